@@ -1,0 +1,84 @@
+#include "app/Startup.h"
+
+#include "foundation/KXVerRegDM.h"
+#include "foundation/LocInit.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+
+#include <cstdio>
+
+namespace kx {
+
+void TUnitList::Add(const QString& name, TFinalizer finalize)
+{
+    FNames << name;
+    FFinalizers.push_back(std::move(finalize));
+}
+
+void TUnitList::FinalizeAll()
+{
+    while (!FFinalizers.empty()) {
+        TFinalizer f = std::move(FFinalizers.back());
+        FFinalizers.pop_back();
+        if (f)
+            f();
+    }
+}
+
+bool TradingModuleRequested()
+{
+    if (FindCmdLineSwitch(QStringLiteral("kmarkt")))
+        return true;
+    const int count = ParamCount();
+    if (count < 1)
+        return false;
+    const QString last = ParamStr(count);
+    return last.contains(QLatin1String(".kmp"), Qt::CaseInsensitive) && QFileInfo(last).isFile();
+}
+
+TStartup::TStartup(TEventSink sink) : FSink(std::move(sink))
+{
+    if (!FSink)
+        FSink = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+}
+
+TStartup::~TStartup()
+{
+    FUnits.FinalizeAll();
+}
+
+void TStartup::RegisterFoundation()
+{
+    FVerReg = std::make_unique<TKXVerRegUnit>();
+    FUnits.Add(QStringLiteral("KXVerRegDM"), [this] { FVerReg.reset(); });
+    // A damaged settings file is moved aside by the store on first access; say
+    // so once and go on with empty settings rather than refuse to start.
+    try {
+        FVerReg->Service()->Store().Snapshot();
+    } catch (const ERegistryException& e) {
+        FSink(QStringLiteral("Error: ") + e.Message());
+    }
+    FLocalizer = InitLocalization();
+    FUnits.Add(QStringLiteral("LocInit"), [this] { FLocalizer.reset(); });
+}
+
+void TStartup::InitUnits()
+{
+    RegisterFoundation();
+}
+
+int TStartup::Run()
+{
+    FApplicationTitle = QStringLiteral("Kalorimax 5");
+    if (QCoreApplication::instance())
+        QCoreApplication::setApplicationName(FApplicationTitle);
+    FTrading = TradingModuleRequested();
+
+    FSink(KXVerReg()->ExefileVersion() + QStringLiteral(" started"));
+    FSink(QStringLiteral("This build has no main window yet; the start-up ran without one and the program ends."));
+    return 0;
+}
+
+}  // namespace kx

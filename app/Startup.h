@@ -1,0 +1,65 @@
+// The program's start-up: the units' initialisation in their fixed order, the
+// main block and the first steps of the main window, and the shutdown.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kx {
+
+class TKXVerRegUnit;
+class TLocalizer;
+
+// Each unit of the program that has work to do at start-up registers it here
+// and is finalised in reverse order when the program ends.
+class TUnitList {
+public:
+    using TFinalizer = std::function<void()>;
+    void Add(const QString& name, TFinalizer finalize);
+    const QStringList& Names() const { return FNames; }
+    void FinalizeAll();
+    ~TUnitList() { FinalizeAll(); }
+
+private:
+    QStringList FNames;
+    std::vector<TFinalizer> FFinalizers;
+};
+
+class TStartup {
+public:
+    // Where event lines go until the event message log exists.
+    using TEventSink = std::function<void(const QString& line)>;
+
+    explicit TStartup(TEventSink sink = {});
+    ~TStartup();
+
+    // Step 1: the initialisation of every unit, in order.
+    void InitUnits();
+    // Steps 2 and 3, in the form the program has so far. Returns the exit code.
+    int Run();
+
+    const TUnitList& Units() const { return FUnits; }
+    QString ApplicationTitle() const { return FApplicationTitle; }
+    bool TradingModuleIsMainApplication() const { return FTrading; }
+
+private:
+    void RegisterFoundation();
+
+    TEventSink FSink;
+    TUnitList FUnits;
+    std::unique_ptr<TKXVerRegUnit> FVerReg;
+    std::unique_ptr<TLocalizer> FLocalizer;
+    QString FApplicationTitle;
+    bool FTrading = false;
+};
+
+// True when the command line selects the trading module as main application:
+// the switch "kmarkt", or a last parameter that names an existing file whose
+// name contains ".kmp".
+bool TradingModuleRequested();
+
+}  // namespace kx

@@ -1,0 +1,87 @@
+# Helpers that create the project's libraries, tests and benchmarks in one way.
+
+# A tiny static library whose only job is to own a precompiled header that the
+# libraries of one layer reuse (REUSE_FROM), so each header set compiles once.
+function(kx_add_pch_donor name header)
+  set(src "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  if(NOT EXISTS "${src}")
+    file(WRITE "${src}" "// Owner of a precompiled header.\n")
+  endif()
+  add_library(${name} STATIC "${src}")
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_precompile_headers(${name} PRIVATE "${header}")
+  set_property(GLOBAL PROPERTY KX_PCH_${name} TRUE)
+endfunction()
+
+# kx_add_library(<name> [PCH <donor>] [SOURCES_DIRS dir...] [DEPS lib...])
+# Collects the .cpp/.h files of the given folders (not their ui/ subfolders).
+function(kx_add_library name)
+  cmake_parse_arguments(ARG "" "PCH" "SOURCES_DIRS;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES_DIRS)
+    set(ARG_SOURCES_DIRS "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  if(NOT ARG_PCH)
+    set(ARG_PCH kx_pch_core)
+  endif()
+  set(sources)
+  foreach(dir IN LISTS ARG_SOURCES_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    list(APPEND sources ${found})
+  endforeach()
+  # A folder's main.cpp belongs to its executable, not to its library.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM ${ARG_PCH})
+  # The donor's own link libraries must be visible for the reused header.
+  target_link_libraries(${name} PUBLIC ${ARG_PCH})
+endfunction()
+
+# kx_add_test(<name> [DEPS lib...]) builds one GoogleTest program from the
+# .cpp files of the current folder and registers each test with CTest.
+function(kx_add_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE kx_testsupport ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM kx_testsupport)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kx_add_version_resource(<target> [BUILD_TYPE <text>|NO_BUILD_TYPE]) embeds the
+# program's version resource (section ".kxverinfo") into an executable.
+function(kx_add_version_resource target)
+  cmake_parse_arguments(ARG "NO_BUILD_TYPE" "BUILD_TYPE" "" ${ARGN})
+  set(KX_VI_COMPANY "${KX_COMPANY_NAME}")
+  set(KX_VI_PRODUCT "${KX_PRODUCT_NAME}")
+  set(KX_VI_DESCRIPTION "${PROJECT_DESCRIPTION}")
+  set(KX_VI_VERSION "${PROJECT_VERSION}")
+  set(KX_VI_INTERNAL_NAME "${target}")
+  set(KX_VI_COPYRIGHT "${KX_COMPANY_NAME}")
+  set(KX_VI_MAJOR ${PROJECT_VERSION_MAJOR})
+  set(KX_VI_MINOR ${PROJECT_VERSION_MINOR})
+  set(KX_VI_PATCH ${PROJECT_VERSION_PATCH})
+  set(KX_VI_TWEAK 0)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(KX_VI_FLAGS 1)
+    set(build_type "DebugBuild")
+  else()
+    set(KX_VI_FLAGS 0)
+    set(build_type "ReleaseBuild")
+  endif()
+  if(ARG_BUILD_TYPE)
+    set(build_type "${ARG_BUILD_TYPE}")
+  endif()
+  if(ARG_NO_BUILD_TYPE)
+    set(KX_VI_BUILD_TYPE_ENTRY "")
+  else()
+    set(KX_VI_BUILD_TYPE_ENTRY "\"BuildType\\0\" \"${build_type}\\0\"")
+  endif()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version_resource.cpp")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/VersionResource.cpp.in" "${out}" @ONLY)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()

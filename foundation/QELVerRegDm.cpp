@@ -1,0 +1,678 @@
+#include "foundation/QELVerRegDm.h"
+
+#include "foundation/QELFileLock.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QLocale>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QMetaProperty>
+#include <QtCore/QObject>
+#include <QtCore/QStandardPaths>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace kx {
+
+namespace {
+
+std::atomic<TQELVerReg*> gService{nullptr};
+
+const QChar kRegSep = QLatin1Char('\\');
+
+// HKEY_CURRENT_USER's handle value, reported with write failures as before.
+constexpr qulonglong kRootKeyHandle = 0x80000001ULL;
+
+QString invalidType(const QString& ident)
+{
+    return QStringLiteral("Invalid data type for '%1'").arg(ident);
+}
+
+bool parseUsFloat(const QString& text, double& out)
+{
+    // Decimal text with "." and an optional exponent; no thousands separators.
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (const QChar c : t)
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
+              || c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return false;
+    bool ok = false;
+    out = QLocale::c().toDouble(t, &ok);
+    return ok;
+}
+
+bool parseInt(const QString& text, int32_t& out)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (ok)
+        out = v;
+    return ok;
+}
+
+// Property kinds that the whole-object accessors store.
+enum class PropKind { None, Integer, Int64, Char, Enumeration, Boolean, Float, String };
+
+PropKind kindOf(const QMetaProperty& p)
+{
+    if (p.isEnumType())
+        return p.isFlagType() ? PropKind::None : PropKind::Enumeration;
+    switch (p.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return PropKind::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: return PropKind::Int64;
+    case QMetaType::QChar:
+    case QMetaType::Char: return PropKind::Char;
+    case QMetaType::Bool: return PropKind::Boolean;
+    case QMetaType::Double:
+    case QMetaType::Float: return PropKind::Float;
+    case QMetaType::QString: return PropKind::String;
+    default: return PropKind::None;
+    }
+}
+
+// The stored properties of an object's class (below QObject), sorted by name.
+std::vector<QMetaProperty> persistentProperties(const QMetaObject* mo)
+{
+    std::vector<QMetaProperty> props;
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (kindOf(p) != PropKind::None)
+            props.push_back(p);
+    }
+    std::stable_sort(props.begin(), props.end(), [](const QMetaProperty& a, const QMetaProperty& b) {
+        return QString::fromLatin1(a.name()).compare(QString::fromLatin1(b.name()), Qt::CaseInsensitive) < 0;
+    });
+    return props;
+}
+
+QString propertyText(const QMetaProperty& p, const QObject* obj)
+{
+    const QVariant v = p.read(obj);
+    switch (kindOf(p)) {
+    case PropKind::Integer:
+    case PropKind::Int64: return v.toString();
+    case PropKind::Char: {
+        const QChar c = v.metaType().id() == QMetaType::QChar ? v.value<QChar>() : QChar(v.value<char>());
+        return c.isNull() ? QString() : QString(c);
+    }
+    case PropKind::Enumeration: {
+        const QMetaEnum e = p.enumerator();
+        const char* key = e.valueToKey(v.toInt());
+        return key ? QString::fromLatin1(key) : QString::number(v.toInt());
+    }
+    case PropKind::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case PropKind::Float: return QString::asprintf("%.6f", v.toDouble());
+    case PropKind::String: return v.toString();
+    case PropKind::None: break;
+    }
+    return QString();
+}
+
+void assignPropertyText(const QMetaProperty& p, QObject* obj, const QString& text)
+{
+    const QString name = QString::fromLatin1(p.name());
+    switch (kindOf(p)) {
+    case PropKind::Integer:
+    case PropKind::Int64: {
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        p.write(obj, QVariant(n));
+        return;
+    }
+    case PropKind::Char:
+        if (p.metaType().id() == QMetaType::QChar)
+            p.write(obj, QVariant::fromValue(text.isEmpty() ? QChar() : text.front()));
+        else
+            p.write(obj, QVariant::fromValue(text.isEmpty() ? char(0) : char(text.front().toLatin1())));
+        return;
+    case PropKind::Enumeration:
+    case PropKind::Boolean: {
+        if (text.isEmpty())
+            return;
+        int value = -1;
+        if (kindOf(p) == PropKind::Boolean) {
+            if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+                value = 1;
+            else if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+                value = 0;
+        } else {
+            bool ok = false;
+            value = p.enumerator().keyToValue(text.toLatin1().constData(), &ok);
+            if (!ok)
+                value = -1;
+        }
+        if (value < 0)
+            throw EConvertError(QStringLiteral("Invalid property element: %1").arg(text));
+        p.write(obj, kindOf(p) == PropKind::Boolean ? QVariant(value == 1) : QVariant(value));
+        return;
+    }
+    case PropKind::Float: {
+        double d = 0;
+        if (parseUsFloat(text, d))
+            p.write(obj, QVariant(d));
+        return;
+    }
+    case PropKind::String: p.write(obj, QVariant(text)); return;
+    case PropKind::None: return;
+    }
+    Q_UNUSED(name);
+}
+
+QString withTrailingSlash(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+void makeFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        throw EInOutError(QStringLiteral("Unable to create directory %1").arg(path));
+}
+
+}  // namespace
+
+QString FormatUsFloat6(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    QString s = QString::asprintf("%.6f", value);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+
+TQELVerReg* QELVerReg()
+{
+    TQELVerReg* reg = gService.load();
+    if (!reg)
+        throw Exception(QStringLiteral("Please assign a value to QELVerReg"));
+    return reg;
+}
+
+TQELVerReg* QELVerRegOrNil()
+{
+    return gService.load();
+}
+
+void SetQELVerReg(TQELVerReg* Reg)
+{
+    gService.store(Reg);
+}
+
+TQELVerReg::TQELVerReg() : FStore(&TRegistryStore::Default())
+{
+    TQELVerReg::Init();
+}
+
+TQELVerReg::~TQELVerReg()
+{
+    TQELVerReg* self = this;
+    gService.compare_exchange_strong(self, nullptr);
+}
+
+void TQELVerReg::Init()
+{
+    FOverrideExefileVersionFloat = -1.0;
+    FOverrideExefileFileFlags = -1;
+}
+
+// --- sections ---------------------------------------------------------------
+
+QString TQELVerReg::SectionPath(const QString& SubKeyName)
+{
+    return BaseRegKey() + kRegSep + SubKeyName;
+}
+
+QString TQELVerReg::OpenSection(const QString& SubKeyName)
+{
+    const QString path = SectionPath(SubKeyName);
+    if (!FStore->KeyExists(path))
+        FStore->Update([&](TRegistryTree& t) { t.CreateKey(path); });
+    return path;
+}
+
+void TQELVerReg::WriteValue(const QString& SubKeyName, const TRegValue& value)
+{
+    const QString path = SectionPath(SubKeyName);
+    try {
+        FStore->Update([&](TRegistryTree& t) { t.SetValue(path, value); });
+    } catch (const ERegistryException& e) {
+        const int err = errno;
+        throw ERegistryException(QStringLiteral("%1 LastError:%2 RootKey:%3 CurrentKey:%4")
+                                     .arg(e.Message(), QString::fromLocal8Bit(std::strerror(err)))
+                                     .arg(kRootKeyHandle)
+                                     .arg(0));
+    }
+}
+
+std::optional<TRegValue> TQELVerReg::ReadValue(const QString& SubKeyName, const QString& Ident)
+{
+    return FStore->ReadValue(OpenSection(SubKeyName), Ident);
+}
+
+// --- reads ------------------------------------------------------------------
+
+bool TQELVerReg::AXReadBoolean(const QString& SubKeyName, const QString& Ident, bool Default,
+                               bool CreateKeyIfNotExists)
+{
+    const bool missing = !ReadValue(SubKeyName, Ident).has_value();
+    const bool result = AXReadInteger(SubKeyName, Ident, Default ? 1 : 0, false) == 1;
+    if (missing && CreateKeyIfNotExists)
+        AXWriteBoolean(SubKeyName, Ident, result);
+    return result;
+}
+
+int32_t TQELVerReg::AXReadInteger(const QString& SubKeyName, const QString& Ident, int32_t Default,
+                                  bool CreateKeyIfNotExists)
+{
+    const std::optional<TRegValue> v = ReadValue(SubKeyName, Ident);
+    if (!v) {
+        if (CreateKeyIfNotExists)
+            AXWriteInteger(SubKeyName, Ident, Default);
+        return Default;
+    }
+    switch (v->DataType) {
+    case TRegDataType::rdInteger: return v->Number;
+    case TRegDataType::rdString: {
+        int32_t n = Default;
+        parseInt(v->Text, n);
+        return n;
+    }
+    default: throw ERegistryException(invalidType(Ident));
+    }
+}
+
+double TQELVerReg::AXReadFloat(const QString& SubKeyName, const QString& Ident, double Default,
+                               bool CreateKeyIfNotExists)
+{
+    const std::optional<TRegValue> v = ReadValue(SubKeyName, Ident);
+    if (!v) {
+        if (CreateKeyIfNotExists)
+            AXWriteFloat(SubKeyName, Ident, Default);
+        return Default;
+    }
+    if (v->DataType != TRegDataType::rdBinary || v->Binary.size() != qsizetype(sizeof(double)))
+        throw ERegistryException(invalidType(Ident));
+    double d = 0;
+    std::memcpy(&d, v->Binary.constData(), sizeof d);
+    return d;
+}
+
+QString TQELVerReg::AXReadString(const QString& SubKeyName, const QString& Ident, const QString& Default,
+                                 bool CreateKeyIfNotExists)
+{
+    const std::optional<TRegValue> v = ReadValue(SubKeyName, Ident);
+    if (!v) {
+        if (CreateKeyIfNotExists)
+            AXWriteString(SubKeyName, Ident, Default);
+        return Default;
+    }
+    if (v->DataType != TRegDataType::rdString)
+        throw ERegistryException(invalidType(Ident));
+    return v->Text;
+}
+
+int32_t TQELVerReg::AXReadIntegerS(const QString& SubKeyName, const QString& Ident, int32_t Default,
+                                   bool CreateKeyIfNotExists)
+{
+    const QString text = AXReadString(SubKeyName, Ident, QString::number(Default), CreateKeyIfNotExists);
+    int32_t n = Default;
+    parseInt(text, n);
+    return n;
+}
+
+double TQELVerReg::AXReadFloatS(const QString& SubKeyName, const QString& Ident, double Default,
+                                bool CreateKeyIfNotExists)
+{
+    const QString text = AXReadString(SubKeyName, Ident, FormatUsFloat6(Default), CreateKeyIfNotExists);
+    double d = Default;
+    return parseUsFloat(text, d) ? d : Default;
+}
+
+// --- writes -----------------------------------------------------------------
+
+void TQELVerReg::AXWriteBoolean(const QString& SubKeyName, const QString& Ident, bool Value)
+{
+    AXWriteInteger(SubKeyName, Ident, Value ? 1 : 0);
+}
+
+void TQELVerReg::AXWriteInteger(const QString& SubKeyName, const QString& Ident, int32_t Value)
+{
+    // An integer written over a text value keeps the value a text, as before.
+    const std::optional<TRegValue> old = FStore->ReadValue(SectionPath(SubKeyName), Ident);
+    if (old && old->DataType == TRegDataType::rdString)
+        WriteValue(SubKeyName, TRegValue::FromString(Ident, QString::number(Value)));
+    else
+        WriteValue(SubKeyName, TRegValue::FromInteger(Ident, Value));
+}
+
+void TQELVerReg::AXWriteFloat(const QString& SubKeyName, const QString& Ident, double Value)
+{
+    QByteArray bytes(sizeof Value, '\0');
+    std::memcpy(bytes.data(), &Value, sizeof Value);
+    WriteValue(SubKeyName, TRegValue::FromBinary(Ident, bytes));
+}
+
+void TQELVerReg::AXWriteString(const QString& SubKeyName, const QString& Ident, const QString& Value)
+{
+    WriteValue(SubKeyName, TRegValue::FromString(Ident, Value));
+}
+
+void TQELVerReg::AXWriteIntegerS(const QString& SubKeyName, const QString& Ident, int32_t Value)
+{
+    AXWriteString(SubKeyName, Ident, QString::number(Value));
+}
+
+void TQELVerReg::AXWriteFloatS(const QString& SubKeyName, const QString& Ident, double Value)
+{
+    AXWriteString(SubKeyName, Ident, FormatUsFloat6(Value));
+}
+
+// --- sections and values ----------------------------------------------------
+
+bool TQELVerReg::AXKeyExists(const QString& SubKeyName, const QString& Ident)
+{
+    return ReadValue(SubKeyName, Ident).has_value();
+}
+
+void TQELVerReg::AXReadSection(const QString& SubKeyName, QStringList& List)
+{
+    List.clear();
+    List << FStore->ValueNames(SectionPath(SubKeyName));
+}
+
+void TQELVerReg::AXReadSubSections(const QString& SubKeyName, QStringList& List)
+{
+    List.clear();
+    List << FStore->SubKeyNames(SectionPath(SubKeyName));
+}
+
+void TQELVerReg::AXDeleteKey(const QString& SubKeyName)
+{
+    const QString path = SectionPath(SubKeyName);
+    FStore->Update([&](TRegistryTree& t) { t.DeleteKey(path); });
+}
+
+void TQELVerReg::AXDeleteIdent(const QString& SubKeyName, const QString& Ident)
+{
+    const QString path = OpenSection(SubKeyName);
+    if (FStore->ReadValue(path, Ident))
+        FStore->Update([&](TRegistryTree& t) { t.DeleteValue(path, Ident); });
+}
+
+// --- whole objects ----------------------------------------------------------
+
+void TQELVerReg::AXWritePersistent(const QString& SubKeyName, const QObject* Value)
+{
+    const QString path = SectionPath(SubKeyName);
+    FStore->Update([&](TRegistryTree& t) {
+        t.DeleteKey(path);
+        if (!Value)
+            return;
+        t.CreateKey(path);
+        for (const QMetaProperty& p : persistentProperties(Value->metaObject()))
+            if (p.isStored())
+                t.SetValue(path, TRegValue::FromString(QString::fromLatin1(p.name()), propertyText(p, Value)));
+    });
+}
+
+void TQELVerReg::AXReadPersistent(const QString& SubKeyName, QObject* Value)
+{
+    if (!Value)
+        return;
+    for (const QMetaProperty& p : persistentProperties(Value->metaObject())) {
+        if (!p.isStored())
+            continue;
+        const QString name = QString::fromLatin1(p.name());
+        const QString text = AXReadString(SubKeyName, name, propertyText(p, Value), false);
+        assignPropertyText(p, Value, text);
+    }
+}
+
+// --- string lists -----------------------------------------------------------
+
+void TQELVerReg::WriteStringList(const QString& Name, const QStringList& List)
+{
+    QString mutexName = Name;
+    mutexName.replace(kRegSep, QLatin1Char('_'));
+    TNamedMutexGuard guard(mutexName);
+    const QString path = BaseRegKey() + kRegSep + Name + kRegSep;
+    try {
+        FStore->Update([&](TRegistryTree& t) {
+            t.SetValue(path, TRegValue::FromString(QStringLiteral("Count"), QString::number(List.size())));
+            for (qsizetype i = 0; i < List.size(); ++i)
+                t.SetValue(path, TRegValue::FromString(QString::number(i), List.at(i)));
+        });
+    } catch (const ERegistryException& e) {
+        const int err = errno;
+        throw ERegistryException(QStringLiteral("%1 LastError:%2 RootKey:%3 CurrentKey:%4")
+                                     .arg(e.Message(), QString::fromLocal8Bit(std::strerror(err)))
+                                     .arg(kRootKeyHandle)
+                                     .arg(0));
+    }
+}
+
+void TQELVerReg::ReadStringList(const QString& Name, QStringList& List)
+{
+    QString mutexName = Name;
+    mutexName.replace(kRegSep, QLatin1Char('_'));
+    TNamedMutexGuard guard(mutexName);
+    const QString path = BaseRegKey() + kRegSep + Name + kRegSep;
+    const TRegistryTree tree = FStore->Snapshot();
+    auto text = [&](const QString& ident) {
+        const TRegValue* v = tree.FindValue(path, ident);
+        if (!v)
+            return QString();
+        if (v->DataType != TRegDataType::rdString)
+            throw ERegistryException(invalidType(ident));
+        return v->Text;
+    };
+    int32_t count = 0;
+    parseInt(text(QStringLiteral("Count")), count);
+    List.clear();
+    for (int32_t i = 0; i < count; ++i)
+        List << text(QString::number(i));
+}
+
+// --- folders ----------------------------------------------------------------
+
+QString TQELVerReg::AppDataPath()
+{
+    if (FAppDataPath.isEmpty()) {
+        const QString common = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString leaf = ProductName() + ApplVersion();
+        const QString path = common.isEmpty() ? leaf : withTrailingSlash(common) + leaf;
+        makeFolder(path);
+        FAppDataPath = path;
+    }
+    return FAppDataPath;
+}
+
+QString TQELVerReg::AppDataPathData()
+{
+    const QString path = AppDataPath() + QStringLiteral("/Data/");
+    makeFolder(path);
+    return path;
+}
+
+QString TQELVerReg::AppDataPathStaticData()
+{
+    const QString path = FAppDataPathStaticData.isEmpty() ? AppDataPath() + QStringLiteral("/StaticData/")
+                                                          : FAppDataPathStaticData;
+    makeFolder(path);
+    return path;
+}
+
+QString TQELVerReg::TempPath() const
+{
+    if (FOverrideTempPath.isEmpty())
+        throw Exception(QStringLiteral("FOverrideTempPath not assigned"));
+    return FOverrideTempPath;
+}
+
+QString TQELVerReg::AXApplicationDataRoot()
+{
+    return TempPath() + ExefileProductName() + QLatin1Char('/') + ApplVersion() + QLatin1Char('/');
+}
+
+QString TQELVerReg::AXFiledataRoot()
+{
+    return AXApplicationDataRoot() + QStringLiteral("CurPrj/");
+}
+
+QString TQELVerReg::AXUndoDataRoot()
+{
+    return AXApplicationDataRoot() + QStringLiteral("UnDoData/");
+}
+
+bool TQELVerReg::IsInternalFile(const QString& FileName)
+{
+    return FileName.startsWith(AXFiledataRoot(), Qt::CaseSensitive);
+}
+
+QString TQELVerReg::RootWorkDirFromReg()
+{
+    const QString value = AXReadString(QString(), QStringLiteral("RootWorkDir"), QString(), false);
+    return value.isEmpty() ? QStringLiteral("/") : withTrailingSlash(value);
+}
+
+QString TQELVerReg::WorkDirFromReg()
+{
+    if (!FWorkDir.isEmpty())
+        return FWorkDir;
+    const QString value = AXReadString(QString(), QStringLiteral("WorkDir"), QString(), false);
+    return value.isEmpty() ? value : withTrailingSlash(value);
+}
+
+void TQELVerReg::SetWorkDir(const QString& Value)
+{
+    FWorkDir = Value;
+    AXWriteString(QString(), QStringLiteral("WorkDir"), Value);
+}
+
+QString TQELVerReg::MapDir()
+{
+    return WorkDirFromReg() + QStringLiteral("Maps/");
+}
+
+QString TQELVerReg::BaseRegKey()
+{
+    if (FBaseRegKey.isEmpty()) {
+        QString value;
+        if (FindCmdLineSwitch(QStringLiteral("BaseRegKey"), value, true) && !value.isEmpty())
+            FBaseRegKey = value;
+        else
+            FBaseRegKey = QStringLiteral("\\Software\\") + ExefileCompanyName() + kRegSep + ExefileProductName()
+                          + kRegSep + ApplVersion();
+    }
+    return FBaseRegKey;
+}
+
+QString TQELVerReg::BaseSearchPathRegKey()
+{
+    return BaseRegKey() + QStringLiteral("\\SearchPaths\\");
+}
+
+QString TQELVerReg::ApplRegKey()
+{
+    return BaseRegKey() + kRegSep + ExefileProductName();
+}
+
+// --- version ----------------------------------------------------------------
+
+double TQELVerReg::ExefileVersionFloat() const
+{
+    if (FOverrideExefileVersionFloat < 0)
+        throw Exception(QStringLiteral("FOverrideExefileVersionFloat not assigned"));
+    return FOverrideExefileVersionFloat;
+}
+
+QString TQELVerReg::ExefileVersion() const
+{
+    if (FOverrideExefileVersion.isEmpty())
+        throw Exception(QStringLiteral("FOverrideExefileVersion not assigned"));
+    return FOverrideExefileVersion;
+}
+
+QString TQELVerReg::ExefileCompanyName() const
+{
+    if (FOverrideExefileCompanyName.isEmpty())
+        throw Exception(QStringLiteral("FOverrideExefileCompanyName not assigned"));
+    return FOverrideExefileCompanyName;
+}
+
+QString TQELVerReg::ExefileProductName() const
+{
+    if (FOverrideExefileProductName.isEmpty())
+        throw Exception(QStringLiteral("FOverrideExefileProductName not assigned"));
+    return FOverrideExefileProductName;
+}
+
+int32_t TQELVerReg::ExefileFileFlags() const
+{
+    if (FOverrideExefileFileFlags < 0)
+        throw Exception(QStringLiteral("FOverrideExefileFileFlags not assigned"));
+    return FOverrideExefileFileFlags;
+}
+
+QString TQELVerReg::ApplVersion() const
+{
+    // "%0.1n" in US format: one decimal, "," grouping thousands.
+    QLocale us(QLocale::English, QLocale::UnitedStates);
+    us.setNumberOptions(QLocale::DefaultNumberOptions);
+    return us.toString(ExefileVersionFloat(), 'f', 1);
+}
+
+QString TQELVerReg::FileVersion() const
+{
+    return QString(ExefileVersion()).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+QString TQELVerReg::VInfoFlagText(int32_t VInfoFlag)
+{
+    switch (VInfoFlag) {
+    case 1: return QStringLiteral("Debug");
+    case 2: return QStringLiteral("Beta");
+    case 4: return QStringLiteral("Patched");
+    case 8: return QStringLiteral("Private");
+    case 32: return QStringLiteral("Special");
+    default: return QString();
+    }
+}
+
+QString TQELVerReg::VersionString(bool FullVersion) const
+{
+    const double v = ExefileVersionFloat();
+    if (FullVersion)
+        return QStringLiteral("%1 %2").arg(ExefileVersion(), ExefileProductBuildTitle());
+    const double whole = std::trunc(v);
+    const int decimal = int(std::nearbyint((v - whole) * 10.0));  // halves to even
+    return QStringLiteral("%1.%2 %3").arg(qlonglong(whole)).arg(decimal).arg(ExefileProductBuildTitle());
+}
+
+}  // namespace kx

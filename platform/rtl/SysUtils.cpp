@@ -1,0 +1,93 @@
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QMutex>
+
+namespace kx {
+
+namespace {
+
+QMutex& commandLineLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QStringList& commandLineStore()
+{
+    static QStringList args;
+    return args;
+}
+
+bool startsWithOneOf(const QString& text, const QString& chars)
+{
+    return !text.isEmpty() && chars.contains(text.front());
+}
+
+}  // namespace
+
+void SetCommandLine(const QStringList& args)
+{
+    QMutexLocker locker(&commandLineLock());
+    commandLineStore() = args;
+}
+
+void SetCommandLine(int argc, const char* const* argv)
+{
+    QStringList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    SetCommandLine(args);
+}
+
+const QStringList& CommandLine()
+{
+    return commandLineStore();
+}
+
+int ParamCount()
+{
+    QMutexLocker locker(&commandLineLock());
+    return std::max<int>(0, int(commandLineStore().size()) - 1);
+}
+
+QString ParamStr(int index)
+{
+    QMutexLocker locker(&commandLineLock());
+    const QStringList& args = commandLineStore();
+    return index >= 0 && index < args.size() ? args.at(index) : QString();
+}
+
+bool FindCmdLineSwitch(const QString& name, bool ignoreCase, const QString& chars)
+{
+    const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int i = 1; i <= ParamCount(); ++i) {
+        const QString arg = ParamStr(i);
+        if (startsWithOneOf(arg, chars) && arg.mid(1).compare(name, cs) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool FindCmdLineSwitch(const QString& name, QString& value, bool ignoreCase, const QString& chars)
+{
+    const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const int count = ParamCount();
+    for (int i = 1; i <= count; ++i) {
+        const QString arg = ParamStr(i);
+        if (!startsWithOneOf(arg, chars) || !arg.mid(1).startsWith(name, cs))
+            continue;
+        QString rest = arg.mid(1 + name.size());
+        if (rest.isEmpty()) {
+            const QString next = ParamStr(i + 1);
+            value = (i < count && !startsWithOneOf(next, chars)) ? next : QString();
+            return true;
+        }
+        // The value may be appended to the name, after an optional ":".
+        value = rest.front() == QLatin1Char(':') ? rest.mid(1) : rest;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kx

@@ -1,0 +1,59 @@
+// The run-time library's exception hierarchy and command-line access.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <exception>
+
+namespace kx {
+
+// Root of every error the program raises; the message is the user-facing text.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// Text that cannot be converted to a number or date.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An object is not of the class a caller asserts it to be.
+class EInvalidCast : public Exception {
+public:
+    EInvalidCast() : Exception(QStringLiteral("Invalid class typecast")) {}
+    using Exception::Exception;
+};
+
+// A file or folder operation of the operating system failed.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The process's command line as the program was started. ParamStr(0) is the
+// executable; the list is captured once in main() and can be replaced by tests.
+void SetCommandLine(const QStringList& args);
+void SetCommandLine(int argc, const char* const* argv);
+int ParamCount();
+QString ParamStr(int index);
+const QStringList& CommandLine();
+
+// Finds a switch introduced by one of Chars ("-" or "/") among the arguments
+// 1..ParamCount. With a value it also returns the switch's value: the text
+// appended to the name (after an optional ":") or, when nothing follows the
+// name, the next argument unless that begins with one of Chars.
+bool FindCmdLineSwitch(const QString& name, bool ignoreCase = true,
+                       const QString& chars = QStringLiteral("-/"));
+bool FindCmdLineSwitch(const QString& name, QString& value, bool ignoreCase = true,
+                       const QString& chars = QStringLiteral("-/"));
+
+}  // namespace kx

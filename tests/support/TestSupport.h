@@ -1,0 +1,37 @@
+// Shared helpers of the test programs: a private sandbox for every process and
+// child processes for tests that need a second program instance.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace kx::test {
+
+// The folder that stands in for the user's home, config, data and temporary
+// folders while the tests run; it is removed when the test program ends.
+QString SandboxDir();
+
+// A fresh, empty folder below the sandbox.
+QString NewTempFolder(const QString& hint = QStringLiteral("t"));
+
+// A function that a test program runs instead of its tests when started as
+// "<program> --kx-child <name> <args...>". Its return value is the exit code.
+using TChildMain = std::function<int(const QStringList& args)>;
+bool RegisterChild(const char* name, TChildMain body);
+
+// Starts this test program as a child running the named function.
+QProcess* StartChild(const QString& name, const QStringList& args, QObject* parent = nullptr);
+// Waits for a child and reports its output when it failed.
+::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs = 60000);
+
+}  // namespace kx::test
+
+#define KX_TEST_CHILD(name)                                                                     \
+    static int kxChild_##name(const QStringList& args);                                        \
+    static const bool kxChildRegistered_##name = ::kx::test::RegisterChild(#name, &kxChild_##name); \
+    static int kxChild_##name([[maybe_unused]] const QStringList& args)
