@@ -537,7 +537,9 @@ QString TQELVerReg::TempPath() const
 
 QString TQELVerReg::AXApplicationDataRoot()
 {
-    return TempPath() + ExefileProductName() + QLatin1Char('/') + ApplVersion() + QLatin1Char('/');
+    const QString temp = TempPath();
+    const QString product = ExefileProductName();
+    return temp + product + QLatin1Char('/') + ApplVersion() + QLatin1Char('/');
 }
 
 QString TQELVerReg::AXFiledataRoot()
@@ -586,9 +588,12 @@ QString TQELVerReg::BaseRegKey()
         QString value;
         if (FindCmdLineSwitch(QStringLiteral("BaseRegKey"), value, true) && !value.isEmpty())
             FBaseRegKey = value;
-        else
-            FBaseRegKey = QStringLiteral("\\Software\\") + ExefileCompanyName() + kRegSep + ExefileProductName()
-                          + kRegSep + ApplVersion();
+        else {
+            // Sequenced, so that a missing value is reported in this order.
+            const QString company = ExefileCompanyName();
+            const QString product = ExefileProductName();
+            FBaseRegKey = QStringLiteral("\\Software\\") + company + kRegSep + product + kRegSep + ApplVersion();
+        }
     }
     return FBaseRegKey;
 }
