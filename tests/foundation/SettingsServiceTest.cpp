@@ -146,6 +146,23 @@ TEST_F(SettingsFixture, WritesKeepTheirFamilyType)
     EXPECT_EQ(Raw("S", "is")->Text, "-12");
 }
 
+TEST_F(SettingsFixture, FailedWriteReportsTheSystemError)
+{
+    QFile blocker(Folder + "/not-a-folder");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TRegistryStore unwritable(Folder + "/not-a-folder/s.kxreg");
+    Reg->SetStore(&unwritable);
+    try {
+        Reg->AXWriteString("S", "v", "x");
+        ADD_FAILURE() << "the write must fail";
+    } catch (const ERegistryException& e) {
+        EXPECT_TRUE(e.Message().contains(" LastError:")) << e.what();
+        EXPECT_TRUE(e.Message().contains(" RootKey:2147483649 CurrentKey:")) << e.what();
+    }
+    EXPECT_THROW(Reg->WriteStringList("L", {"a"}), ERegistryException);
+}
+
 TEST_F(SettingsFixture, SectionAndValueNamesIgnoreLetterCase)
 {
     Reg->AXWriteString("Kalorimax", "AXUseCachedData", "x");
