@@ -39,6 +39,20 @@ public:
     using Exception::Exception;
 };
 
+// Integer arithmetic whose result does not fit its type.
+class EIntOverflow : public Exception {
+public:
+    EIntOverflow() : Exception(QStringLiteral("Arithmetic overflow")) {}
+    using Exception::Exception;
+};
+
+// A value or index outside the range its type or store allows.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Range check error")) {}
+    using Exception::Exception;
+};
+
 // The process's command line as the program was started. ParamStr(0) is the
 // executable; the list is captured once in main() and can be replaced by tests.
 void SetCommandLine(const QStringList& args);
