@@ -39,6 +39,21 @@ public:
     using Exception::Exception;
 };
 
+// The silent abort: ends the current operation without any message to the
+// user; the event loop's error handling swallows it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    using Exception::Exception;
+};
+
+// A value lies outside the range the operation accepts.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Range check error")) {}
+    using Exception::Exception;
+};
+
 // The process's command line as the program was started. ParamStr(0) is the
 // executable; the list is captured once in main() and can be replaced by tests.
 void SetCommandLine(const QStringList& args);
