@@ -48,12 +48,14 @@ void TDistributeEvent::Sort()
 
 void TDistributeEvent::Add(const TMethod& Method)
 {
-    Remove(Method);
+    // Re-subscribing moves the method to the end; a broadcast in progress
+    // still calls it (its copy is left alone).
+    removeFromList(Method);
     Methods.push_back(TMethodItem{Method, true});
     Sorted = false;
 }
 
-void TDistributeEvent::Remove(const TMethod& Method)
+void TDistributeEvent::removeFromList(const TMethod& Method)
 {
     if (!Sorted)
         Sort();
@@ -66,6 +68,12 @@ void TDistributeEvent::Remove(const TMethod& Method)
         else
             Methods.erase(it);
     }
+    NeedPack = true;
+}
+
+void TDistributeEvent::Remove(const TMethod& Method)
+{
+    removeFromList(Method);
     for (std::vector<TMethodItem>* running : RunningMethods)
         for (TMethodItem& item : *running)
             if (item.Active && item.Method == Method)

@@ -121,6 +121,7 @@ protected:
 
 private:
     void Sort();
+    void removeFromList(const TMethod& Method);
     struct RunningGuard;
 
     std::vector<TMethodItem> Methods;
