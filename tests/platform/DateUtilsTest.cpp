@@ -411,7 +411,15 @@ TEST(EncodeDateTest, CalendarAndErrors)
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Invalid argument to time encode"));
     }
-    EXPECT_THROW(EncodeDateTime(2023, 2, 29, 0, 0, 0, 0), EConvertError);
+    const TFormatSettings saved = FormatSettings();
+    SetFormatSettings(TFormatSettings::DaDK());
+    try {
+        EncodeDateTime(2023, 2, 29, 10, 0, 0, 5);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'2023-2-29 10:0:0,5' is not a valid date and time"));
+    }
+    SetFormatSettings(saved);
     EXPECT_TRUE(IsLeapYear(2000));
     EXPECT_FALSE(IsLeapYear(1900));
     EXPECT_TRUE(IsLeapYear(2024));
