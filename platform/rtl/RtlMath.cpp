@@ -38,8 +38,7 @@ double RoundTo(double value, int digit)
     if (!std::isfinite(value))
         return value;
     const double factor = IntPower(10.0, digit);
-    // The quotient may exceed Int64 for large values with small digits; rounding
-    // it as a double keeps the same ties-to-even rule without a range error.
+    // Rounding the quotient as a float keeps ties-to-even for quotients beyond Int64.
     return std::nearbyint(value / factor) * factor;
 }
 
