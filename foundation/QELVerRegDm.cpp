@@ -24,6 +24,17 @@ const QChar kRegSep = QLatin1Char('\\');
 // HKEY_CURRENT_USER's handle value, reported with write failures as before.
 constexpr qulonglong kRootKeyHandle = 0x80000001ULL;
 
+// A failed write, with the operating system's last error and the key handles
+// as the message has always carried them.
+ERegistryException writeFailure(const ERegistryException& e)
+{
+    const int err = errno;
+    return ERegistryException(QStringLiteral("%1 LastError:%2 RootKey:%3 CurrentKey:%4")
+                                  .arg(e.Message(), QString::fromLocal8Bit(std::strerror(err)))
+                                  .arg(kRootKeyHandle)
+                                  .arg(0));
+}
+
 QString invalidType(const QString& ident)
 {
     return QStringLiteral("Invalid data type for '%1'").arg(ident);
@@ -247,11 +258,7 @@ void TQELVerReg::WriteValue(const QString& SubKeyName, const TRegValue& value)
     try {
         FStore->Update([&](TRegistryTree& t) { t.SetValue(path, value); });
     } catch (const ERegistryException& e) {
-        const int err = errno;
-        throw ERegistryException(QStringLiteral("%1 LastError:%2 RootKey:%3 CurrentKey:%4")
-                                     .arg(e.Message(), QString::fromLocal8Bit(std::strerror(err)))
-                                     .arg(kRootKeyHandle)
-                                     .arg(0));
+        throw writeFailure(e);
     }
 }
 
@@ -454,11 +461,7 @@ void TQELVerReg::WriteStringList(const QString& Name, const QStringList& List)
                 t.SetValue(path, TRegValue::FromString(QString::number(i), List.at(i)));
         });
     } catch (const ERegistryException& e) {
-        const int err = errno;
-        throw ERegistryException(QStringLiteral("%1 LastError:%2 RootKey:%3 CurrentKey:%4")
-                                     .arg(e.Message(), QString::fromLocal8Bit(std::strerror(err)))
-                                     .arg(kRootKeyHandle)
-                                     .arg(0));
+        throw writeFailure(e);
     }
 }
 
@@ -522,7 +525,9 @@ QString TQELVerReg::TempPath() const
 
 QString TQELVerReg::AXApplicationDataRoot()
 {
-    return TempPath() + ExefileProductName() + QLatin1Char('/') + ApplVersion() + QLatin1Char('/');
+    const QString temp = TempPath();
+    const QString product = ExefileProductName();
+    return temp + product + QLatin1Char('/') + ApplVersion() + QLatin1Char('/');
 }
 
 QString TQELVerReg::AXFiledataRoot()
@@ -571,9 +576,12 @@ QString TQELVerReg::BaseRegKey()
         QString value;
         if (FindCmdLineSwitch(QStringLiteral("BaseRegKey"), value, true) && !value.isEmpty())
             FBaseRegKey = value;
-        else
-            FBaseRegKey = QStringLiteral("\\Software\\") + ExefileCompanyName() + kRegSep + ExefileProductName()
-                          + kRegSep + ApplVersion();
+        else {
+            // Sequenced, so that a missing value is reported in this order.
+            const QString company = ExefileCompanyName();
+            const QString product = ExefileProductName();
+            FBaseRegKey = QStringLiteral("\\Software\\") + company + kRegSep + product + kRegSep + ApplVersion();
+        }
     }
     return FBaseRegKey;
 }

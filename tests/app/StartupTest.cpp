@@ -1,0 +1,87 @@
+#include "app/Startup.h"
+#include "foundation/KXVerRegDM.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+namespace kx {
+namespace {
+
+TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
+{
+    QStringList lines;
+    QString version;
+    {
+        TStartup startup([&](const QString& line) { lines << line; });
+        startup.InitUnits();
+        EXPECT_EQ(startup.Units().Names(), (QStringList{"KXVerRegDM", "LocInit"}));
+        ASSERT_NE(QELVerRegOrNil(), nullptr);
+        version = KXVerReg()->ExefileVersion();
+        EXPECT_EQ(startup.Run(), 0);
+        EXPECT_EQ(startup.ApplicationTitle(), "Kalorimax 5");
+        EXPECT_FALSE(startup.TradingModuleIsMainApplication());
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), version + " started");
+    EXPECT_EQ(QELVerRegOrNil(), nullptr);  // finalised with its unit
+}
+
+TEST(Startup, DamagedSettingsAreReportedAndStartUpGoesOn)
+{
+    const QString dir = test::NewTempFolder("start");
+    const QString file = dir + "/settings.kxreg";
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write("garbage");
+    }
+    TRegistryStore::SetDefaultFileName(file);
+    QStringList lines;
+    {
+        TStartup startup([&](const QString& line) { lines << line; });
+        startup.InitUnits();
+        EXPECT_EQ(startup.Run(), 0);
+    }
+    TRegistryStore::SetDefaultFileName(QString());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.front().startsWith("Error: The settings file")) << lines.front().toStdString();
+    EXPECT_EQ(QDir(dir).entryList({"settings.kxreg.damaged-*"}).size(), 1);
+    // The start-up stored the derived language in the new, sound file.
+    EXPECT_TRUE(TRegistryStore(file).ReadValue("\\Software\\QEL\\Kalorimax\\5.1\\Locales", "LocalizerExt"));
+}
+
+TEST(Startup, TradingModuleSelection)
+{
+    const QString dir = test::NewTempFolder("start");
+    QFile f(dir + "/plan.kmp.kxpx");
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    const std::pair<QStringList, bool> cases[] = {
+        {{"prog", "-kmarkt"}, true},
+        {{"prog", "/KMARKT"}, true},
+        {{"prog", dir + "/plan.kmp.kxpx"}, true},
+        {{"prog", dir + "/missing.kmp"}, false},
+        {{"prog", dir + "/plan.kmp.kxpx", "-OldUI"}, false},  // only the last parameter counts
+        {{"prog"}, false}};
+    for (const auto& [args, trading] : cases) {
+        SetCommandLine(args);
+        EXPECT_EQ(TradingModuleRequested(), trading) << args.join(' ').toStdString();
+    }
+    SetCommandLine(QStringList{"prog"});
+}
+
+TEST(Startup, ProgramStartsAndEndsCleanly)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(KX_PROGRAM_PATH), {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.startsWith("5.1.")) << out.toStdString();
+    EXPECT_TRUE(out.contains(" started\n")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace kx
