@@ -1,6 +1,7 @@
 #include "foundation/ApplicationEvents.h"
 
 #include "foundation/FoundationPrivate.h"
+#include "foundation/QELUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QAbstractEventDispatcher>
@@ -86,7 +87,7 @@ TdmApplicationEvents* dmApplicationEvents()
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             throw Exception(QStringLiteral("TdmApplicationEvents needs the application object"));
-        if (!foundation_private::IsMainThreadNow())
+        if (!IsMainThread())
             throw Exception(QStringLiteral("TdmApplicationEvents is not Thread safe"));
         instance = new TdmApplicationEvents(app);
     }

@@ -1,15 +1,7 @@
 #include "foundation/FoundationPrivate.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
 
 namespace kx::foundation_private {
-
-bool IsMainThreadNow()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
 
 void TestLog(const QString& line)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/ApplicationEvents.h"
 #include "foundation/FoundationPrivate.h"
+#include "foundation/QELUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -22,7 +23,7 @@ constexpr int64_t kNoTimerDue = 4294967295LL;
 
 void checkMainThread(const char* message)
 {
-    if (!foundation_private::IsMainThreadNow())
+    if (!IsMainThread())
         throw Exception(QString::fromLatin1(message));
 }
 
