@@ -39,6 +39,19 @@ public:
     using Exception::Exception;
 };
 
+// A value lies outside the range its type or table allows.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Range check error")) {}
+    using Exception::Exception;
+};
+
+// An index into a list or collection lies outside it.
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The process's command line as the program was started. ParamStr(0) is the
 // executable; the list is captured once in main() and can be replaced by tests.
 void SetCommandLine(const QStringList& args);
