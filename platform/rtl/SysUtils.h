@@ -26,6 +26,21 @@ public:
     using Exception::Exception;
 };
 
+// A value outside the range of the type it is converted to or indexed with.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Range check error")) {}
+    using Exception::Exception;
+};
+
+// The silent abort: stops the current operation; the error display does not
+// show it to the user.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    using Exception::Exception;
+};
+
 // An object is not of the class a caller asserts it to be.
 class EInvalidCast : public Exception {
 public:

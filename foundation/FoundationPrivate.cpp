@@ -1,0 +1,21 @@
+#include "foundation/FoundationPrivate.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+namespace kx::foundation_private {
+
+bool IsMainThreadNow()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void TestLog(const QString& line)
+{
+    // The test log is written by the file-lock unit; until it is linked in here
+    // the lines are dropped, which is what the test log does when it is off.
+    (void)line;
+}
+
+}  // namespace kx::foundation_private
