@@ -1,76 +1,14 @@
 #include "foundation/QELTimeZoneRules.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
 
-#include <cmath>
-
 namespace kx {
 
 namespace {
-
-// Day arithmetic of the proleptic Gregorian calendar (days since 1970-01-01),
-// valid for every year; TDateTime 0 is 1899-12-30, day -25569.
-constexpr int64_t UnixDayOfDateTimeZero = -25569;
-
-int64_t DaysFromCivil(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-int YearFromDays(int64_t z)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m)
-{
-    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
-}
-
-// 0 = Sunday .. 6 = Saturday; 1970-01-01 was a Thursday.
-int WeekDay0(int64_t unixDay) { return static_cast<int>(((unixDay + 4) % 7 + 7) % 7); }
-
-double EncodeDate(int y, int m, int d)
-{
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
-    return static_cast<double>(DaysFromCivil(y, m, d) - UnixDayOfDateTimeZero);
-}
-
-double EncodeTime(int h, int mi, int s, int ms)
-{
-    if (h >= 24 || mi >= 60 || s >= 60 || ms >= 1000)
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
-    return ((h * 3600 + mi * 60 + s) * 1000.0 + ms) / 86400000.0;
-}
-
-// The year of a date-time, rounded to whole milliseconds first.
-int YearOfDateTime(double dt)
-{
-    const double ms = std::round(dt * 86400000.0);
-    if (!std::isfinite(ms) || std::fabs(ms) > 1e16)
-        throw EConvertError(QStringLiteral("Invalid date-time value"));
-    const int64_t day = static_cast<int64_t>(ms) / 86400000;  // the day of Trunc, as for negative dates
-    return YearFromDays(day + UnixDayOfDateTimeZero);
-}
 
 double TransitionDateTime(int year, const TSystemTime& st)
 {
@@ -146,15 +84,12 @@ double GetNthWeekdayOfMonth(int year, int month, int dayOfWeek, int n)
         throw ERangeError();
     if (n < 1 || n > 5 || dayOfWeek < 1 || dayOfWeek > 7)
         return 0;
-    const int wanted = dayOfWeek - 1;
-    int day;
     if (n == 5) {
-        const int last = DaysInMonth(year, month);
-        day = last - (WeekDay0(DaysFromCivil(year, month, last)) - wanted + 7) % 7;
-    } else {
-        day = 1 + (wanted - WeekDay0(DaysFromCivil(year, month, 1)) + 7) % 7 + 7 * (n - 1);
+        const double last = EncodeDate(year, month, DaysInAMonth(year, month));
+        return last - (DayOfWeek(last) - dayOfWeek + 7) % 7;
     }
-    return EncodeDate(year, month, day);
+    const double first = EncodeDate(year, month, 1);
+    return first + (dayOfWeek - DayOfWeek(first) + 7) % 7 + 7 * (n - 1);
 }
 
 bool IsEmptySystemTime(const TSystemTime& st) { return st == TSystemTime{}; }
@@ -176,7 +111,7 @@ bool IsDaylightSavingTime(double dateTime, const TTZI& tzi)
     double start = 0;
     double end = 0;
     try {
-        GetDaylightSavingPeriod(YearOfDateTime(dateTime), tzi, start, end);
+        GetDaylightSavingPeriod(YearOf(dateTime), tzi, start, end);
     } catch (const Exception&) {
         return false;
     }

@@ -2,13 +2,11 @@
 // geographic point with its great-circle distance.
 #pragma once
 
+#include "foundation/QELUtils.h"  // UndefinedHue, which also marks undefined vectors
+
 #include <vector>
 
 namespace kx {
-
-// The value that marks an undefined hue (and undefined vectors): 1E37 as the
-// original stored it in single precision, 9.999999933815813E+36.
-inline constexpr double UndefinedHue = static_cast<double>(1e37f);
 
 // The earth's mean radius of the distance formula, in kilometres.
 inline constexpr double EarthRadiusKm = 6371.0;

@@ -54,13 +54,6 @@ public:
     using Exception::Exception;
 };
 
-// A value lies outside the range its type or table allows.
-class ERangeError : public Exception {
-public:
-    ERangeError() : Exception(QStringLiteral("Range check error")) {}
-    using Exception::Exception;
-};
-
 // An index into a list or collection lies outside it.
 class EListError : public Exception {
 public:
