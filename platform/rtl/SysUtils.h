@@ -54,6 +54,12 @@ public:
     using Exception::Exception;
 };
 
+// An index into a list or collection lies outside it.
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The process's command line as the program was started. ParamStr(0) is the
 // executable; the list is captured once in main() and can be replaced by tests.
 void SetCommandLine(const QStringList& args);
