@@ -26,6 +26,21 @@ public:
     using Exception::Exception;
 };
 
+// A value outside the range of the type it is converted to or indexed with.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Range check error")) {}
+    using Exception::Exception;
+};
+
+// The silent abort: stops the current operation; the error display does not
+// show it to the user.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    using Exception::Exception;
+};
+
 // An object is not of the class a caller asserts it to be.
 class EInvalidCast : public Exception {
 public:
@@ -46,10 +61,9 @@ public:
     using Exception::Exception;
 };
 
-// A value or index outside the range its type or store allows.
-class ERangeError : public Exception {
+// An index into a list or collection lies outside it.
+class EListError : public Exception {
 public:
-    ERangeError() : Exception(QStringLiteral("Range check error")) {}
     using Exception::Exception;
 };
 
