@@ -345,3 +345,15 @@ private:
 };
 
 }  // namespace kx
+
+namespace kx {
+
+template <typename T>
+void TTypedMatrix<T>::DefineProperties(TFiler& filer)
+{
+    filer.DefineBinaryProperty(
+        ClassName(), [this](TStream& s) { LoadFromStream(s); }, [this](TStream& s) { StoreToStream(s); },
+        Count() > 0);
+}
+
+}  // namespace kx

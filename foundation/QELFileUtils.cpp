@@ -1,5 +1,7 @@
 #include "foundation/QELFileUtils.h"
 
+#include "platform/stream/Streams.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
@@ -19,6 +21,13 @@ QString GetTempDirectory()
 QString ExecutableFileName()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+void WriteStringToStream(TStream& Stream, const QString& S)
+{
+    const int32_t n = static_cast<int32_t>(S.size());
+    Stream.WriteBuffer(&n, 4);
+    if (n > 0) Stream.WriteBuffer(S.utf16(), int64_t(n) * 2);
 }
 
 }  // namespace kx

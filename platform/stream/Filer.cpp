@@ -1,5 +1,7 @@
 #include "platform/stream/Filer.h"
 
+#include "platform/rtl/Extended.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -17,58 +19,6 @@ void Put(TStream& s, T v)
     s.WriteBuffer(&v, sizeof v);
 }
 }  // namespace
-
-// ---------------------------------------------------------------------------------
-// Extended codec.
-// MINIMAL LOCAL CODEC: stands in until the run-time library's extended codec
-// (platform/rtl/Extended.h) is available; swap these two functions for it.
-void DoubleToExtendedBytes(double value, uint8_t out[10])
-{
-    uint16_t signExp = std::signbit(value) ? 0x8000 : 0;
-    uint64_t mant = 0;
-    if (std::isnan(value)) {
-        signExp |= 0x7FFF;
-        mant = 0xC000000000000000ull;
-    } else if (std::isinf(value)) {
-        signExp |= 0x7FFF;
-        mant = 0x8000000000000000ull;
-    } else if (value != 0.0) {
-        int e = 0;
-        const double m = std::frexp(std::fabs(value), &e);  // m in [0.5, 1)
-        // 53 significant bits placed at the top of the 64-bit mantissa: exact.
-        mant = static_cast<uint64_t>(std::ldexp(m, 53)) << 11;
-        signExp |= static_cast<uint16_t>(e - 1 + 16383);
-    }
-    std::memcpy(out, &mant, 8);
-    std::memcpy(out + 8, &signExp, 2);
-}
-
-double ExtendedBytesToDouble(const uint8_t in[10])
-{
-    uint64_t mant;
-    uint16_t signExp;
-    std::memcpy(&mant, in, 8);
-    std::memcpy(&signExp, in + 8, 2);
-    const bool neg = (signExp & 0x8000) != 0;
-    const int exp = signExp & 0x7FFF;
-    double r;
-    if (exp == 0x7FFF) {
-        r = (mant << 1) == 0 ? std::numeric_limits<double>::infinity()
-                             : std::numeric_limits<double>::quiet_NaN();
-    } else if (mant == 0) {
-        r = 0.0;
-    } else {
-        // Round the 64-bit mantissa to 53 bits (to nearest, ties to even) first, so the
-        // scaling below is exact for every normal double.
-        const int shift = 11;
-        uint64_t top = mant >> shift;
-        const uint64_t rest = mant & ((1ull << shift) - 1);
-        const uint64_t half = 1ull << (shift - 1);
-        if (rest > half || (rest == half && (top & 1))) ++top;
-        r = std::ldexp(static_cast<double>(top), exp - 16383 - 63 + shift);
-    }
-    return neg ? -r : r;
-}
 
 // ---------------------------------------------------------------------------------
 // TWriter
@@ -173,10 +123,10 @@ void TWriter::WriteIdent(const QString& ident)
 
 void TWriter::WriteFloat(double value)
 {
-    uint8_t b[10];
-    DoubleToExtendedBytes(value, b);
+    uint8_t b[ExtendedSize];
+    DoubleToExtended(value, b);
     WriteValue(vaExtended);
-    FStream.WriteBuffer(b, 10);
+    FStream.WriteBuffer(b, ExtendedSize);
 }
 
 void TWriter::WriteSingle(float value)
@@ -358,9 +308,9 @@ double TReader::ReadFloat()
     switch (NextValue()) {
     case vaExtended: {
         ReadValue();
-        uint8_t b[10];
-        Read(b, 10);
-        return ExtendedBytesToDouble(b);
+        uint8_t b[ExtendedSize];
+        Read(b, ExtendedSize);
+        return ExtendedToDouble(b);
     }
     case vaSingle: ReadValue(); return Get<float>(*this);
     case vaCurrency: ReadValue(); return static_cast<double>(Get<int64_t>(*this)) / 10000.0;

@@ -150,8 +150,4 @@ private:
     QString FPendingProperty;
 };
 
-// The 10-byte extended float of the stream (little-endian, explicit integer bit).
-void DoubleToExtendedBytes(double value, uint8_t out[10]);
-double ExtendedBytesToDouble(const uint8_t in[10]);
-
 }  // namespace kx
