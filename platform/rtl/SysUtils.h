@@ -39,6 +39,20 @@ public:
     using Exception::Exception;
 };
 
+// Integer division or remainder with a zero divisor.
+class EDivByZero : public Exception {
+public:
+    EDivByZero() : Exception(QStringLiteral("Division by zero")) {}
+    using Exception::Exception;
+};
+
+// An index or value outside the range an operation accepts.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Range check error")) {}
+    using Exception::Exception;
+};
+
 // The process's command line as the program was started. ParamStr(0) is the
 // executable; the list is captured once in main() and can be replaced by tests.
 void SetCommandLine(const QStringList& args);
