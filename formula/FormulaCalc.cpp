@@ -156,12 +156,6 @@ QString TFormulaCalc::PopS()
     return v;
 }
 
-double TFormulaCalc::ItemN(int i) const
-{
-    const TCalcItem& it = *Item(i);
-    return it.typ == fdtnumber ? it.data : CalcItemToNumber(it, fParent);
-}
-
 QString TFormulaCalc::ItemS(int i) const { return CalcItemToString(*Item(i), fParent); }
 
 void TFormulaCalc::Plus()

@@ -101,7 +101,11 @@ public:
     void Pop(int n) { pos -= n; }
     double TopN() const { return ItemN(0); }
     QString TopS() const { return ItemS(0); }
-    double ItemN(int i) const;
+    double ItemN(int i) const
+    {
+        const TCalcItem& it = *Item(i);
+        return it.typ == fdtnumber ? it.data : CalcItemToNumber(it, fParent);
+    }
     QString ItemS(int i) const;
     TCalcItem* Item(int i) { return &data[static_cast<size_t>(pos - 1 - i)]; }
     const TCalcItem* Item(int i) const { return &data[static_cast<size_t>(pos - 1 - i)]; }
