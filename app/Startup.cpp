@@ -1,6 +1,13 @@
 #include "app/Startup.h"
 
+#include "foundation/ApplicationEvents.h"
+#include "foundation/DistributeNamedPointer.h"
+#include "foundation/FileChangeMonitor.h"
 #include "foundation/KXVerRegDM.h"
+#include "foundation/QELDialogs.h"
+#include "foundation/QELDialogsImpl.h"
+#include "foundation/SharedTimer.h"
+#include "foundation/axsRememberAnswer.h"
 #include "foundation/LocInit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -51,6 +58,12 @@ TStartup::~TStartup()
 
 void TStartup::RegisterFoundation()
 {
+    // Finalised last: the file-watcher thread and the shared timers (both
+    // created on first use) outlive every other unit.
+    FUnits.Add(QStringLiteral("FileChangeMonitor"), [] {
+        StopFileInfoThread();
+        FinalizeSharedTimers();
+    });
     FVerReg = std::make_unique<TKXVerRegUnit>();
     FUnits.Add(QStringLiteral("KXVerRegDM"), [this] { FVerReg.reset(); });
     // A damaged settings file is moved aside by the store on first access; say
@@ -62,6 +75,19 @@ void TStartup::RegisterFoundation()
     }
     FLocalizer = InitLocalization();
     FUnits.Add(QStringLiteral("LocInit"), [this] { FLocalizer.reset(); });
+
+    DistributeNamedPointer();
+    FUnits.Add(QStringLiteral("DistributeNamedPointer"), {});
+    // Idle moments need the event loop's dispatcher; headless tools without an
+    // application object have neither.
+    if (QCoreApplication::instance())
+        dmApplicationEvents();
+    FUnits.Add(QStringLiteral("ApplicationEvents"), {});
+    FUnits.Add(QStringLiteral("QELDialogs"), [] { FinalizeQelDialogs(); });
+    RegisterRememberAnswer();
+    FUnits.Add(QStringLiteral("axsRememberAnswer"), [] { UnregisterRememberAnswer(); });
+    RegisterQELDialogsImpl();
+    FUnits.Add(QStringLiteral("QELDialogsImpl"), [] { UnregisterQELDialogsImpl(); });
 }
 
 void TStartup::InitUnits()

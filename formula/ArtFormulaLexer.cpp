@@ -3,7 +3,7 @@
 #include "formula/ArtFormula.h"
 
 #include "formula/FormulaFunctions.h"
-#include "formula/FormulaNumText.h"
+#include "platform/rtl/NumFormat.h"
 
 namespace kx {
 
@@ -226,15 +226,14 @@ int TArtFormula::ReadToken(bool strings, bool nolookup, int depth)
 
     if (c == '$') {
         if (IsDigit(at(pos + 1))) {
+            const int start = pos;
             consume();
-            uint64_t v = 0;
-            while (HexValue(at(pos)) >= 0) {
-                v = v * 16 + static_cast<uint64_t>(HexValue(at(pos)));
-                if (v > 0xFFFFFFFFull)
-                    return fail(ER_SYNTAX);
+            while (HexValue(at(pos)) >= 0)
                 consume();
-            }
-            data = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+            int32_t v = 0;
+            if (!TryStrToInt(input.mid(start - 1, pos - start), v))
+                return fail(ER_SYNTAX);
+            data = v;
             return fc::Number;
         }
         consume();
@@ -258,7 +257,7 @@ int TArtFormula::ReadToken(bool strings, bool nolookup, int depth)
                 consume();
         }
         double v = 0;
-        if (!formula_detail::TextToFloat(input.mid(start - 1, pos - start), MyArtFormatSettings.DecimalSeparator, v))
+        if (!TryStrToFloat(input.mid(start - 1, pos - start), v, MyArtFormatSettings))
             return fail(ER_SYNTAX);
         data = v;
         return fc::Number;

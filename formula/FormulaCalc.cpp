@@ -2,7 +2,7 @@
 
 #include "formula/ArtFormula.h"
 #include "formula/FormulaMask.h"
-#include "formula/FormulaNumText.h"
+#include "platform/rtl/NumFormat.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <cmath>
@@ -82,12 +82,13 @@ bool TextToNumber(const QString& s, const TArtFormula* component, double& value)
         value = 0;
         return true;
     }
-    return formula_detail::TextToFloat(s, FormatSettings().DecimalSeparator, value);
+    return TryStrToFloat(s, value, FormatSettings());
 }
 
 [[noreturn]] void NotANumber(const QString& s)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    StrToFloat(s, FormatSettings());  // raises the platform's conversion error
+    throw EConvertError(s);
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ QString CalcItemToString(const TCalcItem& item, const TArtFormula* component)
 {
     switch (item.typ) {
     case fdtnumber:
-        return formula_detail::FloatToText(item.data, FormatSettings().DecimalSeparator);
+        return FloatToStr(item.data, FormatSettings());
     case fdtstring:
         return item.str;
     case fdtgetvar:

@@ -1,10 +1,12 @@
 #include "foundation/QELStVInfo.h"
 
 #include "foundation/QELFileUtils.h"
+#include "platform/rtl/NumFormat.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cmath>
 #include <cstring>
 
 namespace kx {
@@ -220,14 +222,9 @@ QString TStVersionInfo::GetKeyValue(const QString& Key)
 double TStVersionInfo::VersionTextToFloat(const QString& text)
 {
     auto toNumber = [](const QString& s, double& out) {
-        // A plain decimal number with "." as decimal point and nothing else.
-        static const QString allowed = QStringLiteral("0123456789.+-eE ");
-        for (const QChar c : s)
-            if (!allowed.contains(c))
-                return false;
-        bool ok = false;
-        out = QLocale::c().toDouble(s.trimmed(), &ok);
-        return ok;
+        // a plain decimal number with "." as decimal point
+        static const TFormatSettings us = TFormatSettings::EnUS();
+        return TryStrToFloat(s, out, us) && std::isfinite(out);
     };
     double value = 0;
     if (toNumber(text, value))

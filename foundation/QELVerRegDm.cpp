@@ -1,9 +1,9 @@
 #include "foundation/QELVerRegDm.h"
 
 #include "foundation/QELFileLock.h"
+#include "platform/rtl/NumFormat.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QLocale>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QObject>
@@ -40,19 +40,22 @@ QString invalidType(const QString& ident)
     return QStringLiteral("Invalid data type for '%1'").arg(ident);
 }
 
+// Settings keep numbers in US format: "." as decimal separator, no grouping.
+const TFormatSettings& fsUs()
+{
+    static const TFormatSettings fs = TFormatSettings::EnUS();
+    return fs;
+}
+
 bool parseUsFloat(const QString& text, double& out)
 {
-    // Decimal text with "." and an optional exponent; no thousands separators.
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    for (const QChar c : t)
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
-              || c == QLatin1Char('e') || c == QLatin1Char('E')))
-            return false;
-    bool ok = false;
-    out = QLocale::c().toDouble(t, &ok);
-    return ok;
+    return TryStrToFloat(text, out, fsUs());
+}
+
+// "0.######" in US format, the text form of floats in the settings.
+QString formatUsFloat6(double value)
+{
+    return FormatFloat(QStringLiteral("0.######"), value, fsUs());
 }
 
 bool parseInt(const QString& text, int32_t& out)
@@ -123,7 +126,7 @@ QString propertyText(const QMetaProperty& p, const QObject* obj)
         return key ? QString::fromLatin1(key) : QString::number(v.toInt());
     }
     case PropKind::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case PropKind::Float: return QString::asprintf("%.6f", v.toDouble());
+    case PropKind::Float: return Format(QStringLiteral("%.6f"), {v.toDouble()}, fsUs());
     case PropKind::String: return v.toString();
     case PropKind::None: break;
     }
@@ -196,24 +199,6 @@ void makeFolder(const QString& path)
 }
 
 }  // namespace
-
-QString FormatUsFloat6(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    QString s = QString::asprintf("%.6f", value);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -356,7 +341,7 @@ int32_t TQELVerReg::AXReadIntegerS(const QString& SubKeyName, const QString& Ide
 double TQELVerReg::AXReadFloatS(const QString& SubKeyName, const QString& Ident, double Default,
                                 bool CreateKeyIfNotExists)
 {
-    const QString text = AXReadString(SubKeyName, Ident, FormatUsFloat6(Default), CreateKeyIfNotExists);
+    const QString text = AXReadString(SubKeyName, Ident, formatUsFloat6(Default), CreateKeyIfNotExists);
     double d = Default;
     return parseUsFloat(text, d) ? d : Default;
 }
@@ -397,7 +382,7 @@ void TQELVerReg::AXWriteIntegerS(const QString& SubKeyName, const QString& Ident
 
 void TQELVerReg::AXWriteFloatS(const QString& SubKeyName, const QString& Ident, double Value)
 {
-    AXWriteString(SubKeyName, Ident, FormatUsFloat6(Value));
+    AXWriteString(SubKeyName, Ident, formatUsFloat6(Value));
 }
 
 // --- sections and values ----------------------------------------------------
@@ -651,9 +636,7 @@ int32_t TQELVerReg::ExefileFileFlags() const
 QString TQELVerReg::ApplVersion() const
 {
     // "%0.1n" in US format: one decimal, "," grouping thousands.
-    QLocale us(QLocale::English, QLocale::UnitedStates);
-    us.setNumberOptions(QLocale::DefaultNumberOptions);
-    return us.toString(ExefileVersionFloat(), 'f', 1);
+    return Format(QStringLiteral("%0.1n"), {ExefileVersionFloat()}, fsUs());
 }
 
 QString TQELVerReg::FileVersion() const

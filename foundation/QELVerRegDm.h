@@ -132,7 +132,4 @@ TQELVerReg* QELVerReg();
 TQELVerReg* QELVerRegOrNil();
 void SetQELVerReg(TQELVerReg* Reg);
 
-// "0.######" in US format: at most six decimals, no trailing zeros.
-QString FormatUsFloat6(double value);
-
 }  // namespace kx

@@ -64,7 +64,7 @@ TFormatSettings TFormatSettings::DaDK()
 {
     TFormatSettings s;
     s.CurrencyString = QStringLiteral("kr.");
-    s.CurrencyFormat = 3;
+    s.CurrencyFormat = 2;  // "kr. 1.234,50", with NegCurrFormat 12 "kr. -1.234,50"
     s.CurrencyDecimals = 2;
     s.DateSeparator = QLatin1Char('-');
     s.TimeSeparator = QLatin1Char(':');

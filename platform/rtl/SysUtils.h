@@ -26,6 +26,28 @@ public:
     using Exception::Exception;
 };
 
+// A value outside the range of the type it is converted to or indexed with.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception(QStringLiteral("Range check error")) {}
+    using Exception::Exception;
+};
+
+// Integer division or remainder with a zero divisor.
+class EDivByZero : public Exception {
+public:
+    EDivByZero() : Exception(QStringLiteral("Division by zero")) {}
+    using Exception::Exception;
+};
+
+// The silent abort: stops the current operation; the error display does not
+// show it to the user.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    using Exception::Exception;
+};
+
 // An object is not of the class a caller asserts it to be.
 class EInvalidCast : public Exception {
 public:
@@ -39,17 +61,9 @@ public:
     using Exception::Exception;
 };
 
-// Integer division or remainder with a zero divisor.
-class EDivByZero : public Exception {
+// An index into a list or collection lies outside it.
+class EListError : public Exception {
 public:
-    EDivByZero() : Exception(QStringLiteral("Division by zero")) {}
-    using Exception::Exception;
-};
-
-// An index or value outside the range an operation accepts.
-class ERangeError : public Exception {
-public:
-    ERangeError() : Exception(QStringLiteral("Range check error")) {}
     using Exception::Exception;
 };
 

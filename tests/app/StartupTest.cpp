@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "foundation/KXVerRegDM.h"
+#include "foundation/QELDialogs.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -15,7 +16,11 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
     {
         TStartup startup([&](const QString& line) { lines << line; });
         startup.InitUnits();
-        EXPECT_EQ(startup.Units().Names(), (QStringList{"KXVerRegDM", "LocInit"}));
+        EXPECT_EQ(startup.Units().Names(),
+                  (QStringList{"FileChangeMonitor", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
+                               "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl"}));
+        // The dialog service is registered; the facade answers headless.
+        EXPECT_NE(GetQelDialogs(), nullptr);
         ASSERT_NE(QELVerRegOrNil(), nullptr);
         version = KXVerReg()->ExefileVersion();
         EXPECT_EQ(startup.Run(), 0);
@@ -25,6 +30,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.front(), version + " started");
     EXPECT_EQ(QELVerRegOrNil(), nullptr);  // finalised with its unit
+    EXPECT_EQ(DialogRegistry().Count(), 0);
 }
 
 TEST(Startup, DamagedSettingsAreReportedAndStartUpGoesOn)

@@ -1,0 +1,229 @@
+#include "foundation/FileChangeMonitor.h"
+
+#include "foundation/FoundationPrivate.h"
+#include "foundation/QELFileLock.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutexLocker>
+
+namespace kx {
+
+namespace {
+
+// Days between 1899-12-30 and 1970-01-01.
+constexpr double kUnixEpochDays = 25569.0;
+constexpr double kMsPerDay = 86400000.0;
+
+double toLocalDateTime(const QDateTime& dt)
+{
+    const qint64 localMs = dt.toMSecsSinceEpoch() + qint64(dt.offsetFromUtc()) * 1000;
+    return kUnixEpochDays + double(localMs) / kMsPerDay;
+}
+
+TFileInfoThread* gThread = nullptr;
+
+}  // namespace
+
+double FileAgeLocal(const QString& Filename)
+{
+    const QFileInfo fi(Filename);
+    if (!fi.exists())
+        return 0;
+    const QDateTime t = fi.lastModified();
+    return t.isValid() ? toLocalDateTime(t) : 0;
+}
+
+// --- monitors --------------------------------------------------------------------
+
+TFileChangeMonitor::TFileChangeMonitor(const QString& Filename, TOnFileAgeChangeEvent OnFileAgeChangeEvent,
+                                       int32_t Interval, bool FileChangeMonitorUseThread)
+    : FFilename(Filename),
+      FOnFileAgeChangeEvent(std::move(OnFileAgeChangeEvent)),
+      FFileChangeMonitorUseThread(FileChangeMonitorUseThread)
+{
+    if (Interval < 0)
+        throw ERangeError();
+    FTimer = std::make_unique<TSharedTimer>(true, static_cast<uint32_t>(Interval),
+                                            [this](TSharedTimer*) { CheckFileAge(); });
+}
+
+TFileChangeMonitor::~TFileChangeMonitor() = default;
+
+void TFileChangeMonitor::CheckFileAge()
+{
+    double age = 0;
+    try {
+        if (FFileChangeMonitorUseThread) {
+            age = FileInfoThread()->GetLastWriteTime(FFilename);
+        } else {
+            const QFileInfo fi(FFilename);
+            if (!fi.exists())
+                throw EInOutError(QStringLiteral("Cannot read the last-write time of \"%1\": the file does not exist")
+                                      .arg(FFilename));
+            age = FileAgeLocal(FFilename);
+        }
+    } catch (const Exception& e) {
+        FExceptionMessage = e.Message();
+        FTimer->SetEnabled(false);
+        return;
+    }
+    if (age != 0 && FLastFileAge != 0 && age != FLastFileAge) {
+        FLastFileAge = age;
+        if (FOnFileAgeChangeEvent)
+            FOnFileAgeChangeEvent(FFilename);
+        return;
+    }
+    FLastFileAge = age;
+}
+
+IFileChangeHandlerPtr CreateFileChangeMonitor(const QString& Filename, TOnFileAgeChangeEvent OnFileAgeChangeEvent)
+{
+    const bool useThread =
+        AXReadString(QStringLiteral("aerolux"), QStringLiteral("FileChangeMonitorUseThread"), QStringLiteral("TRUE"),
+                     true) == QLatin1String("TRUE");
+    return std::make_shared<TFileChangeMonitor>(Filename, std::move(OnFileAgeChangeEvent), FileChangeMonitorInterval,
+                                                useThread);
+}
+
+// --- the background thread ---------------------------------------------------------
+
+TFileInfoThread::TFileInfoThread(int32_t Interval, int64_t IdleTimeOut)
+    : FInterval(Interval), FIdleTimeOut(IdleTimeOut)
+{
+    LastUpdatePrivate = TSharedTimerManager::Now();
+}
+
+TFileInfoThread::~TFileInfoThread()
+{
+    Stop();
+}
+
+void TFileInfoThread::Stop()
+{
+    {
+        QMutexLocker locker(&FLock);
+        FStop = true;
+        FWake.wakeAll();
+    }
+    wait();
+}
+
+double TFileInfoThread::GetLastWriteTime(const QString& Filename)
+{
+    QMutexLocker locker(&FLock);
+    const int64_t now = TSharedTimerManager::Now();
+    for (TFileInfo& info : PublicFileInfo)
+        if (info.Filename == Filename) {
+            info.LastUsedTC = now;
+            return info.FileAge;
+        }
+    PublicFileInfo.push_back(TFileInfo{Filename, 0, now});
+    foundation_private::TestLog(QStringLiteral("File added to TFileInfoThread: %1").arg(Filename));
+    PublicChanged = true;
+    return 0;
+}
+
+QStringList TFileInfoThread::PublicNames()
+{
+    QMutexLocker locker(&FLock);
+    QStringList names;
+    for (const TFileInfo& info : PublicFileInfo)
+        names << info.Filename;
+    return names;
+}
+
+bool TFileInfoThread::scanPrivate()
+{
+    bool changed = false;
+    for (auto it = PrivateFileInfo.rbegin(); it != PrivateFileInfo.rend(); ++it) {
+        if (FStop)
+            break;
+        double age = 0;
+        try {
+            age = FileAgeLocal(it->Filename);
+        } catch (...) {
+            age = 0;
+        }
+        if (age != it->FileAge) {
+            it->FileAge = age;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void TFileInfoThread::publish()
+{
+    QMutexLocker locker(&FLock);
+    // The public list only grows at its end between take-overs, so entry i
+    // is the same file in both lists.
+    for (size_t i = 0; i < PrivateFileInfo.size() && i < PublicFileInfo.size(); ++i)
+        PublicFileInfo[i].FileAge = PrivateFileInfo[i].FileAge;
+}
+
+void TFileInfoThread::takeOver()
+{
+    QMutexLocker locker(&FLock);
+    const int64_t now = TSharedTimerManager::Now();
+    if (!PublicChanged && now - LastUpdatePrivate <= FIdleTimeOut)
+        return;
+    LastUpdatePrivate = now;
+    PublicChanged = false;
+    for (size_t i = PublicFileInfo.size(); i-- > 0;)
+        if (now - PublicFileInfo[i].LastUsedTC > FIdleTimeOut) {
+            foundation_private::TestLog(
+                QStringLiteral("File removed from TFileInfoThread: %1").arg(PublicFileInfo[i].Filename));
+            PublicFileInfo.erase(PublicFileInfo.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    PrivateFileInfo = PublicFileInfo;
+}
+
+void TFileInfoThread::run()
+{
+    while (!FStop) {
+        {
+            QMutexLocker locker(&FLock);
+            if (!FStop)
+                FWake.wait(&FLock, static_cast<unsigned long>(FInterval));
+        }
+        if (FStop)
+            break;
+        if (scanPrivate())
+            publish();
+        takeOver();
+    }
+}
+
+TFileInfoThread* FileInfoThread()
+{
+    static QMutex creation;
+    QMutexLocker locker(&creation);
+    if (!gThread) {
+        gThread = new TFileInfoThread();
+        gThread->start(QThread::IdlePriority);
+        static bool postRoutineAdded = false;
+        if (!postRoutineAdded && QCoreApplication::instance()) {
+            postRoutineAdded = true;
+            qAddPostRoutine(&StopFileInfoThread);
+        }
+    }
+    return gThread;
+}
+
+void StopFileInfoThread()
+{
+    TFileInfoThread* t = gThread;
+    if (!t)
+        return;
+    for (const QString& name : t->PublicNames())
+        foundation_private::TestLog(QStringLiteral("TFileInfoThread.Execute shutdowninfo: %1").arg(name));
+    t->setPriority(QThread::NormalPriority);
+    t->Stop();
+    delete t;
+    gThread = nullptr;
+}
+
+}  // namespace kx

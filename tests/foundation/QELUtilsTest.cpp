@@ -1,0 +1,118 @@
+#include "foundation/QELStVInfo.h"
+#include "foundation/QELUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QThread>
+
+#include <thread>
+
+namespace kx {
+namespace {
+
+TEST(QELUtils, StrToIntRoundedAcceptsEitherSeparator)
+{
+    EXPECT_EQ(StrToIntRounded("2,5"), 2);
+    EXPECT_EQ(StrToIntRounded("2.5"), 2);
+    EXPECT_EQ(StrToIntRounded("3,5"), 4);
+    EXPECT_EQ(StrToIntRounded("-3.5"), -4);
+    EXPECT_THROW(StrToIntRounded("1.234,5"), EConvertError);
+    EXPECT_THROW(StrToIntRounded(""), EAbort);
+    EXPECT_THROW(StrToIntRounded("3e9"), ERangeError);
+    EXPECT_EQ(StrToFloatAnySeparator("1,25e2"), 125.0);
+}
+
+TEST(QELUtils, TextHelpers)
+{
+    EXPECT_EQ(ReplaceSubString("aXbx", "x", "-", false), QStringLiteral("A-B-"));
+    EXPECT_EQ(ReplaceSubString("aXbx", "x", "-", true), QStringLiteral("aXb-"));
+    EXPECT_EQ(ReplaceSubString("aaa", "a", "aa", true), QStringLiteral("aaaaaa"));  // no rescanning
+    EXPECT_EQ(ReplaceSubString(QString::fromUtf8("straße"), "x", "y", false), QString::fromUtf8("STRAßE"));
+    EXPECT_EQ(ExcludeTrailingBackslash("a\\b\\\\"), QStringLiteral("a\\b\\"));
+    EXPECT_EQ(ExcludeTrailingBackslash("ab"), QStringLiteral("ab"));
+    EXPECT_THROW(ExcludeTrailingBackslash(""), ERangeError);
+    EXPECT_EQ(IfEmptyStr("", "d"), QStringLiteral("d"));
+    EXPECT_EQ(IfThenStr(false, "t", "f"), QStringLiteral("f"));
+    const QString guid = NewGUIDString();
+    EXPECT_EQ(guid.size(), 38);
+    EXPECT_EQ(guid, guid.toUpper());
+    EXPECT_TRUE(guid.startsWith(QLatin1Char('{')) && guid.endsWith(QLatin1Char('}')));
+    EXPECT_NE(guid, NewGUIDString());
+    EXPECT_EQ(GetEnUSFormatSettings().DecimalSeparator, QLatin1Char('.'));
+    EXPECT_EQ(GetEnUSFormatSettings().ThousandSeparator, QLatin1Char(','));
+}
+
+TEST(QELUtils, Colours)
+{
+    EXPECT_EQ(BlendColors(0x000000, 0xFFFFFF, 128), 0x808080u);
+    EXPECT_EQ(BlendColors(0x123456, 0xABCDEF, 0), 0x123456u);
+    EXPECT_EQ(BlendColors(0x123456, 0xABCDEF, 255), 0xABCDEFu);
+    EXPECT_THROW(BlendColors(0, 0, 256), ERangeError);
+    double h, l, s;
+    RGB2HLS(1, 0, 0, h, l, s);
+    EXPECT_DOUBLE_EQ(h, 0);
+    EXPECT_DOUBLE_EQ(l, 0.5);
+    EXPECT_DOUBLE_EQ(s, 1);
+    RGB2HLS(0.5, 0.5, 0.5, h, l, s);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(h, UndefinedHue);
+    RGB2HLS(0, 0, 1, h, l, s);
+    EXPECT_DOUBLE_EQ(h, 240);
+    RGB2HLS(1, 0, 0.5, h, l, s);  // negative hue wraps
+    EXPECT_DOUBLE_EQ(h, 330);
+}
+
+TEST(QELUtils, TimeAndIdentity)
+{
+    const double utc = NowUTC();
+    const double expected = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
+    EXPECT_NEAR(utc, expected, 1.0 / 86400);
+    EXPECT_NEAR(UTCToLocalTime(utc) - utc, QDateTime::currentDateTime().offsetFromUtc() / 86400.0, 1e-9);
+    EXPECT_EQ(GetCurrentUserSidString(), QStringLiteral("S-1-22-1-%1").arg(geteuid()));
+    EXPECT_LE(GetComputerNameStr().size(), 15);
+    EXPECT_TRUE(IsMainThread());
+    bool other = true;
+    std::thread([&] { other = IsMainThread(); }).join();
+    EXPECT_FALSE(other);
+}
+
+TEST(QELUtils, RemoteSessionFromEnvironment)
+{
+    const QByteArray keep = qgetenv("DISPLAY");
+    for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION"})
+        qunsetenv(name);
+    qputenv("DISPLAY", ":0");
+    EXPECT_FALSE(IsRemoteSession());
+    qputenv("DISPLAY", "localhost:10.0");
+    EXPECT_TRUE(IsRemoteSession());
+    qputenv("DISPLAY", ":0");
+    qputenv("SSH_CONNECTION", "10.0.0.1 5000 10.0.0.2 22");
+    EXPECT_TRUE(IsRemoteSession());
+    qunsetenv("SSH_CONNECTION");
+    qputenv("DISPLAY", keep);
+}
+
+TEST(QELUtils, StopWatch)
+{
+    TStopWatch w;
+    QThread::msleep(150);
+    const double ms = w.ElapsedMilliseconds();
+    EXPECT_GE(ms, 140);
+    EXPECT_LT(ms, 5000);
+    EXPECT_NEAR(w.ElapsedSeconds(), w.ElapsedMilliseconds() / 1000, 0.05);
+    EXPECT_NEAR(w.ElapsedMinutes() * 60000, w.ElapsedMilliseconds(), 50);
+    w.Restart();
+    EXPECT_LT(w.ElapsedMilliseconds(), 100);
+}
+
+TEST(QELStVInfo, VersionTextToFloat)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"5.1.341", 5.1}, {"10.12.3", 10.12}, {"123.456.7", 123.45}, {"5.1", 5.1}, {"5.1.", 0}, {"INF", 0}, {"x", 0}};
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(TStVersionInfo::VersionTextToFloat(QString::fromLatin1(text)), value) << text;
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,546 @@
+#include "platform/rtl/DateUtils.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDateTime>
+
+#include <cmath>
+#include <set>
+
+// Readable failure messages for texts.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace kx {
+namespace {
+
+struct TFields {
+    int y, m, d, h, n, s, z;
+};
+
+TDateTime At(const TFields& f)
+{
+    return EncodeDateTime(f.y, f.m, f.d, f.h, f.n, f.s, f.z);
+}
+
+TFields FieldsOf(TDateTime v)
+{
+    uint16_t y, m, d, h, n, s, z;
+    DecodeDateTime(v, y, m, d, h, n, s, z);
+    return {y, m, d, h, n, s, z};
+}
+
+::testing::AssertionResult SameFields(const TFields& a, const TFields& b)
+{
+    if (a.y == b.y && a.m == b.m && a.d == b.d && a.h == b.h && a.n == b.n && a.s == b.s && a.z == b.z)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a.y << "-" << a.m << "-" << a.d << " " << a.h << ":" << a.n << ":"
+                                         << a.s << "." << a.z << " vs " << b.y << "-" << b.m << "-" << b.d << " "
+                                         << b.h << ":" << b.n << ":" << b.s << "." << b.z;
+}
+
+// ---- Free Pascal reference tables -----------------------------------------------------------
+
+struct TFormatRow {
+    TFields at;
+    const char* format;
+    const char* enUS;
+    const char* daDK;
+};
+
+const TFormatRow FormatRows[] = {
+#define KX_FPC_FORMAT_ROW(y, m, d, h, n, s, z, f, en, da) {{y, m, d, h, n, s, z}, f, en, da},
+#include "tests/data/dates/FpcDateReference.inc"
+#undef KX_FPC_FORMAT_ROW
+};
+
+// Formats where the original platform and Free Pascal part ways; they are
+// checked against the original platform's rules below.
+const std::set<QString> FormatsDifferentInFpc = {
+    QStringLiteral("h mm"),  QStringLiteral("h \"x\" mm"), QStringLiteral("Mm"),
+    QStringLiteral("x/y:z"), QStringLiteral("aaa"),         QStringLiteral("aaaa"),
+};
+
+QString FormatOrCall(const QString& format, TDateTime v, const TFormatSettings& fs)
+{
+    if (format == QLatin1String("<DateTimeToStr>"))
+        return DateTimeToStr(v, fs);
+    if (format == QLatin1String("<DateToStr>"))
+        return DateToStr(v, fs);
+    if (format == QLatin1String("<TimeToStr>"))
+        return TimeToStr(v, fs);
+    return FormatDateTime(format, v, fs);
+}
+
+TEST(FormatDateTimeTest, AgreesWithFreePascal)
+{
+    const TFormatSettings en = TFormatSettings::EnUS();
+    const TFormatSettings da = TFormatSettings::DaDK();
+    int checked = 0;
+    for (const TFormatRow& row : FormatRows) {
+        const QString format = QString::fromUtf8(row.format);
+        if (FormatsDifferentInFpc.count(format))
+            continue;
+        const TDateTime v = At(row.at);
+        EXPECT_EQ(FormatOrCall(format, v, en), QString::fromUtf8(row.enUS)) << row.format << " at " << v;
+        EXPECT_EQ(FormatOrCall(format, v, da), QString::fromUtf8(row.daDK)) << row.format << " at " << v;
+        ++checked;
+    }
+    EXPECT_GT(checked, 800);
+}
+
+TEST(FormatDateTimeTest, OriginalPlatformRulesWhereFreePascalDiffers)
+{
+    const TFormatSettings en = TFormatSettings::EnUS();
+    const TFormatSettings da = TFormatSettings::DaDK();
+    const TDateTime v = EncodeDateTime(2024, 2, 29, 13, 5, 9, 7);
+    // "m" after "h" means minutes also across blanks and quoted text; only
+    // another letter ends the hour context.
+    EXPECT_EQ(FormatDateTime(QStringLiteral("h mm"), v, en), QStringLiteral("13 05"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("h \"x\" mm"), v, en), QStringLiteral("13 x 05"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh d mm"), v, en), QStringLiteral("13 29 02"));
+    // A run of format letters counts only exact repeats of its first letter.
+    EXPECT_EQ(FormatDateTime(QStringLiteral("Mm"), v, en), QStringLiteral("22"));
+    // Letters without meaning are copied unchanged.
+    EXPECT_EQ(FormatDateTime(QStringLiteral("x/y:z"), v, da), QStringLiteral("x-24:7"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("aaa aaaa"), v, en), QStringLiteral("Thu Thursday"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("aaaa"), v, da), QStringLiteral("torsdag"));
+    // Empty format is "c"; nested formats stop after two levels.
+    EXPECT_EQ(FormatDateTime(QString(), v, en), QStringLiteral("2/29/2024 1:05:09 PM"));
+    TFormatSettings nested = en;
+    nested.ShortDateFormat = QStringLiteral("ddddd|d");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), v, nested), QStringLiteral("|29"));
+}
+
+TEST(FormatDateTimeTest, MillisecondsRoundAndDateTimeToStrDropsMidnight)
+{
+    const TFormatSettings en = TFormatSettings::EnUS();
+    // 0.4 ms before midnight rounds to the next day in every field.
+    const TDateTime almostMidnight = EncodeDate(2023, 12, 31) + (MSecsPerDay - 0.4) / MSecsPerDay;
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), almostMidnight, en),
+              QStringLiteral("2024-01-01 00:00:00.000"));
+    EXPECT_EQ(DateTimeToStr(almostMidnight, en), QStringLiteral("1/1/2024"));
+    // The time is shown unless it is 00:00:00 (milliseconds do not count).
+    EXPECT_EQ(DateTimeToStr(EncodeDateTime(2024, 1, 1, 0, 0, 0, 1), en), QStringLiteral("1/1/2024"));
+    EXPECT_EQ(DateTimeToStr(EncodeDateTime(2024, 1, 1, 0, 0, 1, 0), en), QStringLiteral("1/1/2024 12:00:01 AM"));
+    EXPECT_THROW(FormatDateTime(QStringLiteral("c"), std::nan(""), en), EConvertError);
+}
+
+struct TParseResult {
+    bool ok;
+    TFields at;
+};
+
+struct TParseRow {
+    const char* text;
+    TParseResult enDate, enTime, enDateTime, daDate, daTime, daDateTime;
+};
+
+const TParseRow ParseRows[] = {
+#define KX_FPC_PARSE_ROW(text, a, ay, am, ad, ah, an, as, az, b, by, bm, bd, bh, bn, bs, bz, c, cy, cm, cd, ch, cn,    \
+                         cs, cz, d, dy, dm, dd, dh, dn, ds, dz, e, ey, em, ed, eh, en, es, ez, f, fy, fm, fd, fh, fn, \
+                         fs, fz)                                                                                      \
+    {text,                                                                                                            \
+     {a, {ay, am, ad, ah, an, as, az}},                                                                               \
+     {b, {by, bm, bd, bh, bn, bs, bz}},                                                                               \
+     {c, {cy, cm, cd, ch, cn, cs, cz}},                                                                               \
+     {d, {dy, dm, dd, dh, dn, ds, dz}},                                                                               \
+     {e, {ey, em, ed, eh, en, es, ez}},                                                                               \
+     {f, {fy, fm, fd, fh, fn, fs, fz}}},
+#include "tests/data/dates/FpcDateReference.inc"
+#undef KX_FPC_PARSE_ROW
+};
+
+// Texts that the original platform reads differently from Free Pascal: an
+// am/pm marker before the time, words between date and time, a bare hour.
+const std::set<QString> TextsDifferentInFpc = {
+    QStringLiteral("1/2/2020 PM 10:00"), QStringLiteral("1/2/2020 am 9:15"), QStringLiteral("31-12-2020 pm 1:00"),
+    QStringLiteral("1/2/2020 5"),        QStringLiteral("1/2/2020 10"),      QStringLiteral("1/2/2020T10:00"),
+};
+
+void ExpectParse(bool (*parse)(const QString&, TDateTime&, const TFormatSettings&), const QString& text,
+                 const TFormatSettings& fs, const TParseResult& expected, const char* what)
+{
+    TDateTime v = -12345;
+    const bool ok = parse(text, v, fs);
+    EXPECT_EQ(ok, expected.ok) << what << " '" << text.toStdString() << "'";
+    if (ok && expected.ok) {
+        EXPECT_TRUE(SameFields(FieldsOf(v), expected.at)) << what << " '" << text.toStdString() << "'";
+    }
+    if (!ok) {
+        EXPECT_EQ(v, -12345) << "a failed parse leaves the value alone";
+    }
+}
+
+TEST(StrToDateTimeTest, AgreesWithFreePascal)
+{
+    const TFormatSettings en = TFormatSettings::EnUS();
+    const TFormatSettings da = TFormatSettings::DaDK();
+    using TParse = bool (*)(const QString&, TDateTime&, const TFormatSettings&);
+    const TParse date = TryStrToDate;
+    const TParse time = TryStrToTime;
+    const TParse dateTime = TryStrToDateTime;
+    for (const TParseRow& row : ParseRows) {
+        const QString text = QString::fromUtf8(row.text);
+        ExpectParse(date, text, en, row.enDate, "en date");
+        ExpectParse(time, text, en, row.enTime, "en time");
+        ExpectParse(date, text, da, row.daDate, "da date");
+        ExpectParse(time, text, da, row.daTime, "da time");
+        if (TextsDifferentInFpc.count(text))
+            continue;
+        ExpectParse(dateTime, text, en, row.enDateTime, "en date-time");
+        ExpectParse(dateTime, text, da, row.daDateTime, "da date-time");
+    }
+}
+
+TEST(StrToDateTimeTest, OriginalPlatformRulesWhereFreePascalDiffers)
+{
+    const TFormatSettings en = TFormatSettings::EnUS();
+    const TFormatSettings da = TFormatSettings::DaDK();
+    struct Case {
+        const char* text;
+        bool danish;
+        TFields expected;
+    } const cases[] = {
+        {"1/2/2020 PM 10:00", false, {2020, 1, 2, 22, 0, 0, 0}},
+        {"1/2/2020 am 9:15", false, {2020, 1, 2, 9, 15, 0, 0}},
+        {"31-12-2020 pm 1:00", true, {2020, 12, 31, 13, 0, 0, 0}},
+        {"1/2/2020 5", false, {2020, 1, 2, 5, 0, 0, 0}},
+        {"1/2/2020 10", false, {2020, 1, 2, 10, 0, 0, 0}},
+        {"1/2/2020T10:00", false, {2020, 1, 2, 10, 0, 0, 0}},
+        {"Thu 1/2/2020 10:00", false, {2020, 1, 2, 10, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TDateTime v = 0;
+        ASSERT_TRUE(TryStrToDateTime(QString::fromUtf8(c.text), v, c.danish ? da : en)) << c.text;
+        EXPECT_TRUE(SameFields(FieldsOf(v), c.expected)) << c.text;
+    }
+    // A single number is no date (Free Pascal takes it as a day of this month).
+    TDateTime v = 0;
+    EXPECT_FALSE(TryStrToDate(QStringLiteral("10"), v, en));
+}
+
+TEST(StrToDateTimeTest, YearsAndErrors)
+{
+    TFormatSettings en = TFormatSettings::EnUS();
+    const int year = YearOf(Now());
+    // Without a year: the current year.
+    EXPECT_EQ(StrToDate(QStringLiteral("3/4"), en), EncodeDate(year, 3, 4));
+    EXPECT_EQ(StrToDate(QStringLiteral("4-3"), TFormatSettings::DaDK()), EncodeDate(year, 3, 4));
+    // Two-digit years fall within TwoDigitYearCenturyWindow years before now.
+    const int base = year - 50;
+    const int yy = (base + 1) % 100;  // the first year after the window's start
+    const int expected = base + 1;
+    EXPECT_EQ(YearOf(StrToDate(QStringLiteral("1/1/%1").arg(yy, 2, 10, QLatin1Char('0')), en)), expected);
+    EXPECT_EQ(YearOf(StrToDate(QStringLiteral("1/1/%1").arg(base % 100, 2, 10, QLatin1Char('0')), en)), base);
+    en.TwoDigitYearCenturyWindow = 0;  // the current century
+    EXPECT_EQ(YearOf(StrToDate(QStringLiteral("1/1/99"), en)), year / 100 * 100 + 99);
+    TFormatSettings ymd = TFormatSettings::EnUS();
+    ymd.ShortDateFormat = QStringLiteral("yyyy/mm/dd");
+    EXPECT_EQ(StrToDate(QStringLiteral("2024/02/29"), ymd), EncodeDate(2024, 2, 29));
+
+    const TFormatSettings fs = TFormatSettings::EnUS();
+    try {
+        StrToDate(QStringLiteral("2/30/2024"), fs);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'2/30/2024' is not a valid date"));
+    }
+    try {
+        StrToTime(QStringLiteral("25:00"), fs);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'25:00' is not a valid time"));
+    }
+    try {
+        StrToDateTime(QStringLiteral("1/2/2020 10:00 xyz"), fs);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'1/2/2020 10:00 xyz' is not a valid date and time"));
+    }
+    EXPECT_EQ(StrToDateDef(QStringLiteral("nope"), 7.5, fs), 7.5);
+    EXPECT_EQ(StrToTimeDef(QStringLiteral("nope"), 0.25, fs), 0.25);
+    EXPECT_EQ(StrToDateTimeDef(QStringLiteral("1/2/2020 10:00 xyz"), 1.0, fs), 1.0);
+    EXPECT_EQ(StrToDateTimeDef(QStringLiteral("1/2/2020 6:00 AM"), 1.0, fs), EncodeDateTime(2020, 1, 2, 6, 0, 0, 0));
+    // A round trip through the text forms of both test locales.
+    for (const TFormatSettings& s : {TFormatSettings::EnUS(), TFormatSettings::DaDK()}) {
+        const TDateTime v = EncodeDateTime(2031, 10, 7, 17, 45, 3, 0);
+        EXPECT_EQ(StrToDateTime(DateTimeToStr(v, s), s), v);
+    }
+}
+
+struct TIncMonthRow {
+    TFields from;
+    int months;
+    TFields to;
+};
+
+const TIncMonthRow IncMonthRows[] = {
+#define KX_FPC_INCMONTH_ROW(y, m, d, h, n, s, z, k, ry, rm, rd, rh, rn, rs, rz) \
+    {{y, m, d, h, n, s, z}, k, {ry, rm, rd, rh, rn, rs, rz}},
+#include "tests/data/dates/FpcDateReference.inc"
+#undef KX_FPC_INCMONTH_ROW
+};
+
+TEST(IncMonthTest, AgreesWithFreePascal)
+{
+    for (const TIncMonthRow& row : IncMonthRows) {
+        const TDateTime from = At(row.from);
+        const TDateTime to = IncMonth(from, row.months);
+        EXPECT_TRUE(SameFields(FieldsOf(to), row.to)) << row.months;
+        EXPECT_EQ(to < 0, At(row.to) < 0);
+        EXPECT_EQ(IncYear(from, row.months), IncMonth(from, row.months * 12)) << row.months;
+    }
+    // The time of day is carried over as it is, not through milliseconds.
+    const TDateTime odd = 45000 + 0.123456789;
+    EXPECT_EQ(IncMonth(odd, 1) - std::trunc(IncMonth(odd, 1)), odd - 45000);
+    EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+}
+
+struct TWeekRow {
+    int y, m, d, dayOfWeek, dayOfTheWeek, dayOfTheYear, week, weekYear;
+};
+
+const TWeekRow WeekRows[] = {
+#define KX_FPC_WEEK_ROW(y, m, d, a, b, c, w, wy) {y, m, d, a, b, c, w, wy},
+#include "tests/data/dates/FpcDateReference.inc"
+#undef KX_FPC_WEEK_ROW
+};
+
+const std::pair<int, int> WeeksInYearRows[] = {
+#define KX_FPC_WEEKS_IN_YEAR_ROW(y, n) {y, n},
+#include "tests/data/dates/FpcDateReference.inc"
+#undef KX_FPC_WEEKS_IN_YEAR_ROW
+};
+
+TEST(WeekTest, AgreesWithFreePascal)
+{
+    for (const TWeekRow& row : WeekRows) {
+        const TDateTime v = EncodeDate(row.y, row.m, row.d) + 0.75;
+        int weekYear = 0;
+        EXPECT_EQ(DayOfWeek(v), row.dayOfWeek) << row.y << "-" << row.m << "-" << row.d;
+        EXPECT_EQ(DayOfTheWeek(v), row.dayOfTheWeek) << row.y << "-" << row.m << "-" << row.d;
+        EXPECT_EQ(DayOfTheYear(v), row.dayOfTheYear) << row.y << "-" << row.m << "-" << row.d;
+        EXPECT_EQ(WeekOfTheYear(v, weekYear), row.week) << row.y << "-" << row.m << "-" << row.d;
+        EXPECT_EQ(weekYear, row.weekYear) << row.y << "-" << row.m << "-" << row.d;
+    }
+    for (const auto& [year, weeks] : WeeksInYearRows)
+        EXPECT_EQ(WeeksInAYear(year), weeks) << year;
+    // Days before 1899-12-30 keep their weekday.
+    EXPECT_EQ(DayOfWeek(EncodeDateTime(1899, 12, 29, 18, 0, 0, 0)), 6);  // a Friday
+    EXPECT_EQ(DayOfTheWeek(EncodeDate(1, 1, 1)), DayMonday);
+}
+
+struct TBetweenRow {
+    TFields a, b;
+    int years, months, weeks, days;
+    int64_t hours, minutes, seconds, ms;
+};
+
+const TBetweenRow BetweenRows[] = {
+#define KX_FPC_BETWEEN_ROW(ay, am, ad, ah, an, as, az, by, bm, bd, bh, bn, bs, bz, y, m, w, d, h, n, s, z) \
+    {{ay, am, ad, ah, an, as, az}, {by, bm, bd, bh, bn, bs, bz}, y, m, w, d, h, n, s, z},
+#include "tests/data/dates/FpcDateReference.inc"
+#undef KX_FPC_BETWEEN_ROW
+};
+
+TEST(BetweenTest, AgreesWithFreePascal)
+{
+    for (const TBetweenRow& row : BetweenRows) {
+        const TDateTime a = At(row.a);
+        const TDateTime b = At(row.b);
+        if (a < 0 && b > 0)
+            continue;  // Free Pascal miscounts spans across day zero (below)
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+            EXPECT_EQ(YearsBetween(x, y), row.years) << a << " " << b;
+            EXPECT_EQ(MonthsBetween(x, y), row.months) << a << " " << b;
+            EXPECT_EQ(WeeksBetween(x, y), row.weeks) << a << " " << b;
+            EXPECT_EQ(DaysBetween(x, y), row.days) << a << " " << b;
+            EXPECT_EQ(HoursBetween(x, y), row.hours) << a << " " << b;
+            EXPECT_EQ(MinutesBetween(x, y), row.minutes) << a << " " << b;
+            EXPECT_EQ(SecondsBetween(x, y), row.seconds) << a << " " << b;
+            EXPECT_EQ(MilliSecondsBetween(x, y), row.ms) << a << " " << b;
+        }
+    }
+    // 1899-12-28 18:00 to 1900-01-02 06:00 is four and a half days.
+    const TDateTime before = EncodeDateTime(1899, 12, 28, 18, 0, 0, 0);
+    const TDateTime after = EncodeDateTime(1900, 1, 2, 6, 0, 0, 0);
+    EXPECT_EQ(DaysBetween(after, before), 4);
+    EXPECT_EQ(HoursBetween(before, after), 108);
+    EXPECT_EQ(MilliSecondsBetween(before, after), 108LL * MSecsPerHour);
+    EXPECT_EQ(DaySpan(before, after), 4.5);
+    // One hour apart built by two routes still is exactly one hour.
+    const TDateTime a = EncodeDateTime(2024, 6, 1, 10, 0, 0, 0);
+    EXPECT_EQ(HoursBetween(a + 1.0 / 24, a), 1);
+    EXPECT_EQ(MinutesBetween(a + 3.0 / 1440, a), 3);
+}
+
+// ---- encoding and decoding -----------------------------------------------------------------------
+
+TEST(EncodeDateTest, CalendarAndErrors)
+{
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);
+    EXPECT_EQ(EncodeDate(2024, 2, 29), 45351.0);
+    EXPECT_EQ(EncodeDate(1, 1, 1), -693593.0);
+    EXPECT_EQ(EncodeDate(9999, 12, 31), 2958465.0);
+    EXPECT_EQ(EncodeTime(12, 0, 0, 0), 0.5);
+    EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
+    TDateTime v = 99;
+    EXPECT_FALSE(TryEncodeDate(2023, 2, 29, v));
+    EXPECT_FALSE(TryEncodeDate(0, 1, 1, v));
+    EXPECT_FALSE(TryEncodeDate(10000, 1, 1, v));
+    EXPECT_FALSE(TryEncodeDate(2024, 13, 1, v));
+    EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, v));
+    EXPECT_FALSE(TryEncodeTime(0, 0, 0, 1000, v));
+    EXPECT_FALSE(TryEncodeTime(0, -1, 0, 0, v));
+    EXPECT_EQ(v, 99);
+    try {
+        EncodeDate(2023, 2, 29);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid argument to date encode"));
+    }
+    try {
+        EncodeTime(1, 60, 0, 0);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid argument to time encode"));
+    }
+    const TFormatSettings saved = FormatSettings();
+    SetFormatSettings(TFormatSettings::DaDK());
+    try {
+        EncodeDateTime(2023, 2, 29, 10, 0, 0, 5);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'2023-2-29 10:0:0,5' is not a valid date and time"));
+    }
+    SetFormatSettings(saved);
+    EXPECT_TRUE(IsLeapYear(2000));
+    EXPECT_FALSE(IsLeapYear(1900));
+    EXPECT_TRUE(IsLeapYear(2024));
+    EXPECT_EQ(DaysInAMonth(2024, 2), 29);
+    EXPECT_EQ(DaysInAMonth(2100, 2), 28);
+    EXPECT_EQ(DaysInAYear(2100), 365);
+}
+
+TEST(EncodeDateTest, EveryDayRoundTripsAgainstQDate)
+{
+    // Every day of years 1..9999, against Qt's own calendar.
+    const qint64 qtBase = QDate(1899, 12, 30).toJulianDay();
+    for (qint64 jd = QDate(1, 1, 1).toJulianDay(); jd <= QDate(9999, 12, 31).toJulianDay(); jd += 1) {
+        const QDate q = QDate::fromJulianDay(jd);
+        const TDateTime v = EncodeDate(q.year(), q.month(), q.day());
+        ASSERT_EQ(v, static_cast<double>(jd - qtBase));
+        uint16_t y, m, d, dow;
+        DecodeDateFully(ComposeDateTime(v, 0.999), y, m, d, dow);
+        ASSERT_EQ(QDate(y, m, d), q);
+        ASSERT_EQ(dow, q.dayOfWeek() % 7 + 1);
+    }
+}
+
+TEST(TimeStampTest, NegativeDatesAndRounding)
+{
+    // Before 1899-12-30 the integer part is the day and the fraction's
+    // magnitude the time: -1.25 is 29 December 06:00, -0.25 is 30 December 06:00.
+    EXPECT_TRUE(SameFields(FieldsOf(-1.25), {1899, 12, 29, 6, 0, 0, 0}));
+    EXPECT_TRUE(SameFields(FieldsOf(-0.25), {1899, 12, 30, 6, 0, 0, 0}));
+    const TTimeStamp ts = DateTimeToTimeStamp(-1.25);
+    EXPECT_EQ(ts.Date, DateDelta - 1);
+    EXPECT_EQ(ts.Time, 6 * MSecsPerHour);
+    EXPECT_EQ(TimeStampToDateTime(ts), -1.25);
+    EXPECT_EQ(DateOf(-1.25), -1.0);
+    EXPECT_EQ(TimeOf(-1.25), 0.25);
+    EXPECT_EQ(TimeOf(EncodeDateTime(2024, 3, 1, 18, 0, 0, 0)), 0.75);
+    // Halves of a millisecond round to even.
+    EXPECT_EQ(DateTimeToTimeStamp(2.5 / MSecsPerDay).Time, 2);
+    EXPECT_EQ(DateTimeToTimeStamp(3.5 / MSecsPerDay).Time, 4);
+    EXPECT_EQ(MSecsToTimeStamp(TimeStampToMSecs(ts)).Date, ts.Date);
+    EXPECT_EQ(MSecsToTimeStamp(TimeStampToMSecs(ts)).Time, ts.Time);
+    EXPECT_THROW(TimeStampToDateTime(TTimeStamp{-1, 5}), EConvertError);
+    EXPECT_THROW(TimeStampToDateTime(TTimeStamp{0, 0}), EConvertError);
+    EXPECT_THROW(DateTimeToTimeStamp(std::nan("")), EConvertError);
+    EXPECT_THROW(DateTimeToTimeStamp(INFINITY), EConvertError);
+    uint16_t y, m, d, dow;
+    EXPECT_FALSE(DecodeDateFully(EncodeDate(1, 1, 1) - 1, y, m, d, dow));
+    EXPECT_EQ(y + m + d + dow, 0);
+}
+
+TEST(IncTest, MillisecondExactAlsoBeforeDayZero)
+{
+    // Hour steps across 1899-12-30 land on the same values that encoding gives.
+    const QDateTime start(QDate(1899, 12, 28), QTime(21, 0));
+    TDateTime v = QDateTimeToDateTime(start);
+    for (int i = 1; i <= 100; ++i) {
+        v = IncHour(v, 1);
+        ASSERT_EQ(v, QDateTimeToDateTime(start.addSecs(3600 * i))) << i;
+    }
+    EXPECT_TRUE(SameFields(FieldsOf(IncMilliSecond(-0.0, -1)), {1899, 12, 29, 23, 59, 59, 999}));
+    EXPECT_TRUE(SameFields(FieldsOf(IncMilliSecond(EncodeDateTime(1899, 12, 29, 23, 59, 59, 999), 1)), {1899, 12, 30, 0, 0, 0, 0}));
+    EXPECT_TRUE(SameFields(FieldsOf(IncSecond(-1.25, -3600 * 7)), {1899, 12, 28, 23, 0, 0, 0}));
+    EXPECT_TRUE(SameFields(FieldsOf(IncMinute(45000.5, 90)), FieldsOf(45000.5 + 1.5 / 24)));
+    // IncDay across day zero keeps the time of day.
+    EXPECT_TRUE(SameFields(FieldsOf(IncDay(-2.25, 3)), {1899, 12, 31, 6, 0, 0, 0}));
+    EXPECT_EQ(IncDay(45000.125, 2), 45002.125);
+    EXPECT_TRUE(std::isnan(IncHour(std::nan(""), 1)));
+    // 8784 hourly steps through a leap year end exactly at the next new year.
+    TDateTime t = EncodeDate(2024, 1, 1);
+    for (int i = 0; i < 8784; ++i)
+        t = IncHour(t);
+    EXPECT_EQ(t, EncodeDate(2025, 1, 1));
+}
+
+TEST(CompareDateTimeTest, MillisecondResolution)
+{
+    const TDateTime a = EncodeDateTime(2024, 5, 5, 10, 0, 0, 0);
+    EXPECT_EQ(CompareDateTime(a, a + 0.4 * OneMillisecond), 0);
+    EXPECT_TRUE(SameDateTime(a, a - 0.4 * OneMillisecond));
+    EXPECT_EQ(CompareDateTime(a, a + OneMillisecond), -1);
+    EXPECT_EQ(CompareDateTime(a + OneMillisecond, a), 1);
+    // Across midnight and before day zero the order is chronological.
+    EXPECT_EQ(CompareDateTime(-1.25, -1.75), -1);
+    EXPECT_EQ(CompareDateTime(-0.5, 0.25), 1);
+    EXPECT_EQ(CompareDateTime(-0.25, 0.25), 0);
+    EXPECT_TRUE(SameDate(a, a + 0.4));
+    EXPECT_EQ(CompareDate(a, a + 0.6), -1);
+}
+
+TEST(StartEndTest, MonthsAndYears)
+{
+    const TDateTime v = EncodeDateTime(2024, 2, 17, 8, 0, 0, 0);
+    EXPECT_EQ(StartOfTheMonth(v), EncodeDate(2024, 2, 1));
+    EXPECT_EQ(EndOfTheMonth(v), EncodeDateTime(2024, 2, 29, 23, 59, 59, 999));
+    EXPECT_EQ(StartOfTheYear(v), EncodeDate(2024, 1, 1));
+    EXPECT_EQ(EndOfTheYear(v), EncodeDateTime(2024, 12, 31, 23, 59, 59, 999));
+    EXPECT_EQ(StartOfTheDay(v), EncodeDate(2024, 2, 17));
+    EXPECT_EQ(EndOfTheDay(-1.25), EncodeDateTime(1899, 12, 29, 23, 59, 59, 999));
+    EXPECT_EQ(DaysInMonth(v), 29);
+    EXPECT_EQ(DaysInYear(v), 366);
+    EXPECT_EQ(WeeksInYear(EncodeDate(2020, 6, 1)), 53);
+}
+
+TEST(QtConversionTest, FieldsCarryOver)
+{
+    const QDateTime q(QDate(2024, 2, 29), QTime(13, 5, 9, 7));
+    const TDateTime v = QDateTimeToDateTime(q);
+    EXPECT_EQ(v, EncodeDateTime(2024, 2, 29, 13, 5, 9, 7));
+    EXPECT_EQ(DateTimeToQDateTime(v), q);
+    EXPECT_EQ(DateTimeToQDate(-1.25), QDate(1899, 12, 29));
+    EXPECT_EQ(QDateToDateTime(QDate(1899, 12, 30)), 0.0);
+    const QDateTime utc(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(QDateTimeToDateTime(utc), EncodeDateTime(2024, 7, 1, 12, 0, 0, 0));
+    EXPECT_THROW(QDateTimeToDateTime(QDateTime()), EConvertError);
+    EXPECT_THROW(QDateToDateTime(QDate(10000, 1, 1)), EConvertError);
+    const TDateTime before = QDateTimeToDateTime(QDateTime::currentDateTime());
+    const TDateTime now = Now();
+    EXPECT_LE(MilliSecondsBetween(now, before), 60000);
+    EXPECT_EQ(Date(), DateOf(Date()));
+    EXPECT_LT(Time(), 1.0);
+}
+
+}  // namespace
+}  // namespace kx
