@@ -33,6 +33,13 @@ public:
     using Exception::Exception;
 };
 
+// Integer division or remainder with a zero divisor.
+class EDivByZero : public Exception {
+public:
+    EDivByZero() : Exception(QStringLiteral("Division by zero")) {}
+    using Exception::Exception;
+};
+
 // The silent abort: stops the current operation; the error display does not
 // show it to the user.
 class EAbort : public Exception {
@@ -50,6 +57,12 @@ public:
 
 // A file or folder operation of the operating system failed.
 class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An index into a list or collection lies outside it.
+class EListError : public Exception {
 public:
     using Exception::Exception;
 };
