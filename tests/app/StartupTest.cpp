@@ -18,7 +18,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         TStartup startup([&](const QString& line) { lines << line; });
         startup.InitUnits();
         EXPECT_EQ(startup.Units().Names(),
-                  (QStringList{"FileChangeMonitor", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
+                  (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays"}));
         // Stored vectors and matrices find their classes by name.
