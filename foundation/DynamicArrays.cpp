@@ -153,7 +153,12 @@ void TDoubleAr::AssignFromVariantArray(const QVariant& V)
         const QVariant& e = list[i];
         double d = 0.0;
         bool ok = false;
-        if (e.typeId() == QMetaType::QString)
+        if (!e.isValid())
+            ok = true;  // an empty variant is 0
+        else if (e.typeId() == QMetaType::Bool) {
+            d = e.toBool() ? -1.0 : 0.0;  // True is -1 as a number
+            ok = true;
+        } else if (e.typeId() == QMetaType::QString)
             ok = TryStrToFloat(e.toString(), d);
         else if (e.typeId() != QMetaType::QVariantList && e.canConvert<double>())
             d = e.toDouble(&ok);

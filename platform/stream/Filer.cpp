@@ -1,5 +1,6 @@
 #include "platform/stream/Filer.h"
 
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Extended.h"
 
 #include <bit>
@@ -65,7 +66,11 @@ void TWriter::WriteString(const QString& value)
             break;
         }
     if (!ascii) {
-        WriteUTF8String(value);
+        // Other text in the shorter of its UTF-8 and UTF-16 forms.
+        if (value.toUtf8().size() < value.size() * 2)
+            WriteUTF8String(value);
+        else
+            WriteWideString(value);
         return;
     }
     const QByteArray bytes = value.toLatin1();
@@ -256,14 +261,14 @@ QString TReader::ReadString()
         const int n = Get<uint8_t>(*this);
         QByteArray b(n, Qt::Uninitialized);
         Read(b.data(), n);
-        return QString::fromLatin1(b);
+        return CodePageToString(TCodePage::cp1252, b);
     }
     case vaLString: {
         const int32_t n = Get<int32_t>(*this);
         CheckFits(n, 1, "string length");
         QByteArray b(n, Qt::Uninitialized);
         Read(b.data(), n);
-        return QString::fromLatin1(b);
+        return CodePageToString(TCodePage::cp1252, b);
     }
     case vaWString: {
         const int32_t n = Get<int32_t>(*this);

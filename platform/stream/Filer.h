@@ -82,7 +82,8 @@ public:
     // Integers in the smallest of vaInt8, vaInt16, vaInt32 (vaInt64 beyond Int32).
     void WriteInteger(int64_t value);
     void WriteBoolean(bool value);
-    // ASCII as vaString (up to 255 characters) or vaLString, other text as vaUTF8String.
+    // ASCII as vaString (up to 255 characters) or vaLString; other text as vaUTF8String,
+    // or as vaWString when that is shorter. Single-byte strings read as Windows-1252.
     void WriteString(const QString& value);
     void WriteUTF8String(const QString& value);
     void WriteWideString(const QString& value);

@@ -257,8 +257,9 @@ TEST(DynamicArrays, AssignFromVariantArray)
 {
     TDoubleAr a(3);
     a.Fill(9.0);
-    a.AssignFromVariantArray(QVariantList{1, 2.5, QStringLiteral("4")});
-    EXPECT_EQ(a.AsDynArray(), (std::vector<double>{1.0, 2.5, 4.0}));
+    a.AssignFromVariantArray(QVariantList{1, 2.5, QStringLiteral("4"), true, QVariant()});
+    EXPECT_EQ(a.AsDynArray(), (std::vector<double>{1.0, 2.5, 4.0, -1.0, 0.0}));
+    a.SetCount(3);
     a.AssignFromVariantArray(QVariant(5.0));  // not an array: only cleared
     EXPECT_EQ(a.AsDynArray(), (std::vector<double>(3, 0.0)));
     EXPECT_THROW(a.AssignFromVariantArray(QVariantList{1.0, QStringLiteral("x"), 3.0}), EConvertError);

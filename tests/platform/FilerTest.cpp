@@ -178,15 +178,22 @@ TEST(Filer, FloatsAreReadFromEveryFloatAndIntegerTag)
     EXPECT_TRUE(std::isnan(r.ReadFloat()));
 }
 
-TEST(Filer, NonAsciiTextIsWrittenAsUtf8AndReadBack)
+TEST(Filer, NonAsciiTextTakesTheShorterUnicodeFormAndReadsBack)
 {
     TMemoryStream s;
     TWriter w(s);
     w.WriteString(QStringLiteral("Wärme €"));
+    const qsizetype second = s.Size();
+    w.WriteString(QStringLiteral("熱量"));
     EXPECT_EQ(uint8_t(s.Bytes()[0]), vaUTF8String);
+    EXPECT_EQ(uint8_t(s.Bytes()[second]), vaWString);
+    w.WriteValue(vaString);  // single bytes are Windows-1252 text
+    w.Write("\x02\x80\xe9", 3);
     s.SetPosition(0);
     TReader r(s);
     EXPECT_EQ(r.ReadString(), QStringLiteral("Wärme €"));
+    EXPECT_EQ(r.ReadString(), QStringLiteral("熱量"));
+    EXPECT_EQ(r.ReadString(), QStringLiteral("€é"));
 }
 
 TEST(Filer, BinaryPropertyCarriesPathAndSize)
