@@ -201,6 +201,27 @@ void setZip64Values(TZipHeader& h, uint64_t u, uint64_t c, uint64_t o)
     h.ExtraFieldLength = uint16_t(std::min<qsizetype>(h.ExtraField.size(), 0xFFFF));
 }
 
+// UTF-8 names are written as a Unix host writes them, with the file mode in
+// the high half of the external attributes; unzip would otherwise take an
+// MS-DOS host's names for code page 437 whatever their flag says. Code page
+// 437 names keep the MS-DOS host.
+constexpr uint16_t UnixHost = 3u << 8;
+
+uint32_t unixMode(QFileDevice::Permissions p)
+{
+    uint32_t m = 0100000;
+    if (p & QFileDevice::ReadOwner) m |= 0400;
+    if (p & QFileDevice::WriteOwner) m |= 0200;
+    if (p & QFileDevice::ExeOwner) m |= 0100;
+    if (p & QFileDevice::ReadGroup) m |= 0040;
+    if (p & QFileDevice::WriteGroup) m |= 0020;
+    if (p & QFileDevice::ExeGroup) m |= 0010;
+    if (p & QFileDevice::ReadOther) m |= 0004;
+    if (p & QFileDevice::WriteOther) m |= 0002;
+    if (p & QFileDevice::ExeOther) m |= 0001;
+    return m;
+}
+
 bool isAsciiCaseEqual(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
@@ -1462,8 +1483,11 @@ void TZipFile::Add(const QString& FileName, const QString& ArchiveFileName, uint
     h.UncompressedSize = uint32_t(std::min<int64_t>(fi.size(), Max32));
     h.ExternalAttributes = fi.isWritable() ? 0 : 0x01;
     const QString name = ArchiveFileName.isEmpty() ? fi.fileName() : ArchiveFileName;
-    if (FUTF8Support)
+    if (FUTF8Support) {
         h.Flag |= ZipFlagUTF8;
+        h.MadeByVersion = UnixHost;
+        h.ExternalAttributes |= unixMode(fi.permissions()) << 16;
+    }
     h.FileName = EncodeText(name);
     Add(&src, std::move(h), nullptr);
 }
@@ -1483,8 +1507,11 @@ void TZipFile::Add(QIODevice* Data, const QString& ArchiveFileName, uint16_t Com
     h.CompressionMethod = Compression;
     h.ModifiedDateTime = DateTimeToZipDateTime(QDateTime::currentDateTime());
     h.ExternalAttributes = AExternalAttributes;
-    if (FUTF8Support)
+    if (FUTF8Support) {
         h.Flag |= ZipFlagUTF8;
+        h.MadeByVersion = UnixHost;
+        h.ExternalAttributes |= uint32_t(0100644 & ((AExternalAttributes & 0x01) ? ~0222 : ~0)) << 16;
+    }
     h.FileName = EncodeText(ArchiveFileName);
     Add(Data, std::move(h), nullptr);
 }
