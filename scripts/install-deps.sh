@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
-  python3 unzip fpc
+  python3 zip unzip fpc
 )
 
 missing=()
