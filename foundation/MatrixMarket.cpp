@@ -11,7 +11,9 @@ namespace kx {
 
 namespace {
 
-const char* const MakerSites[] = {"https://www.kalorimax.org", "https://docs.kalorimax.org"};
+// The maker's public sites are not known to this build; reserved example
+// domains keep the line's layout without pointing at somebody else's site.
+const char* const MakerSites[] = {"https://www.qel.example", "https://kalorimax.example"};
 const char* const FormatDescriptionUrl = "https://math.nist.gov/MatrixMarket/formats.html";
 constexpr int LineWidth = 83;
 
