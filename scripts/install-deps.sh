@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
   python3 unzip fpc
+  # flock(1) holds lock files from outside; dbus-daemon gives tests a private session bus
+  util-linux dbus-daemon
 )
 
 missing=()
