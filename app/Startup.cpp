@@ -12,6 +12,8 @@
 #include "foundation/SharedTimer.h"
 #include "foundation/axsRememberAnswer.h"
 #include "foundation/LocInit.h"
+#include "foundation/ProgressBar.h"
+#include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -103,6 +105,13 @@ void TStartup::RegisterFoundation()
     FUnits.Add(QStringLiteral("axsRememberAnswer"), [] { UnregisterRememberAnswer(); });
     RegisterQELDialogsImpl();
     FUnits.Add(QStringLiteral("QELDialogsImpl"), [] { UnregisterQELDialogsImpl(); });
+
+    // The progress windows' registry, the progress bars' allocation log (it
+    // reads the settings) and the status service, created on first use.
+    FUnits.Add(QStringLiteral("ProgressBarInterface"), [] { FinalizeProgressWindowRegistry(); });
+    InitProgressBarUnit();
+    FUnits.Add(QStringLiteral("ProgressBar"), [] { FinalizeProgressBarUnit(); });
+    FUnits.Add(QStringLiteral("ShowStatus"), [] { FreeStatusMsg(); });
 }
 
 void TStartup::InitUnits()

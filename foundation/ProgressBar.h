@@ -145,17 +145,14 @@ QString ProgressBarAllocationLogFile();
 // The number of live bars.
 int ProgressBarsAlive();
 
-// The desktop notification at the end of a long operation, and whether one of
-// the program's own windows is in front (then no toast). Installed at
-// start-up; without a toast hook the toast is only written to the test log.
+// The desktop notification at the end of a long operation (by default
+// ShowToastNotification), and whether one of the program's own windows is in
+// front (then no toast; by default none is: the windows layer installs the
+// question).
 using TProgressBarToastFunc = std::function<void(const QString& Title, const QString& Body)>;
 using TProgramWindowInFrontFunc = std::function<bool()>;
 void SetProgressBarToastHook(TProgressBarToastFunc Hook);
 void SetProgramWindowInFrontHook(TProgramWindowInFrontFunc Hook);
-// Where the allocation log's lines go (the debug logger); without a hook
-// each line is appended to the file at once.
-using TProgressBarLogFunc = std::function<void(const QString& FileName, const QString& Line)>;
-void SetProgressBarLogHook(TProgressBarLogFunc Hook);
 // The millisecond tick count the bars measure intervals with (tests replace it).
 using TTickCountFunc = std::function<uint64_t()>;
 void SetProgressBarTickCountSource(TTickCountFunc Source);

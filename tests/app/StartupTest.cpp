@@ -18,7 +18,8 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         startup.InitUnits();
         EXPECT_EQ(startup.Units().Names(),
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
-                               "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl"}));
+                               "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
+                               "ProgressBarInterface", "ProgressBar", "ShowStatus"}));
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
         ASSERT_NE(QELVerRegOrNil(), nullptr);
