@@ -1,6 +1,6 @@
 #include "foundation/ProgressBar.h"
 
-#include "foundation/KXVerRegDM.h"
+#include "foundation/QELVerRegDm.h"
 #include "foundation/QELDebugLogger.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
@@ -73,14 +73,18 @@ uint64_t tickCount()
                                      .count());
 }
 
+// Settings with their defaults, written when missing; the defaults alone
+// without a settings service.
 bool readRegBoolean(const QString& section, const QString& ident, bool def)
 {
-    return QELVerRegOrNil() ? ReadRegBoolean(section, ident, def, true) : def;
+    TQELVerReg* reg = QELVerRegOrNil();
+    return reg ? reg->AXReadBoolean(section, ident, def, true) : def;
 }
 
 int32_t readRegInteger(const QString& section, const QString& ident, int32_t def)
 {
-    return QELVerRegOrNil() ? ReadRegInteger(section, ident, def, true) : def;
+    TQELVerReg* reg = QELVerRegOrNil();
+    return reg ? reg->AXReadInteger(section, ident, def, true) : def;
 }
 
 int32_t pushInterval()
@@ -489,8 +493,7 @@ void InitProgressBarUnit()
 {
     gCachedInterval = 0;
     QString name;
-    if (QELVerRegOrNil() &&
-        ReadRegBoolean(QStringLiteral("Aerolux"), QStringLiteral("LogProgressBarAllocation"), false, true))
+    if (QELVerRegOrNil() && readRegBoolean(QStringLiteral("Aerolux"), QStringLiteral("LogProgressBarAllocation"), false))
         name = GetTempDirectory() + QStringLiteral("ProgressBarAllocations.csv");
     QMutexLocker lock(&hookLock());
     allocationLogFile() = name;
