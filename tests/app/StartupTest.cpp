@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
+#include "platform/stream/Persistent.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -19,7 +20,9 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         EXPECT_EQ(startup.Units().Names(),
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
-                               "ProgressBarInterface", "ProgressBar", "ShowStatus"}));
+                               "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus"}));
+        // Stored vectors and matrices find their classes by name.
+        EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
         ASSERT_NE(QELVerRegOrNil(), nullptr);
