@@ -13,6 +13,8 @@
 #include "foundation/SharedTimer.h"
 #include "foundation/axsRememberAnswer.h"
 #include "foundation/LocInit.h"
+#include "foundation/ProgressBar.h"
+#include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -107,6 +109,13 @@ void TStartup::RegisterFoundation()
     // Class names read from project streams resolve through the class registry.
     RegisterDynamicArrays();
     FUnits.Add(QStringLiteral("DynamicArrays"), {});
+
+    // The progress windows' registry, the progress bars' allocation log (it
+    // reads the settings) and the status service, created on first use.
+    FUnits.Add(QStringLiteral("ProgressBarInterface"), [] { FinalizeProgressWindowRegistry(); });
+    InitProgressBarUnit();
+    FUnits.Add(QStringLiteral("ProgressBar"), [] { FinalizeProgressBarUnit(); });
+    FUnits.Add(QStringLiteral("ShowStatus"), [] { FreeStatusMsg(); });
 }
 
 void TStartup::InitUnits()
