@@ -51,7 +51,13 @@ function(kx_add_test name)
     set(support kx_testsupport)
   endif()
   target_link_libraries(${name} PRIVATE ${support} ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM ${support})
+  if(ARG_WIDGETS)
+    # Qt Test defines per-target macros (its build and source folders), so
+    # a window test cannot reuse another target's precompiled header.
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/pch_test_ui.h")
+  else()
+    target_precompile_headers(${name} REUSE_FROM ${support})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

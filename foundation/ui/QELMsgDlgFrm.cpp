@@ -276,13 +276,14 @@ void TQELMsgDlgForm::ArrangeControls()
         };
         double ratio = measure();
         // Widen until the text is wider than high, or until widening changes
-        // nothing any more. The monitor's width bounds the search: text with
-        // many hard line breaks never changes its shape.
+        // nothing any more while the text fits the monitor's height. Text
+        // with many hard line breaks never changes its shape: beyond the
+        // monitor's width an unchanged shape ends the search as well.
         const int widest = monitorRect.width();
-        while (ratio <= 1.2 && FClientWidth < widest) {
+        while (ratio <= 1.2) {
             SetClientSize(FClientWidth + 10, FClientHeight);
             const double next = measure();
-            if (next == ratio && h <= heightLimit)
+            if (next == ratio && (h <= heightLimit || FClientWidth >= widest))
                 break;
             ratio = next;
         }

@@ -91,6 +91,25 @@ void DriveModals(std::vector<TModalAction> Actions, int TimeoutMs)
     new TModalDriver(std::move(Actions), TimeoutMs);
 }
 
+TNoModalGuard::TNoModalGuard()
+{
+    auto* timer = new QTimer();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            ADD_FAILURE() << "a window was shown: " << modal->windowTitle().toStdString();
+            forceClose(modal);
+        }
+    });
+    timer->start();
+    FTimer = timer;
+}
+
+TNoModalGuard::~TNoModalGuard()
+{
+    delete FTimer;
+}
+
 QAbstractButton* FindButton(QWidget* Window, const QString& Text)
 {
     if (!Window)

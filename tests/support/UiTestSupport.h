@@ -25,6 +25,19 @@ inline void DriveModal(TModalAction Action, int TimeoutMs = 5000)
     DriveModals({std::move(Action)}, TimeoutMs);
 }
 
+// While it lives, any modal window that appears is a test failure and is
+// closed at once (for calls that must answer without asking).
+class TNoModalGuard {
+public:
+    TNoModalGuard();
+    ~TNoModalGuard();
+    TNoModalGuard(const TNoModalGuard&) = delete;
+    TNoModalGuard& operator=(const TNoModalGuard&) = delete;
+
+private:
+    QObject* FTimer;
+};
+
 // The button of Window whose caption is Text (with or without its "&").
 QAbstractButton* FindButton(QWidget* Window, const QString& Text);
 // Clicks that button; a test failure when there is none.
