@@ -1,6 +1,6 @@
 #include "foundation/ui/DataProtectionPolicyFrm.h"
 
-#include "foundation/KXVerRegDM.h"
+#include "foundation/QELVerRegDm.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/axsDialogs.h"
 
@@ -146,7 +146,7 @@ TDataProtectionPolicyForm::TDataProtectionPolicyForm(QWidget* parent) : TAXBaseF
 bool TDataProtectionPolicyForm::Accepted()
 {
     for (int i = 0; i < kRequired; ++i)
-        if (!ReadRegBoolean(kSection, QString::fromLatin1(kSettings[i]), false, false))
+        if (!QELVerReg()->AXReadBoolean(kSection, QString::fromLatin1(kSettings[i]), false, false))
             return false;
     return true;
 }
@@ -183,7 +183,7 @@ void TDataProtectionPolicyForm::ReadCheckBoxes()
     // Setting the boxes from the settings must not write them back.
     FReading = true;
     for (int i = 0; i < 4; ++i)
-        cbAccept[i]->setChecked(ReadRegBoolean(kSection, QString::fromLatin1(kSettings[i]), false, false));
+        cbAccept[i]->setChecked(QELVerReg()->AXReadBoolean(kSection, QString::fromLatin1(kSettings[i]), false, false));
     FReading = false;
 }
 
@@ -193,7 +193,7 @@ void TDataProtectionPolicyForm::AcceptChange(QCheckBox* Sender)
         return;
     for (int i = 0; i < 4; ++i)
         if (cbAccept[i] == Sender)
-            WriteRegBoolean(kSection, QString::fromLatin1(kSettings[i]), Sender->isChecked());
+            QELVerReg()->AXWriteBoolean(kSection, QString::fromLatin1(kSettings[i]), Sender->isChecked());
     UpdateControls();
 }
 
@@ -208,7 +208,7 @@ void TDataProtectionPolicyForm::UpdateControls()
 void TDataProtectionPolicyForm::NextButtonClick(QPushButton* Sender)
 {
     if (Sender == OkButton) {
-        WriteRegBoolean(kSection, QStringLiteral("AllowUploadStatistics"), cbAccept[3]->isChecked());
+        QELVerReg()->AXWriteBoolean(kSection, QStringLiteral("AllowUploadStatistics"), cbAccept[3]->isChecked());
         if (FormCloseQuery())
             done(QDialog::Accepted);
         return;

@@ -1,6 +1,6 @@
 #include "foundation/ui/QELFormState.h"
 
-#include "foundation/KXVerRegDM.h"
+#include "foundation/QELVerRegDm.h"
 #include "foundation/ui/QELUiUtils.h"
 #include "platform/rtl/NumFormat.h"
 
@@ -42,10 +42,10 @@ void TQELFormState::Restore(const QString& Section)
     const QString key = Key(Section);
     const int32_t ppi = FFrm->logicalDpiY();
     // A state saved at another scaling would put the window at a wrong size.
-    if (ReadRegInteger(key, QStringLiteral("PixelsPerInch"), ppi, false) != ppi)
+    if (QELVerReg()->AXReadInteger(key, QStringLiteral("PixelsPerInch"), ppi, false) != ppi)
         return;
-    ReadRegInteger(key, QStringLiteral("Flags"), 0, false);  // no counterpart in the window system
-    const QString normalPos = ReadRegString(key, QStringLiteral("NormalPos"), QString(), false);
+    QELVerReg()->AXReadInteger(key, QStringLiteral("Flags"), 0, false);  // no counterpart in the window system
+    const QString normalPos = QELVerReg()->AXReadString(key, QStringLiteral("NormalPos"), QString(), false);
     if (normalPos.isEmpty())
         return;
     const QStringList parts = normalPos.split(QLatin1Char(','));
@@ -81,7 +81,7 @@ void TQELFormState::Restore(const QString& Section)
             FFrm->move(work.left() + work.width() / 2 - w / 2, work.top() + work.height() / 2 - h / 2);
         }
     }
-    const int32_t show = ReadRegInteger(key, QStringLiteral("ShowCmd"), kShowNormal, false);
+    const int32_t show = QELVerReg()->AXReadInteger(key, QStringLiteral("ShowCmd"), kShowNormal, false);
     Qt::WindowStates state = FFrm->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (show == kShowMinimized || show == kShowMinNoActive)
         state |= Qt::WindowMinimized;
@@ -107,21 +107,21 @@ void TQELFormState::Save(const QString& Section)
     }
     const bool normal = !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QRect r = (normal ? FFrm->geometry() : FFrm->normalGeometry()).translated(-PrimaryWorkArea().topLeft());
-    WriteRegInteger(key, QStringLiteral("Flags"), flags);
-    WriteRegString(key, QStringLiteral("NormalPos"),
+    QELVerReg()->AXWriteInteger(key, QStringLiteral("Flags"), flags);
+    QELVerReg()->AXWriteString(key, QStringLiteral("NormalPos"),
                    QStringLiteral("%1,%2,%3,%4")
                        .arg(r.left())
                        .arg(r.top())
                        .arg(r.left() + r.width())
                        .arg(r.top() + r.height()));
-    WriteRegInteger(key, QStringLiteral("ShowCmd"), show);
-    WriteRegInteger(key, QStringLiteral("PixelsPerInch"), FFrm->logicalDpiY());
-    WriteRegInteger(key, QStringLiteral("ViewCount"), ViewCount(Section) + 1);
+    QELVerReg()->AXWriteInteger(key, QStringLiteral("ShowCmd"), show);
+    QELVerReg()->AXWriteInteger(key, QStringLiteral("PixelsPerInch"), FFrm->logicalDpiY());
+    QELVerReg()->AXWriteInteger(key, QStringLiteral("ViewCount"), ViewCount(Section) + 1);
 }
 
 int32_t TQELFormState::ViewCount(const QString& Section) const
 {
-    return ReadRegInteger(Key(Section), QStringLiteral("ViewCount"), 0, false);
+    return QELVerReg()->AXReadInteger(Key(Section), QStringLiteral("ViewCount"), 0, false);
 }
 
 void RestoreFormState(const QString& Name, QWidget* Control, const QString& Section)

@@ -162,6 +162,9 @@ TStatusMsgForm::TStatusMsgForm()
             s->bustepClick();
     });
 
+    connect(bustep, &QPushButton::pressed, this, [this] { FStepLatched = true; });
+    connect(buContinue, &QPushButton::pressed, this, [this] { FContinueLatched = true; });
+
     FLabel = std::make_unique<TLabelAdapter>(Label1);
     FBar = std::make_unique<TBarAdapter>(statusProgressBar);
     qApp->installEventFilter(this);
@@ -260,18 +263,21 @@ void TStatusMsgForm::RedrawMainForm()
 
 TStepInput TStatusMsgForm::PollStepInput()
 {
-    if (FF7Down)
-        return TStepInput::siF7Down;
-    if (bustep->isDown())
-        return TStepInput::siStepPressed;
-    if (buContinue->isDown())
-        return TStepInput::siContinuePressed;
-    return TStepInput::siNone;
+    TStepInput input = TStepInput::siNone;
+    if (FF7Down || FF7Latched)
+        input = TStepInput::siF7Down;
+    else if (bustep->isDown() || FStepLatched)
+        input = TStepInput::siStepPressed;
+    else if (buContinue->isDown() || FContinueLatched)
+        input = TStepInput::siContinuePressed;
+    FF7Latched = FStepLatched = FContinueLatched = false;
+    return input;
 }
 
 void TStatusMsgForm::ClearStepPressed()
 {
     bustep->setDown(false);
+    FStepLatched = false;
 }
 
 void TStatusMsgForm::Sleep(int Milliseconds)
@@ -286,8 +292,10 @@ bool TStatusMsgForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(Event);
-        if (key->key() == Qt::Key_F7 && !key->isAutoRepeat())
+        if (key->key() == Qt::Key_F7 && !key->isAutoRepeat()) {
             FF7Down = Event->type() == QEvent::KeyPress;
+            FF7Latched = FF7Latched || FF7Down;
+        }
     }
     return QDialog::eventFilter(Watched, Event);
 }

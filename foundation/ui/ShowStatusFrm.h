@@ -68,6 +68,10 @@ private:
     std::unique_ptr<IStatusLabel> FLabel;
     std::unique_ptr<IStatusProgressBar> FBar;
     bool FF7Down = false;
+    // Presses since the last check: a short click between two checks counts.
+    bool FF7Latched = false;
+    bool FStepLatched = false;
+    bool FContinueLatched = false;
 };
 
 // The windows layer's factory for SetStatusWindowFactory.
