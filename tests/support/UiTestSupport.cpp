@@ -46,7 +46,14 @@ private:
                 FDone = modal;
                 FClock.restart();
                 TModalAction action = FActions[FNext++];
-                action(modal);
+                // Run from a timer of its own: the action may open a nested
+                // modal window, and Qt does not fire this timer again until its
+                // handler has returned.
+                QPointer<QWidget> target = modal;
+                QTimer::singleShot(0, [action, target] {
+                    if (target)
+                        action(target.data());
+                });
                 return;
             }
             if (FClock.elapsed() > FTimeoutMs) {
