@@ -101,6 +101,7 @@ TStatusMsgForm::TStatusMsgForm()
     setObjectName(QStringLiteral("StatusMsg"));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
+    f.setBold(false);  // explicitly: the texts inside the bold group boxes stay normal
     setFont(f);
     QFont bold = f;
     bold.setBold(true);
