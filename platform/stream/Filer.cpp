@@ -1,6 +1,7 @@
 #include "platform/stream/Filer.h"
 
 #include "platform/stream/TypInfo.h"
+#include "platform/stream/ColorIdents.h"
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Extended.h"
@@ -438,6 +439,11 @@ void TWriter::WriteProperty(const TPersistent& instance, const TPropInfo& prop)
     switch (prop.Kind) {
     case TPropKind::pkInteger: {
         const int64_t v = prop.GetOrd(instance);
+        QString ident;
+        if (prop.ColorIdents && ColorToIdent(int32_t(v), ident)) {
+            WriteIdent(ident);
+            break;
+        }
         // 32-bit unsigned values keep their bit pattern in a 32-bit integer, as the
         // original platform's ordinal properties do.
         WriteInteger(prop.MaxValue == int64_t(UINT32_MAX) ? int64_t(int32_t(uint32_t(v))) : v);
@@ -662,6 +668,12 @@ void TReader::ReadPropValue(TPersistent& instance, const TPropInfo& prop)
 {
     switch (prop.Kind) {
     case TPropKind::pkInteger: {
+        if (prop.ColorIdents && NextValue() == vaIdent) {
+            int32_t c = 0;
+            if (!IdentToColor(ReadIdent(), c)) PropValueError();
+            prop.SetOrd(instance, prop.MaxValue == int64_t(UINT32_MAX) ? int64_t(uint32_t(c)) : c);
+            return;
+        }
         int64_t v = ReadInt64();
         // A 32-bit unsigned value may come as the bit pattern of a negative Int32.
         if (prop.MaxValue == int64_t(UINT32_MAX) && v < 0 && v >= INT32_MIN) v += int64_t(1) << 32;

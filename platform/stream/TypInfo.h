@@ -179,6 +179,7 @@ struct TPropInfo {
     int64_t MinValue = 0, MaxValue = 0;  // the range of an integer type
     std::optional<int64_t> Default;      // ordinals: omitted when equal
     bool StoredFlag = true;
+    bool ColorIdents = false;  // a colour: named colours travel as identifiers
     std::function<bool(const TPersistent&)> StoredFn;
     // Renamed identifiers of enumerations: old name -> value.
     std::vector<std::pair<QString, int32_t>> OldNames;
@@ -246,6 +247,14 @@ public:
     TPropModifier& Stored(bool (T::*rule)() const)
     {
         FInfo.StoredFn = [rule](const TPersistent& o) { return (static_cast<const T&>(o).*rule)(); };
+        return *this;
+    }
+    // A colour number (0x00BBGGRR or a system colour): written as the original
+    // platform's colour identifier when it has one (clRed), read from either form.
+    TPropModifier& Color()
+    {
+        if (FInfo.Kind != TPropKind::pkInteger) throw Exception(QStringLiteral("Colours are integers: %1").arg(FInfo.Name));
+        FInfo.ColorIdents = true;
         return *this;
     }
     // Identifiers that older versions wrote for values of an enumeration.
