@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace kx {
@@ -259,8 +260,12 @@ TTimeValue* TTimeValue::WeeklyMeans(TDateTime TimeBegin, TDateTime TimeEnd, TInt
     const TDayTable sums = HourlySumsByDay(*this, std::trunc(TimeBegin), std::trunc(TimeEnd));
     TDayTable profiles;
     TDateTime p = TimeBegin;
+    TDateTime previous = -std::numeric_limits<double>::infinity();
     while (p < TimeEnd) {
         p = MonthStartKeepingMinutes(p);
+        // A stepper shorter than a month would lead back to the same month start.
+        if (!(p > previous)) break;
+        previous = p;
         const TDateTime pe = lengthFunc(p, 1);
         if (!(pe > p)) break;
         for (int i = 0; i < 7; ++i) {
