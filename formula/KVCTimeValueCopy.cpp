@@ -204,8 +204,9 @@ void TTimeValue::CopyDayByWeek(const TTimeValue& work, TDateTime Day, int direct
         const int second = week == 1 ? 2 : (week == 52 ? 1 : (weekday >= 5 ? 1 : 52));
         const double day = std::trunc(Day);
         double lo = std::ceil(tf), hi = std::floor(tl);
+        // This search starts next to Day (its first probe is Day + 1 + direction).
         if (direction > 0)
-            lo = std::max(lo, day + 1);
+            lo = std::max(lo, day + 2);
         else
             hi = std::min(hi, day);
         found = FindWeekDay(second, weekday, lo, hi, direction, s);
