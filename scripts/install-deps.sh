@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
   python3 unzip fpc
+  # the HTTPS tests run a local openssl s_server with a throw-away certificate
+  openssl
 )
 
 missing=()
