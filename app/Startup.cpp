@@ -5,7 +5,10 @@
 #include "foundation/FileChangeMonitor.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
+#include "foundation/QELDebugLogger.h"
 #include "foundation/QELDialogsImpl.h"
+#include "foundation/QELFileLock.h"
+#include "foundation/QELFileUtils.h"
 #include "foundation/SharedTimer.h"
 #include "foundation/axsRememberAnswer.h"
 #include "foundation/LocInit.h"
@@ -58,11 +61,23 @@ TStartup::~TStartup()
 
 void TStartup::RegisterFoundation()
 {
+    // Each run of the executable begins with an empty test log.
+    try {
+        DeleteTestLog();
+    } catch (const Exception& e) {
+        FSink(QStringLiteral("Error: ") + e.Message());
+    }
     // Finalised last: the file-watcher thread and the shared timers (both
     // created on first use) outlive every other unit.
     FUnits.Add(QStringLiteral("FileChangeMonitor"), [] {
         StopFileInfoThread();
         FinalizeSharedTimers();
+    });
+    // Before the timers stop: the cleaner's last pass and the debug logger's
+    // last buffered lines.
+    FUnits.Add(QStringLiteral("QELFileUtils"), [] {
+        FinalizeFileCleanUp();
+        FinalizeDebugLogger();
     });
     FVerReg = std::make_unique<TKXVerRegUnit>();
     FUnits.Add(QStringLiteral("KXVerRegDM"), [this] { FVerReg.reset(); });

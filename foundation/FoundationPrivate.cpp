@@ -1,13 +1,18 @@
 #include "foundation/FoundationPrivate.h"
 
+#include "foundation/QELFileLock.h"
+
 
 namespace kx::foundation_private {
 
 void TestLog(const QString& line)
 {
-    // The test log is written by the file-lock unit; until it is linked in here
-    // the lines are dropped, which is what the test log does when it is off.
-    (void)line;
+    // Callers are timers, watchers and finalisers that must go on whatever
+    // happens to their diagnostics, so a line that cannot be written is dropped.
+    try {
+        WriteDebugLog(line);
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace kx::foundation_private

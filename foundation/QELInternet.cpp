@@ -8,11 +8,11 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <atomic>
+#include <exception>
 #include <condition_variable>
 #include <mutex>
 
@@ -64,14 +64,6 @@ TConnectivityState& state()
     return s;
 }
 
-QString md5Hex(QIODevice& stream)
-{
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    stream.seek(0);
-    hash.addData(&stream);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 bool proxyConfigured()
 {
     for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
@@ -103,6 +95,7 @@ struct TDownload {
     long Status = 0;
     int64_t Size = 0;
     double Position = 0;
+    std::exception_ptr Error;
 
     bool Begin()
     {
@@ -148,10 +141,10 @@ struct TDownload {
                 bool abort = false;
                 try {
                     (*d->OnProgress)(d->Position, d->Size, abort);
-                } catch (const std::exception& e) {
-                    TestLog(QStringLiteral("[EMPTY_EXCEPTION_HANDLER] DownloadFile ExceptionMsg: ")
-                            + QString::fromUtf8(e.what()));
-                    abort = true;
+                } catch (...) {
+                    // The caller's own error goes back to the caller.
+                    d->Error = std::current_exception();
+                    return 0;
                 }
                 if (abort) {
                     d->Aborted = true;
@@ -266,6 +259,10 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     const foundation_private::TCurlLoopResult r =
         foundation_private::RunCurlTransfer(h.Multi, easy, 30000, [&s] { return s.Stop.load(); });
 
+    if (d.Error) {
+        d.File.close();
+        std::rethrow_exception(d.Error);
+    }
     if (d.Aborted) {
         TestLog(QStringLiteral("DownloadFile: Download was aborted"));
         d.File.close();
@@ -273,9 +270,10 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     }
     bool ok = r.End == foundation_private::TCurlLoopEnd::Done && r.Code == CURLE_OK;
     if (!d.StatusSeen && !ok) {
-        TestLog(Format(QStringLiteral("InternetOpenURL failed for %s (%d)"),
-                       {shownUrl, r.End == foundation_private::TCurlLoopEnd::Done ? int(r.Code)
-                                                                                 : int(CURLE_OPERATION_TIMEDOUT)}));
+        const CURLcode code = r.End == foundation_private::TCurlLoopEnd::Done      ? r.Code
+                              : r.End == foundation_private::TCurlLoopEnd::Stopped ? CURLE_ABORTED_BY_CALLBACK
+                                                                                   : CURLE_OPERATION_TIMEDOUT;
+        TestLog(Format(QStringLiteral("InternetOpenURL failed for %s (%d)"), {shownUrl, int(code)}));
         return false;
     }
     if (ok && !d.BodyBegun)
@@ -319,7 +317,7 @@ bool CheckConnectedToInternet()
             QFile f(localFile);
             if (!f.open(QIODevice::ReadOnly))
                 throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(localFile, f.errorString()));
-            result = md5Hex(f) == expected;
+            result = StreamMD5Hex(f) == expected;
         }
     }
     TestLog(QStringLiteral("IsConnectedToInternet Result=") + (result ? QStringLiteral("YES") : QStringLiteral("NO")));
@@ -372,8 +370,7 @@ void TIsConnectedThread::Execute()
                 return;
         }
     } catch (const std::exception& e) {
-        TestLog(QStringLiteral("[EMPTY_EXCEPTION_HANDLER] TIsConnectedThread.Execute ExceptionMsg: ")
-                + QString::fromUtf8(e.what()));
+        LogSwallowedException(QStringLiteral("TIsConnectedThread.Execute"), e);
     } catch (...) {
         TestLog(QStringLiteral("[EMPTY_EXCEPTION_HANDLER] TIsConnectedThread.Execute ExceptionMsg: unknown error"));
     }

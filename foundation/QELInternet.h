@@ -23,7 +23,7 @@ using TDownloadProgressEvent = std::function<void(double Position, int64_t Size,
 
 // Downloads URL into LocalFile (replaced). True only when a 2xx answer's body
 // was stored completely; failures go to the test log. An aborted download
-// leaves its partial file.
+// leaves its partial file; an error raised by OnProgress goes to the caller.
 bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadProgressEvent& OnProgress = {},
                   uint32_t Flags = INTERNET_FLAG_RELOAD);
 

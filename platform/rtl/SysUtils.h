@@ -33,6 +33,13 @@ public:
     using Exception::Exception;
 };
 
+// Integer division or remainder with a zero divisor.
+class EDivByZero : public Exception {
+public:
+    EDivByZero() : Exception(QStringLiteral("Division by zero")) {}
+    using Exception::Exception;
+};
+
 // The silent abort: stops the current operation; the error display does not
 // show it to the user.
 class EAbort : public Exception {

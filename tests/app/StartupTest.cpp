@@ -17,7 +17,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         TStartup startup([&](const QString& line) { lines << line; });
         startup.InitUnits();
         EXPECT_EQ(startup.Units().Names(),
-                  (QStringList{"FileChangeMonitor", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
+                  (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl"}));
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);

@@ -8,8 +8,12 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <map>
+#include <cstdio>
 #include <mutex>
 
 namespace kx::test {
@@ -261,6 +265,51 @@ TEST_F(DownloadTest, AbortAndFailures)
     EXPECT_FALSE(DownloadFile(Server.Url("/stall?size=100&sec=0"), Target));
     // Only HTTP and HTTPS are fetched.
     EXPECT_FALSE(DownloadFile("file:///etc/hostname", Target));
+}
+
+// ---- test-log lines ------------------------------------------------------------------
+
+KX_TEST_CHILD(connectivityLog)
+{
+    DeleteTestLog();
+    SetAXReadStringHook([](const QString&, const QString&, const QString& d, bool) { return d; });
+    SetConnectedStateProbe([] { return false; });
+    IsConnectedToInternet();
+    IsConnectedToInternet();  // remembered: no check, no line
+    ResetConnectivityCheck();  // a finalised library would end the downloads at once
+    const QString target = NewTempFolder("dl") + "/f.bin";
+    DownloadFile(args.value(0), target);
+    DownloadFile("http://user:secret@127.0.0.1:1/x", target);
+    std::printf("TARGET=%s\n", qPrintable(target));
+    return 0;
+}
+
+TEST(ConnectivityLog, LinesOfACheckWithoutConnectionAndOfFailedDownloads)
+{
+    LocalHttpServer server;
+    ASSERT_NE(server.Port(), 0);
+    const QString dir = NewTempFolder("testlog");
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    const QString log = dir + "/" + QFileInfo(ExecutableFileName()).completeBaseName() + ".testlog.txt";
+    const QString url = server.Url("/status/404");
+    qputenv("KX_TESTLOG_DIR", QFile::encodeName(dir));
+    std::unique_ptr<QProcess> child(StartChild("connectivityLog", {url}));
+    qunsetenv("KX_TESTLOG_DIR");
+    ASSERT_TRUE(ChildSucceeded(*child));
+    const QString target = QRegularExpression("TARGET=(\\S+)").match(QString::fromUtf8(child->readAll())).captured(1);
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << log.toStdString();
+    const QString all = QString::fromUtf8(f.readAll());
+    QStringList texts;
+    for (const QString& line : all.split("\r\n", Qt::SkipEmptyParts))
+        texts << line.section('\t', 2);
+    EXPECT_EQ(texts, (QStringList{"IsConnectedToInternet 1", "IsConnectedToInternetForceOnline: FALSE",
+                                  "IsConnectedToInternet Result=NO",
+                                  "DownloadFile: " + url + " answered with HTTP status 404",
+                                  "Download from URL: " + url + " to local file: " + target + " failed",
+                                  "InternetOpenURL failed for http://user:***@127.0.0.1:1/x (7)"}));
+    EXPECT_FALSE(all.contains("secret"));
 }
 
 }  // namespace

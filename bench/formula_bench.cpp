@@ -1,0 +1,66 @@
+// Compile time and evaluation time per call of typical formulas.
+#include "formula/ArtFormula.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace kx;
+
+namespace {
+
+struct Setup {
+    TArtFormula f;
+    double x = 3, y = 4;
+    Setup()
+    {
+        f.AddUserFunction("PRICE", 0, [this](TFormulaCalc&) { return NumberItem(x); });
+        f.AddUserFunction("LOAD", 1, [this](TFormulaCalc& c) { return NumberItem(y * c.ItemN(0)); });
+    }
+};
+
+const char* const kFormulas[] = {
+    "PRICE*2,5+LOAD(0,5)/3-1",
+    "IF(PRICE>2;PRICE*LOAD(1);0)",
+    "MAX(PRICE;LOAD(1);2,5)",
+    "(PRICE>1)&(PRICE<10)|(LOAD(1)=4)",
+};
+
+void BM_Compile(benchmark::State& state)
+{
+    Setup s;
+    const QString text = QString::fromLatin1(kFormulas[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.f.Compile(text));
+    state.SetLabel(kFormulas[state.range(0)]);
+}
+BENCHMARK(BM_Compile)->DenseRange(0, 3);
+
+void BM_Evaluate(benchmark::State& state)
+{
+    Setup s;
+    s.f.Compile(QString::fromLatin1(kFormulas[state.range(0)]));
+    double sum = 0;
+    for (auto _ : state) {
+        s.x += 1e-9;
+        sum += s.f.ComputeN();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetLabel(kFormulas[state.range(0)]);
+}
+BENCHMARK(BM_Evaluate)->DenseRange(0, 3);
+
+void BM_EvaluateWithVariables(benchmark::State& state)
+{
+    TArtFormula f;
+    const QStringList vars{"A", "B"};
+    f.Compile("A*B+A/2-B", 2, &vars);
+    TCalcArray vals{NumberItem(1), NumberItem(2)};
+    double sum = 0;
+    for (auto _ : state) {
+        vals[0].data += 1;
+        sum += f.ComputeN(2, &vals);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_EvaluateWithVariables);
+
+}  // namespace

@@ -1,0 +1,694 @@
+#include "formula/ArtFormula.h"
+
+#include "formula/FormulaFunctions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+
+#include <cstring>
+
+namespace kx {
+
+namespace {
+
+struct TFormulaTexts {
+    QString msg[kmCount];
+    QString err[ER_FORWARD + 1];
+};
+
+const char* const kMessageKeys[kmCount] = {
+    "cGetVarValueNotSet", "cGetVarsCountorGetVarValuenotset", "cReturnsZeroVars", "cDoesNotExists",
+    "cVariable",          "cAlreadyExists",                   "cFunction",        "cAlreadyDefined",
+    "cUserFunction",      "cConstant",                        "cWrongbytecode",
+};
+const char* const kMessageDefaults[kmCount] = {
+    "GetVarValue not set!", "GetVarsCount or GetVarValue not set!", "returns zero vars!", "does not exists",
+    "Variable",             "already exists",                       "Function",           "already defined",
+    "User Function",        "Constant",                             "Wrong bytecode!",
+};
+const char* const kErrorDefaults[ER_FORWARD + 1] = {
+    "Ok",           "Illegal character", "Unknown identifier",    "\")\" expected",
+    "\"(\" expected", "Syntax error",    "Variable not used",     "Not enough parameters",
+    "Identifier already defined", "Unsatisfied forward declaration",
+};
+
+TFormulaTexts& Texts()
+{
+    static TFormulaTexts t = [] {
+        TFormulaTexts d;
+        for (int i = 0; i < kmCount; ++i)
+            d.msg[i] = QString::fromLatin1(kMessageDefaults[i]);
+        for (int i = 0; i <= ER_FORWARD; ++i)
+            d.err[i] = QString::fromLatin1(kErrorDefaults[i]);
+        return d;
+    }();
+    return t;
+}
+
+// The 29 constants every component starts with; they are text macros.
+const char* const kConstants[][2] = {
+    {"FALSE", "0"},       {"TRUE", "1"},        {"DIV", "\\"},         {"MOD", "%"},
+    {"AND", "&"},         {"OR", "|"},          {"NOT", "!"},          {"BAND", "&&"},
+    {"BOR", "||"},        {"BNOT", "!!"},       {"SHR", "<<"},         {"SHL", ">>"},
+    {"BEGIN", "BLOCK("},  {"END", ")"},         {"ENDD", "))"},        {"VAR", "DEFINES("},
+    {"THEN", ",BLOCK("},  {"ELSE", "),BLOCK("}, {"ENDIF", "),0)"},     {"WHILE", "LOOP("},
+    {"DO", ",BLOCK("},    {"WEND", "))"},       {"FOR", "SERIES("},    {"NEXT", "))"},
+    {"REPEAT", "TILL(BLOCK("}, {"UNTIL", "),"}, {"LN", "LOG"},         {"PROCEDURE", "SUB"},
+    {"FUNCTION", "SUB"},
+};
+
+bool SameName(const QString& a, const QString& b, bool caseSensitive)
+{
+    if (a.size() != b.size())
+        return false;
+    if (caseSensitive)
+        return a == b;
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = p[i].unicode(), y = q[i].unicode();
+        if (x >= 'a' && x <= 'z')
+            x = char16_t(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+int32_t ReadInt32(const char16_t* c)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 16));
+}
+
+// Nested subroutine calls; deeper recursion is reported instead of
+// exhausting the machine stack.
+constexpr int kMaxCallDepth = 10000;
+thread_local int tCallDepth = 0;
+
+}  // namespace
+
+QString FormulaMessageText(TFormulaMessage m) { return Texts().msg[m]; }
+QString FormulaErrorText(TFormulaError e) { return Texts().err[e]; }
+
+QString UpperCaseAscii(const QString& s)
+{
+    QString r = s;
+    for (QChar& ch : r)
+        if (ch.unicode() >= 'a' && ch.unicode() <= 'z')
+            ch = QChar(char16_t(ch.unicode() - 32));
+    return r;
+}
+
+QString UpperCaseUnits(const QString& s)
+{
+    QString r = s;
+    for (QChar& ch : r)
+        ch = ch.toUpper();
+    return r;
+}
+
+TFormulaStack::TFormulaStack(int capacity, TArtFormula* parent) : FParent(parent)
+{
+    data.reserve(static_cast<size_t>(capacity));
+}
+
+char16_t TFormulaStack::Pop()
+{
+    if (data.empty())
+        return 0;
+    const char16_t c = data.back();
+    data.pop_back();
+    return c;
+}
+
+QString TFormulaStack::PopEx()
+{
+    if (data.empty())
+        return QString(QChar(char16_t(0)));
+    const char16_t op = data.back();
+    int units = 1;
+    if (op == fc::Sub || op == fc::Builtin || op == fc::UserFunc)
+        units = 3;
+    else if (op == fc::ModuleCall)
+        units = 4;
+    units = std::min<int>(units, Num());
+    QString r;
+    for (int i = 0; i < units; ++i)
+        r.append(QChar(Pop()));
+    return r;
+}
+
+TArtFormula::TArtFormula(QObject* AOwner) : QObject(AOwner), S(200, this), C(200, this), pformula(&formula)
+{
+    input = QString(QChar(char16_t(0)));
+    for (const auto& c : kConstants)
+        AddUserConstant(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
+    MyArtFormatSettings = FormatSettings();
+    MyArtFormatSettings.DecimalSeparator = QLatin1Char('.');
+}
+
+TArtFormula::~TArtFormula() = default;
+
+QString TArtFormula::FunctionName() const { return FLastFunction ? FLastFunction->name : QString(); }
+
+// --- Symbols ---------------------------------------------------------------
+
+int TArtFormula::FindConst(const QString& upperName) const { return constIndex.value(upperName, -1); }
+
+PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
+                                        PDefArray defval, bool ismodule, bool replace)
+{
+    const QString up = UpperCaseAscii(name);
+    const TFormulaTexts& t = Texts();
+    if (FindConst(up) >= 0)
+        throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                               t.msg[kmAlreadyDefined]);
+    FTableItem* e = nullptr;
+    const int b = FindBuiltinFunction(up);
+    if (b >= 0) {
+        if (!replace)
+            throw FormulaException(t.msg[kmFunction] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                                   t.msg[kmAlreadyDefined]);
+        e = &BuiltinFunctions()[static_cast<size_t>(b)];
+    } else {
+        const auto it = userfuncIndex.constFind(up);
+        if (it != userfuncIndex.constEnd()) {
+            if (!replace)
+                throw FormulaException(t.msg[kmUserFunction] + QStringLiteral(" \"") + name +
+                                       QStringLiteral("\" ") + t.msg[kmAlreadyDefined]);
+            e = userfunc[static_cast<size_t>(*it)].get();
+        } else {
+            userfunc.push_back(std::make_unique<FTableItem>());
+            e = userfunc.back().get();
+            userfuncIndex.insert(up, static_cast<int>(userfunc.size() - 1));
+        }
+    }
+    e->name = up;
+    e->paramcount = paramcount;
+    e->fun = std::move(fun);
+    e->defvalues = std::move(defval);
+    e->module = ismodule;
+    return e;
+}
+
+PTableItem TArtFormula::AddModuleFunction(PTableItem module, const QString& name, int paramcount,
+                                          pformulafunction fun, bool ismodule, bool replace)
+{
+    const QString up = UpperCaseAscii(name);
+    const TFormulaTexts& t = Texts();
+    if (FindConst(up) >= 0)
+        throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                               t.msg[kmAlreadyDefined]);
+    FTableItem* e = nullptr;
+    for (auto& m : module->funs)
+        if (m->name == up) {
+            if (!replace)
+                throw FormulaException(t.msg[kmFunction] + QStringLiteral(" \"") + name +
+                                       QStringLiteral("\" ") + t.msg[kmAlreadyDefined]);
+            e = m.get();
+        }
+    if (!e) {
+        module->funs.push_back(std::make_unique<FTableItem>());
+        e = module->funs.back().get();
+    }
+    e->name = up;
+    e->paramcount = paramcount;
+    e->fun = std::move(fun);
+    e->module = ismodule;
+    return e;
+}
+
+void TArtFormula::AddUserConstant(const QString& name, const QString& value, bool test)
+{
+    const QString up = UpperCaseAscii(name);
+    const int idx = FindConst(up);
+    if (idx >= 0) {
+        if (FProgram && !test) {
+            ConstTable[static_cast<size_t>(idx)].value = value;
+            return;
+        }
+        const TFormulaTexts& t = Texts();
+        throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
+                               t.msg[kmAlreadyDefined]);
+    }
+    if (test)
+        return;
+    ConstTable.push_back({up, value});
+    constIndex.insert(up, static_cast<int>(ConstTable.size() - 1));
+}
+
+void TArtFormula::MyConst(QStringList& SL) const
+{
+    for (const TConstItem& c : ConstTable)
+        SL.append(c.name);
+}
+
+// --- Variables -------------------------------------------------------------
+
+TArtSubFormula* TArtFormula::FindVarIn(const QString& name, int& index) const
+{
+    auto search = [&](const TArtSubFormula* f) {
+        for (qsizetype i = 0; i < f->varnames.size(); ++i)
+            if (SameName(f->varnames[i], name, CaseSensitive))
+                return static_cast<int>(i);
+        return -1;
+    };
+    index = search(pformula);
+    if (index >= 0)
+        return pformula;
+    if (pformula != &formula) {
+        index = search(&formula);
+        if (index >= 0)
+            return const_cast<TArtSubFormula*>(&formula);
+    }
+    return nullptr;
+}
+
+int TArtFormula::FindVar(const QString& name) const
+{
+    int index = -1;
+    FindVarIn(name, index);
+    return index;
+}
+
+void TArtFormula::AddVar(const QString& name, const TCalcItem& value)
+{
+    int index = -1;
+    if (FindVarIn(name, index)) {
+        const TFormulaTexts& t = Texts();
+        throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                               t.msg[kmAlreadyExists]);
+    }
+    // A name searched in vain during a subroutine run ends in the global formula.
+    TArtSubFormula* f = &formula;
+    while (f->varnames.size() < static_cast<qsizetype>(f->values.size()))
+        f->varnames.append(QString());
+    f->values.resize(static_cast<size_t>(f->varnames.size()));
+    f->varnames.append(name);
+    f->values.push_back(value);
+}
+
+void TArtFormula::SetVar(const QString& name, const TCalcItem& value)
+{
+    int index = -1;
+    if (TArtSubFormula* f = FindVarIn(name, index)) {
+        f->values[static_cast<size_t>(index)] = value;
+        return;
+    }
+    if (AutoCreateVars) {
+        AddVar(name, value);
+        return;
+    }
+    const TFormulaTexts& t = Texts();
+    throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') + t.msg[kmDoesNotExists]);
+}
+
+PCalcItem TArtFormula::GetVar(const QString& name)
+{
+    int index = -1;
+    if (TArtSubFormula* f = FindVarIn(name, index))
+        return &f->values[static_cast<size_t>(index)];
+    const TFormulaTexts& t = Texts();
+    throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') + t.msg[kmDoesNotExists]);
+}
+
+PCalcItem TArtFormula::IncVar(const QString& name)
+{
+    PCalcItem p = GetVar(name);
+    SetCalcItemNumber(*p, CalcItemToNumber(*p, this) + 1);
+    return p;
+}
+
+PCalcItem TArtFormula::DecVar(const QString& name)
+{
+    PCalcItem p = GetVar(name);
+    SetCalcItemNumber(*p, CalcItemToNumber(*p, this) - 1);
+    return p;
+}
+
+// --- Language strings ------------------------------------------------------
+
+void TArtFormula::LoadLang(const QString& lngfile)
+{
+    QFile f(lngfile);
+    QStringList lines;
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(f.readAll());
+        bool inSection = false;
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                inSection = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("ArtFormula"),
+                                                                            Qt::CaseInsensitive) == 0;
+                continue;
+            }
+            if (inSection && line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char(';')))
+                lines.append(line);
+        }
+    }
+    flocalstrings = lines;
+    TFormulaTexts& t = Texts();
+    for (int i = 0; i < kmCount; ++i)
+        t.msg[i] = GetLocalString(QString::fromLatin1(kMessageKeys[i]), t.msg[i]);
+    t.err[ER_FORWARD] = GetLocalString(QStringLiteral("cUnsatisfied"), t.err[ER_FORWARD]);
+    // These texts only change through SetLocalString.
+    for (int e = ER_ILLEGAL; e <= ER_IDENT; ++e)
+        t.err[e] = QString::fromLatin1(kErrorDefaults[e]);
+    if (OnLoadLang)
+        OnLoadLang(this);
+}
+
+QString TArtFormula::GetLocalString(const QString& name, const QString& defvalue) const
+{
+    for (const QString& line : flocalstrings) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            const QString v = line.mid(eq + 1);
+            return v.isEmpty() ? defvalue : v;
+        }
+    }
+    return defvalue;
+}
+
+void TArtFormula::SetLocalString(const QString& name, const QString& value)
+{
+    TFormulaTexts& t = Texts();
+    for (int i = 0; i < kmCount; ++i)
+        if (name.compare(QLatin1String(kMessageKeys[i]), Qt::CaseInsensitive) == 0) {
+            t.msg[i] = value;
+            return;
+        }
+    static const struct {
+        const char* key;
+        TFormulaError e;
+    } errKeys[] = {
+        {"cUnsatisfied", ER_FORWARD},        {"cIllegalCharacter", ER_ILLEGAL},
+        {"cUnknownIdentifier", ER_UNKNOWN},  {"cSyntaxError", ER_SYNTAX},
+        {"cVariableNotUsed", ER_VARS},       {"cNotEnoughParameters", ER_NOTENOUGH},
+        {"cIdentifierAlreadyDefined", ER_IDENT},
+    };
+    for (const auto& k : errKeys)
+        if (name.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0) {
+            t.err[k.e] = value;
+            return;
+        }
+    if (name.compare(QLatin1String("cExpected"), Qt::CaseInsensitive) == 0) {
+        t.err[ER_RIGHT] = QStringLiteral("\")\" ") + value;
+        t.err[ER_LEFT] = QStringLiteral("\"(\" ") + value;
+    }
+}
+
+// --- Evaluation ------------------------------------------------------------
+
+void TArtFormula::RunCode(const QString& code, int num, PCalcArray vals)
+{
+    xlines = 0;
+    lines = 1;
+    FModuleName.clear();
+    FModuleList = nullptr;
+    TArtSubFormula* f = pformula;
+    if (f->varnames.size() > f->paramcount)
+        f->varnames.resize(f->paramcount);
+    f->values.resize(static_cast<size_t>(f->paramcount));
+    const size_t n = vals ? std::min({static_cast<size_t>(std::max(num, 0)), vals->size(), f->values.size()}) : 0;
+    for (size_t i = 0; i < n; ++i)
+        f->values[i] = (*vals)[i];
+    FError = ER_Ok;
+    FStop = false;
+    FStopped = false;
+    Execute(code);
+    for (size_t i = 0; i < n && i < f->values.size(); ++i)
+        (*vals)[i] = f->values[i];
+}
+
+void TArtFormula::CallSub(int idx, int cnt)
+{
+    if (idx < 0 || static_cast<size_t>(idx) >= fsubformula.size())
+        throw ERangeError();
+    if (tCallDepth >= kMaxCallDepth)
+        throw FormulaException(QStringLiteral("Stack overflow"));
+    TArtSubFormula* sub = fsubformula[static_cast<size_t>(idx)].get();
+    if (sub->varnames.size() > sub->paramcount)
+        sub->varnames.resize(sub->paramcount);
+    sub->values.resize(static_cast<size_t>(std::max(sub->paramcount, cnt)));
+    for (int j = 0; j < cnt; ++j)
+        sub->values[static_cast<size_t>(j)] = *C.Item(cnt - 1 - j);
+    C.Pop(cnt);
+    const int h = C.Num();
+    struct Restore {
+        TArtFormula* a;
+        TArtSubFormula* prev;
+        ~Restore()
+        {
+            a->pformula = prev;
+            --tCallDepth;
+        }
+    } restore{this, pformula};
+    ++tCallDepth;
+    pformula = sub;
+    lines = 1;
+    xlines = 0;
+    FModuleName.clear();
+    FModuleList = nullptr;
+    Execute(sub->fcompiled);
+    // Exactly one result, also when RETURN left partial values below it.
+    if (C.Num() > h + 1) {
+        TCalcItem& top = *C.Item(0);
+        TCalcItem& dst = *C.Item(C.Num() - 1 - h);
+        dst.data = top.data;
+        dst.typ = top.typ;
+        dst.str = std::move(top.str);
+        C.SetNum(h + 1);
+    } else if (C.Num() <= h) {
+        C.SetNum(h);
+        C.PushN(0);
+    }
+}
+
+void TArtFormula::Execute(const QString& code)
+{
+    const char16_t* c = reinterpret_cast<const char16_t*>(code.utf16());
+    const int n = static_cast<int>(code.size());
+    auto& builtins = BuiltinFunctions();
+    for (int i = 0; i < n; ++i) {
+        if (Step) {
+            if (FStop) {
+                FStopped = true;
+                return;
+            }
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        }
+        switch (c[i]) {
+        case u'!': C.cNOT(); break;
+        case u'%': C.cMod(); break;
+        case u'&': C.cAND(); break;
+        case u'*': C.Mult(); break;
+        case u'+': C.Plus(); break;
+        case u'-': C.Minus(); break;
+        case u'/': C.Division(); break;
+        case u'<': C.LT(); break;
+        case u'=': C.EQ(); break;
+        case u'>': C.GT(); break;
+        case u'@': C.PlusS(); break;
+        case u'\\': C.cDiv(); break;
+        case u'^': C.Pow(); break;
+        case u'|': C.cOR(); break;
+        case fc::LineMark:
+            lines = ReadInt32(c + i + 1);
+            xlines = 0;
+            i += 2;
+            break;
+        case fc::Sub:
+            CallSub(c[i + 1], c[i + 2]);
+            i += 2;
+            break;
+        case fc::Global: {
+            const size_t k = c[i + 1];
+            if (k >= formula.values.size())
+                throw ERangeError();
+            C.Push(formula.values[k]);
+            i += 1;
+            break;
+        }
+        case fc::Like: C.Like(); break;
+        case fc::Return: return;
+        case fc::BNot: C.bNOT(); break;
+        case fc::BAnd: C.bAND(); break;
+        case fc::BOr: C.bOR(); break;
+        case fc::BXor: C.bXOR(); break;
+        case fc::Shr: C.bSHR(); break;
+        case fc::Shl: C.bSHL(); break;
+        case fc::ExtVar: {
+            const int len = ReadInt32(c + i + 1);
+            C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
+            C.Item(0)->typ = fdtgetvar;
+            i += 2 + len;
+            break;
+        }
+        case fc::Member: {
+            const size_t k = c[i + 1];
+            if (!FModuleList || k >= FModuleList->size())
+                throw ERangeError();
+            FTableItem& m = *(*FModuleList)[k];
+            if (FModuleName.isEmpty())
+                FModuleName = m.name;
+            else
+                FModuleName += QLatin1Char('.') + m.name;
+            FModuleList = &m.funs;
+            i += 1;
+            break;
+        }
+        case fc::Module: {
+            const size_t k = c[i + 1];
+            if (k >= userfunc.size())
+                throw ERangeError();
+            FModuleName = userfunc[k]->name;
+            FModuleList = &userfunc[k]->funs;
+            i += 1;
+            break;
+        }
+        case fc::ModuleCall: {
+            const size_t k = c[i + 1];
+            if (!FModuleList || k >= FModuleList->size())
+                throw ERangeError();
+            C.DoFunction(*(*FModuleList)[k], c[i + 3], true, c[i + 2]);
+            i += 3;
+            break;
+        }
+        case fc::Drop: C.Pop(1); break;
+        case fc::Jump: i = ReadInt32(c + i + 1) - 1; break;
+        case fc::If:
+            if (C.PopN() == 0)
+                i = ReadInt32(c + i + 1) - 1;
+            else
+                i += 2;
+            break;
+        case fc::Builtin: {
+            const unsigned k = c[i + 1];
+            if (k >= static_cast<unsigned>(kBuiltinCount))
+                throw ERangeError();
+            FModuleName.clear();
+            C.DoFunction(builtins[k], c[i + 2], false, 0);
+            i += 2;
+            break;
+        }
+        case fc::String: {
+            const int len = ReadInt32(c + i + 1);
+            C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
+            i += 2 + len;
+            break;
+        }
+        case fc::Xor: C.cXOR(); break;
+        case fc::UserFunc: {
+            const size_t k = c[i + 1];
+            if (k >= userfunc.size())
+                throw ERangeError();
+            FModuleName.clear();
+            C.DoFunction(*userfunc[k], c[i + 2], false, 0);
+            i += 2;
+            break;
+        }
+        case fc::LE: C.LE(); break;
+        case fc::GE: C.GE(); break;
+        case fc::UMinus: C.Uminus(); break;
+        case fc::NE: C.NE(); break;
+        case fc::Var: {
+            const size_t k = c[i + 1];
+            if (k >= pformula->values.size())
+                throw ERangeError();
+            C.Push(pformula->values[k]);
+            i += 1;
+            break;
+        }
+        case fc::Number: {
+            double d;
+            std::memcpy(&d, c + i + 1, sizeof d);
+            C.PushN(d);
+            i += 4;
+            break;
+        }
+        default:
+            throw FormulaException(Texts().msg[kmWrongBytecode]);
+        }
+        if (Step && OnStep)
+            OnStep(this);
+    }
+}
+
+QString TArtFormula::Compute(int num, PCalcArray vals)
+{
+    C.Clear();
+    RunCode(pformula->fcompiled, num, vals);
+    if (FStopped || C.Num() == 0)
+        return QString();
+    return C.TopS();
+}
+
+double TArtFormula::ComputeN(int num, PCalcArray vals)
+{
+    C.Clear();
+    RunCode(pformula->fcompiled, num, vals);
+    if (FStopped || C.Num() == 0)
+        return 0;
+    return C.TopN();
+}
+
+QString TArtFormula::ComputeStr(const QString& instr, int num, const QStringList* vars, PCalcArray vals)
+{
+    Compile(instr, num, vars);
+    return Compute(num, vals);
+}
+
+double TArtFormula::ComputeStrN(const QString& instr, int num, const QStringList* vars, PCalcArray vals)
+{
+    Compile(instr, num, vars);
+    return ComputeN(num, vals);
+}
+
+void TArtFormula::StartGetVars(int n)
+{
+    FGetVarCount = n;
+    FGetVarNext = 1;
+    FExpandedNext = -1;
+}
+
+bool TArtFormula::GetNextVar(TCalcItem& x, bool wantnumber)
+{
+    if (FExpandedNext >= 0) {
+        SetCalcItemString(x, FExpanded[FExpandedNext]);
+        --FExpandedNext;
+        return FExpandedNext >= 0 || FGetVarNext <= FGetVarCount;
+    }
+    if (FGetVarNext > FGetVarCount || FGetVarNext >= C.Num())
+        throw ERangeError();
+    const TCalcItem& it = *C.Item(FGetVarNext);
+    ++FGetVarNext;
+    if (it.typ == fdtgetvar) {
+        const TFormulaTexts& t = Texts();
+        if (!GetVarsCount || !GetVarValue)
+            throw FormulaException(t.msg[kmGetVarsCountOrGetVarValueNotSet]);
+        const QString name = it.str;
+        int count = 0;
+        GetVarsCount(name, count, wantnumber);
+        if (count <= 0)
+            throw FormulaException(QLatin1Char('"') + name + t.msg[kmReturnsZeroVars]);
+        FExpanded.clear();
+        for (int i = 0; i < count; ++i) {
+            QString v;
+            GetVarValue(name, i, v, wantnumber);
+            FExpanded.append(v);
+        }
+        SetCalcItemString(x, FExpanded[count - 1]);
+        FExpandedNext = count - 2;
+        return FExpandedNext >= 0 || FGetVarNext <= FGetVarCount;
+    }
+    x = it;
+    return FGetVarNext <= FGetVarCount;
+}
+
+}  // namespace kx

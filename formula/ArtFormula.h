@@ -1,0 +1,264 @@
+// The formula component: compiles formula texts and programs into 16-bit code,
+// runs it, and owns the symbol tables that formulas refer to by name.
+#pragma once
+
+#include "formula/FormulaCalc.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+namespace kx {
+
+enum TFormulaError {
+    ER_Ok,
+    ER_ILLEGAL,
+    ER_UNKNOWN,
+    ER_RIGHT,
+    ER_LEFT,
+    ER_SYNTAX,
+    ER_VARS,
+    ER_NOTENOUGH,
+    ER_IDENT,
+    ER_FORWARD
+};
+
+// Message texts shared by every component of the process (see LoadLang and
+// SetLocalString).
+enum TFormulaMessage {
+    kmGetVarValueNotSet,
+    kmGetVarsCountOrGetVarValueNotSet,
+    kmReturnsZeroVars,
+    kmDoesNotExists,
+    kmVariable,
+    kmAlreadyExists,
+    kmFunction,
+    kmAlreadyDefined,
+    kmUserFunction,
+    kmConstant,
+    kmWrongBytecode,
+    kmCount
+};
+QString FormulaMessageText(TFormulaMessage m);
+QString FormulaErrorText(TFormulaError e);
+
+// Upper-cases a to z only (names of the symbol tables).
+QString UpperCaseAscii(const QString& s);
+// Upper-cases every UTF-16 unit on its own, so the length never changes.
+QString UpperCaseUnits(const QString& s);
+
+// Token codes of the lexer; those that are also opcodes keep that meaning.
+namespace fc {
+constexpr char16_t Forward = 218, LineMark = 219, Sub = 220, ConstWord = 221, Global = 222, Like = 223,
+                   Return = 224, BNot = 225, BAnd = 226, BOr = 227, BXor = 228, Shr = 229, Shl = 230,
+                   ExtVar = 231, Member = 232, Module = 233, ModuleCall = 234, Unknown = 235, Dec = 236,
+                   Inc = 237, Series = 238, Till = 239, Assign = 240, Drop = 241, Jump = 242, Loop = 243,
+                   If = 244, Builtin = 245, String = 246, Xor = 247, UserFunc = 248, LE = 249, GE = 250,
+                   UMinus = 251, NE = 252, Var = 253, Number = 254, End = 255;
+}  // namespace fc
+
+// The global formula and each subroutine of a program.
+struct TArtSubFormula {
+    QString name;
+    bool frwd = false;
+    int32_t paramcount = 0;
+    QStringList varnames;
+    TCalcArray values;
+    std::shared_ptr<TDefArray> defvalues;
+    QString fcompiled;
+};
+using TArtSFArray = std::vector<std::unique_ptr<TArtSubFormula>>;
+
+struct TConstItem {
+    QString name;
+    QString value;
+};
+
+// The operator stack of the compiler. Call entries span several units, the
+// opcode on top; PopEx removes one whole entry, opcode first.
+class TFormulaStack {
+public:
+    TFormulaStack(int capacity, TArtFormula* parent);
+    TArtFormula* Parent() const { return FParent; }
+    int Num() const { return static_cast<int>(data.size()); }
+    void Clear() { data.clear(); }
+    char16_t Top() const { return data.empty() ? char16_t(0) : data.back(); }
+    void Push(char16_t c) { data.push_back(c); }
+    char16_t Pop();
+    QString PopEx();
+    void SetNum(int n) { data.resize(static_cast<size_t>(n)); }
+
+private:
+    std::vector<char16_t> data;
+    TArtFormula* FParent;
+};
+
+class TArtFormula : public QObject {
+public:
+    explicit TArtFormula(QObject* AOwner = nullptr);
+    ~TArtFormula() override;
+
+    // Compilation.
+    bool Test(const QString& instr, int num = 0, const QStringList* vars = nullptr);
+    QString Compile(const QString& instr, int num = 0, const QStringList* vars = nullptr);
+    void CompileProgram(const QString& instr);
+    QString ErrorText() const;
+
+    // Evaluation.
+    QString Compute(int num = 0, PCalcArray vals = nullptr);
+    double ComputeN(int num = 0, PCalcArray vals = nullptr);
+    QString ComputeStr(const QString& instr, int num = 0, const QStringList* vars = nullptr,
+                       PCalcArray vals = nullptr);
+    double ComputeStrN(const QString& instr, int num = 0, const QStringList* vars = nullptr,
+                       PCalcArray vals = nullptr);
+    QString RunSub(const QString& name, PCalcArray vals = nullptr);
+    QString RunSub(int idx, PCalcArray vals = nullptr);
+
+    // Arguments of variadic bodies, last argument first.
+    void StartGetVars(int n);
+    bool GetNextVar(TCalcItem& x, bool wantnumber);
+
+    // Symbols.
+    PTableItem AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
+                               PDefArray defval = nullptr, bool ismodule = false, bool replace = false);
+    PTableItem AddModuleFunction(PTableItem module, const QString& name, int paramcount, pformulafunction fun,
+                                 bool ismodule = false, bool replace = false);
+    void AddUserConstant(const QString& name, const QString& value, bool test = false);
+    void MyConst(QStringList& SL) const;
+
+    // Variables of the current formula (during a subroutine run, names not
+    // found there are looked up in the global formula).
+    int FindVar(const QString& name) const;
+    void AddVar(const QString& name, const TCalcItem& value);
+    void SetVar(const QString& name, const TCalcItem& value);
+    PCalcItem GetVar(const QString& name);
+    PCalcItem IncVar(const QString& name);
+    PCalcItem DecVar(const QString& name);
+
+    // Language strings.
+    void LoadLang(const QString& lngfile);
+    QString GetLocalString(const QString& name, const QString& defvalue) const;
+    void SetLocalString(const QString& name, const QString& value);
+    const QStringList& LocalStrings() const { return flocalstrings; }
+    void SetLocalStrings(const QStringList& l) { flocalstrings = l; }
+
+    // Properties.
+    bool UnQuotedString = false;
+    bool TestUsedVars = false;
+    bool CaseSensitive = false;
+    bool Step = false;
+    bool StoreLines = false;
+    bool CaseSensitiveString = true;
+    bool ExternGetVar = false;
+    bool NoLeadingZero = false;
+    bool ZeroEmptyString = false;
+    bool AutoCreateVars = false;
+    std::function<void(const QString& Vname, int n, QString& Val, bool wantnumber)> GetVarValue;
+    std::function<void(const QString& Vname, int& count, bool wantnumber)> GetVarsCount;
+    std::function<void(TArtFormula*)> OnStep;
+    std::function<void(TArtFormula*)> OnLoadLang;
+
+    void SetStop(bool stop) { FStop = stop; }
+    TFormulaError Error() const { return FError; }
+    int ErrPos() const { return spos + soffset + xsoffset; }
+    int ErrLine() const { return lines + xlines; }
+    int ErrStrPos() const { return pos + offset + xoffset; }
+    const QString& Compiled() const { return formula.fcompiled; }
+    void SetCompiled(const QString& code) { formula.fcompiled = code; }
+    QString FunctionName() const;
+    const QString& ModuleName() const { return FModuleName; }
+    int ParamCount() const { return FParamCount; }
+    ATableItem& MyUserFunc() { return userfunc; }
+    TFormulaCalc& Calc() { return C; }
+    TArtSubFormula& Global() { return formula; }
+    TArtSubFormula* Subroutine() const { return pformula; }
+    const TArtSFArray& SubFormula() const { return fsubformula; }
+
+private:
+    friend class TFormulaCalc;
+
+    // Lexer and names.
+    int NextToken(bool peek = false, bool strings = false, bool nolookup = false);
+    int ReadToken(bool strings, bool nolookup, int depth);
+    int Peek() { return NextToken(true, false, true); }
+    int ClassifyIdentifier(const QString& name, bool forward = false);
+    int FindConst(const QString& upperName) const;
+    void SetError(TFormulaError e)
+    {
+        if (FError == ER_Ok)
+            FError = e;
+    }
+
+    // Compiler.
+    int CompileOperand();
+    int CompileArgument(char16_t marker);
+    void Unwind(char16_t marker);
+    bool CompileArguments(int paramcount, const TDefArray* defaults);
+    bool CompileModule(int idx, int& next);
+    bool CompileConstruct(int token);
+    bool CompileDollar(int& next);
+    void Emit(char16_t c) { temp.append(QChar(c)); }
+    void EmitInt(int32_t v);
+    void EmitNumber(double v);
+    void EmitString(char16_t op, const QString& s);
+    void EmitCall(char16_t op, int idx, int paramcount);
+    int EmitJump(char16_t op);
+    void PatchJump(int at, int target);
+    void EmitLineMark();
+
+    // Program compilation.
+    [[noreturn]] void ProgramError(TFormulaError e);
+    int ReadGlobals();
+    int ReadConsts();
+    int ReadForward();
+    int ReadSub();
+    void ReadParameters(TArtSubFormula& sub);
+    bool ReadLiteral(TCalcItem& item);
+    int FindSub(const QString& name) const;
+
+    // Evaluation.
+    void RunCode(const QString& code, int num, PCalcArray vals);
+    void Execute(const QString& code);
+    void CallSub(int idx, int cnt);
+    TArtSubFormula* FindVarIn(const QString& name, int& index) const;
+
+    TFormulaStack S;
+    TFormulaCalc C;
+    TArtSubFormula formula;
+    TArtSubFormula* pformula;
+    TArtSFArray fsubformula;
+    ATableItem userfunc;
+    QHash<QString, int> userfuncIndex;
+    std::vector<TConstItem> ConstTable;
+    QHash<QString, int> constIndex;
+    std::vector<bool> usedvars;
+    QStringList flocalstrings;
+    TFormatSettings MyArtFormatSettings;
+
+    // Compiler state.
+    QString input;
+    int32_t pos = 1, spos = 1, lines = 1, offset = 0, soffset = 0, xoffset = 0, xsoffset = 0, xlines = 0;
+    QString tmp;
+    double data = 0;
+    QString temp;
+    TFormulaError FError = ER_Ok;
+    bool FProgram = false;     // a program is being compiled
+    bool FNoExpand = false;    // constants are not expanded (program-level names)
+    int FEndToken = 0;
+    int FLastLineMark = -1;
+
+    // Run state.
+    bool FStop = false;
+    bool FStopped = false;
+    const FTableItem* FLastFunction = nullptr;
+    int FParamCount = 0;
+    QString FModuleName;
+    ATableItem* FModuleList = nullptr;
+    int FGetVarNext = 0;
+    int FGetVarCount = 0;
+    QStringList FExpanded;
+    int FExpandedNext = -1;
+};
+
+}  // namespace kx

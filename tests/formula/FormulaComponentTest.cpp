@@ -1,0 +1,289 @@
+// The component's surface: registration of symbols, variables, callbacks of
+// external variables, modules, messages and compiled code kept by a caller.
+#include "formula/ArtFormula.h"
+#include "formula/FormulaFunctions.h"
+
+#include "platform/rtl/FormatSettings.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+using namespace kx;
+
+namespace {
+
+QString Message(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TEST(FormulaSymbols, RegistrationRefusesTakenNames)
+{
+    TArtFormula f;
+    auto body = [](TFormulaCalc&) { return NumberItem(1); };
+    EXPECT_EQ(Message([&] { f.AddUserFunction("True", 0, body); }), "Constant \"True\" already defined");
+    EXPECT_EQ(Message([&] { f.AddUserFunction("sin", 1, body); }), "Function \"sin\" already defined");
+    f.AddUserFunction("Wärme", 0, body);
+    EXPECT_EQ(f.MyUserFunc().back()->name, QString("WäRME"));
+    EXPECT_EQ(Message([&] { f.AddUserFunction("wärme", 0, body); }), "User Function \"wärme\" already defined");
+    // The formula text is upper-cased fully, the name only from a to z.
+    EXPECT_EQ(Message([&] { f.Compile("Wärme"); }), "Unknown identifier 'WÄRME'");
+    EXPECT_EQ(Message([&] { f.AddUserConstant("pi2", "6"); f.AddUserConstant("PI2", "7"); }),
+              "Constant \"PI2\" already defined");
+    EXPECT_EQ(f.ComputeStrN("PI2+1"), 7);
+    EXPECT_THROW(f.AddUserConstant("PI2", "1", true), FormulaException);
+    f.AddUserConstant("NEWC", "1", true);  // a test only: nothing is added
+    QStringList names;
+    f.MyConst(names);
+    EXPECT_EQ(names.size(), 30);
+    EXPECT_EQ(names.first(), "FALSE");
+    EXPECT_EQ(names.last(), "PI2");
+}
+
+TEST(FormulaSymbols, ReplacingABuiltinChangesTheSharedTable)
+{
+    auto& entry = BuiltinFunctions()[7];  // SIN
+    const pformulafunction savedFun = entry.fun;
+    {
+        TArtFormula f;
+        f.AddUserFunction("sin", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 10); }, nullptr, false, true);
+        TArtFormula g;
+        EXPECT_EQ(g.ComputeStrN("SIN(2)"), 20);
+        EXPECT_EQ(g.FunctionName(), "SIN");
+        EXPECT_EQ(g.ParamCount(), 1);
+    }
+    entry.fun = savedFun;
+}
+
+TEST(FormulaSymbols, Variables)
+{
+    TArtFormula f;
+    EXPECT_EQ(Message([&] { f.SetVar("X", NumberItem(1)); }), "Variable X does not exists");
+    f.AddVar("X", StringItem("4"));
+    EXPECT_EQ(Message([&] { f.AddVar("x", NumberItem(1)); }), "Variable x already exists");
+    const PCalcItem p = f.IncVar("X");
+    EXPECT_EQ(p->typ, fdtnumber);
+    EXPECT_EQ(p->data, 5);
+    EXPECT_EQ(f.DecVar("x")->data, 4);
+    f.AutoCreateVars = true;
+    f.SetVar("Y", NumberItem(2));
+    EXPECT_EQ(f.GetVar("Y")->data, 2);
+    EXPECT_EQ(f.FindVar("Z"), -1);
+}
+
+TEST(FormulaSymbols, DeclaredVariablesAndValuesCopiedBack)
+{
+    TArtFormula f;
+    const QStringList vars{"a", "Wärme"};
+    TCalcArray vals{NumberItem(3), NumberItem(1)};
+    EXPECT_EQ(f.ComputeStrN("BLOCK($A:=A*2;A+1)", 2, &vars, &vals), 7);
+    EXPECT_EQ(vals[0].data, 6);
+    // A name with a lower-case letter beyond a to z can never be referenced.
+    EXPECT_EQ(Message([&] { f.Compile("WÄRME", 2, &vars); }), "Unknown identifier 'WÄRME'");
+    f.TestUsedVars = true;
+    const QStringList one{"A"};
+    EXPECT_EQ(Message([&] { f.Compile("1", 1, &one); }), "Variable not used");
+    EXPECT_NO_THROW(f.Compile("A", 1, &one));
+    f.CaseSensitive = true;
+    EXPECT_EQ(Message([&] { f.Compile("A", 1, &vars); }), "Unknown identifier 'A'");
+}
+
+TEST(FormulaSymbols, RunTimeVariablesAreDroppedByTheNextRun)
+{
+    TArtFormula f;
+    // Without the drop the second run's DEFINES would find T already there.
+    f.Compile("BLOCK(DEFINES('T');$T:=$T+1)");
+    EXPECT_EQ(f.ComputeN(), 1);
+    EXPECT_EQ(f.ComputeN(), 1);
+}
+
+TEST(FormulaSymbols, UnknownNamesAsStringsOrExternalVariables)
+{
+    TArtFormula f;
+    f.UnQuotedString = true;
+    EXPECT_EQ(f.ComputeStr("ABC@1"), "ABC1");
+    f.UnQuotedString = false;
+    f.ExternGetVar = true;
+    EXPECT_EQ(Message([&] { f.ComputeStr("EXT+1"); }), "GetVarValue not set!");
+    f.GetVarValue = [](const QString& name, int n, QString& val, bool) { val = name + QString::number(n); };
+    EXPECT_EQ(f.ComputeStr("EXT@'!'"), "EXT0!");
+    EXPECT_EQ(Message([&] { f.ComputeStr("SUM(EXT)"); }), "GetVarsCount or GetVarValue not set!");
+    f.GetVarValue = [](const QString&, int n, QString& val, bool) { val = QString::number(n + 1); };
+    bool asNumber = false;
+    f.GetVarsCount = [&](const QString& name, int& count, bool wantnumber) {
+        asNumber = wantnumber;
+        count = name == "NONE" ? 0 : 3;
+    };
+    EXPECT_EQ(f.ComputeStrN("SUM(EXT;10)"), 16);
+    EXPECT_TRUE(asNumber);
+    EXPECT_EQ(Message([&] { f.ComputeStr("SUM(NONE)"); }), "\"NONEreturns zero vars!");
+    // An expanded argument arrives from its last value to its first.
+    f.AddUserFunction("ORDER", -1, [](TFormulaCalc& c) {
+        TArtFormula* a = c.Parent();
+        a->StartGetVars(static_cast<int>(c.ItemN(0)));
+        QString s;
+        TCalcItem x;
+        bool more;
+        do {
+            more = a->GetNextVar(x, false);
+            s += CalcItemToString(x, a);
+        } while (more);
+        return StringItem(s);
+    });
+    EXPECT_EQ(f.ComputeStr("ORDER('A';EXT;'B')"), "B321A");
+    EXPECT_FALSE(asNumber);
+}
+
+TEST(FormulaSymbols, TextConversionsAndStringComparison)
+{
+    SetFormatSettings(TFormatSettings::DaDK());
+    TArtFormula f;
+    const QStringList vars{"X", "Y"};
+    TCalcArray vals{StringItem("1,5"), StringItem("abc")};
+    // Texts convert with the process-wide decimal mark; literals use ".".
+    EXPECT_EQ(f.ComputeStrN("X*2", 2, &vars, &vals), 3);
+    EXPECT_EQ(f.ComputeStr("1,25@''", 2, &vars, &vals), "1,25");
+    EXPECT_EQ(f.ComputeStrN("Y='ABC'", 2, &vars, &vals), 0);
+    f.CaseSensitiveString = false;
+    EXPECT_EQ(f.ComputeStrN("Y='ABC'", 2, &vars, &vals), 1);
+    f.ZeroEmptyString = true;
+    EXPECT_EQ(f.ComputeStrN("''-1"), -1);
+    SetFormatSettings(TFormatSettings::EnUS());
+    EXPECT_EQ(f.ComputeStr("1E20@''"), "1E20");
+    EXPECT_EQ(f.ComputeStr("0,00001@''"), "1E-5");
+    EXPECT_EQ(f.ComputeStr("(1/3)@''"), "0.333333333333333");
+    f.NoLeadingZero = true;
+    EXPECT_EQ(f.ComputeStrN(".5+1"), 1.5);
+}
+
+TEST(FormulaSymbols, Modules)
+{
+    TArtFormula f;
+    double stored = 0;
+    PTableItem m = f.AddUserFunction("UNIT", 0, nullptr, nullptr, true);
+    f.AddModuleFunction(m, "Power", 0, [&](TFormulaCalc& c) {
+        EXPECT_EQ(c.Parent()->ModuleName(), "UNIT");
+        return NumberItem(stored);
+    });
+    f.AddModuleFunction(m, "SetPower", 1, [&](TFormulaCalc& c) {
+        stored = c.ItemN(0);
+        return NumberItem(stored);
+    });
+    PTableItem sub = f.AddModuleFunction(m, "Part", 0, nullptr, true);
+    f.AddModuleFunction(sub, "Scale", 2, [](TFormulaCalc& c) {
+        EXPECT_EQ(c.Parent()->ModuleName(), "UNIT.PART");
+        return NumberItem(c.ItemN(1) * c.ItemN(0));
+    });
+    EXPECT_EQ(f.ComputeStrN("UNIT.POWER:=4*2"), 8);
+    EXPECT_EQ(f.ComputeStrN("UNIT.POWER+1"), 9);
+    EXPECT_EQ(f.ComputeStrN("1+UNIT.PART.SCALE(2;3)*2"), 13);
+    EXPECT_EQ(Message([&] { f.Compile("UNIT.NOPE"); }), "Unknown identifier 'NOPE'");
+    EXPECT_EQ(Message([&] { f.AddModuleFunction(m, "power", 0, nullptr); }), "Function \"power\" already defined");
+
+    // A module with an argument: its result is the member's extra item.
+    PTableItem dev = f.AddUserFunction("DEV", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 100); },
+                                       nullptr, true);
+    f.AddModuleFunction(dev, "PLUS", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(1) + c.ItemN(0)); });
+    EXPECT_EQ(f.ComputeStrN("2*DEV(3).PLUS(4)"), 608);
+    EXPECT_EQ(f.ComputeStrN("DEV(3)"), 300);
+}
+
+TEST(FormulaSymbols, LanguageStrings)
+{
+    TArtFormula f;
+    f.SetLocalString("cexpected", "erwartet");
+    EXPECT_EQ(Message([&] { f.Compile("(1"); }), "\")\" erwartet");
+    EXPECT_EQ(Message([&] { f.Compile("SIN"); }), "\"(\" erwartet");
+    f.SetLocalString("cExpected", "expected");
+
+    const QString file = kx::test::NewTempFolder() + "/lang.ini";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[Other]\ncVariable=Nein\n[ArtFormula]\ncVariable=Variable\ncDoesNotExists=fehlt\n"
+              "cSyntaxError=Fehler\ncAlreadyExists=\n");
+    out.close();
+    bool loaded = false;
+    f.OnLoadLang = [&](TArtFormula*) { loaded = true; };
+    f.LoadLang(file);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(f.GetLocalString("CALREADYEXISTS", "dflt"), "dflt");
+    EXPECT_EQ(Message([&] { f.SetVar("Q", NumberItem(0)); }), "Variable Q fehlt");
+    EXPECT_EQ(Message([&] { f.Compile("1)"); }), "Syntax error");
+    f.SetLocalString("cDoesNotExists", "does not exists");
+    EXPECT_EQ(f.LocalStrings().size(), 4);
+}
+
+TEST(FormulaEvaluation, CompiledCodeIsKeptAndRunAgain)
+{
+    TArtFormula f;
+    const QStringList vars{"X"};
+    const QString code = f.Compile("X*2+1", 1, &vars);
+    // 253 0, 254 <double>, *, 254 <double>, +, 224
+    ASSERT_EQ(code.size(), 2 + 5 + 1 + 5 + 1 + 1);
+    EXPECT_EQ(code[0].unicode(), 253);
+    EXPECT_EQ(code[2].unicode(), 254);
+    EXPECT_EQ(code.back().unicode(), 224);
+    TArtFormula g;
+    g.Compile("0", 1, &vars);
+    g.SetCompiled(code);
+    TCalcArray vals{NumberItem(4)};
+    EXPECT_EQ(g.ComputeN(1, &vals), 9);
+    g.SetCompiled(QString(QChar(char16_t(1))));
+    EXPECT_EQ(Message([&] { g.ComputeN(); }), "Wrong bytecode!");
+}
+
+TEST(FormulaEvaluation, JumpsTargetTheUnitBeforeTheInstruction)
+{
+    TArtFormula f;
+    const QString code = f.Compile("IF(0;1;2)");
+    // 254 c | 244 T | 254 1 | 242 T2 | 254 2 | 224
+    ASSERT_EQ(code[5].unicode(), 244);
+    const int target = code[6].unicode() | (code[7].unicode() << 16);
+    EXPECT_EQ(code[target].unicode(), 254);  // runs on at position target + 1 (1-based)
+}
+
+TEST(FormulaEvaluation, LineMarksReportTheLineOfARunTimeError)
+{
+    TArtFormula f;
+    f.StoreLines = true;
+    f.Compile("1+\n2+\n(7%0)");
+    EXPECT_THROW(f.ComputeN(), EDivByZero);
+    EXPECT_EQ(f.ErrLine(), 3);
+}
+
+TEST(FormulaEvaluation, StepModeAndStop)
+{
+    TArtFormula f;
+    f.Step = true;
+    int steps = 0;
+    f.OnStep = [&](TArtFormula* a) {
+        if (++steps == 2)
+            a->SetStop(true);
+    };
+    f.Compile("1+2+3");
+    EXPECT_EQ(f.Compute(), QString());
+    EXPECT_EQ(steps, 2);
+    f.OnStep = nullptr;
+    EXPECT_EQ(f.ComputeN(), 6);  // the next run clears the stop flag
+}
+
+TEST(FormulaEvaluation, NoParameterBodyReplacesTheDummy)
+{
+    TArtFormula f;
+    f.AddUserFunction("SEVEN", 0, [](TFormulaCalc& c) {
+        EXPECT_EQ(c.Num(), 1);
+        return NumberItem(7);
+    });
+    f.Compile("SEVEN");
+    EXPECT_EQ(f.ComputeN(), 7);
+    EXPECT_EQ(f.Calc().Num(), 1);
+}
+
+}  // namespace
