@@ -3,7 +3,9 @@
 // proxy and TLS.
 #include "foundation/QELHttp.h"
 
+#include "foundation/QELVerRegDm.h"
 #include "tests/foundation/LocalHttpServer.h"
+#include "tests/foundation/SettingsFixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -542,6 +544,7 @@ TEST_F(HttpClientTest, SystemProxyFromEnvironment)
 
 TEST(HttpsClient, TrustedCertificateOnlyThroughCaFile)
 {
+    ProxyFreeEnvironment direct;
     const TTestCertificate cert = MakeTestCertificate();
     LocalHttpsServer server(cert);
     {
@@ -562,6 +565,7 @@ TEST(HttpsClient, TrustedCertificateOnlyThroughCaFile)
 
 TEST(HttpsClient, HostNameMustMatchCertificate)
 {
+    ProxyFreeEnvironment direct;
     const TTestCertificate cert = MakeTestCertificate("DNS:other.invalid");
     LocalHttpsServer server(cert);
     TQELHttp http;
@@ -569,6 +573,37 @@ TEST(HttpsClient, HostNameMustMatchCertificate)
     const QString msg = ErrorOf([&] { http.Get(server.Url("/")); });
     EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 60. Error message: "))
         << msg.toStdString();
+}
+
+class HttpsRevocationSetting : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        SetQELVerReg(Reg.get());
+    }
+    void TearDown() override { SetQELVerReg(nullptr); }
+};
+
+TEST_F(HttpsRevocationSetting, CreatedFalseAndStrictWhenTrue)
+{
+    ProxyFreeEnvironment direct;
+    const TTestCertificate cert = MakeTestCertificate();
+    LocalHttpsServer server(cert);
+    TQELHttp http;
+    http.SetCAFile(cert.CertFile);
+    EXPECT_TRUE(http.Get(server.Url("/")).contains("s_server"));
+    const auto raw = Raw("qelhttp", "CheckCertificateRevokation");
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(raw->DataType, TRegDataType::rdInteger);
+    EXPECT_EQ(raw->Number, 0);
+
+    // TRUE demands a revocation answer, which the test server does not give.
+    Reg->AXWriteBoolean("qelhttp", "CheckCertificateRevokation", true);
+    TQELHttp strict;
+    strict.SetCAFile(cert.CertFile);
+    const QString msg = ErrorOf([&] { strict.Get(server.Url("/")); });
+    EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 91.")) << msg.toStdString();
 }
 
 }  // namespace
