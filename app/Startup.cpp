@@ -2,6 +2,7 @@
 
 #include "foundation/ApplicationEvents.h"
 #include "foundation/DistributeNamedPointer.h"
+#include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
@@ -105,6 +106,9 @@ void TStartup::RegisterFoundation()
     FUnits.Add(QStringLiteral("axsRememberAnswer"), [] { UnregisterRememberAnswer(); });
     RegisterQELDialogsImpl();
     FUnits.Add(QStringLiteral("QELDialogsImpl"), [] { UnregisterQELDialogsImpl(); });
+    // Class names read from project streams resolve through the class registry.
+    RegisterDynamicArrays();
+    FUnits.Add(QStringLiteral("DynamicArrays"), {});
 }
 
 void TStartup::InitUnits()

@@ -4,6 +4,7 @@
 #include "foundation/QELUtils.h"
 #include "foundation/SharedTimer.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/stream/Streams.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
@@ -674,6 +675,13 @@ void WriteStringToStream(QIODevice& Stream, const QString& S)
         units[2 * i + 1] = static_cast<char>(u >> 8);
     }
     Stream.write(units);
+}
+
+void WriteStringToStream(TStream& Stream, const QString& S)
+{
+    const int32_t n = static_cast<int32_t>(S.size());
+    Stream.WriteBuffer(&n, 4);  // little-endian host: the stored form as is
+    if (n > 0) Stream.WriteBuffer(S.utf16(), int64_t(n) * 2);
 }
 
 }  // namespace kx

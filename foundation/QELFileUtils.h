@@ -14,6 +14,10 @@
 class QIODevice;
 
 namespace kx {
+class TStream;
+}
+
+namespace kx {
 
 class TFileLock;
 class TSharedTimer;
@@ -149,5 +153,6 @@ int32_t SendMapiMail(const QString& RecipientName, const QString& RecipientAddre
 QString StreamMD5Hex(QIODevice& Stream);
 // The length in characters (32-bit little-endian), then the UTF-16LE units.
 void WriteStringToStream(QIODevice& Stream, const QString& S);
+void WriteStringToStream(TStream& Stream, const QString& S);
 
 }  // namespace kx

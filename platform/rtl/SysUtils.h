@@ -61,6 +61,13 @@ public:
     using Exception::Exception;
 };
 
+// Integer arithmetic whose result does not fit its type.
+class EIntOverflow : public Exception {
+public:
+    EIntOverflow() : Exception(QStringLiteral("Arithmetic overflow")) {}
+    using Exception::Exception;
+};
+
 // An index into a list or collection lies outside it.
 class EListError : public Exception {
 public:

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
+#include "platform/stream/Persistent.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -18,7 +19,10 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         startup.InitUnits();
         EXPECT_EQ(startup.Units().Names(),
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
-                               "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl"}));
+                               "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
+                               "DynamicArrays"}));
+        // Stored vectors and matrices find their classes by name.
+        EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
         ASSERT_NE(QELVerRegOrNil(), nullptr);

@@ -1,0 +1,154 @@
+// The tagged value codec of binary object streams (the "TPF0" format): a writer and
+// a reader of single values, lists and binary properties. The object and property
+// stream of project files is built on top of these two classes.
+#pragma once
+
+#include "platform/stream/Persistent.h"
+#include "platform/stream/Streams.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace kx {
+
+// One byte in front of every value of a binary object stream.
+enum TValueType : uint8_t {
+    vaNull = 0,
+    vaList = 1,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaIdent = 7,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaBinary = 10,
+    vaSet = 11,
+    vaLString = 12,
+    vaNil = 13,
+    vaCollection = 14,
+    vaSingle = 15,
+    vaCurrency = 16,
+    vaDate = 17,
+    vaWString = 18,
+    vaInt64 = 19,
+    vaUTF8String = 20,
+    vaDouble = 21,
+};
+
+// A malformed or truncated object stream.
+class EFilerError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// Reads or writes the bytes of one binary property.
+using TStreamProc = std::function<void(TStream&)>;
+
+// What the writer and the reader share: the stream, the property path of the object
+// being streamed (e.g. "MHeatStorageLoss.") and the definition of binary properties.
+class TFiler {
+public:
+    explicit TFiler(TStream& stream) : FStream(stream) {}
+    virtual ~TFiler() = default;
+    TFiler(const TFiler&) = delete;
+    TFiler& operator=(const TFiler&) = delete;
+
+    TStream& Stream() const { return FStream; }
+    const QString& PropPath() const { return FPropPath; }
+    void SetPropPath(const QString& path) { FPropPath = path; }
+
+    // The writer stores the property when HasData; the reader loads it when it is
+    // the property the stream holds at this point.
+    virtual void DefineBinaryProperty(const QString& name, const TStreamProc& readData,
+                                      const TStreamProc& writeData, bool hasData) = 0;
+
+protected:
+    TStream& FStream;
+    QString FPropPath;
+};
+
+class TWriter : public TFiler {
+public:
+    explicit TWriter(TStream& stream) : TFiler(stream) {}
+
+    void Write(const void* buffer, int64_t count) { FStream.WriteBuffer(buffer, count); }
+    void WriteValue(TValueType value);
+    void WriteSignature();  // "TPF0"
+
+    // Integers in the smallest of vaInt8, vaInt16, vaInt32 (vaInt64 beyond Int32).
+    void WriteInteger(int64_t value);
+    void WriteBoolean(bool value);
+    // ASCII as vaString (up to 255 characters) or vaLString; other text as vaUTF8String,
+    // or as vaWString when that is shorter. Single-byte strings read as Windows-1252.
+    void WriteString(const QString& value);
+    void WriteUTF8String(const QString& value);
+    void WriteWideString(const QString& value);
+    // A short string without tag: property names, class names in object headers.
+    void WriteStr(const QString& value);
+    void WriteIdent(const QString& ident);
+    // Floats and dates as vaExtended (10 bytes), as the 32-bit platform writes them.
+    void WriteFloat(double value);
+    void WriteDate(double value) { WriteFloat(value); }
+    void WriteSingle(float value);
+    void WriteDouble(double value);  // vaDouble with 8 bytes
+    void WriteCurrency(int64_t scaledBy10000);
+    void WriteListBegin() { WriteValue(vaList); }
+    void WriteListEnd() { WriteValue(vaNull); }
+
+    // The property's full name (path + name), vaBinary, the Int32 size, the bytes.
+    void WritePropName(const QString& name) { WriteStr(FPropPath + name); }
+    void WriteBinary(const TStreamProc& writeData);
+    void DefineBinaryProperty(const QString& name, const TStreamProc& readData,
+                              const TStreamProc& writeData, bool hasData) override;
+};
+
+class TReader : public TFiler {
+public:
+    explicit TReader(TStream& stream) : TFiler(stream) {}
+
+    // Bytes from the position to the end: an upper bound for every stored size.
+    int64_t BytesLeft() const { return FStream.BytesLeft(); }
+    void Read(void* buffer, int64_t count);
+    TValueType ReadValue();
+    TValueType NextValue();
+    void ReadSignature();
+
+    int32_t ReadInteger();  // any integer tag whose value fits Int32
+    int64_t ReadInt64();    // any integer tag
+    bool ReadBoolean();
+    // vaString, vaLString, vaWString, vaUTF8String.
+    QString ReadString();
+    QString ReadStr();
+    QString ReadIdent();
+    // Every float tag (vaExtended, vaSingle, vaCurrency, vaDate, vaDouble) and every
+    // integer tag.
+    double ReadFloat();
+    double ReadDouble() { return ReadFloat(); }
+    void ReadListBegin() { CheckValue(vaList); }
+    void ReadListEnd() { CheckValue(vaNull); }
+    bool EndOfList() { return NextValue() == vaNull; }
+
+    // Reads a vaBinary value and hands its bytes to ReadData as a stream of their own.
+    void ReadBinary(const TStreamProc& readData);
+
+    // The object-stream reader names the property it has met but not resolved;
+    // DefineBinaryProperty then loads it when the name matches (case ignored).
+    void SetPendingProperty(const QString& fullName) { FPendingProperty = fullName; }
+    bool PropertyPending() const { return !FPendingProperty.isEmpty(); }
+    void DefineBinaryProperty(const QString& name, const TStreamProc& readData,
+                              const TStreamProc& writeData, bool hasData) override;
+
+    // A count of Count items of at least ItemBytes each must fit the bytes left.
+    void CheckFits(int64_t count, int64_t itemBytes, const char* what);
+
+private:
+    void CheckValue(TValueType expected);
+    [[noreturn]] void PropValueError();
+    QString FPendingProperty;
+};
+
+}  // namespace kx

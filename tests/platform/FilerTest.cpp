@@ -1,0 +1,255 @@
+// The object stream's value codec against bytes written by Free Pascal's TWriter
+// (tests/data/dynamic_arrays/DynamicArraysReference.pas), and its reading of
+// truncated and damaged input.
+#include "platform/stream/Filer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QFile>
+
+#include <cmath>
+
+using namespace kx;
+
+namespace {
+
+QByteArray ReadReference(const char* name)
+{
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/dynamic_arrays/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+QString LongText()
+{
+    QString s;
+    for (int i = 0; i < 300; ++i) s += QChar(u'a' + i % 26);
+    return s;
+}
+
+const int64_t IntCases[] = {0,      127,         -128,        128,         -129,
+                            32767,  -32768,      32768,       -32769,      2147483647,
+                            -2147483648LL, 2147483648LL, std::numeric_limits<int64_t>::min()};
+
+void WriteValues(TWriter& w)
+{
+    for (int64_t v : IntCases) w.WriteInteger(v);
+    w.WriteBoolean(true);
+    w.WriteBoolean(false);
+    w.WriteString(QString());
+    w.WriteString(QStringLiteral("TDoubleAr"));
+    w.WriteString(LongText());
+    w.WriteWideString(QStringLiteral("Wide"));
+    w.WriteFloat(1.5);
+    w.WriteFloat(0.1);
+    w.WriteFloat(-1e300);
+    w.WriteFloat(0.0);
+    w.WriteSingle(0.1f);
+    w.WriteCurrency(123456);
+    w.WriteIdent(QStringLiteral("Kilowatt"));
+    w.WriteIdent(QStringLiteral("nil"));
+    w.WriteListBegin();
+    w.WriteInteger(5);
+    w.WriteListEnd();
+}
+
+// Reads back what WriteValues wrote.
+void ReadValues(TReader& r)
+{
+    for (int64_t v : IntCases) EXPECT_EQ(r.ReadInt64(), v);
+    EXPECT_TRUE(r.ReadBoolean());
+    EXPECT_FALSE(r.ReadBoolean());
+    EXPECT_EQ(r.ReadString(), QString());
+    EXPECT_EQ(r.ReadString(), QStringLiteral("TDoubleAr"));
+    EXPECT_EQ(r.ReadString(), LongText());
+    EXPECT_EQ(r.ReadString(), QStringLiteral("Wide"));
+    EXPECT_EQ(r.ReadFloat(), 1.5);
+    EXPECT_EQ(r.ReadFloat(), 0.1);
+    EXPECT_EQ(r.ReadFloat(), -1e300);
+    EXPECT_EQ(r.ReadFloat(), 0.0);
+    EXPECT_EQ(r.ReadFloat(), double(0.1f));
+    EXPECT_EQ(r.ReadFloat(), 12.3456);
+    EXPECT_EQ(r.ReadIdent(), QStringLiteral("Kilowatt"));
+    EXPECT_EQ(r.ReadIdent(), QStringLiteral("nil"));
+    r.ReadListBegin();
+    EXPECT_FALSE(r.EndOfList());
+    EXPECT_EQ(r.ReadInteger(), 5);
+    EXPECT_TRUE(r.EndOfList());
+    r.ReadListEnd();
+}
+
+}  // namespace
+
+TEST(Filer, WriterMatchesFreePascalTWriterByteForByte)
+{
+    TMemoryStream s;
+    TWriter w(s);
+    WriteValues(w);
+    const QByteArray ref = ReadReference("filer_values.bin");
+    ASSERT_FALSE(ref.isEmpty());
+    EXPECT_EQ(s.Bytes().toHex(' '), ref.toHex(' '));
+}
+
+TEST(Filer, ReaderReadsTheReferenceBack)
+{
+    TMemoryStream s(ReadReference("filer_values.bin"));
+    TReader r(s);
+    ReadValues(r);
+    EXPECT_EQ(r.BytesLeft(), 0);
+}
+
+TEST(Filer, EveryTruncationFailsWithAStreamError)
+{
+    const QByteArray ref = ReadReference("filer_values.bin");
+    for (qsizetype n = 0; n < ref.size(); ++n) {
+        TMemoryStream s(ref.left(n));
+        TReader r(s);
+        bool threw = false;
+        try {
+            // Reads the same sequence, silencing value checks: only the failure matters.
+            for (size_t i = 0; i < std::size(IntCases); ++i) r.ReadInt64();
+            r.ReadBoolean(), r.ReadBoolean();
+            for (int i = 0; i < 4; ++i) r.ReadString();
+            for (int i = 0; i < 6; ++i) r.ReadFloat();
+            r.ReadIdent(), r.ReadIdent();
+            r.ReadListBegin(), r.ReadInteger(), r.ReadListEnd();
+        } catch (const EStreamError&) {
+            threw = true;
+        }
+        EXPECT_TRUE(threw) << "prefix of " << n << " bytes";
+    }
+}
+
+TEST(Filer, StoredLengthsBeyondTheDataAreRejectedBeforeAllocating)
+{
+    struct Case {
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QByteArray::fromHex("0cffffff7f41"), "exceeds the data left"},   // vaLString of 2 GB
+        {QByteArray::fromHex("12ffffff3f4100"), "exceeds the data left"}, // vaWString
+        {QByteArray::fromHex("14100000004142"), "exceeds the data left"}, // vaUTF8String
+        {QByteArray::fromHex("0a000000f0"), "exceeds the data left"},     // negative binary size
+        {QByteArray::fromHex("0a0000f0ff"), "exceeds the data left"},
+        {QByteArray::fromHex("09"), "Invalid property value"},            // a Boolean where a string is
+    };
+    for (const Case& c : cases) {
+        TMemoryStream s(c.bytes);
+        TReader r(s);
+        try {
+            if (c.bytes[0] == char(vaBinary))
+                r.ReadBinary([](TStream&) {});
+            else
+                r.ReadString();
+            ADD_FAILURE() << c.bytes.toHex().constData();
+        } catch (const EFilerError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(Filer, IntegersOutsideInt32AreRefusedByReadInteger)
+{
+    TMemoryStream s;
+    TWriter w(s);
+    w.WriteInteger(int64_t(1) << 40);
+    s.SetPosition(0);
+    TReader r(s);
+    EXPECT_THROW(r.ReadInteger(), EFilerError);
+}
+
+TEST(Filer, FloatsAreReadFromEveryFloatAndIntegerTag)
+{
+    TMemoryStream s;
+    TWriter w(s);
+    w.WriteDouble(2.5);
+    w.WriteSingle(-0.5f);
+    w.WriteInteger(-7);
+    w.WriteValue(vaDate);
+    const double d = 45000.25;
+    w.Write(&d, 8);
+    w.WriteFloat(std::nan(""));
+    s.SetPosition(0);
+    TReader r(s);
+    EXPECT_EQ(r.ReadFloat(), 2.5);
+    EXPECT_EQ(r.ReadFloat(), -0.5);
+    EXPECT_EQ(r.ReadFloat(), -7.0);
+    EXPECT_EQ(r.ReadFloat(), 45000.25);
+    EXPECT_TRUE(std::isnan(r.ReadFloat()));
+}
+
+TEST(Filer, NonAsciiTextTakesTheShorterUnicodeFormAndReadsBack)
+{
+    TMemoryStream s;
+    TWriter w(s);
+    w.WriteString(QStringLiteral("Wärme €"));
+    const qsizetype second = s.Size();
+    w.WriteString(QStringLiteral("熱量"));
+    EXPECT_EQ(uint8_t(s.Bytes()[0]), vaUTF8String);
+    EXPECT_EQ(uint8_t(s.Bytes()[second]), vaWString);
+    w.WriteValue(vaString);  // single bytes are Windows-1252 text
+    w.Write("\x02\x80\xe9", 3);
+    s.SetPosition(0);
+    TReader r(s);
+    EXPECT_EQ(r.ReadString(), QStringLiteral("Wärme €"));
+    EXPECT_EQ(r.ReadString(), QStringLiteral("熱量"));
+    EXPECT_EQ(r.ReadString(), QStringLiteral("€é"));
+}
+
+TEST(Filer, BinaryPropertyCarriesPathAndSize)
+{
+    TMemoryStream s;
+    TWriter w(s);
+    w.SetPropPath(QStringLiteral("Owner."));
+    w.DefineBinaryProperty(QStringLiteral("Blob"), nullptr, [](TStream& t) { t.WriteBuffer("abc", 3); }, true);
+    w.DefineBinaryProperty(QStringLiteral("Empty"), nullptr, [](TStream& t) { t.WriteBuffer("x", 1); }, false);
+    EXPECT_EQ(s.Bytes(), QByteArray("\x0aOwner.Blob\x0a\x03\x00\x00\x00" "abc", 19));
+
+    s.SetPosition(0);
+    TReader r(s);
+    r.SetPendingProperty(r.ReadStr());
+    r.SetPropPath(QStringLiteral("OWNER."));
+    QByteArray got;
+    r.DefineBinaryProperty(QStringLiteral("Other"), [&](TStream&) { got = "wrong"; }, nullptr, true);
+    EXPECT_TRUE(r.PropertyPending());
+    r.DefineBinaryProperty(QStringLiteral("blob"), [&](TStream& t) {
+        got.resize(t.Size());
+        t.ReadBuffer(got.data(), t.Size());
+    }, nullptr, true);
+    EXPECT_FALSE(r.PropertyPending());
+    EXPECT_EQ(got, QByteArray("abc"));
+}
+
+TEST(ClassRegistry, FindsByNameIgnoringCaseAndKnowsAncestors)
+{
+    static const TClassInfo base{"TFilerTestBase", &TPersistent::StaticClassInfo()};
+    static const TClassInfo derived{"TFilerTestDerived", &base};
+    static const TClassInfo impostor{"TFilerTestDerived", &base};
+    RegisterClass(base);
+    RegisterClass(derived);
+    RegisterClass(derived);  // twice is harmless
+    EXPECT_EQ(GetClass(QStringLiteral("tfilertestderived")), &derived);
+    EXPECT_EQ(GetClass(QStringLiteral("TFilerTestNone")), nullptr);
+    EXPECT_THROW(RegisterClass(impostor), Exception);
+    EXPECT_TRUE(derived.InheritsFrom(base));
+    EXPECT_TRUE(derived.InheritsFrom(TPersistent::StaticClassInfo()));
+    EXPECT_FALSE(base.InheritsFrom(derived));
+    UnRegisterClass(derived);
+    EXPECT_EQ(GetClass(QStringLiteral("TFilerTestDerived")), nullptr);
+}
+
+TEST(MemoryStream, GrowsZeroedAndTrims)
+{
+    TMemoryStream s;
+    s.WriteBuffer("ab", 2);
+    s.SetSize(6);
+    EXPECT_EQ(s.Bytes(), QByteArray("ab\0\0\0\0", 6));
+    EXPECT_EQ(s.Position(), 2);
+    s.SetSize(1);
+    EXPECT_EQ(s.Position(), 1);
+    char c = 0;
+    EXPECT_THROW(s.ReadBuffer(&c, 1), EReadError);
+    s.SetPosition(0);
+    s.ReadBuffer(&c, 1);
+    EXPECT_EQ(c, 'a');
+}
