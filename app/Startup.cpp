@@ -10,6 +10,7 @@
 #include "foundation/QELDialogsImpl.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
+#include "foundation/QELInternet.h"
 #include "foundation/SharedTimer.h"
 #include "foundation/axsRememberAnswer.h"
 #include "foundation/LocInit.h"
@@ -76,9 +77,10 @@ void TStartup::RegisterFoundation()
         StopFileInfoThread();
         FinalizeSharedTimers();
     });
-    // Before the timers stop: the cleaner's last pass and the debug logger's
-    // last buffered lines.
+    // Before the timers stop: the connectivity re-check thread, the cleaner's
+    // last pass and the debug logger's last buffered lines.
     FUnits.Add(QStringLiteral("QELFileUtils"), [] {
+        FinalizeConnectivityCheck();
         FinalizeFileCleanUp();
         FinalizeDebugLogger();
     });
