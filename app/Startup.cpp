@@ -5,6 +5,7 @@
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
 #include "foundation/KXVerRegDM.h"
+#include "foundation/QELGarbage.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/QELDebugLogger.h"
 #include "foundation/QELDialogsImpl.h"
@@ -83,7 +84,9 @@ void TStartup::RegisterFoundation()
         FinalizeConnectivityCheck();
         FinalizeFileCleanUp();
         FinalizeDebugLogger();
+        FreeGarbage();
     });
+    Garbage();  // the deferred-destruction list lives from here to the end
     FVerReg = std::make_unique<TKXVerRegUnit>();
     FUnits.Add(QStringLiteral("KXVerRegDM"), [this] { FVerReg.reset(); });
     // A damaged settings file is moved aside by the store on first access; say
