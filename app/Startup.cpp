@@ -4,6 +4,8 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "formula/KVCPersistent.h"
+#include "formula/KVCTimeValue.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELGarbage.h"
 #include "foundation/QELDialogs.h"
@@ -123,9 +125,19 @@ void TStartup::RegisterFoundation()
     FUnits.Add(QStringLiteral("ShowStatus"), [] { FreeStatusMsg(); });
 }
 
+void TStartup::RegisterFormula()
+{
+    // Stream classes of the formula library: series, conversion tables, time-zone rules.
+    RegisterKVCPersistentClasses();
+    FUnits.Add(QStringLiteral("KVCPersistent"), {});
+    RegisterTimeValueClasses();
+    FUnits.Add(QStringLiteral("KVCTimeValue"), {});
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
+    RegisterFormula();
 }
 
 int TStartup::Run()
