@@ -4,15 +4,21 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "formula/KVCPersistent.h"
+#include "formula/KVCTimeValue.h"
 #include "foundation/KXVerRegDM.h"
+#include "foundation/QELGarbage.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/QELDebugLogger.h"
 #include "foundation/QELDialogsImpl.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
+#include "foundation/QELInternet.h"
 #include "foundation/SharedTimer.h"
 #include "foundation/axsRememberAnswer.h"
 #include "foundation/LocInit.h"
+#include "foundation/ProgressBar.h"
+#include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -74,12 +80,15 @@ void TStartup::RegisterFoundation()
         StopFileInfoThread();
         FinalizeSharedTimers();
     });
-    // Before the timers stop: the cleaner's last pass and the debug logger's
-    // last buffered lines.
+    // Before the timers stop: the connectivity re-check thread, the cleaner's
+    // last pass and the debug logger's last buffered lines.
     FUnits.Add(QStringLiteral("QELFileUtils"), [] {
+        FinalizeConnectivityCheck();
         FinalizeFileCleanUp();
         FinalizeDebugLogger();
+        FreeGarbage();
     });
+    Garbage();  // the deferred-destruction list lives from here to the end
     FVerReg = std::make_unique<TKXVerRegUnit>();
     FUnits.Add(QStringLiteral("KXVerRegDM"), [this] { FVerReg.reset(); });
     // A damaged settings file is moved aside by the store on first access; say
@@ -107,11 +116,28 @@ void TStartup::RegisterFoundation()
     // Class names read from project streams resolve through the class registry.
     RegisterDynamicArrays();
     FUnits.Add(QStringLiteral("DynamicArrays"), {});
+
+    // The progress windows' registry, the progress bars' allocation log (it
+    // reads the settings) and the status service, created on first use.
+    FUnits.Add(QStringLiteral("ProgressBarInterface"), [] { FinalizeProgressWindowRegistry(); });
+    InitProgressBarUnit();
+    FUnits.Add(QStringLiteral("ProgressBar"), [] { FinalizeProgressBarUnit(); });
+    FUnits.Add(QStringLiteral("ShowStatus"), [] { FreeStatusMsg(); });
+}
+
+void TStartup::RegisterFormula()
+{
+    // Stream classes of the formula library: series, conversion tables, time-zone rules.
+    RegisterKVCPersistentClasses();
+    FUnits.Add(QStringLiteral("KVCPersistent"), {});
+    RegisterTimeValueClasses();
+    FUnits.Add(QStringLiteral("KVCTimeValue"), {});
 }
 
 void TStartup::InitUnits()
 {
     RegisterFoundation();
+    RegisterFormula();
 }
 
 int TStartup::Run()
