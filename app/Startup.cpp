@@ -4,12 +4,16 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "formula/KVCPersistent.h"
+#include "formula/KVCTimeValue.h"
 #include "foundation/KXVerRegDM.h"
+#include "foundation/QELGarbage.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/QELDebugLogger.h"
 #include "foundation/QELDialogsImpl.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
+#include "foundation/QELInternet.h"
 #include "foundation/SharedTimer.h"
 #include "foundation/axsRememberAnswer.h"
 #include "foundation/LocInit.h"
@@ -78,12 +82,15 @@ void TStartup::RegisterFoundation()
         StopFileInfoThread();
         FinalizeSharedTimers();
     });
-    // Before the timers stop: the cleaner's last pass and the debug logger's
-    // last buffered lines.
+    // Before the timers stop: the connectivity re-check thread, the cleaner's
+    // last pass and the debug logger's last buffered lines.
     FUnits.Add(QStringLiteral("QELFileUtils"), [] {
+        FinalizeConnectivityCheck();
         FinalizeFileCleanUp();
         FinalizeDebugLogger();
+        FreeGarbage();
     });
+    Garbage();  // the deferred-destruction list lives from here to the end
     FVerReg = std::make_unique<TKXVerRegUnit>();
     FUnits.Add(QStringLiteral("KXVerRegDM"), [this] { FVerReg.reset(); });
     // A damaged settings file is moved aside by the store on first access; say
@@ -127,9 +134,19 @@ void TStartup::RegisterFoundation()
     FUnits.Add(QStringLiteral("ShowStatus"), [] { FreeStatusMsg(); });
 }
 
+void TStartup::RegisterFormula()
+{
+    // Stream classes of the formula library: series, conversion tables, time-zone rules.
+    RegisterKVCPersistentClasses();
+    FUnits.Add(QStringLiteral("KVCPersistent"), {});
+    RegisterTimeValueClasses();
+    FUnits.Add(QStringLiteral("KVCTimeValue"), {});
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
+    RegisterFormula();
 }
 
 int TStartup::Run()

@@ -48,6 +48,7 @@ public:
 
 private:
     void RegisterFoundation();
+    void RegisterFormula();
 
     TEventSink FSink;
     TUnitList FUnits;

@@ -1,5 +1,7 @@
 #include "formula/ArtFormula.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include "formula/FormulaFunctions.h"
 
 #include <QtCore/QCoreApplication>
@@ -59,22 +61,7 @@ const char* const kConstants[][2] = {
 
 bool SameName(const QString& a, const QString& b, bool caseSensitive)
 {
-    if (a.size() != b.size())
-        return false;
-    if (caseSensitive)
-        return a == b;
-    const QChar* p = a.constData();
-    const QChar* q = b.constData();
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = p[i].unicode(), y = q[i].unicode();
-        if (x >= 'a' && x <= 'z')
-            x = char16_t(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = char16_t(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    return caseSensitive ? a == b : SameText(a, b);
 }
 
 int32_t ReadInt32(const char16_t* c)

@@ -1,5 +1,7 @@
 #include "formula/FormulaCalc.h"
 
+#include "platform/rtl/RtlMath.h"
+
 #include "formula/ArtFormula.h"
 #include "formula/FormulaMask.h"
 #include "platform/rtl/NumFormat.h"
@@ -205,24 +207,6 @@ void TFormulaCalc::cMod()
     SetResult(static_cast<double>(b == -1 ? 0 : a % b));
 }
 
-namespace {
-
-double IntPower(double base, int64_t exponent)
-{
-    uint64_t y = static_cast<uint64_t>(exponent < 0 ? -exponent : exponent);
-    double result = 1.0;
-    while (y > 0) {
-        while ((y & 1) == 0) {
-            y >>= 1;
-            base *= base;
-        }
-        --y;
-        result *= base;
-    }
-    return exponent < 0 ? 1.0 / result : result;
-}
-
-}  // namespace
 
 void TFormulaCalc::Pow()
 {
@@ -234,7 +218,7 @@ void TFormulaCalc::Pow()
     else if (x == 0 && y > 0)
         r = 0;
     else if (std::trunc(y) == y && std::fabs(y) <= 2147483647.0)
-        r = IntPower(x, static_cast<int64_t>(y));
+        r = IntPower(x, static_cast<int>(y));  // |y| fits: checked above
     else if (x < 0)
         r = std::numeric_limits<double>::quiet_NaN();
     else

@@ -1,5 +1,7 @@
 #include "formula/KVCUtils.h"
 
+#include "platform/rtl/RtlMath.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -30,19 +32,7 @@ double FloatPower(double Base, double Exponent)
     if (Base == 0.0)
         return 0.0;
     if (std::fabs(Exponent) <= 2147483647.0 && std::trunc(Exponent) == Exponent) {
-        // Repeated squaring in the platform's order, so results match bit for bit.
-        int64_t y = static_cast<int64_t>(std::fabs(Exponent));
-        double base = Base;
-        double result = 1.0;
-        while (y > 0) {
-            while ((y & 1) == 0) {
-                y >>= 1;
-                base *= base;
-            }
-            --y;
-            result *= base;
-        }
-        return Exponent < 0 ? 1.0 / result : result;
+        return IntPower(Base, static_cast<int>(Exponent));  // repeated squaring, as the platform does
     }
     return std::exp(Exponent * std::log(Base));
 }

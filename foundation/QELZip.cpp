@@ -1,5 +1,7 @@
 #include "foundation/QELZip.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include "platform/rtl/CodePages.h"
 
 #include <QtCore/QBuffer>
@@ -222,22 +224,6 @@ uint32_t unixMode(QFileDevice::Permissions p)
     return m;
 }
 
-bool isAsciiCaseEqual(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= 'a' && x <= 'z')
-            x = char16_t(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = char16_t(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool decodeUtf8Strict(const QByteArray& b, QString& out)
 {
@@ -1133,7 +1119,7 @@ void TZipFile::SetUTF8Support(bool Value)
 int TZipFile::IndexOf(const QString& FileName) const
 {
     for (qsizetype i = 0; i < FFiles.size(); ++i)
-        if (isAsciiCaseEqual(DecodeName(FFiles[i]), FileName))
+        if (SameText(DecodeName(FFiles[i]), FileName))
             return int(i);
     return -1;
 }

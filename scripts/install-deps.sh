@@ -15,6 +15,8 @@ packages=(
   python3 python3-scipy zip unzip fpc
   # flock(1) holds lock files from outside; dbus-daemon gives tests a private session bus
   util-linux dbus-daemon
+  # the HTTPS tests run a local openssl s_server with a throw-away certificate
+  openssl
   # a virtual X display for looking at the windows (README: screenshots)
   xvfb xauth
 )

@@ -25,6 +25,24 @@ bool startsWithOneOf(const QString& text, const QString& chars)
 
 }  // namespace
 
+bool SameText(const QString& a, const QString& b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = p[i].unicode(), y = q[i].unicode();
+        if (x >= 'a' && x <= 'z')
+            x = char16_t(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 void SetCommandLine(const QStringList& args)
 {
     QMutexLocker locker(&commandLineLock());

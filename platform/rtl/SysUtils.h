@@ -74,6 +74,10 @@ public:
     using Exception::Exception;
 };
 
+// Equality of two texts ignoring the case of the letters a-z only, as the
+// original run-time library's SameText does (other letters compare exactly).
+bool SameText(const QString& a, const QString& b) noexcept;
+
 // The process's command line as the program was started. ParamStr(0) is the
 // executable; the list is captured once in main() and can be replaced by tests.
 void SetCommandLine(const QStringList& args);

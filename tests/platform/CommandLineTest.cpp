@@ -56,3 +56,18 @@ TEST(CommandLine, ParamStrAndCount)
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(SameText, IgnoresTheCaseOfAsciiLettersOnly)
+{
+    EXPECT_TRUE(SameText("Heat Pump 1", "HEAT pump 1"));
+    EXPECT_FALSE(SameText("Heat", "Heat "));
+    EXPECT_FALSE(SameText(QString::fromUtf8("Kølvand"), QString::fromUtf8("KØLVAND")));  // not ASCII
+    EXPECT_TRUE(SameText(QString::fromUtf8("KØLVAND"), QString::fromUtf8("kØlvand")));
+    EXPECT_FALSE(SameText("[", "{"));  // 0x5B and 0x7B are no letters
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,757 @@
+#include "formula/KVCTimeValue.h"
+
+#include "platform/rtl/Extended.h"
+#include "platform/rtl/NumFormat.h"
+#include "platform/rtl/RtlMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace kx {
+
+KX_DEFINE_PERSISTENT_CLASS(TTimeValue, TStSortedCollection)
+
+void RegisterTimeValueClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterClass(TTimeValue::StaticClassInfo()); });
+}
+
+int CompareDoubles(const void* P, const void* Q)
+{
+    const double d = *static_cast<const double*>(P) - *static_cast<const double*>(Q);
+    if (d < 0) return -1;
+    if (d == 0) return 0;
+    return 1;
+}
+
+int CompareTimeValueRecsByValueDesc(const void* L, const void* R)
+{
+    return static_cast<const TTimeValueRec*>(L)->Value > static_cast<const TTimeValueRec*>(R)->Value ? -1 : 1;
+}
+
+namespace {
+
+constexpr int32_t DefaultPageSize = 10000;
+
+// Relative tolerance of the change test: max(min(|a|, |b|) * 1E-12, 1E-12).
+bool ValuesClose(double a, double b)
+{
+    if (a == b) return true;
+    const double tol = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    return std::fabs(a - b) <= tol;
+}
+
+bool SameMillisecond(TDateTime a, TDateTime b)
+{
+    if (a == b) return true;
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    return DateTimeToMilliseconds(a) == DateTimeToMilliseconds(b);
+}
+
+// 23:58 or later counts as the next midnight (values stamped at the end of a day).
+void RoundToNextMidnight(TDateTime& t)
+{
+    const double day = std::trunc(t);
+    if (t - day >= 0.998611111111111) t = day + 1;
+}
+
+int32_t StoredIntegerSize(int64_t v)
+{
+    if (v >= -128 && v <= 127) return 2;
+    if (v >= -32768 && v <= 32767) return 3;
+    if (v >= INT32_MIN && v <= INT32_MAX) return 5;
+    return 9;
+}
+
+// TDateTime of 1 January 1600, day 0 of the container pack's day numbers.
+TDateTime Day1600()
+{
+    static const TDateTime d = EncodeDate(1600, 1, 1);
+    return d;
+}
+
+// Splits delimited text as the platform's string list does in its non-strict
+// form: blanks and control characters also end an element, a double quote opens
+// a quoted element ("" inside it is one quote), and a delimiter at the very end
+// yields one more, empty element.
+QStringList SplitDelimited(const QString& text, QChar delimiter)
+{
+    QStringList out;
+    const QChar* p = text.constData();
+    const QChar* const end = p + text.size();
+    auto isBlank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; };
+    while (p < end && isBlank(*p)) ++p;
+    while (p < end) {
+        QString s;
+        if (*p == QLatin1Char('"')) {
+            ++p;
+            while (p < end) {
+                if (*p == QLatin1Char('"')) {
+                    if (p + 1 < end && p[1] == QLatin1Char('"')) {
+                        s += QLatin1Char('"');
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                s += *p++;
+            }
+        } else {
+            const QChar* start = p;
+            while (p < end && p->unicode() > ' ' && *p != delimiter) ++p;
+            s = QString(start, p - start);
+        }
+        out.append(s);
+        while (p < end && isBlank(*p)) ++p;
+        if (p < end && *p == delimiter) {
+            if (p + 1 == end) out.append(QString());
+            do {
+                ++p;
+            } while (p < end && isBlank(*p));
+        }
+    }
+    return out;
+}
+
+// "." and "," are both decimal marks: texts of this form come from any locale.
+double ParseTimeValueFloat(const QString& text)
+{
+    static const TFormatSettings dotSettings = [] {
+        TFormatSettings fs = FormatSettings();
+        fs.DecimalSeparator = QLatin1Char('.');
+        fs.ThousandSeparator = QLatin1Char(' ');
+        return fs;
+    }();
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    double v = 0;
+    if (!TryStrToFloat(t, v, dotSettings))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return v;
+}
+
+[[noreturn]] void ListIndexError(int index)
+{
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+}  // namespace
+
+// ---- container ------------------------------------------------------------------------
+
+TTimeValue::TTimeValue() : TStSortedCollection(int32_t(sizeof(TTimeValueRec)), DefaultPageSize, false) {}
+
+TTimeValue::TTimeValue(const TTimeValue& other)
+    : TStSortedCollection(int32_t(sizeof(TTimeValueRec)), other.FPageSize, false),
+      FTimes(other.FTimes),
+      FValues(other.FValues),
+      FIndex(other.FIndex),
+      fOldval(other.fOldval),
+      fFirstDate(other.fFirstDate),
+      fLastDate(other.fLastDate),
+      fIndexingStart(other.fIndexingStart)
+{
+}
+
+TTimeValue& TTimeValue::operator=(const TTimeValue& other)
+{
+    if (this == &other) return *this;
+    FPageSize = other.FPageSize;
+    FTimes = other.FTimes;
+    FValues = other.FValues;
+    FHint.store(0, std::memory_order_relaxed);
+    FIndex = other.FIndex;
+    fOldval = other.fOldval;
+    fFirstDate = other.fFirstDate;
+    fLastDate = other.fLastDate;
+    fIndexingStart = other.fIndexingStart;
+    return *this;
+}
+
+void TTimeValue::Clear()
+{
+    FTimes.clear();
+    FValues.clear();
+    FHint.store(0, std::memory_order_relaxed);
+}
+
+void TTimeValue::Reserve(int32_t n)
+{
+    FTimes.reserve(size_t(std::max(n, 0)));
+    FValues.reserve(size_t(std::max(n, 0)));
+}
+
+TTimeValueRec TTimeValue::At(int32_t Index) const
+{
+    if (Index < 0 || Index >= Count()) ListIndexError(Index);
+    TTimeValueRec r;
+    r.Time = FTimes[size_t(Index)];
+    r.Value = FValues[size_t(Index)];
+    return r;
+}
+
+int32_t TTimeValue::FloorIndex(TDateTime t) const
+{
+    const int32_t n = Count();
+    if (n == 0) return -1;
+    const double* times = FTimes.data();
+    const int32_t h = FHint.load(std::memory_order_relaxed);
+    if (h >= 0 && h < n && times[h] <= t) {
+        if (h + 1 == n || t < times[h + 1]) return h;
+        if (h + 2 == n || t < times[h + 2]) {
+            FHint.store(h + 1, std::memory_order_relaxed);
+            return h + 1;
+        }
+    }
+    const int32_t i = int32_t(std::upper_bound(times, times + n, t) - times) - 1;
+    FHint.store(std::max(i, 0), std::memory_order_relaxed);
+    return i;
+}
+
+int32_t TTimeValue::LowerIndex(TDateTime t) const
+{
+    const int32_t n = Count();
+    const double* times = FTimes.data();
+    const int32_t h = FHint.load(std::memory_order_relaxed);
+    if (h >= 0 && h < n && times[h] < t && (h + 1 == n || t <= times[h + 1])) return h + 1;
+    const int32_t i = int32_t(std::lower_bound(times, times + n, t) - times);
+    return i;
+}
+
+int32_t TTimeValue::IndexOf(TDateTime Time) const
+{
+    const int32_t i = LowerIndex(Time);
+    return i < Count() && FTimes[size_t(i)] == Time ? i : -1;
+}
+
+void TTimeValue::InsertAt(int32_t index, TDateTime t, double v)
+{
+    FTimes.insert(FTimes.begin() + index, t);
+    FValues.insert(FValues.begin() + index, v);
+}
+
+void TTimeValue::DeleteAt(int32_t Index)
+{
+    if (Index < 0 || Index >= Count()) ListIndexError(Index);
+    FTimes.erase(FTimes.begin() + Index);
+    FValues.erase(FValues.begin() + Index);
+}
+
+void TTimeValue::AssignPoints(const std::vector<double>& times, const std::vector<double>& values)
+{
+    FTimes = times;
+    FValues = values;
+    FHint.store(0, std::memory_order_relaxed);
+}
+
+// ---- construction and storage ----------------------------------------------------------------
+
+void TTimeValue::Assign(const TPersistent& Source)
+{
+    if (auto* s = dynamic_cast<const TTimeValue*>(&Source)) {
+        if (s != this) AssignPoints(s->FTimes, s->FValues);
+        return;
+    }
+    TStSortedCollection::Assign(Source);
+}
+
+void TTimeValue::DefineProperties(TFiler& filer)
+{
+    filer.DefineBinaryProperty(
+        ClassName(), [this](TStream& s) { LoadFromStream(s); }, [this](TStream& s) { StoreToStream(s); },
+        Count() > 0);
+}
+
+void TTimeValue::StoreItem(TWriter& w, int32_t index) const
+{
+    w.WriteFloat(FTimes[size_t(index)]);
+    w.WriteFloat(FValues[size_t(index)]);
+}
+
+void TTimeValue::LoadItem(TReader& r)
+{
+    const double t = r.ReadFloat();
+    const double v = r.ReadFloat();
+    InsertTimeValue(t, v);
+}
+
+void TTimeValue::LoadFromStream(TStream& s)
+{
+    RegisterTimeValueClasses();
+    TStSortedCollection::LoadFromStream(s);
+}
+
+int32_t TTimeValue::GetMemoryDumpSize() const
+{
+    // class name (vaString), page size, duplicates flag, list start, items, list end
+    int64_t size = 2 + ClassName().size() + StoredIntegerSize(FPageSize) + 1 + 1 + 1;
+    const int32_t n = Count();
+    size += int64_t(n) * 2 * (1 + ExtendedSize);
+    // running indexes: 0..127 take 2 bytes, up to 32767 3, beyond 5
+    size += int64_t(std::min(n, 128)) * 2;
+    if (n > 128) size += int64_t(std::min(n, 32768) - 128) * 3;
+    if (n > 32768) size += int64_t(n - 32768) * 5;
+    return size > INT32_MAX ? INT32_MAX : int32_t(size);
+}
+
+int32_t TTimeValue::StoreToMemory(void* Address, int32_t Size) const
+{
+    TMemoryStream s;
+    StoreToStream(s);
+    if (s.Size() != Size) return -2;
+    if (Size > 0) std::memcpy(Address, s.Memory(), size_t(Size));
+    return Size;
+}
+
+int32_t TTimeValue::ReadFromMemory(const void* Address, int32_t Size)
+{
+    TMemoryStream s(QByteArray(static_cast<const char*>(Address), std::max(Size, 0)));
+    LoadFromStream(s);
+    return 1;
+}
+
+// ---- inserting and removing points -------------------------------------------------------------
+
+void TTimeValue::InsertTimeValue(TDateTime Time, double Value)
+{
+    if (std::isnan(Time)) return;
+    if (FTimes.empty() || Time > FTimes.back()) {
+        FTimes.push_back(Time);
+        FValues.push_back(Value);
+        return;
+    }
+    const int32_t i = LowerIndex(Time);
+    if (FTimes[size_t(i)] == Time)
+        FValues[size_t(i)] = Value;
+    else
+        InsertAt(i, Time, Value);
+}
+
+void TTimeValue::InsertOrAddTimeValue(TDateTime Time, double Value)
+{
+    if (std::isnan(Time)) return;
+    const int32_t i = IndexOf(Time);
+    if (i >= 0)
+        FValues[size_t(i)] += Value;
+    else
+        InsertTimeValue(Time, Value);
+}
+
+bool TTimeValue::InsertPeriodValue(TDateTime TimeStart, TDateTime TimeEnd, double Value)
+{
+    if (FTimes.empty()) {
+        InsertTimeValue(TimeStart, Value);
+        InsertTimeValue(TimeEnd, 0);
+        return true;
+    }
+    const int32_t a = std::max(FloorIndex(TimeStart), 0);
+    const double endValue = FValues[size_t(std::max(FloorIndex(TimeEnd), 0))];
+    // The points strictly inside the period after the point in force at its start.
+    int32_t b = a + 1;
+    while (b < Count() && FTimes[size_t(b)] > TimeStart && FTimes[size_t(b)] < TimeEnd) ++b;
+    if (b > a + 1) {
+        FTimes.erase(FTimes.begin() + a + 1, FTimes.begin() + b);
+        FValues.erase(FValues.begin() + a + 1, FValues.begin() + b);
+    }
+    InsertTimeValue(TimeStart, Value);
+    InsertTimeValue(TimeEnd, endValue);
+    return true;
+}
+
+void TTimeValue::AddArray(TTimeValueAr& A, bool DataClear, bool TimeAtEnd, const TTimeValue* TVDoNotAdd)
+{
+    if (DataClear) Clear();
+    if (TimeAtEnd) {
+        for (size_t i = 0; i + 1 < A.size(); ++i) {
+            RoundToNextMidnight(A[i].Time);
+            InsertTimeValue(A[i].Time, A[i + 1].Value);
+        }
+    } else if (TVDoNotAdd) {
+        for (const TTimeValueRec& r : A)
+            if (TVDoNotAdd->Value(r.Time) != 1) InsertTimeValue(r.Time, r.Value);
+    } else {
+        Reserve(int32_t(FTimes.size() + A.size()));
+        for (const TTimeValueRec& r : A) InsertTimeValue(r.Time, r.Value);
+    }
+}
+
+void TTimeValue::AddArray(const TTimeValueAr& A, bool DataClear)
+{
+    if (DataClear) Clear();
+    Reserve(int32_t(FTimes.size() + A.size()));
+    for (const TTimeValueRec& r : A) InsertTimeValue(r.Time, r.Value);
+}
+
+void TTimeValue::AddChangedArray(TTimeValueAr& A, int32_t CalcPeriodLengthMinutes)
+{
+    Clear();
+    if (A.empty()) return;
+    InsertTimeValue(A[0].Time, 0);
+    for (TTimeValueRec& r : A) {
+        RoundToNextMidnight(r.Time);
+        if (r.Tags & 2) {
+            InsertTimeValue(r.Time, 1);
+            InsertTimeValue(IncMinute(r.Time, CalcPeriodLengthMinutes), 0);
+        }
+    }
+}
+
+void TTimeValue::AddStArray(const TStDateTimeValueAr& A, bool DataClear)
+{
+    if (DataClear) Clear();
+    for (const TStDateTimeValueRec& r : A) {
+        const TDateTime day = Day1600() + (r.Date == -1 ? 0 : r.Date);
+        InsertTimeValue(IncMilliSecond(day, int64_t(r.Time == -1 ? 0 : r.Time) * MSecsPerSec), r.Value);
+    }
+}
+
+void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd)
+{
+    if (TV.Count() == 0) return;
+    TTimeValueAr a;
+    TV.ExtractArray(a);
+    AddArray(a, false, false, TVDoNotAdd);
+}
+
+void TTimeValue::AddZeroValueTS(const TDateTimeAr& ACT)
+{
+    for (TDateTime t : ACT) InsertTimeValue(t, 0);
+}
+
+void TTimeValue::DeletePeriod(TDateTime startTime, TDateTime endTime, const TTimeValue* TVDoNotDelete)
+{
+    const int32_t from = LowerIndex(startTime);
+    int32_t to = from;
+    const int32_t n = Count();
+    while (to < n && FTimes[size_t(to)] <= endTime) ++to;
+    int32_t w = from;
+    for (int32_t i = from; i < to; ++i) {
+        if (TVDoNotDelete && TVDoNotDelete->Value(FTimes[size_t(i)]) == 1) {
+            FTimes[size_t(w)] = FTimes[size_t(i)];
+            FValues[size_t(w)] = FValues[size_t(i)];
+            ++w;
+        }
+    }
+    FTimes.erase(FTimes.begin() + w, FTimes.begin() + to);
+    FValues.erase(FValues.begin() + w, FValues.begin() + to);
+    FHint.store(0, std::memory_order_relaxed);
+}
+
+void TTimeValue::RemoveDublicatedValues(bool AStrictflag)
+{
+    const int32_t n = Count();
+    if (n == 0) return;
+    const std::vector<double> times = std::move(FTimes);
+    const std::vector<double> values = std::move(FValues);
+    Clear();
+    InsertTimeValue(times[0], values[0]);
+    for (int32_t i = 1; i < n; ++i) {
+        const double b = values[size_t(i - 1)];
+        if (values[size_t(i)] != b) {
+            if (!AStrictflag) InsertTimeValue(times[size_t(i - 1)], b);
+            InsertTimeValue(times[size_t(i)], values[size_t(i)]);
+        }
+    }
+}
+
+bool TTimeValue::SetTimeseriesChanged(const TTimeValue& NewTS)
+{
+    if (&NewTS == this) return false;
+    bool equal = NewTS.Count() == Count();
+    for (int32_t i = 0; equal && i < Count(); ++i)
+        equal = SameMillisecond(FTimes[size_t(i)], NewTS.FTimes[size_t(i)]) &&
+                ValuesClose(FValues[size_t(i)], NewTS.FValues[size_t(i)]);
+    if (equal) return false;
+    AssignPoints(NewTS.FTimes, NewTS.FValues);
+    return true;
+}
+
+bool TTimeValue::SetTimeseriesChanged(const TTimeValueAr& NewTsAr)
+{
+    bool equal = int64_t(NewTsAr.size()) == Count();
+    for (int32_t i = 0; equal && i < Count(); ++i)
+        equal = SameMillisecond(FTimes[size_t(i)], NewTsAr[size_t(i)].Time) &&
+                ValuesClose(FValues[size_t(i)], NewTsAr[size_t(i)].Value);
+    if (equal) return false;
+    Clear();
+    AddArray(NewTsAr, false);
+    return true;
+}
+
+// ---- traversal ----------------------------------------------------------------------------------
+
+bool TTimeValue::First(TDateTime& Time, double& Value)
+{
+    FIndex = 0;
+    if (FTimes.empty()) return false;
+    Time = FTimes[0];
+    Value = FValues[0];
+    return true;
+}
+
+bool TTimeValue::Last(TDateTime& Time, double& Value)
+{
+    FIndex = Count() - 1;
+    if (FTimes.empty()) return false;
+    Time = FTimes.back();
+    Value = FValues.back();
+    return true;
+}
+
+bool TTimeValue::Next(TDateTime& Time, double& Value)
+{
+    ++FIndex;
+    if (FIndex >= Count() || FIndex < 0) return false;
+    Time = FTimes[size_t(FIndex)];
+    Value = FValues[size_t(FIndex)];
+    return true;
+}
+
+bool TTimeValue::Prev(TDateTime& Time, double& Value)
+{
+    --FIndex;
+    if (FIndex < 0 || FIndex >= Count()) return false;
+    Time = FTimes[size_t(FIndex)];
+    Value = FValues[size_t(FIndex)];
+    return true;
+}
+
+bool TTimeValue::NextTimeValue(TDateTime& Time, double& Value) const
+{
+    Value = 0;
+    const int32_t i = IndexOf(Time);
+    if (i < 0 || i + 1 >= Count()) return false;
+    Time = FTimes[size_t(i + 1)];
+    Value = FValues[size_t(i + 1)];
+    return true;
+}
+
+// ---- lookup by time ---------------------------------------------------------------------------
+
+void TTimeValue::GetTimeValueFound(TDateTime& Time, double& Value, bool& Found, int32_t& TimeIndex) const
+{
+    if (FTimes.empty()) {
+        Value = 0;
+        return;
+    }
+    const int32_t i = std::max(FloorIndex(Time), 0);
+    Found = FTimes[size_t(i)] == Time;
+    Time = FTimes[size_t(i)];
+    Value = FValues[size_t(i)];
+    TimeIndex = i;
+}
+
+void TTimeValue::GetTimeValue(TDateTime& Time, double& Value) const
+{
+    bool found = false;
+    int32_t index = 0;
+    GetTimeValueFound(Time, Value, found, index);
+}
+
+int32_t TTimeValue::GetTimeIndex(TDateTime& Time, double& Value) const
+{
+    bool found = false;
+    int32_t index = 0;
+    GetTimeValueFound(Time, Value, found, index);
+    return index;
+}
+
+bool TTimeValue::IsTimeValueFound(TDateTime Time) const
+{
+    if (FTimes.empty() || !std::isfinite(Time)) return false;
+    const int32_t i = FloorIndex(Time);
+    if (i >= 0 && SameMillisecond(FTimes[size_t(i)], Time)) return true;
+    return i + 1 < Count() && SameMillisecond(FTimes[size_t(i + 1)], Time);
+}
+
+double TTimeValue::Value(TDateTime Time) const
+{
+    if (FTimes.empty()) return 0;
+    if (Time > 0) Time = IncMilliSecond(Time, MSecsPerSec);
+    return FValues[size_t(std::max(FloorIndex(Time), 0))];
+}
+
+// ---- extraction -----------------------------------------------------------------------------------
+
+void TTimeValue::ExtractArray(TTimeValueAr& A) const
+{
+    const int32_t n = Count();
+    A.assign(size_t(n), TTimeValueRec{});
+    for (int32_t i = 0; i < n; ++i) {
+        A[size_t(i)].Time = FTimes[size_t(i)];
+        A[size_t(i)].Value = FValues[size_t(i)];
+    }
+}
+
+void TTimeValue::ExtractArray(TTimeValueAr& A, const TTimeValue& AWDChanged) const
+{
+    ExtractArray(A);
+    for (TTimeValueRec& r : A) r.Tags = AWDChanged.Value(r.Time) == 1 ? 2 : 0;
+}
+
+void TTimeValue::ExtractArray(TTimeValueAr& A, TDateTime AStartTime, TDateTime AEndTime) const
+{
+    A.clear();
+    const int32_t n = Count();
+    for (int32_t i = std::max(LowerIndex(AStartTime) - 1, 0); i < n; ++i) {
+        const double t = FTimes[size_t(i)];
+        if (t >= AEndTime) break;
+        if (t >= AStartTime || SameMillisecond(t, AStartTime)) {
+            TTimeValueRec r;
+            r.Time = t;
+            r.Value = FValues[size_t(i)];
+            A.push_back(r);
+        }
+    }
+}
+
+void TTimeValue::ExtractArrayPercentage(TTimeValueAr& A)
+{
+    const double mx = MaxValue(0, 0);
+    const double mn = MinValue(0, 0);
+    ExtractArray(A);
+    const bool flat = mn == mx || mx == 0;
+    for (TTimeValueRec& r : A) r.Value = flat ? 100.0 : r.Value / mx * 100.0;
+}
+
+void TTimeValue::ExtractStArray(TStDateTimeValueAr& A) const
+{
+    const int32_t n = Count();
+    A.assign(size_t(n), TStDateTimeValueRec{});
+    const int32_t base = int32_t(Day1600());
+    for (int32_t i = 0; i < n; ++i) {
+        const TTimeStamp ts = DateTimeToTimeStamp(FTimes[size_t(i)]);
+        A[size_t(i)].Date = ts.Date - DateDelta - base;
+        A[size_t(i)].Time = ts.Time / MSecsPerSec;
+        A[size_t(i)].Value = FValues[size_t(i)];
+    }
+}
+
+void TTimeValue::ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT) const
+{
+    for (double t : FTimes)
+        if ((StartTime == 0 || StartTime <= t) && (EndTime == 0 || t < EndTime)) CT.push_back(t);
+}
+
+void TTimeValue::BuildValues(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const
+{
+    Out.clear();
+    const int32_t n = Count();
+    if (n && TimeBegin == 0) TimeBegin = FTimes[0];
+    if (n && TimeEnd == 0) TimeEnd = FTimes[size_t(n - 1)];
+    Out.push_back({TimeBegin, Value(TimeBegin), 0, 0});
+    if (n) {
+        // Every point after the one in force at TimeBegin lies after TimeBegin.
+        for (int32_t k = std::max(FloorIndex(TimeBegin), 0) + 1; k < n && FTimes[size_t(k)] <= TimeEnd; ++k)
+            Out.push_back({FTimes[size_t(k)], FValues[size_t(k)], 0, 0});
+    }
+    const double endValue = Value(TimeEnd);
+    if (TimeEnd > Out.back().Time)
+        Out.push_back({TimeEnd, endValue, 0, 0});
+    else if (TimeEnd == Out.back().Time)
+        Out.back().Value = endValue;
+    else if (!std::isnan(TimeEnd))
+        Out.insert(Out.begin(), {TimeEnd, endValue, 0, 0});
+}
+
+void TTimeValue::Values(TTimeValue& Data, TDateTime TimeBegin, TDateTime TimeEnd) const
+{
+    TTimeValueAr pts;
+    BuildValues(pts, TimeBegin, TimeEnd);
+    Data.AddArray(pts, false);
+}
+
+void TTimeValue::BuildValuesForCopy(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const
+{
+    Out.clear();
+    const int32_t n = Count();
+    if (n == 0) return;
+    // Sorted insertion with replacement; the points come nearly in order.
+    auto put = [&Out](TDateTime t, double v) {
+        if (std::isnan(t)) return;
+        auto it = std::lower_bound(Out.begin(), Out.end(), t,
+                                   [](const TTimeValueRec& r, double x) { return r.Time < x; });
+        if (it != Out.end() && it->Time == t)
+            it->Value = v;
+        else
+            Out.insert(it, {t, v, 0, 0});
+    };
+    const double first = FTimes[0];
+    int32_t k;
+    if (TimeBegin < first) {
+        put(TimeBegin, FValues[size_t(n - 1)]);
+        if (TimeEnd > first) put(first, FValues[0]);
+        k = 1;
+    } else {
+        put(TimeBegin, Value(TimeBegin));
+        const int32_t i = std::max(FloorIndex(TimeBegin), 0);
+        const double t = FTimes[size_t(i)];
+        if (t != TimeBegin && TimeEnd > t) put(t, FValues[size_t(i)]);
+        k = i + 1;
+    }
+    for (; k < n && FTimes[size_t(k)] <= TimeEnd; ++k) put(FTimes[size_t(k)], FValues[size_t(k)]);
+    put(TimeEnd, Value(TimeEnd));
+}
+
+void TTimeValue::ValuesForCopyTimeSeries(TTimeValue& Data, TDateTime TimeBegin, TDateTime TimeEnd) const
+{
+    TTimeValueAr pts;
+    BuildValuesForCopy(pts, TimeBegin, TimeEnd);
+    Data.Clear();
+    Data.AddArray(pts, false);
+}
+
+// ---- text ---------------------------------------------------------------------------------------------
+
+void TTimeValue::DumpToClipboard(QStringList& SL) const
+{
+    const int32_t n = Count();
+    for (int32_t i = 0; i < n; ++i)
+        SL.append(DateTimeToStr(FTimes[size_t(i)]) + QLatin1Char('\t') + FloatToStr(FValues[size_t(i)]));
+}
+
+QString TTimeValue::DumpToClipboardText() const
+{
+    QStringList sl;
+    DumpToClipboard(sl);
+    QString text = sl.join(QStringLiteral("\r\n"));
+    if (!sl.isEmpty()) text += QStringLiteral("\r\n");
+    return text;
+}
+
+QString TTimeValue::DumpToString() const
+{
+    QString s;
+    const int32_t n = Count();
+    s.reserve(n * 24);
+    for (int32_t i = 0; i < n; ++i) {
+        s += FloatToStr(FTimes[size_t(i)]);
+        s += QLatin1Char('#');
+        s += FloatToStr(FValues[size_t(i)]);
+        s += QLatin1Char(';');
+    }
+    return s;
+}
+
+void TTimeValue::ReadFromString(const QString& aStr)
+{
+    Clear();
+    QStringList elements = SplitDelimited(aStr, QLatin1Char(';'));
+    // DumpToString ends every element with ";": the empty element after the
+    // last one is not a point.
+    if (!elements.isEmpty() && elements.last().isEmpty()) elements.removeLast();
+    for (const QString& e : elements) {
+        const QStringList parts = SplitDelimited(e, QLatin1Char('#'));
+        if (parts.size() < 1) ListIndexError(0);
+        if (parts.size() < 2) ListIndexError(1);
+        const double t = ParseTimeValueFloat(parts[0]);
+        const double v = ParseTimeValueFloat(parts[1]);
+        InsertTimeValue(t, v);
+    }
+}
+
+}  // namespace kx

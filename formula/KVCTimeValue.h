@@ -1,0 +1,286 @@
+// The time-value series: the one representation of every time series of the
+// program (weather, prices, demands, formula and calculation results). A series
+// is a step function: a point's value holds from its time until the next point,
+// the last value from then on. Times are local times of the series' own zone.
+//
+// Points are kept in two parallel flat arrays (times, values) in ascending time
+// order with no two equal times. Appending in time order is O(1) amortised, a
+// lookup by time is a binary search that first tries the neighbourhood of the
+// previous lookup, so stepping through a series in time order is O(1) per step.
+// All time arithmetic is done in whole milliseconds (IncMilliSecond and its
+// relatives), so times produced by stepping compare exactly.
+#pragma once
+
+#include "foundation/QELTimeZoneRules.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/systools/StColl.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace kx {
+
+// A point as passed to charts, exports and editors. Tags is a marker of which the
+// series writes and tests only the first four bytes: 0 ordinary, 2 changed.
+struct TTimeValueRec {
+    TDateTime Time = 0.0;
+    double Value = 0.0;
+    int32_t Tags = 0;
+    int32_t TagsHigh = 0;
+};
+static_assert(sizeof(TTimeValueRec) == 24, "a point record has 24 bytes");
+using TTimeValueAr = std::vector<TTimeValueRec>;
+
+// A point as a day number (0 = 1 January 1600; -1 = none) and the seconds of the
+// day (-1 = none).
+struct TStDateTimeValueRec {
+    int32_t Date = 0;
+    int32_t Time = 0;
+    double Value = 0.0;
+};
+static_assert(sizeof(TStDateTimeValueRec) == 16, "a day-number point record has 16 bytes");
+using TStDateTimeValueAr = std::vector<TStDateTimeValueRec>;
+
+using TDateTimeAr = std::vector<TDateTime>;
+using TArOfDouble = std::vector<double>;
+// A period stepper such as adding a number of months (IncMonth fits).
+using TIntervalFunction = TDateTime (*)(TDateTime value, int32_t number);
+
+// The Double that marks the absence of a value in the period copy.
+inline constexpr double NoTimeValue = 2147483647.0;
+
+// Three-way ascending comparison of two Doubles (for the container pack's sorter).
+int CompareDoubles(const void* P, const void* Q);
+// Orders two TTimeValueRec by descending Value; never 0.
+int CompareTimeValueRecsByValueDesc(const void* L, const void* R);
+
+class TTimeValue : public TStSortedCollection {
+public:
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassType() const override { return StaticClassInfo(); }
+
+    TTimeValue();
+    TTimeValue(const TTimeValue& other);
+    TTimeValue& operator=(const TTimeValue& other);
+    ~TTimeValue() override = default;
+
+    // ---- container ------------------------------------------------------------
+    int32_t Count() const override { return int32_t(FTimes.size()); }
+    void Clear() override;
+    // Index 0 .. Count-1; outside raises EListError.
+    TTimeValueRec At(int32_t Index) const;
+    // Direct read access to the points, in time order.
+    const std::vector<double>& Times() const { return FTimes; }
+    const std::vector<double>& ValuesArray() const { return FValues; }
+    // The index of the point with exactly this time, or -1.
+    int32_t IndexOf(TDateTime Time) const;
+    // Removes the point at Index.
+    void DeleteAt(int32_t Index);
+    void Reserve(int32_t n);
+
+    // ---- construction and storage ---------------------------------------------------
+    // A TTimeValue source replaces the points; others go to the base.
+    void Assign(const TPersistent& Source) override;
+    // The binary property "TTimeValue", written only when there are points.
+    void DefineProperties(TFiler& filer) override;
+    void LoadFromStream(TStream& s) override;
+    int32_t GetMemoryDumpSize() const;
+    // Size when the stored form has exactly Size bytes (copied to Address), else -2.
+    int32_t StoreToMemory(void* Address, int32_t Size) const;
+    int32_t ReadFromMemory(const void* Address, int32_t Size);
+
+    // ---- inserting and removing points ----------------------------------------------------
+    // A NaN time has no place in the order and is not inserted.
+    void InsertTimeValue(TDateTime Time, double Value);
+    void InsertOrAddTimeValue(TDateTime Time, double Value);
+    bool InsertPeriodValue(TDateTime TimeStart, TDateTime TimeEnd, double Value);
+    // TimeAtEnd: the array holds values at the end of their interval, so each
+    // time takes the value of the element after it; times of 23:58 or later move
+    // to the next midnight in A itself.
+    void AddArray(TTimeValueAr& A, bool DataClear, bool TimeAtEnd, const TTimeValue* TVDoNotAdd);
+    void AddArray(const TTimeValueAr& A, bool DataClear);
+    // A 0/1 series of the points marked changed (Tags bit 2), each 1 lasting one
+    // calculation step; the 23:58 rounding is applied to A's times in place.
+    void AddChangedArray(TTimeValueAr& A, int32_t CalcPeriodLengthMinutes);
+    void AddStArray(const TStDateTimeValueAr& A, bool DataClear);
+    void AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd);
+    void AddZeroValueTS(const TDateTimeAr& ACT);
+    // Deletes startTime <= t <= endTime, keeping points where TVDoNotDelete is 1.
+    void DeletePeriod(TDateTime startTime, TDateTime endTime, const TTimeValue* TVDoNotDelete);
+    // Runs of equal values keep their first point, and unless strict also their
+    // last point before a change.
+    void RemoveDublicatedValues(bool AStrictflag);
+    // Replaces the points when the new content differs (times to the millisecond,
+    // values within a relative 1E-12); true when it did.
+    bool SetTimeseriesChanged(const TTimeValue& NewTS);
+    bool SetTimeseriesChanged(const TTimeValueAr& NewTsAr);
+
+    // ---- traversal (FIndex) --------------------------------------------------------------
+    bool First(TDateTime& Time, double& Value);
+    bool Last(TDateTime& Time, double& Value);
+    bool Next(TDateTime& Time, double& Value);
+    bool Prev(TDateTime& Time, double& Value);
+    // The point after the one at exactly Time; Value is set to 0 first.
+    bool NextTimeValue(TDateTime& Time, double& Value) const;
+    int32_t CurrentIndex() const { return FIndex; }
+
+    // ---- lookup by time -----------------------------------------------------------------
+    // The point at exactly Time (Found) or else at or before it (the first point
+    // for a time before it): Time and Value become that point's, TimeIndex its
+    // index. An empty series gives Value 0 and leaves the rest.
+    void GetTimeValueFound(TDateTime& Time, double& Value, bool& Found, int32_t& TimeIndex) const;
+    void GetTimeValue(TDateTime& Time, double& Value) const;
+    int32_t GetTimeIndex(TDateTime& Time, double& Value) const;
+    // A point on the same millisecond as Time exists.
+    bool IsTimeValueFound(TDateTime Time) const;
+    // The step function's value; a point up to one second after Time counts as
+    // lying at it (for Time > 0); 0 on an empty series.
+    double Value(TDateTime Time) const;
+
+    // ---- extraction ------------------------------------------------------------------
+    void ExtractArray(TTimeValueAr& A) const;
+    void ExtractArray(TTimeValueAr& A, const TTimeValue& AWDChanged) const;
+    void ExtractArray(TTimeValueAr& A, TDateTime AStartTime, TDateTime AEndTime) const;
+    void ExtractArrayPercentage(TTimeValueAr& A);
+    void ExtractStArray(TStDateTimeValueAr& A) const;
+    void ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT) const;
+    // Adds to Data the part between the two times with the exact values at both
+    // ends (0: the first / last point's time).
+    void Values(TTimeValue& Data, TDateTime TimeBegin, TDateTime TimeEnd) const;
+    // The same for the period copy, reading the series cyclically before its
+    // start; Data is cleared first.
+    void ValuesForCopyTimeSeries(TTimeValue& Data, TDateTime TimeBegin, TDateTime TimeEnd) const;
+
+    // ---- text -------------------------------------------------------------------------
+    // One line per point: date-time text, TAB, value, in the process's settings.
+    void DumpToClipboard(QStringList& SL) const;
+    // The same lines joined by CR LF: the text the window layer puts on the clipboard.
+    QString DumpToClipboardText() const;
+    // "time#value;" per point, floats in general form with the process's settings.
+    QString DumpToString() const;
+    // Reads "time#value" elements separated by ";" (blanks also separate). A
+    // trailing empty element is ignored and "." or "," are both read as the
+    // decimal mark, so DumpToString's output reads back in any locale. A bad
+    // element raises; the points before it stay.
+    void ReadFromString(const QString& aStr);
+
+    // ---- statistics, scaling and profiles --------------------------------------------------
+    // The extreme of the value in force at TimeBegin and of every point up to and
+    // including TimeEnd (0 = the last time); a NaN or infinite value wins at once.
+    double MaxValue(TDateTime TimeBegin, TDateTime TimeEnd);
+    double MinValue(TDateTime TimeBegin, TDateTime TimeEnd);
+    // Over Values(TimeBegin, TimeEnd - 1 s); atTime is the latest time of the maximum.
+    double MaxValuePer(TDateTime TimeBegin, TDateTime TimeEnd);
+    double MaxValuePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime& atTime);
+    double MinValuePer(TDateTime TimeBegin, TDateTime TimeEnd);
+    // Integral of the step function in value x hours.
+    double SumValue(TDateTime TimeBegin, TDateTime TimeEnd) const;
+    double MeanValue(TDateTime TimeBegin, TDateTime TimeEnd) const;
+    // Each point counts until the next, the last one for one hour.
+    double Total() const;
+    int32_t UniqueValuesCount() const;
+    TDateTime LastValueGreatherThan(double val) const;
+    // The latest calculation step of month AMnd after AStartDt at which the
+    // month's maximum holds. When no step has exactly the maximum (it comes from a
+    // point between steps), the time of the maximum's latest point.
+    TTimeValueRec LastMaxValueInMonth(TDateTime AStartDt, int32_t AMnd, int32_t AMinutes);
+    // [upper APct-percentile, maximum, lower percentile, minimum] of samples every
+    // AMinuters minutes; all 0 without samples.
+    TArOfDouble PctValueHourly(TDateTime ATimeStart, TDateTime aTimeEnd, int32_t APct, int32_t AMinuters) const;
+    // Mean 24-hour profile of each period (lengthFunc steps one period), written
+    // hour by hour into returnTV (not cleared) or a new series; nullptr when there
+    // is nothing to compute. A period without a day of data gets no profile.
+    TTimeValue* DailyMeans(TDateTime TimeBegin, TDateTime TimeEnd, TIntervalFunction lengthFunc,
+                           TTimeValue* returnTV) const;
+    // Mean 24-hour profile of each weekday within each period (periods begin on a
+    // month's first day); a weekday that does not occur in a period gets no profile.
+    TTimeValue* WeeklyMeans(TDateTime TimeBegin, TDateTime TimeEnd, TIntervalFunction lengthFunc,
+                            TTimeValue* returnTV) const;
+    void AddNumberToAll(double val);
+    void MulNumberToAll(double val);
+    void TimeSeriesScaling(double AGradient, double AOffset);
+    void ConvertToAccumulated(TTimeValue& AAccTS, double AConvertFactor) const;
+    void ResampleInto(TTimeValue& Target, TDateTime TimeBegin, TDateTime TimeEnd, int32_t StepMinutes) const;
+
+    // ---- period copy, time-zone and time-step adaptation -------------------------------
+    // Replaces the content by ASource's values over the period: copied inside the
+    // source's dates, repeated day by day (same date, or same weekday of the same
+    // ISO week when AUseWeekConserv) outside them, scaled by the index series,
+    // limited to [IncludedFrom, IncludedTo) (IncludedTo 0: no end; a negative
+    // IncludedFrom is the date of the index base and sets no lower limit),
+    // adapted to the step and converted from ATZI's clock to AProjTZI's.
+    void CopyTimeSeries(const TTimeValue& ASource, bool SourceAsync, TDateTime TimeBegin, TDateTime TimeEnd,
+                        const TTZI& ATZI, const TTZI& AProjTZI, int32_t CalcPeriodLengthMinutes,
+                        bool AUseWeekConserv, const TTimeValue* IndexSource, TDateTime IncludedFrom,
+                        TDateTime IncludedTo, bool AScaleFlag, double AScaleGradient, double AScaleOffset);
+    // No time-zone change and no scaling.
+    void CopyTimeSeries(const TTimeValue& ASource, bool SourceAsync, TDateTime TimeBegin, TDateTime TimeEnd,
+                        int32_t CalcPeriodLengthMinutes, bool AUseWeekConserv, const TTimeValue* IndexSource,
+                        TDateTime IncludedFrom, TDateTime IncludedTo);
+    // Time-weighted means on an hour-aligned grid of AStep hours up to AEnddt
+    // (-1: the last point). A step under half a minute leaves the series as it is.
+    void ModifyToRespectTimeStep(double AStep, TDateTime AEnddt);
+    // Moves every point from the source's clock to the project's.
+    void ModifyDayLigth(const TTZI& ATZI, const TTZI& AProjTZI, bool UpDateBiasOffset = false);
+    // The factor of a value copied for time T (see CopyTimeSeries).
+    double IndexFactor(TDateTime Base, TDateTime T, const TTimeValue* IndexSource, TDateTime IncludedFrom,
+                       TDateTime IncludedTo) const;
+
+    double OldVal() const { return fOldval; }
+    TDateTime FirstDate() const { return fFirstDate; }
+    TDateTime LastDate() const { return fLastDate; }
+    TDateTime IndexingStart() const { return fIndexingStart; }
+
+protected:
+    void StoreItem(TWriter& w, int32_t index) const override;
+    void LoadItem(TReader& r) override;
+    int64_t StoreSizeHint() const override { return int64_t(GetMemoryDumpSize()) + 16; }
+
+private:
+    // Index of the last point with time <= t; -1 before the first point.
+    int32_t FloorIndex(TDateTime t) const;
+    // Index of the first point with time >= t.
+    int32_t LowerIndex(TDateTime t) const;
+    void InsertAt(int32_t index, TDateTime t, double v);
+    void AssignPoints(const std::vector<double>& times, const std::vector<double>& values);
+    double Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max);
+    double ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const;
+    void InsertCopied(TDateTime t, double v);
+    // The points of Values(TimeBegin, TimeEnd) into Out (cleared first).
+    void BuildValues(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const;
+    void BuildValuesForCopy(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const;
+    void CopyDayByDate(const TTimeValue& work, TDateTime Day, int direction, const TTimeValue* IndexSource,
+                       TDateTime IncludedFrom, TDateTime IncludedTo);
+    void CopyDayByWeek(const TTimeValue& work, TDateTime Day, int direction, const TTimeValue* IndexSource,
+                       TDateTime IncludedFrom, TDateTime IncludedTo);
+
+    std::vector<double> FTimes;
+    std::vector<double> FValues;
+    mutable std::atomic<int32_t> FHint{0};  // where the previous lookup ended
+
+    int32_t FIndex = 0;
+    double fOldval = NoTimeValue;
+    TDateTime fFirstDate = 0.0;
+    TDateTime fLastDate = 0.0;
+    TDateTime fIndexingStart = 0.0;
+};
+
+// The sum of several series on a calculation grid, kept in Target.
+void SumTimeValues(TTimeValue& Target, const std::vector<const TTimeValue*>& Sources, TDateTime TimeBegin,
+                   TDateTime TimeEnd, int32_t CalcPeriodLengthMinutes);
+
+// Whether DateTime lies in the daylight-saving period of TZ's rule (or of
+// FallbackTZ's when TZ has none, moved by the difference of their biases).
+bool IsInDaylightSavingPeriod(TDateTime DateTime, const TTZI& TZ, const TTZI& FallbackTZ);
+// The N-th (1..4, 5 = last) DayOfWeek (1 = Sunday .. 7 = Saturday) of a month; 0
+// for any other N, a month outside 1..12 or no such day.
+TDateTime NthDayOfWeekInMonth(uint16_t Year, uint16_t Month, int32_t DayOfWeek, int32_t N);
+
+// Registers TTimeValue in the class registry (done on first stream read as well).
+void RegisterTimeValueClasses();
+
+}  // namespace kx

@@ -1,0 +1,198 @@
+// The program's HTTP and HTTPS client: one synchronous request at a time on the
+// calling thread, with its own request headers, basic authentication, time-outs,
+// progress events and a cancel that another thread may call.
+#pragma once
+
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QIODevice;
+
+namespace kx {
+
+// Every failure of a request.
+class QELHttpException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TQELHttp;
+
+enum class TQELHttpWorkMode { wmRead, wmWrite };
+
+// A transfer of AWorkCountMax bytes starts (-1 when the size is unknown).
+using TQELHttpWorkBegin = std::function<void(TQELHttp* ASender, TQELHttpWorkMode AWorkMode, int64_t AWorkCountMax)>;
+// AWorkCount bytes of the current transfer have moved so far.
+using TQELHttpWork = std::function<void(TQELHttp* ASender, TQELHttpWorkMode AWorkMode, int64_t AWorkCount)>;
+
+// Extra request headers by name. Names compare exactly; a header keeps its place
+// when its value is replaced, so the lines come out in the order of first use.
+class TQELHttpCustomHeaders {
+public:
+    void AddValue(const QString& Name, const QString& Value) { SetValue(Name, Value); }
+    void SetValue(const QString& Name, const QString& Value);
+    void RemoveValue(const QString& Name);
+    // name + ":" + value + CR LF per header.
+    QString GetHeader() const;
+    int Count() const { return int(FHeaders.size()); }
+    const QList<QPair<QString, QString>>& Items() const { return FHeaders; }
+
+private:
+    QList<QPair<QString, QString>> FHeaders;
+};
+
+class TQELHttpRequest {
+public:
+    const QString& Accept() const { return FAccept; }
+    void SetAccept(const QString& v) { FAccept = v; }
+    const QString& ContentType() const { return FContentType; }
+    void SetContentType(const QString& v) { FContentType = v; }
+    const QString& CharSet() const { return FCharSet; }
+    void SetCharSet(const QString& v) { FCharSet = v; }
+    // Created on first use.
+    TQELHttpCustomHeaders* CustomHeaders();
+    bool BasicAuthentication() const { return FBasicAuthentication; }
+    void SetBasicAuthentication(bool v) { FBasicAuthentication = v; }
+    const QString& UserName() const { return FUserName; }
+    void SetUserName(const QString& v) { FUserName = v; }
+    const QString& Password() const { return FPassword; }
+    void SetPassword(const QString& v) { FPassword = v; }
+
+    // The header lines of a request with the given body, each ended by CR LF:
+    // Accept, Content-Type (with charset), the custom headers, Authorization.
+    // A multipart form body sets ContentType to its own type first.
+    QStringList HeaderLines(QIODevice* Body);
+
+private:
+    QString FAccept;
+    QString FContentType;
+    QString FCharSet;
+    std::unique_ptr<TQELHttpCustomHeaders> FCustomHeaders;
+    bool FBasicAuthentication = false;
+    QString FUserName;
+    QString FPassword;
+};
+
+// The last response. A request overwrites a value only when the server sends it.
+class TQELHttpResponse {
+public:
+    int32_t ResponseCode() const { return FResponseCode; }
+    int64_t ContentLength() const { return FContentLength; }
+
+private:
+    friend class TQELHttp;
+    int32_t FResponseCode = -1;
+    int64_t FContentLength = -1;
+    bool FHeaderParsed = false;
+};
+
+// A multipart/form-data request body. The client sends it with its own content
+// type (boundary included). Add every part before the request starts.
+class TQELMultipartFormDataStream : public QBuffer {
+public:
+    TQELMultipartFormDataStream();
+    void AddFormField(const QString& FieldName, const QString& Value);
+    // The file's bytes as one part; raises EInOutError when it cannot be read.
+    void AddFile(const QString& FieldName, const QString& FileName, const QString& ContentType);
+    void AddBytes(const QString& FieldName, const QString& FileName, const QByteArray& Bytes,
+                  const QString& ContentType);
+    QString RequestContentType() const;
+    const QString& Boundary() const { return FBoundary; }
+
+private:
+    void Rebuild();
+    QString FBoundary;
+    QByteArray FParts;
+    QByteArray FData;
+};
+
+// The parts of a request address as the client uses them.
+struct TQELHttpUrlParts {
+    QString Protocol;
+    QString Host;        // IPv6 addresses keep their brackets
+    uint16_t Port = 80;
+    QString ObjectName;  // path and query; empty when the address has none
+    bool Secure = false;
+};
+
+class TQELHttp {
+public:
+    TQELHttp();
+    ~TQELHttp();
+    TQELHttp(const TQELHttp&) = delete;
+    TQELHttp& operator=(const TQELHttp&) = delete;
+
+    void Get(const QString& Url, QIODevice& Stream);
+    // The body decoded as Windows-1252 (the original's ANSI code page).
+    QString Get(const QString& Url);
+    QString GetFromUTF8(const QString& Url);
+    void Post(const QString& Url, QIODevice& RequestStream, QIODevice& ResponseStream);
+    QString Post(const QString& Url, QIODevice& RequestStream);
+    // A form post of "name=value" lines, encoded as application/x-www-form-urlencoded.
+    void Post(const QString& Url, const QStringList& Parameters, QIODevice& ResponseStream);
+    // A POST without body; the response body is dropped.
+    void Post(const QString& Url);
+    void Put(const QString& Url, QIODevice& RequestStream, QIODevice& ResponseStream);
+    void Delete(const QString& Url, QIODevice& Stream);
+
+    // Cancels the running request; callable from any thread and from the
+    // progress events. The client stays cancelled: make a new one afterwards.
+    void Disconnect();
+
+    TQELHttpRequest* Request() const { return FRequest.get(); }
+    TQELHttpResponse* Response() const { return FResponse.get(); }
+    int32_t ResponseCode() const { return FResponse->ResponseCode(); }
+
+    uint32_t ConnectTimeout() const { return FConnectTimeout; }
+    void SetConnectTimeout(uint32_t ms) { FConnectTimeout = ms; }
+    uint32_t ReadTimeout() const { return FReadTimeout; }
+    void SetReadTimeout(uint32_t ms) { FReadTimeout = ms; }
+    const QString& CustomUserAgent() const { return FCustomUserAgent; }
+    void SetCustomUserAgent(const QString& v) { FCustomUserAgent = v; }
+    void SetOnWork(TQELHttpWork f) { FOnWork = std::move(f); }
+    void SetOnWorkBegin(TQELHttpWorkBegin f) { FOnWorkBegin = std::move(f); }
+
+    // A PEM file of certificate authorities to trust instead of the system's
+    // store (for private servers); empty: the system's store.
+    const QString& CAFile() const { return FCAFile; }
+    void SetCAFile(const QString& v) { FCAFile = v; }
+
+    static TQELHttpUrlParts AnalyseUrl(const QString& Url);
+    // Names and values encoded for an application/x-www-form-urlencoded body.
+    static QByteArray EncodeFormParameters(const QStringList& Parameters);
+    // The address without a password in its user part, for messages and logs.
+    static QString UrlForDisplay(const QString& Url);
+
+private:
+    struct TConnection;
+    struct TTransfer;
+    void DoRequest(const QString& Method, const QString& Url, QIODevice* RequestStream, QIODevice* ResponseStream);
+    bool ConnectionIs(const TConnection* c);
+    void ClearConnection(const TConnection* c);
+
+    std::mutex FDisconnectLock;
+    TConnection* FConnection = nullptr;
+    TQELHttpWork FOnWork;
+    TQELHttpWorkBegin FOnWorkBegin;
+    uint32_t FConnectTimeout = 10000;
+    uint32_t FReadTimeout = 30000;
+    int32_t FResponseCode = 0;
+    std::unique_ptr<TQELHttpRequest> FRequest;
+    std::unique_ptr<TQELHttpResponse> FResponse;
+    std::atomic<bool> FCancelled{false};
+    QString FCustomUserAgent = QStringLiteral("QEL");
+    QString FCAFile;
+};
+
+}  // namespace kx

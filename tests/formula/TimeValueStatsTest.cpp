@@ -1,0 +1,188 @@
+// Statistics, scaling, mean profiles and resampling of time-value series.
+#include "formula/KVCTimeValue.h"
+#include "tests/support/TestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace kx;
+
+namespace {
+
+TDateTime At(int64_t hours, int64_t minutes = 0)
+{
+    return IncMinute(EncodeDate(2024, 1, 1), hours * 60 + minutes);
+}
+
+TTimeValue Series(std::initializer_list<std::pair<TDateTime, double>> pts)
+{
+    TTimeValue tv;
+    for (const auto& [t, v] : pts) tv.InsertTimeValue(t, v);
+    return tv;
+}
+
+TDateTime OneDay(TDateTime v, int32_t n)
+{
+    return IncDay(v, n);
+}
+
+}  // namespace
+
+TEST(TimeValueStats, ExtremesCountTheValueInForceAtTheStart)
+{
+    TTimeValue a = Series({{At(10), 5}, {At(11), 3}, {At(12), 4}, {At(13), 9}});
+    TTimeValue b = Series({{At(10), 5}, {At(11), 3}, {At(12), 8}, {At(13), 1}});
+    struct {
+        TTimeValue* tv;
+        TDateTime from, to;
+        double max, min;
+    } cases[] = {
+        {&a, At(10, 30), At(12), 5, 3},
+        {&a, At(11), At(12), 4, 3},
+        {&a, At(11), At(13), 9, 3},  // a point exactly at the end counts
+        {&b, At(11, 30), At(12, 30), 8, 3},
+        {&a, 0, 0, 9, 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.tv->MaxValue(c.from, c.to), c.max);
+        EXPECT_EQ(c.tv->MinValue(c.from, c.to), c.min);
+    }
+    TTimeValue withNan = Series({{At(0), 1}, {At(1), std::nan("")}, {At(2), 7}});
+    EXPECT_TRUE(std::isnan(withNan.MaxValue(At(0), At(2))));
+    EXPECT_EQ(TTimeValue().MaxValue(0, 0), 0);
+
+    TDateTime at = 0;
+    TTimeValue c = Series({{At(0), 9}, {At(1), 3}, {At(2), 4}});
+    EXPECT_EQ(c.MaxValuePer(At(0), At(3), at), 9);
+    EXPECT_EQ(at, At(0));
+    TTimeValue d = Series({{At(0), 2}, {At(1), 6}, {At(2), 6}, {At(3), 1}});
+    EXPECT_EQ(d.MaxValuePer(At(0), At(3), at), 6);
+    EXPECT_EQ(at, At(2));  // the latest point of the maximum
+    // The end is one second short of 03:00, but its value is read with the
+    // lookup's one-second tolerance, so the point at 03:00 counts.
+    EXPECT_EQ(d.MinValuePer(At(1), At(3)), 1);
+    EXPECT_EQ(d.MinValuePer(At(1), IncMilliSecond(At(3), -1)), 6);
+}
+
+TEST(TimeValueStats, IntegralsMeansAndCounts)
+{
+    TTimeValue tv = Series({{At(0), 10}, {At(1), 20}});
+    EXPECT_NEAR(tv.SumValue(At(0), At(2)), 30, 1e-6);  // hours from day differences
+    EXPECT_NEAR(tv.MeanValue(At(0), At(2)), 15, 1e-6);
+    EXPECT_NEAR(tv.SumValue(At(0, 30), At(1, 30)), 15, 1e-6);
+    EXPECT_EQ(tv.MeanValue(At(1), At(1)), 20);
+    EXPECT_EQ(tv.SumValue(0, 0), 0);
+    TTimeValue hourly = Series({{At(0), 1}, {At(1), 2}, {At(2), 3}});
+    EXPECT_NEAR(hourly.Total(), 6, 1e-6);
+    EXPECT_EQ(TTimeValue().Total(), 0);
+
+    TTimeValue u = Series({{At(0), 1}, {At(1), 2}, {At(2), 1}, {At(3), std::nan("")}, {At(4), 0}, {At(5), -0.0}});
+    EXPECT_EQ(u.UniqueValuesCount(), 4);
+    EXPECT_EQ(u.LastValueGreatherThan(1.5), At(1));
+    EXPECT_EQ(u.LastValueGreatherThan(5), 0);
+}
+
+TEST(TimeValueStats, PercentilesOfSortedSamples)
+{
+    std::vector<double> values(100);
+    for (int i = 0; i < 100; ++i) values[size_t(i)] = i;
+    std::shuffle(values.begin(), values.end(), std::mt19937(3));
+    TTimeValue tv;
+    for (int i = 0; i < 100; ++i) tv.InsertTimeValue(At(i), values[size_t(i)]);
+    EXPECT_EQ(tv.PctValueHourly(At(0), At(100), 10, 60), (TArOfDouble{89, 99, 8, 0}));
+    EXPECT_EQ(tv.PctValueHourly(At(0), At(0), 10, 60), (TArOfDouble{0, 0, 0, 0}));  // no sample
+}
+
+TEST(TimeValueStats, LastMaxValueInMonthFindsTheLatestStep)
+{
+    TTimeValue tv;
+    const TDateTime feb = EncodeDate(2024, 2, 1);
+    for (int h = 0; h < 29 * 24; ++h) tv.InsertTimeValue(IncHour(feb, h), h % 24 == 5 ? 50 : 1);
+    const TTimeValueRec r = tv.LastMaxValueInMonth(EncodeDate(2024, 1, 1), 1, 60);
+    EXPECT_EQ(r.Value, 50);
+    EXPECT_EQ(r.Time, IncHour(EncodeDate(2024, 2, 29), 5));
+}
+
+TEST(TimeValueStats, WeeklyMeansAverageEachWeekdayOfThePeriod)
+{
+    // Each day's value is its day of month, so a weekday's profile is the mean
+    // of its dates.
+    TTimeValue tv;
+    const TDateTime feb = EncodeDate(2024, 2, 1);
+    for (int h = 0; h < 29 * 24; ++h) tv.InsertTimeValue(IncHour(feb, h), h / 24 + 1);
+    tv.InsertTimeValue(EncodeDate(2024, 3, 1), 1);
+    std::unique_ptr<TTimeValue> w(tv.WeeklyMeans(feb, EncodeDate(2024, 3, 1), &IncMonth, nullptr));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Count(), 29 * 24);
+    EXPECT_NEAR(w->Value(IncHour(EncodeDate(2024, 2, 12), 7)), (5 + 12 + 19 + 26) / 4.0, 1e-6);   // Mondays
+    EXPECT_NEAR(w->Value(IncHour(EncodeDate(2024, 2, 29), 23)), (1 + 8 + 15 + 22 + 29) / 5.0, 1e-6);  // Thursdays
+
+    std::unique_ptr<TTimeValue> d(tv.DailyMeans(feb, EncodeDate(2024, 3, 1), &IncMonth, nullptr));
+    ASSERT_TRUE(d);
+    EXPECT_NEAR(d->Value(IncHour(feb, 3)), 15, 1e-6);  // mean of 1 .. 29
+    EXPECT_EQ(tv.DailyMeans(feb, feb, &IncMonth, nullptr), nullptr);
+}
+
+// A period without a day of data would divide by Round(n / 24) = 0: such a
+// period gets no profile instead of infinite values.
+TEST(TimeValueStats, ProfilePeriodsWithoutDataGetNoProfile)
+{
+    TTimeValue tv;
+    const TDateTime jan3 = EncodeDate(2024, 1, 3);
+    for (int h = 0; h < 48; ++h) tv.InsertTimeValue(IncHour(jan3, h), h % 24);
+    std::unique_ptr<TTimeValue> d(tv.DailyMeans(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 5), &OneDay, nullptr));
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->Count(), 48);  // only the days with data
+    EXPECT_EQ(d->At(0).Time, jan3);
+    for (int32_t i = 0; i < d->Count(); ++i) EXPECT_TRUE(std::isfinite(d->At(i).Value));
+    EXPECT_NEAR(d->Value(IncHour(jan3, 30)), 6, 1e-6);
+
+    // A period shorter than a week: weekdays that do not occur get nothing.
+    TTimeValue target;
+    TTimeValue* w = tv.WeeklyMeans(jan3, IncDay(jan3, 2), &OneDay, &target);
+    EXPECT_EQ(w, &target);
+    for (int32_t i = 0; i < target.Count(); ++i) EXPECT_TRUE(std::isfinite(target.At(i).Value));
+}
+
+TEST(TimeValueStats, ScalingAccumulationAndResampling)
+{
+    TTimeValue tv = Series({{At(0), 1}, {At(1), 2}});
+    tv.TimeSeriesScaling(2, 1);
+    tv.AddNumberToAll(1);
+    tv.MulNumberToAll(0.5);
+    EXPECT_EQ(tv.At(0).Value, 2);
+    EXPECT_EQ(tv.At(1).Value, 3);
+
+    TTimeValue acc = Series({{At(-1), 10}});
+    tv.ConvertToAccumulated(acc, 2);
+    EXPECT_EQ(acc.Value(At(0)), 14);
+    EXPECT_EQ(acc.Value(At(1)), 20);
+
+    TTimeValue day = Series({{At(0), 1}, {At(12), 2}});
+    TTimeValue r;
+    r.InsertTimeValue(5, 5);
+    day.ResampleInto(r, At(0), At(24), 15);
+    ASSERT_EQ(r.Count(), 96);
+    EXPECT_EQ(r.At(95).Time, At(23, 45));
+    EXPECT_EQ(r.At(48).Value, 2);
+}
+
+TEST(TimeValueStats, SumTimeValuesOnTheCalculationGrid)
+{
+    TTimeValue a = Series({{At(0), 1}, {At(2), 3}});
+    TTimeValue b = Series({{At(0, 30), 10}});
+    TTimeValue target;
+    SumTimeValues(target, {&a, &b}, At(0), At(3), 60);
+    // Grid points carry the sums, the extra point time of b keeps 0.
+    EXPECT_EQ(target.Value(At(0)), 11);
+    EXPECT_EQ(target.Value(At(0, 30)), 0);
+    EXPECT_EQ(target.Value(At(1)), 11);
+    EXPECT_EQ(target.Value(At(2)), 13);
+    EXPECT_EQ(target.Value(At(3)), 13);
+
+    // The old content of the target is added.
+    SumTimeValues(target, {&a}, At(0), At(2), 60);
+    EXPECT_EQ(target.Value(At(0)), 12);
+    EXPECT_EQ(target.Value(At(1)), 12);
+}

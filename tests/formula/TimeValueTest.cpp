@@ -1,0 +1,467 @@
+// Time-value series: step semantics, insertion rules, traversal and lookup,
+// extraction, the text form and the stored form against object streams written
+// by Free Pascal's TWriter.
+#include "formula/KVCTimeValue.h"
+#include "platform/rtl/FormatSettings.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <random>
+
+using namespace kx;
+
+namespace {
+
+// 1 January 2024 plus hours and minutes, through the whole-millisecond helper.
+TDateTime At(int64_t hours, int64_t minutes = 0)
+{
+    return IncMinute(EncodeDate(2024, 1, 1), hours * 60 + minutes);
+}
+
+TTimeValue Series(std::initializer_list<std::pair<TDateTime, double>> pts)
+{
+    TTimeValue tv;
+    for (const auto& [t, v] : pts) tv.InsertTimeValue(t, v);
+    return tv;
+}
+
+std::vector<std::pair<TDateTime, double>> Points(const TTimeValue& tv)
+{
+    std::vector<std::pair<TDateTime, double>> r;
+    for (int32_t i = 0; i < tv.Count(); ++i) r.emplace_back(tv.At(i).Time, tv.At(i).Value);
+    return r;
+}
+
+template <class TExc>
+void ExpectThrowMessage(const std::function<void()>& f, const char* text)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no exception, expected: " << text;
+    } catch (const TExc& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String(text))) << e.Message().toStdString();
+    }
+}
+
+class FormatScope {
+public:
+    explicit FormatScope(const TFormatSettings& fs) : FOld(FormatSettings()) { SetFormatSettings(fs); }
+    ~FormatScope() { SetFormatSettings(FOld); }
+
+private:
+    TFormatSettings FOld;
+};
+
+}  // namespace
+
+// ---- step function and insertion ------------------------------------------------------------
+
+TEST(TimeValue, ValueIsTheStepInForceWithOneSecondTolerance)
+{
+    TTimeValue tv = Series({{At(0), 5}, {At(1), 7}});
+    EXPECT_EQ(tv.Value(At(0, 30)), 5);
+    EXPECT_EQ(tv.Value(IncMilliSecond(At(1), -500)), 7);   // within a second of the next point
+    EXPECT_EQ(tv.Value(IncMilliSecond(At(1), -1001)), 5);
+    EXPECT_EQ(tv.Value(At(500)), 7);
+    EXPECT_EQ(tv.Value(At(-48)), 5);
+    EXPECT_EQ(tv.Value(-3.0), 5);  // times <= 0 are taken as they are
+    EXPECT_EQ(TTimeValue().Value(At(0)), 0);
+}
+
+TEST(TimeValue, InsertReplacesAddsAndKeepsOrder)
+{
+    TTimeValue tv;
+    tv.InsertTimeValue(At(2), 2);
+    tv.InsertTimeValue(At(0), 0);
+    tv.InsertTimeValue(At(1), 1);
+    tv.InsertTimeValue(At(1), 10);  // replaces
+    tv.InsertOrAddTimeValue(At(2), 5);
+    tv.InsertOrAddTimeValue(IncMilliSecond(At(2), 1), 3);  // one millisecond later: a new point
+    tv.InsertTimeValue(std::nan(""), 9);                  // no place in the order
+    EXPECT_EQ(Points(tv), (std::vector<std::pair<TDateTime, double>>{
+                              {At(0), 0}, {At(1), 10}, {At(2), 7}, {IncMilliSecond(At(2), 1), 3}}));
+    EXPECT_EQ(tv.IndexOf(At(1)), 1);
+    EXPECT_EQ(tv.IndexOf(At(1, 1)), -1);
+    EXPECT_THROW(tv.At(4), EListError);
+}
+
+TEST(TimeValue, InsertPeriodValueSetsThePeriodAndResumesTheOldStep)
+{
+    TTimeValue tv = Series({{At(9), 1}, {At(11), 2}, {At(13), 4}});
+    EXPECT_TRUE(tv.InsertPeriodValue(At(10), At(12), 3));
+    EXPECT_EQ(Points(tv), (std::vector<std::pair<TDateTime, double>>{
+                              {At(9), 1}, {At(10), 3}, {At(12), 2}, {At(13), 4}}));
+
+    TTimeValue empty;
+    empty.InsertPeriodValue(At(1), At(2), 8);
+    EXPECT_EQ(Points(empty), (std::vector<std::pair<TDateTime, double>>{{At(1), 8}, {At(2), 0}}));
+
+    // A point exactly at the end keeps its value; a start before the first point
+    // keeps the first point even inside the period.
+    TTimeValue edge = Series({{At(5), 1}, {At(6), 2}, {At(8), 4}});
+    edge.InsertPeriodValue(At(4), At(8), 9);
+    EXPECT_EQ(Points(edge), (std::vector<std::pair<TDateTime, double>>{{At(4), 9}, {At(5), 1}, {At(8), 4}}));
+}
+
+TEST(TimeValue, AddArrayWithTimesAtTheEndShiftsValuesAndRoundsToMidnight)
+{
+    TTimeValueAr a(4);
+    a[0] = {At(0), 1, 0, 0};
+    a[1] = {At(1), 2, 0, 0};
+    a[2] = {At(23, 59), 3, 0, 0};
+    a[3] = {At(25), 4, 0, 0};
+    TTimeValue tv;
+    tv.AddArray(a, true, true, nullptr);
+    EXPECT_EQ(Points(tv), (std::vector<std::pair<TDateTime, double>>{{At(0), 2}, {At(1), 3}, {At(24), 4}}));
+    EXPECT_EQ(a[2].Time, At(24));  // in the caller's array
+
+    // TVDoNotAdd: elements where it is 1 are left out.
+    TTimeValue mask = Series({{At(0), 0}, {At(1), 1}, {At(2), 0}});
+    TTimeValueAr b = {{At(0), 5, 0, 0}, {At(1), 6, 0, 0}, {At(2), 7, 0, 0}};
+    TTimeValue tv2;
+    tv2.AddArray(b, false, false, &mask);
+    EXPECT_EQ(Points(tv2), (std::vector<std::pair<TDateTime, double>>{{At(0), 5}, {At(2), 7}}));
+}
+
+TEST(TimeValue, AddChangedArrayMarksChangedSteps)
+{
+    TTimeValueAr a = {{At(0), 1, 0, 0}, {At(1), 1, 2, 0}, {At(2), 1, 2, 0}, {At(4), 1, 1, 0}};
+    TTimeValue tv;
+    tv.AddChangedArray(a, 60);
+    // (2 h, 0) from the first change is overwritten by the second change's 1.
+    EXPECT_EQ(Points(tv), (std::vector<std::pair<TDateTime, double>>{
+                              {At(0), 0}, {At(1), 1}, {At(2), 1}, {At(3), 0}}));
+}
+
+TEST(TimeValue, RemoveDublicatedValuesKeepsRunEnds)
+{
+    auto make = [] {
+        TTimeValue tv;
+        const double v[] = {1, 1, 1, 2, 2, 3};
+        for (int h = 0; h < 6; ++h) tv.InsertTimeValue(At(h), v[h]);
+        return tv;
+    };
+    TTimeValue loose = make();
+    loose.RemoveDublicatedValues(false);
+    EXPECT_EQ(Points(loose), (std::vector<std::pair<TDateTime, double>>{
+                                 {At(0), 1}, {At(2), 1}, {At(3), 2}, {At(4), 2}, {At(5), 3}}));
+    TTimeValue strict = make();
+    strict.RemoveDublicatedValues(true);
+    EXPECT_EQ(Points(strict), (std::vector<std::pair<TDateTime, double>>{{At(0), 1}, {At(3), 2}, {At(5), 3}}));
+}
+
+TEST(TimeValue, SetTimeseriesChangedComparesWithTolerance)
+{
+    TTimeValue tv = Series({{At(0), 1}, {At(1), 2}});
+    TTimeValue same = Series({{At(0), 1 + 1e-14}, {At(1), 2}});
+    EXPECT_FALSE(tv.SetTimeseriesChanged(same));
+    TTimeValue longer = Series({{At(0), 1}, {At(1), 2}, {At(2), 3}});
+    EXPECT_TRUE(tv.SetTimeseriesChanged(longer));
+    EXPECT_EQ(tv.Count(), 3);
+    TTimeValueAr ar = {{At(0), 4, 0, 0}};
+    EXPECT_TRUE(tv.SetTimeseriesChanged(ar));
+    EXPECT_FALSE(tv.SetTimeseriesChanged(ar));
+    EXPECT_EQ(Points(tv), (std::vector<std::pair<TDateTime, double>>{{At(0), 4}}));
+}
+
+TEST(TimeValue, DeletePeriodIsInclusiveAndSparesProtectedPoints)
+{
+    TTimeValue tv;
+    for (int h = 0; h < 6; ++h) tv.InsertTimeValue(At(h), h);
+    TTimeValue keep = Series({{At(0), 0}, {At(3), 1}, {At(4), 0}});
+    tv.DeletePeriod(At(1), At(4), &keep);
+    EXPECT_EQ(Points(tv), (std::vector<std::pair<TDateTime, double>>{{At(0), 0}, {At(3), 3}, {At(5), 5}}));
+    tv.DeletePeriod(At(0), At(5), nullptr);
+    EXPECT_EQ(tv.Count(), 0);
+}
+
+// ---- traversal and lookup -------------------------------------------------------------------
+
+TEST(TimeValue, TraversalAndLookupOnEmptyAndFilledSeries)
+{
+    TTimeValue empty;
+    TDateTime t = 42;
+    double v = 3;
+    EXPECT_FALSE(empty.First(t, v));
+    EXPECT_FALSE(empty.Last(t, v));
+    EXPECT_FALSE(empty.Next(t, v));
+    EXPECT_EQ(t, 42);
+    bool found = true;
+    int32_t idx = 7;
+    empty.GetTimeValueFound(t, v, found, idx);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(idx, 7);
+    EXPECT_FALSE(empty.IsTimeValueFound(At(0)));
+
+    TTimeValue tv = Series({{At(0), 1}, {At(1), 2}, {At(2), 3}});
+    ASSERT_TRUE(tv.First(t, v));
+    ASSERT_TRUE(tv.Next(t, v));
+    EXPECT_EQ(v, 2);
+    ASSERT_TRUE(tv.Next(t, v));
+    EXPECT_FALSE(tv.Next(t, v));
+    ASSERT_TRUE(tv.Last(t, v));
+    ASSERT_TRUE(tv.Prev(t, v));
+    EXPECT_EQ(t, At(1));
+
+    t = At(1);
+    EXPECT_TRUE(tv.NextTimeValue(t, v));
+    EXPECT_EQ(t, At(2));
+    EXPECT_EQ(v, 3);
+    EXPECT_FALSE(tv.NextTimeValue(t, v));  // the last point
+    t = At(1, 30);
+    EXPECT_FALSE(tv.NextTimeValue(t, v));
+    EXPECT_EQ(v, 0);
+
+    t = At(1, 30);
+    tv.GetTimeValueFound(t, v, found, idx);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(t, At(1));
+    EXPECT_EQ(idx, 1);
+    t = At(-5);
+    EXPECT_EQ(tv.GetTimeIndex(t, v), 0);  // before the first point: the first point
+    EXPECT_EQ(v, 1);
+
+    EXPECT_TRUE(tv.IsTimeValueFound(At(1) + 0.2 / MSecsPerDay));  // same millisecond
+    EXPECT_FALSE(tv.IsTimeValueFound(IncMilliSecond(At(1), 1)));
+}
+
+// The lookup remembers where it was; any order of queries must agree with a
+// plain binary search.
+TEST(TimeValue, LookupsInAnyOrderAgreeWithBinarySearch)
+{
+    TTimeValue tv;
+    for (int h = 0; h < 8760; ++h) tv.InsertTimeValue(At(h), h);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> minute(-120, 8760 * 60 + 120);
+    std::vector<TDateTime> queries;
+    for (int i = 0; i < 5000; ++i) queries.push_back(At(0, minute(rng)));
+    for (int m = 0; m < 3000; ++m) queries.push_back(At(0, m * 7));
+    for (TDateTime q : queries) {
+        const auto& times = tv.Times();
+        const TDateTime shifted = q > 0 ? IncMilliSecond(q, 1000) : q;
+        const int32_t i = std::max<int32_t>(
+            int32_t(std::upper_bound(times.begin(), times.end(), shifted) - times.begin()) - 1, 0);
+        ASSERT_EQ(tv.Value(q), tv.ValuesArray()[size_t(i)]) << q;
+    }
+}
+
+// ---- extraction and sub-series ------------------------------------------------------------------
+
+TEST(TimeValue, ExtractionForms)
+{
+    TTimeValue tv = Series({{At(0), 2}, {At(1), 4}, {At(2), 8}});
+    TTimeValueAr a;
+    tv.ExtractArray(a, At(1), At(2));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].Value, 4);
+    tv.ExtractArray(a, At(1) + 0.3 / MSecsPerDay, At(3));  // same millisecond as the start
+    EXPECT_EQ(a.size(), 2u);
+
+    TTimeValue changed = Series({{At(0), 0}, {At(1), 1}, {At(2), 0}});
+    tv.ExtractArray(a, changed);
+    EXPECT_EQ(a[0].Tags, 0);
+    EXPECT_EQ(a[1].Tags, 2);
+
+    tv.ExtractArrayPercentage(a);
+    EXPECT_EQ(a[0].Value, 25);
+    EXPECT_EQ(a[2].Value, 100);
+    TTimeValue flat = Series({{At(0), 3}, {At(1), 3}});
+    flat.ExtractArrayPercentage(a);
+    EXPECT_EQ(a[0].Value, 100);
+    EXPECT_EQ(a[1].Value, 100);
+
+    TStDateTimeValueAr st;
+    tv.ExtractStArray(st);
+    EXPECT_EQ(st[1].Time, 3600);
+    EXPECT_EQ(st[0].Date, int32_t(EncodeDate(2024, 1, 1) - EncodeDate(1600, 1, 1)));
+    TTimeValue back;
+    back.AddStArray(st, true);
+    EXPECT_EQ(Points(back), Points(tv));
+
+    TDateTimeAr ct = {1.0};
+    tv.ChangeTimes(At(1), 0, ct);
+    EXPECT_EQ(ct, (TDateTimeAr{1.0, At(1), At(2)}));
+}
+
+TEST(TimeValue, ValuesAndCyclicValuesForTheCopy)
+{
+    TTimeValue tv = Series({{At(0), 1}, {At(2), 2}, {At(4), 3}});
+    TTimeValue d;
+    tv.Values(d, At(1), At(3));
+    EXPECT_EQ(Points(d), (std::vector<std::pair<TDateTime, double>>{{At(1), 1}, {At(2), 2}, {At(3), 2}}));
+
+    // Before the first point the series is read cyclically: the last value.
+    tv.ValuesForCopyTimeSeries(d, At(-1), At(2));
+    EXPECT_EQ(Points(d), (std::vector<std::pair<TDateTime, double>>{{At(-1), 3}, {At(0), 1}, {At(2), 2}}));
+    // The point in force before TimeBegin is included.
+    tv.ValuesForCopyTimeSeries(d, At(3), At(5));
+    EXPECT_EQ(Points(d), (std::vector<std::pair<TDateTime, double>>{
+                             {At(2), 2}, {At(3), 2}, {At(4), 3}, {At(5), 3}}));
+}
+
+// ---- text form -------------------------------------------------------------------------------------
+
+TEST(TimeValue, DumpToStringReadsBackInEitherDecimalMark)
+{
+    TTimeValue tv = Series({{45292.5, 3.25}, {45293, -1e-5}});
+    {
+        FormatScope de(TFormatSettings::DaDK());
+        const QString text = tv.DumpToString();
+        EXPECT_EQ(text, QStringLiteral("45292,5#3,25;45293#-1E-5;"));
+        TTimeValue back;
+        back.ReadFromString(text);  // the trailing ";" is no element
+        EXPECT_EQ(Points(back), Points(tv));
+    }
+    FormatScope us(TFormatSettings::EnUS());
+    EXPECT_EQ(tv.DumpToString(), QStringLiteral("45292.5#3.25;45293#-1E-5;"));
+    TTimeValue back;
+    back.ReadFromString(QStringLiteral(" 45292,5#3.25 ; 45293#-1E-5"));
+    EXPECT_EQ(Points(back), Points(tv));
+    back.ReadFromString(QString());
+    EXPECT_EQ(back.Count(), 0);
+
+    QStringList lines;
+    tv.DumpToClipboard(lines);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("1/1/2024 12:00:00 PM\t3.25"), QStringLiteral("1/2/2024\t-1E-5")}));
+    EXPECT_EQ(tv.DumpToClipboardText(), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+TEST(TimeValue, ReadFromStringFailuresKeepThePointsBefore)
+{
+    FormatScope us(TFormatSettings::EnUS());
+    TTimeValue tv;
+    ExpectThrowMessage<EListError>([&] { tv.ReadFromString(QStringLiteral("1#2;;3#4")); }, "List index out of bounds (0)");
+    EXPECT_EQ(tv.Count(), 1);
+    ExpectThrowMessage<EListError>([&] { tv.ReadFromString(QStringLiteral("1#2;5")); }, "List index out of bounds (1)");
+    ExpectThrowMessage<EConvertError>([&] { tv.ReadFromString(QStringLiteral("1#2;3#x4")); },
+                                      "'x4' is not a valid floating point value");
+    EXPECT_EQ(Points(tv), (std::vector<std::pair<TDateTime, double>>{{1, 2}}));
+}
+
+// ---- stored form ---------------------------------------------------------------------------------------
+
+namespace {
+
+QByteArray ReadReference(const QString& name)
+{
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/time_value/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+// The owner component of the reference files: one published property "Demand".
+QByteArray OwnerStream(TPersistent& obj)
+{
+    TMemoryStream s;
+    TWriter w(s);
+    w.WriteSignature();
+    w.WriteStr(QStringLiteral("TRefOwner"));
+    w.WriteStr(QStringLiteral("Owner"));
+    w.SetPropPath(QStringLiteral("Demand."));
+    obj.DefineProperties(w);
+    w.WriteListEnd();
+    w.WriteListEnd();
+    return s.Bytes();
+}
+
+void LoadOwnerStream(const QByteArray& bytes, TPersistent& obj)
+{
+    TMemoryStream s(bytes);
+    TReader r(s);
+    r.ReadSignature();
+    r.ReadStr();
+    r.ReadStr();
+    r.SetPendingProperty(r.ReadStr());
+    r.SetPropPath(QStringLiteral("Demand."));
+    obj.DefineProperties(r);
+    EXPECT_FALSE(r.PropertyPending());
+}
+
+}  // namespace
+
+TEST(TimeValueStream, StoredFormEqualsFreePascalReference)
+{
+    TTimeValue one = Series({{45292, 5}});
+    double third = 1;
+    third /= 3;
+    TTimeValue odd = Series({{-1.25, 7},
+                             {45292, 0.1},
+                             {45292.25, -1e300},
+                             {45292.5, third},
+                             {45292.75, 0},
+                             {45293, std::numeric_limits<double>::infinity()}});
+    TTimeValue p200;
+    for (int i = 0; i < 200; ++i) p200.InsertTimeValue(45292 + i * 0.25, i + 0.5);
+    const std::pair<const char*, TTimeValue*> cases[] = {{"OnePoint.bin", &one}, {"OddValues.bin", &odd},
+                                                         {"Points200.bin", &p200}};
+    for (const auto& [file, tv] : cases) {
+        SCOPED_TRACE(file);
+        const QByteArray ref = ReadReference(QLatin1String(file));
+        ASSERT_FALSE(ref.isEmpty());
+        EXPECT_EQ(OwnerStream(*tv).toHex(' '), ref.toHex(' '));
+        TTimeValue back;
+        back.InsertTimeValue(1, 1);  // reading replaces the content
+        LoadOwnerStream(ref, back);
+        EXPECT_EQ(Points(back), Points(*tv));
+
+        // The memory dump is the binary property's payload.
+        const int32_t size = tv->GetMemoryDumpSize();
+        QByteArray buf(size, '\0');
+        EXPECT_EQ(tv->StoreToMemory(buf.data(), size), size);
+        EXPECT_EQ(tv->StoreToMemory(buf.data(), size - 1), -2);
+        EXPECT_TRUE(ref.contains(buf));
+        TTimeValue mem;
+        EXPECT_EQ(mem.ReadFromMemory(buf.constData(), size), 1);
+        EXPECT_EQ(Points(mem), Points(*tv));
+    }
+    TTimeValue empty;
+    EXPECT_EQ(OwnerStream(empty).toHex(' '), ReadReference(QStringLiteral("Empty.bin")).toHex(' '));
+}
+
+TEST(TimeValueStream, MemoryDumpSizeAcrossIntegerTagBoundaries)
+{
+    TTimeValue tv;
+    for (int n : {0, 1, 128, 129, 32768, 32769, 40000}) {
+        while (tv.Count() < n) tv.InsertTimeValue(tv.Count(), 1);
+        TMemoryStream s;
+        tv.StoreToStream(s);
+        EXPECT_EQ(tv.GetMemoryDumpSize(), s.Size()) << n;
+    }
+}
+
+TEST(TimeValueStream, WrongClassAndTruncatedStreamsFail)
+{
+    TTimeValue tv = Series({{1, 1}, {2, 2}, {3, 3}});
+    TMemoryStream s;
+    tv.StoreToStream(s);
+    const QByteArray bytes = s.Bytes();
+
+    QByteArray other = bytes;
+    other.replace(QByteArray("TTimeValue"), QByteArray("TDoubleArX"));
+    TTimeValue a;
+    EXPECT_THROW(a.ReadFromMemory(other.constData(), int32_t(other.size())), EStContainerError);
+
+    // A truncated stream keeps the points read so far.
+    TTimeValue b;
+    const int32_t cut = int32_t(bytes.size()) - 12;
+    EXPECT_THROW(b.ReadFromMemory(bytes.constData(), cut), EStreamError);
+    EXPECT_EQ(Points(b), (std::vector<std::pair<TDateTime, double>>{{1, 1}, {2, 2}}));
+
+    // Doubles and integers are accepted as point values.
+    TMemoryStream d;
+    TWriter w(d);
+    w.WriteString(QStringLiteral("TTimeValue"));
+    w.WriteInteger(500);
+    w.WriteBoolean(false);
+    w.WriteListBegin();
+    w.WriteInteger(0);
+    w.WriteDouble(45000.5);
+    w.WriteInteger(12);
+    w.WriteListEnd();
+    TTimeValue c;
+    c.ReadFromMemory(d.Memory(), int32_t(d.Size()));
+    EXPECT_EQ(Points(c), (std::vector<std::pair<TDateTime, double>>{{45000.5, 12}}));
+    EXPECT_EQ(c.PageSize(), 500);
+}

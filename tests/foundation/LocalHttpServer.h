@@ -1,0 +1,155 @@
+// Local servers for the network tests, all on 127.0.0.1: the Python HTTP
+// server of tests/data/http_test_server.py and an `openssl s_server` with a
+// throw-away certificate made for the test.
+#pragma once
+
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+
+#include <memory>
+
+#ifndef KX_TEST_DATA_DIR
+#error "KX_TEST_DATA_DIR must name tests/data"
+#endif
+
+namespace kx::test {
+
+// One request as the server received it.
+struct TRecordedRequest {
+    QByteArray Head;  // request line and header lines, CR LF included, up to the blank line
+    QByteArray Body;
+    QByteArray RequestLine() const { return Head.left(Head.indexOf("\r\n")); }
+};
+
+// Stops a started process: terminate, then kill after a short wait.
+inline void StopProcess(QProcess* p)
+{
+    if (!p || p->state() == QProcess::NotRunning)
+        return;
+    p->terminate();
+    if (!p->waitForFinished(3000)) {
+        p->kill();
+        p->waitForFinished(3000);
+    }
+}
+
+// Reads the process's output until a line matches; empty when it does not
+// come within timeoutMs.
+inline QString WaitForLine(QProcess& p, const QRegularExpression& re, int timeoutMs, QByteArray& seen)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        while (p.canReadLine()) {
+            const QByteArray line = p.readLine();
+            seen += line;
+            const auto m = re.match(QString::fromUtf8(line));
+            if (m.hasMatch())
+                return m.captured(1);
+        }
+        if (p.state() == QProcess::NotRunning)
+            break;
+        p.waitForReadyRead(100);
+    }
+    return QString();
+}
+
+class LocalHttpServer {
+public:
+    LocalHttpServer()
+    {
+        const QString folder = NewTempFolder("http");
+        FLogFile = folder + "/requests.jsonl";
+        FProcess = std::make_unique<QProcess>();
+        FProcess->setProcessChannelMode(QProcess::SeparateChannels);
+        FProcess->start("python3", {QStringLiteral(KX_TEST_DATA_DIR) + "/http_test_server.py", "--log", FLogFile});
+        QByteArray seen;
+        FPort = WaitForLine(*FProcess, QRegularExpression("^PORT (\\d+)"), 10000, seen).toInt();
+        FSilentPort = WaitForLine(*FProcess, QRegularExpression("^SILENT (\\d+)"), 10000, seen).toInt();
+        if (FPort == 0 || FSilentPort == 0)
+            ADD_FAILURE() << "the test HTTP server did not start: " << seen.toStdString()
+                          << FProcess->readAllStandardError().toStdString();
+    }
+    ~LocalHttpServer() { StopProcess(FProcess.get()); }
+
+    int Port() const { return FPort; }
+    // A port that accepts connections and never answers.
+    int SilentPort() const { return FSilentPort; }
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
+
+    QList<TRecordedRequest> Requests() const
+    {
+        QList<TRecordedRequest> out;
+        QFile f(FLogFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            out.append({QByteArray::fromBase64(o["head"].toString().toLatin1()),
+                        QByteArray::fromBase64(o["body"].toString().toLatin1())});
+        }
+        return out;
+    }
+
+private:
+    std::unique_ptr<QProcess> FProcess;
+    QString FLogFile;
+    int FPort = 0;
+    int FSilentPort = 0;
+};
+
+// A self-signed certificate for 127.0.0.1 (or the given subject alternative
+// name) and its key, made in a fresh folder.
+struct TTestCertificate {
+    QString CertFile;
+    QString KeyFile;
+};
+
+inline TTestCertificate MakeTestCertificate(const QString& subjectAltName = QStringLiteral("IP:127.0.0.1"))
+{
+    const QString folder = NewTempFolder("cert");
+    TTestCertificate c{folder + "/cert.pem", folder + "/key.pem"};
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                        "-keyout", c.KeyFile, "-out", c.CertFile, "-subj", "/CN=Kalorimax test", "-addext",
+                        "subjectAltName=" + subjectAltName, "-addext", "basicConstraints=critical,CA:TRUE", "-days",
+                        "1"});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        ADD_FAILURE() << "openssl req failed: " << p.readAll().toStdString();
+    return c;
+}
+
+class LocalHttpsServer {
+public:
+    explicit LocalHttpsServer(const TTestCertificate& cert)
+    {
+        FProcess = std::make_unique<QProcess>();
+        FProcess->setProcessChannelMode(QProcess::MergedChannels);
+        FProcess->start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", cert.CertFile, "-key",
+                                    cert.KeyFile, "-www"});
+        QByteArray seen;
+        FPort = WaitForLine(*FProcess, QRegularExpression("^ACCEPT 127\\.0\\.0\\.1:(\\d+)"), 10000, seen).toInt();
+        if (FPort == 0)
+            ADD_FAILURE() << "openssl s_server did not start: " << seen.toStdString();
+    }
+    ~LocalHttpsServer() { StopProcess(FProcess.get()); }
+    QString Url(const QString& path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(FPort).arg(path); }
+
+private:
+    std::unique_ptr<QProcess> FProcess;
+    int FPort = 0;
+};
+
+}  // namespace kx::test

@@ -1,0 +1,610 @@
+// The HTTP client against local servers on 127.0.0.1: request line and header
+// bytes, authentication, form bodies, error texts, progress, time-outs, cancel,
+// proxy and TLS.
+#include "foundation/QELHttp.h"
+
+#include "foundation/QELVerRegDm.h"
+#include "tests/foundation/LocalHttpServer.h"
+#include "tests/foundation/SettingsFixture.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace kx::test {
+namespace {
+
+const char* const kProxyVars[] = {"http_proxy", "https_proxy", "all_proxy", "no_proxy",
+                                  "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"};
+
+// The proxy variables are cleared for the suite so that the local servers are
+// reached directly; a test that sets them restores them.
+class ProxyFreeEnvironment {
+public:
+    ProxyFreeEnvironment()
+    {
+        for (const char* v : kProxyVars) {
+            FSaved.append({v, qgetenv(v), qEnvironmentVariableIsSet(v)});
+            qunsetenv(v);
+        }
+    }
+    ~ProxyFreeEnvironment()
+    {
+        for (const auto& s : FSaved) {
+            if (s.Set)
+                qputenv(s.Name, s.Value);
+            else
+                qunsetenv(s.Name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* Name;
+        QByteArray Value;
+        bool Set;
+    };
+    QList<Saved> FSaved;
+};
+
+// The message of the QELHttpException that f raises ("" when none).
+template <class F>
+QString ErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const QELHttpException& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Env = new ProxyFreeEnvironment();
+        Server = new LocalHttpServer();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Server;
+        Server = nullptr;
+        delete Env;
+        Env = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(Server->Port(), 0); }
+
+    // The request that the server saw last.
+    static TRecordedRequest Last()
+    {
+        const auto all = Server->Requests();
+        return all.isEmpty() ? TRecordedRequest{} : all.back();
+    }
+
+    static inline LocalHttpServer* Server = nullptr;
+    static inline ProxyFreeEnvironment* Env = nullptr;
+};
+
+TEST(HttpUrlAnalysis, PortsObjectNamesAndTls)
+{
+    struct Case {
+        const char* url;
+        uint16_t port;
+        bool secure;
+        const char* object;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"https://example.com/path?x=1", 443, true, "/path?x=1", "example.com"},
+        {"HTTPS://example.com/a", 443, true, "/a", "example.com"},
+        {"http://example.com:8080/a", 8080, false, "/a", "example.com"},
+        {"http://example.com:abc/a", 80, false, "/a", "example.com"},
+        {"https://example.com:xyz/a", 80, true, "/a", "example.com"},
+        {"ftp://example.com/a", 80, false, "/a", "example.com"},
+        {"http://user:pw@example.com:81/a", 81, false, "/a", "example.com"},
+        {"http://[::1]:8081/v6", 8081, false, "/v6", "[::1]"},
+        {"http://example.com", 80, false, "", "example.com"},
+        {"example.com/a", 80, false, "", "example.com"},  // the host only at the very start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const TQELHttpUrlParts p = TQELHttp::AnalyseUrl(c.url);
+        EXPECT_EQ(p.Port, c.port);
+        EXPECT_EQ(p.Secure, c.secure);
+        EXPECT_EQ(p.ObjectName, QString(c.object));
+        EXPECT_EQ(p.Host, QString(c.host));
+    }
+    EXPECT_THROW(TQELHttp::AnalyseUrl("http://example.com:65536/a"), ERangeError);
+    EXPECT_EQ(TQELHttp::AnalyseUrl("http://example.com:65535/a").Port, 65535);
+}
+
+TEST(HttpFormEncoding, NamesAndValuesStayWhole)
+{
+    struct Case {
+        QStringList lines;
+        const char* body;
+    };
+    const Case cases[] = {
+        {{"a=1", "b=x y"}, "a=1&b=x%20y"},
+        // "&", "=", "+" and an existing "%XX" belong to the value
+        {{"q=a&b=c"}, "q=a%26b%3Dc"},
+        {{"sum=1+1", "pct=%41"}, "sum=1%2B1&pct=%2541"},
+        {{"path=/a?b#c"}, "path=%2Fa%3Fb%23c"},
+        {{QString::fromUtf8("name=\xC3\xA4\xE2\x82\xAC"), "x*y=~._-"}, "name=%C3%A4%E2%82%AC&x%2Ay=~._-"},
+        {{"flag", "empty="}, "flag=&empty="},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join('|').toStdString());
+        EXPECT_EQ(TQELHttp::EncodeFormParameters(c.lines), QByteArray(c.body));
+    }
+}
+
+TEST(HttpUrlDisplay, HidesPasswords)
+{
+    EXPECT_EQ(TQELHttp::UrlForDisplay("http://user:secret@host/x?y=1"), "http://user:***@host/x?y=1");
+    EXPECT_EQ(TQELHttp::UrlForDisplay("https://host:8443/a@b"), "https://host:8443/a@b");
+    EXPECT_EQ(TQELHttp::UrlForDisplay("http://user@host/"), "http://user@host/");
+}
+
+TEST_F(HttpClientTest, GetSendsRequestLineAndHeadersInOrder)
+{
+    TQELHttp http;
+    http.Request()->SetAccept("text/xml");
+    http.Request()->SetContentType("text/plain");
+    http.Request()->SetCharSet("utf-8");
+    http.Request()->CustomHeaders()->AddValue("X-One", "1");
+    http.Request()->CustomHeaders()->AddValue("X-Two", "two");
+    http.Request()->CustomHeaders()->SetValue("X-One", "uno");  // replaced in place
+    http.Request()->CustomHeaders()->AddValue("X-Gone", "g");
+    http.Request()->CustomHeaders()->RemoveValue("X-Gone");
+    http.Request()->SetBasicAuthentication(true);
+    http.Request()->SetUserName("user");
+    http.Request()->SetPassword("pass");
+    const QString body = http.Get(Server->Url("/echo?x=1"));
+
+    const TRecordedRequest r = Last();
+    EXPECT_EQ(r.RequestLine(), "GET /echo?x=1 HTTP/1.1");
+    const QByteArray expected = "User-Agent: QEL\r\n"
+                                "Accept: text/xml\r\n"
+                                "Content-Type: text/plain; charset=utf-8\r\n"
+                                "X-One:uno\r\n"
+                                "X-Two:two\r\n"
+                                "Authorization: Basic dXNlcjpwYXNz\r\n"
+                                "Pragma: no-cache\r\n"
+                                "\r\n";
+    EXPECT_TRUE(r.Head.endsWith(expected)) << r.Head.toStdString();
+    EXPECT_TRUE(r.Head.contains("\r\nHost: 127.0.0.1:")) << r.Head.toStdString();
+    EXPECT_EQ(r.Head.count("Accept:"), 1);
+    EXPECT_EQ(body.toLatin1(), r.Head);  // the echo returns what was sent
+    EXPECT_EQ(http.ResponseCode(), 200);
+    EXPECT_EQ(http.Response()->ContentLength(), r.Head.size());
+    EXPECT_EQ(http.Request()->CustomHeaders()->GetHeader(), "X-One:uno\r\nX-Two:two\r\n");
+}
+
+TEST_F(HttpClientTest, DefaultHeadersAndEmptyPassword)
+{
+    TQELHttp http;
+    http.Request()->SetBasicAuthentication(true);
+    http.Request()->SetUserName(QString::fromUtf8("j\xC3\xBCrgen"));
+    http.Request()->CustomHeaders()->AddValue("X-Empty", "");
+    http.Get(Server->Url("/echo"));
+    const QByteArray head = Last().Head;
+    // libcurl's own Accept stands in for WinInet's accepted types "*/*".
+    EXPECT_TRUE(head.contains("\r\nAccept: */*\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\r\nX-Empty:\r\n")) << head.toStdString();
+    // UTF-8 of "jürgen:" with the colon and no password
+    EXPECT_TRUE(head.contains("\r\nAuthorization: Basic " + QByteArray("j\xC3\xBCrgen:").toBase64() + "\r\n"))
+        << head.toStdString();
+    EXPECT_FALSE(head.contains("Content-Type"));
+}
+
+TEST_F(HttpClientTest, BasicAuthenticationAcceptedAndRefused)
+{
+    TQELHttp http;
+    http.Request()->SetBasicAuthentication(true);
+    http.Request()->SetUserName("anna");
+    http.Request()->SetPassword("s3cret:x");
+    EXPECT_EQ(http.Get(Server->Url("/auth?user=anna&pass=s3cret:x")), "welcome");
+
+    http.Request()->SetPassword("wrong");
+    const QString msg = ErrorOf([&] { http.Get(Server->Url("/auth?user=anna&pass=s3cret:x")); });
+    EXPECT_EQ(msg, "The username/password combination was not accepted by the server.\r\n\r\n"
+                   "HTTP GET request returned error code 401.");
+    EXPECT_FALSE(msg.contains("wrong"));
+    EXPECT_EQ(http.ResponseCode(), 401);
+}
+
+TEST_F(HttpClientTest, GetStatusErrorTexts)
+{
+    struct Case {
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {404, "The requested resource was not found on the server.\r\n\r\nHTTP GET request returned error code 404."},
+        {500, "HTTP GET request returned error code 500."},
+        {302, "HTTP GET request returned error code 302."},  // a redirect without Location is an answer
+        {199, "HTTP GET request returned error code 199."},
+        {300, "HTTP GET request returned error code 300."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        TQELHttp http;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        EXPECT_EQ(ErrorOf([&] { http.Get(Server->Url(QStringLiteral("/status/%1").arg(c.status)), sink); }),
+                  QString(c.message));
+        EXPECT_EQ(http.ResponseCode(), c.status);
+        EXPECT_EQ(sink.size(), 0);  // an error page is not delivered as the body
+    }
+    TQELHttp http;
+    EXPECT_EQ(http.Get(Server->Url("/status/204")), "");
+    EXPECT_EQ(http.ResponseCode(), 204);
+}
+
+TEST_F(HttpClientTest, PostPutDeleteBodiesAndStatuses)
+{
+    TQELHttp http;
+    QByteArray payload = "payload \x01\x02 bytes";
+    QBuffer request(&payload);
+    request.open(QIODevice::ReadOnly);
+    http.Request()->SetContentType("application/octet-stream");
+    const QString answer = http.Post(Server->Url("/echo"), request);
+    TRecordedRequest r = Last();
+    EXPECT_EQ(r.RequestLine(), "POST /echo HTTP/1.1");
+    EXPECT_EQ(r.Body, payload);
+    EXPECT_TRUE(r.Head.contains("\r\nContent-Length: 16\r\n")) << r.Head.toStdString();
+    EXPECT_TRUE(r.Head.contains("\r\nContent-Type: application/octet-stream\r\n"));
+    EXPECT_FALSE(r.Head.contains("Expect:"));
+    EXPECT_TRUE(answer.endsWith(QString::fromLatin1(payload)));
+
+    request.seek(0);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_NO_THROW(http.Post(Server->Url("/status/201"), request, sink));
+    EXPECT_EQ(http.ResponseCode(), 201);
+
+    request.seek(0);
+    EXPECT_EQ(ErrorOf([&] { http.Post(Server->Url("/status/400"), request, sink); }),
+              "HTTP POST request returned errorcode: 400");
+
+    request.seek(0);
+    EXPECT_EQ(ErrorOf([&] { http.Put(Server->Url("/status/500"), request, sink); }),
+              "HTTP PUT request returned errorcode: 500");
+    request.seek(0);
+    http.Put(Server->Url("/echo"), request, sink);
+    r = Last();
+    EXPECT_EQ(r.RequestLine(), "PUT /echo HTTP/1.1");
+    EXPECT_EQ(r.Body, payload);
+
+    QBuffer deleted;
+    deleted.open(QIODevice::WriteOnly);
+    http.Delete(Server->Url("/echo?id=7"), deleted);
+    r = Last();
+    EXPECT_EQ(r.RequestLine(), "DELETE /echo?id=7 HTTP/1.1");
+    EXPECT_TRUE(r.Head.contains("\r\nContent-Length: 0\r\n"));
+    EXPECT_TRUE(deleted.data().startsWith("DELETE /echo?id=7 HTTP/1.1\r\n"));
+    EXPECT_EQ(ErrorOf([&] { http.Delete(Server->Url("/status/404"), deleted); }),
+              "HTTP DELETE request returned errorcode: 404");
+
+    EXPECT_NO_THROW(http.Post(Server->Url("/echo")));
+    EXPECT_EQ(Last().RequestLine(), "POST /echo HTTP/1.1");
+    EXPECT_TRUE(Last().Body.isEmpty());
+}
+
+TEST_F(HttpClientTest, FormPostKeepsFieldsWhole)
+{
+    TQELHttp http;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    http.Post(Server->Url("/echo"), QStringList{"a=1", "b=x y", "c=Tom & Jerry=1+1"}, sink);
+    const TRecordedRequest r = Last();
+    EXPECT_EQ(r.Body, "a=1&b=x%20y&c=Tom%20%26%20Jerry%3D1%2B1");
+    EXPECT_TRUE(r.Head.contains("\r\nContent-Type: application/x-www-form-urlencoded\r\n")) << r.Head.toStdString();
+    EXPECT_EQ(http.Request()->ContentType(), "application/x-www-form-urlencoded");  // stays on the client
+}
+
+TEST_F(HttpClientTest, MultipartBodySetsItsContentType)
+{
+    TQELHttp http;
+    http.Request()->SetContentType("text/plain");
+    TQELMultipartFormDataStream form;
+    form.AddFormField("title", "Plant A");
+    form.AddBytes("file", "data.csv", "1;2\r\n", "text/csv");
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    http.Post(Server->Url("/echo"), form, sink);
+    const TRecordedRequest r = Last();
+    EXPECT_TRUE(r.Head.contains("\r\nContent-Type: multipart/form-data; boundary=" + form.Boundary().toLatin1() + "\r\n"));
+    EXPECT_EQ(http.Request()->ContentType(), form.RequestContentType());
+    const QByteArray b = "--" + form.Boundary().toLatin1();
+    EXPECT_EQ(r.Body, b + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nPlant A\r\n" + b
+                          + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"data.csv\"\r\n"
+                            "Content-Type: text/csv\r\n\r\n1;2\r\n\r\n"
+                          + b + "--\r\n");
+}
+
+TEST_F(HttpClientTest, ProgressInBlocksBothWays)
+{
+    struct Event {
+        bool begin;
+        TQELHttpWorkMode mode;
+        int64_t count;
+    };
+    QList<Event> events;
+    TQELHttp http;
+    http.SetOnWorkBegin([&](TQELHttp* s, TQELHttpWorkMode m, int64_t n) {
+        EXPECT_EQ(s, &http);
+        events.append({true, m, n});
+    });
+    http.SetOnWork([&](TQELHttp*, TQELHttpWorkMode m, int64_t n) { events.append({false, m, n}); });
+
+    QByteArray payload(3000, 'p');
+    QBuffer request(&payload);
+    request.open(QIODevice::ReadOnly);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    http.Post(Server->Url("/big?size=5000"), request, sink);
+    EXPECT_EQ(sink.size(), 5000);
+
+    ASSERT_GE(events.size(), 5);
+    // Upload: announced size, then one event per 1 KiB block.
+    EXPECT_TRUE(events[0].begin && events[0].mode == TQELHttpWorkMode::wmWrite && events[0].count == 3000);
+    EXPECT_EQ(events[1].count, 1024);
+    EXPECT_EQ(events[2].count, 2048);
+    EXPECT_EQ(events[3].count, 3000);
+    EXPECT_TRUE(events[4].begin && events[4].mode == TQELHttpWorkMode::wmRead && events[4].count == 5000);
+    int64_t last = 0;
+    for (qsizetype i = 5; i < events.size(); ++i) {
+        EXPECT_FALSE(events[i].begin);
+        EXPECT_EQ(events[i].mode, TQELHttpWorkMode::wmRead);
+        EXPECT_GT(events[i].count, last);
+        EXPECT_LE(events[i].count - last, 1024);
+        last = events[i].count;
+    }
+    EXPECT_EQ(last, 5000);
+    EXPECT_GE(events.size() - 5, 5);
+}
+
+TEST_F(HttpClientTest, ResponseWithoutLengthDownloadsFully)
+{
+    int64_t announced = 0;
+    auto onBegin = [&](TQELHttp*, TQELHttpWorkMode, int64_t n) { announced = n; };
+    {
+        TQELHttp http;
+        http.SetOnWorkBegin(onBegin);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        http.Get(Server->Url("/big?size=3000&nolength=1"), sink);
+        EXPECT_EQ(sink.size(), 3000);
+        EXPECT_EQ(announced, -1);
+        EXPECT_EQ(http.Response()->ContentLength(), -1);
+    }
+    TQELHttp http;
+    http.SetOnWorkBegin(onBegin);
+    http.Get(Server->Url("/status/200"));
+    EXPECT_EQ(http.Response()->ContentLength(), 10);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    http.Get(Server->Url("/big?size=2500&nolength=1"), sink);
+    EXPECT_EQ(sink.size(), 2500);
+    EXPECT_EQ(announced, 10);  // the previous response's length stays
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowed)
+{
+    TQELHttp http;
+    const QString body = http.Get(Server->Url("/redirect?to=/echo%3Fhop%3D1"));
+    EXPECT_TRUE(body.startsWith("GET /echo?hop=1 HTTP/1.1\r\n")) << body.toStdString();
+    EXPECT_EQ(http.ResponseCode(), 200);
+}
+
+TEST_F(HttpClientTest, DisconnectFromAnotherThreadCancelsDownload)
+{
+    TQELHttp http;
+    std::atomic<int> blocks{0};
+    http.SetOnWork([&](TQELHttp*, TQELHttpWorkMode, int64_t) { ++blocks; });
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && blocks == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        http.Disconnect();
+    });
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QElapsedTimer clock;
+    clock.start();
+    // 1000 blocks 20 ms apart would take 20 s.
+    const QString msg = ErrorOf([&] { http.Get(Server->Url("/big?size=1024000&pause=20"), sink); });
+    watchdog.join();
+    EXPECT_EQ(msg, "HTTP Request was cancelled");
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(sink.size(), 1024000);
+
+    // The client stays cancelled: the next request ends after its first block.
+    blocks = 0;
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    EXPECT_EQ(ErrorOf([&] { http.Get(Server->Url("/big?size=5000"), again); }), "HTTP Request was cancelled");
+    EXPECT_EQ(blocks, 1);
+}
+
+TEST_F(HttpClientTest, DisconnectBeforeAnyAnswerIsNoResponse)
+{
+    TQELHttp http;
+    std::thread watchdog([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        http.Disconnect();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QString url = Server->Url("/slow?ms=8000");
+    const QString msg = ErrorOf([&] { http.Get(url); });
+    watchdog.join();
+    EXPECT_EQ(msg, "No response from " + url + " in a timely manner.");
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST_F(HttpClientTest, DisconnectFromProgressHandlerDuringUpload)
+{
+    TQELHttp http;
+    http.SetOnWork([&](TQELHttp* s, TQELHttpWorkMode m, int64_t n) {
+        if (m == TQELHttpWorkMode::wmWrite && n >= 2048)
+            s->Disconnect();
+    });
+    QByteArray payload(10000, 'u');
+    QBuffer request(&payload);
+    request.open(QIODevice::ReadOnly);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_EQ(ErrorOf([&] { http.Put(Server->Url("/echo"), request, sink); }), "HTTP Request was cancelled");
+    EXPECT_EQ(request.pos(), 2048);
+}
+
+TEST_F(HttpClientTest, TimeOutsAndConnectionFailures)
+{
+    QElapsedTimer clock;
+    {
+        // The server takes the request and stays silent.
+        TQELHttp http;
+        http.SetReadTimeout(300);
+        clock.start();
+        EXPECT_EQ(ErrorOf([&] { http.Get(Server->Url("/slow?ms=4000")); }),
+                  "The connection was established but the server then did not respond in a timely manner.\r\n\r\n"
+                  "HTTP GET request returned error code -1.");
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_GE(clock.elapsed(), 250);
+    }
+    {
+        // The body stops after ten bytes.
+        TQELHttp http;
+        http.SetReadTimeout(300);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        clock.start();
+        const QString msg = ErrorOf([&] { http.Get(Server->Url("/stall?size=100&sec=4"), sink); });
+        EXPECT_TRUE(msg.startsWith("Receiving data from the server failed. WinInet error code 28.")) << msg.toStdString();
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_EQ(sink.data(), "0123456789");
+    }
+    {
+        // A TLS handshake that never gets an answer belongs to the connect phase.
+        TQELHttp http;
+        http.SetConnectTimeout(300);
+        clock.start();
+        const QString msg =
+            ErrorOf([&] { http.Get(QStringLiteral("https://127.0.0.1:%1/x").arg(Server->SilentPort())); });
+        EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 28. Error message: "))
+            << msg.toStdString();
+        EXPECT_LT(clock.elapsed(), 2500);
+    }
+    {
+        // Nobody listens on port 1.
+        TQELHttp http;
+        EXPECT_TRUE(ErrorOf([&] { http.Get("http://127.0.0.1:1/x"); })
+                        .startsWith("Could not connect to the server. WinInet error code 7. Error message: "));
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QByteArray b = "x";
+        QBuffer request(&b);
+        request.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(ErrorOf([&] { http.Post("http://127.0.0.1:1/x", request, sink); })
+                        .startsWith("HttpOpenRequest failed. WinInet error code 7. Error message: "));
+        EXPECT_EQ(http.ResponseCode(), -1);
+    }
+}
+
+TEST_F(HttpClientTest, HeaderLineBreaksAreRefused)
+{
+    const auto before = Server->Requests().size();
+    TQELHttp http;
+    http.Request()->CustomHeaders()->AddValue("X-Bad", "a\r\nInjected: 1");
+    EXPECT_EQ(ErrorOf([&] { http.Get(Server->Url("/echo")); }), "Invalid line break in an HTTP request header");
+    EXPECT_EQ(Server->Requests().size(), before);
+}
+
+TEST_F(HttpClientTest, SystemProxyFromEnvironment)
+{
+    // The local server stands in for the proxy: it sees the absolute address.
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(Server->Port()).toLatin1());
+    TQELHttp http;
+    const QString body = http.Get("http://proxied.invalid/echo?via=proxy");
+    EXPECT_TRUE(body.startsWith("GET http://proxied.invalid/echo?via=proxy HTTP/1.1\r\n")) << body.toStdString();
+
+    // no_proxy bypasses it.
+    qputenv("no_proxy", "127.0.0.1");
+    const QString direct = http.Get(Server->Url("/echo"));
+    EXPECT_TRUE(direct.startsWith("GET /echo HTTP/1.1\r\n")) << direct.toStdString();
+    qunsetenv("http_proxy");
+    qunsetenv("no_proxy");
+}
+
+TEST(HttpsClient, TrustedCertificateOnlyThroughCaFile)
+{
+    ProxyFreeEnvironment direct;
+    const TTestCertificate cert = MakeTestCertificate();
+    LocalHttpsServer server(cert);
+    {
+        TQELHttp http;
+        http.SetCAFile(cert.CertFile);
+        const QString page = http.Get(server.Url("/"));
+        EXPECT_TRUE(page.contains("s_server")) << page.toStdString();
+        EXPECT_EQ(http.ResponseCode(), 200);
+    }
+    {
+        // Not in the system's store: refused.
+        TQELHttp http;
+        const QString msg = ErrorOf([&] { http.Get(server.Url("/")); });
+        EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 60. Error message: "))
+            << msg.toStdString();
+    }
+}
+
+TEST(HttpsClient, HostNameMustMatchCertificate)
+{
+    ProxyFreeEnvironment direct;
+    const TTestCertificate cert = MakeTestCertificate("DNS:other.invalid");
+    LocalHttpsServer server(cert);
+    TQELHttp http;
+    http.SetCAFile(cert.CertFile);
+    const QString msg = ErrorOf([&] { http.Get(server.Url("/")); });
+    EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 60. Error message: "))
+        << msg.toStdString();
+}
+
+class HttpsRevocationSetting : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        SetQELVerReg(Reg.get());
+    }
+    void TearDown() override { SetQELVerReg(nullptr); }
+};
+
+TEST_F(HttpsRevocationSetting, CreatedFalseAndStrictWhenTrue)
+{
+    ProxyFreeEnvironment direct;
+    const TTestCertificate cert = MakeTestCertificate();
+    LocalHttpsServer server(cert);
+    TQELHttp http;
+    http.SetCAFile(cert.CertFile);
+    EXPECT_TRUE(http.Get(server.Url("/")).contains("s_server"));
+    const auto raw = Raw("qelhttp", "CheckCertificateRevokation");
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(raw->DataType, TRegDataType::rdInteger);
+    EXPECT_EQ(raw->Number, 0);
+
+    // TRUE demands a revocation answer, which the test server does not give.
+    Reg->AXWriteBoolean("qelhttp", "CheckCertificateRevokation", true);
+    TQELHttp strict;
+    strict.SetCAFile(cert.CertFile);
+    const QString msg = ErrorOf([&] { strict.Get(server.Url("/")); });
+    EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 91.")) << msg.toStdString();
+}
+
+}  // namespace
+}  // namespace kx::test
