@@ -69,9 +69,10 @@ int32_t ReadInt32(const char16_t* c)
     return static_cast<int32_t>(static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 16));
 }
 
-// Nested subroutine calls; deeper recursion is reported instead of
-// exhausting the machine stack.
-constexpr int kMaxCallDepth = 10000;
+// Nested subroutine calls. Each costs native stack (the evaluator recurses), so
+// deeper recursion is reported instead of exhausting the stack of a
+// calculation thread (or of a sanitizer build, whose frames are larger).
+constexpr int kMaxCallDepth = 2000;
 thread_local int tCallDepth = 0;
 
 }  // namespace

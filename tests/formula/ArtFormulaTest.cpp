@@ -376,6 +376,8 @@ TEST(FormulaProgram, RecursionOverwritesParametersAndDeepRecursionFails)
     EXPECT_EQ(f.RunSub(QStringLiteral("DOWN"), &vals), QStringLiteral("5050"));
     // The parameter keeps the value the innermost activation left.
     EXPECT_EQ(vals[0].data, 0);
+    vals[0] = NumberItem(1500);  // deep, but within the cap
+    EXPECT_EQ(f.RunSub(QStringLiteral("DOWN"), &vals), QStringLiteral("1125750"));
     vals[0] = NumberItem(1e6);
     EXPECT_THROW(f.RunSub(0, &vals), FormulaException);
     EXPECT_EQ(f.Subroutine(), &f.Global());

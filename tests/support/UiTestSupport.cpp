@@ -1,3 +1,4 @@
+#include <QtCore/QCoreApplication>
 #include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,10 @@ void forceClose(QWidget* w)
 // One sequence of actions, driven by a timer; deletes itself at the end.
 class TModalDriver : public QObject {
 public:
+    // Owned by the application, so a driver whose deferred deletion never ran
+    // (the test returned first) is still freed at the end.
     TModalDriver(std::vector<TModalAction> actions, int timeoutMs)
-        : FActions(std::move(actions)), FTimeoutMs(timeoutMs)
+        : QObject(QCoreApplication::instance()), FActions(std::move(actions)), FTimeoutMs(timeoutMs)
     {
         FClock.start();
         FTimer.setInterval(10);
