@@ -140,7 +140,8 @@ QString ReplaceUntilGone(const QString& Text, const QString& OldText, const QStr
     if (LowerUnits(result).indexOf(lowOld) == 0)
         result = ReplaceAllIgnoringCase(result, OldText, NewText);
     const bool once = ContainsIgnoringCase(NewText, OldText);
-    while (LowerUnits(result).indexOf(lowOld) >= 1) {
+    // Any occurrence after the first position; one there was handled above.
+    while (LowerUnits(result).indexOf(lowOld, 1) >= 0) {
         result = ReplaceAllIgnoringCase(result, OldText, NewText);
         if (once)
             break;
