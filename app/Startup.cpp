@@ -19,10 +19,12 @@
 #include "foundation/LocInit.h"
 #include "foundation/ProgressBar.h"
 #include "foundation/ShowStatus.h"
+#include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
 
 #include <cstdio>
 
@@ -111,6 +113,13 @@ void TStartup::RegisterFoundation()
     FUnits.Add(QStringLiteral("QELDialogs"), [] { FinalizeQelDialogs(); });
     RegisterRememberAnswer();
     FUnits.Add(QStringLiteral("axsRememberAnswer"), [] { UnregisterRememberAnswer(); });
+    // The windows (message form, status window, styles, cursor, clipboard)
+    // behind the core's hooks, when the program runs with a display; a
+    // headless run keeps the core's headless answers.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        RegisterFoundationUi();
+        FUnits.Add(QStringLiteral("FoundationUi"), [] { UnregisterFoundationUi(); });
+    }
     RegisterQELDialogsImpl();
     FUnits.Add(QStringLiteral("QELDialogsImpl"), [] { UnregisterQELDialogsImpl(); });
     // Class names read from project streams resolve through the class registry.

@@ -3,12 +3,31 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// Windows only when there is somewhere to show them: a display, or a Qt
+// platform chosen explicitly (offscreen in tests). Without one the program
+// runs headless (command files, batch calculations).
+bool windowsPossible()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (windowsPossible())
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
     kx::SetCommandLine(argc, argv);
     try {
         kx::TStartup startup;

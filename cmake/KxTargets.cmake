@@ -38,14 +38,26 @@ function(kx_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PCH})
 endfunction()
 
-# kx_add_test(<name> [DEPS lib...]) builds one GoogleTest program from the
-# .cpp files of the current folder and registers each test with CTest.
+# kx_add_test(<name> [WIDGETS] [DEPS lib...]) builds one GoogleTest program from
+# the .cpp files of the current folder and registers each test with CTest.
+# WIDGETS: a window test; its main makes a QApplication (kx_testsupport_ui).
 function(kx_add_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE kx_testsupport ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM kx_testsupport)
+  if(ARG_WIDGETS)
+    set(support kx_testsupport_ui)
+  else()
+    set(support kx_testsupport)
+  endif()
+  target_link_libraries(${name} PRIVATE ${support} ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    # Qt Test defines per-target macros (its build and source folders), so
+    # a window test cannot reuse another target's precompiled header.
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/pch_test_ui.h")
+  else()
+    target_precompile_headers(${name} REUSE_FROM ${support})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

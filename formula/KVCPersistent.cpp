@@ -33,78 +33,10 @@ void TConversionItem::Assign(const TPersistent& source)
     TPersistent::Assign(source);
 }
 
-void TConversionItem::WriteProperties(TWriter& writer) const
+void TConversionItem::DeclareProperties(TPropertyDecl<TConversionItem>& p)
 {
-    // 0 is the default of both and is not written.
-    if (FConvOutput != 0.0) {
-        writer.WritePropName(QStringLiteral("ConvOutput"));
-        writer.WriteFloat(FConvOutput);
-    }
-    if (FConvInput != 0.0) {
-        writer.WritePropName(QStringLiteral("ConvInput"));
-        writer.WriteFloat(FConvInput);
-    }
-}
-
-bool TConversionItem::ReadProperty(const QString& name, TReader& reader)
-{
-    if (name.compare(QLatin1String("ConvOutput"), Qt::CaseInsensitive) == 0)
-        SetConvOutput(reader.ReadFloat());
-    else if (name.compare(QLatin1String("ConvInput"), Qt::CaseInsensitive) == 0)
-        SetConvInput(reader.ReadFloat());
-    else
-        return false;
-    return true;
-}
-
-TConversionItem& TConversionColl::Add()
-{
-    FItems.emplace_back();
-    return FItems.back();
-}
-
-void TConversionColl::Assign(const TConversionColl& source)
-{
-    if (&source == this) return;
-    FItems.clear();
-    FItems.reserve(source.FItems.size());
-    for (const TConversionItem& s : source.FItems) Add().Assign(s);
-}
-
-void TConversionColl::WriteCollection(TWriter& writer) const
-{
-    // Item properties carry no path of their own.
-    const QString path = writer.PropPath();
-    writer.SetPropPath(QString());
-    writer.WriteValue(vaCollection);
-    for (const TConversionItem& item : FItems) {
-        writer.WriteListBegin();
-        item.WriteProperties(writer);
-        writer.WriteListEnd();
-    }
-    writer.WriteListEnd();
-    writer.SetPropPath(path);
-}
-
-void TConversionColl::ReadCollection(TReader& reader)
-{
-    if (reader.ReadValue() != vaCollection) throw EFilerError(QStringLiteral("Invalid property value"));
-    FItems.clear();
-    while (!reader.EndOfList()) {
-        // An optional item index precedes the list in the format; it does not matter here.
-        const TValueType next = reader.NextValue();
-        if (next == vaInt8 || next == vaInt16 || next == vaInt32) reader.ReadInteger();
-        reader.ReadListBegin();
-        TConversionItem& item = Add();
-        while (!reader.EndOfList()) {
-            const QString name = reader.ReadStr();
-            if (!item.ReadProperty(name, reader))
-                throw EFilerError(QStringLiteral("Error reading %1.%2: Property %2 does not exist")
-                                      .arg(QStringLiteral("TConversionItem"), name));
-        }
-        reader.ReadListEnd();
-    }
-    reader.ReadListEnd();
+    p.Prop("ConvOutput", &TConversionItem::FConvOutput, &TConversionItem::SetConvOutput);
+    p.Prop("ConvInput", &TConversionItem::FConvInput, &TConversionItem::SetConvInput);
 }
 
 double TConversion::GetConversionValue(double InterpolValue) const
@@ -129,26 +61,9 @@ double TConversion::MaxValue() const
     return m;
 }
 
-void TConversion::Assign(const TPersistent& source)
+void TConversion::DeclareProperties(TPropertyDecl<TConversion>& p)
 {
-    if (auto* s = dynamic_cast<const TConversion*>(&source)) {
-        FTableElements.Assign(s->FTableElements);
-        return;
-    }
-    TPersistent::Assign(source);
-}
-
-void TConversion::WriteProperties(TWriter& writer) const
-{
-    writer.WritePropName(QStringLiteral("TableElements"));
-    FTableElements.WriteCollection(writer);
-}
-
-bool TConversion::ReadProperty(const QString& name, TReader& reader)
-{
-    if (name.compare(QLatin1String("TableElements"), Qt::CaseInsensitive) != 0) return false;
-    FTableElements.ReadCollection(reader);
-    return true;
+    p.Prop("TableElements", &TConversion::FTableElements);
 }
 
 // ---- time-zone rule --------------------------------------------------------------------
@@ -194,36 +109,26 @@ QStringList TTZIPersistent::PropertyNames()
     return names;
 }
 
-void TTZIPersistent::WriteProperties(TWriter& writer) const
+void TTZIPersistent::DeclareProperties(TPropertyDecl<TTZIPersistent>& p)
 {
+    // No defaults: all 13 are always written.
     for (const TTZIField& f : TZIFields) {
-        writer.WritePropName(QLatin1String(f.name));
         if (f.word) {
-            const TSystemTime& st = f.daylight ? FTimeZoneInfo.DaylightDate : FTimeZoneInfo.StandardDate;
-            writer.WriteInteger(st.*f.date);
+            const auto date = f.date;
+            const bool daylight = f.daylight;
+            auto rec = [daylight](auto& o) -> auto& {
+                return daylight ? o.FTimeZoneInfo.DaylightDate : o.FTimeZoneInfo.StandardDate;
+            };
+            p.Prop(
+                f.name, [rec, date](const TTZIPersistent& o) -> uint16_t { return rec(o).*date; },
+                [rec, date](TTZIPersistent& o, uint16_t v) { rec(o).*date = v; });
         } else {
-            writer.WriteInteger(FTimeZoneInfo.*f.bias);
+            const auto bias = f.bias;
+            p.Prop(
+                f.name, [bias](const TTZIPersistent& o) -> int32_t { return o.FTimeZoneInfo.*bias; },
+                [bias](TTZIPersistent& o, int32_t v) { o.FTimeZoneInfo.*bias = v; });
         }
     }
-}
-
-bool TTZIPersistent::ReadProperty(const QString& name, TReader& reader)
-{
-    for (const TTZIField& f : TZIFields) {
-        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) != 0) continue;
-        const int64_t v = reader.ReadInt64();
-        if (f.word) {
-            if (v < 0 || v > 0xFFFF) throw ERangeError();
-            TSystemTime& st = f.daylight ? FTimeZoneInfo.DaylightDate : FTimeZoneInfo.StandardDate;
-            st.*f.date = static_cast<uint16_t>(v);
-        } else {
-            if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                throw ERangeError();
-            FTimeZoneInfo.*f.bias = static_cast<int32_t>(v);
-        }
-        return true;
-    }
-    return false;
 }
 
 // ---- binary blob --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/stream/Filer.h"
+#include "platform/stream/TypInfo.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -16,13 +17,12 @@
 
 namespace kx {
 
-// The published properties of these classes are written to and read from the
-// object stream by WriteProperties / ReadProperty, in declaration order, each
-// name behind the writer's property path.
+// The streamed properties of these classes are declared in their DeclareProperties
+// (TypInfo.h) and written and read by the object stream.
 
 // One row of a conversion table. ConvOutput and ConvInput are stored unless 0.
 class TConversionItem : public TPersistent {
-    KX_PERSISTENT_CLASS()
+    KX_STREAMED_CLASS(TConversionItem)
 public:
     double ConvOutput() const { return FConvOutput; }
     void SetConvOutput(double value);
@@ -31,9 +31,8 @@ public:
     // Set by the setters when a value changes; nothing here clears it.
     bool Lchanged() const { return FLchanged; }
 
+    // Copies the values, not the change flag.
     void Assign(const TPersistent& source) override;
-    void WriteProperties(TWriter& writer) const;
-    bool ReadProperty(const QString& name, TReader& reader);
 
 private:
     double FConvOutput = 0.0;
@@ -42,27 +41,14 @@ private:
 };
 
 // The rows of a conversion table, expected in ascending order of ConvInput.
-class TConversionColl {
+class TConversionColl : public TCollectionOf<TConversionItem> {
 public:
-    int32_t Count() const { return int32_t(FItems.size()); }
-    TConversionItem& GetItems(int32_t Inx) { return FItems.at(size_t(Inx)); }
-    const TConversionItem& GetItems(int32_t Inx) const { return FItems.at(size_t(Inx)); }
-    TConversionItem& operator[](int32_t Inx) { return GetItems(Inx); }
-    const TConversionItem& operator[](int32_t Inx) const { return GetItems(Inx); }
-    TConversionItem& Add();
-    void Clear() { FItems.clear(); }
-    void Assign(const TConversionColl& source);
-
-    // vaCollection, each row as a list of its properties, the end of the collection.
-    void WriteCollection(TWriter& writer) const;
-    void ReadCollection(TReader& reader);
-
-private:
-    std::vector<TConversionItem> FItems;
+    TConversionItem& GetItems(int32_t Inx) { return Items(Inx); }
+    const TConversionItem& GetItems(int32_t Inx) const { return Items(Inx); }
 };
 
 class TConversion : public TPersistent {
-    KX_PERSISTENT_CLASS()
+    KX_STREAMED_CLASS(TConversion)
 public:
     TConversionColl& TableElements() { return FTableElements; }
     const TConversionColl& TableElements() const { return FTableElements; }
@@ -73,10 +59,7 @@ public:
     // The largest output, starting from 0.
     double MaxValue() const;
 
-    void Assign(const TPersistent& source) override;
-    // Published: "TableElements".
-    void WriteProperties(TWriter& writer) const;
-    bool ReadProperty(const QString& name, TReader& reader);
+    // Streamed: the collection "TableElements".
 
 private:
     TConversionColl FTableElements;
@@ -85,15 +68,13 @@ private:
 // The stored form of a time-zone rule. Years, seconds and milliseconds of the two
 // transition dates are not stored: a stored rule is always a yearly rule.
 class TTZIPersistent : public TPersistent {
-    KX_PERSISTENT_CLASS()
+    KX_STREAMED_CLASS(TTZIPersistent)
 public:
     const TTZI& TimeZoneInfo() const { return FTimeZoneInfo; }
     void SetTimeZoneInfo(const TTZI& value) { FTimeZoneInfo = value; }
 
     void Assign(const TPersistent& source) override;
-    // All 13 properties, always: TZStandardDateMonth .. TZBias.
-    void WriteProperties(TWriter& writer) const;
-    bool ReadProperty(const QString& name, TReader& reader);
+    // All 13 properties, always written: TZStandardDateMonth .. TZBias.
     static QStringList PropertyNames();
 
 private:

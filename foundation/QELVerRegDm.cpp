@@ -2,11 +2,9 @@
 
 #include "foundation/QELFileLock.h"
 #include "platform/rtl/NumFormat.h"
+#include "platform/stream/TypInfo.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QMetaEnum>
-#include <QtCore/QMetaProperty>
-#include <QtCore/QObject>
 #include <QtCore/QStandardPaths>
 
 #include <cerrno>
@@ -67,122 +65,90 @@ bool parseInt(const QString& text, int32_t& out)
     return ok;
 }
 
-// Property kinds that the whole-object accessors store.
-enum class PropKind { None, Integer, Int64, Char, Enumeration, Boolean, Float, String };
-
-PropKind kindOf(const QMetaProperty& p)
+// The streamed properties that the whole-object accessors store: integers, 64-bit
+// integers, characters, enumerations (Booleans among them), floats and strings,
+// sorted by name. Sets, objects, collections and lists are not stored here.
+std::vector<const TPropInfo*> persistentProperties(const TPersistent& obj)
 {
-    if (p.isEnumType())
-        return p.isFlagType() ? PropKind::None : PropKind::Enumeration;
-    switch (p.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return PropKind::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong: return PropKind::Int64;
-    case QMetaType::QChar:
-    case QMetaType::Char: return PropKind::Char;
-    case QMetaType::Bool: return PropKind::Boolean;
-    case QMetaType::Double:
-    case QMetaType::Float: return PropKind::Float;
-    case QMetaType::QString: return PropKind::String;
-    default: return PropKind::None;
-    }
-}
-
-// The stored properties of an object's class (below QObject), sorted by name.
-std::vector<QMetaProperty> persistentProperties(const QMetaObject* mo)
-{
-    std::vector<QMetaProperty> props;
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        if (kindOf(p) != PropKind::None)
-            props.push_back(p);
-    }
-    std::stable_sort(props.begin(), props.end(), [](const QMetaProperty& a, const QMetaProperty& b) {
-        return QString::fromLatin1(a.name()).compare(QString::fromLatin1(b.name()), Qt::CaseInsensitive) < 0;
+    std::vector<const TPropInfo*> props;
+    for (const auto& p : obj.ClassType().Properties())
+        switch (p->Kind) {
+        case TPropKind::pkInteger:
+        case TPropKind::pkInt64:
+        case TPropKind::pkChar:
+        case TPropKind::pkEnum:
+        case TPropKind::pkBoolean:
+        case TPropKind::pkFloat:
+        case TPropKind::pkString: props.push_back(p.get()); break;
+        default: break;
+        }
+    std::stable_sort(props.begin(), props.end(), [](const TPropInfo* a, const TPropInfo* b) {
+        return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
     });
     return props;
 }
 
-QString propertyText(const QMetaProperty& p, const QObject* obj)
+QString propertyText(const TPropInfo& p, const TPersistent& obj)
 {
-    const QVariant v = p.read(obj);
-    switch (kindOf(p)) {
-    case PropKind::Integer:
-    case PropKind::Int64: return v.toString();
-    case PropKind::Char: {
-        const QChar c = v.metaType().id() == QMetaType::QChar ? v.value<QChar>() : QChar(v.value<char>());
+    switch (p.Kind) {
+    case TPropKind::pkInteger:
+    case TPropKind::pkInt64: return QString::number(p.GetOrd(obj));
+    case TPropKind::pkChar: {
+        const QChar c(char16_t(p.GetOrd(obj)));
         return c.isNull() ? QString() : QString(c);
     }
-    case PropKind::Enumeration: {
-        const QMetaEnum e = p.enumerator();
-        const char* key = e.valueToKey(v.toInt());
-        return key ? QString::fromLatin1(key) : QString::number(v.toInt());
+    case TPropKind::pkEnum: {
+        const int64_t v = p.GetOrd(obj);
+        const QString name = p.Enum->Name(int32_t(v));
+        return name.isEmpty() ? QString::number(v) : name;
     }
-    case PropKind::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case PropKind::Float: return Format(QStringLiteral("%.6f"), {v.toDouble()}, fsUs());
-    case PropKind::String: return v.toString();
-    case PropKind::None: break;
+    case TPropKind::pkBoolean: return p.GetOrd(obj) ? QStringLiteral("True") : QStringLiteral("False");
+    case TPropKind::pkFloat: return Format(QStringLiteral("%.6f"), {p.GetFloat(obj)}, fsUs());
+    case TPropKind::pkString: return p.GetStr(obj);
+    default: return QString();
     }
-    return QString();
 }
 
-void assignPropertyText(const QMetaProperty& p, QObject* obj, const QString& text)
+void assignPropertyText(const TPropInfo& p, TPersistent& obj, const QString& text)
 {
-    const QString name = QString::fromLatin1(p.name());
-    switch (kindOf(p)) {
-    case PropKind::Integer:
-    case PropKind::Int64: {
+    switch (p.Kind) {
+    case TPropKind::pkInteger:
+    case TPropKind::pkInt64: {
         bool ok = false;
         const qlonglong n = text.trimmed().toLongLong(&ok);
-        if (!ok)
+        if (!ok || (p.Kind == TPropKind::pkInteger && (n < p.MinValue || n > p.MaxValue)))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        p.write(obj, QVariant(n));
+        p.SetOrd(obj, n);
         return;
     }
-    case PropKind::Char:
-        if (p.metaType().id() == QMetaType::QChar)
-            p.write(obj, QVariant::fromValue(text.isEmpty() ? QChar() : text.front()));
-        else
-            p.write(obj, QVariant::fromValue(text.isEmpty() ? char(0) : char(text.front().toLatin1())));
-        return;
-    case PropKind::Enumeration:
-    case PropKind::Boolean: {
+    case TPropKind::pkChar: p.SetOrd(obj, text.isEmpty() ? 0 : text.front().unicode()); return;
+    case TPropKind::pkEnum:
+    case TPropKind::pkBoolean: {
         if (text.isEmpty())
             return;
-        int value = -1;
-        if (kindOf(p) == PropKind::Boolean) {
+        int32_t value = -1;
+        if (p.Kind == TPropKind::pkBoolean) {
             if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
                 value = 1;
             else if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
                 value = 0;
         } else {
-            bool ok = false;
-            value = p.enumerator().keyToValue(text.toLatin1().constData(), &ok);
-            if (!ok)
-                value = -1;
+            value = p.EnumValue(text);
         }
         if (value < 0)
             throw EConvertError(QStringLiteral("Invalid property element: %1").arg(text));
-        p.write(obj, kindOf(p) == PropKind::Boolean ? QVariant(value == 1) : QVariant(value));
+        p.SetOrd(obj, value);
         return;
     }
-    case PropKind::Float: {
+    case TPropKind::pkFloat: {
         double d = 0;
         if (parseUsFloat(text, d))
-            p.write(obj, QVariant(d));
+            p.SetFloat(obj, d);
         return;
     }
-    case PropKind::String: p.write(obj, QVariant(text)); return;
-    case PropKind::None: return;
+    case TPropKind::pkString: p.SetStr(obj, text); return;
+    default: return;
     }
-    Q_UNUSED(name);
 }
 
 QString withTrailingSlash(QString path)
@@ -419,7 +385,7 @@ void TQELVerReg::AXDeleteIdent(const QString& SubKeyName, const QString& Ident)
 
 // --- whole objects ----------------------------------------------------------
 
-void TQELVerReg::AXWritePersistent(const QString& SubKeyName, const QObject* Value)
+void TQELVerReg::AXWritePersistent(const QString& SubKeyName, const TPersistent* Value)
 {
     const QString path = SectionPath(SubKeyName);
     FStore->Update([&](TRegistryTree& t) {
@@ -427,22 +393,21 @@ void TQELVerReg::AXWritePersistent(const QString& SubKeyName, const QObject* Val
         if (!Value)
             return;
         t.CreateKey(path);
-        for (const QMetaProperty& p : persistentProperties(Value->metaObject()))
-            if (p.isStored())
-                t.SetValue(path, TRegValue::FromString(QString::fromLatin1(p.name()), propertyText(p, Value)));
+        for (const TPropInfo* p : persistentProperties(*Value))
+            if (p->IsStored(*Value))
+                t.SetValue(path, TRegValue::FromString(p->Name, propertyText(*p, *Value)));
     });
 }
 
-void TQELVerReg::AXReadPersistent(const QString& SubKeyName, QObject* Value)
+void TQELVerReg::AXReadPersistent(const QString& SubKeyName, TPersistent* Value)
 {
     if (!Value)
         return;
-    for (const QMetaProperty& p : persistentProperties(Value->metaObject())) {
-        if (!p.isStored())
+    for (const TPropInfo* p : persistentProperties(*Value)) {
+        if (!p->IsStored(*Value))
             continue;
-        const QString name = QString::fromLatin1(p.name());
-        const QString text = AXReadString(SubKeyName, name, propertyText(p, Value), false);
-        assignPropertyText(p, Value, text);
+        const QString text = AXReadString(SubKeyName, p->Name, propertyText(*p, *Value), false);
+        assignPropertyText(*p, *Value, text);
     }
 }
 

@@ -10,9 +10,10 @@
 
 #include <cstdint>
 
-class QObject;
 
 namespace kx {
+
+class TPersistent;
 
 class TQELVerReg {
 public:
@@ -46,10 +47,10 @@ public:
     void AXDeleteKey(const QString& SubKeyName);
     void AXDeleteIdent(const QString& SubKeyName, const QString& Ident);
 
-    // Whole objects by their stored Qt properties (the properties QObject
-    // itself declares are not part of the object's state).
-    void AXReadPersistent(const QString& SubKeyName, QObject* Value);
-    void AXWritePersistent(const QString& SubKeyName, const QObject* Value);
+    // Whole objects by their stored streamed properties (TypInfo.h) of the kinds
+    // integer, 64-bit integer, character, enumeration, float and string.
+    void AXReadPersistent(const QString& SubKeyName, TPersistent* Value);
+    void AXWritePersistent(const QString& SubKeyName, const TPersistent* Value);
 
     // String lists: value "Count" and one value per line, under a named mutex.
     // Section is a full section path below the root.

@@ -17,6 +17,8 @@ packages=(
   util-linux dbus-daemon
   # the HTTPS tests run a local openssl s_server with a throw-away certificate
   openssl
+  # a virtual X display for looking at the windows (README: screenshots)
+  xvfb xauth
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include "platform/stream/Filer.h"
 
+#include "platform/stream/TypInfo.h"
+#include "platform/stream/ColorIdents.h"
+
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Extended.h"
 
@@ -20,6 +23,24 @@ void Put(TStream& s, T v)
     s.WriteBuffer(&v, sizeof v);
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// Shared by every reader of the thread: a binary value may hold an object stream of
+// its own, read by another reader.
+thread_local int ReaderDepth = 0;
+
+struct TDepthGuard {
+    explicit TDepthGuard(TReader& /*r*/)
+    {
+        if (++ReaderDepth > TReader::MaxDepth) {
+            --ReaderDepth;
+            throw EStreamCorrupt(QStringLiteral("Object stream nested too deeply"));
+        }
+    }
+    ~TDepthGuard() { --ReaderDepth; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+};
 
 // ---------------------------------------------------------------------------------
 // TWriter
@@ -249,7 +270,7 @@ bool TReader::ReadBoolean()
 void TReader::CheckFits(int64_t count, int64_t itemBytes, const char* what)
 {
     if (count < 0 || (itemBytes > 0 && count > BytesLeft() / itemBytes))
-        throw EFilerError(QStringLiteral("Stored %1 (%2) exceeds the data left in the stream")
+        throw EStreamCorrupt(QStringLiteral("Stored %1 (%2) exceeds the data left in the stream")
                               .arg(QLatin1String(what))
                               .arg(count));
 }
@@ -333,6 +354,7 @@ void TReader::ReadBinary(const TStreamProc& readData)
     QByteArray bytes(n, Qt::Uninitialized);
     Read(bytes.data(), n);
     TMemoryStream data(std::move(bytes));
+    TDepthGuard depth(*this);
     readData(data);
 }
 
@@ -343,6 +365,448 @@ void TReader::DefineBinaryProperty(const QString& name, const TStreamProc& readD
     if (FPendingProperty.compare(FPropPath + name, Qt::CaseInsensitive) != 0) return;
     ReadBinary(readData);
     FPendingProperty.clear();
+}
+
+void TReader::DefineProperty(const QString& name, const TReaderProc& readData, const TWriterProc& /*writeData*/,
+                             bool /*hasData*/)
+{
+    if (FPendingProperty.isEmpty() || !readData) return;
+    if (FPendingProperty.compare(FPropPath + name, Qt::CaseInsensitive) != 0) return;
+    // Cleared first: a reader that fails must not leave the key pending.
+    FPendingProperty.clear();
+    readData(*this);
+}
+
+// ---------------------------------------------------------------------------------
+// Objects: writing
+
+void TWriter::DefineProperty(const QString& name, const TReaderProc& /*readData*/, const TWriterProc& writeData,
+                             bool hasData)
+{
+    if (!hasData || !writeData) return;
+    WritePropName(name);
+    writeData(*this);
+}
+
+void TWriter::WriteProperties(const TPersistent& instance)
+{
+    for (const auto& p : instance.ClassType().Properties())
+        if (p->IsStored(instance)) WriteProperty(instance, *p);
+    const_cast<TPersistent&>(instance).DefineProperties(*this);
+}
+
+namespace {
+// Restores the property path when a nested write or read leaves.
+struct TPathGuard {
+    TFiler& Filer;
+    QString Saved;
+    TPathGuard(TFiler& f, const QString& path) : Filer(f), Saved(f.PropPath()) { f.SetPropPath(path); }
+    ~TPathGuard() { Filer.SetPropPath(Saved); }
+};
+}  // namespace
+
+void TWriter::WriteProperty(const TPersistent& instance, const TPropInfo& prop)
+{
+    auto& obj = const_cast<TPersistent&>(instance);
+    switch (prop.Kind) {
+    case TPropKind::pkObject:
+    case TPropKind::pkCollection: {
+        TPersistent* value = prop.GetObj(obj);
+        if (!value) return;
+        {
+            TPathGuard path(*this, FPropPath + prop.Name + QLatin1Char('.'));
+            WriteProperties(*value);
+        }
+        if (prop.Kind == TPropKind::pkCollection) {
+            WritePropName(prop.Name);
+            WriteCollection(static_cast<const TCollection&>(*value));
+        }
+        return;
+    }
+    case TPropKind::pkStrings: {
+        const QStringList& list = *prop.GetStrings(obj);
+        if (list.isEmpty()) return;
+        WritePropName(prop.Name + QStringLiteral(".Strings"));
+        WriteListBegin();
+        for (const QString& line : list) WriteString(line);
+        WriteListEnd();
+        return;
+    }
+    default: break;
+    }
+    if (prop.HoldsDefault(instance)) return;
+    WritePropName(prop.Name);
+    switch (prop.Kind) {
+    case TPropKind::pkInteger: {
+        const int64_t v = prop.GetOrd(instance);
+        QString ident;
+        if (prop.ColorIdents && ColorToIdent(int32_t(v), ident)) {
+            WriteIdent(ident);
+            break;
+        }
+        // 32-bit unsigned values keep their bit pattern in a 32-bit integer, as the
+        // original platform's ordinal properties do.
+        WriteInteger(prop.MaxValue == int64_t(UINT32_MAX) ? int64_t(int32_t(uint32_t(v))) : v);
+        break;
+    }
+    case TPropKind::pkInt64: WriteInteger(prop.GetOrd(instance)); break;
+    case TPropKind::pkBoolean: WriteBoolean(prop.GetOrd(instance) != 0); break;
+    case TPropKind::pkChar: WriteString(QString(QChar(char16_t(prop.GetOrd(instance))))); break;
+    case TPropKind::pkEnum: {
+        const int64_t v = prop.GetOrd(instance);
+        const QString name = prop.Enum->Name(int32_t(v));
+        if (name.isEmpty())
+            WriteInteger(v);
+        else
+            WriteIdent(name);
+        break;
+    }
+    case TPropKind::pkSet: {
+        const uint32_t bits = uint32_t(prop.GetOrd(instance));
+        WriteValue(vaSet);
+        for (int32_t i = 0; i < 32; ++i)
+            if ((bits >> i) & 1u) {
+                const QString name = prop.Enum->Name(i);
+                if (!name.isEmpty()) WriteStr(name);
+            }
+        WriteStr(QString());
+        break;
+    }
+    case TPropKind::pkFloat: WriteFloat(prop.GetFloat(instance)); break;
+    case TPropKind::pkString: WriteString(prop.GetStr(instance)); break;
+    default: break;
+    }
+}
+
+void TWriter::WriteCollection(const TCollection& collection)
+{
+    // Item keys carry no path of their own.
+    TPathGuard path(*this, QString());
+    WriteValue(vaCollection);
+    for (int32_t i = 0; i < collection.Count(); ++i) {
+        WriteListBegin();
+        WriteProperties(collection.Item(i));
+        WriteListEnd();
+    }
+    WriteListEnd();
+}
+
+void TWriter::WriteRootComponent(const TPersistent& root, const QString& name)
+{
+    TPathGuard path(*this, QString());
+    WriteSignature();
+    WriteStr(root.ClassName());
+    WriteStr(name);
+    WriteProperties(root);
+    WriteListEnd();  // keys
+    WriteListEnd();  // child components
+}
+
+// ---------------------------------------------------------------------------------
+// Objects: reading
+
+
+
+void TReader::SkipBytes(int64_t count)
+{
+    if (count < 0 || count > BytesLeft()) throw EStreamCorrupt(QStringLiteral("Object stream ends inside a value"));
+    FStream.Seek(count, TSeekOrigin::soCurrent);
+}
+
+void TReader::SkipSetBody()
+{
+    for (;;) {
+        const int n = Get<uint8_t>(*this);
+        if (n == 0) return;
+        SkipBytes(n);
+    }
+}
+
+void TReader::SkipValue()
+{
+    TDepthGuard depth(*this);
+    const TValueType v = ReadValue();
+    switch (v) {
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: return;
+    case vaList:
+        while (!EndOfList()) SkipValue();
+        ReadValue();
+        return;
+    case vaInt8: SkipBytes(1); return;
+    case vaInt16: SkipBytes(2); return;
+    case vaInt32:
+    case vaSingle: SkipBytes(4); return;
+    case vaExtended: SkipBytes(10); return;
+    case vaString:
+    case vaIdent: SkipBytes(Get<uint8_t>(*this)); return;
+    case vaBinary:
+    case vaLString:
+    case vaUTF8String: SkipBytes(Get<int32_t>(*this)); return;
+    case vaWString: {
+        const int32_t n = Get<int32_t>(*this);
+        CheckFits(n, 2, "string length");
+        SkipBytes(int64_t(n) * 2);
+        return;
+    }
+    case vaSet: SkipSetBody(); return;
+    case vaCollection:
+        while (!EndOfList()) {
+            const TValueType next = NextValue();
+            if (next == vaInt8 || next == vaInt16 || next == vaInt32) SkipValue();
+            if (ReadValue() != vaList) throw EStreamCorrupt(QStringLiteral("Invalid collection in object stream"));
+            while (!EndOfList()) {
+                ReadStr();
+                SkipValue();
+            }
+            ReadValue();
+        }
+        ReadValue();
+        return;
+    case vaCurrency:
+    case vaDate:
+    case vaDouble:
+    case vaInt64: SkipBytes(8); return;
+    }
+    throw EStreamCorrupt(QStringLiteral("Unknown value tag %1 in object stream").arg(int(v)));
+}
+
+namespace {
+[[noreturn]] void PropertyError(const QString& name)
+{
+    throw EFilerError(QStringLiteral("Property %1 does not exist").arg(name));
+}
+}  // namespace
+
+void TReader::ReadProperty(TPersistent& instance)
+{
+    const QString path = ReadStr();
+    const int64_t valueStart = FStream.Position();
+    const QString savedPath = FPropPath;
+    FCanHandleExcepts = true;
+    try {
+        TPersistent* inst = &instance;
+        const QStringList parts = path.split(QLatin1Char('.'));
+        const QString& last = parts.last();
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            const TPropInfo* p = inst->ClassType().Properties().Find(parts[i]);
+            if (p && p->Kind == TPropKind::pkStrings && i + 2 == parts.size() &&
+                last.compare(QLatin1String("Strings"), Qt::CaseInsensitive) == 0) {
+                QStringList lines;
+                ReadListBegin();
+                while (!EndOfList()) lines << ReadString();
+                ReadListEnd();
+                *p->GetStrings(*inst) = lines;
+                return;
+            }
+            if (!p || (p->Kind != TPropKind::pkObject && p->Kind != TPropKind::pkCollection)) PropertyError(parts[i]);
+            TPersistent* next = p->GetObj(*inst);
+            if (!next) PropertyError(parts[i]);
+            inst = next;
+        }
+        if (const TPropInfo* p = inst->ClassType().Properties().Find(last)) {
+            ReadPropValue(*inst, *p);
+        } else {
+            // A failure inside a defined key cannot be passed over reliably.
+            FCanHandleExcepts = false;
+            FPropPath.clear();
+            FPendingProperty = last;
+            inst->DefineProperties(*this);
+            FPropPath = savedPath;
+            FCanHandleExcepts = true;
+            if (!FPendingProperty.isEmpty()) {
+                FPendingProperty.clear();
+                PropertyError(last);
+            }
+        }
+    } catch (const EStreamCorrupt&) {
+        FPropPath = savedPath;
+        FPendingProperty.clear();
+        throw;
+    } catch (const EReadError&) {
+        FPropPath = savedPath;
+        FPendingProperty.clear();
+        throw;
+    } catch (const Exception& e) {
+        FPropPath = savedPath;
+        FPendingProperty.clear();
+        const QString message =
+            QStringLiteral("Error reading %1.%2: %3").arg(instance.ClassName(), path, e.Message());
+        const bool canHandle = FCanHandleExcepts;
+        FCanHandleExcepts = true;
+        if (!canHandle) throw EFilerError(message);
+        // The handler sees the key with its value already passed over.
+        FStream.SetPosition(valueStart);
+        SkipValue();
+        if (!FOnError || !FOnError(message)) throw EFilerError(message);
+    }
+}
+
+void TReader::ReadProperties(TPersistent& instance)
+{
+    while (!EndOfList()) ReadProperty(instance);
+    ReadListEnd();
+}
+
+void TReader::ReadSetValue(TPersistent& instance, const TPropInfo& prop)
+{
+    CheckValue(vaSet);
+    uint32_t bits = 0;
+    for (;;) {
+        const QString name = ReadStr();
+        if (name.isEmpty()) break;
+        const int32_t v = prop.EnumValue(name);
+        if (v < 0 || v >= 32) PropValueError();
+        bits |= 1u << v;
+    }
+    prop.SetOrd(instance, bits);
+}
+
+void TReader::ReadPropValue(TPersistent& instance, const TPropInfo& prop)
+{
+    switch (prop.Kind) {
+    case TPropKind::pkInteger: {
+        if (prop.ColorIdents && NextValue() == vaIdent) {
+            int32_t c = 0;
+            if (!IdentToColor(ReadIdent(), c)) PropValueError();
+            prop.SetOrd(instance, prop.MaxValue == int64_t(UINT32_MAX) ? int64_t(uint32_t(c)) : c);
+            return;
+        }
+        int64_t v = ReadInt64();
+        // A 32-bit unsigned value may come as the bit pattern of a negative Int32.
+        if (prop.MaxValue == int64_t(UINT32_MAX) && v < 0 && v >= INT32_MIN) v += int64_t(1) << 32;
+        if (v < prop.MinValue || v > prop.MaxValue) PropValueError();
+        prop.SetOrd(instance, v);
+        return;
+    }
+    case TPropKind::pkInt64: prop.SetOrd(instance, ReadInt64()); return;
+    case TPropKind::pkBoolean: {
+        const QString ident = ReadIdent();
+        if (ident.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            prop.SetOrd(instance, 1);
+        else if (ident.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            prop.SetOrd(instance, 0);
+        else
+            PropValueError();
+        return;
+    }
+    case TPropKind::pkChar: {
+        const TValueType next = NextValue();
+        if (next == vaInt8 || next == vaInt16 || next == vaInt32) {
+            const int32_t v = ReadInteger();
+            if (v < 0 || v > 0xFFFF) PropValueError();
+            prop.SetOrd(instance, v);
+            return;
+        }
+        const QString s = ReadString();
+        if (s.size() > 1) PropValueError();
+        prop.SetOrd(instance, s.isEmpty() ? 0 : s.front().unicode());
+        return;
+    }
+    case TPropKind::pkEnum: {
+        const int32_t v = prop.EnumValue(ReadIdent());
+        if (v < 0) PropValueError();
+        prop.SetOrd(instance, v);
+        return;
+    }
+    case TPropKind::pkSet: ReadSetValue(instance, prop); return;
+    case TPropKind::pkFloat: prop.SetFloat(instance, ReadFloat()); return;
+    case TPropKind::pkString: prop.SetStr(instance, ReadString()); return;
+    case TPropKind::pkCollection:
+    case TPropKind::pkObject: {
+        if (NextValue() == vaNil) {  // an empty reference: the owned object stays
+            ReadValue();
+            return;
+        }
+        TPersistent* obj = prop.GetObj(instance);
+        if (prop.Kind != TPropKind::pkCollection || !obj) PropValueError();
+        ReadCollection(static_cast<TCollection&>(*obj));
+        return;
+    }
+    case TPropKind::pkStrings: PropValueError();
+    }
+}
+
+void TReader::ReadCollection(TCollection& collection)
+{
+    TDepthGuard depth(*this);
+    if (NextValue() != vaCollection) PropValueError();
+    ReadValue();
+    TPathGuard path(*this, QString());
+    collection.Clear();
+    while (!EndOfList()) {
+        // An item index may precede the item; it does not matter here.
+        const TValueType next = NextValue();
+        if (next == vaInt8 || next == vaInt16 || next == vaInt32) ReadInteger();
+        TPersistent& item = collection.AddItem();
+        ReadListBegin();
+        ReadProperties(item);
+    }
+    ReadListEnd();
+}
+
+QString TReader::ReadRootComponent(TPersistent& root)
+{
+    ReadSignature();
+    // Filer flags of inherited or inline forms; a child position follows one of them.
+    if ((uint8_t(NextValue()) & 0xF0) == 0xF0) {
+        const uint8_t prefix = uint8_t(ReadValue());
+        if (prefix & 0x02) ReadInteger();
+    }
+    ReadStr();  // class name: the caller's object decides the class
+    const QString name = ReadStr();
+    TPathGuard path(*this, QString());
+    ReadProperties(root);
+    if (!EndOfList()) throw EFilerError(QStringLiteral("Child components are not supported in this object stream"));
+    ReadListEnd();
+    return name;
+}
+
+}  // namespace kx
+
+namespace kx {
+
+void WriteResource(TStream& stream, const QString& resName, const TStreamProc& writeData)
+{
+    const QByteArray name = resName.toUpper().toLatin1();
+    const uint8_t lead[3] = {0xFF, 0x0A, 0x00};
+    stream.WriteBuffer(lead, 3);
+    stream.WriteBuffer(name.constData(), name.size() + 1);  // with the closing zero
+    const uint8_t flags[2] = {0x30, 0x10};
+    stream.WriteBuffer(flags, 2);
+    const int64_t sizePos = stream.Position();
+    int32_t size = 0;
+    stream.WriteBuffer(&size, 4);
+    const int64_t start = stream.Position();
+    writeData(stream);
+    const int64_t end = stream.Position();
+    if (end - start > std::numeric_limits<int32_t>::max())
+        throw EFilerError(QStringLiteral("Object stream too large"));
+    size = int32_t(end - start);
+    stream.SetPosition(sizePos);
+    stream.WriteBuffer(&size, 4);
+    stream.SetPosition(end);
+}
+
+int64_t ReadResHeader(TStream& stream)
+{
+    auto invalid = [] { return EFilerError(QStringLiteral("Invalid stream format")); };
+    uint8_t lead[3];
+    if (stream.Read(lead, 3) != 3 || lead[0] != 0xFF || lead[1] != 0x0A || lead[2] != 0x00) throw invalid();
+    // The name: at most 255 characters and its zero.
+    for (int i = 0;; ++i) {
+        uint8_t c;
+        if (i > 255 || stream.Read(&c, 1) != 1) throw invalid();
+        if (c == 0) break;
+    }
+    uint8_t flags[2];
+    int32_t size = 0;
+    if (stream.Read(flags, 2) != 2 || stream.Read(&size, 4) != 4) throw invalid();
+    if (size < 0 || size > stream.BytesLeft())
+        throw EStreamCorrupt(QStringLiteral("Invalid stream format: the stored size exceeds the data"));
+    return size;
 }
 
 }  // namespace kx

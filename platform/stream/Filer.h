@@ -44,9 +44,23 @@ class EFilerError : public EStreamError {
 public:
     using EStreamError::EStreamError;
 };
+// A stream whose structure is broken (a length beyond the data, an unknown tag, too
+// deep nesting): never passed to a reader's error handler, the read ends.
+class EStreamCorrupt : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+
+class TReader;
+class TWriter;
+struct TPropInfo;
+class TCollection;
 
 // Reads or writes the bytes of one binary property.
 using TStreamProc = std::function<void(TStream&)>;
+// Reads or writes the value of one defined key.
+using TReaderProc = std::function<void(TReader&)>;
+using TWriterProc = std::function<void(TWriter&)>;
 
 // What the writer and the reader share: the stream, the property path of the object
 // being streamed (e.g. "MHeatStorageLoss.") and the definition of binary properties.
@@ -65,6 +79,10 @@ public:
     // the property the stream holds at this point.
     virtual void DefineBinaryProperty(const QString& name, const TStreamProc& readData,
                                       const TStreamProc& writeData, bool hasData) = 0;
+    // A key with a value of any kind, read and written by the two procedures; an
+    // empty WriteData defines a key that is read but never written.
+    virtual void DefineProperty(const QString& name, const TReaderProc& readData, const TWriterProc& writeData,
+                                bool hasData) = 0;
 
 protected:
     TStream& FStream;
@@ -104,6 +122,18 @@ public:
     void WriteBinary(const TStreamProc& writeData);
     void DefineBinaryProperty(const QString& name, const TStreamProc& readData,
                               const TStreamProc& writeData, bool hasData) override;
+    void DefineProperty(const QString& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
+
+    // --- objects ---------------------------------------------------------------
+    // The keys of Instance: its stored properties that do not hold their defaults
+    // (parents' first, in declaration order), then its defined keys.
+    void WriteProperties(const TPersistent& instance);
+    void WriteProperty(const TPersistent& instance, const TPropInfo& prop);
+    // vaCollection, each item as a list of its keys, the end of the collection.
+    void WriteCollection(const TCollection& collection);
+    // A root object: "TPF0", class name, name, keys, end of keys, end of children.
+    void WriteRootComponent(const TPersistent& root, const QString& name = QString());
 };
 
 class TReader : public TFiler {
@@ -141,14 +171,59 @@ public:
     bool PropertyPending() const { return !FPendingProperty.isEmpty(); }
     void DefineBinaryProperty(const QString& name, const TStreamProc& readData,
                               const TStreamProc& writeData, bool hasData) override;
+    void DefineProperty(const QString& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
 
     // A count of Count items of at least ItemBytes each must fit the bytes left.
     void CheckFits(int64_t count, int64_t itemBytes, const char* what);
 
+    // --- objects ---------------------------------------------------------------
+    // Called with "Error reading <object>.<key>: <cause>" when a key cannot be placed
+    // (unknown property, value of the wrong kind). True: the key's value has been
+    // skipped and reading goes on; false (or no handler): the error is raised.
+    using TErrorHandler = std::function<bool(const QString& message)>;
+    void SetOnError(TErrorHandler handler) { FOnError = std::move(handler); }
+
+    // Reads one key (name and value) into Instance; dotted names lead into nested
+    // objects, names that are no property go to Instance's defined keys.
+    void ReadProperty(TPersistent& instance);
+    // Keys up to the end of the list, and the end of the list.
+    void ReadProperties(TPersistent& instance);
+    // A collection value into Collection (cleared first).
+    void ReadCollection(TCollection& collection);
+    // A root object as WriteRootComponent writes it; the stored class name must be
+    // Root's class or one it derives from. Returns the stored object name.
+    QString ReadRootComponent(TPersistent& root);
+    // Passes over one value of any kind.
+    void SkipValue();
+
+    // Nested lists, collections and objects deeper than this end the read.
+    static constexpr int MaxDepth = 64;
+
 private:
     void CheckValue(TValueType expected);
     [[noreturn]] void PropValueError();
+    void ReadPropValue(TPersistent& instance, const TPropInfo& prop);
+    void ReadSetValue(TPersistent& instance, const TPropInfo& prop);
+    void SkipSetBody();
+    void SkipBytes(int64_t count);
+    void EnterNesting();
     QString FPendingProperty;
+    TErrorHandler FOnError;
+    bool FCanHandleExcepts = true;
+    friend struct TDepthGuard;
 };
+
+}  // namespace kx
+
+namespace kx {
+
+// The 16-bit resource header in front of a stored object: $FF, type 10 (RCDATA), the
+// name in capitals with a closing zero, flags $1030 and the size of the data. Writes
+// the header, then WriteData's bytes, then puts their size into the header.
+void WriteResource(TStream& stream, const QString& resName, const TStreamProc& writeData);
+// Passes over a resource header; anything else fails with "Invalid stream format".
+// Returns the stored data size, checked against the bytes left.
+int64_t ReadResHeader(TStream& stream);
 
 }  // namespace kx

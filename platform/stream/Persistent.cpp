@@ -1,5 +1,7 @@
 #include "platform/stream/Persistent.h"
 
+#include "platform/stream/TypInfo.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 
@@ -56,7 +58,43 @@ void TPersistent::Assign(const TPersistent& source)
 
 void TPersistent::AssignTo(TPersistent& dest) const
 {
+    // Classes with declared properties copy them without code of their own.
+    const TClassInfo& mine = ClassType();
+    const TClassInfo& theirs = dest.ClassType();
+    const TClassInfo* shared = theirs.InheritsFrom(mine) ? &mine : mine.InheritsFrom(theirs) ? &theirs : nullptr;
+    if (shared && shared->Properties().Count() > 0) {
+        CopyProperties(*this, dest);
+        return;
+    }
     dest.AssignError(this);
+}
+
+const TPropList& TClassInfo::Properties() const
+{
+    if (const TPropList* p = FProperties.load(std::memory_order_acquire)) return *p;
+    static QMutex buildLock;
+    QMutexLocker lock(&buildLock);
+    if (const TPropList* p = FProperties.load(std::memory_order_acquire)) return *p;
+    // Parents first, each class in declaration order. The tables live as long as the
+    // program (class descriptions are static).
+    auto* list = new TPropList;
+    std::vector<const TClassInfo*> chain;
+    for (const TClassInfo* c = this; c; c = c->Parent) chain.push_back(c);
+    try {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if ((*it)->DeclareOwn) (*it)->DeclareOwn(*list);
+    } catch (...) {
+        delete list;
+        throw;
+    }
+    FProperties.store(list, std::memory_order_release);
+    return *list;
+}
+
+TPersistent* TClassInfo::CreateInstance() const
+{
+    if (!Factory) throw Exception(QStringLiteral("Class %1 cannot be created by name").arg(ClassName()));
+    return Factory();
 }
 
 void TPersistent::AssignError(const TPersistent* source) const

@@ -1,19 +1,33 @@
 // The persistent-object base and the class registry through which a class name read
-// from an object stream is turned back into a class.
+// from an object stream is turned back into a class (and, with its factory, into a
+// new object of that class).
 #pragma once
 
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QString>
 
+#include <atomic>
+#include <type_traits>
+
 namespace kx {
 
 class TFiler;
+class TPersistent;
+class TPropList;
+template <class T>
+class TPropertyDecl;
 
-// Static description of one streamable class: its name and its parent class.
+// Static description of one streamable class: its name, its parent class, how to make
+// a default instance and which streamed properties it declares itself.
 struct TClassInfo {
     const char* Name;
     const TClassInfo* Parent;
+    // A new default instance; nullptr for abstract classes and classes without a
+    // public default constructor.
+    TPersistent* (*Factory)() = nullptr;
+    // Adds the class's own streamed properties (not those of its parents).
+    void (*DeclareOwn)(TPropList&) = nullptr;
 
     QString ClassName() const { return QString::fromLatin1(Name); }
     // True for this class itself and for every class derived from Ancestor.
@@ -23,6 +37,13 @@ struct TClassInfo {
             if (c == &ancestor) return true;
         return false;
     }
+    // Every streamed property: the parents' first, each class's in declaration order.
+    // Built on first use, then shared (read-only) by every thread.
+    const TPropList& Properties() const;
+    // Raises EClassNotFound-like Exception when the class has no factory.
+    TPersistent* CreateInstance() const;
+
+    mutable std::atomic<const TPropList*> FProperties{nullptr};
 };
 
 // Makes a class findable by its name (letter case ignored). Registering a class twice
@@ -41,11 +62,13 @@ public:
     static const TClassInfo& StaticClassInfo();
     virtual const TClassInfo& ClassType() const { return StaticClassInfo(); }
     QString ClassName() const { return ClassType().ClassName(); }
+    bool InheritsFrom(const TClassInfo& ancestor) const { return ClassType().InheritsFrom(ancestor); }
 
     // Takes over the contents of Source. The default asks Source to assign itself
     // to this object and raises the assignment error when neither side knows how.
     virtual void Assign(const TPersistent& source);
-    // Binary and other non-published properties of the object stream.
+    // Keys of the object stream beyond the declared properties (binary values,
+    // legacy keys, values in a form of their own).
     virtual void DefineProperties(TFiler& /*filer*/) {}
 
 protected:
@@ -55,6 +78,32 @@ protected:
     friend class TFiler;
 };
 
+namespace detail {
+template <class C>
+TPersistent* MakeInstance()
+{
+    return new C;
+}
+template <class C>
+constexpr TPersistent* (*FactoryOf())()
+{
+    if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
+        return &MakeInstance<C>;
+    else
+        return nullptr;
+}
+template <class C>
+void DeclareOwnOf(TPropList& list);
+template <class C>
+constexpr void (*DeclarerOf())(TPropList&)
+{
+    if constexpr (requires(TPropertyDecl<C>& d) { C::DeclareProperties(d); })
+        return &DeclareOwnOf<C>;
+    else
+        return nullptr;
+}
+}  // namespace detail
+
 }  // namespace kx
 
 // Declares the class description of a streamable class inside its body ...
@@ -62,10 +111,23 @@ protected:
 public:                                                                        \
     static const ::kx::TClassInfo& StaticClassInfo();                          \
     const ::kx::TClassInfo& ClassType() const override { return StaticClassInfo(); }
-// ... and defines it in its source file, with the parent class.
-#define KX_DEFINE_PERSISTENT_CLASS(Class, Parent)                              \
-    const ::kx::TClassInfo& Class::StaticClassInfo()                           \
-    {                                                                          \
-        static const ::kx::TClassInfo info{#Class, &Parent::StaticClassInfo()}; \
-        return info;                                                           \
+
+// ... or, for a class with streamed properties, the description together with the
+// function that declares them (defined in the source file, see TypInfo.h):
+//     void TMyItem::DeclareProperties(TPropertyDecl<TMyItem>& p) { p.Prop("Name", &TMyItem::FName); }
+#define KX_STREAMED_CLASS(Class)                                               \
+    KX_PERSISTENT_CLASS()                                                      \
+    static void DeclareProperties(::kx::TPropertyDecl<Class>& p);
+
+// Defines the description in the class's source file, with the parent class. The
+// source file must include "platform/stream/TypInfo.h" when the class declares
+// properties.
+#define KX_DEFINE_PERSISTENT_CLASS(Class, Parent)                                          \
+    static_assert(std::is_base_of_v<Parent, Class>, #Class " must derive from " #Parent); \
+    const ::kx::TClassInfo& Class::StaticClassInfo()                                       \
+    {                                                                                      \
+        static const ::kx::TClassInfo info{#Class, &Parent::StaticClassInfo(),             \
+                                           ::kx::detail::FactoryOf<Class>(),               \
+                                           ::kx::detail::DeclarerOf<Class>()};             \
+        return info;                                                                       \
     }

@@ -10,6 +10,29 @@ using namespace kx;
 
 namespace {
 
+// The owner of the reference stream, with the same published properties.
+class TRefTypesOwner : public TPersistent {
+    KX_STREAMED_CLASS(TRefTypesOwner)
+public:
+    TTZIPersistent TZI;
+    TConversion Conv;
+    TBinData Blob;
+    TBinData EmptyBlob;
+};
+
+}  // namespace
+
+KX_DEFINE_PERSISTENT_CLASS(TRefTypesOwner, TPersistent)
+void TRefTypesOwner::DeclareProperties(TPropertyDecl<TRefTypesOwner>& p)
+{
+    p.Prop("TZI", &TRefTypesOwner::TZI);
+    p.Prop("Conv", &TRefTypesOwner::Conv);
+    p.Prop("Blob", &TRefTypesOwner::Blob);
+    p.Prop("EmptyBlob", &TRefTypesOwner::EmptyBlob);
+}
+
+namespace {
+
 TTZI CentralEuropeanRule()
 {
     TTZI t;
@@ -40,32 +63,18 @@ TConversion Table(std::initializer_list<std::pair<double, double>> rows)
 
 TEST(KVCPersistent, StoredFormEqualsFreePascalReferenceAndReadsBack)
 {
-    TTZIPersistent tzi;
+    TRefTypesOwner owner;
     TTZI rule = CentralEuropeanRule();
     rule.StandardDate.wYear = 2024;  // not stored
     rule.DaylightDate.wSecond = 7;
     rule.DaylightDate.wMilliseconds = 9;
-    tzi.SetTimeZoneInfo(rule);
-    const TConversion conv = Table({{0, 0}, {3.5, 120.25}, {25, -0.1}});
-    TBinData blob, emptyBlob;
-    blob.Data().WriteBuffer("\x01\x02\x03\xfa\x00", 5);
+    owner.TZI.SetTimeZoneInfo(rule);
+    owner.Conv.Assign(Table({{0, 0}, {3.5, 120.25}, {25, -0.1}}));
+    owner.Blob.Data().WriteBuffer("\x01\x02\x03\xfa\x00", 5);
 
     TMemoryStream s;
     TWriter w(s);
-    w.WriteSignature();
-    w.WriteStr(QStringLiteral("TRefTypesOwner"));
-    w.WriteStr(QStringLiteral("Owner"));
-    w.SetPropPath(QStringLiteral("TZI."));
-    tzi.WriteProperties(w);
-    w.SetPropPath(QStringLiteral("Conv."));
-    conv.WriteProperties(w);
-    w.SetPropPath(QStringLiteral("Blob."));
-    blob.DefineProperties(w);
-    w.SetPropPath(QStringLiteral("EmptyBlob."));
-    emptyBlob.DefineProperties(w);
-    w.SetPropPath(QString());
-    w.WriteListEnd();
-    w.WriteListEnd();
+    w.WriteRootComponent(owner, QStringLiteral("Owner"));
 
     QFile f(QStringLiteral(KX_TEST_DATA_DIR "/persistent_types/persistent_types.bin"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -73,34 +82,18 @@ TEST(KVCPersistent, StoredFormEqualsFreePascalReferenceAndReadsBack)
     EXPECT_EQ(s.Bytes().toHex(' '), ref.toHex(' '));
 
     // Read back into fresh objects through the properties' names.
-    TTZIPersistent tzi2;
-    TConversion conv2;
-    TBinData blob2;
-    TMemoryStream in(ref);
-    TReader r(in);
-    r.ReadSignature();
-    r.ReadStr();
-    r.ReadStr();
-    while (!r.EndOfList()) {
-        const QString name = r.ReadStr();
-        const QString prop = name.section(QLatin1Char('.'), 1);
-        if (name.startsWith(QLatin1String("TZI.")))
-            ASSERT_TRUE(tzi2.ReadProperty(prop, r)) << name.toStdString();
-        else if (name.startsWith(QLatin1String("Conv.")))
-            ASSERT_TRUE(conv2.ReadProperty(prop, r)) << name.toStdString();
-        else {
-            r.SetPendingProperty(name);
-            r.SetPropPath(QStringLiteral("Blob."));
-            blob2.DefineProperties(r);
-            ASSERT_FALSE(r.PropertyPending()) << name.toStdString();
-        }
-    }
-    EXPECT_EQ(tzi2.TimeZoneInfo(), CentralEuropeanRule());  // year, seconds, milliseconds 0
-    ASSERT_EQ(conv2.TableElements().Count(), 3);
-    EXPECT_EQ(conv2.TableElements()[1].ConvInput(), 3.5);
-    EXPECT_EQ(conv2.TableElements()[2].ConvOutput(), -0.1);
-    EXPECT_EQ(conv2.TableElements()[0].ConvOutput(), 0.0);
-    EXPECT_EQ(blob2.Data().Bytes(), QByteArray("\x01\x02\x03\xfa\x00", 5));
+    TRefTypesOwner in;
+    TMemoryStream bytes(ref);
+    TReader r(bytes);
+    EXPECT_EQ(r.ReadRootComponent(in), "Owner");
+    EXPECT_EQ(in.TZI.TimeZoneInfo(), CentralEuropeanRule());  // year, seconds, milliseconds 0
+    const TConversionColl& rows = in.Conv.TableElements();
+    ASSERT_EQ(rows.Count(), 3);
+    EXPECT_EQ(rows[1].ConvInput(), 3.5);
+    EXPECT_EQ(rows[2].ConvOutput(), -0.1);
+    EXPECT_EQ(rows[0].ConvOutput(), 0.0);
+    EXPECT_EQ(in.Blob.Data().Bytes(), QByteArray("\x01\x02\x03\xfa\x00", 5));
+    EXPECT_EQ(in.EmptyBlob.Data().Size(), 0);
 }
 
 TEST(KVCPersistent, ConversionValueInterpolatesAndClamps)
@@ -145,19 +138,24 @@ TEST(KVCPersistent, AssignmentAndChangeFlag)
 
 TEST(KVCPersistent, DamagedPropertyValuesAreRefused)
 {
+    auto read = [](TPersistent& obj, const QByteArray& key, const QByteArray& value) {
+        TMemoryStream s;
+        TWriter w(s);
+        w.WriteStr(QString::fromLatin1(key));
+        s.WriteBuffer(value.constData(), value.size());
+        s.SetPosition(0);
+        TReader r(s);
+        r.ReadProperty(obj);
+    };
     TTZIPersistent tzi;
-    TMemoryStream s;
-    TWriter w(s);
-    w.WriteInteger(70000);  // does not fit the 16-bit field
-    s.SetPosition(0);
-    TReader r(s);
-    EXPECT_THROW(tzi.ReadProperty(QStringLiteral("TZStandardDateHour"), r), ERangeError);
-    EXPECT_FALSE(tzi.ReadProperty(QStringLiteral("TZNoSuch"), r));
+    // 70000 does not fit the 16-bit field.
+    EXPECT_THROW(read(tzi, "TZStandardDateHour", QByteArray::fromHex("0470110100")), EFilerError);
+    EXPECT_EQ(tzi.TimeZoneInfo().StandardDate.wHour, 0);
+    EXPECT_THROW(read(tzi, "TZNoSuch", QByteArray::fromHex("0201")), EFilerError);
 
+    // A row with a key that rows do not have.
     TConversion c;
-    TMemoryStream s2(QByteArray::fromHex("0e01 07 4e6f50726f70 0501") );
-    TReader r2(s2);
-    EXPECT_THROW(c.ReadProperty(QStringLiteral("TableElements"), r2), EFilerError);
+    EXPECT_THROW(read(c, "TableElements", QByteArray::fromHex("0e01 064e6f50726f70 0201 0000")), EFilerError);
 }
 
 TEST(KVCPersistent, PowerUnitsAndSeriesColours)

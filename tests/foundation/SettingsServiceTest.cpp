@@ -1,8 +1,8 @@
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELFileLock.h"
+#include "platform/stream/TypInfo.h"
 #include "tests/foundation/SettingsFixture.h"
 
-#include <QtCore/QObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
@@ -249,22 +249,14 @@ TEST_F(SettingsFixture, StringListsUnderConcurrentWritersLoseNoLine)
 
 // --- whole objects ------------------------------------------------------------
 
-class Persisted : public QObject {
-    Q_OBJECT
-public:
-    enum TKind { kA, kB, kC };
-    Q_ENUM(TKind)
-    Q_PROPERTY(int Count MEMBER Count)
-    Q_PROPERTY(qint64 Big MEMBER Big)
-    Q_PROPERTY(double Factor MEMBER Factor)
-    Q_PROPERTY(QString Title MEMBER Title)
-    Q_PROPERTY(TKind Kind MEMBER Kind)
-    Q_PROPERTY(bool Active MEMBER Active)
-    Q_PROPERTY(QChar Mark MEMBER Mark)
-    Q_PROPERTY(QString Transient MEMBER Transient STORED false)
-    Q_PROPERTY(QStringList Skipped MEMBER Skipped)
+KX_ENUM(TPersistedKind, kA, kB, kC)
 
+class Persisted : public TPersistent {
+    KX_STREAMED_CLASS(Persisted)
 public:
+    using TKind = TPersistedKind;
+    static constexpr TKind kA = TPersistedKind::kA, kB = TPersistedKind::kB, kC = TPersistedKind::kC;
+
     int Count = 3;
     qint64 Big = 1LL << 40;
     double Factor = 0.5;
@@ -275,6 +267,20 @@ public:
     QString Transient = "not stored";
     QStringList Skipped{"a"};
 };
+
+KX_DEFINE_PERSISTENT_CLASS(Persisted, TPersistent)
+void Persisted::DeclareProperties(TPropertyDecl<Persisted>& p)
+{
+    p.Prop("Count", &Persisted::Count);
+    p.Prop("Big", &Persisted::Big);
+    p.Prop("Factor", &Persisted::Factor);
+    p.Prop("Title", &Persisted::Title);
+    p.Prop("Kind", &Persisted::Kind);
+    p.Prop("Active", &Persisted::Active);
+    p.Prop("Mark", &Persisted::Mark);
+    p.Prop("Transient", &Persisted::Transient).Stored(false);
+    p.Prop("Skipped", &Persisted::Skipped);
+}
 
 TEST_F(SettingsFixture, WholeObjectsByTheirStoredProperties)
 {
@@ -442,4 +448,3 @@ TEST(SettingsService, ProcessWideInstance)
 }  // namespace
 }  // namespace kx
 
-#include "SettingsServiceTest.moc"

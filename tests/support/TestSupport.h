@@ -9,7 +9,10 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <memory>
 #include <ostream>
+
+class QCoreApplication;
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -39,6 +42,12 @@ bool RegisterChild(const char* name, TChildMain body);
 QProcess* StartChild(const QString& name, const QStringList& args, QObject* parent = nullptr);
 // Waits for a child and reports its output when it failed.
 ::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs = 60000);
+
+// The body of every test program's main: the sandbox, the application object
+// (made by makeApplication: a QCoreApplication, or a QApplication for window
+// tests), then a child body or the tests.
+using TMakeApplication = std::function<std::unique_ptr<QCoreApplication>(int& argc, char** argv)>;
+int RunTests(int argc, char** argv, TMakeApplication makeApplication);
 
 }  // namespace kx::test
 

@@ -1,0 +1,295 @@
+#include "document/ObjectStreaming.h"
+
+#include "foundation/axsDialogs.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+#include <zlib.h>
+
+#include <unistd.h>
+
+namespace kx {
+
+KX_DEFINE_PERSISTENT_CLASS(TEnvelope, TPersistent)
+
+void TEnvelope::DeclareProperties(TPropertyDecl<TEnvelope>& p)
+{
+    p.Object("Obj", [](TEnvelope& e) { return e.FObj; });
+    p.Object("Obj1", [](TEnvelope& e) { return e.FObj1; });
+}
+
+QStringList& UnknownDataFields()
+{
+    static QStringList list;
+    return list;
+}
+
+std::function<void(const QString& Caption, const QStringList& Lines)> OnShowUnknownDataFieldsList;
+
+// ---- the tolerant reader ------------------------------------------------------------
+
+void TStreamErrorResistant::ReadComponentRes(TPersistent& Instance)
+{
+    ReadResHeader(*this);
+    ReadComponent(Instance);
+}
+
+void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
+{
+    FLatestInstance = &Instance;
+    TReader reader(*this);
+    reader.SetOnError([this](const QString& message) { return ReaderError(message); });
+    reader.ReadRootComponent(Instance);
+}
+
+bool TStreamErrorResistant::ReaderError(const QString& Message)
+{
+    FIgnoredProperties.clear();
+    if (auto* env = dynamic_cast<TEnvelope*>(FLatestInstance))
+        if (auto* legacy = dynamic_cast<IDeprecatedDataPropertiesInterface*>(env->Obj()))
+            legacy->GetDeprecatedDataPropertyNames(FIgnoredProperties);
+
+    static const QString prefix = QStringLiteral("Error reading");
+    if (!Message.startsWith(prefix)) return false;
+    QString path = Message.mid(prefix.size() + 1);
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    if (colon >= 0) path.truncate(colon);
+
+    // Keys that later versions dropped on purpose.
+    static const char* const quiet[] = {"TConnectedMarket.MarketType", "HeatBlowOffStrategy",
+                                        "CoolingBlowOffStrategy", "UnitTemplate"};
+    for (const char* q : quiet)
+        if (Message.contains(QLatin1String(q), Qt::CaseInsensitive)) return true;
+
+    QString key = path;
+    key.remove(QStringLiteral("Obj."));
+    key.remove(QStringLiteral("TEnvelope."));
+    for (const QString& ignored : FIgnoredProperties)
+        if (ignored.compare(key, Qt::CaseInsensitive) == 0 || ignored.contains(key, Qt::CaseSensitive)) return true;
+
+    QStringList& unknown = UnknownDataFields();
+    if (!unknown.contains(path, Qt::CaseInsensitive)) unknown << path;
+    return true;
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+namespace {
+
+void WriteEnvelope(TStream& Stream, TEnvelope& env)
+{
+    WriteResource(Stream, env.ClassName(), [&env](TStream& s) {
+        TWriter writer(s);
+        writer.WriteRootComponent(env);
+    });
+}
+
+QString FileError(const QString& FileName, const QString& reason)
+{
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, reason);
+}
+
+void SaveToFile(const QString& FileName, const TMemoryStream& data, bool KeepBackup)
+{
+    QSaveFile file(FileName);
+    // The new content goes to a temporary file beside the target; the target is
+    // replaced only once the whole content is on disk.
+    if (!file.open(QIODevice::WriteOnly)) throw EInOutError(FileError(FileName, file.errorString()));
+    if (file.write(data.Memory(), data.Size()) != data.Size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EInOutError(FileError(FileName, reason));
+    }
+    if (KeepBackup && QFileInfo::exists(FileName)) {
+        const QString backup = BackupFileName(FileName);
+        QFile::remove(backup);
+        // A second name for the old file: the real name keeps it until the rename.
+        const QByteArray from = QFile::encodeName(FileName), to = QFile::encodeName(backup);
+        if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(FileName, backup)) {
+            file.cancelWriting();
+            throw EInOutError(FileError(backup, QStringLiteral("The backup could not be made")));
+        }
+    }
+    if (!file.commit()) throw EInOutError(FileError(FileName, file.errorString()));
+}
+
+TMemoryStream ReadFileBytes(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    return TMemoryStream(file.readAll());
+}
+
+}  // namespace
+
+QString BackupFileName(const QString& FileName)
+{
+    const qsizetype slash = FileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash) return FileName + QStringLiteral(".~");
+    return FileName.left(dot) + QStringLiteral(".~") + FileName.mid(dot + 1, 255);
+}
+
+void WriteObjectToStream(TStream& Stream, TPersistent& Obj)
+{
+    TEnvelope env;
+    env.SetObj(&Obj);
+    WriteEnvelope(Stream, env);
+}
+
+void WriteObjectsToStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings)
+{
+    TEnvelope env;
+    env.SetObj(&Tree);
+    env.SetObj1(&Settings);
+    WriteEnvelope(Stream, env);
+}
+
+void WriteObjectToFile(const QString& FileName, TPersistent& Obj, bool KeepBackup)
+{
+    TMemoryStream data;
+    WriteObjectToStream(data, Obj);
+    SaveToFile(FileName, data, KeepBackup);
+}
+
+void WriteObjectsToFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool KeepBackup)
+{
+    TMemoryStream data;
+    WriteObjectsToStream(data, Tree, Settings);
+    SaveToFile(FileName, data, KeepBackup);
+}
+
+// ---- reading ------------------------------------------------------------------------
+
+namespace {
+void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
+{
+    UnknownDataFields().clear();
+    {
+        TStreamErrorResistant reader(Stream);
+        reader.ReadComponentRes(env);
+    }
+    if (!Silent) ShowUnknownDataFields();
+}
+}  // namespace
+
+void ReadObjectFromStream(TStream& Stream, TPersistent& Obj, bool Silent)
+{
+    TEnvelope env;
+    env.SetObj(&Obj);
+    ReadEnvelope(Stream, env, Silent);
+}
+
+void ReadObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent)
+{
+    TEnvelope env;
+    env.SetObj(&Tree);
+    env.SetObj1(&Settings);
+    ReadEnvelope(Stream, env, Silent);
+}
+
+void ReadObjectFromFile(const QString& FileName, TPersistent& Obj, bool Silent)
+{
+    TMemoryStream data = ReadFileBytes(FileName);
+    ReadObjectFromStream(data, Obj, Silent);
+}
+
+void ReadObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent)
+{
+    TMemoryStream data = ReadFileBytes(FileName);
+    ReadObjectsFromStream(data, Tree, Settings, Silent);
+}
+
+void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent)
+{
+    Stream.SetPosition(0);
+    QByteArray packed(Stream.Size(), Qt::Uninitialized);
+    Stream.ReadBuffer(packed.data(), packed.size());
+
+    // An object stream is at most its 32-bit data size plus the header: more output
+    // than that is a damaged or hostile file, not a project.
+    constexpr int64_t maxOutput = int64_t(INT32_MAX) + 64;
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) throw EStreamCorrupt(QStringLiteral("Cannot start decompression"));
+    TMemoryStream plain;
+    char buf[65536];
+    z.next_in = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_in = uInt(packed.size());
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&z);
+            throw EStreamCorrupt(QStringLiteral("Damaged compressed object stream"));
+        }
+        const int64_t produced = int64_t(sizeof buf) - z.avail_out;
+        if (plain.Size() + produced > maxOutput) {
+            inflateEnd(&z);
+            throw EStreamCorrupt(QStringLiteral("Compressed object stream too large"));
+        }
+        plain.WriteBuffer(buf, produced);
+        if (rc == Z_OK && produced == 0 && z.avail_in == 0) {
+            inflateEnd(&z);
+            throw EStreamCorrupt(QStringLiteral("Truncated compressed object stream"));
+        }
+    }
+    inflateEnd(&z);
+    plain.SetPosition(0);
+    ReadObjectsFromStream(plain, Tree, Settings, Silent);
+}
+
+void ReadCompressedObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent)
+{
+    TMemoryStream data = ReadFileBytes(FileName);
+    ReadCompressedObjectsFromStream(data, Tree, Settings, Silent);
+}
+
+void CompressStream(TStream& Source, TStream& Dest)
+{
+    Source.SetPosition(0);
+    QByteArray plain(Source.Size(), Qt::Uninitialized);
+    Source.ReadBuffer(plain.data(), plain.size());
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EStreamError(QStringLiteral("Cannot start compression"));
+    z.next_in = reinterpret_cast<Bytef*>(plain.data());
+    z.avail_in = uInt(plain.size());
+    char buf[65536];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = deflate(&z, Z_FINISH);
+        Dest.WriteBuffer(buf, int64_t(sizeof buf) - z.avail_out);
+    }
+    deflateEnd(&z);
+}
+
+// ---- the report -----------------------------------------------------------------------
+
+void ShowUnknownDataFields()
+{
+    QStringList& unknown = UnknownDataFields();
+    if (unknown.isEmpty()) return;
+    const QString msg =
+        QStringLiteral("The project contains data fields unknown to this program. The reason is probably that the "
+                       "project has been saved in a newer version of the program.") +
+        QLatin1Char('\n') +
+        QStringLiteral("The unknown data fields are ignored but there might be some strange looking objects in the "
+                       "object list.") +
+        QStringLiteral("\n\n") +
+        QStringLiteral("Be aware that when saving this project the unknown data fields are lost - also when loading "
+                       "it in the right version. To avoid this please use the Save as command") +
+        QStringLiteral("\n\n") + QStringLiteral("To view the unknown data fields press Yes");
+    const QStringList lines = unknown;
+    unknown.clear();
+    if (axsMessageDlg(msg, mtError, {mbYes, mbOK}, 0) == mrYes && OnShowUnknownDataFieldsList)
+        OnShowUnknownDataFieldsList(QStringLiteral("Unknown data fields"), lines);
+}
+
+}  // namespace kx

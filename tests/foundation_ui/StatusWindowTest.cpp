@@ -1,0 +1,161 @@
+#include "foundation/ui/ShowStatusFrm.h"
+#include "tests/foundation_ui/UiFixture.h"
+
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+namespace kx {
+namespace {
+
+class StatusWindowTest : public test::UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        KXAppContext().TradingStep() = TTradingSingleStep();
+        Msg = GetStatusMsg();
+        Form = dynamic_cast<TStatusMsgForm*>(&Msg->Window());
+        ASSERT_TRUE(Form);
+    }
+    void TearDown() override
+    {
+        KXAppContext().TradingStep() = TTradingSingleStep();
+        UiFixture::TearDown();
+    }
+    TStatusMsg* Msg = nullptr;
+    TStatusMsgForm* Form = nullptr;
+};
+
+TEST_F(StatusWindowTest, NestedItemsShowInTheWindowAndInRegisteredWidgets)
+{
+    QWidget main;
+    auto* label = new QLabel(&main);
+    auto* bar = new QProgressBar(&main);
+    auto* panel = new QWidget(&main);
+    auto* button = new QPushButton("Calculate", &main);
+    AddStatusLabel(label);
+    AddStatusProgressBar(bar);
+    AddStatusPanel(panel);
+    AddStatusControlToFreeze(button);
+    main.show();
+
+    Msg->QueueStatus("ProjectLoad", "Reading the project", "Load");
+    Msg->UpdateStatusProgress("ProjectLoad", 40, "");
+    EXPECT_EQ(Form->Label1->text(), "Load: Reading the project");
+    EXPECT_EQ(label->text(), "Load: Reading the project");
+    EXPECT_EQ(Form->windowTitle(), "Load");
+    EXPECT_EQ(Form->statusProgressBar->value(), 40);
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(panel->isVisible());
+
+    Msg->QueueStatus("GraphicUpdate", "Rebuilding the diagrams", "");
+    Msg->UpdateStatusProgress("GraphicUpdate", 150, "");
+    EXPECT_EQ(label->text(), "Rebuilding the diagrams");
+    EXPECT_EQ(bar->value(), 100);
+    Msg->UpdateStatusProgress("ProjectLoad", 55, "Reading the series");  // not on show: stored only
+    EXPECT_EQ(label->text(), "Rebuilding the diagrams");
+
+    Msg->FreeStatus("GraphicUpdate");
+    EXPECT_EQ(Form->Label1->text(), "Load: Reading the series");
+    EXPECT_EQ(bar->value(), 55);
+    EXPECT_FALSE(button->isEnabled());
+    Msg->FreeStatus("ProjectLoad");
+    EXPECT_EQ(Msg->Status(), "");
+    EXPECT_EQ(label->text(), "Load: ");  // the caption stays until the next item sets one
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+
+    // A widget that goes away leaves the service.
+    delete label;
+    Msg->QueueStatus("A", "still fine", "");
+    Msg->FreeStatus("A");
+}
+
+TEST_F(StatusWindowTest, WindowLayoutAndAbort)
+{
+    Msg->QueueStatus("CalcAll", "Calculating", "");
+    Msg->Show();
+    ASSERT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->width(), 402);
+    EXPECT_EQ(Form->height(), 64 + 4 + 53 + 25);
+    EXPECT_EQ(Form->GroupBox1->title(), "Status");
+    EXPECT_EQ(Form->progGroupBox->title(), "Progress");
+    EXPECT_FALSE(Form->bustep->isVisibleTo(Form));
+    Form->SetProgressBoxVisible(false);
+    EXPECT_EQ(Form->height(), 64 + 4 + 25);
+    Form->SetAbortButtonVisible(false);
+    EXPECT_EQ(Form->height(), 64 + 4);
+    Form->SetAbortButtonVisible(true);
+
+    EXPECT_FALSE(Msg->Aborted);
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    EXPECT_TRUE(Msg->Aborted);
+    Msg->QueueStatus("CalcAll", "Calculating again", "");  // activation clears the flags
+    EXPECT_FALSE(Msg->Aborted);
+    Msg->Hide();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form->progGroupBox->isVisibleTo(Form));
+    Msg->FreeStatus("CalcAll");
+}
+
+TEST_F(StatusWindowTest, SingleStepWaitsForStepF7OrAbort)
+{
+    TTradingSingleStep& t = KXAppContext().TradingStep();
+    t.FF7Stepping = true;
+    t.FF7StartTime = 45000;
+    t.FF7EndTime = 45010;
+    t.ActualDt = 45005;
+    Msg->QueueStatus("Trading", "Step", "");
+    Msg->Show();
+    EXPECT_TRUE(Form->bustep->isVisible());
+    EXPECT_TRUE(Form->buContinue->isVisible());
+
+    // A safety net: a wait that does not end is aborted and reported.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [this] {
+        ADD_FAILURE() << "the single-step wait did not end";
+        Msg->Aborted = true;
+    });
+    const auto wait = [&](std::function<void()> user) {
+        guard.start(5000);
+        QTimer::singleShot(50, user);
+        Msg->KeyDownCheck();
+        guard.stop();
+    };
+
+    // The Step button held down: one step.
+    wait([this] { QTest::mousePress(Form->bustep, Qt::LeftButton); });
+    EXPECT_TRUE(t.FF7SteppingNow);
+    EXPECT_FALSE(Form->bustep->isDown());
+    QTest::mouseRelease(Form->bustep, Qt::LeftButton);
+    EXPECT_FALSE(t.FF7Continue);
+
+    // F7.
+    wait([this] { QTest::keyPress(Form, Qt::Key_F7); });
+    EXPECT_FALSE(t.FF7SteppingNow);
+    QTest::keyRelease(Form, Qt::Key_F7);
+
+    // Abort during the wait ends it and keeps stepping on.
+    t.FF7Stepping = true;
+    wait([this] { QTest::mouseClick(Form->Button1, Qt::LeftButton); });
+    EXPECT_TRUE(Msg->Aborted);
+    EXPECT_TRUE(t.FF7SteppingNow);
+    EXPECT_TRUE(t.FF7Stepping);
+
+    // Continue runs on: the next check returns at once.
+    Msg->Aborted = false;
+    wait([this] { QTest::mouseClick(Form->buContinue, Qt::LeftButton); });
+    EXPECT_TRUE(t.FF7Continue);
+    Msg->KeyDownCheck();
+    Msg->Hide();
+    Msg->FreeStatus("Trading");
+}
+
+}  // namespace
+}  // namespace kx

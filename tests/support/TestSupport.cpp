@@ -1,0 +1,130 @@
+#include "tests/support/TestSupport.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace kx::test {
+
+namespace {
+
+std::map<std::string, TChildMain>& children()
+{
+    static std::map<std::string, TChildMain> map;
+    return map;
+}
+
+QString& sandbox()
+{
+    static QString dir;
+    return dir;
+}
+
+// Points every per-user location at the sandbox so that no test reads or
+// writes the real home folder or settings.
+void enterSandbox(const QString& dir)
+{
+    sandbox() = dir;
+    const QStringList subs{"home", "config", "data", "cache", "state", "runtime", "tmp"};
+    for (const QString& s : subs)
+        QDir().mkpath(dir + QLatin1Char('/') + s);
+    ::chmod(QFile::encodeName(dir + QStringLiteral("/runtime")).constData(), 0700);
+    qputenv("HOME", QFile::encodeName(dir + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir + QStringLiteral("/data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir + QStringLiteral("/cache")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir + QStringLiteral("/state")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir + QStringLiteral("/runtime")));
+    qputenv("TMPDIR", QFile::encodeName(dir + QStringLiteral("/tmp")));
+    qputenv("KX_TEST_SANDBOX", QFile::encodeName(dir));
+    qunsetenv("KX_SETTINGS_FILE");
+}
+
+}  // namespace
+
+QString SandboxDir()
+{
+    return sandbox();
+}
+
+QString NewTempFolder(const QString& hint)
+{
+    const QString dir = sandbox() + QStringLiteral("/work/") + hint + QLatin1Char('-')
+                        + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool RegisterChild(const char* name, TChildMain body)
+{
+    children()[name] = std::move(body);
+    return true;
+}
+
+QProcess* StartChild(const QString& name, const QStringList& args, QObject* parent)
+{
+    auto* p = new QProcess(parent);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--kx-child"), name} + args);
+    return p;
+}
+
+::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs)
+{
+    if (!child.waitForFinished(timeoutMs))
+        return ::testing::AssertionFailure() << "child did not finish: " << child.errorString().toStdString();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return ::testing::AssertionFailure() << "child failed with code " << child.exitCode() << ":\n"
+                                             << child.readAll().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace kx::test
+
+int kx::test::RunTests(int argc, char** argv, TMakeApplication makeApplication)
+{
+    std::unique_ptr<QTemporaryDir> owned;
+    const QString inherited = qEnvironmentVariable("KX_TEST_SANDBOX");
+    if (inherited.isEmpty()) {
+        owned = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kx-test-XXXXXX"));
+        if (!owned->isValid()) {
+            std::fprintf(stderr, "cannot create the test sandbox\n");
+            return 2;
+        }
+        kx::test::enterSandbox(owned->path());
+    } else {
+        kx::test::sandbox() = inherited;
+    }
+
+    std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    kx::SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
+
+    if (argc >= 3 && std::string(argv[1]) == "--kx-child") {
+        const auto it = kx::test::children().find(argv[2]);
+        if (it == kx::test::children().end()) {
+            std::fprintf(stderr, "unknown child %s\n", argv[2]);
+            return 2;
+        }
+        QStringList args;
+        for (int i = 3; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        try {
+            return it->second(args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child %s failed: %s\n", argv[2], e.what());
+            return 3;
+        }
+    }
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,48 @@
+// Helpers of the window tests: answering modal dialogs from the event loop
+// with a bounded wait, so that no test can block forever.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+
+namespace kx::test {
+
+using TModalAction = std::function<void(QWidget* modal)>;
+
+// Runs each action, in turn, on the modal window in front (the next action on
+// a window other than the one the previous action was given, such as a
+// question the first window asks). Checked every 10 ms from the event loop.
+// A window that does not appear within TimeoutMs, or that is still open
+// TimeoutMs after its action, is reported as a test failure and closed.
+void DriveModals(std::vector<TModalAction> Actions, int TimeoutMs = 5000);
+inline void DriveModal(TModalAction Action, int TimeoutMs = 5000)
+{
+    DriveModals({std::move(Action)}, TimeoutMs);
+}
+
+// While it lives, any modal window that appears is a test failure and is
+// closed at once (for calls that must answer without asking).
+class TNoModalGuard {
+public:
+    TNoModalGuard();
+    ~TNoModalGuard();
+    TNoModalGuard(const TNoModalGuard&) = delete;
+    TNoModalGuard& operator=(const TNoModalGuard&) = delete;
+
+private:
+    QObject* FTimer;
+};
+
+// The button of Window whose caption is Text (with or without its "&").
+QAbstractButton* FindButton(QWidget* Window, const QString& Text);
+// Clicks that button; a test failure when there is none.
+void ClickButton(QWidget* Window, const QString& Text);
+// Captions of Window's buttons from left to right.
+QStringList ButtonCaptions(QWidget* Window);
+
+}  // namespace kx::test
