@@ -1,5 +1,7 @@
 // Compile time and evaluation time per call of typical formulas.
 #include "formula/ArtFormula.h"
+#include "formula/KVCTimeValue.h"
+#include "formula/KXArtExpression.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,5 +64,26 @@ void BM_EvaluateWithVariables(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_EvaluateWithVariables);
+
+// A year of hourly values of a formula over another series, as the
+// calculation fills a formula-defined series (8784 steps in 2024).
+void BM_ComputeToTimeValueHourlyYear(benchmark::State& state)
+{
+    const TDateTime start = EncodeDate(2024, 1, 1), end = EncodeDate(2025, 1, 1);
+    TTimeValue heat;
+    for (int h = 0; h < 8784; ++h)
+        heat.InsertTimeValue(IncHour(start, h), 10 + (h % 24));
+    TKXArtExpression e;
+    e.AddUserFunction("HEAT", 1, [&heat](TFormulaCalc& c) { return NumberItem(heat.Value(c.ItemN(0))); });
+    e.Compile("MAX(HEAT(_)*1\t5-5;0)+IFF(HOUR(_)>=22;2;0)");
+    int64_t points = 0;
+    for (auto _ : state) {
+        auto tv = e.ComputeToTimeValue(start, end, 60);
+        points += tv->Count();
+        benchmark::DoNotOptimize(tv);
+    }
+    state.SetItemsProcessed(points);
+}
+BENCHMARK(BM_ComputeToTimeValueHourlyYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace

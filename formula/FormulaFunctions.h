@@ -5,6 +5,8 @@
 #include "formula/FormulaCalc.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 
 namespace kx {
 
@@ -18,5 +20,21 @@ enum TBuiltinIndex { biSET = 0, biVAL = 1, biDEFINE = 2, biBLOCK = 3, biDEFINES 
 std::array<FTableItem, kBuiltinCount>& BuiltinFunctions();
 // Position of the entry with that (upper-case) name, or -1.
 int FindBuiltinFunction(const QString& upperName);
+
+// How MSG shows its box on the main thread of an attended session: text,
+// caption and the Windows message-box flags in, the Windows button id out
+// (1 OK ... 7 No). The windows layer may install its own box; without one the
+// dialog facade shows the text with the buttons and icon of the flags.
+using TFormulaMessageBox = std::function<int32_t(const QString& Text, const QString& Caption, int32_t Flags)>;
+void SetFormulaMessageBox(TFormulaMessageBox Box);
+
+// The button id by which MSG answers when it may not show a box: the
+// confirming button of the flags' button set (OK, Yes, Ignore, Retry, Continue).
+int32_t ConfirmingButtonOf(int32_t Flags);
+
+// The process-wide generator of RND: lock-free, safe on every thread.
+double FormulaRandom() noexcept;
+void FormulaRandomize() noexcept;
+void FormulaRandSeed(uint64_t Seed) noexcept;
 
 }  // namespace kx

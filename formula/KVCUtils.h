@@ -8,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <atomic>
@@ -114,6 +115,47 @@ bool InternetConnected();
 // without a shell) detached, in the caller's directory and environment, and
 // returns at once; a failure to start is not reported.
 void StartProcess(const QString& CommandLine);
+
+// ---- formula texts, symbols and names ---------------------------------------------------
+
+// Stored formulas keep a TAB in place of every decimal mark, so a project
+// opens with any locale; the shown form has the process's decimal separator.
+QString FormulaToStorage(const QString& S);
+QString FormulaFromStorage(const QString& S);
+// The stored formula is a plain number in the process's format.
+bool IsNumericFormula(const QString& S);
+double NumericFormulaValue(const QString& S);  // 0 unless IsNumericFormula
+// False only for a number outside [Min, Max]; a text that is no number passes.
+bool NumberTextInRange(const QString& S, double Min, double Max);
+
+// The 20 characters after which a name stands on its own in a formula (the
+// compiler's operator codes for <>, <=, >= and XOR among them).
+extern const QString FormulaSeparatorChars;
+
+// The first occurrence of SYMBOL(_ (ignoring case) stands at the start or
+// after a separator character.
+bool FormulaUsesSymbol(const QString& Formula, const QString& Symbol);
+// Some NAME( of the list occurs anywhere (ignoring case).
+bool FormulaUsesAnyFunction(const QString& Formula, const QStringList& Names);
+// Name is the first, only or last element of a "(...;...)" list in Text.
+bool NameInSelectList(const QString& Text, const QString& Name);
+
+// Renames the time-series symbol OldName(_ to NewName(_ where it stands on its
+// own (and anywhere when the formula begins with the old name).
+QString RenameSymbolInFormula(const QString& Formula, const QString& OldName, const QString& NewName);
+// Replaces OldText (ignoring case) until it no longer occurs after the first
+// position; a NewText holding OldText is replaced once.
+QString ReplaceUntilGone(const QString& Text, const QString& OldText, const QString& NewText);
+
+// A user's data name, trimmed, with each illegal character replaced by "_";
+// the first replacement shows a message (main thread only). Loose (economy
+// items) also allows "." and a leading digit.
+QString ValidateDataName(const QString& Name, bool Loose);
+// Letters (first), letters, digits and "_" (others); the rest become "_".
+QString MakeValidIdentifier(const QString& Text);
+// A symbol name made from an item name: "Rev_" before a leading digit, a
+// random "_rev_<n>" for an empty text.
+QString MakeValidSymbolName(const QString& Text);
 
 // ---- template definitions -----------------------------------------------------------
 
