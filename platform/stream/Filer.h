@@ -183,6 +183,9 @@ public:
     // skipped and reading goes on; false (or no handler): the error is raised.
     using TErrorHandler = std::function<bool(const QString& message)>;
     void SetOnError(TErrorHandler handler) { FOnError = std::move(handler); }
+    // Offers Message to the error handler (for defined keys that fall back to a
+    // default value): true when the handler accepts it.
+    bool HandleError(const QString& message) const { return FOnError && FOnError(message); }
 
     // Reads one key (name and value) into Instance; dotted names lead into nested
     // objects, names that are no property go to Instance's defined keys.

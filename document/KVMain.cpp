@@ -1,0 +1,214 @@
+#include "document/KVMain.h"
+
+namespace kx {
+
+namespace {
+TKVMain* currentKVMain = nullptr;
+
+template <class F>
+void ForEachAlternative(TKVMain* self, bool include, F&& f)
+{
+    if (!include) {
+        f(*self);
+        return;
+    }
+    TCurrentKVMainGuard guard;
+    for (int32_t i = 0; i < KVMainList().Count(); ++i) {
+        SetCurrentKVMain(KVMainList().Items(i));
+        f(*KVMainList().Items(i));
+    }
+}
+}  // namespace
+
+TKVMain::TKVMain() = default;
+TKVMain::~TKVMain()
+{
+    if (currentKVMain == this) currentKVMain = nullptr;
+}
+
+TKVBaseData* TKVMain::GetDataLevel0(int32_t BaseID)
+{
+    TKVSubData* n = SubDataById(BaseID);
+    return n ? n->BaseData() : nullptr;
+}
+
+TKVSubData* TKVMain::SubDataById(int32_t BaseId)
+{
+    for (int32_t i = 0; i < FRoot.Count(); ++i)
+        if (FRoot.Items(i).BaseID() == BaseId) return &FRoot.Items(i);
+    return nullptr;
+}
+
+TKVSubData* TKVMain::GetSubData(const TKVBaseData* BaseData)
+{
+    if (!BaseData) return nullptr;
+    for (int32_t i = 0; i < FRoot.Count(); ++i)
+        if (TKVSubData* n = FRoot.Items(i).GetItemByBaseData(BaseData)) return n;
+    return nullptr;
+}
+
+int32_t TKVMain::GetDataCount(const TKVBaseData* BaseData)
+{
+    TKVSubData* n = GetSubData(BaseData);
+    return n ? n->SubData().Count() : 0;
+}
+
+TKVBaseData* TKVMain::GetData(const TKVBaseData* BaseData, int32_t Ndx)
+{
+    TKVSubData* n = GetSubData(BaseData);
+    if (!n || Ndx < 0 || Ndx >= n->SubData().Count()) return nullptr;
+    return n->SubData().Items(Ndx).BaseData();
+}
+
+QString TKVMain::GetDataName(const TKVBaseData* BaseData, int32_t Ndx)
+{
+    TKVSubData* n = GetSubData(BaseData);
+    if (!n || Ndx < 0 || Ndx >= n->SubData().Count()) return QString();
+    return n->SubData().Items(Ndx).GetName();
+}
+
+QString TKVMain::GetDataNameData(const TKVBaseData* Data)
+{
+    TKVSubData* n = GetSubData(Data);
+    return n ? n->GetName() : QString();
+}
+
+TKVSubData* TKVMain::GetSubDataById(uint32_t lUID)
+{
+    for (int32_t i = 0; i < FRoot.Count(); ++i)
+        if (TKVBaseData* bd = FRoot.Items(i).GetItemByID(lUID)) return FRoot.Items(i).GetItemByBaseData(bd);
+    return nullptr;
+}
+
+TKVSubData* TKVMain::GetSubDataByIdAndBaseData(const TKVBaseData* lBD)
+{
+    if (!lBD) return nullptr;
+    for (int32_t i = 0; i < FRoot.Count(); ++i) {
+        TKVBaseData* bd = FRoot.Items(i).GetItemByID(lBD->UniqueID());
+        if (bd && bd->ClassName() == lBD->ClassName()) return FRoot.Items(i).GetItemByBaseData(bd);
+    }
+    return nullptr;
+}
+
+TKVSubData* TKVMain::GetSubDataByIdAndDataClassName(uint32_t lUID, const QString& lDataClassName)
+{
+    for (int32_t i = 0; i < FRoot.Count(); ++i) {
+        TKVBaseData* bd = FRoot.Items(i).GetItemByID(lUID);
+        if (!bd) continue;
+        TKVSubData* n = FRoot.Items(i).GetItemByBaseData(bd);
+        if (n && n->DataClassName() == lDataClassName) return n;
+    }
+    return nullptr;
+}
+
+TKVBaseData* TKVMain::GetDataByID(const TKVBaseData* BaseData, uint32_t ID)
+{
+    TKVSubData* n = GetSubData(BaseData);
+    return n ? n->GetItemByID(ID) : nullptr;
+}
+
+TKVBaseData* TKVMain::GetDataByDataName(const TKVBaseData* BaseData, const QString& ADataName, const QString& AParent,
+                                        const QString& AGroupName)
+{
+    TKVSubData* n = GetSubData(BaseData);
+    return n ? n->GetItemByDataName(ADataName, AParent, AGroupName) : nullptr;
+}
+
+void TKVMain::DataList(const TKVBaseData* BaseData, int32_t SubDataType, QList<std::pair<QString, uint32_t>>& SL)
+{
+    if (TKVSubData* n = GetSubData(BaseData)) n->DataList(SubDataType, SL, true);
+}
+
+void TKVMain::GetBDList(QList<TKVBaseData*>& ABDList, bool IncludeAlternatives)
+{
+    ForEachAlternative(this, IncludeAlternatives, [&](TKVMain& m) {
+        for (int32_t i = 0; i < m.FRoot.Count(); ++i) m.FRoot.Items(i).GetBDList(ABDList);
+    });
+}
+
+void TKVMain::GetUniqueIDList(QList<uint32_t>& AUidList, bool IncludeAlternatives)
+{
+    ForEachAlternative(this, IncludeAlternatives, [&](TKVMain& m) {
+        for (int32_t i = 0; i < m.FRoot.Count(); ++i) m.FRoot.Items(i).GetUniqueIDList(AUidList);
+    });
+}
+
+void TKVMain::GetDataNameList(QStringList& ADataNameList, bool IncludeAlternatives, int32_t AMaxBaseID)
+{
+    ForEachAlternative(this, IncludeAlternatives, [&](TKVMain& m) {
+        for (int32_t i = 0; i < m.FRoot.Count(); ++i)
+            if (m.FRoot.Items(i).BaseID() <= AMaxBaseID) m.FRoot.Items(i).GetDataNameList(ADataNameList);
+    });
+}
+
+void TKVMain::GetDataSymbolList(QStringList& ADataSymbolList, bool IncludeAlternatives)
+{
+    ForEachAlternative(this, IncludeAlternatives, [&](TKVMain& m) {
+        for (int32_t i = 0; i < m.FRoot.Count(); ++i) m.FRoot.Items(i).GetDataSymbolList(ADataSymbolList);
+    });
+}
+
+std::vector<int32_t> TKVMain::GetCurrentBaseIDs()
+{
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < FRoot.Count(); ++i) {
+        const int32_t id = FRoot.Items(i).BaseID();
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
+void TKVMain::SetupDataReferenceRegistry(TKVSubDataColl* SD)
+{
+    if (!SD) {
+        FDataReferenceRegistry.Clear();
+        SD = &FRoot;
+    }
+    for (int32_t i = 0; i < SD->Count(); ++i) {
+        TKVSubData& n = SD->Items(i);
+        if (n.BaseData() && n.HasEditableData() && !n.HasBoldData()) FDataReferenceRegistry.AddReference(n.BaseData());
+        if (n.SubData().Count() > 0) SetupDataReferenceRegistry(&n.SubData());
+    }
+}
+
+// ---- project list -------------------------------------------------------------------
+
+TKVMain& TKVMainList::Add()
+{
+    FItems.push_back(std::make_unique<TKVMain>());
+    return *FItems.back();
+}
+
+void TKVMainList::Clear()
+{
+    currentKVMain = nullptr;
+    FItems.clear();
+}
+
+int32_t TKVMainList::IndexOf(const TKVMain* Main) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == Main) return int32_t(i);
+    return -1;
+}
+
+TKVMainList& KVMainList()
+{
+    static TKVMainList list;
+    return list;
+}
+TKVMain* CurrentKVMain() { return currentKVMain; }
+void SetCurrentKVMain(TKVMain* Value) { currentKVMain = Value; }
+
+TKVMainWindowState& MainWindowState()
+{
+    static TKVMainWindowState state;
+    return state;
+}
+TDataTreeObservers& DataTreeObservers()
+{
+    static TDataTreeObservers observers;
+    return observers;
+}
+
+}  // namespace kx

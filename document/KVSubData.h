@@ -1,0 +1,140 @@
+// The data tree of an alternative: nodes that own one data item and a collection of
+// child nodes, stored with their items in the project file.
+#pragma once
+
+#include "document/KVBaseData.h"
+#include "document/ObjectStreaming.h"
+#include "platform/stream/TypInfo.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace kx {
+
+class TKVSubDataColl;
+class TKVMain;
+
+class TKVSubData : public TPersistent, public IDeprecatedDataPropertiesInterface {
+    KX_STREAMED_CLASS(TKVSubData)
+public:
+    TKVSubData();
+    ~TKVSubData() override;
+    TKVSubData(const TKVSubData&) = delete;
+    TKVSubData& operator=(const TKVSubData&) = delete;
+
+    // The collection holding this node, and its parent node (nullptr for a root).
+    TKVSubDataColl* Collection() const { return FCollection; }
+    TKVSubData* GetOwner() const;
+    // The node's sequence number in its collection (the first node added is 0).
+    int32_t ID() const { return FID; }
+
+    TKVBaseData* BaseData() const { return FBaseData.get(); }
+    // Copies Value into the node's own item; nullptr makes the node forget its item.
+    void SetBaseData(const TKVBaseData* Value);
+    TKVSubDataColl& SubData() { return *FSubData; }
+    const TKVSubDataColl& SubData() const { return *FSubData; }
+    void SetSubData(const TKVSubDataColl& Value);
+
+    TKVDataType DataType() const { return FDataType; }
+    // Sets up form class, data class (creating the item) and base id of the kind.
+    void SetDataType(TKVDataType Value);
+    const QString& DataClassName() const { return FDataClassName; }
+    // A different name frees the item; a node without item creates one of the named
+    // registered class (none when the class is unknown or its constructor raises).
+    void SetDataClassName(const QString& Value);
+    QString FormClassName;
+    int32_t BaseID() const { return FBaseID; }
+    void SetBaseID(int32_t Value) { FBaseID = Value; }
+    QString SaveVersionData;
+    bool SaveName = true;
+    bool IsNameStored() const { return SaveName; }
+    bool DataChanged = false;
+    bool CalcDataChanged = false;
+    bool UpdateTimeseries = false;
+    int32_t StatusVal = 0;
+
+    QString GetName() const;
+    void SetName(const QString& Value);
+    bool RenameAllowed();
+    TKVSubData* New(int32_t DType, const QString& DefNew, const QString& DefName, const QString& lDataClassName,
+                    const QString& lFormClassName, bool AddNew, uint32_t AUID);
+    QString MakeNameUnique();
+
+    TKVSubData* GetItemByBaseData(const TKVBaseData* BD);
+    TKVBaseData* GetItemByID(uint32_t lID);
+    TKVBaseData* GetItemByDataName(const QString& ADataName, const QString& AParent, QString GroupName);
+    void DataList(int32_t SubDataType, QList<std::pair<QString, uint32_t>>& SL, bool Level0);
+    void GetBDList(QList<TKVBaseData*>& ABDList);
+    void GetUniqueIDList(QList<uint32_t>& AUidList);
+    void GetDataNameList(QStringList& ADataNameList);
+    void GetDataSymbolList(QStringList& ADataSymbolList);
+
+    bool HasBoldData() const;
+    bool HasEditableData();
+    bool IsVisible() const { return FBaseData && FBaseData->IsVisible(); }
+    bool NotLevel0() const;
+    void GetDeprecatedDataPropertyNames(QStringList& SL) override;
+    void ForceSyncronization() {}
+
+protected:
+    void AssignTo(TPersistent& Dest) const override;
+
+private:
+    QString FName;
+    TKVDataType FDataType = kdNone;
+    std::unique_ptr<TKVBaseData> FBaseData;
+    std::unique_ptr<TKVSubDataColl> FSubData;
+    QString FDataClassName;
+    int32_t FBaseID = 0;
+    TKVSubDataColl* FCollection = nullptr;
+    int32_t FID = 0;
+
+    void SetNameField(const QString& Value);
+    friend class TKVSubDataColl;
+};
+
+class TKVSubDataColl : public TCollectionOf<TKVSubData>, public IDeprecatedDataPropertiesInterface {
+    KX_STREAMED_CLASS(TKVSubDataColl)
+public:
+    explicit TKVSubDataColl(TKVSubData* Owner = nullptr) : FOwner(Owner) {}
+    TPersistent& AddItem() override;
+    TKVSubData* GetOwner() const { return FOwner; }
+    TKVSubData& GetItems(int32_t Inx) { return Items(Inx); }
+    int32_t IndexOf(const TKVSubData* Node) const;
+    void Assign(const TPersistent& Source) override;
+    void GetDeprecatedDataPropertyNames(QStringList& SL) override;
+
+    QString AlternativeName;
+
+protected:
+    void AssignTo(TPersistent& Dest) const override;
+
+private:
+    TKVSubData* FOwner;
+    int32_t FNextID = 0;
+};
+
+// The calculation-side rename hooks, by the name of the hook.
+enum class TDataNameChangeHook {
+    EconomyECU,          // TEconomyDataCalc.HandleDataNameChangeECU
+    EnergyPlantECU,      // TEnergyPlantCalc.HandleDataNameChangeECU
+    EconomyFuel,         // TEconomyDataCalc.HandleDataNameChangeFuel
+    EnergyPlantFuel,     // TEnergyPlantCalc.HandleDataNameChangeFuel
+    EconomyWeather,      // TEconomyDataCalc.HandleDataNameChangeWeather
+    ExtCondWeatherTSF,   // TExtCondCalc.HandleDataNameChangeAllWeatherDataTSF
+    EconomyElecMarket,   // TEconomyDataCalc.HandleDataNameChangeElecMarket
+    EconomyDemand,       // TEconomyDataCalc.HandleDataNameChangeDemand
+    EconomyIndex,        // TEconomyDataCalc.HandleDataNameChangeIndex
+    EconomyStorage,      // TEconomyDataCalc.HandleDataNameChangeStorage
+};
+// The hooks a rename of a node runs, in order.
+QList<TDataNameChangeHook> DataNameChangeHooks(const QString& DataClassName, const TKVBaseData* Item);
+
+void RegisterSubDataClasses();
+
+}  // namespace kx
