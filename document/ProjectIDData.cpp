@@ -189,3 +189,11 @@ void TProjectID::SetDefaultDemandWarnings()
 }
 
 }  // namespace kx
+
+namespace kx {
+void RegisterProjectIDDataUnit()
+{
+    RegisterClass(TProjMetaInformation::StaticClassInfo());
+    RegisterClass(TProjectID::StaticClassInfo());
+}
+}  // namespace kx

@@ -183,3 +183,8 @@ extern std::function<void(TProjectID&)> OnProjectIDPostSetData;
 extern std::function<void()> OnSetFullTimeseriesUpdate;
 
 }  // namespace kx
+
+namespace kx {
+// Makes the project identification's classes known to object streaming.
+void RegisterProjectIDDataUnit();
+}  // namespace kx
