@@ -11,10 +11,27 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace kx {
 
 namespace {
+
+// Zones that the Windows mapping knows only by their former names: current, former.
+const std::pair<const char*, const char*> RenamedZones[] = {
+    {"Asia/Kolkata", "Asia/Calcutta"},
+    {"Asia/Kathmandu", "Asia/Katmandu"},
+    {"Asia/Ho_Chi_Minh", "Asia/Saigon"},
+    {"Asia/Yangon", "Asia/Rangoon"},
+    {"Europe/Kyiv", "Europe/Kiev"},
+    {"Atlantic/Faroe", "Atlantic/Faeroe"},
+    {"America/Nuuk", "America/Godthab"},
+    {"America/Argentina/Buenos_Aires", "America/Buenos_Aires"},
+    {"America/Indiana/Indianapolis", "America/Indianapolis"},
+    {"America/Kentucky/Louisville", "America/Louisville"},
+    {"Pacific/Chuuk", "Pacific/Truk"},
+    {"Pacific/Pohnpei", "Pacific/Ponape"},
+};
 
 int IndexOfCi(const QStringList& L, const QString& S)
 {
@@ -43,9 +60,24 @@ QString DisplayNameOf(const QString& windowsId)
 
 }  // namespace
 
+QString WindowsIdOfIanaId(const QByteArray& IanaId)
+{
+    QByteArray w = QTimeZone::ianaIdToWindowsId(IanaId);
+    if (w.isEmpty()) {
+        // The Windows mapping knows some zones only by their former names.
+        for (const auto& [now, before] : RenamedZones)
+            if (IanaId == now) w = QTimeZone::ianaIdToWindowsId(before);
+    }
+    return QString::fromUtf8(w);
+}
+
 QByteArray IanaIdOfWindowsId(const QString& WindowsId)
 {
-    return QTimeZone::windowsIdToDefaultIanaId(WindowsId.toUtf8());
+    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(WindowsId.toUtf8());
+    if (iana.isEmpty() || QTimeZone::isTimeZoneIdAvailable(iana)) return iana;
+    for (const auto& [now, before] : RenamedZones)
+        if (iana == before && QTimeZone::isTimeZoneIdAvailable(now)) return now;
+    return iana;
 }
 
 TAXTimezones& AXTimezones()
@@ -61,8 +93,8 @@ void TAXTimezones::LoadTimeZoneList()
     // database's mapping, each once, sorted.
     std::set<QString> ids;
     for (const QByteArray& iana : QTimeZone::availableTimeZoneIds()) {
-        const QByteArray w = QTimeZone::ianaIdToWindowsId(iana);
-        if (!w.isEmpty() && !QTimeZone::windowsIdToDefaultIanaId(w).isEmpty()) ids.insert(QString::fromUtf8(w));
+        const QString w = WindowsIdOfIanaId(iana);
+        if (!w.isEmpty() && !IanaIdOfWindowsId(w).isEmpty()) ids.insert(w);
     }
     FTimezoneDisplayList.clear();
     for (const QString& id : ids) {
@@ -171,8 +203,8 @@ TTZI TAXTimezones::TimezoneInfoFromDisplayName(const QString& DisplayName)
 
 QString TAXTimezones::GetCurrentTimeZone()
 {
-    const QByteArray w = QTimeZone::ianaIdToWindowsId(QTimeZone::systemTimeZoneId());
-    return w.isEmpty() ? UserDefinedTimeZone : QString::fromUtf8(w);
+    const QString w = WindowsIdOfIanaId(QTimeZone::systemTimeZoneId());
+    return w.isEmpty() ? UserDefinedTimeZone : w;
 }
 
 }  // namespace kx

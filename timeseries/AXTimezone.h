@@ -51,5 +51,7 @@ inline const QString UserDefinedTimeZone = QStringLiteral("User defined");
 
 // The IANA zone that stands for a Windows identifier (its territory-wide default).
 QByteArray IanaIdOfWindowsId(const QString& WindowsId);
+// The Windows identifier of an IANA zone (also of a few renamed ones); empty when none.
+QString WindowsIdOfIanaId(const QByteArray& IanaId);
 
 }  // namespace kx
