@@ -54,7 +54,7 @@ class TOutDoorTemp : public TPersistent {
 public:
     QString Symbol, WeatherUnit, Name;
     TDateTime Year = 0;
-    TSingleAr MonthMeanTemp{0}, MonthStdDev{0};
+    TSingleAr MonthMeanTemp{12}, MonthStdDev{12};  // one per month
 };
 
 class TExtCond : public TKVBaseData {
