@@ -4,18 +4,13 @@
 
 namespace kx {
 
-namespace {
-TExportConfig*& ExportInstance()
+TExportConfig::TExportConfig() { Reset(); }
+
+TExportConfig& TExportConfig::Instance()
 {
-    static TExportConfig* instance = nullptr;
+    static TExportConfig instance;
     return instance;
 }
-TReportSetupConfig*& ReportInstance()
-{
-    static TReportSetupConfig* instance = nullptr;
-    return instance;
-}
-}  // namespace
 
 void TExportConfig::Reset()
 {
@@ -29,29 +24,26 @@ void TExportConfig::Reset()
 
 TExportConfig& TExportConfig::Construct()
 {
-    // Lives until the process ends; nobody frees it meanwhile.
-    static TExportConfig* instance = (ExportInstance() = new TExportConfig);
-    instance->Reset();
-    return *instance;
+    TExportConfig& e = Instance();
+    e.Reset();
+    return e;
+}
+
+TReportSetupConfig& TReportSetupConfig::Instance()
+{
+    static TReportSetupConfig instance;
+    return instance;
 }
 
 TReportSetupConfig& TReportSetupConfig::Construct()
 {
-    static TReportSetupConfig* instance = (ReportInstance() = new TReportSetupConfig);
-    *instance = TReportSetupConfig();
-    return *instance;
+    TReportSetupConfig& r = Instance();
+    r.FuelIndex = 0;
+    r.ShowNPVFlag = r.ShowIRRFlag = r.ShowNPV_IRRWarningFlag = true;
+    return r;
 }
 
-TExportConfig& ExportConfig()
-{
-    if (!ExportInstance()) TExportConfig::Construct();
-    return *ExportInstance();
-}
-
-TReportSetupConfig& ReportSetupConfig()
-{
-    if (!ReportInstance()) TReportSetupConfig::Construct();
-    return *ReportInstance();
-}
+TExportConfig& ExportConfig() { return TExportConfig::Instance(); }
+TReportSetupConfig& ReportSetupConfig() { return TReportSetupConfig::Instance(); }
 
 }  // namespace kx

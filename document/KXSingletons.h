@@ -34,8 +34,13 @@ public:
     TResolution GetDataResolution() const { return DataResolution; }
 
 private:
-    TExportConfig() = default;
+    // One instance, made at the first use and freed at the end of the process; no
+    // caller can free it meanwhile.
+    TExportConfig();
+    ~TExportConfig() = default;
+    static TExportConfig& Instance();
     void Reset();
+    friend TExportConfig& ExportConfig();
 };
 
 class TReportSetupConfig {
@@ -50,6 +55,9 @@ public:
 
 private:
     TReportSetupConfig() = default;
+    ~TReportSetupConfig() = default;
+    static TReportSetupConfig& Instance();
+    friend TReportSetupConfig& ReportSetupConfig();
 };
 
 // The instances the readers use (without resetting them).

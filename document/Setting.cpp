@@ -95,6 +95,11 @@ TSettings::~TSettings() = default;
 
 QString TSettings::DefDataDir(const QString&) const { return QString(); }
 
+void TSettings::AssignTo(TPersistent& dest) const
+{
+    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(ClassName(), dest.ClassName()));
+}
+
 void TSettings::ClearSettings()
 {
     CalcDone = false;

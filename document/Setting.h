@@ -155,7 +155,8 @@ public:
     QString& UnitString(TSettingsConvUnit Slot);
 
 protected:
-    void AssignTo(TPersistent& dest) const override { TPersistent::AssignTo(dest); }
+    // A settings object is never assigned to another object.
+    void AssignTo(TPersistent& dest) const override;
 
 private:
     bool FModalReports = false;

@@ -99,6 +99,19 @@ TEST_F(SettingsObject, UnitTextsVersionsAndModalReports)
     EXPECT_EQ(S().ProductVersionMajorMinor(), "Kalorimax 5.1");
     EXPECT_EQ(S().LanguageExt(), "eng");
 
+    TSettings::SetLanguage("ENG");
+    EXPECT_EQ(Reg->AXReadString("Locales", "LocalizerExt", "", false), "exe");
+    EXPECT_EQ(Reg->AXReadString("Locales", "ActiveLanguageName", "", false), "English");
+    TSettings::SetLanguage("Deu");
+    EXPECT_EQ(Reg->AXReadString("Locales", "ActiveLanguageName", "", false), "German");
+    TSettings::SetLanguage("jpn");  // other codes leave the name alone
+    EXPECT_EQ(Reg->AXReadString("Locales", "LocalizerExt", "", false), "jpn");
+    EXPECT_EQ(Reg->AXReadString("Locales", "ActiveLanguageName", "", false), "German");
+    EXPECT_EQ(TSettings::TEELanguageNumber("dan"), 5);
+    EXPECT_EQ(TSettings::TEELanguageNumber("eng"), 0);
+    TKXSettings other;
+    EXPECT_THROW(other.Assign(S()), EConvertError);
+
     S().Initialize();
     EXPECT_FALSE(S().ModalReports());
     EXPECT_TRUE(Raw("UI", "ModalReports").has_value());
