@@ -503,6 +503,15 @@ int32_t TKVSubDataColl::IndexOf(const TKVSubData* Node) const
     return -1;
 }
 
+void TKVSubDataColl::Move(int32_t CurIndex, int32_t NewIndex)
+{
+    const int32_t n = Count();
+    if (CurIndex < 0 || CurIndex >= n || NewIndex < 0 || NewIndex >= n || CurIndex == NewIndex) return;
+    auto item = std::move(FItems[size_t(CurIndex)]);
+    FItems.erase(FItems.begin() + CurIndex);
+    FItems.insert(FItems.begin() + NewIndex, std::move(item));
+}
+
 void TKVSubDataColl::Assign(const TPersistent& Source)
 {
     TCollection::Assign(Source);
