@@ -164,6 +164,10 @@ public:
     QStringList& ErrorList() { return FErrorList; }
     QStringList& WarningList() { return FWarningList; }
 
+    // Renames a node with the cleaned name; false when nothing was renamed.
+    // lCheckSameName has no effect.
+    bool SetName(TKVSubData* SD, const QString& lName, bool lStartEditAfter, bool lCheckSameName, bool lRenameOnly);
+
     // --- traversals -----------------------------------------------------------------
     void WeatherSymbolUpdateAnyWhere(uint32_t aOldUID, uint32_t aNewUID, const QString& aOldSymbol,
                                      const QString& aNewSymbol);
@@ -342,6 +346,10 @@ struct TKVMainHooks {
     std::function<void(TKVMain&)> StopEditForms;
     std::function<void(TKVMain&)> UpdateGraphical;  // diagram rebuild of one alternative
     std::function<QString()> SolverName;
+    // The main window's name check of a rename (true: the name may be used).
+    std::function<bool(const QString& Name, TKVSubData* SD, bool)> TestNameOK;
+    // The data form of the node's form class shows the node.
+    std::function<void(TKVSubData* SD)> EditNodeInForm;
 };
 TKVMainHooks& KVMainHooks();
 
@@ -353,6 +361,10 @@ TCalculationClass DefaultCalculationClass();
 // Progress of the status walk over root Index of Count roots, for alternative Alt of
 // AltCount: the percentage to show, -1 for none. Copes with more than 90 alternatives.
 int32_t CalcGetStatusProgress(int32_t Alt, int32_t AltCount, int32_t Index, int32_t Count, int32_t Quantity);
+
+// The category items of the reference get new unique ids, copied to the same
+// positions in the other alternatives (the version conversion needs it).
+void RenewRootUniqueIDs();
 
 // "name (solver)", the status caption of a calculation.
 QString getStatusMsgCaption(const QString& Name);

@@ -2,6 +2,7 @@
 // and the project list's operations across alternatives.
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
+#include "formula/KVCUtils.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
@@ -340,6 +341,70 @@ void TKVMain::CheckForDublicateUniqueIDs(QStringList* /*ASl*/)
         bd->WarninglistAddWithTime(QStringLiteral("%1: (%2) %3 %4%5 %6")
                                        .arg(duplicated, QString::number(id), QStringLiteral("found in"),
                                             describe(first), QStringLiteral("and"), describe(last)));
+    }
+}
+
+// ---- renaming ------------------------------------------------------------------------------
+
+bool TKVMain::SetName(TKVSubData* SD, const QString& lName, bool lStartEditAfter, bool /*lCheckSameName*/,
+                      bool lRenameOnly)
+{
+    const TKVMainHooks& h = H();
+    if (Ask(h.VersionConversionInprogress, false)) return false;
+    const bool loose = SD && SD->BaseData() && SD->BaseData()->ClassName() == QLatin1String("TEconomyData");
+    const QString name = ValidateDataName(lName, loose);
+    if (name.isEmpty()) return false;
+    bool result = true;
+    if (SD && name.compare(SD->GetName(), Qt::CaseInsensitive) != 0 && h.TestNameOK)
+        result = h.TestNameOK(name, SD, true);
+    if (!result || !SD) return result;
+    SD->SetName(name);
+    if (!Ask(h.VersionConversionInprogressDoNotRunCalcstatus, false)) {
+        try {
+            CalcGetStatus();
+        } catch (...) {
+            // A failing check must not undo the rename.
+        }
+    }
+    if (!lRenameOnly) {
+        if (lStartEditAfter) {
+            if (DataTreeObservers().StartEdit) DataTreeObservers().StartEdit(SD);
+        } else {
+            Call(h.EditNodeInForm, SD);
+        }
+    }
+    return true;
+}
+
+void RenewRootUniqueIDs()
+{
+    TKVMainList& list = KVMainList();
+    if (list.Count() == 0) return;
+    TKVMain* ref = list.Items(0);
+    auto renew = [&](TKVBaseData* own, TKVBaseData* refItem, bool isRef) {
+        if (!own) return;
+        if (isRef)
+            own->SetUniqueID(0);
+        else if (refItem)
+            own->SetUniqueID(refItem->UniqueID());
+    };
+    for (int32_t a = 0; a < list.Count(); ++a) {
+        TKVMain* m = list.Items(a);
+        const bool isRef = m == ref;
+        for (int32_t i = 0; i < m->Root().Count(); ++i) {
+            TKVSubData& root = m->Root().Items(i);
+            TKVSubData* refRoot = i < ref->Root().Count() ? &ref->Root().Items(i) : nullptr;
+            if (!root.BaseData()) continue;
+            renew(root.BaseData(), refRoot ? refRoot->BaseData() : nullptr, isRef);
+            for (int32_t j = 0; j < root.SubData().Count(); ++j) {
+                TKVSubData& child = root.SubData().Items(j);
+                const int32_t ndx = FormDataRegister().NdxFromClassName(child.FormClassName);
+                if (ndx < 0 || FormDataRegister().Entry(ndx).RootBaseID == -1) continue;
+                TKVSubData* refChild =
+                    refRoot && j < refRoot->SubData().Count() ? &refRoot->SubData().Items(j) : nullptr;
+                renew(child.BaseData(), refChild ? refChild->BaseData() : nullptr, isRef);
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "document/KVSubData.h"
 
+#include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
 
@@ -64,9 +65,13 @@ struct TRegisterEntry {
     QString FormClass, DataClass;
     int32_t BaseID;
 };
-// The form/data register's answers by data type (filled by the register once it exists).
+// The form/data register's answers by data type; the item classes of the kinds serve
+// while no data form of the kind is registered.
 TRegisterEntry RegisterFor(TKVDataType t)
 {
+    const TFormDataRegister& reg = FormDataRegister();
+    if (reg.GetBaseIDByDataType(t) != -1 || !reg.GetFormClassNameByDataType(t).isEmpty())
+        return {reg.GetFormClassNameByDataType(t), reg.GetDataClassNameByDataType(t), reg.GetBaseIDByDataType(t)};
     static const char* const dataClasses[] = {"TProjectIDData", "TExtCond", "TPriorityPeriods", "TFuels",
                                               "THeatDemand",    "TElecDemand", "TEnergyPlant", "TControlData",
                                               "TEconomyData"};

@@ -6,6 +6,7 @@
 #include "document/KVMain.h"
 #include "document/RepFormDataRegister.h"
 #include "foundation/KXAppContext.h"
+#include "foundation/QELDialogsImpl.h"
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
@@ -731,6 +732,67 @@ TEST_F(Alternatives, ClearingTheProjectEmptiesTreesButKeepsTheAlternatives)
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(KVMainList().FBackupLockFileHandle, 0);
     EXPECT_TRUE(KVMainList().FCurFilename.isEmpty());
+}
+
+}  // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(Alternatives, RenamingANodeCleansTheNameAndAsksOnlyForRealChanges)
+{
+    RegisterQELDialogsImpl();
+    TKVMain& m = AddAlternative("Reference");
+    TKVSubData& units = Units(m, {"Boiler"});
+    TKVSubData* boiler = &units.SubData().Items(0);
+    int asked = 0, edited = 0;
+    bool allow = true;
+    KVMainHooks().TestNameOK = [&](const QString&, TKVSubData*, bool) {
+        ++asked;
+        return allow;
+    };
+    KVMainHooks().EditNodeInForm = [&](TKVSubData*) { ++edited; };
+    EXPECT_FALSE(m.SetName(boiler, "   ", false, true, false));
+    EXPECT_EQ(boiler->GetName(), "Boiler");
+    EXPECT_TRUE(m.SetName(boiler, "BOILER", false, true, false));  // case only: no question
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(boiler->GetName(), "BOILER");
+    EXPECT_EQ(edited, 1);
+    allow = false;
+    EXPECT_FALSE(m.SetName(boiler, "Engine", false, true, true));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(boiler->GetName(), "BOILER");
+    KVMainHooks().VersionConversionInprogress = [] { return true; };
+    allow = true;
+    EXPECT_FALSE(m.SetName(boiler, "Engine", false, true, true));
+    EXPECT_EQ(boiler->GetName(), "BOILER");
+}
+
+TEST_F(Alternatives, RenewedCategoryIdsAreSharedByTheAlternatives)
+{
+    RegisterProgramDataForms(FormDataRegister());
+    TKVMain& ref = AddAlternative("Reference");
+    ref.InitializeDataTree(false);
+    TKVMain& alt = AddAlternative("Alt 1");
+    SetCurrentKVMain(&alt);
+    alt.InitializeDataTree(false);
+    SetCurrentKVMain(&ref);
+    TKVBaseData* refUnits = ref.SubDataById(600)->BaseData();
+    TKVBaseData* altUnits = alt.SubDataById(600)->BaseData();
+    ASSERT_TRUE(refUnits && altUnits);
+    const uint32_t before = refUnits->UniqueID();
+    RenewRootUniqueIDs();
+    EXPECT_NE(refUnits->UniqueID(), before);
+    EXPECT_EQ(altUnits->UniqueID(), refUnits->UniqueID());
+}
+
+TEST_F(Alternatives, ANodeOfARegisteredKindTakesItsFormAndBaseIdFromTheRegister)
+{
+    FormDataRegister().RegisterDataForm(QString(), "TStrategy", "TCheckedItem", "Operation strategy", 700, kdControl);
+    TKVSubData node;
+    node.SetDataType(kdControl);
+    EXPECT_EQ(node.FormClassName, "TStrategy");
+    EXPECT_EQ(node.BaseID(), 700);
+    EXPECT_NE(dynamic_cast<TCheckedItem*>(node.BaseData()), nullptr);
 }
 
 }  // namespace kx::test
