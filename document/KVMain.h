@@ -200,6 +200,7 @@ private:
     QStringList FWarningList;
     // Edits made before a calculation that the project has not saved yet.
     bool FEditedBeforeCalculation = false;
+    bool FGraphicalEditedBeforeCalculation = false;
     void CheckOneAlternative();
     int32_t FCalcDataChangedCount = 0;
     TReferenceRegistry FDataReferenceRegistry;

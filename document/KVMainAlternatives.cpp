@@ -116,6 +116,7 @@ bool TKVMain::DataChanged() const
 
 bool TKVMain::GraphicalChanged() const
 {
+    if (FGraphicalEditedBeforeCalculation) return true;
     for (int32_t i = 0; i < FRoot.Count(); ++i)
         if (FRoot.Items(i).IsGraphicalChanged()) return true;
     return false;
@@ -149,11 +150,13 @@ bool TKVMain::CalcDataChanged() const
 void TKVMain::ResetDataChanged()
 {
     FEditedBeforeCalculation = false;
+    FGraphicalEditedBeforeCalculation = false;
     for (int32_t i = 0; i < FRoot.Count(); ++i) FRoot.Items(i).ResetDataChanged();
 }
 
 void TKVMain::ResetGraphicalChanged()
 {
+    FGraphicalEditedBeforeCalculation = false;
     for (int32_t i = 0; i < FRoot.Count(); ++i) FRoot.Items(i).ResetGraphicalChanged();
 }
 
@@ -494,6 +497,7 @@ bool TKVMain::Calculate()
     TKVMain* cur = CurrentKVMain() ? CurrentKVMain() : this;
     // What was edited before the run stays unsaved whatever the run does to the flags.
     const bool editedBefore = cur->DataChanged();
+    const bool graphicalEditedBefore = cur->GraphicalChanged();
     if (!TradingMain()) {
         cur->FFullUpdateTimeseriesFlag = true;
         Call(h.PrepareCalculation);
@@ -518,6 +522,7 @@ bool TKVMain::Calculate()
     if (ok) cur->ResetCalcDataChanged();
     cur->ResetDataChanged();
     cur->FEditedBeforeCalculation = editedBefore;
+    cur->FGraphicalEditedBeforeCalculation = graphicalEditedBefore;
     Call(h.Backup, false);
     return ok;
 }

@@ -360,6 +360,14 @@ TEST_F(Alternatives, EditsBeforeACalculationStayUnsavedAfterIt)
         KVMainList().ResetDataChanged();          // saved
         EXPECT_FALSE(KVMainList().DataChanged());
     }
+
+    // A diagram edit is kept the same way.
+    Script().Ok = true;
+    Item(units, 0)->SetGraphicalChanged(true);
+    EXPECT_TRUE(m.Calculate());
+    EXPECT_TRUE(KVMainList().GraphicalChanged());
+    KVMainList().ResetDataChanged();
+    EXPECT_FALSE(KVMainList().GraphicalChanged());
 }
 
 TEST_F(Alternatives, CalculateSetsTheCalculatedStateByItsOutcome)
