@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
-  python3 python3-scipy zip unzip fpc
+  python3 python3-scipy python3-dateutil zip unzip fpc
   # flock(1) holds lock files from outside; dbus-daemon gives tests a private session bus
   util-linux dbus-daemon
   # the HTTPS tests run a local openssl s_server with a throw-away certificate

@@ -417,9 +417,11 @@ void TWriter::WriteProperty(const TPersistent& instance, const TPropInfo& prop)
             TPathGuard path(*this, FPropPath + prop.Name + QLatin1Char('.'));
             WriteProperties(*value);
         }
-        if (prop.Kind == TPropKind::pkCollection) {
+        // As the original writer does, an object property that holds a collection at
+        // run time (an envelope holding a collection alone) writes the collection value.
+        if (const auto* coll = dynamic_cast<const TCollection*>(value)) {
             WritePropName(prop.Name);
-            WriteCollection(static_cast<const TCollection&>(*value));
+            WriteCollection(*coll);
         }
         return;
     }
@@ -720,9 +722,9 @@ void TReader::ReadPropValue(TPersistent& instance, const TPropInfo& prop)
             ReadValue();
             return;
         }
-        TPersistent* obj = prop.GetObj(instance);
-        if (prop.Kind != TPropKind::pkCollection || !obj) PropValueError();
-        ReadCollection(static_cast<TCollection&>(*obj));
+        auto* coll = dynamic_cast<TCollection*>(prop.GetObj(instance));
+        if (!coll) PropValueError();
+        ReadCollection(*coll);
         return;
     }
     case TPropKind::pkStrings: PropValueError();

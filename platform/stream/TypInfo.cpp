@@ -5,9 +5,10 @@ namespace kx {
 // ---- enumerations ---------------------------------------------------------------
 
 TEnumInfo::TEnumInfo(const char* typeName, const char* commaSeparatedNames)
-    : FTypeName(QString::fromLatin1(typeName))
+    : FTypeName(QString::fromUtf8(typeName))
 {
-    const QString all = QString::fromLatin1(commaSeparatedNames);
+    // UTF-8: a few stored value names carry letters beyond ASCII.
+    const QString all = QString::fromUtf8(commaSeparatedNames);
     for (const QString& part : all.split(QLatin1Char(','))) {
         const QString name = part.trimmed();
         if (name.isEmpty()) continue;  // a trailing comma
