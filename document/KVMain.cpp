@@ -20,7 +20,18 @@ void ForEachAlternative(TKVMain* self, bool include, F&& f)
 }
 }  // namespace
 
-TKVMain::TKVMain() : FCalculationClass(DefaultCalculationClass()) {}
+TKVMain::TKVMain() : FCalculationClass(DefaultCalculationClass())
+{
+    // A factory whose id is already taken raises here: the alternative is not made.
+    FillRootDataRegister(FRootDataRegister);
+}
+
+void TKVMain::ClearSingleData()
+{
+    FRoot.Clear();
+    // The objects may keep pointers to items of the tree that has just gone.
+    FRootDataRegister.Clear();
+}
 TKVMain::~TKVMain()
 {
     if (currentKVMain == this) currentKVMain = nullptr;
@@ -183,13 +194,19 @@ void TKVMainList::Delete(int32_t Index)
 {
     TKVMain* m = Items(Index);
     if (currentKVMain == m) currentKVMain = nullptr;
+    // Out of the list before it is freed: the nodes it frees look at the list, which
+    // must not hold a half-moved or half-destroyed entry then.
+    std::unique_ptr<TKVMain> gone = std::move(FItems[size_t(Index)]);
     FItems.erase(FItems.begin() + Index);
+    gone.reset();
 }
 
 void TKVMainList::Clear()
 {
     currentKVMain = nullptr;
-    FItems.clear();
+    std::vector<std::unique_ptr<TKVMain>> gone;
+    gone.swap(FItems);
+    gone.clear();
 }
 
 int32_t TKVMainList::IndexOf(const TKVMain* Main) const
@@ -206,6 +223,13 @@ TKVMainList& KVMainList()
 }
 TKVMain* CurrentKVMain() { return currentKVMain; }
 void SetCurrentKVMain(TKVMain* Value) { currentKVMain = Value; }
+
+// Derived from the current alternative, so the two can never disagree.
+TRootDataRegister* CurrentRootDataRegister()
+{
+    TKVMain* m = currentKVMain;
+    return m ? &m->RootDataRegister() : nullptr;
+}
 
 TKVMainWindowState& MainWindowState()
 {

@@ -8,6 +8,7 @@
 #include "document/FormDataRegister.h"
 #include "document/KVSubData.h"
 #include "document/ReferenceRegistry.h"
+#include "document/RootDataRegister.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QHash>
@@ -75,6 +76,10 @@ public:
     TKVMain& operator=(const TKVMain&) = delete;
 
     TKVSubDataColl& Root() { return FRoot; }
+    // The alternative's calculation-side objects, one per category, made from the
+    // factory list when the alternative was created and freed with it.
+    TRootDataRegister& RootDataRegister() { return FRootDataRegister; }
+    const TRootDataRegister& RootDataRegister() const { return FRootDataRegister; }
 
     // --- categories and nodes --------------------------------------------------
     TKVBaseData* GetDataLevel0(int32_t BaseID);
@@ -152,7 +157,8 @@ public:
     void ClearWarningList();
     void BackupDataChanged();
     void RestoreDataChanged(const std::function<void(TKVBaseData*)>& Cb);
-    void ClearSingleData() { FRoot.Clear(); }
+    // Empties the data tree; the calculation-side objects drop what they held of it.
+    void ClearSingleData();
 
     // --- status, error and warning lists ------------------------------------------
     void CalcGetStatus();
@@ -193,6 +199,8 @@ public:
     bool fCurrentlyShowingReport = false;
 
 private:
+    // Declared first: the data tree goes before the objects that read it.
+    TRootDataRegister FRootDataRegister;
     TKVSubDataColl FRoot;
     TKVReportColl FReport;
     TReportTreeView FReportTV;
@@ -236,7 +244,8 @@ private:
     std::vector<std::unique_ptr<TKVMain>> FItems;
 };
 
-// The one project list of the process and its current alternative.
+// The one project list of the process and its current alternative. The current
+// alternative's register is what CurrentRootDataRegister() answers.
 TKVMainList& KVMainList();
 TKVMain* CurrentKVMain();
 void SetCurrentKVMain(TKVMain* Value);

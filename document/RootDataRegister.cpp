@@ -3,7 +3,6 @@
 #include <QtCore/QMutex>
 
 #include <algorithm>
-#include <atomic>
 
 namespace kx {
 
@@ -67,7 +66,6 @@ std::vector<TRootDataRegisterCB>& Factories()
     static std::vector<TRootDataRegisterCB> list;
     return list;
 }
-std::atomic<TRootDataRegister*> GCurrentRegister{nullptr};
 }  // namespace
 
 int32_t RegisterRootDataCB(TRootDataRegisterCB Fn)
@@ -98,8 +96,5 @@ void FillRootDataRegister(TRootDataRegister& Register)
     }
     for (const auto& fn : copy) Register.RegisterRootData(fn());
 }
-
-void SetCurrentRootDataRegister(TRootDataRegister* Register) { GCurrentRegister.store(Register); }
-TRootDataRegister* CurrentRootDataRegister() { return GCurrentRegister.load(); }
 
 }  // namespace kx

@@ -102,9 +102,7 @@ void ClearRootDataCBs();
 void FillRootDataRegister(TRootDataRegister& Register);
 
 // --- the current alternative's register ----------------------------------------------
-// The project list sets the register of the alternative that becomes current;
-// nullptr while there is none.
-void SetCurrentRootDataRegister(TRootDataRegister* Register);
+// The register of CurrentKVMain(); nullptr while no alternative is current.
 TRootDataRegister* CurrentRootDataRegister();
 
 // The accessor pattern of the calculation-side classes: the current alternative's

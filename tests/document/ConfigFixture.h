@@ -36,9 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCurrentRootDataRegister(nullptr);
         SetCurrentKVMain(nullptr);
-        Registers.clear();
         KVMainList().Clear();
         SetSettings(nullptr);
         KXAppContext().Reset();
@@ -55,16 +53,13 @@ protected:
         auto& node = static_cast<TKVSubData&>(m.Root().AddItem());
         node.SetDataClassName("TProjectID");
         node.SetBaseID(100);
-        Registers.push_back(std::make_unique<TRootDataRegister>());
-        Registers.back()->RegisterRootData(std::make_unique<TProjectIDCalc>());
+        if (!m.RootDataRegister().GetFromId(ridProjectIDCalc))
+            m.RootDataRegister().RegisterRootData(std::make_unique<TProjectIDCalc>());
         SetCurrentKVMain(&m);
-        SetCurrentRootDataRegister(Registers.back().get());
         return *static_cast<TProjectID*>(node.BaseData());
     }
 
     TKXSettings& S() { return *static_cast<TKXSettings*>(Settings()); }
-
-    std::vector<std::unique_ptr<TRootDataRegister>> Registers;
 };
 
 }  // namespace kx::test

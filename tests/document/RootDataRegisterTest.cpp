@@ -40,7 +40,6 @@ struct RootData : ::testing::Test {
     void TearDown() override
     {
         ClearRootDataCBs();
-        SetCurrentRootDataRegister(nullptr);
         KVMainList().Clear();
     }
     std::vector<int32_t> Log;
@@ -94,8 +93,9 @@ TEST_F(RootData, NeedsFullPeriodWhenOneObjectSaysSo)
 TEST_F(RootData, AccessorsAnswerNothingUntilRegisteredAndRefuseAnotherClass)
 {
     EXPECT_EQ(GetProjectIDCalc(), nullptr);  // no current alternative
-    TRootDataRegister reg;
-    SetCurrentRootDataRegister(&reg);
+    TKVMain& m = KVMainList().Add();  // no factories: an empty register
+    SetCurrentKVMain(&m);
+    TRootDataRegister& reg = m.RootDataRegister();
     EXPECT_EQ(GetProjectIDCalc(), nullptr);
     EXPECT_EQ(GetRootDataAs<TStubCalc>(ridEconomyDataCalc), nullptr);  // unit not in the build
     reg.RegisterRootData(std::make_unique<TStubCalc>(100, nullptr));
@@ -111,9 +111,7 @@ TEST_F(RootData, CalculationCoversTheFullPeriodUnlessOneYearIsAsked)
     auto& node = static_cast<TKVSubData&>(m.Root().AddItem());
     node.SetDataClassName("TProjectID");
     node.SetBaseID(100);
-    TRootDataRegister reg;
-    reg.RegisterRootData(std::make_unique<TProjectIDCalc>());
-    SetCurrentRootDataRegister(&reg);
+    m.RootDataRegister().RegisterRootData(std::make_unique<TProjectIDCalc>());
 
     TCalculation calc;
     EXPECT_FALSE(calc.CalcOk);
