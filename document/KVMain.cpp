@@ -20,7 +20,7 @@ void ForEachAlternative(TKVMain* self, bool include, F&& f)
 }
 }  // namespace
 
-TKVMain::TKVMain() = default;
+TKVMain::TKVMain() : FCalculationClass(DefaultCalculationClass()) {}
 TKVMain::~TKVMain()
 {
     if (currentKVMain == this) currentKVMain = nullptr;
@@ -177,6 +177,13 @@ TKVMain& TKVMainList::Add()
 {
     FItems.push_back(std::make_unique<TKVMain>());
     return *FItems.back();
+}
+
+void TKVMainList::Delete(int32_t Index)
+{
+    TKVMain* m = Items(Index);
+    if (currentKVMain == m) currentKVMain = nullptr;
+    FItems.erase(FItems.begin() + Index);
 }
 
 void TKVMainList::Clear()

@@ -4,9 +4,13 @@
 // objects install. The full alternative and project list build on this.
 #pragma once
 
+#include "document/Calculation.h"
+#include "document/FormDataRegister.h"
 #include "document/KVSubData.h"
 #include "document/ReferenceRegistry.h"
+#include "platform/rtl/DateUtils.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -18,6 +22,50 @@
 #include <vector>
 
 namespace kx {
+
+// One entry of an alternative's report tree (not stored in the project file).
+struct TKVReport {
+    QString FName;
+    int32_t FBaseReportNdx = -1;  // position in the report register = report form index
+    TExpandType FExpandType = etNone;
+    QString FPrePeriodText;
+    int32_t FBaseID = 0;
+    // Copies name, report index and base id (not the expand type and pre-period text).
+    void AssignTo(TKVReport& Dest) const
+    {
+        Dest.FName = FName;
+        Dest.FBaseReportNdx = FBaseReportNdx;
+        Dest.FBaseID = FBaseID;
+    }
+};
+using TKVReportColl = std::vector<TKVReport>;
+
+// What the report tree view shows: each node's text and the report index it opens
+// (-1 for a node that only groups year windows). The windows layer mirrors it.
+struct TReportTreeNode {
+    QString Text;
+    int32_t Data = -1;
+    std::vector<TReportTreeNode> Children;
+};
+struct TReportTreeView {
+    int32_t Tag = 0;  // 1: the view is not rebuilt
+    std::vector<TReportTreeNode> Nodes;
+};
+
+// What a report window tells the decision whether it must be calculated first.
+struct TReportCalcNeeds {
+    bool NeedCalculationUncond = false;
+    bool NeedCalculation = true;
+    bool IsCompareReport = false;  // needs every alternative calculated
+};
+enum class TShowReportOutcome {
+    NoReport,       // no report for the node (a group of year windows)
+    NotReady,       // an alternative has errors: the error list is shown
+    CalcFailed,     // a calculation answered false
+    Calculated,     // the current alternative was calculated; the report is not shown now
+    ShowReport,     // the report gathers its data and is shown (after calculating the
+                    // alternatives of a comparison where they needed it)
+};
 
 class TKVMain {
 public:
@@ -69,8 +117,91 @@ public:
     TKVSubData* LastShownDiagramNode = nullptr;
     bool DataNameChangeInProgress = false;
 
+    bool IsReference() const;
+
+    // --- category nodes and report tree ------------------------------------------
+    void InitializeDataTree(bool Check);
+    TKVBaseData* InsertRootData(const QString& lRootName, int32_t lRootID, const QString& lDataClassName,
+                                const QString& lFormClassName, const QString& ParentFormClassName, bool Update);
+    void RemoveRootData(const QString& lFormClassName, const QString& ParentFormClassName);
+    void InitializeReportTree();
+    void InsertRootReport(const QString& lRootName, int32_t lFormNdx, TExpandType lExpandType,
+                          const QString& lPrePeriodText, int32_t lBaseID);
+    void UpdateReportTree(TDateTime CalcBegin, TDateTime CalcEnd);
+    void ClearReport() { FReport.clear(); }
+    // The report index of the first entry with that base id, -1 when none.
+    int32_t GetReportNdxById(int32_t ID) const;
+    int32_t ReportNdxByName(const QString& Text) const;
+    TKVReportColl& Report() { return FReport; }
+    TReportTreeView& ReportTV() { return FReportTV; }
+    std::function<void()> onReportsUpdated;
+
+    // --- change flags --------------------------------------------------------------
+    // Also true while edits made before the last calculation are still unsaved.
+    bool DataChanged() const;
+    bool GraphicalChanged() const;
+    bool CalcDataChanged() const;
+    bool UpdateTimeseries() const;
+    // The project was saved (or its changes dealt with): nothing counts as unsaved.
+    void ResetDataChanged();
+    void ResetGraphicalChanged();
+    void ResetUpdateTimeseries();
+    void ResetNameSymbolError();
+    void ResetCalcDataChanged();
+    void ResetModifiedInAlternative();
+    void ClearWarningList();
+    void BackupDataChanged();
+    void RestoreDataChanged(const std::function<void(TKVBaseData*)>& Cb);
+    void ClearSingleData() { FRoot.Clear(); }
+
+    // --- status, error and warning lists ------------------------------------------
+    void CalcGetStatus();
+    void UpdateErrorInAlternatives();
+    void UpdateErrorListVisibility();
+    bool PopulateErrorlist();
+    bool PopulateWarningList();
+    void CheckForDublicateUniqueIDs(QStringList* ASl = nullptr);
+    QStringList& ErrorList() { return FErrorList; }
+    QStringList& WarningList() { return FWarningList; }
+
+    // Renames a node with the cleaned name; false when nothing was renamed.
+    // lCheckSameName has no effect.
+    bool SetName(TKVSubData* SD, const QString& lName, bool lStartEditAfter, bool lCheckSameName, bool lRenameOnly);
+
+    // --- traversals -----------------------------------------------------------------
+    void WeatherSymbolUpdateAnyWhere(uint32_t aOldUID, uint32_t aNewUID, const QString& aOldSymbol,
+                                     const QString& aNewSymbol);
+    void HandleConversionUnitChange(const QHash<QString, QStringList>& AOldConversionTypes);
+
+    // --- calculating ------------------------------------------------------------------
+    bool Calculate();
+    bool ReadyForCalculation(bool ADoCheckTimeSeries);
+    bool ReadyForCalculationCalc(bool ADoCheckTimeSeries);
+    bool CalculateQorn();
+    bool CalculateQornNew();
+    bool CalculateOPTI();
+    // The alternatives' side of showing a report: checks and calculates what the report
+    // needs and tells the caller whether to show it.
+    TShowReportOutcome ShowReport(const TReportCalcNeeds* F, bool FromNode = true);
+
+    TCalculationClass FCalculationClass;
+    bool FUpdateAutomatic = true;
+    bool FTempStopGetStatus = false;
+    bool FFullUpdateTimeseriesFlag = false;
+    bool ForceCalulation = false;
+    bool NewAlternativeAdded = false;
+    bool fCurrentlyShowingReport = false;
+
 private:
     TKVSubDataColl FRoot;
+    TKVReportColl FReport;
+    TReportTreeView FReportTV;
+    QStringList FErrorList;
+    QStringList FWarningList;
+    // Edits made before a calculation that the project has not saved yet.
+    bool FEditedBeforeCalculation = false;
+    bool FGraphicalEditedBeforeCalculation = false;
+    void CheckOneAlternative();
     int32_t FCalcDataChangedCount = 0;
     TReferenceRegistry FDataReferenceRegistry;
 };
@@ -81,8 +212,25 @@ public:
     int32_t Count() const { return int32_t(FItems.size()); }
     TKVMain* Items(int32_t Index) const { return FItems.at(size_t(Index)).get(); }
     TKVMain& Add();
+    // Removes and frees the alternative at Index.
+    void Delete(int32_t Index);
     void Clear();
     int32_t IndexOf(const TKVMain* Main) const;
+
+    // What the close-without-saving question reads.
+    bool DataChanged() const;
+    bool GraphicalChanged() const;
+    // The project save: every alternative counts as saved.
+    void ResetDataChanged();
+    void ResetCalcDataChanged();
+    void ResetGraphicalChanged();
+    void StopEditFormsAll();
+    void ClearData(bool deleteBackup);
+    void UpdateAndValidateGraphicalComponents();
+
+    uint32_t FLastBackupTick = 0;
+    int32_t FBackupLockFileHandle = 0;
+    QString FCurFilename;
 
 private:
     std::vector<std::unique_ptr<TKVMain>> FItems;
@@ -131,6 +279,96 @@ struct TDataTreeObservers {
     std::function<void(TDataNameChangeHook Hook, const QString& OldName, const QString& NewName)> DataNameChange;
 };
 TDataTreeObservers& DataTreeObservers();
+
+// How the economy and environment walks treat an item.
+enum class TPaymentKind { ptEconomyBase, ptPayment, ptPaymentGroup, ptEnvironment, ptEnvironmentGroup };
+
+// What the alternatives need of the settings object, the project identification,
+// the calculation-side objects, the auto-backup and the main window. Every member may
+// stay empty (headless runs, tests); the defaults are those of a new project without
+// modules. The project identification and settings members read the current
+// alternative's objects.
+struct TKVMainHooks {
+    // settings object
+    std::function<int32_t()> GetSelectedModule;     // 1, 2, 3, 5; -1 none
+    std::function<TByteSet()> GetSelectedSubModules;  // {4} with the network option
+    std::function<bool()> GetAutoCalc;
+    std::function<void(bool)> SetAutoCalc;
+    std::function<bool()> GetPVersionDifferSversion;
+    std::function<void(bool)> SetPVersionDifferSversion;
+    // project identification of the current alternative
+    std::function<bool()> MarketModuleSelected;
+    std::function<bool()> HasProjectID;
+    std::function<bool()> GetCalcDone;
+    std::function<void(bool)> SetCalcDone;
+    std::function<bool()> DoCalcOneYear;
+    std::function<bool()> CalcDoneOneYear;
+    std::function<int32_t()> GetOptimizationPeriodLength;
+    std::function<void(int32_t)> SetOptimizationPeriodLength;
+    // the calculation-side objects of the current alternative
+    std::function<void()> UpdateInternalData;     // the register refreshes (0, 0)
+    std::function<void()> UpdatePowercurves;
+    std::function<void()> SetupStatusEvaluators;  // the formula checks of the status walk
+    std::function<void()> FreeStatusEvaluators;
+    std::function<void()> SetupCheckEvaluators;   // the readiness check's; may raise
+    std::function<void()> FreeCheckEvaluators;
+    // providers, weather, full time-series update and demand collation before a run
+    std::function<void()> PrepareCalculation;
+    // OPTI: remembers/sets back the external conditions' calculation period and tells
+    // the number of years calculated
+    std::function<void()> SaveCalcPeriod;
+    std::function<void()> RestoreCalcPeriod;
+    std::function<int32_t()> YearsInCalculation;
+    std::function<void()> ClearOptiChangeFlags;  // project id and ext. cond. flags
+    std::function<void()> OptiNeedsFullUpdate;   // LastCalculatiedInOptiStr, CalcDone, full update
+    std::function<bool()> VersionConversionInprogress;
+    std::function<bool()> VersionConversionInprogressDoNotRunCalcstatus;
+    // The payment kind of an economy or environment item; without it, items with
+    // children are groups and the others payments.
+    std::function<TPaymentKind(const TKVBaseData*)> PaymentKind;
+    // auto-backup
+    std::function<void(bool Forced)> Backup;
+    std::function<void()> CloseBackup;  // lock closed, backup files deleted
+    // main window
+    std::function<void()> SetMainCaption;
+    std::function<void()> Refreshdata;
+    std::function<void(bool)> ShowErrorList;
+    std::function<void()> UpdateErrButton;
+    std::function<void(bool)> SetErrButtonVisible;
+    std::function<bool()> MainFormVisible;
+    std::function<void()> RedrawMainForm;
+    std::function<void(const QString&)> ShowMessage;
+    std::function<void(const QString&)> ShowErrorDialog;
+    std::function<void(bool Busy)> SetBusyCursor;
+    std::function<bool()> ForceCalculation;
+    std::function<bool()> ProjectClosing;
+    std::function<bool()> TradingIsMainApplication;
+    std::function<void()> KmarktCalculationCancelled;
+    std::function<void(TKVMain&)> StopEditForms;
+    std::function<void(TKVMain&)> UpdateGraphical;  // diagram rebuild of one alternative
+    std::function<QString()> SolverName;
+    // The main window's name check of a rename (true: the name may be used).
+    std::function<bool(const QString& Name, TKVSubData* SD, bool)> TestNameOK;
+    // The data form of the node's form class shows the node.
+    std::function<void(TKVSubData* SD)> EditNodeInForm;
+};
+TKVMainHooks& KVMainHooks();
+
+// The class that new alternatives calculate with (a run that does nothing and
+// succeeds until the calculation run is registered).
+void SetDefaultCalculationClass(TCalculationClass Value);
+TCalculationClass DefaultCalculationClass();
+
+// Progress of the status walk over root Index of Count roots, for alternative Alt of
+// AltCount: the percentage to show, -1 for none. Copes with more than 90 alternatives.
+int32_t CalcGetStatusProgress(int32_t Alt, int32_t AltCount, int32_t Index, int32_t Count, int32_t Quantity);
+
+// The category items of the reference get new unique ids, copied to the same
+// positions in the other alternatives (the version conversion needs it).
+void RenewRootUniqueIDs();
+
+// "name (solver)", the status caption of a calculation.
+QString getStatusMsgCaption(const QString& Name);
 
 // The item types of other subsystems that the tree's rules name.
 inline constexpr const char* ReferenceAlternativeName = "Reference";

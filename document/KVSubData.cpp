@@ -1,5 +1,6 @@
 #include "document/KVSubData.h"
 
+#include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
 
@@ -64,9 +65,13 @@ struct TRegisterEntry {
     QString FormClass, DataClass;
     int32_t BaseID;
 };
-// The form/data register's answers by data type (filled by the register once it exists).
+// The form/data register's answers by data type; the item classes of the kinds serve
+// while no data form of the kind is registered.
 TRegisterEntry RegisterFor(TKVDataType t)
 {
+    const TFormDataRegister& reg = FormDataRegister();
+    if (reg.GetBaseIDByDataType(t) != -1 || !reg.GetFormClassNameByDataType(t).isEmpty())
+        return {reg.GetFormClassNameByDataType(t), reg.GetDataClassNameByDataType(t), reg.GetBaseIDByDataType(t)};
     static const char* const dataClasses[] = {"TProjectIDData", "TExtCond", "TPriorityPeriods", "TFuels",
                                               "THeatDemand",    "TElecDemand", "TEnergyPlant", "TControlData",
                                               "TEconomyData"};
@@ -501,6 +506,15 @@ int32_t TKVSubDataColl::IndexOf(const TKVSubData* Node) const
     for (int32_t i = 0; i < Count(); ++i)
         if (&Items(i) == Node) return i;
     return -1;
+}
+
+void TKVSubDataColl::Move(int32_t CurIndex, int32_t NewIndex)
+{
+    const int32_t n = Count();
+    if (CurIndex < 0 || CurIndex >= n || NewIndex < 0 || NewIndex >= n || CurIndex == NewIndex) return;
+    auto item = std::move(FItems[size_t(CurIndex)]);
+    FItems.erase(FItems.begin() + CurIndex);
+    FItems.insert(FItems.begin() + NewIndex, std::move(item));
 }
 
 void TKVSubDataColl::Assign(const TPersistent& Source)

@@ -11,6 +11,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -78,6 +79,33 @@ public:
     bool HasEditableData();
     bool IsVisible() const { return FBaseData && FBaseData->IsVisible(); }
     bool NotLevel0() const;
+
+    // --- change flags and status over the subtree -------------------------------
+    bool IsDataChanged() const;
+    bool IsCalcDataChanged() const;
+    bool IsUpdateTimeseries() const;
+    bool IsGraphicalChanged() const;
+    void SetGraphicalChangedAll(bool Value);
+    void ResetDataChanged();
+    void ResetCalcDataChanged();
+    void ResetGraphicalChanged();
+    void ResetUpdateTimeseries();
+    void ResetModifiedInAlternative();
+    void SetModifiedInAlternativeAll(bool Value);
+    void ResetNameSymbolError();
+    void ClearGraphical();
+    void ClearWarningList();
+    void BackupDataChanged();
+    // Cb sees exactly the items changed since BackupDataChanged.
+    void RestoreDataChanged(const std::function<void(TKVBaseData*)>& Cb);
+    // 2 no error, 3 an error in the item or below; validates the whole subtree.
+    int32_t GetStatus();
+    // Appends the item's error (warning) lines to the current alternative's list.
+    void PopulateErrorlist();
+    void ClearErrorlist() {}
+    void PopulateWarningList();
+    // The walk of the readiness check below this node.
+    bool ReadyForCalculationCalc(bool ADoCheckTimeSeries);
     void GetDeprecatedDataPropertyNames(QStringList& SL) override;
     void ForceSyncronization() {}
 
@@ -106,6 +134,8 @@ public:
     TKVSubData* GetOwner() const { return FOwner; }
     TKVSubData& GetItems(int32_t Inx) { return Items(Inx); }
     int32_t IndexOf(const TKVSubData* Node) const;
+    // Moves the node at CurIndex to NewIndex (the others keep their order).
+    void Move(int32_t CurIndex, int32_t NewIndex);
     void Assign(const TPersistent& Source) override;
     void GetDeprecatedDataPropertyNames(QStringList& SL) override;
 

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
   python3 python3-scipy python3-dateutil zip unzip fpc
+  # GNU units checks the unit table; xmllint checks XML read and written
+  units libxml2-utils
   # flock(1) holds lock files from outside; dbus-daemon gives tests a private session bus
   util-linux dbus-daemon
   # the HTTPS tests run a local openssl s_server with a throw-away certificate

@@ -1,0 +1,175 @@
+// Change flags, status and error/warning collection over a node's subtree.
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+
+namespace kx {
+
+namespace {
+template <class F>
+bool AnyChild(const TKVSubData& n, F&& f)
+{
+    const TKVSubDataColl& c = n.SubData();
+    for (int32_t i = 0; i < c.Count(); ++i)
+        if (f(const_cast<TKVSubDataColl&>(c).Items(i))) return true;
+    return false;
+}
+template <class F>
+void EachChild(TKVSubData& n, F&& f)
+{
+    TKVSubDataColl& c = n.SubData();
+    for (int32_t i = 0; i < c.Count(); ++i) f(c.Items(i));
+}
+}  // namespace
+
+bool TKVSubData::IsDataChanged() const
+{
+    return DataChanged || (FBaseData && FBaseData->GetChanged()) ||
+           AnyChild(*this, [](TKVSubData& c) { return c.IsDataChanged(); });
+}
+
+bool TKVSubData::IsCalcDataChanged() const
+{
+    return CalcDataChanged || (FBaseData && FBaseData->GetCalcChanged()) ||
+           AnyChild(*this, [](TKVSubData& c) { return c.IsCalcDataChanged(); });
+}
+
+bool TKVSubData::IsUpdateTimeseries() const
+{
+    return UpdateTimeseries || (FBaseData && FBaseData->GetUpdateTimeseries()) ||
+           AnyChild(*this, [](TKVSubData& c) { return c.IsUpdateTimeseries(); });
+}
+
+bool TKVSubData::IsGraphicalChanged() const
+{
+    return (FBaseData && FBaseData->GetGraphicalChanged()) ||
+           AnyChild(*this, [](TKVSubData& c) { return c.IsGraphicalChanged(); });
+}
+
+void TKVSubData::SetGraphicalChangedAll(bool Value)
+{
+    if (FBaseData) FBaseData->SetGraphicalChanged(Value);
+    EachChild(*this, [&](TKVSubData& c) { c.SetGraphicalChangedAll(Value); });
+}
+
+void TKVSubData::ResetDataChanged()
+{
+    DataChanged = false;
+    if (FBaseData) {
+        FBaseData->SetChanged(false);
+        FBaseData->SetGraphicalChanged(false);
+    }
+    EachChild(*this, [](TKVSubData& c) { c.ResetDataChanged(); });
+}
+
+void TKVSubData::ResetCalcDataChanged()
+{
+    if (FBaseData) FBaseData->SetCalcChanged(false);
+    EachChild(*this, [](TKVSubData& c) { c.ResetCalcDataChanged(); });
+}
+
+void TKVSubData::ResetGraphicalChanged()
+{
+    if (FBaseData) FBaseData->SetGraphicalChanged(false);
+    EachChild(*this, [](TKVSubData& c) { c.ResetGraphicalChanged(); });
+}
+
+void TKVSubData::ResetUpdateTimeseries()
+{
+    UpdateTimeseries = false;
+    if (FBaseData) FBaseData->SetUpdateTimeseries(false);
+    EachChild(*this, [](TKVSubData& c) { c.ResetUpdateTimeseries(); });
+}
+
+void TKVSubData::ResetModifiedInAlternative() { SetModifiedInAlternativeAll(false); }
+
+void TKVSubData::SetModifiedInAlternativeAll(bool Value)
+{
+    if (FBaseData) FBaseData->SetModifiedInAlternative(Value);
+    EachChild(*this, [&](TKVSubData& c) { c.SetModifiedInAlternativeAll(Value); });
+}
+
+void TKVSubData::ResetNameSymbolError()
+{
+    if (FBaseData) FBaseData->NameOrSymbolError.clear();
+    EachChild(*this, [](TKVSubData& c) { c.ResetNameSymbolError(); });
+}
+
+void TKVSubData::ClearGraphical()
+{
+    if (FBaseData) FBaseData->ClearGraphical();
+    EachChild(*this, [](TKVSubData& c) { c.ClearGraphical(); });
+}
+
+void TKVSubData::ClearWarningList()
+{
+    if (FBaseData && !FBaseData->WarningList().isEmpty()) FBaseData->ClearWarnings();
+    EachChild(*this, [](TKVSubData& c) { c.ClearWarningList(); });
+}
+
+void TKVSubData::BackupDataChanged()
+{
+    if (FBaseData) {
+        FBaseData->BackupChanged = FBaseData->GetChanged();
+        FBaseData->SetChanged(false);
+    }
+    EachChild(*this, [](TKVSubData& c) { c.BackupDataChanged(); });
+}
+
+void TKVSubData::RestoreDataChanged(const std::function<void(TKVBaseData*)>& Cb)
+{
+    if (FBaseData) {
+        const bool changed = FBaseData->GetChanged();
+        if (changed && Cb) Cb(FBaseData.get());
+        FBaseData->SetChanged(FBaseData->BackupChanged || changed);
+    }
+    EachChild(*this, [&](TKVSubData& c) { c.RestoreDataChanged(Cb); });
+}
+
+// Each child's status is computed once: it does not change between the reads.
+int32_t TKVSubData::GetStatus()
+{
+    int32_t result = 2;
+    TKVSubDataColl& c = *FSubData;
+    for (int32_t i = 0; i < c.Count(); ++i) {
+        TKVSubData& child = c.Items(i);
+        const int32_t s = child.GetStatus();
+        if (s == 3) {
+            if (FBaseData) FBaseData->ErrorList().clear();
+            child.StatusVal = 3;
+            result = 3;
+        } else if (s == 2) {
+            child.StatusVal = 2;
+        }
+    }
+    if (FBaseData) {
+        FBaseData->ErrorList().clear();
+        if (FBaseData->GetStatus() == stError) result = 3;
+        FBaseData->StatusVal = result;
+    }
+    return result;
+}
+
+void TKVSubData::PopulateErrorlist()
+{
+    TKVMain* m = CurrentKVMain();
+    if (m && FBaseData && !FBaseData->ErrorList().isEmpty()) m->ErrorList().append(FBaseData->ErrorList());
+    EachChild(*this, [](TKVSubData& c) { c.PopulateErrorlist(); });
+}
+
+void TKVSubData::PopulateWarningList()
+{
+    TKVMain* m = CurrentKVMain();
+    if (m && FBaseData) m->WarningList().append(FBaseData->WarningList());
+    EachChild(*this, [](TKVSubData& c) { c.PopulateWarningList(); });
+}
+
+bool TKVSubData::ReadyForCalculationCalc(bool ADoCheckTimeSeries)
+{
+    if (FBaseData && FBaseData->GetStatus() != stOk) return false;
+    TKVSubDataColl& c = *FSubData;
+    for (int32_t i = 0; i < c.Count(); ++i)
+        if (!c.Items(i).ReadyForCalculationCalc(ADoCheckTimeSeries)) return false;
+    return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,54 @@
+// The project's meta information as far as the project identification stores and
+// fills it: the data record, the descriptive keys streamed inside the item, and the
+// tag and static lists. The JSON entry of the project container builds on this.
+#pragma once
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/stream/TypInfo.h"
+
+#include <QtCore/QStringList>
+
+#include <cstdint>
+
+namespace kx {
+
+struct TProjMetaInformationData {
+    QString MetaVersion = QStringLiteral("1.1.1");
+    QString ShortDesc, LongDesc;
+    bool IsOnlineSample = false;
+    QString OnlinePath, DownloadURL, Filename, MainModule;
+    bool RegionsModule = false, CompareModule = false, MarketsModule = false, OptimizeModule = false;
+    QString SolverName;
+    QStringList EnergyTypes, StorageTypes, TransmissionTypes, EnergyConversionUnits, DemandTypes;
+    bool HydraulicTransmissions = false, FixedPeriods = false, StartUp = false, FuelProduction = false,
+         GermanCHPLaw = false;
+    int32_t NumOfSites = 0, NumOfAlternatives = 0, NumOfYears = 0;
+    QString PlanningPeriodStr;
+    TDateTime StartPlanPeriod = 0, EndPlanPeriod = 0;
+    int32_t CalculationStep = 0;
+    QString OptimisationPeriod;
+    bool StorageTransfer = false;
+    QString MeassuringUnits, SaveVersion;
+    TDateTime SaveDate = 0;
+    QString Language;
+    int32_t Solver = 0;
+    int32_t ExtSolverHandle = 0;
+    bool UsesMILP = false;
+};
+
+class TProjMetaInformation : public TPersistent {
+    KX_STREAMED_CLASS(TProjMetaInformation)
+public:
+    TProjMetaInformationData Data;
+    QStringList Tags, Statics;
+
+protected:
+    void AssignTo(TPersistent& Dest) const override;
+};
+
+// Regenerates the tag and static lists from a record (the meta-information text
+// generators of the main window; empty until they are installed).
+extern std::function<void(const TProjMetaInformationData&, QStringList& Tags, QStringList& Statics)>
+    OnGenerateProjMetaTexts;
+
+}  // namespace kx
