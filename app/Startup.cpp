@@ -21,6 +21,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "timeseries/ExtCondData.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -143,10 +144,18 @@ void TStartup::RegisterFormula()
     FUnits.Add(QStringLiteral("KVCTimeValue"), {});
 }
 
+void TStartup::RegisterTimeseries()
+{
+    // Stream classes of the external conditions: items, groups, index, cycle.
+    RegisterExtCondClasses();
+    FUnits.Add(QStringLiteral("ExtCondData"), {});
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
     RegisterFormula();
+    RegisterTimeseries();
 }
 
 int TStartup::Run()

@@ -49,6 +49,7 @@ public:
 private:
     void RegisterFoundation();
     void RegisterFormula();
+    void RegisterTimeseries();
 
     TEventSink FSink;
     TUnitList FUnits;

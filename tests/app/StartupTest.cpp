@@ -20,9 +20,11 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         EXPECT_EQ(startup.Units().Names(),
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
-                               "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue"}));
+                               "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue",
+                               "ExtCondData"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
         ASSERT_NE(QELVerRegOrNil(), nullptr);

@@ -1,0 +1,337 @@
+#include "timeseries/TimeSeriesImport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kx;
+
+namespace {
+
+// The user's locale is fixed: month-first with "/" and "." as decimal mark.
+class TimeSeriesImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = FormatSettings();
+        SetFormatSettings(TFormatSettings::EnUS());
+        r.OnMessage = [this](const QString& m) { messages << m; };
+    }
+    void TearDown() override { SetFormatSettings(saved); }
+
+    void ReadRows(const QString& text)
+    {
+        r.SetText(text);
+        r.ReadHeaderLines();
+        r.ReadDataRows(true);
+    }
+    QStringList At(TDateTime t) const
+    {
+        const auto it = r.TimeSeriesFormats.find(t);
+        return it == r.TimeSeriesFormats.end() ? QStringList{"<none>"} : it->second;
+    }
+
+    TFormatSettings saved;
+    TTimeSeriesImportReader r;
+    QStringList messages;
+};
+
+const TDateTime Jan1 = EncodeDate(2020, 1, 1);
+TDateTime H(int hour, int minute = 0) { return EncodeDateTime(2020, 1, 1, hour, minute, 0, 0); }
+
+TEST_F(TimeSeriesImport, LinesOfTheText)
+{
+    r.SetText("a\r\nb\nc\rd\r\n");
+    EXPECT_EQ(r.SL, (QStringList{"a", "b", "c", "d"}));
+    r.SetText("a\n\nb");
+    EXPECT_EQ(r.SL, (QStringList{"a", "", "b"}));
+    r.SetText("");
+    EXPECT_TRUE(r.SL.isEmpty());
+}
+
+TEST_F(TimeSeriesImport, HeaderLineAndTwoRowsWithTheInitialSetup)
+{
+    ReadRows("Time;Value\n01-01-2020 00:00;1.5\n01-01-2020 01:00;2");
+    EXPECT_EQ(r.metaLineCount, 0);
+    ASSERT_EQ(r.MetaDataArr.size(), 1u);
+    EXPECT_EQ(r.MetaDataArr[0], (QStringList{"Time", "Value"}));
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 2u);
+    EXPECT_EQ(At(H(0)), QStringList{"1.5"});
+    EXPECT_EQ(At(H(1)), QStringList{"2"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(r.HasDateLine());
+}
+
+TEST_F(TimeSeriesImport, HeaderSearch)
+{
+    r.SetText("Site A\nTime;Heat;Power\n\n01-01-2020 00:00;1;2");
+    EXPECT_EQ(r.ReadHeaderLines(), 4);  // widest header line + 1
+    EXPECT_EQ(r.metaLineCount, 1);      // the empty line examined last does not count
+    ASSERT_EQ(r.MetaDataArr.size(), 2u);
+    EXPECT_EQ(r.MetaDataArr[1], (QStringList{"Time", "Heat", "Power"}));
+
+    r.SetText("\n01-01-2020 00:00;1");  // no header: the leading empty line is the one entry
+    r.ReadHeaderLines();
+    EXPECT_EQ(r.metaLineCount, 0);
+    ASSERT_EQ(r.MetaDataArr.size(), 1u);
+    EXPECT_TRUE(r.MetaDataArr[0].isEmpty());
+
+    // A dated line with an unreadable value is not a data line.
+    r.SetText("01-01-2020 00:00;x\n01-01-2020 01:00;1");
+    r.ReadHeaderLines();
+    EXPECT_EQ(r.metaLineCount, 0);
+    r.SetText("x\ny\nz\n01-01-2020 00:00;1");
+    r.maxRecordCount = 1;  // the search gives up after the preview limit
+    r.ReadHeaderLines();
+    EXPECT_EQ(r.metaLineCount, 2);
+
+    r.SetText("no;dates\nhere");
+    EXPECT_FALSE(r.HasDateLine());
+}
+
+TEST_F(TimeSeriesImport, SeparateDateAndTime)
+{
+    r.Setup.SeparateDateTime = true;
+    ReadRows("01-01-2020;00:30;5");
+    EXPECT_EQ(At(H(0, 30)), QStringList{"5"});
+    EXPECT_TRUE(messages.isEmpty());
+
+    r.TimeSeriesFormats.clear();
+    r.Setup.SeparateDateTime = false;
+    ReadRows("01-01-2020;00:30;5");
+    EXPECT_EQ(At(Jan1), QStringList{"5"});
+    EXPECT_EQ(messages, QStringList{"Error passing value(s) of type: 00:30"});
+}
+
+TEST_F(TimeSeriesImport, BlankValues)
+{
+    ReadRows("01-01-2020 01:00;;7\n01-01-2020 02:00;8;");
+    EXPECT_EQ(At(H(1)), (QStringList{"0", "7"}));
+    EXPECT_EQ(At(H(2)), (QStringList{"8", "0"}));  // a separator at the end gives an empty last value
+    EXPECT_FALSE(r.hasMissingData);
+    EXPECT_TRUE(messages.isEmpty());
+
+    r.TimeSeriesFormats.clear();
+    r.Setup.BlankToZero = false;
+    ReadRows("01-01-2020 01:00;;7\n01-01-2020 02:00;8;");
+    EXPECT_EQ(At(H(1)), (QStringList{"", "7"}));
+    EXPECT_EQ(At(H(2)), (QStringList{"8", ""}));
+    EXPECT_TRUE(r.hasMissingData);
+    EXPECT_EQ(messages, QStringList{"Blank values were detected while reading data, note these may cause errors in "
+                                    "data seperations"});
+
+    // After the import is confirmed the notice is not repeated.
+    messages.clear();
+    r.TimeSeriesFormats.clear();
+    r.ImportClicked = true;
+    ReadRows("01-01-2020 01:00;;7");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(TimeSeriesImport, DuplicatesAndUnreadableRows)
+{
+    ReadRows("Heat\nTime;Value\n01-01-2020 00:00;1\n01-01-2020 00:00;2\nnot a date;3\n01-01-2020 01:00;x\n"
+             "01-01-2020 02:00");
+    EXPECT_EQ(r.metaLineCount, 1);
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 1u);  // the row of only unreadable values is left out
+    EXPECT_EQ(At(H(0)), QStringList{"1"});      // the first row of a time wins
+    EXPECT_EQ(messages, (QStringList{"Detected duplicate(s) date at 2, didn't include",
+                                     "Error passing value(s) of type: x"}));
+}
+
+TEST_F(TimeSeriesImport, PreviewReadsUpToTheLimit)
+{
+    QString text;
+    for (int h = 0; h < 10; ++h) text += QString("01-01-2020 %1:00;%2\n").arg(h).arg(h);
+    r.SetText(text);
+    r.maxRecordCount = 3;
+    r.ReadHeaderLines();
+    std::vector<std::pair<int, int>> progress;
+    r.OnProgress = [&](int pos, int max) { progress.emplace_back(pos, max); };
+    r.ReadDataRows(false);
+    EXPECT_EQ(r.TimeSeriesFormats.size(), 4u);  // lines 0 to 3
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_pair(0, 9));
+    r.ReadDataRows(true);
+    EXPECT_EQ(r.TimeSeriesFormats.size(), 10u);
+}
+
+TEST_F(TimeSeriesImport, NumbersUnderTheSetupsDecimalSeparator)
+{
+    r.Setup.DecimalSeparator = ",";
+    r.Setup.DateSeparator = ".";
+    ReadRows("01.01.2020 00:00;1,5;-2;1e3;1.5;1 000");
+    EXPECT_EQ(At(H(0)), (QStringList{"1,5", "-2", "1e3"}));  // kept as written
+    EXPECT_EQ(messages, QStringList{"Error passing value(s) of type: 1 000"});
+}
+
+TEST_F(TimeSeriesImport, DateOrdersOfTheSetup)
+{
+    struct Case {
+        int order;
+        const char* format;
+        const char* text;
+    };
+    // Every text means 3 January 2020 14:30 in its order.
+    const Case cases[] = {{0, "dd.mm.yyyy", "03.01.2020 14:30"}, {1, "mm.dd.yyyy", "01.03.2020 14:30"},
+                          {2, "dd.yyyy.mm", "03.2020.01 14:30"}, {3, "mm.yyyy.dd", "01.2020.03 14:30"},
+                          {4, "yyyy.dd.mm", "2020.03.01 14:30"}, {5, "yyyy.mm.dd", "2020.01.03 14:30"}};
+    r.Setup.DateSeparator = ".";
+    r.Setup.TimeSeparator = ":";
+    for (const Case& c : cases) {
+        r.Setup.DateOrderIndex = c.order;
+        const TFormatSettings fs = r.GetFormatSettings();
+        EXPECT_EQ(fs.ShortDateFormat, c.format);
+        EXPECT_EQ(fs.ShortTimeFormat, "hh:nn");
+        EXPECT_EQ(fs.DateSeparator, QChar('.'));
+        EXPECT_EQ(fs.ThousandSeparator, FormatSettings().ThousandSeparator);  // the rest stays the locale's
+        TDateTime t = 0;
+        ASSERT_TRUE(r.ReadDateTime(c.text, t, fs)) << c.text;
+        EXPECT_EQ(t, EncodeDateTime(2020, 1, 3, 14, 30, 0, 0)) << c.text;
+    }
+    // Other time separators and seconds.
+    r.Setup.DateOrderIndex = 0;
+    r.Setup.TimeSeparator = ".";
+    TDateTime t = 0;
+    ASSERT_TRUE(r.ReadDateTime("03.01.2020 14.30.15", t, r.GetFormatSettings()));
+    EXPECT_EQ(t, EncodeDateTime(2020, 1, 3, 14, 30, 15, 0));
+    EXPECT_FALSE(r.ReadDateTime("03/01/2020", t, r.GetFormatSettings()));
+}
+
+TEST_F(TimeSeriesImport, FieldSeparators)
+{
+    const std::pair<const char*, QChar> cases[] = {{";", ';'}, {",", ','},  {".", '.'},
+                                                   {"-", '-'}, {"TAB", '\t'}, {"SPACE", ' '}};
+    for (const auto& [text, c] : cases) {
+        r.Setup.FieldSeparator = text;
+        EXPECT_EQ(r.FieldSeparator(), c) << text;
+    }
+    r.Setup.FieldSeparator = "TAB";
+    EXPECT_EQ(r.SplitLine("a\t\tb\t", true), (QStringList{"a", "", "b", ""}));
+    EXPECT_TRUE(r.SplitLine("", true).isEmpty());
+    r.Setup.SeparateDateTime = true;
+    EXPECT_EQ(r.SplitLine("d\tt\tv", true), (QStringList{"d t", "v"}));
+    EXPECT_EQ(r.SplitLine("d\tt\tv", false), (QStringList{"d", "t", "v"}));
+    EXPECT_EQ(r.SplitLine("d", true), QStringList{"d"});
+}
+
+// ---- one day per row ------------------------------------------------------------------
+
+QString DayRow(const QString& date, int count, const QString& sep = ";", int first = 1)
+{
+    QStringList l{date};
+    for (int i = 0; i < count; ++i) l << QString::number(first + i);
+    return l.join(sep);
+}
+
+TEST_F(TimeSeriesImport, MatrixOfWholeNumbers)
+{
+    r.SetText(DayRow("1/1/2020", 24) + "\n" + DayRow("1/2/2020", 24, ";", 100));
+    r.ReadMatrixRows();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 48u);
+    EXPECT_EQ(At(H(0)), QStringList{"1"});
+    EXPECT_EQ(At(H(23)), QStringList{"24"});
+    EXPECT_EQ(At(EncodeDate(2020, 1, 2)), QStringList{"100"});
+    EXPECT_EQ(r.TimeSeriesFormats.rbegin()->first, EncodeDateTime(2020, 1, 2, 23, 0, 0, 0));
+}
+
+TEST_F(TimeSeriesImport, MatrixKeepsSignsAndDecimals)
+{
+    // Values with signs, decimal marks and exponents, which a split on "." and
+    // "-" would tear apart ("-5" read as 5, "1.5" as two values).
+    struct Case {
+        const char* decimal;
+        const char* field;
+        const char* sep;
+        const char* value;  // as stored, in the set-up's decimal mark
+    };
+    const Case cases[] = {{".", "-5", ";", "-5"},       {".", "1.5", ";", "1.5"},      {".", "-0.25", "TAB", "-0.25"},
+                          {".", "2.5e-3", ";", "0.0025"}, {".", "+7", ";", "7"},       {",", "1,5", ";", "1,5"},
+                          {",", "-1,5", ";", "-1,5"},   {",", "1.5", ";", "1,5"},      {".", "1.5", ",", "1.5"},
+                          {".", " 3 ", ";", "3"}};
+    for (const Case& c : cases) {
+        r.TimeSeriesFormats.clear();
+        messages.clear();
+        r.Setup.DecimalSeparator = c.decimal;
+        r.Setup.FieldSeparator = c.sep;
+        const QString sep = QString(c.sep) == "TAB" ? "\t" : c.sep;
+        QStringList l{"1/1/2020", c.field};
+        for (int i = 1; i < 24; ++i) l << QString::number(i);
+        r.SetText(l.join(sep));
+        r.ReadMatrixRows();
+        ASSERT_EQ(r.TimeSeriesFormats.size(), 24u) << c.field << " " << messages.join('|').toStdString();
+        EXPECT_EQ(At(H(0)), QStringList{c.value}) << c.field;
+        EXPECT_EQ(At(H(1)), QStringList{"1"});
+    }
+}
+
+TEST_F(TimeSeriesImport, MatrixStepsOf30And15Minutes)
+{
+    r.SetText(DayRow("1/1/2020", 48));
+    r.ReadMatrixRows();
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 48u);
+    EXPECT_EQ(At(H(0, 30)), QStringList{"2"});
+    EXPECT_EQ(r.TimeSeriesFormats.rbegin()->first, H(23, 30));
+
+    r.TimeSeriesFormats.clear();
+    // Runs of separators count as one; a time after the date starts the day there.
+    r.SetText(";" + DayRow("1/1/2020", 96, ";;"));
+    r.ReadMatrixRows();
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 96u) << messages.join('|').toStdString();
+    EXPECT_EQ(At(H(0, 15)), QStringList{"2"});
+    EXPECT_EQ(r.TimeSeriesFormats.rbegin()->first, H(23, 45));  // exactly, no drift
+}
+
+TEST_F(TimeSeriesImport, MatrixFailuresReadNothing)
+{
+    struct Case {
+        QString text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {DayRow("1/1/2020", 25), "Invalid number of values in row 1: 25 found, expected 24, 48 or 96."},
+        {DayRow("1/1/2020", 23), "Invalid number of values in row 1: 23 found, expected 24, 48 or 96."},
+        {DayRow("1/1/2020", 24) + "\n" + DayRow("1/2/2020", 23),
+         "Invalid numeric value in row 2, column 25: \"\". Please ensure it is a valid number."},
+        {DayRow("1/1/2020", 24) + "\n" + DayRow("1/2/2020", 2) + ";x;" + DayRow("", 21).mid(1),
+         "Invalid numeric value in row 2, column 4: \"x\". Please ensure it is a valid number."},
+        {DayRow("1/1/2020", 24) + "\n\n" + DayRow("1/3/2020", 24),
+         "Invalid date format in row 2. Expected format: M/d/yyyy. Error: '' is not a valid date and time"},
+        {DayRow("1/1/2020", 24) + "\n" + DayRow("13/1/2020", 24),
+         "Invalid date format in row 2. Expected format: M/d/yyyy. Error: '13/1/2020' is not a valid date and time"},
+    };
+    for (const Case& c : cases) {
+        r.TimeSeriesFormats.clear();
+        messages.clear();
+        r.SetText(c.text);
+        r.ReadMatrixRows();
+        EXPECT_TRUE(r.TimeSeriesFormats.empty()) << c.message;
+        EXPECT_EQ(messages, QStringList{c.message});
+    }
+}
+
+TEST_F(TimeSeriesImport, MatrixLongerRowsAndRepeatedDays)
+{
+    r.SetText(DayRow("1/1/2020", 24) + "\n" + DayRow("1/1/2020", 26, ";", 50) + "\n" + DayRow("1/2/2020", 24));
+    r.ReadMatrixRows();
+    EXPECT_EQ(r.TimeSeriesFormats.size(), 48u);   // surplus words unread
+    EXPECT_EQ(At(H(0)), QStringList{"1"});        // the repeated day keeps its first values
+    EXPECT_EQ(messages, QStringList{"Detected duplicate(s) date at 2, didn't include"});
+}
+
+TEST_F(TimeSeriesImport, CompareImportTimes)
+{
+    const std::tuple<double, double, int32_t> cases[] = {
+        {Jan1, Jan1, 0},
+        {Jan1 + 0.00004, Jan1, 0},            // 3.5 s apart
+        {Jan1 + 0.00006, Jan1, 1},
+        {0.00025, 0.0, 2},                    // a half (as near as a double gets) rounds to even
+        {Jan1, Jan1 + 1.0 / 24, -417},
+        {EncodeDate(9999, 12, 31), EncodeDate(1, 1, 1), 2147483647},  // beyond 32 bits the sign is kept
+        {EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31), -2147483647 - 1},
+    };
+    for (const auto& [a, b, expected] : cases) EXPECT_EQ(TTimeSeriesImportReader::CompareImportTimes(a, b), expected);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The reading rules of the time-series import: a text (clipboard lines or a
+// ".txt"/".csv" file) read under the user's data set-up into dated entries,
+// each a time with the texts of its values. The import window owns one reader,
+// fills its set-up from its boxes and shows its messages.
+#pragma once
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "timeseries/TimeSeriesSettings.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace kx {
+
+class TTimeSeriesImportReader {
+public:
+    // Plain message boxes of the window; without a handler they are dropped.
+    std::function<void(const QString&)> OnMessage;
+    // Progress of the dated-row reading: position and maximum.
+    std::function<void(int32_t, int32_t)> OnProgress;
+
+    TTSImportDataSetup Setup;
+    bool isMatrix = false;
+    int32_t maxRecordCount = 100;
+    bool ImportClicked = false;
+
+    // The text's lines (CR LF, LF or CR; a final line break adds no line).
+    void SetText(const QString& Text);
+    QStringList SL;
+
+    std::vector<QStringList> MetaDataArr;
+    int32_t metaLineCount = 0;
+    // Keys are compared exactly; the map keeps them ascending.
+    std::map<TDateTime, QStringList> TimeSeriesFormats;
+    bool hasMissingData = false;
+
+    // The user's locale with the set-up's separators and date order.
+    TFormatSettings GetFormatSettings() const;
+    QChar FieldSeparator() const;
+    bool HasDateLine() const;
+    int32_t ReadHeaderLines();
+    void ReadDataRows(bool whole);
+    void ReadMatrixRows();
+    // Round((a - b) * 10000), halves to even, kept within the integer range:
+    // times closer than half a ten-thousandth of a day compare equal.
+    static int32_t CompareImportTimes(TDateTime a, TDateTime b);
+
+    // A line split into fields (every separator counts; an empty line has no
+    // field), date and time joined when they stand in separate fields.
+    QStringList SplitLine(const QString& Line, bool JoinDateTime) const;
+    // A date-time text in the set-up's order and separators.
+    bool ReadDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& FS) const;
+    // A number of the matrix layout: an optional sign, the decimal separator or
+    // "." as decimal mark, an optional exponent.
+    bool ReadMatrixNumber(const QString& Text, double& Value) const;
+
+private:
+    void Message(const QString& Text) const;
+};
+
+}  // namespace kx
