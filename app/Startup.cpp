@@ -4,6 +4,7 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "document/DocumentUnits.h"
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/KXVerRegDM.h"
@@ -144,6 +145,15 @@ void TStartup::RegisterFormula()
     FUnits.Add(QStringLiteral("KVCTimeValue"), {});
 }
 
+void TStartup::RegisterDocument()
+{
+    // Stream classes of the project document, the settings object, the project
+    // identification's data class and its calculation-side factory, and the wiring of
+    // the alternatives to them; before the first alternative exists.
+    RegisterDocumentUnits();
+    FUnits.Add(QStringLiteral("DocumentUnits"), [] { FinalizeDocumentUnits(); });
+}
+
 void TStartup::RegisterTimeseries()
 {
     // Stream classes of the external conditions: items, groups, index, cycle.
@@ -155,6 +165,7 @@ void TStartup::InitUnits()
 {
     RegisterFoundation();
     RegisterFormula();
+    RegisterDocument();
     RegisterTimeseries();
 }
 

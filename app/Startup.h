@@ -49,6 +49,7 @@ public:
 private:
     void RegisterFoundation();
     void RegisterFormula();
+    void RegisterDocument();
     void RegisterTimeseries();
 
     TEventSink FSink;
