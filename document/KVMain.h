@@ -68,6 +68,13 @@ enum class TShowReportOutcome {
                     // alternatives of a comparison where they needed it)
 };
 
+class TSettings;
+class TZipFile;
+class TKVMain;
+// Creates a new alternative, adds it to the project list and answers it (the main
+// window's; during a load it copies nothing into the new alternative).
+using TKVMainCreateAlternativeCB = std::function<TKVMain*(bool duringLoad, int32_t basedOnNdx)>;
+
 class TKVMain {
 public:
     TKVMain();
@@ -190,6 +197,11 @@ public:
     // needs and tells the caller whether to show it.
     TShowReportOutcome ShowReport(const TReportCalcNeeds* F, bool FromNode = true);
 
+    // --- files (ProjectFiles.cpp) ------------------------------------------------------
+    // One alternative's tree entry (and for myNdx 0 the meta information) into an
+    // archive open for writing; this alternative must be current.
+    void SaveToZip(TZipFile& zipFile, int32_t myNdx);
+
     TCalculationClass FCalculationClass;
     bool FUpdateAutomatic = true;
     bool FTempStopGetStatus = false;
@@ -235,6 +247,15 @@ public:
     void StopEditFormsAll();
     void ClearData(bool deleteBackup);
     void UpdateAndValidateGraphicalComponents();
+
+    // --- project files (ProjectFiles.cpp) ----------------------------------------------
+    // Replaces the project by the file's content. A file that cannot be read is
+    // reported, leaves every alternative empty and raises EAbort.
+    bool Load(const QString& Filename, const TKVMainCreateAlternativeCB& createAltCb, TSettings* SettingsToUse,
+              bool Silent);
+    // Writes the whole project; the old file is kept under its ".~" name and the new
+    // one replaces it only when completely written.
+    void Save(const QString& Filename, bool forBackup);
 
     uint32_t FLastBackupTick = 0;
     int32_t FBackupLockFileHandle = 0;

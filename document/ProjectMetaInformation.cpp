@@ -28,6 +28,7 @@ void TProjMetaInformation::AssignTo(TPersistent& Dest) const
     d->Data = Data;
     d->Tags = Tags;
     d->Statics = Statics;
+    d->SiteImages = SiteImages;
 }
 
 std::function<void(const TProjMetaInformationData&, QStringList&, QStringList&)> OnGenerateProjMetaTexts;

@@ -6,9 +6,13 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/TypInfo.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace kx {
 
@@ -36,11 +40,25 @@ struct TProjMetaInformationData {
     bool UsesMILP = false;
 };
 
+// One site picture: its entry name in the project file, its caption and the PNG bytes
+// (empty: no picture).
+struct TProjMetaImage {
+    QString Filename, Description, URL;
+    QByteArray PngImage;
+};
+
 class TProjMetaInformation : public TPersistent {
     KX_STREAMED_CLASS(TProjMetaInformation)
 public:
     TProjMetaInformationData Data;
     QStringList Tags, Statics;
+    QList<TProjMetaImage> SiteImages;
+
+    // The JSON entry "MetaInformation.json" (sets MetaVersion to the format's version).
+    QByteArray WriteToBytes();
+    // Reads a JSON entry; a missing required member, a wrong type or invalid JSON
+    // raises and leaves this object as it was.
+    virtual void ReadFromBytes(const QByteArray& Bytes);
 
 protected:
     void AssignTo(TPersistent& Dest) const override;
@@ -50,5 +68,14 @@ protected:
 // generators of the main window; empty until they are installed).
 extern std::function<void(const TProjMetaInformationData&, QStringList& Tags, QStringList& Statics)>
     OnGenerateProjMetaTexts;
+
+class TZipFile;
+// The site pictures and the JSON entry, added stored (existing entries of those names
+// are replaced).
+void AddMetaInformationToZip(TZipFile& Zip, TProjMetaInformation& Meta);
+void ReadMetaInformationFromZip(TZipFile& Zip, TProjMetaInformation& Meta, bool WithImages);
+// nullptr with ErrorText set when CatchErrors and the file cannot be read.
+std::unique_ptr<TProjMetaInformation> LoadProjMetaInformationFromFile(const QString& FileName, bool CatchErrors,
+                                                                      QString& ErrorText);
 
 }  // namespace kx

@@ -1,0 +1,278 @@
+// The project file: the zip container ("*.kxpx", "*.kmpx"), the older binary container
+// ("*.kxp", "*.kmp": magic 311077 and sized blocks) and the single-stream form. Saves are
+// written to a temporary file that replaces the project only when complete.
+#include "document/KVMain.h"
+#include "document/ObjectStreaming.h"
+#include "document/ProjectIDData.h"
+#include "document/Setting.h"
+#include "foundation/QELZip.h"
+#include "foundation/axsDialogs.h"
+#include "platform/stream/Streams.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+namespace kx {
+
+namespace {
+
+template <class F>
+class TFinally {
+public:
+    explicit TFinally(F f) : FF(std::move(f)) {}
+    ~TFinally() { FF(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    F FF;
+};
+
+constexpr int32_t BinaryMagic = 311077;
+const QString SettingsEntry = QStringLiteral("settings.dfm");
+
+TProjectID* ProjectIDOf(TKVMain* m) { return m ? dynamic_cast<TProjectID*>(m->GetDataLevel0(100)) : nullptr; }
+
+bool IsZipName(const QString& Filename)
+{
+    return Filename.endsWith(QLatin1Char('x'), Qt::CaseInsensitive) ||
+           Filename.endsWith(QStringLiteral("kxpxtmp"), Qt::CaseInsensitive);
+}
+
+void PrepareSettingsForSave(TSettings& s, bool appendLog)
+{
+    s.SaveLanguage = QStringLiteral("Eng");
+    if (TKVMain* cur = CurrentKVMain()) s.AutoCalc = cur->FUpdateAutomatic;
+    s.SaveVersion = s.ProductVersion();
+    if (appendLog && !s.SaveVersionLog.contains(s.SaveVersion))
+        s.SaveVersionLog += QLatin1Char(';') + s.SaveVersion;
+}
+
+void SetCalcDoneFromChanges(TKVMain* m)
+{
+    if (TProjectID* pid = ProjectIDOf(m)) pid->SetCalcDone(!m->CalcDataChanged());
+}
+
+QByteArray TreeStreamBytes(TKVMain& m)
+{
+    TMemoryStream ms;
+    WriteObjectToStream(ms, m.Root());
+    return ms.Bytes();
+}
+
+void AppendInt32(QByteArray& out, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+int32_t ReadInt32(const QByteArray& data, qsizetype& pos)
+{
+    if (pos + 4 > data.size()) throw EReadError(QStringLiteral("Stream read error"));
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData() + pos);
+    pos += 4;
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+}
+
+// A block of the binary container; a length outside the file is damage, not a request
+// to read past its end.
+QByteArray ReadBlock(const QByteArray& data, qsizetype& pos)
+{
+    const int32_t len = ReadInt32(data, pos);
+    if (len < 0 || len > data.size() - pos) throw EReadError(QStringLiteral("Stream read error"));
+    QByteArray b = data.mid(pos, len);
+    pos += len;
+    return b;
+}
+
+void ReadTreeBytes(const QByteArray& bytes, TKVMain& m, bool Silent)
+{
+    TMemoryStream ms(bytes);
+    ReadObjectFromStream(ms, m.Root(), Silent);
+}
+
+// The project-file backup name: ".~" before the extension.
+QString ProjectBackupName(const QString& Filename) { return BackupFileName(Filename); }
+
+void CommitOrThrow(QSaveFile& f, const QString& Filename)
+{
+    if (!f.commit())
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, f.errorString()));
+}
+
+}  // namespace
+
+void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
+{
+    TKVMain* cur = CurrentKVMain();
+    if (!cur) cur = this;
+    TProjectID* pid = ProjectIDOf(cur);
+    if (pid) pid->SetCalcDone(!cur->CalcDataChanged());
+    const bool stored = pid ? pid->StoreProjMetaInfo : true;
+    if (pid) pid->StoreProjMetaInfo = false;
+    TFinally restore([pid, stored] {
+        if (pid) pid->StoreProjMetaInfo = stored;
+    });
+    if (myNdx == 0) {
+        // The meta information is a summary; a project is saved without it rather than not at all.
+        try {
+            RootDataRegister().FillMetaInformation();
+            if (pid) AddMetaInformationToZip(zipFile, pid->ProjMetaInfo());
+        } catch (const Exception&) {
+        }
+    }
+    const QByteArray tree = TreeStreamBytes(*cur);
+    zipFile.Add(tree, QString::asprintf("KVMains/%.3d.dfm", int(myNdx)), zcStored);
+}
+
+void TKVMainList::Save(const QString& Filename, bool forBackup)
+{
+    const bool exists = QFileInfo::exists(Filename);
+    if (!forBackup && exists && QFileInfo(Filename).suffix().contains(QLatin1Char('~')))
+        throw EInOutError(QStringLiteral("\"%1\" is a backup copy; save the project under another name.")
+                              .arg(Filename));
+    TSettings& settings = *Settings();
+    PrepareSettingsForSave(settings, true);
+    {
+        TCurrentKVMainGuard guard;
+        QSaveFile out(Filename);
+        if (!out.open(QIODevice::WriteOnly))
+            throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
+        if (IsZipName(Filename)) {
+            TZipFile zip;
+            zip.Open(&out, zmWrite);
+            for (int32_t i = 0; i < Count(); ++i) {
+                SetCurrentKVMain(Items(i));
+                Items(i)->SaveToZip(zip, i);
+            }
+            TMemoryStream ms;
+            WriteObjectToStream(ms, settings);
+            zip.Add(ms.Bytes(), SettingsEntry, zcStored);
+            zip.Close();
+        } else {
+            QList<QByteArray> trees;
+            for (int32_t i = 0; i < Count(); ++i) {
+                SetCurrentKVMain(Items(i));
+                SetCalcDoneFromChanges(Items(i));
+                trees << TreeStreamBytes(*Items(i));
+            }
+            TMemoryStream ms;
+            WriteObjectToStream(ms, settings);
+            QByteArray data;
+            AppendInt32(data, BinaryMagic);
+            AppendInt32(data, int32_t(ms.Bytes().size()));
+            data += ms.Bytes();
+            AppendInt32(data, int32_t(trees.size()));
+            for (const QByteArray& t : trees) {
+                AppendInt32(data, int32_t(t.size()));
+                data += t;
+            }
+            if (out.write(data) != data.size())
+                throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(Filename, out.errorString()));
+        }
+        if (!forBackup && exists) {
+            // The previous content stays under the backup name; the project name is
+            // replaced in one rename by the commit below.
+            const QString backup = ProjectBackupName(Filename);
+            QFile::remove(backup);
+            QFile::copy(Filename, backup);
+        }
+        CommitOrThrow(out, Filename);
+    }
+    if (!forBackup) {
+        FCurFilename = Filename;
+        ResetDataChanged();
+        ResetCalcDataChanged();
+    }
+}
+
+bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB& createAltCb,
+                       TSettings* SettingsToUse, bool Silent)
+{
+    TSettings& settings = SettingsToUse ? *SettingsToUse : *Settings();
+    ClearData(true);
+    FCurFilename = Filename;
+    settings.ClearSettings();
+    try {
+        if (Count() == 0) throw EInOutError(QStringLiteral("The project has no alternative to load into"));
+        TKVMain* first = Items(0);
+        SetCurrentKVMain(first);
+        auto nextAlternative = [&]() {
+            TKVMain* m = createAltCb ? createAltCb(true, 0) : nullptr;
+            if (!m) throw EInOutError(QStringLiteral("No alternative could be created"));
+            SetCurrentKVMain(m);
+            return m;
+        };
+        if (IsZipName(Filename)) {
+            TZipFile zip;
+            zip.Open(Filename, zmRead);
+            QByteArray bytes;
+            zip.Read(SettingsEntry, bytes);
+            {
+                TMemoryStream ms(bytes);
+                ReadObjectFromStream(ms, settings, Silent);
+            }
+            QStringList trees;
+            for (const QString& n : zip.FileNames())
+                if (n.startsWith(QStringLiteral("KVMains"))) trees << n;
+            if (trees.isEmpty()) throw EReadError(QStringLiteral("The project file holds no alternative"));
+            for (qsizetype i = 0; i < trees.size(); ++i) {
+                if (i > 0 && settings.IsCalcAutoTest()) break;
+                TKVMain* m = i == 0 ? first : nextAlternative();
+                zip.Read(trees[i], bytes);
+                ReadTreeBytes(bytes, *m, false);
+                if (i == 0) {
+                    // The summary is optional: an older file without it loads all the same.
+                    if (TProjectID* pid = ProjectIDOf(m); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)
+                        ReadMetaInformationFromZip(zip, pid->ProjMetaInfo(), false);
+                }
+            }
+            zip.Close();
+        } else {
+            QFile f(Filename);
+            if (!f.open(QIODevice::ReadOnly))
+                throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(Filename, f.errorString()));
+            const QByteArray data = f.readAll();
+            f.close();
+            qsizetype pos = 0;
+            if (data.size() >= 4 && ReadInt32(data, pos) == BinaryMagic) {
+                {
+                    TMemoryStream ms(ReadBlock(data, pos));
+                    ReadObjectFromStream(ms, settings, false);
+                }
+                const int32_t n = ReadInt32(data, pos);
+                if (n < 1) throw EReadError(QStringLiteral("The project file holds no alternative"));
+                for (int32_t i = 0; i < n; ++i) {
+                    if (i > 0 && settings.IsCalcAutoTest()) break;
+                    const QByteArray block = ReadBlock(data, pos);
+                    TKVMain* m = i == 0 ? first : nextAlternative();
+                    ReadTreeBytes(block, *m, false);
+                }
+            } else {
+                TMemoryStream ms(data);
+                ReadObjectsFromStream(ms, first->Root(), settings, Silent);
+                if (TProjectID* pid = ProjectIDOf(first); pid && pid->CalcDone()) {
+                    first->ResetDataChanged();
+                    first->ResetCalcDataChanged();
+                }
+            }
+        }
+        SetCurrentKVMain(first);
+    } catch (const EAbort&) {
+        ClearData(true);
+        throw;
+    } catch (const Exception& e) {
+        // Never half a project: every alternative is emptied before the report.
+        ClearData(true);
+        if (Count() > 0) SetCurrentKVMain(Items(0));
+        axsShowMessage(QStringLiteral("Error: %1 when loading project.|You are probably trying to open a project "
+                                      "saved by a newer version of Kalorimax. Update Kalorimax and try to open again.")
+                           .arg(e.Message()));
+        throw EAbort();
+    }
+    return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,319 @@
+// Project files: the zip container checked with Python's zipfile, the binary container,
+// the single-stream form, a damaged file leaving an empty project, the kept ".~" copy,
+// and the meta-information entry checked with Python's json.
+#include "document/ObjectStreaming.h"
+#include "foundation/QELZip.h"
+#include "tests/document/ConfigFixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+// Blanks the 10-byte value of every "ModifiedTime" key.
+QByteArray WithoutModifiedTimes(QByteArray d)
+{
+    const QByteArray key("ModifiedTime\x05", 13);
+    for (qsizetype p = d.indexOf(key); p >= 0 && p + 13 + 10 <= d.size(); p = d.indexOf(key, p + 1))
+        for (int i = 0; i < 10; ++i) d[p + 13 + i] = 0;
+    return d;
+}
+
+QString RunPython(const QString& script, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QByteArray ReadAll(const QString& name)
+{
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+class ProjectFiles : public ConfigFixture {
+protected:
+    void SetUp() override
+    {
+        ConfigFixture::SetUp();
+        ASSERT_TRUE(Dir.isValid());
+    }
+    // Three alternatives with distinct names and project descriptions; the first current.
+    void MakeProject()
+    {
+        const char* names[] = {"Reference", "Bigger boiler", "Heat pump"};
+        for (int i = 0; i < 3; ++i) {
+            TProjectID& pid = AddAlternative();
+            CurrentKVMain()->SetAltName(QString::fromLatin1(names[i]));
+            pid.ProjMetaInfo().Data.ShortDesc = QStringLiteral("Plant %1").arg(i);
+        }
+        SetCurrentKVMain(KVMainList().Items(0));
+    }
+    // The project replaced by an empty one of one alternative, as the main window leaves it.
+    void EmptyProject()
+    {
+        SetCurrentKVMain(nullptr);
+        KVMainList().Clear();
+        AddAlternative();
+        KVMainList().Items(0)->Root().Clear();
+    }
+    TKVMainCreateAlternativeCB Creator()
+    {
+        return [this](bool, int32_t) {
+            TKVMain& m = KVMainList().Add();
+            if (!m.RootDataRegister().GetFromId(ridProjectIDCalc))
+                m.RootDataRegister().RegisterRootData(std::make_unique<TProjectIDCalc>());
+            return &m;
+        };
+    }
+    QString Path(const char* name) const { return Dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir Dir;
+};
+
+TEST_F(ProjectFiles, ZipProjectOfThreeAlternativesReadsBackEqualAndIsAStandardStoredArchive)
+{
+    MakeProject();
+    const QString file = Path("plant.kxpx");
+    KVMainList().Save(file, false);
+    EXPECT_EQ(KVMainList().FCurFilename, file);
+    const QString script = QStringLiteral(R"(
+import sys, zipfile, struct
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = z.namelist()
+print(','.join(names))
+for i in z.infolist():
+    assert i.compress_type == 0, i.filename
+    if i.filename.endswith('.dfm'):
+        d = z.read(i)
+        assert d[:15] == b'\xff\x0a\x00TENVELOPE\x00\x30\x10', i.filename
+        assert struct.unpack('<i', d[15:19])[0] == len(d) - 19, i.filename
+)");
+    EXPECT_EQ(RunPython(script, {file}),
+              QStringLiteral("MetaInformation.json,KVMains/000.dfm,KVMains/001.dfm,KVMains/002.dfm,settings.dfm"));
+
+    EmptyProject();
+    ASSERT_TRUE(KVMainList().Load(file, Creator(), nullptr, true));
+    ASSERT_EQ(KVMainList().Count(), 3);
+    EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0));
+    // Saved again, every tree and the settings are the same bytes but for the items'
+    // modification times (the save stamps the project identification's result flag).
+    const QString again = Path("again.kxpx");
+    KVMainList().Save(again, false);
+    TZipFile a, b;
+    a.Open(file, zmRead);
+    b.Open(again, zmRead);
+    ASSERT_EQ(a.FileNames(), b.FileNames());
+    for (const QString& n : a.FileNames()) {
+        if (!n.endsWith(QStringLiteral(".dfm"))) continue;
+        QByteArray x, y;
+        a.Read(n, x);
+        b.Read(n, y);
+        EXPECT_EQ(WithoutModifiedTimes(x), WithoutModifiedTimes(y)) << n.toStdString();
+    }
+    EXPECT_EQ(KVMainList().Items(2)->GetAltName(), QStringLiteral("Heat pump"));
+}
+
+TEST_F(ProjectFiles, SavingAgainKeepsOneBackupCopyOfThePreviousContent)
+{
+    MakeProject();
+    const QString file = Path("plant.kxpx");
+    KVMainList().Save(file, false);
+    const QByteArray first = ReadAll(file);
+    KVMainList().Items(0)->SetAltName(QStringLiteral("Renamed"));
+    KVMainList().Save(file, false);
+    EXPECT_EQ(ReadAll(Path("plant.~kxpx")), first);
+    EXPECT_NE(ReadAll(file), first);
+    // A name of a backup copy is never written over.
+    EXPECT_THROW(KVMainList().Save(Path("plant.~kxpx"), false), EInOutError);
+    EXPECT_EQ(ReadAll(Path("plant.~kxpx")), first);
+    // The auto-backup leaves the project's name alone and keeps no copy.
+    KVMainList().Save(Path("backup1.kxpx"), true);
+    EXPECT_EQ(KVMainList().FCurFilename, file);
+    EXPECT_FALSE(QFile::exists(Path("backup1.~kxpx")));
+}
+
+TEST_F(ProjectFiles, BinaryContainerBlocksAddUpAndReadBack)
+{
+    MakeProject();
+    const QString file = Path("plant.kxp");
+    KVMainList().Save(file, false);
+    const QByteArray data = ReadAll(file);
+    ASSERT_GE(data.size(), 12);
+    EXPECT_EQ(data.left(4), QByteArray("\x25\xBF\x04\x00", 4));
+    auto int32At = [&](qsizetype p) {
+        return int32_t(uint32_t(uint8_t(data[p])) | uint32_t(uint8_t(data[p + 1])) << 8 |
+                       uint32_t(uint8_t(data[p + 2])) << 16 | uint32_t(uint8_t(data[p + 3])) << 24);
+    };
+    qsizetype pos = 4;
+    pos += 4 + int32At(pos);
+    const int32_t n = int32At(pos);
+    EXPECT_EQ(n, 3);
+    pos += 4;
+    for (int i = 0; i < n; ++i) pos += 4 + int32At(pos);
+    EXPECT_EQ(pos, data.size());
+
+    EmptyProject();
+    ASSERT_TRUE(KVMainList().Load(file, Creator(), nullptr, true));
+    ASSERT_EQ(KVMainList().Count(), 3);
+    EXPECT_EQ(KVMainList().Items(1)->GetAltName(), QStringLiteral("Bigger boiler"));
+}
+
+TEST_F(ProjectFiles, SingleStreamFileWithAProjectNameLoadsAsOneAlternative)
+{
+    MakeProject();
+    const QString file = Path("single.kxp");
+    WriteObjectsToFile(file, KVMainList().Items(1)->Root(), *Settings(), false);
+    EmptyProject();
+    ASSERT_TRUE(KVMainList().Load(file, Creator(), nullptr, true));
+    EXPECT_EQ(KVMainList().Count(), 1);
+    EXPECT_EQ(KVMainList().Items(0)->GetAltName(), QStringLiteral("Bigger boiler"));
+}
+
+// Each damaged file is reported, leaves every alternative empty without a file name,
+// and ends the operation silently.
+TEST_F(ProjectFiles, DamagedFilesLeaveAnEmptyProjectWithAMessage)
+{
+    MakeProject();
+    const QString good = Path("good.kxpx");
+    KVMainList().Save(good, false);
+    const QString goodBin = Path("good.kxp");
+    KVMainList().Save(goodBin, false);
+
+    auto writeZip = [&](const char* name, const QStringList& entries) {
+        TZipFile src, dst;
+        src.Open(good, zmRead);
+        dst.Open(Path(name), zmWrite);
+        for (const QString& e : entries) {
+            QByteArray b;
+            src.Read(e, b);
+            dst.Add(b, e, zcStored);
+        }
+        dst.Close();
+        src.Close();
+        return Path(name);
+    };
+    QList<QString> bad;
+    bad << writeZip("nosettings.kxpx", {QStringLiteral("KVMains/000.dfm")});
+    bad << writeZip("notrees.kxpx", {QStringLiteral("settings.dfm")});
+    QByteArray bin = ReadAll(goodBin);
+    {
+        QFile f(Path("truncated.kxp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bin.left(bin.size() - 10));
+    }
+    bad << Path("truncated.kxp");
+    {
+        QByteArray huge = bin;
+        huge[4] = char(0xFF);
+        huge[5] = char(0xFF);
+        huge[6] = char(0xFF);
+        huge[7] = char(0x7F);
+        QFile f(Path("hugeblock.kxp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(huge);
+    }
+    bad << Path("hugeblock.kxp");
+    {
+        QFile f(Path("garbage.kxpx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a zip archive at all");
+    }
+    bad << Path("garbage.kxpx");
+
+    for (const QString& file : bad) {
+        SCOPED_TRACE(file.toStdString());
+        SetCurrentKVMain(nullptr);
+        KVMainList().Clear();
+        MakeProject();
+        THeadlessDialogs::Clear();
+        EXPECT_THROW(KVMainList().Load(file, Creator(), nullptr, true), EAbort);
+        for (int i = 0; i < KVMainList().Count(); ++i) EXPECT_EQ(KVMainList().Items(i)->Root().Count(), 0);
+        EXPECT_TRUE(KVMainList().FCurFilename.isEmpty());
+        const auto calls = THeadlessDialogs::Requests();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_TRUE(calls.back().Msg.startsWith(QStringLiteral("Error: ")));
+        EXPECT_TRUE(calls.back().Msg.contains(QStringLiteral("when loading project.")));
+    }
+}
+
+TEST_F(ProjectFiles, MetaInformationJsonIsOrderedAsciiWithCrLf)
+{
+    TProjMetaInformation meta;
+    meta.Data.MetaVersion = QStringLiteral("1.0");
+    meta.Data.ShortDesc = QStringLiteral("Quote \" and \\ tab\t");
+    meta.Data.LongDesc = QString::fromUtf8("District heating \xe2\x80\x93 \xc3\x86r\xc3\xb8");
+    meta.Data.NumOfSites = 2;
+    meta.Data.NumOfAlternatives = 3;
+    meta.Data.StorageTransfer = true;
+    meta.Data.SaveDate = EncodeDateTime(2024, 7, 1, 12, 30, 15, 250);
+    meta.Data.StartPlanPeriod = EncodeDateTime(2024, 1, 1, 0, 0, 0, 0);
+    meta.Tags = QStringList{QStringLiteral("CHP"), QStringLiteral("Solar")};
+    meta.SiteImages << TProjMetaImage{QStringLiteral("SiteImages/001.png"), QStringLiteral("Site 1"), {}, {}};
+    const QByteArray json = meta.WriteToBytes();
+    EXPECT_EQ(meta.Data.MetaVersion, QStringLiteral("1.1.1"));
+    EXPECT_TRUE(json.contains("\\u2013") && json.contains("\\u00c6") && json.contains("\\u00f8"));
+    EXPECT_TRUE(json.startsWith("{\r\n    \"KaloriMaxProjectInformation\": {\r\n        \"MetaVersion\": \"1.1.1\",\r\n"));
+    QFile f(Dir.filePath(QStringLiteral("meta.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(json);
+    f.close();
+    const QString script = QStringLiteral(R"(
+import sys, json
+raw = open(sys.argv[1], 'rb').read()
+assert all(b < 128 for b in raw)
+assert raw.count(b'\n') == raw.count(b'\r\n') and raw.endswith(b'\r\n')
+d = json.loads(raw.decode('ascii'))['KaloriMaxProjectInformation']
+print(','.join(d.keys()))
+print(d['LongDesc'] == 'District heating \u2013 \u00c6r\u00f8', d['StorageTransfer'], d['SiteImages'])
+print(d['SaveDate'][:23])
+)");
+    const QStringList out = RunPython(script, {f.fileName()}).split(QLatin1Char('\n'));
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0], QStringLiteral("MetaVersion,ShortDesc,LongDesc,MainModule,NumOfSites,NumOfAlternatives,"
+                                     "NumOfYears,PlanningPeriodStr,StartPlanPeriod,EndPlanPeriod,CalculationStep,"
+                                     "OptimisationPeriod,StorageTransfer,MeassuringUnits,SaveVersion,SaveDate,"
+                                     "Language,Tags,SiteImages"));
+    EXPECT_EQ(out[1], QStringLiteral("True True [{'Filename': 'SiteImages/001.png', 'Description': 'Site 1'}]"));
+    EXPECT_EQ(out[2], QStringLiteral("2024-07-01T12:30:15.250"));
+
+    TProjMetaInformation back;
+    back.Statics = QStringList{QStringLiteral("kept")};
+    back.ReadFromBytes(json);
+    EXPECT_EQ(back.Data.LongDesc, meta.Data.LongDesc);
+    EXPECT_EQ(back.Data.ShortDesc, meta.Data.ShortDesc);
+    EXPECT_EQ(back.Data.NumOfAlternatives, 3);
+    EXPECT_TRUE(back.Data.StorageTransfer);
+    EXPECT_TRUE(SameDateTime(back.Data.SaveDate, meta.Data.SaveDate));
+    EXPECT_EQ(back.Tags, meta.Tags);
+    EXPECT_EQ(back.Statics, QStringList{QStringLiteral("kept")});  // absent "Statics" keeps the list
+    ASSERT_EQ(back.SiteImages.size(), 1);
+    EXPECT_EQ(back.SiteImages[0].Description, QStringLiteral("Site 1"));
+}
+
+TEST_F(ProjectFiles, MetaInformationReadFailuresLeaveTheObjectAsItWas)
+{
+    TProjMetaInformation meta;
+    meta.Data.ShortDesc = QStringLiteral("before");
+    QByteArray noTags = "{\"KaloriMaxProjectInformation\": {\"MetaVersion\": \"1.1.1\", \"ShortDesc\": \"x\", "
+                        "\"LongDesc\": \"y\", \"SiteImages\": []}}";
+    const QByteArray cases[] = {noTags, "{not json", "[]", "{\"KaloriMaxProjectInformation\": 3}",
+                                "{\"KaloriMaxProjectInformation\": {\"MetaVersion\": \"1\", \"ShortDesc\": 1, "
+                                "\"LongDesc\": \"\", \"Tags\": [], \"SiteImages\": []}}"};
+    for (const QByteArray& c : cases) {
+        EXPECT_THROW(meta.ReadFromBytes(c), Exception) << c.toStdString();
+        EXPECT_EQ(meta.Data.ShortDesc, QStringLiteral("before"));
+    }
+}
+
+}  // namespace
+}  // namespace kx::test
