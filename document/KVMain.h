@@ -257,6 +257,18 @@ public:
     // one replaces it only when completely written.
     void Save(const QString& Filename, bool forBackup);
 
+    // --- auto-backup (ProjectBackup.cpp) ------------------------------------------------
+    // Writes "backup<pid>.kxpx" and its text file into the current-project folder when
+    // forced or more than a minute after the last one. A lock file next to it is held
+    // from the first backup until CloseBackupFiles, also across rewrites.
+    void Backup(bool lForce);
+    // The first backup in the current-project folder that no running program holds, or "".
+    static QString BackupFileIfExits();
+    // The project file name a backup belongs to, from its text file (deleted afterwards).
+    static void BackupMetaData(const QString& lBackupName, QStringList& sl);
+    // Deletes this run's backup with its text file and gives up the lock.
+    void CloseBackupFiles();
+
     uint32_t FLastBackupTick = 0;
     int32_t FBackupLockFileHandle = 0;
     QString FCurFilename;
@@ -383,6 +395,10 @@ struct TKVMainHooks {
     std::function<void(TKVSubData* SD)> EditNodeInForm;
 };
 TKVMainHooks& KVMainHooks();
+
+// The millisecond tick count the auto-backup measures with (32 bits, it wraps);
+// replaceable for tests.
+extern std::function<uint32_t()> BackupTickCount;
 
 // The class that new alternatives calculate with (a run that does nothing and
 // succeeds until the calculation run is registered).

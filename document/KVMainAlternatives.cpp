@@ -743,8 +743,8 @@ void TKVMainList::ClearData(bool deleteBackup)
 {
     for (const auto& m : FItems) m->ClearSingleData();
     if (deleteBackup) {
+        CloseBackupFiles();
         Call(H().CloseBackup);
-        FBackupLockFileHandle = 0;
     }
     FCurFilename.clear();
     FLastBackupTick = 0;

@@ -1,0 +1,139 @@
+// The auto-backup of the open project and the search for a backup left by a run that
+// ended abnormally. A running program holds an flock(2) on "backup<pid>.lock" for as
+// long as its backup exists; the lock is taken before the first write and kept across
+// every rewrite, so another instance never takes a live backup for an abandoned one.
+#include "document/KVMain.h"
+#include "document/Setting.h"
+#include "foundation/QELVerRegDm.h"
+#include "foundation/ShowStatus.h"
+#include "foundation/axsDialogs.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kx {
+
+std::function<uint32_t()> BackupTickCount = [] {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    return uint32_t(uint64_t(ms) & 0xFFFFFFFFu);
+};
+
+namespace {
+
+QString BackupFolder() { return QELVerReg()->AXFiledataRoot(); }
+
+QString WithSuffix(const QString& FileName, const QString& Suffix)
+{
+    const QFileInfo fi(FileName);
+    const QString dir = fi.path() == QStringLiteral(".") && !FileName.contains(QLatin1Char('/')) ? QString()
+                                                                                                 : fi.path() + QLatin1Char('/');
+    return dir + fi.completeBaseName() + Suffix;
+}
+
+QString LockNameOf(const QString& BackupName) { return WithSuffix(BackupName, QStringLiteral(".lock")); }
+
+// -1 when the file is held by someone else; otherwise a descriptor holding the lock.
+int TryLock(const QString& LockName, bool Create)
+{
+    const QByteArray path = QFile::encodeName(LockName);
+    const int fd = ::open(path.constData(), (Create ? O_CREAT : 0) | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -2;  // no lock file: nobody holds it
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+void TKVMainList::Backup(bool lForce)
+{
+    const QString key = QStringLiteral("Backing_up");
+    const QString text = QStringLiteral("Saving backup project");
+    TStatusMsg* status = GetStatusMsg();
+    status->QueueStatus(key, text, QString());
+    struct TFree {
+        TStatusMsg* S;
+        QString K;
+        ~TFree() { S->FreeStatus(K); }
+    } freeStatus{status, key};
+
+    const uint32_t tick = BackupTickCount();
+    if (tick < FLastBackupTick) FLastBackupTick = 0;  // the counter wrapped
+    const uint32_t elapsed = tick - FLastBackupTick;
+    TSettings* settings = Settings();
+    if (settings && (settings->XMLModCMD() || settings->IsCalcAutoTest())) return;
+    if (!lForce && elapsed <= 60000) return;
+    FLastBackupTick = tick;
+
+    const QString folder = BackupFolder();
+    QDir().mkpath(folder);
+    const QString name = folder + QStringLiteral("backup%1.kxpx").arg(qint64(::getpid()));
+    if (FBackupLockFileHandle <= 0) {
+        const int fd = TryLock(LockNameOf(name), true);
+        if (fd < 0) throw EInOutError(QStringLiteral("Cannot lock the backup \"%1\"").arg(name));
+        FBackupLockFileHandle = fd;
+    }
+    Save(name, true);
+    status->UpdateStatusProgress(key, 50, text + QStringLiteral(", fetching Meta data"));
+    const QString txt = WithSuffix(name, QStringLiteral(".txt"));
+    QSaveFile f(txt);
+    const QByteArray line = FCurFilename.toUtf8() + "\r\n";
+    if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit())
+        axsShowMessage(QStringLiteral("The following file could not be saved:\r\n") + txt);
+}
+
+void TKVMainList::CloseBackupFiles()
+{
+    if (FBackupLockFileHandle > 0) {
+        const QString name = BackupFolder() + QStringLiteral("backup%1.kxpx").arg(qint64(::getpid()));
+        QFile::remove(name);
+        QFile::remove(WithSuffix(name, QStringLiteral(".txt")));
+        // The holder removes the lock file before letting go of it.
+        QFile::remove(LockNameOf(name));
+        ::close(FBackupLockFileHandle);
+    }
+    FBackupLockFileHandle = 0;
+}
+
+QString TKVMainList::BackupFileIfExits()
+{
+    try {
+        const QString folder = BackupFolder();
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("*.kxp*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QString& n : names) {
+            if (n.isEmpty()) continue;
+            const int fd = TryLock(LockNameOf(folder + n), false);
+            if (fd == -1) continue;  // a running program holds it
+            if (fd >= 0) ::close(fd);
+            return folder + n;
+        }
+    } catch (const Exception&) {
+    }
+    return QString();
+}
+
+void TKVMainList::BackupMetaData(const QString& lBackupName, QStringList& sl)
+{
+    const QString txt = WithSuffix(lBackupName, QStringLiteral(".txt"));
+    QFile f(txt);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QString content = QString::fromUtf8(f.readAll());
+    f.close();
+    sl = content.split(QStringLiteral("\r\n"));
+    if (!sl.isEmpty() && sl.last().isEmpty()) sl.removeLast();
+    QFile::remove(txt);
+}
+
+}  // namespace kx
