@@ -275,6 +275,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TKVMain>> FItems;
+    QString FBackupName;  // set while this run holds the backup lock
 };
 
 // The one project list of the process and its current alternative. The current

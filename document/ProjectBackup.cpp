@@ -79,10 +79,11 @@ void TKVMainList::Backup(bool lForce)
     const QString folder = BackupFolder();
     QDir().mkpath(folder);
     const QString name = folder + QStringLiteral("backup%1.kxpx").arg(qint64(::getpid()));
-    if (FBackupLockFileHandle <= 0) {
+    if (FBackupName.isEmpty()) {
         const int fd = TryLock(LockNameOf(name), true);
         if (fd < 0) throw EInOutError(QStringLiteral("Cannot lock the backup \"%1\"").arg(name));
         FBackupLockFileHandle = fd;
+        FBackupName = name;
     }
     Save(name, true);
     status->UpdateStatusProgress(key, 50, text + QStringLiteral(", fetching Meta data"));
@@ -95,8 +96,10 @@ void TKVMainList::Backup(bool lForce)
 
 void TKVMainList::CloseBackupFiles()
 {
-    if (FBackupLockFileHandle > 0) {
-        const QString name = BackupFolder() + QStringLiteral("backup%1.kxpx").arg(qint64(::getpid()));
+    // Only a lock this run took is given up (the handle field alone proves nothing).
+    if (!FBackupName.isEmpty()) {
+        const QString name = FBackupName;
+        FBackupName.clear();
         QFile::remove(name);
         QFile::remove(WithSuffix(name, QStringLiteral(".txt")));
         // The holder removes the lock file before letting go of it.
