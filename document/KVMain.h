@@ -197,6 +197,27 @@ public:
     // needs and tells the caller whether to show it.
     TShowReportOutcome ShowReport(const TReportCalcNeeds* F, bool FromNode = true);
 
+    // --- inserted items (UniqueIds.cpp) ------------------------------------------------
+    // New ids, name and symbol for an inserted node and its subtree.
+    void MakeSubdataUnique(TKVSubData* lSD, bool lCopying);
+    void ResetAllUIDs();
+    // True outside a load, or when Uid is already taken in the project.
+    bool ResetUIdNeeded(uint32_t Uid) const;
+    // During a single-item load: the ids the project had before it.
+    std::unique_ptr<QList<uint32_t>> LoadUidList;
+    // The ids the reference gave to a loaded item, pre-order, for the other alternatives.
+    std::unique_ptr<QList<uint32_t>> Load2UidList;
+    int32_t fCount = 0;
+
+    // --- single-item files (UniqueIds.cpp) ------------------------------------------------
+    // Writes the node with its subtree; the file's items are not marked modified.
+    void SaveData(TKVSubData* SD, const QString& Filename);
+    // Inserts the file's node under (NewLevel) or beside lSD with fresh ids; nullptr when
+    // nothing was inserted. From the reference the load is repeated in the other
+    // alternatives with the same ids.
+    TKVSubData* LoadData(TKVSubData* lSD, const QString& Filename, bool NewLevel, bool NewData,
+                         const QString& lDataClassName, const QString& lFormClassName, bool AIsUpdatingAlternative);
+
     // --- files (ProjectFiles.cpp) ------------------------------------------------------
     // One alternative's tree entry (and for myNdx 0 the meta information) into an
     // archive open for writing; this alternative must be current.
@@ -400,6 +421,10 @@ TKVMainHooks& KVMainHooks();
 // The millisecond tick count the auto-backup measures with (32 bits, it wraps);
 // replaceable for tests.
 extern std::function<uint32_t()> BackupTickCount;
+
+// The ids the reference gave to inserted items (old or new id -> id), kept by the main
+// window while a load or copy is carried into the other alternatives; nullptr otherwise.
+std::unique_ptr<QHash<uint32_t, uint32_t>>& LoadDictList();
 
 // The class that new alternatives calculate with (a run that does nothing and
 // succeeds until the calculation run is registered).

@@ -72,6 +72,14 @@ public:
     void DataList(int32_t SubDataType, QList<std::pair<QString, uint32_t>>& SL, bool Level0);
     void GetBDList(QList<TKVBaseData*>& ABDList);
     void GetUniqueIDList(QList<uint32_t>& AUidList);
+    // --- ids of inserted items (UniqueIds.cpp) ---------------------------------------
+    // New or mapped ids for this node and the children whose ids are taken.
+    void ResetUniqueID();
+    // Every item below draws a new id; this node's item too unless Start.
+    void ResetUID(bool Start);
+    // The subtree's items take AUidList's ids in pre-order from the current
+    // alternative's fCount on (EListError when the list is too short).
+    void ApplyUniqueIDList(const QList<uint32_t>& AUidList);
     void GetDataNameList(QStringList& ADataNameList);
     void GetDataSymbolList(QStringList& ADataSymbolList);
 

@@ -1,0 +1,241 @@
+// Items entering a tree from outside (a loaded single-item file, a copy) get ids that
+// do not collide with the project's and names that do not collide with the existing
+// ones; single-item files save and load one node with its subtree.
+#include "document/KVMain.h"
+#include "document/ObjectStreaming.h"
+#include "foundation/axsDialogs.h"
+
+namespace kx {
+
+std::unique_ptr<QHash<uint32_t, uint32_t>>& LoadDictList()
+{
+    static std::unique_ptr<QHash<uint32_t, uint32_t>> list;
+    return list;
+}
+
+namespace {
+
+template <class F>
+void PreOrder(TKVSubData& SD, F&& f)
+{
+    f(SD);
+    for (int32_t i = 0; i < SD.SubData().Count(); ++i) PreOrder(SD.SubData().Items(i), f);
+}
+
+bool IsEconomyItem(const TKVSubData& SD) { return SD.DataClassName() == QLatin1String("TEconomyData"); }
+
+// Removes one occurrence of Own, then answers the first of Base, Base_1, Base_2 ...
+// (as built by Make) whose upper-case form is not in Taken.
+template <class M>
+QString FirstFree(QStringList Taken, const QString& Own, const QString& First, M&& Make)
+{
+    for (QString& t : Taken) t = t.toUpper();
+    Taken.removeOne(Own.toUpper());
+    QString candidate = First;
+    for (int n = 1; Taken.contains(candidate.toUpper()); ++n) candidate = Make(n);
+    return candidate;
+}
+
+}  // namespace
+
+bool TKVMain::ResetUIdNeeded(uint32_t Uid) const { return !LoadUidList || LoadUidList->contains(Uid); }
+
+void TKVSubData::ResetUniqueID()
+{
+    TKVMain* cur = CurrentKVMain();
+    TKVBaseData* bd = BaseData();
+    if (!cur || !bd || !cur->ResetUIdNeeded(bd->UniqueID())) return;
+    auto& dict = LoadDictList();
+    if (cur->IsReference()) {
+        bd->SetUniqueID(0);
+        if (dict && !dict->contains(bd->UniqueID())) dict->insert(bd->UniqueID(), bd->UniqueID());
+    } else if (!dict) {
+        bd->SetModifiedInAlternative(true);
+        bd->SetUniqueID(0);
+    } else if (dict->contains(bd->UniqueID())) {
+        bd->SetUniqueID(dict->value(bd->UniqueID()));
+    } else {
+        bd->SetUniqueID(0);
+        bd->SetModifiedInAlternative(true);
+    }
+    for (int32_t i = 0; i < SubData().Count(); ++i) {
+        TKVSubData& child = SubData().Items(i);
+        if (child.BaseData() && cur->ResetUIdNeeded(child.BaseData()->UniqueID())) child.ResetUniqueID();
+    }
+}
+
+void TKVSubData::ResetUID(bool Start)
+{
+    if (!Start && BaseData()) BaseData()->SetUniqueID(0);
+    for (int32_t i = 0; i < SubData().Count(); ++i) SubData().Items(i).ResetUID(false);
+}
+
+void TKVSubData::ApplyUniqueIDList(const QList<uint32_t>& AUidList)
+{
+    TKVMain* cur = CurrentKVMain();
+    if (!cur) return;
+    PreOrder(*this, [&](TKVSubData& sd) {
+        TKVBaseData* bd = sd.BaseData();
+        if (!bd) return;
+        const int32_t k = cur->fCount;
+        if (k < 0 || k >= AUidList.size())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(k));
+        bd->SetUniqueID(AUidList[k]);
+        bd->SetModifiedInAlternative(false);
+        cur->fCount = k + 1;
+    });
+}
+
+void TKVMain::ResetAllUIDs()
+{
+    QList<TKVBaseData*> list;
+    GetBDList(list, false);
+    for (TKVBaseData* bd : list) bd->SetUniqueID(0);
+}
+
+void TKVMain::MakeSubdataUnique(TKVSubData* lSD, bool lCopying)
+{
+    if (!lSD || !lSD->BaseData()) return;
+    lSD->BaseData()->SetUniqueID(0);
+    for (int32_t i = 0; i < lSD->SubData().Count(); ++i)
+        if (TKVBaseData* bd = lSD->SubData().Items(i).BaseData()) bd->SetUniqueID(0);
+    lSD->ResetUniqueID();
+    if (lCopying) SetName(lSD, lSD->GetName() + QStringLiteral("_Copy"), false, false, true);
+    if (!IsEconomyItem(*lSD)) {
+        QStringList names;
+        GetDataNameList(names, IsReference(), 2147483647);
+        const QString name = lSD->GetName();
+        const QString unique =
+            FirstFree(names, name, name, [&](int n) { return QStringLiteral("%1_%2").arg(name).arg(n); });
+        if (unique != name) SetName(lSD, unique, false, false, true);
+    }
+    // Symbols belong to the weather, demand and index items of later subsystems, which
+    // make them unique in their own insert hooks.
+    if (lSD->SubData().Count() == 0) return;
+    const bool group = lSD->DataClassName() == QLatin1String("TKVDataGroup");
+    bool paymentGroup = false;
+    if (!group && IsEconomyItem(*lSD) && KVMainHooks().PaymentKind) {
+        const TPaymentKind k = KVMainHooks().PaymentKind(lSD->BaseData());
+        paymentGroup = k == TPaymentKind::ptPaymentGroup || k == TPaymentKind::ptEnvironmentGroup;
+    }
+    if (!group && !paymentGroup) return;
+    for (int32_t i = 0; i < lSD->SubData().Count(); ++i)
+        MakeSubdataUnique(&lSD->SubData().Items(i), group && lCopying);
+}
+
+void TKVMain::SaveData(TKVSubData* SD, const QString& Filename)
+{
+    if (!SD) return;
+    QList<std::pair<TKVBaseData*, bool>> marks;
+    PreOrder(*SD, [&](TKVSubData& sd) {
+        if (sd.BaseData()) marks.append({sd.BaseData(), sd.BaseData()->ModifiedInAlternative()});
+    });
+    SD->SetModifiedInAlternativeAll(false);
+    struct TRestore {
+        QList<std::pair<TKVBaseData*, bool>>& M;
+        ~TRestore()
+        {
+            for (auto& [bd, v] : M) bd->SetModifiedInAlternative(v);
+        }
+    } restore{marks};
+    WriteObjectToFile(Filename, *SD, false);
+}
+
+TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool NewLevel, bool NewData,
+                              const QString& lDataClassName, const QString& lFormClassName,
+                              bool AIsUpdatingAlternative)
+{
+    if (!lSD) return nullptr;
+    const bool U = !AIsUpdatingAlternative;
+    // The id list lives exactly as long as this load, whatever way it ends, so later
+    // inserts never compare against a stale list.
+    LoadUidList = std::make_unique<QList<uint32_t>>();
+    struct TReleaseUidList {
+        TKVMain* M;
+        ~TReleaseUidList() { M->LoadUidList.reset(); }
+    } releaseUidList{this};
+    // A direct load owns the maps for the copies in the other alternatives; they go
+    // with it on every exit, so a later load never maps ids through stale entries.
+    struct TReleaseMaps {
+        TKVMain* M;
+        bool Own;
+        ~TReleaseMaps()
+        {
+            if (!Own) return;
+            LoadDictList().reset();
+            M->Load2UidList.reset();
+        }
+    } releaseMaps{this, U};
+    if (U) {
+        if (!LoadDictList()) LoadDictList() = std::make_unique<QHash<uint32_t, uint32_t>>();
+        if (!Load2UidList) Load2UidList = std::make_unique<QList<uint32_t>>();
+    }
+    if (TKVMain* cur = CurrentKVMain()) cur->GetUniqueIDList(*LoadUidList, true);
+    if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*this);
+
+    {
+        TKVSubData scratch;
+        ReadObjectFromFile(Filename, scratch, false);
+        if (scratch.FormClassName == QLatin1String("TEUFuelConsumerForm")) {
+            axsMessageDlg(QStringLiteral("FuelConsumer not supported after 5.0. Cannot be loaded. You must model "
+                                         "the FuelConsumer as a demand."),
+                          mtError, TMsgDlgButtons{mbOK}, 0);
+            return nullptr;
+        }
+    }
+
+    TKVSubData* parent = NewLevel ? lSD : lSD->GetOwner();
+    TKVSubDataColl* coll = parent ? &parent->SubData() : lSD->Collection();
+    TKVSubData* N = parent ? parent->New(-1, QString(), QString(), lDataClassName, lFormClassName, true, 0) : nullptr;
+    if (!N && coll) {
+        N = &static_cast<TKVSubData&>(coll->AddItem());
+        N->SetDataClassName(lDataClassName);
+        N->FormClassName = lFormClassName;
+    }
+    if (!N) return nullptr;
+    try {
+        ReadObjectFromFile(Filename, *N, false);
+        if (!N->BaseData()) throw EReadError(QStringLiteral("The node holds no item"));
+        if (U) MakeSubdataUnique(N, false);
+        if (TKVBaseData* bd = N->BaseData()) bd->Connections().Clear();
+        if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*this);
+    } catch (const Exception&) {
+        axsMessageDlg(QStringLiteral("The loaded data is not recognized as Kalorimax data"), mtError,
+                      TMsgDlgButtons{mbOK}, 0);
+        if (TKVSubDataColl* c = N->Collection()) c->Delete(c->IndexOf(N));
+        N = nullptr;
+    }
+    if (KVMainHooks().Backup) KVMainHooks().Backup(false);
+    TKVSubData* result = N;
+    if (result && IsReference() && Load2UidList) result->GetUniqueIDList(*Load2UidList);
+    LoadUidList.reset();
+    if (KVMainHooks().Refreshdata) KVMainHooks().Refreshdata();
+    if (!result) return nullptr;
+    if (!IsReference()) {
+        result->SetModifiedInAlternativeAll(true);
+        return result;
+    }
+    result->SetModifiedInAlternativeAll(false);
+    if (!U) return result;
+    // Carried into the other alternatives with the reference's ids.
+    {
+        TCurrentKVMainGuard guard;
+        const QList<uint32_t> ids = *Load2UidList;
+        for (int32_t i = 1; i < KVMainList().Count(); ++i) {
+            TKVMain* alt = KVMainList().Items(i);
+            SetCurrentKVMain(alt);
+            TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData());
+            if (!counterpart) continue;
+            TKVSubData* copy =
+                alt->LoadData(counterpart, Filename, NewLevel, NewData, lDataClassName, lFormClassName, true);
+            if (!copy) continue;
+            alt->fCount = 0;
+            copy->ApplyUniqueIDList(ids);
+            if (copy->DataClassName() == QLatin1String("TExtCondWeather")) alt->FFullUpdateTimeseriesFlag = true;
+            copy->SetModifiedInAlternativeAll(false);
+        }
+    }
+    return result;
+}
+
+}  // namespace kx
