@@ -70,6 +70,7 @@ enum class TShowReportOutcome {
 
 class TSettings;
 class TZipFile;
+class TStream;
 class TKVMain;
 // Creates a new alternative, adds it to the project list and answers it (the main
 // window's; during a load it copies nothing into the new alternative).
@@ -222,6 +223,13 @@ public:
     // One alternative's tree entry (and for myNdx 0 the meta information) into an
     // archive open for writing; this alternative must be current.
     void SaveToZip(TZipFile& zipFile, int32_t myNdx);
+    // This alternative alone with the settings object: a zip name ("...x") or the
+    // single-stream form (plain or raw-deflated when read). A failed load is reported,
+    // empties this tree and raises EAbort.
+    bool LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool Silent);
+    void SaveSingle(const QString& Filename, bool forBackup);
+    bool LoadSingleFromStream(TStream& Stream);
+    void SaveSingleToStream(TStream& Stream);
 
     TCalculationClass FCalculationClass;
     bool FUpdateAutomatic = true;

@@ -127,6 +127,100 @@ void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
     zipFile.Add(tree, QString::asprintf("KVMains/%.3d.dfm", int(myNdx)), zcStored);
 }
 
+bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool Silent)
+{
+    TSettings& settings = SettingsToUse ? *SettingsToUse : *Settings();
+    ClearSingleData();
+    settings.ClearSettings();
+    try {
+        if (Filename.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
+            TZipFile zip;
+            zip.Open(Filename, zmRead);
+            QByteArray bytes;
+            zip.Read(SettingsEntry, bytes);
+            {
+                TMemoryStream ms(bytes);
+                ReadObjectFromStream(ms, settings, Silent);
+            }
+            zip.Read(QStringLiteral("KVMains/000.dfm"), bytes);
+            ReadTreeBytes(bytes, *this, Silent);
+            if (TProjectID* pid = ProjectIDOf(CurrentKVMain());
+                pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)
+                ReadMetaInformationFromZip(zip, pid->ProjMetaInfo(), false);
+            zip.Close();
+        } else {
+            QFile f(Filename);
+            if (!f.open(QIODevice::ReadOnly))
+                throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(Filename, f.errorString()));
+            const QByteArray data = f.readAll();
+            TMemoryStream ms(data);
+            if (data.startsWith(QByteArray("\xFF\x0A\x00T", 4)))
+                ReadObjectsFromStream(ms, Root(), settings, Silent);
+            else
+                ReadCompressedObjectsFromStream(ms, Root(), settings, Silent);
+        }
+        if (TProjectID* pid = ProjectIDOf(CurrentKVMain())) {
+            pid->SetCalcDone(settings.CalcDone);
+            if (settings.CalcDone) {
+                ResetDataChanged();
+                ResetCalcDataChanged();
+            } else {
+                pid->SetCalcChanged(true);
+            }
+        }
+    } catch (const EAbort&) {
+        ClearSingleData();
+        throw;
+    } catch (const Exception& e) {
+        ClearSingleData();
+        axsShowMessage(QStringLiteral("Error: %1 when loading project.|You are probably trying to open a project "
+                                      "saved by a newer version of Kalorimax. Update Kalorimax and try to open again.")
+                           .arg(e.Message()));
+        throw EAbort();
+    }
+    return true;
+}
+
+void TKVMain::SaveSingle(const QString& Filename, bool forBackup)
+{
+    (void)forBackup;
+    TSettings& settings = *Settings();
+    PrepareSettingsForSave(settings, false);
+    SetCalcDoneFromChanges(this);
+    if (Filename.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(this);
+        QSaveFile out(Filename);
+        if (!out.open(QIODevice::WriteOnly))
+            throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
+        TZipFile zip;
+        zip.Open(&out, zmWrite);
+        SaveToZip(zip, 0);
+        TMemoryStream ms;
+        WriteObjectToStream(ms, settings);
+        zip.Add(ms.Bytes(), SettingsEntry, zcStored);
+        zip.Close();
+        CommitOrThrow(out, Filename);
+    } else {
+        WriteObjectsToFile(Filename, Root(), settings, false);
+    }
+}
+
+bool TKVMain::LoadSingleFromStream(TStream& Stream)
+{
+    ClearSingleData();
+    Settings()->ClearSettings();
+    ReadObjectsFromStream(Stream, Root(), *Settings(), false);
+    return true;
+}
+
+void TKVMain::SaveSingleToStream(TStream& Stream)
+{
+    PrepareSettingsForSave(*Settings(), false);
+    SetCalcDoneFromChanges(this);
+    WriteObjectsToStream(Stream, Root(), *Settings());
+}
+
 void TKVMainList::Save(const QString& Filename, bool forBackup)
 {
     const bool exists = QFileInfo::exists(Filename);

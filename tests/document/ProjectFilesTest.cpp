@@ -3,6 +3,7 @@
 // and the meta-information entry checked with Python's json.
 #include "document/ObjectStreaming.h"
 #include "foundation/QELZip.h"
+#include "platform/stream/Streams.h"
 #include "tests/document/ConfigFixture.h"
 
 #include <QtCore/QDir>
@@ -177,6 +178,49 @@ TEST_F(ProjectFiles, SingleStreamFileWithAProjectNameLoadsAsOneAlternative)
     ASSERT_TRUE(KVMainList().Load(file, Creator(), nullptr, true));
     EXPECT_EQ(KVMainList().Count(), 1);
     EXPECT_EQ(KVMainList().Items(0)->GetAltName(), QStringLiteral("Bigger boiler"));
+}
+
+// One alternative alone: the zip form, the single-stream form and its deflated variant
+// all load into an alternative; a damaged file empties only that alternative.
+TEST_F(ProjectFiles, SingleAlternativeFilesLoadInEveryForm)
+{
+    MakeProject();
+    TKVMain& src = *KVMainList().Items(1);
+    SetCurrentKVMain(&src);
+    src.SaveSingle(Path("alt.kxpx"), false);
+    src.SaveSingle(Path("alt.kxp"), false);
+    {
+        TMemoryStream plain, packed;
+        src.SaveSingleToStream(plain);
+        plain.Seek(0, TSeekOrigin::soBeginning);
+        CompressStream(plain, packed);
+        QFile f(Path("packed.kxp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(packed.Bytes());
+    }
+    {
+        QFile f(Path("bad.kxp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\x0A\x00TENVELOPE but nothing sensible");
+    }
+    TKVMain& dst = *KVMainList().Items(2);
+    SetCurrentKVMain(&dst);
+    for (const char* name : {"alt.kxpx", "alt.kxp", "packed.kxp"}) {
+        SCOPED_TRACE(name);
+        dst.SetAltName(QStringLiteral("other"));
+        ASSERT_TRUE(dst.LoadSingle(Path(name), nullptr, true));
+        EXPECT_EQ(dst.GetAltName(), QStringLiteral("Bigger boiler"));
+        EXPECT_EQ(dst.Root().Count(), 1);
+    }
+    EXPECT_THROW(dst.LoadSingle(Path("bad.kxp"), nullptr, true), EAbort);
+    EXPECT_EQ(dst.Root().Count(), 0);
+    EXPECT_EQ(KVMainList().Items(0)->Root().Count(), 1);
+
+    TMemoryStream ms;
+    src.SaveSingleToStream(ms);
+    ms.Seek(0, TSeekOrigin::soBeginning);
+    ASSERT_TRUE(dst.LoadSingleFromStream(ms));
+    EXPECT_EQ(dst.Root().Count(), 1);
 }
 
 // Each damaged file is reported, leaves every alternative empty without a file name,
