@@ -219,6 +219,42 @@ public:
     TKVSubData* LoadData(TKVSubData* lSD, const QString& Filename, bool NewLevel, bool NewData,
                          const QString& lDataClassName, const QString& lFormClassName, bool AIsUpdatingAlternative);
 
+    // --- editing the tree across alternatives (KVMainEditing.cpp) -------------------------
+    // What the reference does is done again on the counterparts (same unique id) in the
+    // other alternatives unless they are marked modified there; what another alternative
+    // does stays there and marks its items modified.
+    using TAfterNewDataCB = void (*)(TKVBaseData* Item, TKVSubData* Node, void* Data);
+    // The full form; nullptr when lSD is nullptr. lUID 0 draws a random id.
+    TKVBaseData* NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, const QString& DefNew, const QString& DefName,
+                         const QString& lDataClassName, const QString& lFormClassName, TAfterNewDataCB newDataCB,
+                         void* data, bool Silent, bool AddNew, bool lStartEdit, bool lAddGraphical, uint32_t lUID,
+                         const QString& ASymbol, const QString& ADataName);
+    // Ends editing in every alternative's forms, then the full form (not silent, AddNew).
+    TKVBaseData* NewData(TKVSubData* SD, int32_t DType, bool NewLevel, const QString& DefNew, const QString& DefName,
+                         const QString& lDataClassName, const QString& lFormClassName,
+                         TAfterNewDataCB newDataCB = nullptr, void* data = nullptr);
+    // A copy of lSD beside it with new ids and a "_Copy" name; nullptr for a root node.
+    // StartRename and ASymbol have no effect.
+    TKVSubData* CopyData(TKVSubData* lSD, bool StartRename, TAfterNewDataCB copyDataCb, const QString& ASymbol,
+                         bool AIsUpdatingAlternative);
+    // A copy of lNewData among lOwnerData's children; CheckName numbers a clashing name.
+    TKVSubData* CopyAndInsertData(TKVSubData* lNewData, TKVSubData* lOwnerData, bool CheckName, bool IsMoving);
+    // BeforeDeleteCB must be set by the caller; with ISMovingData the counterparts stay
+    // and AfterDeleteCB is not called.
+    void DelData(TKVSubData* SD, bool ISMovingData);
+    // b takes a's index in b's collection, in every alternative that has both.
+    void Move(TKVSubData* a, TKVSubData* b);
+    // a's index minus b's; 0 when either is nullptr.
+    static int32_t Compare(const TKVSubData* a, const TKVSubData* b);
+    void CopySubData(TKVSubData* ParentSubData, TKVSubDataColl& SColl);
+    void PasteSubData(TKVSubData* ParentSubData, const TKVSubDataColl& SColl);
+    bool SetNamesAndId(const QString& lFormClassName, const QString& lDataClassName, int32_t lBaseID,
+                       TKVBaseData* BaseData, const TKVBaseData* NewBaseData);
+    std::function<void(TKVSubData*)> BeforeDeleteCB;
+    std::function<void()> AfterDeleteCB;
+    // The node selected after a deletion (the tree view follows it); nullptr for none.
+    TKVSubData* SelectedAfterDelete = nullptr;
+
     // --- files (ProjectFiles.cpp) ------------------------------------------------------
     // One alternative's tree entry (and for myNdx 0 the meta information) into an
     // archive open for writing; this alternative must be current.
