@@ -459,6 +459,11 @@ struct TKVMainHooks {
     std::function<bool(const QString& Name, TKVSubData* SD, bool)> TestNameOK;
     // The data form of the node's form class shows the node.
     std::function<void(TKVSubData* SD)> EditNodeInForm;
+    // diagram and overview of the tree edits
+    std::function<void(TKVSubData* SD, bool HoldConnectionUpdates)> CreateAndAddGraphicalComponents;
+    std::function<void(TKVSubData* SD)> DeleteGraphicalComponents;
+    std::function<void(TKVMain&)> ValidateGraphicalComponents;
+    std::function<void(TKVSubData* SD)> UpdateOverview;  // nullptr: no item
 };
 TKVMainHooks& KVMainHooks();
 

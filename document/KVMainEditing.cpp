@@ -2,6 +2,8 @@
 // the other alternatives on the counterparts (same unique id) unless those are marked
 // modified there. Tree views and dialogs follow through the observers and hooks.
 #include "document/KVMain.h"
+#include "document/GraphicalComponent.h"
+#include "document/KVConnection.h"
 #include "document/ObjectStreaming.h"
 #include "platform/stream/Streams.h"
 
@@ -33,6 +35,19 @@ void CopyThroughStream(TKVSubData& Source, TKVSubData& Dest)
     WriteObjectToStream(ms, Source);
     ms.SetPosition(0);
     ReadObjectFromStream(ms, Dest, true);
+}
+
+// The copy's symbol goes 25 to the right of and 25 below the source's.
+void PlaceBesideSource(TKVSubData& Source, TKVSubData& Copy)
+{
+    TKVBaseData* s = Source.BaseData();
+    TKVBaseData* c = Copy.BaseData();
+    if (!s || !c || s->GetPrimaryGraphComponents().Count() == 0 || c->GetPrimaryGraphComponents().Count() == 0) return;
+    TGraphicalComponent* gs = s->GetPrimaryGraphComponents().Items(0).GraphicalComponent();
+    TGraphicalComponent* gc = c->GetPrimaryGraphComponents().Items(0).GraphicalComponent();
+    if (!gs || !gc) return;
+    gc->SetLeft(gs->Left() + 25);
+    gc->SetTop(gs->Top() + 25);
 }
 
 void RemoveNode(TKVSubData* SD)
@@ -96,10 +111,13 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
             } else {
                 N->BaseData()->SetModifiedInAlternative(true);
             }
+            if (lAddGraphical && KVMainHooks().CreateAndAddGraphicalComponents)
+                KVMainHooks().CreateAndAddGraphicalComponents(N, false);
         }
     }
     if (nested) ReadyForCalculation(false);
     if (!Silent && N && DataTreeObservers().StartEdit && lStartEdit) DataTreeObservers().StartEdit(N);
+    if (!Silent && KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(N);
     return N ? N->BaseData() : nullptr;
 }
 
@@ -141,6 +159,9 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
                 CopyThroughStream(*lSD, *C);
                 if (C->BaseData()) C->BaseData()->Connections().Clear();
                 MakeSubdataUnique(C, true);
+                if (KVMainHooks().CreateAndAddGraphicalComponents)
+                    KVMainHooks().CreateAndAddGraphicalComponents(C, false);
+                PlaceBesideSource(*lSD, *C);
             } catch (...) {
                 RemoveNode(C);
                 throw;
@@ -170,6 +191,7 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
         }
     }
     if (!savedStop) CalcGetStatus();
+    if (KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(C);
     return C;
 }
 
@@ -202,6 +224,7 @@ TKVSubData* TKVMain::CopyAndInsertData(TKVSubData* lNewData, TKVSubData* lOwnerD
             }
         }
     }
+    if (KVMainHooks().CreateAndAddGraphicalComponents) KVMainHooks().CreateAndAddGraphicalComponents(C, true);
     if (IsReference()) {
         TCurrentKVMainGuard guard;
         for (int32_t i = 1; i < KVMainList().Count(); ++i) {
@@ -241,6 +264,7 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
         TKVSubData* P = SD->GetOwner();
         if (LastShownDiagramNode == SD) LastShownDiagramNode = nullptr;
         if (P) {
+            if (KVMainHooks().DeleteGraphicalComponents) KVMainHooks().DeleteGraphicalComponents(SD);
             if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*this);
             P->DataChanged = true;
             TKVSubDataColl& kids = P->SubData();
@@ -263,6 +287,7 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
         }
     }
     if (!ISMovingData && AfterDeleteCB) AfterDeleteCB();
+    if (KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(nullptr);
     if (IsReference() && !ISMovingData && KVMainList().Count() > 1 && U != 0) {
         TCurrentKVMainGuard guard;
         for (int32_t a = 1; a < KVMainList().Count(); ++a) {
@@ -270,9 +295,12 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
             SetCurrentKVMain(alt);
             TKVSubData* there = alt->GetSubDataByIdAndDataClassName(U, K);
             if (there && !(there->BaseData() && there->BaseData()->ModifiedInAlternative())) alt->DelData(there, false);
+            if (KVMainHooks().ValidateGraphicalComponents) KVMainHooks().ValidateGraphicalComponents(*alt);
         }
+        SetCurrentKVMain(this);
+        if (KVMainHooks().ValidateGraphicalComponents) KVMainHooks().ValidateGraphicalComponents(*this);
+        if (KVMainHooks().Backup) KVMainHooks().Backup(false);
     }
-    if (IsReference() && KVMainHooks().Backup) KVMainHooks().Backup(false);
 }
 
 int32_t TKVMain::Compare(const TKVSubData* a, const TKVSubData* b)

@@ -1,6 +1,8 @@
 // New, copied, inserted, deleted and moved nodes across three alternatives: what the
 // reference does reaches the counterparts not marked modified; what another alternative
 // does stays there and is marked modified.
+#include "document/GraphicalComponent.h"
+#include "document/KVConnection.h"
 #include "tests/document/ConfigFixture.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +203,38 @@ TEST_F(TreeEditing, SetNamesAndIdChangesTheNodeOfTheItem)
     EXPECT_EQ(pump.GetName(), QStringLiteral("Pump"));
     TKVBaseData stranger;
     EXPECT_FALSE(Ref()->SetNamesAndId("T", "", 1, &stranger, nullptr));
+}
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(TreeEditing, CopyDataPlacesTheSymbolBesideTheSourceAndDelDataTellsTheDiagram)
+{
+    TKVSubData& pump = Cat(0).SubData().Items(0);
+    auto g = std::make_unique<TGraphicalComponent>();
+    g->SetLeft(100);
+    g->SetTop(40);
+    pump.BaseData()->GetPrimaryGraphComponents().Add().SetGraphicalComponent(std::move(g));
+    TKVSubData* c = Ref()->CopyData(&pump, false, nullptr, QString(), false);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->BaseData()->GetPrimaryGraphComponents().Count(), 1);
+    const TGraphicalComponent* gc = c->BaseData()->GetPrimaryGraphComponents().Items(0).GraphicalComponent();
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(gc->Left(), 125);
+    EXPECT_EQ(gc->Top(), 65);
+
+    QStringList calls;
+    KVMainHooks().DeleteGraphicalComponents = [&](TKVSubData* sd) { calls << "delete " + sd->GetName(); };
+    KVMainHooks().ValidateGraphicalComponents = [&](TKVMain& m) {
+        calls << "validate " + QString::number(KVMainList().IndexOf(&m));
+    };
+    KVMainHooks().Backup = [&](bool forced) { calls << (forced ? "backup forced" : "backup"); };
+    Ref()->DelData(c, false);
+    EXPECT_EQ(calls, (QStringList{"delete Pump_Copy", "delete Pump_Copy", "validate 1", "delete Pump_Copy",
+                                  "validate 2", "validate 0", "backup"}));
 }
 
 }  // namespace
