@@ -239,3 +239,35 @@ TEST_F(TreeEditing, CopyDataPlacesTheSymbolBesideTheSourceAndDelDataTellsTheDiag
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(TreeEditing, AnAlternativeWithoutTheParentGetsNothingAndAFailureRestoresTheState)
+{
+    // Alternative 2 lost Pump: a new part of Pump is made in the reference and alternative 1 only.
+    Cat(2).SubData().Delete(0);
+    ASSERT_NE(Ref()->NewData(&Cat(0).SubData().Items(0), 0, true, "", "Seal", "TKVBaseData", ""), nullptr);
+    EXPECT_EQ(Cat(0).SubData().Items(0).SubData().Count(), 2);
+    EXPECT_EQ(Cat(1).SubData().Items(0).SubData().Count(), 2);
+    EXPECT_EQ(Cat(2).SubData().Count(), 0);
+
+    // A callback failing in alternative 1 passes on with current alternative and flags set back.
+    static int calls = 0;
+    calls = 0;
+    auto failSecond = [](TKVBaseData*, TKVSubData*, void*) {
+        if (++calls == 2) throw Exception(QStringLiteral("refused"));
+    };
+    EXPECT_THROW(Ref()->NewData(&Cat(0), 0, true, "", "Tank", "TKVBaseData", "", failSecond, nullptr), Exception);
+    EXPECT_EQ(CurrentKVMain(), Ref());
+    EXPECT_FALSE(MainWindowState().PropagatedRename);
+    for (int a = 0; a < 3; ++a) EXPECT_FALSE(KVMainList().Items(a)->FTempStopGetStatus) << a;
+    calls = 0;
+    EXPECT_THROW(Ref()->CopyData(&Cat(0).SubData().Items(0), false, failSecond, QString(), false), Exception);
+    EXPECT_EQ(CurrentKVMain(), Ref());
+    EXPECT_FALSE(MainWindowState().CopyDataInProgess);
+    EXPECT_FALSE(Ref()->Load2UidList);
+}
+
+}  // namespace
+}  // namespace kx::test
