@@ -12,19 +12,6 @@
 namespace kx {
 
 namespace {
-// Runs F when the scope ends, also when an exception passes.
-template <class F>
-class TFinally {
-public:
-    explicit TFinally(F f) : FF(std::move(f)) {}
-    ~TFinally() { FF(); }
-    TFinally(const TFinally&) = delete;
-    TFinally& operator=(const TFinally&) = delete;
-
-private:
-    F FF;
-};
-
 TKVMainHooks& H() { return KVMainHooks(); }
 void Call(const std::function<void()>& f)
 {

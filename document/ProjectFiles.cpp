@@ -7,6 +7,7 @@
 #include "document/Setting.h"
 #include "foundation/QELZip.h"
 #include "foundation/axsDialogs.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/stream/Streams.h"
 
 #include <QtCore/QFile>
@@ -16,18 +17,6 @@
 namespace kx {
 
 namespace {
-
-template <class F>
-class TFinally {
-public:
-    explicit TFinally(F f) : FF(std::move(f)) {}
-    ~TFinally() { FF(); }
-    TFinally(const TFinally&) = delete;
-    TFinally& operator=(const TFinally&) = delete;
-
-private:
-    F FF;
-};
 
 constexpr int32_t BinaryMagic = 311077;
 const QString SettingsEntry = QStringLiteral("settings.dfm");

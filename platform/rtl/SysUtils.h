@@ -5,6 +5,7 @@
 #include <QtCore/QStringList>
 
 #include <exception>
+#include <utility>
 
 namespace kx {
 
@@ -72,6 +73,20 @@ public:
 class EListError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// Runs F when the scope ends, also when an exception passes (the platform's
+// try ... finally).
+template <class F>
+class TFinally {
+public:
+    explicit TFinally(F f) : FF(std::move(f)) {}
+    ~TFinally() { FF(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    F FF;
 };
 
 // Equality of two texts ignoring the case of the letters a-z only, as the
