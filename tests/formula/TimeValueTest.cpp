@@ -3,6 +3,7 @@
 // by Free Pascal's TWriter.
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/ReferenceStreams.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
@@ -346,37 +347,18 @@ namespace {
 
 QByteArray ReadReference(const QString& name)
 {
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/time_value/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
+    return test::ReadReference(QStringLiteral("time_value"), name);
 }
 
-// The owner component of the reference files: one published property "Demand".
+// The reference files' owner property "Demand" holds the series.
 QByteArray OwnerStream(TPersistent& obj)
 {
-    TMemoryStream s;
-    TWriter w(s);
-    w.WriteSignature();
-    w.WriteStr(QStringLiteral("TRefOwner"));
-    w.WriteStr(QStringLiteral("Owner"));
-    w.SetPropPath(QStringLiteral("Demand."));
-    obj.DefineProperties(w);
-    w.WriteListEnd();
-    w.WriteListEnd();
-    return s.Bytes();
+    return test::OwnerStream(obj, QStringLiteral("Demand"));
 }
 
 void LoadOwnerStream(const QByteArray& bytes, TPersistent& obj)
 {
-    TMemoryStream s(bytes);
-    TReader r(s);
-    r.ReadSignature();
-    r.ReadStr();
-    r.ReadStr();
-    r.SetPendingProperty(r.ReadStr());
-    r.SetPropPath(QStringLiteral("Demand."));
-    obj.DefineProperties(r);
-    EXPECT_FALSE(r.PropertyPending());
+    test::LoadOwnerStream(bytes, obj, QStringLiteral("Demand"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // object streams written by Free Pascal's TWriter, and damaged streams.
 #include "foundation/DynamicArrays.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/ReferenceStreams.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
@@ -14,42 +15,18 @@ namespace {
 
 QByteArray ReadReference(const QString& name)
 {
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/dynamic_arrays/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
+    return test::ReadReference(QStringLiteral("dynamic_arrays"), name);
 }
 
-// The owner component of the reference files: one published property
-// "MHeatStorageLoss" that holds the container.
+// The reference files' owner property "MHeatStorageLoss" holds the container.
 QByteArray OwnerStream(TPersistent& obj)
 {
-    TMemoryStream s;
-    TWriter w(s);
-    w.WriteSignature();
-    w.WriteStr(QStringLiteral("TRefOwner"));
-    w.WriteStr(QStringLiteral("Owner"));
-    w.SetPropPath(QStringLiteral("MHeatStorageLoss."));
-    obj.DefineProperties(w);
-    w.WriteListEnd();  // end of properties
-    w.WriteListEnd();  // end of children
-    return s.Bytes();
+    return test::OwnerStream(obj, QStringLiteral("MHeatStorageLoss"));
 }
 
-// Reads the owner stream's one property into obj.
 void LoadOwnerStream(const QByteArray& bytes, TPersistent& obj)
 {
-    TMemoryStream s(bytes);
-    TReader r(s);
-    r.ReadSignature();
-    EXPECT_EQ(r.ReadStr(), QStringLiteral("TRefOwner"));
-    EXPECT_EQ(r.ReadStr(), QStringLiteral("Owner"));
-    r.SetPendingProperty(r.ReadStr());
-    r.SetPropPath(QStringLiteral("MHeatStorageLoss."));
-    obj.DefineProperties(r);
-    EXPECT_FALSE(r.PropertyPending());
-    r.ReadListEnd();
-    r.ReadListEnd();
-    EXPECT_EQ(r.BytesLeft(), 0);
+    test::LoadOwnerStream(bytes, obj, QStringLiteral("MHeatStorageLoss"));
 }
 
 template <class TArr, typename T>

@@ -2,6 +2,7 @@
 // (tests/data/dynamic_arrays/DynamicArraysReference.pas), and its reading of
 // truncated and damaged input.
 #include "platform/stream/Filer.h"
+#include "tests/support/ReferenceStreams.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
@@ -14,9 +15,7 @@ namespace {
 
 QByteArray ReadReference(const char* name)
 {
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/dynamic_arrays/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
+    return test::ReadReference(QStringLiteral("dynamic_arrays"), QLatin1String(name));
 }
 
 QString LongText()
