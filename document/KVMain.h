@@ -464,6 +464,22 @@ struct TKVMainHooks {
     std::function<void(TKVSubData* SD)> DeleteGraphicalComponents;
     std::function<void(TKVMain&)> ValidateGraphicalComponents;
     std::function<void(TKVSubData* SD)> UpdateOverview;  // nullptr: no item
+    // The main window shows (true) or hides the diagram.
+    std::function<void(bool aForceOverview)> ShowGraphical;
+    // The data tree view of Alt adds an entry for Node below Parent's entry; false when
+    // the view does not show Parent (nothing added).
+    std::function<bool(TKVMain& Alt, TKVSubData* Parent, TKVSubData* Node)> AddTreeEntry;
+    // Selects Node's entry, expanding its parent's entry first when asked, and puts its
+    // text into in-place editing when asked.
+    std::function<void(TKVMain& Alt, TKVSubData* Node, bool ExpandParent, bool EditText)> SelectTreeEntry;
+    // The modal data dialog bound to the node; on OK it has written its data into the
+    // item and answers true with the name entered. Without it nothing is edited.
+    std::function<bool(TKVSubData* SD, QString& EnteredName)> RunDataDialog;
+    // The data form of the node's form class, when there is one, reads and writes its data.
+    std::function<void(TKVSubData* SD)> RefreshDataForm;
+    std::function<void()> UpdateWarningListVisibility;
+    // A panel of the main window's status bar shows a text at a width.
+    std::function<void(int32_t Panel, const QString& Text, int32_t Width)> SetStatusBarPanel;
 };
 TKVMainHooks& KVMainHooks();
 
