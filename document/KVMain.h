@@ -366,6 +366,9 @@ private:
 struct TKVMainWindowState {
     bool PropagatedRename = false;
     bool LoadDataObjectInProgress = false;
+    // A node loaded directly (not as the copy into another alternative) is being
+    // opened for editing.
+    bool LoadDataObjectInProgressFirst = false;
     bool DuringReadProject = false;
     bool CloneDataInProgess = false;
     bool CopyDataInProgess = false;
@@ -509,5 +512,8 @@ QString getStatusMsgCaption(const QString& Name);
 
 // The item types of other subsystems that the tree's rules name.
 inline constexpr const char* ReferenceAlternativeName = "Reference";
+
+// Offers to add an electricity market for a fuel (Yes/No); on Yes makes one.
+void AskAddMatchingMarket(TKVBaseData* Fuel);
 
 }  // namespace kx

@@ -18,6 +18,7 @@ TOnShowFileDialog OnShowFileDialog;
 TOnInputQuery OnInputQuery;
 TOnColorDialog OnColorDialog;
 TOnGetAppTopHwnd OnGetAppTopHwnd;
+TOnSelectFromList OnSelectFromList;
 
 // --- headless answers --------------------------------------------------------------
 
@@ -165,6 +166,19 @@ bool axsSaveFileDlg(const QString& lID, QString& lFilename, const QString& lFilt
         lFilterIndex = request.FilterIndex;
     }
     return confirmed;
+}
+
+QString axsSelectFromListDialog(const QString& Prompt, const QStringList& Items, const QString& Hint)
+{
+    refuseWithoutUserInterface(QStringLiteral("axsSelectFromListDialog: ") + Prompt);
+    QString value;
+    if (OnSelectFromList) return OnSelectFromList(Prompt, Items, Hint, value) ? value : QString();
+    TQelDialogRequest asked;
+    asked.Operation = QStringLiteral("SelectFromList");
+    asked.Msg = Prompt;
+    asked.AButtons = TMsgDlgButtons{mbOK, mbCancel};
+    if (THeadlessDialogs::Answer(std::move(asked), mrCancel) == mrOk && !Items.isEmpty()) return Items.front();
+    return QString();
 }
 
 }  // namespace kx

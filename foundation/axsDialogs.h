@@ -51,6 +51,10 @@ using TOnShowFileDialog = std::function<bool(TFileDialogRequest& Request)>;
 using TOnInputQuery = std::function<bool(const QString& ACaption, const QString& APrompt, QString& Value)>;
 using TOnColorDialog = std::function<bool(QColor& Color)>;
 using TOnGetAppTopHwnd = std::function<uintptr_t()>;
+// A list to pick one text from (the user may also type one). True when confirmed;
+// Value then holds the text.
+using TOnSelectFromList =
+    std::function<bool(const QString& Prompt, const QStringList& Items, const QString& Hint, QString& Value)>;
 
 // Installed once at start-up on the main thread, only read afterwards.
 extern TOnGetAutoReply OnGetAutoReply;
@@ -61,12 +65,14 @@ extern TOnShowFileDialog OnShowFileDialog;
 extern TOnInputQuery OnInputQuery;
 extern TOnColorDialog OnColorDialog;
 extern TOnGetAppTopHwnd OnGetAppTopHwnd;
+extern TOnSelectFromList OnSelectFromList;
 
 // --- headless answers ------------------------------------------------------------
 
 // What was asked while no window hook was installed.
 struct TQelDialogRequest {
-    QString Operation;  // "MessageDlg", "ConfirmationDlg", "ShowMessage", "InputQuery", "ColorDialog", "FileDialog"
+    QString Operation;  // "MessageDlg", "ConfirmationDlg", "ShowMessage", "InputQuery", "ColorDialog", "FileDialog",
+                        // "SelectFromList"
     QString Msg;        // message, or caption and prompt of an input query
     TMsgDlgType AType = mtCustom;
     TMsgDlgButtons AButtons;
@@ -80,7 +86,8 @@ struct TQelDialogRequest {
 // (Cancel, No, Abort, Close, "No to all", then OK, Ignore, Retry, Yes,
 // "Yes to all", All, in that order of preference), so that an unattended
 // code path never agrees to something no one saw. Confirmations answer No,
-// input queries and file, folder and colour dialogs are cancelled.
+// input queries, list selections and file, folder and colour dialogs are
+// cancelled.
 class THeadlessDialogs {
 public:
     static void PushReply(TModalResult Reply);
@@ -107,5 +114,8 @@ void axsShowMessage(const QString& Msg, const QString& autoAnswerId = QString(),
 // when confirmed; lFilename and lFilterIndex then hold the choice.
 bool axsSaveFileDlg(const QString& lID, QString& lFilename, const QString& lFilter, const QString& lDefaultExt,
                     int32_t& lFilterIndex);
+// The text picked from Items (or typed); empty when cancelled. Answered headless, a
+// queued mrOk takes the first item, as OK on the untouched dialog does.
+QString axsSelectFromListDialog(const QString& Prompt, const QStringList& Items, const QString& Hint = QString());
 
 }  // namespace kx

@@ -8,6 +8,7 @@
 #include "foundation/ui/QELMsgDlgFrm.h"
 #include "foundation/ui/QELStyleDM.h"
 #include "foundation/ui/QELUiUtils.h"
+#include "foundation/ui/SelectFromListDlg.h"
 #include "foundation/ui/ShowStatusFrm.h"
 
 #include <QtGui/QClipboard>
@@ -157,6 +158,10 @@ void RegisterFoundationUi()
             Value = text;
         return ok;
     };
+    OnSelectFromList = [](const QString& Prompt, const QStringList& Items, const QString& Hint, QString& Value) {
+        Value = SelectFromListDialog(Prompt, Items, Hint);
+        return !Value.isEmpty();
+    };
     OnColorDialog = [](QColor& Color) {
         const QColor chosen = QColorDialog::getColor(Color, FindVisibleForm());
         if (!chosen.isValid())
@@ -191,6 +196,7 @@ void UnregisterFoundationUi()
     OnShowMessageForm = nullptr;
     OnShowFileDialog = nullptr;
     OnInputQuery = nullptr;
+    OnSelectFromList = nullptr;
     OnColorDialog = nullptr;
     OnGetAppTopHwnd = nullptr;
     SetScreenCursor(crDefault);

@@ -22,6 +22,7 @@ protected:
         UnregisterRememberAnswer();
         OnShowConfirmationForm = nullptr;
         OnShowFileDialog = nullptr;
+        OnSelectFromList = nullptr;
         THeadlessDialogs::Clear();
         SetQELVerReg(nullptr);
     }
@@ -61,6 +62,7 @@ TEST_F(DialogFacadeTest, EveryDialogRaisesInUnattendedMode)
         {[] { axsShowMessage("M3", ""); }, "axsShowMessage: M3"},
         {[] { axsShowMessageAbort("M4"); }, "axsShowMessageAbort: M4"},
         {[&] { axsSaveFileDlg("id", file, "CSV|*.csv", "csv", index); }, "axsSaveFileDlg: Error occurred"},
+        {[] { axsSelectFromListDialog("M6", {"a"}); }, "axsSelectFromListDialog: M6"},
     };
     for (const auto& [call, message] : cases) {
         try {
@@ -240,6 +242,33 @@ TEST_F(DialogFacadeTest, HeadlessInputAndFileDialogsAreCancelled)
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[2].File.Mode, TFileDialogMode::fdSave);
     EXPECT_EQ(requests[3].Operation, "ColorDialog");
+}
+
+// A list selection: cancelled headless, the first item on a queued OK (what OK on the
+// untouched dialog gives), and the window's text when a window is installed.
+TEST_F(DialogFacadeTest, ListSelectionHeadlessAndThroughTheWindow)
+{
+    EXPECT_EQ(axsSelectFromListDialog("Pick", {"Gas", "Oil"}), "");
+    THeadlessDialogs::PushReply(mrOk);
+    EXPECT_EQ(axsSelectFromListDialog("Pick", {"Gas", "Oil"}), "Gas");
+    THeadlessDialogs::PushReply(mrOk);
+    EXPECT_EQ(axsSelectFromListDialog("Pick", {}), "");
+    const auto requests = THeadlessDialogs::Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].Operation, "SelectFromList");
+    EXPECT_EQ(requests[0].Msg, "Pick");
+    EXPECT_EQ(requests[0].Reply, mrCancel);
+
+    QStringList shown;
+    OnSelectFromList = [&](const QString& Prompt, const QStringList& Items, const QString& Hint, QString& Value) {
+        shown << Prompt << Items << Hint;
+        Value = "Typed";
+        return Items.size() > 1;
+    };
+    EXPECT_EQ(axsSelectFromListDialog("Pick", {"Gas", "Oil"}, "hint"), "Typed");
+    EXPECT_EQ(axsSelectFromListDialog("Pick", {"Gas"}), "");  // cancelled: the typed text is dropped
+    EXPECT_EQ(shown, (QStringList{"Pick", "Gas", "Oil", "hint", "Pick", "Gas", ""}));
+    EXPECT_EQ(THeadlessDialogs::Requests().size(), 3u);
 }
 
 // --- the registries ----------------------------------------------------------------
