@@ -2,10 +2,13 @@
 // ("*.kxp", "*.kmp": magic 311077 and sized blocks) and the single-stream form. Saves are
 // written to a temporary file that replaces the project only when complete.
 #include "document/KVMain.h"
+#include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "document/ProjectIDData.h"
 #include "document/Setting.h"
+#include "foundation/KXAppContext.h"
 #include "foundation/QELZip.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/Streams.h"
@@ -82,6 +85,55 @@ void ReadTreeBytes(const QByteArray& bytes, TKVMain& m, bool Silent)
     ReadObjectFromStream(ms, m.Root(), Silent);
 }
 
+// The diagram data of an alternative is readied for streaming around each write of its
+// tree and put back afterwards, also when the write fails.
+template <class F>
+void WriteWithGraphicsReady(TKVMain& M, F&& Write)
+{
+    if (NeighbourServices().GraphicalBeforeSave) NeighbourServices().GraphicalBeforeSave(M);
+    TFinally after([&M] {
+        if (NeighbourServices().GraphicalAfterSave) NeighbourServices().GraphicalAfterSave(M);
+    });
+    Write();
+}
+
+const QString ProjectLoadKey = QStringLiteral("ProjectLoad");
+
+// The load's progress under "ProjectLoad"; the key is opened (and closed at the end)
+// here unless the caller has it open already.
+class TLoadStatus {
+public:
+    explicit TLoadStatus(const QString& Filename) : FStatus(GetStatusMsg())
+    {
+        QString name = KXAppContext().GetProjectFileName();
+        if (name.isEmpty()) name = QFileInfo(Filename).fileName();
+        LoadText = QStringLiteral("Is loading data: ") + name;
+        FOwn = !FStatus->Items().contains(ProjectLoadKey);
+        if (FOwn) FStatus->QueueStatus(ProjectLoadKey, LoadText, QString());
+        Show(0, LoadText);
+    }
+    ~TLoadStatus()
+    {
+        if (FOwn) FStatus->FreeStatus(ProjectLoadKey);
+    }
+    TLoadStatus(const TLoadStatus&) = delete;
+    TLoadStatus& operator=(const TLoadStatus&) = delete;
+
+    void Show(int32_t Progress, const QString& Text) { FStatus->UpdateStatusProgress(ProjectLoadKey, Progress, Text); }
+    QString AlternativeText(int32_t I, int32_t Last) const
+    {
+        return LoadText + QStringLiteral("  Alternative %1 out of %2").arg(I).arg(Last);
+    }
+    // Fewer texts when the user asked for the minimal status quantity.
+    static bool Detailed() { return StatusQuantityBelow(KXAppContext().StatusQuantity(), sqMinimal); }
+
+    QString LoadText;
+
+private:
+    TStatusMsg* FStatus;
+    bool FOwn = false;
+};
+
 // The project-file backup name: ".~" before the extension.
 QString ProjectBackupName(const QString& Filename) { return BackupFileName(Filename); }
 
@@ -112,8 +164,10 @@ void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
         } catch (const Exception&) {
         }
     }
-    const QByteArray tree = TreeStreamBytes(*cur);
-    zipFile.Add(tree, QString::asprintf("KVMains/%.3d.dfm", int(myNdx)), zcStored);
+    WriteWithGraphicsReady(*cur, [&] {
+        const QByteArray tree = TreeStreamBytes(*cur);
+        zipFile.Add(tree, QString::asprintf("KVMains/%.3d.dfm", int(myNdx)), zcStored);
+    });
 }
 
 bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool Silent)
@@ -191,7 +245,8 @@ void TKVMain::SaveSingle(const QString& Filename, bool forBackup)
         zip.Close();
         CommitOrThrow(out, Filename);
     } else {
-        WriteObjectsToFile(Filename, Root(), settings, false);
+        TKVMain* cur = CurrentKVMain();
+        WriteWithGraphicsReady(cur ? *cur : *this, [&] { WriteObjectsToFile(Filename, Root(), settings, false); });
     }
 }
 
@@ -207,7 +262,8 @@ void TKVMain::SaveSingleToStream(TStream& Stream)
 {
     PrepareSettingsForSave(*Settings(), false);
     SetCalcDoneFromChanges(this);
-    WriteObjectsToStream(Stream, Root(), *Settings());
+    TKVMain* cur = CurrentKVMain();
+    WriteWithGraphicsReady(cur ? *cur : *this, [&] { WriteObjectsToStream(Stream, Root(), *Settings()); });
 }
 
 void TKVMainList::Save(const QString& Filename, bool forBackup)
@@ -239,7 +295,7 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
             for (int32_t i = 0; i < Count(); ++i) {
                 SetCurrentKVMain(Items(i));
                 SetCalcDoneFromChanges(Items(i));
-                trees << TreeStreamBytes(*Items(i));
+                WriteWithGraphicsReady(*Items(i), [&] { trees << TreeStreamBytes(*Items(i)); });
             }
             TMemoryStream ms;
             WriteObjectToStream(ms, settings);
@@ -275,6 +331,8 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                        TSettings* SettingsToUse, bool Silent)
 {
     TSettings& settings = SettingsToUse ? *SettingsToUse : *Settings();
+    TLoadStatus status(Filename);
+    const bool detailed = TLoadStatus::Detailed();
     ClearData(true);
     FCurFilename = Filename;
     settings.ClearSettings();
@@ -301,9 +359,13 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
             for (const QString& n : zip.FileNames())
                 if (n.startsWith(QStringLiteral("KVMains"))) trees << n;
             if (trees.isEmpty()) throw EReadError(QStringLiteral("The project file holds no alternative"));
-            for (qsizetype i = 0; i < trees.size(); ++i) {
+            const int32_t count = int32_t(trees.size());
+            const int32_t step = 20 / count;
+            for (int32_t i = 0; i < count; ++i) {
                 if (i > 0 && settings.IsCalcAutoTest()) break;
+                if (i > 0 && detailed) status.Show(i * step, status.AlternativeText(i, count - 1));
                 TKVMain* m = i == 0 ? first : nextAlternative();
+                if (detailed) status.Show(i * step + 1, QStringLiteral("Unpacking file: ") + Filename);
                 zip.Read(trees[i], bytes);
                 ReadTreeBytes(bytes, *m, false);
                 if (i == 0) {
@@ -311,6 +373,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                     if (TProjectID* pid = ProjectIDOf(m); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)
                         ReadMetaInformationFromZip(zip, pid->ProjMetaInfo(), false);
                 }
+                if (detailed) status.Show(i * step + 2, status.LoadText);
             }
             zip.Close();
         } else {
@@ -319,16 +382,22 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                 throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(Filename, f.errorString()));
             const QByteArray data = f.readAll();
             f.close();
+            status.Show(5, status.LoadText);
             qsizetype pos = 0;
             if (data.size() >= 4 && ReadInt32(data, pos) == BinaryMagic) {
                 {
                     TMemoryStream ms(ReadBlock(data, pos));
                     ReadObjectFromStream(ms, settings, false);
                 }
+                if (settings.TestversionCMD && KVMainHooks().SetStatusBarPanel)
+                    KVMainHooks().SetStatusBarPanel(3, QStringLiteral("Last saved in: ") + settings.SaveVersion, 250);
                 const int32_t n = ReadInt32(data, pos);
                 if (n < 1) throw EReadError(QStringLiteral("The project file holds no alternative"));
                 for (int32_t i = 0; i < n; ++i) {
                     if (i > 0 && settings.IsCalcAutoTest()) break;
+                    if (n > 1)
+                        status.Show(5, i == 0 ? status.LoadText + QStringLiteral("  Reference")
+                                              : status.AlternativeText(i, n - 1));
                     const QByteArray block = ReadBlock(data, pos);
                     TKVMain* m = i == 0 ? first : nextAlternative();
                     ReadTreeBytes(block, *m, false);

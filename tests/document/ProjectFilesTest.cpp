@@ -1,8 +1,10 @@
 // Project files: the zip container checked with Python's zipfile, the binary container,
 // the single-stream form, a damaged file leaving an empty project, the kept ".~" copy,
 // and the meta-information entry checked with Python's json.
+#include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "foundation/QELZip.h"
+#include "foundation/ShowStatus.h"
 #include "platform/stream/Streams.h"
 #include "tests/document/ConfigFixture.h"
 
@@ -47,6 +49,12 @@ protected:
     {
         ConfigFixture::SetUp();
         ASSERT_TRUE(Dir.isValid());
+    }
+    void TearDown() override
+    {
+        NeighbourServices() = {};
+        KVMainHooks() = {};
+        ConfigFixture::TearDown();
     }
     // Three alternatives with distinct names and project descriptions; the first current.
     void MakeProject()
@@ -221,6 +229,96 @@ TEST_F(ProjectFiles, SingleAlternativeFilesLoadInEveryForm)
     ms.Seek(0, TSeekOrigin::soBeginning);
     ASSERT_TRUE(dst.LoadSingleFromStream(ms));
     EXPECT_EQ(dst.Root().Count(), 1);
+}
+
+// A label that keeps every text the status service shows (repeats once), from the
+// first non-empty one on.
+struct TRecordingLabel : IStatusLabel {
+    void SetText(const QString& t) override
+    {
+        if (Texts.isEmpty() ? !t.isEmpty() : Texts.back() != t) Texts << t;
+    }
+    QStringList Texts;
+};
+
+TEST_F(ProjectFiles, LoadShowsItsProgressTextsUnderProjectLoad)
+{
+    MakeProject();
+    KVMainList().Save(Path("plant.kxpx"), false);
+    KVMainList().Save(Path("plant.kxp"), false);
+    SetCurrentKVMain(KVMainList().Items(0));
+    KVMainList().Items(0)->SaveSingle(Path("one.kxp"), false);  // single-stream form
+    KXAppContext().SetCurrentFile(QStringLiteral("/projects/Plant.kxpx"));
+    const QString lt = "Is loading data: Plant.kxpx";
+    const QString unpack = "Unpacking file: " + Path("plant.kxpx");
+    struct TCase {
+        const char* File;
+        TStatusQuantity Quantity;
+        QStringList Texts;
+    };
+    const TCase cases[] = {
+        {"plant.kxpx", sqAll,
+         {lt, unpack, lt, lt + "  Alternative 1 out of 2", unpack, lt, lt + "  Alternative 2 out of 2", unpack, lt,
+          ""}},
+        {"plant.kxpx", sqMinimal, {lt, ""}},
+        // The binary container names its alternatives whatever the quantity.
+        {"plant.kxp", sqMinimal,
+         {lt, lt + "  Reference", lt + "  Alternative 1 out of 2", lt + "  Alternative 2 out of 2", ""}},
+        {"one.kxp", sqAll, {lt, ""}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        EmptyProject();
+        KXAppContext().SetStatusQuantity(c.Quantity);
+        TRecordingLabel label;
+        GetStatusMsg()->addLabel(&label);
+        const bool loaded = KVMainList().Load(Path(c.File), Creator(), nullptr, true);
+        GetStatusMsg()->removeLabel(&label);
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(label.Texts, c.Texts);
+        EXPECT_FALSE(GetStatusMsg()->Items().contains("ProjectLoad"));
+    }
+
+    // A caller that holds the key open keeps it; the test version shows the saving version.
+    EmptyProject();
+    S().TestversionCMD = true;
+    QList<std::tuple<int32_t, QString, int32_t>> panels;
+    KVMainHooks().SetStatusBarPanel = [&](int32_t p, const QString& t, int32_t w) { panels.append({p, t, w}); };
+    GetStatusMsg()->QueueStatus("ProjectLoad", "Opening", "");
+    ASSERT_TRUE(KVMainList().Load(Path("plant.kxp"), Creator(), nullptr, true));
+    EXPECT_TRUE(GetStatusMsg()->Items().contains("ProjectLoad"));
+    GetStatusMsg()->FreeStatus("ProjectLoad");
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels[0], std::make_tuple(3, "Last saved in: " + S().ProductVersion(), 250));
+}
+
+// The diagram readies its data around every write of a tree, and gets it back also
+// when the write fails.
+TEST_F(ProjectFiles, DiagramDataIsReadiedAroundEveryTreeWrite)
+{
+    MakeProject();
+    QStringList calls;
+    auto index = [](TKVMain& m) { return QString::number(KVMainList().IndexOf(&m)); };
+    NeighbourServices().GraphicalBeforeSave = [&](TKVMain& m) { calls << "B" + index(m); };
+    NeighbourServices().GraphicalAfterSave = [&](TKVMain& m) { calls << "A" + index(m); };
+    const QStringList all{"B0", "A0", "B1", "A1", "B2", "A2"};
+    KVMainList().Save(Path("p.kxpx"), false);
+    EXPECT_EQ(calls, all);
+    calls.clear();
+    KVMainList().Save(Path("p.kxp"), false);
+    EXPECT_EQ(calls, all);
+
+    TKVMain& alt = *KVMainList().Items(1);
+    SetCurrentKVMain(&alt);
+    calls.clear();
+    alt.SaveSingle(Path("a.kxpx"), false);
+    alt.SaveSingle(Path("a.kxp"), false);
+    TMemoryStream ms;
+    alt.SaveSingleToStream(ms);
+    EXPECT_EQ(calls, (QStringList{"B1", "A1", "B1", "A1", "B1", "A1"}));
+    calls.clear();
+    EXPECT_THROW(alt.SaveSingle(Path("no/such/folder/a.kxp"), false), Exception);
+    EXPECT_EQ(calls, (QStringList{"B1", "A1"}));
 }
 
 // Each damaged file is reported, leaves every alternative empty without a file name,
