@@ -260,12 +260,11 @@ void AskAddMatchingMarket(TKVBaseData* Fuel)
     TKVMain* cur = CurrentKVMain();
     TKVSubData* markets = cur ? cur->SubDataById(690) : nullptr;
     if (!markets) return;
-    // Unique ids are drawn below 2147483647, so the id fits the data type argument.
-    TKVBaseData* market = cur->NewData(markets, static_cast<int32_t>(Fuel->UniqueID()), true, QString(),
-                                       Fuel->GetDataName() + QStringLiteral(" Market"),
-                                       QStringLiteral("TPriorityPeriods"), QStringLiteral("TPrio"), MakeFuelMarket);
-    TKVSubData* node = market ? cur->GetSubData(market) : nullptr;
-    (void)node;  // edited in the dialog once the dialog editing lands
+    // The data type argument carries the fuel's id; drawn ids stay below 2^31, and a
+    // stored larger one wraps as the signed argument of the file format always did.
+    cur->NewData(markets, static_cast<int32_t>(Fuel->UniqueID()), true, QString(),
+                 Fuel->GetDataName() + QStringLiteral(" Market"), QStringLiteral("TPriorityPeriods"),
+                 QStringLiteral("TPrio"), MakeFuelMarket);
 }
 
 }  // namespace kx
