@@ -260,8 +260,7 @@ void AskAddMatchingMarket(TKVBaseData* Fuel)
     TKVMain* cur = CurrentKVMain();
     TKVSubData* markets = cur ? cur->SubDataById(690) : nullptr;
     if (!markets) return;
-    // The data type argument carries the fuel's id; drawn ids stay below 2^31, and a
-    // stored larger one wraps as the signed argument of the file format always did.
+    // The data type argument carries the fuel's id (drawn ids stay below 2^31).
     cur->NewData(markets, static_cast<int32_t>(Fuel->UniqueID()), true, QString(),
                  Fuel->GetDataName() + QStringLiteral(" Market"), QStringLiteral("TPriorityPeriods"),
                  QStringLiteral("TPrio"), MakeFuelMarket);
