@@ -626,3 +626,125 @@ TEST_F(TreeEditingRules, MoveRebuildsEachAlternativesTreeAndNodeExpandedIsKept)
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// The dialog edit of an item and how it reaches the other alternatives.
+class DialogEdit : public TreeEditingRules {
+protected:
+    void SetUp() override
+    {
+        TreeEditingRules::SetUp();
+        for (int a = 0; a < 3; ++a) {
+            auto& id = static_cast<TKVSubData&>(KVMainList().Items(a)->Root().AddItem());
+            id.SetDataClassName("TProjectID");
+            id.SetBaseID(100);
+            if (a > 0) id.BaseData()->SetUniqueID(Uid(PID(0)));
+        }
+        auto& h = KVMainHooks();
+        h.Refreshdata = [this] { Log << "refresh"; };
+        h.Backup = [this](bool forced) { Log << QStringLiteral("backup %1").arg(forced); };
+        NeighbourServices().RedrawGraphicalComponents = [this](bool forced) {
+            Log << QStringLiteral("redraw %1").arg(forced);
+        };
+    }
+    static TKVSubData& PID(int a) { return KVMainList().Items(a)->Root().Items(1); }
+    static TProjectID& PIDItem(int a) { return *static_cast<TProjectID*>(PID(a).BaseData()); }
+    static TKVSubData& Pump(int a) { return Cat(a).SubData().Items(0); }
+    // The dialog answers Ok with Name after Edit changed the item.
+    void Dialog(bool Ok, const QString& Name, std::function<void(TKVBaseData&)> Edit)
+    {
+        KVMainHooks().RunDataDialog = [=, this](TKVSubData* sd, QString& entered) {
+            Log << "dialog " + sd->GetName();
+            if (Edit) {
+                Edit(*sd->BaseData());
+                sd->BaseData()->SetChanged(true);
+            }
+            entered = Name;
+            return Ok;
+        };
+    }
+    QStringList Log;
+};
+
+TEST_F(DialogEdit, AnOkEditReachesTheUnmodifiedCounterpartsAndKeepsEarlierChangeFlags)
+{
+    Pump(2).BaseData()->SetModifiedInAlternative(true);
+    TKVBaseData* motor = Pump(0).SubData().Items(0).BaseData();
+    motor->SetChanged(true);  // an unsaved edit from before
+    for (int a = 0; a < 3; ++a) Pump(a).BaseData()->SetChanged(false);
+    Dialog(true, "Pump 2", [](TKVBaseData& bd) { bd.SetDescription("new seal"); });
+    Ref()->StartEditInDlg(&Pump(0));
+    // (the status walks after the edit refresh the data windows too)
+    ASSERT_GE(Log.size(), 4);
+    EXPECT_EQ(Log.mid(0, 2), (QStringList{"dialog Pump", "backup 0"}));
+    EXPECT_EQ(Log.count("redraw 0"), 1);
+    EXPECT_EQ(Log.last(), QStringLiteral("refresh"));
+    EXPECT_EQ(Pump(1).BaseData()->Description(), QStringLiteral("new seal"));
+    EXPECT_FALSE(Pump(1).BaseData()->ModifiedInAlternative());
+    EXPECT_TRUE(Pump(1).BaseData()->GetChanged());
+    EXPECT_EQ(Pump(2).BaseData()->Description(), QString());
+    EXPECT_EQ(Pump(0).GetName(), QStringLiteral("Pump 2"));
+    EXPECT_TRUE(Pump(0).BaseData()->GetChanged());
+    EXPECT_TRUE(motor->GetChanged());
+    EXPECT_EQ(Pump(1).SubData().Items(0).BaseData()->Description(), QString());  // not edited: not carried
+    EXPECT_EQ(CurrentKVMain(), Ref());
+}
+
+TEST_F(DialogEdit, CancelRefusedNamesAndUneditableNodesChangeNothing)
+{
+    Pump(0).BaseData()->SetChanged(true);  // unsaved before the dialog
+    Dialog(false, "Other", [](TKVBaseData& bd) { bd.SetDescription("typed, then cancelled"); });
+    Ref()->StartEditInDlg(&Pump(0));
+    EXPECT_EQ(Log, (QStringList{"dialog Pump", "refresh"}));
+    EXPECT_TRUE(Pump(0).BaseData()->GetChanged());  // the unsaved edit is not forgotten
+    EXPECT_EQ(Pump(1).BaseData()->Description(), QString());
+    EXPECT_EQ(Pump(0).GetName(), QStringLiteral("Pump"));
+
+    // The main window refuses the name: the data is taken, the name is not.
+    Log.clear();
+    KVMainHooks().TestNameOK = [](const QString&, TKVSubData*, bool) { return false; };
+    Dialog(true, "Taken", [](TKVBaseData& bd) { bd.SetDescription("kept"); });
+    Ref()->StartEditInDlg(&Pump(0));
+    EXPECT_EQ(Pump(0).GetName(), QStringLiteral("Pump"));
+    EXPECT_EQ(Pump(1).BaseData()->Description(), QStringLiteral("kept"));
+
+    // A group is edited in its children only.
+    Log.clear();
+    TKVSubData& group = Add(Cat(0), "TKVDataGroup", "G");
+    Ref()->StartEditInDlg(&group);
+    EXPECT_TRUE(Log.isEmpty());
+}
+
+TEST_F(DialogEdit, AModifiedProjectIdentificationTakesOnlyTheModuleSelection)
+{
+    PIDItem(2).SetModifiedInAlternative(true);
+    PIDItem(2).SetDescription("own");
+    Dialog(true, QString(), [](TKVBaseData& bd) {
+        auto& p = static_cast<TProjectID&>(bd);
+        p.SetOperationModuleSelected(true);
+        p.SetDescription("reference");
+    });
+    Ref()->StartEditInDlg(&PID(0));
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_TRUE(PIDItem(a).OperationModuleSelected()) << a;
+        EXPECT_FALSE(PIDItem(a).BudgetModuleSelected()) << a;
+    }
+    EXPECT_EQ(PIDItem(1).Description(), QStringLiteral("reference"));
+    EXPECT_EQ(PIDItem(2).Description(), QStringLiteral("own"));
+}
+
+TEST_F(DialogEdit, AnEditInAnAlternativeMarksTheItemModifiedThere)
+{
+    TKVMain* alt = KVMainList().Items(1);
+    SetCurrentKVMain(alt);
+    Dialog(true, QString(), [](TKVBaseData& bd) { bd.SetDescription("local"); });
+    alt->StartEditInDlg(&Pump(1));
+    EXPECT_TRUE(Pump(1).BaseData()->ModifiedInAlternative());
+    EXPECT_EQ(Pump(0).BaseData()->Description(), QString());
+    EXPECT_EQ(Pump(2).BaseData()->Description(), QString());
+}
+
+}  // namespace
+}  // namespace kx::test
