@@ -40,6 +40,34 @@ void SeedUniqueIDGenerator(uint64_t Seed)
     IdGenerator().seed(uint32_t(Seed));
 }
 
+namespace {
+const TPropInfo* SymbolProperty(const TKVBaseData& Item)
+{
+    const TPropInfo* p = Item.ClassType().Properties().Find(QStringLiteral("Symbol"));
+    return p && p->Kind == TPropKind::pkString ? p : nullptr;
+}
+}  // namespace
+
+bool IsSymbolDataClass(const QString& DataClassName)
+{
+    return DataClassName == QLatin1String("TExtCondWeather") || DataClassName == QLatin1String("TDemandData") ||
+           DataClassName == QLatin1String("TIndexData");
+}
+
+QString GetItemSymbol(const TKVBaseData& Item)
+{
+    const TPropInfo* p = SymbolProperty(Item);
+    return p && p->GetStr ? p->GetStr(Item) : QString();
+}
+
+bool SetItemSymbol(TKVBaseData& Item, const QString& Value)
+{
+    const TPropInfo* p = SymbolProperty(Item);
+    if (!p || !p->SetStr) return false;
+    p->SetStr(Item, Value);
+    return true;
+}
+
 KX_DEFINE_PERSISTENT_CLASS(TKVBaseData, TPersistent)
 
 void TKVBaseData::DeclareProperties(TPropertyDecl<TKVBaseData>& p)
@@ -242,8 +270,7 @@ QChar TKVBaseData::IllegalCharacterInName(bool AIsSymbol)
     if (!node || !node->Collection()) return none;
     QString text;
     if (AIsSymbol) {
-        const TPropInfo* p = ClassType().Properties().Find(QStringLiteral("Symbol"));
-        if (p && p->Kind == TPropKind::pkString) text = p->GetStr(*this);
+        text = GetItemSymbol(*this);
     } else {
         text = FDataName;
     }

@@ -196,6 +196,16 @@ private:
     void AddWarningLine(const QString& Line, std::shared_ptr<TWarningItem> Item);
 };
 
+// The weather series, demands and index series carry a formula symbol: the streamed
+// string property "Symbol" of their class. Formulas and command files address those
+// items by it, so inserted items get unique symbols too.
+bool IsSymbolDataClass(const QString& DataClassName);
+// The item's symbol; empty when its class has none.
+QString GetItemSymbol(const TKVBaseData& Item);
+// Stores the symbol through the property's setter (the class's SetSymbol); false when
+// the item's class has no symbol.
+bool SetItemSymbol(TKVBaseData& Item, const QString& Value);
+
 // True while a live data item holds Id (ids of items being destroyed are released).
 bool UniqueIDInUse(uint32_t Id);
 // The generator behind new ids: tests may fix its seed.

@@ -202,6 +202,10 @@ public:
     // New ids, name and symbol for an inserted node and its subtree.
     void MakeSubdataUnique(TKVSubData* lSD, bool lCopying);
     void ResetAllUIDs();
+    // The category nodes (and the categories below them) take the reference's ids at
+    // the same positions; nothing while the reference is current or the root counts
+    // differ.
+    void SyncMainNodesToReference();
     // True outside a load, or when Uid is already taken in the project.
     bool ResetUIdNeeded(uint32_t Uid) const;
     // During a single-item load: the ids the project had before it.
@@ -244,6 +248,14 @@ public:
     void DelData(TKVSubData* SD, bool ISMovingData);
     // b takes a's index in b's collection, in every alternative that has both.
     void Move(TKVSubData* a, TKVSubData* b);
+    // The tree view's expanded state goes into the item.
+    void NodeExpanded(TKVSubData* SD, bool Expanded);
+    // The node's edit in the modal dialog (when the tree has roots and SD is given).
+    void StartEditInDlg(TKVSubData* SD);
+    // Carries an item's edit to the counterparts in the other alternatives that are not
+    // marked modified there (the RestoreDataChanged callback after an edit); in another
+    // alternative the item is marked modified instead.
+    void PropagateEditToAlternatives(TKVBaseData* Item);
     // a's index minus b's; 0 when either is nullptr.
     static int32_t Compare(const TKVSubData* a, const TKVSubData* b);
     void CopySubData(TKVSubData* ParentSubData, TKVSubDataColl& SColl);
@@ -457,6 +469,7 @@ struct TKVMainHooks {
     std::function<void()> KmarktCalculationCancelled;
     std::function<void(TKVMain&)> StopEditForms;
     std::function<void(TKVMain&)> UpdateGraphical;  // diagram rebuild of one alternative
+    std::function<void(TKVMain&)> UpdateTree;       // data tree view rebuild of one alternative
     std::function<QString()> SolverName;
     // The main window's name check of a rename (true: the name may be used).
     std::function<bool(const QString& Name, TKVSubData* SD, bool)> TestNameOK;
@@ -466,6 +479,8 @@ struct TKVMainHooks {
     std::function<void(TKVSubData* SD, bool HoldConnectionUpdates)> CreateAndAddGraphicalComponents;
     std::function<void(TKVSubData* SD)> DeleteGraphicalComponents;
     std::function<void(TKVMain&)> ValidateGraphicalComponents;
+    // The node's components are checked and its connections redrawn.
+    std::function<void(TKVSubData* SD)> ValidateNodeGraphicalComponents;
     std::function<void(TKVSubData* SD)> UpdateOverview;  // nullptr: no item
     // The main window shows (true) or hides the diagram.
     std::function<void(bool aForceOverview)> ShowGraphical;
@@ -475,8 +490,9 @@ struct TKVMainHooks {
     // Selects Node's entry, expanding its parent's entry first when asked, and puts its
     // text into in-place editing when asked.
     std::function<void(TKVMain& Alt, TKVSubData* Node, bool ExpandParent, bool EditText)> SelectTreeEntry;
-    // The modal data dialog bound to the node; on OK it has written its data into the
-    // item and answers true with the name entered. Without it nothing is edited.
+    // The modal data dialog bound to the node (the item's changed flag is cleared once
+    // the dialog shows its data); on OK it has written its data into the item and
+    // answers true with the name entered. Without it nothing is edited.
     std::function<bool(TKVSubData* SD, QString& EnteredName)> RunDataDialog;
     // The data form of the node's form class, when there is one, reads and writes its data.
     std::function<void(TKVSubData* SD)> RefreshDataForm;

@@ -4,6 +4,7 @@
 #include "document/KVMain.h"
 #include "document/GraphicalComponent.h"
 #include "document/KVConnection.h"
+#include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "platform/stream/Streams.h"
 
@@ -27,6 +28,22 @@ private:
 };
 
 void RefreshRegister(TKVMain& M) { M.RootDataRegister().UpdateInternalData(0, 0); }
+
+// The calculation-side object under a fixed id refreshes, when the alternative has one.
+void RefreshObject(TKVMain& M, int32_t Id, TDateTime CalcBegin, TDateTime CalcEnd)
+{
+    if (TRootBaseData* obj = M.RootDataRegister().GetFromId(Id)) obj->UpdateInternalData(CalcBegin, CalcEnd);
+}
+
+// The data form shows the node; what fails there does not stop the edit that asked.
+void StartEditNode(TKVSubData* SD)
+{
+    if (!DataTreeObservers().StartEdit || !SD) return;
+    try {
+        DataTreeObservers().StartEdit(SD);
+    } catch (...) {
+    }
+}
 
 // Dest gets Source's streamed state with item and subtree.
 void CopyThroughStream(TKVSubData& Source, TKVSubData& Dest)
@@ -59,7 +76,10 @@ void RemoveNode(TKVSubData* SD)
 void TakeNamesAndIds(TKVSubData& T, TKVSubData& S)
 {
     T.SetName(S.GetName());
-    if (T.BaseData() && S.BaseData()) T.BaseData()->SetUniqueID(S.BaseData()->UniqueID());
+    if (T.BaseData() && S.BaseData()) {
+        T.BaseData()->SetUniqueID(S.BaseData()->UniqueID());
+        if (IsSymbolDataClass(T.DataClassName())) SetItemSymbol(*T.BaseData(), GetItemSymbol(*S.BaseData()));
+    }
     if (T.SubData().Count() == 0 || !T.BaseData() || T.DataClassName() != QLatin1String("TKVDataGroup")) return;
     const int32_t n = std::min(T.SubData().Count(), S.SubData().Count());
     for (int32_t i = 0; i < n; ++i) TakeNamesAndIds(T.SubData().Items(i), S.SubData().Items(i));
@@ -72,52 +92,84 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
                               TAfterNewDataCB newDataCB, void* data, bool Silent, bool AddNew, bool lStartEdit,
                               bool lAddGraphical, uint32_t lUID, const QString& ASymbol, const QString& ADataName)
 {
-    (void)ASymbol;  // symbols belong to the weather, demand and index items
     if (!lSD) return nullptr;
+    const TKVMainHooks& h = KVMainHooks();
+    const TNeighbourServices& ns = NeighbourServices();
     const bool nested = FTempStopGetStatus;
     TKVSubData* N = nullptr;
-    {
-        TFlagScope stop(FTempStopGetStatus, true);
+    // What follows every new item, also when creating it failed.
+    auto finish = [&] {
+        FTempStopGetStatus = nested;
+        if (nested) (CurrentKVMain() ? CurrentKVMain() : this)->ReadyForCalculation(false);
+        if (lDataClassName == QLatin1String("TDemandData"))
+            UpdateReportTree(ns.CalcStartTime ? ns.CalcStartTime() : 0, ns.CalcEndTime ? ns.CalcEndTime() : 0);
+        if (!Silent && h.UpdateOverview) h.UpdateOverview(N);
+    };
+    FTempStopGetStatus = true;
+    try {
         if (NewLevel) {
             N = lSD->New(DType, DefNew, DefName, lDataClassName, lFormClassName, AddNew, lUID);
+            const bool shown = h.AddTreeEntry && h.AddTreeEntry(*this, lSD, N);
+            if (!Silent && shown) {
+                if (ns.ClearMainDiagramFocuses) ns.ClearMainDiagramFocuses();
+                if (h.SelectTreeEntry) h.SelectTreeEntry(*this, N, true, lStartEdit);
+            }
         } else if (TKVSubData* parent = lSD->GetOwner()) {
             N = parent->New(DType, DefNew, DefName, lDataClassName, lFormClassName, true, 0);
+            const bool shown = h.AddTreeEntry && h.AddTreeEntry(*this, parent, N);
+            if (!Silent && shown && h.SelectTreeEntry) h.SelectTreeEntry(*this, N, false, lStartEdit);
         }
         if (N && lUID != 0 && N->BaseData()) {
             N->BaseData()->SetUniqueID(lUID);
+            if (IsSymbolDataClass(lDataClassName)) SetItemSymbol(*N->BaseData(), ASymbol);
             if (!ADataName.isEmpty()) N->SetName(ADataName);
         }
         RefreshRegister(*this);
-        if (lDataClassName == QLatin1String("TExtCondWeather") || lDataClassName == QLatin1String("TIndexData")) {
-            if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*this);
-            if (KVMainHooks().Refreshdata) KVMainHooks().Refreshdata();
+        const bool weather = lDataClassName == QLatin1String("TExtCondWeather");
+        if (weather || lDataClassName == QLatin1String("TIndexData")) {
+            if (h.StopEditForms) h.StopEditForms(*this);
+            if (h.Refreshdata) h.Refreshdata();
+        }
+        if (weather) {
+            RefreshObject(*this, ridExtCondCalc, 1, 0);
+            if (N && N->BaseData() && ns.CollateTS) ns.CollateTS(N->BaseData(), true, 0, 0, false, false);
         }
         if (N && N->BaseData()) {
-            if (newDataCB) newDataCB(N->BaseData(), N, data);
+            TKVBaseData* item = N->BaseData();
+            if (newDataCB) newDataCB(item, N, data);
+            if (lDataClassName == QLatin1String("TStStorageFuelData") && ns.OnAfterStorageAdd)
+                ns.OnAfterStorageAdd(FuelIdOfItem(item));
             if (IsReference()) {
                 TCurrentKVMainGuard guard;
                 TFlagScope renameFlag(MainWindowState().PropagatedRename, true);
+                const QString symbol = IsSymbolDataClass(lDataClassName) ? GetItemSymbol(*item) : QString();
                 for (int32_t i = 1; i < KVMainList().Count(); ++i) {
                     TKVMain* alt = KVMainList().Items(i);
                     SetCurrentKVMain(alt);
-                    TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData());
-                    if (!counterpart) continue;
-                    TKVBaseData* made = alt->NewData(counterpart, DType, NewLevel, DefNew, DefName, lDataClassName,
-                                                     lFormClassName, newDataCB, data, true, AddNew, lStartEdit,
-                                                     lAddGraphical, N->BaseData()->UniqueID(), QString(),
-                                                     N->GetName());
-                    if (made) made->SetModifiedInAlternative(false);
+                    if (TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData())) {
+                        TKVBaseData* made =
+                            alt->NewData(counterpart, DType, NewLevel, DefNew, DefName, lDataClassName, lFormClassName,
+                                         newDataCB, data, true, AddNew, lStartEdit, lAddGraphical, item->UniqueID(),
+                                         symbol, item->GetDataName());
+                        if (made) made->SetModifiedInAlternative(false);
+                    }
+                    if (lStartEdit) StartEditNode(N);
+                    if (h.ShowGraphical) h.ShowGraphical(false);
                 }
             } else {
-                N->BaseData()->SetModifiedInAlternative(true);
+                item->SetModifiedInAlternative(true);
             }
-            if (lAddGraphical && KVMainHooks().CreateAndAddGraphicalComponents)
-                KVMainHooks().CreateAndAddGraphicalComponents(N, false);
+            if (lAddGraphical && h.CreateAndAddGraphicalComponents) h.CreateAndAddGraphicalComponents(N, false);
         }
+    } catch (...) {
+        try {
+            finish();
+        } catch (...) {
+            // The first failure is the one the caller hears of.
+        }
+        throw;
     }
-    if (nested) ReadyForCalculation(false);
-    if (!Silent && N && DataTreeObservers().StartEdit && lStartEdit) DataTreeObservers().StartEdit(N);
-    if (!Silent && KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(N);
+    finish();
     return N ? N->BaseData() : nullptr;
 }
 
@@ -131,7 +183,7 @@ TKVBaseData* TKVMain::NewData(TKVSubData* SD, int32_t DType, bool NewLevel, cons
 }
 
 TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDataCB copyDataCb,
-                              const QString& /*ASymbol*/, bool /*AIsUpdatingAlternative*/)
+                              const QString& /*ASymbol*/, bool AIsUpdatingAlternative)
 {
     TFlagScope copying(MainWindowState().CopyDataInProgess, true);
     const bool ref = IsReference();
@@ -173,13 +225,15 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
             if (ref) {
                 TCurrentKVMainGuard guard;
                 const QList<uint32_t> ids = Load2UidList ? *Load2UidList : QList<uint32_t>();
+                const QString symbol =
+                    C->BaseData() && IsSymbolDataClass(C->DataClassName()) ? GetItemSymbol(*C->BaseData()) : QString();
                 for (int32_t i = 1; i < KVMainList().Count(); ++i) {
                     TKVMain* alt = KVMainList().Items(i);
                     SetCurrentKVMain(alt);
                     alt->fCount = 0;
                     TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData());
                     if (!counterpart) continue;
-                    TKVSubData* copy = alt->CopyData(counterpart, false, copyDataCb, QString(), true);
+                    TKVSubData* copy = alt->CopyData(counterpart, false, copyDataCb, symbol, true);
                     if (!copy) continue;
                     copy->ApplyUniqueIDList(ids);
                     TakeNamesAndIds(*copy, *C);
@@ -188,6 +242,8 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
             } else {
                 C->SetModifiedInAlternativeAll(true);
             }
+            if (!AIsUpdatingAlternative && C->DataClassName() == QLatin1String("TFuels") && C->BaseData())
+                AskAddMatchingMarket(C->BaseData());
         }
     }
     if (!savedStop) CalcGetStatus();
@@ -256,6 +312,8 @@ TKVSubData* TKVMain::CopyAndInsertData(TKVSubData* lNewData, TKVSubData* lOwnerD
 void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
 {
     if (!SD) return;
+    const TKVMainHooks& h = KVMainHooks();
+    const TNeighbourServices& ns = NeighbourServices();
     if (BeforeDeleteCB) BeforeDeleteCB(SD);
     const uint32_t U = SD->BaseData() ? SD->BaseData()->UniqueID() : 0;
     const QString K = SD->DataClassName();
@@ -264,8 +322,8 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
         TKVSubData* P = SD->GetOwner();
         if (LastShownDiagramNode == SD) LastShownDiagramNode = nullptr;
         if (P) {
-            if (KVMainHooks().DeleteGraphicalComponents) KVMainHooks().DeleteGraphicalComponents(SD);
-            if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*this);
+            if (h.DeleteGraphicalComponents) h.DeleteGraphicalComponents(SD);
+            if (h.StopEditForms) h.StopEditForms(*this);
             P->DataChanged = true;
             TKVSubDataColl& kids = P->SubData();
             const int32_t i = kids.IndexOf(SD);
@@ -276,18 +334,35 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
                 SelectedAfterDelete = &kids.Items(i < kids.Count() ? i : kids.Count() - 1);
             else
                 SelectedAfterDelete = P;
+            if (h.SelectTreeEntry) h.SelectTreeEntry(*this, SelectedAfterDelete, false, false);
             for (int32_t r = 0; r < RootDataRegister().Count(); ++r) {
                 TRootBaseData& obj = RootDataRegister().RootDataRegisterAr(r);
                 if (obj.RegisterSortOrderByBaseID() == P->BaseID()) obj.UpdateInternalData(0, 0);
             }
+            if (K == QLatin1String("TInvestmentData") || K == QLatin1String("TFinancingData"))
+                RefreshObject(*this, ridEconomyDataCalc, 0, 0);
             RefreshRegister(*this);
+            if (K == QLatin1String("TExtCondWeather")) RefreshObject(*this, ridExtCondCalc, 1, 0);
         } else {
             RemoveNode(SD);
             SelectedAfterDelete = nullptr;
         }
+        if (K == QLatin1String("TDemandData")) {
+            RefreshObject(*this, ridStrategyDataCalc, 1, 0);
+        } else if (K == QLatin1String("TStStorageFuelData")) {
+            if (ns.OnAfterStorageDelete) ns.OnAfterStorageDelete();
+        } else if (K == QLatin1String("TEnergyPlant")) {
+            if (ns.OnAfterUnitDelete) ns.OnAfterUnitDelete();
+        } else if (K == QLatin1String("TIndexData")) {
+            if (ns.UpdateInflationIndexItems) ns.UpdateInflationIndexItems();
+        }
     }
     if (!ISMovingData && AfterDeleteCB) AfterDeleteCB();
-    if (KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(nullptr);
+    if (K == QLatin1String("TDemandData"))
+        UpdateReportTree(ns.CalcStartTime ? ns.CalcStartTime() : 0, ns.CalcEndTime ? ns.CalcEndTime() : 0);
+    else if (K == QLatin1String("TSitedata") && h.ShowGraphical)
+        h.ShowGraphical(false);
+    if (h.UpdateOverview) h.UpdateOverview(nullptr);
     if (IsReference() && !ISMovingData && KVMainList().Count() > 1 && U != 0) {
         TCurrentKVMainGuard guard;
         for (int32_t a = 1; a < KVMainList().Count(); ++a) {
@@ -295,11 +370,11 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
             SetCurrentKVMain(alt);
             TKVSubData* there = alt->GetSubDataByIdAndDataClassName(U, K);
             if (there && !(there->BaseData() && there->BaseData()->ModifiedInAlternative())) alt->DelData(there, false);
-            if (KVMainHooks().ValidateGraphicalComponents) KVMainHooks().ValidateGraphicalComponents(*alt);
+            if (h.ValidateGraphicalComponents) h.ValidateGraphicalComponents(*alt);
         }
         SetCurrentKVMain(this);
-        if (KVMainHooks().ValidateGraphicalComponents) KVMainHooks().ValidateGraphicalComponents(*this);
-        if (KVMainHooks().Backup) KVMainHooks().Backup(false);
+        if (h.ValidateGraphicalComponents) h.ValidateGraphicalComponents(*this);
+        if (h.Backup) h.Backup(false);
     }
 }
 
@@ -314,12 +389,13 @@ void TKVMain::Move(TKVSubData* a, TKVSubData* b)
     if (!a || !b || !a->Collection() || !b->Collection()) return;
     const uint32_t ua = a->BaseData() ? a->BaseData()->UniqueID() : 0;
     const uint32_t ub = b->BaseData() ? b->BaseData()->UniqueID() : 0;
-    auto moveIn = [](TKVSubData* x, TKVSubData* y) {
+    auto moveIn = [](TKVMain& alt, TKVSubData* x, TKVSubData* y) {
         TKVSubDataColl* c = y->Collection();
         const int32_t target = x->Collection()->IndexOf(x);
         if (target >= 0 && target < c->Count()) c->Move(c->IndexOf(y), target);
+        if (KVMainHooks().UpdateTree) KVMainHooks().UpdateTree(alt);
     };
-    moveIn(a, b);
+    moveIn(*this, a, b);
     TCurrentKVMainGuard guard;
     for (int32_t i = 0; i < KVMainList().Count(); ++i) {
         TKVMain* alt = KVMainList().Items(i);
@@ -327,8 +403,13 @@ void TKVMain::Move(TKVSubData* a, TKVSubData* b)
         SetCurrentKVMain(alt);
         TKVSubData* x = alt->GetSubDataById(ua);
         TKVSubData* y = alt->GetSubDataById(ub);
-        if (x && y && x->Collection() && y->Collection()) moveIn(x, y);
+        if (x && y && x->Collection() && y->Collection()) moveIn(*alt, x, y);
     }
+}
+
+void TKVMain::NodeExpanded(TKVSubData* SD, bool Expanded)
+{
+    if (SD && SD->BaseData()) SD->BaseData()->SetExpanded(Expanded);
 }
 
 void TKVMain::CopySubData(TKVSubData* ParentSubData, TKVSubDataColl& SColl)

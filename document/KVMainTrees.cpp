@@ -37,8 +37,8 @@ void TKVMain::InitializeDataTree(bool Check)
         else
             RemoveRootData(e.FormClassName, e.ParentFormClassName);
     }
-    // Lining the category nodes up with the reference's comes with the id rules of
-    // inserted items.
+    // The categories made here must be the counterparts of the reference's.
+    SyncMainNodesToReference();
 }
 
 TKVBaseData* TKVMain::InsertRootData(const QString& lRootName, int32_t lRootID, const QString& lDataClassName,

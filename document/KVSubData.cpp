@@ -384,11 +384,7 @@ void TKVSubData::GetDataNameList(QStringList& ADataNameList)
 
 void TKVSubData::GetDataSymbolList(QStringList& ADataSymbolList)
 {
-    if (FBaseData && (FDataClassName == QLatin1String("TExtCondWeather") ||
-                      FDataClassName == QLatin1String("TDemandData") || FDataClassName == QLatin1String("TIndexData"))) {
-        const TPropInfo* p = FBaseData->ClassType().Properties().Find(QStringLiteral("Symbol"));
-        ADataSymbolList << (p && p->Kind == TPropKind::pkString ? p->GetStr(*FBaseData).toUpper() : QString());
-    }
+    if (FBaseData && IsSymbolDataClass(FDataClassName)) ADataSymbolList << GetItemSymbol(*FBaseData).toUpper();
     for (int32_t i = 0; i < FSubData->Count(); ++i) FSubData->Items(i).GetDataSymbolList(ADataSymbolList);
 }
 

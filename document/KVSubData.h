@@ -85,6 +85,9 @@ public:
 
     bool HasBoldData() const;
     bool HasEditableData();
+    // Edits the item in the modal data dialog (KVMainHooks().RunDataDialog); on OK the
+    // edit reaches the counterparts in the other alternatives.
+    void StartEditInDlg();
     bool IsVisible() const { return FBaseData && FBaseData->IsVisible(); }
     bool NotLevel0() const;
 

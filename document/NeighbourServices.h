@@ -94,4 +94,12 @@ struct TNeighbourServices {
 };
 TNeighbourServices& NeighbourServices();
 
+// The energy carrier of an item bound to one; 0 for the others.
+inline uint32_t FuelIdOfItem(const TKVBaseData* Item)
+{
+    uint32_t id = 0;
+    const auto& f = NeighbourServices().FuelIdOf;
+    return f && Item && f(Item, id) ? id : 0;
+}
+
 }  // namespace kx

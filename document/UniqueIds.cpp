@@ -2,6 +2,7 @@
 // do not collide with the project's and names that do not collide with the existing
 // ones.
 #include "document/KVMain.h"
+#include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 
 namespace kx {
@@ -95,31 +96,87 @@ void TKVMain::ResetAllUIDs()
 void TKVMain::MakeSubdataUnique(TKVSubData* lSD, bool lCopying)
 {
     if (!lSD || !lSD->BaseData()) return;
-    lSD->BaseData()->SetUniqueID(0);
+    TKVBaseData* bd = lSD->BaseData();
+    bd->SetUniqueID(0);
     for (int32_t i = 0; i < lSD->SubData().Count(); ++i)
-        if (TKVBaseData* bd = lSD->SubData().Items(i).BaseData()) bd->SetUniqueID(0);
+        if (TKVBaseData* child = lSD->SubData().Items(i).BaseData()) child->SetUniqueID(0);
     lSD->ResetUniqueID();
-    if (lCopying) SetName(lSD, lSD->GetName() + QStringLiteral("_Copy"), false, false, true);
+    if (lCopying) {
+        SetName(lSD, lSD->GetName() + QStringLiteral("_Copy"), false, false, true);
+        // The copy of a weather series is nobody's prognosis but its own.
+        if (lSD->DataClassName() == QLatin1String("TExtCondWeather") && NeighbourServices().SetPrognosisID)
+            NeighbourServices().SetPrognosisID(bd, bd->UniqueID());
+    }
     if (!IsEconomyItem(*lSD)) {
-        QStringList names;
-        GetDataNameList(names, IsReference(), 2147483647);
         const QString name = lSD->GetName();
-        const QString unique =
-            FirstFree(names, name, name, [&](int n) { return QStringLiteral("%1_%2").arg(name).arg(n); });
+        QString unique = name;
+        try {
+            QStringList names;
+            GetDataNameList(names, IsReference(), 2147483647);
+            unique = FirstFree(names, name, name, [&](int n) { return QStringLiteral("%1_%2").arg(name).arg(n); });
+        } catch (...) {
+            if (unique != name) SetName(lSD, unique, false, false, true);
+            throw;
+        }
         if (unique != name) SetName(lSD, unique, false, false, true);
     }
-    // Symbols belong to the weather, demand and index items of later subsystems, which
-    // make them unique in their own insert hooks.
+    const QString symbol = IsSymbolDataClass(lSD->DataClassName()) ? GetItemSymbol(*bd) : QString();
+    if (!symbol.isEmpty()) {
+        QString unique = lCopying ? symbol + QStringLiteral("_Copy") : symbol;
+        try {
+            QStringList symbols;
+            GetDataSymbolList(symbols, IsReference());
+            unique = FirstFree(symbols, symbol, unique, [&](int n) {
+                return lCopying ? QStringLiteral("%1_Copy_%2").arg(symbol).arg(n)
+                                : QStringLiteral("%1_%2").arg(symbol).arg(n);
+            });
+        } catch (...) {
+            SetItemSymbol(*bd, unique);
+            throw;
+        }
+        SetItemSymbol(*bd, unique);
+    }
     if (lSD->SubData().Count() == 0) return;
     const bool group = lSD->DataClassName() == QLatin1String("TKVDataGroup");
     bool paymentGroup = false;
     if (!group && IsEconomyItem(*lSD) && KVMainHooks().PaymentKind) {
-        const TPaymentKind k = KVMainHooks().PaymentKind(lSD->BaseData());
+        const TPaymentKind k = KVMainHooks().PaymentKind(bd);
         paymentGroup = k == TPaymentKind::ptPaymentGroup || k == TPaymentKind::ptEnvironmentGroup;
     }
     if (!group && !paymentGroup) return;
     for (int32_t i = 0; i < lSD->SubData().Count(); ++i)
         MakeSubdataUnique(&lSD->SubData().Items(i), group && lCopying);
+}
+
+void TKVMain::SyncMainNodesToReference()
+{
+    TKVMainList& list = KVMainList();
+    TKVMain* ref = list.Count() > 0 ? list.Items(0) : nullptr;
+    if (!ref || this == ref || CurrentKVMain() == ref || FRoot.Count() != ref->FRoot.Count()) return;
+    const TFormDataRegister& reg = FormDataRegister();
+    auto isCategory = [&reg](const QString& FormClassName) {
+        for (const TFormDataRegisterData& e : reg.Entries())
+            if (e.FormClassName == FormClassName) return e.RootBaseID != -1;
+        return false;
+    };
+    for (int32_t i = 0; i < FRoot.Count(); ++i) {
+        TKVSubData& own = FRoot.Items(i);
+        TKVSubData& theirs = ref->FRoot.Items(i);
+        TKVBaseData* o = own.BaseData();
+        const TKVBaseData* t = theirs.BaseData();
+        if (o && t && o->UniqueID() != t->UniqueID()) o->SetUniqueID(t->UniqueID());
+        for (int32_t k = 0; k < theirs.SubData().Count(); ++k) {
+            try {
+                TKVSubData& refChild = theirs.SubData().Items(k);
+                if (!isCategory(refChild.FormClassName) || k >= own.SubData().Count()) continue;
+                TKVBaseData* oc = own.SubData().Items(k).BaseData();
+                const TKVBaseData* tc = refChild.BaseData();
+                if (oc && tc && oc->UniqueID() != tc->UniqueID()) oc->SetUniqueID(tc->UniqueID());
+            } catch (...) {
+                // One pair that cannot be aligned must not keep the others from it.
+            }
+        }
+    }
 }
 
 }  // namespace kx
