@@ -261,9 +261,10 @@ void AskAddMatchingMarket(TKVBaseData* Fuel)
     TKVSubData* markets = cur ? cur->SubDataById(690) : nullptr;
     if (!markets) return;
     // The data type argument carries the fuel's id (drawn ids stay below 2^31).
-    cur->NewData(markets, static_cast<int32_t>(Fuel->UniqueID()), true, QString(),
-                 Fuel->GetDataName() + QStringLiteral(" Market"), QStringLiteral("TPriorityPeriods"),
-                 QStringLiteral("TPrio"), MakeFuelMarket);
+    TKVBaseData* market = cur->NewData(markets, static_cast<int32_t>(Fuel->UniqueID()), true, QString(),
+                                       Fuel->GetDataName() + QStringLiteral(" Market"),
+                                       QStringLiteral("TPriorityPeriods"), QStringLiteral("TPrio"), MakeFuelMarket);
+    if (TKVSubData* node = market ? cur->GetSubData(market) : nullptr) node->StartEditInDlg();
 }
 
 }  // namespace kx

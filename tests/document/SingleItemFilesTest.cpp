@@ -453,6 +453,11 @@ TEST_F(SingleItemFiles, FuelLoadOffersAMarketOnlyOnTheDirectLoadAndIsNotDrawn)
         EXPECT_EQ(sd->BaseData()->GetPrimaryGraphComponents().Count(), 2);
         ++drawn;
     };
+    QList<TKVSubData*> edited;
+    KVMainHooks().RunDataDialog = [&](TKVSubData* sd, QString&) {
+        edited << sd;
+        return false;
+    };
     const QString question = "Would you like to add a matching market to this resource?";
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes);
@@ -477,6 +482,7 @@ TEST_F(SingleItemFiles, FuelLoadOffersAMarketOnlyOnTheDirectLoadAndIsNotDrawn)
             EXPECT_EQ(market.BaseData()->UniqueID(), Markets(0).SubData().Items(0).BaseData()->UniqueID());
         }
     }
+    EXPECT_EQ(edited, QList<TKVSubData*>{&Markets(0).SubData().Items(0)});  // the new market, in the dialog
     EXPECT_EQ(drawn, 6);
     ExpectNoLoadLists();
 }
