@@ -214,7 +214,7 @@ public:
     std::unique_ptr<QList<uint32_t>> Load2UidList;
     int32_t fCount = 0;
 
-    // --- single-item files (UniqueIds.cpp) ------------------------------------------------
+    // --- single-item files (SingleItemFiles.cpp) ------------------------------------------------
     // Writes the node with its subtree; the file's items are not marked modified.
     void SaveData(TKVSubData* SD, const QString& Filename);
     // Inserts the file's node under (NewLevel) or beside lSD with fresh ids; nullptr when

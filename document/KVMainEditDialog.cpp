@@ -56,7 +56,7 @@ void TKVSubData::StartEditInDlg()
             StatusVal = GetStatus();
         if (NeighbourServices().RedrawGraphicalComponents) NeighbourServices().RedrawGraphicalComponents(false);
     };
-    try {
+    TryFinally([&] {
         if (item) item->SetChanged(false);
         QString entered;
         ok = h.RunDataDialog && h.RunDataDialog(this, entered);
@@ -70,15 +70,7 @@ void TKVSubData::StartEditInDlg()
                 h.CreateAndAddGraphicalComponents(this, false);
             if (h.ValidateNodeGraphicalComponents) h.ValidateNodeGraphicalComponents(this);
         }
-    } catch (...) {
-        try {
-            finish();
-        } catch (...) {
-            // The first failure is the one the caller hears of.
-        }
-        throw;
-    }
-    finish();
+    }, finish);
     if (!newName.isEmpty() && (!h.TestNameOK || h.TestNameOK(newName, this, true)))
         cur->SetName(this, newName, false, false, true);
     if (h.Refreshdata) h.Refreshdata();

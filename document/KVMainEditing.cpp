@@ -106,7 +106,7 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
         if (!Silent && h.UpdateOverview) h.UpdateOverview(N);
     };
     FTempStopGetStatus = true;
-    try {
+    TryFinally([&] {
         if (NewLevel) {
             N = lSD->New(DType, DefNew, DefName, lDataClassName, lFormClassName, AddNew, lUID);
             const bool shown = h.AddTreeEntry && h.AddTreeEntry(*this, lSD, N);
@@ -161,15 +161,7 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
             }
             if (lAddGraphical && h.CreateAndAddGraphicalComponents) h.CreateAndAddGraphicalComponents(N, false);
         }
-    } catch (...) {
-        try {
-            finish();
-        } catch (...) {
-            // The first failure is the one the caller hears of.
-        }
-        throw;
-    }
-    finish();
+    }, finish);
     return N ? N->BaseData() : nullptr;
 }
 

@@ -178,4 +178,12 @@ QList<TDataNameChangeHook> DataNameChangeHooks(const QString& DataClassName, con
 
 void RegisterSubDataClasses();
 
+// Calls f on SD and then on every node below it, parents before their children.
+template <class F>
+void ForEachNodePreOrder(TKVSubData& SD, F&& f)
+{
+    f(SD);
+    for (int32_t i = 0; i < SD.SubData().Count(); ++i) ForEachNodePreOrder(SD.SubData().Items(i), f);
+}
+
 }  // namespace kx

@@ -91,10 +91,9 @@ template <class F>
 void WriteWithGraphicsReady(TKVMain& M, F&& Write)
 {
     if (NeighbourServices().GraphicalBeforeSave) NeighbourServices().GraphicalBeforeSave(M);
-    TFinally after([&M] {
+    TryFinally(Write, [&M] {
         if (NeighbourServices().GraphicalAfterSave) NeighbourServices().GraphicalAfterSave(M);
     });
-    Write();
 }
 
 const QString ProjectLoadKey = QStringLiteral("ProjectLoad");

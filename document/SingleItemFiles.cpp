@@ -18,13 +18,6 @@ TNeighbourServices& NeighbourServices()
 
 namespace {
 
-template <class F>
-void PreOrder(TKVSubData& SD, F&& f)
-{
-    f(SD);
-    for (int32_t i = 0; i < SD.SubData().Count(); ++i) PreOrder(SD.SubData().Items(i), f);
-}
-
 bool IsClass(const TKVSubData* SD, const char* Name) { return SD && SD->DataClassName() == QLatin1String(Name); }
 
 // The loaded item refers to a fuel this project lacks: the user picks one of the
@@ -105,7 +98,7 @@ void TKVMain::SaveData(TKVSubData* SD, const QString& Filename)
 {
     if (!SD) return;
     QList<std::pair<TKVBaseData*, bool>> marks;
-    PreOrder(*SD, [&](TKVSubData& sd) {
+    ForEachNodePreOrder(*SD, [&](TKVSubData& sd) {
         if (sd.BaseData()) marks.append({sd.BaseData(), sd.BaseData()->ModifiedInAlternative()});
     });
     SD->SetModifiedInAlternativeAll(false);

@@ -15,13 +15,6 @@ std::unique_ptr<QHash<uint32_t, uint32_t>>& LoadDictList()
 
 namespace {
 
-template <class F>
-void PreOrder(TKVSubData& SD, F&& f)
-{
-    f(SD);
-    for (int32_t i = 0; i < SD.SubData().Count(); ++i) PreOrder(SD.SubData().Items(i), f);
-}
-
 bool IsEconomyItem(const TKVSubData& SD) { return SD.DataClassName() == QLatin1String("TEconomyData"); }
 
 // Removes one occurrence of Own, then answers the first of Base, Base_1, Base_2 ...
@@ -74,7 +67,7 @@ void TKVSubData::ApplyUniqueIDList(const QList<uint32_t>& AUidList)
 {
     TKVMain* cur = CurrentKVMain();
     if (!cur) return;
-    PreOrder(*this, [&](TKVSubData& sd) {
+    ForEachNodePreOrder(*this, [&](TKVSubData& sd) {
         TKVBaseData* bd = sd.BaseData();
         if (!bd) return;
         const int32_t k = cur->fCount;

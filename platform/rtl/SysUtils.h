@@ -89,6 +89,24 @@ private:
     F FF;
 };
 
+// Runs Body, then Finally, also when Body raises (try ... finally where the finally
+// part may raise too: a failure of Finally while Body's own is passing is dropped, so
+// the caller hears of the first; a destructor could only end the program there).
+template <class B, class F>
+void TryFinally(B&& Body, F&& Finally)
+{
+    try {
+        Body();
+    } catch (...) {
+        try {
+            Finally();
+        } catch (...) {
+        }
+        throw;
+    }
+    Finally();
+}
+
 // Equality of two texts ignoring the case of the letters a-z only, as the
 // original run-time library's SameText does (other letters compare exactly).
 bool SameText(const QString& a, const QString& b) noexcept;
