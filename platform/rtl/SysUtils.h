@@ -76,35 +76,38 @@ public:
 };
 
 // Runs F when the scope ends, also when an exception passes (the platform's
-// try ... finally).
+// try ... finally). F may raise: on a normal exit its failure reaches the caller;
+// while another exception passes it is dropped, so the caller hears of the first
+// (a destructor that raised then would end the program).
 template <class F>
 class TFinally {
 public:
-    explicit TFinally(F f) : FF(std::move(f)) {}
-    ~TFinally() { FF(); }
+    explicit TFinally(F f) : FF(std::move(f)), FUncaught(std::uncaught_exceptions()) {}
+    ~TFinally() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == FUncaught) {
+            FF();
+            return;
+        }
+        try {
+            FF();
+        } catch (...) {
+        }
+    }
     TFinally(const TFinally&) = delete;
     TFinally& operator=(const TFinally&) = delete;
 
 private:
     F FF;
+    int FUncaught;
 };
 
-// Runs Body, then Finally, also when Body raises (try ... finally where the finally
-// part may raise too: a failure of Finally while Body's own is passing is dropped, so
-// the caller hears of the first; a destructor could only end the program there).
+// Runs Body, then Finally, also when Body raises, with TFinally's rules.
 template <class B, class F>
 void TryFinally(B&& Body, F&& Finally)
 {
-    try {
-        Body();
-    } catch (...) {
-        try {
-            Finally();
-        } catch (...) {
-        }
-        throw;
-    }
-    Finally();
+    TFinally finally([&Finally] { Finally(); });
+    Body();
 }
 
 // Equality of two texts ignoring the case of the letters a-z only, as the
