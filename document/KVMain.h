@@ -478,14 +478,18 @@ struct TKVMainHooks {
     // diagram and overview of the tree edits
     std::function<void(TKVSubData* SD, bool HoldConnectionUpdates)> CreateAndAddGraphicalComponents;
     std::function<void(TKVSubData* SD)> DeleteGraphicalComponents;
+    // Before SD and the nodes below it are freed: the data forms of Alt leave editing
+    // mode (their SetData then writes nothing), those showing SD or a node below it
+    // forget their node, and the tree view frees SD's entry.
+    std::function<void(TKVMain& Alt, TKVSubData* SD)> ReleaseNodeViews;
     std::function<void(TKVMain&)> ValidateGraphicalComponents;
     // The node's components are checked and its connections redrawn.
     std::function<void(TKVSubData* SD)> ValidateNodeGraphicalComponents;
     std::function<void(TKVSubData* SD)> UpdateOverview;  // nullptr: no item
     // The main window shows (true) or hides the diagram.
     std::function<void(bool aForceOverview)> ShowGraphical;
-    // The data tree view of Alt adds an entry for Node below Parent's entry; false when
-    // the view does not show Parent (nothing added).
+    // The data tree view of Alt adds an entry for Node (with entries for the nodes below
+    // it) below Parent's entry; false when the view does not show Parent (nothing added).
     std::function<bool(TKVMain& Alt, TKVSubData* Parent, TKVSubData* Node)> AddTreeEntry;
     // Selects Node's entry, expanding its parent's entry first when asked, and puts its
     // text into in-place editing when asked.

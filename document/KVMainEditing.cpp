@@ -72,15 +72,33 @@ void RemoveNode(TKVSubData* SD)
     if (TKVSubDataColl* c = SD ? SD->Collection() : nullptr) c->Delete(c->IndexOf(SD));
 }
 
+// The item is of the named class or derives from it.
+bool ItemIs(const TKVBaseData* Item, const char* ClassName)
+{
+    if (!Item) return false;
+    for (const TClassInfo* c = &Item->ClassType(); c; c = c->Parent)
+        if (qstrcmp(c->Name, ClassName) == 0) return true;
+    return false;
+}
+
+// Renames a node that has just been made. Nothing refers to it yet, so the
+// calculation-side rename hooks stay quiet: they would move the references of an
+// existing item of the old name onto the new node.
+void RenameNewNode(TKVSubData& SD, const QString& Name)
+{
+    TFlagScope quiet(MainWindowState().LoadDataObjectInProgress, true);
+    SD.SetName(Name);
+}
+
 // Target takes names and ids from Source; a group's children follow pair by pair.
 void TakeNamesAndIds(TKVSubData& T, TKVSubData& S)
 {
-    T.SetName(S.GetName());
+    RenameNewNode(T, S.GetName());
     if (T.BaseData() && S.BaseData()) {
         T.BaseData()->SetUniqueID(S.BaseData()->UniqueID());
         if (IsSymbolDataClass(T.DataClassName())) SetItemSymbol(*T.BaseData(), GetItemSymbol(*S.BaseData()));
     }
-    if (T.SubData().Count() == 0 || !T.BaseData() || T.DataClassName() != QLatin1String("TKVDataGroup")) return;
+    if (T.SubData().Count() == 0 || !ItemIs(T.BaseData(), "TKVDataGroup")) return;
     const int32_t n = std::min(T.SubData().Count(), S.SubData().Count());
     for (int32_t i = 0; i < n; ++i) TakeNamesAndIds(T.SubData().Items(i), S.SubData().Items(i));
 }
@@ -122,7 +140,7 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
         if (N && lUID != 0 && N->BaseData()) {
             N->BaseData()->SetUniqueID(lUID);
             if (IsSymbolDataClass(lDataClassName)) SetItemSymbol(*N->BaseData(), ASymbol);
-            if (!ADataName.isEmpty()) N->SetName(ADataName);
+            if (!ADataName.isEmpty()) RenameNewNode(*N, ADataName);
         }
         RefreshRegister(*this);
         const bool weather = lDataClassName == QLatin1String("TExtCondWeather");
@@ -177,25 +195,29 @@ TKVBaseData* TKVMain::NewData(TKVSubData* SD, int32_t DType, bool NewLevel, cons
 TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDataCB copyDataCb,
                               const QString& /*ASymbol*/, bool AIsUpdatingAlternative)
 {
-    TFlagScope copying(MainWindowState().CopyDataInProgess, true);
+    TKVMainWindowState& state = MainWindowState();
+    const bool savedCopying = state.CopyDataInProgess;
+    state.CopyDataInProgess = true;
     const bool ref = IsReference();
     // The reference's copy hands its ids to the copies in the other alternatives; the
-    // list goes with this call on every exit.
-    struct TReleaseLists {
-        TKVMain* M;
-        bool Own;
-        ~TReleaseLists()
-        {
-            if (!Own) return;
-            M->Load2UidList.reset();
+    // lists go with this call on every exit.
+    const bool ownLists = ref && !Load2UidList;
+    if (ownLists) Load2UidList = std::make_unique<QList<uint32_t>>();
+    const bool savedStop = FTempStopGetStatus;
+    FTempStopGetStatus = true;
+    TKVSubData* C = nullptr;
+    // What ends every copy, also a failed one.
+    auto finish = [&] {
+        if (ownLists) {
+            Load2UidList.reset();
             LoadDictList().reset();
         }
-    } release{this, ref && !Load2UidList};
-    if (ref && !Load2UidList) Load2UidList = std::make_unique<QList<uint32_t>>();
-    const bool savedStop = FTempStopGetStatus;
-    TKVSubData* C = nullptr;
-    {
-        TFlagScope stop(FTempStopGetStatus, true);
+        FTempStopGetStatus = savedStop;
+        if (!savedStop) CalcGetStatus();
+        state.CopyDataInProgess = savedCopying;
+        if (KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(C);
+    };
+    TryFinally([&] {
         TKVSubData* P = lSD ? lSD->GetOwner() : nullptr;
         if (P) {
             C = P->New(-1, QString(), QString(), lSD->DataClassName(), lSD->FormClassName, true, 0);
@@ -207,39 +229,38 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
                     KVMainHooks().CreateAndAddGraphicalComponents(C, false);
                 PlaceBesideSource(*lSD, *C);
             } catch (...) {
+                // The half-made copy goes; nothing may point at it afterwards.
                 RemoveNode(C);
+                C = nullptr;
                 throw;
             }
         }
-        if (C) {
-            if (copyDataCb) copyDataCb(C->BaseData(), C, nullptr);
-            if (ref && Load2UidList) C->GetUniqueIDList(*Load2UidList);
-            if (ref) {
-                TCurrentKVMainGuard guard;
-                const QList<uint32_t> ids = Load2UidList ? *Load2UidList : QList<uint32_t>();
-                const QString symbol =
-                    C->BaseData() && IsSymbolDataClass(C->DataClassName()) ? GetItemSymbol(*C->BaseData()) : QString();
-                for (int32_t i = 1; i < KVMainList().Count(); ++i) {
-                    TKVMain* alt = KVMainList().Items(i);
-                    SetCurrentKVMain(alt);
-                    alt->fCount = 0;
-                    TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData());
-                    if (!counterpart) continue;
-                    TKVSubData* copy = alt->CopyData(counterpart, false, copyDataCb, symbol, true);
-                    if (!copy) continue;
-                    copy->ApplyUniqueIDList(ids);
-                    TakeNamesAndIds(*copy, *C);
-                    copy->SetModifiedInAlternativeAll(false);
-                }
-            } else {
-                C->SetModifiedInAlternativeAll(true);
+        if (!C) return;
+        if (copyDataCb) copyDataCb(C->BaseData(), C, nullptr);
+        if (ref && Load2UidList) C->GetUniqueIDList(*Load2UidList);
+        if (ref) {
+            TCurrentKVMainGuard guard;
+            const QList<uint32_t> ids = Load2UidList ? *Load2UidList : QList<uint32_t>();
+            const QString symbol =
+                C->BaseData() && IsSymbolDataClass(C->DataClassName()) ? GetItemSymbol(*C->BaseData()) : QString();
+            for (int32_t i = 1; i < KVMainList().Count(); ++i) {
+                TKVMain* alt = KVMainList().Items(i);
+                SetCurrentKVMain(alt);
+                alt->fCount = 0;
+                TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData());
+                if (!counterpart) continue;
+                TKVSubData* copy = alt->CopyData(counterpart, false, copyDataCb, symbol, true);
+                if (!copy) continue;
+                copy->ApplyUniqueIDList(ids);
+                TakeNamesAndIds(*copy, *C);
+                copy->SetModifiedInAlternativeAll(false);
             }
-            if (!AIsUpdatingAlternative && C->DataClassName() == QLatin1String("TFuels") && C->BaseData())
-                AskAddMatchingMarket(C->BaseData());
+        } else {
+            C->SetModifiedInAlternativeAll(true);
         }
-    }
-    if (!savedStop) CalcGetStatus();
-    if (KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(C);
+        if (!AIsUpdatingAlternative && C->DataClassName() == QLatin1String("TFuels") && C->BaseData())
+            AskAddMatchingMarket(C->BaseData());
+    }, finish);
     return C;
 }
 
@@ -272,6 +293,7 @@ TKVSubData* TKVMain::CopyAndInsertData(TKVSubData* lNewData, TKVSubData* lOwnerD
             }
         }
     }
+    if (KVMainHooks().AddTreeEntry) KVMainHooks().AddTreeEntry(*this, lOwnerData, C);
     if (KVMainHooks().CreateAndAddGraphicalComponents) KVMainHooks().CreateAndAddGraphicalComponents(C, true);
     if (IsReference()) {
         TCurrentKVMainGuard guard;
@@ -313,6 +335,8 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
         TFlagScope stop(FTempStopGetStatus, true);
         TKVSubData* P = SD->GetOwner();
         if (LastShownDiagramNode == SD) LastShownDiagramNode = nullptr;
+        // Forms and tree view let go of the node before it is freed.
+        if (h.ReleaseNodeViews) h.ReleaseNodeViews(*this, SD);
         if (P) {
             if (h.DeleteGraphicalComponents) h.DeleteGraphicalComponents(SD);
             if (h.StopEditForms) h.StopEditForms(*this);

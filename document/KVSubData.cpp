@@ -27,8 +27,12 @@ TKVSubData::TKVSubData() : FSubData(std::make_unique<TKVSubDataColl>(this)) {}
 
 TKVSubData::~TKVSubData()
 {
-    for (int32_t i = 0; i < KVMainList().Count(); ++i)
-        if (KVMainList().Items(i)->LastShownDiagramNode == this) KVMainList().Items(i)->LastShownDiagramNode = nullptr;
+    // The alternatives' pointers at a node must not outlive it, whoever frees it.
+    for (int32_t i = 0; i < KVMainList().Count(); ++i) {
+        TKVMain* m = KVMainList().Items(i);
+        if (m->LastShownDiagramNode == this) m->LastShownDiagramNode = nullptr;
+        if (m->SelectedAfterDelete == this) m->SelectedAfterDelete = nullptr;
+    }
 }
 
 TKVSubData* TKVSubData::GetOwner() const { return FCollection ? FCollection->GetOwner() : nullptr; }

@@ -73,7 +73,13 @@ void PlaceInDiagram(TKVMain& M, TKVSubData& N)
 {
     TNeighbourServices& ns = NeighbourServices();
     TKVBaseData* bd = N.BaseData();
-    if (DataTreeObservers().StartEdit) DataTreeObservers().StartEdit(&N);
+    // Showing the node in its form is a courtesy: a form that fails must not undo the load.
+    if (DataTreeObservers().StartEdit) {
+        try {
+            DataTreeObservers().StartEdit(&N);
+        } catch (...) {
+        }
+    }
     bd->Connections().Clear();
     const uint32_t site = ns.ActiveSiteUID ? ns.ActiveSiteUID() : 0;
     TKVGraphComponentCollection& comps = bd->GetPrimaryGraphComponents();
@@ -181,14 +187,22 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
             PlaceInDiagram(*this, *N);
         }
         if (h.StopEditForms) h.StopEditForms(*this);
-    } catch (const Exception&) {
-        axsMessageDlg(QStringLiteral("The loaded data is not recognized as Kalorimax data"), mtError,
-                      TMsgDlgButtons{mbOK}, 0);
-        // Here only: before the fresh ids are given the node may still carry the ids of
-        // the item it was saved from, whose counterparts in the other alternatives a
-        // deletion from the reference would take along.
-        DelData(N, true);
-        N = nullptr;
+    } catch (...) {
+        // Whatever failed (also outside the program's own exceptions), the half-inserted
+        // node goes, also when the message itself fails. Here only: before the fresh ids
+        // are given the node may still carry the ids of the item it was saved from, whose
+        // counterparts in the other alternatives a deletion from the reference would take
+        // along.
+        TryFinally(
+            [] {
+                axsMessageDlg(QStringLiteral("The loaded data is not recognized as Kalorimax data"), mtError,
+                              TMsgDlgButtons{mbOK}, 0);
+            },
+            [&] {
+                TKVSubData* half = N;
+                N = nullptr;
+                DelData(half, true);
+            });
     }
     if (h.Backup) h.Backup(false);
     TKVSubData* result = N;
@@ -212,22 +226,26 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
         result->SetModifiedInAlternativeAll(false);
         if (U) {
             // Carried into the other alternatives with the reference's ids.
-            TCurrentKVMainGuard guard;
-            const QList<uint32_t> ids = *Load2UidList;
-            for (int32_t i = 1; i < KVMainList().Count(); ++i) {
-                TKVMain* alt = KVMainList().Items(i);
-                SetCurrentKVMain(alt);
-                TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData());
-                if (!counterpart) continue;
-                TKVSubData* copy =
-                    alt->LoadData(counterpart, Filename, NewLevel, NewData, lDataClassName, lFormClassName, true);
-                if (!copy) continue;
-                alt->fCount = 0;
-                copy->ApplyUniqueIDList(ids);
-                if (IsClass(copy, "TExtCondWeather")) alt->FFullUpdateTimeseriesFlag = true;
-                copy->SetModifiedInAlternativeAll(false);
+            {
+                TCurrentKVMainGuard guard;
+                const QList<uint32_t> ids = *Load2UidList;
+                for (int32_t i = 1; i < KVMainList().Count(); ++i) {
+                    TKVMain* alt = KVMainList().Items(i);
+                    SetCurrentKVMain(alt);
+                    TKVSubData* counterpart = alt->GetSubDataByIdAndBaseData(lSD->BaseData());
+                    if (!counterpart) continue;
+                    TKVSubData* copy =
+                        alt->LoadData(counterpart, Filename, NewLevel, NewData, lDataClassName, lFormClassName, true);
+                    if (!copy) continue;
+                    alt->fCount = 0;
+                    copy->ApplyUniqueIDList(ids);
+                    if (IsClass(copy, "TExtCondWeather")) alt->FFullUpdateTimeseriesFlag = true;
+                    copy->SetModifiedInAlternativeAll(false);
+                }
+                LoadDictList().reset();
             }
-            LoadDictList().reset();
+            // The reference's form shows the reference's node: it reads and writes with
+            // the reference current, not the last alternative the load went to.
             if (h.RefreshDataForm) h.RefreshDataForm(result);
         }
     }

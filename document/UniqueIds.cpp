@@ -15,7 +15,28 @@ std::unique_ptr<QHash<uint32_t, uint32_t>>& LoadDictList()
 
 namespace {
 
-bool IsEconomyItem(const TKVSubData& SD) { return SD.DataClassName() == QLatin1String("TEconomyData"); }
+// The item is of the named class or derives from it.
+bool ItemIs(const TKVBaseData* Item, const char* ClassName)
+{
+    if (!Item) return false;
+    for (const TClassInfo* c = &Item->ClassType(); c; c = c->Parent)
+        if (qstrcmp(c->Name, ClassName) == 0) return true;
+    return false;
+}
+
+bool IsEconomyItem(const TKVSubData& SD) { return ItemIs(SD.BaseData(), "TEconomyData"); }
+
+// Renames a node that has just entered the tree. Nothing refers to it yet, so the
+// calculation-side rename hooks must not run: they would move the references of an
+// existing item of the old name (Pump_Copy) onto the new one (Pump_Copy_1).
+void RenameInserted(TKVSubData& SD, const QString& Name)
+{
+    bool& quiet = MainWindowState().LoadDataObjectInProgress;
+    const bool saved = quiet;
+    quiet = true;
+    TFinally restore([&quiet, saved] { quiet = saved; });
+    SD.SetName(Name);
+}
 
 // Removes one occurrence of Own, then answers the first of Base, Base_1, Base_2 ...
 // (as built by Make) whose upper-case form is not in Taken.
@@ -29,17 +50,12 @@ QString FirstFree(QStringList Taken, const QString& Own, const QString& First, M
     return candidate;
 }
 
-}  // namespace
-
-bool TKVMain::ResetUIdNeeded(uint32_t Uid) const { return !LoadUidList || LoadUidList->contains(Uid); }
-
-void TKVSubData::ResetUniqueID()
+// New or mapped id of one inserted item (the current alternative decides which).
+void ResetOwnUniqueID(TKVMain& cur, TKVBaseData& item)
 {
-    TKVMain* cur = CurrentKVMain();
-    TKVBaseData* bd = BaseData();
-    if (!cur || !bd || !cur->ResetUIdNeeded(bd->UniqueID())) return;
+    TKVBaseData* bd = &item;
     auto& dict = LoadDictList();
-    if (cur->IsReference()) {
+    if (cur.IsReference()) {
         bd->SetUniqueID(0);
         if (dict && !dict->contains(bd->UniqueID())) dict->insert(bd->UniqueID(), bd->UniqueID());
     } else if (!dict) {
@@ -51,6 +67,19 @@ void TKVSubData::ResetUniqueID()
         bd->SetUniqueID(0);
         bd->SetModifiedInAlternative(true);
     }
+}
+
+}  // namespace
+
+bool TKVMain::ResetUIdNeeded(uint32_t Uid) const { return !LoadUidList || LoadUidList->contains(Uid); }
+
+void TKVSubData::ResetUniqueID()
+{
+    TKVMain* cur = CurrentKVMain();
+    if (!cur) return;
+    TKVBaseData* bd = BaseData();
+    // A node whose id is free keeps it; its children are still looked at.
+    if (bd && cur->ResetUIdNeeded(bd->UniqueID())) ResetOwnUniqueID(*cur, *bd);
     for (int32_t i = 0; i < SubData().Count(); ++i) {
         TKVSubData& child = SubData().Items(i);
         if (child.BaseData() && cur->ResetUIdNeeded(child.BaseData()->UniqueID())) child.ResetUniqueID();
@@ -94,8 +123,14 @@ void TKVMain::MakeSubdataUnique(TKVSubData* lSD, bool lCopying)
     for (int32_t i = 0; i < lSD->SubData().Count(); ++i)
         if (TKVBaseData* child = lSD->SubData().Items(i).BaseData()) child->SetUniqueID(0);
     lSD->ResetUniqueID();
+    // During a load the walk above stops at the fresh ids of step one; items further down
+    // that still hold an id of the project (a file saved from this project) get theirs here.
+    if (TKVMain* cur = CurrentKVMain(); cur && cur->LoadUidList)
+        ForEachNodePreOrder(*lSD, [cur](TKVSubData& sd) {
+            if (sd.BaseData() && cur->ResetUIdNeeded(sd.BaseData()->UniqueID())) sd.ResetUniqueID();
+        });
     if (lCopying) {
-        SetName(lSD, lSD->GetName() + QStringLiteral("_Copy"), false, false, true);
+        RenameInserted(*lSD, lSD->GetName() + QStringLiteral("_Copy"));
         // The copy of a weather series is nobody's prognosis but its own.
         if (lSD->DataClassName() == QLatin1String("TExtCondWeather") && NeighbourServices().SetPrognosisID)
             NeighbourServices().SetPrognosisID(bd, bd->UniqueID());
@@ -108,10 +143,10 @@ void TKVMain::MakeSubdataUnique(TKVSubData* lSD, bool lCopying)
             GetDataNameList(names, IsReference(), 2147483647);
             unique = FirstFree(names, name, name, [&](int n) { return QStringLiteral("%1_%2").arg(name).arg(n); });
         } catch (...) {
-            if (unique != name) SetName(lSD, unique, false, false, true);
+            if (unique != name) RenameInserted(*lSD, unique);
             throw;
         }
-        if (unique != name) SetName(lSD, unique, false, false, true);
+        if (unique != name) RenameInserted(*lSD, unique);
     }
     const QString symbol = IsSymbolDataClass(lSD->DataClassName()) ? GetItemSymbol(*bd) : QString();
     if (!symbol.isEmpty()) {
@@ -130,7 +165,7 @@ void TKVMain::MakeSubdataUnique(TKVSubData* lSD, bool lCopying)
         SetItemSymbol(*bd, unique);
     }
     if (lSD->SubData().Count() == 0) return;
-    const bool group = lSD->DataClassName() == QLatin1String("TKVDataGroup");
+    const bool group = ItemIs(bd, "TKVDataGroup");
     bool paymentGroup = false;
     if (!group && IsEconomyItem(*lSD) && KVMainHooks().PaymentKind) {
         const TPaymentKind k = KVMainHooks().PaymentKind(bd);
