@@ -8,6 +8,8 @@
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace kx {
 
 TNeighbourServices& NeighbourServices()
@@ -98,6 +100,17 @@ void PlaceInDiagram(TKVMain& M, TKVSubData& N)
         for (int32_t i = comps.Count() - 1; i >= 0; --i) comps.Delete(i);
 }
 
+// The copy carried into another alternative takes the names and symbols that the
+// reference's node was given there (only the reference makes them unique), node by node.
+void TakeNamesAndSymbols(TKVSubData& T, TKVSubData& S)
+{
+    if (T.GetName() != S.GetName()) T.SetName(S.GetName());
+    if (T.BaseData() && S.BaseData() && IsSymbolDataClass(T.DataClassName()))
+        SetItemSymbol(*T.BaseData(), GetItemSymbol(*S.BaseData()));
+    const int32_t n = std::min(T.SubData().Count(), S.SubData().Count());
+    for (int32_t i = 0; i < n; ++i) TakeNamesAndSymbols(T.SubData().Items(i), S.SubData().Items(i));
+}
+
 }  // namespace
 
 void TKVMain::SaveData(TKVSubData* SD, const QString& Filename)
@@ -126,6 +139,13 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
     const bool U = !AIsUpdatingAlternative;
     TNeighbourServices& ns = NeighbourServices();
     TKVMainHooks& h = KVMainHooks();
+    // The whole load runs as a load of a data object, as the data forms run it: the node
+    // read from the file still carries the ids of the item it was saved from, and its
+    // renames must neither reach that item's counterparts nor run the rename hooks.
+    bool& loading = MainWindowState().LoadDataObjectInProgress;
+    const bool wasLoading = loading;
+    loading = true;
+    TFinally restoreLoading([&loading, wasLoading] { loading = wasLoading; });
     // The id list lives exactly as long as this load, whatever way it ends, so later
     // inserts never compare against a stale list.
     LoadUidList = std::make_unique<QList<uint32_t>>();
@@ -239,6 +259,7 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
                     if (!copy) continue;
                     alt->fCount = 0;
                     copy->ApplyUniqueIDList(ids);
+                    TakeNamesAndSymbols(*copy, *result);
                     if (IsClass(copy, "TExtCondWeather")) alt->FFullUpdateTimeseriesFlag = true;
                     copy->SetModifiedInAlternativeAll(false);
                 }
@@ -249,6 +270,8 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
             if (h.RefreshDataForm) h.RefreshDataForm(result);
         }
     }
+    // The market offered for a new fuel is an edit of its own, renamed and carried as usual.
+    loading = wasLoading;
     if (U && IsClass(result, "TFuels")) AskAddMatchingMarket(result->BaseData());
     return result;
 }

@@ -9,6 +9,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <functional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace kx::test {
@@ -203,6 +206,7 @@ protected:
             EXPECT_FALSE(KVMainList().Items(a)->Load2UidList) << a;
         }
         EXPECT_FALSE(LoadDictList());
+        EXPECT_FALSE(MainWindowState().LoadDataObjectInProgress);
         EXPECT_TRUE(KVMainList().Items(0)->ResetUIdNeeded(12345));
     }
     QString Path(const char* n) const { return Dir.filePath(QString::fromLatin1(n)); }
@@ -215,6 +219,10 @@ TEST_F(SingleItemFiles, LoadedItemGetsFreshIdsAFreeNameAndTheSameIdsInEveryAlter
     TKVSubData& pump = Cat(0).SubData().Items(0);
     pump.BaseData()->SetDataName("Pump");
     pump.BaseData()->SetModifiedInAlternative(true);
+    // A part below the motor: deeper than the direct children that always draw new ids.
+    auto& coil = static_cast<TKVSubData&>(pump.SubData().Items(0).SubData().AddItem());
+    coil.SetDataClassName("TKVBaseData");
+    coil.BaseData()->SetDataName("Coil");
     const QString file = Path("pump.eun");
     KVMainList().Items(0)->SaveData(&pump, file);
     EXPECT_TRUE(pump.BaseData()->ModifiedInAlternative());  // put back after the write
@@ -229,8 +237,8 @@ TEST_F(SingleItemFiles, LoadedItemGetsFreshIdsAFreeNameAndTheSameIdsInEveryAlter
     ASSERT_EQ(loaded->SubData().Count(), 1);
     QList<uint32_t> refIds;
     loaded->GetUniqueIDList(refIds);
-    ASSERT_EQ(refIds.size(), 2);
-    for (uint32_t id : refIds) EXPECT_FALSE(before.contains(id));
+    ASSERT_EQ(refIds.size(), 3);
+    for (uint32_t id : refIds) EXPECT_FALSE(before.contains(id)) << id;
     for (int a = 1; a < 3; ++a) {
         ASSERT_EQ(Cat(a).SubData().Count(), 2) << a;
         TKVSubData& copy = Cat(a).SubData().Items(1);
@@ -238,6 +246,10 @@ TEST_F(SingleItemFiles, LoadedItemGetsFreshIdsAFreeNameAndTheSameIdsInEveryAlter
         copy.GetUniqueIDList(ids);
         EXPECT_EQ(ids, refIds) << a;
         EXPECT_FALSE(copy.BaseData()->ModifiedInAlternative());
+        // The reference's free name, not a second PUMP; the item the file was saved from
+        // keeps its name although the loaded node first carried its id.
+        EXPECT_EQ(copy.GetName(), QStringLiteral("Pump_1")) << a;
+        EXPECT_EQ(Cat(a).SubData().Items(0).GetName(), QStringLiteral("PUMP")) << a;
     }
     EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0));
     EXPECT_EQ(Backups, (std::vector<bool>{false, false, false}));
@@ -326,30 +338,54 @@ TEST_F(SingleItemFiles, RefusedAndDamagedFilesChangeNothing)
 }
 
 // A conversion that fails before the loaded node has its fresh ids: the node still
-// carries the saved item's ids, and only it goes, not that item's counterparts.
+// carries the saved item's ids, and only it goes, not that item's counterparts. A
+// failure from outside the program's own exceptions is handled the same way.
 TEST_F(SingleItemFiles, FailedConversionRemovesOnlyTheHalfInsertedNode)
 {
     const QString file = Path("pump.eun");
     KVMainList().Items(0)->SaveData(&Cat(0).SubData().Items(0), file);
     const QList<uint32_t> before = AllIds();
-    QList<uint32_t> convertedIds;
-    NeighbourServices().ConvertProjectVersion = [&](TKVSubData* node, bool single) {
-        EXPECT_TRUE(single);
-        convertedIds << node->BaseData()->UniqueID();
-        throw EConvertError(QStringLiteral("newer format"));
+    const std::function<void()> failures[] = {
+        [] { throw EConvertError(QStringLiteral("newer format")); },
+        [] { throw std::runtime_error("library failure"); },
     };
-    int refreshes = 0;
-    KVMainHooks().Refreshdata = [&] { ++refreshes; };
-    EXPECT_EQ(KVMainList().Items(0)->LoadData(&Cat(0), file, true, true, "TKVBaseData", QString(), false), nullptr);
-    EXPECT_EQ(convertedIds, QList<uint32_t>{Cat(0).SubData().Items(0).BaseData()->UniqueID()});
-    EXPECT_EQ(THeadlessDialogs::Requests().back().Msg, "The loaded data is not recognized as Kalorimax data");
-    EXPECT_EQ(AllIds(), before);
-    for (int a = 0; a < 3; ++a) {
-        ASSERT_EQ(Cat(a).SubData().Count(), 1) << a;
-        EXPECT_EQ(Cat(a).SubData().Items(0).GetName(), "PUMP") << a;
+    for (const auto& fail : failures) {
+        THeadlessDialogs::Clear();
+        Backups.clear();
+        QList<uint32_t> convertedIds;
+        NeighbourServices().ConvertProjectVersion = [&](TKVSubData* node, bool single) {
+            EXPECT_TRUE(single);
+            convertedIds << node->BaseData()->UniqueID();
+            fail();
+        };
+        int refreshes = 0;
+        KVMainHooks().Refreshdata = [&] { ++refreshes; };
+        EXPECT_EQ(KVMainList().Items(0)->LoadData(&Cat(0), file, true, true, "TKVBaseData", QString(), false),
+                  nullptr);
+        EXPECT_EQ(convertedIds, QList<uint32_t>{Cat(0).SubData().Items(0).BaseData()->UniqueID()});
+        ASSERT_FALSE(THeadlessDialogs::Requests().empty());
+        EXPECT_EQ(THeadlessDialogs::Requests().back().Msg, "The loaded data is not recognized as Kalorimax data");
+        EXPECT_EQ(AllIds(), before);
+        for (int a = 0; a < 3; ++a) {
+            ASSERT_EQ(Cat(a).SubData().Count(), 1) << a;
+            EXPECT_EQ(Cat(a).SubData().Items(0).GetName(), "PUMP") << a;
+        }
+        EXPECT_EQ(Backups, std::vector<bool>{false});
+        EXPECT_EQ(refreshes, 1);
+        ExpectNoLoadLists();
     }
-    EXPECT_EQ(Backups, std::vector<bool>{false});
-    EXPECT_EQ(refreshes, 1);
+}
+
+// Showing the loaded node in its form may fail; the node stays, in every alternative.
+TEST_F(SingleItemFiles, AFailingDataFormDoesNotUndoTheLoad)
+{
+    const QString file = Path("pump.eun");
+    KVMainList().Items(0)->SaveData(&Cat(0).SubData().Items(0), file);
+    DataTreeObservers().StartEdit = [](TKVSubData*) { throw Exception(QStringLiteral("form gone")); };
+    ASSERT_NE(KVMainList().Items(0)->LoadData(&Cat(0), file, true, true, "TKVBaseData", QString(), false), nullptr);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(Cat(a).SubData().Count(), 2) << a;
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
+    EXPECT_FALSE(MainWindowState().LoadDataObjectInProgressFirst);
     ExpectNoLoadLists();
 }
 
@@ -515,7 +551,11 @@ TEST_F(SingleItemFiles, LoadedItemIsPlacedOnTheActiveSiteAndTheWindowsAreTold)
         return node != nullptr;
     };
     KVMainHooks().SelectTreeEntry = [&](TKVMain&, TKVSubData* node, bool, bool) { selected << node; };
-    KVMainHooks().RefreshDataForm = [&](TKVSubData* sd) { formsRefreshed << sd; };
+    QList<TKVMain*> currentAtFormRefresh;
+    KVMainHooks().RefreshDataForm = [&](TKVSubData* sd) {
+        formsRefreshed << sd;
+        currentAtFormRefresh << CurrentKVMain();
+    };
     KVMainHooks().UpdateOverview = [&](TKVSubData* sd) { overviews << sd; };
 
     TKVSubData* loaded = KVMainList().Items(0)->LoadData(&Cat(0), file, true, true, "TFueledUnit", "", false);
@@ -538,6 +578,7 @@ TEST_F(SingleItemFiles, LoadedItemIsPlacedOnTheActiveSiteAndTheWindowsAreTold)
         EXPECT_EQ(selected.value(a), &copy) << a;
     }
     EXPECT_EQ(formsRefreshed, QList<TKVSubData*>{loaded});
+    EXPECT_EQ(currentAtFormRefresh, QList<TKVMain*>{KVMainList().Items(0)});  // the reference's form
     EXPECT_EQ(overviews.size(), 3);
     EXPECT_EQ(overviews.front(), loaded);
 

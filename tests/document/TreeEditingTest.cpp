@@ -125,6 +125,22 @@ TEST_F(TreeEditing, DeletingTheLastChildSelectsTheNewLastChild)
     EXPECT_EQ(Ref()->SelectedAfterDelete->GetName(), QStringLiteral("B"));
 }
 
+// The alternative's pointers at nodes never outlive the nodes, whoever frees them.
+TEST_F(TreeEditing, PointersAtFreedNodesAreCleared)
+{
+    TKVSubData& pump = Cat(0).SubData().Items(0);
+    Ref()->NewData(&pump.SubData().Items(0), 0, true, "", "Coil", "TKVBaseData", "");
+    Ref()->LastShownDiagramNode = &pump.SubData().Items(0).SubData().Items(0);  // Coil, below Motor
+    Ref()->DelData(&pump, false);                                               // takes Motor and Coil along
+    EXPECT_EQ(Ref()->LastShownDiagramNode, nullptr);
+    EXPECT_EQ(Ref()->SelectedAfterDelete, &Cat(0));
+    // Emptying the tree (closing or reloading the project) frees what they point at.
+    Ref()->LastShownDiagramNode = &Cat(0);
+    Ref()->ClearSingleData();
+    EXPECT_EQ(Ref()->LastShownDiagramNode, nullptr);
+    EXPECT_EQ(Ref()->SelectedAfterDelete, nullptr);
+}
+
 TEST_F(TreeEditing, CopyDataGivesCopyNameNewIdsAndTheSameIdsInEveryAlternative)
 {
     TKVSubData& pump = Cat(0).SubData().Items(0);
@@ -163,6 +179,11 @@ TEST_F(TreeEditing, CopyAndInsertDataNumbersClashesOnTheCurrentName)
     Ref()->NewData(&Cat(0), 0, true, "", "X_1", "TKVBaseData", "");
     TKVSubData& x = Cat(0).SubData().Items(1);
     ASSERT_EQ(x.GetName(), QStringLiteral("X"));
+    QList<std::pair<TKVMain*, TKVSubData*>> entries;  // alternative, parent
+    KVMainHooks().AddTreeEntry = [&](TKVMain& m, TKVSubData* parent, TKVSubData*) {
+        entries.append({&m, parent});
+        return true;
+    };
     TKVSubData* c = Ref()->CopyAndInsertData(&x, &Cat(0), true, false);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetName(), QStringLiteral("X_1_2"));
@@ -170,6 +191,9 @@ TEST_F(TreeEditing, CopyAndInsertDataNumbersClashesOnTheCurrentName)
         ASSERT_EQ(Cat(a).SubData().Count(), 4) << a;
         EXPECT_EQ(Uid(Cat(a).SubData().Items(3)), Uid(*c)) << a;
     }
+    // Each copy shows up in its alternative's tree view, below the new parent.
+    ASSERT_EQ(entries.size(), 3);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(entries[a], std::make_pair(KVMainList().Items(a), &Cat(a))) << a;
 }
 
 TEST_F(TreeEditing, MoveAndCompareFollowTheIdsInEveryAlternative)
@@ -228,14 +252,16 @@ TEST_F(TreeEditing, CopyDataPlacesTheSymbolBesideTheSourceAndDelDataTellsTheDiag
     EXPECT_EQ(gc->Top(), 65);
 
     QStringList calls;
+    KVMainHooks().ReleaseNodeViews = [&](TKVMain&, TKVSubData* sd) { calls << "release " + sd->GetName(); };
     KVMainHooks().DeleteGraphicalComponents = [&](TKVSubData* sd) { calls << "delete " + sd->GetName(); };
     KVMainHooks().ValidateGraphicalComponents = [&](TKVMain& m) {
         calls << "validate " + QString::number(KVMainList().IndexOf(&m));
     };
     KVMainHooks().Backup = [&](bool forced) { calls << (forced ? "backup forced" : "backup"); };
     Ref()->DelData(c, false);
-    EXPECT_EQ(calls, (QStringList{"delete Pump_Copy", "delete Pump_Copy", "validate 1", "delete Pump_Copy",
-                                  "validate 2", "validate 0", "backup"}));
+    EXPECT_EQ(calls, (QStringList{"release Pump_Copy", "delete Pump_Copy", "release Pump_Copy", "delete Pump_Copy",
+                                  "validate 1", "release Pump_Copy", "delete Pump_Copy", "validate 2", "validate 0",
+                                  "backup"}));
 }
 
 }  // namespace
@@ -264,10 +290,18 @@ TEST_F(TreeEditing, AnAlternativeWithoutTheParentGetsNothingAndAFailureRestoresT
     EXPECT_FALSE(MainWindowState().PropagatedRename);
     for (int a = 0; a < 3; ++a) EXPECT_FALSE(KVMainList().Items(a)->FTempStopGetStatus) << a;
     calls = 0;
+    QList<std::pair<TKVSubData*, bool>> overviews;  // node shown, copying flag at that time
+    KVMainHooks().UpdateOverview = [&](TKVSubData* sd) {
+        overviews.append({sd, MainWindowState().CopyDataInProgess});
+    };
     EXPECT_THROW(Ref()->CopyData(&Cat(0).SubData().Items(0), false, failSecond, QString(), false), Exception);
     EXPECT_EQ(CurrentKVMain(), Ref());
     EXPECT_FALSE(MainWindowState().CopyDataInProgess);
     EXPECT_FALSE(Ref()->Load2UidList);
+    EXPECT_FALSE(Ref()->FTempStopGetStatus);
+    // The copy made before the failure stays and the overview shows it, after copying ended.
+    ASSERT_FALSE(overviews.isEmpty());
+    EXPECT_EQ(overviews.back(), std::make_pair(&Cat(0).SubData().Items(Cat(0).SubData().Count() - 1), false));
 }
 
 }  // namespace
@@ -306,6 +340,11 @@ class TEconomyData : public TKVBaseData {
     KX_PERSISTENT_CLASS()
 };
 KX_DEFINE_PERSISTENT_CLASS(TEconomyData, TKVBaseData)
+// An economy item of a derived class (investments, financing).
+class TInvestmentData : public TEconomyData {
+    KX_PERSISTENT_CLASS()
+};
+KX_DEFINE_PERSISTENT_CLASS(TInvestmentData, TEconomyData)
 
 class TStStorageFuelData : public TKVBaseData {
     KX_PERSISTENT_CLASS()
@@ -333,6 +372,7 @@ protected:
         RegisterClass(TExtCondWeather::StaticClassInfo());
         RegisterClass(TKVDataGroup::StaticClassInfo());
         RegisterClass(TEconomyData::StaticClassInfo());
+        RegisterClass(TInvestmentData::StaticClassInfo());
         RegisterClass(TStStorageFuelData::StaticClassInfo());
         NeighbourServices() = {};
         DataTreeObservers() = {};
@@ -385,10 +425,41 @@ TEST_F(TreeEditingRules, InsertedNamesAndSymbolsAreUniqueWithoutRegardToCase)
     EXPECT_EQ(Symbol(w3), QStringLiteral("TSKY"));
     EXPECT_EQ(Symbol(w1), QStringLiteral("TAMB"));
 
-    // Economy items keep their names, even a clashing one.
-    TKVSubData& eco = Add(Cat(0), "TEconomyData", "pump");
-    Ref()->MakeSubdataUnique(&eco, false);
-    EXPECT_EQ(eco.GetName(), QStringLiteral("pump"));
+    // Economy items keep their names, even a clashing one, also those of derived classes.
+    for (const char* cls : {"TEconomyData", "TInvestmentData"}) {
+        TKVSubData& eco = Add(Cat(0), cls, "pump");
+        Ref()->MakeSubdataUnique(&eco, false);
+        EXPECT_EQ(eco.GetName(), QStringLiteral("pump")) << cls;
+    }
+}
+
+// The renames that make a copy's name free run no calculation-side rename hooks (they
+// would move the references of the existing Outside_Copy onto the new copy) and do not
+// ask the main window's name check, which refuses a name that is already taken.
+TEST_F(TreeEditingRules, CopyNamesAreMadeFreeWithoutRenameHooksOrNameCheck)
+{
+    AddWeatherEverywhere();
+    QStringList hooks;
+    DataTreeObservers().DataNameChange = [&](TDataNameChangeHook, const QString& o, const QString& n) {
+        hooks << o + " -> " + n;
+    };
+    KVMainHooks().TestNameOK = [](const QString& name, TKVSubData*, bool) {
+        QStringList names;
+        CurrentKVMain()->GetDataNameList(names, true, 2147483647);
+        return !names.contains(name, Qt::CaseInsensitive);
+    };
+    for (const char* expected : {"Outside_Copy", "Outside_Copy_1"}) {
+        TKVSubData* c = Ref()->CopyData(&Cat(0).SubData().Items(1), false, nullptr, QString(), false);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->GetName(), QString::fromLatin1(expected));
+        for (int a = 1; a < 3; ++a)
+            EXPECT_EQ(Cat(a).SubData().Items(Cat(a).SubData().Count() - 1).GetName(), QString::fromLatin1(expected));
+    }
+    EXPECT_EQ(hooks, QStringList{});
+    EXPECT_FALSE(MainWindowState().LoadDataObjectInProgress);
+    // A rename by the user still tells the calculation side.
+    Cat(0).SubData().Items(1).SetName("Inside");
+    EXPECT_EQ(hooks.size(), 2 * 3);  // two hooks of a weather series, in each alternative
 }
 
 TEST_F(TreeEditingRules, CopiedWeatherSeriesGetCopySymbolsInEveryAlternative)
