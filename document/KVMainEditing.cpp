@@ -288,7 +288,13 @@ TKVSubData* TKVMain::CopyAndInsertData(TKVSubData* lNewData, TKVSubData* lOwnerD
                 TKVSubData& sib = coll->Items(i);
                 if (&sib == C || sib.GetName() != C->GetName()) continue;
                 ++n;
-                C->SetName(QStringLiteral("%1_%2").arg(C->GetName()).arg(n));
+                // A copy is a new item: the references to the sibling it clashed with stay
+                // there. A moved item takes its references along to the new name.
+                const QString numbered = QStringLiteral("%1_%2").arg(C->GetName()).arg(n);
+                if (IsMoving)
+                    C->SetName(numbered);
+                else
+                    RenameNewNode(*C, numbered);
                 renamed = true;
             }
         }

@@ -455,6 +455,10 @@ TEST_F(TreeEditingRules, CopyNamesAreMadeFreeWithoutRenameHooksOrNameCheck)
         for (int a = 1; a < 3; ++a)
             EXPECT_EQ(Cat(a).SubData().Items(Cat(a).SubData().Count() - 1).GetName(), QString::fromLatin1(expected));
     }
+    // A copy inserted beside the original is numbered, also without telling the hooks.
+    TKVSubData* inserted = Ref()->CopyAndInsertData(&Cat(0).SubData().Items(1), &Cat(0), true, false);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(inserted->GetName(), QStringLiteral("Outside_1"));
     EXPECT_EQ(hooks, QStringList{});
     EXPECT_FALSE(MainWindowState().LoadDataObjectInProgress);
     // A rename by the user still tells the calculation side.
