@@ -187,7 +187,7 @@ void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
         try {
             RootDataRegister().FillMetaInformation();
             if (pid) AddMetaInformationToZip(zipFile, pid->ProjMetaInfo());
-        } catch (const Exception&) {
+        } catch (const std::exception&) {
         }
     }
     WriteWithGraphicsReady(*cur, [&] {

@@ -8,6 +8,7 @@
 #include "platform/stream/Streams.h"
 #include "tests/document/ConfigFixture.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -496,6 +497,23 @@ TEST_F(ProjectFiles, UnwritableMetaDateLeavesTheProjectLoadable)
     EXPECT_EQ(KVMainList().Count(), 3);
 }
 
+// A calculation-side object that fails to add its facts (with any kind of failure)
+// costs the summary, not the save.
+TEST_F(ProjectFiles, FailingMetaFillStillSavesTheProject)
+{
+    struct TFailingFill : TRootBaseData {
+        TFailingFill() : TRootBaseData(9999) {}
+        void FillMetaInformation() override { throw std::runtime_error("no facts"); }
+    };
+    MakeProject();
+    KVMainList().Items(0)->RootDataRegister().RegisterRootData(std::make_unique<TFailingFill>());
+    const QString file = Path("plant.kxpx");
+    ASSERT_NO_THROW(KVMainList().Save(file, false));
+    TZipFile z;
+    z.Open(file, zmRead);
+    EXPECT_EQ(z.FileNames(), (QStringList{"KVMains/000.dfm", "KVMains/001.dfm", "KVMains/002.dfm", "settings.dfm"}));
+}
+
 TEST_F(ProjectFiles, StaticPropertiesAreFoundByTheirExactName)
 {
     TProjMetaInformation meta;
@@ -612,9 +630,13 @@ d = json.loads(raw.decode('ascii'))['KaloriMaxProjectInformation']
 print(','.join(d.keys()))
 print(d['LongDesc'] == 'District heating \u2013 \u00c6r\u00f8', d['StorageTransfer'], d['SiteImages'])
 print(d['SaveDate'][:23])
+from datetime import datetime
+print(int(datetime.fromisoformat(d['SaveDate']).utcoffset().total_seconds()))
 )");
     const QStringList out = RunPython(script, {f.fileName()}).split(QLatin1Char('\n'));
-    ASSERT_EQ(out.size(), 3);
+    ASSERT_EQ(out.size(), 4);
+    // The offset is the local one at that moment, as an outside reader understands it.
+    EXPECT_EQ(out[3].toInt(), DateTimeToQDateTime(meta.Data.SaveDate).offsetFromUtc());
     EXPECT_EQ(out[0], QStringLiteral("MetaVersion,ShortDesc,LongDesc,MainModule,NumOfSites,NumOfAlternatives,"
                                      "NumOfYears,PlanningPeriodStr,StartPlanPeriod,EndPlanPeriod,CalculationStep,"
                                      "OptimisationPeriod,StorageTransfer,MeassuringUnits,SaveVersion,SaveDate,"
