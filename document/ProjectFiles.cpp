@@ -380,7 +380,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
             zip.Read(SettingsEntry, bytes);
             {
                 TMemoryStream ms(bytes);
-                ReadObjectFromStream(ms, settings, Silent);
+                ReadObjectFromStream(ms, settings, false);  // Silent is for the single-stream form only
             }
             QStringList trees;
             for (const QString& n : zip.FileNames())

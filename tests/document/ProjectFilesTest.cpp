@@ -600,6 +600,53 @@ TEST_F(ProjectFiles, SitePicturesReadAsTheirEntriesAllow)
     EXPECT_THROW(LoadProjMetaInformationFromFile(file, false, error), Exception);
 }
 
+// Silent quiets only the single-stream form: the settings entry of a zip project reports
+// a key this program does not know, like its trees.
+TEST_F(ProjectFiles, SilentLoadQuietsOnlyTheSingleStreamForm)
+{
+    MakeProject();
+    KVMainList().Save(Path("good.kxpx"), false);
+    const QByteArray key("SaveLanguage"), other("SaveLanguagX");
+    QByteArray settings;
+    {
+        TZipFile src, dst;
+        src.Open(Path("good.kxpx"), zmRead);
+        dst.Open(Path("unknown.kxpx"), zmWrite);
+        for (const QString& e : src.FileNames()) {
+            QByteArray b;
+            src.Read(e, b);
+            if (e == QStringLiteral("settings.dfm")) {
+                ASSERT_GE(b.indexOf(key), 0);
+                b.replace(key, other);
+                settings = b;
+            }
+            dst.Add(b, e, zcStored);
+        }
+        dst.Close();
+    }
+    TMemoryStream single;
+    SetCurrentKVMain(KVMainList().Items(0));
+    KVMainList().Items(0)->SaveSingleToStream(single);
+    QByteArray bytes = single.Bytes();
+    ASSERT_GE(bytes.indexOf(key), 0);
+    bytes.replace(key, other);
+    {
+        QFile f(Path("unknown.kxp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    for (const auto& [name, reported] : {std::pair{"unknown.kxpx", true}, std::pair{"unknown.kxp", false}}) {
+        SCOPED_TRACE(name);
+        EmptyProject();
+        THeadlessDialogs::Clear();
+        ASSERT_TRUE(KVMainList().Load(Path(name), Creator(), nullptr, true));
+        bool seen = false;
+        for (const auto& r : THeadlessDialogs::Requests())
+            seen = seen || r.Msg.contains(QStringLiteral("data fields unknown"));
+        EXPECT_EQ(seen, reported);
+    }
+}
+
 TEST_F(ProjectFiles, MetaInformationJsonIsOrderedAsciiWithCrLf)
 {
     TProjMetaInformation meta;
