@@ -137,6 +137,30 @@ for i in z.infolist():
     EXPECT_EQ(pid->ProjMetaInfo().Data.ShortDesc, QStringLiteral("Plant 0"));
 }
 
+// The trees are taken in the archive's order, whatever their numbers say.
+TEST_F(ProjectFiles, ZipTreesLoadInArchiveOrder)
+{
+    MakeProject();
+    KVMainList().Save(Path("plant.kxpx"), false);
+    {
+        TZipFile src, dst;
+        src.Open(Path("plant.kxpx"), zmRead);
+        dst.Open(Path("shuffled.kxpx"), zmWrite);
+        for (const char* e : {"KVMains/002.dfm", "settings.dfm", "KVMains/000.dfm", "KVMains/001.dfm"}) {
+            QByteArray b;
+            src.Read(QString::fromLatin1(e), b);
+            dst.Add(b, QString::fromLatin1(e), zcStored);
+        }
+        dst.Close();
+    }
+    EmptyProject();
+    ASSERT_TRUE(KVMainList().Load(Path("shuffled.kxpx"), Creator(), nullptr, true));
+    ASSERT_EQ(KVMainList().Count(), 3);
+    EXPECT_EQ(KVMainList().Items(0)->GetAltName(), QStringLiteral("Heat pump"));
+    EXPECT_EQ(KVMainList().Items(1)->GetAltName(), QStringLiteral("Reference"));
+    EXPECT_EQ(KVMainList().Items(2)->GetAltName(), QStringLiteral("Bigger boiler"));
+}
+
 TEST_F(ProjectFiles, SavingAgainKeepsOneBackupCopyOfThePreviousContent)
 {
     MakeProject();
