@@ -466,6 +466,11 @@ struct TKVMainHooks {
     std::function<bool()> ForceCalculation;
     std::function<bool()> ProjectClosing;
     std::function<bool()> TradingIsMainApplication;
+    // The main window saves the project under a name the user chooses (a project must
+    // not be written over a ".~" copy).
+    std::function<void()> SaveProjectAs;
+    // The trading module, as the main application, lists that an alternative was saved.
+    std::function<void(const QString& Filename)> TradingProjectSaved;
     std::function<void()> KmarktCalculationCancelled;
     std::function<void(TKVMain&)> StopEditForms;
     std::function<void(TKVMain&)> UpdateGraphical;  // diagram rebuild of one alternative

@@ -116,7 +116,9 @@ QString TKVMainList::BackupFileIfExits()
         const QStringList names =
             QDir(folder).entryList({QStringLiteral("*.kxp*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QString& n : names) {
-            if (n.isEmpty()) continue;
+            // Only project files: the pattern also matches the temporary file of a
+            // backup being written (or cut short), "backup<pid>.kxpx.<random>".
+            if (n.isEmpty() || !QFileInfo(n).suffix().startsWith(QStringLiteral("kxp"), Qt::CaseInsensitive)) continue;
             const int fd = TryLock(LockNameOf(folder + n), false);
             if (fd == -1) continue;  // a running program holds it
             if (fd >= 0) ::close(fd);

@@ -17,6 +17,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kx {
 
 namespace {
@@ -136,6 +139,30 @@ private:
 // The project-file backup name: ".~" before the extension.
 QString ProjectBackupName(const QString& Filename) { return BackupFileName(Filename); }
 
+// The previous content stays under the backup name (a second link to it, else a copy);
+// the project name is then replaced in one rename by the commit. Without that copy the
+// save stops and the project stays as it was.
+void KeepPreviousContent(QSaveFile& out, const QString& Filename)
+{
+    const QString backup = ProjectBackupName(Filename);
+    QFile::remove(backup);
+    const QByteArray from = QFile::encodeName(Filename), to = QFile::encodeName(backup);
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) != 0 &&
+        !QFile::copy(Filename, backup)) {
+        out.cancelWriting();
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". The backup could not be made").arg(backup));
+    }
+}
+
+void ReportLoadError(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    const QString text = own ? own->Message() : QString::fromLocal8Bit(e.what());
+    axsShowMessage(QStringLiteral("Error: %1 when loading project.|You are probably trying to open a project "
+                                  "saved by a newer version of Kalorimax. Update Kalorimax and try to open again.")
+                       .arg(text));
+}
+
 void CommitOrThrow(QSaveFile& f, const QString& Filename)
 {
     if (!f.commit())
@@ -160,7 +187,7 @@ void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
         try {
             RootDataRegister().FillMetaInformation();
             if (pid) AddMetaInformationToZip(zipFile, pid->ProjMetaInfo());
-        } catch (const Exception&) {
+        } catch (const std::exception&) {
         }
     }
     WriteWithGraphicsReady(*cur, [&] {
@@ -186,8 +213,7 @@ bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool
             }
             zip.Read(QStringLiteral("KVMains/000.dfm"), bytes);
             ReadTreeBytes(bytes, *this, Silent);
-            if (TProjectID* pid = ProjectIDOf(CurrentKVMain());
-                pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)
+            if (TProjectID* pid = ProjectIDOf(this); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)
                 ReadMetaInformationFromZip(zip, pid->ProjMetaInfo(), false);
             zip.Close();
         } else {
@@ -201,7 +227,8 @@ bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool
             else
                 ReadCompressedObjectsFromStream(ms, Root(), settings, Silent);
         }
-        if (TProjectID* pid = ProjectIDOf(CurrentKVMain())) {
+        // The identification read is this alternative's, whichever is current.
+        if (TProjectID* pid = ProjectIDOf(this)) {
             pid->SetCalcDone(settings.CalcDone);
             if (settings.CalcDone) {
                 ResetDataChanged();
@@ -213,11 +240,9 @@ bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool
     } catch (const EAbort&) {
         ClearSingleData();
         throw;
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
         ClearSingleData();
-        axsShowMessage(QStringLiteral("Error: %1 when loading project.|You are probably trying to open a project "
-                                      "saved by a newer version of Kalorimax. Update Kalorimax and try to open again.")
-                           .arg(e.Message()));
+        ReportLoadError(e);
         throw EAbort();
     }
     return true;
@@ -225,7 +250,6 @@ bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool
 
 void TKVMain::SaveSingle(const QString& Filename, bool forBackup)
 {
-    (void)forBackup;
     TSettings& settings = *Settings();
     PrepareSettingsForSave(settings, false);
     SetCalcDoneFromChanges(this);
@@ -244,8 +268,13 @@ void TKVMain::SaveSingle(const QString& Filename, bool forBackup)
         zip.Close();
         CommitOrThrow(out, Filename);
     } else {
-        TKVMain* cur = CurrentKVMain();
-        WriteWithGraphicsReady(cur ? *cur : *this, [&] { WriteObjectsToFile(Filename, Root(), settings, false); });
+        // The diagram data readied is that of the tree written.
+        WriteWithGraphicsReady(*this, [&] {
+            if (!forBackup && KVMainHooks().TradingIsMainApplication && KVMainHooks().TradingIsMainApplication() &&
+                KVMainHooks().TradingProjectSaved)
+                KVMainHooks().TradingProjectSaved(Filename);
+            WriteObjectsToFile(Filename, Root(), settings, false);
+        });
     }
 }
 
@@ -261,16 +290,21 @@ void TKVMain::SaveSingleToStream(TStream& Stream)
 {
     PrepareSettingsForSave(*Settings(), false);
     SetCalcDoneFromChanges(this);
-    TKVMain* cur = CurrentKVMain();
-    WriteWithGraphicsReady(cur ? *cur : *this, [&] { WriteObjectsToStream(Stream, Root(), *Settings()); });
+    WriteWithGraphicsReady(*this, [&] { WriteObjectsToStream(Stream, Root(), *Settings()); });
 }
 
 void TKVMainList::Save(const QString& Filename, bool forBackup)
 {
     const bool exists = QFileInfo::exists(Filename);
-    if (!forBackup && exists && QFileInfo(Filename).suffix().contains(QLatin1Char('~')))
+    if (!forBackup && exists && QFileInfo(Filename).suffix().contains(QLatin1Char('~'))) {
+        // A ".~" copy is never written over: the user picks another name instead.
+        if (KVMainHooks().SaveProjectAs) {
+            KVMainHooks().SaveProjectAs();
+            return;
+        }
         throw EInOutError(QStringLiteral("\"%1\" is a backup copy; save the project under another name.")
                               .arg(Filename));
+    }
     TSettings& settings = *Settings();
     PrepareSettingsForSave(settings, true);
     {
@@ -310,13 +344,7 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
             if (out.write(data) != data.size())
                 throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(Filename, out.errorString()));
         }
-        if (!forBackup && exists) {
-            // The previous content stays under the backup name; the project name is
-            // replaced in one rename by the commit below.
-            const QString backup = ProjectBackupName(Filename);
-            QFile::remove(backup);
-            QFile::copy(Filename, backup);
-        }
+        if (!forBackup && exists) KeepPreviousContent(out, Filename);
         CommitOrThrow(out, Filename);
     }
     if (!forBackup) {
@@ -352,7 +380,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
             zip.Read(SettingsEntry, bytes);
             {
                 TMemoryStream ms(bytes);
-                ReadObjectFromStream(ms, settings, Silent);
+                ReadObjectFromStream(ms, settings, false);  // Silent is for the single-stream form only
             }
             QStringList trees;
             for (const QString& n : zip.FileNames())
@@ -413,14 +441,14 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
         SetCurrentKVMain(first);
     } catch (const EAbort&) {
         ClearData(true);
+        if (Count() > 0) SetCurrentKVMain(Items(0));
         throw;
-    } catch (const Exception& e) {
-        // Never half a project: every alternative is emptied before the report.
+    } catch (const std::exception& e) {
+        // Never half a project: every alternative is emptied before the report, also
+        // when the failure is not one of ours (out of memory, a failing callback).
         ClearData(true);
         if (Count() > 0) SetCurrentKVMain(Items(0));
-        axsShowMessage(QStringLiteral("Error: %1 when loading project.|You are probably trying to open a project "
-                                      "saved by a newer version of Kalorimax. Update Kalorimax and try to open again.")
-                           .arg(e.Message()));
+        ReportLoadError(e);
         throw EAbort();
     }
     return true;

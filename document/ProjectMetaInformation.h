@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <variant>
 
 namespace kx {
 
@@ -47,12 +48,30 @@ struct TProjMetaImage {
     QByteArray PngImage;
 };
 
+// The value types of the static properties (no property of this version is a float).
+enum TTypeHeader { headBool, headInt, headStr, headDT, headDbl };
+
+// One static property: the field of the meta information's record it stands for, the
+// key it is written under and its type. A default record (no field, empty name) is
+// what GetStaticProperty answers for an unknown name.
+struct TMetaProperty {
+    std::variant<std::monostate, bool*, int32_t*, QString*, TDateTime*> PropertyValue;
+    QString PropertyName;
+    TTypeHeader PropertyType = headBool;
+};
+
 class TProjMetaInformation : public TPersistent {
     KX_STREAMED_CLASS(TProjMetaInformation)
 public:
     TProjMetaInformationData Data;
     QStringList Tags, Statics;
     QList<TProjMetaImage> SiteImages;
+
+    // The static properties in the order of the keys in the JSON entry.
+    QList<TMetaProperty> StaticProperties();
+    // The static property named exactly Name (letter case counts); a default record
+    // when there is none.
+    TMetaProperty GetStaticProperty(const QString& Name);
 
     // The JSON entry "MetaInformation.json" (sets MetaVersion to the format's version).
     QByteArray WriteToBytes();
@@ -70,8 +89,9 @@ extern std::function<void(const TProjMetaInformationData&, QStringList& Tags, QS
     OnGenerateProjMetaTexts;
 
 class TZipFile;
-// The site pictures and the JSON entry, added stored (existing entries of those names
-// are replaced).
+// The site pictures and the JSON entry, added stored. Of pictures sharing a file name the
+// last one is written; a name the archive holds already is not added again (entries
+// cannot be taken out of an archive being written).
 void AddMetaInformationToZip(TZipFile& Zip, TProjMetaInformation& Meta);
 void ReadMetaInformationFromZip(TZipFile& Zip, TProjMetaInformation& Meta, bool WithImages);
 // nullptr with ErrorText set when CatchErrors and the file cannot be read.

@@ -10,59 +10,11 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTimeZone>
 
+#include <cstring>
+
 namespace kx {
 
 namespace {
-
-enum class THead { Bool, Int, Str, DT };
-struct TStatic {
-    const char* Name;
-    THead Type;
-};
-// The order of the keys in the entry.
-constexpr TStatic StaticProps[] = {
-    {"MetaVersion", THead::Str},       {"ShortDesc", THead::Str},       {"LongDesc", THead::Str},
-    {"MainModule", THead::Str},        {"NumOfSites", THead::Int},      {"NumOfAlternatives", THead::Int},
-    {"NumOfYears", THead::Int},        {"PlanningPeriodStr", THead::Str}, {"StartPlanPeriod", THead::DT},
-    {"EndPlanPeriod", THead::DT},      {"CalculationStep", THead::Int}, {"OptimisationPeriod", THead::Str},
-    {"StorageTransfer", THead::Bool},  {"MeassuringUnits", THead::Str}, {"SaveVersion", THead::Str},
-    {"SaveDate", THead::DT},           {"Language", THead::Str},
-};
-
-QString* StrField(TProjMetaInformationData& d, int i)
-{
-    switch (i) {
-    case 0: return &d.MetaVersion;
-    case 1: return &d.ShortDesc;
-    case 2: return &d.LongDesc;
-    case 3: return &d.MainModule;
-    case 7: return &d.PlanningPeriodStr;
-    case 11: return &d.OptimisationPeriod;
-    case 13: return &d.MeassuringUnits;
-    case 14: return &d.SaveVersion;
-    case 16: return &d.Language;
-    default: return nullptr;
-    }
-}
-int32_t* IntField(TProjMetaInformationData& d, int i)
-{
-    switch (i) {
-    case 4: return &d.NumOfSites;
-    case 5: return &d.NumOfAlternatives;
-    case 6: return &d.NumOfYears;
-    case 10: return &d.CalculationStep;
-    default: return nullptr;
-    }
-}
-TDateTime* DTField(TProjMetaInformationData& d, int i)
-{
-    switch (i) {
-    case 8: return &d.StartPlanPeriod;
-    case 9: return &d.EndPlanPeriod;
-    case 15: return &d.SaveDate;
-    default: return nullptr;
-    }
-}
 
 void Quote(QByteArray& out, const QString& s)
 {
@@ -90,10 +42,14 @@ void Quote(QByteArray& out, const QString& s)
     out += '"';
 }
 
-// ISO 8601 with milliseconds and the local offset at that moment ("Z" for none).
+// ISO 8601 with milliseconds and the local offset at that moment ("Z" for none). A
+// date outside the years 1 to 9999 has no such text; it raises rather than leave an
+// entry behind that no reader (ours included) accepts.
 QString IsoDate(TDateTime v)
 {
     QDateTime local = DateTimeToQDateTime(v);
+    if (!local.isValid() || local.date().year() < 1 || local.date().year() > 9999)
+        throw EConvertError(QStringLiteral("The date-time %1 has no ISO 8601 form").arg(v));
     const int off = local.offsetFromUtc();
     QString s = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (off == 0) return s + QLatin1Char('Z');
@@ -117,12 +73,13 @@ public:
     {
         for (int i = 0; i < Level * 4; ++i) Out += ' ';
     }
-    void Key(const char* k)
+    void Key(const QString& k)
     {
         Indent();
-        Quote(Out, QString::fromLatin1(k));
+        Quote(Out, k);
         Out += ": ";
     }
+    void Key(const char* k) { Key(QString::fromLatin1(k)); }
     void Open(char c)
     {
         Out += c;
@@ -154,6 +111,48 @@ const QJsonValue& Required(const QJsonObject& o, const char* key, QJsonValue& ho
 
 }  // namespace
 
+namespace {
+// The static properties of a record, in the order of the keys.
+QList<TMetaProperty> PropertiesOf(TProjMetaInformationData& d)
+{
+    auto prop = [](auto* field, const char* name, TTypeHeader type) {
+        TMetaProperty p;
+        p.PropertyValue = field;
+        p.PropertyName = QString::fromLatin1(name);
+        p.PropertyType = type;
+        return p;
+    };
+    return {
+        prop(&d.MetaVersion, "MetaVersion", headStr),
+        prop(&d.ShortDesc, "ShortDesc", headStr),
+        prop(&d.LongDesc, "LongDesc", headStr),
+        prop(&d.MainModule, "MainModule", headStr),
+        prop(&d.NumOfSites, "NumOfSites", headInt),
+        prop(&d.NumOfAlternatives, "NumOfAlternatives", headInt),
+        prop(&d.NumOfYears, "NumOfYears", headInt),
+        prop(&d.PlanningPeriodStr, "PlanningPeriodStr", headStr),
+        prop(&d.StartPlanPeriod, "StartPlanPeriod", headDT),
+        prop(&d.EndPlanPeriod, "EndPlanPeriod", headDT),
+        prop(&d.CalculationStep, "CalculationStep", headInt),
+        prop(&d.OptimisationPeriod, "OptimisationPeriod", headStr),
+        prop(&d.StorageTransfer, "StorageTransfer", headBool),
+        prop(&d.MeassuringUnits, "MeassuringUnits", headStr),
+        prop(&d.SaveVersion, "SaveVersion", headStr),
+        prop(&d.SaveDate, "SaveDate", headDT),
+        prop(&d.Language, "Language", headStr),
+    };
+}
+}  // namespace
+
+QList<TMetaProperty> TProjMetaInformation::StaticProperties() { return PropertiesOf(Data); }
+
+TMetaProperty TProjMetaInformation::GetStaticProperty(const QString& Name)
+{
+    for (const TMetaProperty& p : StaticProperties())
+        if (p.PropertyName == Name) return p;
+    return {};
+}
+
 QByteArray TProjMetaInformation::WriteToBytes()
 {
     Data.MetaVersion = QStringLiteral("1.1.1");
@@ -161,13 +160,14 @@ QByteArray TProjMetaInformation::WriteToBytes()
     j.Open('{');
     j.Key("KaloriMaxProjectInformation");
     j.Open('{');
-    for (int i = 0; i < int(std::size(StaticProps)); ++i) {
-        j.Key(StaticProps[i].Name);
-        switch (StaticProps[i].Type) {
-        case THead::Str: Quote(j.Out, *StrField(Data, i)); break;
-        case THead::Int: j.Out += QByteArray::number(*IntField(Data, i)); break;
-        case THead::Bool: j.Out += Data.StorageTransfer ? "true" : "false"; break;
-        case THead::DT: Quote(j.Out, IsoDate(*DTField(Data, i))); break;
+    for (const TMetaProperty& p : StaticProperties()) {
+        j.Key(p.PropertyName);
+        switch (p.PropertyType) {
+        case headStr: Quote(j.Out, *std::get<QString*>(p.PropertyValue)); break;
+        case headInt: j.Out += QByteArray::number(*std::get<int32_t*>(p.PropertyValue)); break;
+        case headBool: j.Out += *std::get<bool*>(p.PropertyValue) ? "true" : "false"; break;
+        case headDT: Quote(j.Out, IsoDate(*std::get<TDateTime*>(p.PropertyValue))); break;
+        case headDbl: break;  // no property of this version
         }
         j.End(true);
     }
@@ -223,31 +223,29 @@ void TProjMetaInformation::ReadFromBytes(const QByteArray& Bytes)
     Required(I, "MetaVersion", hold, QJsonValue::String);
     d.ShortDesc = Required(I, "ShortDesc", hold, QJsonValue::String).toString();
     d.LongDesc = Required(I, "LongDesc", hold, QJsonValue::String).toString();
-    for (int i = 0; i < int(std::size(StaticProps)); ++i) {
-        const QJsonValue v = I.value(QLatin1String(StaticProps[i].Name));
+    for (const TMetaProperty& p : PropertiesOf(d)) {
+        const QJsonValue v = I.value(p.PropertyName);
         if (v.isUndefined()) continue;
-        switch (StaticProps[i].Type) {
-        case THead::Str:
-            Required(I, StaticProps[i].Name, hold, QJsonValue::String);
-            *StrField(d, i) = v.toString();
+        const QByteArray key = p.PropertyName.toLatin1();
+        switch (p.PropertyType) {
+        case headStr:
+            *std::get<QString*>(p.PropertyValue) = Required(I, key.constData(), hold, QJsonValue::String).toString();
             break;
-        case THead::Int: {
-            Required(I, StaticProps[i].Name, hold, QJsonValue::Double);
-            const double x = v.toDouble();
+        case headInt: {
+            const double x = Required(I, key.constData(), hold, QJsonValue::Double).toDouble();
             if (!(x >= -2147483648.0 && x <= 2147483647.0) || x != double(int64_t(x)))
-                throw EConvertError(QStringLiteral("Member \"%1\" is not an integer")
-                                        .arg(QLatin1String(StaticProps[i].Name)));
-            *IntField(d, i) = int32_t(int64_t(x));
+                throw EConvertError(QStringLiteral("Member \"%1\" is not an integer").arg(p.PropertyName));
+            *std::get<int32_t*>(p.PropertyValue) = int32_t(int64_t(x));
             break;
         }
-        case THead::Bool:
-            Required(I, StaticProps[i].Name, hold, QJsonValue::Bool);
-            d.StorageTransfer = v.toBool();
+        case headBool:
+            *std::get<bool*>(p.PropertyValue) = Required(I, key.constData(), hold, QJsonValue::Bool).toBool();
             break;
-        case THead::DT:
-            Required(I, StaticProps[i].Name, hold, QJsonValue::String);
-            *DTField(d, i) = ParseIsoDate(v.toString());
+        case headDT:
+            *std::get<TDateTime*>(p.PropertyValue) =
+                ParseIsoDate(Required(I, key.constData(), hold, QJsonValue::String).toString());
             break;
+        case headDbl: break;
         }
     }
     QStringList tags;
@@ -281,12 +279,41 @@ void TProjMetaInformation::ReadFromBytes(const QByteArray& Bytes)
 
 void AddMetaInformationToZip(TZipFile& Zip, TProjMetaInformation& Meta)
 {
-    for (const TProjMetaImage& img : Meta.SiteImages)
-        if (!img.PngImage.isEmpty() && Zip.IndexOf(img.Filename) < 0) Zip.Add(img.PngImage, img.Filename, zcStored);
+    // The JSON first: a date it cannot write then leaves no pictures without their list.
     const QByteArray json = Meta.WriteToBytes();
+    // Of pictures sharing a name the last one counts, at the place it was added.
+    QList<const TProjMetaImage*> images;
+    for (const TProjMetaImage& img : Meta.SiteImages) {
+        if (img.PngImage.isEmpty()) continue;
+        images.removeIf([&img](const TProjMetaImage* o) { return o->Filename == img.Filename; });
+        images << &img;
+    }
+    for (const TProjMetaImage* img : images)
+        if (Zip.IndexOf(img->Filename) < 0) Zip.Add(img->PngImage, img->Filename, zcStored);
     const QString name = QStringLiteral("MetaInformation.json");
     if (Zip.IndexOf(name) < 0) Zip.Add(json, name, zcStored);
 }
+
+namespace {
+// The picture held by a site image entry: none for fewer than 9 bytes or a PNG that
+// ends before its end chunk; data that is not a PNG at all is an error.
+QByteArray PictureFromEntry(const QByteArray& png, const QString& Name)
+{
+    if (png.size() < 9) return QByteArray();
+    static const QByteArray Signature("\x89PNG\r\n\x1a\n", 8);
+    if (!png.startsWith(Signature)) throw EConvertError(QStringLiteral("\"%1\" is not a PNG image").arg(Name));
+    const auto* p = reinterpret_cast<const uint8_t*>(png.constData());
+    qsizetype pos = Signature.size();
+    while (pos + 8 <= png.size()) {
+        const uint64_t len = uint64_t(p[pos]) << 24 | uint64_t(p[pos + 1]) << 16 | uint64_t(p[pos + 2]) << 8 | p[pos + 3];
+        const bool end = std::memcmp(p + pos + 4, "IEND", 4) == 0;
+        if (uint64_t(png.size() - pos) < 12 + len) break;  // the chunk and its CRC run past the data
+        if (end) return png;
+        pos += qsizetype(12 + len);
+    }
+    return QByteArray();
+}
+}  // namespace
 
 void ReadMetaInformationFromZip(TZipFile& Zip, TProjMetaInformation& Meta, bool WithImages)
 {
@@ -298,9 +325,7 @@ void ReadMetaInformationFromZip(TZipFile& Zip, TProjMetaInformation& Meta, bool 
         if (Zip.IndexOf(img.Filename) < 0) continue;
         QByteArray png;
         Zip.Read(img.Filename, png);
-        // Fewer bytes than a PNG signature and a chunk header hold no picture.
-        static const QByteArray Signature("\x89PNG\r\n\x1a\n", 8);
-        img.PngImage = (png.size() < 9 || !png.startsWith(Signature)) ? QByteArray() : png;
+        img.PngImage = PictureFromEntry(png, img.Filename);
     }
 }
 

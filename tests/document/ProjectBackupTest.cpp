@@ -116,8 +116,13 @@ TEST_F(ProjectBackup, LockIsHeldAcrossRewritesAndGivenUpWithTheBackup)
     KVMainList().Backup(true);
     EXPECT_EQ(KVMainList().FBackupLockFileHandle, handle);
     EXPECT_FALSE(OutsideLockSucceeds(Lock()));
-    // Our own live backup is not offered for recovery.
+    // Our own live backup is not offered for recovery, nor the temporary file of a
+    // backup being written (or cut short) by another run.
+    QFile tmp(QELVerReg()->AXFiledataRoot() + QStringLiteral("backup999999.kxpx.Ab12Cd"));
+    ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));
+    tmp.close();
     EXPECT_TRUE(TKVMainList::BackupFileIfExits().isEmpty());
+    tmp.remove();
 
     KVMainList().ClearData(true);
     EXPECT_EQ(KVMainList().FBackupLockFileHandle, 0);

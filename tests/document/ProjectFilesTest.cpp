@@ -8,6 +8,7 @@
 #include "platform/stream/Streams.h"
 #include "tests/document/ConfigFixture.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -130,6 +131,34 @@ for i in z.infolist():
         EXPECT_EQ(WithoutModifiedTimes(x), WithoutModifiedTimes(y)) << n.toStdString();
     }
     EXPECT_EQ(KVMainList().Items(2)->GetAltName(), QStringLiteral("Heat pump"));
+    // The summary travels in its own entry, that of the reference.
+    auto* pid = dynamic_cast<TProjectID*>(KVMainList().Items(0)->GetDataLevel0(100));
+    ASSERT_TRUE(pid);
+    EXPECT_EQ(pid->ProjMetaInfo().Data.ShortDesc, QStringLiteral("Plant 0"));
+}
+
+// The trees are taken in the archive's order, whatever their numbers say.
+TEST_F(ProjectFiles, ZipTreesLoadInArchiveOrder)
+{
+    MakeProject();
+    KVMainList().Save(Path("plant.kxpx"), false);
+    {
+        TZipFile src, dst;
+        src.Open(Path("plant.kxpx"), zmRead);
+        dst.Open(Path("shuffled.kxpx"), zmWrite);
+        for (const char* e : {"KVMains/002.dfm", "settings.dfm", "KVMains/000.dfm", "KVMains/001.dfm"}) {
+            QByteArray b;
+            src.Read(QString::fromLatin1(e), b);
+            dst.Add(b, QString::fromLatin1(e), zcStored);
+        }
+        dst.Close();
+    }
+    EmptyProject();
+    ASSERT_TRUE(KVMainList().Load(Path("shuffled.kxpx"), Creator(), nullptr, true));
+    ASSERT_EQ(KVMainList().Count(), 3);
+    EXPECT_EQ(KVMainList().Items(0)->GetAltName(), QStringLiteral("Heat pump"));
+    EXPECT_EQ(KVMainList().Items(1)->GetAltName(), QStringLiteral("Reference"));
+    EXPECT_EQ(KVMainList().Items(2)->GetAltName(), QStringLiteral("Bigger boiler"));
 }
 
 TEST_F(ProjectFiles, SavingAgainKeepsOneBackupCopyOfThePreviousContent)
@@ -145,10 +174,40 @@ TEST_F(ProjectFiles, SavingAgainKeepsOneBackupCopyOfThePreviousContent)
     // A name of a backup copy is never written over.
     EXPECT_THROW(KVMainList().Save(Path("plant.~kxpx"), false), EInOutError);
     EXPECT_EQ(ReadAll(Path("plant.~kxpx")), first);
+    // With the main window's save-as installed, that runs instead and nothing is written.
+    int saveAs = 0;
+    KVMainHooks().SaveProjectAs = [&] { ++saveAs; };
+    KVMainList().Save(Path("plant.~kxpx"), false);
+    EXPECT_EQ(saveAs, 1);
+    EXPECT_EQ(ReadAll(Path("plant.~kxpx")), first);
+    KVMainHooks().SaveProjectAs = nullptr;
     // The auto-backup leaves the project's name alone and keeps no copy.
     KVMainList().Save(Path("backup1.kxpx"), true);
     EXPECT_EQ(KVMainList().FCurFilename, file);
     EXPECT_FALSE(QFile::exists(Path("backup1.~kxpx")));
+}
+
+// When the previous content cannot be kept under its ".~" name, the save stops and the
+// project file stays as it was, in both containers.
+TEST_F(ProjectFiles, SaveWithoutItsBackupCopyLeavesTheProjectAlone)
+{
+    MakeProject();
+    for (const char* name : {"zipped.kxpx", "binary.kxp"}) {
+        SCOPED_TRACE(name);
+        const QString file = Path(name);
+        KVMainList().Save(file, false);
+        const QByteArray first = ReadAll(file);
+        const QString backup = BackupFileName(file);
+        QFile::remove(backup);
+        ASSERT_TRUE(QDir().mkpath(backup + "/occupied"));  // a folder in the way
+        KVMainList().Items(0)->SetAltName(QStringLiteral("Renamed"));
+        EXPECT_THROW(KVMainList().Save(file, false), EInOutError);
+        EXPECT_EQ(ReadAll(file), first);
+        EXPECT_EQ(QDir(Dir.path()).entryList({QString::fromLatin1(name).section('.', 0, 0) + ".*"}, QDir::Files),
+                  QStringList{QString::fromLatin1(name)});  // no temporary file left behind
+        QDir(backup).removeRecursively();
+        KVMainList().Items(0)->SetAltName(QStringLiteral("Reference"));
+    }
 }
 
 TEST_F(ProjectFiles, BinaryContainerBlocksAddUpAndReadBack)
@@ -229,6 +288,15 @@ TEST_F(ProjectFiles, SingleAlternativeFilesLoadInEveryForm)
     ms.Seek(0, TSeekOrigin::soBeginning);
     ASSERT_TRUE(dst.LoadSingleFromStream(ms));
     EXPECT_EQ(dst.Root().Count(), 1);
+
+    // Loaded while another alternative is current, the summary and the result flag are
+    // the loaded alternative's own.
+    auto pidOf = [](TKVMain& m) { return dynamic_cast<TProjectID*>(m.GetDataLevel0(100)); };
+    SetCurrentKVMain(KVMainList().Items(0));
+    ASSERT_TRUE(dst.LoadSingle(Path("alt.kxpx"), nullptr, true));
+    ASSERT_TRUE(pidOf(dst) && pidOf(*KVMainList().Items(0)));
+    EXPECT_EQ(pidOf(dst)->ProjMetaInfo().Data.ShortDesc, QStringLiteral("Plant 1"));
+    EXPECT_EQ(pidOf(*KVMainList().Items(0))->ProjMetaInfo().Data.ShortDesc, QStringLiteral("Plant 0"));
 }
 
 // A label that keeps every text the status service shows (repeats once), from the
@@ -319,6 +387,22 @@ TEST_F(ProjectFiles, DiagramDataIsReadiedAroundEveryTreeWrite)
     calls.clear();
     EXPECT_THROW(alt.SaveSingle(Path("no/such/folder/a.kxp"), false), Exception);
     EXPECT_EQ(calls, (QStringList{"B1", "A1"}));
+
+    // Saved while another alternative is current, the diagram readied is the saved one's.
+    SetCurrentKVMain(KVMainList().Items(0));
+    calls.clear();
+    alt.SaveSingle(Path("b.kxp"), false);
+    alt.SaveSingle(Path("b.kxpx"), false);
+    alt.SaveSingleToStream(ms);
+    EXPECT_EQ(calls, (QStringList{"B1", "A1", "B1", "A1", "B1", "A1"}));
+
+    // The trading module as main application hears of a saved alternative, not of a backup.
+    QStringList saved;
+    KVMainHooks().TradingIsMainApplication = [] { return true; };
+    KVMainHooks().TradingProjectSaved = [&](const QString& f) { saved << f; };
+    alt.SaveSingle(Path("c.kmp"), false);
+    alt.SaveSingle(Path("d.kmp"), true);
+    EXPECT_EQ(saved, QStringList{Path("c.kmp")});
 }
 
 // Each damaged file is reported, leaves every alternative empty without a file name,
@@ -388,6 +472,205 @@ TEST_F(ProjectFiles, DamagedFilesLeaveAnEmptyProjectWithAMessage)
     }
 }
 
+// A failure that is not one of the program's own (here the main window's callback)
+// still leaves an empty project with the message.
+TEST_F(ProjectFiles, ForeignFailureDuringLoadLeavesAnEmptyProject)
+{
+    MakeProject();
+    const QString file = Path("good.kxpx");
+    KVMainList().Save(file, false);
+    EmptyProject();
+    THeadlessDialogs::Clear();
+    int created = 0;
+    TKVMainCreateAlternativeCB failing = [&](bool, int32_t) -> TKVMain* {
+        if (++created == 2) throw std::runtime_error("window could not be made");
+        return Creator()(true, 0);
+    };
+    EXPECT_THROW(KVMainList().Load(file, failing, nullptr, true), EAbort);
+    ASSERT_EQ(KVMainList().Count(), 2);
+    for (int i = 0; i < KVMainList().Count(); ++i) EXPECT_EQ(KVMainList().Items(i)->Root().Count(), 0);
+    EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0));
+    EXPECT_TRUE(KVMainList().FCurFilename.isEmpty());
+    const auto calls = THeadlessDialogs::Requests();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back().Msg.startsWith(QStringLiteral("Error: window could not be made when loading project.")));
+}
+
+// A date without an ISO 8601 text (outside the years 1 to 9999) costs the summary
+// entry, not the project: the file loads again.
+TEST_F(ProjectFiles, UnwritableMetaDateLeavesTheProjectLoadable)
+{
+    MakeProject();
+    auto* pid = dynamic_cast<TProjectID*>(KVMainList().Items(0)->GetDataLevel0(100));
+    ASSERT_TRUE(pid);
+    TProjMetaInformation probe;
+    for (const double date : {-700000.0, 3.0e6}) {
+        probe.Data.EndPlanPeriod = date;
+        EXPECT_THROW(probe.WriteToBytes(), EConvertError) << date;
+    }
+    pid->ProjMetaInfo().Data.EndPlanPeriod = 3.0e6;
+    const QString file = Path("plant.kxpx");
+    KVMainList().Save(file, false);
+    {
+        TZipFile z;
+        z.Open(file, zmRead);
+        EXPECT_LT(z.IndexOf(QStringLiteral("MetaInformation.json")), 0);
+    }
+    EmptyProject();
+    ASSERT_TRUE(KVMainList().Load(file, Creator(), nullptr, true));
+    EXPECT_EQ(KVMainList().Count(), 3);
+}
+
+// A calculation-side object that fails to add its facts (with any kind of failure)
+// costs the summary, not the save.
+TEST_F(ProjectFiles, FailingMetaFillStillSavesTheProject)
+{
+    struct TFailingFill : TRootBaseData {
+        TFailingFill() : TRootBaseData(9999) {}
+        void FillMetaInformation() override { throw std::runtime_error("no facts"); }
+    };
+    MakeProject();
+    KVMainList().Items(0)->RootDataRegister().RegisterRootData(std::make_unique<TFailingFill>());
+    const QString file = Path("plant.kxpx");
+    ASSERT_NO_THROW(KVMainList().Save(file, false));
+    TZipFile z;
+    z.Open(file, zmRead);
+    EXPECT_EQ(z.FileNames(), (QStringList{"KVMains/000.dfm", "KVMains/001.dfm", "KVMains/002.dfm", "settings.dfm"}));
+}
+
+TEST_F(ProjectFiles, StaticPropertiesAreFoundByTheirExactName)
+{
+    TProjMetaInformation meta;
+    const QList<TMetaProperty> all = meta.StaticProperties();
+    ASSERT_EQ(all.size(), 17);
+    const TMetaProperty date = meta.GetStaticProperty(QStringLiteral("SaveDate"));
+    EXPECT_EQ(date.PropertyName, QStringLiteral("SaveDate"));
+    EXPECT_EQ(date.PropertyType, headDT);
+    ASSERT_TRUE(std::holds_alternative<TDateTime*>(date.PropertyValue));
+    EXPECT_EQ(std::get<TDateTime*>(date.PropertyValue), &meta.Data.SaveDate);
+    const TMetaProperty step = meta.GetStaticProperty(QStringLiteral("CalculationStep"));
+    ASSERT_TRUE(std::holds_alternative<int32_t*>(step.PropertyValue));
+    EXPECT_EQ(std::get<int32_t*>(step.PropertyValue), &meta.Data.CalculationStep);
+    const TMetaProperty none = meta.GetStaticProperty(QStringLiteral("savedate"));
+    EXPECT_TRUE(none.PropertyName.isEmpty());
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(none.PropertyValue));
+}
+
+// Site pictures: each entry read with the pictures, against what it holds; of pictures
+// sharing a name the last one is written.
+TEST_F(ProjectFiles, SitePicturesReadAsTheirEntriesAllow)
+{
+    const QByteArray png = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d49484452000000010000000108000000003a7e9b550000000a49444154789c63600000000200"
+        "0148afa4710000000049454e44ae426082");
+    struct TCase {
+        const char* Name;
+        QByteArray Entry;
+        QByteArray Expected;
+    };
+    const TCase cases[] = {
+        {"whole", png, png},
+        {"eight bytes", png.left(8), {}},
+        {"cut short", png.left(png.size() - 5), {}},
+        {"no end chunk", png.left(png.size() - 12), {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProjMetaInformation meta;
+        meta.SiteImages << TProjMetaImage{QStringLiteral("SiteImages/000.png"), QStringLiteral("Site"), {}, c.Entry};
+        const QString file = Path("pictures.kxpx");
+        {
+            TZipFile z;
+            z.Open(file, zmWrite);
+            AddMetaInformationToZip(z, meta);
+            z.Close();
+        }
+        QString error;
+        const auto back = LoadProjMetaInformationFromFile(file, true, error);
+        ASSERT_TRUE(back) << error.toStdString();
+        ASSERT_EQ(back->SiteImages.size(), 1);
+        EXPECT_EQ(back->SiteImages[0].PngImage, c.Expected);
+        // Read without pictures, nothing is decoded.
+        TZipFile z;
+        z.Open(file, zmRead);
+        TProjMetaInformation plain;
+        ReadMetaInformationFromZip(z, plain, false);
+        EXPECT_TRUE(plain.SiteImages[0].PngImage.isEmpty());
+    }
+
+    // Something that is not a PNG is an error, given as text when asked to.
+    TProjMetaInformation meta;
+    meta.SiteImages << TProjMetaImage{QStringLiteral("SiteImages/000.png"), QStringLiteral("First"), {}, png};
+    meta.SiteImages << TProjMetaImage{QStringLiteral("SiteImages/001.png"), QStringLiteral("Text"), {},
+                                      QByteArray("certainly not a picture")};
+    meta.SiteImages << TProjMetaImage{QStringLiteral("SiteImages/000.png"), QStringLiteral("Again"), {},
+                                      png + QByteArray("trailing")};
+    const QString file = Path("mixed.kxpx");
+    {
+        TZipFile z;
+        z.Open(file, zmWrite);
+        AddMetaInformationToZip(z, meta);
+        z.Close();
+        TZipFile r;
+        r.Open(file, zmRead);
+        EXPECT_EQ(r.FileNames(), (QStringList{"SiteImages/001.png", "SiteImages/000.png", "MetaInformation.json"}));
+        QByteArray b;
+        r.Read(QStringLiteral("SiteImages/000.png"), b);
+        EXPECT_EQ(b, png + QByteArray("trailing"));
+    }
+    QString error;
+    EXPECT_FALSE(LoadProjMetaInformationFromFile(file, true, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("SiteImages/001.png"))) << error.toStdString();
+    EXPECT_THROW(LoadProjMetaInformationFromFile(file, false, error), Exception);
+}
+
+// Silent quiets only the single-stream form: the settings entry of a zip project reports
+// a key this program does not know, like its trees.
+TEST_F(ProjectFiles, SilentLoadQuietsOnlyTheSingleStreamForm)
+{
+    MakeProject();
+    KVMainList().Save(Path("good.kxpx"), false);
+    const QByteArray key("SaveLanguage"), other("SaveLanguagX");
+    QByteArray settings;
+    {
+        TZipFile src, dst;
+        src.Open(Path("good.kxpx"), zmRead);
+        dst.Open(Path("unknown.kxpx"), zmWrite);
+        for (const QString& e : src.FileNames()) {
+            QByteArray b;
+            src.Read(e, b);
+            if (e == QStringLiteral("settings.dfm")) {
+                ASSERT_GE(b.indexOf(key), 0);
+                b.replace(key, other);
+                settings = b;
+            }
+            dst.Add(b, e, zcStored);
+        }
+        dst.Close();
+    }
+    TMemoryStream single;
+    SetCurrentKVMain(KVMainList().Items(0));
+    KVMainList().Items(0)->SaveSingleToStream(single);
+    QByteArray bytes = single.Bytes();
+    ASSERT_GE(bytes.indexOf(key), 0);
+    bytes.replace(key, other);
+    {
+        QFile f(Path("unknown.kxp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    for (const auto& [name, reported] : {std::pair{"unknown.kxpx", true}, std::pair{"unknown.kxp", false}}) {
+        SCOPED_TRACE(name);
+        EmptyProject();
+        THeadlessDialogs::Clear();
+        ASSERT_TRUE(KVMainList().Load(Path(name), Creator(), nullptr, true));
+        bool seen = false;
+        for (const auto& r : THeadlessDialogs::Requests())
+            seen = seen || r.Msg.contains(QStringLiteral("data fields unknown"));
+        EXPECT_EQ(seen, reported);
+    }
+}
+
 TEST_F(ProjectFiles, MetaInformationJsonIsOrderedAsciiWithCrLf)
 {
     TProjMetaInformation meta;
@@ -418,9 +701,13 @@ d = json.loads(raw.decode('ascii'))['KaloriMaxProjectInformation']
 print(','.join(d.keys()))
 print(d['LongDesc'] == 'District heating \u2013 \u00c6r\u00f8', d['StorageTransfer'], d['SiteImages'])
 print(d['SaveDate'][:23])
+from datetime import datetime
+print(int(datetime.fromisoformat(d['SaveDate']).utcoffset().total_seconds()))
 )");
     const QStringList out = RunPython(script, {f.fileName()}).split(QLatin1Char('\n'));
-    ASSERT_EQ(out.size(), 3);
+    ASSERT_EQ(out.size(), 4);
+    // The offset is the local one at that moment, as an outside reader understands it.
+    EXPECT_EQ(out[3].toInt(), DateTimeToQDateTime(meta.Data.SaveDate).offsetFromUtc());
     EXPECT_EQ(out[0], QStringLiteral("MetaVersion,ShortDesc,LongDesc,MainModule,NumOfSites,NumOfAlternatives,"
                                      "NumOfYears,PlanningPeriodStr,StartPlanPeriod,EndPlanPeriod,CalculationStep,"
                                      "OptimisationPeriod,StorageTransfer,MeassuringUnits,SaveVersion,SaveDate,"
