@@ -563,6 +563,12 @@ TEST_F(ProjectFiles, SitePicturesReadAsTheirEntriesAllow)
     const QByteArray png = QByteArray::fromHex(
         "89504e470d0a1a0a0000000d49484452000000010000000108000000003a7e9b550000000a49444154789c63600000000200"
         "0148afa4710000000049454e44ae426082");
+    auto writeMeta = [](const QString& file, TProjMetaInformation& meta) {
+        TZipFile z;
+        z.Open(file, zmWrite);
+        AddMetaInformationToZip(z, meta);
+        z.Close();
+    };
     struct TCase {
         const char* Name;
         QByteArray Entry;
@@ -579,12 +585,7 @@ TEST_F(ProjectFiles, SitePicturesReadAsTheirEntriesAllow)
         TProjMetaInformation meta;
         meta.SiteImages << TProjMetaImage{QStringLiteral("SiteImages/000.png"), QStringLiteral("Site"), {}, c.Entry};
         const QString file = Path("pictures.kxpx");
-        {
-            TZipFile z;
-            z.Open(file, zmWrite);
-            AddMetaInformationToZip(z, meta);
-            z.Close();
-        }
+        writeMeta(file, meta);
         QString error;
         const auto back = LoadProjMetaInformationFromFile(file, true, error);
         ASSERT_TRUE(back) << error.toStdString();
@@ -606,11 +607,8 @@ TEST_F(ProjectFiles, SitePicturesReadAsTheirEntriesAllow)
     meta.SiteImages << TProjMetaImage{QStringLiteral("SiteImages/000.png"), QStringLiteral("Again"), {},
                                       png + QByteArray("trailing")};
     const QString file = Path("mixed.kxpx");
+    writeMeta(file, meta);
     {
-        TZipFile z;
-        z.Open(file, zmWrite);
-        AddMetaInformationToZip(z, meta);
-        z.Close();
         TZipFile r;
         r.Open(file, zmRead);
         EXPECT_EQ(r.FileNames(), (QStringList{"SiteImages/001.png", "SiteImages/000.png", "MetaInformation.json"}));
