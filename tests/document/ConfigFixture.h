@@ -14,6 +14,8 @@
 
 #include <QtCore/QDir>
 
+#include <functional>
+
 namespace kx::test {
 
 class ConfigFixture : public SettingsFixture {
@@ -60,6 +62,35 @@ protected:
     }
 
     TKXSettings& S() { return *static_cast<TKXSettings*>(Settings()); }
+
+    // Appends a node of that data class whose item is named Name.
+    static TKVSubData& AddNode(TKVSubDataColl& Coll, const char* DataClassName, const QString& Name)
+    {
+        auto& sd = static_cast<TKVSubData&>(Coll.AddItem());
+        sd.SetDataClassName(DataClassName);
+        sd.BaseData()->SetDataName(Name);
+        return sd;
+    }
+
+    // Three alternatives whose units category (base id 600) holds UnitName with a Motor
+    // part, every item with the reference's ids; Each runs on every new alternative.
+    static void AddThreeAlternativesWithUnit(const QString& UnitName, const std::function<void(TKVMain&)>& Each = {})
+    {
+        for (int a = 0; a < 3; ++a) {
+            TKVMain& m = KVMainList().Add();
+            SetCurrentKVMain(&m);
+            if (Each) Each(m);
+            TKVSubData& cat = AddNode(m.Root(), "TKVBaseData", QStringLiteral("Units"));
+            cat.SetBaseID(600);
+            TKVSubData& unit = AddNode(cat.SubData(), "TKVBaseData", UnitName);
+            TKVSubData& part = AddNode(unit.SubData(), "TKVBaseData", QStringLiteral("Motor"));
+            if (a == 0) continue;
+            TKVSubData& refCat = KVMainList().Items(0)->Root().Items(0);
+            cat.BaseData()->SetUniqueID(refCat.BaseData()->UniqueID());
+            unit.BaseData()->SetUniqueID(refCat.SubData().Items(0).BaseData()->UniqueID());
+            part.BaseData()->SetUniqueID(refCat.SubData().Items(0).SubData().Items(0).BaseData()->UniqueID());
+        }
+    }
 };
 
 }  // namespace kx::test

@@ -72,26 +72,7 @@ protected:
         KVMainHooks() = {};
         KVMainHooks().Backup = [this](bool forced) { Backups.push_back(forced); };
         // Three alternatives whose units category holds PUMP, with the reference's ids.
-        for (int a = 0; a < 3; ++a) {
-            TKVMain& m = KVMainList().Add();
-            SetCurrentKVMain(&m);
-            auto& cat = static_cast<TKVSubData&>(m.Root().AddItem());
-            cat.SetBaseID(600);
-            cat.SetDataClassName("TKVBaseData");
-            cat.BaseData()->SetDataName("Units");
-            auto& pump = static_cast<TKVSubData&>(cat.SubData().AddItem());
-            pump.SetDataClassName("TKVBaseData");
-            pump.BaseData()->SetDataName("PUMP");
-            auto& part = static_cast<TKVSubData&>(pump.SubData().AddItem());
-            part.SetDataClassName("TKVBaseData");
-            part.BaseData()->SetDataName("Motor");
-            if (a > 0) {
-                TKVSubData& refCat = KVMainList().Items(0)->Root().Items(0);
-                cat.BaseData()->SetUniqueID(refCat.BaseData()->UniqueID());
-                pump.BaseData()->SetUniqueID(refCat.SubData().Items(0).BaseData()->UniqueID());
-                part.BaseData()->SetUniqueID(refCat.SubData().Items(0).SubData().Items(0).BaseData()->UniqueID());
-            }
-        }
+        AddThreeAlternativesWithUnit(QStringLiteral("PUMP"));
         for (const TClassInfo* c : kTestClasses) RegisterClass(*c);
         // Fuels (with Gas) and markets in every alternative, with the reference's ids.
         for (int a = 0; a < 3; ++a) {

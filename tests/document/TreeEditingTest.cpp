@@ -19,28 +19,10 @@ protected:
         KVMainHooks() = {};
         // Three alternatives whose units category holds Pump with a Motor part, all
         // with the reference's ids.
-        for (int a = 0; a < 3; ++a) {
-            TKVMain& m = KVMainList().Add();
-            SetCurrentKVMain(&m);
+        AddThreeAlternativesWithUnit(QStringLiteral("Pump"), [this](TKVMain& m) {
             m.BeforeDeleteCB = [this](TKVSubData*) { ++BeforeDeletes; };
             m.AfterDeleteCB = [this] { ++AfterDeletes; };
-            auto& cat = static_cast<TKVSubData&>(m.Root().AddItem());
-            cat.SetBaseID(600);
-            cat.SetDataClassName("TKVBaseData");
-            cat.BaseData()->SetDataName("Units");
-            auto& pump = static_cast<TKVSubData&>(cat.SubData().AddItem());
-            pump.SetDataClassName("TKVBaseData");
-            pump.BaseData()->SetDataName("Pump");
-            auto& part = static_cast<TKVSubData&>(pump.SubData().AddItem());
-            part.SetDataClassName("TKVBaseData");
-            part.BaseData()->SetDataName("Motor");
-            if (a > 0) {
-                TKVSubData& refCat = Cat(0);
-                cat.BaseData()->SetUniqueID(refCat.BaseData()->UniqueID());
-                pump.BaseData()->SetUniqueID(refCat.SubData().Items(0).BaseData()->UniqueID());
-                part.BaseData()->SetUniqueID(refCat.SubData().Items(0).SubData().Items(0).BaseData()->UniqueID());
-            }
-        }
+        });
         SetCurrentKVMain(Ref());
     }
     void TearDown() override
