@@ -14,19 +14,6 @@ namespace kx {
 
 namespace {
 
-// Sets a flag for a scope and gives it its previous value back, also on an exception.
-class TFlagScope {
-public:
-    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { FFlag = Value; }
-    ~TFlagScope() { FFlag = FSaved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FSaved;
-};
-
 void RefreshRegister(TKVMain& M) { M.RootDataRegister().UpdateInternalData(0, 0); }
 
 // The calculation-side object under a fixed id refreshes, when the alternative has one.

@@ -142,10 +142,7 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
     // The whole load runs as a load of a data object, as the data forms run it: the node
     // read from the file still carries the ids of the item it was saved from, and its
     // renames must neither reach that item's counterparts nor run the rename hooks.
-    bool& loading = MainWindowState().LoadDataObjectInProgress;
-    const bool wasLoading = loading;
-    loading = true;
-    TFinally restoreLoading([&loading, wasLoading] { loading = wasLoading; });
+    TFlagScope loading(MainWindowState().LoadDataObjectInProgress, true);
     // The id list lives exactly as long as this load, whatever way it ends, so later
     // inserts never compare against a stale list.
     LoadUidList = std::make_unique<QList<uint32_t>>();
@@ -201,6 +198,8 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
             MakePeriodNamesDistinct(*N);
         }
         {
+            // Set back to false afterwards, not to what it was: only the direct load's
+            // opening counts as the first.
             bool& first = MainWindowState().LoadDataObjectInProgressFirst;
             first = U;
             TFinally clearFirst([&first] { first = false; });
@@ -271,7 +270,7 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
         }
     }
     // The market offered for a new fuel is an edit of its own, renamed and carried as usual.
-    loading = wasLoading;
+    loading.Restore();
     if (U && IsClass(result, "TFuels")) AskAddMatchingMarket(result->BaseData());
     return result;
 }

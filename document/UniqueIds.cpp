@@ -31,10 +31,7 @@ bool IsEconomyItem(const TKVSubData& SD) { return ItemIs(SD.BaseData(), "TEconom
 // existing item of the old name (Pump_Copy) onto the new one (Pump_Copy_1).
 void RenameInserted(TKVSubData& SD, const QString& Name)
 {
-    bool& quiet = MainWindowState().LoadDataObjectInProgress;
-    const bool saved = quiet;
-    quiet = true;
-    TFinally restore([&quiet, saved] { quiet = saved; });
+    TFlagScope quiet(MainWindowState().LoadDataObjectInProgress, true);
     SD.SetName(Name);
 }
 

@@ -102,6 +102,21 @@ private:
     int FUncaught;
 };
 
+// Sets a flag for a scope and gives it its previous value back, also on an exception.
+class TFlagScope {
+public:
+    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { FFlag = Value; }
+    ~TFlagScope() { Restore(); }
+    // The previous value back before the scope ends.
+    void Restore() { FFlag = FSaved; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FSaved;
+};
+
 // Runs Body, then Finally, also when Body raises, with TFinally's rules.
 template <class B, class F>
 void TryFinally(B&& Body, F&& Finally)
