@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache lld pkg-config git
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev zlib1g-dev
