@@ -200,4 +200,25 @@ TEST_F(ExtCondCalendar, MetaInformationOfThePlanningPeriod)
     }
 }
 
+TEST_F(ExtCondCalendar, ChangeTimesOfTheYearSeriesInTheWindow)
+{
+    TAlt a = Period(D(2024, 1, 1), D(2026, 1, 1));
+    auto& w1 = *static_cast<TExtCondWeather*>(AddNode(*a.Series, "TExtCondWeather", "A").BaseData());
+    auto& w2 = *static_cast<TExtCondWeather*>(AddNode(*a.Series, "TExtCondWeather", "B").BaseData());
+    Refresh(a);
+    for (TExtCondWeather* w : {&w1, &w2}) {
+        auto y1 = std::make_unique<TTimeValue>();
+        for (int d : {1, 5, 9}) y1->InsertTimeValue(D(2025, 1, d), d);
+        w->SetACalcWeatherData(1, std::move(y1));
+    }
+    TDateTimeAr ct;
+    a.Calc().ChangeTimes(D(2025, 1, 2), D(2025, 1, 9), ct);
+    EXPECT_EQ(ct, (TDateTimeAr{D(2025, 1, 5), D(2025, 1, 5)}));
+    ct.clear();
+    a.Calc().WeatherChangeTimes(0, D(2025, 1, 1), 0, ct);
+    EXPECT_EQ(ct.size(), 3u);
+    a.Calc().ChangeTimes(D(2024, 1, 1), D(2024, 2, 1), ct);  // no year-0 series: nothing
+    EXPECT_EQ(ct.size(), 3u);
+}
+
 }  // namespace
