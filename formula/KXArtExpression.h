@@ -57,15 +57,16 @@ enum TEcoCalcType : uint8_t {
 
 enum TTSFConversionType : uint8_t { tsfcNone = 0, tsfcConvTable = 1, tsfcCycle = 2 };
 
-// A set of TTSFConversionType.
-class TMiscFlags {
+// A set of TTSFConversionType: the flags a formula collects while it runs (the data
+// items' own MiscFlags are another set, TMiscFlags of the document).
+class TExprMiscFlags {
 public:
-    constexpr TMiscFlags() = default;
+    constexpr TExprMiscFlags() = default;
     constexpr bool Contains(TTSFConversionType t) const { return (FBits >> t) & 1u; }
     constexpr void Include(TTSFConversionType t) { FBits = uint8_t(FBits | (1u << t)); }
     constexpr void Exclude(TTSFConversionType t) { FBits = uint8_t(FBits & ~(1u << t)); }
     constexpr bool Empty() const { return FBits == 0; }
-    constexpr bool operator==(const TMiscFlags&) const = default;
+    constexpr bool operator==(const TExprMiscFlags&) const = default;
 
 private:
     uint8_t FBits = 0;
@@ -142,7 +143,7 @@ public:
     KX_EXPR_FIELD(TEcoCalcType, ecoCalcType, ectNone)
     KX_EXPR_FIELD(double, NPOSpotPrice, 0.0)
     KX_EXPR_FIELD(bool, ecoPrivateWire, false)
-    KX_EXPR_FIELD(TMiscFlags, MiscFlags, TMiscFlags())
+    KX_EXPR_FIELD(TExprMiscFlags, MiscFlags, TExprMiscFlags())
     KX_EXPR_FIELD(bool, NeedDoubleCalculation, false)
     KX_EXPR_FIELD(bool, PrognosisCalc, false)
     KX_EXPR_FIELD(uint32_t, ExceptID, 0)

@@ -21,10 +21,11 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData"}));
+                               "ExtCondData", "EconomyUnits"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TEnvirMethodsData")), nullptr);
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
         ASSERT_NE(QELVerRegOrNil(), nullptr);
