@@ -4,6 +4,7 @@
 #include "document/Setting.h"
 #include "economy/EconomyServices.h"
 #include "economy/PaymentCheck.h"
+#include "foundation/KXEventMessagelog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -42,6 +43,18 @@ QString Bracketed(const QStringList& Terms)
 {
     const QString sum = Terms.join(QLatin1Char('+'));
     return Terms.size() > 1 ? QLatin1Char('(') + sum + QLatin1Char(')') : sum;
+}
+
+// The event log belongs to the main thread; calculation threads queue their line.
+void LogConversionError(const QString& Line)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        KXEventMessagelog().AddLineStamped(Line, etWarning);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [Line] { KXEventMessagelog().AddLineStamped(Line, etWarning); }, Qt::QueuedConnection);
 }
 
 // Delphi's Max: the first unless the second is greater (a NaN first gives the second).
@@ -341,18 +354,18 @@ std::vector<uint32_t> TEnvirMethodsData::DemandedFuelIDs() const
 
 double TEnvirMethodsData::CalcCarnotFactor() const
 {
-    const TKXConvUnits& units = InitKXConvUnits();
-    (void)units;
+    InitKXConvUnits();
     const TSettings* s = Settings();
     const TConvType from = KXConvType(s ? s->tuTemperatureStr : QStringLiteral("Celsius"));
     const TConvType kelvin = KXConvType(QStringLiteral("Kelvin"));
-    // A failed conversion counts as 0; only the main thread may say so in a box.
-    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    // The factor is evaluated in the calculation's formulas: a failed conversion
+    // counts as 0 and is written to the event log, never shown in a box.
     auto toKelvin = [&](double v) {
-        if (mainThread) return ConvertOrDefault(v, from, kelvin, 0);
         try {
             return Convert(v, from, kelvin);
         } catch (const EConversionError&) {
+            LogConversionError(QStringLiteral("Conversion error: ") + ConvTypeToDescription(from) + QLatin1Char(' ') +
+                               ConvTypeToDescription(kelvin));
             return 0.0;
         }
     };
