@@ -5,6 +5,7 @@
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
 #include "document/DocumentUnits.h"
+#include "economy/EconomyUnits.h"
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/KXVerRegDM.h"
@@ -166,12 +167,21 @@ void TStartup::RegisterTimeseries()
     FUnits.Add(QStringLiteral("ExtCondCalc"), {});
 }
 
+void TStartup::RegisterEconomy()
+{
+    // Stream classes of the economy and environment items, the economy's
+    // calculation-side factory (id 800) and its hooks of the alternatives.
+    RegisterEconomyUnits();
+    FUnits.Add(QStringLiteral("EconomyUnits"), [] { FinalizeEconomyUnits(); });
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
     RegisterFormula();
     RegisterDocument();
     RegisterTimeseries();
+    RegisterEconomy();
 }
 
 int TStartup::Run()

@@ -13,5 +13,11 @@ KX_ENUM(TConnectionType, ctNone, ctFuelOutputToStore, ctFuelOutputToFuelConsumer
 KX_ENUM(TExpandType, etNone, etAllways, etDepending, etGetList, etCompList)
 // Scoped: the plain names would clash with common words in this namespace.
 enum class TShowtype : int32_t { Percentage, Number, Header };
+// The stored value names of TShowtype.
+inline const TEnumInfo& KxEnumInfo(TShowtype)
+{
+    static const TEnumInfo info("TShowtype", "Percentage, Number, Header");
+    return info;
+}
 
 }  // namespace kx

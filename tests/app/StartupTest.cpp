@@ -23,11 +23,12 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc"}));
+                               "ExtCondData", "ExtCondCalc", "EconomyUnits"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCondWeather")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TEnvirMethodsData")), nullptr);
         {
             // Every new alternative gets its external conditions' calculation object.
             TKVMain alt;
