@@ -22,6 +22,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondData.h"
 
 #include <QtCore/QCoreApplication>
@@ -161,12 +162,21 @@ void TStartup::RegisterTimeseries()
     FUnits.Add(QStringLiteral("ExtCondData"), {});
 }
 
+void TStartup::RegisterPrintedReports()
+{
+    // The printed-report base behind ExecutePrintedReport, and the list of the open
+    // modeless report objects (freed, with their reports, at the end).
+    RegisterReports();
+    FUnits.Add(QStringLiteral("BaseRPReport"), [] { FinalizeReports(); });
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
     RegisterFormula();
     RegisterDocument();
     RegisterTimeseries();
+    RegisterPrintedReports();
 }
 
 int TStartup::Run()

@@ -51,6 +51,7 @@ private:
     void RegisterFormula();
     void RegisterDocument();
     void RegisterTimeseries();
+    void RegisterPrintedReports();
 
     TEventSink FSink;
     TUnitList FUnits;

@@ -19,6 +19,9 @@ packages=(
   util-linux dbus-daemon
   # the HTTPS tests run a local openssl s_server with a throw-away certificate
   openssl
+  # printed reports: a metric-compatible Arial for measuring text, and real readers of
+  # the PDF (pdfinfo, pdftotext) and RTF (LibreOffice, headless) files they write
+  fonts-liberation2 poppler-utils libreoffice-writer-nogui
   # a virtual X display for looking at the windows (README: screenshots)
   xvfb xauth
 )
