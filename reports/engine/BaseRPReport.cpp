@@ -363,8 +363,8 @@ void RunPrintedReport(const QString& Title, TReportRowPrintEvent RowPrint, TOrie
         if (RepForm)
             RepForm->SetReportPrinter(nullptr);
         // A modal run's object goes now (it is owned here); a modeless one stays in the
-        // list until its preview closes, unless the run was cancelled or failed.
-        if (!modal && (sys.Cancelled() || !sys.Generated()))
+        // list until its preview closes, unless no preview came of the run.
+        if (!modal && (sys.Cancelled() || !sys.Generated() || sys.DefaultDest != rdPreview))
             BaseRPReportList().DeleteBasedOnReportSystem(sys.Id());
     });
     sys.Execute();
