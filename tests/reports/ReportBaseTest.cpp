@@ -341,5 +341,63 @@ TEST_F(ReportBase, TheBaseWindowHelpers)
     EXPECT_EQ(Previews.at(0)->Document->PageCount(), 2);
 }
 
+TEST_F(ReportBase, TheLogoIsDrawnOnlyWhenEnabledAndItsFileExists)
+{
+    const QString logo = Folder + "/logo.png";
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(logo));
+    struct Case {
+        bool Enabled;
+        QString Path;
+        bool Drawn;
+    };
+    const Case cases[] = {
+        {true, logo, true},
+        {false, logo, false},
+        {true, QString(), false},
+        {true, Folder + "/gone.png", false},
+        {true, Folder + "/Plant.kxpx", false},  // not a picture
+    };
+    for (const Case& c : cases) {
+        Reg->AXWriteBoolean("Misc", "RepLogoEnabled", c.Enabled);
+        Reg->AXWriteString("Misc", "RepLogoPath", c.Path);
+        if (c.Path.endsWith(".kxpx")) {
+            QFile f(c.Path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("no picture");
+        }
+        Previews.clear();
+        Run(Form, "Logo");
+        int logos = 0;
+        for (const TReportOp& op : Previews.at(0)->Document->Pages.at(0).Ops)
+            if (const auto* i = std::get_if<TReportImageOp>(&op); i && i->Image.size() == QSize(600, 600))
+                ++logos;
+        EXPECT_EQ(logos, c.Drawn ? 1 : 0) << c.Path.toStdString() << " " << c.Enabled;
+    }
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
+}
+
+TEST(ReportLogo, FittedIntoTheSquareOrKeptAtItsSizeAndPlacedByTheAlignment)
+{
+    const QString file = test::NewTempFolder("logo") + "/wide.png";
+    QImage img(100, 50, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(file));
+    // Stretched: 600 x 300, centred vertically.
+    QImage sq = LoadReportLogoBitmap(file, true, 1, 1);
+    ASSERT_EQ(sq.size(), QSize(600, 600));
+    EXPECT_EQ(sq.pixelColor(300, 300), QColor(Qt::blue));
+    EXPECT_EQ(sq.pixelColor(300, 140), QColor(Qt::white));
+    EXPECT_EQ(sq.pixelColor(300, 160), QColor(Qt::blue));
+    // At its size, bottom right.
+    sq = LoadReportLogoBitmap(file, false, 2, 2);
+    EXPECT_EQ(sq.pixelColor(599, 599), QColor(Qt::blue));
+    EXPECT_EQ(sq.pixelColor(505, 555), QColor(Qt::blue));
+    EXPECT_EQ(sq.pixelColor(495, 599), QColor(Qt::white));
+    EXPECT_EQ(sq.pixelColor(599, 545), QColor(Qt::white));
+    EXPECT_TRUE(LoadReportLogoBitmap(file + ".missing", true, 1, 1).isNull());
+}
+
 }  // namespace
 }  // namespace kx
