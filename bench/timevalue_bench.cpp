@@ -13,10 +13,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <random>
 
 namespace {
+
+// glibc's malloc raises its thresholds for mapping and returning memory once a
+// large block has been freed (up to 32 MiB), as happens early in any
+// calculation; without this the sizes measured first would pay for fresh pages
+// that later ones, or a program that has run a while, do not.
+const bool MallocSettled = [] {
+    void* volatile p = std::malloc((size_t(32) << 20) - (size_t(64) << 10));
+    std::free(p);
+    return true;
+}();
 
 // A period of whole days from 1 January 2000 in steps of stepMinutes.
 struct TShape {
