@@ -21,6 +21,8 @@ packages=(
   openssl
   # a virtual X display for looking at the windows (README: screenshots)
   xvfb xauth
+  # profiling the benchmarks (perf record -g)
+  linux-perf
 )
 
 missing=()
