@@ -22,6 +22,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 
 #include <QtCore/QCoreApplication>
@@ -159,6 +160,10 @@ void TStartup::RegisterTimeseries()
     // Stream classes of the external conditions: items, groups, index, cycle.
     RegisterExtCondClasses();
     FUnits.Add(QStringLiteral("ExtCondData"), {});
+    // The time-series item and the external conditions' calculation-side factory with
+    // the hooks it answers (planning period, symbols, indexes, rename of series).
+    RegisterExtCondCalcUnit();
+    FUnits.Add(QStringLiteral("ExtCondCalc"), {});
 }
 
 void TStartup::InitUnits()
