@@ -29,6 +29,8 @@ packages=(
 >>>>>>> h-canvas
   # a virtual X display for looking at the windows (README: screenshots)
   xvfb xauth
+  # profiling the benchmarks (perf record -g)
+  linux-perf
 )
 
 missing=()
