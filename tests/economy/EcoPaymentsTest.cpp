@@ -189,6 +189,18 @@ TEST_F(EcoPayments, RenamesRewriteOnlyCallArgumentsOfEveryFormula)
     EXPECT_EQ(s.PaymentSelectFormular(), "Input(Boiler 1)* 2 + F(a;b)");
 }
 
+TEST_F(EcoPayments, DataTreeRenamesReachTheEconomyThroughItsHook)
+{
+    TEconomyData& p = Pay(*Revenues, "Sale", "Export(Spot;Spot)+Demand(Town)");
+    Eco();
+    ASSERT_TRUE(DataTreeObservers().DataNameChange);
+    DataTreeObservers().DataNameChange(TDataNameChangeHook::EconomyElecMarket, QStringLiteral("Spot"),
+                                       QStringLiteral("Day ahead"));
+    DataTreeObservers().DataNameChange(TDataNameChangeHook::EconomyDemand, QStringLiteral("Town"),
+                                       QStringLiteral("City"));
+    EXPECT_EQ(p.PaymentSelectFormular(), "Export(Day ahead;Day ahead)+Demand(City)");
+}
+
 TEST_F(EcoPayments, UnitIdChangeMatchesWholeNumbersOnly)
 {
     TEconomyData& p = Pay(*Revenues, "P", "Input(12;5)+Output(123;5)+Turnons(12)+(12)");
