@@ -422,14 +422,14 @@ int32_t TFuelDataCalc::YearFirstMonth(int32_t Y)
 
 namespace {
 template <class F>
-double SumOfYear(int32_t FirstMonth, F&& MonthlyValue)
+double FuelYearSum(int32_t FirstMonth, F&& MonthlyValue)
 {
     double sum = 0;
     for (int32_t m = FirstMonth; m < FirstMonth + 12; ++m) sum += MonthlyValue(m);
     return sum;
 }
 template <class F>
-double PeakOfYear(int32_t FirstMonth, F&& MonthlyValue)
+double FuelYearPeak(int32_t FirstMonth, F&& MonthlyValue)
 {
     double peak = 0;
     for (int32_t m = FirstMonth; m < FirstMonth + 12; ++m) peak = std::max(peak, MonthlyValue(m));
@@ -439,35 +439,35 @@ double PeakOfYear(int32_t FirstMonth, F&& MonthlyValue)
 
 double TFuelDataCalc::GetAFuelDelivery(int32_t Y, int32_t Ndx)
 {
-    return SumOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelDelivery(m, Ndx); });
+    return FuelYearSum(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelDelivery(m, Ndx); });
 }
 double TFuelDataCalc::GetAFuelDeliveryFuelUnit(int32_t Y, int32_t Ndx)
 {
-    return SumOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelDeliveryFuelUnit(m, Ndx); });
+    return FuelYearSum(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelDeliveryFuelUnit(m, Ndx); });
 }
 double TFuelDataCalc::GetAFuelConsumption(int32_t Y, int32_t Ndx)
 {
-    return SumOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelConsumption(m, Ndx); });
+    return FuelYearSum(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelConsumption(m, Ndx); });
 }
 double TFuelDataCalc::GetAFuelConsumptionFuelUnit(int32_t Y, int32_t Ndx)
 {
-    return SumOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelConsumptionFuelUnit(m, Ndx); });
+    return FuelYearSum(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelConsumptionFuelUnit(m, Ndx); });
 }
 double TFuelDataCalc::GetAFuelProduction(int32_t Y, int32_t Ndx)
 {
-    return SumOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelProduction(m, Ndx); });
+    return FuelYearSum(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelProduction(m, Ndx); });
 }
 double TFuelDataCalc::GetAFuelProductionFuelUnit(int32_t Y, int32_t Ndx)
 {
-    return SumOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelProductionFuelUnit(m, Ndx); });
+    return FuelYearSum(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelProductionFuelUnit(m, Ndx); });
 }
 double TFuelDataCalc::GetAFuelConsumptionPeak(int32_t Y, int32_t Ndx)
 {
-    return PeakOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelConsumptionPeak(m, Ndx); });
+    return FuelYearPeak(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelConsumptionPeak(m, Ndx); });
 }
 double TFuelDataCalc::GetAFuelProductionPeak(int32_t Y, int32_t Ndx)
 {
-    return PeakOfYear(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelProductionPeak(m, Ndx); });
+    return FuelYearPeak(YearFirstMonth(Y), [&](int32_t m) { return GetMFuelProductionPeak(m, Ndx); });
 }
 
 TTimeValue* TFuelDataCalc::GetAFuelConsumptionTimeSeries(int32_t Y, int32_t Ndx) const

@@ -17,7 +17,7 @@ namespace kx {
 
 namespace {
 
-std::unique_ptr<TUnitUpdateService>& ServiceInstance()
+std::unique_ptr<TUnitUpdateService>& UnitUpdateServiceSlot()
 {
     static std::unique_ptr<TUnitUpdateService> instance;
     return instance;
@@ -48,15 +48,15 @@ void VisitCarrierItems(TKVSubData& Node, uint32_t FuelId, bool Markets,
 
 TUnitUpdateService* UnitUpdateService()
 {
-    return ServiceInstance().get();
+    return UnitUpdateServiceSlot().get();
 }
 void CreateUnitUpdateService()
 {
-    ServiceInstance() = std::make_unique<TUnitUpdateService>();
+    UnitUpdateServiceSlot() = std::make_unique<TUnitUpdateService>();
 }
 void FreeUnitUpdateService()
 {
-    ServiceInstance().reset();
+    UnitUpdateServiceSlot().reset();
 }
 
 void UpdateUserDefinedUnitsOfFuel(uint32_t FuelId, const QString& OldUnit)

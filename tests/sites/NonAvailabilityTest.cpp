@@ -7,7 +7,7 @@
 namespace kx::test {
 namespace {
 
-TDateTime At(int Y, int M, int D, int H = 0, int N = 0)
+TDateTime NaAt(int Y, int M, int D, int H = 0, int N = 0)
 {
     return EncodeDateTime(Y, M, D, H, N, 0, 0);
 }
@@ -29,28 +29,28 @@ TEST(NonAvailability, PatternTable)
     };
     // 2 August 2024 is a Friday; 5 August a Monday.
     const TPatternCase cases[] = {
-        {rpNone, At(2024, 5, 1), At(2024, 5, 8), At(2024, 5, 1), true},
-        {rpNone, At(2024, 5, 1), At(2024, 5, 8), At(2024, 5, 8), false},
-        {rpEveryYear, At(2023, 12, 20), At(2024, 1, 5), At(2026, 1, 2), true},
-        {rpEveryYear, At(2023, 12, 20), At(2024, 1, 5), At(2026, 12, 25), true},
-        {rpEveryYear, At(2023, 12, 20), At(2024, 1, 5), At(2026, 1, 6), false},
-        {rpEveryYear, At(2024, 2, 29), At(2024, 3, 10), At(2025, 2, 28), true},
-        {rpEveryYear, At(2024, 2, 29), At(2024, 3, 10), At(2025, 2, 27, 23, 59), false},
-        {rpEveryYear, At(2024, 6, 1), At(2024, 6, 1), At(2030, 11, 3), true},  // ends where it starts
-        {rpMonthly, At(2024, 1, 25), At(2024, 2, 5), At(2024, 7, 25), true},
-        {rpMonthly, At(2024, 1, 25), At(2024, 2, 5), At(2024, 7, 31, 12), true},
-        {rpMonthly, At(2024, 1, 25), At(2024, 2, 5), At(2024, 8, 4, 23), true},
-        {rpMonthly, At(2024, 1, 25), At(2024, 2, 5), At(2024, 8, 5), false},
-        {rpMonthly, At(2024, 1, 25), At(2024, 2, 5), At(2024, 8, 10), false},
-        {rpMonthly, At(2024, 1, 5), At(2024, 1, 25), At(2024, 9, 5), true},
-        {rpMonthly, At(2024, 1, 5), At(2024, 1, 25), At(2024, 9, 25), false},
-        {rpWeekly, At(2024, 8, 2, 18), At(2024, 8, 5, 6), At(2024, 9, 15, 12), true},  // a Sunday
-        {rpWeekly, At(2024, 8, 2, 18), At(2024, 8, 5, 6), At(2024, 9, 16, 6), false},  // Monday 06:00
-        {rpWeekly, At(2024, 8, 2, 18), At(2024, 8, 5, 6), At(2024, 9, 11, 12), false},
-        {rpDaily, At(2024, 1, 1, 22), At(2024, 1, 2, 6), At(2025, 3, 3, 23, 30), true},
-        {rpDaily, At(2024, 1, 1, 22), At(2024, 1, 2, 6), At(2025, 3, 3, 5, 59), true},
-        {rpDaily, At(2024, 1, 1, 22), At(2024, 1, 2, 6), At(2025, 3, 3, 6), false},
-        {rpDaily, At(2024, 1, 1, 22), At(2024, 1, 2, 6), At(2025, 3, 3, 12), false},
+        {rpNone, NaAt(2024, 5, 1), NaAt(2024, 5, 8), NaAt(2024, 5, 1), true},
+        {rpNone, NaAt(2024, 5, 1), NaAt(2024, 5, 8), NaAt(2024, 5, 8), false},
+        {rpEveryYear, NaAt(2023, 12, 20), NaAt(2024, 1, 5), NaAt(2026, 1, 2), true},
+        {rpEveryYear, NaAt(2023, 12, 20), NaAt(2024, 1, 5), NaAt(2026, 12, 25), true},
+        {rpEveryYear, NaAt(2023, 12, 20), NaAt(2024, 1, 5), NaAt(2026, 1, 6), false},
+        {rpEveryYear, NaAt(2024, 2, 29), NaAt(2024, 3, 10), NaAt(2025, 2, 28), true},
+        {rpEveryYear, NaAt(2024, 2, 29), NaAt(2024, 3, 10), NaAt(2025, 2, 27, 23, 59), false},
+        {rpEveryYear, NaAt(2024, 6, 1), NaAt(2024, 6, 1), NaAt(2030, 11, 3), true},  // ends where it starts
+        {rpMonthly, NaAt(2024, 1, 25), NaAt(2024, 2, 5), NaAt(2024, 7, 25), true},
+        {rpMonthly, NaAt(2024, 1, 25), NaAt(2024, 2, 5), NaAt(2024, 7, 31, 12), true},
+        {rpMonthly, NaAt(2024, 1, 25), NaAt(2024, 2, 5), NaAt(2024, 8, 4, 23), true},
+        {rpMonthly, NaAt(2024, 1, 25), NaAt(2024, 2, 5), NaAt(2024, 8, 5), false},
+        {rpMonthly, NaAt(2024, 1, 25), NaAt(2024, 2, 5), NaAt(2024, 8, 10), false},
+        {rpMonthly, NaAt(2024, 1, 5), NaAt(2024, 1, 25), NaAt(2024, 9, 5), true},
+        {rpMonthly, NaAt(2024, 1, 5), NaAt(2024, 1, 25), NaAt(2024, 9, 25), false},
+        {rpWeekly, NaAt(2024, 8, 2, 18), NaAt(2024, 8, 5, 6), NaAt(2024, 9, 15, 12), true},  // a Sunday
+        {rpWeekly, NaAt(2024, 8, 2, 18), NaAt(2024, 8, 5, 6), NaAt(2024, 9, 16, 6), false},  // Monday 06:00
+        {rpWeekly, NaAt(2024, 8, 2, 18), NaAt(2024, 8, 5, 6), NaAt(2024, 9, 11, 12), false},
+        {rpDaily, NaAt(2024, 1, 1, 22), NaAt(2024, 1, 2, 6), NaAt(2025, 3, 3, 23, 30), true},
+        {rpDaily, NaAt(2024, 1, 1, 22), NaAt(2024, 1, 2, 6), NaAt(2025, 3, 3, 5, 59), true},
+        {rpDaily, NaAt(2024, 1, 1, 22), NaAt(2024, 1, 2, 6), NaAt(2025, 3, 3, 6), false},
+        {rpDaily, NaAt(2024, 1, 1, 22), NaAt(2024, 1, 2, 6), NaAt(2025, 3, 3, 12), false},
     };
     for (const TPatternCase& c : cases) {
         const auto holder = OnePeriod(c.S, c.E, c.Pattern);
@@ -68,50 +68,51 @@ TEST(NonAvailability, PatternTable)
     EXPECT_EQ(fresh.GetRepeatFrequency(7), rpNone);
     fresh.SetNonAvailPeriodsUsed(true);
     EXPECT_FALSE(fresh.IsTimeInNonAvailPeriod(0));
-    EXPECT_FALSE(fresh.IsTimeInNonAvailPeriod(At(2024, 1, 1)));
+    EXPECT_FALSE(fresh.IsTimeInNonAvailPeriod(NaAt(2024, 1, 1)));
 }
 
 TEST(NonAvailability, PeriodTestUsesStartAndOneSecondBeforeTheEnd)
 {
-    auto p = OnePeriod(At(2024, 5, 1, 10), At(2024, 5, 1, 14), rpNone);
+    auto p = OnePeriod(NaAt(2024, 5, 1, 10), NaAt(2024, 5, 1, 14), rpNone);
     TNonAvailableTimesData& n = *p;
-    EXPECT_TRUE(n.IsPeriodInNonAvailPeriod(At(2024, 5, 1, 14) - 1.0 / 86400, At(2024, 5, 1, 15) - 1.0 / 86400));
-    EXPECT_FALSE(n.IsPeriodInNonAvailPeriod(At(2024, 5, 1, 9), At(2024, 5, 1, 10)));
-    EXPECT_TRUE(n.IsPeriodInNonAvailPeriod(At(2024, 5, 1, 9), At(2024, 5, 1, 11)));
+    EXPECT_TRUE(n.IsPeriodInNonAvailPeriod(NaAt(2024, 5, 1, 14) - 1.0 / 86400, NaAt(2024, 5, 1, 15) - 1.0 / 86400));
+    EXPECT_FALSE(n.IsPeriodInNonAvailPeriod(NaAt(2024, 5, 1, 9), NaAt(2024, 5, 1, 10)));
+    EXPECT_TRUE(n.IsPeriodInNonAvailPeriod(NaAt(2024, 5, 1, 9), NaAt(2024, 5, 1, 11)));
     n.SetRepeatEveryYear(0, true);
     EXPECT_TRUE(n.GetRepeatEveryYear(0));
-    EXPECT_TRUE(n.IsPeriodInNonAvailPeriod(At(2027, 5, 1, 13), At(2027, 5, 1, 14)));
+    EXPECT_TRUE(n.IsPeriodInNonAvailPeriod(NaAt(2027, 5, 1, 13), NaAt(2027, 5, 1, 14)));
 }
 
 TEST(NonAvailability, ChangeTimesOfEveryRepetition)
 {
     // A yearly period stored within the first of three years: six boundaries.
     TDateTimeAr ct;
-    OnePeriod(At(2024, 6, 1), At(2024, 7, 1), rpEveryYear)->ChangeTimes(At(2024, 1, 1), At(2027, 1, 1), ct);
-    EXPECT_EQ(ct, (TDateTimeAr{At(2024, 6, 1), At(2024, 7, 1), At(2025, 6, 1), At(2025, 7, 1), At(2026, 6, 1),
-                               At(2026, 7, 1)}));
+    OnePeriod(NaAt(2024, 6, 1), NaAt(2024, 7, 1), rpEveryYear)->ChangeTimes(NaAt(2024, 1, 1), NaAt(2027, 1, 1), ct);
+    EXPECT_EQ(ct, (TDateTimeAr{NaAt(2024, 6, 1), NaAt(2024, 7, 1), NaAt(2025, 6, 1), NaAt(2025, 7, 1), NaAt(2026, 6, 1),
+                               NaAt(2026, 7, 1)}));
     // Stored after the window, the period still repeats inside it.
     ct.clear();
-    OnePeriod(At(2030, 6, 1), At(2030, 7, 1), rpEveryYear)->ChangeTimes(At(2024, 1, 1), At(2025, 1, 1), ct);
-    EXPECT_EQ(ct, (TDateTimeAr{At(2024, 6, 1), At(2024, 7, 1)}));
+    OnePeriod(NaAt(2030, 6, 1), NaAt(2030, 7, 1), rpEveryYear)->ChangeTimes(NaAt(2024, 1, 1), NaAt(2025, 1, 1), ct);
+    EXPECT_EQ(ct, (TDateTimeAr{NaAt(2024, 6, 1), NaAt(2024, 7, 1)}));
 
     // A weekly period: every week's start and end inside the window, not only the stored ones.
     ct.clear();
-    OnePeriod(At(2024, 8, 2, 18), At(2024, 8, 5, 6), rpWeekly)->ChangeTimes(At(2024, 9, 1), At(2024, 9, 22), ct);
-    EXPECT_EQ(ct, (TDateTimeAr{At(2024, 9, 2, 6), At(2024, 9, 6, 18), At(2024, 9, 9, 6), At(2024, 9, 13, 18),
-                               At(2024, 9, 16, 6), At(2024, 9, 20, 18)}));
+    OnePeriod(NaAt(2024, 8, 2, 18), NaAt(2024, 8, 5, 6), rpWeekly)
+        ->ChangeTimes(NaAt(2024, 9, 1), NaAt(2024, 9, 22), ct);
+    EXPECT_EQ(ct, (TDateTimeAr{NaAt(2024, 9, 2, 6), NaAt(2024, 9, 6, 18), NaAt(2024, 9, 9, 6), NaAt(2024, 9, 13, 18),
+                               NaAt(2024, 9, 16, 6), NaAt(2024, 9, 20, 18)}));
 
     // Boundaries on the window's edges are not inside it; a time met twice is kept once.
     ct.clear();
-    auto twoPeriods = OnePeriod(At(2024, 3, 1), At(2024, 3, 10), rpNone);
+    auto twoPeriods = OnePeriod(NaAt(2024, 3, 1), NaAt(2024, 3, 10), rpNone);
     TNonAvailableTimesData& two = *twoPeriods;
-    two.SetPeriod(1, At(2024, 3, 10), At(2024, 3, 20), rpNone);
-    two.ChangeTimes(At(2024, 3, 1), At(2024, 3, 20), ct);
-    EXPECT_EQ(ct, TDateTimeAr{At(2024, 3, 10)});
+    two.SetPeriod(1, NaAt(2024, 3, 10), NaAt(2024, 3, 20), rpNone);
+    two.ChangeTimes(NaAt(2024, 3, 1), NaAt(2024, 3, 20), ct);
+    EXPECT_EQ(ct, TDateTimeAr{NaAt(2024, 3, 10)});
     // The list is not looked at: appended to what the caller had.
-    TDateTimeAr kept{At(1999, 1, 1)};
+    TDateTimeAr kept{NaAt(1999, 1, 1)};
     two.SetNonAvailPeriodsUsed(false);
-    two.ChangeTimes(At(2024, 1, 1), At(2025, 1, 1), kept);
+    two.ChangeTimes(NaAt(2024, 1, 1), NaAt(2025, 1, 1), kept);
     EXPECT_EQ(kept.size(), 4u);
 }
 
@@ -124,13 +125,16 @@ TEST(NonAvailability, ChangeTimesBoundEveryChangeOfThePeriodTest)
         TDateTime S, E;
     };
     const TBoundCase cases[] = {
-        {rpDaily, At(2024, 1, 1, 22), At(2024, 1, 2, 6)},     {rpDaily, At(2024, 1, 1, 8, 15), At(2024, 1, 1, 9, 45)},
-        {rpWeekly, At(2024, 8, 2, 18), At(2024, 8, 5, 6)},    {rpMonthly, At(2024, 1, 25), At(2024, 2, 5)},
-        {rpMonthly, At(2024, 1, 30, 12), At(2024, 1, 31, 6)},  // past the end of short months
-        {rpMonthly, At(2024, 1, 31, 12), At(2024, 2, 3)},     {rpEveryYear, At(2023, 12, 20), At(2024, 1, 5)},
-        {rpEveryYear, At(2024, 2, 29), At(2024, 3, 2)},
+        {rpDaily, NaAt(2024, 1, 1, 22), NaAt(2024, 1, 2, 6)},
+        {rpDaily, NaAt(2024, 1, 1, 8, 15), NaAt(2024, 1, 1, 9, 45)},
+        {rpWeekly, NaAt(2024, 8, 2, 18), NaAt(2024, 8, 5, 6)},
+        {rpMonthly, NaAt(2024, 1, 25), NaAt(2024, 2, 5)},
+        {rpMonthly, NaAt(2024, 1, 30, 12), NaAt(2024, 1, 31, 6)},  // past the end of short months
+        {rpMonthly, NaAt(2024, 1, 31, 12), NaAt(2024, 2, 3)},
+        {rpEveryYear, NaAt(2023, 12, 20), NaAt(2024, 1, 5)},
+        {rpEveryYear, NaAt(2024, 2, 29), NaAt(2024, 3, 2)},
     };
-    const TDateTime from = At(2025, 1, 1), to = At(2025, 5, 1);
+    const TDateTime from = NaAt(2025, 1, 1), to = NaAt(2025, 5, 1);
     for (const TBoundCase& c : cases) {
         const auto p = OnePeriod(c.S, c.E, c.Pattern);
         const TNonAvailableTimesData& n = *p;
@@ -156,14 +160,14 @@ TEST(NonAvailability, CopyAndStoredForm)
 {
     TKVBaseData owner;
     TNonAvailableTimesData n(&owner);
-    n.SetPeriod(0, At(2024, 5, 1), At(2024, 5, 8), rpNone);
-    n.SetPeriod(1, At(2024, 1, 1, 22), At(2024, 1, 2, 6), rpDaily);
+    n.SetPeriod(0, NaAt(2024, 5, 1), NaAt(2024, 5, 8), rpNone);
+    n.SetPeriod(1, NaAt(2024, 1, 1, 22), NaAt(2024, 1, 2, 6), rpDaily);
     n.SetNonAvailPeriodsUsed(true);
     TNonAvailableTimesData copy;
     copy.Assign(n);
     EXPECT_EQ(copy.DataOwner(), &owner);
     EXPECT_EQ(copy.PeriodCount(), 2);
-    EXPECT_EQ(copy.PeriodEnd(1), At(2024, 1, 2, 6));
+    EXPECT_EQ(copy.PeriodEnd(1), NaAt(2024, 1, 2, 6));
     EXPECT_THROW(owner.Assign(n), Exception);
 
     TNonAvailableTimesData back;
@@ -171,8 +175,8 @@ TEST(NonAvailability, CopyAndStoredForm)
     EXPECT_TRUE(back.NonAvailPeriodsUsed());
     ASSERT_EQ(back.PeriodCount(), 2);
     EXPECT_EQ(back.GetRepeatFrequency(1), rpDaily);
-    EXPECT_EQ(back.PeriodStart(1), At(2024, 1, 1, 22));
-    EXPECT_TRUE(back.IsTimeInNonAvailPeriod(At(2024, 9, 9, 23)));
+    EXPECT_EQ(back.PeriodStart(1), NaAt(2024, 1, 1, 22));
+    EXPECT_TRUE(back.IsTimeInNonAvailPeriod(NaAt(2024, 9, 9, 23)));
 }
 
 }  // namespace
