@@ -53,6 +53,7 @@ private:
     void RegisterTimeseries();
     void RegisterSites();
     void RegisterEconomy();
+    void RegisterPrintedReports();
 
     TEventSink FSink;
     TUnitList FUnits;
