@@ -6,10 +6,13 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
+#include "economy/EcoSitesSources.h"
 #include "economy/EcoTaxBaseData.h"
+#include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/PaymentCheck.h"
 #include "foundation/DynamicArrays.h"
+#include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondServices.h"
 
 namespace kx {
@@ -125,6 +128,16 @@ void RegisterEconomyUnits()
         PriceFormula = static_cast<const TEconomyData*>(item)->PriceAsTSString();
         return true;
     };
+    // The carriers' names come from the fuels object of the current alternative.
+    EconomyServices().FuelDataName = [](uint32_t FuelUID) {
+        const TFuelDataCalc* calc = GetFuelDataCalc();
+        return calc && calc->GetDataUID(FuelUID) ? calc->UidToDataName(FuelUID) : QString();
+    };
+    // The payment formulas read the carriers of the fuels object and know their names.
+    EconomyServices().FuelSource = EcoFuelSourceOf;
+    EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
 }
 
 void FinalizeEconomyUnits()
@@ -142,6 +155,9 @@ void FinalizeEconomyUnits()
     ExtCondServices().EconomyPriceFormula = s.EconomyPriceFormula;
     s = TSavedHooks{};
     FreePaymentCheckExpression();
+    EconomyServices().FuelDataName = {};
+    EconomyServices().FuelSource = {};
+    EconomyServices().FuelFunctionsToEconomy = {};
 }
 
 }  // namespace kx
