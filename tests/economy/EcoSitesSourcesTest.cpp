@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondServices.h"
 
 namespace kx::test {
 
@@ -58,6 +59,7 @@ protected:
         FinalizeEconomyUnits();
         FinalizeSitesUnits();
         ClearRootDataCBs();
+        ExtCondServices() = TExtCondServices{};  // the external conditions' unit wired it
         EconomyServices() = TEconomyServices{};
         SetSettings(nullptr);
     }
