@@ -106,7 +106,9 @@ bool TEconomyDataCalc::SetCalcTypePaymentFunctions(TEcoCalcType AEcoCalc, TExprA
         }
         case ectSolverTransmissionCost: skip = !TextContains(text, "Transmission("); break;
         case ectSolverOperHoursCosts: skip = !TextContains(text, "HoursOfOperation("); break;
-        case ectSolverRejectionCosts: skip = !TextContains(text, "HeatRejection("); break;
+        // The rejection function is "Rejection"; "HeatRejection(" alone would never
+        // match it and leave every rejection cost at 0 (it still matches here).
+        case ectSolverRejectionCosts: skip = !TextContains(text, "Rejection("); break;
         case ectSolverPWExportCosts: skip = !ContainsAny(text, {"PrivateWire_Exported(", "MarktWert("}); break;
         case ectSolverPWCoverOwnDemandsCosts: skip = !TextContains(text, "PrivateWire_CoveringOwnDemand("); break;
         case ectSolverPWImportCosts: skip = !TextContains(text, "PrivateWire_Imported("); break;

@@ -4,6 +4,7 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
+#include "economy/EcoFunctionSupport.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EnvironmentMethods.h"
 #include "timeseries/ExtCondCalc.h"
@@ -115,6 +116,7 @@ void RunScheduleOf(TKVBaseData& Item, const std::vector<TTimeValue*>& Series, co
 void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd)
 {
     if (CalcBegin != 0 && CalcBegin == CalcEnd) return;
+    ecofn::InvalidatePeakCaches();
     TKVMain* main = Owner();
     FEnvironmentroot = main ? main->GetDataLevel0(750) : nullptr;
     FEnvironmentMethodRoot = nullptr;
@@ -264,6 +266,7 @@ double TEconomyDataCalc::OpeningCashAccount() const
 
 void TEconomyDataCalc::InitializeResultArrays(int32_t NMonth)
 {
+    ecofn::InvalidatePeakCaches();
     for (TKVBaseData* c : ChildrenOf(FEnvironmentMethodRoot))
         if (auto* m = dynamic_cast<TEnvirMethodsData*>(c)) m->MonthlyPaymentInit(NMonth);
     for (TKVBaseData* root : {FOperationRoot, FRevenuesRoot})

@@ -19,6 +19,8 @@
 
 #include <QtCore/QSet>
 
+#include <atomic>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -128,6 +130,16 @@ double NominalCapacityOf(const TEnv& E, int32_t UnitNdx, uint32_t Fuel, bool Out
     return ConvertUnits(value, unit, ReportPowerUnitOf(E, Fuel));
 }
 
+namespace {
+std::atomic<uint64_t>& PeakCacheGeneration()
+{
+    static std::atomic<uint64_t> generation{0};
+    return generation;
+}
+}  // namespace
+
+void InvalidatePeakCaches() { PeakCacheGeneration().fetch_add(1, std::memory_order_relaxed); }
+
 bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& PeakTime)
 {
     if (S.Count() == 0) return false;
@@ -135,6 +147,7 @@ bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& Peak
     // thread for the series as it stands.
     struct TPeakCache {
         const TTimeValue* Series = nullptr;
+        uint64_t Generation = ~uint64_t(0);
         int32_t Mndx = 0;
         int32_t Count = -1;
         TDateTime LastTime = 0;
@@ -144,7 +157,9 @@ bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& Peak
     };
     thread_local TPeakCache cache;
     const TDateTime lastTime = S.At(S.Count() - 1).Time;
-    if (cache.Series == &S && cache.Mndx == Mndx && cache.Count == S.Count() && cache.LastTime == lastTime) {
+    const uint64_t generation = PeakCacheGeneration().load(std::memory_order_relaxed);
+    if (cache.Series == &S && cache.Generation == generation && cache.Mndx == Mndx && cache.Count == S.Count() &&
+        cache.LastTime == lastTime) {
         Peak = cache.Peak;
         PeakTime = cache.PeakTime;
         return cache.Found;
@@ -172,7 +187,7 @@ bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& Peak
             found = true;
             break;
         }
-    cache = TPeakCache{&S, Mndx, S.Count(), lastTime, found, Peak, PeakTime};
+    cache = TPeakCache{&S, generation, Mndx, S.Count(), lastTime, found, Peak, PeakTime};
     return found;
 }
 

@@ -61,6 +61,11 @@ double FacPowerToEnergy(const TEnv& E, uint32_t Fuel);
 // operation state) in the power unit of the carrier's report energy unit; 0 without.
 double NominalCapacityOf(const TEnv& E, int32_t UnitNdx, uint32_t Fuel, bool Output);
 
+// The peak searches keep their last answer per thread; a new calculation (or year
+// window) makes those answers stale, since result series are rebuilt and may reuse
+// the memory of the old ones.
+void InvalidatePeakCaches();
+
 // The peak of S in month Mndx (Mndx < 0: the whole series) and the last step of the
 // span that reaches it; false when no step of the span holds the peak.
 bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& PeakTime);

@@ -158,6 +158,32 @@ TEST_F(EcoFunctions, ExportPeakPaysAtExactlyOneStep)
     EXPECT_EQ(Eval("ImportPeak(500;Annual)", ectPeakImported, day, 5, market), 1);
 }
 
+TEST_F(EcoFunctions, OutputCapPaysTheMonthsPeakAtItsStepAndForgetsOldRuns)
+{
+    TTimeValue& cap = Units.OutputCapacity[0];
+    const TDateTime hour = 1.0 / 24;
+    const TDateTime peak = EncodeDate(2024, 1, 10) + 5 * hour;
+    cap.InsertTimeValue(EncodeDate(2024, 1, 1), 1);
+    cap.InsertTimeValue(peak, 9);
+    cap.InsertTimeValue(peak + hour, 1);
+    cap.InsertTimeValue(EncodeDate(2024, 2, 1), 1);
+    TEconomyDataCalc& eco = Eco();
+    TKXArtExpression x;
+    eco.CreateVariableListPayment(x);
+    x.SetecoCalcType(ectEconomy);
+    x.SetMndx(0);
+    x.Compile(QStringLiteral("OutputCap(7;103)"));
+    EXPECT_EQ(x.ComputeN(peak), 9);
+    EXPECT_EQ(x.ComputeN(peak - hour), 0);
+    EXPECT_EQ(x.ComputeN(peak + hour), 0);
+    EXPECT_TRUE(x.NeedDoubleCalculation());
+    // The next calculation rebuilds the series with other values (same points, same
+    // memory): its peak counts, not the one remembered from before.
+    cap.InsertTimeValue(peak, 12);
+    eco.InitializeResultArrays(EcoMonthsInCalculation());
+    EXPECT_EQ(x.ComputeN(peak), 12);
+}
+
 TEST_F(EcoFunctions, EnvironmentMethodEfficienciesAndPrimaryEnergySaving)
 {
     EconomyServices().DemandFromUID = [](uint32_t d, QString& name, uint32_t& fuel) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace kx::test {
 
@@ -201,6 +202,41 @@ TEST_F(EcoPayments, DataTreeRenamesReachTheEconomyThroughItsHook)
     EXPECT_EQ(p.PaymentSelectFormular(), "Export(Day ahead;Day ahead)+Demand(City)");
 }
 
+TEST_F(EcoPayments, AFailingLoanScheduleIsReportedAndTheNextLoanStillComputed)
+{
+    TKVBaseData& first = *AddChild(*FinanceNode, "TKVBaseData", "Loan 1").BaseData();
+    TKVBaseData& second = *AddChild(*FinanceNode, "TKVBaseData", "Loan 2").BaseData();
+    EconomyServices().CalcFinancingValues = [&first](TKVBaseData& Item, const TFinancingSeriesRefs& Series) {
+        Series.Disbursement->InsertTimeValue(EncodeDate(2024, 1, 1), 100);
+        if (&Item == &first) throw std::runtime_error("no interest rate");
+    };
+    TEconomyDataCalc& eco = Eco();
+    ASSERT_EQ(eco.FinancingCount(), 2);
+    EXPECT_EQ(eco.Disbursement(first.UniqueID(), EncodeDate(2024, 1, 1)), 0);  // emptied
+    EXPECT_EQ(eco.Disbursement(second.UniqueID(), EncodeDate(2024, 1, 1)), 100);
+    ASSERT_FALSE(first.ErrorList().isEmpty());
+    EXPECT_TRUE(first.ErrorList().last().startsWith(QStringLiteral("Loan 1: The economy values could not be calculated")))
+        << first.ErrorList().last().toStdString();
+    EXPECT_EQ(eco.Disbursement(12345, EncodeDate(2024, 1, 1)), 0);
+    EXPECT_EQ(eco.FinancingUIDToNdx(12345), -1);
+    EXPECT_EQ(eco.GetFinancingDataUID(12345), nullptr);
+}
+
+TEST_F(EcoPayments, CurrencyUnitTexts)
+{
+    EcoBase->SetCurrency(QStringLiteral("EUR"));
+    TEconomyData& fixed = Pay(*Operation, "Insurance", "1");
+    fixed.SetPaymentConcernType(pctFixed);
+    TEconomyData& own = Pay(*Operation, "Own", "1");
+    own.SetPaymentConcernType(pctUserDefined);
+    own.SetUserdefinedUnit(QStringLiteral("visit"));
+    TEconomyDataCalc& eco = Eco();
+    EXPECT_EQ(eco.GetCurrencyUnit(fixed, false, true), "EUR/year");
+    EXPECT_EQ(eco.GetCurrencyUnit(fixed, false, false), "");
+    EXPECT_EQ(eco.GetCurrencyUnit(own, true, true), "EUR/visit");
+    EXPECT_EQ(eco.GetCurrencyUnit(own, false, true), "EUR/");
+}
+
 TEST_F(EcoPayments, UnitIdChangeMatchesWholeNumbersOnly)
 {
     TEconomyData& p = Pay(*Revenues, "P", "Input(12;5)+Output(123;5)+Turnons(12)+(12)");
@@ -325,6 +361,8 @@ TEST_F(EcoPayments, RelevanceFilterByKindOfEvaluation)
         {"PrivateWire_Imported(1;2)", ectSolverPWImportCosts, false},
         {"PrivateWire_Imported(1;2)", ectSolverPWUseOwnProductionCosts, true},
         {"LoadChange(1)", ectSolverLoadChange, false},
+        {"Rejection(100;0)*2", ectSolverRejectionCosts, false},
+        {"Demand(100)", ectSolverRejectionCosts, true},
         {"ExportPeak(3;999)", ectPeakExported, false},
         {"ExportPeak(3;999)", ectPeakImported, true},
         {"5", ectEconomy, false},

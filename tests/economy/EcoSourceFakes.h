@@ -53,7 +53,12 @@ public:
     uint32_t NdxToUid(int32_t Ndx) const override { return Ndx >= 0 && size_t(Ndx) < Ids.size() ? Ids[size_t(Ndx)] : 0; }
     TKVBaseData* Item(int32_t) const override { return nullptr; }
     const TTimeValue* PowerSeries(int32_t, uint32_t, int32_t, bool) const override { return nullptr; }
-    const TTimeValue* CapacitySeries(int32_t, uint32_t, int32_t, bool) const override { return nullptr; }
+    std::map<int32_t, TTimeValue> OutputCapacity;  // by unit index, any carrier
+    const TTimeValue* CapacitySeries(int32_t Ndx, uint32_t, int32_t, bool Output) const override
+    {
+        const auto it = OutputCapacity.find(Ndx);
+        return Output && it != OutputCapacity.end() ? &it->second : nullptr;
+    }
     const TTimeValue* EventSeries(int32_t Ndx, TEcoUnitSeries Kind, int32_t) const override
     {
         const auto it = Events.find({Ndx, Kind});
