@@ -58,7 +58,10 @@ std::unique_ptr<TeUndoLog> NewJournalUndoLog()
 
 void TeStepArray::EnsureLog()
 {
-    if (!FLog) FLog = NewJournalUndoLog();
+    if (FLog) return;
+    auto journal = std::make_unique<TeJournalUndoLog>();
+    FJournal = journal.get();
+    FLog = std::move(journal);
 }
 
 void TeStepArray::Fill(double v)
@@ -95,13 +98,6 @@ void TeStepArray::Commit()
     SyncRecord();
 }
 
-double TeStepArray::Prev(int32_t i) const
-{
-    EngCheckIndex(i, FData.size());
-    if (!FLog || FLog->Depth() == 0) return FData[size_t(i)];
-    return FLog->Prev(i, FData);
-}
-
 double TeStepArray::Orig(int32_t i) const
 {
     EngCheckIndex(i, FData.size());
@@ -113,6 +109,7 @@ void TeStepArray::SetUndoLog(std::unique_ptr<TeUndoLog> log)
 {
     if (Depth() > 0) throw Exception(QStringLiteral("The undo of a step array cannot change while a backup is open"));
     FLog = std::move(log);
+    FJournal = dynamic_cast<TeJournalUndoLog*>(FLog.get());
     SyncRecord();
 }
 

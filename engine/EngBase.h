@@ -143,6 +143,53 @@ public:
     virtual int32_t Depth() const noexcept = 0;
 };
 
+// The journal (see EngUndo.h): per open level, the old value of each entry at its first
+// write.
+class TeJournalUndoLog final : public TeUndoLog {
+public:
+    void Backup(const std::vector<double>& data) override;
+    void Record(int32_t i, double old) override { RecordInline(i, old); }
+    bool RecordsWrites() const noexcept override { return true; }
+    void Rollback(std::vector<double>& data) override;
+    void Commit() override;
+    double Prev(int32_t i, const std::vector<double>& data) const override { return PrevInline(i, data); }
+    double Orig(int32_t i, const std::vector<double>& data) const override;
+    int32_t Depth() const noexcept override { return int32_t(FLevelStart.size()); }
+
+    void RecordInline(int32_t i, double old)
+    {
+        const int32_t depth = int32_t(FLevelStart.size());
+        int32_t& level = FLevelOf[size_t(i)];
+        if (level == depth) return;
+        int32_t& pos = FPosOf[size_t(i)];
+        FEntries.push_back(TEntry{i, level, pos, old});
+        level = depth;
+        pos = int32_t(FEntries.size()) - 1;
+    }
+    double PrevInline(int32_t i, const std::vector<double>& data) const
+    {
+        if (FLevelOf[size_t(i)] == int32_t(FLevelStart.size())) return FEntries[size_t(FPosOf[size_t(i)])].Old;
+        return data[size_t(i)];
+    }
+
+    // Entries recorded over all open levels (for tests and statistics).
+    size_t EntryCount() const noexcept { return FEntries.size(); }
+
+private:
+    struct TEntry {
+        int32_t Index;
+        int32_t PrevLevel;  // the level that held the index before this one (0: none)
+        int32_t PrevPos;    // that level's entry
+        double Old;
+    };
+    std::vector<TEntry> FEntries;
+    std::vector<int32_t> FLevelStart;  // first entry of each open level
+    // Per index: the most recent open level (1-based depth) holding it, 0 for none,
+    // and the position of that level's entry.
+    std::vector<int32_t> FLevelOf;
+    std::vector<int32_t> FPosOf;
+};
+
 // Makes the undo log of every dynamic quantity of a model.
 using TeUndoLogFactory = std::unique_ptr<TeUndoLog> (*)();
 std::unique_ptr<TeUndoLog> NewJournalUndoLog();
@@ -193,8 +240,16 @@ public:
     {
         EngCheckIndex(i, FData.size());
         double& d = FData[size_t(i)];
-        if (FRecord) FLog->Record(i, d);
-        if (FTracker && d != v) FTracker->Touch(i);
+        if (FRecord) {
+            if (FJournal)
+                FJournal->RecordInline(i, d);
+            else
+                FLog->Record(i, d);
+        }
+        if (d != v) {
+            if (FTracker) FTracker->Touch(i);
+            if (FWriteCounts) ++FWriteCounts[i];
+        }
         d = v;
     }
     // Every entry becomes v (written one by one, so the undo sees it).
@@ -209,7 +264,13 @@ public:
     void Rollback();
     // An error without an open backup.
     void Commit();
-    double Prev(int32_t i) const;
+    double Prev(int32_t i) const
+    {
+        EngCheckIndex(i, FData.size());
+        if (!FRecord && (!FLog || FLog->Depth() == 0)) return FData[size_t(i)];
+        if (FJournal) return FJournal->PrevInline(i, FData);
+        return FLog->Prev(i, FData);
+    }
     double Orig(int32_t i) const;
     int32_t Depth() const noexcept { return FLog ? FLog->Depth() : 0; }
 
@@ -217,6 +278,8 @@ public:
     void SetUndoLog(std::unique_ptr<TeUndoLog> log);
     const TeUndoLog* UndoLog() const noexcept { return FLog.get(); }
     void SetTracker(TeChangeTracker* t) noexcept { FTracker = t; }
+    // Counts, per entry, the writes that changed its value (null: none counted).
+    void SetWriteCounts(uint32_t* counts) noexcept { FWriteCounts = counts; }
 
 private:
     void EnsureLog();
@@ -224,7 +287,9 @@ private:
 
     std::vector<double> FData;
     std::unique_ptr<TeUndoLog> FLog;
+    TeJournalUndoLog* FJournal = nullptr;
     TeChangeTracker* FTracker = nullptr;
+    uint32_t* FWriteCounts = nullptr;
     bool FRecord = false;
 };
 

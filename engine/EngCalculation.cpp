@@ -152,6 +152,7 @@ void TeEngCalculation::InitializeModel()
             }
         }
     }
+    for (int32_t n = 0; n < FNodes.Count(); ++n) FNodes.At(size_t(n))->PrepareUnitLines();
     for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
         TeEngEnergyType* et = FEnergyTypes.Items(e);
         et->SetNodeCount(FNodes.Count());

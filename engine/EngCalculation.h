@@ -1,7 +1,9 @@
 // The dispatch engine of one calculation period (TeEngCalculation): the model it owns
 // (energy types, nodes with their balances and units, transmissions), the operations
-// that build it, and the energy distribution that balances the nodes after units
-// changed their operating points.
+// that build it, the set-up with its priority list, the dispatch loop that tries the
+// candidates from the cheapest on (each start a trial kept or taken back), and the
+// energy distribution that balances the nodes after units changed their operating
+// points.
 //
 // Model data is public to read: the bridge that builds the model and collates its
 // results and the mixed-integer model writer reach every object through Nodes(),
@@ -12,6 +14,7 @@
 #include "engine/EngBase.h"
 #include "engine/EngFlow.h"
 #include "engine/EngNode.h"
+#include "engine/EngSortedList.h"
 #include "engine/EngUnit.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -65,6 +68,20 @@ public:
     TeEngCalculation(const TeEngCalculation&) = delete;
     TeEngCalculation& operator=(const TeEngCalculation&) = delete;
 
+    // How the dispatch loop walks its list. With parking (the default) a candidate whose
+    // turn changed nothing waits, without being looked at, until a value in the steps it
+    // depends on changes; the plain walk looks at every candidate in every pass. Both
+    // give the same dispatch.
+    bool ParkWaitingCandidates = true;
+    // Statistics of the last Calculate.
+    struct TStatistics {
+        int64_t Passes = 0;
+        int64_t Trials = 0;
+        int64_t Evaluations = 0;
+        int64_t Balances = 0;  // energy types balanced in one step
+    };
+    const TStatistics& Statistics() const noexcept { return FStatistics; }
+
     // Empties the model (callbacks and settings stay).
     void Clear();
 
@@ -93,6 +110,21 @@ public:
 
     // Fills the energy types' node maps and reads the network-wide flags of the lines.
     void InitializeModel();
+    int32_t GetNumberOfItemsOnStartupList() const noexcept { return FSortedListOrigCount; }
+
+    // --- set-up and dispatch ----------------------------------------------------------------
+    // Readies the model: transmission lists, start priorities, the start-up list and,
+    // unless for the solver path, its filters, sort and one distribution of every step.
+    void SetupCalculation(bool forSolver);
+    void BuildStartupList(bool forSolver);
+    // Dispatches the period by priority.
+    TCalculationStatus Calculate();
+    bool CanStart(TSortInfo* Item, bool fromTrial, int32_t lastNdx, bool& Blocked);
+    bool EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLimit);
+    void Commit(TSortInfo* Item, bool fullCommit);
+    void Rollback(TSortInfo* Item);
+    // The trial of one candidate; the caller backs up before and commits or rolls back.
+    bool TryToStart(TSortInfo* Item, TeEngECUEnergyTypeSpecific* SupplyFor, TeEngECUEnergyTypeSpecific* ConsumeFor);
 
     // --- energy distribution ------------------------------------------------------------
     void DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
@@ -145,6 +177,7 @@ public:
     void SetDataUpdatedCB(TDataUpdatedCB v) { FDataUpdatedCB = std::move(v); }
     void SetEnableStepCB(TEnableStepCB v) { FEnableStepCB = std::move(v); }
     const TEnableStepCB& EnableStepCB() const noexcept { return FEnableStepCB; }
+    TSortedList& SortedList() noexcept { return FSortedList; }
     bool IslandOperation() const noexcept { return FIslandOperation; }
     void SetIslandOperation(bool v) noexcept { FIslandOperation = v; }
     int32_t DistributeTo() const noexcept { return FDistributeTo; }
@@ -164,6 +197,7 @@ protected:
     TeEngNodeList FNodes;
     TeEngTransmissionList FTransmissions{true};
     TeEngEnergyTypeList FEnergyTypes;
+    TSortedList FSortedList;
     int32_t FNumberOfPeriods = 0;
     double FPeriodLength = 1.0;
     int32_t FECUDepth = 0;
@@ -191,6 +225,21 @@ protected:
     TeChangeTracker FTracker;
 
 private:
+    // One candidate's turn in a pass: 0 nothing changed, 1 the pass ends.
+    int EvaluateInPass(TSortInfo* Item, bool& done);
+    // Wakes what the turn changed; parks the candidate when its turn changed nothing.
+    void ParkAfterTurn(TSortInfo* Item, bool parkable);
+    bool TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* SupplyFor, TeEngECUEnergyTypeSpecific* ConsumeFor);
+    bool SearchConsumer(TSortInfo* Item, TeEngECUEnergyTypeSpecific* part, int32_t problemNdx, double surplus,
+                        std::vector<int32_t>& consumerSteps, int32_t& FromNdx);
+    bool SearchSupplier(TSortInfo* Item, TeEngECUEnergyTypeSpecific* part, int32_t problemNdx, double deficit,
+                        std::vector<TSortInfo*>& tried, TDumpAllowedEngType& dumpAllowed, int32_t& FromNdx);
+    // Candidates with SNdx in from .. to passing filter, in list order.
+    std::vector<TSortInfo*> Candidates(int32_t from, int32_t to, const std::function<bool(TSortInfo*)>& filter) const;
+    void SaveRetry(TSortInfo* Item, const std::vector<double>& retrySnapshot);
+
+    TStatistics FStatistics;
+
     void SingleNodeDumps(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx, bool AllowDump);
     void SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
     void AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);

@@ -63,6 +63,11 @@ void TeEngCalculation::EnsureDistributionParts()
 
 void TeEngCalculation::BalancesOf(const TeEngEnergyType* et, std::vector<TeEngNodeEnergyTypeSpecific*>& out) const
 {
+    // The node map of the set-up, while it covers every node.
+    if (et->NodeEnergyTypeMap().size() == size_t(FNodes.Count())) {
+        out = et->NodeEnergyTypeMap();
+        return;
+    }
     out.assign(size_t(FNodes.Count()), nullptr);
     for (int32_t n = 0; n < FNodes.Count(); ++n) out[size_t(n)] = FNodes.At(size_t(n))->EnergyTypes().GetItemByEnergyType(et);
 }
@@ -103,9 +108,11 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
             TeEngEnergyType* et = part->EnergyType();
+            const auto& map = et->NodeEnergyTypeMap();
+            const bool mapped = map.size() == size_t(FNodes.Count());
             for (int32_t n = 0; n < FNodes.Count(); ++n) {
                 TeEngNode* node = FNodes.At(size_t(n));
-                node->SetOapAndIapBasedOnECUs(k, node->EnergyTypes().GetItemByEnergyType(et));
+                node->SetOapAndIapBasedOnECUs(k, mapped ? map[size_t(n)] : node->EnergyTypes().GetItemByEnergyType(et));
             }
             double s = 0.0;
             double d = 0.0;
@@ -222,9 +229,11 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
 {
     Surplus = 0.0;
     Deficit = 0.0;
+    ++FStatistics.Balances;
     EnsureDistributionParts();
-    std::vector<TeEngNodeEnergyTypeSpecific*>& balances = FBalances;
-    BalancesOf(EnergyType, balances);
+    const bool mapped = EnergyType->NodeEnergyTypeMap().size() == size_t(FNodes.Count());
+    if (!mapped) BalancesOf(EnergyType, FBalances);
+    const std::vector<TeEngNodeEnergyTypeSpecific*>& balances = mapped ? EnergyType->NodeEnergyTypeMap() : FBalances;
     const double L = FPeriodLength;
     bool anyDump = false;
     for (TeEngNodeEnergyTypeSpecific* b : balances) {

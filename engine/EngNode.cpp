@@ -118,8 +118,19 @@ TeEngNodeEnergyTypeSpecific::TeEngNodeEnergyTypeSpecific(TeEngEnergyType* lEnerg
                                                          int32_t NumberOfPeriods, double PeriodLen)
     : TeEngBase(lEnergyType->UID(), lEnergyType->Name()), FEnergyType(lEnergyType),
       FOap(size_t(NumberOfPeriods) + 1, 0.0), FIap(size_t(NumberOfPeriods) + 1, 0.0), FNode(lNode),
-      FPeriodLen(PeriodLen), FNumberOfPeriods(NumberOfPeriods)
+      FPeriodLen(PeriodLen), FNumberOfPeriods(NumberOfPeriods), FOapWrites(size_t(NumberOfPeriods) + 1, 0),
+      FOapGen(size_t(NumberOfPeriods) + 1, 0)
 {
+}
+
+void TeEngNodeEnergyTypeSpecific::SetUnitLines(std::vector<TUnitLines> lines)
+{
+    FUnitLines = std::move(lines);
+    FUnitLinesValid = true;
+    FOapReusable = true;
+    for (const auto& l : FUnitLines)
+        if ((l.Out && l.Out->HasProviders()) || (l.In && l.In->HasProviders())) FOapReusable = false;
+    std::fill(FOapGen.begin(), FOapGen.end(), 0u);
 }
 
 TeEngNodeEnergyTypeSpecific::~TeEngNodeEnergyTypeSpecific() = default;
@@ -497,7 +508,8 @@ TeEngNodeEnergyTypeSpecific* TeEngNodeEnergyTypeSpecificList::GetItemByEnergyTyp
 TeEngNode::TeEngNode(int32_t lUID, QString lName, TeEngTransmissionList* lTransmissions, int32_t lNumberOfPeriods,
                      int32_t lNodeIndex, double lPeriodLength)
     : TeEngBase(lUID, std::move(lName)), FTransmissions(lTransmissions), FEnergyTypes(lPeriodLength),
-      FNumberOfPeriods(lNumberOfPeriods), FNodeIndex(lNodeIndex), FPeriodLength(lPeriodLength)
+      FNumberOfPeriods(lNumberOfPeriods), FNodeIndex(lNodeIndex), FPeriodLength(lPeriodLength),
+      FDeltaWrites(size_t(std::max(lNumberOfPeriods, 0)) + 1, 0)
 {
 }
 
@@ -505,8 +517,10 @@ TeEngNode::~TeEngNode() = default;
 
 TeEngEnergyConversionUnit* TeEngNode::AddEnergyConversionUnit(int32_t lUID, const QString& lName)
 {
+    InvalidateUnitLines();
     TeEngEnergyConversionUnit* u = FEnergyConversionUnits.Add(
         std::make_unique<TeEngEnergyConversionUnit>(lUID, lName, this, FNumberOfPeriods, FPeriodLength));
+    u->DeltaSteps().SetWriteCounts(FDeltaWrites.data());
     for (int32_t k = 0; k <= FNumberOfPeriods; ++k) u->SetDelta(k, EngUndecidedDelta);
     return u;
 }
@@ -628,12 +642,50 @@ void TeEngNode::CommitDynamicParameters()
     }
 }
 
+void TeEngNode::PrepareUnitLines()
+{
+    for (int32_t b = 0; b < FEnergyTypes.Count(); ++b) {
+        TeEngNodeEnergyTypeSpecific* bal = FEnergyTypes.At(size_t(b));
+        std::vector<TeEngNodeEnergyTypeSpecific::TUnitLines> lines;
+        for (int32_t i = 0; i < FEnergyConversionUnits.Count(); ++i) {
+            TeEngEnergyConversionUnit* u = FEnergyConversionUnits.At(size_t(i));
+            TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(bal->EnergyType());
+            if (part && (part->Output() || part->Input())) lines.push_back({u, part->Output(), part->Input()});
+        }
+        bal->SetUnitLines(std::move(lines));
+    }
+}
+
+void TeEngNode::InvalidateUnitLines()
+{
+    for (int32_t b = 0; b < FEnergyTypes.Count(); ++b) FEnergyTypes.At(size_t(b))->InvalidateUnitLines();
+}
+
 void TeEngNode::SetOapAndIapBasedOnECUs(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType)
 {
     if (!lEnergyType) return;
     const TeEngEnergyType* et = lEnergyType->EnergyType();
     double oap = 0.0;
     double iap = 0.0;
+    if (lEnergyType->UnitLinesValid()) {
+        const bool ignored = et->IgnoreWhenDistributingEnergy();
+        const size_t k = size_t(Ndx);
+        EngCheckIndex(Ndx, FDeltaWrites.size());
+        if (lEnergyType->FOapReusable && !ignored && lEnergyType->FOapGen[k] == FDeltaGen &&
+            lEnergyType->FOapWrites[k] == FDeltaWrites[k])
+            return;
+        for (const auto& l : lEnergyType->UnitLines()) {
+            const double delta = l.Unit->GetDelta(Ndx);
+            if (!(delta >= 0.0) || ignored) continue;
+            if (l.Out) oap += l.Out->GetLoad(Ndx, delta);
+            if (l.In) iap += l.In->GetLoad(Ndx, delta);
+        }
+        lEnergyType->FOap[k] = oap;
+        lEnergyType->FIap[k] = iap;
+        lEnergyType->FOapGen[k] = FDeltaGen;
+        lEnergyType->FOapWrites[k] = FDeltaWrites[k];
+        return;
+    }
     for (int32_t i = 0; i < FEnergyConversionUnits.Count(); ++i) {
         TeEngEnergyConversionUnit* u = FEnergyConversionUnits.At(size_t(i));
         const double delta = u->GetDelta(Ndx);

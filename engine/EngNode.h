@@ -83,6 +83,7 @@ public:
     {
         EngCheckIndex(Ndx, FIap.size());
         FIap[size_t(Ndx)] = v;
+        FOapGen[size_t(Ndx)] = 0;
     }
     double GetOap(int32_t Ndx) const
     {
@@ -93,6 +94,7 @@ public:
     {
         EngCheckIndex(Ndx, FOap.size());
         FOap[size_t(Ndx)] = v;
+        FOapGen[size_t(Ndx)] = 0;
     }
 
     // --- transmissions -----------------------------------------------------------------
@@ -150,6 +152,18 @@ public:
     // Storage room kept free for a unit at its lowest load (0 when not in use).
     double ReducedStorage = 0.0;
 
+    // The node's units with a line of this type, in unit order: filled by the node at
+    // set-up so that summing the units' deliveries does not search their parts.
+    struct TUnitLines {
+        TeEngEnergyConversionUnit* Unit;
+        TeEngOutput* Out;
+        TeEngInput* In;
+    };
+    const std::vector<TUnitLines>& UnitLines() const noexcept { return FUnitLines; }
+    bool UnitLinesValid() const noexcept { return FUnitLinesValid; }
+    void SetUnitLines(std::vector<TUnitLines> lines);
+    void InvalidateUnitLines() noexcept { FUnitLinesValid = false; }
+
 private:
     // Room left on a transmission in a step.
     static bool HasRoom(const TeEngTransmission* tr, int32_t Ndx);
@@ -173,6 +187,16 @@ private:
     bool FInRecursive = false;
     double FPeriodLen;
     int32_t FNumberOfPeriods;
+    std::vector<TUnitLines> FUnitLines;
+    bool FUnitLinesValid = false;
+    // Oap and Iap of a step are recomputed only when a unit's operating point at the
+    // step was written (or rolled back) since: the node's write count and generation at
+    // the last computation. Lines with providers are always asked again.
+    std::vector<uint32_t> FOapWrites;
+    std::vector<uint32_t> FOapGen;
+    bool FOapReusable = false;
+
+    friend class TeEngNode;
 };
 
 // The balances of one node, one per energy type.
@@ -292,6 +316,9 @@ public:
     void RollbackDynamicParameters();
     void CommitDynamicParameters();
     void SetOapAndIapBasedOnECUs(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType);
+    // Gives every balance its units' lines (the model is complete).
+    void PrepareUnitLines();
+    void InvalidateUnitLines();
 
     int32_t NumberOfPeriods() const noexcept { return FNumberOfPeriods; }
     TeEngEnergyConversionUnitList& EnergyConversionUnits() noexcept { return FEnergyConversionUnits; }
@@ -306,6 +333,8 @@ public:
     int32_t ECUStarting() const noexcept { return FECUStarting; }
     void SetECUStarting(int32_t v) noexcept { FECUStarting = v; }
     double PeriodLength() const noexcept { return FPeriodLength; }
+    // A unit's operating points were rolled back: every step counts as written.
+    void DeltasRolledBack() noexcept { ++FDeltaGen; }
 
 private:
     TeEngEnergyConversionUnitList FEnergyConversionUnits;
@@ -316,6 +345,9 @@ private:
     double FPeriodLength;
     int32_t FECUStarting = 0;
     int32_t FSortIndex = 0;
+    // Writes of the units' operating points per step (see TeEngNodeEnergyTypeSpecific).
+    std::vector<uint32_t> FDeltaWrites;
+    uint32_t FDeltaGen = 1;
 };
 
 // Owned list of nodes.

@@ -13,17 +13,6 @@ void TeJournalUndoLog::Backup(const std::vector<double>& data)
     FLevelStart.push_back(int32_t(FEntries.size()));
 }
 
-void TeJournalUndoLog::Record(int32_t i, double old)
-{
-    const int32_t depth = int32_t(FLevelStart.size());
-    int32_t& level = FLevelOf[size_t(i)];
-    if (level == depth) return;
-    int32_t& pos = FPosOf[size_t(i)];
-    FEntries.push_back(TEntry{i, level, pos, old});
-    level = depth;
-    pos = int32_t(FEntries.size()) - 1;
-}
-
 void TeJournalUndoLog::Rollback(std::vector<double>& data)
 {
     if (FLevelStart.empty()) return;
@@ -69,12 +58,6 @@ void TeJournalUndoLog::Commit()
         }
     }
     FEntries.resize(w);
-}
-
-double TeJournalUndoLog::Prev(int32_t i, const std::vector<double>& data) const
-{
-    if (FLevelOf[size_t(i)] == int32_t(FLevelStart.size())) return FEntries[size_t(FPosOf[size_t(i)])].Old;
-    return data[size_t(i)];
 }
 
 double TeJournalUndoLog::Orig(int32_t i, const std::vector<double>& data) const

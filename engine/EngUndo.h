@@ -23,33 +23,6 @@
 
 namespace kx {
 
-class TeJournalUndoLog final : public TeUndoLog {
-public:
-    void Backup(const std::vector<double>& data) override;
-    void Record(int32_t i, double old) override;
-    bool RecordsWrites() const noexcept override { return true; }
-    void Rollback(std::vector<double>& data) override;
-    void Commit() override;
-    double Prev(int32_t i, const std::vector<double>& data) const override;
-    double Orig(int32_t i, const std::vector<double>& data) const override;
-    int32_t Depth() const noexcept override { return int32_t(FLevelStart.size()); }
-
-    // Entries recorded over all open levels (for tests and statistics).
-    size_t EntryCount() const noexcept { return FEntries.size(); }
-
-private:
-    struct TEntry {
-        int32_t Index;
-        int32_t PrevLevel;  // the level that held the index before this one (0: none)
-        int32_t PrevPos;    // that level's entry
-        double Old;
-    };
-    std::vector<TEntry> FEntries;
-    std::vector<int32_t> FLevelStart;  // first entry of each open level
-    // Per index: the most recent open level (1-based depth) holding it, 0 for none,
-    // and the position of that level's entry.
-    std::vector<int32_t> FLevelOf;
-    std::vector<int32_t> FPosOf;
-};
+// TeJournalUndoLog is declared with the step array in EngBase.h.
 
 }  // namespace kx

@@ -24,6 +24,7 @@ TeEngOutput* TeEngECUEnergyTypeSpecific::DefineOutput(TeEngEnergyConversionUnit*
                                                       const TEngExternalLoadProviders& lProviders,
                                                       bool lTransmitToOthersAllowed)
 {
+    FNodeEnergyType->InvalidateUnitLines();
     FOutput.reset();
     FOutput = std::make_unique<TeEngOutput>(lECU, FEnergyType, UID(), Name(), lInitValue, NumberOfLoads,
                                             NumberOfPeriods, lProviders, lTransmitToOthersAllowed, true);
@@ -35,6 +36,7 @@ TeEngInput* TeEngECUEnergyTypeSpecific::DefineInput(TeEngEnergyConversionUnit* l
                                                     int32_t NumberOfPeriods,
                                                     const TEngExternalLoadProviders& lProviders)
 {
+    FNodeEnergyType->InvalidateUnitLines();
     FInput.reset();
     FInput = std::make_unique<TeEngInput>(lECU, FEnergyType, UID(), Name(), lInitValue, NumberOfLoads,
                                           NumberOfPeriods, lProviders);
@@ -503,6 +505,7 @@ void TeEngEnergyConversionUnit::BackupDeltas()
 
 void TeEngEnergyConversionUnit::RollbackDeltas()
 {
+    if (FValue.Depth() > 0 && FNode) FNode->DeltasRolledBack();
     FValue.Rollback();
     FMaxDeltaArr.Rollback();
     FPriority.Rollback();
