@@ -50,6 +50,7 @@ TeEngBase::~TeEngBase()
 // --- undo ----------------------------------------------------------------------------------
 
 TeUndoLog::~TeUndoLog() = default;
+TeStepObserver::~TeStepObserver() = default;
 
 std::unique_ptr<TeUndoLog> NewJournalUndoLog()
 {
@@ -74,6 +75,8 @@ void TeStepArray::Resize(size_t n, double v)
     if (Depth() > 0) throw Exception(QStringLiteral("A step array cannot change its length while a backup is open"));
     if (FTracker && n != FData.size()) FTracker->TouchAll();
     FData.resize(n, v);
+    ++FVersion;
+    if (FObserver) FObserver->Reset(FData);
 }
 
 void TeStepArray::Backup()
@@ -86,8 +89,10 @@ void TeStepArray::Backup()
 void TeStepArray::Rollback()
 {
     if (!FLog || FLog->Depth() == 0) return;
-    FLog->Rollback(FData);
+    ++FVersion;
+    const bool perEntry = FLog->Rollback(FData, FObserver);
     SyncRecord();
+    if (!perEntry && FObserver) FObserver->Reset(FData);
 }
 
 void TeStepArray::Commit()

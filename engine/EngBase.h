@@ -123,6 +123,15 @@ protected:
 
 class TeChangeTracker;
 
+// Told of every change of a step array's values (also by a rollback).
+class TeStepObserver {
+public:
+    virtual ~TeStepObserver();
+    virtual void Changed(int32_t i, double value) = 0;
+    // Any entry may have changed.
+    virtual void Reset(const std::vector<double>& data) = 0;
+};
+
 // Steps of 64-bit floats with backup, commit and rollback (see EngUndo.h).
 class TeUndoLog {
 public:
@@ -133,8 +142,10 @@ public:
     // RecordsWrites()).
     virtual void Record(int32_t i, double old) = 0;
     virtual bool RecordsWrites() const noexcept = 0;
-    // Restores data as it was at the most recent open level and closes it.
-    virtual void Rollback(std::vector<double>& data) = 0;
+    // Restores data as it was at the most recent open level and closes it, telling the
+    // observer of each restored entry; gives false when the log cannot tell which entries
+    // it restored (then every entry may have changed).
+    virtual bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) = 0;
     // Closes the most recent level and keeps the data.
     virtual void Commit() = 0;
     // Entry i at the most recent open level / before the oldest one.
@@ -150,7 +161,7 @@ public:
     void Backup(const std::vector<double>& data) override;
     void Record(int32_t i, double old) override { RecordInline(i, old); }
     bool RecordsWrites() const noexcept override { return true; }
-    void Rollback(std::vector<double>& data) override;
+    bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) override;
     void Commit() override;
     double Prev(int32_t i, const std::vector<double>& data) const override { return PrevInline(i, data); }
     double Orig(int32_t i, const std::vector<double>& data) const override;
@@ -248,16 +259,21 @@ public:
         }
         if (d != v) {
             if (FTracker) FTracker->Touch(i);
-            if (FWriteCounts) ++FWriteCounts[i];
+            ++FVersion;
+            d = v;
+            if (FObserver) FObserver->Changed(i, v);
         }
-        d = v;
     }
+    // Changes with every write that changed a value and with every rollback.
+    uint64_t Version() const noexcept { return FVersion; }
     // Every entry becomes v (written one by one, so the undo sees it).
     void Fill(double v);
     // Resizes; only while no backup is open.
     void Resize(size_t n, double v = 0.0);
 
     const std::vector<double>& Values() const noexcept { return FData; }
+    // Unchecked read for loops that checked their range.
+    double At(size_t i) const noexcept { return FData[i]; }
 
     void Backup();
     // No effect without an open backup.
@@ -267,29 +283,34 @@ public:
     double Prev(int32_t i) const
     {
         EngCheckIndex(i, FData.size());
-        if (!FRecord && (!FLog || FLog->Depth() == 0)) return FData[size_t(i)];
+        if (FDepth == 0) return FData[size_t(i)];
         if (FJournal) return FJournal->PrevInline(i, FData);
         return FLog->Prev(i, FData);
     }
     double Orig(int32_t i) const;
-    int32_t Depth() const noexcept { return FLog ? FLog->Depth() : 0; }
+    int32_t Depth() const noexcept { return FDepth; }
 
     // Replaces the undo log (only while no backup is open).
     void SetUndoLog(std::unique_ptr<TeUndoLog> log);
     const TeUndoLog* UndoLog() const noexcept { return FLog.get(); }
     void SetTracker(TeChangeTracker* t) noexcept { FTracker = t; }
-    // Counts, per entry, the writes that changed its value (null: none counted).
-    void SetWriteCounts(uint32_t* counts) noexcept { FWriteCounts = counts; }
+    void SetObserver(TeStepObserver* o) noexcept { FObserver = o; }
 
 private:
     void EnsureLog();
-    void SyncRecord() noexcept { FRecord = FLog && FLog->Depth() > 0 && FLog->RecordsWrites(); }
+    void SyncRecord() noexcept
+    {
+        FDepth = FLog ? FLog->Depth() : 0;
+        FRecord = FDepth > 0 && FLog->RecordsWrites();
+    }
 
     std::vector<double> FData;
     std::unique_ptr<TeUndoLog> FLog;
     TeJournalUndoLog* FJournal = nullptr;
     TeChangeTracker* FTracker = nullptr;
-    uint32_t* FWriteCounts = nullptr;
+    TeStepObserver* FObserver = nullptr;
+    uint64_t FVersion = 0;
+    int32_t FDepth = 0;
     bool FRecord = false;
 };
 
@@ -304,6 +325,7 @@ public:
     const std::vector<double>& ValueArr() const noexcept { return FValue.Values(); }
     const std::vector<double>& GetValues() const noexcept { return FValue.Values(); }
     double Value(int32_t Ndx) const { return FValue.Get(Ndx); }
+    double ValueAt(size_t k) const noexcept { return FValue.At(k); }
     void SetValue(int32_t Ndx, double v) { FValue.Set(Ndx, v); }
     TeStepArray& ValueSteps() noexcept { return FValue; }
 

@@ -16,6 +16,7 @@ TeEngCalculation::~TeEngCalculation()
 
 void TeEngCalculation::Clear()
 {
+    FDistributionReady = false;
     FTransmissions.Clear();
     FNodes.Clear();
     FEnergyTypes.Clear();
@@ -31,6 +32,7 @@ int32_t TeEngCalculation::AddEnergyType(const QString& lName)
 
 int32_t TeEngCalculation::AddNode(const QString& lName)
 {
+    FDistributionReady = false;
     FNodes.AddNode(FNodes.Count(), lName, &FTransmissions, FNumberOfPeriods, FPeriodLength);
     return FNodes.Count() - 1;
 }

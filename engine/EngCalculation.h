@@ -88,6 +88,7 @@ public:
     // --- building -----------------------------------------------------------------------
     int32_t AddEnergyType(const QString& lName);
     int32_t AddNode(const QString& lName);
+
     TeEngDemand* AddDemand(int32_t NodeNdx, int32_t EnergyTypeNdx, bool lUseConstValue, bool lInfinite,
                            double lConstValue);
     TeEngDump* AddDump(int32_t NodeNdx, int32_t EnergyTypeNdx, bool lUseConstValue, bool lInfinite,
@@ -229,6 +230,8 @@ private:
     int EvaluateInPass(TSortInfo* Item, bool& done);
     // Wakes what the turn changed; parks the candidate when its turn changed nothing.
     void ParkAfterTurn(TSortInfo* Item, bool parkable);
+    // Wakes the parked candidates that read what changed since the last call.
+    void WakeChanged();
     bool TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* SupplyFor, TeEngECUEnergyTypeSpecific* ConsumeFor);
     bool SearchConsumer(TSortInfo* Item, TeEngECUEnergyTypeSpecific* part, int32_t problemNdx, double surplus,
                         std::vector<int32_t>& consumerSteps, int32_t& FromNdx);
@@ -239,12 +242,26 @@ private:
     void SaveRetry(TSortInfo* Item, const std::vector<double>& retrySnapshot);
 
     TStatistics FStatistics;
+    int32_t FLastRunEnd = -1;  // where CanStart's scan of a run ended (-1: no scan)
 
     void SingleNodeDumps(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx, bool AllowDump);
+    // The content, bounds, surplus and deficit of one balance after dumps and flows.
+    void FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus, double& Deficit,
+                       bool& Unchanged, bool& NoContent);
     void SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
     void AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
 
     std::vector<TeEngNodeEnergyTypeSpecific*> FBalances;  // scratch of BalanceEnergyType
+    bool FDistributionReady = false;  // flow network and node sort list fit the nodes
+    // What each part of the working list needs in every step, looked up once.
+    struct TPartInfo {
+        TeEngECUEnergyTypeSpecific* Part;
+        TeEngEnergyType* Type;
+        bool AllowDump;
+        bool Consumed;
+        const std::vector<TeEngNodeEnergyTypeSpecific*>* Map;
+    };
+    std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
 };
 
 }  // namespace kx

@@ -118,6 +118,7 @@ TCalculationStatus TeEngCalculation::Calculate()
         FSortedListOrigCount = FSortedList.Count();
     }
     FTracker.Reset();
+    FSortedList.SetTracker(&FTracker);
     bool done = false;
     do {
         done = true;
@@ -132,16 +133,11 @@ TCalculationStatus TeEngCalculation::Calculate()
             TSortInfo* next = FSortedList.Next(item);
             item = ParkWaitingCandidates ? FSortedList.NextActive(next) : next;
         }
-        if (FTracker.Any()) {
-            if (FTracker.All())
-                FSortedList.UnparkAll();
-            else
-                FSortedList.UnparkSteps(FTracker.Lo(), FTracker.Hi());
-            FTracker.Reset();
-        }
+        WakeChanged();
     } while (!done && !FStopCalculation);
     FSortedList.UnparkAll();
     FSortedList.FreeRemoved();
+    FSortedList.SetTracker(nullptr);
     if (FStopCalculation) return TCalculationStatus::csStopped;
 
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
@@ -175,6 +171,7 @@ int TeEngCalculation::EvaluateInPass(TSortInfo* Item, bool& done)
         Backup();
         FDistributeTo = Item->SNdx() + Item->SMinPeriods() - 1;
         Item->SetStartupAlreadyAttempted(true);
+        FTracker.Touch(Item->SNdx());  // other candidates read whether this one was tried
         Item->SetLimitedByOutput(false);
         Item->SetLimitedByInput(false);
         FPriosChanged = false;
@@ -198,6 +195,7 @@ int TeEngCalculation::EvaluateInPass(TSortInfo* Item, bool& done)
         if (Item->STryAgain()) {
             done = false;
             Item->SetStartupAlreadyAttempted(false);
+            FTracker.Touch(Item->SNdx());
             return 1;
         }
         if (oneStateNotLater() || Item->AllPeriodsRunningAtFullLoad(N) || Item->LimitedByOutput() ||
@@ -216,9 +214,7 @@ int TeEngCalculation::EvaluateInPass(TSortInfo* Item, bool& done)
         done = false;
         return 1;
     }
-    // An extension that is not attempted yet reads the run it continues and other list
-    // items: it is looked at in every pass.
-    ParkAfterTurn(Item, Item->SStartup() || Item->SBlockCloser() || Item->StartupAlreadyAttempted());
+    ParkAfterTurn(Item, true);
     return 0;
 }
 
@@ -227,16 +223,11 @@ void TeEngCalculation::ParkAfterTurn(TSortInfo* Item, bool parkable)
     if (FTracker.Any() || !parkable || !ParkWaitingCandidates) {
         // The turn changed values (a trial, a lock, a used supply): everything near them,
         // this candidate too, is looked at again.
-        if (!FTracker.Any()) return;
-        if (FTracker.All())
-            FSortedList.UnparkAll();
-        else
-            FSortedList.UnparkSteps(FTracker.Lo(), FTracker.Hi());
-        FTracker.Reset();
+        WakeChanged();
         return;
     }
     // The steps the turn read: the block with the unit's start-up, shut-down and spacing
-    // around it, and the block of the candidate after it.
+    // around it, the run an extension continues, and the block of the candidate after it.
     TeEngEnergyConversionUnit* u = Item->SECU();
     const int32_t margin = std::max(u->MinTimeBetweenStarts(), 0) + u->StartupPeriodInIntervals() +
                            u->ShutdownPeriodInIntervals() + 2;
@@ -245,6 +236,32 @@ void TeEngCalculation::ParkAfterTurn(TSortInfo* Item, bool parkable)
     for (int i = 0; i < 2 && next; ++i, next = FSortedList.Next(next))
         if (next->SECU() == u) hi = std::max(hi, next->SNdx() + next->SMinPeriods() + margin);
     FSortedList.Park(Item, Item->SNdx() - margin, hi);
+    if (FLastRunEnd >= 0) {
+        // An extension read the run it continues up to its end: the unit's operating
+        // points in the run, and the steps at its end.
+        FSortedList.WatchAlso(Item, FLastRunEnd - 1, FLastRunEnd + 1);
+        FSortedList.WatchRun(Item, u, Item->SNdx() + 1, FLastRunEnd);
+    }
+}
+
+void TeEngCalculation::WakeChanged()
+{
+    if (!FTracker.Any()) return;
+    if (FTracker.All()) {
+        FSortedList.UnparkAll();
+    } else {
+        FSortedList.UnparkSteps(FTracker.Lo(), FTracker.Hi());
+        for (int32_t n = 0; n < FNodes.Count(); ++n) {
+            TeEngNode* node = FNodes.At(size_t(n));
+            for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
+                TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().At(size_t(i));
+                int32_t lo = 0;
+                int32_t hi = 0;
+                if (u->TakeChangedSteps(lo, hi)) FSortedList.UnparkRuns(u, lo, hi);
+            }
+        }
+    }
+    FTracker.Reset();
 }
 
 bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLimit)
@@ -300,6 +317,7 @@ bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLim
 bool TeEngCalculation::CanStart(TSortInfo* Item, bool fromTrial, int32_t lastNdx, bool& Blocked)
 {
     Blocked = false;
+    FLastRunEnd = -1;
     TeEngEnergyConversionUnit* u = Item->SECU();
     // An attempted candidate is refused outside a trial whatever else holds.
     if (!fromTrial && Item->StartupAlreadyAttempted()) return false;
@@ -338,10 +356,8 @@ bool TeEngCalculation::CanStart(TSortInfo* Item, bool fromTrial, int32_t lastNdx
             d = std::max(sNdx - S - M, 0);
         }
         if (found && u->GetNumberOfPriorityStates() == 1) {
-            int32_t j = sNdx + 1;
-            while (j <= lastNdx && u->GetDelta(j) > 0.0 &&
-                   !EngSameValue(u->GetDelta(j), double(EngShutdownDeltaBase)))
-                ++j;
+            const int32_t j = u->RunEnd(sNdx + 1, lastNdx);
+            FLastRunEnd = j;
             if (j <= lastNdx && EngSameValue(u->GetPriority(s, j), u->GetPriority(s, sNdx)) && !u->GetILocked(s, j) &&
                 u->AreDependenciesOK(j, 1.0)) {
                 TSortInfo* first = nullptr;

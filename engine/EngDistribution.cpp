@@ -56,6 +56,7 @@ TeEngTransmission* TransmissionTo(TeEngNodeEnergyTypeSpecific* b, const TeEngNod
 
 void TeEngCalculation::EnsureDistributionParts()
 {
+    FDistributionReady = true;
     if (!FFlowCalc || FFlowCalc->NodeCount() != FNodes.Count()) FFlowCalc = std::make_unique<TeFlowCalc>(FNodes.Count());
     if (!FNodeSortList || FNodeSortList->Count() != FNodes.Count())
         FNodeSortList = std::make_unique<TeEngNodeSortList>(FNodes.Count());
@@ -102,35 +103,41 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
             FEcuTypeList.insert(FEcuTypeList.begin(), part);
     }
 
+    FPartInfo.clear();
+    for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
+        TeEngEnergyType* et = part->EnergyType();
+        const auto& map = et->NodeEnergyTypeMap();
+        FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
+                                      map.size() == size_t(FNodes.Count()) ? &map : nullptr});
+    }
+    const int32_t nodeCount = FNodes.Count();
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         bool Unchanged = true;
         bool NoContent = true;
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
-        for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
-            TeEngEnergyType* et = part->EnergyType();
-            const auto& map = et->NodeEnergyTypeMap();
-            const bool mapped = map.size() == size_t(FNodes.Count());
-            for (int32_t n = 0; n < FNodes.Count(); ++n) {
+        for (const TPartInfo& info : FPartInfo) {
+            for (int32_t n = 0; n < nodeCount; ++n) {
                 TeEngNode* node = FNodes.At(size_t(n));
-                node->SetOapAndIapBasedOnECUs(k, mapped ? map[size_t(n)] : node->EnergyTypes().GetItemByEnergyType(et));
+                node->SetOapAndIapBasedOnECUs(
+                    k, info.Map ? (*info.Map)[size_t(n)] : node->EnergyTypes().GetItemByEnergyType(info.Type));
             }
             double s = 0.0;
             double d = 0.0;
-            BalanceEnergyType(et, k, DumpAllowed.GetAllowDump(et) || !part->Output(), s, d, Unchanged, NoContent);
-            FDistributeTo = std::max(FDistributeTo, k);
+            BalanceEnergyType(info.Type, k, info.AllowDump, s, d, Unchanged, NoContent);
+            if (k > FDistributeTo) FDistributeTo = k;
             if (CheckSurplus && s > EngCompareEpsilon) {
                 Surplus = s;
                 ProblemNdx = k;
-                ProblemPart = part;
+                ProblemPart = info.Part;
                 return;
             }
             if (CheckDeficit && d > EngCompareEpsilon) {
                 Deficit = d;
                 ProblemNdx = k;
-                ProblemPart = part;
+                ProblemPart = info.Part;
                 return;
             }
-            if (CheckSurplus && NoContent && !et->IsInputOnAnyECUS()) Unchanged = true;
+            if (CheckSurplus && NoContent && !info.Consumed) Unchanged = true;
         }
         if (StopWhenSettled && Unchanged && k >= FDistributeTo) return;
     }
@@ -230,7 +237,22 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
     Surplus = 0.0;
     Deficit = 0.0;
     ++FStatistics.Balances;
-    EnsureDistributionParts();
+    if (!FDistributionReady) EnsureDistributionParts();
+    if (FNodes.Count() == 1) {
+        // One node: no network, no transmissions.
+        const auto& map = EnergyType->NodeEnergyTypeMap();
+        TeEngNodeEnergyTypeSpecific* b =
+            map.size() == 1 ? map[0] : FNodes.At(0)->EnergyTypes().GetItemByEnergyType(EnergyType);
+        if (!b) return;
+        if (b->TransmissionsToOther().Count() > 0) b->ClearTRapToAll(Ndx);
+        if (TeEngDump* d = b->Dump()) {
+            d->SetDUap(Ndx, 0.0);
+            FBalances.assign(1, b);
+            SingleNodeDumps(FBalances, Ndx, AllowDump);
+        }
+        FinishBalance(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+        return;
+    }
     const bool mapped = EnergyType->NodeEnergyTypeMap().size() == size_t(FNodes.Count());
     if (!mapped) BalancesOf(EnergyType, FBalances);
     const std::vector<TeEngNodeEnergyTypeSpecific*>& balances = mapped ? EnergyType->NodeEnergyTypeMap() : FBalances;
@@ -238,13 +260,15 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
     bool anyDump = false;
     for (TeEngNodeEnergyTypeSpecific* b : balances) {
         if (!b) continue;
-        b->ClearTRapToAll(Ndx);
-        b->SetDUap(Ndx, 0.0);
-        if (b->Dump()) anyDump = true;
+        if (b->TransmissionsToOther().Count() > 0) b->ClearTRapToAll(Ndx);
+        if (TeEngDump* d = b->Dump()) {
+            d->SetDUap(Ndx, 0.0);
+            anyDump = true;
+        }
     }
 
     if (FNodes.Count() < 2) {
-        SingleNodeDumps(balances, Ndx, AllowDump);
+        if (anyDump) SingleNodeDumps(balances, Ndx, AllowDump);
     } else {
         const int32_t n = FNodes.Count();
         // Back to the flows before the trial, and only the difference of opposite flows.
@@ -340,37 +364,47 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
         }
     }
 
+    for (TeEngNodeEnergyTypeSpecific* b : balances)
+        if (b) FinishBalance(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+}
+
+void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
+                                     double& Deficit, bool& Unchanged, bool& NoContent)
+{
     const int32_t N = FNumberOfPeriods;
-    for (TeEngNodeEnergyTypeSpecific* b : balances) {
-        if (!b) continue;
-        const bool hasStorage = b->Storage() != nullptr;
-        double c = b->GetCalculatedSTu(Ndx);
-        if (std::fabs(c) < 1e-9) c = 0.0;
-        const double pre = hasStorage ? b->GetPrevSTu(Ndx) : 0.0;
-        if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
-        if (c > 0.0) NoContent = false;
-        b->SetSTu(Ndx, c);
-        double g;
-        if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
-            g = std::max(b->UltimoMaxDesired(), b->GetOrigSTu(N));
-        else
-            g = std::max(b->GetSTmax(Ndx) - b->ReducedStorage, 0.0);
-        const double l = Ndx == N && hasStorage ? b->UltimoMinDesired() : 0.0;
-        if (EngCompareValue(c, g, 1e-9) > 0) {
-            if (b->Supply()) {
-                c = std::max(g, c - (b->GetSU(Ndx) - b->Supply()->GetUsed(Ndx)) * L);
-                b->SetSTu(Ndx, c);
-                if (c - g > EngCompareEpsilon) Surplus += c - g;
-            } else {
-                Surplus += c - g;
-            }
+    const size_t k = size_t(Ndx);
+    const double L = FPeriodLength;
+    TeEngStorage* st = b->Storage();
+    double c = b->GetCalculatedSTu(Ndx);
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    const double pre = st ? st->GetPrevSTu(Ndx) : 0.0;
+    // Within a trial the content before it stays what it was; without one it is the
+    // content as this step leaves it.
+    const bool open = st && st->STuSteps().Depth() > 0;
+    if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    if (st) st->SetSTu(Ndx, c);
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), st ? st->GetOrigSTu(N) : 0.0);
+    else
+        g = std::max((st ? st->GetSTmax(Ndx) : 0.0) - b->ReducedStorage, 0.0);
+    const double l = Ndx == N && st ? b->UltimoMinDesired() : 0.0;
+    if (EngCompareValue(c, g, 1e-9) > 0) {
+        if (TeEngSupply* su = b->Supply()) {
+            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
+            if (st) st->SetSTu(Ndx, c);
+            if (c - g > EngCompareEpsilon) Surplus += c - g;
+        } else {
+            Surplus += c - g;
         }
-        if (EngCompareValue(c, l, 1e-9) < 0) {
-            Deficit += l - c;
-            b->SetSTu(Ndx, std::max(0.0, c));
-        }
-        if (!(pre > EngCompareEpsilon)) b->ReducedStorage = 0.0;
     }
+    if (EngCompareValue(c, l, 1e-9) < 0) {
+        Deficit += l - c;
+        if (st) st->SetSTu(Ndx, std::max(0.0, c));
+    }
+    const double preNow = st ? (open ? pre : st->STuAt(k)) : 0.0;
+    if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
 }
 
 }  // namespace kx

@@ -135,9 +135,16 @@ void TeEngNodeEnergyTypeSpecific::SetUnitLines(std::vector<TUnitLines> lines)
 
 TeEngNodeEnergyTypeSpecific::~TeEngNodeEnergyTypeSpecific() = default;
 
+void TeEngNodeEnergyTypeSpecific::CheckPeriods(int32_t NumberOfPeriods) const
+{
+    if (NumberOfPeriods != FNumberOfPeriods)
+        throw ERangeError(QStringLiteral("Range check error: %1 steps in a balance of %2").arg(NumberOfPeriods).arg(FNumberOfPeriods));
+}
+
 TeEngDemand* TeEngNodeEnergyTypeSpecific::DefineDemand(bool lUseConstValue, bool lInfinite, double lConstValue,
                                                        int32_t NumberOfPeriods)
 {
+    CheckPeriods(NumberOfPeriods);
     FDemand = std::make_unique<TeEngDemand>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods);
     FDemandDefined = true;
     return FDemand.get();
@@ -146,6 +153,7 @@ TeEngDemand* TeEngNodeEnergyTypeSpecific::DefineDemand(bool lUseConstValue, bool
 TeEngDump* TeEngNodeEnergyTypeSpecific::DefineDump(bool lUseConstValue, bool lInfinite, double lConstValue,
                                                    int32_t NumberOfPeriods)
 {
+    CheckPeriods(NumberOfPeriods);
     FDump = std::make_unique<TeEngDump>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods);
     FDumpDefined = true;
     return FDump.get();
@@ -154,6 +162,7 @@ TeEngDump* TeEngNodeEnergyTypeSpecific::DefineDump(bool lUseConstValue, bool lIn
 TeEngSupply* TeEngNodeEnergyTypeSpecific::DefineSupply(bool lUseConstValue, bool lInfinite, double lConstValue,
                                                        int32_t NumberOfPeriods)
 {
+    CheckPeriods(NumberOfPeriods);
     FSupply = std::make_unique<TeEngSupply>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods);
     FSupplyDefined = true;
     return FSupply.get();
@@ -162,6 +171,7 @@ TeEngSupply* TeEngNodeEnergyTypeSpecific::DefineSupply(bool lUseConstValue, bool
 TeEngStorage* TeEngNodeEnergyTypeSpecific::DefineStorage(bool lUseConstValue, bool lInfinite, double lConstValue,
                                                          int32_t NumberOfPeriods)
 {
+    CheckPeriods(NumberOfPeriods);
     FStorage = FStorages.Add(
         std::make_unique<TeEngStorage>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods));
     FStorageDefined = true;
@@ -475,21 +485,29 @@ bool TeEngNodeEnergyTypeSpecific::AllStoragesThatImDelivingToAreEmpty(int32_t Nd
 double TeEngNodeEnergyTypeSpecific::GetCalculatedSTu(int32_t Ndx)
 {
     KX_CHECK_STEP(Ndx);
+    const size_t k = size_t(Ndx);
     const double L = FPeriodLen;
-    const double prev = FStorage && Ndx > 0 ? FStorage->GetSTu(Ndx - 1) : 0.0;
-    const double out = (FDemand ? FDemand->GetDE(Ndx) : 0.0) + FIap[size_t(Ndx)] + GetSumTRapTo(Ndx) +
-                       GetSumTRLossFromOther(Ndx) + (FDump ? FDump->GetDUap(Ndx) : 0.0);
+    TeEngStorage* st = FStorage;
+    const double prev = st && Ndx > 0 ? st->STuAt(k - 1) : 0.0;
+    // Absent terms add nothing (a sum with 0 is the sum without it).
+    double out = FDemand ? FDemand->ValueAt(k) : 0.0;
+    out += FIap[k];
+    if (FTransmissionsToOther.Count() > 0) out += GetSumTRapTo(Ndx);
+    if (FTransmissionsFromOther.Count() > 0) out += GetSumTRLossFromOther(Ndx);
+    if (FDump) out += FDump->DUapAt(k);
     double c = prev - out * L;
-    if (FStorage && FStorage->LossDefined()) c -= FStorage->GetLossAt(Ndx, prev) * L;
+    if (st && st->LossDefined()) c -= st->GetLossAt(Ndx, prev) * L;
     double su = 0.0;
     if (FSupply) {
-        su = FSupply->GetSU(Ndx);
-        const double cap = FStorage ? FStorage->GetSTmax(Ndx) : 0.0;
+        su = FSupply->ValueAt(k);
+        const double cap = st ? st->GetSTmax(Ndx) : 0.0;
         const double m = std::min(su, std::max((cap - c) / L, 0.0));
         const double u = FSupply->GetPrevUsed(Ndx);
         FSupply->SetUsed(Ndx, std::max(m, u));
     }
-    return c + (su + FOap[size_t(Ndx)] + GetSumTRapFrom(Ndx)) * L;
+    double in = su + FOap[k];
+    if (FTransmissionsFromOther.Count() > 0) in += GetSumTRapFrom(Ndx);
+    return c + in * L;
 }
 
 #undef KX_CHECK_STEP
@@ -520,7 +538,6 @@ TeEngEnergyConversionUnit* TeEngNode::AddEnergyConversionUnit(int32_t lUID, cons
     InvalidateUnitLines();
     TeEngEnergyConversionUnit* u = FEnergyConversionUnits.Add(
         std::make_unique<TeEngEnergyConversionUnit>(lUID, lName, this, FNumberOfPeriods, FPeriodLength));
-    u->DeltaSteps().SetWriteCounts(FDeltaWrites.data());
     for (int32_t k = 0; k <= FNumberOfPeriods; ++k) u->SetDelta(k, EngUndecidedDelta);
     return u;
 }

@@ -167,6 +167,7 @@ public:
 private:
     // Room left on a transmission in a step.
     static bool HasRoom(const TeEngTransmission* tr, int32_t Ndx);
+    void CheckPeriods(int32_t NumberOfPeriods) const;
     class TRecursionGuard;
 
     TeEngEnergyType* FEnergyType;
@@ -333,7 +334,9 @@ public:
     int32_t ECUStarting() const noexcept { return FECUStarting; }
     void SetECUStarting(int32_t v) noexcept { FECUStarting = v; }
     double PeriodLength() const noexcept { return FPeriodLength; }
-    // A unit's operating points were rolled back: every step counts as written.
+    // A unit's operating point at step i changed.
+    void DeltaWritten(int32_t i) noexcept { ++FDeltaWrites[size_t(i)]; }
+    // Any of a unit's operating points may have changed.
     void DeltasRolledBack() noexcept { ++FDeltaGen; }
 
 private:

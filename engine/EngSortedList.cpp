@@ -8,34 +8,39 @@
 #include <QtCore/QSaveFile>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kx {
 
 namespace {
-constexpr size_t BlockSize = 256;  // a block splits above twice this
+constexpr size_t BlockSize = 64;  // a block splits above twice this
 }
 
 double EngPriorityKey(double p) noexcept
 {
     if (!(std::fabs(p) >= 1e-12)) return 0.0;
     if (!std::isfinite(p)) return p;
-    int e = 0;
-    const double m = std::frexp(p, &e);
-    return std::ldexp(std::nearbyint(std::ldexp(m, 40)), e - 40);
+    // Round the 52-bit mantissa to 40 bits, halves to even (a carry moves into the
+    // exponent as it should).
+    uint64_t bits = std::bit_cast<uint64_t>(p);
+    bits = (bits + 0x7FF + ((bits >> 12) & 1)) & ~uint64_t(0xFFF);
+    return std::bit_cast<double>(bits);
 }
 
 // --- TSortInfo -------------------------------------------------------------------------------
 
 TSortInfo::TSortInfo(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
                      int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lBlockCloser, bool lUploader)
-    : FSStartup(lSStartup), FSBlockCloser(lBlockCloser), FSPrio(lSPrio), FSMinPeriods(lSMinPeriods), FSNdx(lSNdx),
-      FSECU(lSECU), FRight(lRight), FPrioState(lPrioState), FUploader(lUploader)
+    : FSStartup(lSStartup), FSBlockCloser(lBlockCloser), FSPrio(lSPrio), FPrioKey(EngPriorityKey(lSPrio)),
+      FSMinPeriods(lSMinPeriods), FSNdx(lSNdx), FSECU(lSECU), FRight(lRight), FPrioState(lPrioState),
+      FUploader(lUploader)
 {
 }
 
 TSortInfo::TSortInfo(const TSortInfo& o)
-    : FSStartup(o.FSStartup), FSBlockCloser(o.FSBlockCloser), FSPrio(o.FSPrio), FSMinPeriods(o.FSMinPeriods),
+    : FSStartup(o.FSStartup), FSBlockCloser(o.FSBlockCloser), FSPrio(o.FSPrio), FPrioKey(o.FPrioKey),
+      FSMinPeriods(o.FSMinPeriods),
       FSNdx(o.FSNdx), FSECU(o.FSECU), FStartupAlreadyAttempted(o.FStartupAlreadyAttempted), FRight(o.FRight),
       FOrigNdx(o.FOrigNdx), FPrioState(o.FPrioState), FUploader(o.FUploader)
 {
@@ -44,9 +49,7 @@ TSortInfo::TSortInfo(const TSortInfo& o)
 int TSortInfo::Compare(const TSortInfo& b) const
 {
     const TSortInfo& a = *this;
-    const double pa = EngPriorityKey(a.FSPrio);
-    const double pb = EngPriorityKey(b.FSPrio);
-    if (pa != pb) return pa < pb ? -1 : 1;
+    if (a.FPrioKey != b.FPrioKey) return a.FPrioKey < b.FPrioKey ? -1 : 1;
     if (a.FSBlockCloser != b.FSBlockCloser) return a.FSBlockCloser ? -1 : 1;
     if (a.FSStartup != b.FSStartup) return a.FSStartup ? 1 : -1;
     if (a.FSMinPeriods != b.FSMinPeriods) return a.FSMinPeriods > b.FSMinPeriods ? -1 : 1;
@@ -201,9 +204,10 @@ void TSortedList::Clear()
     FBlocks.clear();
     FCount = 0;
     FByStep.clear();
-    FParkedByStep.clear();
+    FParkChunks.clear();
+    FRunWatches.clear();
+    std::fill(FParkStampOf.begin(), FParkStampOf.end(), 0u);
     FParkedCount = 0;
-    FMaxParkSpan = 0;
     FMaxMinPeriods = 0;
     FreeRemoved();
 }
@@ -293,6 +297,7 @@ void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
         offset = b->Items.size();
     }
     UnparkPredecessors(b, offset);
+    if (FTracker) FTracker->Touch(item->FSNdx);
     b->Items.insert(b->Items.begin() + std::ptrdiff_t(offset), item);
     for (size_t i = offset; i < b->Items.size(); ++i) {
         b->Items[i]->FBlock = b;
@@ -329,6 +334,7 @@ void TSortedList::EraseFromBlock(TSortInfo* item)
     TSortBlock* b = item->FBlock;
     const size_t off = size_t(item->FOffset);
     UnparkPredecessors(b, off);
+    if (FTracker) FTracker->Touch(item->FSNdx);
     b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
     for (size_t i = off; i < b->Items.size(); ++i) b->Items[i]->FOffset = int32_t(i);
     if (!item->FParked) --b->Active;
@@ -547,9 +553,9 @@ void TSortedList::ChangePrios(int32_t ndx, int32_t minPeriods)
                 sum += u->GetPriority(it->FPrioState, k);
                 if (EngSameValue(sum, EngPriorityBlocked)) blocked = true;
             }
-            it->FSPrio = blocked ? EngPriorityBlocked : sum / double(it->FSMinPeriods);
+            it->SetSPrio(blocked ? EngPriorityBlocked : sum / double(it->FSMinPeriods));
         } else {
-            it->FSPrio = u->GetPriority(it->FPrioState, it->FSNdx);
+            it->SetSPrio(u->GetPriority(it->FPrioState, it->FSNdx));
         }
     }
     // Every re-priced item goes to its sorted place (after its equals).
@@ -624,41 +630,91 @@ void TSortedList::Dump(const QString& fn) const
 
 // --- parking -----------------------------------------------------------------------------------
 
-void TSortedList::ParkIndexAdd(TSortInfo* item)
-{
-    const int32_t k = std::max(item->FParkLo, 0);
-    if (size_t(k) >= FParkedByStep.size()) FParkedByStep.resize(size_t(k) + 1);
-    auto& v = FParkedByStep[size_t(k)];
-    item->FParkPos = int32_t(v.size());
-    v.push_back(item);
-    FMaxParkSpan = std::max(FMaxParkSpan, item->FParkHi - item->FParkLo);
+namespace {
+constexpr int32_t ChunkShift = 6;
 }
 
-void TSortedList::ParkIndexRemove(TSortInfo* item)
+void TSortedList::CompactChunk(std::vector<TParkEntry>& v)
 {
-    auto& v = FParkedByStep[size_t(std::max(item->FParkLo, 0))];
-    const size_t pos = size_t(item->FParkPos);
-    v[pos] = v.back();
-    v[pos]->FParkPos = int32_t(pos);
-    v.pop_back();
-    item->FParkPos = -1;
+    size_t w = 0;
+    for (const TParkEntry& e : v)
+        if (FParkStampOf[e.Id] == e.Stamp) v[w++] = e;
+    v.resize(w);
+}
+
+void TSortedList::Push(TParkChunk& chunk, const TParkEntry& e)
+{
+    chunk.Entries.push_back(e);
+    if (chunk.Entries.size() >= chunk.NextCompact) {
+        CompactChunk(chunk.Entries);
+        chunk.NextCompact = std::max<size_t>(64, 2 * chunk.Entries.size());
+    }
+}
+
+void TSortedList::AddWindow(TSortInfo* item, int32_t lo, int32_t hi)
+{
+    lo = std::max(lo, 0);
+    hi = std::max(hi, lo);
+    const uint32_t stamp = FParkStampOf[item->FId];
+    const size_t c1 = size_t(hi >> ChunkShift);
+    if (c1 >= FParkChunks.size()) FParkChunks.resize(c1 + 1);
+    for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) Push(FParkChunks[c], TParkEntry{item, item->FId, stamp, lo, hi});
 }
 
 void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
 {
     if (item->FParked || !item->FBlock) return;
+    if (item->FId == 0) {
+        item->FId = FNextId++;
+        FParkStampOf.resize(FNextId, 0);
+    }
     item->FParked = true;
-    item->FParkLo = lo;
-    item->FParkHi = hi;
+    FParkStampOf[item->FId] = FNextStamp++;
     --item->FBlock->Active;
     ++FParkedCount;
-    ParkIndexAdd(item);
+    AddWindow(item, lo, hi);
+}
+
+void TSortedList::WatchAlso(TSortInfo* item, int32_t lo, int32_t hi)
+{
+    if (item->FParked) AddWindow(item, lo, hi);
+}
+
+void TSortedList::WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi)
+{
+    if (!item->FParked || hi < lo) return;
+    const TParkEntry e{item, item->FId, FParkStampOf[item->FId], lo, hi};
+    for (auto& [u, chunk] : FRunWatches)
+        if (u == unit) {
+            Push(chunk, e);
+            return;
+        }
+    FRunWatches.emplace_back(unit, TParkChunk{});
+    Push(FRunWatches.back().second, e);
+}
+
+void TSortedList::UnparkRuns(const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi)
+{
+    for (auto& [u, chunk] : FRunWatches) {
+        if (u != unit) continue;
+        auto& v = chunk.Entries;
+        size_t w = 0;
+        for (const TParkEntry& e : v) {
+            if (FParkStampOf[e.Id] != e.Stamp) continue;
+            if (e.Lo <= hi && e.Hi >= lo)
+                Unpark(e.Item);
+            else
+                v[w++] = e;
+        }
+        v.resize(w);
+        return;
+    }
 }
 
 void TSortedList::Unpark(TSortInfo* item)
 {
     if (!item->FParked) return;
-    ParkIndexRemove(item);
+    FParkStampOf[item->FId] = 0;
     item->FParked = false;
     if (item->FBlock) ++item->FBlock->Active;
     --FParkedCount;
@@ -666,24 +722,32 @@ void TSortedList::Unpark(TSortInfo* item)
 
 void TSortedList::UnparkSteps(int32_t lo, int32_t hi)
 {
-    if (FParkedCount == 0 || hi < lo) return;
-    const int32_t from = std::max(0, lo - FMaxParkSpan);
-    const int32_t to = std::min(hi, int32_t(FParkedByStep.size()) - 1);
-    for (int32_t k = from; k <= to; ++k) {
-        auto& v = FParkedByStep[size_t(k)];
-        for (size_t i = v.size(); i-- > 0;) {
-            TSortInfo* it = v[i];
-            if (it->FParkHi >= lo) Unpark(it);
+    if (FParkedCount == 0 || hi < lo || FParkChunks.empty()) return;
+    lo = std::max(lo, 0);
+    if (hi < lo) return;
+    const size_t c1 = std::min(size_t(hi >> ChunkShift), FParkChunks.size() - 1);
+    for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) {
+        auto& v = FParkChunks[c].Entries;
+        size_t w = 0;
+        for (const TParkEntry& e : v) {
+            if (FParkStampOf[e.Id] != e.Stamp) continue;
+            if (e.Lo <= hi && e.Hi >= lo)
+                Unpark(e.Item);
+            else
+                v[w++] = e;
         }
+        v.resize(w);
     }
 }
 
 void TSortedList::UnparkAll()
 {
-    if (FParkedCount == 0) return;
-    for (auto& v : FParkedByStep)
-        while (!v.empty()) Unpark(v.back());
-    FMaxParkSpan = 0;
+    if (FParkedCount > 0)
+        for (auto& chunk : FParkChunks)
+            for (const TParkEntry& e : chunk.Entries)
+                if (FParkStampOf[e.Id] == e.Stamp) Unpark(e.Item);
+    FParkChunks.clear();
+    FRunWatches.clear();
 }
 
 }  // namespace kx

@@ -31,6 +31,8 @@ class TeEngECUEnergyTypeSpecific;
 class TSortedList;
 struct TSortBlock;
 
+double EngPriorityKey(double p) noexcept;
+
 class TSortInfo {
 public:
     TSortInfo(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods, int32_t lSNdx,
@@ -58,7 +60,13 @@ public:
     bool SStartup() const noexcept { return FSStartup; }
     bool SBlockCloser() const noexcept { return FSBlockCloser; }
     double SPrio() const noexcept { return FSPrio; }
-    void SetSPrio(double v) noexcept { FSPrio = v; }
+    // Changing the priority of an item in a list breaks its order: the list re-sorts
+    // the items it re-prices itself (ChangePrios).
+    void SetSPrio(double v) noexcept
+    {
+        FSPrio = v;
+        FPrioKey = EngPriorityKey(v);
+    }
     int32_t SMinPeriods() const noexcept { return FSMinPeriods; }
     int32_t SNdx() const noexcept { return FSNdx; }
     TeEngEnergyConversionUnit* SECU() const noexcept { return FSECU; }
@@ -86,6 +94,7 @@ private:
     bool FSStartup;
     bool FSBlockCloser;
     double FSPrio;
+    double FPrioKey;
     int32_t FSMinPeriods;
     int32_t FSNdx;
     TeEngEnergyConversionUnit* FSECU;
@@ -104,9 +113,7 @@ private:
     int32_t FOffset = -1;
     int32_t FBucketPos = -1;
     bool FParked = false;
-    int32_t FParkLo = 0;
-    int32_t FParkHi = -1;
-    int32_t FParkPos = -1;
+    uint32_t FId = 0;  // given by the list at the first insert
 
     friend class TSortedList;
     friend class TeEngCalculation;
@@ -188,11 +195,22 @@ public:
     void Dump(const QString& fn) const;
     static std::function<void(const QString&)> ClipboardHook;
 
+    // Told of the step of every item inserted or removed (candidates read the items of
+    // a step).
+    void SetTracker(TeChangeTracker* t) noexcept { FTracker = t; }
+
     // --- parking of the dispatch loop's waiting candidates --------------------------------
+    // Parks the item: it waits until a value changes in the steps lo .. hi (or in a
+    // further window given by WatchAlso), or the operating points of the unit of
+    // WatchRun change in its steps.
     void Park(TSortInfo* item, int32_t lo, int32_t hi);
+    void WatchAlso(TSortInfo* item, int32_t lo, int32_t hi);
+    void WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi);
     void Unpark(TSortInfo* item);
     // Wakes every parked item whose watched steps meet lo .. hi.
     void UnparkSteps(int32_t lo, int32_t hi);
+    // Wakes the items watching a run of the unit that meets lo .. hi.
+    void UnparkRuns(const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi);
     void UnparkAll();
     // The first item at or after item that is not parked (null at the end).
     TSortInfo* NextActive(TSortInfo* item) const noexcept;
@@ -210,19 +228,36 @@ private:
     void AddToBucket(TSortInfo* item);
     void RemoveFromBucket(TSortInfo* item);
     void Rebuild(std::vector<TSortInfo*>& items);
-    void ParkIndexAdd(TSortInfo* item);
-    void ParkIndexRemove(TSortInfo* item);
+    struct TParkEntry {
+        TSortInfo* Item;
+        uint32_t Id;
+        uint32_t Stamp;
+        int32_t Lo;
+        int32_t Hi;
+    };
+    void AddWindow(TSortInfo* item, int32_t lo, int32_t hi);
+    struct TParkChunk {
+        std::vector<TParkEntry> Entries;
+        size_t NextCompact = 64;  // compacted when it grows to this size
+    };
+    void Push(TParkChunk& chunk, const TParkEntry& e);
+    void CompactChunk(std::vector<TParkEntry>& v);
 
     TDateTime FCalcStartTime;
     double FPeriodLength;
+    TeChangeTracker* FTracker = nullptr;
     std::vector<std::unique_ptr<TSortBlock>> FBlocks;
     int32_t FCount = 0;
     std::vector<std::vector<TSortInfo*>> FByStep;
     std::vector<TSortInfo*> FRemoved;
     int32_t FMaxMinPeriods = 0;
-    // Parked items by the first step they watch; the longest watch.
-    std::vector<std::vector<TSortInfo*>> FParkedByStep;
-    int32_t FMaxParkSpan = 0;
+    // Parked items in every chunk of 64 steps their watch meets; an entry counts while
+    // its stamp is the item's (entries of items woken or freed are dropped lazily).
+    std::vector<TParkChunk> FParkChunks;
+    std::vector<uint32_t> FParkStampOf;  // by item id, 0: not parked
+    std::vector<std::pair<const TeEngEnergyConversionUnit*, TParkChunk>> FRunWatches;
+    uint32_t FNextId = 1;
+    uint32_t FNextStamp = 1;
     int32_t FParkedCount = 0;
 };
 

@@ -102,11 +102,10 @@ TeEngStorage::TeEngStorage(int32_t lUID, QString lName, bool lUseConstValue, boo
     SetLoss(0.0, 0.0);
 }
 
-double TeEngStorage::GetSTmax(int32_t Ndx) const
+// Step 0 has no step before it: its highest content is the given one (GetSTmax).
+double TeEngStorage::LimitedSTmax(int32_t Ndx) const
 {
     const double given = FValue.Get(Ndx);
-    // Step 0 has no step before it: the given highest content.
-    if (!FLimitStMax || Ndx == 0) return given;
     const double rise = std::max(FSTu.Prev(Ndx) - FSTu.Prev(Ndx - 1), 0.0);
     return std::min(FSTu.Get(Ndx - 1) + rise, given);
 }
@@ -115,13 +114,6 @@ void TeEngStorage::RecalcRatio(int32_t k)
 {
     const double cap = GetSTmax(k);
     FRatio[size_t(k)] = cap > 0.0 ? (FLossFullStorage[size_t(k)] - FLossEmptyStorage[size_t(k)]) / cap : 0.0;
-}
-
-double TeEngStorage::GetLossAt(int32_t Ndx, double Content) const
-{
-    EngCheckIndex(Ndx, FRatio.size());
-    if (!FLossDefined) return 0.0;
-    return FLossEmptyStorage[size_t(Ndx)] + FRatio[size_t(Ndx)] * std::max(Content, 0.0);
 }
 
 void TeEngStorage::SetLoss(double lLossEmptyStorageConst, double lLossFullStorageConst)

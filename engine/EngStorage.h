@@ -8,6 +8,7 @@
 
 #include "engine/EngBase.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,7 @@ public:
     double GetDUmax(int32_t Ndx) const { return FValue.Get(Ndx); }
     void SetDUmax(int32_t Ndx, double v) { FValue.Set(Ndx, v); }
     double GetDUap(int32_t Ndx) const { return FDUap.Get(Ndx); }
+    double DUapAt(size_t k) const noexcept { return FDUap.At(k); }
     void SetDUap(int32_t Ndx, double v) { FDUap.Set(Ndx, v); }
     double GetPrevDUap(int32_t Ndx) const { return FDUap.Prev(Ndx); }
     double GetOrigDUap(int32_t Ndx) const { return FDUap.Orig(Ndx); }
@@ -103,7 +105,11 @@ public:
 
     // The effective highest content: with LimitStMax the content may grow in a step by
     // no more than it grew in the plan held at the most recent open backup.
-    double GetSTmax(int32_t Ndx) const;
+    double GetSTmax(int32_t Ndx) const
+    {
+        if (!FLimitStMax || Ndx == 0) return FValue.Get(Ndx);
+        return LimitedSTmax(Ndx);
+    }
     // The given highest content.
     double GetGivenSTmax(int32_t Ndx) const { return FValue.Get(Ndx); }
     void SetSTmax(int32_t Ndx, double lValue) { FValue.Set(Ndx, lValue); }
@@ -118,11 +124,17 @@ public:
         FSTmin[size_t(Ndx)] = v;
     }
     double GetSTu(int32_t Ndx) const { return FSTu.Get(Ndx); }
+    double STuAt(size_t k) const noexcept { return FSTu.At(k); }
     void SetSTu(int32_t Ndx, double v) { FSTu.Set(Ndx, v); }
     double GetPrevSTu(int32_t Ndx) const { return FSTu.Prev(Ndx); }
     double GetOrigSTu(int32_t Ndx) const { return FSTu.Orig(Ndx); }
     // The loss rate at a content (0 while losses are not defined).
-    double GetLossAt(int32_t Ndx, double Content) const;
+    double GetLossAt(int32_t Ndx, double Content) const
+    {
+        EngCheckIndex(Ndx, FRatio.size());
+        if (!FLossDefined) return 0.0;
+        return FLossEmptyStorage[size_t(Ndx)] + FRatio[size_t(Ndx)] * std::max(Content, 0.0);
+    }
     double GetRatio(int32_t Ndx) const
     {
         EngCheckIndex(Ndx, FRatio.size());
@@ -168,6 +180,7 @@ public:
 
 private:
     void RecalcRatio(int32_t k);
+    double LimitedSTmax(int32_t Ndx) const;
 
     TeStepArray FSTu;
     std::vector<double> FSTmin;

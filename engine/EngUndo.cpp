@@ -13,18 +13,20 @@ void TeJournalUndoLog::Backup(const std::vector<double>& data)
     FLevelStart.push_back(int32_t(FEntries.size()));
 }
 
-void TeJournalUndoLog::Rollback(std::vector<double>& data)
+bool TeJournalUndoLog::Rollback(std::vector<double>& data, TeStepObserver* observer)
 {
-    if (FLevelStart.empty()) return;
+    if (FLevelStart.empty()) return true;
     const size_t start = size_t(FLevelStart.back());
     for (size_t e = FEntries.size(); e-- > start;) {
         const TEntry& entry = FEntries[e];
         data[size_t(entry.Index)] = entry.Old;
+        if (observer) observer->Changed(entry.Index, entry.Old);
         FLevelOf[size_t(entry.Index)] = entry.PrevLevel;
         FPosOf[size_t(entry.Index)] = entry.PrevPos;
     }
     FEntries.resize(start);
     FLevelStart.pop_back();
+    return true;
 }
 
 void TeJournalUndoLog::Commit()

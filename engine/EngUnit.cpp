@@ -3,6 +3,7 @@
 #include "engine/EngNode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kx {
@@ -133,6 +134,9 @@ TeEngEnergyConversionUnit::TeEngEnergyConversionUnit(int32_t lUID, QString lName
       FNode(lNode), FPeriodLength(lPeriodLength)
 {
     const size_t n = size_t(lNumberOfPeriods) + 1;
+    FOffSteps.assign((n + 63) / 64, 0);
+    for (size_t i = 0; i < n; ++i) FOffSteps[i >> 6] |= uint64_t(1) << (i & 63);
+    FValue.SetObserver(this);
     FPriority.SetRowCount(1, n, 0.0);
     FUsedPriority.assign(n, 0.0);
     FILocked.assign(1, TBooleanDynArray(n, 0));
@@ -290,6 +294,52 @@ void TeEngEnergyConversionUnit::SetUserLocked(int32_t Ndx, bool Value)
     if (Ndx >= 0 && size_t(Ndx) >= FUserLocked.size()) FUserLocked.resize(size_t(Ndx) + 1, 0);
     EngCheckIndex(Ndx, FUserLocked.size());
     FUserLocked[size_t(Ndx)] = Value;
+}
+
+namespace {
+bool NotRunning(double d) noexcept
+{
+    return !(d > 0.0) || EngSameValue(d, double(EngShutdownDeltaBase));
+}
+}  // namespace
+
+void TeEngEnergyConversionUnit::Changed(int32_t i, double value)
+{
+    if (FNode) FNode->DeltaWritten(i);
+    if (i < FChangedLo) FChangedLo = i;
+    if (i > FChangedHi) FChangedHi = i;
+    uint64_t& w = FOffSteps[size_t(i) >> 6];
+    const uint64_t bit = uint64_t(1) << (i & 63);
+    if (NotRunning(value))
+        w |= bit;
+    else
+        w &= ~bit;
+}
+
+void TeEngEnergyConversionUnit::Reset(const std::vector<double>& data)
+{
+    if (FNode) FNode->DeltasRolledBack();
+    FChangedLo = 0;
+    FChangedHi = int32_t(data.size()) - 1;
+    FOffSteps.assign((data.size() + 63) / 64, 0);
+    for (size_t i = 0; i < data.size(); ++i)
+        if (NotRunning(data[i])) FOffSteps[i >> 6] |= uint64_t(1) << (i & 63);
+}
+
+int32_t TeEngEnergyConversionUnit::RunEnd(int32_t from, int32_t lastNdx)
+{
+    if (from > lastNdx) return from;
+    EngCheckIndex(lastNdx, FValue.Size());
+    size_t w = size_t(from) >> 6;
+    uint64_t bits = FOffSteps[w] & (~uint64_t(0) << (from & 63));
+    for (;;) {
+        if (bits) {
+            const int32_t j = int32_t(w * 64 + size_t(std::countr_zero(bits)));
+            return std::min(j, lastNdx + 1);
+        }
+        if (++w >= FOffSteps.size() || int32_t(w * 64) > lastNdx) return lastNdx + 1;
+        bits = FOffSteps[w];
+    }
 }
 
 void TeEngEnergyConversionUnit::SetUsedForOutputConsumption(bool v)
@@ -505,7 +555,6 @@ void TeEngEnergyConversionUnit::BackupDeltas()
 
 void TeEngEnergyConversionUnit::RollbackDeltas()
 {
-    if (FValue.Depth() > 0 && FNode) FNode->DeltasRolledBack();
     FValue.Rollback();
     FMaxDeltaArr.Rollback();
     FPriority.Rollback();

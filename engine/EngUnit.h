@@ -138,7 +138,7 @@ private:
     std::vector<TeStepArray> FRows;
 };
 
-class TeEngEnergyConversionUnit : public TeEngBaseData {
+class TeEngEnergyConversionUnit : public TeEngBaseData, private TeStepObserver {
 public:
     TeEngEnergyConversionUnit(int32_t lUID, QString lName, TeEngNode* lNode, int32_t lNumberOfPeriods,
                               double lPeriodLength);
@@ -354,6 +354,21 @@ public:
     // changed outside the undo are reported to it too).
     void SetTracker(TeChangeTracker* t);
 
+    // The first step at or after from, up to lastNdx, where the unit does not run (its
+    // operating point is not above 0, or is the first shut-down step); lastNdx + 1 when
+    // it runs through. Remembers the run it found until the operating points change.
+    int32_t RunEnd(int32_t from, int32_t lastNdx);
+    // The steps whose operating points changed since the last call (false: none).
+    bool TakeChangedSteps(int32_t& lo, int32_t& hi) noexcept
+    {
+        if (FChangedHi < FChangedLo) return false;
+        lo = FChangedLo;
+        hi = FChangedHi;
+        FChangedLo = INT32_MAX;
+        FChangedHi = INT32_MIN;
+        return true;
+    }
+
 private:
     double At(const std::vector<double>& a, int32_t Ndx) const
     {
@@ -414,6 +429,13 @@ private:
     double FPeakCost = EngInfinite;
     double FPeakValue = 0.0;
     TeChangeTracker* FTracker = nullptr;
+    // Observes the operating points: the steps where the unit does not run, one bit per
+    // step, and the node's count of writes.
+    void Changed(int32_t i, double value) override;
+    void Reset(const std::vector<double>& data) override;
+    std::vector<uint64_t> FOffSteps;
+    int32_t FChangedLo = INT32_MAX;
+    int32_t FChangedHi = INT32_MIN;
 };
 
 // Owned list of the units of one node.

@@ -11,6 +11,7 @@
 #include <QtCore/QTextStream>
 
 #include <cmath>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -371,28 +372,77 @@ std::vector<std::vector<double>> Results(TPlant& p)
     return r;
 }
 
+// A random plant of one or two sites: boilers, CHPs, heat pumps with random sizes,
+// lowest loads, start groups, start-ups, spacing between starts, stores and dumps.
+TPlant RandomPlant(uint64_t seed, int32_t N)
+{
+    TRand r(seed);
+    const int32_t nodes = r.Int(1, 2);
+    TPlant p = NewPlant(N, nodes);
+    for (int32_t n = 0; n < nodes; ++n) {
+        AddElMarket(p, n);
+        AddHeatDemand(p, n, r.Real(5, 25));
+        if (r.Chance(0.7)) p.Eng->AddStorage(n, p.Heat, true, false, r.Real(5, 80))->SetLoss(r.Real(0, 0.2), r.Real(0, 0.4));
+        if (r.Chance(0.3)) p.Eng->AddDump(n, p.Heat, true, false, r.Real(1, 10));
+        const int32_t units = r.Int(2, 5);
+        for (int32_t i = 0; i < units; ++i) {
+            TPlantUnit u;
+            const double q = r.Real(3, 20);
+            const double low = r.Chance(0.5) ? 0.0 : r.Real(0.1, 0.6) * q;
+            switch (r.Int(0, 2)) {
+            case 0:
+                u = AddBoiler(p, n, QStringLiteral("B%1").arg(i), q, r.Real(0.8, 0.95), r.Real(20, 60), low);
+                break;
+            case 1:
+                u = AddChp(p, n, QStringLiteral("C%1").arg(i), q, q * 0.8, q * 2.1, r.Real(20, 40), r.Real(0.4, 0.7));
+                break;
+            default:
+                u = AddElectricHeater(p, n, QStringLiteral("H%1").arg(i), q, r.Real(1, 4), low);
+                break;
+            }
+            if (r.Chance(0.3)) u.Unit->AddStartGroupLengths({r.Int(1, 4)});
+            if (r.Chance(0.2)) u.Unit->AddStartup(r.Int(1, 5) * 0.5);
+            if (r.Chance(0.2)) u.Unit->SetMinTimeBetweenStarts(r.Int(1, 3));
+            if (r.Chance(0.2)) u.Unit->SetAllowPartialLoad(false);
+            if (r.Chance(0.2))
+                for (int32_t k = 0; k <= N; ++k) u.Unit->SetAllowSingleIntervalStart(k, r.Chance(0.3));
+        }
+    }
+    if (nodes == 2)
+        for (auto [from, to] : {std::pair{0, 1}, std::pair{1, 0}}) {
+            TeEngTransmission* t = p.Eng->AddTransmission(p.Heat, from, to, false, nullptr);
+            const double cap = r.Real(0, 15);
+            for (int32_t k = 0; k <= N; ++k) t->SetTRmax(k, cap);
+        }
+    return p;
+}
+
 TEST(EngDispatch, UndoFormsAndWalksGiveIdenticalResults)
 {
-    using TMake = TPlant (*)(int32_t);
-    const TMake plants[] = {
-        [](int32_t N) { return ReferencePlant(N); },
-        [](int32_t N) { return ReferenceTwoSitePlant(N); },
+    std::vector<std::function<TPlant()>> plants{
+        [] { return ReferencePlant(200); },
+        [] { return ReferenceTwoSitePlant(200); },
     };
-    for (TMake make : plants) {
-        TPlant journal = make(200);
+    for (uint64_t seed = 1; seed <= 24; ++seed) plants.push_back([seed] { return RandomPlant(seed, 120); });
+    int64_t evaluationsParked = 0;
+    int64_t evaluationsPlain = 0;
+    for (size_t i = 0; i < plants.size(); ++i) {
+        TPlant journal = plants[i]();
         ASSERT_EQ(journal.Eng->Calculate(), TCalculationStatus::csOK);
-        TPlant snapshot = make(200);
+        TPlant snapshot = plants[i]();
         snapshot.Eng->UseUndoLogs(&NewSnapshotUndoLog);
         ASSERT_EQ(snapshot.Eng->Calculate(), TCalculationStatus::csOK);
-        TPlant plain = make(200);
+        TPlant plain = plants[i]();
         plain.Eng->ParkWaitingCandidates = false;
         ASSERT_EQ(plain.Eng->Calculate(), TCalculationStatus::csOK);
         const auto j = Results(journal);
-        EXPECT_EQ(j, Results(snapshot));
-        EXPECT_EQ(j, Results(plain));
-        EXPECT_EQ(journal.Eng->Statistics().Trials, plain.Eng->Statistics().Trials);
-        EXPECT_LT(journal.Eng->Statistics().Evaluations, plain.Eng->Statistics().Evaluations);
+        EXPECT_EQ(j, Results(snapshot)) << "plant " << i;
+        EXPECT_EQ(j, Results(plain)) << "plant " << i;
+        EXPECT_EQ(journal.Eng->Statistics().Trials, plain.Eng->Statistics().Trials) << "plant " << i;
+        evaluationsParked += journal.Eng->Statistics().Evaluations;
+        evaluationsPlain += plain.Eng->Statistics().Evaluations;
     }
+    EXPECT_LT(evaluationsParked, evaluationsPlain);
 }
 
 }  // namespace

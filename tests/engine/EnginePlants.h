@@ -154,15 +154,15 @@ inline double DispatchCost(const TPlant& p, int32_t from, int32_t to)
     return cost;
 }
 
-// The benchmark's plant: ten units at one site with a heat store (two CHPs, five
-// boilers, a heat pump, an electric boiler, a wood boiler).
-inline TPlant ReferencePlant(int32_t N)
+// The benchmark's plant: ten units at one site with a heat store of 120 (four hours of
+// the mean demand) that loses 0.1 per hour (two CHPs, four boilers, an oil and a peak
+// boiler, a heat pump, an electric boiler, a wood boiler).
+inline TPlant TenUnitPlant(int32_t N, double lossEmpty, double lossFull, bool store = true)
 {
     TPlant p = NewPlant(N);
     AddElMarket(p, 0);
     AddHeatDemand(p, 0, 30.0);
-    TeEngStorage* store = p.Eng->AddStorage(0, p.Heat, true, false, 120.0);
-    store->SetLoss(0.05, 0.2);
+    if (store) p.Eng->AddStorage(0, p.Heat, true, false, 120.0)->SetLoss(lossEmpty, lossFull);
     AddChp(p, 0, QStringLiteral("CHP 1"), 12.0, 10.0, 26.0, 30.0, 0.5);
     AddChp(p, 0, QStringLiteral("CHP 2"), 8.0, 6.0, 17.0, 32.0, 0.5);
     AddBoiler(p, 0, QStringLiteral("Wood"), 6.0, 0.85, 22.0, 1.5);
@@ -174,6 +174,23 @@ inline TPlant ReferencePlant(int32_t N)
     AddBoiler(p, 0, QStringLiteral("Oil boiler"), 20.0, 0.85, 60.0);
     AddBoiler(p, 0, QStringLiteral("Peak boiler"), 30.0, 0.80, 80.0);
     return p;
+}
+
+inline TPlant ReferencePlant(int32_t N)
+{
+    return TenUnitPlant(N, 0.1, 0.1);
+}
+
+// The same units without the store.
+inline TPlant ReferencePlantNoStore(int32_t N)
+{
+    return TenUnitPlant(N, 0.0, 0.0, false);
+}
+
+// The same plant with a store whose loss grows with its content (0.05 empty, 0.2 full).
+inline TPlant ReferencePlantContentLosses(int32_t N)
+{
+    return TenUnitPlant(N, 0.05, 0.2);
 }
 
 // Two sites joined by a transmission: cheap heat at the first, a store at the second.

@@ -65,11 +65,12 @@ public:
     void Backup(const std::vector<double>& data) override { FStack.Push(data); }
     void Record(int32_t, double) override {}
     bool RecordsWrites() const noexcept override { return false; }
-    void Rollback(std::vector<double>& data) override
+    bool Rollback(std::vector<double>& data, TeStepObserver*) override
     {
-        if (FStack.Count() == 0) return;
+        if (FStack.Count() == 0) return true;
         data = FStack.Peek().GetArray();
         FStack.Pop();
+        return false;  // the whole array was taken over
     }
     void Commit() override { FStack.Pop(); }
     double Prev(int32_t i, const std::vector<double>&) const override
