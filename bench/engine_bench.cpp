@@ -22,6 +22,8 @@ void RunDispatch(benchmark::State& state, TMakePlant make, int32_t steps, bool s
     double cost = 0.0;
     int64_t trials = 0;
     int64_t balances = 0;
+    int64_t evaluations = 0;
+    int64_t passes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TPlant p = make(steps);
@@ -32,10 +34,14 @@ void RunDispatch(benchmark::State& state, TMakePlant make, int32_t steps, bool s
         cost = DispatchCost(p, 1, steps);
         trials = p.Eng->Statistics().Trials;
         balances = p.Eng->Statistics().Balances;
+        evaluations = p.Eng->Statistics().Evaluations;
+        passes = p.Eng->Statistics().Passes;
         state.ResumeTiming();
     }
     state.counters["trials"] = double(trials);
     state.counters["balances"] = double(balances);
+    state.counters["evaluations"] = double(evaluations);
+    state.counters["passes"] = double(passes);
     state.counters["cost"] = cost;
 }
 
