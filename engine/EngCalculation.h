@@ -248,6 +248,12 @@ private:
     // The content, bounds, surplus and deficit of one balance after dumps and flows.
     void FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus, double& Deficit,
                        bool& Unchanged, bool& NoContent);
+    // BalanceEnergyType for the one balance of a type at the only node when it has a
+    // storage and no dump, supply or transmission: the same arithmetic in the same
+    // order, without the general case's look-ups (most balances of a dispatch are a
+    // storage's content carried on step by step after a trial).
+    void BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngStorage* st, int32_t Ndx, bool AllowDump,
+                          double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent);
     void SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
     void AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
 
@@ -260,6 +266,7 @@ private:
         bool AllowDump;
         bool Consumed;
         const std::vector<TeEngNodeEnergyTypeSpecific*>* Map;
+        TeEngNodeEnergyTypeSpecific* LoneStore;  // set when BalanceLoneStore applies
     };
     std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
 };
