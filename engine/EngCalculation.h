@@ -73,6 +73,10 @@ public:
     // depends on changes; the plain walk looks at every candidate in every pass. Both
     // give the same dispatch.
     bool ParkWaitingCandidates = true;
+    // The lone storage balance at a single node takes the lean path of the distribution
+    // (BalanceLoneStore); false sends it through the general one. Both give the same
+    // dispatch to the last bit.
+    bool LeanStoreBalances = true;
     // Statistics of the last Calculate.
     struct TStatistics {
         int64_t Passes = 0;

@@ -109,7 +109,7 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         TeEngEnergyType* et = part->EnergyType();
         const auto& map = et->NodeEnergyTypeMap();
         const bool mapped = map.size() == size_t(nodeCount);
-        TeEngNodeEnergyTypeSpecific* lone = nodeCount == 1 && mapped ? map[0] : nullptr;
+        TeEngNodeEnergyTypeSpecific* lone = LeanStoreBalances && nodeCount == 1 && mapped ? map[0] : nullptr;
         if (lone && !(lone->Storage() && !lone->Dump() && !lone->Supply() && lone->TransmissionsToOther().Count() == 0 &&
                       lone->TransmissionsFromOther().Count() == 0))
             lone = nullptr;
