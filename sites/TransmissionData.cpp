@@ -228,6 +228,11 @@ void TTransmissionData::AssignTo(TPersistent& Dest) const
         d->FOptiUsed = FOptiUsed;
         d->FOptiResultSize = FOptiResultSize;
         d->FTransType = FTransType;
+        d->SetFuelId(FuelId());
+        // The generic property copy of the base would run the twin setters on computed
+        // reads (CapacityEx gives the number as text, which would switch a formula on).
+        AssignBaseFieldsTo(*d);
+        return;
     }
     TEnergyTypeUnitData::AssignTo(Dest);
 }

@@ -281,7 +281,8 @@ public:
 
 protected:
     // The inputs (sites, directions, capacity, loss, units, period, non-availability,
-    // six monthly arrays, pipe data, optimisation, kind), then the carrier-bound copy.
+    // six monthly arrays, pipe data, optimisation, kind), the carrier and the base's
+    // own fields.
     void AssignTo(TPersistent& Dest) const override;
 
 private:
