@@ -1,6 +1,7 @@
 #include "sites/SitesDataCalc.h"
 
 #include <QtCore/QCoreApplication>
+#include <algorithm>
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -358,12 +359,25 @@ TTimeValue* TSitesDataCalc::TotalOf(QHash<TImbalanceKey, std::shared_ptr<TTimeVa
     std::lock_guard lock(FCacheMutex);
     const auto it = Cache.constFind(key);
     if (it != Cache.cend()) return it.value().get();
-    std::shared_ptr<TTimeValue> sum;
+    std::vector<const TTimeValue*> parts;
     for (TSitedata* s : SiteData)
-        if (const TTimeValue* v = (s->*Coll)().GetValue(AFuelId, AYearNdx)) {
-            if (!sum) sum = std::make_shared<TTimeValue>();
-            sum->AddTimeValue(*v, nullptr);
+        if (const TTimeValue* v = (s->*Coll)().GetValue(AFuelId, AYearNdx)) parts.push_back(v);
+    std::shared_ptr<TTimeValue> sum;
+    if (!parts.empty()) {
+        // The step series added point by point: at every time of any part the sum of
+        // the parts' values there (a part counts 0 before its first point).
+        sum = std::make_shared<TTimeValue>();
+        std::vector<double> times;
+        for (const TTimeValue* p : parts) times.insert(times.end(), p->Times().begin(), p->Times().end());
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        for (double t : times) {
+            double v = 0;
+            for (const TTimeValue* p : parts)
+                if (p->Count() > 0 && t >= p->Times().front()) v += p->Value(t);
+            sum->InsertTimeValue(t, v);
         }
+    }
     Cache.insert(key, sum);
     return sum.get();
 }

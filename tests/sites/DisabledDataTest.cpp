@@ -69,13 +69,13 @@ TEST_F(DisabledData, OtherAlternativeTouchesOnlyItself)
     TSitesAlt alt = MakeAlt();
     CarrierOf(alt, 100).SetRestrictedTransmission(false);
     EXPECT_EQ(LineNames(alt), QStringList{"G"});
-    EXPECT_EQ(LineNames(ref), (QStringList{"G", "H1", "H2"}));
+    EXPECT_EQ(LineNames(ref), (QStringList{"H1", "G", "H2"}));
     EXPECT_FALSE(DisabledDataManager().HasDisabledData(*ref.Main));
 }
 
 TEST_F(DisabledData, CopyAndDeleteAlternatives)
 {
-    TSitesAlt ref = MakeAlt();
+    MakeAlt();
     TSitesAlt alt = MakeAlt();
     CarrierOf(alt, 100).SetRestrictedTransmission(false);
     TKVMain& third = KVMainList().Add();

@@ -40,7 +40,7 @@ TEST_F(Sites, NewSiteHasOneHydraulicItemPerCarrier)
 
 TEST_F(Sites, RelationOfSupplyAndReturnTemperature)
 {
-    TSitesAlt a = AddAlternative();
+    AddAlternative();
     struct TRelationCase {
         const char* Supply;
         const char* Return;

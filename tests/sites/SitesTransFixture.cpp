@@ -28,6 +28,11 @@ void SitesTransProject::SetUp()
             const TDateTime b = EncodeDate(2024, 1, 1), end = EncodeDate(2025, 1, 1);
             return NumberItem(50 + 20 * std::clamp((t - b) / (end - b), 0.0, 1.0));
         });
+        // The calculation year the expression evaluates for.
+        E.AddUserFunction(QStringLiteral("YEARNO"), 1, [](TFormulaCalc& c) {
+            TKXArtExpression* e = TKXArtExpression::Of(c);
+            return NumberItem(e ? e->Yndx() : 0);
+        });
     };
 }
 

@@ -1,7 +1,8 @@
 // Sites and transmission lines on top of the carriers' project: the sites branch (base
 // id 350, its own item a site), the transmissions node (375), helpers that add sites,
 // carriers with fixed ids and lines, and a formula function "RAMP"(t) for series-like
-// temperature formulas (rising from 50 at the start of 2024 to 70 at its end).
+// temperature formulas (rising from 50 at the start of 2024 to 70 at its end) and
+// "YEARNO"(t), the calculation year the expression evaluates for.
 #pragma once
 
 #include "sites/SiteData.h"

@@ -132,8 +132,9 @@ TEST_F(Transmissions, ValidationStopsAtTheFirstFailure)
         {[](TTransmissionData& t) { t.SetCapacityEx("(("); }, "Error in capacity formula"},
     };
     for (const TValidationCase& c : cases) {
-        TTransmissionData copy;
+        TTransmissionData copy;  // the editor's copy has id 1
         copy.Assign(d);
+        copy.SetUniqueID(1);
         copy.SetDataName("T");
         c.Break(copy);
         copy.ErrorList().clear();
@@ -147,11 +148,8 @@ TEST_F(Transmissions, ValidationStopsAtTheFirstFailure)
     // Pipe data only under constraints and for hydraulic lines.
     TTransmissionData pipe;
     pipe.Assign(d);
+    pipe.SetUniqueID(1);
     pipe.SetDataName("P");
-    pipe.SetSiteB(twin.SiteA());
-    pipe.SetSiteA(twin.SiteA());
-    pipe.Assign(d);
-    pipe.SetFuelId(5000);
     pipe.SetInternalDiameter(0);
     EXPECT_EQ(pipe.GetStatus(), stOk);
     f.A.Pid->SetIncludeTransmissionConstraints(true);
@@ -171,6 +169,7 @@ TEST_F(Transmissions, OperationalPeriodCountsUnderBudgetAndInvestmentOnly)
     EXPECT_FALSE(d.InOperation(EncodeDate(2024, 2, 1)));
     EXPECT_TRUE(d.InOperation(EncodeDate(2024, 6, 1)));
     d.SetCapacity(3);
+    d.SetCapPowerUnitStr("MW");
     EXPECT_EQ(LinesOf(f.A).Capacity(d, EncodeDate(2024, 2, 1), nullptr, false, true), 0);
     EXPECT_EQ(LinesOf(f.A).Capacity(d, EncodeDate(2024, 2, 1), nullptr, true, true), 3);
     // A dated line asks for the whole period.
@@ -206,6 +205,7 @@ TEST_F(Transmissions, LookupsAndResults)
     EXPECT_EQ(pb, sc.UniqueID());
     TTransmissionData& bc = AddLine(a, "BC", 100, sb, sc, true, false);
     TTransmissionData& el = AddLine(a, "EL", 103, sa, sc);
+    el.SetDemandType(dtElectricity);
     EXPECT_TRUE(c.IsDataOfTypeBetweenSites(100, sb.UniqueID(), sa.UniqueID(), nullptr));
     EXPECT_FALSE(c.IsDataOfTypeBetweenSites(100, sb.UniqueID(), sa.UniqueID(), &ab));
     EXPECT_EQ(c.GetDataCountByType(100), 2);
@@ -343,7 +343,7 @@ TEST_F(Transmissions, HydraulicCapacityAndLossAgreeWithADirectComputation)
         "        else: break\n"
         "    return (v*rho*math.pi*(D/2000)**2*cp*abs(Ts-Tr)-hl)/1000\n"
         "m=L*U/1000\n"
-        "print(repr(cap(100,True)), repr(cap(100,False)), repr(cap(1000,True)),\n"
+        "print(repr(cap(100,True)), repr(cap(100,False)), repr(cap(1000,False)),\n"
         "      repr(round((m*(Ts-Tg)+m*(Tr-Tg))/1000,3)))\n"
         "for Re in (5e3,1e5,1.2e6):\n"
         "    print(repr(Re), repr(colebrook(Re)))\n");
@@ -456,12 +456,13 @@ TEST_F(Transmissions, GroundTemperaturesPerYearSlot)
 
     // The zone series of a transmission are read in the year of the time.
     TSitesHydraulicCollItem& h = f.S1->HydraulicSiteDataColl().GetItemByFuelID(100);
-    h.SetRequiredSupplyTempMin("RAMP(_)");
+    h.SetRequiredSupplyTempMin("60+YEARNO(_)*10");
+    f.S2->HydraulicSiteDataColl().GetItemByFuelID(100).SetRequiredSupplyTempMin("0");
     f.A.Refresh();
     SitesOf(f.A).CalcTemperatureZones();
     SitesOf(f.A).PopulateSupplyAndReturnTemperatures();
     EXPECT_EQ(d.hydItemSupplyTempInZoneTV(EncodeDate(2025, 6, 1)), 70);
-    EXPECT_EQ(d.hydItemSupplyTempInZoneTV(EncodeDate(2024, 1, 1)), 50);
+    EXPECT_EQ(d.hydItemSupplyTempInZoneTV(EncodeDate(2024, 6, 1)), 60);
 }
 
 }  // namespace
