@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/RootDataRegister.h"
@@ -89,6 +90,35 @@ public:
                             bool AExcludeNonOper, bool AConvert);
     void LossTimeSeries(TTransmissionData& AData, TDateTime lStartTime, TDateTime lEndTime, TTimeValue& TV,
                         bool AExcludeNonOper, bool AConvert);
+    // The same by position (GetData(Ndx)).
+    double Capacity(int32_t Ndx, TDateTime Time, TKXArtExpression* AArtExpr, bool AExcludeNonOper, bool AConvert)
+    {
+        return Capacity(*GetData(Ndx), Time, AArtExpr, AExcludeNonOper, AConvert);
+    }
+    double Loss(int32_t Ndx, TDateTime Time, TKXArtExpression* AArtExpr, bool AExcludeNonOper)
+    {
+        return Loss(*GetData(Ndx), Time, AArtExpr, AExcludeNonOper);
+    }
+    double CapacityWithTransmissionConstraints(int32_t Ndx, TDateTime Time, TKXArtExpression* AArtExpr,
+                                               bool AExcludeNonOper, bool AConvert = true)
+    {
+        return CapacityWithTransmissionConstraints(*GetData(Ndx), Time, AArtExpr, AExcludeNonOper, AConvert);
+    }
+    double LossWithTransmissionConstraints(int32_t Ndx, TDateTime Time, TKXArtExpression* AArtExpr,
+                                           bool AExcludeNonOper, bool AConvert = true)
+    {
+        return LossWithTransmissionConstraints(*GetData(Ndx), Time, AArtExpr, AExcludeNonOper, AConvert);
+    }
+    void CapacityTimeSeries(int32_t Ndx, TDateTime lStartTime, TDateTime lEndTime, TTimeValue& TV,
+                            bool AExcludeNonOper, bool AConvert)
+    {
+        CapacityTimeSeries(*GetData(Ndx), lStartTime, lEndTime, TV, AExcludeNonOper, AConvert);
+    }
+    void LossTimeSeries(int32_t Ndx, TDateTime lStartTime, TDateTime lEndTime, TTimeValue& TV, bool AExcludeNonOper,
+                        bool AConvert)
+    {
+        LossTimeSeries(*GetData(Ndx), lStartTime, lEndTime, TV, AExcludeNonOper, AConvert);
+    }
     double CpTemp(double aTemp) const { return TransWaterCp(aTemp); }
     double roTemp(double aTemp) const { return TransWaterDensity(aTemp); }
     void InitPctCpSpecHeatArs();
@@ -128,6 +158,57 @@ public:
     double GetATransmittedToSite(int32_t Y, int32_t SiteNdx, uint32_t aFuelId);
     bool GetFullPeriodCalculated() const;
     void SetFullPeriodCalculated(bool Value);
+    // The per-year series of the line at Ndx (the item owns what the setters hand in).
+    TTimeValue* GetALossABTimeSeries(int32_t Y, int32_t Ndx) const { return GetData(Ndx)->GetALossTimeSeriesAB(Y); }
+    TTimeValue* GetALossBATimeSeries(int32_t Y, int32_t Ndx) const { return GetData(Ndx)->GetALossTimeSeriesBA(Y); }
+    TTimeValue* GetATransmittedABTimeSeries(int32_t Y, int32_t Ndx) const
+    {
+        return GetData(Ndx)->GetATransmittedTimeSeriesAB(Y);
+    }
+    TTimeValue* GetATransmittedBATimeSeries(int32_t Y, int32_t Ndx) const
+    {
+        return GetData(Ndx)->GetATransmittedTimeSeriesBA(Y);
+    }
+    TTimeValue* GetATransmissionWorkOfPumpsTimeSeries(int32_t Y, int32_t Ndx) const
+    {
+        return GetData(Ndx)->GetAWorkOfPumpsTimeSeries(Y);
+    }
+    TTimeValue* GetAPressureGradientTimeSeries(int32_t Y, int32_t Ndx) const
+    {
+        return GetData(Ndx)->GetAPressureGradientTimeSeries(Y);
+    }
+    TTimeValue* GetAPressureDifferenceTimeSeries(int32_t Y, int32_t Ndx) const
+    {
+        return GetData(Ndx)->GetAPressureDifferenceTimeSeries(Y);
+    }
+    void SetALossABTimeSeries(int32_t Y, int32_t Ndx, std::unique_ptr<TTimeValue> V)
+    {
+        GetData(Ndx)->SetALossTimeSeriesAB(Y, std::move(V));
+    }
+    void SetALossBATimeSeries(int32_t Y, int32_t Ndx, std::unique_ptr<TTimeValue> V)
+    {
+        GetData(Ndx)->SetALossTimeSeriesBA(Y, std::move(V));
+    }
+    void SetATransmittedABTimeSeries(int32_t Y, int32_t Ndx, std::unique_ptr<TTimeValue> V)
+    {
+        GetData(Ndx)->SetATransmittedTimeSeriesAB(Y, std::move(V));
+    }
+    void SetATransmittedBATimeSeries(int32_t Y, int32_t Ndx, std::unique_ptr<TTimeValue> V)
+    {
+        GetData(Ndx)->SetATransmittedTimeSeriesBA(Y, std::move(V));
+    }
+    void SetATransmissionWorkOfPumpsTimeSeries(int32_t Y, int32_t Ndx, std::unique_ptr<TTimeValue> V)
+    {
+        GetData(Ndx)->SetAWorkOfPumpsTimeSeries(Y, std::move(V));
+    }
+    void SetAPressureGradientTimeSeries(int32_t Y, int32_t Ndx, std::unique_ptr<TTimeValue> V)
+    {
+        GetData(Ndx)->SetAPressureGradientTimeSeries(Y, std::move(V));
+    }
+    void SetAPressureDifferenceTimeSeries(int32_t Y, int32_t Ndx, std::unique_ptr<TTimeValue> V)
+    {
+        GetData(Ndx)->SetAPressureDifferenceTimeSeries(Y, std::move(V));
+    }
     void InitializeResultArrays(int32_t NMonth);
 
     // --- formula support ------------------------------------------------------------------------

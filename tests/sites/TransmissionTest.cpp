@@ -221,6 +221,12 @@ TEST_F(Transmissions, LookupsAndResults)
     c.InitializeResultArrays(12);
     EXPECT_EQ(ab.YearSlots(), 1);
     c.InitializeResultArrays(24);
+    auto series = std::make_unique<TTimeValue>();
+    TTimeValue* raw = series.get();
+    c.SetATransmittedBATimeSeries(1, 2, std::move(series));
+    EXPECT_EQ(c.GetATransmittedBATimeSeries(1, 2), raw);
+    EXPECT_EQ(el.GetATransmittedTimeSeriesBA(1), raw);
+    EXPECT_THROW(c.GetALossABTimeSeries(0, 3), Exception);
     c.SetMTransmittedAB(2, 0, 100, 5);   // A -> B
     c.SetMTransmittedBA(2, 0, 100, 3);   // B -> A
     c.SetMTransmittedAB(2, 1, 100, 4);   // B -> C
