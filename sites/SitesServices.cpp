@@ -14,6 +14,16 @@ TSitesServices& SitesServices()
     return services;
 }
 
+void SitesCalcLogWarning(const QString& Warning)
+{
+    if (const auto& log = SitesServices().CalcLogWarning) {
+        log(Warning);
+        return;
+    }
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    if (TProjectID* data = pid ? pid->GetData() : nullptr) data->CalcLogSLWarnings() << Warning;
+}
+
 namespace {
 int32_t GridStepMinutes()
 {

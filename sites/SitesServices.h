@@ -6,6 +6,7 @@
 // member answers as a project without such objects (see each member).
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 namespace kx {
 
 class TKVBaseData;
+class TKVMain;
 class TKXArtExpression;
 class TTimeValue;
 
@@ -51,8 +53,23 @@ struct TSitesServices {
     std::function<void(uint32_t FuelId, bool Restricted)> UpdateSiteForMarketsWithFuel;
     // Whether a market item is of the main kind wholesale. Empty: every market is.
     std::function<bool(const TKVBaseData* Market)> IsWholesaleMarket;
+    // The energy-type name of an electricity market (the markets object). Empty: "".
+    std::function<QString(uint32_t MarketId)> MarketEnergyType;
 
-    // --- energy conversion units ----------------------------------------------------------
+    // --- calculation log and diagram --------------------------------------------------------
+    // A warning of calculation code for the calculation log. Empty: the line is appended
+    // to the warnings of the current alternative's project identification.
+    std::function<void(const QString& Warning)> CalcLogWarning;
+    // The PNG of the diagram window of a site (0: the overview) of an alternative; empty
+    // when that alternative's graphical controller has no such window. Empty: none.
+    std::function<QByteArray(TKVMain& Alt, uint32_t SiteId)> SiteDiagramPng;
+
+    // --- energy conversion units and storages ---------------------------------------------
+    // Some unit has a power time series / an input or output power time series; some
+    // storage has an inlet or outlet time series. Empty: none has.
+    std::function<bool()> AnyPowerTimeseriesPresent;
+    std::function<bool()> AnyInputOutPowerTimeseriesPresent;
+    std::function<bool()> AnyInletOutStoreTimeSeriesPresent;
     // Some production unit produces fuel and lists the carrier among the fuel outputs of
     // its first operation state. Empty: false.
     std::function<bool(uint32_t FuelId)> FuelProducedByEnergyUnit;
@@ -64,6 +81,9 @@ struct TSitesServices {
 };
 
 TSitesServices& SitesServices();
+
+// Passes a warning of calculation code to the calculation log (never a window).
+void SitesCalcLogWarning(const QString& Warning);
 
 // The stand-in generation of a time-series function: with the formula object set up
 // by CreateVariableListExternCond (when installed), the points Begin + k x step (the

@@ -7,6 +7,12 @@
 #include "sites/NonAvailableTimesData.h"
 #include "sites/RejectionData.h"
 #include "sites/UnitUpdateService.h"
+#include "sites/DisabledDataManager.h"
+#include "sites/SiteData.h"
+#include "sites/SitesDataCalc.h"
+#include "sites/SitesServices.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 
 namespace kx {
 
@@ -46,6 +52,17 @@ void WireFuelHooks()
     };
 }
 
+void WireSitesHooks()
+{
+    SitesServices().MoveTransmissionsWithEnergyType = [](uint32_t FuelId, bool IntoUse) {
+        if (TTransmissionCalc* calc = GetTransmissionCalc()) calc->MoveTransmissionsWithEnergyType(FuelId, IntoUse);
+    };
+    NeighbourServices().ActiveSiteUID = [] {
+        const TSitesDataCalc* calc = GetSitesDataCalc();
+        return calc ? calc->GetActiveSiteID() : 0u;
+    };
+}
+
 }  // namespace
 
 void RegisterSitesUnits()
@@ -56,14 +73,31 @@ void RegisterSitesUnits()
     RegisterClass(TRejectionData::StaticClassInfo());
     RegisterClass(THeatBlowOffData::StaticClassInfo());
     RegisterClass(TNonAvailableTimesData::StaticClassInfo());
+    RegisterClass(TSitedata::StaticClassInfo());
+    RegisterClass(TSitesHydraulicCollItem::StaticClassInfo());
+    RegisterClass(TSitesHydraulicColl::StaticClassInfo());
+    RegisterClass(TImbalanceItem::StaticClassInfo());
+    RegisterClass(TImbalanceCollection::StaticClassInfo());
+    RegisterClass(TTransmissionData::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TSitesDataCalc); });
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TTransmissionCalc); });
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TFuelDataCalc); });
     CreateUnitUpdateService();
+    CreateDisabledDataManager();
+    OnTransmissionPreSetData = {};
+    OnTransmissionPostSetData = {};
     WireFuelHooks();
+    WireSitesHooks();
 }
 
 void FinalizeSitesUnits()
 {
     FreeUnitUpdateService();
+    FreeDisabledDataManager();
+    OnTransmissionPreSetData = {};
+    OnTransmissionPostSetData = {};
+    SitesServices().MoveTransmissionsWithEnergyType = {};
+    NeighbourServices().ActiveSiteUID = {};
     TNeighbourServices& ns = NeighbourServices();
     ns.FuelIdOf = {};
     ns.SetFuelId = {};

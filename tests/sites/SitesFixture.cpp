@@ -105,6 +105,21 @@ void ReadStreamedInto(const QByteArray& Bytes, TPersistent& Obj)
     EXPECT_TRUE(UnknownDataFields().isEmpty()) << UnknownDataFields().join(", ").toStdString();
 }
 
+QString SystemPython()
+{
+    if (QFile::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+QString RunPythonScript(const QString& Script, const QStringList& Args)
+{
+    QProcess p;
+    p.start(SystemPython(), QStringList{QStringLiteral("-c"), Script} + Args);
+    EXPECT_TRUE(p.waitForFinished(600000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 QString FreePascalText(const QByteArray& Bytes)
 {
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
