@@ -5,6 +5,7 @@
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
 #include "document/DocumentUnits.h"
+#include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
@@ -173,6 +174,16 @@ void TStartup::RegisterEconomy()
     // calculation-side factory (id 800) and its hooks of the alternatives.
     RegisterEconomyUnits();
     FUnits.Add(QStringLiteral("EconomyUnits"), [] { FinalizeEconomyUnits(); });
+    // Payment formulas know the indexes and the series of the external conditions;
+    // the payments' own symbols come with the payment items, which take this over.
+    TEconomyServices& eco = EconomyServices();
+    if (!eco.CreateVariableListPayment)
+        eco.CreateVariableListPayment = [](TKXArtExpression& Expr) {
+            if (TExtCondCalc* c = GetExtCondCalc()) {
+                c->SetupFormularsIndex(Expr);
+                c->SetupFormularsWeather2(Expr);
+            }
+        };
 }
 
 void TStartup::InitUnits()
