@@ -3,12 +3,13 @@
 // with their monthly and annual means.
 #include "tests/timeseries/ExtCondCalcFixture.h"
 
+#include "document/KXSetup.h"
 #include "document/ProjectIDData.h"
 
 #include <cmath>
 
 using namespace kx;
-using namespace kx::test;
+using kx::test::ExtCondProject;
 
 namespace {
 
@@ -93,6 +94,35 @@ TEST_F(SeriesGeneration, FormulasOnTheGridStoreOnlyValueChanges)
     c.GenerateFunctionTSNew(nullptr, "MINUTE(_)", quarter, 0, jan1 + 1.0 / 24, false, false);
     EXPECT_EQ(Points(quarter), (TPointList{{jan1, 0}, {GenAt(2024, 1, 1, 0, 15), 15}, {GenAt(2024, 1, 1, 0, 30), 30},
                                            {GenAt(2024, 1, 1, 0, 45), 45}, {GenAt(2024, 1, 1, 1), 0}}));
+}
+
+TEST_F(SeriesGeneration, TheTradingModuleLaysItsGridOverTheExtendedPeriod)
+{
+    SetSettings(std::make_unique<TKXSettings>());
+    struct TDropSettings {
+        ~TDropSettings() { SetSettings(nullptr); }
+    } drop;
+    Settings()->MainApplication = maKaloriMARKT;
+    Pid->SetExtendTSDays(1);
+    TTimeValue ts;
+    // Whatever the window asked for: the calculation start, then the period with a day
+    // before and after it.
+    A.Calc().GenerateFunctionTSNew(nullptr, "DAY(_)", ts, GenDay(2024, 6, 1), GenDay(2024, 6, 2), false, false);
+    EXPECT_EQ(ts.Times().front(), GenDay(2023, 12, 31));
+    EXPECT_EQ(ts.Times().back(), GenDay(2025, 1, 2));
+    EXPECT_EQ(ts.Value(GenAt(2024, 6, 1, 5)), 1);
+    // A constant is evaluated on the whole grid as well, not only at its ends.
+    A.Calc().GenerateFunctionTSNew(nullptr, "4", ts, GenDay(2024, 6, 1), GenDay(2024, 6, 2), false, false);
+    EXPECT_EQ(Points(ts), (TPointList{{GenDay(2023, 12, 31), 4}, {GenDay(2025, 1, 2), 4}}));
+    // The trading history: the calculation start, then the window from the whole day
+    // of its begin on a quarter-hour grid.
+    A.Calc().GenerateFunctionTSNew(nullptr, "MONTH(_)*100+MINUTE(_)", ts, GenAt(2024, 6, 1, 5), GenDay(2024, 6, 3),
+                                   false, true);
+    EXPECT_EQ(ts.Times().front(), GenDay(2024, 1, 1));
+    EXPECT_EQ(ts.At(1).Time, GenDay(2024, 6, 1));
+    EXPECT_EQ(ts.At(2).Time, GenAt(2024, 6, 1, 0, 15));
+    EXPECT_EQ(ts.At(2).Value, 615);
+    EXPECT_EQ(ts.Times().back(), GenDay(2024, 6, 3));
 }
 
 TEST_F(SeriesGeneration, ConversionTablesAndTheTwoWayTable)

@@ -11,7 +11,7 @@
 #include <thread>
 
 using namespace kx;
-using namespace kx::test;
+using kx::test::ExtCondProject;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "document/ProjectIDData.h"
 
 using namespace kx;
-using namespace kx::test;
+using kx::test::ExtCondProject;
 
 namespace {
 
