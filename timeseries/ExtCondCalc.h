@@ -29,6 +29,7 @@ class TKVBaseData;
 class TKVMain;
 class TKVSubData;
 class TKXArtExpression;
+class TProjectID;
 
 // --- calendar helpers ---------------------------------------------------------------------
 
@@ -344,6 +345,12 @@ private:
     // Registers one name; a refused name is recorded on Item (main thread) and false answered.
     bool RegisterSeriesName(TKXArtExpression& Expr, TKVBaseData* Item, const std::function<void()>& Add);
     bool PrecedentsCurrent(const TExtCondWeather& W) const;
+    // The project identification of the alternative this object belongs to (nullptr
+    // when its tree has none).
+    TProjectID* OwnProjectID();
+    // The reference's year series fit this alternative: the same planning period, time
+    // zone, calculation step and extension of the windows.
+    bool SameCalculationGridAs(TExtCondCalc& Other);
     void CopyOrCollate(TExtCondWeather& W);
     void ReportUpdateError(const QString& Text);
 };

@@ -3,6 +3,7 @@
 // two-way tables, cycles of periods).
 #include "timeseries/ExtCondCalc.h"
 
+#include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "formula/KVCUtils.h"
@@ -23,12 +24,6 @@
 namespace kx {
 
 namespace {
-
-TProjectID* CollateProjectID()
-{
-    TProjectIDCalc* pid = GetProjectIDCalc();
-    return pid ? pid->GetData() : nullptr;
-}
 
 int32_t CollateStepMinutes(const TProjectID* Pid) { return Pid ? Pid->CalcPeriodLengthForCalculation() : 60; }
 
@@ -90,6 +85,26 @@ double ConvertByConversionTable(const TConversionColl& Table, double V)
 
 }  // namespace
 
+TProjectID* TExtCondCalc::OwnProjectID()
+{
+    // The object answers for its own alternative, whichever is current.
+    if (TKVMain* alt = Owner()) return dynamic_cast<TProjectID*>(alt->GetDataLevel0(ridProjectIDCalc));
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    return pid ? pid->GetData() : nullptr;
+}
+
+bool TExtCondCalc::SameCalculationGridAs(TExtCondCalc& Other)
+{
+    if (CalcStartTime() != Other.CalcStartTime() || CalcEndTime() != Other.CalcEndTime() ||
+        !(TimeZoneInfo() == Other.TimeZoneInfo()))
+        return false;
+    const TProjectID* own = OwnProjectID();
+    const TProjectID* other = Other.OwnProjectID();
+    if (!own || !other) return own == other;
+    return own->CalcPeriodLengthForCalculation() == other->CalcPeriodLengthForCalculation() &&
+           own->ExtendTSDays() == other->ExtendTSDays() && own->MarketModuleSelected() == other->MarketModuleSelected();
+}
+
 // --- collation ----------------------------------------------------------------------------------------------
 
 void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTime ACalcstart, TDateTime ACalcEnd,
@@ -103,7 +118,7 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
     }
     ShowCollateStatus(WD->GetDataName());
 
-    const TProjectID* pid = CollateProjectID();
+    const TProjectID* pid = OwnProjectID();
     const int32_t extend = pid ? pid->ExtendTSDays() : 0;
     int32_t before = extend, after = extend;
     if (pid && pid->MarketModuleSelected())
@@ -199,7 +214,7 @@ bool TExtCondCalc::TestAsync(int32_t Ndx)
 {
     const TExtCondWeather* w = GetWeather(Ndx);
     if (!w || w->WeatherData().Count() == 0) return false;
-    const int64_t step = CollateStepMinutes(CollateProjectID());
+    const int64_t step = CollateStepMinutes(OwnProjectID());
     const auto& times = w->WeatherData().Times();
     const TDateTime first = times.front();
     for (TDateTime t : times) {
@@ -235,7 +250,7 @@ void TExtCondCalc::GenerateFunctionTSNew(TExtCondWeather* WD, const QString& For
     const TDateTime begin = ABeginDt == 0 || ABeginDt == -1 ? calcStart : ABeginDt;
     const TDateTime end = AEnddt == 0 ? IncMonth(calcStart, 12) : AEnddt;
     const bool constant = !cycle && IsPointNumber(formula);
-    const TProjectID* pid = CollateProjectID();
+    const TProjectID* pid = OwnProjectID();
     const int64_t stepMs = int64_t(AKmarktHistoric ? 15 : CollateStepMinutes(pid)) * 60000;
 
     ACalcTS.Clear();

@@ -344,7 +344,9 @@ void TExtCondCalc::CopyOrCollate(TExtCondWeather& W)
     if (settings && settings->AllowTimeseriesToCopyFromRef && list.Count() > 0) {
         // The reference alternative's own object answers; the current alternative stays.
         auto* refCalc = dynamic_cast<TExtCondCalc*>(list.Items(0)->RootDataRegister().GetFromId(ridExtCondCalc));
-        if (refCalc && refCalc != this) R = refCalc->GetWeatherUID(W.UniqueID());
+        // Year series of another planning period, time zone or grid would be read at the
+        // wrong times: such an alternative collates its own.
+        if (refCalc && refCalc != this && SameCalculationGridAs(*refCalc)) R = refCalc->GetWeatherUID(W.UniqueID());
     }
     // Modified here: the series itself or, for a function, anything it refers to,
     // followed through the functions it refers to.

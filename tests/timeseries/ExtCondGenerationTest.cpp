@@ -96,6 +96,18 @@ TEST_F(SeriesGeneration, FormulasOnTheGridStoreOnlyValueChanges)
                                            {GenAt(2024, 1, 1, 0, 45), 45}, {GenAt(2024, 1, 1, 1), 0}}));
 }
 
+TEST_F(SeriesGeneration, AnAlternativesObjectKeepsItsOwnGrid)
+{
+    // Another alternative with a quarter-hour step is current: A's object still lays
+    // A's hourly grid.
+    TAlt other = AddAlternative();
+    AddProjectID(other, true).SetCalcPeriodLengthMinutes(15);
+    TTimeValue ts;
+    A.Calc().GenerateFunctionTSNew(nullptr, "MINUTE(_)+HOUR(_)", ts, GenDay(2024, 1, 1), GenAt(2024, 1, 1, 2), false,
+                                   false);
+    EXPECT_EQ(Points(ts), (TPointList{{GenDay(2024, 1, 1), 0}, {GenAt(2024, 1, 1, 1), 1}, {GenAt(2024, 1, 1, 2), 2}}));
+}
+
 TEST_F(SeriesGeneration, TheTradingModuleLaysItsGridOverTheExtendedPeriod)
 {
     SetSettings(std::make_unique<TKXSettings>());

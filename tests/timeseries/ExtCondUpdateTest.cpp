@@ -247,6 +247,25 @@ TEST_F(SeriesUpdate, ASecondAlternativeCopiesOrCollates)
     EXPECT_EQ(YearValue(p, t), 5);
     EXPECT_EQ(YearValue(f, t), 10);
 
+    // The reference's year series are of its own grid: an alternative with another
+    // planning period or step collates, even where nothing was modified.
+    Settings()->AllowTimeseriesToCopyFromRef = true;
+    p2.SetModifiedInAlternative(false);
+    f2.SetModifiedInAlternative(false);
+    f2.SetFuncFormular("TAMB(_)*2");
+    TProjectID& pid2 = *static_cast<TProjectID*>(second.Main->GetDataLevel0(ridProjectIDCalc));
+    for (int k = 0; k < 2; ++k) {
+        if (k == 0)
+            second.Cond().SetCalcStart(UpdDay(2024, 3, 1));
+        else
+            pid2.SetCalcPeriodLengthMinutes(15);
+        p2.WeatherData().InsertTimeValue(UpdDay(2024, 1, 1), 7);
+        FullUpdate(second);
+        EXPECT_EQ(YearValue(p2, t), 7) << k;
+        EXPECT_EQ(YearValue(f2, t), 14) << k;
+        second.Cond().SetCalcStart(UpdDay(2024, 1, 1));
+    }
+
     // A formula update for a demand collates here, never copies.
     Settings()->AllowTimeseriesToCopyFromRef = true;
     p2.SetModifiedInAlternative(false);
