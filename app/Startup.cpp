@@ -24,6 +24,8 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/SitesServices.h"
+#include "sites/SitesUnits.h"
 #include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -169,6 +171,35 @@ void TStartup::RegisterTimeseries()
     FUnits.Add(QStringLiteral("ExtCondCalc"), {});
 }
 
+void TStartup::RegisterSites()
+{
+    // Stream classes of the energy carriers and the unit parts, the fuels'
+    // calculation-side factory (id 400), the unit update service and the fuel hooks of
+    // the document.
+    RegisterSitesUnits();
+    FUnits.Add(QStringLiteral("SitesUnits"), [] { FinalizeSitesUnits(); });
+    // The carriers' formulas know the series of the external conditions, their
+    // deliveries are generated on the calculation grid by the external conditions, and
+    // a full update of the series is theirs.
+    TSitesServices& sites = SitesServices();
+    if (!sites.CreateVariableListExternCond)
+        sites.CreateVariableListExternCond = [](TKXArtExpression& Expr) {
+            if (TExtCondCalc* c = GetExtCondCalc()) c->SetupFormularsWeather2(Expr);
+        };
+    if (!sites.GenerateFunctionTSNew)
+        sites.GenerateFunctionTSNew = [](const QString& Formula, TTimeValue& Target, TDateTime Begin, TDateTime End,
+                                         bool DemandUpdate) {
+            if (TExtCondCalc* c = GetExtCondCalc())
+                c->GenerateFunctionTSNew(nullptr, Formula, Target, Begin, End, DemandUpdate, false);
+            else
+                Target.Clear();
+        };
+    if (!sites.TimeSeriesFullUpdate)
+        sites.TimeSeriesFullUpdate = [] {
+            if (TExtCondCalc* c = GetExtCondCalc()) c->TimeSeriesFullUpdate();
+        };
+}
+
 void TStartup::RegisterEconomy()
 {
     // Stream classes of the economy and environment items, the economy's
@@ -201,6 +232,7 @@ void TStartup::InitUnits()
     RegisterFormula();
     RegisterDocument();
     RegisterTimeseries();
+    RegisterSites();
     RegisterEconomy();
     RegisterPrintedReports();
 }

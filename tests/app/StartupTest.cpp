@@ -5,6 +5,9 @@
 #include "foundation/QELDialogs.h"
 #include "platform/stream/Persistent.h"
 #include "tests/support/TestSupport.h"
+#include "economy/EconomyServices.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDir>
@@ -24,21 +27,30 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "EconomyUnits", "BaseRPReport"}));
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "EconomyUnits", "BaseRPReport"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCondWeather")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TEnvirMethodsData")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TFuels")), nullptr);
         {
             // Every new alternative gets its external conditions' calculation object.
             TKVMain alt;
             EXPECT_NE(dynamic_cast<TExtCondCalc*>(alt.RootDataRegister().GetFromId(ridExtCondCalc)), nullptr);
+            EXPECT_NE(dynamic_cast<TFuelDataCalc*>(alt.RootDataRegister().GetFromId(ridFuelDataCalc)), nullptr);
         }
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
         // Report windows reach the printed-report base.
         EXPECT_TRUE(bool(ReportServices().ExecutePrintedReport));
+        // Payment and carrier formulas know the external conditions, which generate the
+        // carriers' deliveries and update the series.
+        EXPECT_TRUE(bool(EconomyServices().CreateVariableListPayment));
+        EXPECT_TRUE(bool(SitesServices().CreateVariableListExternCond));
+        EXPECT_TRUE(bool(SitesServices().GenerateFunctionTSNew));
+        EXPECT_TRUE(bool(SitesServices().TimeSeriesFullUpdate));
+        EXPECT_TRUE(bool(KVMainHooks().PrepareCalculation));
         ASSERT_NE(QELVerRegOrNil(), nullptr);
         version = KXVerReg()->ExefileVersion();
         EXPECT_EQ(startup.Run(), 0);
