@@ -5,6 +5,7 @@
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
 #include "document/DocumentUnits.h"
+#include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
@@ -23,6 +24,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
 #include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondCalc.h"
@@ -176,6 +178,26 @@ void TStartup::RegisterSites()
     // the document.
     RegisterSitesUnits();
     FUnits.Add(QStringLiteral("SitesUnits"), [] { FinalizeSitesUnits(); });
+    // The carriers' formulas know the series of the external conditions, their
+    // deliveries are generated on the calculation grid by the external conditions, and
+    // a full update of the series is theirs.
+    TSitesServices& sites = SitesServices();
+    if (!sites.CreateVariableListExternCond)
+        sites.CreateVariableListExternCond = [](TKXArtExpression& Expr) {
+            if (TExtCondCalc* c = GetExtCondCalc()) c->SetupFormularsWeather2(Expr);
+        };
+    if (!sites.GenerateFunctionTSNew)
+        sites.GenerateFunctionTSNew = [](const QString& Formula, TTimeValue& Target, TDateTime Begin, TDateTime End,
+                                         bool DemandUpdate) {
+            if (TExtCondCalc* c = GetExtCondCalc())
+                c->GenerateFunctionTSNew(nullptr, Formula, Target, Begin, End, DemandUpdate, false);
+            else
+                Target.Clear();
+        };
+    if (!sites.TimeSeriesFullUpdate)
+        sites.TimeSeriesFullUpdate = [] {
+            if (TExtCondCalc* c = GetExtCondCalc()) c->TimeSeriesFullUpdate();
+        };
 }
 
 void TStartup::RegisterEconomy()
@@ -184,6 +206,16 @@ void TStartup::RegisterEconomy()
     // calculation-side factory (id 800) and its hooks of the alternatives.
     RegisterEconomyUnits();
     FUnits.Add(QStringLiteral("EconomyUnits"), [] { FinalizeEconomyUnits(); });
+    // Payment formulas know the indexes and the series of the external conditions;
+    // the payments' own symbols come with the payment items, which take this over.
+    TEconomyServices& eco = EconomyServices();
+    if (!eco.CreateVariableListPayment)
+        eco.CreateVariableListPayment = [](TKXArtExpression& Expr) {
+            if (TExtCondCalc* c = GetExtCondCalc()) {
+                c->SetupFormularsIndex(Expr);
+                c->SetupFormularsWeather2(Expr);
+            }
+        };
 }
 
 void TStartup::RegisterPrintedReports()

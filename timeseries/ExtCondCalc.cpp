@@ -619,57 +619,6 @@ bool TExtCondCalc::AnyTSfunctionOfThisType(int32_t AConvType) const
     return GetWeatherFunctionsCount() > 0;
 }
 
-// --- formulas of the series ----------------------------------------------------------------------------------------
-
-bool TExtCondCalc::FormularsArtOkNew(bool Silent, const QString& ATestStr)
-{
-    TKXArtExpression expr;
-    expr.SetSilent(Silent);
-    // The names formulas of series read: the calculation start, each series' name as
-    // the constant of its id and its symbol as a function of time, holidays. A name the
-    // formula object refuses is left out; the rest still count.
-    auto tryAdd = [](const std::function<void()>& add) {
-        try {
-            add();
-        } catch (const std::exception&) {
-        }
-    };
-    tryAdd([&] {
-        expr.AddUserFunction(QStringLiteral("CalcStart"), 0,
-                             [this](TFormulaCalc&) { return NumberItem(CalcStartTime()); });
-    });
-    for (const TExtCondWeather* w : FWeather) {
-        if (w->UniqueID() == expr.ExceptID()) continue;
-        const QString name = w->GetDataName().trimmed().toUpper();
-        const QString symbol = w->Symbol().trimmed().toUpper();
-        tryAdd([&] { expr.AddUserConstant(name, QString::number(w->UniqueID())); });
-        tryAdd([&] {
-            expr.AddUserFunction(symbol, 1, [this, symbol](TFormulaCalc& c) {
-                TKXArtExpression* e = TKXArtExpression::Of(c);
-                TExtCondWeather* s = GetWeatherBySymbol(symbol);
-                double t = c.ItemN(0);
-                if (t == 0 && e) t = e->EvalTime();
-                return NumberItem(s ? s->DemandValue(t, e, e ? e->ecoCalcType() : ectNone) : 0.0);
-            });
-        });
-    }
-    tryAdd([&] {
-        expr.AddUserFunction(QStringLiteral("IsHoliday"), 1,
-                             [this](TFormulaCalc& c) { return NumberItem(DateIsHolyday(c.ItemN(0)) ? 1 : 0); });
-    });
-    QString text = ATestStr;
-    text.replace(QLatin1Char('\t'), QLatin1Char('.'));
-    text.replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
-    return expr.Test(CalcStartTime(), text);
-}
-
-// The dependency lists and the recursion check come with the update of the series;
-// until then no formula cycle is known.
-bool TExtCondCalc::RecursionCheckOK(TExtCondWeather*) { return true; }
-
-// The generation and collation of calculated series come with the update of the series.
-void TExtCondCalc::TimeSeriesUpdate(TExtCondWeather*) {}
-
 // --- start-up --------------------------------------------------------------------------------------------------------
 
 namespace {
@@ -723,11 +672,26 @@ void WireExtCondCalcHooks()
     ns.SetPrognosisID = [](TKVBaseData* Series, uint32_t Id) {
         if (auto* w = dynamic_cast<TExtCondWeather*>(Series)) w->SetPrognosisID(Id);
     };
+    ns.CollateTS = [](TKVBaseData* Series, bool UpdateAnnual, TDateTime Start, TDateTime End, bool DemandUpdate,
+                      bool KmarktHistoric) {
+        auto* w = dynamic_cast<TExtCondWeather*>(Series);
+        if (TExtCondCalc* c = GetExtCondCalc(); c && w) c->CollateTS(w, UpdateAnnual, Start, End, DemandUpdate, KmarktHistoric);
+    };
+    ns.UpdateCalcTimeSeriesPrecedentOnWeatherData = [](TKVBaseData* Series) {
+        auto* w = dynamic_cast<TExtCondWeather*>(Series);
+        if (TExtCondCalc* c = GetExtCondCalc(); c && w) c->UpdateCalcTimeSeriesPrecedentOnWeatherData(w, false);
+    };
 
     TKVMainHooks& h = KVMainHooks();
     h.YearsInCalculation = [] {
         TExtCondCalc* c = GetExtCondCalc();
         return c ? c->YearsInCalculation() : 0;
+    };
+    // Before a run the series are brought up to date (the run raised the full-update
+    // flag); what was prepared before stays first.
+    h.PrepareCalculation = [previous = h.PrepareCalculation] {
+        if (previous) previous();
+        if (TExtCondCalc* c = GetExtCondCalc()) c->TimeSeriesFullUpdate();
     };
     h.VersionConversionInprogress = [] {
         const TExtCondCalc* c = GetExtCondCalc();

@@ -25,9 +25,11 @@ class TExtCond;
 class TExtCondWeather;
 class THolyDayColl;
 class TIndexData;
+class TKVBaseData;
 class TKVMain;
 class TKVSubData;
 class TKXArtExpression;
+class TProjectID;
 
 // --- calendar helpers ---------------------------------------------------------------------
 
@@ -211,14 +213,78 @@ public:
     // conversion types (the functions' own types are not consulted).
     bool AnyTSfunctionOfThisType(int32_t AConvType) const;
 
-    // --- formulas of the series ----------------------------------------------------------------------
+    // --- formula symbols of the external conditions (docs/timeseries.md) --------------------------
+    // "CalcStart", each series' name (constant: its id) and symbol (function of a time),
+    // "IsHoliday", the heat-bid functions and the traded units' names. A name the
+    // formula object refuses is recorded on its series and left out; the rest follow.
+    void SetupFormularsWeather2(TKXArtExpression& Expr);
+    // Each index's name as the constant of its id (a refused name is recorded on the index).
+    void SetupFormularsIndex(TKXArtExpression& Expr);
+    // "Intervals", "TSMean", "TSMin", "TSMax", "TSSum", the CHP surcharges, "MarktPr" and
+    // the four kinds of supply as constants.
+    void LocalSetupFormularsWeather2(TKXArtExpression& Expr);
     // Whether the formula compiles and evaluates at the calculation start in a fresh
-    // formula object that knows the series of the register.
+    // formula object with both set-ups (TAB and the decimal separator read as ".").
     bool FormularsArtOkNew(bool Silent, const QString& ATestStr);
-    // The dependency check of a series (a formula cycle makes it fail).
+    // The formula check without a time, with the series' symbols only.
+    bool FormularOK(const QString& ATestStr, bool Silent);
+    // A plain number ("." or "," as decimal mark) is read as such; otherwise the
+    // formula is computed at DT in AArtExpr, or in a temporary object with the series'
+    // symbols (0 when it does not pass its check).
+    double EvaluateFormulaWithExternalTimeSeries(const QString& EvalStr, TDateTime DT, TKXArtExpression* AArtExpr);
+    // The formula calls a series' symbol or names a series in a ";"-list.
+    bool AnyTimeSeriesReferredToInThisFormula(const QString& AFormula) const;
+    // Appends the series the formula uses, each followed by the series its own formulas
+    // use (depth first; a series already on the path is not followed again).
+    void GetUpdateListFromFormula(const QString& AFormula, QList<TExtCondWeather*>& List) const;
+    // Series X uses series Y: X's formula, second-parameter formula or (for a cycle) a
+    // period formula calls Y's symbol, or X's formula names Y in a ";"-list.
+    static bool SeriesUses(const TExtCondWeather& X, const TExtCondWeather& Y);
+
+    // --- collation and generation ----------------------------------------------------------------------
+    // Collates one series: with AUpdateAnnualTS every calculation year's slot and the
+    // monthly and annual means, else one window into the collated series.
+    void CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTime ACalcstart, TDateTime ACalcEnd,
+                   bool ADemandUpdate, bool AKmarktHistoric);
+    // The values of a function (WD's formulas and conversion, or FormulaStringIfNotWD
+    // without conversion) on the calculation grid between the two times; only value
+    // changes are stored. An evaluation error at the first point leaves ACalcTS empty.
+    void GenerateFunctionTSNew(TExtCondWeather* WD, const QString& FormulaStringIfNotWD, TTimeValue& ACalcTS,
+                               TDateTime ABeginDt, TDateTime AEnddt, bool ADemandUpdate, bool AKmarktHistoric);
+    // Some time stamp of the series' raw data lies off the calculation grid.
+    bool TestAsync(int32_t Ndx);
+
+    // --- dependencies and update ------------------------------------------------------------------------
+    void UpdateDependentsLists();
+    void UpdatePrecedentsLists();
+    void UpdateUsedLists();
+    // False when the series is a function that reaches itself through the references of
+    // its formulas (every kind of reference counts); True for plain series.
     bool RecursionCheckOK(TExtCondWeather* Weather);
-    // Generates or collates the calculated series of one series.
-    void TimeSeriesUpdate(TExtCondWeather* Weather);
+    // The series to recalculate for a series (or, with none, for a formula); they are
+    // marked not current.
+    QList<TExtCondWeather*> GetListOfWeatherDataToBeUpdated(TExtCondWeather* AWeather, const QString& AFormula);
+    // The update driver: recalculates the series that are out of date in dependency
+    // order. A reference cycle or series that cannot be brought up to date end it with
+    // a report (LastUpdateError) instead of a calculation.
+    void TimeSeriesUpdate(TExtCondWeather* AWeather, const QString& AFormula = QString(), TDateTime ACalcBegin = 0,
+                          TDateTime ACalcEnd = 0, uint32_t ADemandUpdate = 0, bool AKmarktHistoric = false);
+    void TimeSeriesFullUpdate();
+    void TimeSeriesFullUpdate(TDateTime ACalcstart, TDateTime ACalcEnd, bool AKmarktHistoric);
+    void UpdateCalcTimeSeriesPrecedentOnWeatherData(TExtCondWeather* AWeather, bool AFlag);
+    // The change times of the series a formula depends on within the window.
+    void UpdateTimeSeriesWithPrecedentWeatherData(const QString& AFormula, TDateTime ACalcBegin, TDateTime ACalcEnd,
+                                                  TDateTimeAr& ADateTimeAr, uint32_t ADemandUpdate);
+    void TimeSeriesUpdateCollate(TExtCondWeather* W, const QString& AFormula, TDateTime ACalcBegin,
+                                 TDateTime ACalcEnd, bool ADemandUpdate, bool AKmarktHistoric);
+    // What the last update refused or could not finish; empty after a complete update.
+    const QString& LastUpdateError() const { return FLastUpdateError; }
+
+    // --- operation-strategy impact ----------------------------------------------------------------------
+    // Marks the series that can change the dispatch order in month AMonth and the
+    // production units whose priority depends on some series.
+    void HasOperationStrategyImpact(int32_t AMonth);
+    int32_t HasOperationStrategyImpactCount() const;
 
     // --- planning period and calendar ------------------------------------------------------------------
     // Start and end of the external-conditions item; 0 without one.
@@ -272,8 +338,21 @@ private:
     std::atomic<TExtCond*> FMyData{nullptr};
     std::atomic<TKVMain*> FOwner{nullptr};
 
+    QString FLastUpdateError;
+
     TKVSubData* LastGroupOf(const char* GroupClass);
     void WalkSeriesGroup(TKVSubData* Group, QList<uint32_t>& KnownIds);
+    // Registers one name; a refused name is recorded on Item (main thread) and false answered.
+    bool RegisterSeriesName(TKXArtExpression& Expr, TKVBaseData* Item, const std::function<void()>& Add);
+    bool PrecedentsCurrent(const TExtCondWeather& W) const;
+    // The project identification of the alternative this object belongs to (nullptr
+    // when its tree has none).
+    TProjectID* OwnProjectID();
+    // The reference's year series fit this alternative: the same planning period, time
+    // zone, calculation step and extension of the windows.
+    bool SameCalculationGridAs(TExtCondCalc& Other);
+    void CopyOrCollate(TExtCondWeather& W);
+    void ReportUpdateError(const QString& Text);
 };
 
 // The current alternative's object, nullptr when none is registered (never creates one).

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -18,6 +20,36 @@ namespace kx {
 class TIndexData;
 class TKXArtExpression;
 class TTimeValue;
+
+// The heat bid curve of a traded unit for one day, as the trading module holds it.
+struct THeatBidCurveView {
+    double BestAmount = 0;
+    double BestPrice = 0;
+    const std::vector<double>* Amount = nullptr;
+    const std::vector<double>* PriceMarginal = nullptr;
+};
+
+// The formula objects of the net-production-cost payments: per payment a price
+// object and an amount object, prepared by the economy for a priority evaluation.
+struct TNPCFormulas {
+    std::vector<std::unique_ptr<TKXArtExpression>> Prices;
+    std::vector<std::unique_ptr<TKXArtExpression>> Amounts;
+};
+
+// A production unit as the operation-strategy impact analysis sees it.
+class IOperImpactUnit {
+public:
+    virtual ~IOperImpactUnit() = default;
+    // The automatic priority type is high or low: the series cannot change its order.
+    virtual bool PriorityHighOrLow() const = 0;
+    virtual bool PowerCurveUsesSymbol(const QString& Symbol) const = 0;
+    virtual int32_t ActivePowerCurveColumns() const = 0;
+    // The unit's net-production-cost priority in month AMonth at the electricity value
+    // ElecValue (time 0, no power curve, residual demand -2147483647, own demand not
+    // covered).
+    virtual double CalcNPCPriority(TNPCFormulas& Formulas, int32_t AMonth, double ElecValue) = 0;
+    virtual void SetOperStategyAffectedByTS(bool Value) = 0;
+};
 
 // What a data provider delivers for one of its items: the series and the time of its
 // prognosis.
@@ -62,6 +94,24 @@ struct TExtCondServices {
     // Calculation log: a warning met while a calculation reads a series. Unset, the
     // warning goes to the event log (never to a message box).
     std::function<void(const QString& Text)> CalculationWarning;
+    // Calculation log: the timing log's entries (Start true opens, false closes).
+    std::function<void(const QString& Group, const QString& Item, bool Start)> TimingLog;
+    // Strategy: the days the optimisation looks ahead (the market module extends the
+    // collated windows by them).
+    std::function<int32_t()> OptiDaysAhead;
+    // Demands: collates the demands (-1 all, else one position) after the series changed.
+    std::function<void(int32_t ADemNdx)> CollateDemands;
+    // Trading module: the traded units (data name, unique id) and the heat bid curve of
+    // a unit for the day that holds a time (false without unit or curve).
+    std::function<std::vector<std::pair<QString, uint32_t>>()> TradedUnits;
+    std::function<bool(uint32_t UnitId, TDateTime Time, THeatBidCurveView& Curve)> HeatBidCurve;
+    // Economy and units, for the operation-strategy impact: the payment formula objects
+    // (created and prepared by the economy), whether a payment of the strategy or a
+    // unit's power curve uses a series' symbol, and the production units.
+    std::function<void(TNPCFormulas& Formulas)> PrepareNPCFormulas;
+    std::function<bool(const QString& Symbol)> AnyPaymentsinStrategyWithTimeseriesSymbol;
+    std::function<bool(const QString& Symbol)> AnyPowerCurveWithTimeseriesSymbol;
+    std::function<std::vector<IOperImpactUnit*>()> ProductionUnits;
 };
 
 TExtCondServices& ExtCondServices();

@@ -287,10 +287,12 @@ void TExtCondWeather::SetACalcWeatherData(int32_t AYndx, std::unique_ptr<TTimeVa
 {
     if (AYndx < 0 || AYndx >= int32_t(FACalcWeatherData.size())) throw ERangeError();
     FACalcWeatherData[size_t(AYndx)] = std::move(Value);
+    FCalcGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void TExtCondWeather::InitializeResultArray(int32_t NMonth)
 {
+    FCalcGeneration.fetch_add(1, std::memory_order_acq_rel);
     FACalcWeatherData.clear();
     // Delphi's div truncates: 0 months give (−1) div 12 + 1 = 1 slot.
     FACalcWeatherData.resize(size_t(std::max(1, (NMonth - 1) / 12 + 1)));
@@ -660,9 +662,9 @@ TExtCondWeather& SeriesOfArgument(TExtCondCalc* calc, double ASeriesId)
 }  // namespace
 
 double TExtCondWeather::TSStatisticValue(TSStatistic Kind, TKXArtExpression& E, double ASeriesId, double Begin,
-                                         double End)
+                                         double End, TExtCondCalc* Calc)
 {
-    TExtCondCalc* calc = GetExtCondCalc();
+    TExtCondCalc* calc = Calc ? Calc : GetExtCondCalc();
     TExtCondWeather& w = SeriesOfArgument(calc, ASeriesId);
     if (Begin < 1000) Begin = E.EvalTime() + Begin;
     if (End < 1000) End = E.EvalTime() + End;
@@ -679,22 +681,48 @@ double TExtCondWeather::TSStatisticValue(TSStatistic Kind, TKXArtExpression& E, 
     return 0;
 }
 
-double TExtCondWeather::IntervalsValue(TKXArtExpression& E, double ASeriesId, double N, double P)
+std::array<double, 4> TExtCondWeather::MonthPercentiles(int32_t AYndx, const TTimeValue& Year,
+                                                        TDateTime MonthStart, TDateTime MonthEnd, int32_t Pct,
+                                                        int32_t Step) const
 {
-    TExtCondCalc* calc = GetExtCondCalc();
+    const uint64_t generation = FCalcGeneration.load(std::memory_order_acquire);
+    {
+        std::lock_guard<std::mutex> lock(FIntervalsMutex);
+        for (const TIntervalsEntry& e : FIntervalsCache)
+            if (e.Generation == generation && e.Year == AYndx && e.MonthStart == MonthStart && e.Pct == Pct &&
+                e.Step == Step)
+                return e.Values;
+    }
+    // Computed outside the lock: two threads may both compute a month, with one result.
+    const TArOfDouble computed = Year.PctValueHourly(MonthStart, MonthEnd, Pct, Step);
+    std::array<double, 4> values{};
+    std::copy_n(computed.begin(), std::min<size_t>(computed.size(), 4), values.begin());
+    std::lock_guard<std::mutex> lock(FIntervalsMutex);
+    std::erase_if(FIntervalsCache, [generation](const TIntervalsEntry& e) { return e.Generation != generation; });
+    // A planning period of many years with several percentages stays small enough.
+    if (FIntervalsCache.size() >= 1024) FIntervalsCache.clear();
+    FIntervalsCache.push_back({generation, AYndx, MonthStart, Pct, Step, values});
+    return values;
+}
+
+double TExtCondWeather::IntervalsValue(TKXArtExpression& E, double ASeriesId, double N, double P,
+                                       TExtCondCalc* Calc)
+{
+    TExtCondCalc* calc = Calc ? Calc : GetExtCondCalc();
     TExtCondWeather& w = SeriesOfArgument(calc, ASeriesId);
     const int64_t n = Round(N), p = Round(P);
     if (E.ecoCalcType() == ectTest) return 1;
     const TDateTime t = E.EvalTime();
     const TDateTime monthStart = IncMonth(StartOfTheMonth(calc->CalcStartTime()), calc->MonthNdx(t));
     const TDateTime monthEnd = IncMonth(monthStart, 1);
-    const TTimeValue* ts = w.GetACalcWeatherData(calc->YearNdx(t));
+    const int32_t year = calc->YearNdx(t);
+    const TTimeValue* ts = w.GetACalcWeatherData(year);
     if (!ts) return 0;
     const double v = ts->Value(t);
     TProjectIDCalc* pid = GetProjectIDCalc();
     TProjectID* data = pid ? pid->GetData() : nullptr;
     const int32_t step = data ? data->CalcPeriodLengthForCalculation() : 60;
-    const TArOfDouble pct = ts->PctValueHourly(monthStart, monthEnd, int32_t(p), step);
+    const std::array<double, 4> pct = w.MonthPercentiles(year, *ts, monthStart, monthEnd, int32_t(p), step);
     const double U = pct[0], X = pct[1], L = pct[2], M = pct[3];
     if (n == 0) return U;
     const double s = (U - L) / double(n);

@@ -17,9 +17,11 @@
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kx {
@@ -207,13 +209,16 @@ public:
     // --- the statistics functions of formulas over series --------------------------------------
     // "TSMean", "TSMin", "TSMax", "TSSum": the statistic of series ASeriesId over
     // [Begin, End] (below 1000: days after E.EvalTime); 1 under ectTest. An id that
-    // names no registered series raises Exception("Error Message").
+    // names no registered series raises Exception("Error Message"). Calc is the
+    // external-conditions object whose register is asked (nullptr: the current one).
     enum class TSStatistic { Mean, Min, Max, Sum };
     static double TSStatisticValue(TSStatistic Kind, TKXArtExpression& E, double ASeriesId, double Begin,
-                                   double End);
+                                   double End, TExtCondCalc* Calc = nullptr);
     // "Intervals": the representative value of the band that holds the series' value at
-    // E.EvalTime, among N bands between the P-percentile values of its month.
-    static double IntervalsValue(TKXArtExpression& E, double ASeriesId, double N, double P);
+    // E.EvalTime, among N bands between the P-percentile values of its month. The
+    // percentiles of a month are computed once per year series and kept (thread-safe).
+    static double IntervalsValue(TKXArtExpression& E, double ASeriesId, double N, double P,
+                                 TExtCondCalc* Calc = nullptr);
 
     // --- working state of the external-conditions object (not stored) ----------------------------
     double MeanWv = 0;
@@ -289,6 +294,21 @@ private:
     std::vector<std::unique_ptr<TTimeValue>> FACalcWeatherData;
     // The calculation types already reported as unsupported (one warning each).
     std::atomic<uint64_t> FReportedTypes{0};
+    // The percentile values of "Intervals" per month of a year series. A year series
+    // is replaced, never edited in place, so its generation tells a stale entry.
+    struct TIntervalsEntry {
+        uint64_t Generation = 0;
+        int32_t Year = 0;
+        TDateTime MonthStart = 0;
+        int32_t Pct = 0;
+        int32_t Step = 0;
+        std::array<double, 4> Values{};
+    };
+    std::atomic<uint64_t> FCalcGeneration{1};
+    mutable std::mutex FIntervalsMutex;
+    mutable std::vector<TIntervalsEntry> FIntervalsCache;
+    std::array<double, 4> MonthPercentiles(int32_t AYndx, const TTimeValue& Year, TDateTime MonthStart, TDateTime MonthEnd,
+                                 int32_t Pct, int32_t Step) const;
 
     void MarkUpdate();
     void MarkCalc();

@@ -5,7 +5,9 @@
 #include "foundation/QELDialogs.h"
 #include "platform/stream/Persistent.h"
 #include "tests/support/TestSupport.h"
+#include "economy/EconomyServices.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDir>
@@ -42,6 +44,13 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         EXPECT_NE(GetQelDialogs(), nullptr);
         // Report windows reach the printed-report base.
         EXPECT_TRUE(bool(ReportServices().ExecutePrintedReport));
+        // Payment and carrier formulas know the external conditions, which generate the
+        // carriers' deliveries and update the series.
+        EXPECT_TRUE(bool(EconomyServices().CreateVariableListPayment));
+        EXPECT_TRUE(bool(SitesServices().CreateVariableListExternCond));
+        EXPECT_TRUE(bool(SitesServices().GenerateFunctionTSNew));
+        EXPECT_TRUE(bool(SitesServices().TimeSeriesFullUpdate));
+        EXPECT_TRUE(bool(KVMainHooks().PrepareCalculation));
         ASSERT_NE(QELVerRegOrNil(), nullptr);
         version = KXVerReg()->ExefileVersion();
         EXPECT_EQ(startup.Run(), 0);
