@@ -65,6 +65,36 @@ void BM_EvaluateWithVariables(benchmark::State& state)
 }
 BENCHMARK(BM_EvaluateWithVariables);
 
+// The plant formula of a heat-only boiler's supplement: outdoor temperature T
+// and load P bound by slot as declared variables (state.range(0) == 0) or as
+// registered functions returning bound values (== 1).
+constexpr const char* kPlantFormula = "IF(T<15; (15-T)*2.5; 0) + MAX(0; P*0.9 - 3)";
+
+void BM_EvaluatePlant(benchmark::State& state)
+{
+    TArtFormula f;
+    double t = 10, p = 8;
+    TCalcArray vals{NumberItem(t), NumberItem(p)};
+    const QStringList vars{"T", "P"};
+    const bool asFunctions = state.range(0) == 1;
+    if (asFunctions) {
+        f.AddUserFunction("T", 0, [&t](TFormulaCalc&) { return NumberItem(t); });
+        f.AddUserFunction("P", 0, [&p](TFormulaCalc&) { return NumberItem(p); });
+        f.Compile(kPlantFormula);
+    } else {
+        f.Compile(kPlantFormula, 2, &vars);
+    }
+    double sum = 0;
+    for (auto _ : state) {
+        t += 1e-9;
+        vals[0].data = t;
+        sum += asFunctions ? f.ComputeN() : f.ComputeN(2, &vals);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetLabel(asFunctions ? "T, P as functions" : "T, P as variables");
+}
+BENCHMARK(BM_EvaluatePlant)->DenseRange(0, 1);
+
 // A year of hourly values of a formula over another series, as the
 // calculation fills a formula-defined series (8784 steps in 2024).
 void BM_ComputeToTimeValueHourlyYear(benchmark::State& state)

@@ -13,9 +13,11 @@ namespace kx {
 
 namespace {
 
+constexpr int kErrorCount = ER_EXPANSION + 1;
+
 struct TFormulaTexts {
     QString msg[kmCount];
-    QString err[ER_FORWARD + 1];
+    QString err[kErrorCount];
 };
 
 const char* const kMessageKeys[kmCount] = {
@@ -28,10 +30,11 @@ const char* const kMessageDefaults[kmCount] = {
     "Variable",             "already exists",                       "Function",           "already defined",
     "User Function",        "Constant",                             "Wrong bytecode!",
 };
-const char* const kErrorDefaults[ER_FORWARD + 1] = {
+const char* const kErrorDefaults[kErrorCount] = {
     "Ok",           "Illegal character", "Unknown identifier",    "\")\" expected",
     "\"(\" expected", "Syntax error",    "Variable not used",     "Not enough parameters",
     "Identifier already defined", "Unsatisfied forward declaration",
+    "Constant refers to itself", "Formula nested too deeply", "Constants expand too far",
 };
 
 TFormulaTexts& Texts()
@@ -40,7 +43,7 @@ TFormulaTexts& Texts()
         TFormulaTexts d;
         for (int i = 0; i < kmCount; ++i)
             d.msg[i] = QString::fromLatin1(kMessageDefaults[i]);
-        for (int i = 0; i <= ER_FORWARD; ++i)
+        for (int i = 0; i < kErrorCount; ++i)
             d.err[i] = QString::fromLatin1(kErrorDefaults[i]);
         return d;
     }();
@@ -130,7 +133,7 @@ QString TFormulaStack::PopEx()
 
 TArtFormula::TArtFormula(QObject* AOwner) : QObject(AOwner), S(200, this), C(200, this), pformula(&formula)
 {
-    input = QString(QChar(char16_t(0)));
+    SetInput(QString(QChar(char16_t(0))));
     for (const auto& c : kConstants)
         AddUserConstant(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
     MyArtFormatSettings = FormatSettings();
@@ -338,9 +341,12 @@ void TArtFormula::LoadLang(const QString& lngfile)
     }
     flocalstrings = lines;
     TFormulaTexts& t = Texts();
+    // A key the file lacks gets the table's own text, not the one of an
+    // earlier language file.
     for (int i = 0; i < kmCount; ++i)
-        t.msg[i] = GetLocalString(QString::fromLatin1(kMessageKeys[i]), t.msg[i]);
-    t.err[ER_FORWARD] = GetLocalString(QStringLiteral("cUnsatisfied"), t.err[ER_FORWARD]);
+        t.msg[i] = GetLocalString(QString::fromLatin1(kMessageKeys[i]), QString::fromLatin1(kMessageDefaults[i]));
+    t.err[ER_FORWARD] =
+        GetLocalString(QStringLiteral("cUnsatisfied"), QString::fromLatin1(kErrorDefaults[ER_FORWARD]));
     // These texts only change through SetLocalString.
     for (int e = ER_ILLEGAL; e <= ER_IDENT; ++e)
         t.err[e] = QString::fromLatin1(kErrorDefaults[e]);
