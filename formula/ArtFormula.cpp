@@ -163,6 +163,7 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pfo
             throw FormulaException(t.msg[kmFunction] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                    t.msg[kmAlreadyDefined]);
         e = &BuiltinFunctions()[static_cast<size_t>(b)];
+        NoteBuiltinReplaced();
     } else {
         const auto it = userfuncIndex.constFind(up);
         if (it != userfuncIndex.constEnd()) {
@@ -398,27 +399,6 @@ void TArtFormula::SetLocalString(const QString& name, const QString& value)
 
 // --- Evaluation ------------------------------------------------------------
 
-void TArtFormula::RunCode(const QString& code, int num, PCalcArray vals)
-{
-    xlines = 0;
-    lines = 1;
-    FModuleName.clear();
-    FModuleList = nullptr;
-    TArtSubFormula* f = pformula;
-    if (f->varnames.size() > f->paramcount)
-        f->varnames.resize(f->paramcount);
-    f->values.resize(static_cast<size_t>(f->paramcount));
-    const size_t n = vals ? std::min({static_cast<size_t>(std::max(num, 0)), vals->size(), f->values.size()}) : 0;
-    for (size_t i = 0; i < n; ++i)
-        f->values[i] = (*vals)[i];
-    FError = ER_Ok;
-    FStop = false;
-    FStopped = false;
-    Execute(code);
-    for (size_t i = 0; i < n && i < f->values.size(); ++i)
-        (*vals)[i] = f->values[i];
-}
-
 void TArtFormula::CallSub(int idx, int cnt)
 {
     if (idx < 0 || static_cast<size_t>(idx) >= fsubformula.size())
@@ -448,7 +428,7 @@ void TArtFormula::CallSub(int idx, int cnt)
     xlines = 0;
     FModuleName.clear();
     FModuleList = nullptr;
-    Execute(sub->fcompiled);
+    Execute(*sub);
     // Exactly one result, also when RETURN left partial values below it.
     if (C.Num() > h + 1) {
         TCalcItem& top = *C.Item(0);
@@ -463,12 +443,11 @@ void TArtFormula::CallSub(int idx, int cnt)
     }
 }
 
-void TArtFormula::Execute(const QString& code)
+void TArtFormula::ExecuteCode(const QString& code, int from)
 {
     const char16_t* c = reinterpret_cast<const char16_t*>(code.utf16());
     const int n = static_cast<int>(code.size());
-    auto& builtins = BuiltinFunctions();
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n;) {
         if (Step) {
             if (FStop) {
                 FStopped = true;
@@ -477,159 +456,163 @@ void TArtFormula::Execute(const QString& code)
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents();
         }
-        switch (c[i]) {
-        case u'!': C.cNOT(); break;
-        case u'%': C.cMod(); break;
-        case u'&': C.cAND(); break;
-        case u'*': C.Mult(); break;
-        case u'+': C.Plus(); break;
-        case u'-': C.Minus(); break;
-        case u'/': C.Division(); break;
-        case u'<': C.LT(); break;
-        case u'=': C.EQ(); break;
-        case u'>': C.GT(); break;
-        case u'@': C.PlusS(); break;
-        case u'\\': C.cDiv(); break;
-        case u'^': C.Pow(); break;
-        case u'|': C.cOR(); break;
-        case fc::LineMark:
-            lines = ReadInt32(c + i + 1);
-            xlines = 0;
-            i += 2;
-            break;
-        case fc::Sub:
-            CallSub(c[i + 1], c[i + 2]);
-            i += 2;
-            break;
-        case fc::Global: {
-            const size_t k = c[i + 1];
-            if (k >= formula.values.size())
-                throw ERangeError();
-            C.Push(formula.values[k]);
-            i += 1;
-            break;
-        }
-        case fc::Like: C.Like(); break;
-        case fc::Return: return;
-        case fc::BNot: C.bNOT(); break;
-        case fc::BAnd: C.bAND(); break;
-        case fc::BOr: C.bOR(); break;
-        case fc::BXor: C.bXOR(); break;
-        case fc::Shr: C.bSHR(); break;
-        case fc::Shl: C.bSHL(); break;
-        case fc::ExtVar: {
-            const int len = ReadInt32(c + i + 1);
-            C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
-            C.Item(0)->typ = fdtgetvar;
-            i += 2 + len;
-            break;
-        }
-        case fc::Member: {
-            const size_t k = c[i + 1];
-            if (!FModuleList || k >= FModuleList->size())
-                throw ERangeError();
-            FTableItem& m = *(*FModuleList)[k];
-            if (FModuleName.isEmpty())
-                FModuleName = m.name;
-            else
-                FModuleName += QLatin1Char('.') + m.name;
-            FModuleList = &m.funs;
-            i += 1;
-            break;
-        }
-        case fc::Module: {
-            const size_t k = c[i + 1];
-            if (k >= userfunc.size())
-                throw ERangeError();
-            FModuleName = userfunc[k]->name;
-            FModuleList = &userfunc[k]->funs;
-            i += 1;
-            break;
-        }
-        case fc::ModuleCall: {
-            const size_t k = c[i + 1];
-            if (!FModuleList || k >= FModuleList->size())
-                throw ERangeError();
-            C.DoFunction(*(*FModuleList)[k], c[i + 3], true, c[i + 2]);
-            i += 3;
-            break;
-        }
-        case fc::Drop: C.Pop(1); break;
-        case fc::Jump: i = ReadInt32(c + i + 1) - 1; break;
-        case fc::If:
-            if (C.PopN() == 0)
-                i = ReadInt32(c + i + 1) - 1;
-            else
-                i += 2;
-            break;
-        case fc::Builtin: {
-            const unsigned k = c[i + 1];
-            if (k >= static_cast<unsigned>(kBuiltinCount))
-                throw ERangeError();
-            FModuleName.clear();
-            C.DoFunction(builtins[k], c[i + 2], false, 0);
-            i += 2;
-            break;
-        }
-        case fc::String: {
-            const int len = ReadInt32(c + i + 1);
-            C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
-            i += 2 + len;
-            break;
-        }
-        case fc::Xor: C.cXOR(); break;
-        case fc::UserFunc: {
-            const size_t k = c[i + 1];
-            if (k >= userfunc.size())
-                throw ERangeError();
-            FModuleName.clear();
-            C.DoFunction(*userfunc[k], c[i + 2], false, 0);
-            i += 2;
-            break;
-        }
-        case fc::LE: C.LE(); break;
-        case fc::GE: C.GE(); break;
-        case fc::UMinus: C.Uminus(); break;
-        case fc::NE: C.NE(); break;
-        case fc::Var: {
-            const size_t k = c[i + 1];
-            if (k >= pformula->values.size())
-                throw ERangeError();
-            C.Push(pformula->values[k]);
-            i += 1;
-            break;
-        }
-        case fc::Number: {
-            double d;
-            std::memcpy(&d, c + i + 1, sizeof d);
-            C.PushN(d);
-            i += 4;
-            break;
-        }
-        default:
-            throw FormulaException(Texts().msg[kmWrongBytecode]);
-        }
+        i = ExecuteInstruction(c, n, i);
+        if (i < 0)
+            return;
         if (Step && OnStep)
             OnStep(this);
     }
 }
 
-QString TArtFormula::Compute(int num, PCalcArray vals)
+int TArtFormula::ExecuteInstruction(const char16_t* c, int n, int i)
 {
-    C.Clear();
-    RunCode(pformula->fcompiled, num, vals);
-    if (FStopped || C.Num() == 0)
-        return QString();
-    return C.TopS();
-}
-
-double TArtFormula::ComputeN(int num, PCalcArray vals)
-{
-    C.Clear();
-    RunCode(pformula->fcompiled, num, vals);
-    if (FStopped || C.Num() == 0)
-        return 0;
-    return C.TopN();
+    // Operands beyond the end of the code, and jumps before its start, are
+    // bad code, not a read outside the string.
+    auto need = [&](int units) {
+        if (units < 0 || i + units >= n)
+            throw FormulaException(Texts().msg[kmWrongBytecode]);
+    };
+    auto target = [&](int32_t t) {
+        if (t < 0)
+            throw FormulaException(Texts().msg[kmWrongBytecode]);
+        return t;
+    };
+    switch (c[i]) {
+    case u'!': C.cNOT(); break;
+    case u'%': C.cMod(); break;
+    case u'&': C.cAND(); break;
+    case u'*': C.Mult(); break;
+    case u'+': C.Plus(); break;
+    case u'-': C.Minus(); break;
+    case u'/': C.Division(); break;
+    case u'<': C.LT(); break;
+    case u'=': C.EQ(); break;
+    case u'>': C.GT(); break;
+    case u'@': C.PlusS(); break;
+    case u'\\': C.cDiv(); break;
+    case u'^': C.Pow(); break;
+    case u'|': C.cOR(); break;
+    case fc::LineMark:
+        need(2);
+        lines = ReadInt32(c + i + 1);
+        xlines = 0;
+        return i + 3;
+    case fc::Sub:
+        need(2);
+        CallSub(c[i + 1], c[i + 2]);
+        return i + 3;
+    case fc::Global: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (k >= formula.values.size())
+            throw ERangeError();
+        C.Push(formula.values[k]);
+        return i + 2;
+    }
+    case fc::Like: C.Like(); break;
+    case fc::Return: return -1;
+    case fc::BNot: C.bNOT(); break;
+    case fc::BAnd: C.bAND(); break;
+    case fc::BOr: C.bOR(); break;
+    case fc::BXor: C.bXOR(); break;
+    case fc::Shr: C.bSHR(); break;
+    case fc::Shl: C.bSHL(); break;
+    case fc::ExtVar: {
+        need(2);
+        const int len = ReadInt32(c + i + 1);
+        need(2 + len);
+        C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
+        C.Item(0)->typ = fdtgetvar;
+        return i + 3 + len;
+    }
+    case fc::Member: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (!FModuleList || k >= FModuleList->size())
+            throw ERangeError();
+        FTableItem& m = *(*FModuleList)[k];
+        if (FModuleName.isEmpty())
+            FModuleName = m.name;
+        else
+            FModuleName += QLatin1Char('.') + m.name;
+        FModuleList = &m.funs;
+        return i + 2;
+    }
+    case fc::Module: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (k >= userfunc.size())
+            throw ERangeError();
+        FModuleName = userfunc[k]->name;
+        FModuleList = &userfunc[k]->funs;
+        return i + 2;
+    }
+    case fc::ModuleCall: {
+        need(3);
+        const size_t k = c[i + 1];
+        if (!FModuleList || k >= FModuleList->size())
+            throw ERangeError();
+        C.DoFunction(*(*FModuleList)[k], c[i + 3], true, c[i + 2]);
+        return i + 4;
+    }
+    case fc::Drop: C.Pop(1); break;
+    case fc::Jump:
+        need(2);
+        return target(ReadInt32(c + i + 1));
+    case fc::If:
+        need(2);
+        if (C.PopN() == 0)
+            return target(ReadInt32(c + i + 1));
+        return i + 3;
+    case fc::Builtin: {
+        need(2);
+        const unsigned k = c[i + 1];
+        if (k >= static_cast<unsigned>(kBuiltinCount))
+            throw ERangeError();
+        FModuleName.clear();
+        C.DoFunction(BuiltinFunctions()[k], c[i + 2], false, 0);
+        return i + 3;
+    }
+    case fc::String: {
+        need(2);
+        const int len = ReadInt32(c + i + 1);
+        need(2 + len);
+        C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
+        return i + 3 + len;
+    }
+    case fc::Xor: C.cXOR(); break;
+    case fc::UserFunc: {
+        need(2);
+        const size_t k = c[i + 1];
+        if (k >= userfunc.size())
+            throw ERangeError();
+        FModuleName.clear();
+        C.DoFunction(*userfunc[k], c[i + 2], false, 0);
+        return i + 3;
+    }
+    case fc::LE: C.LE(); break;
+    case fc::GE: C.GE(); break;
+    case fc::UMinus: C.Uminus(); break;
+    case fc::NE: C.NE(); break;
+    case fc::Var: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (k >= pformula->values.size())
+            throw ERangeError();
+        C.Push(pformula->values[k]);
+        return i + 2;
+    }
+    case fc::Number: {
+        need(4);
+        double d;
+        std::memcpy(&d, c + i + 1, sizeof d);
+        C.PushN(d);
+        return i + 5;
+    }
+    default:
+        throw FormulaException(Texts().msg[kmWrongBytecode]);
+    }
+    return i + 1;
 }
 
 QString TArtFormula::ComputeStr(const QString& instr, int num, const QStringList* vars, PCalcArray vals)

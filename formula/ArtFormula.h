@@ -32,6 +32,12 @@ enum TFormulaError {
     ER_EXPANSION    // constants that expand into an overlong text
 };
 
+// Nesting depth of brackets, calls and constructs (a BEGIN block is a call)
+// that a formula may have; deeper texts are refused with ER_NESTING. Each
+// level costs well under 1 KiB of native stack even in a debug build, so the
+// deepest formula compiles on a 512 KiB thread stack.
+constexpr int kMaxFormulaNesting = 256;
+
 // Message texts shared by every component of the process (see LoadLang and
 // SetLocalString).
 enum TFormulaMessage {
@@ -66,6 +72,8 @@ constexpr char16_t Forward = 218, LineMark = 219, Sub = 220, ConstWord = 221, Gl
                    UMinus = 251, NE = 252, Var = 253, Number = 254, End = 255;
 }  // namespace fc
 
+struct TDirectCode;
+
 // The global formula and each subroutine of a program.
 struct TArtSubFormula {
     QString name;
@@ -75,6 +83,9 @@ struct TArtSubFormula {
     TCalcArray values;
     std::shared_ptr<TDefArray> defvalues;
     QString fcompiled;
+    // fcompiled translated for direct dispatch: made on its first run and
+    // again whenever fcompiled is another string.
+    std::shared_ptr<const TDirectCode> direct;
 };
 using TArtSFArray = std::vector<std::unique_ptr<TArtSubFormula>>;
 
@@ -256,8 +267,14 @@ private:
     int FindSub(const QString& name) const;
 
     // Evaluation.
-    void RunCode(const QString& code, int num, PCalcArray vals);
-    void Execute(const QString& code);
+    void RunCode(TArtSubFormula& code, int num, PCalcArray vals);
+    void RunCodeInline(TArtSubFormula& code, int num, PCalcArray vals);
+    void Execute(TArtSubFormula& code);
+    void ExecuteInline(TArtSubFormula& code);
+    void ExecuteCode(const QString& code, int from);
+    int ExecuteInstruction(const char16_t* c, int n, int i);
+    std::shared_ptr<const TDirectCode> Translate(const QString& code);
+    int RunDirect(const TDirectCode& code);
     void CallSub(int idx, int cnt);
     TArtSubFormula* FindVarIn(const QString& name, int& index) const;
 

@@ -93,11 +93,6 @@ bool IsOperatorCode(int t)
 
 char16_t CountUnit(int paramcount) { return paramcount < 0 ? char16_t(65535) : char16_t(paramcount); }
 
-// Nesting depth of brackets, calls and constructs (a BEGIN block is a call).
-// Each level costs well under 1 KiB of native stack even in a debug or
-// sanitizer build, so the deepest text fits a 512 KiB thread stack.
-constexpr int kMaxNesting = 256;
-
 }  // namespace
 
 void TArtFormula::EmitInt(int32_t v)
@@ -240,7 +235,7 @@ int TArtFormula::CompileOperand()
         explicit Depth(int& d) : n(++d) {}
         ~Depth() { --n; }
     } depth(FNesting);
-    if (FNesting > kMaxNesting) {
+    if (FNesting > kMaxFormulaNesting) {
         SetError(ER_NESTING);
         return 0;
     }

@@ -312,7 +312,7 @@ QString TArtFormula::RunSub(int idx, PCalcArray vals)
         FError = ER_NOTENOUGH;
         throw FormulaException(ErrorText());
     }
-    RunCode(sub->fcompiled, sub->paramcount, vals);
+    RunCode(*sub, sub->paramcount, vals);
     if (FStopped || C.Num() <= restore.c)
         return QString();
     return C.TopS();
