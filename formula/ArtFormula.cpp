@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <pthread.h>
+
 namespace kx {
 
 namespace {
@@ -77,6 +79,31 @@ int32_t ReadInt32(const char16_t* c)
 // calculation thread (or of a sanitizer build, whose frames are larger).
 constexpr int kMaxCallDepth = 2000;
 thread_local int tCallDepth = 0;
+
+// Room a subroutine call leaves for the bodies and routines it runs. A small
+// thread stack ends the recursion earlier than the depth above.
+constexpr uintptr_t kStackReserve = 64 * 1024;
+
+// The lowest address the current thread's stack may reach before a call is
+// refused; 0 where the stack is not known.
+uintptr_t StackFloor()
+{
+    thread_local const uintptr_t floor = [] {
+        uintptr_t low = 0;
+#if defined(__GLIBC__)
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* addr = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > kStackReserve)
+                low = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+            pthread_attr_destroy(&attr);
+        }
+#endif
+        return low;
+    }();
+    return floor;
+}
 
 }  // namespace
 
@@ -403,7 +430,7 @@ void TArtFormula::CallSub(int idx, int cnt)
 {
     if (idx < 0 || static_cast<size_t>(idx) >= fsubformula.size())
         throw ERangeError();
-    if (tCallDepth >= kMaxCallDepth)
+    if (tCallDepth >= kMaxCallDepth || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < StackFloor())
         throw FormulaException(QStringLiteral("Stack overflow"));
     TArtSubFormula* sub = fsubformula[static_cast<size_t>(idx)].get();
     if (sub->varnames.size() > sub->paramcount)

@@ -511,6 +511,11 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
             case fc::Return:
                 add(TDirect::Return);
                 break;
+            case fc::Sub:
+                o.a = c[i + 1];
+                o.target = c[i + 2];
+                add(TDirect::Subroutine);
+                break;
             case fc::Builtin:
                 if (c[i + 1] < kBuiltinCount) {
                     call(&BuiltinFunctions()[c[i + 1]], c[i + 2], c[i + 1]);
@@ -858,6 +863,13 @@ int TArtFormula::RunDirect(const TDirectCode& code)
                 load();
                 if (Step) return op->next;
                 break;
+            case TDirect::Subroutine:
+                save();
+                CallSub(op->a, op->target);
+                load();
+                if (Step)
+                    return op->next;
+                break;
             case TDirect::Instruction: {
                 const QString& s = code.source;
                 save();
@@ -899,7 +911,7 @@ namespace {
 
 }  // namespace
 
-inline void TArtFormula::ExecuteInline(TArtSubFormula& f)
+__attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFormula& f)
 {
     // The direct form is made on the first run of a code and kept while the
     // code string stays the same (a string without shared data, such as a

@@ -47,6 +47,7 @@ enum class TDirect : uint8_t {
     Call0,        // fn without parameters
     Call,         // fn with a arguments
     CallN,        // fn with a variable number of arguments (the count is on the stack)
+    Subroutine,  // subroutine a with target arguments
     MaxMin,       // MAX (kind 0) or MIN (kind 1) of the a top items, while the
                   // built-in revision is target
     Instruction,  // the stored instruction at code index a, run as stored

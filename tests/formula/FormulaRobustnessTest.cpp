@@ -186,6 +186,23 @@ TEST(FormulaRobustness, DeepNestingIsRefusedAtAFixedDepthOnASmallStack)
     ExpectLines(out->lines, expected);
 }
 
+// A recursive program ends with an error where the thread's stack ends,
+// before the fixed depth that the main thread's stack holds.
+TEST(FormulaRobustness, SubroutineRecursionStopsBeforeASmallStackEnds)
+{
+    auto out = std::make_shared<Shared>();
+    ASSERT_TRUE(RunOnSmallStack([out] {
+        TArtFormula f;
+        f.CompileProgram("SUB\nDOWN(N)\nIF(N<=0;0;N+DOWN(N-1))");
+        for (const double n : {300.0, 100000.0}) {
+            TCalcArray vals{NumberItem(n)};
+            out->Add(Message([&] { out->Add(f.RunSub("DOWN", &vals)); }));
+        }
+        out->Add(f.Subroutine() == &f.Global() ? "global" : "sub");
+    }));
+    ExpectLines(out->lines, {"45150", "<no error>", "Stack overflow", "global"});
+}
+
 // Operands in a row and prefix operators do not nest: any number of them
 // compiles and runs on a small stack.
 TEST(FormulaRobustness, LongChainsOfTermsAndPrefixOperators)
