@@ -5,12 +5,12 @@
 // so results and errors are those of running the stored code.
 #include "formula/ArtFormulaDirect.h"
 
+#include "formula/ArtFormula.h"
+#include "formula/FormulaFunctions.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "formula/ArtFormula.h"
-#include "formula/FormulaFunctions.h"
 
 namespace kx {
 
@@ -27,66 +27,57 @@ int InstructionLength(const char16_t* c, int n, int i)
 {
     int len;
     switch (c[i]) {
-        case u'!':
-        case u'%':
-        case u'&':
-        case u'*':
-        case u'+':
-        case u'-':
-        case u'/':
-        case u'<':
-        case u'=':
-        case u'>':
-        case u'@':
-        case u'\\':
-        case u'^':
-        case u'|':
-        case fc::Like:
-        case fc::Return:
-        case fc::BNot:
-        case fc::BAnd:
-        case fc::BOr:
-        case fc::BXor:
-        case fc::Shr:
-        case fc::Shl:
-        case fc::Drop:
-        case fc::Xor:
-        case fc::LE:
-        case fc::GE:
-        case fc::UMinus:
-        case fc::NE:
-            len = 1;
-            break;
-        case fc::Global:
-        case fc::Member:
-        case fc::Module:
-        case fc::Var:
-            len = 2;
-            break;
-        case fc::LineMark:
-        case fc::Jump:
-        case fc::If:
-        case fc::Sub:
-        case fc::Builtin:
-        case fc::UserFunc:
-            len = 3;
-            break;
-        case fc::ModuleCall:
-            len = 4;
-            break;
-        case fc::Number:
-            len = 5;
-            break;
-        case fc::String:
-        case fc::ExtVar: {
-            if (i + 2 >= n) return 0;
-            const int32_t units = ReadInt32(c + i + 1);
-            if (units < 0 || units > n) return 0;
-            len = 3 + units;
-            break;
-        }
-        default:
+    case u'!':
+    case u'%':
+    case u'&':
+    case u'*':
+    case u'+':
+    case u'-':
+    case u'/':
+    case u'<':
+    case u'=':
+    case u'>':
+    case u'@':
+    case u'\\':
+    case u'^':
+    case u'|':
+    case fc::Like:
+    case fc::Return:
+    case fc::BNot:
+    case fc::BAnd:
+    case fc::BOr:
+    case fc::BXor:
+    case fc::Shr:
+    case fc::Shl:
+    case fc::Drop:
+    case fc::Xor:
+    case fc::LE:
+    case fc::GE:
+    case fc::UMinus:
+    case fc::NE: len = 1; break;
+    case fc::Global:
+    case fc::Member:
+    case fc::Module:
+    case fc::Var: len = 2; break;
+    case fc::LineMark:
+    case fc::Jump:
+    case fc::If:
+    case fc::Sub:
+    case fc::Builtin:
+    case fc::UserFunc: len = 3; break;
+    case fc::ModuleCall: len = 4; break;
+    case fc::Number: len = 5; break;
+    case fc::String:
+    case fc::ExtVar: {
+        if (i + 2 >= n)
             return 0;
+        const int32_t units = ReadInt32(c + i + 1);
+        if (units < 0 || units > n)
+            return 0;
+        len = 3 + units;
+        break;
+    }
+    default: return 0;
     }
     return i + len <= n ? len : 0;
 }
@@ -96,80 +87,31 @@ int InstructionLength(const char16_t* c, int n, int i)
 bool ApplyPureOperator(TFormulaCalc& c, char16_t op)
 {
     switch (op) {
-        case u'!':
-            c.cNOT();
-            return true;
-        case u'%':
-            c.cMod();
-            return true;
-        case u'&':
-            c.cAND();
-            return true;
-        case u'*':
-            c.Mult();
-            return true;
-        case u'+':
-            c.Plus();
-            return true;
-        case u'-':
-            c.Minus();
-            return true;
-        case u'/':
-            c.Division();
-            return true;
-        case u'<':
-            c.LT();
-            return true;
-        case u'=':
-            c.EQ();
-            return true;
-        case u'>':
-            c.GT();
-            return true;
-        case u'\\':
-            c.cDiv();
-            return true;
-        case u'^':
-            c.Pow();
-            return true;
-        case u'|':
-            c.cOR();
-            return true;
-        case fc::BNot:
-            c.bNOT();
-            return true;
-        case fc::BAnd:
-            c.bAND();
-            return true;
-        case fc::BOr:
-            c.bOR();
-            return true;
-        case fc::BXor:
-            c.bXOR();
-            return true;
-        case fc::Shr:
-            c.bSHR();
-            return true;
-        case fc::Shl:
-            c.bSHL();
-            return true;
-        case fc::Xor:
-            c.cXOR();
-            return true;
-        case fc::LE:
-            c.LE();
-            return true;
-        case fc::GE:
-            c.GE();
-            return true;
-        case fc::UMinus:
-            c.Uminus();
-            return true;
-        case fc::NE:
-            c.NE();
-            return true;
-        default:
-            return false;
+    case u'!': c.cNOT(); return true;
+    case u'%': c.cMod(); return true;
+    case u'&': c.cAND(); return true;
+    case u'*': c.Mult(); return true;
+    case u'+': c.Plus(); return true;
+    case u'-': c.Minus(); return true;
+    case u'/': c.Division(); return true;
+    case u'<': c.LT(); return true;
+    case u'=': c.EQ(); return true;
+    case u'>': c.GT(); return true;
+    case u'\\': c.cDiv(); return true;
+    case u'^': c.Pow(); return true;
+    case u'|': c.cOR(); return true;
+    case fc::BNot: c.bNOT(); return true;
+    case fc::BAnd: c.bAND(); return true;
+    case fc::BOr: c.bOR(); return true;
+    case fc::BXor: c.bXOR(); return true;
+    case fc::Shr: c.bSHR(); return true;
+    case fc::Shl: c.bSHL(); return true;
+    case fc::Xor: c.cXOR(); return true;
+    case fc::LE: c.LE(); return true;
+    case fc::GE: c.GE(); return true;
+    case fc::UMinus: c.Uminus(); return true;
+    case fc::NE: c.NE(); return true;
+    default: return false;
     }
 }
 
@@ -181,20 +123,13 @@ bool IsUnary(char16_t op)
 int CompareKind(char16_t op)
 {
     switch (op) {
-        case u'<':
-            return dcLT;
-        case fc::LE:
-            return dcLE;
-        case u'>':
-            return dcGT;
-        case fc::GE:
-            return dcGE;
-        case u'=':
-            return dcEQ;
-        case fc::NE:
-            return dcNE;
-        default:
-            return -1;
+    case u'<': return dcLT;
+    case fc::LE: return dcLE;
+    case u'>': return dcGT;
+    case fc::GE: return dcGE;
+    case u'=': return dcEQ;
+    case fc::NE: return dcNE;
+    default: return -1;
     }
 }
 
@@ -203,18 +138,12 @@ int CompareKind(char16_t op)
 inline bool Compare(uint8_t kind, double x, double y)
 {
     switch (kind) {
-        case dcLT:
-            return x < y;
-        case dcLE:
-            return x <= y;
-        case dcGT:
-            return x > y;
-        case dcGE:
-            return x >= y;
-        case dcEQ:
-            return x == y;
-        default:
-            return !(x == y);
+    case dcLT: return x < y;
+    case dcLE: return x <= y;
+    case dcGT: return x > y;
+    case dcGE: return x >= y;
+    case dcEQ: return x == y;
+    default: return !(x == y);
     }
 }
 
@@ -222,7 +151,8 @@ inline void SetNumber(TCalcItem& it, double v)
 {
     it.data = v;
     it.typ = fdtnumber;
-    if (!it.str.isNull()) it.str = QString();
+    if (!it.str.isNull())
+        it.str = QString();
 }
 
 TDirect WithConstant(TDirect op)
@@ -234,8 +164,6 @@ TDirect WithVariable(TDirect op)
     return static_cast<TDirect>(static_cast<int>(op) + 10);
 }
 
-}  // namespace
-
 // The items a call takes off the stack before it leaves its result: its
 // arguments with the count of a variadic call and the extra items below (the
 // dummy of a call without parameters is pushed first and taken again), or -1
@@ -243,20 +171,26 @@ TDirect WithVariable(TDirect op)
 int CallTakes(const char16_t* c, int i, int count, int extra, const std::vector<uint8_t>& targeted,
               const std::vector<int32_t>& previous)
 {
-    if (count == 0) return extra;  // the dummy is pushed first
-    if (count != 65535) return count + extra;
+    if (count == 0)
+        return extra;  // the dummy is pushed first
+    if (count != 65535)
+        return count + extra;
     // The count is the number the instruction before pushed (module paths in
     // between do not touch the stack); no jump may land after that number.
     int p = previous[static_cast<size_t>(i)];
-    if (targeted[static_cast<size_t>(i)]) return -1;
+    if (targeted[static_cast<size_t>(i)])
+        return -1;
     while (p >= 0 && (c[p] == fc::Module || c[p] == fc::Member)) {
-        if (targeted[static_cast<size_t>(p)]) return -1;
+        if (targeted[static_cast<size_t>(p)])
+            return -1;
         p = previous[static_cast<size_t>(p)];
     }
-    if (p < 0 || c[p] != fc::Number) return -1;
+    if (p < 0 || c[p] != fc::Number)
+        return -1;
     double v;
     std::memcpy(&v, c + p + 1, sizeof v);
-    if (!(v >= 0 && v <= 65534) || std::trunc(v) != v) return -1;
+    if (!(v >= 0 && v <= 65534) || std::trunc(v) != v)
+        return -1;
     return static_cast<int>(v) + 1 + extra;
 }
 
@@ -271,7 +205,8 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
     std::vector<int32_t> work{0};
     depth[0] = 0;
     auto reach = [&](int at, int d) {
-        if (at >= n) return true;  // the run ends
+        if (at >= n)
+            return true;  // the run ends
         int32_t& known = depth[static_cast<size_t>(at)];
         if (known < 0) {
             known = d;
@@ -287,56 +222,53 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
         const int next = i + InstructionLength(c, n, i);
         int takes = 0, leaves = 0;
         switch (c[i]) {
-            case fc::Number:
-            case fc::String:
-            case fc::ExtVar:
-            case fc::Var:
-            case fc::Global:
-                leaves = 1;
-                break;
-            case u'!':
-            case fc::BNot:
-            case fc::UMinus:
-                takes = leaves = 1;
-                break;
-            case fc::Drop:
-                takes = 1;
-                break;
-            case fc::LineMark:
-            case fc::Module:
-            case fc::Member:
-                break;
-            case fc::Return:
-                continue;
-            case fc::Jump:
-                if (!reach(ReadInt32(c + i + 1), d)) return false;
-                continue;
-            case fc::If:
-                if (d < 1 || !reach(ReadInt32(c + i + 1), d - 1)) return false;
-                takes = 1;
-                break;
-            case fc::Builtin:
-            case fc::UserFunc:
-                takes = CallTakes(c, i, c[i + 2], 0, targeted, previous);
-                leaves = 1;
-                break;
-            case fc::ModuleCall:
-                takes = CallTakes(c, i, c[i + 3], c[i + 2], targeted, previous);
-                leaves = 1;
-                break;
-            case fc::Sub:
-                takes = c[i + 2];
-                leaves = 1;
-                break;
-            default:  // the operators with two operands
-                takes = 2;
-                leaves = 1;
-                break;
+        case fc::Number:
+        case fc::String:
+        case fc::ExtVar:
+        case fc::Var:
+        case fc::Global: leaves = 1; break;
+        case u'!':
+        case fc::BNot:
+        case fc::UMinus: takes = leaves = 1; break;
+        case fc::Drop: takes = 1; break;
+        case fc::LineMark:
+        case fc::Module:
+        case fc::Member: break;
+        case fc::Return: continue;
+        case fc::Jump:
+            if (!reach(ReadInt32(c + i + 1), d))
+                return false;
+            continue;
+        case fc::If:
+            if (d < 1 || !reach(ReadInt32(c + i + 1), d - 1))
+                return false;
+            takes = 1;
+            break;
+        case fc::Builtin:
+        case fc::UserFunc:
+            takes = CallTakes(c, i, c[i + 2], 0, targeted, previous);
+            leaves = 1;
+            break;
+        case fc::ModuleCall:
+            takes = CallTakes(c, i, c[i + 3], c[i + 2], targeted, previous);
+            leaves = 1;
+            break;
+        case fc::Sub:
+            takes = c[i + 2];
+            leaves = 1;
+            break;
+        default:  // the operators with two operands
+            takes = 2;
+            leaves = 1;
+            break;
         }
-        if (takes < 0 || d < takes || !reach(next, d - takes + leaves)) return false;
+        if (takes < 0 || d < takes || !reach(next, d - takes + leaves))
+            return false;
     }
     return true;
 }
+
+}  // namespace
 
 std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
 {
@@ -353,19 +285,24 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
     std::vector<int32_t> targets, previous(static_cast<size_t>(n) + 1, -1);
     for (int i = 0, last = -1; i < n;) {
         const int len = InstructionLength(c, n, i);
-        if (len == 0) return d;
+        if (len == 0)
+            return d;
         boundary[static_cast<size_t>(i)] = 1;
         previous[static_cast<size_t>(i)] = last;
-        if (c[i] == fc::Jump || c[i] == fc::If) targets.push_back(ReadInt32(c + i + 1));
+        if (c[i] == fc::Jump || c[i] == fc::If)
+            targets.push_back(ReadInt32(c + i + 1));
         last = i;
         i += len;
     }
     boundary[static_cast<size_t>(n)] = 1;
     for (const int32_t t : targets) {
-        if (t < 0 || (t < n && !boundary[static_cast<size_t>(t)])) return d;
-        if (t <= n) targeted[static_cast<size_t>(t)] = 1;
+        if (t < 0 || (t < n && !boundary[static_cast<size_t>(t)]))
+            return d;
+        if (t <= n)
+            targeted[static_cast<size_t>(t)] = 1;
     }
-    if (!StackStaysWithin(c, n, targeted, previous)) return d;
+    if (!StackStaysWithin(c, n, targeted, previous))
+        return d;
 
     std::vector<TDirectOp>& ops = d->ops;
     // Per operation: a jump may land on it. An operation may take in the
@@ -399,17 +336,21 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
         // to run time).
         auto fold = [&]() -> bool {
             const bool unary = IsUnary(opc);
-            if (target || !(unary ? last(TDirect::PushNum) : lastTwoNumbers())) return false;
+            if (target || !(unary ? last(TDirect::PushNum) : lastTwoNumbers()))
+                return false;
             TFormulaCalc scratch(4, this);
-            if (!unary) scratch.PushN(ops[ops.size() - 2].k);
+            if (!unary)
+                scratch.PushN(ops[ops.size() - 2].k);
             scratch.PushN(ops.back().k);
             try {
-                if (!ApplyPureOperator(scratch, opc)) return false;
+                if (!ApplyPureOperator(scratch, opc))
+                    return false;
             } catch (const std::exception&) {
                 return false;
             }
             const TCalcItem& r = *scratch.Item(0);
-            if (r.typ != fdtnumber) return false;
+            if (r.typ != fdtnumber)
+                return false;
             if (!unary) {
                 ops.pop_back();
                 landing.pop_back();
@@ -439,106 +380,105 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
             }
         };
         switch (opc) {
-            case fc::Number:
-                std::memcpy(&o.k, c + i + 1, sizeof o.k);
-                add(TDirect::PushNum);
+        case fc::Number:
+            std::memcpy(&o.k, c + i + 1, sizeof o.k);
+            add(TDirect::PushNum);
+            break;
+        case fc::String:
+        case fc::ExtVar:
+            o.a = static_cast<int32_t>(d->strings.size());
+            d->strings.emplace_back(reinterpret_cast<const QChar*>(c + i + 3), len - 3);
+            add(opc == fc::String ? TDirect::PushStr : TDirect::PushExt);
+            break;
+        case fc::Var:
+        case fc::Global:
+            o.a = c[i + 1];
+            add(opc == fc::Var ? TDirect::PushVar : TDirect::PushGlobal);
+            break;
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/': {
+            if (fold())
                 break;
-            case fc::String:
-            case fc::ExtVar:
-                o.a = static_cast<int32_t>(d->strings.size());
-                d->strings.emplace_back(reinterpret_cast<const QChar*>(c + i + 3), len - 3);
-                add(opc == fc::String ? TDirect::PushStr : TDirect::PushExt);
+            const TDirect op = opc == u'+'   ? TDirect::Add
+                               : opc == u'-' ? TDirect::Sub
+                               : opc == u'*' ? TDirect::Mul
+                                             : TDirect::Div;
+            if (!target && last(TDirect::PushNum))
+                join(WithConstant(op));
+            else if (!target && last(TDirect::PushVar))
+                join(WithVariable(op));
+            else
+                add(op);
+            break;
+        }
+        case u'<':
+        case u'=':
+        case u'>':
+        case fc::LE:
+        case fc::GE:
+        case fc::NE: {
+            if (fold())
                 break;
-            case fc::Var:
-            case fc::Global:
-                o.a = c[i + 1];
-                add(opc == fc::Var ? TDirect::PushVar : TDirect::PushGlobal);
-                break;
-            case u'+':
-            case u'-':
-            case u'*':
-            case u'/': {
-                if (fold()) break;
-                const TDirect op = opc == u'+'   ? TDirect::Add
-                                   : opc == u'-' ? TDirect::Sub
-                                   : opc == u'*' ? TDirect::Mul
-                                                 : TDirect::Div;
-                if (!target && last(TDirect::PushNum))
-                    join(WithConstant(op));
-                else if (!target && last(TDirect::PushVar))
-                    join(WithVariable(op));
-                else
-                    add(op);
-                break;
+            const auto kind = static_cast<uint8_t>(CompareKind(opc));
+            if (!target && (last(TDirect::PushNum) || last(TDirect::PushVar))) {
+                ops.back().kind = kind;
+                join(last(TDirect::PushNum) ? TDirect::CmpK : TDirect::CmpV);
+            } else {
+                o.kind = kind;
+                add(TDirect::Cmp);
             }
-            case u'<':
-            case u'=':
-            case u'>':
-            case fc::LE:
-            case fc::GE:
-            case fc::NE: {
-                if (fold()) break;
-                const auto kind = static_cast<uint8_t>(CompareKind(opc));
-                if (!target && (last(TDirect::PushNum) || last(TDirect::PushVar))) {
-                    ops.back().kind = kind;
-                    join(last(TDirect::PushNum) ? TDirect::CmpK : TDirect::CmpV);
-                } else {
-                    o.kind = kind;
-                    add(TDirect::Cmp);
-                }
-                break;
+            break;
+        }
+        case fc::If:
+            o.target = ReadInt32(c + i + 1);
+            if (!target && (last(TDirect::CmpK) || last(TDirect::Cmp))) {
+                ops.back().target = o.target;
+                join(last(TDirect::CmpK) ? TDirect::CmpKJump : TDirect::CmpJump);
+            } else {
+                add(TDirect::JumpIfZero);
             }
-            case fc::If:
-                o.target = ReadInt32(c + i + 1);
-                if (!target && (last(TDirect::CmpK) || last(TDirect::Cmp))) {
-                    ops.back().target = o.target;
-                    join(last(TDirect::CmpK) ? TDirect::CmpKJump : TDirect::CmpJump);
-                } else {
-                    add(TDirect::JumpIfZero);
-                }
-                break;
-            case fc::Jump:
-                o.target = ReadInt32(c + i + 1);
-                add(TDirect::Jump);
-                break;
-            case fc::Drop:
-                add(TDirect::Drop);
-                break;
-            case fc::LineMark:
-                o.a = ReadInt32(c + i + 1);
-                add(TDirect::Line);
-                break;
-            case fc::Return:
-                add(TDirect::Return);
-                break;
-            case fc::Sub:
-                o.a = c[i + 1];
-                o.target = c[i + 2];
-                add(TDirect::Subroutine);
-                break;
-            case fc::Builtin:
-                if (c[i + 1] < kBuiltinCount) {
-                    call(&BuiltinFunctions()[c[i + 1]], c[i + 2], c[i + 1]);
-                } else {
-                    o.a = i;
-                    add(TDirect::Instruction);
-                }
-                break;
-            case fc::UserFunc:
-                // Entries never move nor go away; an index beyond the list stays
-                // an instruction (its error, or a function registered later).
-                if (static_cast<size_t>(c[i + 1]) < userfunc.size()) {
-                    call(userfunc[c[i + 1]].get(), c[i + 2], -1);
-                } else {
-                    o.a = i;
-                    add(TDirect::Instruction);
-                }
-                break;
-            default:
-                if (fold()) break;
+            break;
+        case fc::Jump:
+            o.target = ReadInt32(c + i + 1);
+            add(TDirect::Jump);
+            break;
+        case fc::Drop: add(TDirect::Drop); break;
+        case fc::LineMark:
+            o.a = ReadInt32(c + i + 1);
+            add(TDirect::Line);
+            break;
+        case fc::Return: add(TDirect::Return); break;
+        case fc::Sub:
+            o.a = c[i + 1];
+            o.target = c[i + 2];
+            add(TDirect::Subroutine);
+            break;
+        case fc::Builtin:
+            if (c[i + 1] < kBuiltinCount) {
+                call(&BuiltinFunctions()[c[i + 1]], c[i + 2], c[i + 1]);
+            } else {
                 o.a = i;
                 add(TDirect::Instruction);
+            }
+            break;
+        case fc::UserFunc:
+            // Entries never move nor go away; an index beyond the list stays
+            // an instruction (its error, or a function registered later).
+            if (static_cast<size_t>(c[i + 1]) < userfunc.size()) {
+                call(userfunc[c[i + 1]].get(), c[i + 2], -1);
+            } else {
+                o.a = i;
+                add(TDirect::Instruction);
+            }
+            break;
+        default:
+            if (fold())
                 break;
+            o.a = i;
+            add(TDirect::Instruction);
+            break;
         }
         i = next;
     }
@@ -598,7 +538,8 @@ int TArtFormula::RunDirect(const TDirectCode& code)
         return *sp++;
     };
     auto pushNumber = [&](double v) KX_INLINE {
-        if (inAcc) SetNumber(sp[-1], acc);
+        if (inAcc)
+            SetNumber(sp[-1], acc);
         reserve();
         acc = v;
         inAcc = true;
@@ -696,193 +637,167 @@ int TArtFormula::RunDirect(const TDirectCode& code)
     const auto cmp = [&op](double x, double y) { return Compare(op->kind, x, y) ? 1.0 : 0.0; };
     for (;;) {
         switch (op->op) {
-            case TDirect::PushNum:
-                pushNumber(op->k);
-                break;
-            case TDirect::PushVar:
-                pushItem(variable(op->a));
-                break;
-            case TDirect::PushGlobal:
-                if (static_cast<size_t>(op->a) >= formula.values.size()) {
-                    save();
-                    throw ERangeError();
-                }
-                pushItem(formula.values[static_cast<size_t>(op->a)]);
-                break;
-            case TDirect::PushStr:
-            case TDirect::PushExt: {
-                flush();
-                TCalcItem& it = reserve();
-                it.str = code.strings[static_cast<size_t>(op->a)];
-                it.typ = op->op == TDirect::PushStr ? fdtstring : fdtgetvar;
-                break;
+        case TDirect::PushNum: pushNumber(op->k); break;
+        case TDirect::PushVar: pushItem(variable(op->a)); break;
+        case TDirect::PushGlobal:
+            if (static_cast<size_t>(op->a) >= formula.values.size()) {
+                save();
+                throw ERangeError();
             }
-            case TDirect::Add:
-                binary(add, &TFormulaCalc::Plus);
-                break;
-            case TDirect::Sub:
-                binary(sub, &TFormulaCalc::Minus);
-                break;
-            case TDirect::Mul:
-                binary(mul, &TFormulaCalc::Mult);
-                break;
-            case TDirect::Div:
-                binary(div, &TFormulaCalc::Division);
-                break;
-            case TDirect::Cmp:
-                binary(cmp, routines[op->kind]);
-                break;
-            case TDirect::AddK:
-                withConstant(add, &TFormulaCalc::Plus);
-                break;
-            case TDirect::SubK:
-                withConstant(sub, &TFormulaCalc::Minus);
-                break;
-            case TDirect::MulK:
-                withConstant(mul, &TFormulaCalc::Mult);
-                break;
-            case TDirect::DivK:
-                withConstant(div, &TFormulaCalc::Division);
-                break;
-            case TDirect::CmpK:
-                withConstant(cmp, routines[op->kind]);
-                break;
-            case TDirect::AddV:
-                withVariable(add, &TFormulaCalc::Plus);
-                break;
-            case TDirect::SubV:
-                withVariable(sub, &TFormulaCalc::Minus);
-                break;
-            case TDirect::MulV:
-                withVariable(mul, &TFormulaCalc::Mult);
-                break;
-            case TDirect::DivV:
-                withVariable(div, &TFormulaCalc::Division);
-                break;
-            case TDirect::CmpV:
-                withVariable(cmp, routines[op->kind]);
-                break;
-            case TDirect::Jump:
-                op = ops + op->target;
-                continue;
-            case TDirect::JumpIfZero: {
-                double v;
-                if (topNumber(v)) {
-                    --sp;
-                    inAcc = false;
-                } else {
-                    save();
-                    v = c.PopN();
-                    load();
-                }
-                if (v == 0) {
-                    op = ops + op->target;
-                    continue;
-                }
-                break;
-            }
-            case TDirect::CmpJump:
-            case TDirect::CmpKJump: {
-                const bool withK = op->op == TDirect::CmpKJump;
-                double x, y = op->k;
-                bool holds;
-                if (withK ? topNumber(x) : topNumber(y) && sp[-2].typ == fdtnumber) {
-                    if (!withK) x = sp[-2].data;
-                    holds = Compare(op->kind, x, y);
-                    sp -= withK ? 1 : 2;
-                    inAcc = false;
-                } else {
-                    if (withK) SetNumber(reserve(), op->k);
-                    save();
-                    (c.*routines[op->kind])();
-                    holds = c.PopN() != 0;
-                    load();
-                }
-                if (!holds) {
-                    op = ops + op->target;
-                    continue;
-                }
-                break;
-            }
-            case TDirect::Drop:
+            pushItem(formula.values[static_cast<size_t>(op->a)]);
+            break;
+        case TDirect::PushStr:
+        case TDirect::PushExt: {
+            flush();
+            TCalcItem& it = reserve();
+            it.str = code.strings[static_cast<size_t>(op->a)];
+            it.typ = op->op == TDirect::PushStr ? fdtstring : fdtgetvar;
+            break;
+        }
+        case TDirect::Add: binary(add, &TFormulaCalc::Plus); break;
+        case TDirect::Sub: binary(sub, &TFormulaCalc::Minus); break;
+        case TDirect::Mul: binary(mul, &TFormulaCalc::Mult); break;
+        case TDirect::Div: binary(div, &TFormulaCalc::Division); break;
+        case TDirect::Cmp: binary(cmp, routines[op->kind]); break;
+        case TDirect::AddK: withConstant(add, &TFormulaCalc::Plus); break;
+        case TDirect::SubK: withConstant(sub, &TFormulaCalc::Minus); break;
+        case TDirect::MulK: withConstant(mul, &TFormulaCalc::Mult); break;
+        case TDirect::DivK: withConstant(div, &TFormulaCalc::Division); break;
+        case TDirect::CmpK: withConstant(cmp, routines[op->kind]); break;
+        case TDirect::AddV: withVariable(add, &TFormulaCalc::Plus); break;
+        case TDirect::SubV: withVariable(sub, &TFormulaCalc::Minus); break;
+        case TDirect::MulV: withVariable(mul, &TFormulaCalc::Mult); break;
+        case TDirect::DivV: withVariable(div, &TFormulaCalc::Division); break;
+        case TDirect::CmpV: withVariable(cmp, routines[op->kind]); break;
+        case TDirect::Jump: op = ops + op->target; continue;
+        case TDirect::JumpIfZero: {
+            double v;
+            if (topNumber(v)) {
                 --sp;
                 inAcc = false;
-                break;
-            case TDirect::Line:
-                lines = op->a;
-                xlines = 0;
-                break;
-            case TDirect::Call0:
-                FModuleName.clear();
-                flush();
-                SetNumber(reserve(), 0);  // the dummy argument
-                call(1);
-                if (Step) return save(), op->next;
-                break;
-            case TDirect::Call:
-                FModuleName.clear();
-                call(op->a);
-                if (Step) return save(), op->next;
-                break;
-            case TDirect::MaxMin: {
-                FModuleName.clear();
-                flush();
-                const int count = op->a;
-                bool numbers = sp - base >= count && static_cast<uint32_t>(op->target) == BuiltinRevision();
-                for (int j = 1; numbers && j <= count; ++j) numbers = sp[-j].typ == fdtnumber;
-                if (!numbers) {
+            } else {
+                save();
+                v = c.PopN();
+                load();
+            }
+            if (v == 0) {
+                op = ops + op->target;
+                continue;
+            }
+            break;
+        }
+        case TDirect::CmpJump:
+        case TDirect::CmpKJump: {
+            const bool withK = op->op == TDirect::CmpKJump;
+            double x, y = op->k;
+            bool holds;
+            if (withK ? topNumber(x) : topNumber(y) && sp[-2].typ == fdtnumber) {
+                if (!withK)
+                    x = sp[-2].data;
+                holds = Compare(op->kind, x, y);
+                sp -= withK ? 1 : 2;
+                inAcc = false;
+            } else {
+                if (withK)
                     SetNumber(reserve(), op->k);
-                    goto variadic;
-                }
-                // The values in delivery order (last argument first), as the
-                // body's running extremes take them.
-                double mx = sp[-1].data, mn = mx;
-                for (int j = 2; j <= count; ++j) {
-                    const double v = sp[-j].data;
-                    if (std::isnan(v) || std::isnan(mx)) {
-                        mx = mn = std::numeric_limits<double>::quiet_NaN();
-                    } else {
-                        if (v > mx) mx = v;
-                        if (v < mn) mn = v;
-                    }
-                }
-                FLastFunction = op->fn;
-                FParamCount = op->fn->paramcount;
-                FGetVarCount = count;
-                FGetVarNext = count + 1;
-                FExpandedNext = -1;
-                sp -= count - 1;
-                SetNumber(sp[-1], op->kind ? mn : mx);
-                break;
+                save();
+                (c.*routines[op->kind])();
+                holds = c.PopN() != 0;
+                load();
             }
-            case TDirect::CallN:
-                FModuleName.clear();
-            variadic:
-                save();
-                c.DoFunction(*op->fn, 65535, false, 0);
-                load();
-                if (Step) return op->next;
-                break;
-            case TDirect::Subroutine:
-                save();
-                CallSub(op->a, op->target);
-                load();
-                if (Step)
-                    return op->next;
-                break;
-            case TDirect::Instruction: {
-                const QString& s = code.source;
-                save();
-                ExecuteInstruction(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()), op->a);
-                load();
-                if (Step) return op->next;
-                break;
+            if (!holds) {
+                op = ops + op->target;
+                continue;
             }
-            case TDirect::Return:
+            break;
+        }
+        case TDirect::Drop:
+            --sp;
+            inAcc = false;
+            break;
+        case TDirect::Line:
+            lines = op->a;
+            xlines = 0;
+            break;
+        case TDirect::Call0:
+            FModuleName.clear();
+            flush();
+            SetNumber(reserve(), 0);  // the dummy argument
+            call(1);
+            if (Step) {
                 save();
-                return -1;
-            default:
-                __builtin_unreachable();
+                return op->next;
+            }
+            break;
+        case TDirect::Call:
+            FModuleName.clear();
+            call(op->a);
+            if (Step) {
+                save();
+                return op->next;
+            }
+            break;
+        case TDirect::MaxMin: {
+            FModuleName.clear();
+            flush();
+            const int count = op->a;
+            bool numbers = sp - base >= count && static_cast<uint32_t>(op->target) == BuiltinRevision();
+            for (int j = 1; numbers && j <= count; ++j)
+                numbers = sp[-j].typ == fdtnumber;
+            if (!numbers) {
+                SetNumber(reserve(), op->k);
+                goto variadic;
+            }
+            // The values in delivery order (last argument first), as the
+            // body's running extremes take them.
+            double mx = sp[-1].data, mn = mx;
+            for (int j = 2; j <= count; ++j) {
+                const double v = sp[-j].data;
+                if (std::isnan(v) || std::isnan(mx)) {
+                    mx = mn = std::numeric_limits<double>::quiet_NaN();
+                } else {
+                    if (v > mx)
+                        mx = v;
+                    if (v < mn)
+                        mn = v;
+                }
+            }
+            FLastFunction = op->fn;
+            FParamCount = op->fn->paramcount;
+            FGetVarCount = count;
+            FGetVarNext = count + 1;
+            FExpandedNext = -1;
+            sp -= count - 1;
+            SetNumber(sp[-1], op->kind ? mn : mx);
+            break;
+        }
+        case TDirect::CallN:
+            FModuleName.clear();
+        variadic:
+            save();
+            c.DoFunction(*op->fn, 65535, false, 0);
+            load();
+            if (Step)
+                return op->next;
+            break;
+        case TDirect::Subroutine:
+            save();
+            CallSub(op->a, op->target);
+            load();
+            if (Step)
+                return op->next;
+            break;
+        case TDirect::Instruction: {
+            const QString& s = code.source;
+            save();
+            ExecuteInstruction(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()), op->a);
+            load();
+            if (Step)
+                return op->next;
+            break;
+        }
+        case TDirect::Return: save(); return -1;
+        default: __builtin_unreachable();
         }
         ++op;
     }
@@ -893,20 +808,23 @@ namespace {
 // Variables created by the last run are dropped; the declared ones stay.
 [[gnu::noinline]] void TrimToDeclared(TArtSubFormula& f)
 {
-    if (f.varnames.size() > f.paramcount) f.varnames.resize(f.paramcount);
+    if (f.varnames.size() > f.paramcount)
+        f.varnames.resize(f.paramcount);
     f.values.resize(static_cast<size_t>(f.paramcount));
 }
 
 [[gnu::noinline]] size_t CopyValuesIn(TArtSubFormula& f, int num, const TCalcArray& vals)
 {
     const size_t n = std::min({static_cast<size_t>(num), vals.size(), f.values.size()});
-    for (size_t i = 0; i < n; ++i) CopyItem(f.values[i], vals[i]);
+    for (size_t i = 0; i < n; ++i)
+        CopyItem(f.values[i], vals[i]);
     return n;
 }
 
 [[gnu::noinline]] void CopyValuesOut(const TArtSubFormula& f, size_t n, TCalcArray& vals)
 {
-    for (size_t i = 0; i < n && i < f.values.size(); ++i) CopyItem(vals[i], f.values[i]);
+    for (size_t i = 0; i < n && i < f.values.size(); ++i)
+        CopyItem(vals[i], f.values[i]);
 }
 
 }  // namespace
@@ -919,7 +837,8 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
     if (!f.direct || f.direct->owner != this || !f.direct->source.isSharedWith(f.fcompiled)) [[unlikely]]
         f.direct = Translate(f.fcompiled);
     const TDirectCode& direct = *f.direct;
-    if (!direct.ok) throw FormulaException(FormulaMessageText(kmWrongBytecode));
+    if (!direct.ok)
+        throw FormulaException(FormulaMessageText(kmWrongBytecode));
     if (Step) {
         ExecuteCode(direct.source, 0);
         return;
@@ -928,7 +847,8 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
     if (rest >= 0) {
         // A callback switched step mode on: its instruction counts as a
         // step, the rest runs step by step.
-        if (OnStep) OnStep(this);
+        if (OnStep)
+            OnStep(this);
         ExecuteCode(direct.source, rest);
     }
 }
@@ -941,29 +861,26 @@ inline void TArtFormula::RunCodeInline(TArtSubFormula& code, int num, PCalcArray
     FModuleName.clear();
     FModuleList = nullptr;
     TArtSubFormula& f = *pformula;
-    if (f.values.size() != static_cast<size_t>(f.paramcount) || f.varnames.size() > f.paramcount) TrimToDeclared(f);
+    if (f.values.size() != static_cast<size_t>(f.paramcount) || f.varnames.size() > f.paramcount)
+        TrimToDeclared(f);
     const size_t n = vals && num > 0 ? CopyValuesIn(f, num, *vals) : 0;
     FError = ER_Ok;
     FStop = false;
     FStopped = false;
     ExecuteInline(code);
-    if (n > 0) CopyValuesOut(f, n, *vals);
+    if (n > 0)
+        CopyValuesOut(f, n, *vals);
 }
 
-void TArtFormula::RunCode(TArtSubFormula& code, int num, PCalcArray vals)
-{
-    RunCodeInline(code, num, vals);
-}
-void TArtFormula::Execute(TArtSubFormula& code)
-{
-    ExecuteInline(code);
-}
+void TArtFormula::RunCode(TArtSubFormula& code, int num, PCalcArray vals) { RunCodeInline(code, num, vals); }
+void TArtFormula::Execute(TArtSubFormula& code) { ExecuteInline(code); }
 
 QString TArtFormula::Compute(int num, PCalcArray vals)
 {
     C.Clear();
     RunCode(*pformula, num, vals);
-    if (FStopped || C.Num() == 0) return QString();
+    if (FStopped || C.Num() == 0)
+        return QString();
     return C.TopS();
 }
 
@@ -971,7 +888,8 @@ double TArtFormula::ComputeN(int num, PCalcArray vals)
 {
     C.Clear();
     RunCodeInline(*pformula, num, vals);
-    if (FStopped || C.Num() == 0) return 0;
+    if (FStopped || C.Num() == 0)
+        return 0;
     return C.TopN();
 }
 

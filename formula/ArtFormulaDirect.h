@@ -5,11 +5,12 @@
 // operation. The stored code stays what callers keep and hand back.
 #pragma once
 
+#include "formula/FormulaCalc.h"
+
 #include <QtCore/QString>
+
 #include <cstdint>
 #include <vector>
-
-#include "formula/FormulaCalc.h"
 
 namespace kx {
 
@@ -47,7 +48,7 @@ enum class TDirect : uint8_t {
     Call0,        // fn without parameters
     Call,         // fn with a arguments
     CallN,        // fn with a variable number of arguments (the count is on the stack)
-    Subroutine,  // subroutine a with target arguments
+    Subroutine,   // subroutine a with target arguments
     MaxMin,       // MAX (kind 0) or MIN (kind 1) of the a top items, while the
                   // built-in revision is target
     Instruction,  // the stored instruction at code index a, run as stored

@@ -4,10 +4,19 @@
 // patterns that make a naive matcher backtrack without end, and thousands of
 // generated and mutated texts. The run-time form of compiled code gives the
 // results of the stored code, which step mode runs instruction by instruction.
+#include "formula/ArtFormula.h"
+#include "formula/FormulaFunctions.h"
+#include "formula/FormulaMask.h"
+
+#include "platform/rtl/FormatSettings.h"
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <QtCore/QFile>
+
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -15,12 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <random>
-
-#include "formula/ArtFormula.h"
-#include "formula/FormulaFunctions.h"
-#include "formula/FormulaMask.h"
-#include "platform/rtl/FormatSettings.h"
-#include "tests/support/TestSupport.h"
 
 using namespace kx;
 
@@ -83,7 +86,8 @@ void* RunJob(void* arg)
         return ::testing::AssertionFailure() << "still running after " << limit.count() << " s";
     }
     pthread_join(thread, nullptr);
-    if (!job->escaped.empty()) return ::testing::AssertionFailure() << "escaped: " << job->escaped;
+    if (!job->escaped.empty())
+        return ::testing::AssertionFailure() << "escaped: " << job->escaped;
     return ::testing::AssertionSuccess();
 }
 
@@ -91,7 +95,8 @@ QString Repeat(const QString& s, int n)
 {
     QString r;
     r.reserve(s.size() * n);
-    for (int i = 0; i < n; ++i) r += s;
+    for (int i = 0; i < n; ++i)
+        r += s;
     return r;
 }
 
@@ -133,7 +138,8 @@ struct Shared {
 void ExpectLines(const QStringList& actual, const QStringList& expected)
 {
     ASSERT_EQ(actual.size(), expected.size()) << actual.join("\n").toStdString();
-    for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "line " << i;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << "line " << i;
 }
 
 // --- Deep nesting ------------------------------------------------------------
@@ -307,7 +313,8 @@ bool ReferenceMatch(const QString& text, const QString& pattern)
     // reach[j]: pattern[0..j) can match text[0..i).
     std::vector<char> reach(static_cast<size_t>(m) + 1, 0);
     reach[0] = 1;
-    for (int j = 0; j < m && pattern[j] == '*'; ++j) reach[static_cast<size_t>(j) + 1] = 1;
+    for (int j = 0; j < m && pattern[j] == '*'; ++j)
+        reach[static_cast<size_t>(j) + 1] = 1;
     for (int i = 0; i < n; ++i) {
         std::vector<char> next(static_cast<size_t>(m) + 1, 0);
         for (int j = 0; j < m; ++j) {
@@ -315,11 +322,13 @@ bool ReferenceMatch(const QString& text, const QString& pattern)
             if (p == '*') {
                 if (reach[static_cast<size_t>(j) + 1] || next[static_cast<size_t>(j)])
                     next[static_cast<size_t>(j) + 1] = 1;
-                if (reach[static_cast<size_t>(j) + 1]) next[static_cast<size_t>(j) + 1] = 1;
+                if (reach[static_cast<size_t>(j) + 1])
+                    next[static_cast<size_t>(j) + 1] = 1;
             } else if (reach[static_cast<size_t>(j)] && (p == '?' || p == text[i])) {
                 next[static_cast<size_t>(j) + 1] = 1;
             }
-            if (p == '*' && next[static_cast<size_t>(j)]) next[static_cast<size_t>(j) + 1] = 1;
+            if (p == '*' && next[static_cast<size_t>(j)])
+                next[static_cast<size_t>(j) + 1] = 1;
         }
         reach.swap(next);
     }
@@ -350,10 +359,13 @@ TEST(FormulaRobustness, LikeMatchesInPolynomialTimeWithTheSameResults)
     for (int k = 0; k < 4000; ++k) {
         QString pattern, text;
         const int pl = static_cast<int>(rng() % 9), tl = static_cast<int>(rng() % 10);
-        for (int i = 0; i < pl; ++i) pattern += QLatin1Char(alphabet[rng() % 4]);
-        for (int i = 0; i < tl; ++i) text += QLatin1Char("AB"[rng() % 2]);
+        for (int i = 0; i < pl; ++i)
+            pattern += QLatin1Char(alphabet[rng() % 4]);
+        for (int i = 0; i < tl; ++i)
+            text += QLatin1Char("AB"[rng() % 2]);
         QString reference = pattern;
-        while (reference.contains("*?")) reference.replace("*?", "*");
+        while (reference.contains("*?"))
+            reference.replace("*?", "*");
         SCOPED_TRACE(pattern.toStdString() + " / " + text.toStdString());
         ASSERT_EQ(MatchWildcard(text, pattern), ReferenceMatch(text, reference));
     }
@@ -424,25 +436,20 @@ public:
     QString Expr(int depth)
     {
         switch (depth <= 0 ? Pick(2) : Pick(9)) {
-            case 0:
-            case 1:
-                return Any(kAtoms);
-            case 2:
-                return Expr(depth - 1) + Any(kOperators) + Expr(depth - 1);
-            case 3:
-                return QLatin1String(Pick(2) ? "-" : "!") + Expr(depth - 1);
-            case 4:
-                return QLatin1Char('(') + Expr(depth - 1) + QLatin1Char(')');
-            case 5:
-                return QStringLiteral("$V%1:=").arg(Pick(3)) + Expr(depth - 1);
-            case 6:
-                return QStringLiteral("IF(%1;%2;%3)").arg(Expr(depth - 1), Expr(depth - 1), Expr(depth - 1));
-            default: {
-                QString s = Any(kCalls);
-                const int args = Pick(4);
-                for (int i = 0; i < args; ++i) s += (i ? QStringLiteral(";") : QString()) + Expr(depth - 1);
-                return s + QLatin1Char(')');
-            }
+        case 0:
+        case 1: return Any(kAtoms);
+        case 2: return Expr(depth - 1) + Any(kOperators) + Expr(depth - 1);
+        case 3: return QLatin1String(Pick(2) ? "-" : "!") + Expr(depth - 1);
+        case 4: return QLatin1Char('(') + Expr(depth - 1) + QLatin1Char(')');
+        case 5: return QStringLiteral("$V%1:=").arg(Pick(3)) + Expr(depth - 1);
+        case 6: return QStringLiteral("IF(%1;%2;%3)").arg(Expr(depth - 1), Expr(depth - 1), Expr(depth - 1));
+        default: {
+            QString s = Any(kCalls);
+            const int args = Pick(4);
+            for (int i = 0; i < args; ++i)
+                s += (i ? QStringLiteral(";") : QString()) + Expr(depth - 1);
+            return s + QLatin1Char(')');
+        }
         }
     }
 
@@ -452,24 +459,12 @@ public:
         for (int e = 0; e < edits; ++e) {
             const int at = s.isEmpty() ? 0 : Pick(static_cast<int>(s.size()) + 1);
             switch (Pick(6)) {
-                case 0:
-                    s.insert(at, Any(kDebris));
-                    break;
-                case 1:
-                    s.insert(at, Any(kAtoms));
-                    break;
-                case 2:
-                    s.insert(at, Any(kOperators));
-                    break;
-                case 3:
-                    s.remove(at, 1 + Pick(4));
-                    break;
-                case 4:
-                    s.insert(at, s.mid(Pick(static_cast<int>(s.size()) + 1), 1 + Pick(8)));
-                    break;
-                default:
-                    s.insert(at, QString(1 + Pick(40), Any(kDebris).at(0)));
-                    break;
+            case 0: s.insert(at, Any(kDebris)); break;
+            case 1: s.insert(at, Any(kAtoms)); break;
+            case 2: s.insert(at, Any(kOperators)); break;
+            case 3: s.remove(at, 1 + Pick(4)); break;
+            case 4: s.insert(at, s.mid(Pick(static_cast<int>(s.size()) + 1), 1 + Pick(8))); break;
+            default: s.insert(at, QString(1 + Pick(40), Any(kDebris).at(0))); break;
             }
         }
         return s;
@@ -512,7 +507,8 @@ QString RunState(TArtFormula& f, bool step)
         r = QStringLiteral("#%1 line %2").arg(e.Message()).arg(f.ErrLine());
     }
     r += QStringLiteral(" n=%1 fn=%2/%3").arg(f.Calc().Num()).arg(f.FunctionName()).arg(f.ParamCount());
-    for (const TCalcItem& v : vals) r += QStringLiteral(" %1:%2:%3").arg(int(v.typ)).arg(v.data).arg(v.str);
+    for (const TCalcItem& v : vals)
+        r += QStringLiteral(" %1:%2:%3").arg(int(v.typ)).arg(v.data).arg(v.str);
     f.Step = false;
     return r;
 }
@@ -521,7 +517,8 @@ bool MayLoop(const QString& text)
 {
     const QString up = text.toUpper();
     for (const char* w : {"LOOP", "TILL", "SERIES", "FOR", "WHILE", "REPEAT"})
-        if (up.contains(QLatin1String(w))) return true;
+        if (up.contains(QLatin1String(w)))
+            return true;
     return false;
 }
 
@@ -540,19 +537,22 @@ TEST(FormulaRobustness, GeneratedTextsGetAnAnswerOrAClearErrorOnASmallStack)
         const QStringList vars{"T", "P", "S"};
         for (int k = 0; k < 3000; ++k) {
             QString text = gen.Expr(1 + gen.Pick(4));
-            if (k % 3 != 0) text = gen.Mutate(text);
+            if (k % 3 != 0)
+                text = gen.Mutate(text);
             ++result->texts;
             try {
                 f.Compile(text, 3, &vars);
             } catch (const Exception& e) {
-                if (e.Message().isEmpty()) result->failures << QStringLiteral("no message: ") + text;
+                if (e.Message().isEmpty())
+                    result->failures << QStringLiteral("no message: ") + text;
                 continue;
             } catch (const std::exception& e) {
                 result->failures << QStringLiteral("compile %1: %2").arg(text, e.what());
                 continue;
             }
             ++result->compiled;
-            if (MayLoop(text)) continue;
+            if (MayLoop(text))
+                continue;
             ++result->ran;
             try {
                 // The stored code step by step and its run-time form agree in
@@ -652,7 +652,8 @@ TEST(FormulaRobustness, RunTimeFormFollowsTheStoredCodeAndItsTables)
     EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
     f.Compile("MAX(1;2)");
     code = f.Compiled();
-    for (int i = 11; i < 15; ++i) code[i] = QChar(char16_t(0x7F7F));  // the count: a huge number
+    for (int i = 11; i < 15; ++i)
+        code[i] = QChar(char16_t(0x7F7F));  // the count: a huge number
     f.SetCompiled(code);
     EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
 }
