@@ -741,7 +741,7 @@ int TArtFormula::RunDirect(const TDirectCode& code)
             FModuleName.clear();
             flush();
             const int count = op->a;
-            bool numbers = sp - base >= count && static_cast<uint32_t>(op->target) == BuiltinRevision();
+            bool numbers = sp - count >= base && static_cast<uint32_t>(op->target) == BuiltinRevision();
             for (int j = 1; numbers && j <= count; ++j)
                 numbers = sp[-j].typ == fdtnumber;
             if (!numbers) {

@@ -648,12 +648,7 @@ std::array<FTableItem, kBuiltinCount>& BuiltinFunctions()
     return table;
 }
 
-namespace {
 std::atomic<uint32_t> gBuiltinRevision{0};
-}  // namespace
-
-uint32_t BuiltinRevision() noexcept { return gBuiltinRevision.load(std::memory_order_relaxed); }
-void NoteBuiltinReplaced() noexcept { gBuiltinRevision.fetch_add(1, std::memory_order_relaxed); }
 
 bool HasBuiltinBody(const FTableItem& entry, int index)
 {

@@ -5,6 +5,7 @@
 #include "formula/FormulaCalc.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -20,8 +21,9 @@ enum TBuiltinIndex { biSET = 0, biVAL = 1, biDEFINE = 2, biBLOCK = 3, biDEFINES 
 // replacements: code translated for direct dispatch relies on a body only
 // while the count is the one it saw.
 std::array<FTableItem, kBuiltinCount>& BuiltinFunctions();
-uint32_t BuiltinRevision() noexcept;
-void NoteBuiltinReplaced() noexcept;
+extern std::atomic<uint32_t> gBuiltinRevision;
+inline uint32_t BuiltinRevision() noexcept { return gBuiltinRevision.load(std::memory_order_relaxed); }
+inline void NoteBuiltinReplaced() noexcept { gBuiltinRevision.fetch_add(1, std::memory_order_relaxed); }
 // Position of the entry with that (upper-case) name, or -1.
 int FindBuiltinFunction(const QString& upperName);
 // Whether the entry still runs the body the table was made with at that
