@@ -854,7 +854,7 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
 }
 
 // The run loop; inlined into ComputeN, which calculations call over and over.
-inline void TArtFormula::RunCodeInline(TArtSubFormula& code, int num, PCalcArray vals)
+__attribute__((always_inline)) inline void TArtFormula::RunCodeInline(TArtSubFormula& code, int num, PCalcArray vals)
 {
     xlines = 0;
     lines = 1;
