@@ -199,8 +199,9 @@ int CallTakes(const char16_t* c, int i, int count, int extra, const std::vector<
 // Compiled code always does; code changed by hand may not, and would then
 // read and write outside the stack.
 bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targeted,
-                      const std::vector<int32_t>& previous)
+                      const std::vector<int32_t>& previous, int& deepest)
 {
+    deepest = 0;
     std::vector<int32_t> depth(static_cast<size_t>(n) + 1, -1);
     std::vector<int32_t> work{0};
     depth[0] = 0;
@@ -219,6 +220,7 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
         const int i = work.back();
         work.pop_back();
         const int d = depth[static_cast<size_t>(i)];
+        deepest = std::max(deepest, d + 1);  // a call without parameters pushes a dummy first
         const int next = i + InstructionLength(c, n, i);
         int takes = 0, leaves = 0;
         switch (c[i]) {
@@ -264,6 +266,7 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
         }
         if (takes < 0 || d < takes || !reach(next, d - takes + leaves))
             return false;
+        deepest = std::max(deepest, d - takes + leaves);
     }
     return true;
 }
@@ -301,7 +304,7 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
         if (t <= n)
             targeted[static_cast<size_t>(t)] = 1;
     }
-    if (!StackStaysWithin(c, n, targeted, previous))
+    if (!StackStaysWithin(c, n, targeted, previous, d->depth))
         return d;
 
     std::vector<TDirectOp>& ops = d->ops;
@@ -507,9 +510,10 @@ int TArtFormula::RunDirect(const TDirectCode& code)
     const TDirectOp* const ops = code.ops.data();
     const TDirectOp* op = ops;
     TFormulaCalc& c = C;
+    // Room for the deepest stack the code builds, so that pushes need no check.
+    c.Reserve(code.depth);
     TCalcItem* base = c.data.data();
     TCalcItem* sp = base + c.pos;  // one past the top item
-    TCalcItem* limit = base + c.max;
     double acc = 0;
     bool inAcc = false;  // the top item is the number acc
 
@@ -526,17 +530,8 @@ int TArtFormula::RunDirect(const TDirectCode& code)
     auto load = [&]() KX_INLINE {
         base = c.data.data();
         sp = base + c.pos;
-        limit = base + c.max;
     };
-    auto reserve = [&]() KX_INLINE -> TCalcItem& {
-        if (sp == limit) [[unlikely]] {
-            c.pos = static_cast<int>(sp - base);
-            c.Grow();
-            --c.pos;
-            load();
-        }
-        return *sp++;
-    };
+    auto reserve = [&]() KX_INLINE -> TCalcItem& { return *sp++; };
     auto pushNumber = [&](double v) KX_INLINE {
         if (inAcc)
             SetNumber(sp[-1], acc);

@@ -70,7 +70,8 @@ struct TDirectOp {
 struct TDirectCode {
     const TArtFormula* owner = nullptr;
     QString source;   // the code it was made from (shared, not copied)
-    bool ok = false;  // false: the code is run as stored
+    bool ok = false;  // false: bad code, not run
+    int depth = 0;    // the most items the code has on the stack at once
     std::vector<TDirectOp> ops;
     std::vector<QString> strings;
 };

@@ -165,6 +165,14 @@ public:
 private:
     friend class TArtFormula;  // its direct-dispatch loop works on the items in place
 
+    // Room for n more items, grown by 200 as a push grows it.
+    void Reserve(int n)
+    {
+        while (max - pos < n) {
+            max += 200;
+            data.resize(static_cast<size_t>(max));
+        }
+    }
     TCalcItem& Grow()
     {
         if (pos == max) {
