@@ -39,7 +39,7 @@ const char* const kErrorDefaults[kErrorCount] = {
     "Constant refers to itself", "Formula nested too deeply", "Constants expand too far",
 };
 
-TFormulaTexts& Texts()
+TFormulaTexts& FormulaTextTable()
 {
     static TFormulaTexts t = [] {
         TFormulaTexts d;
@@ -107,8 +107,8 @@ uintptr_t StackFloor()
 
 }  // namespace
 
-QString FormulaMessageText(TFormulaMessage m) { return Texts().msg[m]; }
-QString FormulaErrorText(TFormulaError e) { return Texts().err[e]; }
+QString FormulaMessageText(TFormulaMessage m) { return FormulaTextTable().msg[m]; }
+QString FormulaErrorText(TFormulaError e) { return FormulaTextTable().err[e]; }
 
 QString UpperCaseAscii(const QString& s)
 {
@@ -179,7 +179,7 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pfo
                                         PDefArray defval, bool ismodule, bool replace)
 {
     const QString up = UpperCaseAscii(name);
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     if (FindConst(up) >= 0)
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                t.msg[kmAlreadyDefined]);
@@ -216,7 +216,7 @@ PTableItem TArtFormula::AddModuleFunction(PTableItem module, const QString& name
                                           pformulafunction fun, bool ismodule, bool replace)
 {
     const QString up = UpperCaseAscii(name);
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     if (FindConst(up) >= 0)
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                t.msg[kmAlreadyDefined]);
@@ -248,7 +248,7 @@ void TArtFormula::AddUserConstant(const QString& name, const QString& value, boo
             ConstTable[static_cast<size_t>(idx)].value = value;
             return;
         }
-        const TFormulaTexts& t = Texts();
+        const TFormulaTexts& t = FormulaTextTable();
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                t.msg[kmAlreadyDefined]);
     }
@@ -296,7 +296,7 @@ void TArtFormula::AddVar(const QString& name, const TCalcItem& value)
 {
     int index = -1;
     if (FindVarIn(name, index)) {
-        const TFormulaTexts& t = Texts();
+        const TFormulaTexts& t = FormulaTextTable();
         throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') +
                                t.msg[kmAlreadyExists]);
     }
@@ -320,7 +320,7 @@ void TArtFormula::SetVar(const QString& name, const TCalcItem& value)
         AddVar(name, value);
         return;
     }
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') + t.msg[kmDoesNotExists]);
 }
 
@@ -329,7 +329,7 @@ PCalcItem TArtFormula::GetVar(const QString& name)
     int index = -1;
     if (TArtSubFormula* f = FindVarIn(name, index))
         return &f->values[static_cast<size_t>(index)];
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') + t.msg[kmDoesNotExists]);
 }
 
@@ -368,7 +368,7 @@ void TArtFormula::LoadLang(const QString& lngfile)
         }
     }
     flocalstrings = lines;
-    TFormulaTexts& t = Texts();
+    TFormulaTexts& t = FormulaTextTable();
     // A key the file lacks gets the table's own text, not the one of an
     // earlier language file.
     for (int i = 0; i < kmCount; ++i)
@@ -398,7 +398,7 @@ QString TArtFormula::GetLocalString(const QString& name, const QString& defvalue
 
 void TArtFormula::SetLocalString(const QString& name, const QString& value)
 {
-    TFormulaTexts& t = Texts();
+    TFormulaTexts& t = FormulaTextTable();
     for (int i = 0; i < kmCount; ++i)
         if (name.compare(QLatin1String(kMessageKeys[i]), Qt::CaseInsensitive) == 0) {
             t.msg[i] = value;
@@ -497,11 +497,11 @@ int TArtFormula::ExecuteInstruction(const char16_t* c, int n, int i)
     // bad code, not a read outside the string.
     auto need = [&](int units) {
         if (units < 0 || i + units >= n)
-            throw FormulaException(Texts().msg[kmWrongBytecode]);
+            throw FormulaException(FormulaTextTable().msg[kmWrongBytecode]);
     };
     auto target = [&](int32_t t) {
         if (t < 0)
-            throw FormulaException(Texts().msg[kmWrongBytecode]);
+            throw FormulaException(FormulaTextTable().msg[kmWrongBytecode]);
         return t;
     };
     switch (c[i]) {
@@ -637,7 +637,7 @@ int TArtFormula::ExecuteInstruction(const char16_t* c, int n, int i)
         return i + 5;
     }
     default:
-        throw FormulaException(Texts().msg[kmWrongBytecode]);
+        throw FormulaException(FormulaTextTable().msg[kmWrongBytecode]);
     }
     return i + 1;
 }
@@ -673,7 +673,7 @@ bool TArtFormula::GetNextVar(TCalcItem& x, bool wantnumber)
     const TCalcItem& it = *C.Item(FGetVarNext);
     ++FGetVarNext;
     if (it.typ == fdtgetvar) {
-        const TFormulaTexts& t = Texts();
+        const TFormulaTexts& t = FormulaTextTable();
         if (!GetVarsCount || !GetVarValue)
             throw FormulaException(t.msg[kmGetVarsCountOrGetVarValueNotSet]);
         const QString name = it.str;

@@ -16,7 +16,7 @@ namespace kx {
 
 namespace {
 
-int32_t ReadInt32(const char16_t* c)
+int32_t DirectReadInt32(const char16_t* c)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 16));
 }
@@ -71,7 +71,7 @@ int InstructionLength(const char16_t* c, int n, int i)
     case fc::ExtVar: {
         if (i + 2 >= n)
             return 0;
-        const int32_t units = ReadInt32(c + i + 1);
+        const int32_t units = DirectReadInt32(c + i + 1);
         if (units < 0 || units > n)
             return 0;
         len = 3 + units;
@@ -238,11 +238,11 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
         case fc::Member: break;
         case fc::Return: continue;
         case fc::Jump:
-            if (!reach(ReadInt32(c + i + 1), d))
+            if (!reach(DirectReadInt32(c + i + 1), d))
                 return false;
             continue;
         case fc::If:
-            if (d < 1 || !reach(ReadInt32(c + i + 1), d - 1))
+            if (d < 1 || !reach(DirectReadInt32(c + i + 1), d - 1))
                 return false;
             takes = 1;
             break;
@@ -293,7 +293,7 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
         boundary[static_cast<size_t>(i)] = 1;
         previous[static_cast<size_t>(i)] = last;
         if (c[i] == fc::Jump || c[i] == fc::If)
-            targets.push_back(ReadInt32(c + i + 1));
+            targets.push_back(DirectReadInt32(c + i + 1));
         last = i;
         i += len;
     }
@@ -435,7 +435,7 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
             break;
         }
         case fc::If:
-            o.target = ReadInt32(c + i + 1);
+            o.target = DirectReadInt32(c + i + 1);
             if (!target && (last(TDirect::CmpK) || last(TDirect::Cmp))) {
                 ops.back().target = o.target;
                 join(last(TDirect::CmpK) ? TDirect::CmpKJump : TDirect::CmpJump);
@@ -444,12 +444,12 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
             }
             break;
         case fc::Jump:
-            o.target = ReadInt32(c + i + 1);
+            o.target = DirectReadInt32(c + i + 1);
             add(TDirect::Jump);
             break;
         case fc::Drop: add(TDirect::Drop); break;
         case fc::LineMark:
-            o.a = ReadInt32(c + i + 1);
+            o.a = DirectReadInt32(c + i + 1);
             add(TDirect::Line);
             break;
         case fc::Return: add(TDirect::Return); break;

@@ -19,8 +19,8 @@ constexpr int kMaxExpansionChain = 1000;
 constexpr int64_t kMaxExpandedUnits = int64_t(1) << 20;
 
 bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
-bool IsIdentStart(char16_t c) { return QChar::isLetter(c) || c == '_'; }
-bool IsIdentPart(char16_t c) { return QChar::isLetter(c) || IsDigit(c) || c == '_' || c == ' '; }
+bool LexIdentStart(char16_t c) { return QChar::isLetter(c) || c == '_'; }
+bool LexIdentPart(char16_t c) { return QChar::isLetter(c) || IsDigit(c) || c == '_' || c == ' '; }
 
 int HexValue(char16_t c)
 {
@@ -285,9 +285,9 @@ int TArtFormula::PeekCode()
             chain = 0;
             continue;
         }
-        if (IsIdentStart(c)) {
+        if (LexIdentStart(c)) {
             const int start = pos;
-            while (IsIdentPart(input.At(pos))) {
+            while (LexIdentPart(input.At(pos))) {
                 ++pos;
                 ++spos;
             }
@@ -406,9 +406,9 @@ int TArtFormula::ReadToken(bool strings, bool nolookup)
         }
 
         // Identifiers run on over blanks.
-        if (IsIdentStart(c)) {
+        if (LexIdentStart(c)) {
             const int start = pos;
-            while (IsIdentPart(at(pos)))
+            while (LexIdentPart(at(pos)))
                 consume();
             tmp = input.Mid(start, pos - start);
             const QString up = UpperCaseAscii(tmp);

@@ -100,7 +100,7 @@ QString Repeat(const QString& s, int n)
     return r;
 }
 
-QString Message(const std::function<void()>& f)
+QString RobustMessage(const std::function<void()>& f)
 {
     try {
         f();
@@ -111,7 +111,7 @@ QString Message(const std::function<void()>& f)
 }
 
 // "=<value>" or "!<message>@<ErrPos>" (compile error) or "#<message>" (run time).
-QString Outcome(TArtFormula& f, const QString& text)
+QString RobustOutcome(TArtFormula& f, const QString& text)
 {
     try {
         f.Compile(text);
@@ -171,13 +171,13 @@ TEST(FormulaRobustness, DeepNestingIsRefusedAtAFixedDepthOnASmallStack)
             f.AddUserFunction("F", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) + 1); });
             // The deepest text that compiles: the whole formula is one level.
             const int inner = kMaxFormulaNesting - 1;
-            out->Add(Outcome(f, Repeat(open, inner) + "1" + Repeat(close, inner)).left(6));
+            out->Add(RobustOutcome(f, Repeat(open, inner) + "1" + Repeat(close, inner)).left(6));
             for (const int depth : {kMaxFormulaNesting, 100000})
-                out->Add(Outcome(f, Repeat(open, depth) + "1" + Repeat(close, depth)));
+                out->Add(RobustOutcome(f, Repeat(open, depth) + "1" + Repeat(close, depth)));
         }
         // A BEGIN block is a call: blocks nested over 100000 lines.
         TArtFormula f;
-        out->Add(Outcome(f, Repeat("BEGIN\n", 100000) + "1" + Repeat("\nEND", 100000)).section('@', 0, 0));
+        out->Add(RobustOutcome(f, Repeat("BEGIN\n", 100000) + "1" + Repeat("\nEND", 100000)).section('@', 0, 0));
         out->Add(QString::number(f.ErrLine()));
     }));
     QStringList expected;
@@ -202,7 +202,7 @@ TEST(FormulaRobustness, SubroutineRecursionStopsBeforeASmallStackEnds)
         f.CompileProgram("SUB\nDOWN(N)\nIF(N<=0;0;N+DOWN(N-1))");
         for (const double n : {300.0, 100000.0}) {
             TCalcArray vals{NumberItem(n)};
-            out->Add(Message([&] { out->Add(f.RunSub("DOWN", &vals)); }));
+            out->Add(RobustMessage([&] { out->Add(f.RunSub("DOWN", &vals)); }));
         }
         out->Add(f.Subroutine() == &f.Global() ? "global" : "sub");
     }));
@@ -216,11 +216,11 @@ TEST(FormulaRobustness, LongChainsOfTermsAndPrefixOperators)
     auto out = std::make_shared<Shared>();
     ASSERT_TRUE(RunOnSmallStack([out] {
         TArtFormula f;
-        out->Add(Outcome(f, "1" + Repeat("+1", 99999)));
-        out->Add(Outcome(f, "2" + Repeat("*1", 100000) + Repeat("-1", 100000)));
-        out->Add(Outcome(f, Repeat("!-", 50000) + "1"));
-        out->Add(Outcome(f, Repeat("-", 1) + Repeat("!", 1) + "0"));
-        out->Add(Outcome(f, "0" + Repeat("|0", 50000) + "|1"));
+        out->Add(RobustOutcome(f, "1" + Repeat("+1", 99999)));
+        out->Add(RobustOutcome(f, "2" + Repeat("*1", 100000) + Repeat("-1", 100000)));
+        out->Add(RobustOutcome(f, Repeat("!-", 50000) + "1"));
+        out->Add(RobustOutcome(f, Repeat("-", 1) + Repeat("!", 1) + "0"));
+        out->Add(RobustOutcome(f, "0" + Repeat("|0", 50000) + "|1"));
     }));
     ExpectLines(out->lines, {"=100000", "=-99998", "=1", "=-1", "=1"});
 }
@@ -233,22 +233,22 @@ TEST(FormulaRobustness, RunsOfJoinableCharactersLexInLinearTime)
     ASSERT_TRUE(RunOnSmallStack([out] {
         TArtFormula f;
         // Before ")" every ";" is dropped; a ";" otherwise separates.
-        out->Add(Outcome(f, "MAX(1;2" + Repeat(";", 200000) + ")"));
-        out->Add(Outcome(f, "MAX(1;2" + Repeat("; ", 100000) + ")"));
-        out->Add(Outcome(f, "MAX(1;2;;" + Repeat(" ", 100000) + ";" + Repeat("{c}", 1) + ")"));
+        out->Add(RobustOutcome(f, "MAX(1;2" + Repeat(";", 200000) + ")"));
+        out->Add(RobustOutcome(f, "MAX(1;2" + Repeat("; ", 100000) + ")"));
+        out->Add(RobustOutcome(f, "MAX(1;2;;" + Repeat(" ", 100000) + ";" + Repeat("{c}", 1) + ")"));
         // Pairs join from the end of a run: an even run of "!" is pairs of
         // "!!" (bitwise NOT), an odd one starts with a plain "!".
-        out->Add(Outcome(f, Repeat("!", 200000) + "5"));
-        out->Add(Outcome(f, Repeat("!", 200001) + "5"));
+        out->Add(RobustOutcome(f, Repeat("!", 200000) + "5"));
+        out->Add(RobustOutcome(f, Repeat("!", 200001) + "5"));
         for (const char* u : {"-", "+", "|", "&"}) {
             const QString run = Repeat(QString::fromLatin1(u), 200000);
-            out->Add(Outcome(f, "1" + run + "1"));
-            out->Add(Outcome(f, run));
+            out->Add(RobustOutcome(f, "1" + run + "1"));
+            out->Add(RobustOutcome(f, run));
         }
         // Constants in a run are expanded once each, not again for every unit:
         // NOT is "!", so this is a run of 100000 "!".
-        out->Add(Outcome(f, Repeat("NOT!", 50000) + "1"));
-        out->Add(Outcome(f, "1" + Repeat("+TRUE", 100000)));
+        out->Add(RobustOutcome(f, Repeat("NOT!", 50000) + "1"));
+        out->Add(RobustOutcome(f, "1" + Repeat("+TRUE", 100000)));
     }));
     QStringList expected{"=2", "=2", "=2", "=5", "=0"};
     // "--", "++" are no operators; "||" and "&&" are, so the error is the
@@ -283,7 +283,7 @@ TEST(FormulaRobustness, ConstantCyclesAreErrorsNamingTheConstant)
         f.AddUserConstant("LEFT", "RIGHT*2");
         f.AddUserConstant("RIGHT", "(1+LEFT)");
         for (const char* text : {"S2", "A1", "A2+1", "SELF", "TWICE*TWICE", "QUOTED", "MAX(LEFT;1)", "1+(S2)"})
-            out->Add(Outcome(f, QString::fromLatin1(text)));
+            out->Add(RobustOutcome(f, QString::fromLatin1(text)));
         try {
             f.CompileProgram("CONST\nK=1+K\nSUB\nF\nK*2");
             out->Add("compiled");
@@ -295,8 +295,8 @@ TEST(FormulaRobustness, ConstantCyclesAreErrorsNamingTheConstant)
         for (int i = 0; i < 40; ++i)
             g.AddUserConstant(QStringLiteral("D%1").arg(i), QStringLiteral("D%1+D%1").arg(i + 1));
         g.AddUserConstant("D40", "1");
-        out->Add(Outcome(g, "D30"));
-        out->Add(Outcome(g, "D0").section(" '", 0, 0));
+        out->Add(RobustOutcome(g, "D30"));
+        out->Add(RobustOutcome(g, "D0").section(" '", 0, 0));
     }));
     ExpectLines(out->lines, {"!Constant refers to itself 'S2'@3", "!Constant refers to itself 'A1'@2",
                              "!Constant refers to itself 'A2'@2", "!Constant refers to itself 'SELF'@5", "=8",
@@ -348,7 +348,7 @@ TEST(FormulaRobustness, LikeMatchesInPolynomialTimeWithTheSameResults)
         out->Add(QString::number(MatchWildcard(Repeat("AB", 3000) + "C", "*A?*B*[C-D]")));
         // Through the formula operator.
         TArtFormula f;
-        out->Add(Outcome(f, "'" + Repeat("A", 2000) + "'LIKE'" + many + "'"));
+        out->Add(RobustOutcome(f, "'" + Repeat("A", 2000) + "'LIKE'" + many + "'"));
     }));
     ExpectLines(out->lines, {"0", "1", "0", "1", "1", "=0"});
 
@@ -632,9 +632,9 @@ TEST(FormulaRobustness, RunTimeFormFollowsTheStoredCodeAndItsTables)
     code = f.Compiled();
     code.insert(code.size() - 1, QChar(char16_t('+')));
     f.SetCompiled(code);
-    EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
+    EXPECT_EQ(RobustMessage([&] { f.ComputeN(); }), wrong);
     f.Step = true;
-    EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
+    EXPECT_EQ(RobustMessage([&] { f.ComputeN(); }), wrong);
     f.Step = false;
     EXPECT_EQ(calls, 0);
     f.Compile("IF(0;2;3)");
@@ -642,20 +642,20 @@ TEST(FormulaRobustness, RunTimeFormFollowsTheStoredCodeAndItsTables)
     code[6] = QChar(char16_t(0xFFFF));
     code[7] = QChar(char16_t(0xFFFF));
     f.SetCompiled(code);
-    EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
+    EXPECT_EQ(RobustMessage([&] { f.ComputeN(); }), wrong);
     code[6] = QChar(char16_t(9));  // inside the number of the first branch
     code[7] = QChar(char16_t(0));
     f.SetCompiled(code);
-    EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
+    EXPECT_EQ(RobustMessage([&] { f.ComputeN(); }), wrong);
     f.Compile("1");
     f.SetCompiled(f.Compiled().left(3));  // a number cut short
-    EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
+    EXPECT_EQ(RobustMessage([&] { f.ComputeN(); }), wrong);
     f.Compile("MAX(1;2)");
     code = f.Compiled();
     for (int i = 11; i < 15; ++i)
         code[i] = QChar(char16_t(0x7F7F));  // the count: a huge number
     f.SetCompiled(code);
-    EXPECT_EQ(Message([&] { f.ComputeN(); }), wrong);
+    EXPECT_EQ(RobustMessage([&] { f.ComputeN(); }), wrong);
 }
 
 TEST(FormulaRobustness, ReplacedBuiltinIsCalledByCodeTranslatedBefore)
