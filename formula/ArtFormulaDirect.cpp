@@ -147,12 +147,35 @@ inline bool Compare(uint8_t kind, double x, double y)
     }
 }
 
-inline void SetNumber(TCalcItem& it, double v)
+// The rare parts of the item helpers stay out of the run loop.
+[[gnu::noinline]] void DropText(TCalcItem& it) { it.str = QString(); }
+[[gnu::noinline]] void AssignItem(TCalcItem& dst, const TCalcItem& src) { dst = src; }
+[[gnu::noinline]] void ClearText(QString& s) { s.clear(); }
+
+[[gnu::always_inline]] inline void SetNumber(TCalcItem& it, double v)
 {
     it.data = v;
     it.typ = fdtnumber;
-    if (!it.str.isNull())
-        it.str = QString();
+    if (!it.str.isNull()) [[unlikely]]
+        DropText(it);
+}
+
+// CopyItem with its string case out of line.
+[[gnu::always_inline]] inline void CopyDirectItem(TCalcItem& dst, const TCalcItem& src)
+{
+    if (src.typ == fdtnumber && src.str.isNull() && dst.str.isNull()) [[likely]] {
+        dst.data = src.data;
+        dst.typ = fdtnumber;
+    } else {
+        AssignItem(dst, src);
+    }
+}
+
+// Most runs have no module name to forget.
+[[gnu::always_inline]] inline void ForgetText(QString& s)
+{
+    if (!s.isNull()) [[unlikely]]
+        ClearText(s);
 }
 
 TDirect WithConstant(TDirect op)
@@ -544,7 +567,7 @@ int TArtFormula::RunDirect(const TDirectCode& code)
             pushNumber(v.data);
         } else {
             flush();
-            CopyItem(reserve(), v);
+            CopyDirectItem(reserve(), v);
         }
     };
     // The top item as a number, when it is one.
@@ -602,7 +625,7 @@ int TArtFormula::RunDirect(const TDirectCode& code)
             inAcc = true;
         } else {
             flush();
-            CopyItem(reserve(), v);
+            CopyDirectItem(reserve(), v);
             routine(r);
         }
     };
@@ -715,7 +738,7 @@ int TArtFormula::RunDirect(const TDirectCode& code)
             xlines = 0;
             break;
         case TDirect::Call0:
-            FModuleName.clear();
+            ForgetText(FModuleName);
             flush();
             SetNumber(reserve(), 0);  // the dummy argument
             call(1);
@@ -725,7 +748,7 @@ int TArtFormula::RunDirect(const TDirectCode& code)
             }
             break;
         case TDirect::Call:
-            FModuleName.clear();
+            ForgetText(FModuleName);
             call(op->a);
             if (Step) {
                 save();
@@ -733,7 +756,7 @@ int TArtFormula::RunDirect(const TDirectCode& code)
             }
             break;
         case TDirect::MaxMin: {
-            FModuleName.clear();
+            ForgetText(FModuleName);
             flush();
             const int count = op->a;
             bool numbers = sp - count >= base && static_cast<uint32_t>(op->target) == BuiltinRevision();
@@ -767,7 +790,7 @@ int TArtFormula::RunDirect(const TDirectCode& code)
             break;
         }
         case TDirect::CallN:
-            FModuleName.clear();
+            ForgetText(FModuleName);
         variadic:
             save();
             c.DoFunction(*op->fn, 65535, false, 0);
@@ -808,18 +831,23 @@ namespace {
     f.values.resize(static_cast<size_t>(f.paramcount));
 }
 
-[[gnu::noinline]] size_t CopyValuesIn(TArtSubFormula& f, int num, const TCalcArray& vals)
+[[gnu::always_inline]] inline size_t CopyValuesIn(TArtSubFormula& f, int num, const TCalcArray& vals)
 {
     const size_t n = std::min({static_cast<size_t>(num), vals.size(), f.values.size()});
+    TCalcItem* dst = f.values.data();
+    const TCalcItem* src = vals.data();
     for (size_t i = 0; i < n; ++i)
-        CopyItem(f.values[i], vals[i]);
+        CopyDirectItem(dst[i], src[i]);
     return n;
 }
 
-[[gnu::noinline]] void CopyValuesOut(const TArtSubFormula& f, size_t n, TCalcArray& vals)
+[[gnu::always_inline]] inline void CopyValuesOut(const TArtSubFormula& f, size_t n, TCalcArray& vals)
 {
-    for (size_t i = 0; i < n && i < f.values.size(); ++i)
-        CopyItem(vals[i], f.values[i]);
+    const size_t m = std::min(n, f.values.size());
+    const TCalcItem* src = f.values.data();
+    TCalcItem* dst = vals.data();
+    for (size_t i = 0; i < m; ++i)
+        CopyDirectItem(dst[i], src[i]);
 }
 
 }  // namespace
@@ -853,7 +881,7 @@ __attribute__((always_inline)) inline void TArtFormula::RunCodeInline(TArtSubFor
 {
     xlines = 0;
     lines = 1;
-    FModuleName.clear();
+    ForgetText(FModuleName);
     FModuleList = nullptr;
     TArtSubFormula& f = *pformula;
     if (f.values.size() != static_cast<size_t>(f.paramcount) || f.varnames.size() > f.paramcount)
