@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace kx {
 
@@ -169,6 +170,22 @@ inline bool Compare(uint8_t kind, double x, double y)
     } else {
         AssignItem(dst, src);
     }
+}
+
+// A body's result, released only when it holds a string (see TakeResult).
+union TResultSlot {
+    TCalcItem item;
+    TResultSlot() {}
+    ~TResultSlot() {}
+};
+
+// Moves a body's result that is not a plain number into its place, and ends it.
+[[gnu::noinline]] void TakeResult(TCalcItem& dst, TCalcItem& r)
+{
+    dst.data = r.data;
+    dst.typ = r.typ;
+    dst.str = std::move(r.str);
+    r.~TCalcItem();
 }
 
 // Most runs have no module name to forget.
@@ -634,17 +651,17 @@ int TArtFormula::RunDirect(const TDirectCode& code)
         save();
         FLastFunction = op->fn;
         FParamCount = op->fn->paramcount;
-        TCalcItem r = op->fn->fun(c);
+        TResultSlot slot;
+        TCalcItem& r = *new (&slot.item) TCalcItem(op->fn->fun(c));
         load();
         TCalcItem& dst = sp[-args];
         sp -= args - 1;
-        if (r.typ == fdtnumber && r.str.isNull() && dst.str.isNull()) {
+        if (r.typ == fdtnumber && r.str.isNull() && dst.str.isNull()) [[likely]] {
+            // A number without a string holds nothing to release.
             acc = r.data;
             inAcc = true;
         } else {
-            dst.data = r.data;
-            dst.typ = r.typ;
-            dst.str = std::move(r.str);
+            TakeResult(dst, r);
         }
     };
 #undef KX_INLINE
