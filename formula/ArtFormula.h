@@ -268,13 +268,17 @@ private:
 
     // Evaluation.
     void RunCode(TArtSubFormula& code, int num, PCalcArray vals);
+    // kRunInline: the run loop itself is inlined (the compute entry only).
+    template <bool kRunInline>
     void RunCodeInline(TArtSubFormula& code, int num, PCalcArray vals);
     void Execute(TArtSubFormula& code);
+    template <bool kRunInline>
     void ExecuteInline(TArtSubFormula& code);
     void ExecuteCode(const QString& code, int from);
     int ExecuteInstruction(const char16_t* c, int n, int i);
     std::shared_ptr<const TDirectCode> Translate(const QString& code);
     int RunDirect(const TDirectCode& code);
+    int RunDirectCall(const TDirectCode& code);
     void CallSub(int idx, int cnt);
     TArtSubFormula* FindVarIn(const QString& name, int& index) const;
 

@@ -544,7 +544,7 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
 // number, in a register (its place on the stack is kept, not written). Both
 // are handed back to the value stack before anything else works on it
 // (operator routines, function bodies, stored instructions, errors).
-int TArtFormula::RunDirect(const TDirectCode& code)
+__attribute__((always_inline)) inline int TArtFormula::RunDirect(const TDirectCode& code)
 {
 #define KX_INLINE __attribute__((always_inline))
     const TDirectOp* const ops = code.ops.data();
@@ -869,6 +869,9 @@ namespace {
 
 }  // namespace
 
+int TArtFormula::RunDirectCall(const TDirectCode& code) { return RunDirect(code); }
+
+template <bool kRunInline>
 __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFormula& f)
 {
     // The direct form is made on the first run of a code and kept while the
@@ -883,7 +886,11 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
         ExecuteCode(direct.source, 0);
         return;
     }
-    const int rest = RunDirect(direct);
+    int rest;
+    if constexpr (kRunInline)
+        rest = RunDirect(direct);
+    else
+        rest = RunDirectCall(direct);
     if (rest >= 0) {
         // A callback switched step mode on: its instruction counts as a
         // step, the rest runs step by step.
@@ -894,6 +901,7 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
 }
 
 // The run loop; inlined into ComputeN, which calculations call over and over.
+template <bool kRunInline>
 __attribute__((always_inline)) inline void TArtFormula::RunCodeInline(TArtSubFormula& code, int num, PCalcArray vals)
 {
     xlines = 0;
@@ -907,13 +915,13 @@ __attribute__((always_inline)) inline void TArtFormula::RunCodeInline(TArtSubFor
     FError = ER_Ok;
     FStop = false;
     FStopped = false;
-    ExecuteInline(code);
+    ExecuteInline<kRunInline>(code);
     if (n > 0)
         CopyValuesOut(f, n, *vals);
 }
 
-void TArtFormula::RunCode(TArtSubFormula& code, int num, PCalcArray vals) { RunCodeInline(code, num, vals); }
-void TArtFormula::Execute(TArtSubFormula& code) { ExecuteInline(code); }
+void TArtFormula::RunCode(TArtSubFormula& code, int num, PCalcArray vals) { RunCodeInline<false>(code, num, vals); }
+void TArtFormula::Execute(TArtSubFormula& code) { ExecuteInline<false>(code); }
 
 QString TArtFormula::Compute(int num, PCalcArray vals)
 {
@@ -927,7 +935,7 @@ QString TArtFormula::Compute(int num, PCalcArray vals)
 double TArtFormula::ComputeN(int num, PCalcArray vals)
 {
     C.Clear();
-    RunCodeInline(*pformula, num, vals);
+    RunCodeInline<true>(*pformula, num, vals);
     if (FStopped || C.Num() == 0)
         return 0;
     return C.TopN();
