@@ -9,13 +9,17 @@
 
 #include <cstring>
 
+#include <pthread.h>
+
 namespace kx {
 
 namespace {
 
+constexpr int kErrorCount = ER_EXPANSION + 1;
+
 struct TFormulaTexts {
     QString msg[kmCount];
-    QString err[ER_FORWARD + 1];
+    QString err[kErrorCount];
 };
 
 const char* const kMessageKeys[kmCount] = {
@@ -28,19 +32,20 @@ const char* const kMessageDefaults[kmCount] = {
     "Variable",             "already exists",                       "Function",           "already defined",
     "User Function",        "Constant",                             "Wrong bytecode!",
 };
-const char* const kErrorDefaults[ER_FORWARD + 1] = {
+const char* const kErrorDefaults[kErrorCount] = {
     "Ok",           "Illegal character", "Unknown identifier",    "\")\" expected",
     "\"(\" expected", "Syntax error",    "Variable not used",     "Not enough parameters",
     "Identifier already defined", "Unsatisfied forward declaration",
+    "Constant refers to itself", "Formula nested too deeply", "Constants expand too far",
 };
 
-TFormulaTexts& Texts()
+TFormulaTexts& FormulaTextTable()
 {
     static TFormulaTexts t = [] {
         TFormulaTexts d;
         for (int i = 0; i < kmCount; ++i)
             d.msg[i] = QString::fromLatin1(kMessageDefaults[i]);
-        for (int i = 0; i <= ER_FORWARD; ++i)
+        for (int i = 0; i < kErrorCount; ++i)
             d.err[i] = QString::fromLatin1(kErrorDefaults[i]);
         return d;
     }();
@@ -75,10 +80,35 @@ int32_t ReadInt32(const char16_t* c)
 constexpr int kMaxCallDepth = 2000;
 thread_local int tCallDepth = 0;
 
+// Room a subroutine call leaves for the bodies and routines it runs. A small
+// thread stack ends the recursion earlier than the depth above.
+constexpr uintptr_t kStackReserve = 64 * 1024;
+
+// The lowest address the current thread's stack may reach before a call is
+// refused; 0 where the stack is not known.
+uintptr_t StackFloor()
+{
+    thread_local const uintptr_t floor = [] {
+        uintptr_t low = 0;
+#if defined(__GLIBC__)
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* addr = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > kStackReserve)
+                low = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+            pthread_attr_destroy(&attr);
+        }
+#endif
+        return low;
+    }();
+    return floor;
+}
+
 }  // namespace
 
-QString FormulaMessageText(TFormulaMessage m) { return Texts().msg[m]; }
-QString FormulaErrorText(TFormulaError e) { return Texts().err[e]; }
+QString FormulaMessageText(TFormulaMessage m) { return FormulaTextTable().msg[m]; }
+QString FormulaErrorText(TFormulaError e) { return FormulaTextTable().err[e]; }
 
 QString UpperCaseAscii(const QString& s)
 {
@@ -130,7 +160,7 @@ QString TFormulaStack::PopEx()
 
 TArtFormula::TArtFormula(QObject* AOwner) : QObject(AOwner), S(200, this), C(200, this), pformula(&formula)
 {
-    input = QString(QChar(char16_t(0)));
+    SetInput(QString(QChar(char16_t(0))));
     for (const auto& c : kConstants)
         AddUserConstant(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
     MyArtFormatSettings = FormatSettings();
@@ -149,7 +179,7 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pfo
                                         PDefArray defval, bool ismodule, bool replace)
 {
     const QString up = UpperCaseAscii(name);
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     if (FindConst(up) >= 0)
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                t.msg[kmAlreadyDefined]);
@@ -160,6 +190,7 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pfo
             throw FormulaException(t.msg[kmFunction] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                    t.msg[kmAlreadyDefined]);
         e = &BuiltinFunctions()[static_cast<size_t>(b)];
+        NoteBuiltinReplaced();
     } else {
         const auto it = userfuncIndex.constFind(up);
         if (it != userfuncIndex.constEnd()) {
@@ -185,7 +216,7 @@ PTableItem TArtFormula::AddModuleFunction(PTableItem module, const QString& name
                                           pformulafunction fun, bool ismodule, bool replace)
 {
     const QString up = UpperCaseAscii(name);
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     if (FindConst(up) >= 0)
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                t.msg[kmAlreadyDefined]);
@@ -217,7 +248,7 @@ void TArtFormula::AddUserConstant(const QString& name, const QString& value, boo
             ConstTable[static_cast<size_t>(idx)].value = value;
             return;
         }
-        const TFormulaTexts& t = Texts();
+        const TFormulaTexts& t = FormulaTextTable();
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                t.msg[kmAlreadyDefined]);
     }
@@ -265,7 +296,7 @@ void TArtFormula::AddVar(const QString& name, const TCalcItem& value)
 {
     int index = -1;
     if (FindVarIn(name, index)) {
-        const TFormulaTexts& t = Texts();
+        const TFormulaTexts& t = FormulaTextTable();
         throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') +
                                t.msg[kmAlreadyExists]);
     }
@@ -289,7 +320,7 @@ void TArtFormula::SetVar(const QString& name, const TCalcItem& value)
         AddVar(name, value);
         return;
     }
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') + t.msg[kmDoesNotExists]);
 }
 
@@ -298,7 +329,7 @@ PCalcItem TArtFormula::GetVar(const QString& name)
     int index = -1;
     if (TArtSubFormula* f = FindVarIn(name, index))
         return &f->values[static_cast<size_t>(index)];
-    const TFormulaTexts& t = Texts();
+    const TFormulaTexts& t = FormulaTextTable();
     throw FormulaException(t.msg[kmVariable] + QLatin1Char(' ') + name + QLatin1Char(' ') + t.msg[kmDoesNotExists]);
 }
 
@@ -337,10 +368,13 @@ void TArtFormula::LoadLang(const QString& lngfile)
         }
     }
     flocalstrings = lines;
-    TFormulaTexts& t = Texts();
+    TFormulaTexts& t = FormulaTextTable();
+    // A key the file lacks gets the table's own text, not the one of an
+    // earlier language file.
     for (int i = 0; i < kmCount; ++i)
-        t.msg[i] = GetLocalString(QString::fromLatin1(kMessageKeys[i]), t.msg[i]);
-    t.err[ER_FORWARD] = GetLocalString(QStringLiteral("cUnsatisfied"), t.err[ER_FORWARD]);
+        t.msg[i] = GetLocalString(QString::fromLatin1(kMessageKeys[i]), QString::fromLatin1(kMessageDefaults[i]));
+    t.err[ER_FORWARD] =
+        GetLocalString(QStringLiteral("cUnsatisfied"), QString::fromLatin1(kErrorDefaults[ER_FORWARD]));
     // These texts only change through SetLocalString.
     for (int e = ER_ILLEGAL; e <= ER_IDENT; ++e)
         t.err[e] = QString::fromLatin1(kErrorDefaults[e]);
@@ -364,7 +398,7 @@ QString TArtFormula::GetLocalString(const QString& name, const QString& defvalue
 
 void TArtFormula::SetLocalString(const QString& name, const QString& value)
 {
-    TFormulaTexts& t = Texts();
+    TFormulaTexts& t = FormulaTextTable();
     for (int i = 0; i < kmCount; ++i)
         if (name.compare(QLatin1String(kMessageKeys[i]), Qt::CaseInsensitive) == 0) {
             t.msg[i] = value;
@@ -392,32 +426,11 @@ void TArtFormula::SetLocalString(const QString& name, const QString& value)
 
 // --- Evaluation ------------------------------------------------------------
 
-void TArtFormula::RunCode(const QString& code, int num, PCalcArray vals)
-{
-    xlines = 0;
-    lines = 1;
-    FModuleName.clear();
-    FModuleList = nullptr;
-    TArtSubFormula* f = pformula;
-    if (f->varnames.size() > f->paramcount)
-        f->varnames.resize(f->paramcount);
-    f->values.resize(static_cast<size_t>(f->paramcount));
-    const size_t n = vals ? std::min({static_cast<size_t>(std::max(num, 0)), vals->size(), f->values.size()}) : 0;
-    for (size_t i = 0; i < n; ++i)
-        f->values[i] = (*vals)[i];
-    FError = ER_Ok;
-    FStop = false;
-    FStopped = false;
-    Execute(code);
-    for (size_t i = 0; i < n && i < f->values.size(); ++i)
-        (*vals)[i] = f->values[i];
-}
-
 void TArtFormula::CallSub(int idx, int cnt)
 {
     if (idx < 0 || static_cast<size_t>(idx) >= fsubformula.size())
         throw ERangeError();
-    if (tCallDepth >= kMaxCallDepth)
+    if (tCallDepth >= kMaxCallDepth || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < StackFloor())
         throw FormulaException(QStringLiteral("Stack overflow"));
     TArtSubFormula* sub = fsubformula[static_cast<size_t>(idx)].get();
     if (sub->varnames.size() > sub->paramcount)
@@ -442,7 +455,7 @@ void TArtFormula::CallSub(int idx, int cnt)
     xlines = 0;
     FModuleName.clear();
     FModuleList = nullptr;
-    Execute(sub->fcompiled);
+    Execute(*sub);
     // Exactly one result, also when RETURN left partial values below it.
     if (C.Num() > h + 1) {
         TCalcItem& top = *C.Item(0);
@@ -457,12 +470,11 @@ void TArtFormula::CallSub(int idx, int cnt)
     }
 }
 
-void TArtFormula::Execute(const QString& code)
+void TArtFormula::ExecuteCode(const QString& code, int from)
 {
     const char16_t* c = reinterpret_cast<const char16_t*>(code.utf16());
     const int n = static_cast<int>(code.size());
-    auto& builtins = BuiltinFunctions();
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n;) {
         if (Step) {
             if (FStop) {
                 FStopped = true;
@@ -471,159 +483,163 @@ void TArtFormula::Execute(const QString& code)
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents();
         }
-        switch (c[i]) {
-        case u'!': C.cNOT(); break;
-        case u'%': C.cMod(); break;
-        case u'&': C.cAND(); break;
-        case u'*': C.Mult(); break;
-        case u'+': C.Plus(); break;
-        case u'-': C.Minus(); break;
-        case u'/': C.Division(); break;
-        case u'<': C.LT(); break;
-        case u'=': C.EQ(); break;
-        case u'>': C.GT(); break;
-        case u'@': C.PlusS(); break;
-        case u'\\': C.cDiv(); break;
-        case u'^': C.Pow(); break;
-        case u'|': C.cOR(); break;
-        case fc::LineMark:
-            lines = ReadInt32(c + i + 1);
-            xlines = 0;
-            i += 2;
-            break;
-        case fc::Sub:
-            CallSub(c[i + 1], c[i + 2]);
-            i += 2;
-            break;
-        case fc::Global: {
-            const size_t k = c[i + 1];
-            if (k >= formula.values.size())
-                throw ERangeError();
-            C.Push(formula.values[k]);
-            i += 1;
-            break;
-        }
-        case fc::Like: C.Like(); break;
-        case fc::Return: return;
-        case fc::BNot: C.bNOT(); break;
-        case fc::BAnd: C.bAND(); break;
-        case fc::BOr: C.bOR(); break;
-        case fc::BXor: C.bXOR(); break;
-        case fc::Shr: C.bSHR(); break;
-        case fc::Shl: C.bSHL(); break;
-        case fc::ExtVar: {
-            const int len = ReadInt32(c + i + 1);
-            C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
-            C.Item(0)->typ = fdtgetvar;
-            i += 2 + len;
-            break;
-        }
-        case fc::Member: {
-            const size_t k = c[i + 1];
-            if (!FModuleList || k >= FModuleList->size())
-                throw ERangeError();
-            FTableItem& m = *(*FModuleList)[k];
-            if (FModuleName.isEmpty())
-                FModuleName = m.name;
-            else
-                FModuleName += QLatin1Char('.') + m.name;
-            FModuleList = &m.funs;
-            i += 1;
-            break;
-        }
-        case fc::Module: {
-            const size_t k = c[i + 1];
-            if (k >= userfunc.size())
-                throw ERangeError();
-            FModuleName = userfunc[k]->name;
-            FModuleList = &userfunc[k]->funs;
-            i += 1;
-            break;
-        }
-        case fc::ModuleCall: {
-            const size_t k = c[i + 1];
-            if (!FModuleList || k >= FModuleList->size())
-                throw ERangeError();
-            C.DoFunction(*(*FModuleList)[k], c[i + 3], true, c[i + 2]);
-            i += 3;
-            break;
-        }
-        case fc::Drop: C.Pop(1); break;
-        case fc::Jump: i = ReadInt32(c + i + 1) - 1; break;
-        case fc::If:
-            if (C.PopN() == 0)
-                i = ReadInt32(c + i + 1) - 1;
-            else
-                i += 2;
-            break;
-        case fc::Builtin: {
-            const unsigned k = c[i + 1];
-            if (k >= static_cast<unsigned>(kBuiltinCount))
-                throw ERangeError();
-            FModuleName.clear();
-            C.DoFunction(builtins[k], c[i + 2], false, 0);
-            i += 2;
-            break;
-        }
-        case fc::String: {
-            const int len = ReadInt32(c + i + 1);
-            C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
-            i += 2 + len;
-            break;
-        }
-        case fc::Xor: C.cXOR(); break;
-        case fc::UserFunc: {
-            const size_t k = c[i + 1];
-            if (k >= userfunc.size())
-                throw ERangeError();
-            FModuleName.clear();
-            C.DoFunction(*userfunc[k], c[i + 2], false, 0);
-            i += 2;
-            break;
-        }
-        case fc::LE: C.LE(); break;
-        case fc::GE: C.GE(); break;
-        case fc::UMinus: C.Uminus(); break;
-        case fc::NE: C.NE(); break;
-        case fc::Var: {
-            const size_t k = c[i + 1];
-            if (k >= pformula->values.size())
-                throw ERangeError();
-            C.Push(pformula->values[k]);
-            i += 1;
-            break;
-        }
-        case fc::Number: {
-            double d;
-            std::memcpy(&d, c + i + 1, sizeof d);
-            C.PushN(d);
-            i += 4;
-            break;
-        }
-        default:
-            throw FormulaException(Texts().msg[kmWrongBytecode]);
-        }
+        i = ExecuteInstruction(c, n, i);
+        if (i < 0)
+            return;
         if (Step && OnStep)
             OnStep(this);
     }
 }
 
-QString TArtFormula::Compute(int num, PCalcArray vals)
+int TArtFormula::ExecuteInstruction(const char16_t* c, int n, int i)
 {
-    C.Clear();
-    RunCode(pformula->fcompiled, num, vals);
-    if (FStopped || C.Num() == 0)
-        return QString();
-    return C.TopS();
-}
-
-double TArtFormula::ComputeN(int num, PCalcArray vals)
-{
-    C.Clear();
-    RunCode(pformula->fcompiled, num, vals);
-    if (FStopped || C.Num() == 0)
-        return 0;
-    return C.TopN();
+    // Operands beyond the end of the code, and jumps before its start, are
+    // bad code, not a read outside the string.
+    auto need = [&](int units) {
+        if (units < 0 || i + units >= n)
+            throw FormulaException(FormulaTextTable().msg[kmWrongBytecode]);
+    };
+    auto target = [&](int32_t t) {
+        if (t < 0)
+            throw FormulaException(FormulaTextTable().msg[kmWrongBytecode]);
+        return t;
+    };
+    switch (c[i]) {
+    case u'!': C.cNOT(); break;
+    case u'%': C.cMod(); break;
+    case u'&': C.cAND(); break;
+    case u'*': C.Mult(); break;
+    case u'+': C.Plus(); break;
+    case u'-': C.Minus(); break;
+    case u'/': C.Division(); break;
+    case u'<': C.LT(); break;
+    case u'=': C.EQ(); break;
+    case u'>': C.GT(); break;
+    case u'@': C.PlusS(); break;
+    case u'\\': C.cDiv(); break;
+    case u'^': C.Pow(); break;
+    case u'|': C.cOR(); break;
+    case fc::LineMark:
+        need(2);
+        lines = ReadInt32(c + i + 1);
+        xlines = 0;
+        return i + 3;
+    case fc::Sub:
+        need(2);
+        CallSub(c[i + 1], c[i + 2]);
+        return i + 3;
+    case fc::Global: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (k >= formula.values.size())
+            throw ERangeError();
+        C.Push(formula.values[k]);
+        return i + 2;
+    }
+    case fc::Like: C.Like(); break;
+    case fc::Return: return -1;
+    case fc::BNot: C.bNOT(); break;
+    case fc::BAnd: C.bAND(); break;
+    case fc::BOr: C.bOR(); break;
+    case fc::BXor: C.bXOR(); break;
+    case fc::Shr: C.bSHR(); break;
+    case fc::Shl: C.bSHL(); break;
+    case fc::ExtVar: {
+        need(2);
+        const int len = ReadInt32(c + i + 1);
+        need(2 + len);
+        C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
+        C.Item(0)->typ = fdtgetvar;
+        return i + 3 + len;
+    }
+    case fc::Member: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (!FModuleList || k >= FModuleList->size())
+            throw ERangeError();
+        FTableItem& m = *(*FModuleList)[k];
+        if (FModuleName.isEmpty())
+            FModuleName = m.name;
+        else
+            FModuleName += QLatin1Char('.') + m.name;
+        FModuleList = &m.funs;
+        return i + 2;
+    }
+    case fc::Module: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (k >= userfunc.size())
+            throw ERangeError();
+        FModuleName = userfunc[k]->name;
+        FModuleList = &userfunc[k]->funs;
+        return i + 2;
+    }
+    case fc::ModuleCall: {
+        need(3);
+        const size_t k = c[i + 1];
+        if (!FModuleList || k >= FModuleList->size())
+            throw ERangeError();
+        C.DoFunction(*(*FModuleList)[k], c[i + 3], true, c[i + 2]);
+        return i + 4;
+    }
+    case fc::Drop: C.Pop(1); break;
+    case fc::Jump:
+        need(2);
+        return target(ReadInt32(c + i + 1));
+    case fc::If:
+        need(2);
+        if (C.PopN() == 0)
+            return target(ReadInt32(c + i + 1));
+        return i + 3;
+    case fc::Builtin: {
+        need(2);
+        const unsigned k = c[i + 1];
+        if (k >= static_cast<unsigned>(kBuiltinCount))
+            throw ERangeError();
+        FModuleName.clear();
+        C.DoFunction(BuiltinFunctions()[k], c[i + 2], false, 0);
+        return i + 3;
+    }
+    case fc::String: {
+        need(2);
+        const int len = ReadInt32(c + i + 1);
+        need(2 + len);
+        C.PushS(QString(reinterpret_cast<const QChar*>(c + i + 3), len));
+        return i + 3 + len;
+    }
+    case fc::Xor: C.cXOR(); break;
+    case fc::UserFunc: {
+        need(2);
+        const size_t k = c[i + 1];
+        if (k >= userfunc.size())
+            throw ERangeError();
+        FModuleName.clear();
+        C.DoFunction(*userfunc[k], c[i + 2], false, 0);
+        return i + 3;
+    }
+    case fc::LE: C.LE(); break;
+    case fc::GE: C.GE(); break;
+    case fc::UMinus: C.Uminus(); break;
+    case fc::NE: C.NE(); break;
+    case fc::Var: {
+        need(1);
+        const size_t k = c[i + 1];
+        if (k >= pformula->values.size())
+            throw ERangeError();
+        C.Push(pformula->values[k]);
+        return i + 2;
+    }
+    case fc::Number: {
+        need(4);
+        double d;
+        std::memcpy(&d, c + i + 1, sizeof d);
+        C.PushN(d);
+        return i + 5;
+    }
+    default:
+        throw FormulaException(FormulaTextTable().msg[kmWrongBytecode]);
+    }
+    return i + 1;
 }
 
 QString TArtFormula::ComputeStr(const QString& instr, int num, const QStringList* vars, PCalcArray vals)
@@ -657,7 +673,7 @@ bool TArtFormula::GetNextVar(TCalcItem& x, bool wantnumber)
     const TCalcItem& it = *C.Item(FGetVarNext);
     ++FGetVarNext;
     if (it.typ == fdtgetvar) {
-        const TFormulaTexts& t = Texts();
+        const TFormulaTexts& t = FormulaTextTable();
         if (!GetVarsCount || !GetVarValue)
             throw FormulaException(t.msg[kmGetVarsCountOrGetVarValueNotSet]);
         const QString name = it.str;

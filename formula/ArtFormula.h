@@ -9,6 +9,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace kx {
 
 enum TFormulaError {
@@ -21,8 +24,19 @@ enum TFormulaError {
     ER_VARS,
     ER_NOTENOUGH,
     ER_IDENT,
-    ER_FORWARD
+    ER_FORWARD,
+    // Beyond the language's own codes: texts the compiler refuses instead of
+    // looping without end or exhausting the stack.
+    ER_CONSTCYCLE,  // a constant whose text leads back to itself
+    ER_NESTING,     // brackets, calls or constructs nested too deeply
+    ER_EXPANSION    // constants that expand into an overlong text
 };
+
+// Nesting depth of brackets, calls and constructs (a BEGIN block is a call)
+// that a formula may have; deeper texts are refused with ER_NESTING. Each
+// level costs well under 1 KiB of native stack even in a debug build, so the
+// deepest formula compiles on a 512 KiB thread stack.
+constexpr int kMaxFormulaNesting = 256;
 
 // Message texts shared by every component of the process (see LoadLang and
 // SetLocalString).
@@ -58,6 +72,8 @@ constexpr char16_t Forward = 218, LineMark = 219, Sub = 220, ConstWord = 221, Gl
                    UMinus = 251, NE = 252, Var = 253, Number = 254, End = 255;
 }  // namespace fc
 
+struct TDirectCode;
+
 // The global formula and each subroutine of a program.
 struct TArtSubFormula {
     QString name;
@@ -67,6 +83,9 @@ struct TArtSubFormula {
     TCalcArray values;
     std::shared_ptr<TDefArray> defvalues;
     QString fcompiled;
+    // fcompiled translated for direct dispatch: made on its first run and
+    // again whenever fcompiled is another string.
+    std::shared_ptr<const TDirectCode> direct;
 };
 using TArtSFArray = std::vector<std::unique_ptr<TArtSubFormula>>;
 
@@ -92,6 +111,31 @@ public:
 private:
     std::vector<char16_t> data;
     TArtFormula* FParent;
+};
+
+// The text the lexer reads, constants expanded in place. Units up to the
+// furthest one read are kept in order and the rest is stored reversed, so an
+// expansion at the reading position costs only the lengths involved, not the
+// length of the remaining text.
+class TLexInput {
+public:
+    void Assign(const QString& text);
+    // The unit at 1-based position p; 0 outside the text.
+    char16_t At(int p) const
+    {
+        if (p >= 1 && p <= static_cast<int>(front.size()))
+            return front[p - 1].unicode();
+        return Pull(p);
+    }
+    QString Mid(int start, int len) const;
+    // Replaces the len units at start (all of them read already) by text.
+    void Replace(int start, int len, const QString& text);
+    int Size() const { return static_cast<int>(front.size() + back.size()); }
+
+private:
+    char16_t Pull(int p) const;
+    mutable QString front;
+    mutable std::vector<char16_t> back;
 };
 
 class TArtFormula : public QObject {
@@ -180,8 +224,13 @@ private:
 
     // Lexer and names.
     int NextToken(bool peek = false, bool strings = false, bool nolookup = false);
-    int ReadToken(bool strings, bool nolookup, int depth);
+    int ReadToken(bool strings, bool nolookup);
     int Peek() { return NextToken(true, false, true); }
+    bool SkipBlanks();
+    int PeekCode();
+    int Join(char16_t half, int joined, bool strings, bool nolookup);
+    bool ExpandConstant(int ci, int start, int& chain);
+    void SetInput(const QString& text);
     int ClassifyIdentifier(const QString& name, bool forward = false);
     int FindConst(const QString& upperName) const;
     void SetError(TFormulaError e)
@@ -218,8 +267,18 @@ private:
     int FindSub(const QString& name) const;
 
     // Evaluation.
-    void RunCode(const QString& code, int num, PCalcArray vals);
-    void Execute(const QString& code);
+    void RunCode(TArtSubFormula& code, int num, PCalcArray vals);
+    // kRunInline: the run loop itself is inlined (the compute entry only).
+    template <bool kRunInline>
+    void RunCodeInline(TArtSubFormula& code, int num, PCalcArray vals);
+    void Execute(TArtSubFormula& code);
+    template <bool kRunInline>
+    void ExecuteInline(TArtSubFormula& code);
+    void ExecuteCode(const QString& code, int from);
+    int ExecuteInstruction(const char16_t* c, int n, int i);
+    std::shared_ptr<const TDirectCode> Translate(const QString& code);
+    int RunDirect(const TDirectCode& code);
+    int RunDirectCall(const TDirectCode& code);
     void CallSub(int idx, int cnt);
     TArtSubFormula* FindVarIn(const QString& name, int& index) const;
 
@@ -237,7 +296,7 @@ private:
     TFormatSettings MyArtFormatSettings;
 
     // Compiler state.
-    QString input;
+    TLexInput input;
     int32_t pos = 1, spos = 1, lines = 1, offset = 0, soffset = 0, xoffset = 0, xsoffset = 0, xlines = 0;
     QString tmp;
     double data = 0;
@@ -247,6 +306,19 @@ private:
     bool FNoExpand = false;    // constants are not expanded (program-level names)
     int FEndToken = 0;
     int FLastLineMark = -1;
+    int FNesting = 0;  // depth of the operand being compiled
+    // The codes of the last run of joinable units (";", "+", "-", "|", "&",
+    // "!"), by position: each one's token depends on the one after it, so
+    // the run is read once from its end instead of again for every unit.
+    std::vector<std::pair<int, int>> FJoinCodes;
+    bool FJoinCodesNoExpand = false;
+    // The expanded constants whose text the lexer may still read: a constant
+    // met again inside its own text would expand without end.
+    struct TExpansion {
+        int start, end, constant;
+    };
+    std::vector<TExpansion> FExpansions;
+    int64_t FExpandedUnits = 0;
 
     // Run state.
     bool FStop = false;

@@ -182,12 +182,13 @@ bool TArtFormula::Test(const QString& instr, int num, const QStringList* vars)
             pformula->varnames.append(vars && i < vars->size() ? (*vars)[i] : QString());
         pformula->values.resize(static_cast<size_t>(num));
     }
-    input = text + QChar(char16_t(0));
+    SetInput(text + QChar(char16_t(0)));
     pos = spos = lines = 1;
     offset = soffset = 0;
     pformula->paramcount = num;
     temp.clear();
     FError = ER_Ok;
+    FNesting = 0;
     FLastLineMark = -1;
     EmitLineMark();
     const int k = CompileOperand();
@@ -226,108 +227,122 @@ QString TArtFormula::Compile(const QString& instr, int num, const QStringList* v
 
 int TArtFormula::CompileOperand()
 {
-    int t = NextToken();
-    if (t == fc::End || t == 0)
+    // Brackets, calls and constructs nest through this function; beyond this
+    // depth the text is refused before the native stack runs out, also on a
+    // calculation thread with a small stack.
+    struct Depth {
+        int& n;
+        explicit Depth(int& d) : n(++d) {}
+        ~Depth() { --n; }
+    } depth(FNesting);
+    if (FNesting > kMaxFormulaNesting) {
+        SetError(ER_NESTING);
         return 0;
-    if (t == '+') {
-        t = NextToken();
+    }
+    // Prefix operators and the operands of an infix chain are taken in turn,
+    // without going deeper.
+    for (;;) {
+        int t = NextToken();
         if (t == fc::End || t == 0)
             return 0;
-    }
-    if (t == '!' || t == fc::BNot || t == '-') {
-        S.Push(t == '-' ? fc::UMinus : char16_t(t));
-        return CompileOperand();
-    }
-    int next = -1;
-    switch (t) {
-    case fc::Number:
-        EmitNumber(data);
-        break;
-    case fc::String:
-        EmitString(fc::String, tmp);
-        break;
-    case fc::Var:
-    case fc::Global:
-        if (data < 0) {
+        if (t == '+') {
+            t = NextToken();
+            if (t == fc::End || t == 0)
+                return 0;
+        }
+        if (t == '!' || t == fc::BNot || t == '-') {
+            S.Push(t == '-' ? fc::UMinus : char16_t(t));
+            continue;
+        }
+        int next = -1;
+        switch (t) {
+        case fc::Number:
+            EmitNumber(data);
+            break;
+        case fc::String:
+            EmitString(fc::String, tmp);
+            break;
+        case fc::Var:
+        case fc::Global:
+            if (data < 0) {
+                SetError(ER_SYNTAX);
+                return 0;
+            }
+            Emit(char16_t(t));
+            Emit(char16_t(data));
+            break;
+        case fc::ExtVar:
+            EmitString(fc::ExtVar, tmp);
+            break;
+        case '(': {
+            S.Push('(');
+            if (CompileOperand() != ')') {
+                SetError(ER_RIGHT);
+                return 0;
+            }
+            Unwind('(');
+            break;
+        }
+        case fc::Builtin: {
+            const int idx = static_cast<int>(data);
+            const FTableItem& e = BuiltinFunctions()[static_cast<size_t>(idx)];
+            if (!CompileArguments(e.paramcount, e.defvalues.get()))
+                return 0;
+            EmitCall(fc::Builtin, idx, e.paramcount);
+            break;
+        }
+        case fc::UserFunc:
+            if (!CompileModule(static_cast<int>(data), next))
+                return 0;
+            break;
+        case fc::Sub: {
+            if (data < 0) {
+                SetError(ER_SYNTAX);
+                return 0;
+            }
+            const int idx = static_cast<int>(data);
+            const TArtSubFormula& s = *fsubformula[static_cast<size_t>(idx)];
+            if (!CompileArguments(s.paramcount, s.defvalues.get()))
+                return 0;
+            EmitCall(fc::Sub, idx, s.paramcount);
+            break;
+        }
+        case fc::Return:
+            if (NextToken() != '(') {
+                SetError(ER_LEFT);
+                return 0;
+            }
+            if (CompileArgument('(') != ')') {
+                SetError(ER_RIGHT);
+                return 0;
+            }
+            Emit(fc::Return);
+            break;
+        case fc::If:
+        case fc::Loop:
+        case fc::Till:
+        case fc::Series:
+            if (!CompileConstruct(t))
+                return 0;
+            break;
+        case '$':
+            if (!CompileDollar(next))
+                return 0;
+            break;
+        default:
             SetError(ER_SYNTAX);
             return 0;
         }
-        Emit(char16_t(t));
-        Emit(char16_t(data));
-        break;
-    case fc::ExtVar:
-        EmitString(fc::ExtVar, tmp);
-        break;
-    case '(': {
-        S.Push('(');
-        if (CompileOperand() != ')') {
-            SetError(ER_RIGHT);
-            return 0;
-        }
-        Unwind('(');
-        break;
-    }
-    case fc::Builtin: {
-        const int idx = static_cast<int>(data);
-        const FTableItem& e = BuiltinFunctions()[static_cast<size_t>(idx)];
-        if (!CompileArguments(e.paramcount, e.defvalues.get()))
-            return 0;
-        EmitCall(fc::Builtin, idx, e.paramcount);
-        break;
-    }
-    case fc::UserFunc:
-        if (!CompileModule(static_cast<int>(data), next))
-            return 0;
-        break;
-    case fc::Sub: {
-        if (data < 0) {
-            SetError(ER_SYNTAX);
-            return 0;
-        }
-        const int idx = static_cast<int>(data);
-        const TArtSubFormula& s = *fsubformula[static_cast<size_t>(idx)];
-        if (!CompileArguments(s.paramcount, s.defvalues.get()))
-            return 0;
-        EmitCall(fc::Sub, idx, s.paramcount);
-        break;
-    }
-    case fc::Return:
-        if (NextToken() != '(') {
-            SetError(ER_LEFT);
-            return 0;
-        }
-        if (CompileArgument('(') != ')') {
-            SetError(ER_RIGHT);
-            return 0;
-        }
-        Emit(fc::Return);
-        break;
-    case fc::If:
-    case fc::Loop:
-    case fc::Till:
-    case fc::Series:
-        if (!CompileConstruct(t))
-            return 0;
-        break;
-    case '$':
-        if (!CompileDollar(next))
-            return 0;
-        break;
-    default:
-        SetError(ER_SYNTAX);
-        return 0;
-    }
-    EmitLineMark();
-    const int k = next >= 0 ? next : NextToken();
-    if (k == fc::End)
-        return fc::End;
-    if (IsOperatorCode(k)) {
+        EmitLineMark();
+        const int k = next >= 0 ? next : NextToken();
+        if (k == fc::End)
+            return fc::End;
+        if (!IsOperatorCode(k))
+            return k;
         while (S.Num() > 0 && Level(S.Top()) <= Level(char16_t(k)))
             temp.append(S.PopEx());
         S.Push(char16_t(k));
-        return CompileOperand();
     }
-    return k;
 }
 
 bool TArtFormula::CompileArguments(int paramcount, const TDefArray* defaults)

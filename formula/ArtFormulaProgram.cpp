@@ -125,9 +125,7 @@ int TArtFormula::ReadGlobals()
 
 int TArtFormula::ReadConsts()
 {
-    auto at = [this](int p) -> char16_t {
-        return (p >= 1 && p <= input.size()) ? input[p - 1].unicode() : char16_t(0);
-    };
+    auto at = [this](int p) -> char16_t { return input.At(p); };
     // Names are read as written: an existing constant is redefined, not expanded.
     FNoExpand = true;
     int t = NextToken(false, false, true);
@@ -147,7 +145,7 @@ int TArtFormula::ReadConsts()
             ++pos;
             ++spos;
         }
-        const QString text = input.mid(start - 1, pos - start);
+        const QString text = input.Mid(start, pos - start);
         if (text.isEmpty())
             ProgramError(ER_SYNTAX);
         AddUserConstant(name, text);
@@ -224,7 +222,7 @@ int TArtFormula::ReadSub()
     xoffset = ErrStrPos() - 1;
     xsoffset = ErrPos() - 1;
     xlines = ErrLine() - 1;
-    const QString rest = input.mid(pos - 1, input.size() - pos);
+    const QString rest = input.Mid(pos, input.Size() - pos);
     const QStringList params = sub->varnames.mid(0, sub->paramcount);
     pformula = sub;
     const bool ok = Test(rest, sub->paramcount, &params);
@@ -255,7 +253,7 @@ void TArtFormula::CompileProgram(const QString& instr)
     } done{this};
     pos = spos = lines = 1;
     offset = soffset = xoffset = xsoffset = xlines = 0;
-    input = instr + QChar(char16_t(0));
+    SetInput(instr + QChar(char16_t(0)));
     FError = ER_Ok;
     FProgram = true;
     int t = NextToken(false, false, true);
@@ -314,7 +312,7 @@ QString TArtFormula::RunSub(int idx, PCalcArray vals)
         FError = ER_NOTENOUGH;
         throw FormulaException(ErrorText());
     }
-    RunCode(sub->fcompiled, sub->paramcount, vals);
+    RunCode(*sub, sub->paramcount, vals);
     if (FStopped || C.Num() <= restore.c)
         return QString();
     return C.TopS();

@@ -28,21 +28,6 @@ TCalcItem NoDefault()
     return i;
 }
 
-TCalcItem NumberItem(double value)
-{
-    TCalcItem i;
-    i.data = value;
-    return i;
-}
-
-TCalcItem StringItem(const QString& text)
-{
-    TCalcItem i;
-    i.str = text;
-    i.typ = fdtstring;
-    return i;
-}
-
 PDefArray MakeDefArray(std::initializer_list<TCalcItem> items)
 {
     auto d = std::make_shared<TDefArray>();

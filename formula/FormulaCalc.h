@@ -44,8 +44,20 @@ using PDefArray = std::shared_ptr<const TDefArray>;
 // everywhere else.
 PDefArray MakeDefArray(std::initializer_list<TCalcItem> items);
 TCalcItem NoDefault();
-TCalcItem NumberItem(double value);
-TCalcItem StringItem(const QString& text);
+// Every function body returns one of these; inline, so a body costs no call.
+inline TCalcItem NumberItem(double value)
+{
+    TCalcItem i;
+    i.data = value;
+    return i;
+}
+inline TCalcItem StringItem(const QString& text)
+{
+    TCalcItem i;
+    i.str = text;
+    i.typ = fdtstring;
+    return i;
+}
 
 // The body of a function: reads its arguments from the stack (the last one is
 // item 0), neither pushes nor pops, and returns the result.
@@ -65,6 +77,17 @@ struct FTableItem {
     bool module = false;      // the entry is a module whose members follow
     ATableItem funs;          // the members of a module
 };
+
+// dst = src, without touching the strings when both are numbers without one.
+inline void CopyItem(TCalcItem& dst, const TCalcItem& src)
+{
+    if (src.typ == fdtnumber && src.str.isNull() && dst.str.isNull()) {
+        dst.data = src.data;
+        dst.typ = fdtnumber;
+    } else {
+        dst = src;
+    }
+}
 
 void SetCalcItemNumber(TCalcItem& item, double value);
 void SetCalcItemString(TCalcItem& item, const QString& text);
@@ -140,6 +163,16 @@ public:
     void DoFunction(const FTableItem& fun, int cnt, bool module, int addcnt);
 
 private:
+    friend class TArtFormula;  // its direct-dispatch loop works on the items in place
+
+    // Room for n more items, grown by 200 as a push grows it.
+    void Reserve(int n)
+    {
+        while (max - pos < n) {
+            max += 200;
+            data.resize(static_cast<size_t>(max));
+        }
+    }
     TCalcItem& Grow()
     {
         if (pos == max) {

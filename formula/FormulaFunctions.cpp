@@ -495,11 +495,20 @@ TCalcItem fMsg(TFormulaCalc& c)
     return NumberItem(box ? box(text, caption, flags) : FacadeBox(text, flags));
 }
 
+using TBody = TCalcItem (*)(TFormulaCalc&);
+
 struct Def {
     const char* name;
     int count;
-    pformulafunction fun;
+    TBody fun;
 };
+
+// The bodies the table was made with, by position.
+std::array<TBody, kBuiltinCount>& OriginalBodies()
+{
+    static std::array<TBody, kBuiltinCount> bodies{};
+    return bodies;
+}
 
 }  // namespace
 
@@ -620,9 +629,13 @@ std::array<FTableItem, kBuiltinCount>& BuiltinFunctions()
         };
         std::array<FTableItem, kBuiltinCount> t;
         for (int i = 0; i < kBuiltinCount; ++i) {
+            OriginalBodies()[static_cast<size_t>(i)] = defs[i].fun;
             t[i].name = QString::fromLatin1(defs[i].name);
             t[i].paramcount = defs[i].count;
-            t[i].fun = defs[i].fun ? defs[i].fun : pformulafunction([](TFormulaCalc&) { return NumberItem(0); });
+            if (defs[i].fun)
+                t[i].fun = defs[i].fun;
+            else
+                t[i].fun = [](TFormulaCalc&) { return NumberItem(0); };
         }
         t[73].defvalues = roundDefaults;
         t[74].defvalues = roundDefaults;
@@ -633,6 +646,16 @@ std::array<FTableItem, kBuiltinCount>& BuiltinFunctions()
         return t;
     }();
     return table;
+}
+
+std::atomic<uint32_t> gBuiltinRevision{0};
+
+bool HasBuiltinBody(const FTableItem& entry, int index)
+{
+    if (index < 0 || index >= kBuiltinCount)
+        return false;
+    const auto* body = entry.fun.target<TBody>();
+    return body && *body && *body == OriginalBodies()[static_cast<size_t>(index)];
 }
 
 int FindBuiltinFunction(const QString& upperName)

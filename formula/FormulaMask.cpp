@@ -108,59 +108,59 @@ int TMask::BuildMaskStates(const QString& mask, bool fill)
     return count;
 }
 
-bool TMask::MatchMaskFrom(const QString& text, int& p, int i, int* stackPos, int* stackState, int& sp) const
+bool TMask::Holds(const State& s, const QString& text, int k)
 {
     const int n = static_cast<int>(text.size());
-    auto unit = [&](int k) -> char16_t { return k < n ? text[k].unicode() : char16_t(0); };
-    auto holds = [&](const State& s, int k) -> bool {
-        const char16_t u = unit(k);
-        switch (s.kind) {
-        case Kind::Literal:
-            return k < n && u == s.literal;
-        case Kind::End:
-            return k >= n;
-        case Kind::AnyChar:
-            return k < n;
-        case Kind::Set: {
-            const bool member = k < n && u < 256 && s.set.test(u);
-            return member != s.negate && k < n;
-        }
-        }
-        return false;
-    };
-    for (; i < FSize; ++i) {
-        const State& s = FMask[static_cast<size_t>(i)];
-        if (s.skip) {
-            while (p < n && !holds(s, p))
-                ++p;
-            if (p < n && sp < kMaxSkipStates) {
-                stackPos[sp] = p + 1;
-                stackState[sp] = i;
-                ++sp;
-            }
-        }
-        if (!holds(s, p))
+    switch (s.kind) {
+    case Kind::Literal:
+        return k < n && text[k].unicode() == s.literal;
+    case Kind::End:
+        return k >= n;
+    case Kind::AnyChar:
+        return k < n;
+    case Kind::Set: {
+        if (k >= n)
             return false;
-        ++p;
+        const char16_t u = text[k].unicode();
+        const bool member = u < 256 && s.set.test(u);
+        return member != s.negate;
     }
-    return true;
-}
-
-bool TMask::Matches(const QString& Filename) const
-{
-    int stackPos[kMaxSkipStates];
-    int stackState[kMaxSkipStates];
-    int sp = 0;
-    int p = 0;
-    if (MatchMaskFrom(Filename, p, 0, stackPos, stackState, sp))
-        return true;
-    while (sp > 0) {
-        --sp;
-        p = stackPos[sp];
-        if (MatchMaskFrom(Filename, p, stackState[sp], stackPos, stackState, sp))
-            return true;
     }
     return false;
+}
+
+// Every state but the end one matches exactly one unit, and a skip flag lets
+// any units come before its state. So when a later skip state is reached, no
+// other choice for the skips before it can help: only the last skip has to be
+// retried, one unit further each time. Same answers as trying every retry
+// point, in at most (text length + 1) x states steps.
+bool TMask::Matches(const QString& Filename) const
+{
+    const int n = static_cast<int>(Filename.size());
+    int p = 0;
+    int i = 0;
+    int retryState = -1, retryPos = 0;
+    for (;;) {
+        const State& s = FMask[static_cast<size_t>(i)];
+        if (s.skip && retryState != i) {
+            retryState = i;
+            retryPos = p;
+        }
+        if (s.kind == Kind::End) {
+            if (s.skip || p >= n)
+                return true;
+        } else if (Holds(s, Filename, p)) {
+            ++p;
+            ++i;
+            continue;
+        }
+        // Let the last skip swallow one more unit.
+        if (retryState < 0 || retryPos >= n)
+            return false;
+        ++retryPos;
+        p = retryPos;
+        i = retryState;
+    }
 }
 
 bool MatchWildcard(const QString& Filename, const QString& MaskValue)

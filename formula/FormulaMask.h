@@ -39,7 +39,7 @@ private:
     };
     // Scans the pattern; with fill off it only counts the states.
     int BuildMaskStates(const QString& mask, bool fill);
-    bool MatchMaskFrom(const QString& text, int& p, int i, int* stackPos, int* stackState, int& sp) const;
+    static bool Holds(const State& s, const QString& text, int k);
 
     std::vector<State> FMask;
     int FSize = 0;

@@ -1,0 +1,79 @@
+// The form in which the formula component runs compiled code: the stored
+// 16-bit code decoded once into operations with their operands resolved
+// (numbers, variable slots, function entries, jump targets), constant
+// operands folded, and frequent pairs of instructions joined into one
+// operation. The stored code stays what callers keep and hand back.
+#pragma once
+
+#include "formula/FormulaCalc.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace kx {
+
+class TArtFormula;
+
+enum class TDirect : uint8_t {
+    PushNum,     // k
+    PushVar,     // slot a of the current formula
+    PushGlobal,  // slot a of the global formula
+    PushStr,     // string a
+    PushExt,     // external variable named by string a
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Cmp,  // comparison kind
+    // The right operand is the constant k.
+    AddK,
+    SubK,
+    MulK,
+    DivK,
+    CmpK,
+    // The right operand is the declared variable in slot a.
+    AddV,
+    SubV,
+    MulV,
+    DivV,
+    CmpV,
+    Jump,        // to operation target
+    JumpIfZero,  // pops the condition
+    CmpJump,     // comparison of the two top items; jumps when it fails
+    CmpKJump,    // comparison of the top item with k; jumps when it fails
+    Drop,
+    Line,         // the current line is a
+    Call0,        // fn without parameters
+    Call,         // fn with a arguments
+    CallN,        // fn with a variable number of arguments (the count is on the stack)
+    Subroutine,   // subroutine a with target arguments
+    MaxMin,       // MAX (kind 0) or MIN (kind 1) of the a top items, while the
+                  // built-in revision is target
+    Instruction,  // the stored instruction at code index a, run as stored
+    Return,
+};
+
+enum TDirectCmp : uint8_t { dcLT, dcLE, dcGT, dcGE, dcEQ, dcNE };
+
+struct TDirectOp {
+    TDirect op = TDirect::Return;
+    uint8_t kind = 0;
+    int32_t a = 0;
+    int32_t target = 0;
+    int32_t next = 0;  // code index after the instructions this operation stands for
+    double k = 0;
+    const FTableItem* fn = nullptr;
+};
+
+struct TDirectCode {
+    const TArtFormula* owner = nullptr;
+    QString source;   // the code it was made from (shared, not copied)
+    bool ok = false;  // false: bad code, not run
+    int depth = 0;    // the most items the code has on the stack at once
+    std::vector<TDirectOp> ops;
+    std::vector<QString> strings;
+};
+
+}  // namespace kx
