@@ -20,10 +20,38 @@ void TEnvelope::DeclareProperties(TPropertyDecl<TEnvelope>& p)
     p.Object("Obj1", [](TEnvelope& e) { return e.FObj1; });
 }
 
-QStringList& UnknownDataFields()
+namespace {
+struct TUnknownFields {
+    QStringList List;
+    QSet<QString> Folded;
+};
+TUnknownFields& Unknown()
 {
-    static QStringList list;
-    return list;
+    static TUnknownFields fields;
+    return fields;
+}
+}  // namespace
+
+const QStringList& UnknownDataFields() { return Unknown().List; }
+
+namespace {
+bool ListedUnknown(const QString& Path) { return Unknown().Folded.contains(Path.toCaseFolded()); }
+}  // namespace
+
+bool AddUnknownDataField(const QString& Path)
+{
+    TUnknownFields& u = Unknown();
+    const QString folded = Path.toCaseFolded();
+    if (u.Folded.contains(folded)) return false;
+    u.Folded.insert(folded);
+    u.List << Path;
+    return true;
+}
+
+void ClearUnknownDataFields()
+{
+    Unknown().List.clear();
+    Unknown().Folded.clear();
 }
 
 std::function<void(const QString& Caption, const QStringList& Lines)> OnShowUnknownDataFieldsList;
@@ -39,18 +67,43 @@ void TStreamErrorResistant::ReadComponentRes(TPersistent& Instance)
 void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
 {
     FLatestInstance = &Instance;
+    FIgnoredAtItem = -1;
+    FKnownKeys.clear();
     TReader reader(*this);
     reader.SetOnError([this](const QString& message) { return ReaderError(message); });
+    FReader = &reader;
+    TFinally forget([this] { FReader = nullptr; });
     reader.ReadRootComponent(Instance);
 }
 
-bool TStreamErrorResistant::ReaderError(const QString& Message)
+void TStreamErrorResistant::FillIgnored()
 {
+    if (FReader && FReader->ItemsCreated() == FIgnoredAtItem) return;
+    FIgnoredAtItem = FReader ? FReader->ItemsCreated() : -1;
     FIgnoredProperties.clear();
     if (auto* env = dynamic_cast<TEnvelope*>(FLatestInstance))
         if (auto* legacy = dynamic_cast<IDeprecatedDataPropertiesInterface*>(env->Obj()))
             legacy->GetDeprecatedDataPropertyNames(FIgnoredProperties);
+    FIgnoredFolded.clear();
+    FIgnoredDistinct.clear();
+    for (const QString& ignored : std::as_const(FIgnoredProperties)) {
+        const QString folded = ignored.toCaseFolded();
+        if (FIgnoredFolded.contains(folded)) continue;
+        FIgnoredFolded.insert(folded);
+        FIgnoredDistinct << ignored;
+    }
+}
 
+bool TStreamErrorResistant::IsIgnored(const QString& Key) const
+{
+    if (FIgnoredFolded.contains(Key.toCaseFolded())) return true;
+    for (const QString& ignored : FIgnoredDistinct)
+        if (ignored.contains(Key, Qt::CaseSensitive)) return true;
+    return false;
+}
+
+bool TStreamErrorResistant::ReaderError(const QString& Message)
+{
     static const QString prefix = QStringLiteral("Error reading");
     if (!Message.startsWith(prefix)) return false;
     QString path = Message.mid(prefix.size() + 1);
@@ -63,14 +116,20 @@ bool TStreamErrorResistant::ReaderError(const QString& Message)
     for (const char* q : quiet)
         if (Message.contains(QLatin1String(q), Qt::CaseInsensitive)) return true;
 
+    // A path listed already stays listed once, whether or not it is a legacy key: the
+    // answer is the same without asking the tree again.
+    if (ListedUnknown(path)) return true;
+
     QString key = path;
     key.remove(QStringLiteral("Obj."));
     key.remove(QStringLiteral("TEnvelope."));
-    for (const QString& ignored : FIgnoredProperties)
-        if (ignored.compare(key, Qt::CaseInsensitive) == 0 || ignored.contains(key, Qt::CaseSensitive)) return true;
-
-    QStringList& unknown = UnknownDataFields();
-    if (!unknown.contains(path, Qt::CaseInsensitive)) unknown << path;
+    if (FKnownKeys.contains(key)) return true;
+    FillIgnored();
+    if (IsIgnored(key)) {
+        FKnownKeys.insert(key);
+        return true;
+    }
+    AddUnknownDataField(path);
     return true;
 }
 
@@ -167,7 +226,7 @@ void WriteObjectsToFile(const QString& FileName, TPersistent& Tree, TPersistent&
 namespace {
 void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
 {
-    UnknownDataFields().clear();
+    ClearUnknownDataFields();
     {
         TStreamErrorResistant reader(Stream);
         reader.ReadComponentRes(env);
@@ -203,43 +262,60 @@ void ReadObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent
     ReadObjectsFromStream(data, Tree, Settings, Silent);
 }
 
+namespace {
+// Raw inflate (window bits -15) of a stream's bytes from its position, one block of
+// input at a time.
+class TRawInflate {
+public:
+    explicit TRawInflate(TStream& Source) : FSource(Source)
+    {
+        if (inflateInit2(&FZ, -15) != Z_OK) throw EStreamCorrupt(QStringLiteral("Cannot start decompression"));
+    }
+    ~TRawInflate() { inflateEnd(&FZ); }
+    TRawInflate(const TRawInflate&) = delete;
+    TRawInflate& operator=(const TRawInflate&) = delete;
+
+    int64_t Read(char* Buffer, int64_t Count)
+    {
+        if (FEnded || Count <= 0) return 0;
+        FZ.next_out = reinterpret_cast<Bytef*>(Buffer);
+        FZ.avail_out = uInt(std::min<int64_t>(Count, INT32_MAX));
+        while (FZ.avail_out > 0) {
+            if (FZ.avail_in == 0 && !FInputEnded) {
+                const int64_t n = FSource.Read(FIn, sizeof FIn);
+                FInputEnded = n <= 0;
+                FZ.next_in = reinterpret_cast<Bytef*>(FIn);
+                FZ.avail_in = uInt(std::max<int64_t>(n, 0));
+            }
+            const int rc = inflate(&FZ, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                FEnded = true;
+                break;
+            }
+            if (rc == Z_BUF_ERROR && FZ.avail_in == 0 && FInputEnded)
+                throw EStreamCorrupt(QStringLiteral("Truncated compressed object stream"));
+            if (rc != Z_OK && rc != Z_BUF_ERROR) throw EStreamCorrupt(QStringLiteral("Damaged compressed object stream"));
+        }
+        return int64_t(reinterpret_cast<char*>(FZ.next_out) - Buffer);
+    }
+
+private:
+    TStream& FSource;
+    z_stream FZ{};
+    char FIn[1 << 16];
+    bool FInputEnded = false;
+    bool FEnded = false;
+};
+
+// An object stream is at most its 32-bit data size plus the header.
+constexpr int64_t MaxObjectStreamSize = int64_t(INT32_MAX) + 19 + 255;
+}  // namespace
+
 void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent)
 {
     Stream.SetPosition(0);
-    QByteArray packed(Stream.Size(), Qt::Uninitialized);
-    Stream.ReadBuffer(packed.data(), packed.size());
-
-    // An object stream is at most its 32-bit data size plus the header: more output
-    // than that is a damaged or hostile file, not a project.
-    constexpr int64_t maxOutput = int64_t(INT32_MAX) + 64;
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) throw EStreamCorrupt(QStringLiteral("Cannot start decompression"));
-    TMemoryStream plain;
-    char buf[65536];
-    z.next_in = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_in = uInt(packed.size());
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&z);
-            throw EStreamCorrupt(QStringLiteral("Damaged compressed object stream"));
-        }
-        const int64_t produced = int64_t(sizeof buf) - z.avail_out;
-        if (plain.Size() + produced > maxOutput) {
-            inflateEnd(&z);
-            throw EStreamCorrupt(QStringLiteral("Compressed object stream too large"));
-        }
-        plain.WriteBuffer(buf, produced);
-        if (rc == Z_OK && produced == 0 && z.avail_in == 0) {
-            inflateEnd(&z);
-            throw EStreamCorrupt(QStringLiteral("Truncated compressed object stream"));
-        }
-    }
-    inflateEnd(&z);
-    plain.SetPosition(0);
+    auto inflater = std::make_unique<TRawInflate>(Stream);
+    TPullStream plain([&inflater](char* b, int64_t n) { return inflater->Read(b, n); }, MaxObjectStreamSize);
     ReadObjectsFromStream(plain, Tree, Settings, Silent);
 }
 
@@ -274,8 +350,7 @@ void CompressStream(TStream& Source, TStream& Dest)
 
 void ShowUnknownDataFields()
 {
-    QStringList& unknown = UnknownDataFields();
-    if (unknown.isEmpty()) return;
+    if (UnknownDataFields().isEmpty()) return;
     const QString msg =
         QStringLiteral("The project contains data fields unknown to this program. The reason is probably that the "
                        "project has been saved in a newer version of the program.") +
@@ -286,8 +361,8 @@ void ShowUnknownDataFields()
         QStringLiteral("Be aware that when saving this project the unknown data fields are lost - also when loading "
                        "it in the right version. To avoid this please use the Save as command") +
         QStringLiteral("\n\n") + QStringLiteral("To view the unknown data fields press Yes");
-    const QStringList lines = unknown;
-    unknown.clear();
+    const QStringList lines = UnknownDataFields();
+    ClearUnknownDataFields();
     if (axsMessageDlg(msg, mtError, {mbYes, mbOK}, 0) == mrYes && OnShowUnknownDataFieldsList)
         OnShowUnknownDataFieldsList(QStringLiteral("Unknown data fields"), lines);
 }

@@ -6,6 +6,7 @@
 #include "platform/stream/Filer.h"
 #include "platform/stream/TypInfo.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -48,6 +49,7 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override { return FOrgStream.Seek(offset, origin); }
     int64_t Size() const override { return FOrgStream.Size(); }
     void SetSize(int64_t newSize) override { FOrgStream.SetSize(newSize); }
+    bool CanRead(int64_t count) override { return FOrgStream.CanRead(count); }
 
     // The resource header ("Invalid stream format" when there is none), then the object.
     void ReadComponentRes(TPersistent& Instance);
@@ -55,16 +57,34 @@ public:
     // The reader's error handler: true when the key was skipped and reading goes on.
     bool ReaderError(const QString& Message);
 
+    // The legacy keys as last filled by the streamed object.
     const QStringList& IgnoredProperties() const { return FIgnoredProperties; }
 
 private:
+    // Asks the streamed object for its legacy keys again when the reader has made
+    // items since the last time (each error would otherwise walk the whole tree).
+    void FillIgnored();
+    bool IsIgnored(const QString& Key) const;
+
     TStream& FOrgStream;
     QStringList FIgnoredProperties;
     TPersistent* FLatestInstance = nullptr;
+    const TReader* FReader = nullptr;
+    int64_t FIgnoredAtItem = -1;
+    QSet<QString> FIgnoredFolded;  // the keys case-folded, for the equality test
+    QStringList FIgnoredDistinct;  // each key once, for the "inside one of them" test
+    // Keys already found to be legacy keys in this read; the list only grows while
+    // a read goes on, so they stay legacy keys.
+    QSet<QString> FKnownKeys;
 };
 
-// The program-wide list of data fields that the last read could not place.
-QStringList& UnknownDataFields();
+// The program-wide list of data fields that the last read could not place, in the
+// order first met, each once (letter case ignored). Kept with a hashed index, so a
+// stream with many unknown keys costs what its keys cost.
+const QStringList& UnknownDataFields();
+// Adds Path unless it is listed already (letter case ignored); true when added.
+bool AddUnknownDataField(const QString& Path);
+void ClearUnknownDataFields();
 
 // Writing: the resource header and the envelope's component data at the stream's position.
 void WriteObjectToStream(TStream& Stream, TPersistent& Obj);
@@ -83,7 +103,9 @@ void ReadObjectFromStream(TStream& Stream, TPersistent& Obj, bool Silent);
 void ReadObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent);
 void ReadObjectFromFile(const QString& FileName, TPersistent& Obj, bool Silent);
 void ReadObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent);
-// The whole stream as raw deflate data (no zlib header) around an object stream.
+// The whole stream as raw deflate data (no zlib header) around an object stream. It is
+// inflated as the reader reaches the bytes, so data that is no object stream fails
+// at its first bytes.
 void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent);
 void ReadCompressedObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent);
 // The raw-deflate form of Source's whole content (the counterpart of the reader).

@@ -223,7 +223,7 @@ TEST(ObjectStream, ReaderErrorRules)
     TMemoryStream s(EnvelopeWithKeys(Key("Obj.TKVConnection.GraphicalConnection.AutoRoute", "08") +
                                      Key("Obj.shape", "0201") + Key("Obj.Curve.UNITTEMPLATE", "0201") +
                                      Key("Obj.GraphicalConnection", "0201") + Key("Obj.Shapes", "0201")));
-    UnknownDataFields().clear();
+    ClearUnknownDataFields();
     TStreamErrorResistant r(s);
     r.ReadComponentRes(env);
     // A path inside a legacy entry (case-sensitive) and an equal one (any case) are
