@@ -78,7 +78,16 @@ void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
 
 void TStreamErrorResistant::FillIgnored()
 {
-    if (FReader && FReader->ItemsCreated() == FIgnoredAtItem) return;
+    // Asking walks the whole tree read so far. It is asked again once the reader has
+    // made items, but not before they add an eighth to the items of the last time: a
+    // stream of many items with a new unknown key each would otherwise cost the
+    // square of its items. Every item class names the common legacy keys, so what the
+    // newest items may add are only the keys of a class not met before, and missing
+    // them costs a line in the report, never data (a key is passed over either way).
+    if (FReader && FIgnoredAtItem >= 0) {
+        const int64_t added = FReader->ItemsCreated() - FIgnoredAtItem;
+        if (added == 0 || (added > 0 && added * 8 < FIgnoredAtItem)) return;
+    }
     FIgnoredAtItem = FReader ? FReader->ItemsCreated() : -1;
     FIgnoredProperties.clear();
     if (auto* env = dynamic_cast<TEnvelope*>(FLatestInstance))

@@ -62,7 +62,7 @@ public:
 
 private:
     // Asks the streamed object for its legacy keys again when the reader has made
-    // items since the last time (each error would otherwise walk the whole tree).
+    // enough items since the last time (each error would otherwise walk the tree).
     void FillIgnored();
     bool IsIgnored(const QString& Key) const;
 
