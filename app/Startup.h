@@ -51,6 +51,8 @@ private:
     void RegisterFormula();
     void RegisterDocument();
     void RegisterTimeseries();
+    void RegisterEconomy();
+    void RegisterPrintedReports();
 
     TEventSink FSink;
     TUnitList FUnits;

@@ -50,6 +50,7 @@ public:
     int64_t Size() const override { return FOrgStream.Size(); }
     void SetSize(int64_t newSize) override { FOrgStream.SetSize(newSize); }
     bool CanRead(int64_t count) override { return FOrgStream.CanRead(count); }
+    void Reserve(int64_t bytes) override { FOrgStream.Reserve(bytes); }
 
     // The resource header ("Invalid stream format" when there is none), then the object.
     void ReadComponentRes(TPersistent& Instance);

@@ -1,8 +1,11 @@
 #include "app/Startup.h"
+#include "document/KVBaseReportForm.h"
+#include "document/KVMain.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
 #include "platform/stream/Persistent.h"
 #include "tests/support/TestSupport.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,12 +24,21 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData"}));
+                               "ExtCondData", "ExtCondCalc", "EconomyUnits", "BaseRPReport"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TExtCondWeather")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TEnvirMethodsData")), nullptr);
+        {
+            // Every new alternative gets its external conditions' calculation object.
+            TKVMain alt;
+            EXPECT_NE(dynamic_cast<TExtCondCalc*>(alt.RootDataRegister().GetFromId(ridExtCondCalc)), nullptr);
+        }
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
+        // Report windows reach the printed-report base.
+        EXPECT_TRUE(bool(ReportServices().ExecutePrintedReport));
         ASSERT_NE(QELVerRegOrNil(), nullptr);
         version = KXVerReg()->ExefileVersion();
         EXPECT_EQ(startup.Run(), 0);
@@ -36,6 +48,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.front(), version + " started");
     EXPECT_EQ(QELVerRegOrNil(), nullptr);  // finalised with its unit
+    EXPECT_FALSE(bool(ReportServices().ExecutePrintedReport));
     EXPECT_EQ(DialogRegistry().Count(), 0);
 }
 
