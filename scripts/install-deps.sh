@@ -19,14 +19,11 @@ packages=(
   util-linux dbus-daemon
   # the HTTPS tests run a local openssl s_server with a throw-away certificate
   openssl
-<<<<<<< HEAD
   # LibreOffice Calc (headless) computes reference present values and rates of return
   libreoffice-calc-nogui
-=======
   # printed reports: a metric-compatible Arial for measuring text, and real readers of
   # the PDF (pdfinfo, pdftotext) and RTF (LibreOffice, headless) files they write
   fonts-liberation2 poppler-utils libreoffice-writer-nogui
->>>>>>> h-canvas
   # a virtual X display for looking at the windows (README: screenshots)
   xvfb xauth
   # profiling the benchmarks (perf record -g)
