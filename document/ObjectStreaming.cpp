@@ -20,38 +20,25 @@ void TEnvelope::DeclareProperties(TPropertyDecl<TEnvelope>& p)
     p.Object("Obj1", [](TEnvelope& e) { return e.FObj1; });
 }
 
-namespace {
-struct TUnknownFields {
-    QStringList List;
-    QSet<QString> Folded;
-};
-TUnknownFields& Unknown()
+bool TUnknownDataFieldList::Add(const QString& Path)
 {
-    static TUnknownFields fields;
-    return fields;
-}
-}  // namespace
-
-const QStringList& UnknownDataFields() { return Unknown().List; }
-
-namespace {
-bool ListedUnknown(const QString& Path) { return Unknown().Folded.contains(Path.toCaseFolded()); }
-}  // namespace
-
-bool AddUnknownDataField(const QString& Path)
-{
-    TUnknownFields& u = Unknown();
     const QString folded = Path.toCaseFolded();
-    if (u.Folded.contains(folded)) return false;
-    u.Folded.insert(folded);
-    u.List << Path;
+    if (FFolded.contains(folded)) return false;
+    FFolded.insert(folded);
+    FList << Path;
     return true;
 }
 
-void ClearUnknownDataFields()
+void TUnknownDataFieldList::clear()
 {
-    Unknown().List.clear();
-    Unknown().Folded.clear();
+    FList.clear();
+    FFolded.clear();
+}
+
+TUnknownDataFieldList& UnknownDataFields()
+{
+    static TUnknownDataFieldList list;
+    return list;
 }
 
 std::function<void(const QString& Caption, const QStringList& Lines)> OnShowUnknownDataFieldsList;
@@ -127,7 +114,7 @@ bool TStreamErrorResistant::ReaderError(const QString& Message)
 
     // A path listed already stays listed once, whether or not it is a legacy key: the
     // answer is the same without asking the tree again.
-    if (ListedUnknown(path)) return true;
+    if (UnknownDataFields().Listed(path)) return true;
 
     QString key = path;
     key.remove(QStringLiteral("Obj."));
@@ -138,7 +125,7 @@ bool TStreamErrorResistant::ReaderError(const QString& Message)
         FKnownKeys.insert(key);
         return true;
     }
-    AddUnknownDataField(path);
+    UnknownDataFields().Add(path);
     return true;
 }
 
@@ -235,7 +222,7 @@ void WriteObjectsToFile(const QString& FileName, TPersistent& Tree, TPersistent&
 namespace {
 void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
 {
-    ClearUnknownDataFields();
+    UnknownDataFields().clear();
     {
         TStreamErrorResistant reader(Stream);
         reader.ReadComponentRes(env);
@@ -315,9 +302,6 @@ private:
     bool FInputEnded = false;
     bool FEnded = false;
 };
-
-// An object stream is at most its 32-bit data size plus the header.
-constexpr int64_t MaxObjectStreamSize = int64_t(INT32_MAX) + 19 + 255;
 }  // namespace
 
 void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent)
@@ -371,7 +355,7 @@ void ShowUnknownDataFields()
                        "it in the right version. To avoid this please use the Save as command") +
         QStringLiteral("\n\n") + QStringLiteral("To view the unknown data fields press Yes");
     const QStringList lines = UnknownDataFields();
-    ClearUnknownDataFields();
+    UnknownDataFields().clear();
     if (axsMessageDlg(msg, mtError, {mbYes, mbOK}, 0) == mrYes && OnShowUnknownDataFieldsList)
         OnShowUnknownDataFieldsList(QStringLiteral("Unknown data fields"), lines);
 }

@@ -79,13 +79,40 @@ private:
     QSet<QString> FKnownKeys;
 };
 
+// The largest object stream: its 32-bit data size and the longest resource header.
+constexpr int64_t MaxObjectStreamSize = int64_t(INT32_MAX) + 19 + 255;
+
 // The program-wide list of data fields that the last read could not place, in the
-// order first met, each once (letter case ignored). Kept with a hashed index, so a
-// stream with many unknown keys costs what its keys cost.
-const QStringList& UnknownDataFields();
-// Adds Path unless it is listed already (letter case ignored); true when added.
-bool AddUnknownDataField(const QString& Path);
-void ClearUnknownDataFields();
+// order first met, each once (letter case ignored). It keeps a hashed index beside the
+// list, so a stream with many unknown keys costs what its keys cost; reading it works
+// as with a string list.
+class TUnknownDataFieldList {
+public:
+    // Adds Path unless it is listed already (letter case ignored); true when added.
+    bool Add(const QString& Path);
+    // Whether Path is listed, letter case ignored.
+    bool Listed(const QString& Path) const { return FFolded.contains(Path.toCaseFolded()); }
+    void clear();
+
+    const QStringList& List() const { return FList; }
+    operator const QStringList&() const { return FList; }
+    bool isEmpty() const { return FList.isEmpty(); }
+    qsizetype size() const { return FList.size(); }
+    qsizetype count() const { return FList.size(); }
+    const QString& at(qsizetype i) const { return FList.at(i); }
+    const QString& operator[](qsizetype i) const { return FList.at(i); }
+    bool contains(const QString& s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return FList.contains(s, cs); }
+    QString join(const QString& sep) const { return FList.join(sep); }
+    QString join(QChar sep) const { return FList.join(sep); }
+    QStringList::const_iterator begin() const { return FList.cbegin(); }
+    QStringList::const_iterator end() const { return FList.cend(); }
+    bool operator==(const QStringList& other) const { return FList == other; }
+
+private:
+    QStringList FList;
+    QSet<QString> FFolded;
+};
+TUnknownDataFieldList& UnknownDataFields();
 
 // Writing: the resource header and the envelope's component data at the stream's position.
 void WriteObjectToStream(TStream& Stream, TPersistent& Obj);

@@ -88,9 +88,6 @@ void ReadTreeBytes(const QByteArray& bytes, TKVMain& m, bool Silent)
     ReadObjectFromStream(ms, m.Root(), Silent);
 }
 
-// An object stream is at most its 32-bit data size and the header.
-constexpr int64_t MaxObjectStreamSize = int64_t(INT32_MAX) + 19 + 255;
-
 // Reads archive entry Index (by its own directory record) as an object stream into
 // Obj while it is unpacked: an entry that is no object stream fails at its first
 // bytes, and only the bytes the reader reaches are unpacked and held, whatever size

@@ -99,7 +99,7 @@ TEST_F(DataTree, TreeWithComponentsAndConnectionsStreamsAndReadsBackEqual)
     const QByteArray bytes = Written(top);
     TKVSubData back;
     TMemoryStream in(bytes);
-    ClearUnknownDataFields();
+    UnknownDataFields().clear();
     ReadObjectFromStream(in, back, true);
     EXPECT_TRUE(UnknownDataFields().isEmpty()) << UnknownDataFields().join(", ").toStdString();
     ASSERT_EQ(back.SubData().Count(), 1);

@@ -328,7 +328,7 @@ TEST_F(HostileProjectFiles, ManyUnknownKeysAreListedOnceInTheOrderMet)
     EXPECT_EQ(tree.Count(), items);
     EXPECT_EQ(tree.Items(items - 1).DataClassName(), QStringLiteral("TKVBaseData"));
     ASSERT_EQ(UnknownDataFields().size(), expected.size());
-    EXPECT_EQ(UnknownDataFields(), expected);
+    EXPECT_EQ(UnknownDataFields().List(), expected);
 }
 
 // Entries whose method this program does not read name the entry and the method;
