@@ -1,5 +1,6 @@
 #include "document/ObjectStreaming.h"
 
+#include "foundation/QELZip.h"
 #include "foundation/axsDialogs.h"
 
 #include <QtCore/QFile>
@@ -310,6 +311,27 @@ void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersis
     auto inflater = std::make_unique<TRawInflate>(Stream);
     TPullStream plain([&inflater](char* b, int64_t n) { return inflater->Read(b, n); }, MaxObjectStreamSize);
     ReadObjectsFromStream(plain, Tree, Settings, Silent);
+}
+
+void ReadObjectFromZipEntry(TZipFile& Zip, int Index, TPersistent& Obj, bool Silent)
+{
+    std::unique_ptr<TZipEntryStream> entry;
+    TZipHeader local;
+    Zip.Read(Index, entry, local);
+    TPullStream data(
+        [&entry](char* Buffer, int64_t Count) -> int64_t {
+            const qint64 n = entry->read(Buffer, Count);
+            if (n < 0) throw EStreamCorrupt(entry->errorString());
+            return n;
+        },
+        std::min<int64_t>(entry->size(), MaxObjectStreamSize));
+    ReadObjectFromStream(data, Obj, true);
+    // The object stream may end before the entry does: the rest is unpacked without
+    // being kept, so that the entry's CRC and size are checked all the same and a
+    // damaged entry is never taken for a sound one.
+    entry->Drain();
+    if (entry->Failed()) throw EStreamCorrupt(entry->errorString());
+    if (!Silent) ShowUnknownDataFields();
 }
 
 void ReadCompressedObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent)

@@ -14,6 +14,8 @@
 
 namespace kx {
 
+class TZipFile;
+
 // The root object of every object stream: Obj is the object streamed, Obj1 the
 // settings object when a data tree and the settings travel together (an empty Obj1
 // writes no key). The objects belong to the caller.
@@ -136,6 +138,12 @@ void ReadObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent
 // at its first bytes.
 void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent);
 void ReadCompressedObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent);
+// Archive entry Index (by its own directory record, so entries that share a name are
+// each reachable) as an object stream, read while it is unpacked: an entry that is no
+// object stream fails at its first bytes, and only the bytes the reader reaches are
+// unpacked and held, whatever size the entry declares. Bytes after the object stream
+// are unpacked without being kept, for the entry's CRC check.
+void ReadObjectFromZipEntry(TZipFile& Zip, int Index, TPersistent& Obj, bool Silent);
 // The raw-deflate form of Source's whole content (the counterpart of the reader).
 void CompressStream(TStream& Source, TStream& Dest);
 

@@ -88,30 +88,11 @@ void ReadTreeBytes(const QByteArray& bytes, TKVMain& m, bool Silent)
     ReadObjectFromStream(ms, m.Root(), Silent);
 }
 
-// Reads archive entry Index (by its own directory record) as an object stream into
-// Obj while it is unpacked: an entry that is no object stream fails at its first
-// bytes, and only the bytes the reader reaches are unpacked and held, whatever size
-// the entry declares.
-void ReadEntryObject(TZipFile& Zip, int Index, TPersistent& Obj, bool Silent)
-{
-    std::unique_ptr<TZipEntryStream> entry;
-    TZipHeader local;
-    Zip.Read(Index, entry, local);
-    TPullStream data(
-        [&entry](char* Buffer, int64_t Count) -> int64_t {
-            const qint64 n = entry->read(Buffer, Count);
-            if (n < 0) throw EStreamCorrupt(entry->errorString());
-            return n;
-        },
-        std::min<int64_t>(entry->size(), MaxObjectStreamSize));
-    ReadObjectFromStream(data, Obj, Silent);
-}
-
 void ReadEntryObject(TZipFile& Zip, const QString& Name, TPersistent& Obj, bool Silent)
 {
     const int i = Zip.IndexOf(Name);
     if (i < 0) throw EZipException(QStringLiteral("The specified file was not found: %1").arg(Name));
-    ReadEntryObject(Zip, i, Obj, Silent);
+    ReadObjectFromZipEntry(Zip, i, Obj, Silent);
 }
 
 // The diagram data of an alternative is readied for streaming around each write of its
@@ -411,7 +392,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                 if (i > 0 && detailed) status.Show(i * step, status.AlternativeText(i, count - 1));
                 TKVMain* m = i == 0 ? first : nextAlternative();
                 if (detailed) status.Show(i * step + 1, QStringLiteral("Unpacking file: ") + Filename);
-                ReadEntryObject(zip, trees[i], m->Root(), false);
+                ReadObjectFromZipEntry(zip, trees[i], m->Root(), false);
                 if (i == 0) {
                     // The summary is optional: an older file without it loads all the same.
                     if (TProjectID* pid = ProjectIDOf(m); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)

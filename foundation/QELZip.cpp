@@ -717,9 +717,12 @@ qint64 TZipEntryStream::readData(char* data, qint64 maxSize)
 
 void TZipEntryStream::Drain()
 {
-    // Usually nothing is left: no buffer worth allocating.
-    char buf[4096];
-    while (read(buf, qint64(sizeof buf)) > 0) {
+    // Usually nothing is left: a buffer only for a rest that is really there.
+    if (FDone < FSize) {
+        const qint64 size = qint64(std::min<uint64_t>(FSize - FDone, 1 << 16));
+        std::unique_ptr<char[]> buf(new char[size_t(size)]);
+        while (read(buf.get(), size) > 0) {
+        }
     }
     if (FDone == FSize)
         CheckEnd();

@@ -378,6 +378,62 @@ TEST_F(HostileProjectFiles, UnreadableMethodsAreNamedAndSharedTreeNamesReadEachT
     EXPECT_EQ(KVMainList().Items(1)->Root().Count(), 1);
 }
 
+// A tree entry whose bytes do not match its CRC fails the load and leaves an empty
+// project, also when the damage lies after the object stream, where the reader does
+// not look (Python's zipfile writes the archives; the test patches one byte of the
+// stored data, and Python's own check names the entry as damaged).
+TEST_F(HostileProjectFiles, DamagedTreeEntriesFailTheirChecksumAlsoAfterTheObjectStream)
+{
+    const QString settings = DamagedPath("settings_empty.bin");
+    const QString good = DamagedPath("tree_good.bin");
+    const struct {
+        const char* file;
+        const char* damage;  // "": intact; "name": a letter of an item's name; "tail": the last byte
+        bool trailing;       // 100 kB of zeros after the object stream
+    } cases[] = {
+        {"intact_tail.kxpx", "", true},
+        {"bad_name.kxpx", "name", false},
+        {"bad_tail.kxpx", "name", true},
+        {"bad_last.kxpx", "tail", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = Path(c.file);
+        const TToolResult made = RunPython(
+            QStringLiteral("import sys, zipfile\n"
+                           "path, settings, tree, damage, trailing = sys.argv[1:6]\n"
+                           "data = open(tree, 'rb').read() + (bytes(100000) if trailing == '1' else b'')\n"
+                           "with zipfile.ZipFile(path, 'w') as z:\n"
+                           "    z.write(settings, 'settings.dfm')\n"
+                           "    z.writestr('KVMains/000.dfm', data)\n"
+                           "b = bytearray(open(path, 'rb').read())\n"
+                           "at = b.find(data)\n"
+                           "if damage == 'name': b[b.find(b'Last item', at)] ^= 1\n"
+                           "if damage == 'tail': b[at + len(data) - 1] ^= 1\n"
+                           "open(path, 'wb').write(b)\n"
+                           "print(zipfile.ZipFile(path).testzip())\n"),
+            {file, settings, good, QLatin1String(c.damage), QLatin1String(c.trailing ? "1" : "0")});
+        ASSERT_EQ(made.ExitCode, 0) << made.Output.toStdString();
+        const bool damaged = *c.damage != '\0';
+        EXPECT_EQ(made.Output.trimmed(), damaged ? QStringLiteral("KVMains/000.dfm") : QStringLiteral("None"));
+
+        EmptyProject();
+        THeadlessDialogs::Clear();
+        if (!damaged) {
+            ASSERT_TRUE(KVMainList().Load(file, Creator(), nullptr, true));
+            EXPECT_EQ(KVMainList().Items(0)->Root().Count(), 3);
+            continue;
+        }
+        EXPECT_THROW(KVMainList().Load(file, Creator(), nullptr, true), EAbort);
+        ASSERT_EQ(KVMainList().Count(), 1);
+        EXPECT_EQ(KVMainList().Items(0)->Root().Count(), 0);
+        EXPECT_TRUE(KVMainList().FCurFilename.isEmpty());
+        EXPECT_TRUE(LastMessage().startsWith(
+            QStringLiteral("Error: Damaged zip file entry \"KVMains/000.dfm\": the CRC-32 does not match")))
+            << LastMessage().toStdString();
+    }
+}
+
 // Loads each file named in the arguments ("project:" or "single:" and the path) into a
 // project of one alternative and prints, per file, whether it loaded, the growth of
 // the process's peak memory in KiB and the message shown.
