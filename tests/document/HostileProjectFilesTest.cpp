@@ -1,7 +1,8 @@
 // Damaged and hostile project files: streams converted by Free Pascal from object text
-// (tests/data/damaged_projects/), archives written by Python's zipfile and, for
-// entries that declare gigabytes, byte by byte here (checked with Python's zipfile and
-// zlib). The memory a hostile file costs is measured in a child process.
+// (tests/data/damaged_projects/) or written byte by byte by Python, archives written by
+// Python's zipfile and, for entries that declare gigabytes, byte by byte here (checked
+// with Python's zipfile and zlib). The memory a hostile file costs is measured in a
+// child process.
 #include "document/KVMain.h"
 #include "document/KXSetup.h"
 #include "document/ObjectStreaming.h"
@@ -276,10 +277,34 @@ TEST_F(HostileProjectFiles, BadValueInsideADefinedKeyFailsTheLoadAndLeavesAnEmpt
 
 // Many distinct unknown keys, in the tree and on it, with legacy keys in every item's
 // diagram component: each unknown key is listed once (letter case ignored) in the
-// order first met, legacy keys never, and every item is read.
+// order first met, legacy keys never, and every item is read. Python writes the
+// stream byte by byte; our writer gives the same bytes.
 TEST_F(HostileProjectFiles, ManyUnknownKeysAreListedOnceInTheOrderMet)
 {
     constexpr int items = 20000;
+    const QString file = Path("unknown_keys.bin");
+    const TToolResult made = RunPython(
+        QStringLiteral("import sys, struct\n"
+                       "n = int(sys.argv[2])\n"
+                       "def name(s): return bytes([len(s)]) + s.encode()\n"
+                       "out = [b'TPF0', name('TEnvelope'), name('')]\n"
+                       "out += [name('Obj.K%d' % i) + b'\\x02\\x01' for i in range(n)]\n"
+                       "out.append(name('Obj') + b'\\x0e')\n"
+                       "for i in range(n):\n"
+                       "    out += [b'\\x01', name('DataClassName'), b'\\x06', name('TKVBaseData'),\n"
+                       "            name('BaseData.Future%d' % i), b'\\x02\\x02',\n"
+                       "            name('BaseData.common' if i % 2 else 'BaseData.COMMON'), b'\\x08',\n"
+                       "            name('BaseData.PrimaryGraphComponents'), b'\\x0e',\n"
+                       "            b'\\x01', name('GraphicalComponent.IsKXV5Color'), b'\\x09', b'\\x00',\n"
+                       "            b'\\x00', b'\\x00']\n"
+                       "out += [b'\\x00', b'\\x00', b'\\x00']\n"
+                       "data = b''.join(out)\n"
+                       "open(sys.argv[1], 'wb').write(b'\\xff\\x0a\\x00TENVELOPE\\x00\\x30\\x10' +\n"
+                       "                              struct.pack('<i', len(data)) + data)\n"),
+        {file, QString::number(items)});
+    ASSERT_EQ(made.ExitCode, 0) << made.Output.toStdString();
+    TMemoryStream stream(ReadFile(file));
+
     TMemoryStream keys;
     TWriter w(keys);
     auto key = [&](const QString& name, const QByteArray& valueHex) {
@@ -305,8 +330,8 @@ TEST_F(HostileProjectFiles, ManyUnknownKeysAreListedOnceInTheOrderMet)
         w.WriteListEnd();
     }
     w.WriteListEnd();
-    TMemoryStream stream;
-    WriteResource(stream, QStringLiteral("TEnvelope"), [&](TStream& d) {
+    TMemoryStream ours;
+    WriteResource(ours, QStringLiteral("TEnvelope"), [&](TStream& d) {
         TWriter e(d);
         e.WriteSignature();
         e.WriteStr(QStringLiteral("TEnvelope"));
@@ -315,6 +340,7 @@ TEST_F(HostileProjectFiles, ManyUnknownKeysAreListedOnceInTheOrderMet)
         e.WriteListEnd();
         e.WriteListEnd();
     });
+    EXPECT_TRUE(ours.Bytes() == stream.Bytes()) << "our writer differs from the Python fixture";
 
     QStringList expected;
     for (int i = 0; i < items; ++i) expected << QStringLiteral("TEnvelope.Obj.K%1").arg(i);
@@ -323,7 +349,6 @@ TEST_F(HostileProjectFiles, ManyUnknownKeysAreListedOnceInTheOrderMet)
         if (i == 0) expected << QStringLiteral("TKVSubData.BaseData.COMMON");
     }
     TKVSubDataColl tree;
-    stream.SetPosition(0);
     ReadObjectFromStream(stream, tree, true);
     EXPECT_EQ(tree.Count(), items);
     EXPECT_EQ(tree.Items(items - 1).DataClassName(), QStringLiteral("TKVBaseData"));
