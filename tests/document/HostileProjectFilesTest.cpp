@@ -510,8 +510,9 @@ KX_TEST_CHILD(loadHostileFiles)
     return 0;
 }
 
-// Entries and files that declare gigabytes of data fail (or end) at their first bytes:
-// their size is never reserved and nothing is unpacked beyond what the reader reaches.
+// Entries and files that declare gigabytes of data fail at their first bytes, and their
+// size is never reserved. An entry that holds a valid object stream and then gigabytes
+// loads; the rest is unpacked for its CRC check without being kept.
 TEST_F(HostileProjectFiles, GigabyteDeclarationsCostOnlyTheBytesRead)
 {
     const QByteArray settings = DamagedFile("settings_empty.bin");
