@@ -98,6 +98,7 @@ public:
     virtual std::vector<TFuelColorPair> GetInputFuels() { return {}; }
     virtual std::vector<TFuelColorPair> GetOutputFuels() { return {}; }
     // The legacy keys of the item's class; descendants call the base and add theirs.
+    // A list per class, not per item: a data tree asks one item of each class.
     virtual void GetDeprecatedDataPropertyNames(QStringList& SL) const;
 
     // --- operations ------------------------------------------------------------

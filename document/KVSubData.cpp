@@ -4,6 +4,8 @@
 #include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
 
+#include <QtCore/QSet>
+
 namespace kx {
 
 // ---- node ---------------------------------------------------------------------------
@@ -456,14 +458,37 @@ bool TKVSubData::NotLevel0() const
     return !parent || parent->ID() != 0;
 }
 
+// The legacy keys of a subtree. The tolerant reader asks for them at every key it
+// cannot place, so the walk stays linear in the items: the keys are those of the
+// item classes, each class is asked once, and each key is listed once.
+struct TKVSubData::TLegacyKeyWalk {
+    QStringList& SL;
+    QSet<QString> Listed;
+    QSet<const TClassInfo*> Classes;
+    explicit TLegacyKeyWalk(QStringList& sl) : SL(sl), Listed(sl.cbegin(), sl.cend()) {}
+    void Add(const QString& Key)
+    {
+        if (Listed.contains(Key)) return;
+        Listed.insert(Key);
+        SL << Key;
+    }
+};
+
+void TKVSubData::WalkLegacyKeys(TLegacyKeyWalk& Walk) const
+{
+    if (FBaseData && !Walk.Classes.contains(&FBaseData->ClassType())) {
+        Walk.Classes.insert(&FBaseData->ClassType());
+        QStringList own;
+        FBaseData->GetDeprecatedDataPropertyNames(own);
+        for (const QString& n : own) Walk.Add(QStringLiteral("TKVSubData.BaseData.") + n);
+    }
+    for (int32_t i = 0; i < FSubData->Count(); ++i) FSubData->Items(i).WalkLegacyKeys(Walk);
+}
+
 void TKVSubData::GetDeprecatedDataPropertyNames(QStringList& SL)
 {
-    if (FBaseData) {
-        const qsizetype before = SL.size();
-        FBaseData->GetDeprecatedDataPropertyNames(SL);
-        for (qsizetype i = before; i < SL.size(); ++i) SL[i] = QStringLiteral("TKVSubData.BaseData.") + SL[i];
-    }
-    FSubData->GetDeprecatedDataPropertyNames(SL);
+    TLegacyKeyWalk walk(SL);
+    WalkLegacyKeys(walk);
 }
 
 void TKVSubData::AssignTo(TPersistent& Dest) const
@@ -535,7 +560,8 @@ void TKVSubDataColl::AssignTo(TPersistent& Dest) const
 
 void TKVSubDataColl::GetDeprecatedDataPropertyNames(QStringList& SL)
 {
-    for (int32_t i = 0; i < Count(); ++i) Items(i).GetDeprecatedDataPropertyNames(SL);
+    TKVSubData::TLegacyKeyWalk walk(SL);
+    for (int32_t i = 0; i < Count(); ++i) Items(i).WalkLegacyKeys(walk);
 }
 
 void RegisterSubDataClasses()

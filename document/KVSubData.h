@@ -134,6 +134,8 @@ private:
     int32_t FID = 0;
 
     void SetNameField(const QString& Value);
+    struct TLegacyKeyWalk;
+    void WalkLegacyKeys(TLegacyKeyWalk& Walk) const;
     friend class TKVSubDataColl;
 };
 

@@ -1,5 +1,6 @@
 #include "document/ObjectStreaming.h"
 
+#include "foundation/QELZip.h"
 #include "foundation/axsDialogs.h"
 
 #include <QtCore/QFile>
@@ -20,9 +21,24 @@ void TEnvelope::DeclareProperties(TPropertyDecl<TEnvelope>& p)
     p.Object("Obj1", [](TEnvelope& e) { return e.FObj1; });
 }
 
-QStringList& UnknownDataFields()
+bool TUnknownDataFieldList::Add(const QString& Path)
 {
-    static QStringList list;
+    const QString folded = Path.toCaseFolded();
+    if (FFolded.contains(folded)) return false;
+    FFolded.insert(folded);
+    FList << Path;
+    return true;
+}
+
+void TUnknownDataFieldList::clear()
+{
+    FList.clear();
+    FFolded.clear();
+}
+
+TUnknownDataFieldList& UnknownDataFields()
+{
+    static TUnknownDataFieldList list;
     return list;
 }
 
@@ -39,18 +55,52 @@ void TStreamErrorResistant::ReadComponentRes(TPersistent& Instance)
 void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
 {
     FLatestInstance = &Instance;
+    FIgnoredAtItem = -1;
+    FKnownKeys.clear();
     TReader reader(*this);
     reader.SetOnError([this](const QString& message) { return ReaderError(message); });
+    FReader = &reader;
+    TFinally forget([this] { FReader = nullptr; });
     reader.ReadRootComponent(Instance);
 }
 
-bool TStreamErrorResistant::ReaderError(const QString& Message)
+void TStreamErrorResistant::FillIgnored()
 {
+    // Asking walks the whole tree read so far. It is asked again once the reader has
+    // made items, but not before they add an eighth to the items of the last time: a
+    // stream of many items with a new unknown key each would otherwise cost the
+    // square of its items. Every item class names the common legacy keys, so what the
+    // newest items may add are only the keys of a class not met before, and missing
+    // them costs a line in the report, never data (a key is passed over either way).
+    if (FReader && FIgnoredAtItem >= 0) {
+        const int64_t added = FReader->ItemsCreated() - FIgnoredAtItem;
+        if (added == 0 || (added > 0 && added * 8 < FIgnoredAtItem)) return;
+    }
+    FIgnoredAtItem = FReader ? FReader->ItemsCreated() : -1;
     FIgnoredProperties.clear();
     if (auto* env = dynamic_cast<TEnvelope*>(FLatestInstance))
         if (auto* legacy = dynamic_cast<IDeprecatedDataPropertiesInterface*>(env->Obj()))
             legacy->GetDeprecatedDataPropertyNames(FIgnoredProperties);
+    FIgnoredFolded.clear();
+    FIgnoredDistinct.clear();
+    for (const QString& ignored : std::as_const(FIgnoredProperties)) {
+        const QString folded = ignored.toCaseFolded();
+        if (FIgnoredFolded.contains(folded)) continue;
+        FIgnoredFolded.insert(folded);
+        FIgnoredDistinct << ignored;
+    }
+}
 
+bool TStreamErrorResistant::IsIgnored(const QString& Key) const
+{
+    if (FIgnoredFolded.contains(Key.toCaseFolded())) return true;
+    for (const QString& ignored : FIgnoredDistinct)
+        if (ignored.contains(Key, Qt::CaseSensitive)) return true;
+    return false;
+}
+
+bool TStreamErrorResistant::ReaderError(const QString& Message)
+{
     static const QString prefix = QStringLiteral("Error reading");
     if (!Message.startsWith(prefix)) return false;
     QString path = Message.mid(prefix.size() + 1);
@@ -63,14 +113,20 @@ bool TStreamErrorResistant::ReaderError(const QString& Message)
     for (const char* q : quiet)
         if (Message.contains(QLatin1String(q), Qt::CaseInsensitive)) return true;
 
+    // A path listed already stays listed once, whether or not it is a legacy key: the
+    // answer is the same without asking the tree again.
+    if (UnknownDataFields().Listed(path)) return true;
+
     QString key = path;
     key.remove(QStringLiteral("Obj."));
     key.remove(QStringLiteral("TEnvelope."));
-    for (const QString& ignored : FIgnoredProperties)
-        if (ignored.compare(key, Qt::CaseInsensitive) == 0 || ignored.contains(key, Qt::CaseSensitive)) return true;
-
-    QStringList& unknown = UnknownDataFields();
-    if (!unknown.contains(path, Qt::CaseInsensitive)) unknown << path;
+    if (FKnownKeys.contains(key)) return true;
+    FillIgnored();
+    if (IsIgnored(key)) {
+        FKnownKeys.insert(key);
+        return true;
+    }
+    UnknownDataFields().Add(path);
     return true;
 }
 
@@ -203,44 +259,79 @@ void ReadObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent
     ReadObjectsFromStream(data, Tree, Settings, Silent);
 }
 
+namespace {
+// Raw inflate (window bits -15) of a stream's bytes from its position, one block of
+// input at a time.
+class TRawInflate {
+public:
+    explicit TRawInflate(TStream& Source) : FSource(Source)
+    {
+        if (inflateInit2(&FZ, -15) != Z_OK) throw EStreamCorrupt(QStringLiteral("Cannot start decompression"));
+    }
+    ~TRawInflate() { inflateEnd(&FZ); }
+    TRawInflate(const TRawInflate&) = delete;
+    TRawInflate& operator=(const TRawInflate&) = delete;
+
+    int64_t Read(char* Buffer, int64_t Count)
+    {
+        if (FEnded || Count <= 0) return 0;
+        FZ.next_out = reinterpret_cast<Bytef*>(Buffer);
+        FZ.avail_out = uInt(std::min<int64_t>(Count, INT32_MAX));
+        while (FZ.avail_out > 0) {
+            if (FZ.avail_in == 0 && !FInputEnded) {
+                const int64_t n = FSource.Read(FIn, sizeof FIn);
+                FInputEnded = n <= 0;
+                FZ.next_in = reinterpret_cast<Bytef*>(FIn);
+                FZ.avail_in = uInt(std::max<int64_t>(n, 0));
+            }
+            const int rc = inflate(&FZ, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                FEnded = true;
+                break;
+            }
+            if (rc == Z_BUF_ERROR && FZ.avail_in == 0 && FInputEnded)
+                throw EStreamCorrupt(QStringLiteral("Truncated compressed object stream"));
+            if (rc != Z_OK && rc != Z_BUF_ERROR) throw EStreamCorrupt(QStringLiteral("Damaged compressed object stream"));
+        }
+        return int64_t(reinterpret_cast<char*>(FZ.next_out) - Buffer);
+    }
+
+private:
+    TStream& FSource;
+    z_stream FZ{};
+    char FIn[1 << 16];
+    bool FInputEnded = false;
+    bool FEnded = false;
+};
+}  // namespace
+
 void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent)
 {
     Stream.SetPosition(0);
-    QByteArray packed(Stream.Size(), Qt::Uninitialized);
-    Stream.ReadBuffer(packed.data(), packed.size());
-
-    // An object stream is at most its 32-bit data size plus the header: more output
-    // than that is a damaged or hostile file, not a project.
-    constexpr int64_t maxOutput = int64_t(INT32_MAX) + 64;
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) throw EStreamCorrupt(QStringLiteral("Cannot start decompression"));
-    TMemoryStream plain;
-    char buf[65536];
-    z.next_in = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_in = uInt(packed.size());
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&z);
-            throw EStreamCorrupt(QStringLiteral("Damaged compressed object stream"));
-        }
-        const int64_t produced = int64_t(sizeof buf) - z.avail_out;
-        if (plain.Size() + produced > maxOutput) {
-            inflateEnd(&z);
-            throw EStreamCorrupt(QStringLiteral("Compressed object stream too large"));
-        }
-        plain.WriteBuffer(buf, produced);
-        if (rc == Z_OK && produced == 0 && z.avail_in == 0) {
-            inflateEnd(&z);
-            throw EStreamCorrupt(QStringLiteral("Truncated compressed object stream"));
-        }
-    }
-    inflateEnd(&z);
-    plain.SetPosition(0);
+    auto inflater = std::make_unique<TRawInflate>(Stream);
+    TPullStream plain([&inflater](char* b, int64_t n) { return inflater->Read(b, n); }, MaxObjectStreamSize);
     ReadObjectsFromStream(plain, Tree, Settings, Silent);
+}
+
+void ReadObjectFromZipEntry(TZipFile& Zip, int Index, TPersistent& Obj, bool Silent)
+{
+    std::unique_ptr<TZipEntryStream> entry;
+    TZipHeader local;
+    Zip.Read(Index, entry, local);
+    TPullStream data(
+        [&entry](char* Buffer, int64_t Count) -> int64_t {
+            const qint64 n = entry->read(Buffer, Count);
+            if (n < 0) throw EStreamCorrupt(entry->errorString());
+            return n;
+        },
+        std::min<int64_t>(entry->size(), MaxObjectStreamSize));
+    ReadObjectFromStream(data, Obj, true);
+    // The object stream may end before the entry does: the rest is unpacked without
+    // being kept, so that the entry's CRC and size are checked all the same and a
+    // damaged entry is never taken for a sound one.
+    entry->Drain();
+    if (entry->Failed()) throw EStreamCorrupt(entry->errorString());
+    if (!Silent) ShowUnknownDataFields();
 }
 
 void ReadCompressedObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent)
@@ -274,8 +365,7 @@ void CompressStream(TStream& Source, TStream& Dest)
 
 void ShowUnknownDataFields()
 {
-    QStringList& unknown = UnknownDataFields();
-    if (unknown.isEmpty()) return;
+    if (UnknownDataFields().isEmpty()) return;
     const QString msg =
         QStringLiteral("The project contains data fields unknown to this program. The reason is probably that the "
                        "project has been saved in a newer version of the program.") +
@@ -286,8 +376,8 @@ void ShowUnknownDataFields()
         QStringLiteral("Be aware that when saving this project the unknown data fields are lost - also when loading "
                        "it in the right version. To avoid this please use the Save as command") +
         QStringLiteral("\n\n") + QStringLiteral("To view the unknown data fields press Yes");
-    const QStringList lines = unknown;
-    unknown.clear();
+    const QStringList lines = UnknownDataFields();
+    UnknownDataFields().clear();
     if (axsMessageDlg(msg, mtError, {mbYes, mbOK}, 0) == mrYes && OnShowUnknownDataFieldsList)
         OnShowUnknownDataFieldsList(QStringLiteral("Unknown data fields"), lines);
 }

@@ -6,12 +6,15 @@
 #include "platform/stream/Filer.h"
 #include "platform/stream/TypInfo.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
 
 namespace kx {
+
+class TZipFile;
 
 // The root object of every object stream: Obj is the object streamed, Obj1 the
 // settings object when a data tree and the settings travel together (an empty Obj1
@@ -48,6 +51,7 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override { return FOrgStream.Seek(offset, origin); }
     int64_t Size() const override { return FOrgStream.Size(); }
     void SetSize(int64_t newSize) override { FOrgStream.SetSize(newSize); }
+    bool CanRead(int64_t count) override { return FOrgStream.CanRead(count); }
     void Reserve(int64_t bytes) override { FOrgStream.Reserve(bytes); }
 
     // The resource header ("Invalid stream format" when there is none), then the object.
@@ -56,16 +60,61 @@ public:
     // The reader's error handler: true when the key was skipped and reading goes on.
     bool ReaderError(const QString& Message);
 
+    // The legacy keys as last filled by the streamed object.
     const QStringList& IgnoredProperties() const { return FIgnoredProperties; }
 
 private:
+    // Asks the streamed object for its legacy keys again when the reader has made
+    // enough items since the last time (each error would otherwise walk the tree).
+    void FillIgnored();
+    bool IsIgnored(const QString& Key) const;
+
     TStream& FOrgStream;
     QStringList FIgnoredProperties;
     TPersistent* FLatestInstance = nullptr;
+    const TReader* FReader = nullptr;
+    int64_t FIgnoredAtItem = -1;
+    QSet<QString> FIgnoredFolded;  // the keys case-folded, for the equality test
+    QStringList FIgnoredDistinct;  // each key once, for the "inside one of them" test
+    // Keys already found to be legacy keys in this read; the list only grows while
+    // a read goes on, so they stay legacy keys.
+    QSet<QString> FKnownKeys;
 };
 
-// The program-wide list of data fields that the last read could not place.
-QStringList& UnknownDataFields();
+// The largest object stream: its 32-bit data size and the longest resource header.
+constexpr int64_t MaxObjectStreamSize = int64_t(INT32_MAX) + 19 + 255;
+
+// The program-wide list of data fields that the last read could not place, in the
+// order first met, each once (letter case ignored). It keeps a hashed index beside the
+// list, so a stream with many unknown keys costs what its keys cost; reading it works
+// as with a string list.
+class TUnknownDataFieldList {
+public:
+    // Adds Path unless it is listed already (letter case ignored); true when added.
+    bool Add(const QString& Path);
+    // Whether Path is listed, letter case ignored.
+    bool Listed(const QString& Path) const { return FFolded.contains(Path.toCaseFolded()); }
+    void clear();
+
+    const QStringList& List() const { return FList; }
+    operator const QStringList&() const { return FList; }
+    bool isEmpty() const { return FList.isEmpty(); }
+    qsizetype size() const { return FList.size(); }
+    qsizetype count() const { return FList.size(); }
+    const QString& at(qsizetype i) const { return FList.at(i); }
+    const QString& operator[](qsizetype i) const { return FList.at(i); }
+    bool contains(const QString& s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return FList.contains(s, cs); }
+    QString join(const QString& sep) const { return FList.join(sep); }
+    QString join(QChar sep) const { return FList.join(sep); }
+    QStringList::const_iterator begin() const { return FList.cbegin(); }
+    QStringList::const_iterator end() const { return FList.cend(); }
+    bool operator==(const QStringList& other) const { return FList == other; }
+
+private:
+    QStringList FList;
+    QSet<QString> FFolded;
+};
+TUnknownDataFieldList& UnknownDataFields();
 
 // Writing: the resource header and the envelope's component data at the stream's position.
 void WriteObjectToStream(TStream& Stream, TPersistent& Obj);
@@ -84,9 +133,17 @@ void ReadObjectFromStream(TStream& Stream, TPersistent& Obj, bool Silent);
 void ReadObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent);
 void ReadObjectFromFile(const QString& FileName, TPersistent& Obj, bool Silent);
 void ReadObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent);
-// The whole stream as raw deflate data (no zlib header) around an object stream.
+// The whole stream as raw deflate data (no zlib header) around an object stream. It is
+// inflated as the reader reaches the bytes, so data that is no object stream fails
+// at its first bytes.
 void ReadCompressedObjectsFromStream(TStream& Stream, TPersistent& Tree, TPersistent& Settings, bool Silent);
 void ReadCompressedObjectsFromFile(const QString& FileName, TPersistent& Tree, TPersistent& Settings, bool Silent);
+// Archive entry Index (by its own directory record, so entries that share a name are
+// each reachable) as an object stream, read while it is unpacked: an entry that is no
+// object stream fails at its first bytes, and only the bytes the reader reaches are
+// unpacked and held, whatever size the entry declares. Bytes after the object stream
+// are unpacked without being kept, for the entry's CRC check.
+void ReadObjectFromZipEntry(TZipFile& Zip, int Index, TPersistent& Obj, bool Silent);
 // The raw-deflate form of Source's whole content (the counterpart of the reader).
 void CompressStream(TStream& Source, TStream& Dest);
 

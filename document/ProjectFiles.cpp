@@ -88,6 +88,13 @@ void ReadTreeBytes(const QByteArray& bytes, TKVMain& m, bool Silent)
     ReadObjectFromStream(ms, m.Root(), Silent);
 }
 
+void ReadEntryObject(TZipFile& Zip, const QString& Name, TPersistent& Obj, bool Silent)
+{
+    const int i = Zip.IndexOf(Name);
+    if (i < 0) throw EZipException(QStringLiteral("The specified file was not found: %1").arg(Name));
+    ReadObjectFromZipEntry(Zip, i, Obj, Silent);
+}
+
 // The diagram data of an alternative is readied for streaming around each write of its
 // tree and put back afterwards, also when the write fails.
 template <class F>
@@ -205,14 +212,8 @@ bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool
         if (Filename.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
             TZipFile zip;
             zip.Open(Filename, zmRead);
-            QByteArray bytes;
-            zip.Read(SettingsEntry, bytes);
-            {
-                TMemoryStream ms(bytes);
-                ReadObjectFromStream(ms, settings, Silent);
-            }
-            zip.Read(QStringLiteral("KVMains/000.dfm"), bytes);
-            ReadTreeBytes(bytes, *this, Silent);
+            ReadEntryObject(zip, SettingsEntry, settings, Silent);
+            ReadEntryObject(zip, QStringLiteral("KVMains/000.dfm"), Root(), Silent);
             if (TProjectID* pid = ProjectIDOf(this); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)
                 ReadMetaInformationFromZip(zip, pid->ProjMetaInfo(), false);
             zip.Close();
@@ -376,15 +377,13 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
         if (IsZipName(Filename)) {
             TZipFile zip;
             zip.Open(Filename, zmRead);
-            QByteArray bytes;
-            zip.Read(SettingsEntry, bytes);
-            {
-                TMemoryStream ms(bytes);
-                ReadObjectFromStream(ms, settings, false);  // Silent is for the single-stream form only
-            }
-            QStringList trees;
-            for (const QString& n : zip.FileNames())
-                if (n.startsWith(QStringLiteral("KVMains"))) trees << n;
+            ReadEntryObject(zip, SettingsEntry, settings, false);  // Silent is for the single-stream form only
+            // Each tree by its own directory record: entries that share a name are
+            // each read, not the first of them again.
+            QList<int> trees;
+            const QStringList names = zip.FileNames();
+            for (int e = 0; e < names.size(); ++e)
+                if (names[e].startsWith(QStringLiteral("KVMains"))) trees << e;
             if (trees.isEmpty()) throw EReadError(QStringLiteral("The project file holds no alternative"));
             const int32_t count = int32_t(trees.size());
             const int32_t step = 20 / count;
@@ -393,8 +392,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                 if (i > 0 && detailed) status.Show(i * step, status.AlternativeText(i, count - 1));
                 TKVMain* m = i == 0 ? first : nextAlternative();
                 if (detailed) status.Show(i * step + 1, QStringLiteral("Unpacking file: ") + Filename);
-                zip.Read(trees[i], bytes);
-                ReadTreeBytes(bytes, *m, false);
+                ReadObjectFromZipEntry(zip, trees[i], m->Root(), false);
                 if (i == 0) {
                     // The summary is optional: an older file without it loads all the same.
                     if (TProjectID* pid = ProjectIDOf(m); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)

@@ -11,6 +11,8 @@
 #include <QtCore/QTimeZone>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace kx {
 
@@ -315,16 +317,59 @@ QByteArray PictureFromEntry(const QByteArray& png, const QString& Name)
 }
 }  // namespace
 
+namespace {
+// An entry read as it is unpacked; Check sees the bytes so far after each block and
+// raises when they cannot be what the entry must hold, so a damaged or hostile entry
+// costs its first bytes, not the size it declares.
+QByteArray ReadEntryChecked(TZipFile& Zip, const QString& Name,
+                            const std::function<void(const QByteArray& SoFar, qsizetype NewFrom)>& Check)
+{
+    const int index = Zip.IndexOf(Name);
+    if (index < 0) throw EZipException(QStringLiteral("The specified file was not found: %1").arg(Name));
+    std::unique_ptr<TZipEntryStream> entry;
+    TZipHeader local;
+    Zip.Read(index, entry, local);
+    QByteArray bytes;
+    char block[1 << 16];
+    for (;;) {
+        const qint64 n = entry->read(block, sizeof block);
+        if (n < 0) throw EZipException(entry->errorString());
+        if (n == 0) break;
+        const qsizetype from = bytes.size();
+        bytes.append(block, n);
+        Check(bytes, from);
+    }
+    if (bytes.size() != qsizetype(entry->size())) throw EZipException(QStringLiteral("Error reading zip file"));
+    return bytes;
+}
+
+// The summary is JSON text: an object first, and never a NUL byte.
+void CheckJsonText(const QByteArray& SoFar, qsizetype NewFrom)
+{
+    if (std::memchr(SoFar.constData() + NewFrom, 0, size_t(SoFar.size() - NewFrom)))
+        throw EConvertError(QStringLiteral("Invalid meta information: the entry is not JSON text"));
+    for (const char c : SoFar) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (c != '{') throw EConvertError(QStringLiteral("Invalid meta information: the entry is not a JSON object"));
+        break;
+    }
+}
+
+}  // namespace
+
 void ReadMetaInformationFromZip(TZipFile& Zip, TProjMetaInformation& Meta, bool WithImages)
 {
-    QByteArray bytes;
-    Zip.Read(QStringLiteral("MetaInformation.json"), bytes);
-    Meta.ReadFromBytes(bytes);
+    Meta.ReadFromBytes(ReadEntryChecked(Zip, QStringLiteral("MetaInformation.json"), CheckJsonText));
     if (!WithImages) return;
     for (TProjMetaImage& img : Meta.SiteImages) {
         if (Zip.IndexOf(img.Filename) < 0) continue;
-        QByteArray png;
-        Zip.Read(img.Filename, png);
+        const QByteArray png = ReadEntryChecked(Zip, img.Filename, [&img](const QByteArray& SoFar, qsizetype) {
+            // Fewer than 9 bytes are no picture (not an error); a longer entry must
+            // begin as a PNG does.
+            static const QByteArray Signature("\x89PNG\r\n\x1a\n", 8);
+            if (SoFar.size() >= 9 && !SoFar.startsWith(Signature))
+                throw EConvertError(QStringLiteral("\"%1\" is not a PNG image").arg(img.Filename));
+        });
         img.PngImage = PictureFromEntry(png, img.Filename);
     }
 }

@@ -102,6 +102,12 @@ void writeExact(QIODevice* s, const QByteArray& b)
     if (s->write(b) != b.size())
         raiseWrite();
 }
+// A seek flushes a file's write buffer: skipped when the device is there already.
+void seekForWrite(QIODevice* s, int64_t pos)
+{
+    if (s->pos() != pos && !s->seek(pos))
+        raiseWrite();
+}
 void seekTo(QIODevice* s, int64_t pos)
 {
     if (pos < 0 || !s->seek(pos))
@@ -279,9 +285,9 @@ private:
 // Method 8 reading: raw inflate of exactly the entry's compressed bytes.
 class TZDecompressionStream : public TZipProgressDevice {
 public:
-    TZDecompressionStream(QIODevice* source, uint64_t compressedSize) : FSource(source), FLeft(compressedSize)
+    TZDecompressionStream(QIODevice* source, uint64_t compressedSize)
+        : FSource(source), FLeft(compressedSize), FInBuf(new char[InBufSize])
     {
-        FInBuf.resize(1 << 16);
         if (inflateInit2(&FZ, -15) != Z_OK)
             raise(QStringLiteral("Error initialising the inflate stream"));
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -297,13 +303,13 @@ protected:
         FZ.avail_out = uInt(std::min<qint64>(maxSize, INT_MAX));
         while (FZ.avail_out > 0) {
             if (FZ.avail_in == 0 && FLeft > 0) {
-                const qint64 n = FSource->read(FInBuf.data(), qint64(std::min<uint64_t>(FLeft, FInBuf.size())));
+                const qint64 n = FSource->read(FInBuf.get(), qint64(std::min<uint64_t>(FLeft, InBufSize)));
                 if (n <= 0) {
                     setErrorString(QStringLiteral("the archive ends inside the compressed data"));
                     return -1;
                 }
                 FLeft -= uint64_t(n);
-                FZ.next_in = reinterpret_cast<Bytef*>(FInBuf.data());
+                FZ.next_in = reinterpret_cast<Bytef*>(FInBuf.get());
                 FZ.avail_in = uInt(n);
             }
             const int rc = inflate(&FZ, Z_NO_FLUSH);
@@ -328,9 +334,10 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    static constexpr uint64_t InBufSize = 1 << 16;
     QIODevice* FSource;
     uint64_t FLeft;
-    std::vector<char> FInBuf;
+    std::unique_ptr<char[]> FInBuf;  // not zero-filled: an archive of many small entries makes many
     z_stream FZ{};
     bool FEnded = false;
 };
@@ -338,9 +345,8 @@ private:
 // Method 8 writing: raw deflate at zlib's default level into the archive.
 class TZCompressionStream : public TZipProgressDevice {
 public:
-    explicit TZCompressionStream(QIODevice* dest) : FDest(dest)
+    explicit TZCompressionStream(QIODevice* dest) : FDest(dest), FOutBuf(new char[OutBufSize])
     {
-        FOutBuf.resize(1 << 16);
         if (deflateInit2(&FZ, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             raise(QStringLiteral("Error initialising the deflate stream"));
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -376,21 +382,22 @@ private:
         FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         FZ.avail_in = uInt(size);
         for (;;) {
-            FZ.next_out = reinterpret_cast<Bytef*>(FOutBuf.data());
-            FZ.avail_out = uInt(FOutBuf.size());
+            FZ.next_out = reinterpret_cast<Bytef*>(FOutBuf.get());
+            FZ.avail_out = uInt(OutBufSize);
             const int rc = deflate(&FZ, flush);
             if (rc == Z_STREAM_ERROR)
                 return false;
-            const qint64 have = qint64(FOutBuf.size() - FZ.avail_out);
-            if (have > 0 && FDest->write(FOutBuf.data(), have) != have)
+            const qint64 have = qint64(OutBufSize - FZ.avail_out);
+            if (have > 0 && FDest->write(FOutBuf.get(), have) != have)
                 return false;
             if (flush == Z_FINISH ? rc == Z_STREAM_END : (FZ.avail_in == 0 && FZ.avail_out != 0))
                 return true;
         }
     }
 
+    static constexpr size_t OutBufSize = 1 << 16;
     QIODevice* FDest;
-    std::vector<char> FOutBuf;
+    std::unique_ptr<char[]> FOutBuf;
     z_stream FZ{};
     bool FFinished = false;
 };
@@ -710,8 +717,12 @@ qint64 TZipEntryStream::readData(char* data, qint64 maxSize)
 
 void TZipEntryStream::Drain()
 {
-    std::vector<char> buf(1 << 16);
-    while (read(buf.data(), qint64(buf.size())) > 0) {
+    // Usually nothing is left: a buffer only for a rest that is really there.
+    if (FDone < FSize) {
+        const qint64 size = qint64(std::min<uint64_t>(FSize - FDone, 1 << 16));
+        std::unique_ptr<char[]> buf(new char[size_t(size)]);
+        while (read(buf.get(), size) > 0) {
+        }
     }
     if (FDone == FSize)
         CheckEnd();
@@ -869,6 +880,7 @@ void TZipFile::Open(QIODevice* ZipFileStream, TZipMode OpenMode)
         } catch (...) {
             FStream = nullptr;
             FFiles.clear();
+            ForgetNames();
             FComment.clear();
             FEndFileData = 0;
             FUTF8Support = true;
@@ -881,6 +893,7 @@ void TZipFile::Open(QIODevice* ZipFileStream, TZipMode OpenMode)
 void TZipFile::ReadCentralHeader()
 {
     FFiles.clear();
+    ForgetNames();
     if (FStream->size() == 0)
         return;
     TEndInfo info;
@@ -931,6 +944,7 @@ void TZipFile::Close()
         {
             z->FMode = zmClosed;
             z->FFiles.clear();
+            z->ForgetNames();
             z->FStream = nullptr;
             z->FFileStream.reset();
             z->FEndFileData = 0;
@@ -940,8 +954,7 @@ void TZipFile::Close()
     } cleanup{this};
     if (FMode != zmReadWrite && FMode != zmWrite)
         return;
-    if (!FStream->seek(FEndFileData))
-        raiseWrite();
+    seekForWrite(FStream, FEndFileData);
     QByteArray buf;
     int64_t dirSize = 0;
     for (const TZipHeader& h : FFiles) {
@@ -1116,12 +1129,62 @@ void TZipFile::SetUTF8Support(bool Value)
     FUTF8Support = Value;
 }
 
+namespace {
+// The key of a name in the lookup: ASCII letters in lower case, everything else as it is.
+QString asciiLowerKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(char16_t(c.unicode() + ('a' - 'A')));
+    return key;
+}
+}  // namespace
+
 int TZipFile::IndexOf(const QString& FileName) const
 {
-    for (qsizetype i = 0; i < FFiles.size(); ++i)
-        if (SameText(DecodeName(FFiles[i]), FileName))
-            return int(i);
-    return -1;
+    // A hashed index: reading every entry of a large archive by name must not cost
+    // the square of the entry count.
+    if (!FNameIndexValid) {
+        FNameIndex.clear();
+        FNameIndex.reserve(FFiles.size());
+        for (qsizetype i = 0; i < FFiles.size(); ++i) {
+            const QString key = asciiLowerKey(DecodeName(FFiles[i]));
+            if (!FNameIndex.contains(key))
+                FNameIndex.insert(key, int(i));
+        }
+        FNameIndexValid = true;
+    }
+    const auto it = FNameIndex.constFind(asciiLowerKey(FileName));
+    return it == FNameIndex.cend() ? -1 : it.value();
+}
+
+void TZipFile::EntryAppended()
+{
+    if (!FNameIndexValid)
+        return;
+    const QString key = asciiLowerKey(DecodeName(FFiles.back()));
+    if (!FNameIndex.contains(key))
+        FNameIndex.insert(key, int(FFiles.size() - 1));
+}
+
+uint32_t TZipFile::CurrentZipDateTime()
+{
+    // The local time costs a look at the time-zone data on every call; within one
+    // second of the clock it is the same (the zip time counts in two seconds).
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != FZipTimeSecond) {
+        FZipTimeSecond = now;
+        FZipTime = DateTimeToZipDateTime(QDateTime::fromSecsSinceEpoch(now, Qt::LocalTime));
+    }
+    return FZipTime;
+}
+
+char* TZipFile::CopyBuffer()
+{
+    if (!FCopyBuffer)
+        FCopyBuffer.reset(new char[CopyBufferSize]);
+    return FCopyBuffer.get();
 }
 
 // ---------------------------------------------------------------------------
@@ -1190,7 +1253,10 @@ void TZipFile::Read(int Index, std::unique_ptr<TZipEntryStream>& Stream, TZipHea
         raise(QStringLiteral("Encrypted zip file entries are not supported: %1").arg(name));
     const auto it = handlers().find(central.CompressionMethod & 0xFF);
     if (it == handlers().end() || !it->second.Decompress)
-        raise(QStringLiteral("Item not found"));
+        raise(QStringLiteral("The zip file entry \"%1\" is compressed with a method this program cannot read: %2 "
+                             "(method %3)")
+                  .arg(name, ZipCompressionName(central.CompressionMethod))
+                  .arg(central.CompressionMethod));
     if ((central.CompressionMethod & 0xFF) == zcStored && central.GetCompressedSize() != central.GetUncompressedSize())
         raise(QStringLiteral("Damaged zip file entry \"%1\": stored sizes differ").arg(name));
     std::unique_ptr<QIODevice> dec = it->second.Decompress(FStream, this, central);
@@ -1215,14 +1281,19 @@ void TZipFile::Read(int Index, QByteArray& Bytes)
     const uint64_t size = FFiles[Index].GetUncompressedSize();
     if (size > uint64_t(std::numeric_limits<qsizetype>::max() / 2) || size > uint64_t(INT_MAX))
         raise(QStringLiteral("Zip file entry too large to read into memory: %1").arg(DecodeName(FFiles[Index])));
-    Bytes.resize(qsizetype(size));
+    // The array grows with the bytes that arrive, at most doubling at a time: the size
+    // an entry declares is not reserved before its data shows it is real.
+    Bytes.clear();
     qint64 done = 0;
     while (done < qint64(size)) {
-        const qint64 n = s->read(Bytes.data() + done, qint64(size) - done);
+        const qint64 step = std::min<qint64>(qint64(size) - done, std::max<qint64>(done, 1 << 16));
+        Bytes.resize(done + step);
+        const qint64 n = s->read(Bytes.data() + done, step);
         if (n <= 0)
             break;
         done += n;
     }
+    Bytes.resize(done);
     s->Drain();
     if (s->Failed())
         raise(s->errorString());
@@ -1275,13 +1346,13 @@ void TZipFile::Extract(int Index, const QString& Path, bool CreateSubdirs)
     if (!out.open(QIODevice::WriteOnly))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, out.errorString()));
     FCurrentFile = target;
-    std::vector<char> buf(CopyBufferSize);
+    char* buf = CopyBuffer();
     qint64 total = 0;
     for (;;) {
-        const qint64 n = s->read(buf.data(), qint64(buf.size()));
+        const qint64 n = s->read(buf, CopyBufferSize);
         if (n <= 0)
             break;
-        if (out.write(buf.data(), n) != n) {
+        if (out.write(buf, n) != n) {
             out.cancelWriting();
             throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
         }
@@ -1350,8 +1421,7 @@ void TZipFile::WriteLocalHeader(const TZipHeader& h, bool zip64Sizes)
     put16(b, uint16_t(extra.size()));
     b.append(h.FileName);
     b.append(extra);
-    if (!FStream->seek(int64_t(h.GetLocalHeaderOffset())))
-        raiseWrite();
+    seekForWrite(FStream, int64_t(h.GetLocalHeaderOffset()));
     if (FStream->write(b) != b.size())
         raiseWrite();
 }
@@ -1359,8 +1429,7 @@ void TZipFile::WriteLocalHeader(const TZipHeader& h, bool zip64Sizes)
 void TZipFile::Add(QIODevice* Data, TZipHeader LocalHeader, PZipHeader CentralHeader)
 {
     const int64_t offset = FEndFileData;
-    if (!FStream->seek(offset))
-        raiseWrite();
+    seekForWrite(FStream, offset);
     raiseVersions(LocalHeader);
     checkLengths(LocalHeader);
     LocalHeader.FileNameLength = uint16_t(LocalHeader.FileName.size());
@@ -1381,36 +1450,48 @@ void TZipFile::Add(QIODevice* Data, TZipHeader LocalHeader, PZipHeader CentralHe
     LocalHeader.SetUncompressedSize(count > 0 ? uint64_t(count) : 0);
     LocalHeader.SetLocalHeaderOffset(uint64_t(offset));
     const uint32_t crcStart = LocalHeader.CRC32;
-    WriteLocalHeader(LocalHeader, zip64);
-    const int64_t dataStart = FStream->pos();
-
     const auto it = handlers().find(LocalHeader.CompressionMethod & 0xFF);
     if (it == handlers().end() || !it->second.Compress)
         raise(QStringLiteral("Support for compression method not registered: %1")
                   .arg(ZipCompressionName(LocalHeader.CompressionMethod)));
+
+    // An entry that fits the copy buffer is read, checksummed and compressed in memory
+    // first and then written once, local header with its final values and data: no
+    // seek back to the header per entry, so many small entries cost what their bytes
+    // cost. Larger entries stream through the buffer and get their header rewritten.
+    const bool inMemory = count >= 0 && count <= CopyBufferSize;
+    QByteArray packed;
     uLong crc = crcStart;
     uint64_t copied = 0;
+    int64_t dataStart = 0;
+    if (!inMemory) {
+        WriteLocalHeader(LocalHeader, zip64);
+        dataStart = FStream->pos();
+    }
     {
         struct TClear {
             TZipFile* z;
             ~TClear() { z->FCurrentHeader = nullptr; }
         } clear{this};
         FCurrentHeader = &LocalHeader;
-        std::unique_ptr<QIODevice> comp = it->second.Compress(FStream, this, LocalHeader);
+        QBuffer sink(&packed);
+        if (inMemory)
+            sink.open(QIODevice::WriteOnly);
+        std::unique_ptr<QIODevice> comp = it->second.Compress(inMemory ? &sink : FStream, this, LocalHeader);
         Relay(comp.get());
-        std::vector<char> buf(CopyBufferSize);
+        char* buf = CopyBuffer();
         for (;;) {
-            const qint64 want = count < 0 ? qint64(buf.size())
-                                          : qint64(std::min<uint64_t>(buf.size(), uint64_t(count) - copied));
+            const qint64 want = count < 0 ? qint64(CopyBufferSize)
+                                          : qint64(std::min<uint64_t>(CopyBufferSize, uint64_t(count) - copied));
             if (want == 0)
                 break;
-            const qint64 n = Data->read(buf.data(), want);
+            const qint64 n = Data->read(buf, want);
             if (n < 0)
                 throw EInOutError(QStringLiteral("Error reading the data to add: %1").arg(Data->errorString()));
             if (n == 0)
                 break;
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buf.data()), size_t(n));
-            if (comp->write(buf.data(), n) != n)
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buf), size_t(n));
+            if (comp->write(buf, n) != n)
                 raiseWrite();
             copied += uint64_t(n);
         }
@@ -1421,7 +1502,7 @@ void TZipFile::Add(QIODevice* Data, TZipHeader LocalHeader, PZipHeader CentralHe
         if (FOnProgress)
             FOnProgress(this, FCurrentFile, LocalHeader, int64_t(copied));
     }
-    const uint64_t compressed = uint64_t(FStream->pos() - dataStart);
+    const uint64_t compressed = inMemory ? uint64_t(packed.size()) : uint64_t(FStream->pos() - dataStart);
     if (!zip64 && (compressed > 0xFFFFFFFEull || copied > 0xFFFFFFFEull))
         raise(QStringLiteral("Zip file entry too large: %1").arg(QString::fromUtf8(LocalHeader.FileName)));
     LocalHeader.SetUncompressedSize(copied);
@@ -1434,11 +1515,13 @@ void TZipFile::Add(QIODevice* Data, TZipHeader LocalHeader, PZipHeader CentralHe
         central.SetLocalHeaderOffset(uint64_t(offset));
         central.CRC32 = LocalHeader.CRC32;
     }
-    const int64_t endData = FStream->pos();
     WriteLocalHeader(LocalHeader, zip64);
-    FEndFileData = endData;
+    if (inMemory && FStream->write(packed) != packed.size())
+        raiseWrite();
+    FEndFileData = inMemory ? FStream->pos() : dataStart + int64_t(compressed);
     raiseVersionsForZip64(central);
     FFiles.append(std::move(central));
+    EntryAppended();
 }
 
 void TZipFile::CommonAddChecks(const QString& name, uint16_t compression) const
@@ -1491,7 +1574,7 @@ void TZipFile::Add(QIODevice* Data, const QString& ArchiveFileName, uint16_t Com
     CommonAddChecks(ArchiveFileName, Compression);
     TZipHeader h;
     h.CompressionMethod = Compression;
-    h.ModifiedDateTime = DateTimeToZipDateTime(QDateTime::currentDateTime());
+    h.ModifiedDateTime = CurrentZipDateTime();
     h.ExternalAttributes = AExternalAttributes;
     if (FUTF8Support) {
         h.Flag |= ZipFlagUTF8;
@@ -1506,8 +1589,7 @@ void TZipFile::AddFromStream(TZipFile& fromZip, int index, TZipHeader LocalHeade
 {
     fromZip.EntryAt(index);
     CheckWrite();
-    if (!FStream->seek(FEndFileData))
-        raiseWrite();
+    seekForWrite(FStream, FEndFileData);
     raiseVersions(LocalHeader);
     checkLengths(LocalHeader);
     // The copy gets its real sizes and CRC in the local header and no data
@@ -1518,12 +1600,12 @@ void TZipFile::AddFromStream(TZipFile& fromZip, int index, TZipHeader LocalHeade
     const bool zip64 = LocalHeader.GetUncompressedSize() > 0xFFFFFFFEull || csize > 0xFFFFFFFEull;
     WriteLocalHeader(LocalHeader, zip64);
     fromZip.PositionStream(index);
-    std::vector<char> buf(CopyBufferSize);
+    char* buf = CopyBuffer();
     uint64_t left = csize;
     while (left > 0) {
-        const qint64 want = qint64(std::min<uint64_t>(left, buf.size()));
-        readExact(fromZip.FStream, buf.data(), want);
-        if (FStream->write(buf.data(), want) != want)
+        const qint64 want = qint64(std::min<uint64_t>(left, CopyBufferSize));
+        readExact(fromZip.FStream, buf, want);
+        if (FStream->write(buf, want) != want)
             raiseWrite();
         left -= uint64_t(want);
     }
@@ -1533,6 +1615,7 @@ void TZipFile::AddFromStream(TZipFile& fromZip, int index, TZipHeader LocalHeade
     LocalHeader.FileCommentLength = uint16_t(LocalHeader.FileComment.size());
     raiseVersionsForZip64(LocalHeader);
     FFiles.append(std::move(LocalHeader));
+    EntryAppended();
 }
 
 void TZipFile::AddFromZipFile(TZipFile& fromZip, int index)

@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QIODevice>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -207,6 +208,15 @@ private:
     QString DecodeText(const QByteArray& b) const;
     const TZipHeader& EntryAt(int Index) const;
     void WriteLocalHeader(const TZipHeader& h, bool zip64Sizes);
+    // The one copy buffer of the archive's adding, copying and extracting, made at
+    // first use: many small entries must not cost a buffer each.
+    char* CopyBuffer();
+    // The MS-DOS form of the current local time, worked out once per second.
+    uint32_t CurrentZipDateTime();
+    // Keeps the name index current after an entry was appended; ForgetNames after
+    // the entry list was replaced.
+    void EntryAppended();
+    void ForgetNames() { FNameIndexValid = false; FNameIndex.clear(); }
 
     TZipMode FMode = zmClosed;
     QIODevice* FStream = nullptr;
@@ -219,6 +229,13 @@ private:
     TZipProgressEvent FOnProgress;
     QString FCurrentFile;
     const TZipHeader* FCurrentHeader = nullptr;
+    std::unique_ptr<char[]> FCopyBuffer;
+    qint64 FZipTimeSecond = -1;
+    uint32_t FZipTime = 0;
+    // The first entry of each name, the name's ASCII letters in lower case (the
+    // lookup ignores ASCII case); built at the first lookup.
+    mutable QHash<QString, int> FNameIndex;
+    mutable bool FNameIndexValid = false;
 };
 
 // MS-DOS date and time of zip entries, in local time. Years outside 1980 to

@@ -269,7 +269,7 @@ bool TReader::ReadBoolean()
 
 void TReader::CheckFits(int64_t count, int64_t itemBytes, const char* what)
 {
-    if (count < 0 || (itemBytes > 0 && count > BytesLeft() / itemBytes))
+    if (count < 0 || (itemBytes > 0 && (count > BytesLeft() / itemBytes || !FStream.CanRead(count * itemBytes))))
         throw EStreamCorrupt(QStringLiteral("Stored %1 (%2) exceeds the data left in the stream")
                               .arg(QLatin1String(what))
                               .arg(count));
@@ -511,7 +511,7 @@ void TWriter::WriteRootComponent(const TPersistent& root, const QString& name)
 
 void TReader::SkipBytes(int64_t count)
 {
-    if (count < 0 || count > BytesLeft()) throw EStreamCorrupt(QStringLiteral("Object stream ends inside a value"));
+    if (!FStream.CanRead(count)) throw EStreamCorrupt(QStringLiteral("Object stream ends inside a value"));
     FStream.Seek(count, TSeekOrigin::soCurrent);
 }
 
@@ -587,7 +587,10 @@ void TReader::ReadProperty(TPersistent& instance)
     const QString path = ReadStr();
     const int64_t valueStart = FStream.Position();
     const QString savedPath = FPropPath;
-    FCanHandleExcepts = true;
+    // Set while the key's own object reads it (a defined key): its failure cannot be
+    // passed over reliably. Kept per call, so keys read inside a defined key do not
+    // change it for the key around them.
+    bool definedKey = false;
     try {
         TPersistent* inst = &instance;
         const QStringList parts = path.split(QLatin1Char('.'));
@@ -611,13 +614,12 @@ void TReader::ReadProperty(TPersistent& instance)
         if (const TPropInfo* p = inst->ClassType().Properties().Find(last)) {
             ReadPropValue(*inst, *p);
         } else {
-            // A failure inside a defined key cannot be passed over reliably.
-            FCanHandleExcepts = false;
+            definedKey = true;
             FPropPath.clear();
             FPendingProperty = last;
             inst->DefineProperties(*this);
             FPropPath = savedPath;
-            FCanHandleExcepts = true;
+            definedKey = false;
             if (!FPendingProperty.isEmpty()) {
                 FPendingProperty.clear();
                 PropertyError(last);
@@ -631,14 +633,19 @@ void TReader::ReadProperty(TPersistent& instance)
         FPropPath = savedPath;
         FPendingProperty.clear();
         throw;
+    } catch (const EDefinedKeyError&) {
+        // Raised inside a collection item or nested object of this key: the key
+        // around it must not be skipped as unknown, or the load would go on with
+        // the items read so far.
+        FPropPath = savedPath;
+        FPendingProperty.clear();
+        throw;
     } catch (const Exception& e) {
         FPropPath = savedPath;
         FPendingProperty.clear();
         const QString message =
             QStringLiteral("Error reading %1.%2: %3").arg(instance.ClassName(), path, e.Message());
-        const bool canHandle = FCanHandleExcepts;
-        FCanHandleExcepts = true;
-        if (!canHandle) throw EFilerError(message);
+        if (definedKey) throw EDefinedKeyError(message);
         // The handler sees the key with its value already passed over.
         FStream.SetPosition(valueStart);
         SkipValue();
@@ -743,6 +750,7 @@ void TReader::ReadCollection(TCollection& collection)
         const TValueType next = NextValue();
         if (next == vaInt8 || next == vaInt16 || next == vaInt32) ReadInteger();
         TPersistent& item = collection.AddItem();
+        ++FItemsCreated;
         ReadListBegin();
         ReadProperties(item);
     }

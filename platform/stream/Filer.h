@@ -51,6 +51,14 @@ public:
     using EFilerError::EFilerError;
 };
 
+// A failure inside a key that its object reads itself (a defined key, a binary key):
+// its value cannot be passed over reliably, so the read ends. Every key around it
+// passes it on unchanged; no error handler ever sees it.
+class EDefinedKeyError : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+
 class TReader;
 class TWriter;
 struct TPropInfo;
@@ -199,6 +207,9 @@ public:
     QString ReadRootComponent(TPersistent& root);
     // Passes over one value of any kind.
     void SkipValue();
+    // Collection items created by this reader so far: what an error handler that
+    // looks at the objects read can use to tell that they changed.
+    int64_t ItemsCreated() const { return FItemsCreated; }
 
     // Nested lists, collections and objects deeper than this end the read.
     static constexpr int MaxDepth = 64;
@@ -213,7 +224,7 @@ private:
     void EnterNesting();
     QString FPendingProperty;
     TErrorHandler FOnError;
-    bool FCanHandleExcepts = true;
+    int64_t FItemsCreated = 0;
     friend struct TDepthGuard;
 };
 

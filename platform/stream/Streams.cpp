@@ -125,4 +125,78 @@ void TMemoryStream::SaveToStream(TStream& target) const
     target.WriteBuffer(FData.constData(), FData.size());
 }
 
+// ---------------------------------------------------------------------------------
+
+TPullStream::TPullStream(TSource source, int64_t limit) : FSource(std::move(source)), FLimit(std::max<int64_t>(limit, 0))
+{
+}
+
+void TPullStream::Fetch(int64_t end)
+{
+    if (FFailure) std::rethrow_exception(FFailure);
+    // At least a block at a time, so a reader asking for single bytes costs one call
+    // of the source per block.
+    constexpr int64_t Block = 1 << 16;
+    end = std::min(end, FLimit);
+    while (!FEnded && FData.size() < end) {
+        const int64_t have = FData.size();
+        // Never more at once than is held already: a length that the data declares
+        // costs memory only as its bytes really arrive.
+        const int64_t want = std::min({FLimit - have, std::max(end - have, Block), std::max(have, Block)});
+        // Capacity doubles, so a long stream is copied a bounded number of times.
+        if (have + want > FData.capacity()) FData.reserve(std::max<int64_t>(have + want, 2 * int64_t(FData.capacity())));
+        FData.resize(have + want);
+        int64_t got = 0;
+        try {
+            got = FSource(FData.data() + have, want);
+        } catch (...) {
+            FData.resize(have);
+            FFailure = std::current_exception();
+            throw;
+        }
+        if (got < 0 || got > want) got = 0;
+        FData.resize(have + got);
+        if (got == 0 || FData.size() >= FLimit) FEnded = true;
+    }
+}
+
+int64_t TPullStream::Read(void* buffer, int64_t count)
+{
+    if (count <= 0) return 0;
+    if (FPosition + count > FData.size()) Fetch(FPosition + count);
+    if (FPosition >= FData.size()) return 0;
+    const int64_t n = std::min<int64_t>(count, FData.size() - FPosition);
+    std::memcpy(buffer, FData.constData() + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+}
+
+int64_t TPullStream::Write(const void* /*buffer*/, int64_t /*count*/)
+{
+    throw EWriteError(QStringLiteral("The stream is read-only"));
+}
+
+int64_t TPullStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    switch (origin) {
+    case TSeekOrigin::soBeginning: FPosition = offset; break;
+    case TSeekOrigin::soCurrent: FPosition += offset; break;
+    case TSeekOrigin::soEnd: FPosition = Size() + offset; break;
+    }
+    if (FPosition < 0) FPosition = 0;
+    return FPosition;
+}
+
+void TPullStream::SetSize(int64_t /*newSize*/)
+{
+    throw EWriteError(QStringLiteral("The stream is read-only"));
+}
+
+bool TPullStream::CanRead(int64_t count)
+{
+    if (count < 0 || count > BytesLeft()) return false;
+    if (FPosition + count > FData.size()) Fetch(FPosition + count);
+    return FPosition + count <= FData.size();
+}
+
 }  // namespace kx

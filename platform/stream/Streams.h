@@ -7,6 +7,8 @@
 #include <QtCore/QByteArray>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 
 namespace kx {
 
@@ -45,6 +47,11 @@ public:
     int64_t Position() const { return const_cast<TStream*>(this)->Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
     int64_t BytesLeft() const { return Size() - Position(); }
+    // True when Count bytes can be read from the position. Stored lengths are checked
+    // with it before anything is allocated for them; a stream whose bytes arrive on
+    // demand (TPullStream) fetches them first, so the check is against the bytes
+    // that exist, not against a size the data declares.
+    virtual bool CanRead(int64_t count) { return count >= 0 && count <= BytesLeft(); }
 
     // As Read/Write, but a short transfer raises EReadError / EWriteError.
     void ReadBuffer(void* buffer, int64_t count);
@@ -80,6 +87,42 @@ private:
     void GrowCapacity(int64_t bytes);
     QByteArray FData;
     int64_t FPosition = 0;
+};
+
+// A read-only stream whose bytes are fetched from a source as the reader reaches
+// them (an inflating archive entry, a raw-deflate file) and kept for seeking back.
+// Only what is read is ever fetched: a damaged or hostile source fails after its
+// first bytes, not after the size it declares, and nothing is reserved up front.
+// Size() is the upper bound given until the source has ended, then the bytes it
+// delivered. A source's failure is raised again at every later fetch.
+class TPullStream : public TStream {
+public:
+    // Delivers up to Count bytes into Buffer and answers how many (0 at the end).
+    // Damage raises an error that ends an object-stream read (EReadError,
+    // EStreamCorrupt), never one that the reader might take for a bad key.
+    using TSource = std::function<int64_t(char* Buffer, int64_t Count)>;
+    TPullStream(TSource source, int64_t limit);
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() const override { return FEnded ? FData.size() : FLimit; }
+    void SetSize(int64_t newSize) override;
+    bool CanRead(int64_t count) override;
+
+    // The bytes fetched so far.
+    int64_t Fetched() const { return FData.size(); }
+    bool Ended() const { return FEnded; }
+
+private:
+    // Fetches until End bytes are held, the limit is reached or the source ends.
+    void Fetch(int64_t end);
+    TSource FSource;
+    int64_t FLimit;
+    QByteArray FData;
+    int64_t FPosition = 0;
+    bool FEnded = false;
+    std::exception_ptr FFailure;
 };
 
 }  // namespace kx

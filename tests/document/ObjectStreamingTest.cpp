@@ -123,7 +123,7 @@ TEST(ObjectStream, ReadsWhatFreePascalConvertsFromText)
     EXPECT_EQ(in.Curve.Points[0].Tag, 1);
     EXPECT_EQ(in.Color, 0x0000FF);  // clRed
     EXPECT_EQ(in.Blob.Bytes(), QByteArray("\x0a\x0b\x0c"));
-    EXPECT_EQ(UnknownDataFields(), QStringList{"TEnvelope.Obj.Unknown"});
+    EXPECT_EQ(UnknownDataFields().List(), QStringList{"TEnvelope.Obj.Unknown"});
 }
 
 TEST(ObjectStream, SettingsTravelAsObj1AndAnEmptyObj1WritesNoKey)
@@ -158,7 +158,7 @@ TEST(ObjectStream, UnknownKeysAreSkippedAndListedOnceLegacyKeysAreStored)
     EXPECT_EQ(in.DataName, "AB");
     EXPECT_EQ(in.Mid, 7);
     EXPECT_EQ(in.Kind, rkBoiler);
-    EXPECT_EQ(UnknownDataFields(),
+    EXPECT_EQ(UnknownDataFields().List(),
               (QStringList{"TEnvelope.Obj.Future", "TRefPoint.Nope", "TEnvelope.Obj.Kind"}));
     EXPECT_EQ(in.Legacy.Get("OLDKEY").toDouble(), 2.5);
     EXPECT_EQ(in.Legacy.Get("OldKey").typeId(), QMetaType::Double);
@@ -228,7 +228,7 @@ TEST(ObjectStream, ReaderErrorRules)
     r.ReadComponentRes(env);
     // A path inside a legacy entry (case-sensitive) and an equal one (any case) are
     // known; "Shapes" is neither.
-    EXPECT_EQ(UnknownDataFields(), QStringList{"TEnvelope.Obj.Shapes"});
+    EXPECT_EQ(UnknownDataFields().List(), QStringList{"TEnvelope.Obj.Shapes"});
     EXPECT_EQ(r.IgnoredProperties().size(), 2);
     // Only the reader's own messages are handled.
     EXPECT_FALSE(r.ReaderError("error reading TEnvelope.Obj.X: lower case"));

@@ -227,6 +227,73 @@ TEST(ZipFile, ReadsArchivesOfInfoZipAndPython)
     }
 }
 
+// Python's zipfile writes the methods this program does not read, and entries that
+// share a name.
+TEST(ZipFile, UnreadableMethodsAreNamedAndSharedNamesReadByTheirOwnRecords)
+{
+    const QString dir = NewTempFolder(QStringLiteral("zipm"));
+    const QString path = dir + QStringLiteral("/methods.zip");
+    const TToolResult made = RunPython(QStringLiteral("import sys, zipfile, warnings\n"
+                                                      "warnings.simplefilter('ignore')\n"
+                                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                                      "    z.writestr('plain.txt', b'plain')\n"
+                                                      "    z.writestr('b.txt', b'b' * 100, zipfile.ZIP_BZIP2)\n"
+                                                      "    z.writestr('l.txt', b'l' * 100, zipfile.ZIP_LZMA)\n"
+                                                      "    z.writestr('twice.txt', b'first')\n"
+                                                      "    z.writestr('TWICE.txt', b'second')\n"
+                                                      "    z.writestr('twice.txt', b'third', zipfile.ZIP_DEFLATED)\n"),
+                                       {path});
+    ASSERT_EQ(made.ExitCode, 0) << made.Output.toStdString();
+    TZipFile z;
+    z.Open(path, zmRead);
+    const struct {
+        const char* name;
+        const char* method;
+    } unreadable[] = {{"b.txt", "BZIP2 (method 12)"}, {"l.txt", "LZMA (method 14)"}};
+    for (const auto& c : unreadable) {
+        const QString expected =
+            QStringLiteral("The zip file entry \"%1\" is compressed with a method this program cannot read: %2")
+                .arg(QLatin1String(c.name), QLatin1String(c.method));
+        expectZipError([&] { readEntry(z, QLatin1String(c.name)); }, expected);
+        expectZipError([&] { z.Extract(QLatin1String(c.name), dir); }, expected);
+        EXPECT_FALSE(QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(c.name)));
+    }
+    EXPECT_EQ(readEntry(z, QStringLiteral("plain.txt")), QByteArray("plain"));
+    // A name finds its first entry (letter case ignored); each entry reads its own data.
+    const int first = z.IndexOf(QStringLiteral("Twice.TXT"));
+    ASSERT_EQ(first, 3);
+    const QByteArray expected[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) {
+        QByteArray b;
+        z.Read(first + i, b);
+        EXPECT_EQ(b, expected[i]);
+    }
+}
+
+// The lookup by name follows the entries as they are added.
+TEST(ZipFile, NameLookupFollowsAddedEntries)
+{
+    QByteArray archive;
+    QBuffer buf(&archive);
+    buf.open(QIODevice::ReadWrite);
+    TZipFile z;
+    z.Open(&buf, zmWrite);
+    EXPECT_EQ(z.IndexOf(QStringLiteral("a.txt")), -1);
+    z.Add(QByteArray("1"), QStringLiteral("a.txt"), zcStored);
+    EXPECT_EQ(z.IndexOf(QStringLiteral("A.TXT")), 0);
+    z.Add(QByteArray("2"), QStringLiteral("b.txt"), zcDeflate);
+    z.Add(QByteArray("3"), QStringLiteral("A.txt"), zcStored);
+    EXPECT_EQ(z.IndexOf(QStringLiteral("b.TXT")), 1);
+    EXPECT_EQ(z.IndexOf(QStringLiteral("a.txt")), 0);  // the first of the name
+    z.Close();
+    EXPECT_EQ(z.Mode(), zmClosed);
+    buf.seek(0);
+    z.Open(&buf, zmRead);
+    EXPECT_EQ(z.IndexOf(QStringLiteral("B.txt")), 1);
+    EXPECT_EQ(z.IndexOf(QStringLiteral("c.txt")), -1);
+    EXPECT_EQ(readEntry(z, QStringLiteral("b.txt")), QByteArray("2"));
+}
+
 TEST(ZipFile, DecodesEachEntryNameByItsOwnFlag)
 {
     QBuffer utf8Buf, oemBuf, mixedBuf;

@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 
 #include <cmath>
+#include <cstring>
 
 using namespace kx;
 
@@ -132,8 +133,7 @@ TEST(Filer, StoredLengthsBeyondTheDataAreRejectedBeforeAllocating)
         {QByteArray::fromHex("0a0000f0ff"), "exceeds the data left"},
         {QByteArray::fromHex("09"), "Invalid property value"},            // a Boolean where a string is
     };
-    for (const Case& c : cases) {
-        TMemoryStream s(c.bytes);
+    auto check = [](TStream& s, const Case& c) {
         TReader r(s);
         try {
             if (c.bytes[0] == char(vaBinary))
@@ -144,7 +144,76 @@ TEST(Filer, StoredLengthsBeyondTheDataAreRejectedBeforeAllocating)
         } catch (const EFilerError& e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.Message().toStdString();
         }
+    };
+    for (const Case& c : cases) {
+        TMemoryStream s(c.bytes);
+        check(s, c);
+        // A stream whose bytes arrive on demand and whose size is only an upper bound
+        // (an archive entry declaring 2 GB): the lengths are checked against the bytes
+        // that really come, and no more is asked of the source than it has.
+        int64_t delivered = 0;
+        TPullStream pulled(
+            [&](char* b, int64_t n) {
+                const int64_t k = std::min<int64_t>(n, c.bytes.size() - delivered);
+                std::memcpy(b, c.bytes.constData() + delivered, size_t(k));
+                delivered += k;
+                return k;
+            },
+            int64_t(2) << 30);
+        check(pulled, c);
+        EXPECT_EQ(delivered, c.bytes.size());
+        EXPECT_LE(pulled.Fetched(), c.bytes.size());
     }
+}
+
+TEST(PullStream, FetchesBlocksAsReadAndRaisesTheSourceFailureAgain)
+{
+    QByteArray data(300000, '\0');
+    for (int i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+    int calls = 0;
+    int64_t delivered = 0;
+    const int64_t failAt = 196608;  // after three blocks
+    TPullStream s(
+        [&](char* b, int64_t n) -> int64_t {
+            ++calls;
+            if (delivered >= failAt) throw EReadError(QStringLiteral("source damaged"));
+            const int64_t k = std::min<int64_t>(n, data.size() - delivered);
+            std::memcpy(b, data.constData() + delivered, size_t(k));
+            delivered += k;
+            return k;
+        },
+        int64_t(1) << 40);
+    char c[4];
+    s.ReadBuffer(c, 4);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(s.Fetched(), 65536);  // one block, not the declared size
+    EXPECT_EQ(s.Size(), int64_t(1) << 40);
+    // A skip within the fetched bytes asks nothing; seeking back rereads them.
+    s.SetPosition(60000);
+    EXPECT_TRUE(s.CanRead(5536));
+    EXPECT_EQ(calls, 1);
+    s.SetPosition(2);
+    s.ReadBuffer(c, 2);
+    EXPECT_EQ(QByteArray(c, 2), data.mid(2, 2));
+    // Growth never asks for more than is held already.
+    EXPECT_TRUE(s.CanRead(150000));
+    EXPECT_EQ(s.Fetched(), 196608);
+    EXPECT_EQ(calls, 3);
+    // The source's failure comes through and again at the next fetch.
+    EXPECT_THROW(s.CanRead(250000), EReadError);
+    EXPECT_THROW(s.CanRead(250000), EReadError);
+    EXPECT_EQ(calls, 4);
+    EXPECT_THROW(s.WriteBuffer(c, 1), EWriteError);
+    s.SetPosition(196000);
+    s.ReadBuffer(c, 4);  // what was fetched stays readable
+    EXPECT_EQ(QByteArray(c, 4), data.mid(196000, 4));
+
+    // A source that ends: the size becomes the bytes delivered.
+    TMemoryStream small(QByteArray("abc"));
+    TPullStream e([&small](char* b, int64_t n) { return small.Read(b, n); }, 1000);
+    EXPECT_FALSE(e.CanRead(4));
+    EXPECT_TRUE(e.Ended());
+    EXPECT_EQ(e.Size(), 3);
 }
 
 TEST(Filer, IntegersOutsideInt32AreRefusedByReadInteger)
