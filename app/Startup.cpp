@@ -206,15 +206,15 @@ void TStartup::RegisterEconomy()
     // calculation-side factory (id 800) and its hooks of the alternatives.
     RegisterEconomyUnits();
     FUnits.Add(QStringLiteral("EconomyUnits"), [] { FinalizeEconomyUnits(); });
-    // Payment formulas know the indexes and the series of the external conditions;
-    // the payments' own symbols come with the payment items, which take this over.
+    // Payment formulas know the indexes and the series of the external conditions.
     TEconomyServices& eco = EconomyServices();
-    if (!eco.CreateVariableListPayment)
-        eco.CreateVariableListPayment = [](TKXArtExpression& Expr) {
-            if (TExtCondCalc* c = GetExtCondCalc()) {
-                c->SetupFormularsIndex(Expr);
-                c->SetupFormularsWeather2(Expr);
-            }
+    if (!eco.SetupFormularsWeather2)
+        eco.SetupFormularsWeather2 = [](TKXArtExpression& Expr) {
+            if (TExtCondCalc* c = GetExtCondCalc()) c->SetupFormularsWeather2(Expr);
+        };
+    if (!eco.SetupFormularsIndex)
+        eco.SetupFormularsIndex = [](TKXArtExpression& Expr) {
+            if (TExtCondCalc* c = GetExtCondCalc()) c->SetupFormularsIndex(Expr);
         };
 }
 

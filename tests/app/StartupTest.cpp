@@ -46,7 +46,8 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         EXPECT_TRUE(bool(ReportServices().ExecutePrintedReport));
         // Payment and carrier formulas know the external conditions, which generate the
         // carriers' deliveries and update the series.
-        EXPECT_TRUE(bool(EconomyServices().CreateVariableListPayment));
+        EXPECT_TRUE(bool(EconomyServices().SetupFormularsWeather2));
+        EXPECT_TRUE(bool(EconomyServices().SetupFormularsIndex));
         EXPECT_TRUE(bool(SitesServices().CreateVariableListExternCond));
         EXPECT_TRUE(bool(SitesServices().GenerateFunctionTSNew));
         EXPECT_TRUE(bool(SitesServices().TimeSeriesFullUpdate));
