@@ -39,10 +39,11 @@ double FileAgeLocal(const QString& Filename)
 // --- monitors --------------------------------------------------------------------
 
 TFileChangeMonitor::TFileChangeMonitor(const QString& Filename, TOnFileAgeChangeEvent OnFileAgeChangeEvent,
-                                       int32_t Interval, bool FileChangeMonitorUseThread)
+                                       int32_t Interval, bool FileChangeMonitorUseThread, TFileInfoThread* Thread)
     : FFilename(Filename),
       FOnFileAgeChangeEvent(std::move(OnFileAgeChangeEvent)),
-      FFileChangeMonitorUseThread(FileChangeMonitorUseThread)
+      FFileChangeMonitorUseThread(FileChangeMonitorUseThread),
+      FThread(Thread)
 {
     if (Interval < 0)
         throw ERangeError();
@@ -57,7 +58,8 @@ void TFileChangeMonitor::CheckFileAge()
     double age = 0;
     try {
         if (FFileChangeMonitorUseThread) {
-            age = FileInfoThread()->GetLastWriteTime(FFilename);
+            if (!(FThread ? FThread : FileInfoThread())->LastWriteTime(FFilename, age))
+                return;
         } else {
             const QFileInfo fi(FFilename);
             if (!fi.exists())
@@ -113,17 +115,26 @@ void TFileInfoThread::Stop()
 
 double TFileInfoThread::GetLastWriteTime(const QString& Filename)
 {
+    double age = 0;
+    LastWriteTime(Filename, age);
+    return age;
+}
+
+bool TFileInfoThread::LastWriteTime(const QString& Filename, double& FileAge)
+{
     QMutexLocker locker(&FLock);
     const int64_t now = TSharedTimerManager::Now();
     for (TFileInfo& info : PublicFileInfo)
         if (info.Filename == Filename) {
             info.LastUsedTC = now;
-            return info.FileAge;
+            FileAge = info.FileAge;
+            return info.Scanned;
         }
-    PublicFileInfo.push_back(TFileInfo{Filename, 0, now});
+    PublicFileInfo.push_back(TFileInfo{Filename, 0, now, false});
     foundation_private::TestLog(QStringLiteral("File added to TFileInfoThread: %1").arg(Filename));
     PublicChanged = true;
-    return 0;
+    FileAge = 0;
+    return false;
 }
 
 QStringList TFileInfoThread::PublicNames()
@@ -147,8 +158,9 @@ bool TFileInfoThread::scanPrivate()
         } catch (...) {
             age = 0;
         }
-        if (age != it->FileAge) {
+        if (age != it->FileAge || !it->Scanned) {
             it->FileAge = age;
+            it->Scanned = true;
             changed = true;
         }
     }
@@ -160,8 +172,10 @@ void TFileInfoThread::publish()
     QMutexLocker locker(&FLock);
     // The public list only grows at its end between take-overs, so entry i
     // is the same file in both lists.
-    for (size_t i = 0; i < PrivateFileInfo.size() && i < PublicFileInfo.size(); ++i)
+    for (size_t i = 0; i < PrivateFileInfo.size() && i < PublicFileInfo.size(); ++i) {
         PublicFileInfo[i].FileAge = PrivateFileInfo[i].FileAge;
+        PublicFileInfo[i].Scanned = PrivateFileInfo[i].Scanned;
+    }
 }
 
 void TFileInfoThread::takeOver()
@@ -191,10 +205,15 @@ void TFileInfoThread::run()
         }
         if (FStop)
             break;
-        if (scanPrivate())
-            publish();
-        takeOver();
+        ScanOnce();
     }
+}
+
+void TFileInfoThread::ScanOnce()
+{
+    if (scanPrivate())
+        publish();
+    takeOver();
 }
 
 TFileInfoThread* FileInfoThread()

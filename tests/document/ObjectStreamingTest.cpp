@@ -394,7 +394,7 @@ TEST(ObjectStream, RawDeflateFormReadsAsThePlainStream)
     QProcess py;
     py.start("python3", {"-c", "import sys,zlib;sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read(),-15))",
                          dir + "/packed.bin"});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(py.readAllStandardOutput(), plain.Bytes());
 
     TRefItem tree2, settings2;

@@ -187,6 +187,7 @@ TEST_F(ReportTableTest, StampedLines)
     log.AddLineStamped("quiet", etInfoSilent);
     log.AddLineStamped("bad", etError);
     log.AddLineStamped("odd", static_cast<TEventType>(7));
+    const TDateTime after = Now();
     ASSERT_EQ(log.LinesCount(), 4);
     EXPECT_EQ(log.delim, QChar(';'));
     const QStringList f = log.Lines()[0].split(';');
@@ -196,7 +197,10 @@ TEST_F(ReportTableTest, StampedLines)
     // The global short date and long time format (da-DK: "dd-MM-yyyy HH:mm:ss").
     TDateTime stamp = 0;
     ASSERT_TRUE(TryStrToDateTime(f[0], stamp)) << f[0].toStdString();
-    EXPECT_LE(SecondsBetween(stamp, before), 2);
+    // Stamped between the two readings of the clock, to the second.
+    constexpr double second = 1.0 / 86400, ms = second / 1000;
+    EXPECT_GE(stamp, before - second - ms);
+    EXPECT_LE(stamp, after + ms);
     EXPECT_TRUE(log.Lines()[1].endsWith(";Info;quiet"));
     EXPECT_TRUE(log.Lines()[2].endsWith(";Error;bad"));
     EXPECT_TRUE(log.Lines()[3].endsWith(";;odd"));
@@ -293,7 +297,7 @@ TEST_F(ReportTableTest, LogFileIsReadableByPythonCsv)
                          "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                          "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
                          file});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
     const QStringList words{"Info", "Warning", "Error", "Info", "Info", "Warning"};

@@ -73,8 +73,8 @@ public:
         FProcess->setProcessChannelMode(QProcess::SeparateChannels);
         FProcess->start("python3", {QStringLiteral(KX_TEST_DATA_DIR) + "/http_test_server.py", "--log", FLogFile});
         QByteArray seen;
-        FPort = WaitForLine(*FProcess, QRegularExpression("^PORT (\\d+)"), 10000, seen).toInt();
-        FSilentPort = WaitForLine(*FProcess, QRegularExpression("^SILENT (\\d+)"), 10000, seen).toInt();
+        FPort = WaitForLine(*FProcess, QRegularExpression("^PORT (\\d+)"), WaitLimitMs, seen).toInt();
+        FSilentPort = WaitForLine(*FProcess, QRegularExpression("^SILENT (\\d+)"), WaitLimitMs, seen).toInt();
         if (FPort == 0 || FSilentPort == 0)
             ADD_FAILURE() << "the test HTTP server did not start: " << seen.toStdString()
                           << FProcess->readAllStandardError().toStdString();
@@ -126,7 +126,7 @@ inline TTestCertificate MakeTestCertificate(const QString& subjectAltName = QStr
                         "-keyout", c.KeyFile, "-out", c.CertFile, "-subj", "/CN=Kalorimax test", "-addext",
                         "subjectAltName=" + subjectAltName, "-addext", "basicConstraints=critical,CA:TRUE", "-days",
                         "1"});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+    if (!p.waitForFinished(WaitLimitMs) || p.exitCode() != 0)
         ADD_FAILURE() << "openssl req failed: " << p.readAll().toStdString();
     return c;
 }
@@ -140,7 +140,7 @@ public:
         FProcess->start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", cert.CertFile, "-key",
                                     cert.KeyFile, "-www"});
         QByteArray seen;
-        FPort = WaitForLine(*FProcess, QRegularExpression("^ACCEPT 127\\.0\\.0\\.1:(\\d+)"), 10000, seen).toInt();
+        FPort = WaitForLine(*FProcess, QRegularExpression("^ACCEPT 127\\.0\\.0\\.1:(\\d+)"), WaitLimitMs, seen).toInt();
         if (FPort == 0)
             ADD_FAILURE() << "openssl s_server did not start: " << seen.toStdString();
     }

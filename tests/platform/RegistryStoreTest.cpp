@@ -147,7 +147,7 @@ TEST(RegistryStore, FileIsPlainJsonForOutsideTools)
                          "print(d['keys'][-1]['path'], v['Text']['data'], v['Num']['data'],"
                          " struct.unpack('<d', bytes.fromhex(v['Flt']['data']))[0])",
                          file});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QString::fromUtf8("Software\\QEL grüß -5 0.1"))
         << py.readAllStandardError().toStdString();
 }
