@@ -76,7 +76,7 @@ TEST(FormulaMask, Limits)
 
 TEST(FormulaMask, AgreesWithPythonFnmatchOnPlainPatterns)
 {
-    const QString file = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../data/fnmatch_reference.txt");
+    const QString file = QStringLiteral(KX_TEST_DATA_DIR "/fnmatch_reference.txt");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
     int rows = 0;
