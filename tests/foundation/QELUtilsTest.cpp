@@ -104,7 +104,8 @@ TEST(QELUtils, StopWatch)
     QThread::msleep(150);
     const double ms = w.ElapsedMilliseconds();
     EXPECT_GE(ms, 140);
-    EXPECT_LE(ms, double(outer.nsecsElapsed()) / 1e6 + 1e-6);
+    const double outerMs = double(outer.nsecsElapsed()) / 1e6;  // read after ms
+    EXPECT_LE(ms, outerMs + 1e-6);
     // Readings one after another, in other units.
     const double ms1 = w.ElapsedMilliseconds();
     const double seconds = w.ElapsedSeconds();
@@ -117,8 +118,10 @@ TEST(QELUtils, StopWatch)
     QElapsedTimer sinceRestart;
     sinceRestart.start();
     w.Restart();
-    EXPECT_LE(w.ElapsedMilliseconds(), double(sinceRestart.nsecsElapsed()) / 1e6 + 1e-6);
-    EXPECT_GE(w.ElapsedMilliseconds(), 0);
+    const double afterRestart = w.ElapsedMilliseconds();
+    const double sinceRestartMs = double(sinceRestart.nsecsElapsed()) / 1e6;  // read after it
+    EXPECT_GE(afterRestart, 0);
+    EXPECT_LE(afterRestart, sinceRestartMs + 1e-6);
 }
 
 TEST(QELStVInfo, VersionTextToFloat)
