@@ -7,7 +7,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutexLocker>
+
+#include <chrono>
 
 namespace kx {
 
@@ -106,10 +107,10 @@ TFileInfoThread::~TFileInfoThread()
 void TFileInfoThread::Stop()
 {
     {
-        QMutexLocker locker(&FLock);
+        std::lock_guard<std::mutex> locker(FLock);
         FStop = true;
-        FWake.wakeAll();
     }
+    FWake.notify_all();
     wait();
 }
 
@@ -122,7 +123,7 @@ double TFileInfoThread::GetLastWriteTime(const QString& Filename)
 
 bool TFileInfoThread::LastWriteTime(const QString& Filename, double& FileAge)
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard<std::mutex> locker(FLock);
     const int64_t now = TSharedTimerManager::Now();
     for (TFileInfo& info : PublicFileInfo)
         if (info.Filename == Filename) {
@@ -139,7 +140,7 @@ bool TFileInfoThread::LastWriteTime(const QString& Filename, double& FileAge)
 
 QStringList TFileInfoThread::PublicNames()
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard<std::mutex> locker(FLock);
     QStringList names;
     for (const TFileInfo& info : PublicFileInfo)
         names << info.Filename;
@@ -169,7 +170,7 @@ bool TFileInfoThread::scanPrivate()
 
 void TFileInfoThread::publish()
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard<std::mutex> locker(FLock);
     // The public list only grows at its end between take-overs, so entry i
     // is the same file in both lists.
     for (size_t i = 0; i < PrivateFileInfo.size() && i < PublicFileInfo.size(); ++i) {
@@ -180,7 +181,7 @@ void TFileInfoThread::publish()
 
 void TFileInfoThread::takeOver()
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard<std::mutex> locker(FLock);
     const int64_t now = TSharedTimerManager::Now();
     if (!PublicChanged && now - LastUpdatePrivate <= FIdleTimeOut)
         return;
@@ -199,9 +200,8 @@ void TFileInfoThread::run()
 {
     while (!FStop) {
         {
-            QMutexLocker locker(&FLock);
-            if (!FStop)
-                FWake.wait(&FLock, static_cast<unsigned long>(FInterval));
+            std::unique_lock<std::mutex> locker(FLock);
+            FWake.wait_for(locker, std::chrono::milliseconds(FInterval), [this] { return FStop.load(); });
         }
         if (FStop)
             break;
@@ -218,8 +218,8 @@ void TFileInfoThread::ScanOnce()
 
 TFileInfoThread* FileInfoThread()
 {
-    static QMutex creation;
-    QMutexLocker locker(&creation);
+    static std::mutex creation;
+    std::lock_guard<std::mutex> locker(creation);
     if (!gThread) {
         gThread = new TFileInfoThread();
         gThread->start(QThread::IdlePriority);

@@ -6,15 +6,15 @@
 
 #include "foundation/SharedTimer.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kx {
@@ -116,8 +116,9 @@ private:
 
     const int32_t FInterval;
     const int64_t FIdleTimeOut;
-    QMutex FLock;
-    QWaitCondition FWake;
+    // Standard primitives rather than Qt's: a thread sanitizer sees them.
+    std::mutex FLock;
+    std::condition_variable FWake;
     std::atomic<bool> FStop{false};
 };
 
