@@ -5,6 +5,7 @@
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
 #include "document/DocumentUnits.h"
+#include "economy/EconomyUnits.h"
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/KXVerRegDM.h"
@@ -22,6 +23,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 
 #include <QtCore/QCoreApplication>
@@ -159,6 +161,18 @@ void TStartup::RegisterTimeseries()
     // Stream classes of the external conditions: items, groups, index, cycle.
     RegisterExtCondClasses();
     FUnits.Add(QStringLiteral("ExtCondData"), {});
+    // The time-series item and the external conditions' calculation-side factory with
+    // the hooks it answers (planning period, symbols, indexes, rename of series).
+    RegisterExtCondCalcUnit();
+    FUnits.Add(QStringLiteral("ExtCondCalc"), {});
+}
+
+void TStartup::RegisterEconomy()
+{
+    // Stream classes of the economy and environment items, the economy's
+    // calculation-side factory (id 800) and its hooks of the alternatives.
+    RegisterEconomyUnits();
+    FUnits.Add(QStringLiteral("EconomyUnits"), [] { FinalizeEconomyUnits(); });
 }
 
 void TStartup::InitUnits()
@@ -167,6 +181,7 @@ void TStartup::InitUnits()
     RegisterFormula();
     RegisterDocument();
     RegisterTimeseries();
+    RegisterEconomy();
 }
 
 int TStartup::Run()

@@ -51,6 +51,7 @@ private:
     void RegisterFormula();
     void RegisterDocument();
     void RegisterTimeseries();
+    void RegisterEconomy();
 
     TEventSink FSink;
     TUnitList FUnits;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "formula/ArtFormula.h"
+#include "formula/MiscFlags.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QString>
@@ -56,20 +57,6 @@ enum TEcoCalcType : uint8_t {
 };
 
 enum TTSFConversionType : uint8_t { tsfcNone = 0, tsfcConvTable = 1, tsfcCycle = 2 };
-
-// A set of TTSFConversionType.
-class TMiscFlags {
-public:
-    constexpr TMiscFlags() = default;
-    constexpr bool Contains(TTSFConversionType t) const { return (FBits >> t) & 1u; }
-    constexpr void Include(TTSFConversionType t) { FBits = uint8_t(FBits | (1u << t)); }
-    constexpr void Exclude(TTSFConversionType t) { FBits = uint8_t(FBits & ~(1u << t)); }
-    constexpr bool Empty() const { return FBits == 0; }
-    constexpr bool operator==(const TMiscFlags&) const = default;
-
-private:
-    uint8_t FBits = 0;
-};
 
 // A unit-conversion type (index into the conversion families).
 using TConvType = uint16_t;

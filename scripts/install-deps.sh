@@ -19,6 +19,8 @@ packages=(
   util-linux dbus-daemon
   # the HTTPS tests run a local openssl s_server with a throw-away certificate
   openssl
+  # LibreOffice Calc (headless) computes reference present values and rates of return
+  libreoffice-calc-nogui
   # a virtual X display for looking at the windows (README: screenshots)
   xvfb xauth
 )

@@ -1,8 +1,10 @@
 #include "app/Startup.h"
+#include "document/KVMain.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
 #include "platform/stream/Persistent.h"
 #include "tests/support/TestSupport.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,10 +23,17 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData"}));
+                               "ExtCondData", "ExtCondCalc", "EconomyUnits"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TExtCondWeather")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TEnvirMethodsData")), nullptr);
+        {
+            // Every new alternative gets its external conditions' calculation object.
+            TKVMain alt;
+            EXPECT_NE(dynamic_cast<TExtCondCalc*>(alt.RootDataRegister().GetFromId(ridExtCondCalc)), nullptr);
+        }
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
         ASSERT_NE(QELVerRegOrNil(), nullptr);

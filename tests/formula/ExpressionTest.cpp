@@ -66,7 +66,7 @@ TEST(Expression, DefaultsAndOwnFunctions)
     EXPECT_TRUE(e.Silent());
     EXPECT_TRUE(e.AsTS());
     EXPECT_EQ(e.ecoCalcType(), ectNone);
-    EXPECT_TRUE(e.MiscFlags().Empty());
+    EXPECT_TRUE(e.MiscFlags().IsEmpty());
     EXPECT_FALSE(e.NoEvaluation());
     EXPECT_FALSE(e.CaseSensitive);
     EXPECT_TRUE(e.NoLeadingZero);

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 using namespace kx;
 
@@ -76,6 +74,7 @@ TEST(FormulaMask, Limits)
 
 TEST(FormulaMask, AgreesWithPythonFnmatchOnPlainPatterns)
 {
+    // Not relative to __FILE__: the compiler cache makes that path relative to the build.
     const QString file = QStringLiteral(KX_TEST_DATA_DIR "/fnmatch_reference.txt");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();

@@ -1,0 +1,380 @@
+// Present values and internal rates of return against LibreOffice Calc's NPV and IRR,
+// the search markers, the pay-back position, the opening balance, the operation income
+// and the yearly sums.
+#include "economy/EcoKeyFigures.h"
+#include "tests/economy/CalcReference.h"
+#include "tests/economy/EconomyFixture.h"
+
+#include <cmath>
+
+namespace kx::test {
+namespace {
+
+TCashFlowArray Zeros(int n) { return TCashFlowArray(size_t(n), 0.0); }
+
+struct TTable {
+    const char* Name;
+    TCashFlowArrays A;
+    bool Monthly;
+};
+
+// A financed plant over four years, month by month.
+TTable FinancedPlant()
+{
+    TTable t{"plant", {}, true};
+    const int n = 48;
+    t.A.Revenues = Zeros(n);
+    t.A.OperationExpenditures = Zeros(n);
+    t.A.Investments = Zeros(n);
+    t.A.Taxes = Zeros(n);
+    t.A.DebtService = Zeros(n);
+    t.A.Disbursements = Zeros(n);
+    t.A.Investments[0] = -120000;
+    t.A.Investments[24] = -20000;
+    for (int m = 0; m < n; ++m) {
+        t.A.Revenues[size_t(m)] = 4200 + 30 * (m % 12);
+        t.A.OperationExpenditures[size_t(m)] = -1300;
+        if (m >= 1) t.A.DebtService[size_t(m)] = -1100;
+        if (m % 12 == 11) t.A.Taxes[size_t(m)] = -900;
+    }
+    t.A.Disbursements[0] = 60000;
+    return t;
+}
+
+// Five years of irregular monthly flows (a fixed pseudo-random sequence).
+TTable Irregular()
+{
+    TTable t{"irregular", {}, true};
+    const int n = 60;
+    uint32_t x = 12345;
+    auto next = [&x] {
+        x = x * 1103515245u + 12345u;
+        return double((x >> 8) % 10000) / 10000.0;
+    };
+    for (TCashFlowArray* a : {&t.A.Revenues, &t.A.OperationExpenditures, &t.A.Investments, &t.A.Taxes, &t.A.DebtService,
+                              &t.A.Disbursements})
+        *a = Zeros(n);
+    t.A.Investments[0] = -50000;
+    t.A.Investments[7] = -3000;
+    t.A.Disbursements[0] = 20000;
+    for (int m = 0; m < n; ++m) {
+        t.A.Revenues[size_t(m)] = 1500 + 900 * next();
+        t.A.OperationExpenditures[size_t(m)] = -(300 + 200 * next());
+        t.A.DebtService[size_t(m)] = -380;
+        if (m % 12 == 5) t.A.Taxes[size_t(m)] = -(500 + 400 * next());
+    }
+    return t;
+}
+
+// Ten years, one element a year.
+TTable Yearly()
+{
+    TTable t{"yearly", {}, false};
+    t.A.Investments = Zeros(10);
+    t.A.Investments[0] = -5000;
+    t.A.Revenues = TCashFlowArray(10, 900);
+    t.A.OperationExpenditures = TCashFlowArray(10, -100);
+    return t;
+}
+
+// A project that loses money: the rate of return is negative.
+TTable Losing(bool Monthly)
+{
+    TTable t{Monthly ? "losing-monthly" : "losing-yearly", {}, Monthly};
+    const int n = Monthly ? 120 : 10;
+    t.A.Investments = Zeros(n);
+    t.A.Investments[0] = -5000;
+    t.A.Revenues = TCashFlowArray(size_t(n), Monthly ? 38.0 : 450.0);
+    return t;
+}
+
+const TCashFlowArray& ArrayOf(const TCashFlowArrays& A, int k)
+{
+    const TCashFlowArray* all[] = {&A.Revenues, &A.OperationExpenditures, &A.Investments,
+                                   &A.Taxes,    &A.DebtService,           &A.Disbursements};
+    return *all[k];
+}
+const TPresentValueFlag kFlagOf[] = {pvfRev, pvfOperEx, pvfInvest, pvfTax, pvfFinDept, pvfFinDisb};
+const bool kStartOfPeriod[] = {false, false, true, true, false, true};
+
+QString Num(double v) { return QString::number(v, 'g', 17); }
+
+// The flows of the rate-of-return search as one series discounted from period 0: the
+// start-of-period amounts of period t and the end-of-period amounts of period t - 1.
+TCashFlowArray Combined(const TCashFlowArrays& A, bool WithFinancingAndTax)
+{
+    size_t n = 0;
+    for (int k = 0; k < 6; ++k) n = std::max(n, ArrayOf(A, k).size());
+    TCashFlowArray c(n + 1, 0.0);
+    for (int k = 0; k < 6; ++k) {
+        if (!WithFinancingAndTax && k >= 3) continue;
+        const TCashFlowArray& a = ArrayOf(A, k);
+        for (size_t t = 0; t < a.size(); ++t) c[kStartOfPeriod[k] ? t : t + 1] += a[t];
+    }
+    return c;
+}
+
+QString RateCell(double Percent)
+{
+    // The present value's monthly rate; a negative rate is the negated rate of its size.
+    if (Percent == 0) return QStringLiteral("0");
+    const QString m = QStringLiteral("((1+%1/100)^(1/12)-1)").arg(Num(std::fabs(Percent)));
+    return Percent > 0 ? QStringLiteral("=") + m : QStringLiteral("=-") + m;
+}
+
+QString Row(const QString& Label, const QString& Second, const QString& FormulaOf, const TCashFlowArray& Values, int RowNo)
+{
+    QStringList cells{Label, Second};
+    const QString row = QString::number(RowNo);
+    const QString range = "D" + row + ":" + SheetColumn(3 + int(std::max<size_t>(Values.size(), 1)) - 1) + row;
+    cells << QString(FormulaOf).replace(QLatin1String("RANGE"), range).replace(QLatin1String("RATE"), "B" + row);
+    for (double v : Values) cells << Num(v);
+    if (Values.empty()) cells << QStringLiteral("0");
+    return cells.join(QLatin1Char(','));
+}
+
+TEST(KeyFigures, PresentValuesAndRatesOfReturnAgreeWithLibreOfficeCalc)
+{
+    const TTable tables[] = {FinancedPlant(), Irregular(), Yearly(), Losing(true), Losing(false)};
+    const double rates[] = {0, 4.5, 12, -3};
+    struct TNpvCase {
+        int Table, Array;
+        double Rate;
+    };
+    struct TIrrCase {
+        int Table;
+        bool WithFinancing;
+    };
+    std::vector<TNpvCase> npv;
+    std::vector<TIrrCase> irr;
+    QStringList rows;
+    for (int t = 0; t < 5; ++t) {
+        if (!tables[t].Monthly) continue;
+        for (int k = 0; k < 6; ++k)
+            for (double r : rates) {
+                npv.push_back({t, k, r});
+                rows << Row(QStringLiteral("npv"), RateCell(r), QStringLiteral("=NPV(RATE;RANGE)"), ArrayOf(tables[t].A, k),
+                            rows.size() + 1);
+            }
+    }
+    for (int t = 0; t < 5; ++t)
+        for (bool fin : {true, false}) {
+            irr.push_back({t, fin});
+            rows << Row(QStringLiteral("irr"), QStringLiteral("0"), QStringLiteral("=IRR(RANGE;0)"),
+                        Combined(tables[t].A, fin), rows.size() + 1);
+        }
+
+    QString problem;
+    const auto sheet = EvaluateWithCalc(rows, problem);
+    if (!sheet) GTEST_SKIP() << "LibreOffice (soffice) not installed";
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_EQ(sheet->size(), rows.size());
+
+    for (size_t i = 0; i < npv.size(); ++i) {
+        const TNpvCase& c = npv[i];
+        const QStringList& cells = (*sheet)[qsizetype(i)];
+        bool ok1 = false, ok2 = false;
+        const double monthly = cells[1].toDouble(&ok1);
+        const double npvCell = cells[2].toDouble(&ok2);
+        ASSERT_TRUE(ok1 && ok2) << cells.join(",").left(200).toStdString();
+        EXPECT_NEAR(monthly, PresentValueMonthlyRate(c.Rate), 1e-15);
+        // End of period: NPV(i; CF); start of period: NPV(i; CF) * (1 + i).
+        const double reference = npvCell * (kStartOfPeriod[c.Array] ? 1 + monthly : 1);
+        const double ours = CalcPresentValueAt(c.Rate, tables[c.Table].A, TPresentValueFlags{kFlagOf[c.Array]});
+        EXPECT_NEAR(ours, reference, 1e-9 * std::max(1.0, std::fabs(reference)))
+            << tables[c.Table].Name << " array " << c.Array << " at " << c.Rate << " %";
+    }
+    for (size_t i = 0; i < irr.size(); ++i) {
+        const TIrrCase& c = irr[i];
+        const TTable& t = tables[c.Table];
+        bool ok = false;
+        const double r = (*sheet)[qsizetype(npv.size() + i)][2].toDouble(&ok);
+        ASSERT_TRUE(ok) << t.Name << ": " << (*sheet)[qsizetype(npv.size() + i)][2].toStdString();
+        // The search's annual rate: the monthly rate compounded, negated for a negative
+        // rate as the search discounts at the negated rate of the absolute value.
+        double reference = r;
+        if (t.Monthly) reference = r >= 0 ? std::pow(1 + r, 12) - 1 : -(std::pow(1 - r, 12) - 1);
+        reference *= 100;
+        const double ours = CalcInternalRateOfReturn(t.A, c.WithFinancing, t.Monthly);
+        // The result is the last 0.01-percent step before the sign changes.
+        if (reference >= 0) {
+            EXPECT_LE(ours, reference + 1e-9) << t.Name << " financing " << c.WithFinancing;
+            EXPECT_LT(reference - ours, 0.01 + 1e-9) << t.Name << " financing " << c.WithFinancing;
+        } else {
+            EXPECT_GE(ours, reference - 1e-9) << t.Name << " financing " << c.WithFinancing;
+            EXPECT_LT(ours - reference, 0.01 + 1e-9) << t.Name << " financing " << c.WithFinancing;
+        }
+        EXPECT_NEAR(std::round(ours * 100), ours * 100, 1e-6);  // on the 0.01 grid
+    }
+}
+
+TEST(KeyFigures, PresentValueConventions)
+{
+    const TCashFlowArray cf{100, 100, 100};
+    EXPECT_DOUBLE_EQ(PresentValueOf(cf, 0, true), 300);
+    EXPECT_DOUBLE_EQ(PresentValueOf(cf, 0.1, false), 100 + 100 / 1.1 + 100 / 1.21);
+    EXPECT_DOUBLE_EQ(PresentValueOf(cf, 0.1, true), (100 + 100 / 1.1 + 100 / 1.21) / 1.1);
+    EXPECT_EQ(PresentValueOf({}, 0.1, true), 0);
+    EXPECT_THROW(PresentValueOf(cf, -1, true), EInvalidArgument);
+    EXPECT_NEAR(PresentValueMonthlyRate(-12), -(std::pow(1.12, 1.0 / 12) - 1), 1e-16);
+    EXPECT_NEAR(AnnualToMonthlyRate(12), std::pow(1.12, 1.0 / 12) - 1, 1e-15);
+
+    TCashFlowArrays a;
+    a.Revenues = {10, 20};
+    a.Investments = {-5};
+    a.Taxes = {-1};
+    a.DebtService = {-2};
+    a.Disbursements = {3};
+    a.OperationExpenditures = {-4};
+    EXPECT_EQ(CalcPresentValueAt(0, a, TPresentValueFlags{pvfAll}), 21);  // plain sums at 0 %
+    EXPECT_EQ(CalcPresentValueAt(0, a, TPresentValueFlags{}), 0);
+    EXPECT_EQ(CalcPresentValueAt(0, a, TPresentValueFlags{pvfRev, pvfTax}), 29);
+    EXPECT_EQ(CalcPresentValueAt(5, a, TPresentValueFlags{pvfAll}),
+              CalcPresentValueAt(5, a, TPresentValueFlags{pvfRev, pvfOperEx, pvfInvest, pvfTax, pvfFinDept, pvfFinDisb}));
+}
+
+TEST(KeyFigures, RateOfReturnMarkersAndEdges)
+{
+    TCashFlowArrays none;
+    EXPECT_EQ(CalcInternalRateOfReturn(none, true, true), 0);
+    TCashFlowArrays zero;
+    zero.Investments = {-100};
+    zero.Revenues = {100};
+    EXPECT_EQ(CalcInternalRateOfReturn(zero, false, true), 0);
+
+    // Pays back many times within two years: above 100 %.
+    TCashFlowArrays rich;
+    rich.Investments = {-1000};
+    rich.Revenues = TCashFlowArray(24, 150);
+    EXPECT_EQ(CalcInternalRateOfReturn(rich, false, true), kIRRAbove100);
+    // Loses nearly everything: below -100 % on the monthly basis.
+    TCashFlowArrays lost;
+    lost.Investments = {-1000};
+    lost.Revenues = {0.001};
+    EXPECT_EQ(CalcInternalRateOfReturn(lost, false, true), kIRRBelowMinus100);
+    // Without the monthly basis the search would reach -100 %, where no present value
+    // exists: the same marker instead of an error.
+    EXPECT_EQ(CalcInternalRateOfReturn(lost, false, false), kIRRBelowMinus100);
+    // Already 0 or less at 1 %: the refinement begins at 0.01 %.
+    TCashFlowArrays thin;
+    thin.Investments = {-1000};
+    thin.Revenues = {1000.45};
+    const double r = CalcInternalRateOfReturn(thin, false, false);
+    EXPECT_NEAR(r, 0.04, 1e-9);  // root at 0.045 %: the last positive step is 0.04 %
+    thin.Revenues = {1000.00001};
+    EXPECT_EQ(CalcInternalRateOfReturn(thin, false, false), 0);
+    // Financing and tax count only when asked.
+    TCashFlowArrays fin;
+    fin.Investments = {-1000};
+    fin.Revenues = {1100.45};
+    fin.DebtService = {-2000};
+    EXPECT_NEAR(CalcInternalRateOfReturn(fin, false, false), 10.04, 1e-9);
+    EXPECT_LT(CalcInternalRateOfReturn(fin, true, false), 0);
+}
+
+class KeyFiguresProject : public EconomyFixture {};
+
+TEST_F(KeyFiguresProject, PayBackIndexNeedsAnInvestmentAndAPaidBackEnd)
+{
+    const TCashFlowGraphicList list{{0, 10, 50}, {0, 20, 40}, {0, 45, 30}, {0, 60, 20}};
+    Eco();
+    EXPECT_EQ(CalcPayBackIndex(list), 0);  // no investment
+    AddInvestment("Plant");
+    Eco();
+    EXPECT_EQ(CalcPayBackIndex(list), 2);
+    EXPECT_EQ(CalcPayBackIndex({{0, 10, 50}, {0, 20, 40}, {0, 25, 30}}), 0);  // the last is not paid back
+    EXPECT_EQ(CalcPayBackIndex({{0, 10, 50}, {0, 60, 40}, {0, 70, 30}}), 0);  // above after the first
+    EXPECT_EQ(CalcPayBackIndex({}), 0);
+}
+
+TEST_F(KeyFiguresProject, YearSumsCutAtTheEndButOperationIncomeTakesTwelveMonths)
+{
+    // 30 months: the third year is partial.
+    SetPlanningPeriod(EncodeDate(2024, 1, 1), EncodeDate(2026, 7, 1));
+    std::vector<double> cash(30), income(30), cost(30);
+    for (int m = 0; m < 30; ++m) {
+        cash[size_t(m)] = 100 + m;
+        income[size_t(m)] = 200 + m;
+        cost[size_t(m)] = 10;
+    }
+    AddPayment(*Revenues, "Heat sales", cash, income);
+    TKVSubData* group = AddPaymentGroup(*Operation, "Fuel");
+    AddPayment(*group, "Gas", cost);
+    AddPayment(*group, "Oil", cost);
+    Eco();
+    EXPECT_EQ(EcoMonthsInCalculation(), 30);
+    double rev2 = 0;
+    for (int m = 24; m < 30; ++m) rev2 += 100 + m;
+    EXPECT_DOUBLE_EQ(CalcYearRevenues(2), rev2);
+    EXPECT_DOUBLE_EQ(CalcYearRevenues(3), 0);
+    EXPECT_DOUBLE_EQ(CalcYearOperationExpenditures(2), 6 * 20);
+    EXPECT_DOUBLE_EQ(CalcYearOperationExpenditures(0), 12 * 20);
+    // Twelve months, also beyond the calculation (the stored arrays read 0 there).
+    double inc2 = 0;
+    for (int m = 24; m < 30; ++m) inc2 += 200 + m;
+    EXPECT_DOUBLE_EQ(CalcOperationIncome(2), inc2 - 6 * 20);
+    double all = 0;
+    for (int m = 0; m < 30; ++m) all += 200 + m - 20;
+    EXPECT_DOUBLE_EQ(CalcOperationIncome(-1), all);
+    EXPECT_THROW(CalcOperationIncome(300000000), EIntOverflow);
+}
+
+TEST_F(KeyFiguresProject, OpeningBalanceAddsInvestmentsCashAndMissingPaymentsAndWithModeMinusOneTheDebt)
+{
+    Finance->SetOpeningCashAccount(1000);
+    AddPayment(*Revenues, "Sales", {1}).SetMissingPayment(70);
+    TKVSubData* group = AddPaymentGroup(*Operation, "Costs");
+    AddPayment(*group, "A", {1}).SetMissingPayment(10);
+    AddPayment(*group, "B", {1}).SetMissingPayment(5);
+    TInvestmentData& inv = AddInvestment("Plant");
+    (void)inv;
+    auto* fin = static_cast<TKVBaseData*>(AddChild(*FinanceNode, "TKVBaseData", "Loan").BaseData());
+    TEconomyDataCalc& eco = Eco();
+    const TDateTime start = EcoCalcStartTime();
+    eco.InvestSeries(TEconomyDataCalc::isLeftForDepreciation, 0)->InsertTimeValue(IncMonth(start, -12), 400);
+    ASSERT_EQ(eco.FinancingUIDToNdx(fin->UniqueID()), 0);
+    eco.FinanceSeries(TEconomyDataCalc::fsRemainDebt, 0)->InsertTimeValue(IncMonth(start, -1), 300);
+    eco.FinanceSeries(TEconomyDataCalc::fsIndexSaldo, 0)->InsertTimeValue(IncMonth(start, -12), 20);
+    EXPECT_DOUBLE_EQ(CalcOpeningBalance(0), 400 + 1000 - 15 + 70);
+    EXPECT_DOUBLE_EQ(CalcOpeningBalance(-1), 400 + 1000 - 15 + 70 - 300 + 20);
+    // Outside the investment and budget modules there is no finance base data.
+    Pid->SetOperationModuleSelected(true);
+    EXPECT_DOUBLE_EQ(CalcOpeningBalance(0), 400 - 15 + 70);
+}
+
+TEST_F(KeyFiguresProject, NetProductionCostPaymentsGoToThePaymentsPositions)
+{
+    TEconomyData& sale = AddPayment(*Revenues, "Sale", {0});
+    sale.SetAmount(2);
+    TKVSubData* group = AddPaymentGroup(*Operation, "Costs");
+    TEconomyData& gas = AddPayment(*group, "Gas", {0});
+    gas.SetAmount(3);
+    gas.SetPaymentSelectFormular(QStringLiteral("5"));
+    sale.SetPaymentSelectFormular(QStringLiteral("7"));
+    sale.PaymentNdx = 0;
+    gas.PaymentNdx = 1;
+    Eco();
+    std::vector<std::unique_ptr<TKXArtExpression>> owned;
+    std::vector<TKXArtExpression*> price, amount;
+    for (TEconomyData* p : {&sale, &gas}) {
+        owned.push_back(std::make_unique<TKXArtExpression>());
+        price.push_back(owned.back().get());
+        owned.push_back(std::make_unique<TKXArtExpression>());
+        owned.back()->Compile(p->PaymentSelectFormular());
+        amount.push_back(owned.back().get());
+    }
+    // Net production costs subtract the constant part of a formula: here all of it.
+    amount[0]->SetConstantPartValue(1);
+    amount[1]->SetConstantPartValue(0);
+    std::vector<double> result(2, 0.0);
+    int32_t evaluation = 0;
+    CalcNPCPayments(price, amount, 4, evaluation, ectNPO, result, EncodeDate(2024, 5, 1));
+    EXPECT_EQ(amount[1]->ecoCalcType(), ectNPO);
+    EXPECT_EQ(amount[1]->Mndx(), 4);
+    EXPECT_EQ(price[0]->Mndx(), 4);
+    EXPECT_DOUBLE_EQ(result[0], -(7 - 1) * 2);  // a revenue counts negative
+    EXPECT_DOUBLE_EQ(result[1], 5 * 3);
+}
+
+}  // namespace
+}  // namespace kx::test
