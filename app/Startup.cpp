@@ -23,6 +23,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 
@@ -175,6 +176,14 @@ void TStartup::RegisterEconomy()
     FUnits.Add(QStringLiteral("EconomyUnits"), [] { FinalizeEconomyUnits(); });
 }
 
+void TStartup::RegisterPrintedReports()
+{
+    // The printed-report base behind ExecutePrintedReport, and the list of the open
+    // modeless report objects (freed, with their reports, at the end).
+    RegisterReports();
+    FUnits.Add(QStringLiteral("BaseRPReport"), [] { FinalizeReports(); });
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
@@ -182,6 +191,7 @@ void TStartup::InitUnits()
     RegisterDocument();
     RegisterTimeseries();
     RegisterEconomy();
+    RegisterPrintedReports();
 }
 
 int TStartup::Run()

@@ -52,6 +52,7 @@ private:
     void RegisterDocument();
     void RegisterTimeseries();
     void RegisterEconomy();
+    void RegisterPrintedReports();
 
     TEventSink FSink;
     TUnitList FUnits;

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -24,10 +25,14 @@ bool windowsPossible()
 int main(int argc, char* argv[])
 {
     std::unique_ptr<QCoreApplication> application;
-    if (windowsPossible())
+    if (windowsPossible()) {
         application = std::make_unique<QApplication>(argc, argv);
-    else
-        application = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // Headless runs still draw (printed reports to PDF need fonts and painting):
+        // a graphical application object on the offscreen platform, without windows.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
     kx::SetCommandLine(argc, argv);
     try {
         kx::TStartup startup;

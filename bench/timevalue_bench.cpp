@@ -1,48 +1,80 @@
-// Time-value series of an hourly year (8,760 points) and of a 15-minute century
-// (3,506,304 points): building in time order, sequential traversal and stepwise
-// lookup, random lookup, and the period copy (inside the source, and a one-year
-// source repeated day by day over the whole period).
+// Time-value series of an hourly year (8,760 points), a 15-minute year (35,040),
+// a 15-minute decade (350,400) and a 15-minute century (3,506,304): building in
+// time order, sequential traversal and stepwise lookup, random lookup, the period
+// copy (inside the source, and a one-year source repeated day by day over the
+// whole period) and the stored form. Items per second are points per second; the
+// growth from one size to the next shows whether an operation stays linear.
+//
+// Every benchmark runs its operation once before timing. A process's first touch
+// of a hundred megabytes of fresh memory can take longer than the operation
+// itself on a virtual machine, and a single timed run of the largest size would
+// show only that.
 #include "formula/KVCTimeValue.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <random>
 
 namespace {
 
+// glibc's malloc raises its thresholds for mapping and returning memory once a
+// large block has been freed (up to 32 MiB), as happens early in any
+// calculation; without this the sizes measured first would pay for fresh pages
+// that later ones, or a program that has run a while, do not.
+const bool MallocSettled = [] {
+    void* volatile p = std::malloc((size_t(32) << 20) - (size_t(64) << 10));
+    std::free(p);
+    return true;
+}();
+
+// A period of whole days from 1 January 2000 in steps of stepMinutes.
 struct TShape {
-    int32_t years;
+    int32_t days;
     int32_t stepMinutes;
 };
-const TShape Shapes[] = {{1, 60}, {100, 15}};
+const TShape Shapes[] = {{365, 60}, {365, 15}, {3650, 15}, {36524, 15}};
+
+const kx::TDateTime Begin = kx::EncodeDate(2000, 1, 1);
+
+kx::TDateTime EndOf(const TShape& s)
+{
+    return Begin + s.days;
+}
 
 int64_t PointsOf(const TShape& s)
 {
-    const kx::TDateTime b = kx::EncodeDate(2000, 1, 1);
-    const kx::TDateTime e = kx::EncodeDate(2000 + s.years, 1, 1);
-    return int64_t(e - b) * 1440 / s.stepMinutes;
+    return int64_t(s.days) * 1440 / s.stepMinutes;
+}
+
+template <class TBench>
+void AllShapes(TBench* b)
+{
+    for (int i = 0; i < int(std::size(Shapes)); ++i) b->Arg(i);
+    b->Unit(benchmark::kMillisecond);
 }
 
 kx::TTimeValue Build(const TShape& s)
 {
     kx::TTimeValue tv;
-    const kx::TDateTime b = kx::EncodeDate(2000, 1, 1);
     const int64_t n = PointsOf(s);
     tv.Reserve(int32_t(n));
-    for (int64_t i = 0; i < n; ++i) tv.InsertTimeValue(kx::IncMinute(b, i * s.stepMinutes), double(i % 977));
+    for (int64_t i = 0; i < n; ++i) tv.InsertTimeValue(kx::IncMinute(Begin, i * s.stepMinutes), double(i % 977));
     return tv;
 }
 
 void BM_Build(benchmark::State& state)
 {
     const TShape& s = Shapes[state.range(0)];
+    benchmark::DoNotOptimize(Build(s).Count());
     for (auto _ : state) {
         kx::TTimeValue tv = Build(s);
         benchmark::DoNotOptimize(tv.Count());
     }
     state.SetItemsProcessed(state.iterations() * PointsOf(s));
 }
-BENCHMARK(BM_Build)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build)->Apply(AllShapes);
 
 void BM_TraverseNext(benchmark::State& state)
 {
@@ -54,33 +86,31 @@ void BM_TraverseNext(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * tv.Count());
 }
-BENCHMARK(BM_TraverseNext)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraverseNext)->Apply(AllShapes);
 
 // What a calculation does: Value(t) at every step in time order.
 void BM_SequentialValue(benchmark::State& state)
 {
     const TShape& s = Shapes[state.range(0)];
     kx::TTimeValue tv = Build(s);
-    const kx::TDateTime b = kx::EncodeDate(2000, 1, 1);
     const int64_t n = PointsOf(s);
     for (auto _ : state) {
         double sum = 0;
-        for (int64_t i = 0; i < n; ++i) sum += tv.Value(kx::IncMinute(b, i * s.stepMinutes));
+        for (int64_t i = 0; i < n; ++i) sum += tv.Value(kx::IncMinute(Begin, i * s.stepMinutes));
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SequentialValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialValue)->Apply(AllShapes);
 
 void BM_RandomValue(benchmark::State& state)
 {
     const TShape& s = Shapes[state.range(0)];
     kx::TTimeValue tv = Build(s);
-    const kx::TDateTime b = kx::EncodeDate(2000, 1, 1);
     std::mt19937_64 rng(11);
     std::uniform_int_distribution<int64_t> minute(0, PointsOf(s) * s.stepMinutes);
     std::vector<kx::TDateTime> q(100000);
-    for (auto& t : q) t = kx::IncMinute(b, minute(rng));
+    for (auto& t : q) t = kx::IncMinute(Begin, minute(rng));
     for (auto _ : state) {
         double sum = 0;
         for (kx::TDateTime t : q) sum += tv.Value(t);
@@ -88,25 +118,25 @@ void BM_RandomValue(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(q.size()));
 }
-BENCHMARK(BM_RandomValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomValue)->Apply(AllShapes);
 
 // The whole source period copied into a target with the same dates.
 void BM_CopyInside(benchmark::State& state)
 {
     const TShape& s = Shapes[state.range(0)];
     kx::TTimeValue src = Build(s);
-    const kx::TDateTime b = kx::EncodeDate(2000, 1, 1), e = kx::EncodeDate(2000 + s.years, 1, 1);
     kx::TTimeValue target;
+    target.CopyTimeSeries(src, false, Begin, EndOf(s), s.stepMinutes, false, nullptr, 0, 0);
     for (auto _ : state) {
-        target.CopyTimeSeries(src, false, b, e, s.stepMinutes, false, nullptr, 0, 0);
+        target.CopyTimeSeries(src, false, Begin, EndOf(s), s.stepMinutes, false, nullptr, 0, 0);
         benchmark::DoNotOptimize(target.Count());
     }
     state.SetItemsProcessed(state.iterations() * src.Count());
 }
-BENCHMARK(BM_CopyInside)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyInside)->Apply(AllShapes);
 
-// A one-year source of the shape's step repeated over the shape's years, by
-// date (0) and by week (1); for the hourly year the source is 1999.
+// A one-year source (1999) of the shape's step repeated over the shape's days,
+// by date (0) and by week (1).
 void BM_CopyRepeated(benchmark::State& state)
 {
     const TShape& s = Shapes[state.range(0)];
@@ -115,29 +145,57 @@ void BM_CopyRepeated(benchmark::State& state)
     const kx::TDateTime sb = kx::EncodeDate(1999, 1, 1);
     for (int64_t i = 0; i < 365 * 1440 / s.stepMinutes; ++i)
         src.InsertTimeValue(kx::IncMinute(sb, i * s.stepMinutes), double(i % 977));
-    const kx::TDateTime b = kx::EncodeDate(2000, 1, 1), e = kx::EncodeDate(2000 + s.years, 1, 1);
     kx::TTimeValue target;
+    target.CopyTimeSeries(src, false, Begin, EndOf(s), s.stepMinutes, byWeek, nullptr, 0, 0);
     for (auto _ : state) {
-        target.CopyTimeSeries(src, false, b, e, s.stepMinutes, byWeek, nullptr, 0, 0);
+        target.CopyTimeSeries(src, false, Begin, EndOf(s), s.stepMinutes, byWeek, nullptr, 0, 0);
         benchmark::DoNotOptimize(target.Count());
     }
     state.SetItemsProcessed(state.iterations() * PointsOf(s));
 }
-BENCHMARK(BM_CopyRepeated)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyRepeated)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+void StoreAndLoad(const kx::TTimeValue& tv, kx::TMemoryStream& m, kx::TTimeValue& back)
+{
+    tv.StoreToStream(m);
+    m.SetPosition(0);
+    back.LoadFromStream(m);
+}
+
+// A new stream and a new series each time, as a save and a later load have them.
 void BM_StoreAndLoad(benchmark::State& state)
 {
     kx::TTimeValue tv = Build(Shapes[state.range(0)]);
+    {
+        kx::TMemoryStream m;
+        kx::TTimeValue back;
+        StoreAndLoad(tv, m, back);
+    }
     for (auto _ : state) {
         kx::TMemoryStream m;
-        tv.StoreToStream(m);
-        m.SetPosition(0);
         kx::TTimeValue back;
-        back.LoadFromStream(m);
+        StoreAndLoad(tv, m, back);
         benchmark::DoNotOptimize(back.Count());
     }
     state.SetItemsProcessed(state.iterations() * tv.Count());
 }
-BENCHMARK(BM_StoreAndLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAndLoad)->Apply(AllShapes);
+
+// The same into a stream and a series that keep their memory: the codec alone,
+// without the kernel's cost of fresh pages.
+void BM_StoreAndLoadReused(benchmark::State& state)
+{
+    kx::TTimeValue tv = Build(Shapes[state.range(0)]);
+    kx::TMemoryStream m;
+    kx::TTimeValue back;
+    StoreAndLoad(tv, m, back);
+    for (auto _ : state) {
+        m.SetSize(0);
+        StoreAndLoad(tv, m, back);
+        benchmark::DoNotOptimize(back.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * tv.Count());
+}
+BENCHMARK(BM_StoreAndLoadReused)->Apply(AllShapes);
 
 }  // namespace

@@ -13,10 +13,19 @@ function(kx_add_pch_donor name header)
   set_property(GLOBAL PROPERTY KX_PCH_${name} TRUE)
 endfunction()
 
-# kx_add_library(<name> [PCH <donor>] [SOURCES_DIRS dir...] [DEPS lib...])
+# Sources named in NO_UNITY compile on their own, outside the unity batches (for a
+# file whose file-local names would clash with a neighbour's).
+function(kx_keep_out_of_unity)
+  foreach(f IN LISTS ARGN)
+    set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/${f}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# kx_add_library(<name> [PCH <donor>] [SOURCES_DIRS dir...] [DEPS lib...] [NO_UNITY file...])
 # Collects the .cpp/.h files of the given folders (not their ui/ subfolders).
 function(kx_add_library name)
-  cmake_parse_arguments(ARG "" "PCH" "SOURCES_DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "SOURCES_DIRS;DEPS;NO_UNITY" ${ARGN})
+  kx_keep_out_of_unity(${ARG_NO_UNITY})
   if(NOT ARG_SOURCES_DIRS)
     set(ARG_SOURCES_DIRS "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
@@ -38,15 +47,19 @@ function(kx_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PCH})
 endfunction()
 
-# kx_add_test(<name> [WIDGETS] [DEPS lib...]) builds one GoogleTest program from
-# the .cpp files of the current folder and registers each test with CTest.
+# kx_add_test(<name> [WIDGETS|GUI] [DEPS lib...] [NO_UNITY file...]) builds one GoogleTest
+# program from the .cpp files of the current folder and registers each test with CTest.
 # WIDGETS: a window test; its main makes a QApplication (kx_testsupport_ui).
+# GUI: draws without windows; its main makes a QGuiApplication (kx_testsupport_gui).
 function(kx_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI" "" "DEPS;NO_UNITY" ${ARGN})
+  kx_keep_out_of_unity(${ARG_NO_UNITY})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   if(ARG_WIDGETS)
     set(support kx_testsupport_ui)
+  elseif(ARG_GUI)
+    set(support kx_testsupport_gui)
   else()
     set(support kx_testsupport)
   endif()
@@ -56,7 +69,8 @@ function(kx_add_test name)
     # a window test cannot reuse another target's precompiled header.
     target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/pch_test_ui.h")
   else()
-    target_precompile_headers(${name} REUSE_FROM ${support})
+    # Every core test program shares the test support's header.
+    target_precompile_headers(${name} REUSE_FROM kx_testsupport)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -28,3 +28,30 @@ endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_definitions(KX_DEBUG_BUILD=1)
 endif()
+
+# Unity builds: each library and test program compiles in batches of sources, so the
+# precompiled header and the Qt and GoogleTest headers are loaded once per batch.
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+# In a batch every source but the first counts as an included file, so GCC would warn
+# about test fixtures in anonymous namespaces that GoogleTest derives from.
+add_compile_options(-Wno-subobject-linkage)
+
+# lld links the large test programs several times faster than the BFD linker.
+find_program(KX_LLD ld.lld)
+if(KX_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Debug information: "full" (default) or "lines" (line tables only, -g1), which CI uses
+# to halve the size of objects and programs; it changes nothing but what a debugger sees.
+set(KX_DEBUG_INFO "full" CACHE STRING "Debug information of optimised builds: full or lines")
+set_property(CACHE KX_DEBUG_INFO PROPERTY STRINGS full lines)
+if(KX_DEBUG_INFO STREQUAL "lines")
+  string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+  string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+endif()

@@ -7,7 +7,7 @@ namespace kx {
 namespace {
 IGraphicalController* currentController = nullptr;
 
-constexpr TOrdTypePair connectionTypes[] = {
+constexpr TOrdTypePair kConnectionTypes[] = {
     {ctNone, "ctNotSet"},
     {ctFuelOutputToStore, "ctFuelToStore"},
     {ctFuelOutputToStore, "ctHeatProdToHeatStorage"},
@@ -53,7 +53,7 @@ constexpr TOrdTypePair connectionTypes[] = {
     {ctStoreToFuelConsumer, "ctCoolStorageToCoolDemand"},
     {ctStoreToFuelConsumer, "ctProcHeatStorageToProcHeatDemand"},
 };
-static_assert(std::size(connectionTypes) == 44);
+static_assert(std::size(kConnectionTypes) == 44);
 
 void AddPrefixed(QStringList& SL, const QString& prefix, const QStringList& names)
 {
@@ -62,7 +62,7 @@ void AddPrefixed(QStringList& SL, const QString& prefix, const QStringList& name
 }
 }  // namespace
 
-std::span<const TOrdTypePair> LegacyConnectionTypes() { return connectionTypes; }
+std::span<const TOrdTypePair> LegacyConnectionTypes() { return kConnectionTypes; }
 
 IGraphicalController* CurrentGraphicalController() { return currentController; }
 void SetCurrentGraphicalController(IGraphicalController* Value) { currentController = Value; }

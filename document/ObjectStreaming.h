@@ -48,6 +48,7 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override { return FOrgStream.Seek(offset, origin); }
     int64_t Size() const override { return FOrgStream.Size(); }
     void SetSize(int64_t newSize) override { FOrgStream.SetSize(newSize); }
+    void Reserve(int64_t bytes) override { FOrgStream.Reserve(bytes); }
 
     // The resource header ("Invalid stream format" when there is none), then the object.
     void ReadComponentRes(TPersistent& Instance);

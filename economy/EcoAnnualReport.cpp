@@ -17,15 +17,6 @@ int32_t CheckedMonth(int64_t m)
     return int32_t(m);
 }
 
-double RootPayments(const TEconomyDataCalc& eco, const TKVBaseData* Root, int32_t M, TCalcPaymentType View)
-{
-    double sum = 0;
-    const int32_t n = eco.GetOperReveCount(Root);
-    for (int32_t i = 0; i < n; ++i)
-        if (const TEconomyData* p = eco.GetOperReve(Root, i)) p->MonthlyPaymentNew(M, View, sum);
-    return sum;
-}
-
 TRepAnnualRec& Row(TEconomyDataCalc& eco, int32_t Y)
 {
     TRepAnnual& rows = eco.FRepAnnual();

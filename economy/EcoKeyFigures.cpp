@@ -167,8 +167,6 @@ double CalcOpeningBalance(int32_t Mode)
     return r;
 }
 
-namespace {
-// Adds the payments of the direct children of Root in month M, in the given view.
 double RootPayments(const TEconomyDataCalc& eco, const TKVBaseData* Root, int32_t M, TCalcPaymentType View)
 {
     double sum = 0;
@@ -177,8 +175,6 @@ double RootPayments(const TEconomyDataCalc& eco, const TKVBaseData* Root, int32_
         if (const TEconomyData* p = eco.GetOperReve(Root, i)) p->MonthlyPaymentNew(M, View, sum);
     return sum;
 }
-
-}  // namespace
 
 double CalcOperationIncome(int32_t YearNdx)
 {

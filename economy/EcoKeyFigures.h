@@ -14,6 +14,8 @@
 
 namespace kx {
 
+class TEconomyDataCalc;
+
 // One element per month of the calculation (per year when a rate of return is not
 // monthly based); an empty array counts as all zeros.
 using TCashFlowArray = std::vector<double>;
@@ -76,6 +78,8 @@ double CalcOpeningBalance(int32_t Mode);
 // Revenues minus operation expenditures (income view) over the twelve months of the
 // year index, or over the whole calculation for -1.
 double CalcOperationIncome(int32_t YearNdx);
+// The payments of the direct children of Root in month M, in the given view.
+double RootPayments(const TEconomyDataCalc& eco, const TKVBaseData* Root, int32_t M, TCalcPaymentType View);
 // The cash payments of the revenue (operation-expenditure) items over the months of
 // the year index that lie inside the calculation.
 double CalcYearRevenues(int32_t YearNdx);

@@ -3,6 +3,7 @@
 #include "platform/rtl/Extended.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/systools/LargeBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,62 @@ double ParseTimeValueFloat(const QString& text)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
+// The stored points go through the stream in blocks of this size.
+constexpr int64_t PointBlockBytes = 16 * 1024;
+// One stored point at most: a running index up to Int32 and two extended floats.
+constexpr int64_t MaxStoredPointBytes = 5 + 2 * (1 + ExtendedSize);
+
+// The bytes TWriter::WriteInteger writes for a running index 0 .. Int32.
+uint8_t* PutRunningIndex(uint8_t* p, int32_t i)
+{
+    if (i <= 127) {
+        *p++ = vaInt8;
+        *p++ = uint8_t(i);
+    } else if (i <= 32767) {
+        *p++ = vaInt16;
+        const int16_t v = int16_t(i);
+        std::memcpy(p, &v, 2);
+        p += 2;
+    } else {
+        *p++ = vaInt32;
+        std::memcpy(p, &i, 4);
+        p += 4;
+    }
+    return p;
+}
+
+// The bytes TWriter::WriteFloat writes.
+uint8_t* PutExtended(uint8_t* p, double v)
+{
+    *p++ = vaExtended;
+    DoubleToExtended(v, p);
+    return p + ExtendedSize;
+}
+
+// Payload bytes of an integer tag, or -1 for any other tag.
+int IntegerPayload(uint8_t tag)
+{
+    switch (tag) {
+    case vaInt8: return 1;
+    case vaInt16: return 2;
+    case vaInt32: return 4;
+    case vaInt64: return 8;
+    default: return -1;
+    }
+}
+
+// Points that `bytes` of stored items hold at most when they have the stored
+// form of this series (the running index grows from 2 to 3 and 5 bytes).
+int64_t PointsInStoredBytes(int64_t bytes)
+{
+    const int64_t small = 2 + 2 * (1 + ExtendedSize), medium = small + 1, large = small + 3;
+    if (bytes <= 128 * small) return bytes / small;
+    bytes -= 128 * small;
+    if (bytes <= (32768 - 128) * medium) return 128 + bytes / medium;
+    bytes -= (32768 - 128) * medium;
+    return 32768 + bytes / large;
+}
+
 }  // namespace
 
 // ---- container ------------------------------------------------------------------------
@@ -147,23 +204,20 @@ TTimeValue::TTimeValue() : TStSortedCollection(int32_t(sizeof(TTimeValueRec)), D
 
 TTimeValue::TTimeValue(const TTimeValue& other)
     : TStSortedCollection(int32_t(sizeof(TTimeValueRec)), other.FPageSize, false),
-      FTimes(other.FTimes),
-      FValues(other.FValues),
       FIndex(other.FIndex),
       fOldval(other.fOldval),
       fFirstDate(other.fFirstDate),
       fLastDate(other.fLastDate),
       fIndexingStart(other.fIndexingStart)
 {
+    AssignPoints(other.FTimes, other.FValues);
 }
 
 TTimeValue& TTimeValue::operator=(const TTimeValue& other)
 {
     if (this == &other) return *this;
     FPageSize = other.FPageSize;
-    FTimes = other.FTimes;
-    FValues = other.FValues;
-    FHint.store(0, std::memory_order_relaxed);
+    AssignPoints(other.FTimes, other.FValues);
     FIndex = other.FIndex;
     fOldval = other.fOldval;
     fFirstDate = other.fFirstDate;
@@ -181,8 +235,25 @@ void TTimeValue::Clear()
 
 void TTimeValue::Reserve(int32_t n)
 {
-    FTimes.reserve(size_t(std::max(n, 0)));
-    FValues.reserve(size_t(std::max(n, 0)));
+    ReserveLarge(FTimes, size_t(std::max(n, 0)));
+    ReserveLarge(FValues, size_t(std::max(n, 0)));
+}
+
+void TTimeValue::ReserveMore(size_t more)
+{
+    const size_t need = FTimes.size() + more;
+    if (need <= FTimes.capacity() && need <= FValues.capacity()) return;
+    // Geometric growth, so that appending block by block stays linear.
+    const size_t room = std::max(need, FTimes.size() * 2);
+    ReserveLarge(FTimes, room);
+    ReserveLarge(FValues, room);
+}
+
+void TTimeValue::AppendPoint(TDateTime t, double v)
+{
+    if (FTimes.size() == FTimes.capacity() || FValues.size() == FValues.capacity()) ReserveMore(1);
+    FTimes.push_back(t);
+    FValues.push_back(v);
 }
 
 TTimeValueRec TTimeValue::At(int32_t Index) const
@@ -230,6 +301,7 @@ int32_t TTimeValue::IndexOf(TDateTime Time) const
 
 void TTimeValue::InsertAt(int32_t index, TDateTime t, double v)
 {
+    ReserveMore(1);
     FTimes.insert(FTimes.begin() + index, t);
     FValues.insert(FValues.begin() + index, v);
 }
@@ -243,8 +315,11 @@ void TTimeValue::DeleteAt(int32_t Index)
 
 void TTimeValue::AssignPoints(const std::vector<double>& times, const std::vector<double>& values)
 {
-    FTimes = times;
-    FValues = values;
+    FTimes.clear();
+    FValues.clear();
+    Reserve(int32_t(times.size()));
+    FTimes.assign(times.begin(), times.end());
+    FValues.assign(values.begin(), values.end());
     FHint.store(0, std::memory_order_relaxed);
 }
 
@@ -277,6 +352,56 @@ void TTimeValue::LoadItem(TReader& r)
     const double t = r.ReadFloat();
     const double v = r.ReadFloat();
     InsertTimeValue(t, v);
+}
+
+void TTimeValue::StoreItems(TWriter& w) const
+{
+    // The bytes of WriteInteger(index) and two WriteFloat per point, assembled
+    // in blocks instead of six small writes per point.
+    uint8_t block[PointBlockBytes];
+    uint8_t* p = block;
+    const int32_t n = Count();
+    for (int32_t i = 0; i < n; ++i) {
+        if (p - block > PointBlockBytes - MaxStoredPointBytes) {
+            w.Write(block, p - block);
+            p = block;
+        }
+        p = PutRunningIndex(p, i);
+        p = PutExtended(p, FTimes[size_t(i)]);
+        p = PutExtended(p, FValues[size_t(i)]);
+    }
+    if (p > block) w.Write(block, p - block);
+}
+
+void TTimeValue::LoadItems(TReader& r)
+{
+    // Points of the form the writer gives (an integer tag, two extended floats)
+    // are decoded from blocks read from the stream; anything else - the list end,
+    // other float tags, a damaged or cut item - is read by the general codec from
+    // the item's start, so errors and the points kept before them stay the same.
+    TStream& s = r.Stream();
+    Reserve(int32_t(std::min<int64_t>(PointsInStoredBytes(r.BytesLeft()), INT32_MAX)));
+    uint8_t block[PointBlockBytes];
+    for (;;) {
+        const int64_t start = s.Position();
+        const int64_t got = s.Read(block, std::min(PointBlockBytes, s.BytesLeft()));
+        int64_t used = 0;
+        while (used < got) {
+            const int indexBytes = IntegerPayload(block[used]);
+            if (indexBytes < 0) break;
+            const int64_t size = 1 + indexBytes + 2 * (1 + ExtendedSize);
+            if (used + size > got) break;
+            const uint8_t* q = block + used + 1 + indexBytes;
+            if (q[0] != vaExtended || q[1 + ExtendedSize] != vaExtended) break;
+            InsertTimeValue(ExtendedToDouble(q + 1), ExtendedToDouble(q + 2 + ExtendedSize));
+            used += size;
+        }
+        s.Seek(start + used, TSeekOrigin::soBeginning);
+        if (used > 0) continue;
+        if (r.EndOfList()) return;
+        r.ReadInt64();
+        LoadItem(r);
+    }
 }
 
 void TTimeValue::LoadFromStream(TStream& s)
@@ -320,8 +445,7 @@ void TTimeValue::InsertTimeValue(TDateTime Time, double Value)
 {
     if (std::isnan(Time)) return;
     if (FTimes.empty() || Time > FTimes.back()) {
-        FTimes.push_back(Time);
-        FValues.push_back(Value);
+        AppendPoint(Time, Value);
         return;
     }
     const int32_t i = LowerIndex(Time);
@@ -670,9 +794,14 @@ void TTimeValue::BuildValuesForCopy(TTimeValueAr& Out, TDateTime TimeBegin, TDat
     Out.clear();
     const int32_t n = Count();
     if (n == 0) return;
-    // Sorted insertion with replacement; the points come nearly in order.
+    // Sorted insertion with replacement; the points come nearly in order, so
+    // a point after the last one is appended without a search.
     auto put = [&Out](TDateTime t, double v) {
         if (std::isnan(t)) return;
+        if (Out.empty() || t > Out.back().Time) {
+            Out.push_back({t, v, 0, 0});
+            return;
+        }
         auto it = std::lower_bound(Out.begin(), Out.end(), t,
                                    [](const TTimeValueRec& r, double x) { return r.Time < x; });
         if (it != Out.end() && it->Time == t)

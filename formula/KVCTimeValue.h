@@ -238,6 +238,8 @@ public:
 protected:
     void StoreItem(TWriter& w, int32_t index) const override;
     void LoadItem(TReader& r) override;
+    void StoreItems(TWriter& w) const override;
+    void LoadItems(TReader& r) override;
     int64_t StoreSizeHint() const override { return int64_t(GetMemoryDumpSize()) + 16; }
 
 private:
@@ -246,6 +248,10 @@ private:
     // Index of the first point with time >= t.
     int32_t LowerIndex(TDateTime t) const;
     void InsertAt(int32_t index, TDateTime t, double v);
+    // Room for `more` further points (geometric growth, huge pages for large series).
+    void ReserveMore(size_t more);
+    // Adds a point after the last one; the caller has checked the order.
+    void AppendPoint(TDateTime t, double v);
     void AssignPoints(const std::vector<double>& times, const std::vector<double>& values);
     double Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max);
     double ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const;
@@ -253,10 +259,12 @@ private:
     // The points of Values(TimeBegin, TimeEnd) into Out (cleared first).
     void BuildValues(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const;
     void BuildValuesForCopy(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const;
-    void CopyDayByDate(const TTimeValue& work, TDateTime Day, int direction, const TTimeValue* IndexSource,
-                       TDateTime IncludedFrom, TDateTime IncludedTo);
-    void CopyDayByWeek(const TTimeValue& work, TDateTime Day, int direction, const TTimeValue* IndexSource,
-                       TDateTime IncludedFrom, TDateTime IncludedTo);
+    struct TCopySource;
+    // InsertCopied for the source's points k0 .. k1-1, appended as a block where
+    // they come after the last point.
+    void AppendCopied(const TCopySource& src, int32_t k0, int32_t k1);
+    void CopyDayByDate(const TCopySource& src, TDateTime Day, int direction);
+    void CopyDayByWeek(const TCopySource& src, TDateTime Day, int direction);
 
     std::vector<double> FTimes;
     std::vector<double> FValues;

@@ -119,7 +119,36 @@ bool FindDate(int month, int day, double lo, double hi, int direction, double& f
     return false;
 }
 
+double IndexFactorOf(TDateTime FirstDate, TDateTime LastDate, TDateTime IndexingStart, TDateTime Base, TDateTime T,
+                     const TTimeValue* IndexSource, TDateTime IncludedFrom, TDateTime IncludedTo)
+{
+    if (IncludedTo == 0) IncludedTo = NoTimeValue;
+    if (T < IncludedFrom || T >= IncludedTo) return 0;
+    if (!IndexSource || (FirstDate < T && T < LastDate)) return 1;
+    const TDateTime b = IndexingStart != 0 ? IndexingStart : Base;
+    const double i0 = IndexSource->Value(b);
+    if (i0 == 0) return 0;
+    return IndexSource->Value(T) / i0;
+}
+
 }  // namespace
+
+// What the period copy reads besides the source's points: the source's first and
+// last time before any adaptation, and the index and inclusion settings.
+struct TTimeValue::TCopySource {
+    const TTimeValue& Points;
+    TDateTime FirstDate;
+    TDateTime LastDate;
+    TDateTime IndexingStart;
+    const TTimeValue* IndexSource;
+    TDateTime IncludedFrom;
+    TDateTime IncludedTo;
+
+    double Factor(TDateTime Base, TDateTime T) const
+    {
+        return IndexFactorOf(FirstDate, LastDate, IndexingStart, Base, T, IndexSource, IncludedFrom, IncludedTo);
+    }
+};
 
 TDateTime NthDayOfWeekInMonth(uint16_t Year, uint16_t Month, int32_t DayOfWeek, int32_t N)
 {
@@ -137,13 +166,7 @@ bool IsInDaylightSavingPeriod(TDateTime DateTime, const TTZI& TZ, const TTZI& Fa
 double TTimeValue::IndexFactor(TDateTime Base, TDateTime T, const TTimeValue* IndexSource, TDateTime IncludedFrom,
                                TDateTime IncludedTo) const
 {
-    if (IncludedTo == 0) IncludedTo = NoTimeValue;
-    if (T < IncludedFrom || T >= IncludedTo) return 0;
-    if (!IndexSource || (fFirstDate < T && T < fLastDate)) return 1;
-    const TDateTime b = fIndexingStart != 0 ? fIndexingStart : Base;
-    const double i0 = IndexSource->Value(b);
-    if (i0 == 0) return 0;
-    return IndexSource->Value(T) / i0;
+    return IndexFactorOf(fFirstDate, fLastDate, fIndexingStart, Base, T, IndexSource, IncludedFrom, IncludedTo);
 }
 
 void TTimeValue::InsertCopied(TDateTime t, double v)
@@ -152,9 +175,28 @@ void TTimeValue::InsertCopied(TDateTime t, double v)
     fOldval = v;
 }
 
-void TTimeValue::CopyDayByDate(const TTimeValue& work, TDateTime Day, int direction, const TTimeValue* IndexSource,
-                               TDateTime IncludedFrom, TDateTime IncludedTo)
+void TTimeValue::AppendCopied(const TCopySource& src, int32_t k0, int32_t k1)
 {
+    const double* t = src.Points.FTimes.data();
+    const double* v = src.Points.FValues.data();
+    int32_t k = k0;
+    // Points not after the last one need the general insertion; the source
+    // ascends, so once past the last point the rest are appended.
+    for (; k < k1 && !FTimes.empty() && !(t[k] > FTimes.back()); ++k) InsertCopied(t[k], v[k] * src.Factor(0, t[k]));
+    if (k >= k1) return;
+    ReserveMore(size_t(k1 - k));
+    double last = 0;
+    for (; k < k1; ++k) {
+        last = v[k] * src.Factor(0, t[k]);
+        FTimes.push_back(t[k]);
+        FValues.push_back(last);
+    }
+    fOldval = last;
+}
+
+void TTimeValue::CopyDayByDate(const TCopySource& src, TDateTime Day, int direction)
+{
+    const TTimeValue& work = src.Points;
     const double tf = work.FTimes.front(), tl = work.FTimes.back();
     const double vl = work.FValues.back();
     uint16_t y = 0, m = 0, d = 0;
@@ -162,7 +204,7 @@ void TTimeValue::CopyDayByDate(const TTimeValue& work, TDateTime Day, int direct
     const double lo = std::floor(tf), hi = std::floor(tl);
     double s = 0;
     if (FindDate(m, d, lo, hi, direction, s)) {
-        const double factor = work.IndexFactor(work.fFirstDate, Day, IndexSource, IncludedFrom, IncludedTo);
+        const double factor = src.Factor(src.FirstDate, Day);
         thread_local TTimeValueAr pts;
         work.BuildValuesForCopy(pts, s, s + 1);
         for (size_t k = 0; k < pts.size(); ++k) {
@@ -187,12 +229,12 @@ void TTimeValue::CopyDayByDate(const TTimeValue& work, TDateTime Day, int direct
     // start going backwards.
     const double lastProbe = direction > 0 ? hi + 1 : (tf == lo ? lo - 1 : lo);
     if (fOldval == NoTimeValue || work.Count() == 1 || DayOf(lastProbe) == 1)
-        InsertCopied(Day, vl * work.IndexFactor(work.fFirstDate, Day, IndexSource, IncludedFrom, IncludedTo));
+        InsertCopied(Day, vl * src.Factor(src.FirstDate, Day));
 }
 
-void TTimeValue::CopyDayByWeek(const TTimeValue& work, TDateTime Day, int direction, const TTimeValue* IndexSource,
-                               TDateTime IncludedFrom, TDateTime IncludedTo)
+void TTimeValue::CopyDayByWeek(const TCopySource& src, TDateTime Day, int direction)
 {
+    const TTimeValue& work = src.Points;
     const double tf = work.FTimes.front(), tl = work.FTimes.back();
     const double vl = work.FValues.back();
     const int weekday = DayOfTheWeek(Day);
@@ -219,14 +261,13 @@ void TTimeValue::CopyDayByWeek(const TTimeValue& work, TDateTime Day, int direct
             const TTimeValueRec& p = pts[k];
             if (k > 0 && !(p.Time < s + 1)) break;
             if (p.Value == fOldval && !monthStart) continue;
-            const double factor = work.IndexFactor(p.Time, Day, IndexSource, IncludedFrom, IncludedTo);
+            const double factor = src.Factor(p.Time, Day);
             const TDateTime t = k == 0 ? Day : IncMilliSecond(Day, MsOfDay(p.Time));
             InsertCopied(t, p.Value * factor);
         }
         return;
     }
-    if (fOldval == NoTimeValue || monthStart)
-        InsertCopied(Day, vl * work.IndexFactor(work.fFirstDate, Day, IndexSource, IncludedFrom, IncludedTo));
+    if (fOldval == NoTimeValue || monthStart) InsertCopied(Day, vl * src.Factor(src.FirstDate, Day));
 }
 
 void TTimeValue::CopyTimeSeries(const TTimeValue& ASource, bool SourceAsync, TDateTime TimeBegin, TDateTime TimeEnd,
@@ -234,59 +275,70 @@ void TTimeValue::CopyTimeSeries(const TTimeValue& ASource, bool SourceAsync, TDa
                                 bool AUseWeekConserv, const TTimeValue* IndexSource, TDateTime IncludedFrom,
                                 TDateTime IncludedTo, bool AScaleFlag, double AScaleGradient, double AScaleOffset)
 {
-    // The source may be this series itself: take the copy before clearing.
-    TTimeValue work;
-    if (ASource.Count() > 0) work.AssignPoints(ASource.FTimes, ASource.FValues);
     const bool twoPoints = ASource.Count() == 2;
+    const bool adaptStep = SourceAsync || twoPoints;
+    const bool moveClock = AProjTZI.DaylightBias != ATZI.DaylightBias || AProjTZI.Bias != ATZI.Bias;
+    // The source is read where it is, unless it must be adapted first (a copy)
+    // or is this series itself (its points move aside before the clearing).
+    TTimeValue work;
+    const TTimeValue* points = &ASource;
+    if (&ASource == this) {
+        work.FTimes.swap(FTimes);
+        work.FValues.swap(FValues);
+        points = &work;
+    } else if (adaptStep || moveClock) {
+        if (ASource.Count() > 0) work.AssignPoints(ASource.FTimes, ASource.FValues);
+        points = &work;
+    }
     Clear();
     fOldval = NoTimeValue;
-    if (work.Count() == 0) return;
+    if (points->Count() == 0) return;
 
-    fFirstDate = work.FTimes.front();
-    fLastDate = work.FTimes.back();
-    work.fFirstDate = fFirstDate;
-    work.fLastDate = fLastDate;
-    work.fIndexingStart = IncludedFrom < 0 ? -IncludedFrom : 0;
+    fFirstDate = points->FTimes.front();
+    fLastDate = points->FTimes.back();
 
-    if (SourceAsync || twoPoints) work.ModifyToRespectTimeStep(CalcPeriodLengthMinutes / 60.0, -1);
-    if (AProjTZI.DaylightBias != ATZI.DaylightBias || AProjTZI.Bias != ATZI.Bias) work.ModifyDayLigth(ATZI, AProjTZI);
+    if (adaptStep) work.ModifyToRespectTimeStep(CalcPeriodLengthMinutes / 60.0, -1);
+    if (moveClock) work.ModifyDayLigth(ATZI, AProjTZI);
 
-    const int32_t n = work.Count();
-    auto f = [&](TDateTime t) { return work.IndexFactor(0, t, IndexSource, IncludedFrom, IncludedTo); };
+    const TTimeValue& P = *points;
+    const TCopySource src{P, fFirstDate, fLastDate, IncludedFrom < 0 ? -IncludedFrom : 0, IndexSource, IncludedFrom,
+                          IncludedTo};
+    const int32_t n = P.Count();
+    auto f = [&](TDateTime t) { return src.Factor(0, t); };
 
     if (n == 1 && std::fabs(IncludedFrom) < 1e-12 && std::fabs(IncludedTo) < 1e-12 && !IndexSource) {
         // A constant.
-        InsertTimeValue(TimeBegin, work.FValues[0]);
+        InsertTimeValue(TimeBegin, P.FValues[0]);
         fLastDate = TimeEnd;
     } else if (TimeBegin >= std::floor(fFirstDate) && TimeEnd < fLastDate + 0.001) {
         // The period lies inside the source: copy its points.
-        const int32_t i = std::max(work.FloorIndex(TimeBegin), 0);
-        InsertCopied(TimeBegin, work.FValues[size_t(i)] * f(work.FTimes[size_t(i)]));
+        const int32_t i = std::max(P.FloorIndex(TimeBegin), 0);
+        InsertCopied(TimeBegin, P.FValues[size_t(i)] * f(P.FTimes[size_t(i)]));
         int32_t stopped = 0;
         if (n > 1) {
             const double limit = std::min(fLastDate, TimeEnd);
-            const int32_t kStop = work.LowerIndex(limit);
+            const int32_t kStop = P.LowerIndex(limit);
             Reserve(std::max(kStop - i, 0) + 2);
-            for (int32_t k = std::max(work.FloorIndex(TimeBegin), -1) + 1; k < kStop; ++k)
-                InsertCopied(work.FTimes[size_t(k)], work.FValues[size_t(k)] * f(work.FTimes[size_t(k)]));
+            AppendCopied(src, std::max(P.FloorIndex(TimeBegin), -1) + 1, kStop);
             stopped = std::min(kStop, n - 1);
         }
         if (fLastDate < TimeEnd)
-            InsertCopied(fLastDate, work.FValues[size_t(stopped)] * f(work.FTimes[size_t(stopped)]));
+            InsertCopied(fLastDate, P.FValues[size_t(stopped)] * f(P.FTimes[size_t(stopped)]));
     } else if (std::isfinite(TimeBegin) && std::isfinite(TimeEnd)) {
         // Day by day: the source's own days are copied, the others repeated.
         for (double c = std::trunc(TimeBegin); c < TimeEnd; c += 1) {
             if (fFirstDate <= c && c <= fLastDate) {
-                const int32_t i = std::max(work.FloorIndex(c), 0);
-                InsertCopied(c, work.FValues[size_t(i)] * f(work.FTimes[size_t(i)]));
-                for (int32_t k = i + 1; k < n && work.FTimes[size_t(k)] < c + 1; ++k)
-                    InsertCopied(work.FTimes[size_t(k)], work.FValues[size_t(k)] * f(work.FTimes[size_t(k)]));
+                const int32_t i = std::max(P.FloorIndex(c), 0);
+                InsertCopied(c, P.FValues[size_t(i)] * f(P.FTimes[size_t(i)]));
+                int32_t k1 = i + 1;
+                while (k1 < n && P.FTimes[size_t(k1)] < c + 1) ++k1;
+                AppendCopied(src, i + 1, k1);
             } else {
                 const int direction = c < fLastDate ? 1 : -1;
                 if (AUseWeekConserv)
-                    CopyDayByWeek(work, c, direction, IndexSource, IncludedFrom, IncludedTo);
+                    CopyDayByWeek(src, c, direction);
                 else
-                    CopyDayByDate(work, c, direction, IndexSource, IncludedFrom, IncludedTo);
+                    CopyDayByDate(src, c, direction);
             }
         }
     }

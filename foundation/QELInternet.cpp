@@ -26,7 +26,7 @@ using foundation_private::TestLog;
 
 namespace {
 
-const QString kSection = QStringLiteral("aerolux");
+const QString kAeroluxSection = QStringLiteral("aerolux");
 
 // Process-wide state of the check. Its destructor is the library's
 // finalisation: a running re-check thread must end before the process does.
@@ -76,7 +76,7 @@ bool proxyConfigured()
 int intervalSeconds()
 {
     bool ok = false;
-    const int v = AXReadString(kSection, QStringLiteral("IsConnectedToInternetCheckInterval"), QStringLiteral("10"),
+    const int v = AXReadString(kAeroluxSection, QStringLiteral("IsConnectedToInternetCheckInterval"), QStringLiteral("10"),
                                false)
                       .toInt(&ok);
     return ok ? v : 10;
@@ -299,7 +299,7 @@ bool CheckConnectedToInternet()
 {
     TestLog(QStringLiteral("IsConnectedToInternet 1"));
     const QString force =
-        AXReadString(kSection, QStringLiteral("IsConnectedToInternetForceOnline"), QStringLiteral("FALSE"), true);
+        AXReadString(kAeroluxSection, QStringLiteral("IsConnectedToInternetForceOnline"), QStringLiteral("FALSE"), true);
     TestLog(Format(QStringLiteral("IsConnectedToInternetForceOnline: %s"), {force}));
     if (force == QLatin1String("TRUE"))
         return true;
@@ -308,9 +308,9 @@ bool CheckConnectedToInternet()
         TestLog(QStringLiteral("IsConnectedToInternet 2"));
         const QString localFile = GetTempDirectory() + QStringLiteral("onlineTest.xml");
         QFile::remove(localFile);
-        const QString url = AXReadString(kSection, QStringLiteral("IsConnectedToInternetURL"), DefaultOnlineTestURL(), true);
+        const QString url = AXReadString(kAeroluxSection, QStringLiteral("IsConnectedToInternetURL"), DefaultOnlineTestURL(), true);
         const QString expected =
-            AXReadString(kSection, QStringLiteral("CheckSumOnlineTest"), DefaultOnlineTestCheckSum(), true);
+            AXReadString(kAeroluxSection, QStringLiteral("CheckSumOnlineTest"), DefaultOnlineTestCheckSum(), true);
         result = DownloadFile(url, localFile, {}, INTERNET_FLAG_RELOAD);
         if (result) {
             TestLog(QStringLiteral("IsConnectedToInternet 3"));

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache lld pkg-config git
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev zlib1g-dev
@@ -21,8 +21,13 @@ packages=(
   openssl
   # LibreOffice Calc (headless) computes reference present values and rates of return
   libreoffice-calc-nogui
+  # printed reports: a metric-compatible Arial for measuring text, and real readers of
+  # the PDF (pdfinfo, pdftotext) and RTF (LibreOffice, headless) files they write
+  fonts-liberation2 poppler-utils libreoffice-writer-nogui
   # a virtual X display for looking at the windows (README: screenshots)
   xvfb xauth
+  # profiling the benchmarks (perf record -g)
+  linux-perf
 )
 
 missing=()

@@ -8,7 +8,9 @@ bash scripts/install-deps.sh
 
 build_dir="${KX_BUILD_DIR:-build}"
 jobs="$(nproc)"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERROR=ON
+# KX_DEBUG_INFO=lines (set by CI) builds with line tables only.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERROR=ON \
+  -DKX_DEBUG_INFO="${KX_DEBUG_INFO:-full}"
 cmake --build "$build_dir" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen

@@ -1,6 +1,7 @@
 #include "platform/rtl/Extended.h"
 
 #include <bit>
+#include <cstring>
 
 namespace kx {
 
@@ -15,12 +16,12 @@ constexpr uint64_t ExtQuietBit = uint64_t{1} << 62;
 constexpr int ExtBias = 16383;
 constexpr int DoubleBias = 1023;
 
+static_assert(std::endian::native == std::endian::little, "the 10-byte layout is little-endian");
+
 void Store(uint8_t* out, uint64_t mantissa, uint16_t signExp)
 {
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<uint8_t>(mantissa >> (8 * i));
-    out[8] = static_cast<uint8_t>(signExp);
-    out[9] = static_cast<uint8_t>(signExp >> 8);
+    std::memcpy(out, &mantissa, 8);
+    std::memcpy(out + 8, &signExp, 2);
 }
 
 // mantissa >> shift, rounded to nearest with ties to even; shift >= 1.
@@ -65,11 +66,17 @@ void DoubleToExtended(double value, uint8_t* bytes10)
 double ExtendedToDouble(const uint8_t* bytes10)
 {
     uint64_t m = 0;
-    for (int i = 7; i >= 0; --i)
-        m = (m << 8) | bytes10[i];
-    const uint16_t signExp = static_cast<uint16_t>(bytes10[8] | (bytes10[9] << 8));
+    uint16_t signExp = 0;
+    std::memcpy(&m, bytes10, 8);
+    std::memcpy(&signExp, bytes10 + 8, 2);
     const uint64_t sign = static_cast<uint64_t>(signExp >> 15) << 63;
     const int exp = signExp & 0x7FFF;
+
+    // What a double gives back: a normal number whose low 11 bits are zero
+    // converts without rounding.
+    const int normal = exp - ExtBias + DoubleBias;
+    if (normal >= 1 && normal <= 0x7FE && (m & ExtIntegerBit) && (m & 0x7FF) == 0)
+        return std::bit_cast<double>(sign | (uint64_t(normal) << 52) | ((m >> 11) & DoubleFracMask));
 
     if (exp == 0x7FFF) {
         if (!(m & ExtIntegerBit))

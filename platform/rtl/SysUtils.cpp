@@ -2,6 +2,8 @@
 
 #include <QtCore/QMutex>
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -106,6 +108,54 @@ bool FindCmdLineSwitch(const QString& name, QString& value, bool ignoreCase, con
         return true;
     }
     return false;
+}
+
+QString WrapText(const QString& Line, const QString& BreakStr, const QString& BreakChars, int MaxCol)
+{
+    if (MaxCol < 1)
+        MaxCol = 1;
+    const qsizetype n = Line.size();
+    QString result;
+    result.reserve(n + n / qsizetype(MaxCol) * BreakStr.size() + 1);
+    qsizetype lineStart = 0;
+    qsizetype lastBreak = -1;  // the last break character of the current line
+    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!BreakStr.isEmpty() && QStringView(Line).mid(i).startsWith(BreakStr)) {
+            result += QStringView(Line).mid(lineStart, i + BreakStr.size() - lineStart);
+            i += BreakStr.size() - 1;
+            lineStart = i + 1;
+            lastBreak = -1;
+            continue;
+        }
+        const bool isBreak = BreakChars.contains(Line[i]);
+        if (i - lineStart + 1 > MaxCol) {
+            // Too long: break after the last break character that fits; without one,
+            // after the first that comes.
+            const qsizetype cut = lastBreak >= lineStart ? lastBreak : isBreak ? i : -1;
+            if (cut >= 0) {
+                result += QStringView(Line).mid(lineStart, cut + 1 - lineStart);
+                lineStart = cut + 1;
+                while (lineStart < n && isBlank(Line[lineStart]))
+                    ++lineStart;
+                if (lineStart < n)
+                    result += BreakStr;
+                lastBreak = -1;
+                for (qsizetype k = lineStart; k < i; ++k)
+                    if (BreakChars.contains(Line[k]))
+                        lastBreak = k;
+                if (lineStart > i) {
+                    i = lineStart - 1;
+                    continue;
+                }
+            }
+        }
+        if (isBreak)
+            lastBreak = i;
+    }
+    if (lineStart < n)
+        result += QStringView(Line).mid(lineStart);
+    return result;
 }
 
 }  // namespace kx

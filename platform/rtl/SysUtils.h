@@ -129,6 +129,13 @@ void TryFinally(B&& Body, F&& Finally)
 // original run-time library's SameText does (other letters compare exactly).
 bool SameText(const QString& a, const QString& b) noexcept;
 
+// Breaks a text into lines of at most MaxCol characters by inserting BreakStr after
+// the last of the BreakChars that still fits; the break character stays at the end of
+// its line and the blanks and tabs after it are dropped. A stretch without any break
+// character is not cut (its line gets longer). Line breaks already in the text (equal
+// to BreakStr) are kept and start the count anew.
+QString WrapText(const QString& Line, const QString& BreakStr, const QString& BreakChars, int MaxCol);
+
 // The process's command line as the program was started. ParamStr(0) is the
 // executable; the list is captured once in main() and can be replaced by tests.
 void SetCommandLine(const QStringList& args);

@@ -1,5 +1,7 @@
 #include "platform/stream/Streams.h"
 
+#include "platform/systools/LargeBlocks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,11 +43,38 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count)
     return n;
 }
 
+void TMemoryStream::GrowCapacity(int64_t bytes)
+{
+    QByteArray grown;
+    grown.reserve(bytes);
+    AdviseHugePages(grown.data(), size_t(grown.capacity()));
+    grown.append(FData.constData(), FData.size());
+    FData.swap(grown);
+}
+
+void TMemoryStream::Grow(int64_t newSize)
+{
+    // A large stream grows geometrically, as QByteArray would, into blocks
+    // advised before they are written.
+    if (newSize > FData.capacity() && size_t(newSize) >= LargeBlockBytes)
+        GrowCapacity(std::max<int64_t>(newSize, FData.capacity() + FData.capacity() / 2));
+    FData.resize(newSize);
+}
+
+void TMemoryStream::Reserve(int64_t bytes)
+{
+    if (bytes <= FData.capacity()) return;
+    if (size_t(bytes) >= LargeBlockBytes)
+        GrowCapacity(bytes);
+    else
+        FData.reserve(bytes);
+}
+
 int64_t TMemoryStream::Write(const void* buffer, int64_t count)
 {
     if (count <= 0) return 0;
     const int64_t end = FPosition + count;
-    if (end > FData.size()) FData.resize(end);
+    if (end > FData.size()) Grow(end);
     std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
     FPosition = end;
     return count;
@@ -68,7 +97,10 @@ void TMemoryStream::SetSize(int64_t newSize)
     // Growing keeps the old bytes and zeroes the new ones; a later shrink keeps
     // the capacity, so a grow-then-trim costs one allocation.
     const int64_t old = FData.size();
-    FData.resize(newSize);
+    if (newSize > old)
+        Grow(newSize);
+    else
+        FData.resize(newSize);
     if (newSize > old) std::memset(FData.data() + old, 0, static_cast<size_t>(newSize - old));
     if (FPosition > newSize) FPosition = newSize;
 }

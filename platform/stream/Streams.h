@@ -39,6 +39,9 @@ public:
 
     virtual int64_t Size() const = 0;
     virtual void SetSize(int64_t newSize) = 0;
+    // A hint before many small writes: room for the stream to reach Bytes without
+    // moving its data. Size and content stay as they are.
+    virtual void Reserve(int64_t /*bytes*/) {}
     int64_t Position() const { return const_cast<TStream*>(this)->Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
     int64_t BytesLeft() const { return Size() - Position(); }
@@ -61,6 +64,7 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() const override { return FData.size(); }
     void SetSize(int64_t newSize) override;
+    void Reserve(int64_t bytes) override;
 
     void Clear();
     const char* Memory() const { return FData.constData(); }
@@ -69,6 +73,11 @@ public:
     void SaveToStream(TStream& target) const;
 
 private:
+    // Size becomes newSize (larger than now); the new bytes are not yet set.
+    void Grow(int64_t newSize);
+    // Capacity becomes at least Bytes; a large block is advised for huge pages
+    // before the old bytes move into it.
+    void GrowCapacity(int64_t bytes);
     QByteArray FData;
     int64_t FPosition = 0;
 };

@@ -13,12 +13,25 @@ void TStCollection::StoreToStream(TStream& s) const
     w.WriteInteger(FPageSize);
     StoreHeader(w);
     w.WriteListBegin();
+    StoreItems(w);
+    w.WriteListEnd();
+}
+
+void TStCollection::StoreItems(TWriter& w) const
+{
     const int32_t n = Count();
     for (int32_t i = 0; i < n; ++i) {
         w.WriteInteger(i);
         StoreItem(w, i);
     }
-    w.WriteListEnd();
+}
+
+void TStCollection::LoadItems(TReader& r)
+{
+    while (!r.EndOfList()) {
+        r.ReadInt64();  // the running index carries no information
+        LoadItem(r);
+    }
 }
 
 void TStCollection::LoadFromStream(TStream& s)
@@ -30,10 +43,7 @@ void TStCollection::LoadFromStream(TStream& s)
     if (pageSize != FPageSize) FPageSize = pageSize;
     LoadHeader(r);
     r.ReadListBegin();
-    while (!r.EndOfList()) {
-        r.ReadInt64();  // the running index carries no information
-        LoadItem(r);
-    }
+    LoadItems(r);
     r.ReadListEnd();
 }
 

@@ -36,6 +36,11 @@ protected:
     virtual void StoreItem(TWriter& w, int32_t index) const = 0;
     // Reads one item and adds it.
     virtual void LoadItem(TReader& r) = 0;
+    // Every (running index, item) between the list's begin and end. A derived
+    // class with many items may write and read them in blocks, byte for byte as
+    // these loops do.
+    virtual void StoreItems(TWriter& w) const;
+    virtual void LoadItems(TReader& r);
     // Bytes the stream form will take at most (reserved before writing).
     virtual int64_t StoreSizeHint() const { return 64; }
 

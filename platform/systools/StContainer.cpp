@@ -298,18 +298,9 @@ void TStLMatrix::LoadFromStream(TStream& s)
 
 namespace stcontainer {
 
-TReserveGuard::TReserveGuard(TStream& s, int64_t bytes) : FStream(s), FOldSize(s.Size())
+TReserveGuard::TReserveGuard(TStream& s, int64_t bytes)
 {
-    const int64_t need = s.Position() + bytes;
-    if (need > FOldSize) {
-        s.SetSize(need);
-        FGrown = true;
-    }
-}
-
-TReserveGuard::~TReserveGuard()
-{
-    if (FGrown) FStream.SetSize(std::max(FOldSize, FStream.Position()));
+    s.Reserve(s.Position() + bytes);
 }
 
 void ReadAndCheckClass(TReader& r, const TClassInfo& own, const TClassInfo& family)

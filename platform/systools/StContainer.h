@@ -133,16 +133,11 @@ int64_t CheckedBlockBytes(int64_t elements, int32_t elSize);
 
 // Stream helpers shared by the vector and matrix stream forms.
 namespace stcontainer {
-// Grows the target once to take Bytes more, and trims what was not used afterwards.
+// Gives the target room for Bytes more before a long run of small writes, so that
+// it grows once (TStream::Reserve; the size grows only with what is written).
 class TReserveGuard {
 public:
     TReserveGuard(TStream& s, int64_t bytes);
-    ~TReserveGuard();
-
-private:
-    TStream& FStream;
-    int64_t FOldSize;
-    bool FGrown = false;
 };
 // Reads a class name and checks it against the registry and the object's class.
 void ReadAndCheckClass(TReader& r, const TClassInfo& own, const TClassInfo& family);

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
@@ -23,7 +24,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "EconomyUnits"}));
+                               "ExtCondData", "ExtCondCalc", "EconomyUnits", "BaseRPReport"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
@@ -36,6 +37,8 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         }
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);
+        // Report windows reach the printed-report base.
+        EXPECT_TRUE(bool(ReportServices().ExecutePrintedReport));
         ASSERT_NE(QELVerRegOrNil(), nullptr);
         version = KXVerReg()->ExefileVersion();
         EXPECT_EQ(startup.Run(), 0);
@@ -45,6 +48,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.front(), version + " started");
     EXPECT_EQ(QELVerRegOrNil(), nullptr);  // finalised with its unit
+    EXPECT_FALSE(bool(ReportServices().ExecutePrintedReport));
     EXPECT_EQ(DialogRegistry().Count(), 0);
 }
 

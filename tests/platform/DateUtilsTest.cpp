@@ -1,6 +1,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@
 
 #include <cmath>
 #include <set>
-
-// Readable failure messages for texts.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace kx {
 namespace {

@@ -23,7 +23,7 @@ Resolved Resolve(const QStringList& texts, const TFormatSettings& fs)
     return r;
 }
 
-QStringList Hourly(const QString& pattern, int n)
+QStringList HourlyLines(const QString& pattern, int n)
 {
     QStringList out;
     for (int h = 0; h < n; ++h) out << pattern.arg(h, 2, 10, QLatin1Char('0'));
@@ -48,11 +48,11 @@ TEST(PasteDateResolver, Cases)
     EXPECT_TRUE(r.dates.empty());
     EXPECT_EQ(r.badRow, -1);
 
-    r = Resolve(Hourly("1/13/2024 %1:00", 5), us);
+    r = Resolve(HourlyLines("1/13/2024 %1:00", 5), us);
     EXPECT_EQ(r.result, pdrSystemFormat);
     EXPECT_EQ(r.dates[1], EncodeDateTime(2024, 1, 13, 1, 0, 0, 0));
 
-    r = Resolve(Hourly("13.01.2024 %1:00", 5), us);
+    r = Resolve(HourlyLines("13.01.2024 %1:00", 5), us);
     EXPECT_EQ(r.result, pdrOtherFormat);
     EXPECT_EQ(r.format, "dd.mm.yyyy");
     EXPECT_EQ(r.dates[4], EncodeDateTime(2024, 1, 13, 4, 0, 0, 0));

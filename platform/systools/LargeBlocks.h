@@ -1,0 +1,47 @@
+// Memory for large flat arrays (series of millions of points, their stored forms).
+//
+// The first touch of fresh memory costs a page fault per 4 KiB page; on virtual
+// machines a fault can cost tens of microseconds, which outweighs everything a
+// series operation does with the 512 doubles of that page. Blocks of at least
+// LargeBlockBytes are therefore advised for transparent huge pages before they
+// are first written: one fault per 2 MiB. Where the kernel offers no huge pages
+// the advice is ignored and nothing changes but the speed.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace kx {
+
+inline constexpr size_t LargeBlockBytes = size_t(4) << 20;
+
+// Advises the whole 2 MiB pages inside [p, p + bytes) for huge pages; blocks
+// below LargeBlockBytes are left alone. Pages already touched stay as they are.
+void AdviseHugePages(void* p, size_t bytes);
+
+// Room for at least n elements. A large vector gets a fresh block that is
+// advised before the old elements are copied into it; smaller ones just reserve.
+template <class T>
+void ReserveLarge(std::vector<T>& v, size_t n)
+{
+    if (n <= v.capacity()) return;
+    if (n * sizeof(T) < LargeBlockBytes) {
+        v.reserve(n);
+        return;
+    }
+    std::vector<T> grown;
+    grown.reserve(n);
+    AdviseHugePages(grown.data(), n * sizeof(T));
+    grown.insert(grown.end(), v.begin(), v.end());
+    v.swap(grown);
+}
+
+// Room for one more element, growing geometrically as push_back would.
+template <class T>
+void ReserveOneMore(std::vector<T>& v)
+{
+    if (v.size() < v.capacity()) return;
+    ReserveLarge(v, v.size() < 8 ? 16 : v.size() * 2);
+}
+
+}  // namespace kx

@@ -1,0 +1,64 @@
+// Large blocks: vectors and memory streams that move to huge-page blocks keep
+// their content, and a reserved stream keeps its size until it is written.
+#include "platform/stream/Streams.h"
+#include "platform/systools/LargeBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace kx {
+namespace {
+
+TEST(LargeBlocks, VectorsKeepTheirElementsWhenTheyGrow)
+{
+    std::vector<double> v(1000);
+    std::iota(v.begin(), v.end(), 0.5);
+    const std::vector<double> before = v;
+    ReserveLarge(v, 10);  // less than it holds: nothing happens
+    EXPECT_EQ(v, before);
+    ReserveLarge(v, 2000);  // a small block
+    EXPECT_GE(v.capacity(), 2000u);
+    EXPECT_EQ(v, before);
+    const size_t large = LargeBlockBytes / sizeof(double) + 12345;
+    ReserveLarge(v, large);  // a large block, advised before the copy
+    EXPECT_GE(v.capacity(), large);
+    EXPECT_EQ(v, before);
+    while (v.size() < large + 10) {
+        ReserveOneMore(v);
+        v.push_back(double(v.size()));
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), v.begin()));
+    EXPECT_EQ(v.back(), double(large + 9));
+    AdviseHugePages(nullptr, LargeBlockBytes);  // no block: nothing to advise
+    AdviseHugePages(v.data() + 1, 100);         // too small
+}
+
+TEST(MemoryStream, ReserveAndLargeGrowthKeepSizeAndBytes)
+{
+    TMemoryStream s;
+    s.WriteBuffer("abc", 3);
+    const QByteArray shared = s.Bytes();  // a copy that shares the data
+    s.Reserve(int64_t(LargeBlockBytes) * 2);
+    EXPECT_EQ(s.Size(), 3);
+    EXPECT_EQ(s.Position(), 3);
+    EXPECT_EQ(s.Bytes(), QByteArray("abc"));
+
+    // Writes in pieces past the reserve, and a grow by size that zeroes.
+    QByteArray piece(70000, '\0');
+    for (int i = 0; i < piece.size(); ++i) piece[i] = char(i * 7);
+    const int pieces = int(3 * LargeBlockBytes / size_t(piece.size()));
+    for (int i = 0; i < pieces; ++i) s.WriteBuffer(piece.constData(), piece.size());
+    EXPECT_EQ(s.Size(), 3 + int64_t(pieces) * piece.size());
+    EXPECT_EQ(s.Bytes().left(3), QByteArray("abc"));
+    EXPECT_EQ(s.Bytes().mid(3 + (pieces - 1) * piece.size()), piece);
+    EXPECT_EQ(shared, QByteArray("abc"));  // the shared copy is left alone
+
+    s.SetSize(10);
+    s.SetSize(int64_t(LargeBlockBytes) * 5);
+    EXPECT_EQ(s.Bytes().left(3), QByteArray("abc"));
+    EXPECT_EQ(s.Bytes().mid(10).count('\0'), s.Size() - 10);
+}
+
+}  // namespace
+}  // namespace kx
