@@ -42,8 +42,9 @@ endif()
 add_compile_options(-Wno-subobject-linkage)
 
 # lld links the large test programs several times faster than the BFD linker.
+option(KX_USE_LLD "Link with lld when it is installed" ON)
 find_program(KX_LLD ld.lld)
-if(KX_LLD)
+if(KX_USE_LLD AND KX_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 

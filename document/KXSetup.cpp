@@ -13,7 +13,7 @@ namespace kx {
 KX_DEFINE_PERSISTENT_CLASS(TKXSettings, TSettings)
 
 namespace {
-TProjectID* CurrentProjectID()
+TProjectID* SetupProjectID()
 {
     TProjectIDCalc* calc = GetProjectIDCalc();
     return calc ? calc->GetData() : nullptr;
@@ -21,13 +21,13 @@ TProjectID* CurrentProjectID()
 template <class G>
 bool ReadFlag(G getter)
 {
-    TProjectID* p = CurrentProjectID();
+    TProjectID* p = SetupProjectID();
     return p ? (p->*getter)() : false;
 }
 template <class S>
 void WriteFlag(S setter, bool Value)
 {
-    if (TProjectID* p = CurrentProjectID()) (p->*setter)(Value);
+    if (TProjectID* p = SetupProjectID()) (p->*setter)(Value);
 }
 }  // namespace
 

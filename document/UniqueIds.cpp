@@ -16,7 +16,7 @@ std::unique_ptr<QHash<uint32_t, uint32_t>>& LoadDictList()
 namespace {
 
 // The item is of the named class or derives from it.
-bool ItemIs(const TKVBaseData* Item, const char* ClassName)
+bool UniqueItemIs(const TKVBaseData* Item, const char* ClassName)
 {
     if (!Item) return false;
     for (const TClassInfo* c = &Item->ClassType(); c; c = c->Parent)
@@ -24,7 +24,7 @@ bool ItemIs(const TKVBaseData* Item, const char* ClassName)
     return false;
 }
 
-bool IsEconomyItem(const TKVSubData& SD) { return ItemIs(SD.BaseData(), "TEconomyData"); }
+bool IsEconomyItem(const TKVSubData& SD) { return UniqueItemIs(SD.BaseData(), "TEconomyData"); }
 
 // Renames a node that has just entered the tree. Nothing refers to it yet, so the
 // calculation-side rename hooks must not run: they would move the references of an
@@ -162,7 +162,7 @@ void TKVMain::MakeSubdataUnique(TKVSubData* lSD, bool lCopying)
         SetItemSymbol(*bd, unique);
     }
     if (lSD->SubData().Count() == 0) return;
-    const bool group = ItemIs(bd, "TKVDataGroup");
+    const bool group = UniqueItemIs(bd, "TKVDataGroup");
     bool paymentGroup = false;
     if (!group && IsEconomyItem(*lSD) && KVMainHooks().PaymentKind) {
         const TPaymentKind k = KVMainHooks().PaymentKind(bd);

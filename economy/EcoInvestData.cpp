@@ -12,7 +12,7 @@
 namespace kx {
 
 namespace {
-bool SameFloat(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool SameInvestFloat(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 bool BudgetModuleSelected()
 {
@@ -42,14 +42,14 @@ void TDepreciationItem::SetFiscalYear(const QString& Value)
 
 void TDepreciationItem::SetDepDate(TDateTime Value)
 {
-    if (SameFloat(Value, FDepDate)) return;
+    if (SameInvestFloat(Value, FDepDate)) return;
     FDepDate = Value;
     Changed = true;
 }
 
 void TDepreciationItem::SetAmount(double Value)
 {
-    if (SameFloat(Value, FAmount)) return;
+    if (SameInvestFloat(Value, FAmount)) return;
     FAmount = Value;
     Changed = true;
 }
@@ -105,14 +105,14 @@ void TInvestmentData::SetDepreciationPeriodYears(int32_t Value)
 
 void TInvestmentData::SetDepreciationSaldoPercentage(double Value)
 {
-    if (SameFloat(Value, FDepreciationSaldoPercentage)) return;
+    if (SameInvestFloat(Value, FDepreciationSaldoPercentage)) return;
     FDepreciationSaldoPercentage = Value;
     SetChanged(true);
 }
 
 void TInvestmentData::SetOldRemainDep(double Value)
 {
-    if (SameFloat(Value, FOldRemainDep)) return;
+    if (SameInvestFloat(Value, FOldRemainDep)) return;
     FOldRemainDep = Value;
     SetChanged(true);
 }
@@ -169,21 +169,21 @@ void TEcoFinanceBaseData::DeclareProperties(TPropertyDecl<TEcoFinanceBaseData>& 
 
 void TEcoFinanceBaseData::SetCashAccountPositive(double Value)
 {
-    if (SameFloat(Value, FCashAccountPositive)) return;
+    if (SameInvestFloat(Value, FCashAccountPositive)) return;
     FCashAccountPositive = Value;
     SetChanged(true);
 }
 
 void TEcoFinanceBaseData::SetCashAccountNegative(double Value)
 {
-    if (SameFloat(Value, FCashAccountNegative)) return;
+    if (SameInvestFloat(Value, FCashAccountNegative)) return;
     FCashAccountNegative = Value;
     SetChanged(true);
 }
 
 void TEcoFinanceBaseData::SetOpeningCashAccount(double Value)
 {
-    if (SameFloat(Value, FOpeningCashAccount)) return;
+    if (SameInvestFloat(Value, FOpeningCashAccount)) return;
     FOpeningCashAccount = Value;
     SetChanged(true);
 }
@@ -231,7 +231,7 @@ void TTaxationData::SetTaxPaymentMonth(int32_t Value)
 
 void TTaxationData::SetTaxRate(double Value)
 {
-    if (SameFloat(Value, FTaxRate)) return;
+    if (SameInvestFloat(Value, FTaxRate)) return;
     FTaxRate = Value;
     SetChanged(true);
 }

@@ -20,7 +20,7 @@ namespace kx {
 
 namespace {
 
-using TGuard = std::lock_guard<std::recursive_mutex>;
+using TProgressGuard = std::lock_guard<std::recursive_mutex>;
 
 // The live bars, under the progress-bar lock.
 std::vector<TProgressBar*>& liveBars()
@@ -33,7 +33,7 @@ int32_t gNextId = 1;              // main thread only
 int32_t gCachedInterval = 0;      // main thread only; 0 = not read yet
 std::atomic<int32_t> gAllocations{0};
 
-QMutex& hookLock()
+QMutex& progressHookLock()
 {
     static QMutex m;
     return m;
@@ -63,7 +63,7 @@ uint64_t tickCount()
 {
     TTickCountFunc source;
     {
-        QMutexLocker lock(&hookLock());
+        QMutexLocker lock(&progressHookLock());
         source = tickSource();
     }
     if (source)
@@ -127,7 +127,7 @@ TProgressBar::TProgressBar(const QString& ProgressBarType)
         FProgressBarId = ++gAllocations;
         allocationLog(FProgressBarId, "Create");
     }
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     LastCurvalResult = true;
     IsCreatedInMainThread = IsMainThread();
     if (!IsCreatedInMainThread)
@@ -161,7 +161,7 @@ TProgressBar::~TProgressBar()
             TProgramWindowInFrontFunc inFront;
             TProgressBarToastFunc toast;
             {
-                QMutexLocker lock(&hookLock());
+                QMutexLocker lock(&progressHookLock());
                 inFront = windowInFrontHook();
                 toast = toastHook();
             }
@@ -178,7 +178,7 @@ TProgressBar::~TProgressBar()
         LogSwallowedException(QStringLiteral("TProgressBar.Destroy"), e);
     }
     HourGlass.reset();
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     std::vector<TProgressBar*>& bars = liveBars();
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
     if (FProgressBar && !Dead) {
@@ -297,11 +297,11 @@ void TProgressBar::SetProgBarLabel(const QString& Value)
 void TProgressBar::SetProgBarLabelUnCond(const QString& Value)
 {
     {
-        TGuard g(ProgressBarLock());
+        TProgressGuard g(ProgressBarLock());
         ProgressbarData.ProgBarLabel = Value;
     }
     UpdateAll();
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     if (FProgressBar && !Dead) {
         try {
             FProgressBar->SetProgBarLabel(FHandle, Value);
@@ -314,7 +314,7 @@ void TProgressBar::SetProgBarLabelUnCond(const QString& Value)
 void TProgressBar::SetCancelBtnLabel(const QString& Value)
 {
     ConnectWindow();
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     if (FProgressBar && !Dead) {
         try {
             FProgressBar->SetCancelBtnLabel(FHandle, Value);
@@ -349,7 +349,7 @@ void TProgressBar::UpdateAll()
     if (static_cast<int32_t>(static_cast<uint32_t>(tickCount() - UpdateAllTickCount)) < FTimeInterval ||
         !IsMainThread() || Dead)
         return;
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     ConnectWindow();
     if (!FProgressBar || Dead)
         return;
@@ -388,7 +388,7 @@ void TProgressBar::ConnectWindow()
     if (!IsMainThread() || !IsCreatedInMainThread || FProgressBar || Dead)
         return;
     UpdateHourGlass();
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     try {
         TQELInterfaceList& registry = ProgressWindowRegistry();
         for (int i = registry.Count() - 1; i >= 0; --i) {
@@ -419,7 +419,7 @@ void TProgressBar::WindowFailed(const char* where, const QString& message)
 
 bool TProgressBar::GetCancelled()
 {
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     if (Dead)
         return true;
     const uint64_t now = tickCount();
@@ -439,7 +439,7 @@ void TProgressBar::SetCancelled(bool Value)
 {
     if (!Value)
         throw Exception(QStringLiteral("Cannot set cancelled=False"));
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     if (FProgressBar && !Dead) {
         try {
             FProgressBar->SetCancelled(FHandle);
@@ -451,7 +451,7 @@ void TProgressBar::SetCancelled(bool Value)
 
 bool TProgressBar::IsCancelled(int32_t id)
 {
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     for (TProgressBar* bar : liveBars())
         if (bar->Id() == id)
             return bar->GetCancelled();
@@ -469,7 +469,7 @@ int32_t TProgressBar::GetGroupParentId()
 uint64_t TProgressBar::LastCancelTickCount()
 {
     ConnectWindow();
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     if (!FProgressBar || Dead)
         return 0;
     try {
@@ -495,43 +495,43 @@ void InitProgressBarUnit()
     QString name;
     if (QELVerRegOrNil() && readRegBoolean(QStringLiteral("Aerolux"), QStringLiteral("LogProgressBarAllocation"), false))
         name = GetTempDirectory() + QStringLiteral("ProgressBarAllocations.csv");
-    QMutexLocker lock(&hookLock());
+    QMutexLocker lock(&progressHookLock());
     allocationLogFile() = name;
 }
 
 void FinalizeProgressBarUnit()
 {
-    QMutexLocker lock(&hookLock());
+    QMutexLocker lock(&progressHookLock());
     allocationLogFile().clear();
 }
 
 QString ProgressBarAllocationLogFile()
 {
-    QMutexLocker lock(&hookLock());
+    QMutexLocker lock(&progressHookLock());
     return allocationLogFile();
 }
 
 int ProgressBarsAlive()
 {
-    TGuard g(ProgressBarLock());
+    TProgressGuard g(ProgressBarLock());
     return static_cast<int>(liveBars().size());
 }
 
 void SetProgressBarToastHook(TProgressBarToastFunc Hook)
 {
-    QMutexLocker lock(&hookLock());
+    QMutexLocker lock(&progressHookLock());
     toastHook() = std::move(Hook);
 }
 
 void SetProgramWindowInFrontHook(TProgramWindowInFrontFunc Hook)
 {
-    QMutexLocker lock(&hookLock());
+    QMutexLocker lock(&progressHookLock());
     windowInFrontHook() = std::move(Hook);
 }
 
 void SetProgressBarTickCountSource(TTickCountFunc Source)
 {
-    QMutexLocker lock(&hookLock());
+    QMutexLocker lock(&progressHookLock());
     tickSource() = std::move(Source);
 }
 

@@ -42,7 +42,7 @@ bool fileDialog(TFileDialogRequest& request)
     return THeadlessDialogs::Answer(std::move(asked), mrCancel) == mrOk;
 }
 
-std::shared_ptr<TaxsDialogsImpl>& instance()
+std::shared_ptr<TaxsDialogsImpl>& dialogsImplInstance()
 {
     static std::shared_ptr<TaxsDialogsImpl> p;
     return p;
@@ -239,18 +239,18 @@ bool TaxsDialogsImpl::SaveFileDlgFilter(const QString&, QString&, const QString&
 
 void RegisterQELDialogsImpl()
 {
-    if (instance())
+    if (dialogsImplInstance())
         return;
-    instance() = std::make_shared<TaxsDialogsImpl>();
-    RegisterDialogsImplementation(instance());
+    dialogsImplInstance() = std::make_shared<TaxsDialogsImpl>();
+    RegisterDialogsImplementation(dialogsImplInstance());
 }
 
 void UnregisterQELDialogsImpl()
 {
-    if (!instance())
+    if (!dialogsImplInstance())
         return;
-    UnregisterDialogsImplementation(instance());
-    instance().reset();
+    UnregisterDialogsImplementation(dialogsImplInstance());
+    dialogsImplInstance().reset();
 }
 
 }  // namespace kx

@@ -26,7 +26,7 @@ QString upperUnits(const QString& s)
     return out;
 }
 
-constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 as TDateTime
+constexpr double kUtilsUnixEpochDays = 25569.0;  // 1970-01-01 as TDateTime
 
 }  // namespace
 
@@ -136,7 +136,7 @@ void RGB2HLS(double R, double G, double B, double& H, double& L, double& S)
 
 double NowUTC()
 {
-    return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + kUnixEpochDays;
+    return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + kUtilsUnixEpochDays;
 }
 
 int32_t GetTimeZoneBiasMinutes()

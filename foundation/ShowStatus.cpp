@@ -323,7 +323,7 @@ TStatusWindowFactory& factory()
     static TStatusWindowFactory f;
     return f;
 }
-std::unique_ptr<TStatusMsg>& instance()
+std::unique_ptr<TStatusMsg>& statusMsgInstance()
 {
     static std::unique_ptr<TStatusMsg> p;
     return p;
@@ -338,7 +338,7 @@ void SetStatusWindowFactory(TStatusWindowFactory Factory)
 
 TStatusMsg* GetStatusMsg()
 {
-    std::unique_ptr<TStatusMsg>& p = instance();
+    std::unique_ptr<TStatusMsg>& p = statusMsgInstance();
     if (!p) {
         std::unique_ptr<IStatusWindow> window = factory() ? factory()() : nullptr;
         if (!window)
@@ -350,7 +350,7 @@ TStatusMsg* GetStatusMsg()
 
 void FreeStatusMsg()
 {
-    instance().reset();
+    statusMsgInstance().reset();
 }
 
 }  // namespace kx

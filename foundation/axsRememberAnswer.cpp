@@ -6,7 +6,7 @@
 namespace kx {
 
 namespace {
-const QString kSection = QStringLiteral("AutoReplies");
+const QString kAutoRepliesSection = QStringLiteral("AutoReplies");
 }
 
 TModalResult GetAutoReply(const QString& Ident)
@@ -16,14 +16,14 @@ TModalResult GetAutoReply(const QString& Ident)
     TQELVerReg* reg = QELVerRegOrNil();
     if (!reg)
         return mrNone;
-    return reg->AXReadBoolean(kSection, Ident, false, false) ? mrYes : mrNone;
+    return reg->AXReadBoolean(kAutoRepliesSection, Ident, false, false) ? mrYes : mrNone;
 }
 
 void SetAutoReply(const QString& Ident, bool Value)
 {
     if (Ident.isEmpty())
         return;
-    QELVerReg()->AXWriteBoolean(kSection, Ident, Value);
+    QELVerReg()->AXWriteBoolean(kAutoRepliesSection, Ident, Value);
 }
 
 void RegisterRememberAnswer()

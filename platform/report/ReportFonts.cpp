@@ -17,7 +17,7 @@ namespace kx {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+constexpr double kFontMmPerInch = 25.4;
 
 QString MetricsKey(const TReportFontSpec& f)
 {
@@ -65,7 +65,7 @@ TReportTextMetrics& TReportTextMetrics::Instance()
 
 double TReportTextMetrics::MmPerReferencePixel(const TReportFontSpec& f)
 {
-    return (f.Size > 0 ? f.Size : 1.0) * kMmPerInch / 72.0 / ReferencePixelSize;
+    return (f.Size > 0 ? f.Size : 1.0) * kFontMmPerInch / 72.0 / ReferencePixelSize;
 }
 
 QFont TReportTextMetrics::QtFont(const TReportFontSpec& f)

@@ -22,7 +22,7 @@ namespace kx {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+constexpr double kRendererMmPerInch = 25.4;
 
 QPen QtPen(const TReportPen& p, double DotsPerMM)
 {
@@ -86,7 +86,7 @@ void PaintPicture(QPainter& p, const QByteArray& Data, const QRectF& Target)
 
 QImage PictureImage(const QByteArray& Data, const QRectF& RectMM, int32_t Dpi)
 {
-    const double k = Dpi / kMmPerInch;
+    const double k = Dpi / kRendererMmPerInch;
     QImage img(std::max(1, int(std::lround(RectMM.width() * k))), std::max(1, int(std::lround(RectMM.height() * k))),
                QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -151,10 +151,10 @@ QImage RenderReportPageImage(const TReportDocument& Doc, int32_t PageIndex, int3
 {
     EnsureReportFonts();
     const TReportPage& page = Doc.Pages.at(size_t(PageIndex));
-    const double k = Dpi / kMmPerInch;
+    const double k = Dpi / kRendererMmPerInch;
     QImage img(std::max(1, int(std::lround(page.Width * k))), std::max(1, int(std::lround(page.Height * k))),
                QImage::Format_RGB32);
-    const int dpm = int(std::lround(Dpi / kMmPerInch * 1000.0));
+    const int dpm = int(std::lround(Dpi / kRendererMmPerInch * 1000.0));
     img.setDotsPerMeterX(dpm);
     img.setDotsPerMeterY(dpm);
     img.fill(Qt::white);
@@ -202,7 +202,7 @@ void TReportPdfRenderer::Render(const TReportDocument& Doc)
         QPainter painter;
         if (!painter.begin(&writer))
             throw EInOutError(QStringLiteral("The report could not be written to \"%1\"").arg(OutputFileName));
-        const double k = dpi / kMmPerInch;
+        const double k = dpi / kRendererMmPerInch;
         for (int32_t i = 0; i < Doc.PageCount(); ++i) {
             if (i > 0) {
                 writer.setPageLayout(layoutOf(Doc.Pages[size_t(i)]));
@@ -379,7 +379,7 @@ namespace {
 
 int Twips(double mm)
 {
-    return int(std::lround(mm * 1440.0 / kMmPerInch));
+    return int(std::lround(mm * 1440.0 / kRendererMmPerInch));
 }
 
 QByteArray RtfText(const QString& s)

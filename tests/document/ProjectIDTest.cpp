@@ -9,13 +9,13 @@ namespace {
 
 class ProjectIDItem : public ConfigFixture {};
 
-QByteArray Written(TPersistent& obj)
+QByteArray ProjWritten(TPersistent& obj)
 {
     TMemoryStream s;
     WriteObjectToStream(s, obj);
     return s.Bytes();
 }
-void ReadInto(const QByteArray& bytes, TPersistent& obj)
+void ProjReadInto(const QByteArray& bytes, TPersistent& obj)
 {
     TMemoryStream s(bytes);
     ReadObjectFromStream(s, obj, true);
@@ -50,14 +50,14 @@ TEST_F(ProjectIDItem, ModulesExcludeEachOtherAndNetworkStaysSelected)
     EXPECT_TRUE(p.NetworkModuleSelected());
 
     // A file whose key holds False loads with the flag True.
-    QByteArray bytes = Written(p);
+    QByteArray bytes = ProjWritten(p);
     const QByteArray key = "Obj.NetworkModuleSelected";
     const qsizetype at = bytes.indexOf(key);
     ASSERT_GE(at, 0);
     ASSERT_EQ(bytes[at + key.size()], '\x09');  // vaTrue
     bytes[at + key.size()] = '\x08';            // vaFalse
     TProjectID q;
-    ReadInto(bytes, q);
+    ProjReadInto(bytes, q);
     EXPECT_TRUE(q.NetworkModuleSelected());
 }
 
@@ -118,13 +118,13 @@ TEST_F(ProjectIDItem, StreamsAndReadsBackWithAndWithoutMetaInformation)
     p.ProjMetaInfo().Data.ShortDesc = "District heating";
     p.CalcLogSLWarnings() << "w1";
     p.SetProjectOptions({poUseElecDemand});
-    const QByteArray bytes = Written(p);
+    const QByteArray bytes = ProjWritten(p);
     EXPECT_TRUE(bytes.contains("ProjMetaInfo.ShortDesc"));
     EXPECT_FALSE(bytes.contains("ProjectOptions"));
     EXPECT_FALSE(bytes.contains("GraphHeatVisible"));
     EXPECT_TRUE(bytes.contains("MilpCbcRatio"));
     TProjectID q;
-    ReadInto(bytes, q);
+    ProjReadInto(bytes, q);
     EXPECT_TRUE(UnknownDataFields().isEmpty()) << UnknownDataFields().join(",").toStdString();
     EXPECT_EQ(q.ID(), p.ID());
     EXPECT_EQ(q.OptimizationPeriodLength(), oplYear);
@@ -134,7 +134,7 @@ TEST_F(ProjectIDItem, StreamsAndReadsBackWithAndWithoutMetaInformation)
     EXPECT_EQ(q.CalcLogSLWarnings(), QStringList{"w1"});
 
     p.StoreProjMetaInfo = false;
-    EXPECT_FALSE(Written(p).contains("ProjMetaInfo."));
+    EXPECT_FALSE(ProjWritten(p).contains("ProjMetaInfo."));
 
     TProjectID copy;
     copy.Assign(p);
@@ -161,7 +161,7 @@ TEST_F(ProjectIDItem, CalculationStepsAndTheirCheck)
     for (int32_t bad : {0, -15, 7, 45, 120}) {
         p.SetCalcPeriodLengthMinutes(bad);
         TProjectID read;
-        ReadInto(Written(p), read);
+        ProjReadInto(ProjWritten(p), read);
         EXPECT_EQ(read.CalcPeriodLengthMinutes(), bad);  // kept, so saving loses nothing
         EXPECT_EQ(read.CalcPeriodLengthForCalculation(), 60);
         read.ErrorList().clear();
