@@ -392,7 +392,7 @@ TEST(ObjectStream, RawDeflateFormReadsAsThePlainStream)
     f.write(packed.Bytes());
     f.close();
     QProcess py;
-    py.start("python3", {"-c", "import sys,zlib;sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read(),-15))",
+    py.start(test::Python3(), {"-c", "import sys,zlib;sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read(),-15))",
                          dir + "/packed.bin"});
     ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(py.readAllStandardOutput(), plain.Bytes());

@@ -31,7 +31,7 @@ QByteArray WithoutModifiedTimes(QByteArray d)
 QString RunPython(const QString& script, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+    p.start(test::Python3(), QStringList{QStringLiteral("-c"), script} + args);
     EXPECT_TRUE(p.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();

@@ -292,7 +292,7 @@ TEST_F(ReportTableTest, LogFileIsReadableByPythonCsv)
         ReportEventMessage(messages[i], types[i]);
 
     QProcess py;
-    py.start("python3", {"-c",
+    py.start(test::Python3(), {"-c",
                          "import csv, json, sys\n"
                          "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                          "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",

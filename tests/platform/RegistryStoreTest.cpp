@@ -140,7 +140,7 @@ TEST(RegistryStore, FileIsPlainJsonForOutsideTools)
         t.SetValue("Software\\QEL", TRegValue::FromBinary("Flt", QByteArray(reinterpret_cast<const char*>(&d), 8)));
     });
     QProcess py;
-    py.start("python3", {"-c",
+    py.start(test::Python3(), {"-c",
                          "import json,struct,sys\n"
                          "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
                          "v={x['name']:x for x in d['keys'][-1]['values']}\n"
