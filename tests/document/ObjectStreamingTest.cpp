@@ -7,6 +7,7 @@
 #include "foundation/axsRememberAnswer.h"
 #include "tests/document/StreamTestClasses.h"
 #include "tests/foundation/SettingsFixture.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -7,6 +7,7 @@
 #include "foundation/ShowStatus.h"
 #include "platform/stream/Streams.h"
 #include "tests/document/ConfigFixture.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -5,6 +5,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/foundation/SettingsFixture.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

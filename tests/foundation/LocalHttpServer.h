@@ -3,6 +3,7 @@
 // throw-away certificate made for the test.
 #pragma once
 
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QByteArray>

@@ -1,6 +1,7 @@
 // Matrix Market export: the exact text, and reading the files with scipy's mmread.
 #include "foundation/DynamicArrays.h"
 #include "foundation/MatrixMarket.h"
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>

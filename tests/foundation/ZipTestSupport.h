@@ -1,6 +1,7 @@
 // Helpers of the zip and text-reader tests: running the outside zip tools.
 #pragma once
 
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>

@@ -1,4 +1,5 @@
 #include "platform/registry/RegistryStore.h"
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>

@@ -1,3 +1,4 @@
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/rtl/SysUtils.h"

@@ -41,13 +41,6 @@ QString SandboxDir();
 // A fresh, empty folder below the sandbox.
 QString NewTempFolder(const QString& hint = QStringLiteral("t"));
 
-// The Python interpreter for reference checks and local test servers: the
-// system's /usr/bin/python3 (where the Debian packages of scripts/install-deps.sh
-// install to), else the first python3 on PATH. A python3 earlier on PATH may be
-// a launcher script (pyenv's shim runs a chain of shell scripts, some seconds
-// on a busy machine) or an environment without those packages.
-QString Python3();
-
 // A function that a test program runs instead of its tests when started as
 // "<program> --kx-child <name> <args...>". Its return value is the exit code.
 using TChildMain = std::function<int(const QStringList& args)>;
