@@ -23,6 +23,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/SitesUnits.h"
 #include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -168,6 +169,15 @@ void TStartup::RegisterTimeseries()
     FUnits.Add(QStringLiteral("ExtCondCalc"), {});
 }
 
+void TStartup::RegisterSites()
+{
+    // Stream classes of the energy carriers and the unit parts, the fuels'
+    // calculation-side factory (id 400), the unit update service and the fuel hooks of
+    // the document.
+    RegisterSitesUnits();
+    FUnits.Add(QStringLiteral("SitesUnits"), [] { FinalizeSitesUnits(); });
+}
+
 void TStartup::RegisterEconomy()
 {
     // Stream classes of the economy and environment items, the economy's
@@ -190,6 +200,7 @@ void TStartup::InitUnits()
     RegisterFormula();
     RegisterDocument();
     RegisterTimeseries();
+    RegisterSites();
     RegisterEconomy();
     RegisterPrintedReports();
 }

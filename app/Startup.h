@@ -51,6 +51,7 @@ private:
     void RegisterFormula();
     void RegisterDocument();
     void RegisterTimeseries();
+    void RegisterSites();
     void RegisterEconomy();
     void RegisterPrintedReports();
 

@@ -144,13 +144,9 @@ void TKVBaseData::GetDeprecatedDataPropertyNames(QStringList& SL) const
     SL << QStringLiteral("PrimaryGraphComponents") << QStringLiteral("Color") << QStringLiteral("SiteID");
 }
 
-void TKVBaseData::AssignTo(TPersistent& Dest) const
+void TKVBaseData::AssignBaseFieldsTo(TKVBaseData& Dest) const
 {
-    auto* d = dynamic_cast<TKVBaseData*>(&Dest);
-    if (!d) {
-        TPersistent::AssignTo(Dest);  // the assignment error for foreign classes
-        return;
-    }
+    TKVBaseData* d = &Dest;
     d->FShowAsTimeSeries = FShowAsTimeSeries;
     d->FModifiedTime = FModifiedTime;
     d->FChanged = FChanged;
@@ -163,6 +159,16 @@ void TKVBaseData::AssignTo(TPersistent& Dest) const
     d->FTradeSubstData = FTradeSubstData;
     d->FColor = FColor;
     d->FColorIndex = FColorIndex;
+}
+
+void TKVBaseData::AssignTo(TPersistent& Dest) const
+{
+    auto* d = dynamic_cast<TKVBaseData*>(&Dest);
+    if (!d) {
+        TPersistent::AssignTo(Dest);  // the assignment error for foreign classes
+        return;
+    }
+    AssignBaseFieldsTo(*d);
     // The properties that descendants declare copy as every data class's do.
     const TClassInfo& sc = ClassType();
     const TClassInfo& dc = d->ClassType();

@@ -47,6 +47,7 @@ struct TWarningItem {
 struct TFuelColorPair {
     uint32_t FuelID = 0;
     int32_t Color = 0;
+    QString FuelName;
 };
 
 using TBaseDataClass = const TClassInfo*;
@@ -164,6 +165,10 @@ public:
 
 protected:
     void AssignTo(TPersistent& Dest) const override;
+    // The base's own fields alone (identity, name, description, flags, colour), for
+    // descendants whose copy must not run their setters (AssignTo also copies every
+    // declared property of the descendants through them).
+    void AssignBaseFieldsTo(TKVBaseData& Dest) const;
 
 private:
     TDateTime FModifiedTime = 0;

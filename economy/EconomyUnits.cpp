@@ -4,9 +4,11 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
+#include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/PaymentCheck.h"
 #include "foundation/DynamicArrays.h"
+#include "sites/FuelDataCalc.h"
 
 namespace kx {
 
@@ -72,6 +74,11 @@ void RegisterEconomyUnits()
         FreePaymentCheckExpression();
         if (previous) previous();
     };
+    // The carriers' names come from the fuels object of the current alternative.
+    EconomyServices().FuelDataName = [](uint32_t FuelUID) {
+        const TFuelDataCalc* calc = GetFuelDataCalc();
+        return calc && calc->GetDataUID(FuelUID) ? calc->UidToDataName(FuelUID) : QString();
+    };
 }
 
 void FinalizeEconomyUnits()
@@ -84,6 +91,7 @@ void FinalizeEconomyUnits()
     h.FreeStatusEvaluators = s.FreeStatusEvaluators;
     s = TSavedHooks{};
     FreePaymentCheckExpression();
+    EconomyServices().FuelDataName = {};
 }
 
 }  // namespace kx

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
   python3 python3-scipy python3-dateutil zip unzip fpc
+  # the dispatch engine's max-flow is checked against networkx
+  python3-networkx
   # GNU units checks the unit table; xmllint checks XML read and written
   units libxml2-utils
   # flock(1) holds lock files from outside; dbus-daemon gives tests a private session bus

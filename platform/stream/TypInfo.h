@@ -180,6 +180,9 @@ struct TPropInfo {
     std::optional<int64_t> Default;      // ordinals: omitted when equal
     bool StoredFlag = true;
     bool ColorIdents = false;  // a colour: named colours travel as identifiers
+    // Marks of the property's meaning that code walking the table asks for (a unit
+    // text, ...); a bit set whose bits the data classes' folders define. Not streamed.
+    uint32_t Markers = 0;
     std::function<bool(const TPersistent&)> StoredFn;
     // Renamed identifiers of enumerations: old name -> value.
     std::vector<std::pair<QString, int32_t>> OldNames;
@@ -255,6 +258,12 @@ public:
     {
         if (FInfo.Kind != TPropKind::pkInteger) throw Exception(QStringLiteral("Colours are integers: %1").arg(FInfo.Name));
         FInfo.ColorIdents = true;
+        return *this;
+    }
+    // Adds marker bits (see TPropInfo::Markers).
+    TPropModifier& Marker(uint32_t bits)
+    {
+        FInfo.Markers |= bits;
         return *this;
     }
     // Identifiers that older versions wrote for values of an enumeration.

@@ -5,6 +5,7 @@
 #include "foundation/QELDialogs.h"
 #include "platform/stream/Persistent.h"
 #include "tests/support/TestSupport.h"
+#include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDir>
@@ -24,16 +25,18 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "EconomyUnits", "BaseRPReport"}));
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "EconomyUnits", "BaseRPReport"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCondWeather")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TEnvirMethodsData")), nullptr);
+        EXPECT_NE(GetClass(QStringLiteral("TFuels")), nullptr);
         {
             // Every new alternative gets its external conditions' calculation object.
             TKVMain alt;
             EXPECT_NE(dynamic_cast<TExtCondCalc*>(alt.RootDataRegister().GetFromId(ridExtCondCalc)), nullptr);
+            EXPECT_NE(dynamic_cast<TFuelDataCalc*>(alt.RootDataRegister().GetFromId(ridFuelDataCalc)), nullptr);
         }
         // The dialog service is registered; the facade answers headless.
         EXPECT_NE(GetQelDialogs(), nullptr);

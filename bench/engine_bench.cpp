@@ -1,0 +1,97 @@
+// The dispatch engine on its reference plants, for one month and one year of hourly
+// steps: once with the journaled undo the engine uses, once with the whole-array
+// snapshots of the tests' reference undo, so that the ratio shows in one run. Each
+// case reports the time of one dispatch (the plant is built outside the timing), the
+// trials, the node balances computed and the operating cost of the result, which is
+// the same for both undo forms.
+#include "tests/engine/EnginePlants.h"
+#include "tests/engine/SnapshotUndo.h"
+
+#include <benchmark/benchmark.h>
+
+
+namespace {
+
+using namespace kx;
+using namespace kx::test;
+
+using TMakePlant = TPlant (*)(int32_t);
+
+void RunDispatch(benchmark::State& state, TMakePlant make, int32_t steps, bool snapshot)
+{
+    double cost = 0.0;
+    int64_t trials = 0;
+    int64_t balances = 0;
+    int64_t evaluations = 0;
+    int64_t passes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPlant p = make(steps);
+        if (snapshot) p.Eng->UseUndoLogs(&NewSnapshotUndoLog);
+        state.ResumeTiming();
+        if (p.Eng->Calculate() != TCalculationStatus::csOK) state.SkipWithError("dispatch did not finish");
+        state.PauseTiming();
+        cost = DispatchCost(p, 1, steps);
+        trials = p.Eng->Statistics().Trials;
+        balances = p.Eng->Statistics().Balances;
+        evaluations = p.Eng->Statistics().Evaluations;
+        passes = p.Eng->Statistics().Passes;
+        state.ResumeTiming();
+    }
+    state.counters["trials"] = double(trials);
+    state.counters["balances"] = double(balances);
+    state.counters["evaluations"] = double(evaluations);
+    state.counters["passes"] = double(passes);
+    state.counters["cost"] = cost;
+}
+
+constexpr int32_t Month = 744;
+constexpr int32_t Year = 8760;
+
+TPlant TenUnits(int32_t N)
+{
+    return ReferencePlant(N);
+}
+
+TPlant TenUnitsMixedStore(int32_t N)
+{
+    return ReferencePlantContentLosses(N);
+}
+
+TPlant TenUnitsNoStore(int32_t N)
+{
+    return ReferencePlantNoStore(N);
+}
+
+TPlant TwoSites(int32_t N)
+{
+    return ReferenceTwoSitePlant(N);
+}
+
+void BM_TenUnits_Month_Journal(benchmark::State& s) { RunDispatch(s, &TenUnits, Month, false); }
+void BM_TenUnits_Month_Snapshot(benchmark::State& s) { RunDispatch(s, &TenUnits, Month, true); }
+void BM_TenUnits_Year_Journal(benchmark::State& s) { RunDispatch(s, &TenUnits, Year, false); }
+void BM_TenUnits_Year_Snapshot(benchmark::State& s) { RunDispatch(s, &TenUnits, Year, true); }
+void BM_TwoSites_Month_Journal(benchmark::State& s) { RunDispatch(s, &TwoSites, Month, false); }
+void BM_TwoSites_Month_Snapshot(benchmark::State& s) { RunDispatch(s, &TwoSites, Month, true); }
+void BM_TwoSites_Year_Journal(benchmark::State& s) { RunDispatch(s, &TwoSites, Year, false); }
+void BM_TwoSites_Year_Snapshot(benchmark::State& s) { RunDispatch(s, &TwoSites, Year, true); }
+void BM_TenUnitsNoStore_Year_Journal(benchmark::State& s) { RunDispatch(s, &TenUnitsNoStore, Year, false); }
+void BM_TenUnitsNoStore_Year_Snapshot(benchmark::State& s) { RunDispatch(s, &TenUnitsNoStore, Year, true); }
+void BM_TenUnitsContentLosses_Month_Journal(benchmark::State& s) { RunDispatch(s, &TenUnitsMixedStore, Month, false); }
+void BM_TenUnitsContentLosses_Year_Journal(benchmark::State& s) { RunDispatch(s, &TenUnitsMixedStore, Year, false); }
+
+BENCHMARK(BM_TenUnits_Month_Journal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenUnits_Month_Snapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenUnits_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenUnits_Year_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TwoSites_Month_Journal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoSites_Month_Snapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoSites_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TwoSites_Year_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenUnitsNoStore_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenUnitsNoStore_Year_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenUnitsContentLosses_Month_Journal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenUnitsContentLosses_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,406 @@
+// Ground of the dispatch engine's model: the step-array convention, the unlimited
+// value, the operating-point codes, the tolerant comparisons, the two base classes of
+// every engine object, and the energy types.
+//
+// Every per-step array has N + 1 entries for N calculation steps: index 0 is the state
+// just before the period, indexes 1 .. N are the steps. Amounts are rates (energy per
+// hour); a storage content is an energy. Every indexed accessor checks its index; an
+// index outside the array raises ERangeError, which ends the engine run.
+#pragma once
+
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QString>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kx {
+
+class TPersistent;
+
+// The unlimited value: 1e37 as the engine stores it, a 32-bit float widened to a double
+// (9.999999933815813e36 exactly). Fills the steps of an unlimited object and marks
+// capacity costs, maximum capacities and peak costs as "not set" (compared exactly);
+// the solver path uses the same value.
+inline constexpr double EngInfinite = 9.999999933815813e36;
+
+// Operating-point codes: 10000 + k is start-up step k, 20000 + k shut-down step k.
+inline constexpr int32_t EngStartupDeltaBase = 10000;
+inline constexpr int32_t EngShutdownDeltaBase = 20000;
+// Every step of a new unit: not yet decided.
+inline constexpr double EngUndecidedDelta = -2.0;
+
+// A step with this priority is not available to the unit; lower priorities go first.
+inline constexpr double EngPriorityBlocked = 2147483647.0;
+
+// Absolute tolerance of the engine's exact-looking comparisons.
+inline constexpr double EngCompareEpsilon = 1e-13;
+
+// Tolerance used when a comparison is given 0: max(min(|a|, |b|) * 1e-12, 1e-12).
+inline double EngDefaultTolerance(double a, double b) noexcept
+{
+    const double m = std::min(std::fabs(a), std::fabs(b)) * 1e-12;
+    return m > 1e-12 ? m : 1e-12;
+}
+
+// a and b are equal within e (the default tolerance when e is 0).
+inline bool EngSameValue(double a, double b, double e = 0.0) noexcept
+{
+    if (e == 0.0) e = EngDefaultTolerance(a, b);
+    return a > b ? (a - b) <= e : (b - a) <= e;
+}
+
+// -1, 0 or 1: a less than, equal to (within e) or greater than b.
+inline int EngCompareValue(double a, double b, double e = 0.0) noexcept
+{
+    if (EngSameValue(a, b, e)) return 0;
+    return a < b ? -1 : 1;
+}
+
+inline bool IsStartupDelta(double x) noexcept
+{
+    return x >= double(EngStartupDeltaBase) && x < double(EngShutdownDeltaBase);
+}
+inline bool IsShutdownDelta(double x) noexcept { return x >= double(EngShutdownDeltaBase); }
+// True from one below the start-up base on.
+inline bool IsStartupOrShutdownDelta(double x) noexcept { return x >= double(EngStartupDeltaBase - 1); }
+
+// x in the general number format (15 significant digits) with the user's decimal
+// separator; used by the engine's debug lists.
+QString EngFloatToStr(double x);
+
+// The smallest integer not below x, and the largest not above, as 32-bit integers.
+int32_t EngCeil(double x);
+int32_t EngFloor(double x);
+
+// Raises the engine's index error for index outside 0 .. count - 1.
+[[noreturn]] void EngIndexError(int64_t index, int64_t count);
+
+inline void EngCheckIndex(int64_t index, size_t count)
+{
+    if (static_cast<uint64_t>(index) >= count) [[unlikely]]
+        EngIndexError(index, static_cast<int64_t>(count));
+}
+
+// Booleans per step: one byte each, so that rows can be handed out and indexed cheaply.
+using TBooleanDynArray = std::vector<uint8_t>;
+using TBooleanDynMatrix = std::vector<TBooleanDynArray>;
+using TDoubleDynArray = std::vector<double>;
+using TDoubleDynMatrix = std::vector<TDoubleDynArray>;
+using TPriorityDynArray = std::vector<double>;
+using TPriorityDynMatrix = std::vector<TPriorityDynArray>;
+
+class TeStepArray;
+
+// Base of every named engine object.
+class TeEngBase {
+public:
+    TeEngBase(int32_t lUID, QString lName);
+    virtual ~TeEngBase();
+    TeEngBase(const TeEngBase&) = delete;
+    TeEngBase& operator=(const TeEngBase&) = delete;
+
+    const QString& Name() const noexcept { return FName; }
+    void SetName(const QString& v) { FName = v; }
+    int32_t UID() const noexcept { return FUID; }
+    // The project-side object the engine object stands for (set by the bridge).
+    TPersistent* OwnerObject() const noexcept { return FOwnerObject; }
+    void SetOwnerObject(TPersistent* v) noexcept { FOwnerObject = v; }
+    // When true the engine object destroys its owner object with itself.
+    bool OwnsOwnerObject() const noexcept { return FOwnsOwnerObject; }
+    void SetOwnsOwnerObject(bool v) noexcept { FOwnsOwnerObject = v; }
+
+protected:
+    QString FName;
+    int32_t FUID;
+    TPersistent* FOwnerObject = nullptr;
+    bool FOwnsOwnerObject = false;
+};
+
+class TeChangeTracker;
+
+// Told of every change of a step array's values (also by a rollback).
+class TeStepObserver {
+public:
+    virtual ~TeStepObserver();
+    virtual void Changed(int32_t i, double value) = 0;
+    // Any entry may have changed.
+    virtual void Reset(const std::vector<double>& data) = 0;
+};
+
+// Steps of 64-bit floats with backup, commit and rollback (see EngUndo.h).
+class TeUndoLog {
+public:
+    virtual ~TeUndoLog();
+    // Opens a level; data is the array as it stands.
+    virtual void Backup(const std::vector<double>& data) = 0;
+    // Called before entry i is overwritten while a level is open (only when
+    // RecordsWrites()).
+    virtual void Record(int32_t i, double old) = 0;
+    virtual bool RecordsWrites() const noexcept = 0;
+    // Restores data as it was at the most recent open level and closes it, telling the
+    // observer of each restored entry; gives false when the log cannot tell which entries
+    // it restored (then every entry may have changed).
+    virtual bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) = 0;
+    // Closes the most recent level and keeps the data.
+    virtual void Commit() = 0;
+    // Entry i at the most recent open level / before the oldest one.
+    virtual double Prev(int32_t i, const std::vector<double>& data) const = 0;
+    virtual double Orig(int32_t i, const std::vector<double>& data) const = 0;
+    virtual int32_t Depth() const noexcept = 0;
+};
+
+// The journal (see EngUndo.h): per open level, the old value of each entry at its first
+// write.
+class TeJournalUndoLog final : public TeUndoLog {
+public:
+    void Backup(const std::vector<double>& data) override;
+    void Record(int32_t i, double old) override { RecordInline(i, old); }
+    bool RecordsWrites() const noexcept override { return true; }
+    bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) override;
+    void Commit() override;
+    double Prev(int32_t i, const std::vector<double>& data) const override { return PrevInline(i, data); }
+    double Orig(int32_t i, const std::vector<double>& data) const override;
+    int32_t Depth() const noexcept override { return int32_t(FLevelStart.size()); }
+
+    void RecordInline(int32_t i, double old)
+    {
+        const int32_t depth = int32_t(FLevelStart.size());
+        int32_t& level = FLevelOf[size_t(i)];
+        if (level == depth) return;
+        int32_t& pos = FPosOf[size_t(i)];
+        FEntries.push_back(TEntry{i, level, pos, old});
+        level = depth;
+        pos = int32_t(FEntries.size()) - 1;
+    }
+    double PrevInline(int32_t i, const std::vector<double>& data) const
+    {
+        if (FLevelOf[size_t(i)] == int32_t(FLevelStart.size())) return FEntries[size_t(FPosOf[size_t(i)])].Old;
+        return data[size_t(i)];
+    }
+
+    // Entries recorded over all open levels (for tests and statistics).
+    size_t EntryCount() const noexcept { return FEntries.size(); }
+
+private:
+    struct TEntry {
+        int32_t Index;
+        int32_t PrevLevel;  // the level that held the index before this one (0: none)
+        int32_t PrevPos;    // that level's entry
+        double Old;
+    };
+    std::vector<TEntry> FEntries;
+    std::vector<int32_t> FLevelStart;  // first entry of each open level
+    // Per index: the most recent open level (1-based depth) holding it, 0 for none,
+    // and the position of that level's entry.
+    std::vector<int32_t> FLevelOf;
+    std::vector<int32_t> FPosOf;
+};
+
+// Makes the undo log of every dynamic quantity of a model.
+using TeUndoLogFactory = std::unique_ptr<TeUndoLog> (*)();
+std::unique_ptr<TeUndoLog> NewJournalUndoLog();
+
+// Collects the steps whose value changed (any quantity of the model), so that the
+// dispatch loop knows which of its waiting candidates to look at again.
+class TeChangeTracker {
+public:
+    void Touch(int32_t step) noexcept
+    {
+        if (step < FLo) FLo = step;
+        if (step > FHi) FHi = step;
+    }
+    void TouchAll() noexcept { FAll = true; }
+    bool Any() const noexcept { return FAll || FLo <= FHi; }
+    bool All() const noexcept { return FAll; }
+    int32_t Lo() const noexcept { return FLo; }
+    int32_t Hi() const noexcept { return FHi; }
+    void Reset() noexcept
+    {
+        FLo = INT32_MAX;
+        FHi = INT32_MIN;
+        FAll = false;
+    }
+
+private:
+    int32_t FLo = INT32_MAX;
+    int32_t FHi = INT32_MIN;
+    bool FAll = false;
+};
+
+// A per-step array of 64-bit floats whose writes can be backed up, committed and
+// rolled back through its undo log (journaled by default).
+class TeStepArray {
+public:
+    TeStepArray() = default;
+    explicit TeStepArray(size_t n, double v = 0.0) : FData(n, v) {}
+    TeStepArray(TeStepArray&&) noexcept = default;
+    TeStepArray& operator=(TeStepArray&&) noexcept = default;
+
+    size_t Size() const noexcept { return FData.size(); }
+    double Get(int32_t i) const
+    {
+        EngCheckIndex(i, FData.size());
+        return FData[size_t(i)];
+    }
+    void Set(int32_t i, double v)
+    {
+        EngCheckIndex(i, FData.size());
+        double& d = FData[size_t(i)];
+        if (FRecord) {
+            if (FJournal)
+                FJournal->RecordInline(i, d);
+            else
+                FLog->Record(i, d);
+        }
+        if (d != v) {
+            if (FTracker) FTracker->Touch(i);
+            ++FVersion;
+            d = v;
+            if (FObserver) FObserver->Changed(i, v);
+        }
+    }
+    // Changes with every write that changed a value and with every rollback.
+    uint64_t Version() const noexcept { return FVersion; }
+    // Every entry becomes v (written one by one, so the undo sees it).
+    void Fill(double v);
+    // Resizes; only while no backup is open.
+    void Resize(size_t n, double v = 0.0);
+
+    const std::vector<double>& Values() const noexcept { return FData; }
+    // Unchecked read for loops that checked their range.
+    double At(size_t i) const noexcept { return FData[i]; }
+
+    void Backup();
+    // No effect without an open backup.
+    void Rollback();
+    // An error without an open backup.
+    void Commit();
+    double Prev(int32_t i) const
+    {
+        EngCheckIndex(i, FData.size());
+        if (FDepth == 0) return FData[size_t(i)];
+        if (FJournal) return FJournal->PrevInline(i, FData);
+        return FLog->Prev(i, FData);
+    }
+    double Orig(int32_t i) const;
+    int32_t Depth() const noexcept { return FDepth; }
+
+    // Replaces the undo log (only while no backup is open).
+    void SetUndoLog(std::unique_ptr<TeUndoLog> log);
+    const TeUndoLog* UndoLog() const noexcept { return FLog.get(); }
+    void SetTracker(TeChangeTracker* t) noexcept { FTracker = t; }
+    void SetObserver(TeStepObserver* o) noexcept { FObserver = o; }
+
+private:
+    void EnsureLog();
+    void SyncRecord() noexcept
+    {
+        FDepth = FLog ? FLog->Depth() : 0;
+        FRecord = FDepth > 0 && FLog->RecordsWrites();
+    }
+
+    std::vector<double> FData;
+    std::unique_ptr<TeUndoLog> FLog;
+    TeJournalUndoLog* FJournal = nullptr;
+    TeChangeTracker* FTracker = nullptr;
+    TeStepObserver* FObserver = nullptr;
+    uint64_t FVersion = 0;
+    int32_t FDepth = 0;
+    bool FRecord = false;
+};
+
+// Base of every engine object with one value per step.
+class TeEngBaseData : public TeEngBase {
+public:
+    TeEngBaseData(int32_t lUID, QString lName, bool lUseConstValue, bool lInfinite, double lConstValue,
+                  int32_t NumberOfPeriods);
+
+    int32_t NumberOfPeriods() const noexcept { return FNumberOfPeriods; }
+    // The main per-step value (shared, not copied).
+    const std::vector<double>& ValueArr() const noexcept { return FValue.Values(); }
+    const std::vector<double>& GetValues() const noexcept { return FValue.Values(); }
+    double Value(int32_t Ndx) const { return FValue.Get(Ndx); }
+    double ValueAt(size_t k) const noexcept { return FValue.At(k); }
+    void SetValue(int32_t Ndx, double v) { FValue.Set(Ndx, v); }
+    TeStepArray& ValueSteps() noexcept { return FValue; }
+
+protected:
+    int32_t FNumberOfPeriods;
+    TeStepArray FValue;
+};
+
+class TeEngNodeEnergyTypeSpecific;
+
+// One energy type of the model; its identity is its position in the engine's list.
+class TeEngEnergyType : public TeEngBase {
+public:
+    TeEngEnergyType(int32_t lUID, QString lName);
+
+    bool IsInputOnAnyECUS() const noexcept { return fIsInputOnAnyECUS; }
+    void SetIsInputOnAnyECUS(bool v) noexcept { fIsInputOnAnyECUS = v; }
+    bool IsOutputOnAnyECUS() const noexcept { return fIsOutputOnAnyECUS; }
+    void SetIsOutputOnAnyECUS(bool v) noexcept { fIsOutputOnAnyECUS = v; }
+    bool IgnoreWhenDistributingEnergy() const noexcept { return FIgnoreWhenDistributingEnergy; }
+    void SetIgnoreWhenDistributingEnergy(bool v) noexcept { FIgnoreWhenDistributingEnergy = v; }
+    bool IsSelfUseType() const noexcept { return FIsSelfUseType; }
+    void SetIsSelfUseType(bool v) noexcept { FIsSelfUseType = v; }
+    int32_t TransmissionsCount() const noexcept { return fTransmissionsCount; }
+    void IncTransmissionsCount() noexcept { ++fTransmissionsCount; }
+    // Each node's balance of this type by node index, or null.
+    const std::vector<TeEngNodeEnergyTypeSpecific*>& NodeEnergyTypeMap() const noexcept { return fNodeEnergyTypeMap; }
+    TeEngNodeEnergyTypeSpecific* NodeEnergyType(int32_t nodeNdx) const;
+    void SetNodeEnergyType(int32_t nodeNdx, TeEngNodeEnergyTypeSpecific* b);
+    void SetNodeCount(int32_t lNodeCount);
+
+private:
+    bool fIsInputOnAnyECUS = false;
+    bool fIsOutputOnAnyECUS = false;
+    int32_t fTransmissionsCount = 0;
+    std::vector<TeEngNodeEnergyTypeSpecific*> fNodeEnergyTypeMap;
+    bool FIgnoreWhenDistributingEnergy = false;
+    bool FIsSelfUseType = false;
+};
+
+// Owned list of energy types.
+class TeEngEnergyTypeList {
+public:
+    TeEngEnergyType* Add(int32_t lUID, const QString& lName);
+    int32_t Count() const noexcept { return int32_t(FItems.size()); }
+    TeEngEnergyType* Items(int32_t i) const;
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TeEngEnergyType>> FItems;
+};
+
+// Whether energy of a type may be dumped (for a block of steps); a type without an
+// entry may not.
+class TDumpAllowedEngType {
+public:
+    bool GetAllowDump(const TeEngEnergyType* engType) const noexcept;
+    void SetAllowDump(const TeEngEnergyType* engType, bool v);
+    bool AllowDumpAny() const noexcept;
+    bool HasEntry(const TeEngEnergyType* engType) const noexcept;
+    int32_t Count() const noexcept { return int32_t(FItems.size()); }
+
+private:
+    std::vector<std::pair<const TeEngEnergyType*, bool>> FItems;
+};
+
+// An index into an engine list lies outside it: "List index out of bounds (%d)".
+[[noreturn]] void EngListIndexError(int64_t index);
+
+template <class T>
+T* EngListItem(const std::vector<std::unique_ptr<T>>& items, int32_t i)
+{
+    if (static_cast<uint64_t>(i) >= items.size()) [[unlikely]]
+        EngListIndexError(i);
+    return items[size_t(i)].get();
+}
+
+}  // namespace kx

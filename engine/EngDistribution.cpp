@@ -1,0 +1,410 @@
+// Energy distribution: after a unit's operating points changed, every node balance of
+// the touched energy types is recalculated step by step; storages take or give what
+// they can, surplus goes to dumps, energy flows between nodes over the transmissions
+// (three maximum-flow passes: sharing, room in storages, dumps elsewhere), and what is
+// left over or missing is reported as surplus or deficit.
+#include "engine/EngCalculation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+// Lifts the trial limits on storages and transmissions when the distribution returns.
+class TTrialLimits {
+public:
+    TTrialLimits(TeEngNodeList& nodes, TeEngEnergyConversionUnit* ecu) : FNodes(nodes), FECU(ecu)
+    {
+        Apply(true);
+    }
+    ~TTrialLimits() { Apply(false); }
+    TTrialLimits(const TTrialLimits&) = delete;
+    TTrialLimits& operator=(const TTrialLimits&) = delete;
+
+private:
+    void Apply(bool set)
+    {
+        for (int32_t p = 0; p < FECU->EnergyTypes().Count(); ++p) {
+            TeEngECUEnergyTypeSpecific* part = FECU->EnergyTypes().At(size_t(p));
+            TeEngOutput* out = part->Output();
+            if (!out) continue;
+            TeEngEnergyType* et = part->EnergyType();
+            FNodes.SetLimitStMax(et, set && !out->ProductionToStoreAllowed());
+            const bool trLimit = set && !out->TransmitToOthersAllowed();
+            part->NodeEnergyType()->TransmissionsToOther().SetLimitTrMax(et, trLimit);
+            part->NodeEnergyType()->TransmissionsFromOther().SetLimitTrMax(et, trLimit);
+        }
+    }
+    TeEngNodeList& FNodes;
+    TeEngEnergyConversionUnit* FECU;
+};
+
+// The transmission from a balance's node to toNode (the last one in its list).
+TeEngTransmission* TransmissionTo(TeEngNodeEnergyTypeSpecific* b, const TeEngNode* toNode)
+{
+    TeEngTransmission* r = nullptr;
+    for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
+        TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
+        if (tr->NodeTo() == toNode) r = tr;
+    }
+    return r;
+}
+
+}  // namespace
+
+void TeEngCalculation::EnsureDistributionParts()
+{
+    FDistributionReady = true;
+    if (!FFlowCalc || FFlowCalc->NodeCount() != FNodes.Count()) FFlowCalc = std::make_unique<TeFlowCalc>(FNodes.Count());
+    if (!FNodeSortList || FNodeSortList->Count() != FNodes.Count())
+        FNodeSortList = std::make_unique<TeEngNodeSortList>(FNodes.Count());
+}
+
+void TeEngCalculation::BalancesOf(const TeEngEnergyType* et, std::vector<TeEngNodeEnergyTypeSpecific*>& out) const
+{
+    // The node map of the set-up, while it covers every node.
+    if (et->NodeEnergyTypeMap().size() == size_t(FNodes.Count())) {
+        out = et->NodeEnergyTypeMap();
+        return;
+    }
+    out.assign(size_t(FNodes.Count()), nullptr);
+    for (int32_t n = 0; n < FNodes.Count(); ++n) out[size_t(n)] = FNodes.At(size_t(n))->EnergyTypes().GetItemByEnergyType(et);
+}
+
+void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
+                                        const TDumpAllowedEngType& DumpAllowed, bool CheckSurplus, bool CheckDeficit,
+                                        bool StopWhenSettled, bool AllTypes, double& Surplus, double& Deficit,
+                                        int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart)
+{
+    Surplus = 0.0;
+    Deficit = 0.0;
+    ProblemNdx = -1;
+    ProblemPart = nullptr;
+    EnsureDistributionParts();
+    ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
+    TTrialLimits limits(FNodes, ECU);
+
+    FEcuTypeList.clear();
+    for (int32_t p = 0; p < ECU->EnergyTypes().Count(); ++p) {
+        TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
+        TeEngEnergyType* et = part->EnergyType();
+        if (et->IgnoreWhenDistributingEnergy()) continue;
+        if (!AllTypes) {
+            if (CheckSurplus && !part->Output()) continue;
+            if (CheckDeficit && !part->Input()) continue;
+        }
+        const bool append = part->Output() ? et->IsInputOnAnyECUS() : et->IsOutputOnAnyECUS();
+        // A part put first goes ahead of those put first before it.
+        if (append)
+            FEcuTypeList.push_back(part);
+        else
+            FEcuTypeList.insert(FEcuTypeList.begin(), part);
+    }
+
+    FPartInfo.clear();
+    for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
+        TeEngEnergyType* et = part->EnergyType();
+        const auto& map = et->NodeEnergyTypeMap();
+        FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
+                                      map.size() == size_t(FNodes.Count()) ? &map : nullptr});
+    }
+    const int32_t nodeCount = FNodes.Count();
+    for (int32_t k = FromNdx; k <= ToNdx; ++k) {
+        bool Unchanged = true;
+        bool NoContent = true;
+        if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
+        for (const TPartInfo& info : FPartInfo) {
+            for (int32_t n = 0; n < nodeCount; ++n) {
+                TeEngNode* node = FNodes.At(size_t(n));
+                node->SetOapAndIapBasedOnECUs(
+                    k, info.Map ? (*info.Map)[size_t(n)] : node->EnergyTypes().GetItemByEnergyType(info.Type));
+            }
+            double s = 0.0;
+            double d = 0.0;
+            BalanceEnergyType(info.Type, k, info.AllowDump, s, d, Unchanged, NoContent);
+            if (k > FDistributeTo) FDistributeTo = k;
+            if (CheckSurplus && s > EngCompareEpsilon) {
+                Surplus = s;
+                ProblemNdx = k;
+                ProblemPart = info.Part;
+                return;
+            }
+            if (CheckDeficit && d > EngCompareEpsilon) {
+                Deficit = d;
+                ProblemNdx = k;
+                ProblemPart = info.Part;
+                return;
+            }
+            if (CheckSurplus && NoContent && !info.Consumed) Unchanged = true;
+        }
+        if (StopWhenSettled && Unchanged && k >= FDistributeTo) return;
+    }
+}
+
+void TeEngCalculation::DistributeAllPeriods(int32_t Start)
+{
+    EnsureDistributionParts();
+    for (int32_t k = Start; k <= FNumberOfPeriods; ++k) {
+        for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
+            TeEngEnergyType* et = FEnergyTypes.Items(e);
+            for (int32_t n = 0; n < FNodes.Count(); ++n) {
+                TeEngNode* node = FNodes.At(size_t(n));
+                TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
+                if (!b) continue;
+                double oap = 0.0;
+                double iap = 0.0;
+                for (int32_t u = 0; u < node->EnergyConversionUnits().Count(); ++u) {
+                    TeEngEnergyConversionUnit* unit = node->EnergyConversionUnits().At(size_t(u));
+                    const double delta = unit->GetDelta(k);
+                    if (delta < -EngCompareEpsilon) continue;
+                    TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
+                    if (!part) continue;
+                    if (part->Output()) oap += part->Output()->GetLoad(k, delta);
+                    if (part->Input()) iap += part->Input()->GetLoad(k, delta);
+                }
+                b->SetOap(k, oap);
+                b->SetIap(k, iap);
+            }
+            double s = 0.0;
+            double d = 0.0;
+            bool unchanged = true;
+            bool noContent = true;
+            BalanceEnergyType(et, k, true, s, d, unchanged, noContent);
+        }
+    }
+}
+
+void TeEngCalculation::SingleNodeDumps(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx,
+                                       bool AllowDump)
+{
+    for (TeEngNodeEnergyTypeSpecific* b : balances) {
+        if (!b || !b->Dump()) continue;
+        const double content = b->GetCalculatedSTu(Ndx);
+        const double cap = b->GetSTmax(Ndx);
+        if (EngCompareValue(content, cap, EngCompareEpsilon) <= 0) continue;
+        double dumped = b->GetDUap(Ndx);
+        dumped += std::min((content - cap) / FPeriodLength, b->GetDUmax(Ndx) - dumped);
+        if (!AllowDump) dumped = std::min(b->GetPrevDUap(Ndx), dumped);
+        b->SetDUap(Ndx, dumped);
+    }
+}
+
+void TeEngCalculation::SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx)
+{
+    const int32_t n = FNodes.Count();
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) FFlowCalc->SetCapacityOnEdge(i, j, 0.0);
+    for (int32_t i = 0; i < n; ++i) {
+        TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
+        if (!b) continue;
+        const bool starting = FNodes.At(size_t(i))->ECUStarting() > 0;
+        const double leaving = starting ? b->GetSumTRapTo(Ndx) : 0.0;
+        for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
+            TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
+            const int32_t j = tr->NodeTo()->NodeIndex();
+            const double F = tr->GetTRmax(Ndx);
+            const double G = tr->GetTRap(Ndx);
+            TeEngTransmission* rev = tr->NodeToSpec() ? TransmissionTo(tr->NodeToSpec(), tr->NodeFrom()) : nullptr;
+            const double R = rev ? rev->GetTRap(Ndx) : 0.0;
+            double cap;
+            if (EngSameValue(F, 0.0))
+                cap = starting ? std::max(0.0, R - leaving) : std::max(0.0, R);
+            else
+                cap = std::max(0.0, F - G + R);
+            FFlowCalc->SetCapacityOnEdge(i, j, cap);
+        }
+    }
+}
+
+void TeEngCalculation::AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances,
+                                               int32_t Ndx)
+{
+    for (TeEngNodeEnergyTypeSpecific* b : balances) {
+        if (!b) continue;
+        for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
+            TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
+            const double f = FFlowCalc->GetFlowOnEdge(tr->NodeFrom()->NodeIndex(), tr->NodeTo()->NodeIndex());
+            if (f != 0.0) tr->SetTRap(Ndx, tr->GetTRap(Ndx) + f);
+        }
+    }
+}
+
+void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Ndx, bool AllowDump, double& Surplus,
+                                         double& Deficit, bool& Unchanged, bool& NoContent)
+{
+    Surplus = 0.0;
+    Deficit = 0.0;
+    ++FStatistics.Balances;
+    if (!FDistributionReady) EnsureDistributionParts();
+    if (FNodes.Count() == 1) {
+        // One node: no network, no transmissions.
+        const auto& map = EnergyType->NodeEnergyTypeMap();
+        TeEngNodeEnergyTypeSpecific* b =
+            map.size() == 1 ? map[0] : FNodes.At(0)->EnergyTypes().GetItemByEnergyType(EnergyType);
+        if (!b) return;
+        if (b->TransmissionsToOther().Count() > 0) b->ClearTRapToAll(Ndx);
+        if (TeEngDump* d = b->Dump()) {
+            d->SetDUap(Ndx, 0.0);
+            FBalances.assign(1, b);
+            SingleNodeDumps(FBalances, Ndx, AllowDump);
+        }
+        FinishBalance(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+        return;
+    }
+    const bool mapped = EnergyType->NodeEnergyTypeMap().size() == size_t(FNodes.Count());
+    if (!mapped) BalancesOf(EnergyType, FBalances);
+    const std::vector<TeEngNodeEnergyTypeSpecific*>& balances = mapped ? EnergyType->NodeEnergyTypeMap() : FBalances;
+    const double L = FPeriodLength;
+    bool anyDump = false;
+    for (TeEngNodeEnergyTypeSpecific* b : balances) {
+        if (!b) continue;
+        if (b->TransmissionsToOther().Count() > 0) b->ClearTRapToAll(Ndx);
+        if (TeEngDump* d = b->Dump()) {
+            d->SetDUap(Ndx, 0.0);
+            anyDump = true;
+        }
+    }
+
+    if (FNodes.Count() < 2) {
+        if (anyDump) SingleNodeDumps(balances, Ndx, AllowDump);
+    } else {
+        const int32_t n = FNodes.Count();
+        // Back to the flows before the trial, and only the difference of opposite flows.
+        for (TeEngNodeEnergyTypeSpecific* b : balances) {
+            if (!b) continue;
+            for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
+                TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
+                tr->SetTRap(Ndx, tr->GetPrevTRap(Ndx));
+            }
+        }
+        for (TeEngNodeEnergyTypeSpecific* b : balances) {
+            if (!b) continue;
+            for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
+                TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
+                if (tr->NodeFrom()->NodeIndex() > tr->NodeTo()->NodeIndex() || !tr->NodeToSpec()) continue;
+                TeEngTransmission* rev = TransmissionTo(tr->NodeToSpec(), tr->NodeFrom());
+                if (!rev) continue;
+                const double M = tr->GetTRap(Ndx);
+                const double R = rev->GetTRap(Ndx);
+                if (EngSameValue(M, R)) {
+                    tr->SetTRap(Ndx, 0.0);
+                    rev->SetTRap(Ndx, 0.0);
+                } else if (M > R) {
+                    tr->SetTRap(Ndx, M - R);
+                    rev->SetTRap(Ndx, 0.0);
+                } else {
+                    rev->SetTRap(Ndx, R - M);
+                    tr->SetTRap(Ndx, 0.0);
+                }
+            }
+        }
+
+        // Pass 1: sharing.
+        for (int32_t i = 0; i < n; ++i) {
+            TeEngNode* node = FNodes.At(size_t(i));
+            TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
+            TeEngNodeSortListItem& item = FNodeSortList->GetItem(i);
+            item.Node = node;
+            item.NodeSpec = b;
+            item.AccessToStore = b ? b->AnyStoragesImDeliveringToWithCapacity(Ndx, 0.0) : false;
+            item.Startup = node->ECUStarting() > 0;
+            item.CalcStu = b ? b->GetCalculatedSTu(Ndx) / L : 0.0;
+            node->SetSortIndex(i);
+            FFlowCalc->SetCapacityOnNode(i, item.CalcStu);
+        }
+        SetFlowEdges(balances, Ndx);
+        FFlowCalc->DoMaxFlow(nullptr);
+        AddFlowsToTransmissions(balances, Ndx);
+
+        // Pass 2: room in storages.
+        for (int32_t i = 0; i < n; ++i) {
+            TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
+            double cap = 0.0;
+            if (b)
+                cap = b->GetCalculatedSTu(Ndx) / L - std::max(b->GetSTmax(Ndx) - b->ReducedStorage, 0.0) / L;
+            FFlowCalc->SetCapacityOnNode(i, cap);
+        }
+        SetFlowEdges(balances, Ndx);
+        FFlowCalc->DoMaxFlow(nullptr);
+        AddFlowsToTransmissions(balances, Ndx);
+
+        // Local dumps, then pass 3: dumps elsewhere.
+        SingleNodeDumps(balances, Ndx, AllowDump);
+        if (anyDump) {
+            for (int32_t i = 0; i < n; ++i) {
+                TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
+                double cap = 0.0;
+                if (b) {
+                    const double over = std::max((b->GetCalculatedSTu(Ndx) - b->GetSTmax(Ndx)) / L, 0.0);
+                    if (over > 0.0) {
+                        cap = over;
+                    } else {
+                        double room = std::max(b->GetDUmax(Ndx) - b->GetDUap(Ndx), 0.0);
+                        if (!AllowDump) room = std::min(room, b->GetPrevDUap(Ndx));
+                        if (room > 0.0) cap = -room;
+                    }
+                }
+                FFlowCalc->SetCapacityOnNode(i, cap);
+            }
+            SetFlowEdges(balances, Ndx);
+            FFlowCalc->DoMaxFlow(nullptr);
+            for (int32_t i = 0; i < n; ++i) {
+                TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
+                if (!b) continue;
+                const double net = FFlowCalc->GetCapacityOnNode(i);
+                if (net > 0.0) {
+                    double dumped = b->GetDUap(Ndx) + net;
+                    if (!AllowDump) dumped = std::min(dumped, b->GetPrevDUap(Ndx));
+                    b->SetDUap(Ndx, dumped);
+                }
+            }
+            AddFlowsToTransmissions(balances, Ndx);
+        }
+    }
+
+    for (TeEngNodeEnergyTypeSpecific* b : balances)
+        if (b) FinishBalance(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+}
+
+void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
+                                     double& Deficit, bool& Unchanged, bool& NoContent)
+{
+    const int32_t N = FNumberOfPeriods;
+    const size_t k = size_t(Ndx);
+    const double L = FPeriodLength;
+    TeEngStorage* st = b->Storage();
+    double c = b->GetCalculatedSTu(Ndx);
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    const double pre = st ? st->GetPrevSTu(Ndx) : 0.0;
+    // Within a trial the content before it stays what it was; without one it is the
+    // content as this step leaves it.
+    const bool open = st && st->STuSteps().Depth() > 0;
+    if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    if (st) st->SetSTu(Ndx, c);
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), st ? st->GetOrigSTu(N) : 0.0);
+    else
+        g = std::max((st ? st->GetSTmax(Ndx) : 0.0) - b->ReducedStorage, 0.0);
+    const double l = Ndx == N && st ? b->UltimoMinDesired() : 0.0;
+    if (EngCompareValue(c, g, 1e-9) > 0) {
+        if (TeEngSupply* su = b->Supply()) {
+            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
+            if (st) st->SetSTu(Ndx, c);
+            if (c - g > EngCompareEpsilon) Surplus += c - g;
+        } else {
+            Surplus += c - g;
+        }
+    }
+    if (EngCompareValue(c, l, 1e-9) < 0) {
+        Deficit += l - c;
+        if (st) st->SetSTu(Ndx, std::max(0.0, c));
+    }
+    const double preNow = st ? (open ? pre : st->STuAt(k)) : 0.0;
+    if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
+}
+
+}  // namespace kx

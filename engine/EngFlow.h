@@ -1,0 +1,70 @@
+// A small maximum-flow network on a dense capacity matrix: one network node per engine
+// node plus a source and a sink. A node's capacity above 0 makes it a source of that
+// much, below 0 a sink of its absolute value; edges are directed and their two
+// directions independent.
+//
+// The flow is maximal: augmenting paths are searched in the residual graph (Edmonds-
+// Karp, breadth first), where an edge u -> v can also take back flow that runs v -> u.
+// Flow taken back is taken off the reverse edge first, so at most one direction of a
+// pair carries flow.
+#pragma once
+
+#include "engine/EngBase.h"
+
+#include <QtCore/QStringList>
+
+#include <vector>
+
+namespace kx {
+
+struct TeFlowNode {
+    double Capacity = 0.0;
+    bool Mark = false;
+};
+
+struct TeFlowEdge {
+    double Capacity = 0.0;
+    double Flow = 0.0;
+    bool Mark = false;  // flow was pushed along the edge in the last calculation
+};
+
+class TeFlowCalc {
+public:
+    explicit TeFlowCalc(int32_t nodeCount);
+
+    void SetCapacityOnNode(int32_t nodeNdx, double cap);
+    void SetNameOnNode(int32_t nodeNdx, const QString& name);
+    void SetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx, double cap);
+    double GetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const;
+    double GetFlowOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const;
+    // After a calculation: the flows into the node from other caller nodes minus the
+    // flows out of it to them.
+    double GetCapacityOnNode(int32_t nodeNdx) const;
+    // Runs the calculation; with debugSL the network is written to it first.
+    void DoMaxFlow(QStringList* debugSL = nullptr);
+    void DumpDebug(QStringList& SL) const;
+
+    // Caller nodes (the network has two more).
+    int32_t NodeCount() const noexcept { return fNodeCount - 2; }
+    // The total flow out of the source after the last calculation.
+    double FlowValue() const noexcept { return FFlowValue; }
+
+private:
+    TeFlowEdge& Edge(int32_t from, int32_t to) { return fEdges[size_t(from) * size_t(fNodeCount) + size_t(to)]; }
+    const TeFlowEdge& Edge(int32_t from, int32_t to) const
+    {
+        return fEdges[size_t(from) * size_t(fNodeCount) + size_t(to)];
+    }
+    int32_t NetNode(int32_t callerNdx) const;
+    double Residual(int32_t u, int32_t v) const;
+
+    int32_t fNodeCount;
+    std::vector<TeFlowNode> fNodes;
+    QStringList fNodeNames;
+    std::vector<TeFlowEdge> fEdges;  // row-major: [from][to]
+    double FFlowValue = 0.0;
+    std::vector<int32_t> FParent;
+    std::vector<int32_t> FQueue;
+};
+
+}  // namespace kx

@@ -1,0 +1,771 @@
+#include "engine/EngNode.h"
+
+#include <algorithm>
+
+namespace kx {
+
+// --- transmission lists ----------------------------------------------------------------------
+
+TeEngTransmissionList::~TeEngTransmissionList()
+{
+    Clear();
+}
+
+void TeEngTransmissionList::Clear()
+{
+    if (FOwns)
+        for (TeEngTransmission* t : FItems) delete t;
+    FItems.clear();
+}
+
+TeEngTransmission* TeEngTransmissionList::Add(TeEngEnergyType* lEnergyType, TeEngNode* lNodeFrom, TeEngNode* lNodeTo,
+                                              bool lUseConstValue, bool lInfinite, double lConstValue,
+                                              double lLossInitValue, int32_t NumberOfPeriods)
+{
+    auto tr = std::make_unique<TeEngTransmission>(lEnergyType, lNodeFrom, lNodeTo, lUseConstValue, lInfinite,
+                                                  lConstValue, lLossInitValue, NumberOfPeriods);
+    FItems.push_back(tr.get());
+    lEnergyType->IncTransmissionsCount();
+    return tr.release();
+}
+
+int32_t TeEngTransmissionList::Add(TeEngTransmission* TR)
+{
+    FItems.push_back(TR);
+    return int32_t(FItems.size()) - 1;
+}
+
+TeEngTransmission* TeEngTransmissionList::Items(int32_t i) const
+{
+    if (static_cast<uint64_t>(i) >= FItems.size()) EngListIndexError(i);
+    return FItems[size_t(i)];
+}
+
+TeEngTransmission* TeEngTransmissionList::Get(const TeEngEnergyType* lEnergyType, const TeEngNode* lNodeFrom,
+                                              const TeEngNode* lNodeTo) const
+{
+    for (TeEngTransmission* t : FItems)
+        if (t->EnergyType() == lEnergyType && t->NodeFrom() == lNodeFrom && t->NodeTo() == lNodeTo) return t;
+    return nullptr;
+}
+
+void TeEngTransmissionList::SetLimitTrMax(const TeEngEnergyType* lEnergyType, bool aValue)
+{
+    for (TeEngTransmission* t : FItems)
+        if (t->EnergyType() == lEnergyType) t->SetLimitTrMax(aValue);
+}
+
+// --- transmission ----------------------------------------------------------------------------
+
+TeEngTransmission::TeEngTransmission(TeEngEnergyType* lEnergyType, TeEngNode* lNodeFrom, TeEngNode* lNodeTo,
+                                     bool lUseConstValue, bool lInfinite, double lConstValue, double lLossInitValue,
+                                     int32_t NumberOfPeriods)
+    : TeEngBaseData(lEnergyType->UID(), lEnergyType->Name(), lUseConstValue, lInfinite, lConstValue,
+                    NumberOfPeriods),
+      FEnergyType(lEnergyType), FNodeFrom(lNodeFrom), FNodeTo(lNodeTo),
+      FNodeFromSpec(lNodeFrom ? lNodeFrom->EnergyTypes().GetItemByEnergyType(lEnergyType) : nullptr),
+      FNodeToSpec(lNodeTo ? lNodeTo->EnergyTypes().GetItemByEnergyType(lEnergyType) : nullptr),
+      FTRap(size_t(NumberOfPeriods) + 1, 0.0), FLoss(size_t(NumberOfPeriods) + 1, lLossInitValue),
+      FLossDefined(lLossInitValue > 1e-12)
+{
+}
+
+double TeEngTransmission::GetPrevTRap(int32_t Ndx) const
+{
+    EngCheckIndex(Ndx, FTRap.Size());
+    return FTRap.Depth() > 0 ? FTRap.Prev(Ndx) : 0.0;
+}
+
+void TeEngTransmission::SetLoss(int32_t Ndx, double lValue)
+{
+    EngCheckIndex(Ndx, FLoss.size());
+    FLoss[size_t(Ndx)] = lValue;
+    if (!FLossDefined) FLossDefined = lValue > 1e-12;
+}
+
+double TeEngTransmission::GetCost(int32_t Ndx) const
+{
+    if (FCost.empty()) {
+        EngCheckIndex(Ndx, size_t(FNumberOfPeriods) + 1);
+        return 0.0;
+    }
+    EngCheckIndex(Ndx, FCost.size());
+    return FCost[size_t(Ndx)];
+}
+
+void TeEngTransmission::SetCost(int32_t Ndx, double Value)
+{
+    EngCheckIndex(Ndx, size_t(FNumberOfPeriods) + 1);
+    if (FCost.empty()) FCost.assign(size_t(FNumberOfPeriods) + 1, 0.0);
+    FCost[size_t(Ndx)] = Value;
+}
+
+// --- balance -----------------------------------------------------------------------------------
+
+// Marks a balance as inside a network walk for the walk's duration.
+class TeEngNodeEnergyTypeSpecific::TRecursionGuard {
+public:
+    explicit TRecursionGuard(TeEngNodeEnergyTypeSpecific* b) : FB(b) { FB->FInRecursive = true; }
+    ~TRecursionGuard() { FB->FInRecursive = false; }
+    TRecursionGuard(const TRecursionGuard&) = delete;
+    TRecursionGuard& operator=(const TRecursionGuard&) = delete;
+
+private:
+    TeEngNodeEnergyTypeSpecific* FB;
+};
+
+TeEngNodeEnergyTypeSpecific::TeEngNodeEnergyTypeSpecific(TeEngEnergyType* lEnergyType, TeEngNode* lNode,
+                                                         int32_t NumberOfPeriods, double PeriodLen)
+    : TeEngBase(lEnergyType->UID(), lEnergyType->Name()), FEnergyType(lEnergyType),
+      FOap(size_t(NumberOfPeriods) + 1, 0.0), FIap(size_t(NumberOfPeriods) + 1, 0.0), FNode(lNode),
+      FPeriodLen(PeriodLen), FNumberOfPeriods(NumberOfPeriods), FOapWrites(size_t(NumberOfPeriods) + 1, 0),
+      FOapGen(size_t(NumberOfPeriods) + 1, 0)
+{
+}
+
+void TeEngNodeEnergyTypeSpecific::SetUnitLines(std::vector<TUnitLines> lines)
+{
+    FUnitLines = std::move(lines);
+    FUnitLinesValid = true;
+    FOapReusable = true;
+    for (const auto& l : FUnitLines)
+        if ((l.Out && l.Out->HasProviders()) || (l.In && l.In->HasProviders())) FOapReusable = false;
+    std::fill(FOapGen.begin(), FOapGen.end(), 0u);
+}
+
+TeEngNodeEnergyTypeSpecific::~TeEngNodeEnergyTypeSpecific() = default;
+
+void TeEngNodeEnergyTypeSpecific::CheckPeriods(int32_t NumberOfPeriods) const
+{
+    if (NumberOfPeriods != FNumberOfPeriods)
+        throw ERangeError(QStringLiteral("Range check error: %1 steps in a balance of %2").arg(NumberOfPeriods).arg(FNumberOfPeriods));
+}
+
+TeEngDemand* TeEngNodeEnergyTypeSpecific::DefineDemand(bool lUseConstValue, bool lInfinite, double lConstValue,
+                                                       int32_t NumberOfPeriods)
+{
+    CheckPeriods(NumberOfPeriods);
+    FDemand = std::make_unique<TeEngDemand>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods);
+    FDemandDefined = true;
+    return FDemand.get();
+}
+
+TeEngDump* TeEngNodeEnergyTypeSpecific::DefineDump(bool lUseConstValue, bool lInfinite, double lConstValue,
+                                                   int32_t NumberOfPeriods)
+{
+    CheckPeriods(NumberOfPeriods);
+    FDump = std::make_unique<TeEngDump>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods);
+    FDumpDefined = true;
+    return FDump.get();
+}
+
+TeEngSupply* TeEngNodeEnergyTypeSpecific::DefineSupply(bool lUseConstValue, bool lInfinite, double lConstValue,
+                                                       int32_t NumberOfPeriods)
+{
+    CheckPeriods(NumberOfPeriods);
+    FSupply = std::make_unique<TeEngSupply>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods);
+    FSupplyDefined = true;
+    return FSupply.get();
+}
+
+TeEngStorage* TeEngNodeEnergyTypeSpecific::DefineStorage(bool lUseConstValue, bool lInfinite, double lConstValue,
+                                                         int32_t NumberOfPeriods)
+{
+    CheckPeriods(NumberOfPeriods);
+    FStorage = FStorages.Add(
+        std::make_unique<TeEngStorage>(UID(), Name(), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods));
+    FStorageDefined = true;
+    return FStorage;
+}
+
+#define KX_CHECK_STEP(Ndx) EngCheckIndex(Ndx, size_t(FNumberOfPeriods) + 1)
+
+double TeEngNodeEnergyTypeSpecific::GetDE(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FDemand ? FDemand->GetDE(Ndx) : 0.0;
+}
+double TeEngNodeEnergyTypeSpecific::GetSU(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FSupply ? FSupply->GetSU(Ndx) : 0.0;
+}
+double TeEngNodeEnergyTypeSpecific::GetDUmax(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FDump ? FDump->GetDUmax(Ndx) : 0.0;
+}
+double TeEngNodeEnergyTypeSpecific::GetDUap(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FDump ? FDump->GetDUap(Ndx) : 0.0;
+}
+void TeEngNodeEnergyTypeSpecific::SetDUap(int32_t Ndx, double v)
+{
+    KX_CHECK_STEP(Ndx);
+    if (FDump) FDump->SetDUap(Ndx, v);
+}
+double TeEngNodeEnergyTypeSpecific::GetPrevDUap(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FDump ? FDump->GetPrevDUap(Ndx) : 0.0;
+}
+double TeEngNodeEnergyTypeSpecific::GetOrigDUap(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FDump ? FDump->GetOrigDUap(Ndx) : 0.0;
+}
+double TeEngNodeEnergyTypeSpecific::GetSTmax(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FStorage ? FStorage->GetSTmax(Ndx) : 0.0;
+}
+void TeEngNodeEnergyTypeSpecific::SetSTmax(int32_t Ndx, double v)
+{
+    KX_CHECK_STEP(Ndx);
+    if (FStorage) FStorage->SetSTmax(Ndx, v);
+}
+double TeEngNodeEnergyTypeSpecific::GetSTmin(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FStorage ? FStorage->GetSTmin(Ndx) : 0.0;
+}
+void TeEngNodeEnergyTypeSpecific::SetSTmin(int32_t Ndx, double v)
+{
+    KX_CHECK_STEP(Ndx);
+    if (FStorage) FStorage->SetSTmin(Ndx, v);
+}
+double TeEngNodeEnergyTypeSpecific::GetSTu(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FStorage ? FStorage->GetSTu(Ndx) : 0.0;
+}
+void TeEngNodeEnergyTypeSpecific::SetSTu(int32_t Ndx, double v)
+{
+    KX_CHECK_STEP(Ndx);
+    if (FStorage) FStorage->SetSTu(Ndx, v);
+}
+double TeEngNodeEnergyTypeSpecific::GetSTp(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return Ndx < 1 ? 0.0 : GetSTu(Ndx - 1);
+}
+double TeEngNodeEnergyTypeSpecific::GetPrevSTu(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FStorage ? FStorage->GetPrevSTu(Ndx) : 0.0;
+}
+double TeEngNodeEnergyTypeSpecific::GetOrigSTu(int32_t Ndx) const
+{
+    KX_CHECK_STEP(Ndx);
+    return FStorage ? FStorage->GetOrigSTu(Ndx) : 0.0;
+}
+
+// --- transmissions of the balance ----------------------------------------------------------
+
+double TeEngNodeEnergyTypeSpecific::GetTRmaxTo(int32_t Ndx, const TeEngNode* lToNode) const
+{
+    KX_CHECK_STEP(Ndx);
+    double r = 0.0;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (t->NodeTo() == lToNode) r = t->GetTRmax(Ndx);
+    }
+    return r;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetTRapTo(int32_t Ndx, const TeEngNode* lToNode) const
+{
+    KX_CHECK_STEP(Ndx);
+    double r = 0.0;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (t->NodeTo() == lToNode) r = t->GetTRap(Ndx);
+    }
+    return r;
+}
+
+void TeEngNodeEnergyTypeSpecific::SetTRapTo(int32_t Ndx, const TeEngNode* lToNode, double Value)
+{
+    KX_CHECK_STEP(Ndx);
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (t->NodeTo() == lToNode) t->SetTRap(Ndx, Value);
+    }
+}
+
+double TeEngNodeEnergyTypeSpecific::GetPrevTRapTo(int32_t Ndx, const TeEngNode* lToNode) const
+{
+    KX_CHECK_STEP(Ndx);
+    double r = 0.0;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (t->NodeTo() == lToNode) r = t->GetPrevTRap(Ndx);
+    }
+    return r;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetOrigTRapTo(int32_t Ndx, const TeEngNode* lToNode) const
+{
+    KX_CHECK_STEP(Ndx);
+    double r = 0.0;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (t->NodeTo() == lToNode) r = t->GetOrigTRap(Ndx);
+    }
+    return r;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetSumTRapTo(int32_t Ndx) const
+{
+    double s = 0.0;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) s += FTransmissionsToOther.At(size_t(i))->GetTRap(Ndx);
+    return s;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetSumTRapToPrev(int32_t Ndx) const
+{
+    double s = 0.0;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i)
+        s += FTransmissionsToOther.At(size_t(i))->GetPrevTRap(Ndx);
+    return s;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetSumTRapFrom(int32_t Ndx) const
+{
+    double s = 0.0;
+    for (int32_t i = 0; i < FTransmissionsFromOther.Count(); ++i)
+        s += FTransmissionsFromOther.At(size_t(i))->GetTRap(Ndx);
+    return s;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetSumTRLossToOther(int32_t Ndx) const
+{
+    double s = 0.0;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (t->LossDefined()) s += t->GetLoss(Ndx);
+    }
+    return s;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetSumTRLossFromOther(int32_t Ndx) const
+{
+    double s = 0.0;
+    for (int32_t i = 0; i < FTransmissionsFromOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsFromOther.At(size_t(i));
+        if (t->LossDefined()) s += t->GetLoss(Ndx);
+    }
+    return s;
+}
+
+void TeEngNodeEnergyTypeSpecific::ClearTRapToAll(int32_t Idx)
+{
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) FTransmissionsToOther.At(size_t(i))->SetTRap(Idx, 0.0);
+}
+
+// --- questions -------------------------------------------------------------------------------
+
+bool TeEngNodeEnergyTypeSpecific::HasDemandOrLoss() const
+{
+    if (FDemandDefined) return true;
+    if (FStorage && FStorage->LossDefined()) return true;
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i)
+        if (FTransmissionsToOther.At(size_t(i))->LossDefined()) return true;
+    for (int32_t i = 0; i < FTransmissionsFromOther.Count(); ++i)
+        if (FTransmissionsFromOther.At(size_t(i))->LossDefined()) return true;
+    return false;
+}
+
+bool TeEngNodeEnergyTypeSpecific::HasRoom(const TeEngTransmission* tr, int32_t Ndx)
+{
+    return EngCompareValue(tr->GetTRmax(Ndx) - tr->GetTRap(Ndx), 0.0) > 0;
+}
+
+bool TeEngNodeEnergyTypeSpecific::AnyDumpsICanUse()
+{
+    if (FDump) return true;
+    TRecursionGuard guard(this);
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FTransmissionsToOther.At(size_t(i))->NodeToSpec();
+        if (b && !b->FInRecursive && b->AnyDumpsICanUse()) return true;
+    }
+    return false;
+}
+
+bool TeEngNodeEnergyTypeSpecific::ECUConnectedToMe(const TeEngEnergyConversionUnit* ecu)
+{
+    if (FNode && FNode->HasECU(ecu)) return true;
+    TRecursionGuard guard(this);
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FTransmissionsToOther.At(size_t(i))->NodeToSpec();
+        if (b && !b->FInRecursive && b->ECUConnectedToMe(ecu)) return true;
+    }
+    for (int32_t i = 0; i < FTransmissionsFromOther.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FTransmissionsFromOther.At(size_t(i))->NodeFromSpec();
+        if (b && !b->FInRecursive && b->ECUConnectedToMe(ecu)) return true;
+    }
+    return false;
+}
+
+bool TeEngNodeEnergyTypeSpecific::AnyStoragesImDeliveringTo()
+{
+    if (FStorage) return true;
+    TRecursionGuard guard(this);
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FTransmissionsToOther.At(size_t(i))->NodeToSpec();
+        if (b && !b->FInRecursive && b->AnyStoragesImDeliveringTo()) return true;
+    }
+    return false;
+}
+
+bool TeEngNodeEnergyTypeSpecific::AnyStoragesDeliveringToMe()
+{
+    if (FStorage) return true;
+    TRecursionGuard guard(this);
+    for (int32_t i = 0; i < FTransmissionsFromOther.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FTransmissionsFromOther.At(size_t(i))->NodeFromSpec();
+        if (b && !b->FInRecursive && b->AnyStoragesDeliveringToMe()) return true;
+    }
+    return false;
+}
+
+bool TeEngNodeEnergyTypeSpecific::AnyStoragesImDeliveringToWithCapacity(int32_t Ndx, double Cap)
+{
+    if (EngCompareValue(GetSTmax(Ndx), Cap) > 0) return true;
+    TRecursionGuard guard(this);
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (!HasRoom(t, Ndx)) continue;
+        TeEngNodeEnergyTypeSpecific* b = t->NodeToSpec();
+        if (b && !b->FInRecursive && b->AnyStoragesImDeliveringToWithCapacity(Ndx, Cap)) return true;
+    }
+    return false;
+}
+
+bool TeEngNodeEnergyTypeSpecific::AnyStoragesImDeliveringToWithCapacityInPeriod(int32_t StartNdx, int32_t EndNdx,
+                                                                                double Cap)
+{
+    for (int32_t k = StartNdx; k <= EndNdx; ++k)
+        if (AnyStoragesImDeliveringToWithCapacity(k, Cap)) return true;
+    return false;
+}
+
+bool TeEngNodeEnergyTypeSpecific::AllStoragesThatDeliverToMeAreFull(int32_t Ndx, bool noAsFull)
+{
+    const double cap = GetSTmax(Ndx);
+    if (noAsFull) {
+        if (!EngSameValue(cap, 0.0) && GetSTu(Ndx) / cap < 0.9999) return false;
+    } else {
+        if (EngSameValue(cap, 0.0)) return false;
+        if (GetSTu(Ndx) / cap < 0.9999) return false;
+    }
+    TRecursionGuard guard(this);
+    for (int32_t i = 0; i < FTransmissionsFromOther.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FTransmissionsFromOther.At(size_t(i))->NodeFromSpec();
+        if (b && !b->FInRecursive && !b->AllStoragesThatDeliverToMeAreFull(Ndx, noAsFull)) return false;
+    }
+    return true;
+}
+
+bool TeEngNodeEnergyTypeSpecific::AllStoragesThatImDelivingToAreEmpty(int32_t Ndx, double aBottomLimit)
+{
+    const double cap = GetSTmax(Ndx);
+    if (!EngSameValue(cap, 0.0, EngCompareEpsilon) && GetSTu(Ndx) > aBottomLimit) return false;
+    TRecursionGuard guard(this);
+    for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i) {
+        const TeEngTransmission* t = FTransmissionsToOther.At(size_t(i));
+        if (!HasRoom(t, Ndx)) continue;
+        TeEngNodeEnergyTypeSpecific* b = t->NodeToSpec();
+        if (b && !b->FInRecursive && !b->AllStoragesThatImDelivingToAreEmpty(Ndx, aBottomLimit)) return false;
+    }
+    return true;
+}
+
+double TeEngNodeEnergyTypeSpecific::GetCalculatedSTu(int32_t Ndx)
+{
+    KX_CHECK_STEP(Ndx);
+    const size_t k = size_t(Ndx);
+    const double L = FPeriodLen;
+    TeEngStorage* st = FStorage;
+    const double prev = st && Ndx > 0 ? st->STuAt(k - 1) : 0.0;
+    // Absent terms add nothing (a sum with 0 is the sum without it).
+    double out = FDemand ? FDemand->ValueAt(k) : 0.0;
+    out += FIap[k];
+    if (FTransmissionsToOther.Count() > 0) out += GetSumTRapTo(Ndx);
+    if (FTransmissionsFromOther.Count() > 0) out += GetSumTRLossFromOther(Ndx);
+    if (FDump) out += FDump->DUapAt(k);
+    double c = prev - out * L;
+    if (st && st->LossDefined()) c -= st->GetLossAt(Ndx, prev) * L;
+    double su = 0.0;
+    if (FSupply) {
+        su = FSupply->ValueAt(k);
+        const double cap = st ? st->GetSTmax(Ndx) : 0.0;
+        const double m = std::min(su, std::max((cap - c) / L, 0.0));
+        const double u = FSupply->GetPrevUsed(Ndx);
+        FSupply->SetUsed(Ndx, std::max(m, u));
+    }
+    double in = su + FOap[k];
+    if (FTransmissionsFromOther.Count() > 0) in += GetSumTRapFrom(Ndx);
+    return c + in * L;
+}
+
+#undef KX_CHECK_STEP
+
+TeEngNodeEnergyTypeSpecific* TeEngNodeEnergyTypeSpecificList::GetItemByEnergyTypeDef(TeEngEnergyType* ET,
+                                                                                     TeEngNode* lNode,
+                                                                                     int32_t NumberOfPeriods)
+{
+    if (TeEngNodeEnergyTypeSpecific* b = GetItemByEnergyType(ET)) return b;
+    FItems.push_back(std::make_unique<TeEngNodeEnergyTypeSpecific>(ET, lNode, NumberOfPeriods, FPeriodLen));
+    return FItems.back().get();
+}
+
+// --- node --------------------------------------------------------------------------------------
+
+TeEngNode::TeEngNode(int32_t lUID, QString lName, TeEngTransmissionList* lTransmissions, int32_t lNumberOfPeriods,
+                     int32_t lNodeIndex, double lPeriodLength)
+    : TeEngBase(lUID, std::move(lName)), FTransmissions(lTransmissions), FEnergyTypes(lPeriodLength),
+      FNumberOfPeriods(lNumberOfPeriods), FNodeIndex(lNodeIndex), FPeriodLength(lPeriodLength),
+      FDeltaWrites(size_t(std::max(lNumberOfPeriods, 0)) + 1, 0)
+{
+}
+
+TeEngNode::~TeEngNode() = default;
+
+TeEngEnergyConversionUnit* TeEngNode::AddEnergyConversionUnit(int32_t lUID, const QString& lName)
+{
+    InvalidateUnitLines();
+    TeEngEnergyConversionUnit* u = FEnergyConversionUnits.Add(
+        std::make_unique<TeEngEnergyConversionUnit>(lUID, lName, this, FNumberOfPeriods, FPeriodLength));
+    for (int32_t k = 0; k <= FNumberOfPeriods; ++k) u->SetDelta(k, EngUndecidedDelta);
+    return u;
+}
+
+TeEngDemand* TeEngNode::AddDemand(TeEngEnergyType* lEnergyType, bool lUseConstValue, bool lInfinite,
+                                  double lConstValue)
+{
+    return FEnergyTypes.GetItemByEnergyTypeDef(lEnergyType, this, FNumberOfPeriods)
+        ->DefineDemand(lUseConstValue, lInfinite, lConstValue, FNumberOfPeriods);
+}
+
+TeEngDump* TeEngNode::AddDump(TeEngEnergyType* lEnergyType, bool lUseConstValue, bool lInfinite, double lConstValue)
+{
+    return FEnergyTypes.GetItemByEnergyTypeDef(lEnergyType, this, FNumberOfPeriods)
+        ->DefineDump(lUseConstValue, lInfinite, lConstValue, FNumberOfPeriods);
+}
+
+TeEngStorage* TeEngNode::AddStorage(TeEngEnergyType* lEnergyType, bool lUseConstValue, bool lInfinite,
+                                    double lConstValue)
+{
+    TeEngNodeEnergyTypeSpecific* b = FEnergyTypes.GetItemByEnergyTypeDef(lEnergyType, this, FNumberOfPeriods);
+    b->DefineStorage(lUseConstValue, lInfinite, lConstValue, FNumberOfPeriods);
+    return b->Storages().Items(b->Storages().Count() - 1);
+}
+
+TeEngSupply* TeEngNode::AddSupply(TeEngEnergyType* lEnergyType, bool lUseConstValue, bool lInfinite,
+                                  double lConstValue)
+{
+    return FEnergyTypes.GetItemByEnergyTypeDef(lEnergyType, this, FNumberOfPeriods)
+        ->DefineSupply(lUseConstValue, lInfinite, lConstValue, FNumberOfPeriods);
+}
+
+void TeEngNode::InitializeStartupPriorityLists()
+{
+    for (int32_t i = 0; i < FEnergyConversionUnits.Count(); ++i)
+        FEnergyConversionUnits.At(size_t(i))->InitializeStartupPriorityLists();
+}
+
+bool TeEngNode::HasOrIsConnectedToInfiniteDemand(const TeEngEnergyType* lEnergyType) const
+{
+    const TeEngNodeEnergyTypeSpecific* b = FEnergyTypes.GetItemByEnergyType(lEnergyType);
+    return b && b->DemandDefined() && b->Demand()->InfiniteInAllPeriods();
+}
+
+bool TeEngNode::HasOrIsConnectedToInfiniteSupply(const TeEngEnergyType* lEnergyType) const
+{
+    const TeEngNodeEnergyTypeSpecific* b = FEnergyTypes.GetItemByEnergyType(lEnergyType);
+    return b && b->SupplyDefined() && b->Supply()->InfiniteInAllPeriods();
+}
+
+bool TeEngNode::HasECU(const TeEngEnergyConversionUnit* lECU) const
+{
+    for (int32_t i = 0; i < FEnergyConversionUnits.Count(); ++i)
+        if (FEnergyConversionUnits.At(size_t(i)) == lECU) return true;
+    return false;
+}
+
+void TeEngNode::TransmissionToListForEnergyType(int32_t lUID, const QString& lName, TeEngTransmissionList& TR) const
+{
+    TR.Clear();
+    if (!FTransmissions) return;
+    for (int32_t i = 0; i < FTransmissions->Count(); ++i) {
+        TeEngTransmission* t = FTransmissions->At(size_t(i));
+        if (t->NodeFrom() == this && t->UID() == lUID && t->Name() == lName) TR.Add(t);
+    }
+}
+
+void TeEngNode::TransmissionFromListForEnergyType(int32_t lUID, const QString& lName,
+                                                  TeEngTransmissionList& TR) const
+{
+    TR.Clear();
+    if (!FTransmissions) return;
+    for (int32_t i = 0; i < FTransmissions->Count(); ++i) {
+        TeEngTransmission* t = FTransmissions->At(size_t(i));
+        if (t->NodeTo() == this && t->UID() == lUID && t->Name() == lName) TR.Add(t);
+    }
+}
+
+void TeEngNode::InitializeTransmissionLists()
+{
+    for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FEnergyTypes.At(size_t(i));
+        TransmissionToListForEnergyType(b->UID(), b->Name(), b->TransmissionsToOther());
+        TransmissionFromListForEnergyType(b->UID(), b->Name(), b->TransmissionsFromOther());
+    }
+}
+
+void TeEngNode::BackupDynamicParameters()
+{
+    for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FEnergyTypes.At(size_t(i));
+        if (b->SupplyDefined()) b->Supply()->BackupUsed();
+        if (b->DumpDefined()) b->Dump()->BackupDUAps();
+        if (b->StorageDefined() && b->Storage()) b->Storage()->BackupSTus();
+        for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) b->TransmissionsToOther().At(size_t(t))->BackupTRaps();
+    }
+}
+
+void TeEngNode::RollbackDynamicParameters()
+{
+    for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FEnergyTypes.At(size_t(i));
+        if (b->SupplyDefined()) b->Supply()->RollbackUsed();
+        if (b->DumpDefined()) b->Dump()->RollbackDUAps();
+        if (b->StorageDefined() && b->Storage()) b->Storage()->RollbackSTus();
+        for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t)
+            b->TransmissionsToOther().At(size_t(t))->RollbackTRaps();
+    }
+}
+
+void TeEngNode::CommitDynamicParameters()
+{
+    for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = FEnergyTypes.At(size_t(i));
+        if (b->SupplyDefined()) b->Supply()->CommitUsed();
+        if (b->DumpDefined()) b->Dump()->CommitDUAps();
+        if (b->StorageDefined() && b->Storage()) b->Storage()->CommitSTus();
+        for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) b->TransmissionsToOther().At(size_t(t))->CommitTRaps();
+    }
+}
+
+void TeEngNode::PrepareUnitLines()
+{
+    for (int32_t b = 0; b < FEnergyTypes.Count(); ++b) {
+        TeEngNodeEnergyTypeSpecific* bal = FEnergyTypes.At(size_t(b));
+        std::vector<TeEngNodeEnergyTypeSpecific::TUnitLines> lines;
+        for (int32_t i = 0; i < FEnergyConversionUnits.Count(); ++i) {
+            TeEngEnergyConversionUnit* u = FEnergyConversionUnits.At(size_t(i));
+            TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(bal->EnergyType());
+            if (part && (part->Output() || part->Input())) lines.push_back({u, part->Output(), part->Input()});
+        }
+        bal->SetUnitLines(std::move(lines));
+    }
+}
+
+void TeEngNode::InvalidateUnitLines()
+{
+    for (int32_t b = 0; b < FEnergyTypes.Count(); ++b) FEnergyTypes.At(size_t(b))->InvalidateUnitLines();
+}
+
+void TeEngNode::SetOapAndIapBasedOnECUs(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType)
+{
+    if (!lEnergyType) return;
+    const TeEngEnergyType* et = lEnergyType->EnergyType();
+    double oap = 0.0;
+    double iap = 0.0;
+    if (lEnergyType->UnitLinesValid()) {
+        const bool ignored = et->IgnoreWhenDistributingEnergy();
+        const size_t k = size_t(Ndx);
+        EngCheckIndex(Ndx, FDeltaWrites.size());
+        if (lEnergyType->FOapReusable && !ignored && lEnergyType->FOapGen[k] == FDeltaGen &&
+            lEnergyType->FOapWrites[k] == FDeltaWrites[k])
+            return;
+        for (const auto& l : lEnergyType->UnitLines()) {
+            const double delta = l.Unit->GetDelta(Ndx);
+            if (!(delta >= 0.0) || ignored) continue;
+            if (l.Out) oap += l.Out->GetLoad(Ndx, delta);
+            if (l.In) iap += l.In->GetLoad(Ndx, delta);
+        }
+        lEnergyType->FOap[k] = oap;
+        lEnergyType->FIap[k] = iap;
+        lEnergyType->FOapGen[k] = FDeltaGen;
+        lEnergyType->FOapWrites[k] = FDeltaWrites[k];
+        return;
+    }
+    for (int32_t i = 0; i < FEnergyConversionUnits.Count(); ++i) {
+        TeEngEnergyConversionUnit* u = FEnergyConversionUnits.At(size_t(i));
+        const double delta = u->GetDelta(Ndx);
+        if (!(delta >= 0.0)) continue;
+        TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
+        if (!part) continue;
+        if (TeEngOutput* out = part->Output(); out && !out->IgnoreWhenDistributingEnergy())
+            oap += out->GetLoad(Ndx, delta);
+        if (TeEngInput* in = part->Input(); in && !in->IgnoreWhenDistributingEnergy()) iap += in->GetLoad(Ndx, delta);
+    }
+    lEnergyType->SetOap(Ndx, oap);
+    lEnergyType->SetIap(Ndx, iap);
+}
+
+// --- node list ---------------------------------------------------------------------------------
+
+TeEngNode* TeEngNodeList::AddNode(int32_t lUID, const QString& lName, TeEngTransmissionList* lTransmissions,
+                                  int32_t lNumberOfPeriods, double lPeriodLength)
+{
+    if (FItems.empty()) fNextIndex = 0;
+    FItems.push_back(
+        std::make_unique<TeEngNode>(lUID, lName, lTransmissions, lNumberOfPeriods, fNextIndex, lPeriodLength));
+    ++fNextIndex;
+    return FItems.back().get();
+}
+
+TeEngNode* TeEngNodeList::GetNodeFromUID(int32_t lUID) const noexcept
+{
+    for (const auto& n : FItems)
+        if (n->UID() == lUID) return n.get();
+    return nullptr;
+}
+
+void TeEngNodeList::SetLimitStMax(const TeEngEnergyType* lEnergyType, bool aValue)
+{
+    for (const auto& n : FItems) {
+        TeEngNodeEnergyTypeSpecific* b = n->EnergyTypes().GetItemByEnergyType(lEnergyType);
+        if (b && b->Storage()) b->Storage()->SetLimitStMax(aValue);
+    }
+}
+
+void TeEngNodeList::SetLimitTrMax(const TeEngEnergyType* lEnergyType, bool aValue)
+{
+    for (const auto& n : FItems) {
+        TeEngNodeEnergyTypeSpecific* b = n->EnergyTypes().GetItemByEnergyType(lEnergyType);
+        if (!b) continue;
+        for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t)
+            b->TransmissionsToOther().At(size_t(t))->SetLimitTrMax(aValue);
+    }
+}
+
+bool TeEngNodeList::HasAnyMustRunUnitsWithInput(const TeEngEnergyType* lEnergyType) const
+{
+    for (const auto& n : FItems)
+        if (n->EnergyConversionUnits().HasAnyMustRunUnitsWithInput(lEnergyType)) return true;
+    return false;
+}
+
+bool TeEngNodeList::HasAnyMustRunUnitsWithOutput(const TeEngEnergyType* lEnergyType) const
+{
+    for (const auto& n : FItems)
+        if (n->EnergyConversionUnits().HasAnyMustRunUnitsWithOutput(lEnergyType)) return true;
+    return false;
+}
+
+}  // namespace kx

@@ -1,0 +1,753 @@
+#include "engine/EngSortedList.h"
+
+#include "engine/EngNode.h"
+#include "engine/EngUnit.h"
+#include "platform/rtl/NumFormat.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+constexpr size_t BlockSize = 64;  // a block splits above twice this
+}
+
+double EngPriorityKey(double p) noexcept
+{
+    if (!(std::fabs(p) >= 1e-12)) return 0.0;
+    if (!std::isfinite(p)) return p;
+    // Round the 52-bit mantissa to 40 bits, halves to even (a carry moves into the
+    // exponent as it should).
+    uint64_t bits = std::bit_cast<uint64_t>(p);
+    bits = (bits + 0x7FF + ((bits >> 12) & 1)) & ~uint64_t(0xFFF);
+    return std::bit_cast<double>(bits);
+}
+
+// --- TSortInfo -------------------------------------------------------------------------------
+
+TSortInfo::TSortInfo(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
+                     int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lBlockCloser, bool lUploader)
+    : FSStartup(lSStartup), FSBlockCloser(lBlockCloser), FSPrio(lSPrio), FPrioKey(EngPriorityKey(lSPrio)),
+      FSMinPeriods(lSMinPeriods), FSNdx(lSNdx), FSECU(lSECU), FRight(lRight), FPrioState(lPrioState),
+      FUploader(lUploader)
+{
+}
+
+TSortInfo::TSortInfo(const TSortInfo& o)
+    : FSStartup(o.FSStartup), FSBlockCloser(o.FSBlockCloser), FSPrio(o.FSPrio), FPrioKey(o.FPrioKey),
+      FSMinPeriods(o.FSMinPeriods),
+      FSNdx(o.FSNdx), FSECU(o.FSECU), FStartupAlreadyAttempted(o.FStartupAlreadyAttempted), FRight(o.FRight),
+      FOrigNdx(o.FOrigNdx), FPrioState(o.FPrioState), FUploader(o.FUploader)
+{
+}
+
+int TSortInfo::Compare(const TSortInfo& b) const
+{
+    const TSortInfo& a = *this;
+    if (a.FPrioKey != b.FPrioKey) return a.FPrioKey < b.FPrioKey ? -1 : 1;
+    if (a.FSBlockCloser != b.FSBlockCloser) return a.FSBlockCloser ? -1 : 1;
+    if (a.FSStartup != b.FSStartup) return a.FSStartup ? 1 : -1;
+    if (a.FSMinPeriods != b.FSMinPeriods) return a.FSMinPeriods > b.FSMinPeriods ? -1 : 1;
+    const TeEngEnergyConversionUnit* ua = a.FSECU;
+    const TeEngEnergyConversionUnit* ub = b.FSECU;
+    if (ua != ub) {
+        if (ua->OrderIndex() != ub->OrderIndex()) return ua->OrderIndex() < ub->OrderIndex() ? -1 : 1;
+        const int32_t na = ua->Node() ? ua->Node()->NodeIndex() : -1;
+        const int32_t nb = ub->Node() ? ub->Node()->NodeIndex() : -1;
+        if (na != nb) return na < nb ? -1 : 1;
+        if (ua->UID() != ub->UID()) return ua->UID() < ub->UID() ? -1 : 1;
+        return ua < ub ? -1 : 1;
+    }
+    if (a.FSNdx != b.FSNdx) {
+        const bool earlier = a.FSNdx < b.FSNdx;
+        return ua->UseReverseChronological() ? (earlier ? 1 : -1) : (earlier ? -1 : 1);
+    }
+    if (a.FPrioState != b.FPrioState) return a.FPrioState < b.FPrioState ? -1 : 1;
+    if (a.FUploader != b.FUploader) return a.FUploader ? 1 : -1;
+    if (a.FRight != b.FRight) return a.FRight ? 1 : -1;
+    return 0;
+}
+
+bool TSortInfo::Equals(const TSortInfo& o) const
+{
+    return Compare(o) == 0;
+}
+
+bool TSortInfo::IsBlockInBlock(int32_t StartNdx, int32_t Len) const noexcept
+{
+    if (StartNdx >= FSNdx) return StartNdx == FSNdx || StartNdx < FSNdx + FSMinPeriods;
+    return FSNdx < StartNdx + Len;
+}
+
+double TSortInfo::EnergyConsumed(const TeEngECUEnergyTypeSpecific* lEnergyType) const
+{
+    if (!lEnergyType || !lEnergyType->Input()) return 0.0;
+    double s = 0.0;
+    for (int32_t i = FSNdx; i < FSNdx + FSMinPeriods; ++i) s += lEnergyType->Input()->GetLoad(i, FSECU->GetDelta(i));
+    return s;
+}
+
+double TSortInfo::ProducedEnergy(const TeEngEnergyType* lEnergyType) const
+{
+    const TeEngECUEnergyTypeSpecific* part = FSECU->EnergyTypes().GetItemByEnergyTypeNoAdd(lEnergyType);
+    if (!part || !part->Output()) return 0.0;
+    double s = 0.0;
+    for (int32_t i = FSNdx; i < FSNdx + FSMinPeriods; ++i) s += part->Output()->GetLoad(i, FSECU->GetDelta(i));
+    return s;
+}
+
+TDumpAllowedEngType TSortInfo::DumpAllowedInBlock() const
+{
+    TDumpAllowedEngType r;
+    for (int32_t p = 0; p < FSECU->EnergyTypes().Count(); ++p) {
+        const TeEngECUEnergyTypeSpecific* part = FSECU->EnergyTypes().At(size_t(p));
+        const TeEngOutput* out = part->Output();
+        if (!out) continue;
+        int32_t count = 0;
+        for (int32_t i = FSNdx; i < FSNdx + FSMinPeriods; ++i)
+            if (out->GetDumpAllowed(i)) ++count;
+        r.SetAllowDump(part->EnergyType(), FSMinPeriods > 0 && double(count) / double(FSMinPeriods) >= 0.5);
+    }
+    return r;
+}
+
+int32_t TSortInfo::FirstRunningStep() const
+{
+    return FSStartup ? FSNdx + FSECU->StartupPeriodInIntervals() : FSNdx;
+}
+
+int32_t TSortInfo::LastRunningStep() const
+{
+    return FSStartup ? FSNdx + FSMinPeriods - FSECU->ShutdownPeriodInIntervals() - 1 : FSNdx + FSMinPeriods - 1;
+}
+
+bool TSortInfo::IsReallyRunningInAllPeriods() const
+{
+    if (FSECU->GetMinDelta(FSNdx) == 0.0 && FSMinPeriods > 1) return true;
+    for (int32_t k = LastRunningStep(); k >= FirstRunningStep(); --k) {
+        const double delta = FSECU->GetDelta(k);
+        bool load = false;
+        for (int32_t p = 0; p < FSECU->EnergyTypes().Count() && !load; ++p) {
+            const TeEngECUEnergyTypeSpecific* part = FSECU->EnergyTypes().At(size_t(p));
+            if (part->Output() && part->Output()->GetLoad(k, delta) > EngCompareEpsilon) load = true;
+            if (part->Input() && part->Input()->GetLoad(k, delta) > EngCompareEpsilon) load = true;
+        }
+        if (!load) return false;
+    }
+    return true;
+}
+
+bool TSortInfo::AllPeriodsRunningAtFullLoad(int32_t numPeriods) const
+{
+    const int32_t first = FirstRunningStep();
+    for (int32_t k = std::min(numPeriods, LastRunningStep()); k >= first; --k) {
+        if (FSECU->GetILocked(FPrioState, k)) continue;
+        if (!EngSameValue(FSECU->GetDelta(k), FSECU->GetMaxDelta(0, k), EngCompareEpsilon)) return false;
+    }
+    return true;
+}
+
+bool TSortInfo::GetMinDelta(bool extend, double& MinDelta) const
+{
+    MinDelta = FSECU->GetMinDelta(FSNdx);
+    bool result = FSECU->AllowPartialLoad() || EngSameValue(MinDelta, 0.0);
+    if (!extend || FSStartup) return result;
+    const int32_t N = FSECU->NumberOfPeriods();
+    // Steps outside the period count as off.
+    auto deltaAt = [&](int32_t k) { return k < 0 || k > N ? -1.0 : FSECU->GetDelta(k); };
+    auto runs = [&](double d) { return d >= MinDelta - EngCompareEpsilon; };
+    auto off = [&](double d) { return d < -EngCompareEpsilon; };
+    if (FSBlockCloser) {
+        if (FSMinPeriods == 1 && runs(deltaAt(FSNdx - 1)) && runs(deltaAt(FSNdx + 1))) {
+            MinDelta = 0.0;
+            return true;
+        }
+        return result;
+    }
+    const double run = FRight ? deltaAt(FSNdx - 1) : deltaAt(FSNdx + 1);
+    const double far = FRight ? deltaAt(FSNdx + 1) : deltaAt(FSNdx - 1);
+    if (runs(run) && (off(far) || runs(far))) {
+        MinDelta = 0.0;
+        return true;
+    }
+    return result;
+}
+
+// --- TSortedList -------------------------------------------------------------------------------
+
+std::function<void(const QString&)> TSortedList::ClipboardHook;
+
+TSortedList::TSortedList(TDateTime lStartTime, double lPeriodLength)
+    : FCalcStartTime(lStartTime), FPeriodLength(lPeriodLength)
+{
+}
+
+TSortedList::~TSortedList()
+{
+    Clear();
+}
+
+TDateTime TSortedList::GetDateTimeForInterval(int32_t lNdx) const
+{
+    return FCalcStartTime + double(lNdx - 1) * FPeriodLength / 24.0;
+}
+
+void TSortedList::Clear()
+{
+    for (auto& b : FBlocks)
+        for (TSortInfo* it : b->Items) delete it;
+    FBlocks.clear();
+    FCount = 0;
+    FByStep.clear();
+    FParkChunks.clear();
+    FRunWatches.clear();
+    std::fill(FParkStampOf.begin(), FParkStampOf.end(), 0u);
+    FParkedCount = 0;
+    FMaxMinPeriods = 0;
+    FreeRemoved();
+}
+
+void TSortedList::FreeRemoved()
+{
+    for (TSortInfo* it : FRemoved) delete it;
+    FRemoved.clear();
+}
+
+TSortInfo* TSortedList::Items(int32_t Index) const
+{
+    if (Index < 0 || Index >= FCount) EngListIndexError(Index);
+    int32_t i = Index;
+    for (const auto& b : FBlocks) {
+        if (i < int32_t(b->Items.size())) return b->Items[size_t(i)];
+        i -= int32_t(b->Items.size());
+    }
+    EngListIndexError(Index);
+}
+
+TSortInfo* TSortedList::First() const noexcept
+{
+    return FBlocks.empty() ? nullptr : FBlocks.front()->Items.front();
+}
+
+TSortInfo* TSortedList::Next(const TSortInfo* item) const noexcept
+{
+    const TSortBlock* b = item->FBlock;
+    if (size_t(item->FOffset) + 1 < b->Items.size()) return b->Items[size_t(item->FOffset) + 1];
+    const size_t nb = size_t(b->Index) + 1;
+    return nb < FBlocks.size() ? FBlocks[nb]->Items.front() : nullptr;
+}
+
+TSortInfo* TSortedList::NextActive(TSortInfo* item) const noexcept
+{
+    if (!item) return nullptr;
+    const TSortBlock* b = item->FBlock;
+    size_t off = size_t(item->FOffset);
+    for (;;) {
+        if (b->Active > 0)
+            for (; off < b->Items.size(); ++off)
+                if (!b->Items[off]->FParked) return b->Items[off];
+        const size_t nb = size_t(b->Index) + 1;
+        if (nb >= FBlocks.size()) return nullptr;
+        b = FBlocks[nb].get();
+        off = 0;
+    }
+}
+
+std::vector<TSortInfo*> TSortedList::ToVector() const
+{
+    std::vector<TSortInfo*> v;
+    v.reserve(size_t(FCount));
+    for (const auto& b : FBlocks) v.insert(v.end(), b->Items.begin(), b->Items.end());
+    return v;
+}
+
+void TSortedList::RenumberBlocks(size_t from)
+{
+    for (size_t i = from; i < FBlocks.size(); ++i) FBlocks[i]->Index = int32_t(i);
+}
+
+void TSortedList::UnparkPredecessors(const TSortBlock* b, size_t offset)
+{
+    // A parked candidate reads the two items after it: they change here.
+    if (FParkedCount == 0) return;
+    for (int n = 0; n < 2; ++n) {
+        while (offset == 0) {
+            if (!b || b->Index == 0) return;
+            b = FBlocks[size_t(b->Index) - 1].get();
+            offset = b->Items.size();
+        }
+        --offset;
+        Unpark(b->Items[offset]);
+    }
+}
+
+void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
+{
+    if (!b) {
+        if (FBlocks.empty() || FBlocks.back()->Items.size() >= 2 * BlockSize) {
+            FBlocks.push_back(std::make_unique<TSortBlock>());
+            FBlocks.back()->Index = int32_t(FBlocks.size()) - 1;
+        }
+        b = FBlocks.back().get();
+        offset = b->Items.size();
+    }
+    UnparkPredecessors(b, offset);
+    if (FTracker) FTracker->Touch(item->FSNdx);
+    b->Items.insert(b->Items.begin() + std::ptrdiff_t(offset), item);
+    for (size_t i = offset; i < b->Items.size(); ++i) {
+        b->Items[i]->FBlock = b;
+        b->Items[i]->FOffset = int32_t(i);
+    }
+    if (!item->FParked) ++b->Active;
+    ++FCount;
+    FMaxMinPeriods = std::max(FMaxMinPeriods, item->FSMinPeriods);
+    AddToBucket(item);
+    if (b->Items.size() > 2 * BlockSize) SplitBlock(b);
+}
+
+void TSortedList::SplitBlock(TSortBlock* b)
+{
+    auto nb = std::make_unique<TSortBlock>();
+    const size_t half = b->Items.size() / 2;
+    nb->Items.assign(b->Items.begin() + std::ptrdiff_t(half), b->Items.end());
+    b->Items.resize(half);
+    for (size_t i = 0; i < nb->Items.size(); ++i) {
+        nb->Items[i]->FBlock = nb.get();
+        nb->Items[i]->FOffset = int32_t(i);
+        if (!nb->Items[i]->FParked) {
+            ++nb->Active;
+            --b->Active;
+        }
+    }
+    const size_t at = size_t(b->Index) + 1;
+    FBlocks.insert(FBlocks.begin() + std::ptrdiff_t(at), std::move(nb));
+    RenumberBlocks(at);
+}
+
+void TSortedList::EraseFromBlock(TSortInfo* item)
+{
+    TSortBlock* b = item->FBlock;
+    const size_t off = size_t(item->FOffset);
+    UnparkPredecessors(b, off);
+    if (FTracker) FTracker->Touch(item->FSNdx);
+    b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
+    for (size_t i = off; i < b->Items.size(); ++i) b->Items[i]->FOffset = int32_t(i);
+    if (!item->FParked) --b->Active;
+    --FCount;
+    item->FBlock = nullptr;
+    item->FOffset = -1;
+    if (b->Items.empty()) {
+        const size_t at = size_t(b->Index);
+        FBlocks.erase(FBlocks.begin() + std::ptrdiff_t(at));
+        RenumberBlocks(at);
+    }
+}
+
+std::pair<TSortBlock*, size_t> TSortedList::UpperBound(const TSortInfo& item) const
+{
+    // The first block whose last item item sorts before.
+    auto bit = std::upper_bound(FBlocks.begin(), FBlocks.end(), &item,
+                                [](const TSortInfo* x, const std::unique_ptr<TSortBlock>& blk) {
+                                    return TSortInfo::Less(*x, *blk->Items.back());
+                                });
+    if (bit == FBlocks.end()) return {nullptr, 0};
+    TSortBlock* b = bit->get();
+    auto it = std::upper_bound(b->Items.begin(), b->Items.end(), &item,
+                               [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Less(*x, *y); });
+    return {b, size_t(it - b->Items.begin())};
+}
+
+std::pair<TSortBlock*, size_t> TSortedList::LowerBound(const TSortInfo& item) const
+{
+    auto bit = std::lower_bound(FBlocks.begin(), FBlocks.end(), &item,
+                                [](const std::unique_ptr<TSortBlock>& blk, const TSortInfo* x) {
+                                    return TSortInfo::Less(*blk->Items.back(), *x);
+                                });
+    if (bit == FBlocks.end()) return {nullptr, 0};
+    TSortBlock* b = bit->get();
+    auto it = std::lower_bound(b->Items.begin(), b->Items.end(), &item,
+                               [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Less(*x, *y); });
+    return {b, size_t(it - b->Items.begin())};
+}
+
+void TSortedList::AddToBucket(TSortInfo* item)
+{
+    const int32_t k = std::max(item->FSNdx, 0);
+    if (size_t(k) >= FByStep.size()) FByStep.resize(size_t(k) + 1);
+    auto& bucket = FByStep[size_t(k)];
+    item->FBucketPos = int32_t(bucket.size());
+    bucket.push_back(item);
+}
+
+void TSortedList::RemoveFromBucket(TSortInfo* item)
+{
+    auto& bucket = FByStep[size_t(std::max(item->FSNdx, 0))];
+    const size_t pos = size_t(item->FBucketPos);
+    bucket[pos] = bucket.back();
+    bucket[pos]->FBucketPos = int32_t(pos);
+    bucket.pop_back();
+    item->FBucketPos = -1;
+}
+
+const std::vector<TSortInfo*>& TSortedList::ItemsAt(int32_t step) const
+{
+    static const std::vector<TSortInfo*> none;
+    if (step < 0 || size_t(step) >= FByStep.size()) return none;
+    return FByStep[size_t(step)];
+}
+
+TSortInfo* TSortedList::Add(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
+                            int32_t lSNdx, TeEngEnergyConversionUnit* lSECU)
+{
+    auto* item = new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU);
+    InsertAt(nullptr, 0, item);
+    return item;
+}
+
+bool TSortedList::InsertAfterSort(TSortInfo* lItem, bool lCheckEqual)
+{
+    if (lCheckEqual) {
+        const auto [b, off] = LowerBound(*lItem);
+        if (b && off < b->Items.size() && b->Items[off]->Equals(*lItem)) {
+            delete lItem;
+            return false;
+        }
+    }
+    const auto [b, off] = UpperBound(*lItem);
+    InsertAt(b, off, lItem);
+    return true;
+}
+
+void TSortedList::InsertAfterSort(int32_t lOrigNdx, double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight,
+                                  int32_t lSMinPeriods, int32_t lSNdx, TeEngEnergyConversionUnit* lSECU,
+                                  bool lBlockClose, bool lUploader)
+{
+    if (!lBlockClose && !lSECU->GetAllowSingleIntervalStart(lSNdx) && !lSECU->AllowBlocksAcrossMidnight()) {
+        const double second = OneSecond;
+        const double t1 = GetDateTimeForInterval(std::min(lOrigNdx, lSNdx)) + (lRight ? -second : second);
+        const double t2 = GetDateTimeForInterval(std::max(lOrigNdx, lSNdx)) + (lRight ? second : -second);
+        if (std::trunc(t1) != std::trunc(t2)) {
+            const int32_t G = lSECU->StartGroupLengths().empty() ? 1 : lSECU->StartGroupLengths().front();
+            if (lRight)
+                InsertBlockAftermidnight(lSECU, lSNdx, lSNdx + G, true);
+            else
+                InsertBlockAftermidnight(lSECU, lSNdx - G + 1, lSNdx + 1, false);
+            return;
+        }
+    }
+    InsertAfterSort(new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockClose,
+                                  lUploader),
+                    true);
+}
+
+void TSortedList::DeleteAndInsertAfterSort(double lSPrio, int32_t lPrioState, bool lSStartup, int32_t lSMinPeriods,
+                                           int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lDoDelete,
+                                           bool lBlockCloser, bool lRight)
+{
+    auto* item = new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockCloser, false);
+    if (lDoDelete) {
+        std::vector<TSortInfo*> doomed;
+        const int32_t lo = std::max(0, lSNdx - FMaxMinPeriods + 1);
+        const int32_t hi = std::max(lSNdx, lSNdx + lSMinPeriods - 1);
+        for (int32_t k = lo; k <= hi; ++k)
+            for (TSortInfo* other : ItemsAt(k))
+                if (other->FSECU == lSECU && other->FPrioState == lPrioState && !other->FUploader &&
+                    other->IsBlockInBlock(lSNdx, lSMinPeriods))
+                    doomed.push_back(other);
+        for (TSortInfo* other : doomed) Remove(other);
+    }
+    InsertAfterSort(item, false);
+}
+
+void TSortedList::InsertUploaders(const TSortInfo* lItem)
+{
+    const int32_t s = lItem->FPrioState;
+    if (s < 1) return;
+    TeEngEnergyConversionUnit* u = lItem->FSECU;
+    for (int32_t k = lItem->FSNdx; k < lItem->FSNdx + lItem->FSMinPeriods; ++k)
+        InsertAfterSort(lItem->FOrigNdx, u->GetPriority(s - 1, k), s - 1, false, false, 1, k, u, true, true);
+}
+
+void TSortedList::InsertBlockAftermidnight(TeEngEnergyConversionUnit* ECU, int32_t blockFrom, int32_t blockTo,
+                                           bool lRight)
+{
+    blockFrom = std::max(blockFrom, 1);
+    blockTo = std::min(blockTo, ECU->NumberOfPeriods() - 1);
+    if (blockFrom >= blockTo) return;
+    const double reduction = ECU->PriorityReduction();
+    for (int32_t s = 0; s < ECU->GetNumberOfPriorityStates(); ++s) {
+        double sum = 0.0;
+        for (int32_t k = blockFrom; k < blockTo; ++k) sum += ECU->GetPriority(s, k);
+        const double price = (sum - reduction) / double(blockTo - blockFrom);
+        DeleteAndInsertAfterSort(price, s, false, blockTo - blockFrom, blockFrom, ECU, true, false, lRight);
+    }
+}
+
+void TSortedList::InsertBlockCloser(TeEngEnergyConversionUnit* ECU, int32_t blockFrom, int32_t blockTo)
+{
+    if (blockFrom >= blockTo) return;
+    const double reduction = ECU->PriorityReduction();
+    for (int32_t s = 0; s < ECU->GetNumberOfPriorityStates(); ++s) {
+        double sum = 0.0;
+        for (int32_t k = blockFrom; k < blockTo; ++k) {
+            const double p = ECU->GetPriority(s, k);
+            if (EngSameValue(p, EngPriorityBlocked)) return;
+            sum += p;
+        }
+        const int32_t len = blockTo - blockFrom;
+        DeleteAndInsertAfterSort((sum - reduction) / double(len), s, false, len, blockFrom, ECU,
+                                 len == ECU->MinTimeBetweenStarts(), true, false);
+    }
+}
+
+void TSortedList::CheckForBlockCloser(TeEngEnergyConversionUnit* ECU, int32_t Idx, int32_t MinPeriods, bool Startup,
+                                      bool Left, bool Right)
+{
+    const int32_t M = ECU->MinTimeBetweenStarts();
+    if (M < 1) return;
+    int32_t C = M;
+    if (ECU->StartGroupLengths().size() >= 2) C = ECU->StartGroupLengths().back();
+    if (C < M) return;
+    const int32_t S = ECU->StartupPeriodInIntervals();
+    const int32_t D = ECU->ShutdownPeriodInIntervals();
+    const int32_t N = ECU->NumberOfPeriods();
+    bool leftOpen = Startup || Left;
+    bool rightOpen = Startup || Right;
+    for (int32_t gap = M; gap <= C && (leftOpen || rightOpen); ++gap) {
+        if (leftOpen) {
+            const int32_t from = Idx - gap - S;
+            if (from - 1 >= 0 && !(ECU->GetDelta(from - 1) < 0.0)) {
+                InsertBlockCloser(ECU, from, from + gap);
+                leftOpen = false;
+            }
+        }
+        if (rightOpen) {
+            const int32_t e = Idx + MinPeriods + D;
+            if (e + gap < N && !(ECU->GetDelta(e + gap) < 0.0)) {
+                InsertBlockCloser(ECU, e - D, e + gap + D);
+                rightOpen = false;
+            }
+        }
+    }
+}
+
+void TSortedList::ChangePrios(int32_t ndx, int32_t minPeriods)
+{
+    std::vector<TSortInfo*> hit;
+    const int32_t lo = std::max(0, ndx - FMaxMinPeriods + 1);
+    const int32_t hi = std::max(ndx, ndx + minPeriods - 1);
+    for (int32_t k = lo; k <= hi; ++k)
+        for (TSortInfo* it : ItemsAt(k))
+            if (it->IsBlockInBlock(ndx, minPeriods)) hit.push_back(it);
+    for (TSortInfo* it : hit) {
+        TeEngEnergyConversionUnit* u = it->FSECU;
+        if (it->FSStartup) {
+            double sum = 0.0;
+            bool blocked = false;
+            for (int32_t k = it->FSNdx; k < it->FSNdx + it->FSMinPeriods && !blocked; ++k) {
+                sum += u->GetPriority(it->FPrioState, k);
+                if (EngSameValue(sum, EngPriorityBlocked)) blocked = true;
+            }
+            it->SetSPrio(blocked ? EngPriorityBlocked : sum / double(it->FSMinPeriods));
+        } else {
+            it->SetSPrio(u->GetPriority(it->FPrioState, it->FSNdx));
+        }
+    }
+    // Every re-priced item goes to its sorted place (after its equals).
+    for (TSortInfo* it : hit) {
+        const bool parked = it->FParked;
+        if (parked) Unpark(it);
+        RemoveFromBucket(it);
+        EraseFromBlock(it);
+    }
+    for (TSortInfo* it : hit) {
+        const auto [b, off] = UpperBound(*it);
+        InsertAt(b, off, it);
+    }
+}
+
+void TSortedList::Rebuild(std::vector<TSortInfo*>& items)
+{
+    for (auto& b : FBlocks) b->Items.clear();
+    FBlocks.clear();
+    FCount = 0;
+    FByStep.clear();
+    for (TSortInfo* it : items) {
+        it->FBlock = nullptr;
+        InsertAt(nullptr, 0, it);
+    }
+}
+
+void TSortedList::Sort()
+{
+    if (FCount < 2) return;
+    UnparkAll();
+    std::vector<TSortInfo*> items = ToVector();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TSortInfo* a, const TSortInfo* b) { return TSortInfo::Less(*a, *b); });
+    Rebuild(items);
+}
+
+void TSortedList::Remove(TSortInfo* item)
+{
+    if (!item->FBlock) return;
+    if (item->FParked) Unpark(item);
+    RemoveFromBucket(item);
+    EraseFromBlock(item);
+    FRemoved.push_back(item);
+}
+
+QString TSortedList::DumpText() const
+{
+    QString text = QStringLiteral("Prio\tStartup\tMinPeriods\tNdx\tECU\n");
+    for (const auto& b : FBlocks)
+        for (const TSortInfo* it : b->Items)
+            text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                        .arg(FloatToStr(it->FSPrio))
+                        .arg(it->FSStartup ? QStringLiteral("True") : QStringLiteral("False"))
+                        .arg(it->FSMinPeriods)
+                        .arg(it->FSNdx)
+                        .arg(it->FSECU->Name());
+    return text;
+}
+
+void TSortedList::Dump(const QString& fn) const
+{
+    const QString text = DumpText();
+    if (fn.isEmpty()) {
+        if (ClipboardHook) ClipboardHook(text);
+        return;
+    }
+    QSaveFile f(fn);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        throw EInOutError(QStringLiteral("Cannot write the priority list to \"%1\"").arg(fn));
+}
+
+// --- parking -----------------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t ChunkShift = 6;
+}
+
+void TSortedList::CompactChunk(std::vector<TParkEntry>& v)
+{
+    size_t w = 0;
+    for (const TParkEntry& e : v)
+        if (FParkStampOf[e.Id] == e.Stamp) v[w++] = e;
+    v.resize(w);
+}
+
+void TSortedList::Push(TParkChunk& chunk, const TParkEntry& e)
+{
+    chunk.Entries.push_back(e);
+    if (chunk.Entries.size() >= chunk.NextCompact) {
+        CompactChunk(chunk.Entries);
+        chunk.NextCompact = std::max<size_t>(64, 2 * chunk.Entries.size());
+    }
+}
+
+void TSortedList::AddWindow(TSortInfo* item, int32_t lo, int32_t hi)
+{
+    lo = std::max(lo, 0);
+    hi = std::max(hi, lo);
+    const uint32_t stamp = FParkStampOf[item->FId];
+    const size_t c1 = size_t(hi >> ChunkShift);
+    if (c1 >= FParkChunks.size()) FParkChunks.resize(c1 + 1);
+    for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) Push(FParkChunks[c], TParkEntry{item, item->FId, stamp, lo, hi});
+}
+
+void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
+{
+    if (item->FParked || !item->FBlock) return;
+    if (item->FId == 0) {
+        item->FId = FNextId++;
+        FParkStampOf.resize(FNextId, 0);
+    }
+    item->FParked = true;
+    FParkStampOf[item->FId] = FNextStamp++;
+    --item->FBlock->Active;
+    ++FParkedCount;
+    AddWindow(item, lo, hi);
+}
+
+void TSortedList::WatchAlso(TSortInfo* item, int32_t lo, int32_t hi)
+{
+    if (item->FParked) AddWindow(item, lo, hi);
+}
+
+void TSortedList::WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi)
+{
+    if (!item->FParked || hi < lo) return;
+    const TParkEntry e{item, item->FId, FParkStampOf[item->FId], lo, hi};
+    for (auto& [u, chunk] : FRunWatches)
+        if (u == unit) {
+            Push(chunk, e);
+            return;
+        }
+    FRunWatches.emplace_back(unit, TParkChunk{});
+    Push(FRunWatches.back().second, e);
+}
+
+void TSortedList::UnparkRuns(const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi)
+{
+    for (auto& [u, chunk] : FRunWatches) {
+        if (u != unit) continue;
+        auto& v = chunk.Entries;
+        size_t w = 0;
+        for (const TParkEntry& e : v) {
+            if (FParkStampOf[e.Id] != e.Stamp) continue;
+            if (e.Lo <= hi && e.Hi >= lo)
+                Unpark(e.Item);
+            else
+                v[w++] = e;
+        }
+        v.resize(w);
+        return;
+    }
+}
+
+void TSortedList::Unpark(TSortInfo* item)
+{
+    if (!item->FParked) return;
+    FParkStampOf[item->FId] = 0;
+    item->FParked = false;
+    if (item->FBlock) ++item->FBlock->Active;
+    --FParkedCount;
+}
+
+void TSortedList::UnparkSteps(int32_t lo, int32_t hi)
+{
+    if (FParkedCount == 0 || hi < lo || FParkChunks.empty()) return;
+    lo = std::max(lo, 0);
+    if (hi < lo) return;
+    const size_t c1 = std::min(size_t(hi >> ChunkShift), FParkChunks.size() - 1);
+    for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) {
+        auto& v = FParkChunks[c].Entries;
+        size_t w = 0;
+        for (const TParkEntry& e : v) {
+            if (FParkStampOf[e.Id] != e.Stamp) continue;
+            if (e.Lo <= hi && e.Hi >= lo)
+                Unpark(e.Item);
+            else
+                v[w++] = e;
+        }
+        v.resize(w);
+    }
+}
+
+void TSortedList::UnparkAll()
+{
+    if (FParkedCount > 0)
+        for (auto& chunk : FParkChunks)
+            for (const TParkEntry& e : chunk.Entries)
+                if (FParkStampOf[e.Id] == e.Stamp) Unpark(e.Item);
+    FParkChunks.clear();
+    FRunWatches.clear();
+}
+
+}  // namespace kx

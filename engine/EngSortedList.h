@@ -1,0 +1,264 @@
+// The priority list of the dispatch: candidate starts (TSortInfo), kept sorted so that
+// the cheapest candidate comes first, with the inserts the dispatch makes while it
+// proceeds (extensions of running blocks, block closers, uploaders, blocks that must
+// not cross midnight) and the re-pricing after priorities changed.
+//
+// The order (Compare) is a strict weak order: priorities compare on a 40-bit rounding
+// of their value (so values within the engine's relative tolerance of 1e-12 tie), then
+// block closers first, items that are not start-ups first, longer blocks first, the
+// unit's order index, the unit itself (node index, identity), the step (the later first
+// for a reverse-chronological unit), the state, uploaders, the side. Items with the same
+// key are equal (Equals); sorting is stable and an insert goes after the equal items, so
+// the order is reproducible.
+//
+// The list is kept in blocks of a few hundred items: inserts and removals cost the size
+// of a block, a sorted insert a binary search. Items are also kept by step for the
+// partner searches of the start trial. A removed item is freed when the list is next
+// told to (FreeRemoved), so that pointers held during a pass stay valid.
+#pragma once
+
+#include "engine/EngBase.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kx {
+
+class TeEngEnergyConversionUnit;
+class TeEngECUEnergyTypeSpecific;
+class TSortedList;
+struct TSortBlock;
+
+double EngPriorityKey(double p) noexcept;
+
+class TSortInfo {
+public:
+    TSortInfo(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods, int32_t lSNdx,
+              TeEngEnergyConversionUnit* lSECU, bool lBlockCloser = false, bool lUploader = false);
+    // Copies the item's description (not its retry data, not its place in a list).
+    explicit TSortInfo(const TSortInfo& lOther);
+    TSortInfo& operator=(const TSortInfo&) = delete;
+
+    bool Equals(const TSortInfo& Obj) const;
+    // Negative: this item before Obj.
+    int Compare(const TSortInfo& Obj) const;
+    static bool Less(const TSortInfo& a, const TSortInfo& b) { return a.Compare(b) < 0; }
+    bool IsIndexInBlock(int32_t Ndx) const noexcept { return FSNdx <= Ndx && Ndx < FSNdx + FSMinPeriods; }
+    bool IsBlockInBlock(int32_t StartNdx, int32_t Len) const noexcept;
+    double EnergyConsumed(const TeEngECUEnergyTypeSpecific* lEnergyType) const;
+    double ProducedEnergy(const TeEngEnergyType* lEnergyType) const;
+    TDumpAllowedEngType DumpAllowedInBlock() const;
+    bool IsReallyRunningInAllPeriods() const;
+    bool AllPeriodsRunningAtFullLoad(int32_t numPeriods) const;
+    bool GetMinDelta(bool extend, double& MinDelta) const;
+    // The running steps: without the start-up and shut-down steps of a start-up item.
+    int32_t FirstRunningStep() const;
+    int32_t LastRunningStep() const;
+
+    bool SStartup() const noexcept { return FSStartup; }
+    bool SBlockCloser() const noexcept { return FSBlockCloser; }
+    double SPrio() const noexcept { return FSPrio; }
+    // Changing the priority of an item in a list breaks its order: the list re-sorts
+    // the items it re-prices itself (ChangePrios).
+    void SetSPrio(double v) noexcept
+    {
+        FSPrio = v;
+        FPrioKey = EngPriorityKey(v);
+    }
+    int32_t SMinPeriods() const noexcept { return FSMinPeriods; }
+    int32_t SNdx() const noexcept { return FSNdx; }
+    TeEngEnergyConversionUnit* SECU() const noexcept { return FSECU; }
+    bool StartupAlreadyAttempted() const noexcept { return FStartupAlreadyAttempted; }
+    void SetStartupAlreadyAttempted(bool v) noexcept { FStartupAlreadyAttempted = v; }
+    bool Right() const noexcept { return FRight; }
+    int32_t SOrigNdx() const noexcept { return FOrigNdx; }
+    void SetSOrigNdx(int32_t v) noexcept { FOrigNdx = v; }
+    int32_t SPrioState() const noexcept { return FPrioState; }
+    bool SUploader() const noexcept { return FUploader; }
+    bool STryAgain() const noexcept { return FTryAgain; }
+    void SetSTryAgain(bool v) noexcept { FTryAgain = v; }
+    bool LimitedByOutput() const noexcept { return FLimitedByOutput; }
+    void SetLimitedByOutput(bool v) noexcept { FLimitedByOutput = v; }
+    bool LimitedByInput() const noexcept { return FLimitedByInput; }
+    void SetLimitedByInput(bool v) noexcept { FLimitedByInput = v; }
+    std::vector<double>& TryAgainDeltas() noexcept { return FTryAgainDeltas; }
+    // Still in its list (false once removed or before it was inserted).
+    bool InList() const noexcept { return FBlock != nullptr; }
+
+    // Waiting-state of the dispatch loop (see TeEngCalculation).
+    bool Parked() const noexcept { return FParked; }
+
+private:
+    bool FSStartup;
+    bool FSBlockCloser;
+    double FSPrio;
+    double FPrioKey;
+    int32_t FSMinPeriods;
+    int32_t FSNdx;
+    TeEngEnergyConversionUnit* FSECU;
+    bool FStartupAlreadyAttempted = false;
+    bool FRight;
+    int32_t FOrigNdx = 0;
+    int32_t FPrioState;
+    bool FUploader;
+    bool FTryAgain = false;
+    bool FLimitedByOutput = false;
+    bool FLimitedByInput = false;
+    std::vector<double> FTryAgainDeltas;
+
+    // Place in the list.
+    TSortBlock* FBlock = nullptr;
+    int32_t FOffset = -1;
+    int32_t FBucketPos = -1;
+    bool FParked = false;
+    uint32_t FId = 0;  // given by the list at the first insert
+
+    friend class TSortedList;
+    friend class TeEngCalculation;
+};
+
+// The priority rounded so that values within 1e-12 relative tie (see above).
+double EngPriorityKey(double p) noexcept;
+
+struct TSortBlock {
+    std::vector<TSortInfo*> Items;
+    int32_t Index = 0;
+    int32_t Active = 0;  // items not parked
+};
+
+class TSortedList {
+public:
+    TSortedList(TDateTime lStartTime = 0.0, double lPeriodLength = 0.0);
+    ~TSortedList();
+    TSortedList(const TSortedList&) = delete;
+    TSortedList& operator=(const TSortedList&) = delete;
+
+    void SetTimes(TDateTime lStartTime, double lPeriodLength)
+    {
+        FCalcStartTime = lStartTime;
+        FPeriodLength = lPeriodLength;
+    }
+    TDateTime GetDateTimeForInterval(int32_t lNdx) const;
+    TDateTime CalcStartTime() const noexcept { return FCalcStartTime; }
+    double PeriodLength() const noexcept { return FPeriodLength; }
+
+    int32_t Count() const noexcept { return FCount; }
+    // The item at a position (range-checked; walks the blocks).
+    TSortInfo* Items(int32_t Index) const;
+    TSortInfo* First() const noexcept;
+    TSortInfo* Next(const TSortInfo* item) const noexcept;
+    // A key of the item's position, valid until the list next changes.
+    int64_t OrderOf(const TSortInfo* item) const noexcept
+    {
+        return (int64_t(item->FBlock->Index) << 32) | int64_t(uint32_t(item->FOffset));
+    }
+
+    // Appends without sorting.
+    TSortInfo* Add(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
+                   int32_t lSNdx, TeEngEnergyConversionUnit* lSECU);
+    // Inserts lItem after the items it does not sort before; with lCheckEqual an equal
+    // item already in the list wins and lItem is freed. Gives whether it was inserted.
+    bool InsertAfterSort(TSortInfo* lItem, bool lCheckEqual);
+    // The full form: the midnight rule, then a new item inserted with the check.
+    void InsertAfterSort(int32_t lOrigNdx, double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight,
+                         int32_t lSMinPeriods, int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lBlockClose,
+                         bool lUploader);
+    void DeleteAndInsertAfterSort(double lSPrio, int32_t lPrioState, bool lSStartup, int32_t lSMinPeriods,
+                                  int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lDoDelete, bool lBlockCloser,
+                                  bool lRight);
+    void InsertUploaders(const TSortInfo* lItem);
+    void CheckForBlockCloser(TeEngEnergyConversionUnit* ECU, int32_t Idx, int32_t MinPeriods, bool Startup, bool Left,
+                             bool Right);
+    void InsertBlockCloser(TeEngEnergyConversionUnit* ECU, int32_t blockFrom, int32_t blockTo);
+    void InsertBlockAftermidnight(TeEngEnergyConversionUnit* ECU, int32_t blockFrom, int32_t blockTo, bool lRight);
+    void ChangePrios(int32_t ndx, int32_t minPeriods);
+    void Sort();
+
+    // Takes the item out of the list; it is freed by FreeRemoved.
+    void Remove(TSortInfo* item);
+    void FreeRemoved();
+    // Empties the list (frees every item).
+    void Clear();
+
+    // The items whose SNdx is the step (in no particular order).
+    const std::vector<TSortInfo*>& ItemsAt(int32_t step) const;
+    // The longest block of any item ever inserted.
+    int32_t MaxMinPeriods() const noexcept { return FMaxMinPeriods; }
+    // Every item in list order (for tests and debug views).
+    std::vector<TSortInfo*> ToVector() const;
+
+    // "Prio\tStartup\tMinPeriods\tNdx\tECU" and one line per item.
+    QString DumpText() const;
+    // Writes the text to the file; an empty name hands it to ClipboardHook.
+    void Dump(const QString& fn) const;
+    static std::function<void(const QString&)> ClipboardHook;
+
+    // Told of the step of every item inserted or removed (candidates read the items of
+    // a step).
+    void SetTracker(TeChangeTracker* t) noexcept { FTracker = t; }
+
+    // --- parking of the dispatch loop's waiting candidates --------------------------------
+    // Parks the item: it waits until a value changes in the steps lo .. hi (or in a
+    // further window given by WatchAlso), or the operating points of the unit of
+    // WatchRun change in its steps.
+    void Park(TSortInfo* item, int32_t lo, int32_t hi);
+    void WatchAlso(TSortInfo* item, int32_t lo, int32_t hi);
+    void WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi);
+    void Unpark(TSortInfo* item);
+    // Wakes every parked item whose watched steps meet lo .. hi.
+    void UnparkSteps(int32_t lo, int32_t hi);
+    // Wakes the items watching a run of the unit that meets lo .. hi.
+    void UnparkRuns(const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi);
+    void UnparkAll();
+    // The first item at or after item that is not parked (null at the end).
+    TSortInfo* NextActive(TSortInfo* item) const noexcept;
+    int32_t ParkedCount() const noexcept { return FParkedCount; }
+
+private:
+    void InsertAt(TSortBlock* b, size_t offset, TSortInfo* item);
+    void UnparkPredecessors(const TSortBlock* b, size_t offset);
+    void EraseFromBlock(TSortInfo* item);
+    void SplitBlock(TSortBlock* b);
+    void RenumberBlocks(size_t from);
+    // The block and offset of the first item that item sorts before (end: null block).
+    std::pair<TSortBlock*, size_t> UpperBound(const TSortInfo& item) const;
+    std::pair<TSortBlock*, size_t> LowerBound(const TSortInfo& item) const;
+    void AddToBucket(TSortInfo* item);
+    void RemoveFromBucket(TSortInfo* item);
+    void Rebuild(std::vector<TSortInfo*>& items);
+    struct TParkEntry {
+        TSortInfo* Item;
+        uint32_t Id;
+        uint32_t Stamp;
+        int32_t Lo;
+        int32_t Hi;
+    };
+    void AddWindow(TSortInfo* item, int32_t lo, int32_t hi);
+    struct TParkChunk {
+        std::vector<TParkEntry> Entries;
+        size_t NextCompact = 64;  // compacted when it grows to this size
+    };
+    void Push(TParkChunk& chunk, const TParkEntry& e);
+    void CompactChunk(std::vector<TParkEntry>& v);
+
+    TDateTime FCalcStartTime;
+    double FPeriodLength;
+    TeChangeTracker* FTracker = nullptr;
+    std::vector<std::unique_ptr<TSortBlock>> FBlocks;
+    int32_t FCount = 0;
+    std::vector<std::vector<TSortInfo*>> FByStep;
+    std::vector<TSortInfo*> FRemoved;
+    int32_t FMaxMinPeriods = 0;
+    // Parked items in every chunk of 64 steps their watch meets; an entry counts while
+    // its stamp is the item's (entries of items woken or freed are dropped lazily).
+    std::vector<TParkChunk> FParkChunks;
+    std::vector<uint32_t> FParkStampOf;  // by item id, 0: not parked
+    std::vector<std::pair<const TeEngEnergyConversionUnit*, TParkChunk>> FRunWatches;
+    uint32_t FNextId = 1;
+    uint32_t FNextStamp = 1;
+    int32_t FParkedCount = 0;
+};
+
+}  // namespace kx

@@ -1,0 +1,210 @@
+// The demand, supply, dump and storages of one node energy balance.
+//
+// Each carries the identity and name of its energy type and uses the base's value for
+// its main per-step amount: the demand rate, the available supply rate, the highest
+// dump rate, the given highest storage content. The used, dumped and stored amounts
+// are dynamic quantities under backup, commit and rollback.
+#pragma once
+
+#include "engine/EngBase.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace kx {
+
+// The amount a balance must meet per step; unlimited: an unlimited sink.
+class TeEngDemand : public TeEngBaseData {
+public:
+    TeEngDemand(int32_t lUID, QString lName, bool lUseConstValue, bool lInfinite, double lConstValue,
+                int32_t NumberOfPeriods);
+    double GetDE(int32_t Ndx) const { return FValue.Get(Ndx); }
+    // Stores the rate; the demand is limited from then on.
+    void SetDE(int32_t Ndx, double lValue);
+    bool InfiniteInAllPeriods() const noexcept { return FInfinite; }
+
+private:
+    bool FInfinite;
+};
+
+// What a balance may draw per step, with the amount drawn.
+class TeEngSupply : public TeEngBaseData {
+public:
+    TeEngSupply(int32_t lUID, QString lName, bool lUseConstValue, bool lInfinite, double lConstValue,
+                int32_t NumberOfPeriods);
+    double GetSU(int32_t Ndx) const { return FValue.Get(Ndx); }
+    void SetSU(int32_t Ndx, double lValue);
+    double GetUsed(int32_t Ndx) const { return FUsed.Get(Ndx); }
+    void SetUsed(int32_t Ndx, double lValue) { FUsed.Set(Ndx, lValue); }
+    double GetPrevUsed(int32_t Ndx) const { return FUsed.Prev(Ndx); }
+    double GetOrigUsed(int32_t Ndx) const { return FUsed.Orig(Ndx); }
+    // The static cost while no per-step cost was written.
+    double GetCost(int32_t Ndx) const;
+    void SetCost(int32_t Ndx, double Value);
+    bool InfiniteInAllPeriods() const noexcept { return FInfinite; }
+    const std::vector<double>& UsedArr() const noexcept { return FUsed.Values(); }
+    const std::vector<double>& CostArr() const noexcept { return FCost; }
+    double StaticCost() const noexcept { return FStaticCost; }
+    void SetStaticCost(double v) noexcept { FStaticCost = v; }
+    double PeakCost() const noexcept { return FPeakCost; }
+    void SetPeakCost(double v) noexcept { FPeakCost = v; }
+    double PeakValue() const noexcept { return FPeakValue; }
+    void SetPeakValue(double v) noexcept { FPeakValue = v; }
+
+    void BackupUsed() { FUsed.Backup(); }
+    void RollbackUsed() { FUsed.Rollback(); }
+    void CommitUsed() { FUsed.Commit(); }
+    TeStepArray& UsedSteps() noexcept { return FUsed; }
+
+private:
+    bool FInfinite;
+    TeStepArray FUsed;
+    double FStaticCost = 0.0;
+    std::vector<double> FCost;
+    double FPeakCost = EngInfinite;
+    double FPeakValue = 0.0;
+};
+
+// Where surplus may go, with the amount dumped.
+class TeEngDump : public TeEngBaseData {
+public:
+    TeEngDump(int32_t lUID, QString lName, bool lUseConstValue, bool lInfinite, double lConstValue,
+              int32_t NumberOfPeriods);
+    double GetDUmax(int32_t Ndx) const { return FValue.Get(Ndx); }
+    void SetDUmax(int32_t Ndx, double v) { FValue.Set(Ndx, v); }
+    double GetDUap(int32_t Ndx) const { return FDUap.Get(Ndx); }
+    double DUapAt(size_t k) const noexcept { return FDUap.At(k); }
+    void SetDUap(int32_t Ndx, double v) { FDUap.Set(Ndx, v); }
+    double GetPrevDUap(int32_t Ndx) const { return FDUap.Prev(Ndx); }
+    double GetOrigDUap(int32_t Ndx) const { return FDUap.Orig(Ndx); }
+    double GetCost(int32_t Ndx) const;
+    void SetCost(int32_t Ndx, double Value);
+    const std::vector<double>& DUapArr() const noexcept { return FDUap.Values(); }
+    const std::vector<double>& CostArr() const noexcept { return FCost; }
+    double StaticCost() const noexcept { return FStaticCost; }
+    void SetStaticCost(double v) noexcept { FStaticCost = v; }
+
+    void BackupDUAps() { FDUap.Backup(); }
+    void RollbackDUAps() { FDUap.Rollback(); }
+    void CommitDUAps() { FDUap.Commit(); }
+    TeStepArray& DUapSteps() noexcept { return FDUap; }
+
+private:
+    TeStepArray FDUap;
+    double FStaticCost = 0.0;
+    std::vector<double> FCost;
+};
+
+// A storage: contents per step (index 0 the content at the start of the period),
+// limits and losses that grow linearly from the empty to the full storage.
+class TeEngStorage : public TeEngBaseData {
+public:
+    TeEngStorage(int32_t lUID, QString lName, bool lUseConstValue, bool lInfinite, double lConstValue,
+                 int32_t NumberOfPeriods);
+
+    // The effective highest content: with LimitStMax the content may grow in a step by
+    // no more than it grew in the plan held at the most recent open backup.
+    double GetSTmax(int32_t Ndx) const
+    {
+        if (!FLimitStMax || Ndx == 0) return FValue.Get(Ndx);
+        return LimitedSTmax(Ndx);
+    }
+    // The given highest content.
+    double GetGivenSTmax(int32_t Ndx) const { return FValue.Get(Ndx); }
+    void SetSTmax(int32_t Ndx, double lValue) { FValue.Set(Ndx, lValue); }
+    double GetSTmin(int32_t Ndx) const
+    {
+        EngCheckIndex(Ndx, FSTmin.size());
+        return FSTmin[size_t(Ndx)];
+    }
+    void SetSTmin(int32_t Ndx, double v)
+    {
+        EngCheckIndex(Ndx, FSTmin.size());
+        FSTmin[size_t(Ndx)] = v;
+    }
+    double GetSTu(int32_t Ndx) const { return FSTu.Get(Ndx); }
+    double STuAt(size_t k) const noexcept { return FSTu.At(k); }
+    void SetSTu(int32_t Ndx, double v) { FSTu.Set(Ndx, v); }
+    double GetPrevSTu(int32_t Ndx) const { return FSTu.Prev(Ndx); }
+    double GetOrigSTu(int32_t Ndx) const { return FSTu.Orig(Ndx); }
+    // The loss rate at a content (0 while losses are not defined).
+    double GetLossAt(int32_t Ndx, double Content) const
+    {
+        EngCheckIndex(Ndx, FRatio.size());
+        if (!FLossDefined) return 0.0;
+        return FLossEmptyStorage[size_t(Ndx)] + FRatio[size_t(Ndx)] * std::max(Content, 0.0);
+    }
+    double GetRatio(int32_t Ndx) const
+    {
+        EngCheckIndex(Ndx, FRatio.size());
+        return FRatio[size_t(Ndx)];
+    }
+    double GetLossEmptyStorage(int32_t Ndx) const
+    {
+        EngCheckIndex(Ndx, FLossEmptyStorage.size());
+        return FLossEmptyStorage[size_t(Ndx)];
+    }
+    double GetLossFullStorage(int32_t Ndx) const
+    {
+        EngCheckIndex(Ndx, FLossFullStorage.size());
+        return FLossFullStorage[size_t(Ndx)];
+    }
+    void SetLoss(double lLossEmptyStorageConst, double lLossFullStorageConst);
+    void SetLossEmptyStorage(int32_t Ndx, double Value);
+    void SetLossFullStorage(int32_t Ndx, double Value);
+
+    const std::vector<double>& STminArr() const noexcept { return FSTmin; }
+    const std::vector<double>& STuArr() const noexcept { return FSTu.Values(); }
+    const std::vector<double>& LossEmptyStorageArr() const noexcept { return FLossEmptyStorage; }
+    const std::vector<double>& LossFullStorageArr() const noexcept { return FLossFullStorage; }
+    const std::vector<double>& RatioArr() const noexcept { return FRatio; }
+    bool LossDefined() const noexcept { return FLossDefined; }
+    double UltimoMaxDesired() const noexcept { return FUltimoMaxDesired; }
+    void SetUltimoMaxDesired(double v) noexcept { FUltimoMaxDesired = v; }
+    double UltimoMinDesired() const noexcept { return FUltimoMinDesired; }
+    void SetUltimoMinDesired(double v) noexcept { FUltimoMinDesired = v; }
+    bool LimitStMax() const noexcept { return FLimitStMax; }
+    void SetLimitStMax(bool v) noexcept { FLimitStMax = v; }
+    double CapacityCost() const noexcept { return FCapacityCost; }
+    void SetCapacityCost(double v) noexcept { FCapacityCost = v; }
+    double MaxCapacity() const noexcept { return FMaxCapacity; }
+    void SetMaxCapacity(double v) noexcept { FMaxCapacity = v; }
+    double OptimalCapacity() const noexcept { return FOptimalCapacity; }
+    void SetOptimalCapacity(double v) noexcept { FOptimalCapacity = v; }
+
+    void BackupSTus() { FSTu.Backup(); }
+    void RollbackSTus() { FSTu.Rollback(); }
+    void CommitSTus() { FSTu.Commit(); }
+    TeStepArray& STuSteps() noexcept { return FSTu; }
+
+private:
+    void RecalcRatio(int32_t k);
+    double LimitedSTmax(int32_t Ndx) const;
+
+    TeStepArray FSTu;
+    std::vector<double> FSTmin;
+    std::vector<double> FLossEmptyStorage;
+    std::vector<double> FLossFullStorage;
+    std::vector<double> FRatio;
+    bool FLossDefined = false;
+    double FUltimoMaxDesired = 0.0;
+    double FUltimoMinDesired = 0.0;
+    bool FLimitStMax = false;
+    double FCapacityCost = EngInfinite;
+    double FMaxCapacity = EngInfinite;
+    double FOptimalCapacity = 0.0;
+};
+
+// Owned list of the storages of one balance, in order of definition.
+class TeEngStorageList {
+public:
+    TeEngStorage* Add(std::unique_ptr<TeEngStorage> s);
+    int32_t Count() const noexcept { return int32_t(FItems.size()); }
+    TeEngStorage* Items(int32_t i) const { return EngListItem(FItems, i); }
+
+private:
+    std::vector<std::unique_ptr<TeEngStorage>> FItems;
+};
+
+}  // namespace kx

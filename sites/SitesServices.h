@@ -1,0 +1,79 @@
+// What the fuels and the other items of this folder ask of the subsystems around them
+// that this library may not link (transmissions and markets of later issues, the
+// energy conversion units, the economy's formula symbols) or that the external
+// conditions do not offer yet (the generation of a time-series function, the full
+// update of the series). The owners install the members when they register; an empty
+// member answers as a project without such objects (see each member).
+#pragma once
+
+#include <QtCore/QString>
+#include <cstdint>
+#include <functional>
+
+#include "platform/rtl/DateUtils.h"
+
+namespace kx {
+
+class TKVBaseData;
+class TKXArtExpression;
+class TTimeValue;
+
+// One power-curve cell of an energy conversion unit, as far as the unit update
+// service rewrites its unit text.
+class IPowerCurveUnitElement {
+public:
+    virtual ~IPowerCurveUnitElement() = default;
+    virtual QString puAsString() const = 0;
+    virtual void SetpuAsString(const QString& Value) = 0;
+    virtual void SetUsepuAsString(bool Value) = 0;
+};
+
+struct TSitesServices {
+    // --- external conditions and economy ------------------------------------------------
+    // Registers the external-condition symbols and functions on a formula object (the
+    // economy's CreateVariableListExternCond). Empty: the formula check of a fuel uses
+    // the external-conditions object's own check, generation knows the built-in
+    // functions only.
+    std::function<void(TKXArtExpression& Expr)> CreateVariableListExternCond;
+    // Fills Target with a formula's values between Begin and End on the calculation
+    // grid (GenerateFunctionTSNew of the external conditions). Empty: the grid is
+    // evaluated here (see GenerateFormulaSeries).
+    std::function<void(const QString& Formula, TTimeValue& Target, TDateTime Begin, TDateTime End, bool DemandUpdate)>
+        GenerateFunctionTSNew;
+    // Recalculates every time series of the current alternative (its full-update flag
+    // is raised first). Empty: nothing happens.
+    std::function<void()> TimeSeriesFullUpdate;
+
+    // --- transmissions and markets ------------------------------------------------------
+    // The transmissions of the carrier are taken into use (true) or disabled (false).
+    std::function<void(uint32_t FuelId, bool Value)> MoveTransmissionsWithEnergyType;
+    // Every wholesale market of the carrier gets the first site (true) or no site.
+    std::function<void(uint32_t FuelId, bool Restricted)> UpdateSiteForMarketsWithFuel;
+    // Whether a market item is of the main kind wholesale. Empty: every market is.
+    std::function<bool(const TKVBaseData* Market)> IsWholesaleMarket;
+
+    // --- energy conversion units ----------------------------------------------------------
+    // Some production unit produces fuel and lists the carrier among the fuel outputs of
+    // its first operation state. Empty: false.
+    std::function<bool(uint32_t FuelId)> FuelProducedByEnergyUnit;
+    // Calls Visit for the power-curve cells of the carrier (input and output cells of
+    // every curve of the first operation state of every unit that produces or consumes
+    // it). Empty: there are none.
+    std::function<void(uint32_t FuelId, const std::function<void(IPowerCurveUnitElement&)>& Visit)>
+        ForEachPowerCurveElementOfFuel;
+};
+
+TSitesServices& SitesServices();
+
+// The stand-in generation of a time-series function: with the formula object set up
+// by CreateVariableListExternCond (when installed), the points Begin + k x step (the
+// project's calculation step) not later than End, only Begin and End for a constant
+// formula; the first point always, a later one when its value changes, the last grid
+// point always. An evaluation error at the first point leaves Target empty (a later one
+// raises). Fewer than two grid points: the value at the calculation start at both the
+// calculation start and end. Begin 0 or -1 is the calculation start, End 0 the start
+// plus 12 months.
+void GenerateFormulaSeries(const QString& Formula, TTimeValue& Target, TDateTime Begin, TDateTime End,
+                           bool DemandUpdate);
+
+}  // namespace kx

@@ -1,0 +1,76 @@
+#include "sites/SitesUnits.h"
+
+#include "document/NeighbourServices.h"
+#include "sites/EnergyTypeUnitData.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/NonAvailableTimesData.h"
+#include "sites/RejectionData.h"
+#include "sites/UnitUpdateService.h"
+
+namespace kx {
+
+namespace {
+
+QStringList SitesFuelNames()
+{
+    TObjectStringList sl;
+    if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->FuelNames(sl);
+    return sl.Strings;
+}
+
+void WireFuelHooks()
+{
+    TNeighbourServices& ns = NeighbourServices();
+    ns.FuelIdOf = [](const TKVBaseData* Item, uint32_t& FuelId) {
+        const auto* bound = dynamic_cast<const TEnergyTypeUnitData*>(Item);
+        if (bound) FuelId = bound->FuelId();
+        return bound != nullptr;
+    };
+    ns.SetFuelId = [](TKVBaseData* Item, uint32_t FuelId) {
+        if (auto* bound = dynamic_cast<TEnergyTypeUnitData*>(Item)) bound->SetFuelId(FuelId);
+    };
+    ns.FuelKnown = [](uint32_t FuelId) {
+        const TFuelDataCalc* calc = GetFuelDataCalc();
+        return calc && calc->GetDataUID(FuelId) != nullptr;
+    };
+    ns.FuelNames = [] { return SitesFuelNames(); };
+    ns.FuelNamesMarketLegal = [] {
+        TObjectStringList sl;
+        if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->FuelNamesMarketLegal(sl, 0);
+        return sl.Strings;
+    };
+    ns.DataNameToUid = [](const QString& Name) {
+        const TFuelDataCalc* calc = GetFuelDataCalc();
+        return calc ? calc->DataNameToUid(Name) : 0u;
+    };
+}
+
+}  // namespace
+
+void RegisterSitesUnits()
+{
+    RegisterClass(TFuels::StaticClassInfo());
+    RegisterClass(TFuelUnitItem::StaticClassInfo());
+    RegisterClass(TFuelUnitCollection::StaticClassInfo());
+    RegisterClass(TRejectionData::StaticClassInfo());
+    RegisterClass(THeatBlowOffData::StaticClassInfo());
+    RegisterClass(TNonAvailableTimesData::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TFuelDataCalc); });
+    CreateUnitUpdateService();
+    WireFuelHooks();
+}
+
+void FinalizeSitesUnits()
+{
+    FreeUnitUpdateService();
+    TNeighbourServices& ns = NeighbourServices();
+    ns.FuelIdOf = {};
+    ns.SetFuelId = {};
+    ns.FuelKnown = {};
+    ns.FuelNames = {};
+    ns.FuelNamesMarketLegal = {};
+    ns.DataNameToUid = {};
+}
+
+}  // namespace kx

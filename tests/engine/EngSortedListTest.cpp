@@ -1,0 +1,286 @@
+// The priority list: its order, inserts, closers, uploaders, the midnight rule.
+#include "engine/EngCalculation.h"
+#include "engine/EngSortedList.h"
+#include "platform/rtl/DateUtils.h"
+#include "tests/engine/EngTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include <algorithm>
+
+namespace kx {
+namespace {
+
+using test::TRand;
+
+struct TListFixture {
+    explicit TListFixture(int32_t n = 48, double periodLength = 1.0)
+    {
+        eng.SetNumberOfPeriods(n);
+        eng.SetPeriodLength(periodLength);
+        eng.AddNode(QStringLiteral("A"));
+        a = eng.AddEnergyConversionUnit(0, QStringLiteral("A"), 1);
+        b = eng.AddEnergyConversionUnit(0, QStringLiteral("B"), 2);
+        list.SetTimes(eng.CalcStartTime(), periodLength);
+    }
+    std::vector<TSortInfo*> Items() const { return list.ToVector(); }
+    TeEngCalculation eng;
+    TeEngEnergyConversionUnit* a;
+    TeEngEnergyConversionUnit* b;
+    TSortedList list;
+};
+
+TEST(EngSortedList, TieBreaks)
+{
+    TListFixture f;
+    TSortInfo x(5.0, 0, true, false, 2, 7, f.b);
+    TSortInfo y(5.0, 0, true, false, 2, 3, f.a);
+    EXPECT_LT(y.Compare(x), 0);  // lower order index first
+    TSortInfo z(5.0, 0, true, false, 2, 2, f.a);
+    EXPECT_LT(z.Compare(y), 0);  // same unit: earlier step first
+    f.a->SetUseReverseChronological(true);
+    EXPECT_GT(z.Compare(y), 0);  // unless reverse-chronological
+    TSortInfo closer(5.0, 0, false, false, 1, 9, f.b, true);
+    EXPECT_LT(closer.Compare(y), 0);  // block closers before other items of equal priority
+    TSortInfo ext(5.0, 0, false, true, 1, 9, f.b);
+    EXPECT_LT(ext.Compare(y), 0);      // not start-ups before start-ups
+    TSortInfo longer(5.0, 0, false, true, 3, 9, f.b);
+    EXPECT_LT(longer.Compare(ext), 0);  // longer blocks first
+    TSortInfo cheaper(4.0, 0, true, false, 1, 40, f.b);
+    EXPECT_LT(cheaper.Compare(closer), 0);
+    // Priorities within the tolerance tie.
+    TSortInfo near(5.0 * (1 + 1e-14), 0, true, false, 2, 7, f.b);
+    EXPECT_EQ(near.Compare(x), 0);
+    EXPECT_TRUE(near.Equals(x));
+}
+
+// The order is a strict weak order: sorting random items gives a list where every item
+// compares not greater than its successor, and the relation is transitive.
+TEST(EngSortedList, CompareIsAStrictWeakOrder)
+{
+    TListFixture f;
+    TeEngEnergyConversionUnit* c = f.eng.AddEnergyConversionUnit(0, QStringLiteral("C"), 1);  // same order as A
+    c->SetUseReverseChronological(true);
+    TeEngEnergyConversionUnit* units[] = {f.a, f.b, c};
+    TRand r(7);
+    std::vector<std::unique_ptr<TSortInfo>> items;
+    for (int i = 0; i < 400; ++i) {
+        const double base = double(r.Int(0, 5));
+        const double prio = base + (r.Chance(0.5) ? r.Real(-1e-12, 1e-12) * base : 0.0);
+        items.push_back(std::make_unique<TSortInfo>(prio, r.Int(0, 1), r.Chance(0.5), r.Chance(0.5), r.Int(1, 3),
+                                                    r.Int(1, 10), units[r.Int(0, 2)], r.Chance(0.2), r.Chance(0.1)));
+    }
+    for (const auto& x : items) EXPECT_FALSE(TSortInfo::Less(*x, *x));
+    int checked = 0;
+    for (size_t i = 0; i < items.size(); i += 3)
+        for (size_t j = 0; j < items.size(); j += 5)
+            for (size_t k = 0; k < items.size(); k += 7) {
+                const TSortInfo& x = *items[i];
+                const TSortInfo& y = *items[j];
+                const TSortInfo& z = *items[k];
+                if (TSortInfo::Less(x, y) && TSortInfo::Less(y, z)) {
+                    ASSERT_TRUE(TSortInfo::Less(x, z));
+                    ++checked;
+                }
+                // Incomparability is transitive too.
+                const bool xy = !TSortInfo::Less(x, y) && !TSortInfo::Less(y, x);
+                const bool yz = !TSortInfo::Less(y, z) && !TSortInfo::Less(z, y);
+                if (xy && yz) {
+                    ASSERT_TRUE(!TSortInfo::Less(x, z) && !TSortInfo::Less(z, x));
+                }
+            }
+    EXPECT_GT(checked, 1000);
+}
+
+TEST(EngSortedList, SortAndInsertsKeepTheOrderAndAreReproducible)
+{
+    TListFixture f;
+    TRand r(3);
+    for (int i = 0; i < 1500; ++i)
+        f.list.Add(double(r.Int(0, 20)), 0, true, false, r.Int(1, 3), r.Int(1, 40), r.Chance(0.5) ? f.a : f.b);
+    f.list.Sort();
+    for (int i = 0; i < 600; ++i)
+        f.list.InsertAfterSort(new TSortInfo(double(r.Int(0, 20)), 0, r.Chance(0.5), r.Chance(0.5), r.Int(1, 3),
+                                             r.Int(1, 40), r.Chance(0.5) ? f.a : f.b, r.Chance(0.3)),
+                               r.Chance(0.5));
+    const auto v = f.Items();
+    ASSERT_EQ(int32_t(v.size()), f.list.Count());
+    for (size_t i = 1; i < v.size(); ++i) ASSERT_FALSE(TSortInfo::Less(*v[i], *v[i - 1])) << i;
+    // Positions, Next and the step buckets agree.
+    EXPECT_EQ(f.list.Items(0), f.list.First());
+    EXPECT_EQ(f.list.Items(777), v[777]);
+    EXPECT_EQ(f.list.Next(v[776]), v[777]);
+    size_t inBuckets = 0;
+    for (int32_t k = 0; k <= 41; ++k) inBuckets += f.list.ItemsAt(k).size();
+    EXPECT_EQ(inBuckets, v.size());
+    // Removing keeps everything consistent.
+    for (size_t i = 0; i < v.size(); i += 3) f.list.Remove(v[i]);
+    f.list.FreeRemoved();
+    const auto w = f.Items();
+    EXPECT_EQ(w.size(), v.size() - (v.size() + 2) / 3);
+    for (size_t i = 1; i < w.size(); ++i) ASSERT_FALSE(TSortInfo::Less(*w[i], *w[i - 1]));
+}
+
+TEST(EngSortedList, EqualItemIsNotInsertedTwice)
+{
+    TListFixture f;
+    f.list.InsertAfterSort(0, 3.0, 0, false, true, 1, 5, f.a, false, false);
+    f.list.InsertAfterSort(0, 3.0, 0, false, true, 1, 5, f.a, false, false);
+    EXPECT_EQ(f.list.Count(), 1);
+    EXPECT_FALSE(f.list.InsertAfterSort(new TSortInfo(3.0, 0, false, true, 1, 5, f.a), true));
+    EXPECT_TRUE(f.list.InsertAfterSort(new TSortInfo(3.0, 0, false, true, 1, 5, f.a), false));
+    EXPECT_EQ(f.list.Count(), 2);
+}
+
+TEST(EngSortedList, BlocksAndOverlaps)
+{
+    TListFixture f;
+    TSortInfo item(1.0, 0, true, false, 3, 10, f.a);
+    EXPECT_TRUE(item.IsBlockInBlock(10, 0));
+    EXPECT_TRUE(item.IsBlockInBlock(12, 5));
+    EXPECT_FALSE(item.IsBlockInBlock(13, 5));
+    EXPECT_TRUE(item.IsBlockInBlock(8, 3));
+    EXPECT_FALSE(item.IsBlockInBlock(8, 2));
+    EXPECT_TRUE(item.IsIndexInBlock(12));
+    EXPECT_FALSE(item.IsIndexInBlock(13));
+}
+
+TEST(EngSortedList, BlockClosers)
+{
+    TListFixture f;
+    for (int32_t k = 0; k <= 48; ++k) f.a->SetPriority(0, k, 10.0);
+    f.a->SetPriority(0, 6, EngPriorityBlocked);
+    f.a->SetNumberOfPriorityStates(2);
+    for (int32_t k = 0; k <= 48; ++k) f.a->SetPriority(1, k, 12.0);
+    f.list.InsertBlockCloser(f.a, 4, 8);  // crosses the blocked step: nothing, for no state
+    EXPECT_EQ(f.list.Count(), 0);
+    f.a->SetPriorityReduction(4.0);
+    f.list.InsertBlockCloser(f.a, 8, 12);
+    ASSERT_EQ(f.list.Count(), 2);
+    EXPECT_DOUBLE_EQ(f.list.Items(0)->SPrio(), (40.0 - 4.0) / 4.0);
+    EXPECT_TRUE(f.list.Items(0)->SBlockCloser());
+    EXPECT_EQ(f.list.Items(0)->SMinPeriods(), 4);
+    // A unit without spacing between starts asks for no closers.
+    f.list.CheckForBlockCloser(f.a, 20, 2, true, true, true);
+    EXPECT_EQ(f.list.Count(), 2);
+}
+
+TEST(EngSortedList, CheckForBlockCloserFillsAGapToTheNextRun)
+{
+    TListFixture f;
+    for (int32_t k = 0; k <= 48; ++k) f.a->SetPriority(0, k, 10.0);
+    f.a->SetMinTimeBetweenStarts(2);
+    f.a->SetDelta(25, 1.0);  // a run two steps after the block 20..22
+    f.list.CheckForBlockCloser(f.a, 20, 3, false, false, true);
+    ASSERT_EQ(f.list.Count(), 1);
+    EXPECT_EQ(f.list.Items(0)->SNdx(), 23);
+    EXPECT_EQ(f.list.Items(0)->SMinPeriods(), 2);
+}
+
+TEST(EngSortedList, AfterMidnightBlockIsCutToTheLastStep)
+{
+    TListFixture f;
+    for (int32_t k = 0; k <= 48; ++k) f.a->SetPriority(0, k, 6.0);
+    f.list.InsertBlockAftermidnight(f.a, 45, 60, true);
+    ASSERT_EQ(f.list.Count(), 1);
+    EXPECT_EQ(f.list.Items(0)->SNdx(), 45);
+    EXPECT_EQ(f.list.Items(0)->SMinPeriods(), 47 - 45);
+    f.list.InsertBlockAftermidnight(f.a, 47, 60, true);  // from = to after the cut
+    EXPECT_EQ(f.list.Count(), 1);
+}
+
+TEST(EngSortedList, MidnightRuleTurnsAnExtensionIntoABlockAfterMidnight)
+{
+    TListFixture f;
+    for (int32_t k = 0; k <= 48; ++k) f.a->SetPriority(0, k, 6.0);
+    f.a->SetAllowBlocksAcrossMidnight(false);
+    f.a->AddStartGroupLengths({3});
+    // Step 25 starts at 00:00 of the second day; continuing a run at step 24 to the right
+    // would cross midnight.
+    f.list.InsertAfterSort(24, 6.0, 0, false, true, 1, 25, f.a, false, false);
+    ASSERT_EQ(f.list.Count(), 1);
+    const TSortInfo* item = f.list.Items(0);
+    EXPECT_EQ(item->SNdx(), 25);
+    EXPECT_EQ(item->SMinPeriods(), 3);
+    EXPECT_FALSE(item->SBlockCloser());
+    // Within a day the extension goes in as it is.
+    f.list.InsertAfterSort(10, 6.0, 0, false, true, 1, 11, f.a, false, false);
+    EXPECT_EQ(f.list.Count(), 2);
+}
+
+TEST(EngSortedList, UploadersForTheStateAbove)
+{
+    TListFixture f;
+    f.a->SetNumberOfPriorityStates(2);
+    for (int32_t k = 0; k <= 48; ++k) {
+        f.a->SetPriority(0, k, 3.0 + k);
+        f.a->SetPriority(1, k, 9.0);
+    }
+    TSortInfo item(9.0, 1, false, true, 2, 5, f.a);
+    f.list.InsertUploaders(&item);
+    ASSERT_EQ(f.list.Count(), 2);
+    EXPECT_TRUE(f.list.Items(0)->SUploader());
+    EXPECT_EQ(f.list.Items(0)->SPrioState(), 0);
+    EXPECT_DOUBLE_EQ(f.list.Items(0)->SPrio(), 8.0);
+    TSortInfo lowest(3.0, 0, false, true, 2, 5, f.a);
+    f.list.InsertUploaders(&lowest);
+    EXPECT_EQ(f.list.Count(), 2);
+}
+
+TEST(EngSortedList, ChangePriosRepricesOverlappingItems)
+{
+    TListFixture f;
+    for (int32_t k = 0; k <= 48; ++k) {
+        f.a->SetPriority(0, k, 5.0);
+        f.b->SetPriority(0, k, 6.0);
+    }
+    f.list.Add(5.0, 0, true, false, 2, 10, f.a);
+    f.list.Add(6.0, 0, false, true, 1, 11, f.b);
+    f.list.Add(5.5, 0, false, true, 1, 30, f.b);
+    f.list.Sort();
+    f.a->SetPriority(0, 10, 9.0);
+    f.b->SetPriority(0, 11, 1.0);
+    f.list.ChangePrios(10, 2);
+    const auto v = f.Items();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0]->SNdx(), 11);
+    EXPECT_DOUBLE_EQ(v[0]->SPrio(), 1.0);
+    EXPECT_DOUBLE_EQ(v[1]->SPrio(), 5.5);
+    EXPECT_DOUBLE_EQ(v[2]->SPrio(), 7.0);  // (9 + 5) / 2
+}
+
+TEST(EngSortedList, DumpAllowedInBlockByHalf)
+{
+    TListFixture f;
+    TeEngEnergyType heat(0, QStringLiteral("Heat"));
+    TeEngOutput* out = f.a->AddOutput(&heat, 2, {10, 0});
+    out->SetDumpAllowed(4, true);
+    TSortInfo item(1.0, 0, false, true, 2, 4, f.a);
+    EXPECT_TRUE(item.DumpAllowedInBlock().GetAllowDump(&heat));
+    TSortInfo later(1.0, 0, false, true, 3, 4, f.a);
+    EXPECT_FALSE(later.DumpAllowedInBlock().GetAllowDump(&heat));
+}
+
+TEST(EngSortedList, DumpText)
+{
+    TListFixture f;
+    f.list.Add(2.5, 0, true, false, 3, 7, f.a);
+    const QString text = f.list.DumpText();
+    EXPECT_EQ(text, QStringLiteral("Prio\tStartup\tMinPeriods\tNdx\tECU\n2.5\tTrue\t3\t7\tA\n"));
+    const QString dir = test::NewTempFolder();
+    f.list.Dump(dir + QStringLiteral("/list.txt"));
+    QFile file(dir + QStringLiteral("/list.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
+    QString clip;
+    TSortedList::ClipboardHook = [&](const QString& t) { clip = t; };
+    f.list.Dump(QString());
+    TSortedList::ClipboardHook = nullptr;
+    EXPECT_EQ(clip, text);
+}
+
+}  // namespace
+}  // namespace kx
