@@ -1,18 +1,84 @@
 #include "economy/EcoDataCalc.h"
 
 #include "document/KVMain.h"
+#include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
+#include "economy/EcoFunctionSupport.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EnvironmentMethods.h"
+#include "timeseries/ExtCondCalc.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace kx {
 
 TEconomyDataCalc* GetEconomyDataCalc() { return GetRootDataAs<TEconomyDataCalc>(ridEconomyDataCalc); }
 
+TEcoPaymentTreeNode& TEcoPaymentTreeNode::Add(TKVBaseData* Data)
+{
+    FChildren.push_back(std::make_unique<TEcoPaymentTreeNode>(Data, this));
+    return *FChildren.back();
+}
+
 TEconomyDataCalc::TEconomyDataCalc() : TRootBaseData(ridEconomyDataCalc) {}
 
 TEconomyDataCalc::~TEconomyDataCalc() = default;
+
+TKVMain* TEconomyDataCalc::Owner() const
+{
+    if (TKVMain* m = FOwner.load(std::memory_order_acquire)) return m;
+    const TKVMainList& list = KVMainList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TKVMain* m = list.Items(i);
+        if (m->RootDataRegister().GetFromId(ridEconomyDataCalc) == this) {
+            FOwner.store(m, std::memory_order_release);
+            return m;
+        }
+    }
+    return CurrentKVMain();
+}
+
+std::vector<TKVBaseData*> TEconomyDataCalc::ChildrenOf(const TKVBaseData* Item) const
+{
+    std::vector<TKVBaseData*> r;
+    TKVMain* main = Owner();
+    TKVSubData* node = main && Item ? main->GetSubData(Item) : nullptr;
+    if (!node) return r;
+    const int32_t n = node->SubData().Count();
+    r.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        if (TKVBaseData* c = node->SubData().Items(i).BaseData()) r.push_back(c);
+    return r;
+}
+
+TExtCondCalc* TEconomyDataCalc::ExtCond() const
+{
+    TKVMain* main = Owner();
+    return main ? dynamic_cast<TExtCondCalc*>(main->RootDataRegister().GetFromId(ridExtCondCalc)) : nullptr;
+}
+
+TEcoSources TEconomyDataCalc::Sources() const
+{
+    TEcoSources s;
+    TKVMain* main = Owner();
+    if (!main) return s;
+    const TEconomyServices& svc = EconomyServices();
+    if (svc.FuelSource) s.Fuels = svc.FuelSource(*main);
+    if (svc.DemandSource) s.Demands = svc.DemandSource(*main);
+    if (svc.SiteSource) s.Sites = svc.SiteSource(*main);
+    if (svc.TransmissionSource) s.Transmissions = svc.TransmissionSource(*main);
+    if (svc.UnitSource) s.Units = svc.UnitSource(*main);
+    if (svc.StorageSource) s.Storages = svc.StorageSource(*main);
+    if (svc.MarketSource) s.Markets = svc.MarketSource(*main);
+    return s;
+}
+
+// --- life cycle -----------------------------------------------------------------------------------------------
 
 void TEconomyDataCalc::Clear()
 {
@@ -21,33 +87,53 @@ void TEconomyDataCalc::Clear()
     FFinancingData.clear();
     FInvestmentData.clear();
     FTaxData.clear();
+    // Outside a calculation (and not while the project closes) the numbering follows
+    // the tree.
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    const TProjectID* id = pid ? pid->GetData() : nullptr;
+    const auto& closing = KVMainHooks().ProjectClosing;
+    if (id && !id->CalculationInProgress && !(closing && closing())) ClearAndUpdateCalcCache();
 }
+
+namespace {
+// Runs one item's schedule; an exception empties what it filled and is reported on the
+// item, so the items after it still get their series.
+template <class F>
+void RunScheduleOf(TKVBaseData& Item, const std::vector<TTimeValue*>& Series, const F& Schedule)
+{
+    try {
+        Schedule();
+    } catch (const std::exception& e) {
+        for (TTimeValue* s : Series)
+            if (s) s->Clear();
+        Item.ErrorlistAdd(Item.GetDataName(),
+                          QCoreApplication::translate("EcoDataCalc", "The economy values could not be calculated"),
+                          QString::fromUtf8(e.what()));
+    }
+}
+}  // namespace
 
 void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd)
 {
     if (CalcBegin != 0 && CalcBegin == CalcEnd) return;
-    TKVMain* main = CurrentKVMain();
+    ecofn::InvalidatePeakCaches();
+    TKVMain* main = Owner();
     FEnvironmentroot = main ? main->GetDataLevel0(750) : nullptr;
     FEnvironmentMethodRoot = nullptr;
-    if (main && FEnvironmentroot) {
-        const int32_t n = main->GetDataCount(FEnvironmentroot);
-        for (int32_t i = 0; i < n; ++i) {
-            TKVBaseData* c = main->GetData(FEnvironmentroot, i);
-            if (dynamic_cast<TEnvirMethodsBaseData*>(c)) {
-                FEnvironmentMethodRoot = c;
-                continue;
-            }
-            // The environment groups hand their emission units down to their items.
-            auto* group = dynamic_cast<TEconomyData*>(c);
-            if (!group) continue;
-            const int32_t m = main->GetDataCount(c);
-            for (int32_t j = 0; j < m; ++j)
-                if (auto* item = dynamic_cast<TEconomyData*>(main->GetData(c, j))) {
-                    item->SetUserdefinedEmissionUnit(group->UserdefinedEmissionUnit());
-                    item->SetDefEmisUnitInput(group->DefEmisUnitInput());
-                    item->SetDefEmisUnitOutput(group->DefEmisUnitOutput());
-                }
+    for (TKVBaseData* c : ChildrenOf(FEnvironmentroot)) {
+        if (dynamic_cast<TEnvirMethodsBaseData*>(c)) {
+            FEnvironmentMethodRoot = c;
+            continue;
         }
+        // The environment groups hand their emission units down to their items.
+        auto* group = dynamic_cast<TEconomyData*>(c);
+        if (!group) continue;
+        for (TKVBaseData* i : ChildrenOf(c))
+            if (auto* item = dynamic_cast<TEconomyData*>(i)) {
+                item->SetUserdefinedEmissionUnit(group->UserdefinedEmissionUnit());
+                item->SetDefEmisUnitInput(group->DefEmisUnitInput());
+                item->SetDefEmisUnitOutput(group->DefEmisUnitOutput());
+            }
     }
     FEconomyRoot = main ? main->GetDataLevel0(800) : nullptr;
     if (!main || !FEconomyRoot) return;
@@ -59,21 +145,13 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
     FTaxRoot = main->GetData(FEconomyRoot, 4);
     Clear();
 
-    auto children = [main](TKVBaseData* group) {
-        std::vector<TKVBaseData*> r;
-        if (!group) return r;
-        const int32_t n = main->GetDataCount(group);
-        for (int32_t i = 0; i < n; ++i)
-            if (TKVBaseData* c = main->GetData(group, i)) r.push_back(c);
-        return r;
-    };
-    for (TKVBaseData* f : children(FFinanceRoot)) {
+    const TEconomyServices& svc = EconomyServices();
+    for (TKVBaseData* f : ChildrenOf(FFinanceRoot)) {
         TEcoFinancingEntry e;
         e.Item = f;
         e.UID = f->UniqueID();
         TFinancingFacts facts;
-        const auto& read = EconomyServices().FinancingFacts;
-        if (read && read(f, facts)) {
+        if (svc.FinancingFacts && svc.FinancingFacts(f, facts)) {
             e.LoanType = facts.LoanType >= 0 && facts.LoanType <= int32_t(ltExtraordinaryIncome) ? TLoanType(facts.LoanType)
                                                                                                   : ltNominalLoan;
             e.IndexingBooked = facts.IndexingBooked;
@@ -81,24 +159,59 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
         FFinancingData.push_back(e);
         for (auto& s : FFinanceValues) s.push_back(std::make_unique<TTimeValue>());
     }
-    for (TKVBaseData* i : children(FInvestmentRoot))
+    for (size_t k = 0; k < FFinancingData.size(); ++k) {
+        TKVBaseData& f = *FFinancingData[k].Item;
+        if (f.GetStatus() != stOk) continue;
+        auto S = [this, k](TFinanceSeries s) { return FFinanceValues[s][k].get(); };
+        if (FFinancingData[k].LoanType == ltGrant) {
+            TTimeValue scratch;
+            const TInvestmentSeriesRefs refs{S(fsDepreciationGrant), S(fsDisbursement), S(fsLeftForDepreciationGrant),
+                                             &scratch};
+            RunScheduleOf(f, {refs.Depreciation, refs.Investment, refs.LeftForDepreciation},
+                          [&] { CalcInvestmentValue(f, false, refs); });
+        } else if (svc.CalcFinancingValues) {
+            const TFinancingSeriesRefs refs{S(fsDisbursement), S(fsDisburseFee),  S(fsFinancing),
+                                            S(fsRemainDebt),   S(fsInterest),     S(fsFinanceIndexing),
+                                            S(fsIndexSaldo),   S(fsIndexDepr)};
+            RunScheduleOf(f,
+                          {refs.Disbursement, refs.DisburseFee, refs.Financing, refs.RemainDebt, refs.Interest,
+                           refs.FinanceIndexing, refs.IndexSaldo, refs.IndexDepr},
+                          [&] { svc.CalcFinancingValues(f, refs); });
+        }
+    }
+    for (TKVBaseData* i : ChildrenOf(FInvestmentRoot))
         if (auto* inv = dynamic_cast<TInvestmentData*>(i)) {
             FInvestmentData.push_back(inv);
             for (auto& s : FInvestValues) s.push_back(std::make_unique<TTimeValue>());
         }
-    for (TKVBaseData* t : children(FTaxRoot))
+    for (size_t k = 0; k < FInvestmentData.size(); ++k) {
+        TInvestmentData& inv = *FInvestmentData[k];
+        if (inv.GetStatus() != stOk) continue;
+        const TInvestmentSeriesRefs refs{FInvestValues[isDepreciation][k].get(), FInvestValues[isInvestment][k].get(),
+                                         FInvestValues[isLeftForDepreciation][k].get(),
+                                         FInvestValues[isDepreciationIndexing][k].get()};
+        RunScheduleOf(inv, {refs.Depreciation, refs.Investment, refs.LeftForDepreciation, refs.DepreciationIndexing},
+                      [&] { CalcInvestmentValue(inv, true, refs); });
+    }
+    for (TKVBaseData* t : ChildrenOf(FTaxRoot))
         if (auto* tax = dynamic_cast<TTaxationData*>(t)) FTaxData.push_back(tax);
+}
+
+void TEconomyDataCalc::CalcInvestmentValue(TKVBaseData& Item, bool AIsInvestment,
+                                           const TInvestmentSeriesRefs& Series) const
+{
+    if (const auto& f = EconomyServices().CalcInvestmentValue) f(Item, AIsInvestment, Series);
 }
 
 int32_t TEconomyDataCalc::GetOperReveCount(const TKVBaseData* PGroup) const
 {
-    TKVMain* main = CurrentKVMain();
+    TKVMain* main = Owner();
     return main && PGroup ? main->GetDataCount(PGroup) : 0;
 }
 
 TEconomyData* TEconomyDataCalc::GetOperReve(const TKVBaseData* PGroup, int32_t Ndx) const
 {
-    TKVMain* main = CurrentKVMain();
+    TKVMain* main = Owner();
     return main && PGroup ? dynamic_cast<TEconomyData*>(main->GetData(PGroup, Ndx)) : nullptr;
 }
 
@@ -128,11 +241,8 @@ TEcoFinanceBaseData* TEconomyDataCalc::FinanceBase() const
 {
     TProjectIDCalc* pid = GetProjectIDCalc();
     if (!pid || !pid->GetData() || !(pid->InvestModuleSelected() || pid->BudgetModuleSelected())) return nullptr;
-    TKVMain* main = CurrentKVMain();
-    if (!main || !FEconomyRoot) return nullptr;
-    const int32_t n = main->GetDataCount(FEconomyRoot);
-    for (int32_t i = 0; i < n; ++i)
-        if (auto* f = dynamic_cast<TEcoFinanceBaseData*>(main->GetData(FEconomyRoot, i))) return f;
+    for (TKVBaseData* c : ChildrenOf(FEconomyRoot))
+        if (auto* f = dynamic_cast<TEcoFinanceBaseData*>(c)) return f;
     return nullptr;
 }
 
@@ -154,50 +264,21 @@ double TEconomyDataCalc::OpeningCashAccount() const
     return f ? f->OpeningCashAccount() : 0;
 }
 
-bool TEconomyDataCalc::AnyPaymentsUsingInflation() const
-{
-    for (TKVBaseData* root : {FRevenuesRoot, FOperationRoot}) {
-        const int32_t n = GetOperReveCount(root);
-        for (int32_t i = 0; i < n; ++i)
-            if (const TEconomyData* p = GetOperReve(root, i); p && p->IncreasedWithInflation()) return true;
-    }
-    return false;
-}
-
-void TEconomyDataCalc::getmissingPayment(const TEconomyData* DE, double& MisPayment, bool startFlag) const
-{
-    if (startFlag) MisPayment = 0;
-    if (!DE) return;
-    if (DE->PaymentType() == ptPayment) {
-        MisPayment += DE->MissingPayment();
-    } else if (DE->PaymentType() == ptPaymentGroup) {
-        const int32_t n = GetOperReveCount(DE);
-        for (int32_t i = 0; i < n; ++i) getmissingPayment(GetOperReve(DE, i), MisPayment, false);
-    }
-}
-
-void TEconomyDataCalc::PaymentsChildrenAddInit()
-{
-    for (TKVBaseData* root : {FOperationRoot, FRevenuesRoot}) {
-        const int32_t n = GetOperReveCount(root);
-        for (int32_t i = 0; i < n; ++i)
-            if (TEconomyData* p = GetOperReve(root, i)) p->PaymentsChildrenAddInit();
-    }
-    TKVMain* main = CurrentKVMain();
-    if (!main || !FEnvironmentroot) return;
-    const int32_t n = main->GetDataCount(FEnvironmentroot);
-    for (int32_t i = 0; i < n; ++i)
-        if (auto* p = dynamic_cast<TEconomyData*>(main->GetData(FEnvironmentroot, i))) p->PaymentsChildrenAddInit();
-}
-
 void TEconomyDataCalc::InitializeResultArrays(int32_t NMonth)
 {
-    TKVMain* main = CurrentKVMain();
-    if (!main || !FEnvironmentMethodRoot) return;
-    const int32_t n = main->GetDataCount(FEnvironmentMethodRoot);
-    for (int32_t i = 0; i < n; ++i)
-        if (auto* m = dynamic_cast<TEnvirMethodsData*>(main->GetData(FEnvironmentMethodRoot, i)))
-            m->MonthlyPaymentInit(NMonth);
+    ecofn::InvalidatePeakCaches();
+    for (TKVBaseData* c : ChildrenOf(FEnvironmentMethodRoot))
+        if (auto* m = dynamic_cast<TEnvirMethodsData*>(c)) m->MonthlyPaymentInit(NMonth);
+    for (TKVBaseData* root : {FOperationRoot, FRevenuesRoot})
+        for (TKVBaseData* c : ChildrenOf(root))
+            if (auto* p = dynamic_cast<TEconomyData*>(c)) p->MonthlyPaymentInit(NMonth);
+    for (TKVBaseData* c : ChildrenOf(FEnvironmentroot))
+        if (!dynamic_cast<TEnvirMethodsBaseData*>(c))
+            if (auto* p = dynamic_cast<TEconomyData*>(c)) p->MonthlyPaymentInit(NMonth);
+    for (TKVBaseData* root : {FOperationRoot, FRevenuesRoot})
+        if (auto* p = dynamic_cast<TEconomyData*>(root)) p->PaymentTSInit();
+    if (TecoExtCondBaseData* b = GetEconomyBase()) b->TotalPaymentData().PaymentTSInit();
+    if (auto* p = dynamic_cast<TEconomyData*>(FEnvironmentroot)) p->PaymentTSInit();
 }
 
 // --- items ----------------------------------------------------------------------------------------
@@ -218,6 +299,14 @@ int32_t TEconomyDataCalc::InvestmentUIDToNdx(uint32_t UID) const
 TInvestmentData* TEconomyDataCalc::GetInvest(int32_t Ndx) const
 {
     return Ndx >= 0 && size_t(Ndx) < FInvestmentData.size() ? FInvestmentData[size_t(Ndx)] : nullptr;
+}
+
+TInvestmentData* TEconomyDataCalc::GetInvestmentDataUID(uint32_t UID) const
+{
+    TInvestmentData* r = nullptr;
+    for (TInvestmentData* i : FInvestmentData)
+        if (i->UniqueID() == UID) r = i;  // a repeated id answers with the last item
+    return r;
 }
 
 uint32_t TEconomyDataCalc::FinancingNdxToUid(int32_t Ndx) const
@@ -253,9 +342,49 @@ int32_t TEconomyDataCalc::TaxUIDToNdx(uint32_t UID) const
     return -1;
 }
 
+uint32_t TEconomyDataCalc::TaxNdxToUid(int32_t Ndx) const
+{
+    const TTaxationData* t = GetTaxation(Ndx);
+    return t ? t->UniqueID() : 0;
+}
+
 TTaxationData* TEconomyDataCalc::GetTaxation(int32_t Ndx) const
 {
     return Ndx >= 0 && size_t(Ndx) < FTaxData.size() ? FTaxData[size_t(Ndx)] : nullptr;
+}
+
+TTaxationData* TEconomyDataCalc::GetTaxDataUID(uint32_t UID) const
+{
+    TTaxationData* r = nullptr;
+    for (TTaxationData* t : FTaxData)
+        if (t->UniqueID() == UID) r = t;
+    return r;
+}
+
+void TEconomyDataCalc::InvestmentNames(QStringList& Names, std::vector<uint32_t>& Ids) const
+{
+    Names.clear();
+    Ids.clear();
+    for (const TInvestmentData* i : FInvestmentData) {
+        Names << i->GetDataName();
+        Ids.push_back(i->UniqueID());
+    }
+}
+
+void TEconomyDataCalc::FinancingNames(QStringList& Names, std::vector<uint32_t>& Ids, QStringList& LoanTypes,
+                                      std::vector<uint32_t>& LoanTypeIds) const
+{
+    Names.clear();
+    Ids.clear();
+    LoanTypes.clear();
+    LoanTypeIds.clear();
+    for (const TEcoFinancingEntry& e : FFinancingData) {
+        Names << e.Item->GetDataName();
+        Ids.push_back(e.UID);
+        if (e.LoanType == ltExtraordinaryIncome) continue;
+        LoanTypes << KxEnumInfo(TLoanType{}).Name(int32_t(e.LoanType));
+        LoanTypeIds.push_back(e.UID);
+    }
 }
 
 // --- series ----------------------------------------------------------------------------------------
@@ -265,6 +394,14 @@ double TEconomyDataCalc::SeriesValue(const std::vector<std::unique_ptr<TTimeValu
 {
     if (Ndx < 0 || size_t(Ndx) >= Series.size() || !Series[size_t(Ndx)]) return 0;
     return Series[size_t(Ndx)]->Value(DT);
+}
+
+double TEconomyDataCalc::SeriesExtreme(const std::vector<std::unique_ptr<TTimeValue>>& Series, int32_t Ndx,
+                                       bool Max) const
+{
+    if (Ndx < 0 || size_t(Ndx) >= Series.size() || !Series[size_t(Ndx)]) return 0;
+    TTimeValue& s = *Series[size_t(Ndx)];
+    return Max ? s.MaxValue(0, 0) : s.MinValue(0, 0);
 }
 
 TTimeValue* TEconomyDataCalc::InvestSeries(TInvestSeries S, int32_t k) const
@@ -295,6 +432,22 @@ double TEconomyDataCalc::LeftForDepreciation(uint32_t UID, TDateTime DT) const
 {
     return SeriesValue(FInvestValues[isLeftForDepreciation], InvestmentUIDToNdx(UID), DT);
 }
+double TEconomyDataCalc::MaxDepreciationIndexing(uint32_t UID) const
+{
+    return SeriesExtreme(FInvestValues[isDepreciationIndexing], InvestmentUIDToNdx(UID), true);
+}
+double TEconomyDataCalc::MinDepreciationIndexing(uint32_t UID) const
+{
+    return SeriesExtreme(FInvestValues[isDepreciationIndexing], InvestmentUIDToNdx(UID), false);
+}
+double TEconomyDataCalc::MaxLeftForDepreciation(uint32_t UID) const
+{
+    return SeriesExtreme(FInvestValues[isLeftForDepreciation], InvestmentUIDToNdx(UID), true);
+}
+double TEconomyDataCalc::MinLeftForDepreciation(uint32_t UID) const
+{
+    return SeriesExtreme(FInvestValues[isLeftForDepreciation], InvestmentUIDToNdx(UID), false);
+}
 double TEconomyDataCalc::Disbursement(uint32_t UID, TDateTime DT) const
 {
     return SeriesValue(FFinanceValues[fsDisbursement], FinancingUIDToNdx(UID), DT);
@@ -302,6 +455,14 @@ double TEconomyDataCalc::Disbursement(uint32_t UID, TDateTime DT) const
 double TEconomyDataCalc::DisburseFee(uint32_t UID, TDateTime DT) const
 {
     return SeriesValue(FFinanceValues[fsDisburseFee], FinancingUIDToNdx(UID), DT);
+}
+double TEconomyDataCalc::MaxDisburseFee(uint32_t UID) const
+{
+    return SeriesExtreme(FFinanceValues[fsDisburseFee], FinancingUIDToNdx(UID), true);
+}
+double TEconomyDataCalc::MinDisburseFee(uint32_t UID) const
+{
+    return SeriesExtreme(FFinanceValues[fsDisburseFee], FinancingUIDToNdx(UID), false);
 }
 double TEconomyDataCalc::Financing(uint32_t UID, TDateTime DT) const
 {
@@ -336,7 +497,114 @@ double TEconomyDataCalc::LeftForDepreciationGrant(uint32_t UID, TDateTime DT) co
     return SeriesValue(FFinanceValues[fsLeftForDepreciationGrant], FinancingUIDToNdx(UID), DT);
 }
 
-// --- taxes and formulas -----------------------------------------------------------------------------
+TDateTime TEconomyDataCalc::FirstIndexDate() const
+{
+    TDateTime r = EcoCalcStartTime();
+    TDateTime t = 0;
+    double v = 0;
+    if (GetOperReveCount(FFinanceRoot) > 0)
+        for (const auto& s : FFinanceValues[fsDisbursement])
+            if (s && s->First(t, v)) r = std::min(r, t);
+    if (GetOperReveCount(FInvestmentRoot) > 0)
+        for (const auto& s : FInvestValues[isInvestment])
+            if (s && s->First(t, v)) r = std::min(r, t);
+    return r;
+}
+
+TDateTime TEconomyDataCalc::LastIndexDate() const
+{
+    TDateTime r = EcoCalcStartTime();
+    TDateTime t = 0;
+    double v = 0;
+    const auto& read = EconomyServices().FinancingFacts;
+    for (size_t k = 0; k < FFinancingData.size(); ++k) {
+        const TEcoFinancingEntry& e = FFinancingData[k];
+        TTimeValue* s = k < FFinanceValues[fsDisbursement].size() ? FFinanceValues[fsDisbursement][k].get() : nullptr;
+        if (e.Item->GetDataName().isEmpty() || !s || !s->First(t, v)) continue;
+        TFinancingFacts facts;
+        if (read) read(e.Item, facts);
+        r = std::max(r, IncMonth(t, facts.LoanPeriodYears * 12 + facts.LoanPeriodMonths));
+    }
+    for (size_t k = 0; k < FInvestmentData.size(); ++k) {
+        const TInvestmentData& i = *FInvestmentData[k];
+        TTimeValue* s = k < FInvestValues[isInvestment].size() ? FInvestValues[isInvestment][k].get() : nullptr;
+        if (i.GetDataName().isEmpty() || !s || !s->First(t, v)) continue;
+        r = std::max(r, IncMonth(t, std::max(i.DepreciationPeriodYears() * 12, 120)));
+    }
+    return r;
+}
+
+// --- monthly cash flow ------------------------------------------------------------------------------
+
+void TEconomyDataCalc::CalcKeyValueArrays()
+{
+    const int32_t nm = 12 * EcoYearNdxOld(EcoCalcEndTime());
+    const size_t n = size_t(std::max(nm, 0));
+    for (std::vector<double>* a : {&FMRevenuesPayments, &FMOperExpPayments, &FMInvestments, &FMTaxations,
+                                   &FMFinDisbursements, &FMFinDeptServices})
+        a->assign(n, 0.0);
+    FMCashFlowGraphicList.assign(n, TCashFlowGraphic{});
+    const std::vector<TKVBaseData*> revenues = ChildrenOf(FRevenuesRoot);
+    const std::vector<TKVBaseData*> operation = ChildrenOf(FOperationRoot);
+    const double positive = std::pow(1 + CashAccountpositive() / 100, 1.0 / 12) - 1;
+    const double negative = std::pow(1 + CashAccountNegative() / 100, 1.0 / 12) - 1;
+    TDateTime t = EcoCalcStartTime();
+    TDateTime tt = IncMonth(t, -12);
+    double opening = OpeningCashAccount();
+    double cash = opening;
+    for (size_t m = 0; m < n; ++m) {
+        for (TKVBaseData* r : revenues)
+            if (auto* p = dynamic_cast<TEconomyData*>(r)) {
+                double s = 0;
+                p->MonthlyPaymentNew(int32_t(m), cptCash, s);
+                FMRevenuesPayments[m] += s;
+                cash += s;
+            }
+        for (TKVBaseData* o : operation)
+            if (auto* p = dynamic_cast<TEconomyData*>(o)) {
+                double s = 0;
+                p->MonthlyPaymentNew(int32_t(m), cptCash, s);
+                FMOperExpPayments[m] -= s;
+                cash -= s;
+            }
+        for (const TInvestmentData* i : FInvestmentData) {
+            const double v = Investment(i->UniqueID(), t);
+            FMInvestments[m] -= v;
+            cash -= v;
+            opening -= v;
+        }
+        for (const auto& tax : FTaxSeries) {
+            const double v = tax ? tax->Value(tt) : 0;  // the tax of the same month a year before
+            FMTaxations[m] -= v;
+            cash -= v;
+        }
+        for (const TEcoFinancingEntry& e : FFinancingData) {
+            const double v = Disbursement(e.UID, t);
+            FMFinDisbursements[m] += v;
+            cash += v;
+            opening += v;
+        }
+        for (const TEcoFinancingEntry& e : FFinancingData) {
+            const double v = Financing(e.UID, t);
+            FMFinDeptServices[m] -= v;
+            cash -= v;
+        }
+        const double interest = opening * (opening > 0 ? positive : negative);
+        FMFinDeptServices[m] += interest;
+        cash += interest;
+        double debt = 0;
+        for (const TEcoFinancingEntry& e : FFinancingData)
+            if (e.LoanType == ltNominalLoan || e.LoanType == ltForeignLoan || e.LoanType == ltIndexedLoan ||
+                e.LoanType == ltOwnersCapital)
+                debt += RemainDebt(e.UID, t);
+        FMCashFlowGraphicList[m] = TCashFlowGraphic{t, cash / 1000, debt / 1000};
+        t = IncMonth(t, 1);
+        tt = IncMonth(tt, 1);
+        opening = cash;
+    }
+}
+
+// --- taxes ------------------------------------------------------------------------------------------
 
 void TEconomyDataCalc::InitializeTaxTimeSeries()
 {
@@ -344,14 +612,30 @@ void TEconomyDataCalc::InitializeTaxTimeSeries()
     for (size_t k = 0; k < FTaxData.size(); ++k) FTaxSeries.push_back(std::make_unique<TTimeValue>());
 }
 
-void TEconomyDataCalc::CreateVariableListPayment(TKXArtExpression& Expr) const
-{
-    if (const auto& f = EconomyServices().CreateVariableListPayment) f(Expr);
-}
+// --- cross-month effects --------------------------------------------------------------------------------
 
-void TEconomyDataCalc::SetUPEnvironmentMethodfunctions(TKXArtExpression& Expr, TEnvirMethodsData* Method) const
+bool TEconomyDataCalc::HasCrossMonthImpact()
 {
-    if (const auto& f = EconomyServices().SetUPEnvironmentMethodfunctions) f(Expr, Method);
+    TKXArtExpression expr;
+    CreateVariableListPayment(expr);
+    SetExceedMonthFlag(false);
+    expr.SetecoCalcType(ectNone);
+    std::function<void(TKVBaseData*)> walk = [&](TKVBaseData* group) {
+        for (TKVBaseData* c : ChildrenOf(group)) {
+            auto* p = dynamic_cast<TEconomyData*>(c);
+            if (!p) continue;
+            if (p->PaymentType() == ptPayment) {
+                expr.SetSilent(true);
+                expr.SetDataObj(p);
+                expr.ComputeStrN(p->PaymentSelectFormular());
+            } else if (p->PaymentType() == ptPaymentGroup) {
+                walk(p);
+            }
+        }
+    };
+    walk(FRevenuesRoot);
+    walk(FOperationRoot);
+    return GetExceedMonthFlag();
 }
 
 }  // namespace kx

@@ -2,10 +2,18 @@
 
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
+#include "economy/EcoCalcSources.h"
 #include "economy/EcoDataCalc.h"
 #include "economy/EconomyServices.h"
+#include "economy/PaymentCheck.h"
+#include "formula/KVCUtils.h"
 #include "platform/stream/TypInfo.h"
+#include "timeseries/EcoIndexData.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ExtCondWeather.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <cmath>
 
@@ -17,12 +25,12 @@ void TEconomyData::DeclareProperties(TPropertyDecl<TEconomyData>& p)
 {
     using C = TEconomyData;
     p.Prop("PaymentType", &C::FPaymentType, &C::SetPaymentType);
-    p.Prop("IncludeInOperStrategy", &C::FIncludeInOperStrategy);
-    p.Prop("PoolFlag", &C::FPoolFlag);
+    p.Prop("IncludeInOperStrategy", &C::FIncludeInOperStrategy, &C::SetIncludeInOperStrategy);
+    p.Prop("PoolFlag", &C::FPoolFlag, &C::SetPoolFlag);
     p.Prop("Amount", &C::FAmount, &C::SetAmount);
-    p.Prop("Units", &C::FUnits);
-    p.Prop("UserdefinedUnit", &C::FUserdefinedUnit);
-    p.Prop("PricePerUnitFlag", &C::FPricePerUnitFlag);
+    p.Prop("Units", &C::FUnits, &C::SetUnits);
+    p.Prop("UserdefinedUnit", &C::FUserdefinedUnit, &C::SetUserdefinedUnit);
+    p.Prop("PricePerUnitFlag", &C::FPricePerUnitFlag, &C::SetPricePerUnitFlag);
     p.Prop("PaymentSelectFormular", &C::FPaymentSelectFormular, &C::SetPaymentSelectFormular);
     p.Prop("PaymentSelectFormularError", &C::FPaymentSelectFormularError);
     p.Prop("PriceAsTS", &C::FPriceAsTS, &C::SetPriceAsTS);
@@ -30,18 +38,18 @@ void TEconomyData::DeclareProperties(TPropertyDecl<TEconomyData>& p)
     p.Prop("DefEmisUnitInput", &C::FDefEmisUnitInput, &C::SetDefEmisUnitInput);
     p.Prop("DefEmisUnitOutput", &C::FDefEmisUnitOutput, &C::SetDefEmisUnitOutput);
     p.Prop("UserdefinedEmissionUnit", &C::FUserdefinedEmissionUnit, &C::SetUserdefinedEmissionUnit);
-    p.Prop("PaymentConcernType", &C::FPaymentConcernType);
-    p.Prop("ConversionDetailType", &C::FConversionDetailType);
+    p.Prop("PaymentConcernType", &C::FPaymentConcernType, &C::SetPaymentConcernType);
+    p.Prop("ConversionDetailType", &C::FConversionDetailType, &C::SetConversionDetailType);
     p.Prop("PaymentConcern", &C::FPaymentConcern).Stored(false);
     p.Prop("ProductionDetails", &C::FProductionDetails).Stored(false);
-    p.Prop("ElecMarketDetails", &C::FElecMarketDetails);
-    p.Prop("AmountTypeDetails", &C::FAmountTypeDetails);
+    p.Prop("ElecMarketDetails", &C::FElecMarketDetails, &C::SetElecMarketDetails);
+    p.Prop("AmountTypeDetails", &C::FAmountTypeDetails, &C::SetAmountTypeDetails);
     p.Prop("IndexDevelopment", &C::FIndexDevelopment, &C::SetIndexDevelopment);
     p.Prop("IndexID", &C::FIndexID, &C::SetIndexID);
     p.Prop("IndexUpdateFrequency", &C::FIndexUpdateFrequency, &C::SetIndexUpdateFrequency);
     p.Prop("Restrictions", &C::FRestrictions, &C::SetRestrictions);
     p.Prop("MissingPayment", &C::FMissingPayment, &C::SetMissingPayment);
-    p.Prop("PaymentDelayed", &C::FPaymentDelayed);
+    p.Prop("PaymentDelayed", &C::FPaymentDelayed, &C::SetPaymentDelayed);
     p.Prop("StartDate", &C::FStartDate, &C::SetStartDate);
     p.Prop("EndDate", &C::FEndDate, &C::SetEndDate);
     p.Prop("MCash", &C::FMCash);
@@ -72,7 +80,7 @@ void TEconomyData::DeclareProperties(TPropertyDecl<TEconomyData>& p)
     p.Prop("VisibleInProductionGraphic", &C::FVisibleInProductionGraphic);
 }
 
-TEconomyData::TEconomyData() { FUsedInProductionGraphicGraphList.SetItem(0, kGraphListNotSet); }
+TEconomyData::TEconomyData() { FUsedInProductionGraphicGraphList.SetItem(0, kPaymentGraphListNotSet); }
 
 TEconomyData::~TEconomyData() = default;
 
@@ -100,6 +108,91 @@ void TEconomyData::MarkCalcAndChanged()
 {
     SetCalcChanged(true);
     SetChanged(true);
+}
+
+void TEconomyData::MarkChangedFlag()
+{
+    const TDateTime stamp = ModifiedTime();
+    TKVBaseData::SetChanged(true);
+    SetModifiedTime(stamp);
+}
+
+void TEconomyData::SetIncludeInOperStrategy(bool Value)
+{
+    if (Value == FIncludeInOperStrategy) return;
+    FIncludeInOperStrategy = Value;
+    SetCalcChanged(true);
+    MarkChangedFlag();
+}
+
+void TEconomyData::SetPoolFlag(bool Value)
+{
+    if (Value == FPoolFlag) return;
+    FPoolFlag = Value;
+    MarkCalcAndChanged();
+}
+
+void TEconomyData::SetPricePerUnitFlag(bool Value)
+{
+    if (Value == FPricePerUnitFlag) return;
+    FPricePerUnitFlag = Value;
+    MarkCalcAndChanged();
+}
+
+void TEconomyData::SetUnits(const QString& Value)
+{
+    if (Value == FUnits) return;
+    FUnits = Value;
+    SetChanged(true);
+}
+
+void TEconomyData::SetUserdefinedUnit(const QString& Value)
+{
+    if (Value == FUserdefinedUnit) return;
+    FUserdefinedUnit = Value;
+    SetChanged(true);
+}
+
+void TEconomyData::SetPaymentConcernType(TPaymentConcernType Value)
+{
+    if (Value == FPaymentConcernType) return;
+    FPaymentConcernType = Value;
+    MarkCalcAndChanged();
+}
+
+void TEconomyData::SetConversionDetailType(TConversionDetailType Value)
+{
+    if (Value == FConversionDetailType) return;
+    FConversionDetailType = Value;
+    SetCalcChanged(true);
+}
+
+void TEconomyData::SetElecMarketDetails(TElecMarketDetails Value)
+{
+    if (Value == FElecMarketDetails) return;
+    FElecMarketDetails = Value;
+    MarkCalcAndChanged();
+}
+
+void TEconomyData::SetAmountTypeDetails(TAmountTypeDetails Value)
+{
+    if (Value == FAmountTypeDetails) return;
+    FAmountTypeDetails = Value;
+    SetCalcChanged(true);
+}
+
+void TEconomyData::SetPaymentDelayed(int32_t Value)
+{
+    if (Value == FPaymentDelayed) return;
+    FPaymentDelayed = Value;
+    MarkCalcAndChanged();
+}
+
+void TEconomyData::SetVisibleInProductionGraphic(bool Value)
+{
+    if (Value == FVisibleInProductionGraphic) return;
+    FVisibleInProductionGraphic = Value;
+    SetGraphicalChanged(true);
 }
 
 void TEconomyData::SetPaymentType(TPaymentType Value)
@@ -132,6 +225,7 @@ void TEconomyData::SetPriceAsTS(bool Value)
     if (Value == FPriceAsTS) return;
     FPriceAsTS = Value;
     SetCalcChanged(true);
+    MarkChangedFlag();
 }
 
 void TEconomyData::SetPriceAsTSString(const QString& Value)
@@ -139,6 +233,7 @@ void TEconomyData::SetPriceAsTSString(const QString& Value)
     if (Value == FPriceAsTSString) return;
     FPriceAsTSString = Value;
     SetCalcChanged(true);
+    MarkChangedFlag();
 }
 
 void TEconomyData::SetDefEmisUnitInput(TEmissionUnit Value)
@@ -249,6 +344,8 @@ void TEconomyData::MonthlyPaymentInit(int32_t NMonth)
             a->Clear();
         }
     };
+    FAIncomeTS.clear();
+    FAIncomeTS.resize(size_t(EcoYearSlotsInCalculation()));
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup) {
         PaymentsChildrenAddInit();
         for (TEconomyData* c : MyChildren) c->MonthlyPaymentInit(NMonth);
@@ -323,6 +420,20 @@ double IndexFactor(uint32_t Id, int32_t Months)
     if (base == 0 || !std::isfinite(base)) return 1;
     return (value(Id, IncMonth(start, Months)) - base) / base + 1;
 }
+
+// The unit index a solver evaluation carries must belong to its unit id; a mismatch
+// means the caller set the context up wrongly. Reported once per item: the evaluation
+// runs at every step, possibly on calculation threads.
+void CheckUnitIndex(const TEconomyData& Item, const TKXArtExpression& A, std::atomic<bool>& Reported)
+{
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const TEcoSources src = eco ? eco->Sources() : TEcoSources{};
+    if (!src.Units || src.Units->UIDToNdx(A.ProdUnitID()) == A.NPCProdUnitNdx()) return;
+    if (Reported.exchange(true)) return;
+    EcoCalculationMessage(QCoreApplication::translate("EconomyData", "Error") + QStringLiteral(": ") + Item.GetDataName() +
+                          QStringLiteral(" (unit ") + QString::number(A.ProdUnitID()) + QStringLiteral(", index ") +
+                          QString::number(A.NPCProdUnitNdx()) + QLatin1Char(')'));
+}
 }  // namespace
 
 bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
@@ -330,6 +441,7 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
 {
     Total = 0;
     NumofUnits = 0;
+    if (APayAmountArtEX.ecoCalcType() != ectEconomy) CheckUnitIndex(*this, APayAmountArtEX, FUnitIndexReported);
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup || APayAmountArtEX.NoEvaluation())
         return false;
     const TDateTime T = APayAmountArtEX.EvalTime();
@@ -356,21 +468,14 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
         case idIndex: f = IndexFactor(FIndexID, FIndexUpdateFrequency == iufMonthly ? mndx : (mndx / 12) * 12); break;
         }
     }
-    Indexval = f;
+    FIndexval.store(f, std::memory_order_relaxed);
 
     double u = 0;
     const TEcoCalcType type = APayAmountArtEX.ecoCalcType();
     auto computeAs = [&](TEcoCalcType temporary) {
         APayAmountArtEX.SetecoCalcType(temporary);
-        double v = 0;
-        try {
-            v = APayAmountArtEX.ComputeN(T);
-        } catch (...) {
-            APayAmountArtEX.SetecoCalcType(type);
-            throw;
-        }
-        APayAmountArtEX.SetecoCalcType(type);
-        return v;
+        TFinally restore([&] { APayAmountArtEX.SetecoCalcType(type); });
+        return APayAmountArtEX.ComputeN(T);
     };
     if (type == ectEconomy) {
         u = APayAmountArtEX.ComputeN(T);
@@ -390,6 +495,109 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
     if (FPriceAsTS) Total *= APayArtPriceEX.ComputeN(T);
     NumofUnits = u;
     return false;
+}
+
+void TEconomyData::MonthlyPayment(const std::vector<TKXArtExpression*>& APayPriceArtEX,
+                                  const std::vector<TKXArtExpression*>& APayAmountArtEX, TCalcPaymentType ACalcCostType,
+                                  double& Sum, double& NumofUnits)
+{
+    switch (FPaymentType) {
+    case ptPaymentGroup:
+    case ptEnvironmentGroup:
+        for (TEconomyData* c : MyChildren) {
+            double units = 0;  // a group leaves the unit count alone
+            c->MonthlyPayment(APayPriceArtEX, APayAmountArtEX, ACalcCostType, Sum, units);
+        }
+        return;
+    case ptPayment:
+    case ptEnvironment: {
+        const size_t i = size_t(PaymentNdx);
+        if (PaymentNdx < 0 || i >= APayPriceArtEX.size() || i >= APayAmountArtEX.size() || !APayPriceArtEX[i] ||
+            !APayAmountArtEX[i])
+            throw ERangeError();
+        if (APayPriceArtEX[i]->Mndx() > EcoMonthsInCalculation()) return;
+        double total = 0;
+        CalcAmount(*APayPriceArtEX[i], *APayAmountArtEX[i], total, NumofUnits, true);
+        Sum += total;
+        return;
+    }
+    case ptEconomyBase: return;
+    }
+}
+
+bool TEconomyData::CalcAmountcheck(TKXArtExpression& APayArt)
+{
+    const bool silent = APayArt.Silent();
+    APayArt.SetSilent(true);
+    TFinally restore([&] { APayArt.SetSilent(silent); });
+    return APayArt.Test(FPaymentSelectFormular);
+}
+
+bool TEconomyData::MonthlyPaymentcheck()
+{
+    if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup) {
+        bool ok = true;
+        for (TEconomyData* c : MyChildren) ok = c->MonthlyPaymentcheck() && ok;
+        return ok;
+    }
+    if (FPaymentType != ptPayment && FPaymentType != ptEnvironment) return true;
+    TKXArtExpression expr;
+    SetUpPaymentSymbols(expr);
+    expr.SetMndx(0);
+    expr.SetDataObj(this);
+    return CalcAmountcheck(expr);
+}
+
+void TEconomyData::InitializeResultArray(int32_t NMonth)
+{
+    const int32_t n = NMonth < 1 ? 1 : NMonth;
+    for (TDoubleAr* a : {&FMCash, &FMCashVol, &FMIncome, &FMIncomeVol, &FMEnviron, &FMEnvironVol}) {
+        a->SetCount(n);
+        a->Clear();
+    }
+    FMAccount.SetCount(n + 12);
+    FMAccount.Clear();
+}
+
+void TEconomyData::PaymentTSInit()
+{
+    FAIncomeTS.clear();
+    FAIncomeTS.resize(size_t(EcoYearSlotsInCalculation()));
+    const int32_t months = EcoMonthsInCalculation();
+    FMIncome.SetCount(months < 1 ? 1 : months);
+    FMIncome.Clear();
+}
+
+void TEconomyData::PaymentSubdataCount(int32_t& ACount)
+{
+    if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup) {
+        for (TEconomyData* c : MyChildren) c->PaymentSubdataCount(ACount);
+        return;
+    }
+    if (FPaymentType != ptPayment && FPaymentType != ptEnvironment) return;
+    PaymentNdx = ACount;
+    TempCount = ACount;
+    ++ACount;
+}
+
+TTimeValue* TEconomyData::GetAIncomeTS(int32_t Y) const
+{
+    return Y >= 0 && size_t(Y) < FAIncomeTS.size() ? FAIncomeTS[size_t(Y)].get() : nullptr;
+}
+
+void TEconomyData::SetAIncomeTS(int32_t Y, std::unique_ptr<TTimeValue> Value)
+{
+    if (Y < 0) throw ERangeError();
+    if (size_t(Y) >= FAIncomeTS.size()) FAIncomeTS.resize(size_t(Y) + 1);
+    FAIncomeTS[size_t(Y)] = std::move(Value);
+}
+
+double TEconomyData::AIncome(int32_t Yndx) const
+{
+    const int32_t first = EcoMonthNdx(IncMonth(EcoCalcStartTime(), 12 * Yndx));
+    double sum = 0;
+    for (int32_t m = first; m >= 0 && m < first + 12; ++m) sum += FMIncome.GetItem(m);
+    return sum;
 }
 
 // --- queries -------------------------------------------------------------------------------------
@@ -426,6 +634,252 @@ QString TEconomyData::EmisUnitStr() const
     case mDum: break;
     }
     return QString();
+}
+
+void TEconomyData::PaymentArtFlags(TMiscFlags& Flags) const
+{
+    if (FPaymentType == ptPayment) {
+        Flags = TMiscFlags::FromBits(Flags.Bits() | MiscFlags().Bits());
+    } else if (FPaymentType == ptPaymentGroup) {
+        for (const TEconomyData* c : MyChildren) c->PaymentArtFlags(Flags);
+    }
+}
+
+namespace {
+// What a walk of HasNonLinearFunctions found so far (one walk per thread at a time).
+thread_local bool NonLinearFound = false;
+}  // namespace
+
+bool TEconomyData::HasNonLinearFunctions(const QStringList& AFunctionsNames, bool AInit) const
+{
+    if (AInit) NonLinearFound = false;
+    if (FPaymentType == ptPayment) {
+        if (FormulaUsesAnyFunction(FPaymentSelectFormular, AFunctionsNames)) NonLinearFound = true;
+    } else if (FPaymentType == ptPaymentGroup) {
+        if (TKVMain* main = CurrentKVMain()) {
+            const int32_t n = main->GetDataCount(this);
+            for (int32_t i = 0; i < n; ++i)
+                if (const auto* c = dynamic_cast<const TEconomyData*>(main->GetData(this, i)))
+                    c->HasNonLinearFunctions(AFunctionsNames, false);
+        }
+    }
+    return NonLinearFound;
+}
+
+bool TEconomyData::MonthlyPaymentHourValues() const
+{
+    return FPaymentType == ptPayment && FIncludeInOperStrategy && FPriceAsTS;
+}
+
+void TEconomyData::MonthlyPaymentHourValuesSymbolFound(const QString& ASymbol) const
+{
+    if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup) {
+        for (const TEconomyData* c : MyChildren) c->MonthlyPaymentHourValuesSymbolFound(ASymbol);
+        return;
+    }
+    if (FPaymentType != ptPayment || !FIncludeInOperStrategy) return;
+    const QString key = ASymbol.toLower() + QStringLiteral("(_");
+    const bool found = (FPriceAsTS && QLocale().toLower(FPriceAsTSString).contains(key)) ||
+                       (!FPaymentSelectFormular.isEmpty() && QLocale().toLower(FPaymentSelectFormular).contains(key));
+    if (!found) return;
+    if (TEconomyDataCalc* eco = GetEconomyDataCalc()) eco->fAnyPaymentTimeseriesSymbolFlag = true;
+}
+
+bool TEconomyData::UsedInProductionGraphicGraphListIsInitialized() const
+{
+    return FUsedInProductionGraphicGraphList.GetItem(0) != kPaymentGraphListNotSet;
+}
+
+bool TEconomyData::UsedInProductionGraphicGraphListOwnGraphIsVisible() const
+{
+    for (int32_t i = 0; i < FUsedInProductionGraphicGraphList.Count(); ++i)
+        if (uint32_t(FUsedInProductionGraphicGraphList.GetItem(i)) == UniqueID()) return true;
+    return false;
+}
+
+bool TEconomyData::UsedInProductionGraphicGraphListOwnGraphIsReferenced() const
+{
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    if (!eco) return false;
+    for (const TEconomyData* p : eco->ListOfPayments()) {
+        const TLongintAr& list = p->UsedInProductionGraphicGraphList();
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (uint32_t(list.GetItem(i)) == UniqueID()) return true;
+    }
+    return false;
+}
+
+// --- references -------------------------------------------------------------------------------------
+
+namespace {
+bool IsOfClass(const TKVBaseData& Item, const char* Name)
+{
+    for (const TClassInfo* c = &Item.ClassType(); c; c = c->Parent)
+        if (qstrcmp(c->Name, Name) == 0) return true;
+    return false;
+}
+}  // namespace
+
+bool TEconomyData::IsPaymentRelatedTo(const TKVBaseData& aBaseData) const
+{
+    const QString f = QLocale().toLower(FPaymentSelectFormular);
+    const QString n = aBaseData.GetDataName().toLower();
+    auto has = [&](const char* Call) { return f.contains(QLatin1String(Call) + n); };
+    if (IsOfClass(aBaseData, "TDemandData")) return has("demand(") || has("demandpeak(");
+    if (IsOfClass(aBaseData, "TFuels")) return has("heatvalue(");
+    if (IsOfClass(aBaseData, "TPriorityPeriods"))
+        return has("import(") || has("importacc(") || has("importpeak(") || has("export(") || has("exportacc(") ||
+               has("exportpeak(");
+    return NameInSelectList(FPaymentSelectFormular, aBaseData.GetDataName());
+}
+
+bool TEconomyData::IsPaymentRelatedToTS(const TKVBaseData& aBaseData) const
+{
+    const auto* w = dynamic_cast<const TExtCondWeather*>(&aBaseData);
+    if (!w) return false;
+    return FormulaUsesSymbol(FPaymentSelectFormular, w->Symbol()) || FormulaUsesSymbol(FPriceAsTSString, w->Symbol());
+}
+
+QList<TKVBaseData*> TEconomyData::GetReferencesToOtherBaseData()
+{
+    QList<TKVBaseData*> refs;
+    const TExtCondCalc* ext = GetExtCondCalc();
+    if (ext && FIndexID != 0)
+        if (TIndexData* i = ext->GetIndexDataUID(FIndexID)) refs << i;
+    if (ext)
+        for (int32_t k = 0; k < ext->GetWeatherCount(); ++k)
+            if (TExtCondWeather* w = ext->GetWeather(k); w && IsPaymentRelatedToTS(*w)) refs << w;
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const TEcoSources src = eco ? eco->Sources() : TEcoSources{};
+    if (src.Fuels)
+        for (uint32_t f : src.Fuels->FuelIds())
+            if (TKVBaseData* item = src.Fuels->Item(f); item && IsPaymentRelatedTo(*item)) refs << item;
+    if (src.Demands)
+        for (TKVBaseData* d : src.Demands->Items())
+            if (d && IsPaymentRelatedTo(*d)) refs << d;
+    auto named = [this](const TKVBaseData* item) {
+        return item && NameInSelectList(FPaymentSelectFormular, item->GetDataName());
+    };
+    const TPaymentConcernType c = FPaymentConcernType;
+    if ((c == pctImport || c == pctExport || c == pctUserDefined) && src.Markets)
+        for (int32_t m = 0; m < src.Markets->MarketCount(); ++m)
+            if (TKVBaseData* item = src.Markets->Item(m); named(item)) refs << item;
+    if ((c == pctConversionUnit || c == pctUserDefined) && src.Units)
+        for (int32_t u = 0; u < src.Units->ProductionUnitCount(); ++u)
+            if (TKVBaseData* item = src.Units->Item(u); named(item)) refs << item;
+    if (c == pctStorage && src.Storages)
+        for (TKVBaseData* s : src.Storages->Items())
+            if (named(s)) refs << s;
+    return refs;
+}
+
+void TEconomyData::HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
+                                             const QString& newSymbol)
+{
+    if (FIndexID == oldUID) FIndexID = newUID;
+    FPriceAsTSString = RenameSymbolInFormula(FPriceAsTSString, oldSymbol, newSymbol);
+    FPaymentSelectFormular = RenameSymbolInFormula(FPaymentSelectFormular, oldSymbol, newSymbol);
+}
+
+void TEconomyData::HandleECUDataIdChange(uint32_t oldUID, uint32_t newUID, const QString&, const QString&)
+{
+    // "(" and the old id as a whole number: the digits of a longer id stay.
+    const QString from = QLatin1Char('(') + QString::number(oldUID);
+    const QString to = QLatin1Char('(') + QString::number(newUID);
+    const QString& t = FPaymentSelectFormular;
+    QString r;
+    r.reserve(t.size());
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const qsizetype at = t.indexOf(from, i);
+        if (at < 0) break;
+        const qsizetype after = at + from.size();
+        r += QStringView(t).mid(i, at - i);
+        if (after < t.size() && t[after].isDigit()) {
+            r += from;
+        } else {
+            r += to;
+        }
+        i = after;
+    }
+    r += QStringView(t).mid(i);
+    FPaymentSelectFormular = r;
+}
+
+// --- status -------------------------------------------------------------------------------------------
+
+TStatus TEconomyData::GetStatus()
+{
+    if (TKVBaseData::GetStatus() == stError) return stError;
+    const QString upper = UpperCaseUnits(FPaymentSelectFormular);
+    const QString discontinued = QStringLiteral("Function is discontinuned after version 5.0)");
+    if (upper.contains(UpperCaseUnits(discontinued))) {
+        ErrorlistAdd(GetDataName(), discontinued);
+        return stError;
+    }
+    if (ModuleSelected(&TProjectIDCalc::UseMilpSolver)) {
+        qsizetype at = upper.indexOf(QLatin1String("TURNONS("));
+        qsizetype len = 8;
+        if (at < 0) {
+            at = upper.indexOf(QLatin1String("TURNOFFS("));
+            len = 9;
+        }
+        if (at >= 0) {
+            const qsizetype close = upper.indexOf(QLatin1Char(')'), at + len);
+            const QString unit = upper.mid(at + len, close < 0 ? -1 : close - at - len);
+            const TEconomyDataCalc* eco = GetEconomyDataCalc();
+            const TEcoSources src = eco ? eco->Sources() : TEcoSources{};
+            if (src.Units && src.Units->PartLoadToZero(unit)) {
+                QString text = QCoreApplication::translate(
+                    "EconomyData", "%s is allowed to part load to zero. The payment %s will not affect the calculation.");
+                for (const QString& v : {unit, GetDataName()})
+                    if (const qsizetype p = text.indexOf(QLatin1String("%s")); p >= 0)
+                        text.replace(p, 2, QLatin1Char('"') + v + QLatin1Char('"'));
+                WarninglistAdd(GetDataName(), text);
+            }
+        }
+    }
+    if ((ModuleSelected(&TProjectIDCalc::BudgetModuleSelected) || ModuleSelected(&TProjectIDCalc::InvestModuleSelected)) &&
+        (FPaymentType == ptPayment || FPaymentType == ptEnvironment) && FIndexDevelopment == idIndex) {
+        if (FIndexID == 0) {
+            ErrorlistAdd(GetDataName(), QCoreApplication::translate("EconomyData", "No development index selected"));
+            return stError;
+        }
+        const TExtCondCalc* ext = GetExtCondCalc();
+        if (!ext || !ext->IsIndexFound(FIndexID)) {
+            ErrorlistAdd(GetDataName(), QCoreApplication::translate("EconomyData", "Illegal Index"));
+            return stError;
+        }
+    }
+    return GetLocalStatus(FPaymentSelectFormular, FPriceAsTSString, false);
+}
+
+TStatus TEconomyData::GetLocalStatus(const QString&, const QString&, bool AFromLocal)
+{
+    if (FPaymentType != ptPayment && FPaymentType != ptEnvironment) return stOk;
+    TPaymentCheckExpressionScope check;
+    TStatus result = stOk;
+    TKXArtExpression& payment = check.Expression();
+    payment.SetSilent(true);
+    payment.SetDataObj(this);
+    if (!payment.Test(FormulaFromStorage(FPaymentSelectFormular))) {
+        result = stError;
+        if (!AFromLocal)
+            ErrorlistAdd(GetDataName(), QCoreApplication::translate("EconomyData", "Error in function"),
+                         FPaymentSelectFormularError);
+    }
+    if (FPriceAsTS) {
+        TKXArtExpression& ext = check.ExtCondExpression();
+        ext.SetSilent(true);
+        ext.SetDataObj(this);
+        if (!ext.Test(FormulaFromStorage(FPriceAsTSString))) {
+            result = stError;
+            if (!AFromLocal)
+                ErrorlistAdd(GetDataName(), QCoreApplication::translate("EconomyData", "Error in function"),
+                             FPriceAsTSString);
+        }
+    }
+    return result;
 }
 
 }  // namespace kx

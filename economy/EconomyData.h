@@ -6,9 +6,11 @@
 
 #include "document/KVBaseData.h"
 #include "economy/RatioType.h"
+#include "formula/KVCTimeValue.h"
 #include "formula/KXArtExpression.h"
 #include "foundation/DynamicArrays.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -36,7 +38,7 @@ KX_ENUM(TPresentValueFlag, pvfRev, pvfOperEx, pvfInvest, pvfFinDept, pvfFinDisb,
 using TPresentValueFlags = TSet<TPresentValueFlag>;
 
 // The marker of a production-graphic list that was never set.
-inline constexpr int32_t kGraphListNotSet = -2147483647;
+inline constexpr int32_t kPaymentGraphListNotSet = -2147483647;
 
 class TEconomyData : public TKVBaseData {
     KX_STREAMED_CLASS(TEconomyData)
@@ -47,6 +49,24 @@ public:
     // Sets the kind for the data types 0 (payment), 1 (group), 2 (environment item) and
     // 3 (environment group); other types leave it.
     void Initialize(int32_t DType) override;
+    // The base check, the discontinued function, the part-load warning of the
+    // mixed-integer method, the development index, then the formulas (GetLocalStatus).
+    TStatus GetStatus() override;
+    // The quantity formula on the shared payment check object, the price series formula
+    // on the external-conditions one (the two arguments are not used); errors go to the
+    // item's list unless AFromLocal.
+    TStatus GetLocalStatus(const QString& AformulaAmount, const QString& AFormulaPrice, bool AFromLocal);
+    void HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
+                                   const QString& newSymbol) override;
+    void HandleFuelDataIdChange(uint32_t, uint32_t, const QString&, const QString&) override {}
+    // Every reference "(" + old id in the stored quantity formula becomes "(" + new id;
+    // only whole numbers match (old id 12 leaves "(123" alone).
+    void HandleECUDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
+                               const QString& newSymbol) override;
+    // The index, series, fuels, demands, markets, units and storages the payment names.
+    QList<TKVBaseData*> GetReferencesToOtherBaseData() override;
+    bool IsPaymentRelatedTo(const TKVBaseData& aBaseData) const;
+    bool IsPaymentRelatedToTS(const TKVBaseData& aBaseData) const;
     // The changed flag or that of any ratio; setting it also sets every ratio's flag.
     bool GetChanged() const override;
     void SetChanged(bool Value) override;
@@ -55,9 +75,19 @@ public:
     TPaymentType PaymentType() const { return FPaymentType; }
     void SetPaymentType(TPaymentType Value);
     bool IncludeInOperStrategy() const { return FIncludeInOperStrategy; }
+    void SetIncludeInOperStrategy(bool Value);
+    bool PoolFlag() const { return FPoolFlag; }
+    void SetPoolFlag(bool Value);
     float Amount() const { return FAmount; }
     void SetAmount(float Value);
     bool PricePerUnitFlag() const { return FPricePerUnitFlag; }
+    void SetPricePerUnitFlag(bool Value);
+    const QString& Units() const { return FUnits; }
+    void SetUnits(const QString& Value);
+    const QString& UserdefinedUnit() const { return FUserdefinedUnit; }
+    void SetUserdefinedUnit(const QString& Value);
+    const QString& PaymentSelectFormularError() const { return FPaymentSelectFormularError; }
+    void SetPaymentSelectFormularError(const QString& Value) { FPaymentSelectFormularError = Value; }
     const QString& PaymentSelectFormular() const { return FPaymentSelectFormular; }
     // Stored whenever it differs; a change beyond letter case marks the item changed
     // and calculation-changed.
@@ -72,6 +102,14 @@ public:
     void SetDefEmisUnitOutput(TEmissionUnit Value);
     const QString& UserdefinedEmissionUnit() const { return FUserdefinedEmissionUnit; }
     void SetUserdefinedEmissionUnit(const QString& Value);
+    TPaymentConcernType PaymentConcernType() const { return FPaymentConcernType; }
+    void SetPaymentConcernType(TPaymentConcernType Value);
+    TConversionDetailType ConversionDetailType() const { return FConversionDetailType; }
+    void SetConversionDetailType(TConversionDetailType Value);
+    TElecMarketDetails ElecMarketDetails() const { return FElecMarketDetails; }
+    void SetElecMarketDetails(TElecMarketDetails Value);
+    TAmountTypeDetails AmountTypeDetails() const { return FAmountTypeDetails; }
+    void SetAmountTypeDetails(TAmountTypeDetails Value);
     TPaymentConcern PaymentConcern() const { return FPaymentConcern; }
     void SetPaymentConcern(TPaymentConcern Value) { FPaymentConcern = Value; }
     TIndexDevelopment IndexDevelopment() const { return FIndexDevelopment; }
@@ -85,6 +123,7 @@ public:
     double MissingPayment() const { return FMissingPayment; }
     void SetMissingPayment(double Value);
     int32_t PaymentDelayed() const { return FPaymentDelayed; }
+    void SetPaymentDelayed(int32_t Value);
     TDateTime StartDate() const { return FStartDate; }
     void SetStartDate(TDateTime Value);
     TDateTime EndDate() const { return FEndDate; }
@@ -101,21 +140,60 @@ public:
     TDoubleAr& MEnviron() { return FMEnviron; }
     TDoubleAr& MEnvironVol() { return FMEnvironVol; }
     TLongintAr& UsedInProductionGraphicGraphList() { return FUsedInProductionGraphicGraphList; }
+    const TLongintAr& UsedInProductionGraphicGraphList() const { return FUsedInProductionGraphicGraphList; }
+    bool VisibleInProductionGraphic() const { return FVisibleInProductionGraphic; }
+    void SetVisibleInProductionGraphic(bool Value);
+    // The list was set (its first element is not the "not set" marker).
+    bool UsedInProductionGraphicGraphListIsInitialized() const;
+    bool UsedInProductionGraphicGraphListOwnGraphIsVisible() const;
+    // Some payment of the economy's list of payments shows this item in its graphic.
+    bool UsedInProductionGraphicGraphListOwnGraphIsReferenced() const;
 
     // --- public fields, not stored ---------------------------------------------------------
     // The members of a group, in tree order (not owned).
     std::vector<TEconomyData*> MyChildren;
+    // The position in the formula-object arrays, given by the economy's numbering.
     int32_t PaymentNdx = 0;
     int32_t PeriodName = 0;
     bool IsRevenue = false;
-    double Indexval = 1;
+    QString NameWithParentName;
+    bool FormulaConversionError = false;
+    bool PaymentTestStatusFlag = false;
+    int32_t TempCount = 0;
+    bool PostCalcOnly = false;
+    // The index factor of the last CalcAmount (periods may evaluate at once).
+    double Indexval() const { return FIndexval.load(std::memory_order_relaxed); }
+
+    // The income series of each year slot of the calculation (owned).
+    TTimeValue* GetAIncomeTS(int32_t Y) const;
+    void SetAIncomeTS(int32_t Y, std::unique_ptr<TTimeValue> Value);
+    int32_t AIncomeTSCount() const { return int32_t(FAIncomeTS.size()); }
+    // The sum of MIncome over the twelve months of calculation year Yndx.
+    double AIncome(int32_t Yndx) const;
 
     // --- tree and results ----------------------------------------------------------------------
     // Groups: MyChildren from the item's children in the current alternative's tree.
     void PaymentsChildrenAddInit();
     // Rebuilds MyChildren recursively and sizes the seven monthly arrays to NMonth
-    // zeros (a group without children keeps its arrays).
+    // zeros (a group without children keeps its arrays); empties the year series.
     void MonthlyPaymentInit(int32_t NMonth);
+    // The six arrays to NMonth zeros, MAccount to NMonth + 12.
+    void InitializeResultArray(int32_t NMonth);
+    // Empty year series for every year slot; MIncome to the months of the calculation.
+    void PaymentTSInit();
+    // Numbers the leaves below the item from ACount on.
+    void PaymentSubdataCount(int32_t& ACount);
+    // Adds the item's payment of the month (a group its members') to Sum, each leaf with
+    // its own pair of formula objects; a month beyond the calculation adds nothing.
+    void MonthlyPayment(const std::vector<TKXArtExpression*>& APayPriceArtEX,
+                        const std::vector<TKXArtExpression*>& APayAmountArtEX, TCalcPaymentType ACalcCostType,
+                        double& Sum, double& NumofUnits);
+    // The quantity formula tested silently on that object.
+    bool CalcAmountcheck(TKXArtExpression& APayArt);
+    // The quantity formulas of every leaf below the item on a fresh object with the
+    // payment symbols, at month 0.
+    bool MonthlyPaymentcheck();
+    void CalcPayment() {}
     // Adds the stored result of month MNdx (cash, income or account view); a group adds
     // its members'. A month beyond the calculation adds nothing.
     void MonthlyPaymentNew(int32_t MNdx, TCalcPaymentType ACalcCostType, double& Sum) const;
@@ -133,6 +211,16 @@ public:
     // --- queries ------------------------------------------------------------------------------
     // A payment develops with the inflation index; a group when any member does.
     bool IncreasedWithInflation() const;
+    // A payment adds its formula flags; a group asks its members.
+    void PaymentArtFlags(TMiscFlags& Flags) const;
+    // A payment whose formula calls one of the functions; a group asks its children.
+    bool HasNonLinearFunctions(const QStringList& AFunctionsNames, bool AInit) const;
+    // A payment in the operation strategy with a price series.
+    bool MonthlyPaymentHourValues() const;
+    // Raises the economy's series-symbol flag when the price series formula or the
+    // quantity formula uses ASymbol as a series; groups ask their members.
+    void MonthlyPaymentHourValuesSymbolFound(const QString& ASymbol) const;
+    bool IsUserDefined() const { return FPaymentConcern == pcUserDefined; }
     // 1 for a user-defined emission unit, else 10^(3 * (input unit - output unit)).
     double EmisFactor() const;
     QString EmisUnitStr() const;
@@ -142,6 +230,8 @@ protected:
 
 private:
     void MarkCalcAndChanged();
+    // The changed flag without a new modification time (and without the ratios).
+    void MarkChangedFlag();
 
     TPaymentType FPaymentType = ptPaymentGroup;
     bool FIncludeInOperStrategy = true;
@@ -184,6 +274,9 @@ private:
     QString FFormular;
     TLongintAr FUsedInProductionGraphicGraphList{1};
     bool FVisibleInProductionGraphic = false;
+    std::vector<std::unique_ptr<TTimeValue>> FAIncomeTS;
+    std::atomic<double> FIndexval{1};
+    std::atomic<bool> FUnitIndexReported{false};
 };
 
 }  // namespace kx

@@ -1,7 +1,12 @@
 #include "economy/EconomyServices.h"
 
 #include "document/NeighbourServices.h"
+#include "document/ProjectIDDataCalc.h"
+#include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/RtlMath.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -51,5 +56,55 @@ int32_t EcoMonthsInCalculation()
 TDateTime EcoYearNdxToTime(int32_t Y) { return IncMonth(EcoCalcStartTime(), 12 * Y); }
 
 TDateTime EcoMonthNdxToTime(int32_t M) { return IncMonth(EcoCalcStartTime(), M); }
+
+int32_t EcoYearNdxOld(TDateTime DT)
+{
+    const TDateTime start = EcoCalcStartTime();
+    const int32_t years = EcoYearsInCalculation();
+    int32_t y = 0;
+    while (y < years && IncMonth(start, 12 * y) < DT) ++y;
+    return y;
+}
+
+int32_t EcoMonthNdx(TDateTime DT)
+{
+    const TDateTime start = EcoCalcStartTime();
+    if (DT < start) return -1;
+    return 12 * (YearOf(DT) - YearOf(start)) + (MonthOf(DT) - MonthOf(start));
+}
+
+int32_t EcoYearSlotsInCalculation()
+{
+    const int32_t m = EcoMonthsInCalculation();
+    return m < 1 ? 1 : (m - 1) / 12 + 1;
+}
+
+int32_t EcoTimestepsPerHour()
+{
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    return pid && pid->GetData() ? pid->TimestepsPerHour() : 1;
+}
+
+int32_t EcoCalcPeriodLengthMinutes()
+{
+    // The step that TimestepsPerHour counts with (a step no calculation accepts is 60).
+    return 60 / EcoTimestepsPerHour();
+}
+
+void EcoCalculationMessage(const QString& Text)
+{
+    if (const auto& f = EconomyServices().CalculationMessage) {
+        f(Text);
+        return;
+    }
+    // The event log belongs to the main thread; calculation threads queue their line.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        KXEventMessagelog().AddLineStamped(Text, etWarning);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [Text] { KXEventMessagelog().AddLineStamped(Text, etWarning); }, Qt::QueuedConnection);
+}
 
 }  // namespace kx

@@ -1,14 +1,19 @@
 #include "economy/EconomyUnits.h"
 
 #include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
+#include "economy/EcoSitesSources.h"
+#include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/PaymentCheck.h"
 #include "foundation/DynamicArrays.h"
 #include "sites/FuelDataCalc.h"
+#include "timeseries/ExtCondServices.h"
 
 namespace kx {
 
@@ -18,6 +23,11 @@ struct TSavedHooks {
     std::function<TPaymentKind(const TKVBaseData*)> PaymentKind;
     std::function<void()> SetupStatusEvaluators;
     std::function<void()> FreeStatusEvaluators;
+    std::function<void(TDataNameChangeHook, const QString&, const QString&)> DataNameChange;
+    std::function<bool()> PaymentsUseNonLinear;
+    std::function<TDateTime()> EconomyFirstIndexDate;
+    std::function<TDateTime()> EconomyLastIndexDate;
+    std::function<bool(const TKXArtExpression&, QString&)> EconomyPriceFormula;
 };
 TSavedHooks& Saved()
 {
@@ -49,7 +59,7 @@ void RegisterEconomyUnits()
           &TEnvironmentdata::StaticClassInfo(), &TEnvirMethodsBaseData::StaticClassInfo(),
           &TDepreciationItem::StaticClassInfo(), &TDepreciationcoll::StaticClassInfo(),
           &TInvestmentData::StaticClassInfo(), &TEcoFinanceBaseData::StaticClassInfo(),
-          &TTaxationData::StaticClassInfo()})
+          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo()})
         RegisterClass(*c);
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TEconomyDataCalc); });
 
@@ -59,6 +69,11 @@ void RegisterEconomyUnits()
         s.PaymentKind = h.PaymentKind;
         s.SetupStatusEvaluators = h.SetupStatusEvaluators;
         s.FreeStatusEvaluators = h.FreeStatusEvaluators;
+        s.DataNameChange = DataTreeObservers().DataNameChange;
+        s.PaymentsUseNonLinear = MilpWarningProbes().PaymentsUseNonLinear;
+        s.EconomyFirstIndexDate = ExtCondServices().EconomyFirstIndexDate;
+        s.EconomyLastIndexDate = ExtCondServices().EconomyLastIndexDate;
+        s.EconomyPriceFormula = ExtCondServices().EconomyPriceFormula;
         s.Saved = true;
     }
     // Items that are no payment item are neither payments nor groups of the walks.
@@ -74,10 +89,54 @@ void RegisterEconomyUnits()
         FreePaymentCheckExpression();
         if (previous) previous();
     };
+
+    // Renamed items are renamed in every payment and key-figure formula; the other
+    // hooks stay with whoever set them.
+    DataTreeObservers().DataNameChange = [previous = s.DataNameChange](TDataNameChangeHook Hook, const QString& OldName,
+                                                                       const QString& NewName) {
+        using H = TDataNameChangeHook;
+        TEconomyDataCalc* eco = GetEconomyDataCalc();
+        switch (Hook) {
+        case H::EconomyECU: if (eco) eco->HandleDataNameChangeECU(OldName, NewName); return;
+        case H::EconomyFuel: if (eco) eco->HandleDataNameChangeFuel(OldName, NewName); return;
+        case H::EconomyWeather: if (eco) eco->HandleDataNameChangeWeather(OldName, NewName); return;
+        case H::EconomyElecMarket: if (eco) eco->HandleDataNameChangeElecMarket(OldName, NewName); return;
+        case H::EconomyDemand: if (eco) eco->HandleDataNameChangeDemand(OldName, NewName); return;
+        case H::EconomyIndex: if (eco) eco->HandleDataNameChangeIndex(OldName, NewName); return;
+        case H::EconomyStorage: if (eco) eco->HandleDataNameChangeStorage(OldName, NewName); return;
+        default: break;
+        }
+        if (previous) previous(Hook, OldName, NewName);
+    };
+    // The mixed-integer method cannot take the non-linear functions in payments.
+    MilpWarningProbes().PaymentsUseNonLinear = [] {
+        const TEconomyDataCalc* eco = GetEconomyDataCalc();
+        return eco && eco->AnyPaymentsWithNonLinearFunctions({QStringLiteral("Max"), QStringLiteral("Min"), QStringLiteral("If")});
+    };
+    TExtCondServices& ext = ExtCondServices();
+    ext.EconomyFirstIndexDate = [] {
+        const TEconomyDataCalc* eco = GetEconomyDataCalc();
+        return eco ? eco->FirstIndexDate() : EcoCalcStartTime();
+    };
+    ext.EconomyLastIndexDate = [] {
+        const TEconomyDataCalc* eco = GetEconomyDataCalc();
+        return eco ? eco->LastIndexDate() : EcoCalcStartTime();
+    };
+    ext.EconomyPriceFormula = [](const TKXArtExpression& Expr, QString& PriceFormula) {
+        const TPersistent* item = Expr.DataObj();
+        if (!item || item->ClassName() != QLatin1String("TEconomyData")) return false;
+        PriceFormula = static_cast<const TEconomyData*>(item)->PriceAsTSString();
+        return true;
+    };
     // The carriers' names come from the fuels object of the current alternative.
     EconomyServices().FuelDataName = [](uint32_t FuelUID) {
         const TFuelDataCalc* calc = GetFuelDataCalc();
         return calc && calc->GetDataUID(FuelUID) ? calc->UidToDataName(FuelUID) : QString();
+    };
+    // The payment formulas read the carriers of the fuels object and know their names.
+    EconomyServices().FuelSource = EcoFuelSourceOf;
+    EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
 }
 
@@ -89,9 +148,16 @@ void FinalizeEconomyUnits()
     h.PaymentKind = s.PaymentKind;
     h.SetupStatusEvaluators = s.SetupStatusEvaluators;
     h.FreeStatusEvaluators = s.FreeStatusEvaluators;
+    DataTreeObservers().DataNameChange = s.DataNameChange;
+    MilpWarningProbes().PaymentsUseNonLinear = s.PaymentsUseNonLinear;
+    ExtCondServices().EconomyFirstIndexDate = s.EconomyFirstIndexDate;
+    ExtCondServices().EconomyLastIndexDate = s.EconomyLastIndexDate;
+    ExtCondServices().EconomyPriceFormula = s.EconomyPriceFormula;
     s = TSavedHooks{};
     FreePaymentCheckExpression();
     EconomyServices().FuelDataName = {};
+    EconomyServices().FuelSource = {};
+    EconomyServices().FuelFunctionsToEconomy = {};
 }
 
 }  // namespace kx

@@ -6,47 +6,67 @@
 namespace kx {
 
 namespace {
-std::unique_ptr<TKXArtExpression>& Shared()
+std::unique_ptr<TKXArtExpression>& SharedPaymentCheck()
+{
+    static std::unique_ptr<TKXArtExpression> expr;
+    return expr;
+}
+std::unique_ptr<TKXArtExpression>& SharedExtCondCheck()
 {
     static std::unique_ptr<TKXArtExpression> expr;
     return expr;
 }
 }  // namespace
 
-TKXArtExpression* PaymentCheckExpression() { return Shared().get(); }
+TKXArtExpression* PaymentCheckExpression() { return SharedPaymentCheck().get(); }
+
+TKXArtExpression* ExtCondCheckExpression() { return SharedExtCondCheck().get(); }
 
 void CreatePaymentCheckExpression()
 {
     auto e = std::make_unique<TKXArtExpression>();
     SetUpPaymentSymbols(*e);
-    Shared() = std::move(e);
+    auto x = std::make_unique<TKXArtExpression>();
+    SetUpExtCondSymbols(*x);
+    SharedPaymentCheck() = std::move(e);
+    SharedExtCondCheck() = std::move(x);
 }
 
-void FreePaymentCheckExpression() { Shared().reset(); }
+void FreePaymentCheckExpression()
+{
+    SharedPaymentCheck().reset();
+    SharedExtCondCheck().reset();
+}
 
 void SetUpPaymentSymbols(TKXArtExpression& Expr)
 {
-    if (const TEconomyDataCalc* eco = GetEconomyDataCalc())
-        eco->CreateVariableListPayment(Expr);
-    else if (const auto& f = EconomyServices().CreateVariableListPayment)
-        f(Expr);
+    if (const TEconomyDataCalc* eco = GetEconomyDataCalc()) eco->CreateVariableListPayment(Expr);
+}
+
+void SetUpExtCondSymbols(TKXArtExpression& Expr)
+{
+    if (const TEconomyDataCalc* eco = GetEconomyDataCalc()) eco->CreateVariableListExternCond(Expr);
 }
 
 void SetUpEnvironmentMethodSymbols(TKXArtExpression& Expr, TEnvirMethodsData* Method)
 {
-    if (const TEconomyDataCalc* eco = GetEconomyDataCalc())
-        eco->SetUPEnvironmentMethodfunctions(Expr, Method);
-    else if (const auto& f = EconomyServices().SetUPEnvironmentMethodfunctions)
-        f(Expr, Method);
+    if (const TEconomyDataCalc* eco = GetEconomyDataCalc()) eco->SetUPEnvironmentMethodfunctions(Expr, Method);
 }
 
 TPaymentCheckExpressionScope::TPaymentCheckExpressionScope()
 {
     FExpr = PaymentCheckExpression();
-    if (FExpr) return;
-    FOwn = std::make_unique<TKXArtExpression>();
-    SetUpPaymentSymbols(*FOwn);
-    FExpr = FOwn.get();
+    FExtExpr = ExtCondCheckExpression();
+    if (!FExpr) {
+        FOwn = std::make_unique<TKXArtExpression>();
+        SetUpPaymentSymbols(*FOwn);
+        FExpr = FOwn.get();
+    }
+    if (!FExtExpr) {
+        FOwnExt = std::make_unique<TKXArtExpression>();
+        SetUpExtCondSymbols(*FOwnExt);
+        FExtExpr = FOwnExt.get();
+    }
 }
 
 TPaymentCheckExpressionScope::~TPaymentCheckExpressionScope() = default;

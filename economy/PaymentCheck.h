@@ -1,6 +1,7 @@
-// The shared formula expression with which the status checks of payment, environment
-// and key-figure items test their formulas: it carries the payment symbols and exists
-// while the alternative's status pass runs. Main thread only.
+// The shared formula expressions with which the status checks of payment, environment
+// and key-figure items test their formulas: one carries the payment symbols, one the
+// external-condition symbols (for price series); both exist while the alternative's
+// status pass runs. Main thread only.
 #pragma once
 
 #include "formula/KXArtExpression.h"
@@ -11,18 +12,21 @@ namespace kx {
 
 class TEnvirMethodsData;
 
-// The shared expression; nullptr outside a status pass.
+// The shared expressions; nullptr outside a status pass.
 TKXArtExpression* PaymentCheckExpression();
-// The status pass creates it before the items are asked and frees it afterwards.
+TKXArtExpression* ExtCondCheckExpression();
+// The status pass creates them before the items are asked and frees them afterwards.
 void CreatePaymentCheckExpression();
 void FreePaymentCheckExpression();
 
 // Gives an expression the payment symbols of the current alternative's economy.
 void SetUpPaymentSymbols(TKXArtExpression& Expr);
+// ... or its external-condition symbols.
+void SetUpExtCondSymbols(TKXArtExpression& Expr);
 // ... and the functions of the environment methods answering for Method.
 void SetUpEnvironmentMethodSymbols(TKXArtExpression& Expr, TEnvirMethodsData* Method);
 
-// The shared expression while one exists, else one of the scope's own set up the same
+// The shared expressions while they exist, else two of the scope's own set up the same
 // way (a check called outside a status pass).
 class TPaymentCheckExpressionScope {
 public:
@@ -31,10 +35,12 @@ public:
     TPaymentCheckExpressionScope(const TPaymentCheckExpressionScope&) = delete;
     TPaymentCheckExpressionScope& operator=(const TPaymentCheckExpressionScope&) = delete;
     TKXArtExpression& Expression() { return *FExpr; }
+    TKXArtExpression& ExtCondExpression() { return *FExtExpr; }
 
 private:
-    std::unique_ptr<TKXArtExpression> FOwn;
+    std::unique_ptr<TKXArtExpression> FOwn, FOwnExt;
     TKXArtExpression* FExpr = nullptr;
+    TKXArtExpression* FExtExpr = nullptr;
 };
 
 }  // namespace kx

@@ -73,6 +73,10 @@ public:
     // depends on changes; the plain walk looks at every candidate in every pass. Both
     // give the same dispatch.
     bool ParkWaitingCandidates = true;
+    // The lone storage balance at a single node takes the lean path of the distribution
+    // (BalanceLoneStore); false sends it through the general one. Both give the same
+    // dispatch to the last bit.
+    bool LeanStoreBalances = true;
     // Statistics of the last Calculate.
     struct TStatistics {
         int64_t Passes = 0;
@@ -248,6 +252,12 @@ private:
     // The content, bounds, surplus and deficit of one balance after dumps and flows.
     void FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus, double& Deficit,
                        bool& Unchanged, bool& NoContent);
+    // BalanceEnergyType for the one balance of a type at the only node when it has a
+    // storage and no dump, supply or transmission: the same arithmetic in the same
+    // order, without the general case's look-ups (most balances of a dispatch are a
+    // storage's content carried on step by step after a trial).
+    void BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngStorage* st, int32_t Ndx, bool AllowDump,
+                          double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent);
     void SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
     void AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
 
@@ -260,6 +270,7 @@ private:
         bool AllowDump;
         bool Consumed;
         const std::vector<TeEngNodeEnergyTypeSpecific*>* Map;
+        TeEngNodeEnergyTypeSpecific* LoneStore;  // set when BalanceLoneStore applies
     };
     std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
 };

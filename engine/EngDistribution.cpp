@@ -104,26 +104,38 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     }
 
     FPartInfo.clear();
+    const int32_t nodeCount = FNodes.Count();
     for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
         TeEngEnergyType* et = part->EnergyType();
         const auto& map = et->NodeEnergyTypeMap();
+        const bool mapped = map.size() == size_t(nodeCount);
+        TeEngNodeEnergyTypeSpecific* lone = LeanStoreBalances && nodeCount == 1 && mapped ? map[0] : nullptr;
+        if (lone && !(lone->Storage() && !lone->Dump() && !lone->Supply() && lone->TransmissionsToOther().Count() == 0 &&
+                      lone->TransmissionsFromOther().Count() == 0))
+            lone = nullptr;
         FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
-                                      map.size() == size_t(FNodes.Count()) ? &map : nullptr});
+                                      mapped ? &map : nullptr, lone});
     }
-    const int32_t nodeCount = FNodes.Count();
+    TeEngNode* const firstNode = nodeCount > 0 ? FNodes.At(0) : nullptr;
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         bool Unchanged = true;
         bool NoContent = true;
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         for (const TPartInfo& info : FPartInfo) {
-            for (int32_t n = 0; n < nodeCount; ++n) {
-                TeEngNode* node = FNodes.At(size_t(n));
-                node->SetOapAndIapBasedOnECUs(
-                    k, info.Map ? (*info.Map)[size_t(n)] : node->EnergyTypes().GetItemByEnergyType(info.Type));
-            }
             double s = 0.0;
             double d = 0.0;
-            BalanceEnergyType(info.Type, k, info.AllowDump, s, d, Unchanged, NoContent);
+            if (info.LoneStore) {
+                firstNode->SetOapAndIapBasedOnECUs(k, info.LoneStore);
+                BalanceLoneStore(info.LoneStore, info.LoneStore->Storage(), k, info.AllowDump, s, d, Unchanged,
+                                 NoContent);
+            } else {
+                for (int32_t n = 0; n < nodeCount; ++n) {
+                    TeEngNode* node = FNodes.At(size_t(n));
+                    node->SetOapAndIapBasedOnECUs(
+                        k, info.Map ? (*info.Map)[size_t(n)] : node->EnergyTypes().GetItemByEnergyType(info.Type));
+                }
+                BalanceEnergyType(info.Type, k, info.AllowDump, s, d, Unchanged, NoContent);
+            }
             if (k > FDistributeTo) FDistributeTo = k;
             if (CheckSurplus && s > EngCompareEpsilon) {
                 Surplus = s;
@@ -366,6 +378,50 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
 
     for (TeEngNodeEnergyTypeSpecific* b : balances)
         if (b) FinishBalance(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+}
+
+void TeEngCalculation::BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngStorage* st, int32_t Ndx,
+                                        bool AllowDump, double& Surplus, double& Deficit, bool& Unchanged,
+                                        bool& NoContent)
+{
+    ++FStatistics.Balances;
+    Surplus = 0.0;
+    Deficit = 0.0;
+    const int32_t N = FNumberOfPeriods;
+    EngCheckIndex(Ndx, size_t(N) + 1);
+    const size_t k = size_t(Ndx);
+    // The content the step leaves, as GetCalculatedSTu has it without dump, supply and
+    // transmissions (a supply of 0 stays in the sum: it turns -0 into +0).
+    const double Lb = b->PeriodLen();
+    const double prev = Ndx > 0 ? st->STuAt(k - 1) : 0.0;
+    double out = b->Demand() ? b->Demand()->ValueAt(k) : 0.0;
+    out += b->IapArr()[k];
+    double c = prev - out * Lb;
+    if (st->LossDefined()) c -= st->GetLossAt(Ndx, prev) * Lb;
+    const double in = 0.0 + b->OapArr()[k];
+    c = c + in * Lb;
+
+    // FinishBalance with a storage and no supply.
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    const TeStepArray& stu = st->STuSteps();
+    const double pre = stu.Prev(Ndx);
+    const bool open = stu.Depth() > 0;
+    if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    st->SetSTu(Ndx, c);
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), st->GetOrigSTu(N));
+    else
+        g = std::max(st->GetSTmax(Ndx) - b->ReducedStorage, 0.0);
+    const double l = Ndx == N ? b->UltimoMinDesired() : 0.0;
+    if (EngCompareValue(c, g, 1e-9) > 0) Surplus += c - g;
+    if (EngCompareValue(c, l, 1e-9) < 0) {
+        Deficit += l - c;
+        st->SetSTu(Ndx, std::max(0.0, c));
+    }
+    const double preNow = open ? pre : st->STuAt(k);
+    if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,

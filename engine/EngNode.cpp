@@ -678,7 +678,7 @@ void TeEngNode::InvalidateUnitLines()
     for (int32_t b = 0; b < FEnergyTypes.Count(); ++b) FEnergyTypes.At(size_t(b))->InvalidateUnitLines();
 }
 
-void TeEngNode::SetOapAndIapBasedOnECUs(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType)
+void TeEngNode::RecalcOapAndIap(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType)
 {
     if (!lEnergyType) return;
     const TeEngEnergyType* et = lEnergyType->EnergyType();

@@ -316,7 +316,18 @@ public:
     void BackupDynamicParameters();
     void RollbackDynamicParameters();
     void CommitDynamicParameters();
-    void SetOapAndIapBasedOnECUs(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType);
+    void SetOapAndIapBasedOnECUs(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType)
+    {
+        // The sums of the step are still valid when no unit's operating point there was
+        // written or rolled back since they were taken (checked inline: the distribution
+        // asks this of every balance in every step).
+        if (lEnergyType && lEnergyType->FUnitLinesValid && lEnergyType->FOapReusable &&
+            size_t(Ndx) < FDeltaWrites.size() && !lEnergyType->EnergyType()->IgnoreWhenDistributingEnergy() &&
+            lEnergyType->FOapGen[size_t(Ndx)] == FDeltaGen &&
+            lEnergyType->FOapWrites[size_t(Ndx)] == FDeltaWrites[size_t(Ndx)])
+            return;
+        RecalcOapAndIap(Ndx, lEnergyType);
+    }
     // Gives every balance its units' lines (the model is complete).
     void PrepareUnitLines();
     void InvalidateUnitLines();
@@ -349,6 +360,8 @@ private:
     int32_t FECUStarting = 0;
     int32_t FSortIndex = 0;
     // Writes of the units' operating points per step (see TeEngNodeEnergyTypeSpecific).
+    void RecalcOapAndIap(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnergyType);
+
     std::vector<uint32_t> FDeltaWrites;
     uint32_t FDeltaGen = 1;
 };

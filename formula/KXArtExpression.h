@@ -18,6 +18,7 @@
 namespace kx {
 
 class TTimeValue;
+class TPersistent;
 
 enum TEcoCalcType : uint8_t {
     ectEconomy,
@@ -117,7 +118,7 @@ public:
     const QString& CurrentText() const { return FCurrentText; }
 
     KX_EXPR_FIELD(TDateTime, EvalTime, 0.0)
-    KX_EXPR_FIELD(QObject*, DataObj, nullptr)
+    KX_EXPR_FIELD(TPersistent*, DataObj, nullptr)  // the data item the formula belongs to
     KX_EXPR_FIELD(bool, Silent, true)
     KX_EXPR_FIELD(bool, AsTS, true)
     KX_EXPR_FIELD(QString, EvalStr, QString())

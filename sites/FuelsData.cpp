@@ -344,12 +344,19 @@ double TFuels::getFacPowerToEnergy() const
                             KXConvType(QStringLiteral("MWh")), euFuelEnergy(), 0);
 }
 
+double TFuels::FurtherUnitScale(const TFuelUnitItem& Unit) const
+{
+    // A further unit whose size is not given yet counts as a failed conversion (0, and
+    // the fuel's validation names it), not as an infinite factor.
+    return Unit.Value == 0 ? 0.0 : ThermalValueInSettingUnit() / Unit.Value;
+}
+
 double TFuels::GetEnergyUnitScaleFactor(const QString& UnitStr) const
 {
     if (FUseUserUnit && UnitStr == FUnitName) return GetHeatValueChecked() ? ThermalValueInSettingUnit() : 1.0;
     for (int32_t i = 0; i < fMoreUnits->Count(); ++i) {
         const TFuelUnitItem& u = fMoreUnits->GetItems(i);
-        if (u.NameStr == UnitStr) return ThermalValueInSettingUnit() / u.Value;
+        if (u.NameStr == UnitStr) return FurtherUnitScale(u);
     }
     try {
         return ConvertOrDefault(1, KXConvType(UnitStr), euFuelEnergy(), 0);
@@ -363,7 +370,7 @@ double TFuels::GetPowerUnitScaleFactor(const QString& UnitStr) const
     if (FUseUserUnit && UnitStr == PowerUnitStr()) return GetHeatValueChecked() ? ThermalValueInSettingUnit() : 1.0;
     for (int32_t i = 0; i < fMoreUnits->Count(); ++i) {
         const TFuelUnitItem& u = fMoreUnits->GetItems(i);
-        if (u.GetAsPowerUnitStr() == UnitStr) return ThermalValueInSettingUnit() / u.Value;
+        if (u.GetAsPowerUnitStr() == UnitStr) return FurtherUnitScale(u);
     }
     return ConvertOrDefault(1, KXConvType(UnitStr), puFuelEnergy(), 0);
 }
@@ -509,6 +516,13 @@ TStatus TFuels::GetStatus()
     if (FThermalValue == 0 && GetHeatValueChecked()) {
         ErrorlistAdd(GetDataName(), text("Heat value must exceed 0"));
         return stError;
+    }
+    for (int32_t i = 0; FUseUserUnit && i < fMoreUnits->Count(); ++i) {
+        const TFuelUnitItem& u = fMoreUnits->GetItems(i);
+        if (u.Value == 0) {
+            ErrorlistAdd(GetDataName(), text("The value of the unit must exceed 0"), u.NameStr);
+            return stError;
+        }
     }
     if (FAdvanced && FFuelInputType == fitTimesSeriesFunc && !FormularOK(FFuncFormular, true)) {
         ErrorlistAdd(GetDataName(), text("Error in fuel as time series function"));

@@ -279,6 +279,7 @@ private:
     void PrepareSeriesDeliveries(TDateTime CalcStart, TDateTime CalcEnd);
     void PrepareFormulaDeliveries(bool FirstWindow, TExtCondCalc* Ext, TDateTime CalcStart, TDateTime CalcEnd);
     void CopyStoredValuesTo(TFuels& D) const;
+    double FurtherUnitScale(const TFuelUnitItem& Unit) const;
 };
 
 }  // namespace kx

@@ -33,6 +33,9 @@ void TFuels::UpdateInternal(TDateTime CalcBegin, TDateTime CalcEnd, TExtCondCalc
     // The series of the first window covers the whole planning period.
     if (CalcBegin > calcStart) return;
     FCalcDeliveries.Clear();
+    // Says what this preparation found: a monthly amount, a formula or an empty series
+    // has no points off the step, whatever an earlier series had.
+    HasAsyncValues = false;
     switch (FFuelInputType) {
         case fitSimple:
             break;

@@ -37,11 +37,8 @@ TEST_F(EconomyBase, RatioCheckStopsAtTheFirstFailureAndHeadingsNeverFail)
     EXPECT_EQ(EcoBase->GetStatus(), stOk);
 
     // The shared expression of the status pass carries the payment symbols.
-    EconomyServices().CreateVariableListPayment = [](TKXArtExpression& e) {
-        e.AddUserFunction(QStringLiteral("Revenue"), 0, [](TFormulaCalc&) { return NumberItem(5); });
-    };
     EcoBase->Ratios().Clear();
-    AddRatio("Revenue share", "Revenue/10", TShowtype::Percentage);
+    AddRatio("Revenue share", "Revenues/10", TShowtype::Percentage);
     EcoBase->SetRatiochecked(true);
     KVMainHooks().SetupStatusEvaluators();
     ASSERT_NE(PaymentCheckExpression(), nullptr);
@@ -138,7 +135,7 @@ TEST_F(EconomyBase, PaymentItemDefaultsKindsSumsAndEmissionUnits)
     EXPECT_TRUE(p.PricePerUnitFlag());
     EXPECT_TRUE(p.IncludeInOperStrategy());
     EXPECT_EQ(p.IndexDevelopment(), idConstant);
-    EXPECT_EQ(p.UsedInProductionGraphicGraphList()[0], kGraphListNotSet);
+    EXPECT_EQ(p.UsedInProductionGraphicGraphList()[0], kPaymentGraphListNotSet);
     p.Initialize(2);
     EXPECT_EQ(p.PaymentType(), ptEnvironment);
     p.SetDefEmisUnitInput(mKg);

@@ -2,6 +2,7 @@
 // Free Pascal's reader prints the same values, the depreciation keys follow the budget
 // module, and the legacy keys of older files are taken silently.
 #include "document/ObjectStreaming.h"
+#include "economy/EcoTaxBaseData.h"
 #include "tests/economy/EconomyFixture.h"
 
 #include <QtCore/QDir>
@@ -279,4 +280,25 @@ TEST_F(EconomyStreaming, PaymentItemsKeepTheirKeysAndOlderKeysAreRead)
 }
 
 }  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(EconomyStreaming, TaxationBaseItemKeepsItsBaseProperties)
+{
+    ASSERT_NE(GetClass(QStringLiteral("TEcoTaxationBaseData")), nullptr);
+    TEcoTaxationBaseData item;
+    item.SetDataName(QStringLiteral("Taxation"));
+    item.SetColor(0x00FF00);
+    const QByteArray bytes = Written(item);
+    auto back = ReadBack<TEcoTaxationBaseData>(bytes);
+    EXPECT_EQ(back->GetDataName(), "Taxation");
+    EXPECT_EQ(back->Color(), 0x00FF00);
+    EXPECT_EQ(back->UniqueID(), item.UniqueID());
+    // Copying takes the base properties whatever the destination.
+    TEcoTaxationBaseData copy;
+    copy.Assign(item);
+    EXPECT_EQ(copy.GetDataName(), "Taxation");
+}
+
 }  // namespace kx::test

@@ -300,17 +300,8 @@ TEST_F(EnvironmentMethods, SettersMarkTheFlagOrTheCalculationAndACopyWithoutChan
 TEST_F(EnvironmentMethods, FormulaCheckUsesThePaymentSymbolsAndTheMethodFunctions)
 {
     TEnvirMethodsData& m = AddMethod("Method");
-    TEnvirMethodsData* seen = nullptr;
-    EconomyServices().CreateVariableListPayment = [](TKXArtExpression& e) {
-        e.AddUserFunction(QStringLiteral("Demand"), 1, [](TFormulaCalc&) { return NumberItem(2); });
-    };
-    EconomyServices().SetUPEnvironmentMethodfunctions = [&seen](TKXArtExpression& e, TEnvirMethodsData* Method) {
-        seen = Method;
-        e.AddUserFunction(QStringLiteral("CF"), 0, [Method](TFormulaCalc&) { return NumberItem(Method->CalcCarnotFactor()); });
-    };
-    m.SetenvMethodFormula(QStringLiteral("CF*Demand(1)"));
+    m.SetenvMethodFormula(QStringLiteral("CF*Demand(1)+PES(1)*Etathref"));
     EXPECT_EQ(m.GetStatus(), stOk);
-    EXPECT_EQ(seen, &m);
     m.SetenvMethodFormula(QStringLiteral("Unknown(1)"));
     EXPECT_EQ(m.GetStatus(), stError);
     EXPECT_EQ(m.ErrorList().last(), "Method: Error in formula");
@@ -322,10 +313,13 @@ TEST_F(EnvironmentMethods, EnvironmentPaymentTestsItsSelectionFormulaByConcern)
     env.SetPaymentType(ptEnvironment);
     env.SetPaymentConcern(pcFixed);
     env.SetPaymentSelectFormular(QStringLiteral("1+"));
+    // The inherited payment check fails first, whatever the concern.
     EXPECT_EQ(env.GetStatus(), stError);
-    EXPECT_EQ(env.ErrorList().last(), "CO2 tax: 1+");
+    EXPECT_EQ(env.ErrorList().last(), "CO2 tax: Error in function");
     env.ErrorList().clear();
-    env.SetPaymentConcern(pcTradedElectricity);  // not tested for this concern
+    env.SetPaymentConcern(pcTradedElectricity);
+    EXPECT_EQ(env.GetStatus(), stError);
+    env.SetPaymentSelectFormular(QStringLiteral("1+1"));
     EXPECT_EQ(env.GetStatus(), stOk);
     env.SetPaymentConcern(pcHeatDemand);
     env.SetPaymentSelectFormular(QStringLiteral("2*3"));

@@ -422,6 +422,8 @@ TEST(EngDispatch, UndoFormsAndWalksGiveIdenticalResults)
     std::vector<std::function<TPlant()>> plants{
         [] { return ReferencePlant(200); },
         [] { return ReferenceTwoSitePlant(200); },
+        [] { return ReferencePlantContentLosses(200); },
+        [] { return ReferencePlantNoStore(200); },
     };
     for (uint64_t seed = 1; seed <= 24; ++seed) plants.push_back([seed] { return RandomPlant(seed, 120); });
     int64_t evaluationsParked = 0;
@@ -435,9 +437,14 @@ TEST(EngDispatch, UndoFormsAndWalksGiveIdenticalResults)
         TPlant plain = plants[i]();
         plain.Eng->ParkWaitingCandidates = false;
         ASSERT_EQ(plain.Eng->Calculate(), TCalculationStatus::csOK);
+        TPlant general = plants[i]();
+        general.Eng->LeanStoreBalances = false;
+        ASSERT_EQ(general.Eng->Calculate(), TCalculationStatus::csOK);
         const auto j = Results(journal);
         EXPECT_EQ(j, Results(snapshot)) << "plant " << i;
         EXPECT_EQ(j, Results(plain)) << "plant " << i;
+        EXPECT_EQ(j, Results(general)) << "plant " << i;
+        EXPECT_EQ(journal.Eng->Statistics().Balances, general.Eng->Statistics().Balances) << "plant " << i;
         EXPECT_EQ(journal.Eng->Statistics().Trials, plain.Eng->Statistics().Trials) << "plant " << i;
         evaluationsParked += journal.Eng->Statistics().Evaluations;
         evaluationsPlain += plain.Eng->Statistics().Evaluations;

@@ -200,6 +200,16 @@ TEST_F(FuelsObject, MonthlyAndAnnualResults)
     EXPECT_EQ(c.GetMFuelConsumptionFuelUnit(2, 1), 50);
     EXPECT_EQ(c.GetMFuelConsumptionFuelUnit(2, -1), 0);
     EXPECT_DOUBLE_EQ(c.GetAFuelConsumptionFuelUnit(0, 1), 600);
+    // A thermal value whose unit cannot be converted counts 0 (the conversion says so):
+    // the amounts in the fuel's unit are 0, not infinite.
+    wood.SeteuHeatUnitStr("barrels");
+    a.Main->RootDataRegister().UpdateInternalData(EncodeDate(2024, 3, 15), EncodeDate(2026, 3, 15));
+    EXPECT_EQ(c.ThermalValueByNdx(1), 0.0f);
+    EXPECT_EQ(c.GetMFuelConsumptionFuelUnit(2, 1), 0);
+    EXPECT_EQ(c.FuelDeliveryOrgUnit(1, EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 2)), 0);
+    EXPECT_EQ(wood.FuelDeliveryOrgUnit(EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 2)), 0);
+    EXPECT_FALSE(DialogMessages().isEmpty());
+    wood.SeteuHeatUnitStr("MWh");
 
     // The yearly series belong to the fuel.
     auto series = std::make_unique<TTimeValue>();
@@ -240,6 +250,11 @@ TEST_F(FuelsObject, MetaInformationOfEveryAlternative)
     AddFuel(alt, "Oil").SetOptiUsed(true);
     AddFuel(alt, "Hydrogen");
     alt.Refresh();
+    // Each object lists its own alternative's fuels, whichever alternative is current.
+    ASSERT_EQ(CurrentKVMain(), alt.Main);
+    ref.Refresh();
+    EXPECT_EQ(ref.Calc().FuelCount(), 2);
+    EXPECT_EQ(ref.Calc().IndexToDataName(0), "Gas");
     SetCurrentKVMain(ref.Main);
     ref.Calc().FillMetaInformation();
     EXPECT_EQ(CurrentKVMain(), ref.Main);

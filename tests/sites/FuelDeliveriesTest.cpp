@@ -117,6 +117,10 @@ TEST_F(FuelDeliveries, SeriesOffTheCalculationStepAreFlagged)
     f.Set_Deliveries(hourly);
     f.UpdateInternal(EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1));
     EXPECT_TRUE(f.HasAsyncValues);
+    // The flag tells of the last preparation: monthly amounts have no such points.
+    f.SetFuelInputType(fitMonthly);
+    f.UpdateInternal(EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1));
+    EXPECT_FALSE(f.HasAsyncValues);
 }
 
 TEST_F(FuelDeliveries, FormulaDeliveries)

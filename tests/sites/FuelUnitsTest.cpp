@@ -86,6 +86,29 @@ TEST_F(FuelUnits, ScaleFactorsOfUserFurtherAndRegisteredUnits)
     EXPECT_TRUE(DialogMessages()[0].startsWith("Conversion error:"));
 }
 
+// A further unit whose size is still 0 gives no infinite factor to the items that use
+// it, and the carrier's validation names it.
+TEST_F(FuelUnits, FurtherUnitWithoutValue)
+{
+    TSitesAlt a = AddAlternative();
+    TFuels& wood = AddFuel(a, "Wood chips");
+    wood.SetUseUserUnit(true);
+    wood.SetUnitName("t");
+    wood.SetHeatValueChecked(true);
+    wood.SetThermalValue(3.5f);
+    wood.SeteuHeatUnitStr("MWh");
+    auto more = std::make_unique<TFuelUnitCollection>();
+    more->Add().NameStr = "bag";
+    wood.SetMoreUnits(std::move(more));
+    EXPECT_EQ(wood.GetEnergyUnitScaleFactor("bag"), 0);
+    EXPECT_EQ(wood.GetPowerUnitScaleFactor("bag/h"), 0);
+    EXPECT_EQ(wood.GetStatus(), stError);
+    EXPECT_EQ(wood.ErrorList().last(), "Wood chips: The value of the unit must exceed 0 \"bag\"");
+    wood.MoreUnits().GetItems(0).Value = 50;
+    EXPECT_DOUBLE_EQ(wood.GetEnergyUnitScaleFactor("bag"), 0.07);
+    EXPECT_EQ(wood.GetStatus(), stOk);
+}
+
 TEST_F(FuelUnits, BuiltInAndUserUnitReads)
 {
     TSitesAlt a = AddAlternative();

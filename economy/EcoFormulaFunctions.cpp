@@ -1,0 +1,723 @@
+// The economy's formula functions: the key figures, calendar, weather and index
+// functions, the quantities of fuels, demands, storages, transmissions and units, the
+// emission factors, the functions of the environment methods and the registration of
+// all of them (methods of TEconomyDataCalc). The market, peak, capacity, private-wire
+// and premium functions are in EcoMarketFunctions.cpp. Every function answers by the
+// kind of evaluation set on its formula object and 0 in the kinds it does not name.
+#include "document/ConversionUnits.h"
+#include "document/KVMain.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
+#include "economy/EcoFunctionSupport.h"
+#include "economy/EcoInvestData.h"
+#include "economy/EnvironmentMethods.h"
+#include "formula/ArtFormula.h"
+#include "platform/rtl/RtlMath.h"
+#include "timeseries/EcoIndexData.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+
+#include <QtCore/QSet>
+
+#include <atomic>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <mutex>
+
+namespace kx {
+namespace ecofn {
+
+// --- shared helpers ----------------------------------------------------------------------------------------
+
+uint32_t IdArg(double Value)
+{
+    const int64_t r = RoundSaturating<int64_t>(Value);
+    return r > 0 && r <= int64_t(std::numeric_limits<uint32_t>::max()) ? uint32_t(r) : 0;
+}
+
+bool SameStepTime(TDateTime A, TDateTime B) { return std::fabs(A - B) < 0.5 / 86400.0; }
+
+bool IsSolverKind(TEcoCalcType Kind) { return Kind >= ectSolver && Kind <= ectSolverLoadChange; }
+
+namespace {
+TProjectID* FnProjectID()
+{
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    return pid ? pid->GetData() : nullptr;
+}
+}  // namespace
+
+int32_t StepsPerHour() { return EcoTimestepsPerHour(); }
+
+double StepHours() { return double(EcoCalcPeriodLengthMinutes()) / 60.0; }
+
+bool InvestOrBudgetModule()
+{
+    const TProjectID* p = FnProjectID();
+    return p && (p->InvestModuleSelected() || p->BudgetModuleSelected());
+}
+
+bool UseMilpSolver()
+{
+    const TProjectID* p = FnProjectID();
+    return p && p->UseMilpSolver();
+}
+
+QString ElectricityPowerUnit()
+{
+    const TSettings* s = Settings();
+    return s ? s->puElectricityStr : QStringLiteral("kW");
+}
+
+QString ElectricityEnergyUnit()
+{
+    const TSettings* s = Settings();
+    return s ? s->euElectricityStr : QStringLiteral("kWh");
+}
+
+TConvType ConvTypeOf(const QString& Key)
+{
+    InitKXConvUnits();
+    return KXConvType(Key);
+}
+
+double ConvertUnits(double Value, const QString& From, const QString& To)
+{
+    if (From == To) return Value;
+    const TConvType from = ConvTypeOf(From);
+    const TConvType to = ConvTypeOf(To);
+    try {
+        if (from != CIllegalConvType && to != CIllegalConvType) return Convert(Value, from, to);
+    } catch (const EConversionError&) {
+    }
+    // Reported once per pair: the functions run at every step.
+    static std::mutex lock;
+    static QSet<QString> reported;
+    const QString text = QStringLiteral("Conversion error: ") + From + QLatin1Char(' ') + To;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (reported.contains(text)) return Value;
+        reported.insert(text);
+    }
+    EcoCalculationMessage(text);
+    return Value;
+}
+
+QString ReportPowerUnitOf(const TEnv& E, uint32_t Fuel)
+{
+    return E.Src.Fuels ? PowerUnitOfEnergyUnit(E.Src.Fuels->ReportEnergyUnit(Fuel)) : QString();
+}
+
+int32_t UnitNdx(const TEnv& E, uint32_t Unit) { return Unit && E.Src.Units ? E.Src.Units->UIDToNdx(Unit) : -1; }
+
+int32_t MarketNdx(const TEnv& E, uint32_t Market)
+{
+    return Market && E.Src.Markets ? E.Src.Markets->UidToIndex(Market) : -1;
+}
+
+double FacPowerToEnergy(const TEnv& E, uint32_t Fuel)
+{
+    return E.Src.Fuels && E.Src.Fuels->Item(Fuel) ? E.Src.Fuels->FacPowerToEnergy(Fuel) : 0.0;
+}
+
+double NominalCapacityOf(const TEnv& E, int32_t UnitNdx, uint32_t Fuel, bool Output)
+{
+    double value = 0;
+    QString unit;
+    if (UnitNdx < 0 || !E.Src.Units || !E.Src.Units->NominalCapacity(UnitNdx, Fuel, Output, value, unit)) return 0;
+    return ConvertUnits(value, unit, ReportPowerUnitOf(E, Fuel));
+}
+
+namespace {
+std::atomic<uint64_t>& PeakCacheGeneration()
+{
+    static std::atomic<uint64_t> generation{0};
+    return generation;
+}
+}  // namespace
+
+void InvalidatePeakCaches() { PeakCacheGeneration().fetch_add(1, std::memory_order_relaxed); }
+
+bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& PeakTime)
+{
+    if (S.Count() == 0) return false;
+    // The searches are asked at every step of a month: the last answer is kept per
+    // thread for the series as it stands.
+    struct TPeakCache {
+        const TTimeValue* Series = nullptr;
+        uint64_t Generation = ~uint64_t(0);
+        int32_t Mndx = 0;
+        int32_t Count = -1;
+        TDateTime LastTime = 0;
+        bool Found = false;
+        double Peak = 0;
+        TDateTime PeakTime = 0;
+    };
+    thread_local TPeakCache cache;
+    const TDateTime lastTime = S.At(S.Count() - 1).Time;
+    const uint64_t generation = PeakCacheGeneration().load(std::memory_order_relaxed);
+    if (cache.Series == &S && cache.Generation == generation && cache.Mndx == Mndx && cache.Count == S.Count() &&
+        cache.LastTime == lastTime) {
+        Peak = cache.Peak;
+        PeakTime = cache.PeakTime;
+        return cache.Found;
+    }
+    const int32_t step = EcoCalcPeriodLengthMinutes();
+    const TDateTime calcEnd = EcoCalcEndTime();
+    TTimeValue& series = const_cast<TTimeValue&>(S);  // the statistics do not change the points
+    TDateTime begin = S.At(0).Time;
+    TDateTime end = 0;
+    if (Mndx < 0) {
+        Peak = series.MaxValue(0, 0);
+        end = IncMinute(std::min(lastTime, calcEnd), -step);
+    } else {
+        begin = EcoMonthNdxToTime(Mndx);
+        end = IncMinute(std::min(IncMonth(begin, 1), calcEnd), -step);
+        Peak = series.MaxValuePer(begin, end);
+    }
+    // Back from the end, one step at a time, to the last step that reaches the peak;
+    // the search ends at the span's begin.
+    bool found = false;
+    const double tolerance = 1e-12 * std::max(1.0, std::fabs(Peak));
+    for (TDateTime t = end; t >= begin - 0.5 / 86400.0; t = IncMinute(t, -step))
+        if (std::fabs(S.Value(t) - Peak) <= tolerance) {
+            PeakTime = t;
+            found = true;
+            break;
+        }
+    cache = TPeakCache{&S, generation, Mndx, S.Count(), lastTime, found, Peak, PeakTime};
+    return found;
+}
+
+double PeakAtEvalTime(const TTimeValue* S, const TKXArtExpression& X)
+{
+    double peak = 0;
+    TDateTime at = 0;
+    if (!S || !PeakSearch(*S, X.Mndx(), peak, at)) return 0;
+    return SameStepTime(at, X.EvalTime()) ? peak * StepsPerHour() : 0.0;
+}
+
+double MonthMeanOf(const TEnv& E, const TKXArtExpression& X, uint32_t Weather)
+{
+    const TExtCondWeather* w = E.ExtCond ? E.ExtCond->GetWeatherUID(Weather) : nullptr;
+    if (!w || X.Mndx() < 0) return 0;
+    return w->MTSMean().GetItem(X.Mndx());
+}
+
+namespace {
+
+// --- key figures ----------------------------------------------------------------------------------------
+
+double KeyFigure(const TEnv& E, const TKXArtExpression& X, double TRepAnnualRec::*Field, bool ModuleBound)
+{
+    if (X.ecoCalcType() != ectKeyFigures || (ModuleBound && !InvestOrBudgetModule())) return 0;
+    const TRepAnnual& rows = E.Eco->RepAnnual();
+    const int64_t row = int64_t(X.Yndx()) + 1;
+    return row >= 0 && row < int64_t(rows.size()) ? rows[size_t(row)].*Field : 0.0;
+}
+
+double TransferredResult(const TEnv& E, const TKXArtExpression& X)
+{
+    if (X.ecoCalcType() != ectKeyFigures || !InvestOrBudgetModule()) return 0;
+    const TRepAnnual& rows = E.Eco->RepAnnual();
+    double sum = 0;
+    for (int32_t r = 0; r < X.Yndx() && size_t(r) < rows.size(); ++r)
+        sum += rows[size_t(r)].IncomeStatementBT - rows[size_t(r)].TaxAnnual;
+    return sum;
+}
+
+// --- calendar, weather and index ------------------------------------------------------------------------
+
+double IfMonth(const TKXArtExpression& X, double Month)
+{
+    if (X.ecoCalcType() == ectKeyFigures || X.Mndx() == -99999) return 0;
+    return MonthOf(EcoMonthNdxToTime(X.Mndx())) == int32_t(std::lround(Month)) ? 1.0 : 0.0;
+}
+
+// The cached means of the month before the calculation are shared by all periods.
+std::mutex& MonthOffsetLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+double MonthMeanOffset(const TEnv& E, const TKXArtExpression& X, uint32_t Weather, double Offset)
+{
+    if (X.ecoCalcType() == ectKeyFigures) return 0;
+    TExtCondWeather* w = E.ExtCond ? E.ExtCond->GetWeatherUID(Weather) : nullptr;
+    if (!w) return 0;
+    const int32_t n = int32_t(std::lround(Offset));
+    const int64_t target = int64_t(X.Mndx()) + n;
+    const TDoubleAr& means = w->MTSMean();
+    if (target >= 0 && target < means.Count()) return means.GetItem(int32_t(target));
+    if (target >= means.Count()) return means.GetItem(means.Count() - 1);
+    const TDateTime start = EcoCalcStartTime();
+    std::lock_guard<std::mutex> guard(MonthOffsetLock());
+    if (X.EvalTime() > start) return w->MonthMinIfOffsetMinus1;
+    const TDateTime from = IncMonth(start, n);
+    const TDateTime to = IncMonth(start, n + 1);
+    // The mean over the month before the calculation, on a copy of the series that the
+    // weather's preceding data complete (the shared series is not changed).
+    TTimeValue span(w->CalcWeatherData());
+    TDateTime first = 0;
+    double v = 0;
+    if (span.First(first, v) && from < first)
+        if (const auto& fill = EconomyServices().PrecedentWeatherData) fill(*w, from, to, span);
+    w->MonthMinIfOffsetMinus1 = span.MeanValue(from, to);
+    return w->MonthMinIfOffsetMinus1;
+}
+
+double IndexFn(const TEnv& E, const TKXArtExpression& X, uint32_t Index)
+{
+    const int32_t ndx = E.ExtCond ? E.ExtCond->UIDToNdxIndex(Index) : -1;
+    const TIndexData* i = ndx >= 0 ? E.ExtCond->GetIndexData(ndx) : nullptr;
+    return i ? i->CalcIndexvalues().Value(EcoMonthNdxToTime(X.Mndx())) : 0.0;
+}
+
+// --- fuels, demands, storages, transmissions, rejection -----------------------------------------------------
+
+double CalorificValue(const TEnv& E, uint32_t Fuel)
+{
+    return E.Src.Fuels && E.Src.Fuels->Item(Fuel) ? E.Src.Fuels->CalorificValue(Fuel) : 0.0;
+}
+
+double UnitOfDemand(const TEnv& E, uint32_t Demand)
+{
+    uint32_t fuel = 0;
+    QString unit;
+    if (!E.Src.Demands || !E.Src.Fuels || !E.Src.Demands->Demand(Demand, fuel, unit)) return 0;
+    return E.Src.Fuels->EnergyUnitScaleFactor(fuel, unit);
+}
+
+double DemandFn(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C)
+{
+    const int32_t n = VarCount(C);
+    if (n < 1 || !E.Src.Demands) return 0;
+    const TEcoCalcType kind = X.ecoCalcType();
+    if (kind == ectTest) return 1;
+    const uint32_t x = IdArg(VarArg(C, n - 1));  // only the last argument counts
+    uint32_t fuel = 0;
+    QString unit;
+    std::vector<uint32_t> demands;
+    if (E.Src.Demands->Demand(x, fuel, unit)) {
+        demands.push_back(x);
+    } else {
+        if (!E.Src.Fuels || !E.Src.Fuels->Item(x)) return 0;
+        fuel = x;
+        demands = E.Src.Demands->DemandsOfFuel(fuel);
+    }
+    const QString powerUnit = E.Src.Fuels ? PowerUnitOfEnergyUnit(E.Src.Fuels->EnergyUnit(fuel)) : QString();
+    double sum = 0;
+    switch (kind) {
+    case ectEconomy: {
+        const double f = FacPowerToEnergy(E, fuel);
+        for (uint32_t d : demands) sum += At(E.Src.Demands->CalcDemandSeries(d, X.Yndx()), X.EvalTime()) * f;
+        return sum;
+    }
+    case ectKeyFigures:
+    case ectEnvirMethodsAnnual:
+        for (uint32_t d : demands) sum += E.Src.Demands->ADemand(d, X.Yndx());
+        return kind == ectKeyFigures ? sum : ConvertUnits(sum, powerUnit, QStringLiteral("kW"));
+    case ectEnvirMethodsMonthly:
+        for (uint32_t d : demands) sum += E.Src.Demands->MDemand(d, X.Mndx());
+        return ConvertUnits(sum, powerUnit, QStringLiteral("kW"));
+    case ectUnitConvert:
+        if (E.Src.Fuels) X.SetConvertUnit(ConvTypeOf(E.Src.Fuels->EnergyUnit(fuel)));
+        return 0;
+    default: return 0;
+    }
+}
+
+double StorageFlow(const TEnv& E, TKXArtExpression& X, uint32_t Storage, bool Input)
+{
+    uint32_t fuel = 0;
+    bool fuelStorage = false;
+    if (!E.Src.Storages || !E.Src.Storages->Storage(Storage, fuel, fuelStorage)) return 0;
+    switch (X.ecoCalcType()) {
+    case ectEconomy: return At(E.Src.Storages->FlowSeries(Storage, X.Yndx(), Input), X.EvalTime());
+    case ectEnvirMethodsMonthly: {
+        const double v = At(E.Src.Storages->FlowSeries(Storage, X.Yndx(), Input), X.EvalTime());
+        return E.Src.Fuels ? ConvertUnits(v, E.Src.Fuels->EnergyUnit(fuel), QStringLiteral("kWh")) : v;
+    }
+    case ectUnitConvert: X.SetConvertUnit(ConvTypeOf(ReportPowerUnitOf(E, fuel))); return 0;
+    case ectSolver:
+        return Storage == X.ProdUnitID() && (Input ? X.IOType() == ioIsInput : X.IOType() == ioIsOutput) ? 1.0 : 0.0;
+    default: return 0;
+    }
+}
+
+double TransmissionFn(const TEnv& E, TKXArtExpression& X, uint32_t Fuel, uint32_t A, uint32_t B)
+{
+    if (!E.Src.Transmissions) return 0;
+    const int32_t n = E.Src.Transmissions->Count();
+    for (int32_t i = 0; i < n; ++i) {
+        const TEcoTransmissionFacts t = E.Src.Transmissions->Facts(i);
+        if (t.Fuel != Fuel) continue;
+        const bool ab = t.SiteA == A && t.SiteB == B && t.CanAToB;
+        const bool ba = t.SiteB == A && t.SiteA == B && t.CanBToA;
+        if (!ab && !ba) continue;
+        switch (X.ecoCalcType()) {
+        case ectEconomy: return At(E.Src.Transmissions->Transmitted(i, ab, X.Yndx()), X.EvalTime());
+        case ectSolverTransmissionCost:
+            return t.ID == X.TransID() && (ab ? t.SiteA : t.SiteB) == X.StartSiteID() ? 1.0 : 0.0;
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+double WorkOfPumps(const TEnv& E, const TKXArtExpression& X, uint32_t Transmission)
+{
+    if (!E.Src.Transmissions || X.ecoCalcType() != ectEconomy) return 0;
+    for (int32_t i = 0; i < E.Src.Transmissions->Count(); ++i) {
+        const TEcoTransmissionFacts t = E.Src.Transmissions->Facts(i);
+        if (t.ID == Transmission)
+            return t.Hydraulic ? At(E.Src.Transmissions->WorkOfPumps(i, X.Yndx()), X.EvalTime()) : 0.0;
+    }
+    return 0;
+}
+
+double Rejection(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, uint32_t Site)
+{
+    const TEcoCalcType kind = X.ecoCalcType();
+    if (kind == ectSolverRejectionCosts) return Fuel == X.FuelID() ? 1.0 : 0.0;
+    if ((kind != ectEconomy && kind != ectKeyFigures) || !E.Src.Units) return 0;
+    const int32_t sites = E.Src.Sites ? E.Src.Sites->SiteCount() : 0;
+    const int32_t one = E.Src.Sites && Site ? E.Src.Sites->UIDToSiteNdx(Site) : -1;
+    double sum = 0;
+    for (int32_t s = 0; s < sites; ++s) {
+        if (one >= 0 && s != one) continue;
+        sum += kind == ectEconomy ? At(E.Src.Units->BlowOffSeries(Fuel, X.Yndx(), s), X.EvalTime())
+                                  : E.Src.Units->ABlowOff(Fuel, X.Yndx(), s);
+    }
+    return sum;
+}
+
+// --- units ------------------------------------------------------------------------------------------------
+
+double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output)
+{
+    const int32_t n = VarCount(C);
+    const TEcoCalcType kind = X.ecoCalcType();
+    if (kind == ectTest && !Output) {
+        // The formula check of "Input" insists on conversion units.
+        for (int32_t k = 0; k + 1 < n; ++k)
+            if (UnitNdx(E, IdArg(VarArg(C, k))) < 0)
+                throw EEcoFunctionError(QStringLiteral("Invalid floating point operation"));
+        return 0;
+    }
+    if (n < 2 || !E.Src.Units) return 0;
+    const uint32_t fuel = IdArg(VarArg(C, n - 1));
+    if (!E.Src.Fuels || !E.Src.Fuels->Item(fuel)) return 0;
+    if (fuel != X.FuelID() && kind != ectEconomy && kind != ectEnvirMethodsMonthly && kind != ectEnvirMethodsAnnual)
+        return 0;
+    double sum = 0;
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        const int32_t u = UnitNdx(E, IdArg(VarArg(C, k)));
+        if (u < 0) continue;
+        switch (kind) {
+        case ectEconomy:
+            sum += At(E.Src.Units->PowerSeries(u, fuel, X.Yndx(), Output), X.EvalTime()) * FacPowerToEnergy(E, fuel);
+            break;
+        case ectUnitConvert: X.SetConvertUnit(ConvTypeOf(ReportPowerUnitOf(E, fuel))); break;
+        case ectSolver:
+            if (u == X.NPCProdUnitNdx() && X.Energytype() == (Output ? tetOut : tetIn) &&
+                E.Src.Units->CanUse(u, fuel, Output))
+                sum += 1;
+            break;
+        case ectEnvirMethodsMonthly:
+        case ectEnvirMethodsAnnual: {
+            const double v = kind == ectEnvirMethodsMonthly
+                                 ? E.Src.Units->MFuel(u, fuel, X.Mndx(), TEcoFlowKind::All, Output)
+                                 : E.Src.Units->AFuel(u, fuel, X.Yndx(), TEcoFlowKind::All, Output);
+            const double scale = E.Src.Fuels->EnergyUnitScaleFactor(fuel, QStringLiteral("kWh"));
+            sum += scale != 0 ? v / scale : 0.0;
+            break;
+        }
+        default: break;
+        }
+    }
+    return sum;
+}
+
+double FCAnnualMWh(const TEnv& E, const TKXArtExpression& X, uint32_t Unit)
+{
+    if (X.ecoCalcType() != ectKeyFigures || !E.Src.Units) return 0;
+    auto use = [&](int32_t u) { return E.Src.Units->AFuel(u, 0, X.Yndx(), TEcoFlowKind::Energy, false); };
+    if (Unit == 0) {
+        double sum = 0;
+        for (int32_t u = 0; u < E.Src.Units->ProductionUnitCount(); ++u) sum += use(u);
+        return sum;
+    }
+    const int32_t u = UnitNdx(E, Unit);
+    return u >= 0 ? use(u) : 0.0;
+}
+
+// "Turnons", "Turnoffs", "LoadChange": the event series x steps per hour, so that the
+// collation books a step's events once.
+double UnitEvent(const TEnv& E, const TKXArtExpression& X, uint32_t Unit, TEcoUnitSeries Series,
+                 TEcoUnitAnnual Annual, TEcoCalcType SolverKind, bool HasAnnual)
+{
+    const TEcoCalcType kind = X.ecoCalcType();
+    if (kind == SolverKind) return Unit == X.ProdUnitID() ? 1.0 : 0.0;
+    const int32_t u = UnitNdx(E, Unit);
+    if (u < 0) return 0;
+    if (kind == ectEconomy) return At(E.Src.Units->EventSeries(u, Series, X.Yndx()), X.EvalTime()) * StepsPerHour();
+    if (kind == ectKeyFigures && HasAnnual) return E.Src.Units->Annual(u, Annual, X.Yndx());
+    return 0;
+}
+
+double HoursOfOperation(const TEnv& E, const TKXArtExpression& X, uint32_t Unit)
+{
+    const int32_t u = UnitNdx(E, Unit);
+    if (u < 0) return 0;
+    switch (X.ecoCalcType()) {
+    case ectEconomy: return At(E.Src.Units->EventSeries(u, TEcoUnitSeries::HoursOfOperation, X.Yndx()), X.EvalTime());
+    case ectKeyFigures: return E.Src.Units->Annual(u, TEcoUnitAnnual::OperatingTime, X.Yndx());
+    case ectSolverOperHoursCosts: return u == X.NPCProdUnitNdx() ? StepHours() : 0.0;
+    default: return 0;
+    }
+}
+
+double FullLoadHours(const TEnv& E, const TKXArtExpression& X, uint32_t Unit)
+{
+    const int32_t u = UnitNdx(E, Unit);
+    if (u < 0) return 0;
+    switch (X.ecoCalcType()) {
+    case ectEconomy: return At(E.Src.Units->EventSeries(u, TEcoUnitSeries::FullLoadHours, X.Yndx()), X.EvalTime());
+    case ectKeyFigures: return E.Src.Units->Annual(u, TEcoUnitAnnual::FullLoadHours, X.Yndx());
+    default: return 0;  // the other kinds have no figure of their own
+    }
+}
+
+double FullLoadHoursAcc(const TEnv& E, const TKXArtExpression& X, uint32_t Unit, bool AllYears)
+{
+    const_cast<TEconomyDataCalc*>(E.Eco)->SetExceedMonthFlag(true);
+    const int32_t u = UnitNdx(E, Unit);
+    if (u < 0) return 0;
+    if (X.ecoCalcType() == ectEconomy) {
+        double sum = At(E.Src.Units->EventSeries(u, TEcoUnitSeries::FullLoadHoursAcc, X.Yndx()), X.EvalTime());
+        if (AllYears)
+            for (int32_t y = 0; y < X.Yndx(); ++y)
+                if (const TTimeValue* s = E.Src.Units->EventSeries(u, TEcoUnitSeries::FullLoadHoursAcc, y);
+                    s && s->Count() > 0)
+                    sum += s->At(s->Count() - 1).Value;
+        return sum;
+    }
+    const int32_t m = X.Mndx();
+    const int32_t first = AllYears ? 0 : (m / 12) * 12;
+    if (m <= first) return 0;  // the first month (of the year, or of the calculation) counts none
+    double sum = 0;
+    for (int32_t k = first; k <= m; ++k) sum += E.Src.Units->MFullLoadHours(u, k);
+    return sum;
+}
+
+// --- emission factors -----------------------------------------------------------------------------------
+
+double EmissionFactor(const TEnv& E, const TKXArtExpression& X, uint32_t Id, bool Import)
+{
+    if (const auto* m = dynamic_cast<const TEnvirMethodsData*>(X.DataObj())) return m->GetPEForCO2Factor(Id, Import);
+    const int32_t market = MarketNdx(E, Id);
+    return market >= 0 ? At(E.Src.Markets->CO2Series(market, X.Yndx(), Import), X.EvalTime()) : 0.0;
+}
+
+double TimeStepsInMonth(const TKXArtExpression& X) { return double(DaysInMonth(X.EvalTime())) * 24.0; }
+
+// --- environment methods ----------------------------------------------------------------------------------
+
+const TEnvirMethodsData* MethodOf(const TKXArtExpression& X, const TEnvirMethodsData* Registered)
+{
+    if (const auto* m = dynamic_cast<const TEnvirMethodsData*>(X.DataObj())) return m;
+    return Registered;
+}
+
+// P / C of a unit: the production of the heat carriers (or of the electricity outputs)
+// over 0.1 plus the consumption of the fuel inputs, each in kWh.
+double Efficiency(const TEnv& E, const TKXArtExpression& X, const TEnvirMethodsData* M, uint32_t Unit, bool Thermal)
+{
+    const int32_t u = UnitNdx(E, Unit);
+    if (!M || u < 0 || !E.Src.Fuels) return 0;
+    const TEcoCalcType kind = X.ecoCalcType();
+    const bool monthly = kind == ectEnvirMethodsMonthly;
+    if (!monthly && kind != ectEnvirMethodsAnnual) return 0;
+    auto amount = [&](uint32_t fuel, bool output) {
+        const double v = monthly ? E.Src.Units->MFuelFuelUnit(u, fuel, X.Mndx(), output)
+                                 : E.Src.Units->AFuelFuelUnit(u, fuel, X.Yndx(), output);
+        return v * E.Src.Fuels->EnergyUnitScaleFactor(fuel, QStringLiteral("kWh"));
+    };
+    double p = 0;
+    for (uint32_t f : Thermal ? M->DemandedFuelIDs() : M->ElecOutputIDs(Unit)) p += amount(f, true);
+    double c = 0.1;
+    for (uint32_t f : M->FuelInputIDs(Unit)) c += amount(f, false);
+    return p / c;
+}
+
+double PrimaryEnergySaving(const TEnv& E, const TKXArtExpression& X, const TEnvirMethodsData* M, uint32_t Unit)
+{
+    if (!M) return 0;
+    const double thRef = M->RefCHPth() / 100;
+    const double elRef = M->RefCHPel() / 100;
+    // A reference of 0 adds no share; without any share there is no saving.
+    const double shares = (thRef != 0 ? Efficiency(E, X, M, Unit, true) / thRef : 0.0) +
+                          (elRef != 0 ? Efficiency(E, X, M, Unit, false) / elRef : 0.0);
+    return shares != 0 ? 1 - 1 / shares : 0.0;
+}
+
+using TFnBody = std::function<double(const TEnv&, TKXArtExpression&, TFormulaCalc&)>;
+
+void AddFn(TKXArtExpression& Expr, const std::shared_ptr<const TEnv>& Env, const char* Name, int32_t Args,
+           TFnBody Body)
+{
+    Expr.AddUserFunction(QString::fromUtf8(Name), Args, [Env, Body = std::move(Body)](TFormulaCalc& C) {
+        TKXArtExpression* x = TKXArtExpression::Of(C);
+        return NumberItem(x ? Body(*Env, *x, C) : 0.0);
+    });
+}
+
+}  // namespace
+}  // namespace ecofn
+
+void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
+{
+    using namespace ecofn;
+    auto env = std::make_shared<const TEnv>(TEnv{this, Sources(), ExtCond()});
+    auto add = [&](const char* Name, int32_t Args, TFnBody Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
+    auto figure = [&](const char* Name, double TRepAnnualRec::*Field, bool ModuleBound) {
+        add(Name, 0, [Field, ModuleBound](const TEnv& E, TKXArtExpression& X, TFormulaCalc&) {
+            return KeyFigure(E, X, Field, ModuleBound);
+        });
+    };
+    auto id1 = [](TFormulaCalc& C) { return IdArg(C.ItemN(0)); };
+
+    figure("Revenues", &TRepAnnualRec::Revenues, false);
+    figure("OperationExpenditures", &TRepAnnualRec::OperationExpeditures, false);
+    figure("Depreciations", &TRepAnnualRec::Depreciations, true);
+    figure("FinancialExpenditures", &TRepAnnualRec::FinancialExpenditures, true);
+    figure("ExtraOrdinaryIncome", &TRepAnnualRec::ExtraOrdinaryIncome, true);
+    figure("Tax", &TRepAnnualRec::TaxAnnual, true);
+    figure("Result", &TRepAnnualRec::IncomeStatementBT, false);
+    figure("FixedAssets", &TRepAnnualRec::FixedAssets, true);
+    figure("CashAccount", &TRepAnnualRec::CashAccount, true);
+    add("TransferredResult", 0, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc&) { return TransferredResult(E, X); });
+    figure("Reserves", &TRepAnnualRec::Reserves, true);
+    figure("ShortTimeLiabilities", &TRepAnnualRec::ShortTimeLiabilities, true);
+    figure("LongTermLiabilities", &TRepAnnualRec::LongTermLiabilities, true);
+    figure("OwnersCapital", &TRepAnnualRec::OwnersCapital, true);
+    add("FCAnnualMWh", 1, [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FCAnnualMWh(E, X, id1(C)); });
+    add("QI", -1, FnQI);
+    add("CalorificValue", 1, [id1](const TEnv& E, TKXArtExpression&, TFormulaCalc& C) { return CalorificValue(E, id1(C)); });
+    add("UnitOfDemand", 1, [id1](const TEnv& E, TKXArtExpression&, TFormulaCalc& C) { return UnitOfDemand(E, id1(C)); });
+    add("IfMonth", 1, [](const TEnv&, TKXArtExpression& X, TFormulaCalc& C) { return IfMonth(X, C.ItemN(0)); });
+    add("MonthMeanOffset", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return MonthMeanOffset(E, X, IdArg(Arg(C, 2, 0)), Arg(C, 2, 1));
+    });
+    add("MonthMean", 1, [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return X.ecoCalcType() == ectKeyFigures ? 0.0 : MonthMeanOf(E, X, id1(C));
+    });
+    add("Index", 1, [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return IndexFn(E, X, id1(C)); });
+    add("FlexPr", 5, FnFlexPr);
+    add("MarktWert", 4, FnMarktWert);
+    add("PrivateWire_Exported", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return FnPrivateWire(E, X, C, TEcoPrivateWire::Exported);
+    });
+    add("PrivateWire_CoveringOwnDemand", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return FnPrivateWire(E, X, C, TEcoPrivateWire::CoveringOwnDemand);
+    });
+    add("PrivateWire_Imported", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return FnPrivateWire(E, X, C, TEcoPrivateWire::Imported);
+    });
+    add("PrivateWire_UsedOwnProduction", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return FnPrivateWire(E, X, C, TEcoPrivateWire::UsedOwnProduction);
+    });
+    add("DemandPeak", 1, FnDemandPeak);
+    add("Turnons", 1, [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return UnitEvent(E, X, id1(C), TEcoUnitSeries::Starts, TEcoUnitAnnual::Starts, ectSolverStartCosts, true);
+    });
+    add("Turnoffs", 1, [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return UnitEvent(E, X, id1(C), TEcoUnitSeries::Stops, TEcoUnitAnnual::Stops, ectSolverStopCosts, true);
+    });
+    add("LoadChange", 1, [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return UnitEvent(E, X, id1(C), TEcoUnitSeries::LoadChanges, TEcoUnitAnnual::Starts, ectSolverLoadChange, false);
+    });
+    add("HoursOfOperation", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return HoursOfOperation(E, X, id1(C)); });
+    add("FullLoadHours", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FullLoadHours(E, X, id1(C)); });
+    add("FullLoadHoursAcc", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FullLoadHoursAcc(E, X, id1(C), false); });
+    add("FullLoadHoursAccAllYears", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FullLoadHoursAcc(E, X, id1(C), true); });
+    add("CO2FactorImport", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return EmissionFactor(E, X, id1(C), true); });
+    add("CO2FactorExport", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return EmissionFactor(E, X, id1(C), false); });
+    add("PEFFactorImport", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return EmissionFactor(E, X, id1(C), true); });
+    add("PEFFactorExport", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return EmissionFactor(E, X, id1(C), false); });
+    add("WorkOfPumps", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return WorkOfPumps(E, X, id1(C)); });
+    add("TimeStepsInMonth", 0, [](const TEnv&, TKXArtExpression& X, TFormulaCalc&) { return TimeStepsInMonth(X); });
+    add("Output", -1, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return UnitFlow(E, X, C, true); });
+    add("Input", -1, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return UnitFlow(E, X, C, false); });
+    add("OutputCap", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnCapacity(E, X, C, true); });
+    add("InputCap", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnCapacity(E, X, C, false); });
+    add("Demand", -1, DemandFn);
+    add("InputStorage", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return StorageFlow(E, X, id1(C), true); });
+    add("OutputStorage", 1,
+        [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return StorageFlow(E, X, id1(C), false); });
+    add("Export", -1, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnExport(E, X, C, true); });
+    add("Import", -1, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnExport(E, X, C, false); });
+    add("ExportAcc", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnExchangeAcc(E, X, C, true); });
+    add("ImportAcc", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnExchangeAcc(E, X, C, false); });
+    add("ExportPeak", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnExchangePeak(E, X, C, true); });
+    add("ImportPeak", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnExchangePeak(E, X, C, false); });
+    add("Transmission", 3, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return TransmissionFn(E, X, IdArg(Arg(C, 3, 0)), IdArg(Arg(C, 3, 1)), IdArg(Arg(C, 3, 2)));
+    });
+    // The period codes of the accumulated and peak functions. The German names are
+    // registered upper-cased in full, as formula texts are compared (else "Jährlich"
+    // could never be written).
+    AExpr2.AddUserConstant(QStringLiteral("Monthly"), QStringLiteral("888"));
+    AExpr2.AddUserConstant(UpperCaseUnits(QStringLiteral("Monatlich")), QStringLiteral("888"));
+    AExpr2.AddUserConstant(QStringLiteral("Annual"), QStringLiteral("999"));
+    AExpr2.AddUserConstant(UpperCaseUnits(QStringLiteral("Jährlich")), QStringLiteral("999"));
+    AExpr2.AddUserConstant(QStringLiteral("PlanningPeriod"), QStringLiteral("777"));
+    add("Rejection", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return Rejection(E, X, IdArg(Arg(C, 2, 0)), IdArg(Arg(C, 2, 1)));
+    });
+}
+
+void TEconomyDataCalc::SetUPEnvironmentMethodfunctions(TKXArtExpression& AExpr2, TEnvirMethodsData* Method) const
+{
+    using namespace ecofn;
+    auto env = std::make_shared<const TEnv>(TEnv{this, Sources(), ExtCond()});
+    const TEnvirMethodsData* registered = Method;
+    auto add = [&](const char* Name, int32_t Args, TFnBody Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
+    add("CF", 0, [registered](const TEnv&, TKXArtExpression& X, TFormulaCalc&) {
+        const TEnvirMethodsData* m = MethodOf(X, registered);
+        return m ? m->CalcCarnotFactor() : 0.0;
+    });
+    add("Etath", 1, [registered](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return Efficiency(E, X, MethodOf(X, registered), IdArg(C.ItemN(0)), true);
+    });
+    add("Etael", 1, [registered](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return Efficiency(E, X, MethodOf(X, registered), IdArg(C.ItemN(0)), false);
+    });
+    add("PES", 1, [registered](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+        return PrimaryEnergySaving(E, X, MethodOf(X, registered), IdArg(C.ItemN(0)));
+    });
+    add("Etathref", 0, [registered](const TEnv&, TKXArtExpression& X, TFormulaCalc&) {
+        const TEnvirMethodsData* m = MethodOf(X, registered);
+        return m ? m->RefCHPth() / 100 : 0.0;
+    });
+    add("Etaelref", 0, [registered](const TEnv&, TKXArtExpression& X, TFormulaCalc&) {
+        const TEnvirMethodsData* m = MethodOf(X, registered);
+        return m ? m->RefCHPel() / 100 : 0.0;
+    });
+}
+
+}  // namespace kx

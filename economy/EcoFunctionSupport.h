@@ -1,0 +1,90 @@
+// What the economy's formula functions share: the environment a formula object's
+// functions read (the economy object and the interfaces of the other calculation
+// objects, resolved when the functions are registered), argument and id helpers, the
+// unit conversions of their results and the peak search. Internal to the economy.
+#pragma once
+
+#include "economy/EcoCalcSources.h"
+#include "economy/EcoDataCalc.h"
+#include "formula/FormulaCalc.h"
+#include "formula/KXArtExpression.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+
+namespace kx {
+
+class TExtCondCalc;
+
+namespace ecofn {
+
+struct TEnv {
+    const TEconomyDataCalc* Eco = nullptr;
+    TEcoSources Src;
+    TExtCondCalc* ExtCond = nullptr;
+};
+
+// An id argument: rounded to a whole number; 0 (names nothing) for a value that is no
+// valid id.
+uint32_t IdArg(double Value);
+// Arguments of a function registered with any number of arguments, in formula order.
+inline int32_t VarCount(TFormulaCalc& C) { return int32_t(C.ItemN(0)); }
+inline double VarArg(TFormulaCalc& C, int32_t K) { return C.ItemN(VarCount(C) - K); }
+// Argument K (0 = first) of a function with N arguments.
+inline double Arg(TFormulaCalc& C, int32_t N, int32_t K) { return C.ItemN(N - 1 - K); }
+
+inline double At(const TTimeValue* S, TDateTime T) { return S ? S->Value(T) : 0.0; }
+// Two times of the step grid are the same step (within half a second).
+bool SameStepTime(TDateTime A, TDateTime B);
+bool IsSolverKind(TEcoCalcType Kind);
+
+// The project's state as the functions read it.
+int32_t StepsPerHour();
+double StepHours();
+bool InvestOrBudgetModule();
+bool UseMilpSolver();
+QString ElectricityPowerUnit();
+QString ElectricityEnergyUnit();
+
+// Value converted between two unit keys; an unknown key or a failed conversion gives
+// the value unchanged (reported once per pair of keys to the calculation log).
+double ConvertUnits(double Value, const QString& From, const QString& To);
+TConvType ConvTypeOf(const QString& Key);
+// The power unit that belongs to the fuel's report energy unit (key).
+QString ReportPowerUnitOf(const TEnv& E, uint32_t Fuel);
+
+int32_t UnitNdx(const TEnv& E, uint32_t Unit);
+int32_t MarketNdx(const TEnv& E, uint32_t Market);
+double FacPowerToEnergy(const TEnv& E, uint32_t Fuel);
+// The nominal capacity of a unit for a carrier (first power curve of the first
+// operation state) in the power unit of the carrier's report energy unit; 0 without.
+double NominalCapacityOf(const TEnv& E, int32_t UnitNdx, uint32_t Fuel, bool Output);
+
+// The peak searches keep their last answer per thread; a new calculation (or year
+// window) makes those answers stale, since result series are rebuilt and may reuse
+// the memory of the old ones.
+void InvalidatePeakCaches();
+
+// The peak of S in month Mndx (Mndx < 0: the whole series) and the last step of the
+// span that reaches it; false when no step of the span holds the peak.
+bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& PeakTime);
+// Peak x steps per hour when the peak of S in the evaluated month falls on the
+// evaluated step, else 0.
+double PeakAtEvalTime(const TTimeValue* S, const TKXArtExpression& X);
+
+// --- the functions of markets, peaks, capacities, private wire and premiums -----------------------
+double FnExport(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);
+double FnExchangeAcc(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);
+double FnExchangePeak(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);
+double FnPrivateWire(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, TEcoPrivateWire Kind);
+double FnCapacity(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output);
+double FnDemandPeak(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C);
+double FnFlexPr(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C);
+double FnMarktWert(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C);
+double FnQI(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C);
+// "MonthMean"(w) of the evaluated month (used by "MarktWert" too).
+double MonthMeanOf(const TEnv& E, const TKXArtExpression& X, uint32_t Weather);
+
+}  // namespace ecofn
+}  // namespace kx

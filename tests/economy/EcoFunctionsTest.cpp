@@ -1,0 +1,229 @@
+// The economy's formula functions by kind of evaluation: key figures, calendar, unit
+// events with the step factor, the solver indicators, the peak functions and the
+// environment methods' primary-energy saving.
+#include "economy/EcoDataCalc.h"
+#include "tests/economy/EcoSourceFakes.h"
+#include "tests/economy/EconomyFixture.h"
+
+namespace kx::test {
+
+namespace {
+
+constexpr uint32_t kFnUnit = 7;
+constexpr uint32_t kFnOtherUnit = 8;
+constexpr uint32_t kFnMarket = 500;
+constexpr uint32_t kFnGas = 20;
+constexpr uint32_t kFnDistrict = 300;
+
+class EcoFunctions : public EconomyFixture {
+protected:
+    void SetUp() override
+    {
+        EconomyFixture::SetUp();
+        Fuels.Ids = {100, 101, 102, 103, kFnGas};
+        Units.Ids = {kFnUnit, kFnOtherUnit};
+        Markets.Id = kFnMarket;
+        InstallEcoFakes(&Fuels, &Units, &Markets);
+    }
+
+    // The formula evaluated at T in month Mndx under Kind; Setup prepares the object.
+    double Eval(const char* Formula, TEcoCalcType Kind, TDateTime T, int32_t Mndx = 0,
+                const std::function<void(TKXArtExpression&)>& Setup = nullptr)
+    {
+        TKXArtExpression x;
+        Eco().CreateVariableListPayment(x);
+        x.SetecoCalcType(Kind);
+        x.SetMndx(Mndx);
+        x.SetYndx(Mndx / 12);
+        if (Setup) Setup(x);
+        return x.ComputeStrN(T, QString::fromLatin1(Formula));
+    }
+
+    FakeEcoFuels Fuels;
+    FakeEcoUnits Units;
+    FakeEcoMarkets Markets;
+};
+
+}  // namespace
+
+TEST_F(EcoFunctions, KeyFiguresOnlyInTheKeyFigureEvaluation)
+{
+    TEconomyDataCalc& eco = Eco();
+    eco.SetRepAnnualListLength(4);
+    for (int32_t r = 0; r < 4; ++r) {
+        eco.FRepAnnual()[size_t(r)].Revenues = 100 + r;
+        eco.FRepAnnual()[size_t(r)].Depreciations = 10 + r;
+        eco.FRepAnnual()[size_t(r)].IncomeStatementBT = 20;
+        eco.FRepAnnual()[size_t(r)].TaxAnnual = 5;
+    }
+    const TDateTime t = EncodeDate(2024, 1, 1);
+    EXPECT_EQ(Eval("Revenues", ectEconomy, t, 24), 0);
+    EXPECT_EQ(Eval("Revenues", ectKeyFigures, t, 24), 103);  // year 2 reads row 3
+    EXPECT_EQ(Eval("Depreciations", ectKeyFigures, t, 24), 13);
+    EXPECT_EQ(Eval("TransferredResult", ectKeyFigures, t, 0), 0);  // an empty sum
+    EXPECT_EQ(Eval("TransferredResult", ectKeyFigures, t, 24), 2 * 15);
+    // The module-bound figures need the investment or budget module.
+    Pid->SetBudgetModuleSelected(false);
+    Pid->SetInvestModuleSelected(false);
+    Pid->SetDesignModuleSelected(true);
+    EXPECT_EQ(Eval("Depreciations", ectKeyFigures, t, 24), 0);
+    EXPECT_EQ(Eval("Revenues", ectKeyFigures, t, 24), 103);
+}
+
+TEST_F(EcoFunctions, CalendarFunctions)
+{
+    Pid->SetCalcPeriodLengthMinutes(15);
+    EXPECT_EQ(Eval("TimeStepsInMonth", ectEconomy, EncodeDate(2024, 2, 10)), 696);
+    EXPECT_EQ(Eval("TimeStepsInMonth", ectEconomy, EncodeDate(2025, 2, 10)), 672);
+    for (int32_t m = 0; m < 36; ++m)
+        EXPECT_EQ(Eval("IfMonth(1)", ectEconomy, EncodeDate(2024, 1, 1), m), m % 12 == 0 ? 1 : 0) << m;
+    EXPECT_EQ(Eval("IfMonth(1)", ectKeyFigures, EncodeDate(2024, 1, 1), 0), 0);
+}
+
+TEST_F(EcoFunctions, UnitEventsByKindOfEvaluation)
+{
+    Pid->SetCalcPeriodLengthMinutes(15);
+    const TDateTime t = EncodeDate(2024, 3, 4) + 10.0 / 24;
+    TTimeValue& starts = Units.Events[{0, TEcoUnitSeries::Starts}];
+    starts.InsertTimeValue(EncodeDate(2024, 1, 1), 0);
+    starts.InsertTimeValue(t, 1);
+    starts.InsertTimeValue(t + 15.0 / 1440, 0);
+    Units.Annuals[{0, TEcoUnitAnnual::Starts}] = 12;
+    Units.Events[{0, TEcoUnitSeries::HoursOfOperation}].InsertTimeValue(EncodeDate(2024, 1, 1), 0.25);
+    auto unit = [](uint32_t Id) { return [Id](TKXArtExpression& x) { x.SetProdUnitID(Id); }; };
+    auto ndx = [](int32_t Ndx) { return [Ndx](TKXArtExpression& x) { x.SetNPCProdUnitNdx(Ndx); }; };
+    struct EventCase {
+        const char* Formula;
+        TEcoCalcType Kind;
+        std::function<void(TKXArtExpression&)> Setup;
+        double Expected;
+    };
+    const EventCase cases[] = {
+        // The step's start, booked once by the collation's minutes / 60.
+        {"Turnons(7)", ectEconomy, nullptr, 4},
+        {"Turnons(7)", ectKeyFigures, nullptr, 12},
+        {"Turnons(7)", ectNone, nullptr, 0},
+        {"Turnons(7)", ectSolverStartCosts, unit(kFnUnit), 1},
+        {"Turnons(7)", ectSolverStartCosts, unit(kFnOtherUnit), 0},
+        {"Turnons(7)", ectSolverStopCosts, unit(kFnUnit), 0},
+        {"Turnoffs(7)", ectSolverStopCosts, unit(kFnUnit), 1},
+        {"Turnons(9)", ectEconomy, nullptr, 0},  // no such unit
+        {"LoadChange(7)", ectSolverLoadChange, unit(kFnUnit), 1},
+        {"HoursOfOperation(7)", ectEconomy, nullptr, 0.25},
+        {"HoursOfOperation(7)", ectSolverOperHoursCosts, ndx(0), 0.25},  // the step in hours
+        {"HoursOfOperation(7)", ectSolverOperHoursCosts, ndx(1), 0},
+        {"Output(103)", ectEconomy, nullptr, 0},  // a single argument
+        {"Rejection(100;0)", ectSolverRejectionCosts, [](TKXArtExpression& x) { x.SetFuelID(100); }, 1},
+        {"Rejection(100;0)", ectSolverRejectionCosts, [](TKXArtExpression& x) { x.SetFuelID(101); }, 0},
+    };
+    for (const EventCase& c : cases)
+        EXPECT_EQ(Eval(c.Formula, c.Kind, t, 2, c.Setup), c.Expected) << c.Formula << " kind " << int(c.Kind);
+    // The formula check of "Input" insists on conversion units; "Output" does not.
+    EXPECT_ANY_THROW(Eval("Input(9;103)", ectTest, t));
+    EXPECT_EQ(Eval("Input(7;103)", ectTest, t), 0);
+    EXPECT_EQ(Eval("Output(9;103)", ectTest, t), 0);
+}
+
+TEST_F(EcoFunctions, ExportPeakPaysAtExactlyOneStep)
+{
+    Pid->SetCalcPeriodLengthMinutes(15);
+    const TDateTime day = EncodeDate(2024, 6, 3);
+    const TDateTime step = 15.0 / 1440;
+    Markets.ExportSeries.InsertTimeValue(day, 1);
+    Markets.AnnualExportPeak = TTimeValueRec{day + 37 * step, 30};
+    Markets.MonthlyExportPeak = TTimeValueRec{day + 5 * step, 20};
+    int32_t annualHits = 0, monthlyHits = 0;
+    for (int32_t k = 0; k < 96; ++k) {
+        const double a = Eval("ExportPeak(500;Annual)", ectEconomy, day + k * step, 5);
+        const double m = Eval("ExportPeak(500;Monthly)", ectEconomy, day + k * step, 5);
+        if (a != 0) {
+            ++annualHits;
+            EXPECT_EQ(k, 37);
+            EXPECT_EQ(a, 30 * 4);
+        }
+        if (m != 0) {
+            ++monthlyHits;
+            EXPECT_EQ(k, 5);
+            EXPECT_EQ(m, 20 * 4);
+        }
+    }
+    EXPECT_EQ(annualHits, 1);
+    EXPECT_EQ(monthlyHits, 1);
+    EXPECT_EQ(Eval("ExportPeak(500;PlanningPeriod)", ectEconomy, day + 37 * step, 5), 0);
+    EXPECT_EQ(Eval("ExportPeak(501;Annual)", ectEconomy, day + 37 * step, 5), 0);  // no such market
+    EXPECT_ANY_THROW(Eval("ExportPeak(0;Annual)", ectEconomy, day, 5));
+    auto market = [](TKXArtExpression& x) { x.SetElecMarketID(kFnMarket); };
+    EXPECT_EQ(Eval("ExportPeak(500;Annual)", ectPeakExported, day, 5, market), 1);
+    EXPECT_EQ(Eval("ImportPeak(500;Annual)", ectPeakExported, day, 5, market), 0);
+    EXPECT_EQ(Eval("ImportPeak(500;Annual)", ectPeakImported, day, 5, market), 1);
+}
+
+TEST_F(EcoFunctions, OutputCapPaysTheMonthsPeakAtItsStepAndForgetsOldRuns)
+{
+    TTimeValue& cap = Units.OutputCapacity[0];
+    const TDateTime hour = 1.0 / 24;
+    const TDateTime peak = EncodeDate(2024, 1, 10) + 5 * hour;
+    cap.InsertTimeValue(EncodeDate(2024, 1, 1), 1);
+    cap.InsertTimeValue(peak, 9);
+    cap.InsertTimeValue(peak + hour, 1);
+    cap.InsertTimeValue(EncodeDate(2024, 2, 1), 1);
+    TEconomyDataCalc& eco = Eco();
+    TKXArtExpression x;
+    eco.CreateVariableListPayment(x);
+    x.SetecoCalcType(ectEconomy);
+    x.SetMndx(0);
+    x.Compile(QStringLiteral("OutputCap(7;103)"));
+    EXPECT_EQ(x.ComputeN(peak), 9);
+    EXPECT_EQ(x.ComputeN(peak - hour), 0);
+    EXPECT_EQ(x.ComputeN(peak + hour), 0);
+    EXPECT_TRUE(x.NeedDoubleCalculation());
+    // The next calculation rebuilds the series with other values (same points, same
+    // memory): its peak counts, not the one remembered from before.
+    cap.InsertTimeValue(peak, 12);
+    eco.InitializeResultArrays(EcoMonthsInCalculation());
+    EXPECT_EQ(x.ComputeN(peak), 12);
+}
+
+TEST_F(EcoFunctions, EnvironmentMethodEfficienciesAndPrimaryEnergySaving)
+{
+    EconomyServices().DemandFromUID = [](uint32_t d, QString& name, uint32_t& fuel) {
+        if (d != kFnDistrict) return false;
+        name = QStringLiteral("District");
+        fuel = 100;
+        return true;
+    };
+    TEnvirMethodsData& m = AddMethod("PES method");
+    m.SetRefCHPth(90);
+    m.SetRefCHPel(50);
+    m.SetHeatAndCoolDemandIDs({kFnDistrict});
+    TECUEnvironUnitColl covered;
+    TECUEnvironUnit& chp = covered.Add();
+    chp.ECUUID = kFnUnit;
+    SetIdList(chp.FuelInputArr, {kFnGas});
+    SetIdList(chp.ElecOutputArr, {103});
+    m.SetECUEnvironIDs(covered);
+    // 45 of heat and 35 of electricity from 99.9 of gas (+ 0.1 in the denominator).
+    Units.MonthlyFuel[{0, 100, true}] = 45;
+    Units.MonthlyFuel[{0, 103, true}] = 35;
+    Units.MonthlyFuel[{0, kFnGas, false}] = 99.9;
+
+    TEconomyDataCalc& eco = Eco();
+    auto eval = [&](const char* Formula, TEcoCalcType Kind) {
+        TKXArtExpression x;
+        eco.SetUPEnvironmentMethodfunctions(x, &m);
+        x.SetDataObj(&m);
+        x.SetecoCalcType(Kind);
+        return x.ComputeStrN(EncodeDate(2024, 1, 1), QString::fromLatin1(Formula));
+    };
+    EXPECT_NEAR(eval("Etath(7)", ectEnvirMethodsMonthly), 0.45, 1e-12);
+    EXPECT_NEAR(eval("Etael(7)", ectEnvirMethodsMonthly), 0.35, 1e-12);
+    EXPECT_NEAR(eval("Etathref", ectEnvirMethodsMonthly), 0.9, 1e-12);
+    EXPECT_NEAR(eval("PES(7)", ectEnvirMethodsMonthly), 1 - 1 / (0.5 + 0.7), 1e-12);
+    EXPECT_NEAR(eval("PES(7)", ectEnvirMethodsMonthly), 0.1667, 1e-4);
+    // Other kinds have no efficiency; no share means no saving (not a division by 0).
+    EXPECT_EQ(eval("Etath(7)", ectEconomy), 0);
+    EXPECT_EQ(eval("PES(7)", ectEconomy), 0);
+    EXPECT_EQ(eval("PES(9)", ectEnvirMethodsMonthly), 0);
+}
+
+}  // namespace kx::test
