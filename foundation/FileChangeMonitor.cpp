@@ -7,7 +7,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutexLocker>
+
+#include <chrono>
 
 namespace kx {
 
@@ -39,10 +40,11 @@ double FileAgeLocal(const QString& Filename)
 // --- monitors --------------------------------------------------------------------
 
 TFileChangeMonitor::TFileChangeMonitor(const QString& Filename, TOnFileAgeChangeEvent OnFileAgeChangeEvent,
-                                       int32_t Interval, bool FileChangeMonitorUseThread)
+                                       int32_t Interval, bool FileChangeMonitorUseThread, TFileInfoThread* Thread)
     : FFilename(Filename),
       FOnFileAgeChangeEvent(std::move(OnFileAgeChangeEvent)),
-      FFileChangeMonitorUseThread(FileChangeMonitorUseThread)
+      FFileChangeMonitorUseThread(FileChangeMonitorUseThread),
+      FThread(Thread)
 {
     if (Interval < 0)
         throw ERangeError();
@@ -57,7 +59,8 @@ void TFileChangeMonitor::CheckFileAge()
     double age = 0;
     try {
         if (FFileChangeMonitorUseThread) {
-            age = FileInfoThread()->GetLastWriteTime(FFilename);
+            if (!(FThread ? FThread : FileInfoThread())->LastWriteTime(FFilename, age))
+                return;
         } else {
             const QFileInfo fi(FFilename);
             if (!fi.exists())
@@ -104,31 +107,40 @@ TFileInfoThread::~TFileInfoThread()
 void TFileInfoThread::Stop()
 {
     {
-        QMutexLocker locker(&FLock);
+        std::lock_guard<std::mutex> locker(FLock);
         FStop = true;
-        FWake.wakeAll();
     }
+    FWake.notify_all();
     wait();
 }
 
 double TFileInfoThread::GetLastWriteTime(const QString& Filename)
 {
-    QMutexLocker locker(&FLock);
+    double age = 0;
+    LastWriteTime(Filename, age);
+    return age;
+}
+
+bool TFileInfoThread::LastWriteTime(const QString& Filename, double& FileAge)
+{
+    std::lock_guard<std::mutex> locker(FLock);
     const int64_t now = TSharedTimerManager::Now();
     for (TFileInfo& info : PublicFileInfo)
         if (info.Filename == Filename) {
             info.LastUsedTC = now;
-            return info.FileAge;
+            FileAge = info.FileAge;
+            return info.Scanned;
         }
-    PublicFileInfo.push_back(TFileInfo{Filename, 0, now});
+    PublicFileInfo.push_back(TFileInfo{Filename, 0, now, false});
     foundation_private::TestLog(QStringLiteral("File added to TFileInfoThread: %1").arg(Filename));
     PublicChanged = true;
-    return 0;
+    FileAge = 0;
+    return false;
 }
 
 QStringList TFileInfoThread::PublicNames()
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard<std::mutex> locker(FLock);
     QStringList names;
     for (const TFileInfo& info : PublicFileInfo)
         names << info.Filename;
@@ -147,8 +159,9 @@ bool TFileInfoThread::scanPrivate()
         } catch (...) {
             age = 0;
         }
-        if (age != it->FileAge) {
+        if (age != it->FileAge || !it->Scanned) {
             it->FileAge = age;
+            it->Scanned = true;
             changed = true;
         }
     }
@@ -157,16 +170,18 @@ bool TFileInfoThread::scanPrivate()
 
 void TFileInfoThread::publish()
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard<std::mutex> locker(FLock);
     // The public list only grows at its end between take-overs, so entry i
     // is the same file in both lists.
-    for (size_t i = 0; i < PrivateFileInfo.size() && i < PublicFileInfo.size(); ++i)
+    for (size_t i = 0; i < PrivateFileInfo.size() && i < PublicFileInfo.size(); ++i) {
         PublicFileInfo[i].FileAge = PrivateFileInfo[i].FileAge;
+        PublicFileInfo[i].Scanned = PrivateFileInfo[i].Scanned;
+    }
 }
 
 void TFileInfoThread::takeOver()
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard<std::mutex> locker(FLock);
     const int64_t now = TSharedTimerManager::Now();
     if (!PublicChanged && now - LastUpdatePrivate <= FIdleTimeOut)
         return;
@@ -185,22 +200,26 @@ void TFileInfoThread::run()
 {
     while (!FStop) {
         {
-            QMutexLocker locker(&FLock);
-            if (!FStop)
-                FWake.wait(&FLock, static_cast<unsigned long>(FInterval));
+            std::unique_lock<std::mutex> locker(FLock);
+            FWake.wait_for(locker, std::chrono::milliseconds(FInterval), [this] { return FStop.load(); });
         }
         if (FStop)
             break;
-        if (scanPrivate())
-            publish();
-        takeOver();
+        ScanOnce();
     }
+}
+
+void TFileInfoThread::ScanOnce()
+{
+    if (scanPrivate())
+        publish();
+    takeOver();
 }
 
 TFileInfoThread* FileInfoThread()
 {
-    static QMutex creation;
-    QMutexLocker locker(&creation);
+    static std::mutex creation;
+    std::lock_guard<std::mutex> locker(creation);
     if (!gThread) {
         gThread = new TFileInfoThread();
         gThread->start(QThread::IdlePriority);

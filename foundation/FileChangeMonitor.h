@@ -6,15 +6,15 @@
 
 #include "foundation/SharedTimer.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kx {
@@ -33,14 +33,20 @@ public:
 };
 using IFileChangeHandlerPtr = std::shared_ptr<IFileChangeHandler>;
 
+class TFileInfoThread;
+
 class TFileChangeMonitor : public IFileChangeHandler {
 public:
-    // Main thread only. A negative Interval raises ERangeError.
+    // Main thread only. A negative Interval raises ERangeError. Thread: the
+    // background reader to ask (nullptr: the process's, FileInfoThread()).
     TFileChangeMonitor(const QString& Filename, TOnFileAgeChangeEvent OnFileAgeChangeEvent, int32_t Interval,
-                       bool FileChangeMonitorUseThread);
+                       bool FileChangeMonitorUseThread, TFileInfoThread* Thread = nullptr);
     ~TFileChangeMonitor() override;
 
-    // One poll: reads the time and fires the event when it changed.
+    // One poll: reads the time and fires the event when it changed. A file
+    // the background thread has not read yet (new in its lists, or dropped
+    // from them after a long pause of the main thread and asked for anew)
+    // tells nothing: the time seen last stays the one to compare with.
     void CheckFileAge();
 
     const QString& ExceptionMessage() const { return FExceptionMessage; }
@@ -56,6 +62,7 @@ private:
     std::unique_ptr<TSharedTimer> FTimer;
     TOnFileAgeChangeEvent FOnFileAgeChangeEvent;
     bool FFileChangeMonitorUseThread;
+    TFileInfoThread* FThread;
 };
 
 // A monitor with the default interval. Setting "FileChangeMonitorUseThread"
@@ -67,6 +74,7 @@ struct TFileInfo {
     QString Filename;
     double FileAge = 0;      // local date and time; 0 = missing or unreadable
     int64_t LastUsedTC = 0;  // clock of the last question
+    bool Scanned = false;    // FileAge was read at least once
 };
 
 // The background reader of last-write times. The process uses one (see
@@ -79,11 +87,19 @@ public:
     // The last time the thread saw for Filename (letter case counts), 0 until
     // it has been scanned once. Any thread.
     double GetLastWriteTime(const QString& Filename);
+    // The same, telling "not scanned yet" (false) from a missing file (true,
+    // FileAge 0).
+    bool LastWriteTime(const QString& Filename, double& FileAge);
     // Ends the thread and waits for it.
     void Stop();
 
     // Names in the public list, for diagnostics.
     QStringList PublicNames();
+
+    // One pass of the thread's loop (read the times, publish them, take over
+    // new names and drop idle ones). The thread runs it after each pause; a
+    // test may run it by hand on a thread it did not start.
+    void ScanOnce();
 
 protected:
     void run() override;
@@ -100,8 +116,9 @@ private:
 
     const int32_t FInterval;
     const int64_t FIdleTimeOut;
-    QMutex FLock;
-    QWaitCondition FWake;
+    // Standard primitives rather than Qt's: a thread sanitizer sees them.
+    std::mutex FLock;
+    std::condition_variable FWake;
     std::atomic<bool> FStop{false};
 };
 

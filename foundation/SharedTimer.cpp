@@ -10,6 +10,7 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace kx {
@@ -17,6 +18,7 @@ namespace kx {
 namespace {
 
 TSharedTimerManager* gManager = nullptr;
+std::atomic<TSharedTimerManager::TClock> gClock{nullptr};
 std::vector<TDelayedAction*> gWaitingActions;  // not owned
 
 constexpr int64_t kNoTimerDue = 4294967295LL;
@@ -83,6 +85,8 @@ void TSharedTimer::Restart()
 
 int64_t TSharedTimerManager::Now()
 {
+    if (const TClock clock = gClock.load(std::memory_order_acquire))
+        return clock();
     static const QElapsedTimer clock = [] {
         QElapsedTimer t;
         t.start();
@@ -91,6 +95,15 @@ int64_t TSharedTimerManager::Now()
     // Offset by one so that the first milliseconds of the process already
     // count as "after" a tick count of 0.
     return clock.elapsed() + 1;
+}
+
+void TSharedTimerManager::SetClock(TClock Clock)
+{
+    checkMainThread("TSharedTimerManager is not Thread safe");
+    gClock.store(Clock, std::memory_order_release);
+    // The last dispatch's clock value belongs to the old clock.
+    if (gManager)
+        gManager->onTimerTC = 0;
 }
 
 TSharedTimerManager::TSharedTimerManager() : Timer(std::make_unique<QTimer>())
@@ -172,11 +185,15 @@ void TSharedTimerManager::TimerTick()
 void TSharedTimerManager::FireDueTimers()
 {
     const int64_t now = Now();
-    const size_t n = SharedTimers.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i >= SharedTimers.size() || QCoreApplication::closingDown())
+    // The timers of the start of the dispatch, in creation order. One that an
+    // earlier handler freed is passed over; freeing one (a delayed action
+    // frees itself) does not make the one after it miss its turn.
+    const std::vector<TSharedTimer*> timers = SharedTimers;
+    for (TSharedTimer* t : timers) {
+        if (QCoreApplication::closingDown())
             break;
-        TSharedTimer* t = SharedTimers[i];
+        if (std::find(SharedTimers.begin(), SharedTimers.end(), t) == SharedTimers.end())
+            continue;
         if (!t->FEnabled || !(t->FNextFireTC < now))
             continue;
         t->FNextFireTC += t->FInterval;

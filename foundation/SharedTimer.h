@@ -54,8 +54,15 @@ private:
 // The process-wide owner of the one Qt timer.
 class TSharedTimerManager {
 public:
-    // Milliseconds of the monotonic clock of the process.
+    // Milliseconds of the monotonic clock of the process, or of the clock
+    // set by SetClock.
     static int64_t Now();
+    // Replaces the clock (nullptr: the monotonic clock again), so that a test
+    // can move time by hand instead of waiting for it. Set on the main thread;
+    // the background file reader reads the clock too, so the function must be
+    // safe to call from any thread.
+    using TClock = int64_t (*)();
+    static void SetClock(TClock Clock);
 
     // Sets the Qt timer to the time until the earliest due timer (at least
     // 1 ms), or switches it off when no timer is enabled. Main thread only

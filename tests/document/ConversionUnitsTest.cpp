@@ -107,7 +107,7 @@ TEST_F(ConversionUnits, AgreesWithGnuUnits)
     for (const Row& r : rows) {
         QProcess p;
         p.start(exe, {"-t", "-d", "15", "--", QString::fromUtf8(r.GnuFrom), QString::fromUtf8(r.GnuTo)});
-        ASSERT_TRUE(p.waitForFinished(10000)) << r.GnuFrom;
+        ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs)) << r.GnuFrom;
         const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         bool ok = false;
         const double gnu = out.toDouble(&ok);
@@ -119,7 +119,7 @@ TEST_F(ConversionUnits, AgreesWithGnuUnits)
     for (double c : {-40.0, 0.0, 21.5, 100.0}) {
         QProcess p;
         p.start(exe, {"-t", "-d", "15", "--", QStringLiteral("tempC(%1)").arg(c), "tempF"});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
         EXPECT_NEAR(Conv(c, "Celsius", "Fahrenheit"), QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(), 1e-9);
     }
 }

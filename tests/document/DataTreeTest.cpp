@@ -135,7 +135,7 @@ TEST_F(DataTree, TreeWithComponentsAndConnectionsStreamsAndReadsBackEqual)
     p.start(fpc, {"-Mobjfpc", "-v0", "ResourceToText.pas"});
     ASSERT_TRUE(p.waitForFinished(120000));
     p.start(dir + "/ResourceToText", {dir + "/tree.bin"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     for (const char* s : {"object TEnvelope", "Obj.DataClassName = 'TTreeItem'", "DataName = 'Boiler'",

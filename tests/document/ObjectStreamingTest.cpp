@@ -7,6 +7,7 @@
 #include "foundation/axsRememberAnswer.h"
 #include "tests/document/StreamTestClasses.h"
 #include "tests/foundation/SettingsFixture.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -392,9 +393,9 @@ TEST(ObjectStream, RawDeflateFormReadsAsThePlainStream)
     f.write(packed.Bytes());
     f.close();
     QProcess py;
-    py.start("python3", {"-c", "import sys,zlib;sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read(),-15))",
+    py.start(test::Python3(), {"-c", "import sys,zlib;sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read(),-15))",
                          dir + "/packed.bin"});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(py.readAllStandardOutput(), plain.Bytes());
 
     TRefItem tree2, settings2;

@@ -35,7 +35,7 @@ bool OutsideLockSucceeds(const QString& file)
 {
     QProcess p;
     p.start(QStringLiteral("flock"), {QStringLiteral("-n"), file, QStringLiteral("true")});
-    EXPECT_TRUE(p.waitForFinished(10000));
+    EXPECT_TRUE(p.waitForFinished(test::WaitLimitMs));
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -153,7 +153,7 @@ TEST_F(ProjectBackup, BackupOfAKilledInstanceIsFoundButNotThatOfALiveOne)
 {
     const QString other = NewTempFolder("backup-other");
     QProcess* child = StartChild(QStringLiteral("backupAndWait"), {other});
-    ASSERT_TRUE(child->waitForReadyRead(30000));
+    ASSERT_TRUE(child->waitForReadyRead(test::WaitLimitMs));
     ASSERT_TRUE(child->readAllStandardOutput().contains("ready"));
 
     TRegistryStore store(other + "/parent.kxreg");
@@ -166,7 +166,7 @@ TEST_F(ProjectBackup, BackupOfAKilledInstanceIsFoundButNotThatOfALiveOne)
     EXPECT_TRUE(TKVMainList::BackupFileIfExits().isEmpty());
 
     ::kill(pid_t(child->processId()), SIGKILL);
-    child->waitForFinished(10000);
+    child->waitForFinished(test::WaitLimitMs);
     delete child;
     EXPECT_EQ(TKVMainList::BackupFileIfExits(), childBackup);
     QStringList sl;

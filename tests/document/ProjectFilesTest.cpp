@@ -7,6 +7,7 @@
 #include "foundation/ShowStatus.h"
 #include "platform/stream/Streams.h"
 #include "tests/document/ConfigFixture.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -31,8 +32,8 @@ QByteArray WithoutModifiedTimes(QByteArray d)
 QString RunPython(const QString& script, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
-    EXPECT_TRUE(p.waitForFinished(30000));
+    p.start(test::Python3(), QStringList{QStringLiteral("-c"), script} + args);
+    EXPECT_TRUE(p.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

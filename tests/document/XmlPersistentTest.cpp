@@ -181,7 +181,7 @@ TEST_F(XmlReading, WellFormednessAgreesWithXmllint)
         f.close();
         QProcess lint;
         lint.start(xmllint, {"--noout", file});
-        ASSERT_TRUE(lint.waitForFinished(10000));
+        ASSERT_TRUE(lint.waitForFinished(test::WaitLimitMs));
         const int rc = lint.exitStatus() == QProcess::NormalExit ? lint.exitCode() : -1;
         TXmlTarget t;
         bool ours = true;

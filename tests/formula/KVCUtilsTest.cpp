@@ -288,7 +288,7 @@ TEST(OperatingSystemTest, StartProcessRunsDetachedWithoutShell)
     const QString folder = test::NewTempFolder(QStringLiteral("start"));
     const QString target = folder + QStringLiteral("/a b;touch x");
     StartProcess(QStringLiteral("touch \"%1\"").arg(target));
-    for (int i = 0; i < 100 && !QFile::exists(target); ++i)
+    for (int i = 0; i < test::WaitLimitMs / 50 && !QFile::exists(target); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("x"))));

@@ -1,6 +1,7 @@
 #include "foundation/QELDebugLogger.h"
 #include "foundation/QELFileLock.h"
 #include "tests/foundation/EventLoop.h"
+#include "tests/foundation/FakeClock.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -28,6 +29,7 @@ QByteArray readAll(const QString& path)
 TEST(DebugLogger, BatchesLinesPerFileAndFlushesASecondLater)
 {
     const QString dir = test::NewTempFolder("dbg");
+    test::TFakeClock clock;
     TDebugLogger logger;
     logger.AddToDebugLog(dir + "/a.log", "a1");
     logger.AddToDebugLog(dir + "/a.log", "a2");
@@ -35,9 +37,11 @@ TEST(DebugLogger, BatchesLinesPerFileAndFlushesASecondLater)
     logger.AddToDebugLog(dir + "/a.log", "a3");
     EXPECT_TRUE(logger.FlushPending());
     EXPECT_EQ(logger.DirtyFilenames(), (QStringList{dir + "/a.log", dir + "/b.log"}));
-    test::RunEventLoopFor(700);
+    clock.Tick(1000);
     EXPECT_FALSE(QFileInfo::exists(dir + "/a.log"));
-    EXPECT_TRUE(test::RunEventLoopUntil([&] { return !logger.FlushPending(); }, 3000));
+    EXPECT_TRUE(logger.FlushPending());
+    clock.Tick();
+    EXPECT_FALSE(logger.FlushPending());
     EXPECT_EQ(readAll(dir + "/a.log"), "a1\r\na2\r\na3\r\n");
     EXPECT_EQ(readAll(dir + "/b.log"), "b1\r\n");
     EXPECT_TRUE(logger.DirtyFilenames().isEmpty());
@@ -85,7 +89,7 @@ TEST(DebugLogger, LinesFromWorkerThreadsAreFlushedOnTheMainThread)
     });
     worker.join();
     ASSERT_NE(DebugLogger(), nullptr);
-    EXPECT_TRUE(test::RunEventLoopUntil([&] { return QFileInfo::exists(file); }, 3000));
+    EXPECT_TRUE(test::RunEventLoopUntil([&] { return QFileInfo::exists(file); }));
     EXPECT_EQ(readAll(file), "w0\r\nw1\r\nw2\r\n");
 }
 
@@ -130,7 +134,7 @@ KX_TEST_CHILD(toast)
             return 4;
     }
     ShowToastNotification("Done", "The calculation has ended.");
-    test::RunEventLoopUntil([&] { return !service.Calls.isEmpty(); }, args.value(0) == "serve" ? 3000 : 100);
+    test::RunEventLoopUntil([&] { return !service.Calls.isEmpty(); }, args.value(0) == "serve" ? test::WaitLimitMs : 100);
     for (const QVariantList& call : service.Calls) {
         QStringList texts;
         for (const QVariant& v : call)
@@ -157,7 +161,7 @@ TEST(Toast, ReachesTheNotificationServiceOrDropsSilently)
     // A private session bus with a stand-in service.
     QProcess daemon;
     daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    if (!daemon.waitForStarted() || !daemon.waitForReadyRead(5000)) {
+    if (!daemon.waitForStarted() || !daemon.waitForReadyRead(test::WaitLimitMs)) {
         qunsetenv("KX_TESTLOG_DIR");
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         GTEST_SKIP() << "dbus-daemon not available";

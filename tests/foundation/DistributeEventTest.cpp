@@ -192,7 +192,7 @@ TEST(ApplicationEvents, IdleActionRunsOnceAtTheNextIdleMomentAndFreesItself)
     TIdleAction* a = TIdleAction::Create([&](const QString& s) { got = s, ++runs; }, QStringLiteral("hello"));
     a->onDestroy = [&](TIdleAction*) { ++destroyed; };
     EXPECT_EQ(runs, 0);
-    ASSERT_TRUE(test::RunEventLoopUntil([&] { return destroyed == 1; }, 2000));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return destroyed == 1; }));
     test::RunEventLoopFor(30);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(destroyed, 1);
@@ -222,11 +222,14 @@ TEST(ApplicationEvents, IdleActionCreatedByAnIdleActionRunsAtTheNextIdleMoment)
 struct IdleCounter {
     int Calls = 0;
     bool KeepGoing = false;
+    std::function<void()> AfterCall;
     void OnIdle(QObject*, bool& Done)
     {
         ++Calls;
         if (KeepGoing)
             Done = false;
+        if (AfterCall)
+            AfterCall();
     }
 };
 
@@ -242,10 +245,22 @@ TEST(ApplicationEvents, IdleBroadcastsOncePerWakeUpUnlessDoneIsCleared)
     EXPECT_GE(c.Calls, 1);
     EXPECT_LE(c.Calls, 5);
 
+    // Fifty calls in a row end this loop; nothing else wakes it up (the
+    // guard only ends a loop that would otherwise block for good).
     c.Calls = 0;
     c.KeepGoing = true;
-    test::RunEventLoopFor(100);
-    EXPECT_GT(c.Calls, 20);
+    QEventLoop loop;
+    c.AfterCall = [&] {
+        if (c.Calls == 50)
+            loop.quit();
+    };
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(test::WaitLimitMs);
+    loop.exec();
+    EXPECT_GE(c.Calls, 50);
+    c.AfterCall = nullptr;
     DistributeOnIndle().UnRegisterPrc(m);
     c.Calls = 0;
     test::RunEventLoopFor(30);
@@ -260,7 +275,7 @@ TEST(ApplicationEvents, AnIdleActionThatRaisesIsFreedAndTheErrorHandled)
     TIdleAction* a = TIdleAction::Create([](QObject*) { throw Exception("broken"); });
     a->onDestroy = [&](TIdleAction*) { ++destroyed; };
     TIdleAction::Create([](QObject*) { throw EAbort(); });
-    EXPECT_TRUE(test::RunEventLoopUntil([&] { return DistributeOnIndle().Count() == 0; }, 2000));
+    EXPECT_TRUE(test::RunEventLoopUntil([&] { return DistributeOnIndle().Count() == 0; }));
     SetApplicationExceptionHandler(nullptr);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(errors, QStringList{"OnIdle|broken"});  // EAbort stays silent

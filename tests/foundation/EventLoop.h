@@ -2,6 +2,8 @@
 // condition holds.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -23,8 +25,9 @@ inline void RunEventLoopFor(int ms)
     loop.exec();
 }
 
-// Runs the loop until done() or the deadline; returns done().
-inline bool RunEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
+// Runs the loop until done() or the deadline (a hang detector, see
+// WaitLimitMs); returns done().
+inline bool RunEventLoopUntil(const std::function<bool()>& done, int timeoutMs = WaitLimitMs)
 {
     QElapsedTimer clock;
     clock.start();

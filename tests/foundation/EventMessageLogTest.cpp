@@ -5,6 +5,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/foundation/SettingsFixture.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -187,6 +188,7 @@ TEST_F(ReportTableTest, StampedLines)
     log.AddLineStamped("quiet", etInfoSilent);
     log.AddLineStamped("bad", etError);
     log.AddLineStamped("odd", static_cast<TEventType>(7));
+    const TDateTime after = Now();
     ASSERT_EQ(log.LinesCount(), 4);
     EXPECT_EQ(log.delim, QChar(';'));
     const QStringList f = log.Lines()[0].split(';');
@@ -196,7 +198,10 @@ TEST_F(ReportTableTest, StampedLines)
     // The global short date and long time format (da-DK: "dd-MM-yyyy HH:mm:ss").
     TDateTime stamp = 0;
     ASSERT_TRUE(TryStrToDateTime(f[0], stamp)) << f[0].toStdString();
-    EXPECT_LE(SecondsBetween(stamp, before), 2);
+    // Stamped between the two readings of the clock, to the second.
+    constexpr double second = 1.0 / 86400, ms = second / 1000;
+    EXPECT_GE(stamp, before - second - ms);
+    EXPECT_LE(stamp, after + ms);
     EXPECT_TRUE(log.Lines()[1].endsWith(";Info;quiet"));
     EXPECT_TRUE(log.Lines()[2].endsWith(";Error;bad"));
     EXPECT_TRUE(log.Lines()[3].endsWith(";;odd"));
@@ -288,12 +293,12 @@ TEST_F(ReportTableTest, LogFileIsReadableByPythonCsv)
         ReportEventMessage(messages[i], types[i]);
 
     QProcess py;
-    py.start("python3", {"-c",
+    py.start(test::Python3(), {"-c",
                          "import csv, json, sys\n"
                          "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                          "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
                          file});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
     const QStringList words{"Info", "Warning", "Error", "Info", "Info", "Warning"};

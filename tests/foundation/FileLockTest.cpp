@@ -149,11 +149,14 @@ TEST(AddStringToFile, WaitsForAnOutsideFlockThenGivesUpWithinItsBound)
     const QString lockFile = file + ".AddStringToFile.lock";
     auto holdLock = [&](const QString& seconds) {
         auto p = std::make_unique<QProcess>();
-        p->start("flock", {lockFile, "-c", "touch '" + dir + "/held'; sleep " + seconds});
+        // "released" is written while the lock is still held, just before
+        // flock lets it go.
+        p->start("flock", {lockFile, "-c", "touch '" + dir + "/held'; sleep " + seconds + "; touch '" + dir
+                                              + "/released'"});
         EXPECT_TRUE(p->waitForStarted());
         QElapsedTimer t;
         t.start();
-        while (!QFileInfo::exists(dir + "/held") && t.elapsed() < 5000)
+        while (!QFileInfo::exists(dir + "/held") && t.elapsed() < test::WaitLimitMs)
             QThread::msleep(5);
         QFile::remove(dir + "/held");
         return p;
@@ -161,16 +164,14 @@ TEST(AddStringToFile, WaitsForAnOutsideFlockThenGivesUpWithinItsBound)
 
     {
         auto holder = holdLock("0.6");
-        QElapsedTimer t;
-        t.start();
         AddStringToFile("after the outside holder", file, true);
-        EXPECT_GE(t.elapsed(), 400);
+        EXPECT_TRUE(QFileInfo::exists(dir + "/released"));  // it waited for the holder
         EXPECT_EQ(readAll(file), "after the outside holder\r\n");
         holder->waitForFinished();
     }
     {
-        AppendTiming timing(50, 10);  // about a tenth of a second
-        auto holder = holdLock("3");
+        AppendTiming timing(50, 10);  // at least a tenth of a second
+        auto holder = holdLock("600");  // outlasts the bound however slow the machine; killed below
         EXPECT_THROW(AddStringToFile("never", file, true), EFileLockError);
         holder->kill();
         holder->waitForFinished();

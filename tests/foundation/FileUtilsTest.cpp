@@ -71,7 +71,7 @@ TEST(FileCleanUp, DeletesTheFilesOfEndedProcessesOnly)
     ASSERT_TRUE(test::ChildSucceeded(*first));
     EXPECT_TRUE(QFileInfo::exists(ended));  // its own last pass keeps it
     std::unique_ptr<QProcess> second(test::StartChild("registerTemp", {living, "wait"}));
-    ASSERT_TRUE(second->waitForReadyRead(10000));
+    ASSERT_TRUE(second->waitForReadyRead(test::WaitLimitMs));
 
     {
         TFileCleanUp cleaner;  // the pass of a later process
@@ -135,7 +135,7 @@ TEST(FileCleanUp, TimedFilesGoAfterTheirSeconds)
     // The one-second shared timer drives the countdown.
     writeFile(dir + "/c");
     cleaner.DeleteAfterSeconds(dir + "/c", 0);
-    EXPECT_TRUE(test::RunEventLoopUntil([&] { return !QFileInfo::exists(dir + "/c"); }, 3000));
+    EXPECT_TRUE(test::RunEventLoopUntil([&] { return !QFileInfo::exists(dir + "/c"); }));
 }
 
 // ---- guarded deletes ---------------------------------------------------------------------
@@ -246,7 +246,9 @@ protected:
         FDir = test::NewTempFolder("bin");
         for (const char* tool : {"xdg-open", "xdg-email"}) {
             const QString path = FDir + "/" + tool;
-            writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
+            // The record appears complete, in one rename.
+            writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.new\"\n"
+                            "mv \"$0.args.new\" \"$0.args\"\n");
             ::chmod(QFile::encodeName(path).constData(), 0755);
         }
         FOldPath = qgetenv("PATH");
@@ -259,9 +261,8 @@ protected:
         const QString file = FDir + "/" + tool + ".args";
         QElapsedTimer t;
         t.start();
-        while (!QFileInfo::exists(file) && t.elapsed() < 5000)
+        while (!QFileInfo::exists(file) && t.elapsed() < test::WaitLimitMs)
             QThread::msleep(5);
-        QThread::msleep(20);
         QStringList lines = QString::fromUtf8(readAll(file)).split('\n');
         lines.removeLast();
         QFile::remove(file);
@@ -326,7 +327,7 @@ TEST(Processes, RunningKilledAndWholeTrees)
 
     QProcess tree;
     tree.start("sh", {"-c", "sleep 30 & echo $!; sleep 30 & wait"});
-    ASSERT_TRUE(tree.waitForReadyRead(5000));
+    ASSERT_TRUE(tree.waitForReadyRead(test::WaitLimitMs));
     const int64_t child = tree.readLine().trimmed().toLongLong();
     ASSERT_TRUE(IsProcessRunning(child));
     EXPECT_TRUE(KillProcess(tree.processId(), true));

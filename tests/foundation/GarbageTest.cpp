@@ -1,5 +1,5 @@
 #include "foundation/QELGarbage.h"
-#include "tests/foundation/EventLoop.h"
+#include "tests/foundation/FakeClock.h"
 #include "tests/support/TestSupport.h"
 
 namespace kx {
@@ -13,15 +13,23 @@ struct Tracked {
 
 TEST(Garbage, ObjectsLiveBetweenOneAndTwoIntervals)
 {
-    int freed = 0;
+    test::TFakeClock clock;
+    int freed = 0, later = 0;
     TGarbage garbage(100);
     garbage.AddObject(new Tracked(freed));
     garbage.AddObject<Tracked>(nullptr);  // nothing to keep
     EXPECT_EQ(garbage.Count(), 1);
     garbage.Collect();  // not yet an interval old
     EXPECT_EQ(freed, 0);
-    test::RunEventLoopFor(350);
+    clock.Tick(50);
+    garbage.AddObject(new Tracked(later));
+    clock.Tick(50);  // the collection is due, not yet past
+    EXPECT_EQ(freed, 0);
+    clock.Tick();  // the first collection
     EXPECT_EQ(freed, 1);
+    EXPECT_EQ(later, 0);  // half an interval old
+    clock.Tick(100);  // the second
+    EXPECT_EQ(later, 1);
     EXPECT_EQ(garbage.Count(), 0);
 }
 

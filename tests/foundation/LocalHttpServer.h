@@ -3,6 +3,7 @@
 // throw-away certificate made for the test.
 #pragma once
 
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QByteArray>
@@ -42,9 +43,10 @@ inline void StopProcess(QProcess* p)
     }
 }
 
-// Reads the process's output until a line matches; empty when it does not
-// come within timeoutMs.
-inline QString WaitForLine(QProcess& p, const QRegularExpression& re, int timeoutMs, QByteArray& seen)
+// Reads the process's output until a line matches; no match when none comes
+// within timeoutMs. Every line read is appended to seen.
+inline QRegularExpressionMatch WaitForMatch(QProcess& p, const QRegularExpression& re, int timeoutMs,
+                                            QByteArray& seen)
 {
     QElapsedTimer clock;
     clock.start();
@@ -52,15 +54,22 @@ inline QString WaitForLine(QProcess& p, const QRegularExpression& re, int timeou
         while (p.canReadLine()) {
             const QByteArray line = p.readLine();
             seen += line;
-            const auto m = re.match(QString::fromUtf8(line));
+            QRegularExpressionMatch m = re.match(QString::fromUtf8(line));
             if (m.hasMatch())
-                return m.captured(1);
+                return m;
         }
         if (p.state() == QProcess::NotRunning)
             break;
         p.waitForReadyRead(100);
     }
-    return QString();
+    return QRegularExpressionMatch();
+}
+
+// The first captured text of the first matching line; empty when none comes
+// within timeoutMs.
+inline QString WaitForLine(QProcess& p, const QRegularExpression& re, int timeoutMs, QByteArray& seen)
+{
+    return WaitForMatch(p, re, timeoutMs, seen).captured(1);
 }
 
 class LocalHttpServer {
@@ -71,12 +80,22 @@ public:
         FLogFile = folder + "/requests.jsonl";
         FProcess = std::make_unique<QProcess>();
         FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess->start("python3", {QStringLiteral(KX_TEST_DATA_DIR) + "/http_test_server.py", "--log", FLogFile});
+        FProcess->start(Python3(), {QStringLiteral(KX_TEST_DATA_DIR) + "/http_test_server.py", "--log", FLogFile});
+        // Both lines under one deadline, in whatever order they come.
+        QElapsedTimer clock;
+        clock.start();
         QByteArray seen;
-        FPort = WaitForLine(*FProcess, QRegularExpression("^PORT (\\d+)"), 10000, seen).toInt();
-        FSilentPort = WaitForLine(*FProcess, QRegularExpression("^SILENT (\\d+)"), 10000, seen).toInt();
+        const QRegularExpression portLine("^(PORT|SILENT) (\\d+)");
+        while (FPort == 0 || FSilentPort == 0) {
+            const QRegularExpressionMatch m =
+                WaitForMatch(*FProcess, portLine, WaitLimitMs - static_cast<int>(clock.elapsed()), seen);
+            if (!m.hasMatch())
+                break;
+            (m.captured(1) == QLatin1String("PORT") ? FPort : FSilentPort) = m.captured(2).toInt();
+        }
         if (FPort == 0 || FSilentPort == 0)
-            ADD_FAILURE() << "the test HTTP server did not start: " << seen.toStdString()
+            ADD_FAILURE() << "the test HTTP server (" << Python3().toStdString() << ") did not start within "
+                          << clock.elapsed() << " ms: " << seen.toStdString()
                           << FProcess->readAllStandardError().toStdString();
     }
     ~LocalHttpServer() { StopProcess(FProcess.get()); }
@@ -126,7 +145,7 @@ inline TTestCertificate MakeTestCertificate(const QString& subjectAltName = QStr
                         "-keyout", c.KeyFile, "-out", c.CertFile, "-subj", "/CN=Kalorimax test", "-addext",
                         "subjectAltName=" + subjectAltName, "-addext", "basicConstraints=critical,CA:TRUE", "-days",
                         "1"});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+    if (!p.waitForFinished(WaitLimitMs) || p.exitCode() != 0)
         ADD_FAILURE() << "openssl req failed: " << p.readAll().toStdString();
     return c;
 }
@@ -140,7 +159,7 @@ public:
         FProcess->start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", cert.CertFile, "-key",
                                     cert.KeyFile, "-www"});
         QByteArray seen;
-        FPort = WaitForLine(*FProcess, QRegularExpression("^ACCEPT 127\\.0\\.0\\.1:(\\d+)"), 10000, seen).toInt();
+        FPort = WaitForLine(*FProcess, QRegularExpression("^ACCEPT 127\\.0\\.0\\.1:(\\d+)"), WaitLimitMs, seen).toInt();
         if (FPort == 0)
             ADD_FAILURE() << "openssl s_server did not start: " << seen.toStdString();
     }

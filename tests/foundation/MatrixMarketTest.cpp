@@ -1,12 +1,11 @@
 // Matrix Market export: the exact text, and reading the files with scipy's mmread.
 #include "foundation/DynamicArrays.h"
 #include "foundation/MatrixMarket.h"
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 
 #include <cmath>
 
@@ -98,11 +97,8 @@ TEST(MatrixMarket, UnwritableFileRaisesInOutError)
 
 TEST(MatrixMarket, ScipyReadsTheSameValues)
 {
-    // The system's interpreter, where the Debian package python3-scipy installs to;
-    // a python3 earlier on PATH (a virtual environment) may lack it.
-    QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFileInfo::exists(python)) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    // The system's interpreter, where the Debian package python3-scipy installs to.
+    const QString python = test::Python3();
     const QString dir = test::NewTempFolder();
     TDoubleMat m(3, 4);
     const double values[][3] = {{0, 0, 1.5},   {0, 3, -0.00125},  {1, 1, 123456.789012345},

@@ -409,19 +409,17 @@ TEST_F(HttpClientTest, DisconnectFromAnotherThreadCancelsDownload)
     std::atomic<int> blocks{0};
     http.SetOnWork([&](TQELHttp*, TQELHttpWorkMode, int64_t) { ++blocks; });
     std::thread watchdog([&] {
-        for (int i = 0; i < 500 && blocks == 0; ++i)
+        for (int i = 0; i < test::WaitLimitMs / 10 && blocks == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         http.Disconnect();
     });
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
-    QElapsedTimer clock;
-    clock.start();
-    // 1000 blocks 20 ms apart would take 20 s.
-    const QString msg = ErrorOf([&] { http.Get(Server->Url("/big?size=1024000&pause=20"), sink); });
+    // 1000 blocks 60 ms apart would take a minute; the cancelled download
+    // ends short of them.
+    const QString msg = ErrorOf([&] { http.Get(Server->Url("/big?size=1024000&pause=60"), sink); });
     watchdog.join();
     EXPECT_EQ(msg, "HTTP Request was cancelled");
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_LT(sink.size(), 1024000);
 
     // The client stays cancelled: the next request ends after its first block.
@@ -435,17 +433,24 @@ TEST_F(HttpClientTest, DisconnectFromAnotherThreadCancelsDownload)
 TEST_F(HttpClientTest, DisconnectBeforeAnyAnswerIsNoResponse)
 {
     TQELHttp http;
+    // The server would answer after a minute: the error shows that the
+    // disconnection, not the answer, ended the request. Disconnected once the
+    // server has the request, so the request is surely under way.
+    const QString url = Server->Url(QStringLiteral("/slow?ms=%1&tag=disconnect").arg(test::WaitLimitMs));
+    const auto arrived = [&] {
+        for (const auto& r : Server->Requests())
+            if (r.RequestLine().contains("&tag=disconnect "))
+                return true;
+        return false;
+    };
     std::thread watchdog([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int i = 0; i < test::WaitLimitMs / 10 && !arrived(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         http.Disconnect();
     });
-    QElapsedTimer clock;
-    clock.start();
-    const QString url = Server->Url("/slow?ms=8000");
     const QString msg = ErrorOf([&] { http.Get(url); });
     watchdog.join();
     EXPECT_EQ(msg, "No response from " + url + " in a timely manner.");
-    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 TEST_F(HttpClientTest, DisconnectFromProgressHandlerDuringUpload)
@@ -464,18 +469,21 @@ TEST_F(HttpClientTest, DisconnectFromProgressHandlerDuringUpload)
     EXPECT_EQ(request.pos(), 2048);
 }
 
+// The server's silences last a minute, far beyond the 300 ms time-outs: the
+// time-out errors (code 28) show that the client's time-out ended each request,
+// and a request that waited for the server would end otherwise.
 TEST_F(HttpClientTest, TimeOutsAndConnectionFailures)
 {
+    const int silenceMs = test::WaitLimitMs;
     QElapsedTimer clock;
     {
         // The server takes the request and stays silent.
         TQELHttp http;
         http.SetReadTimeout(300);
         clock.start();
-        EXPECT_EQ(ErrorOf([&] { http.Get(Server->Url("/slow?ms=4000")); }),
+        EXPECT_EQ(ErrorOf([&] { http.Get(Server->Url("/slow?ms=" + QString::number(silenceMs))); }),
                   "The connection was established but the server then did not respond in a timely manner.\r\n\r\n"
                   "HTTP GET request returned error code -1.");
-        EXPECT_LT(clock.elapsed(), 2500);
         EXPECT_GE(clock.elapsed(), 250);
     }
     {
@@ -484,22 +492,18 @@ TEST_F(HttpClientTest, TimeOutsAndConnectionFailures)
         http.SetReadTimeout(300);
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
-        clock.start();
-        const QString msg = ErrorOf([&] { http.Get(Server->Url("/stall?size=100&sec=4"), sink); });
+        const QString msg = ErrorOf([&] { http.Get(Server->Url("/stall?size=100&sec=" + QString::number(silenceMs / 1000)), sink); });
         EXPECT_TRUE(msg.startsWith("Receiving data from the server failed. WinInet error code 28.")) << msg.toStdString();
-        EXPECT_LT(clock.elapsed(), 2500);
         EXPECT_EQ(sink.data(), "0123456789");
     }
     {
         // A TLS handshake that never gets an answer belongs to the connect phase.
         TQELHttp http;
         http.SetConnectTimeout(300);
-        clock.start();
         const QString msg =
             ErrorOf([&] { http.Get(QStringLiteral("https://127.0.0.1:%1/x").arg(Server->SilentPort())); });
         EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 28. Error message: "))
             << msg.toStdString();
-        EXPECT_LT(clock.elapsed(), 2500);
     }
     {
         // Nobody listens on port 1.

@@ -86,7 +86,7 @@ protected:
             n += r.RequestLine().startsWith("GET /page ") ? 1 : 0;
         return n;
     }
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = WaitLimitMs)
     {
         QElapsedTimer clock;
         clock.start();
@@ -147,21 +147,18 @@ TEST_F(ConnectivityTest, CaptivePortalFailsUntilRecheckSucceeds)
     EXPECT_FALSE(IsConnectedToInternet());
     EXPECT_TRUE(ConnectivityRecheckRunning());
 
-    // Remembered: answered at once, without a new check.
+    // Remembered: answered without a new check.
     const int forceReads = Settings.Reads("IsConnectedToInternetForceOnline");
     const qsizetype requests = Server.Requests().size();
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(IsConnectedToInternet());
-    EXPECT_LT(clock.elapsed(), 50);
     EXPECT_EQ(Settings.Reads("IsConnectedToInternetForceOnline"), forceReads);
     EXPECT_LE(Server.Requests().size(), requests + 1);  // at most the thread's own re-check
 
     // The real page comes back: the thread's check succeeds, the next
     // question checks again and frees the finished thread.
     Settings.Set("IsConnectedToInternetURL", Server.Url("/page"));
-    ASSERT_TRUE(WaitFor([&] { return PageRequests() >= 1; }, 8000));
-    ASSERT_TRUE(WaitFor([] { return IsConnectedToInternet(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return PageRequests() >= 1; }));
+    ASSERT_TRUE(WaitFor([] { return IsConnectedToInternet(); }));
     EXPECT_FALSE(ConnectivityRecheckRunning());
 }
 
@@ -169,16 +166,19 @@ TEST_F(ConnectivityTest, NonNumericIntervalWaitsTenSecondsAndFinalisingIsQuick)
 {
     SystemUp = false;
     Settings.Set("IsConnectedToInternetCheckInterval", "abc");
+    QElapsedTimer sinceStart;  // started before the re-check thread's pause
+    sinceStart.start();
     EXPECT_FALSE(IsConnectedToInternet());
-    // With a 10 s pause nothing is re-checked within two seconds.
+    // With a 10 s pause nothing is re-checked sooner.
     const int before = Settings.Reads("IsConnectedToInternetForceOnline");
     QThread::msleep(2000);
-    EXPECT_EQ(Settings.Reads("IsConnectedToInternetForceOnline"), before);
+    const bool rechecked = Settings.Reads("IsConnectedToInternetForceOnline") != before;
+    EXPECT_TRUE(!rechecked || sinceStart.elapsed() >= 10000);
 
-    QElapsedTimer clock;
-    clock.start();
+    // Finalising cuts the pause short: a thread waiting out its pause would
+    // end more than 10 s after the start.
     FinalizeConnectivityCheck();
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_LT(sinceStart.elapsed(), 10000);
     EXPECT_FALSE(ConnectivityRecheckRunning());
 }
 
@@ -186,7 +186,7 @@ TEST_F(ConnectivityTest, IntervalIsNotCreated)
 {
     SystemUp = false;
     EXPECT_FALSE(IsConnectedToInternet());
-    ASSERT_TRUE(WaitFor([&] { return Settings.Reads("IsConnectedToInternetCheckInterval") >= 1; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return Settings.Reads("IsConnectedToInternetCheckInterval") >= 1; }));
     EXPECT_FALSE(Settings.Get("IsConnectedToInternetCheckInterval").has_value());
 }
 

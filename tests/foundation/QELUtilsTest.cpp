@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
 #include <thread>
@@ -93,17 +94,34 @@ TEST(QELUtils, RemoteSessionFromEnvironment)
     qputenv("DISPLAY", keep);
 }
 
+// Each reading lies between readings of the monotonic clock taken around it,
+// however long the test was held up in between.
 TEST(QELUtils, StopWatch)
 {
+    QElapsedTimer outer;
+    outer.start();
     TStopWatch w;
     QThread::msleep(150);
     const double ms = w.ElapsedMilliseconds();
     EXPECT_GE(ms, 140);
-    EXPECT_LT(ms, 5000);
-    EXPECT_NEAR(w.ElapsedSeconds(), w.ElapsedMilliseconds() / 1000, 0.05);
-    EXPECT_NEAR(w.ElapsedMinutes() * 60000, w.ElapsedMilliseconds(), 50);
+    const double outerMs = double(outer.nsecsElapsed()) / 1e6;  // read after ms
+    EXPECT_LE(ms, outerMs + 1e-6);
+    // Readings one after another, in other units.
+    const double ms1 = w.ElapsedMilliseconds();
+    const double seconds = w.ElapsedSeconds();
+    const double minutes = w.ElapsedMinutes();
+    const double ms2 = w.ElapsedMilliseconds();
+    constexpr double rounding = 1e-6;
+    EXPECT_LE(ms1, seconds * 1000 + rounding);
+    EXPECT_LE(seconds * 1000, minutes * 60000 + rounding);
+    EXPECT_LE(minutes * 60000, ms2 + rounding);
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
     w.Restart();
-    EXPECT_LT(w.ElapsedMilliseconds(), 100);
+    const double afterRestart = w.ElapsedMilliseconds();
+    const double sinceRestartMs = double(sinceRestart.nsecsElapsed()) / 1e6;  // read after it
+    EXPECT_GE(afterRestart, 0);
+    EXPECT_LE(afterRestart, sinceRestartMs + 1e-6);
 }
 
 TEST(QELStVInfo, VersionTextToFloat)

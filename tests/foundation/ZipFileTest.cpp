@@ -176,14 +176,14 @@ TEST(ZipFile, ReadsArchivesOfInfoZipAndPython)
                                                QStringLiteral("sub"), QStringLiteral("tiny.txt")}},
         {"zip from a pipe (data descriptors, Zip64)", QStringLiteral("sh"),
          {QStringLiteral("-c"), QStringLiteral("cat big.txt | zip -q - - | cat > ") + dir + QStringLiteral("/d.zip")}},
-        {"python", QStringLiteral("python3"),
+        {"python", test::Python3(),
          {QStringLiteral("-c"),
           QStringLiteral("import sys, zipfile\n"
                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
                          "    for n in %1: z.write(n)\n")
               .arg(QStringLiteral("['big.txt', 'sub/Ünïcödé.txt', 'tiny.txt']")),
           dir + QStringLiteral("/e.zip")}},
-        {"python zip64", QStringLiteral("python3"),
+        {"python zip64", test::Python3(),
          {QStringLiteral("-c"),
           QStringLiteral("import sys, zipfile\n"
                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"

@@ -1,6 +1,7 @@
 // Helpers of the zip and text-reader tests: running the outside zip tools.
 #pragma once
 
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
@@ -43,7 +44,7 @@ inline TToolResult RunTool(const QString& program, const QStringList& args, cons
 // Runs a Python snippet; sys.argv[1:] are the arguments.
 inline TToolResult RunPython(const QString& code, const QStringList& args, const QString& workDir = QString())
 {
-    return RunTool(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), code} + args, workDir);
+    return RunTool(test::Python3(), QStringList{QStringLiteral("-c"), code} + args, workDir);
 }
 
 inline void WriteFile(const QString& path, const QByteArray& data)

@@ -68,15 +68,14 @@ TEST_F(ConsentTest, TheApplicationDoesNotGoOnWithoutTheRequiredPurposes)
     // and finishing with Ok lets the program go on.
     test::DriveModals({[](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); },
                        [](QWidget* w) { ClickButton(w, "&No"); },
-                       [](QWidget*) {}});
-    QTimer::singleShot(800, [] {
-        auto* f = qobject_cast<TDataProtectionPolicyForm*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(f);
-        ClickButton(f, "Next");
-        AcceptRequired(f);
-        EXPECT_EQ(f->PageIndex(), 4);
-        ClickButton(f, "Ok");
-    });
+                       [](QWidget* w) {
+                           auto* f = qobject_cast<TDataProtectionPolicyForm*>(w);
+                           ASSERT_TRUE(f);
+                           ClickButton(f, "Next");
+                           AcceptRequired(f);
+                           EXPECT_EQ(f->PageIndex(), 4);
+                           ClickButton(f, "Ok");
+                       }});
     EXPECT_TRUE(EnsureDataProtectionAccepted());
     EXPECT_TRUE(RawSetting("AllowUploadStatistics").has_value());
     EXPECT_FALSE(Setting("AllowUploadStatistics"));

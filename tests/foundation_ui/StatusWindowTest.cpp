@@ -123,7 +123,7 @@ TEST_F(StatusWindowTest, SingleStepWaitsForStepF7OrAbort)
         Msg->Aborted = true;
     });
     const auto wait = [&](std::function<void()> user) {
-        guard.start(5000);
+        guard.start(test::WaitLimitMs);
         QTimer::singleShot(50, user);
         Msg->KeyDownCheck();
         guard.stop();

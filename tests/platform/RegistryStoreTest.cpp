@@ -1,4 +1,5 @@
 #include "platform/registry/RegistryStore.h"
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -140,14 +141,14 @@ TEST(RegistryStore, FileIsPlainJsonForOutsideTools)
         t.SetValue("Software\\QEL", TRegValue::FromBinary("Flt", QByteArray(reinterpret_cast<const char*>(&d), 8)));
     });
     QProcess py;
-    py.start("python3", {"-c",
+    py.start(test::Python3(), {"-c",
                          "import json,struct,sys\n"
                          "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
                          "v={x['name']:x for x in d['keys'][-1]['values']}\n"
                          "print(d['keys'][-1]['path'], v['Text']['data'], v['Num']['data'],"
                          " struct.unpack('<d', bytes.fromhex(v['Flt']['data']))[0])",
                          file});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QString::fromUtf8("Software\\QEL grüß -5 0.1"))
         << py.readAllStandardError().toStdString();
 }

@@ -1,9 +1,12 @@
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
@@ -62,6 +65,18 @@ QString NewTempFolder(const QString& hint)
                         + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(dir);
     return dir;
+}
+
+QString Python3()
+{
+    static const QString python = [] {
+        const QString system = QStringLiteral("/usr/bin/python3");
+        if (QFileInfo(system).isExecutable())
+            return system;
+        const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        return onPath.isEmpty() ? QStringLiteral("python3") : onPath;
+    }();
+    return python;
 }
 
 bool RegisterChild(const char* name, TChildMain body)

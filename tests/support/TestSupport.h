@@ -26,6 +26,14 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 
 namespace kx::test {
 
+// The longest a test waits for something that must happen: a timer's event,
+// another thread's or process's answer, a window. Only a hang detector: every
+// wait ends as soon as the awaited thing happened, so a loaded or stalled
+// machine makes a test slower, never failed. Tests assert order, counts and
+// lower bounds of real time, never that something happened within a short
+// while.
+constexpr int WaitLimitMs = 60000;
+
 // The folder that stands in for the user's home, config, data and temporary
 // folders while the tests run; it is removed when the test program ends.
 QString SandboxDir();
@@ -41,7 +49,7 @@ bool RegisterChild(const char* name, TChildMain body);
 // Starts this test program as a child running the named function.
 QProcess* StartChild(const QString& name, const QStringList& args, QObject* parent = nullptr);
 // Waits for a child and reports its output when it failed.
-::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs = 60000);
+::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs = WaitLimitMs);
 
 // The body of every test program's main: the sandbox, the application object
 // (made by makeApplication: a QCoreApplication, or a QApplication for window

@@ -2,6 +2,8 @@
 // with a bounded wait, so that no test can block forever.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -18,9 +20,10 @@ using TModalAction = std::function<void(QWidget* modal)>;
 // a window other than the one the previous action was given, such as a
 // question the first window asks). Checked every 10 ms from the event loop.
 // A window that does not appear within TimeoutMs, or that is still open
-// TimeoutMs after its action, is reported as a test failure and closed.
-void DriveModals(std::vector<TModalAction> Actions, int TimeoutMs = 5000);
-inline void DriveModal(TModalAction Action, int TimeoutMs = 5000)
+// TimeoutMs after its action, is reported as a test failure and closed (a
+// hang detector: see WaitLimitMs).
+void DriveModals(std::vector<TModalAction> Actions, int TimeoutMs = WaitLimitMs);
+inline void DriveModal(TModalAction Action, int TimeoutMs = WaitLimitMs)
 {
     DriveModals({std::move(Action)}, TimeoutMs);
 }
