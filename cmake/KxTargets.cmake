@@ -1,10 +1,7 @@
 # Helpers that create the project's libraries, tests and benchmarks in one way.
 
 # A tiny static library whose only job is to own a precompiled header that the
-# libraries of one layer reuse (REUSE_FROM), so each header set compiles once. Headers
-# are named "<path below the source root>": CMake would write an absolute path into the
-# generated header, and the compiled header of a clone in another folder would then
-# differ and miss the compiler cache for every source that uses it.
+# libraries of one layer reuse (REUSE_FROM), so each header set compiles once.
 function(kx_add_pch_donor name header)
   set(src "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
   if(NOT EXISTS "${src}")
@@ -12,7 +9,6 @@ function(kx_add_pch_donor name header)
   endif()
   add_library(${name} STATIC "${src}")
   target_link_libraries(${name} PUBLIC ${ARGN})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_precompile_headers(${name} PRIVATE "${header}")
   set_property(GLOBAL PROPERTY KX_PCH_${name} TRUE)
 endfunction()
@@ -119,7 +115,7 @@ function(kx_add_test name)
   if(ARG_WIDGETS)
     # Qt Test defines per-target macros (its build and source folders), so
     # a window test cannot reuse another target's precompiled header.
-    target_precompile_headers(${name} PRIVATE "<tests/support/pch_test_ui.h>")
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/pch_test_ui.h")
   else()
     # Every core test program shares the test support's header.
     target_precompile_headers(${name} REUSE_FROM kx_testsupport)
