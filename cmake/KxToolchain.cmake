@@ -31,14 +31,9 @@ endif()
 
 # Unity builds: each library and test program compiles in batches of sources, so the
 # precompiled header and the Qt and GoogleTest headers are loaded once per batch.
-# -DCMAKE_UNITY_BUILD=OFF switches them off. The batches are our own
-# (kx_unity_batches in KxTargets.cmake), not CMake's: CMake's include each source by
-# its absolute path, so a clone in another folder would never hit the compiler cache.
 if(NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
-set(KX_UNITY ${CMAKE_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD OFF)
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
