@@ -4,6 +4,7 @@
 #include "document/ObjectStreaming.h"
 #include "economy/EcoTaxBaseData.h"
 #include "tests/economy/EconomyFixture.h"
+#include "tests/support/FreePascalText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -31,26 +32,6 @@ std::unique_ptr<T> ReadBack(const QByteArray& Bytes)
     return back;
 }
 
-// Free Pascal's ObjectResourceToText of the stream; empty when fpc is missing.
-QString PrintedByFreePascal(const QByteArray& Bytes)
-{
-    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
-    if (fpc.isEmpty()) return QString();
-    const QString dir = NewTempFolder(QStringLiteral("fpc"));
-    QFile::copy(QStringLiteral(KX_TEST_DATA_DIR "/object_stream/ResourceToText.pas"), dir + "/ResourceToText.pas");
-    QFile f(dir + "/item.bin");
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-    f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(fpc, {"-Mobjfpc", "-v0", "ResourceToText.pas"});
-    EXPECT_TRUE(p.waitForFinished(600000));
-    p.start(dir + "/ResourceToText", {dir + "/item.bin"});
-    EXPECT_TRUE(p.waitForFinished(600000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class EconomyStreaming : public EconomyFixture {};
 
@@ -130,7 +111,7 @@ TEST_F(EconomyStreaming, EnvironmentMethodRoundTripsAndFreePascalReadsIt)
     back->SetModifiedTime(m.ModifiedTime());
     EXPECT_EQ(Written(*back), bytes);
 
-    const QString text = PrintedByFreePascal(bytes);
+    const QString text = FreePascalText(bytes);
     if (text.isEmpty()) GTEST_SKIP() << "fpc not installed";
     for (const char* s : {"Obj.DataName = 'CO2 district'", "EnvirMethod = enmPEFreference", "IsUserdefined = True",
                           "envMethodFormula = '(Input(B;Gas)*PEFfactorImport(Gas))/(Demand(D))'",
@@ -196,7 +177,7 @@ TEST_F(EconomyStreaming, TaxationFinanceAndEconomyBaseRoundTrip)
     EXPECT_TRUE(bytes.contains("ShownAs\x07\x06Header"));
     EXPECT_FALSE(bytes.contains("ShowIRRChecked"));
 
-    const QString text = PrintedByFreePascal(bytes);
+    const QString text = FreePascalText(bytes);
     if (text.isEmpty()) GTEST_SKIP() << "fpc not installed";
     for (const char* s : {"Obj.Currency = 'DKK'", "Obj.IndexID = 31", "ShownAs = Header", "Name = 'Margin'",
                           "Ratiochecked = True", "TotalPaymentData.PaymentType = ptPaymentGroup",

@@ -4,6 +4,7 @@
 #include "sites/NonAvailableTimesData.h"
 #include "sites/RejectionData.h"
 #include "tests/sites/SitesFixture.h"
+#include "tests/support/FreePascalText.h"
 
 namespace kx::test {
 

@@ -1,5 +1,7 @@
 #include "tests/sites/SitesFixture.h"
 
+#include "tests/support/SystemPython.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -105,39 +107,14 @@ void ReadStreamedInto(const QByteArray& Bytes, TPersistent& Obj)
     EXPECT_TRUE(UnknownDataFields().isEmpty()) << UnknownDataFields().join(", ").toStdString();
 }
 
-QString SystemPython()
-{
-    if (QFile::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
 QString RunPythonScript(const QString& Script, const QStringList& Args)
 {
     QProcess p;
-    p.start(SystemPython(), QStringList{QStringLiteral("-c"), Script} + Args);
+    p.start(Python3(), QStringList{QStringLiteral("-c"), Script} + Args);
     EXPECT_TRUE(p.waitForFinished(600000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString FreePascalText(const QByteArray& Bytes)
-{
-    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
-    if (fpc.isEmpty()) return QString();
-    const QString dir = NewTempFolder(QStringLiteral("fpc"));
-    QFile::copy(QStringLiteral(KX_TEST_DATA_DIR "/object_stream/ResourceToText.pas"), dir + "/ResourceToText.pas");
-    QFile f(dir + "/item.bin");
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-    f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(fpc, {"-Mobjfpc", "-v0", "ResourceToText.pas"});
-    EXPECT_TRUE(p.waitForFinished(600000));
-    p.start(dir + "/ResourceToText", {dir + "/item.bin"});
-    EXPECT_TRUE(p.waitForFinished(600000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 }  // namespace kx::test

@@ -61,13 +61,7 @@ private:
 // An object stream of the object, and one read back into a new T (no unknown keys).
 QByteArray StreamedBytes(TPersistent& Obj);
 void ReadStreamedInto(const QByteArray& Bytes, TPersistent& Obj);
-// The system's python3 (where the Debian packages install networkx and scipy); empty
-// when there is none.
-QString SystemPython();
 // Runs a python script with the arguments; its standard output (failures are test errors).
 QString RunPythonScript(const QString& Script, const QStringList& Args = {});
-
-// Free Pascal's ObjectResourceToText of an object stream; empty when fpc is missing.
-QString FreePascalText(const QByteArray& Bytes);
 
 }  // namespace kx::test

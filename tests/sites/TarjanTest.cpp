@@ -6,6 +6,7 @@
 
 #include "sites/Tarjan.h"
 #include "tests/sites/SitesFixture.h"
+#include "tests/support/SystemPython.h"
 
 namespace kx::test {
 namespace {
@@ -59,7 +60,7 @@ TEST(Tarjan, LongChainNeedsNoDeepRecursion)
 
 TEST(Tarjan, AgreesWithNetworkxOnRandomGraphs)
 {
-    if (SystemPython().isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    if (Python3().isEmpty()) GTEST_SKIP() << "python3 is not installed";
     std::mt19937 rng(20261216);
     QStringList graphs;
     std::vector<std::vector<int32_t>> ours;

@@ -6,6 +6,7 @@
 
 #include "formula/KXArtExpression.h"
 #include "tests/sites/SitesTransFixture.h"
+#include "tests/support/SystemPython.h"
 
 namespace kx::test {
 namespace {
@@ -305,7 +306,7 @@ void MakeHydraulic(TTransmissionData& D)
 
 TEST_F(Transmissions, HydraulicCapacityAndLossAgreeWithADirectComputation)
 {
-    if (SystemPython().isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    if (Python3().isEmpty()) GTEST_SKIP() << "python3 is not installed";
     TLineFixture f = MakeLine();
     f.A.Pid->SetIncludeTransmissionConstraints(true);
     TTransmissionData& d = *f.Line;
