@@ -26,6 +26,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -200,6 +201,14 @@ void TStartup::RegisterSites()
         };
 }
 
+void TStartup::RegisterUnits()
+{
+    // Stream classes of the energy conversion units and storages, their
+    // calculation-side factories and the hooks they answer for the sites.
+    RegisterUnitsUnits();
+    FUnits.Add(QStringLiteral("UnitsUnits"), [] { FinalizeUnitsUnits(); });
+}
+
 void TStartup::RegisterEconomy()
 {
     // Stream classes of the economy and environment items, the economy's
@@ -233,6 +242,7 @@ void TStartup::InitUnits()
     RegisterDocument();
     RegisterTimeseries();
     RegisterSites();
+    RegisterUnits();
     RegisterEconomy();
     RegisterPrintedReports();
 }

@@ -52,6 +52,7 @@ private:
     void RegisterDocument();
     void RegisterTimeseries();
     void RegisterSites();
+    void RegisterUnits();
     void RegisterEconomy();
     void RegisterPrintedReports();
 
