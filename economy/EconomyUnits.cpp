@@ -8,6 +8,7 @@
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
 #include "economy/EcoTaxBaseData.h"
+#include "economy/EconomyFinancingData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/PaymentCheck.h"
@@ -59,7 +60,10 @@ void RegisterEconomyUnits()
           &TEnvironmentdata::StaticClassInfo(), &TEnvirMethodsBaseData::StaticClassInfo(),
           &TDepreciationItem::StaticClassInfo(), &TDepreciationcoll::StaticClassInfo(),
           &TInvestmentData::StaticClassInfo(), &TEcoFinanceBaseData::StaticClassInfo(),
-          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo()})
+          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo(), &TFeeItem::StaticClassInfo(),
+          &TFeecoll::StaticClassInfo(), &TPaymentItem::StaticClassInfo(), &TPaymentcoll::StaticClassInfo(),
+          &TFinDepreciationItem::StaticClassInfo(), &TFinDepreciationcoll::StaticClassInfo(),
+          &TFinancingData::StaticClassInfo()})
         RegisterClass(*c);
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TEconomyDataCalc); });
 
