@@ -535,7 +535,11 @@ TDateTime TEconomyDataCalc::LastIndexDate() const
     double v = 0;
     for (size_t k = 0; k < FFinancingData.size(); ++k) {
         const TEcoFinancingEntry& e = FFinancingData[k];
-        TTimeValue* s = k < FFinanceValues[fsDisbursement].size() ? FFinanceValues[fsDisbursement][k].get() : nullptr;
+        // A loan's own first disbursement (its series starts with a zero a month before).
+        auto* loan = dynamic_cast<TFinancingData*>(e.Item);
+        TTimeValue* s = loan ? &loan->Disbursement()
+                      : k < FFinanceValues[fsDisbursement].size() ? FFinanceValues[fsDisbursement][k].get()
+                                                                   : nullptr;
         if (e.Item->GetDataName().isEmpty() || !s || !s->First(t, v)) continue;
         TFinancingFacts facts;
         EcoFinancingFactsOf(e.Item, facts);

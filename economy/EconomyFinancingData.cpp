@@ -25,11 +25,13 @@ double EcoIndexGrowth(const TIndexValueFn& Index, uint32_t Id, TDateTime A, TDat
 {
     if (Id == 0 || !Index) return 1;
     const double base = Index(Id, B);
-    if (base == 0 || !std::isfinite(base)) {
-        if (OnZero) OnZero(B);
-        return 1;
-    }
-    return (Index(Id, A) - base) / base + 1;
+    const double to = Index(Id, A);
+    for (const auto& [value, at] : {std::pair{base, B}, std::pair{to, A}})
+        if (value == 0 || !std::isfinite(value)) {
+            if (OnZero) OnZero(at);
+            return 1;
+        }
+    return (to - base) / base + 1;
 }
 
 TIndexValueFn EcoCurrentIndexValues()

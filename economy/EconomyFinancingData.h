@@ -124,8 +124,8 @@ class TFinDepreciationcoll : public TCollectionOf<TFinDepreciationItem> {
 using TIndexValueFn = std::function<double(uint32_t Id, TDateTime DT)>;
 
 // (I(A) - I(B)) / I(B) + 1: the growth of index Id from B to A. An index value of 0
-// (or one that is not finite) at B has no growth to offer: the factor is 1 and OnZero
-// is called with B.
+// (no value) or one that is not finite at either date gives no growth: the factor is
+// 1 and OnZero is called with that date.
 double EcoIndexGrowth(const TIndexValueFn& Index, uint32_t Id, TDateTime A, TDateTime B,
                       const std::function<void(TDateTime)>& OnZero);
 // The index values of the current alternative's external conditions.
