@@ -13,6 +13,10 @@
 #include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/LegacyDemands.h"
+#include "timeseries/ExtCondServices.h"
 
 namespace kx {
 
@@ -63,6 +67,34 @@ void WireSitesHooks()
     };
 }
 
+void WireDemandHooks()
+{
+    NeighbourServices().CollateDemand = [](uint32_t DemandUID) {
+        if (TDemandCalc* calc = GetDemandCalc()) {
+            calc->UpdateInternalData(0, 0);
+            const int32_t ndx = calc->UIDToNdxDemandAbs(DemandUID);
+            if (ndx >= 0) calc->CollateDemands(ndx);
+        }
+    };
+    TExtCondServices& ext = ExtCondServices();
+    ext.FirstDemandDate = [] {
+        const TDemandCalc* calc = GetDemandCalc();
+        if (calc) return calc->FirstDemandDate();
+        TExtCondCalc* e = GetExtCondCalc();
+        return e ? e->CalcStartTime() : TDateTime(0);
+    };
+    ext.CollateDemands = [](int32_t ADemNdx) {
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(ADemNdx);
+    };
+}
+
+void UnwireDemandHooks()
+{
+    NeighbourServices().CollateDemand = {};
+    ExtCondServices().FirstDemandDate = {};
+    ExtCondServices().CollateDemands = {};
+}
+
 }  // namespace
 
 void RegisterSitesUnits()
@@ -88,6 +120,12 @@ void RegisterSitesUnits()
     OnTransmissionPostSetData = {};
     WireFuelHooks();
     WireSitesHooks();
+    RegisterClass(TDemandData::StaticClassInfo());
+    RegisterClass(THeatDemand::StaticClassInfo());
+    RegisterClass(TElecDemand::StaticClassInfo());
+    RegisterClass(TDayNightVariations::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TDemandCalc); });
+    WireDemandHooks();
 }
 
 void FinalizeSitesUnits()
@@ -105,6 +143,7 @@ void FinalizeSitesUnits()
     ns.FuelNames = {};
     ns.FuelNamesMarketLegal = {};
     ns.DataNameToUid = {};
+    UnwireDemandHooks();
 }
 
 }  // namespace kx
