@@ -434,8 +434,8 @@ QList<TKVBaseData*> TDemandData::GetReferencesToOtherBaseData()
 
 void TDemandData::InitializeResultArrays(int32_t NMonth)
 {
-    const int32_t n = std::max(0, NMonth);
-    FMDemand.SetRows(0);
+    // At least one month: the containers hold no empty size.
+    const int32_t n = std::max(1, NMonth);
     FMDemand.SetCols(1);
     FMDemand.SetRows(uint32_t(n));
     FMDemand.Fill(0);
