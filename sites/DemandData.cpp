@@ -16,6 +16,7 @@
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
+#include "sites/KXPropertyAttributes.h"
 #include "sites/SiteData.h"
 #include "sites/SitesServices.h"
 #include "timeseries/EcoIndexData.h"
@@ -62,7 +63,7 @@ void TDemandData::DeclareProperties(TPropertyDecl<TDemandData>& p)
     p.Prop("Demands", &T::FDemands).Stored(&T::IsTimeSeriesStored);
     p.Prop("DemandFrom", &T::FDemandFrom, &T::SetDemandFrom).Stored(&T::IsSpecifiedStored);
     p.Prop("Demand", &T::FDemand, &T::SetDemand).Stored(&T::IsSpecifiedStored);
-    p.Prop("DemandEUStr", &T::FDemandEUStr, &T::SetDemandEUStr);
+    p.Prop("DemandEUStr", &T::FDemandEUStr, &T::SetDemandEUStr).Marker(EnergyUnitAttr);
     p.Prop("DemandDeveloping", &T::FDemandDeveloping, &T::SetDemandDeveloping);
     p.Prop("DevelopingIndex", &T::FDevelopingIndex, &T::SetDevelopingIndex);
     p.Prop("WeatherDependend", &T::FWeatherDependend, &T::SetWeatherDependend).Stored(&T::IsSpecifiedStored);
@@ -97,7 +98,7 @@ void TDemandData::DeclareProperties(TPropertyDecl<TDemandData>& p)
     p.Prop("TemperatureUnitStr", &T::FTemperatureUnitStr, &T::SetTemperatureUnitStr);
     p.Prop("DemandInputType", &T::FDemandInputType, &T::SetDemandInputType);
     p.Prop("FuncFormular", &T::FFuncFormular, &T::SetFuncFormular);
-    p.Prop("PowerUnitAsStr", &T::FPowerUnitAsStr, &T::SetPowerUnitAsStr);
+    p.Prop("PowerUnitAsStr", &T::FPowerUnitAsStr, &T::SetPowerUnitAsStr).Marker(PowerUnitAttr);
     // Legacy keys: read, never written.
     p.Prop("IncludedFrom", &T::GetOperationalFrom, &T::SetOperationalFrom).Stored(false);
     p.Prop("IncludedTo", &T::GetOperationalTo, &T::SetOperationalTo).Stored(false);

@@ -345,6 +345,22 @@ TEST_F(DemandProject, DemandWithoutSiteFailsWhileTheNetworkModuleIsOn)
     EXPECT_TRUE(d.ErrorList().join("|").contains("No site selected for demand"));
 }
 
+TEST_F(DemandProject, UnitTextsFollowTheCarriersRenamedUserUnit)
+{
+    TSitesAlt a = AddHeatAlternative();
+    TFuels& wood = AddCarrier(a, "Wood", 555);
+    wood.SetUseUserUnit(true);
+    wood.SetUnitName("t");
+    a.Refresh();
+    TDemandData& d = AddDemand(a, "Boiler house", 555);
+    EXPECT_EQ(d.DemandEUStr(), "t");
+    EXPECT_EQ(d.PowerUnitAsStr(), "t/h");
+    EXPECT_EQ(d.Symbol(), "WD1");
+    wood.SetUnitName("ton");
+    EXPECT_EQ(d.DemandEUStr(), "ton");
+    EXPECT_EQ(d.PowerUnitAsStr(), "ton/h");
+}
+
 // --- profile generation ----------------------------------------------------------------------------------
 
 TEST_F(DemandProject, MonthlyAmountsBecomeMonthlyPowersEndingOnTheFirstValue)
