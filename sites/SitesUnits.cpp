@@ -1,5 +1,6 @@
 #include "sites/SitesUnits.h"
 
+#include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
@@ -67,8 +68,23 @@ void WireSitesHooks()
     };
 }
 
+// The run's preparation as it was before the demands joined it.
+std::function<void()>& SavedPrepareCalculation()
+{
+    static std::function<void()> saved;
+    return saved;
+}
+
 void WireDemandHooks()
 {
+    // Before a run, after the series are up to date: every demand's year series and
+    // the totals per carrier and site.
+    TKVMainHooks& h = KVMainHooks();
+    SavedPrepareCalculation() = h.PrepareCalculation;
+    h.PrepareCalculation = [previous = h.PrepareCalculation] {
+        if (previous) previous();
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(-2);
+    };
     NeighbourServices().CollateDemand = [](uint32_t DemandUID) {
         if (TDemandCalc* calc = GetDemandCalc()) {
             calc->UpdateInternalData(0, 0);
@@ -90,6 +106,8 @@ void WireDemandHooks()
 
 void UnwireDemandHooks()
 {
+    KVMainHooks().PrepareCalculation = SavedPrepareCalculation();
+    SavedPrepareCalculation() = {};
     NeighbourServices().CollateDemand = {};
     ExtCondServices().FirstDemandDate = {};
     ExtCondServices().CollateDemands = {};

@@ -725,7 +725,9 @@ TEST_F(DemandProject, ConstantTwoMegawattsOver2024GiveTheMonthAndYearEnergies)
     a.Refresh();
     TDemandCalc* calc = GetDemandCalc();
     ASSERT_NE(calc, nullptr);
-    calc->CollateDemands(-2);
+    // What a run does first: the series, then the demands and their totals.
+    ASSERT_TRUE(KVMainHooks().PrepareCalculation);
+    KVMainHooks().PrepareCalculation();
     EXPECT_DOUBLE_EQ(calc->DemandInBaseEU(100, -1, -1, EncodeDate(2024, 1, 1), EncodeDate(2024, 2, 1)), 1488);
     EXPECT_DOUBLE_EQ(calc->DemandInBaseEU(100, -1, -1, EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1)), 17568);
     EXPECT_DOUBLE_EQ(calc->DemandInBaseEU(100, 0, 0, EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1)), 17568);
@@ -761,8 +763,12 @@ TEST_F(DemandProject, OldHeatDemandNodeLoadsWithEveryKey)
     old->DayNightVariations().SetHighValues(high);
     old->SetShowAsTimeSeries(true);
     old->SetDemands(SeriesOf({{EncodeDate(2000, 1, 1), 3}}));
-    THeatDemand back;
-    ReadStreamedInto(StreamedBytes(*old), back);
+    // The node of the old kind as a project file holds it, read back into a new tree.
+    TKVSubData loaded;
+    ReadStreamedInto(StreamedBytes(group), loaded);
+    ASSERT_EQ(loaded.SubData().Count(), 1);
+    ASSERT_NE(dynamic_cast<THeatDemand*>(loaded.SubData().Items(0).BaseData()), nullptr);
+    THeatDemand& back = *static_cast<THeatDemand*>(loaded.SubData().Items(0).BaseData());
     EXPECT_EQ(back.HeatEnergyUnit(), heGJ);
     EXPECT_EQ(back.HDType(), hdtAnnual);
     EXPECT_EQ(back.HDName(), "Town");
