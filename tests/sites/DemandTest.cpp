@@ -5,10 +5,12 @@
 #include "document/KVBaseDataTypes.h"
 #include "formula/FormulaCalc.h"
 #include "formula/KXArtExpression.h"
+#include "formula/KVCUtils.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/LegacyDemands.h"
 #include "tests/sites/SitesTransFixture.h"
+#include "tests/support/FreePascalText.h"
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondServices.h"
 
@@ -223,6 +225,34 @@ TEST_F(DemandProject, StreamsItsKeysByInputKindAndReadsTheLegacyKeys)
     EXPECT_EQ(old.RestrictionRecord().FromDate(), EncodeDate(2024, 3, 1));
     EXPECT_DOUBLE_EQ(old.CalcConstantMW(), 4.5);
     EXPECT_DOUBLE_EQ(old.DemandCalcConstant(), 0);
+}
+
+TEST_F(DemandProject, FreePascalReadsTheDemandAndTheOldHeatDemand)
+{
+    TSitesAlt a = AddHeatAlternative();
+    TDemandData& d = AddDemand(a, "Office");
+    SetMonthly(d, EncodeDate(2024, 1, 1), {744});
+    d.SetWeatherDependend(true);
+    d.SetDaylyRatioFormular(FormulaToStorage("Max(17.5-T(_);0)"));
+    const QString text = FreePascalText(StreamedBytes(d));
+    if (text.isEmpty()) GTEST_SKIP() << "fpc not installed";
+    for (const char* s : {"DemandType = dtHeat", "Obj.DemandFrom =  4.52920000000000000000E+0004",
+                          "Demand =  7.44000000000000000000E+0002", "DemandEUStr = 'MWh'",
+                          "WeatherDepFraction =  6.00000000000000000000E+0001", "DaylyWeatherRatios = dwrTempDep",
+                          "DaylyRatioFormular = 'Max(17'#9'5-T(_);0)'", "MonthlyAmounts.TSingleAr",
+                          "MDemand.TDoubleMat", "Symbol = 'HD1'", "TempCorrelation = corrNegative",
+                          "DemandInputType = ditNormal", "PowerUnitAsStr = 'MW'", "FuelId = 100"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("IncludedFrom")));
+
+    THeatDemand old;
+    old.Initialize(0);
+    old.SetHDName("Town");
+    const QString oldText = FreePascalText(StreamedBytes(old));
+    for (const char* s : {"HeatEnergyUnit = heMWh", "HDType = hdtAnnual", "HDName = 'Town'",
+                          "PartDegDayDist =  6.00000000000000000000E+0001", "DayNightVariations.Morning =",
+                          "DayNightVariations.HighValues.TSingleAr"})
+        EXPECT_TRUE(oldText.contains(QLatin1String(s))) << s << "\n" << oldText.toStdString();
 }
 
 TEST_F(DemandProject, AssignCopiesInputsButNotResults)
