@@ -529,7 +529,7 @@ QList<TKVBaseData*> TDemandData::ListofTimeSeriesUsed() const
     QList<TKVBaseData*> list;
     TExtCondCalc* ext = GetExtCondCalc();
     if (!ext || FDemandInputType == ditTimeSeries) return list;
-    const QString formula = FDemandInputType == ditNormal ? FDaylyRatioFormular : FFuncFormular;
+    const QString formula = FDemandInputType == ditNormal ? DefaultDaylyRatioFormular() : FFuncFormular;
     for (TExtCondWeather* w : ext->GetListOfWeatherDataToBeUpdated(nullptr, formula)) list << w;
     return list;
 }

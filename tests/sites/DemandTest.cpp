@@ -127,6 +127,30 @@ TEST_F(DemandProject, InitializePresetsTheCarriersKindAndUniqueSymbolsAcrossAlte
     EXPECT_EQ(CurrentKVMain(), b.Main);
 }
 
+TEST_F(DemandProject, BuiltInCarriersAreMadeInTheReferenceAndCopiedElsewhere)
+{
+    TSitesAlt ref = AddAlternative();
+    CreateDemandTypeFuel(dtCooling);
+    CreateDemandTypeFuel(dtElectricity);
+    TFuels* cooling = GetDemandTypeFuel(dtCooling);
+    ASSERT_NE(cooling, nullptr);
+    EXPECT_EQ(cooling->UniqueID(), 102u);
+    EXPECT_EQ(cooling->GetDataName(), "Cooling");
+    EXPECT_TRUE(cooling->RestrictedTransmission());
+    ASSERT_NE(GetDemandTypeFuel(dtElectricity), nullptr);
+    EXPECT_FALSE(GetDemandTypeFuel(dtElectricity)->RestrictedTransmission());
+    CreateDemandTypeFuel(dtCooling);  // exists: nothing happens
+    EXPECT_EQ(ref.Fuels->SubData().Count(), 2);
+
+    AddAlternative();
+    CreateDemandTypeFuel(dtCooling);
+    TFuels* copy = GetDemandTypeFuel(dtCooling);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, cooling);
+    EXPECT_EQ(copy->GetDataName(), "Cooling");
+    EXPECT_EQ(GetDemandTypeFuel(dtHeat), nullptr);
+}
+
 TEST_F(DemandProject, SymbolPrefixesOfCarrierNames)
 {
     const std::pair<const char*, const char*> cases[] = {
