@@ -686,6 +686,37 @@ TEST_F(DemandProject, ValuesBySiteMarketAndTradingMode)
     Settings()->MainApplication = maKaloriMax;
 }
 
+TEST_F(DemandProject, ElectricityDemandsFollowTheirMarketsPriorityGroups)
+{
+    TSitesAlt a = AddHeatAlternative();
+    AddCarrier(a, "Electricity", 103);
+    TDemandData& d = AddDemand(a, "Plant", 103);
+    d.SetShowAsTimeSeries(true);
+    d.SetDemandInputType(ditTimeSeries);
+    d.SetDemands(SeriesOf({{EncodeDate(2024, 1, 1), 2}}));
+    d.SetMarketID(42);
+    const TDateTime change = EncodeDate(2024, 1, 15);
+    TSitesServices& svc = SitesServices();
+    svc.MarketUidToIndex = [](uint32_t Id) { return Id == 42 ? 0 : -1; };
+    svc.MarketPriorityGroupCount = [](int32_t) { return 2; };
+    svc.MarketPriorityGroupNdx = [change](int32_t, TDateTime T) { return T < change ? 0 : 1; };
+    svc.MarketChangeTimes = [change](TDateTime S, TDateTime E, std::vector<TDateTime>& CT, int32_t) {
+        if (change > S && change < E) CT.push_back(change);
+    };
+    TDemandCalc& calc = DemandsOf(a);
+    calc.CollateDemands(-1);
+    const TDateTime jan = EncodeDate(2024, 1, 1), feb = EncodeDate(2024, 2, 1);
+    EXPECT_DOUBLE_EQ(calc.DemandPrioInBaseEU(103, 0, 0, -1, jan, feb), 2 * 14 * 24);
+    EXPECT_DOUBLE_EQ(calc.DemandPrioInBaseEU(103, 0, 1, -1, jan, feb), 2 * 17 * 24);
+    EXPECT_DOUBLE_EQ(calc.DemandPrioInBaseEU(103, 0, -1, -1, jan, feb), 2 * 31 * 24);
+    EXPECT_EQ(calc.GetElecMarketID(), 42u);
+    calc.InitializeResultArrays(12);
+    calc.SetMDemand(0, 103, 0, 0, -1, 10);
+    calc.SetMDemand(0, 103, 0, 1, -1, 5);
+    EXPECT_DOUBLE_EQ(calc.GetMDemand(0, 103, 0, -1, -1), 15);
+    EXPECT_DOUBLE_EQ(calc.GetMDemand(0, 103, 0, 1, -1), 5);
+}
+
 TEST_F(DemandProject, CollationCutsYearsExtendedByTheProjectsDays)
 {
     TSitesAlt a = AddHeatAlternative(EncodeDate(2024, 1, 1), EncodeDate(2026, 1, 1));
