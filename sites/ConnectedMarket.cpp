@@ -101,3 +101,16 @@ void TConnectedMarket::AssignTo(TPersistent& Dest) const
 }
 
 }  // namespace kx
+
+namespace kx {
+
+const TConnectedMarket* ConnectedMarketByMainMarket(const TConnectedMarketsColl& Markets, TMainMarketType Kind)
+{
+    for (int32_t i = 0; i < Markets.Count(); ++i) {
+        const TConnectedMarket& m = Markets.GetItems(i);
+        if (m.MarketType() == Kind && m.MarketID() != 0) return &m;
+    }
+    return nullptr;
+}
+
+}  // namespace kx

@@ -75,3 +75,10 @@ public:
 };
 
 }  // namespace kx
+
+namespace kx {
+
+// The first record of that main kind that names a market; nullptr when none.
+const TConnectedMarket* ConnectedMarketByMainMarket(const TConnectedMarketsColl& Markets, TMainMarketType Kind);
+
+}  // namespace kx

@@ -16,6 +16,10 @@
 #include "sites/ConnectedMarket.h"
 #include "sites/HeatStorageData.h"
 #include "sites/WindFarmData.h"
+#include "sites/GraphSettingData.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
 
 namespace kx {
 
@@ -66,6 +70,42 @@ void WireSitesHooks()
     };
 }
 
+// The markets and the operation strategy: their stream classes, the strategy object
+// (id 700), the stand-in of the markets container (id 690; the dispatch engine's
+// container takes its place when it registers), and the market hooks of the sites.
+void RegisterMarketsAndStrategy()
+{
+    RegisterClass(TPriorityPeriods::StaticClassInfo());
+    RegisterClass(TStrategyData::StaticClassInfo());
+    RegisterClass(TGraphSettingData::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TMarketsCalcStandIn); });
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TStrategyDataCalc); });
+    OnStrategyPreSetData = {};
+    OnStrategyPostSetData = {};
+    TSitesServices& ss = SitesServices();
+    ss.UpdateSiteForMarketsWithFuel = [](uint32_t FuelId, bool Restricted) {
+        if (IMarketsCalc* calc = GetMarketsCalc()) calc->UpdateSiteForMarketsWithFuel(FuelId, Restricted);
+    };
+    ss.IsWholesaleMarket = [](const TKVBaseData* Market) {
+        const auto* m = dynamic_cast<const TPriorityPeriods*>(Market);
+        return m && m->MainMarketType() == mmtWholesale;
+    };
+    ss.MarketEnergyType = [](uint32_t MarketId) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->UidToEnergyType(MarketId) : QString();
+    };
+}
+
+void FinalizeMarketsAndStrategy()
+{
+    OnStrategyPreSetData = {};
+    OnStrategyPostSetData = {};
+    TSitesServices& ss = SitesServices();
+    ss.UpdateSiteForMarketsWithFuel = {};
+    ss.IsWholesaleMarket = {};
+    ss.MarketEnergyType = {};
+}
+
 }  // namespace
 
 void RegisterSitesUnits()
@@ -95,10 +135,12 @@ void RegisterSitesUnits()
     OnTransmissionPostSetData = {};
     WireFuelHooks();
     WireSitesHooks();
+    RegisterMarketsAndStrategy();
 }
 
 void FinalizeSitesUnits()
 {
+    FinalizeMarketsAndStrategy();
     FreeUnitUpdateService();
     FreeDisabledDataManager();
     OnTransmissionPreSetData = {};
