@@ -15,6 +15,7 @@
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
+#include "sites/KXPropertyAttributes.h"
 #include "sites/MarketServices.h"
 #include "sites/SitesDataCalc.h"
 #include "sites/SitesServices.h"
@@ -78,7 +79,7 @@ void TPriorityPeriods::DeclareProperties(TPropertyDecl<TPriorityPeriods>& p)
     p.Prop("MElReceiXPOPTimeS", &T::FMElReceiXPOPTimeS);
     p.Prop("FullPeriodCalculated", &T::FullPeriodCalculated);
     p.Prop("muCO2Str", &T::FmuCO2Str, &T::SetmuCO2Str);
-    p.Prop("euCO2perEnergyStr", &T::FeuCO2perEnergyStr, &T::SeteuCO2perEnergyStr);
+    p.Prop("euCO2perEnergyStr", &T::FeuCO2perEnergyStr, &T::SeteuCO2perEnergyStr).Marker(EnergyUnitAttr);
     p.Prop("CO2ImportFactorEx", &T::FCO2ImportFactorEx, &T::SetCO2ImportFactorEx);
     p.Prop("CO2ExportFactorEx", &T::FCO2ExportFactorEx, &T::SetCO2ExportFactorEx);
     p.Prop("GateClosure", &T::FGateClosure, &T::SetGateClosure);
@@ -102,8 +103,10 @@ void TPriorityPeriods::DeclareProperties(TPropertyDecl<TPriorityPeriods>& p)
     // The monthly peaks (MImportPeak, MExportPeak) are arrays of records, which the
     // object stream has no form for: they are recalculated with every calculation.
     p.Prop("MEEGElecStorage", &T::FMEEGElecStorage);
-    p.Prop("puMaxExportCapacityAsStr", &T::FpuMaxExportCapacityAsStr, &T::SetpuMaxExportCapacityAsStr);
-    p.Prop("puMaxImportCapacityAsStr", &T::FpuMaxImportCapacityAsStr, &T::SetpuMaxImportCapacityAsStr);
+    p.Prop("puMaxExportCapacityAsStr", &T::FpuMaxExportCapacityAsStr, &T::SetpuMaxExportCapacityAsStr)
+        .Marker(PowerUnitAttr);
+    p.Prop("puMaxImportCapacityAsStr", &T::FpuMaxImportCapacityAsStr, &T::SetpuMaxImportCapacityAsStr)
+        .Marker(PowerUnitAttr);
     p.Prop("SpotMarketType", &T::FSpotMarketType, &T::SetSpotMarketType);
     p.Prop("TimeIntervalOfMarket", &T::TimeIntervalOfMarket).Stored(false);
     p.Prop("TimeIntervalOfMarketMinutes", &T::FTimeIntervalOfMarketMinutes, &T::SetTimeIntervalOfMarketMinutes);

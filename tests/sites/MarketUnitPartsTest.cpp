@@ -10,7 +10,9 @@
 #include "sites/ConnectedMarket.h"
 #include "sites/HeatStorageData.h"
 #include "sites/WindFarmData.h"
+#include "sites/PriorityPeriods.h"
 #include "tests/sites/SitesFixture.h"
+#include "tests/support/FreePascalText.h"
 #include "timeseries/ExtCondWeather.h"
 
 namespace kx::test {
@@ -25,6 +27,22 @@ KX_DEFINE_PERSISTENT_CLASS(TConnectedMarketsHolder, TPersistent)
 void TConnectedMarketsHolder::DeclareProperties(TPropertyDecl<TConnectedMarketsHolder>& p)
 {
     p.Prop("ConnectedMarkets", &TConnectedMarketsHolder::FMarkets);
+}
+
+// A unit as far as it streams these parts.
+class TMarketPartsUnit : public TKVBaseData {
+    KX_STREAMED_CLASS(TMarketPartsUnit)
+public:
+    THeatStorageData HeatStorageData{this};
+    TWindFarmData WindFarm{this};
+    TConnectedMarketsColl ConnectedMarkets;
+};
+KX_DEFINE_PERSISTENT_CLASS(TMarketPartsUnit, TKVBaseData)
+void TMarketPartsUnit::DeclareProperties(TPropertyDecl<TMarketPartsUnit>& p)
+{
+    p.Prop("HeatStorageData", &TMarketPartsUnit::HeatStorageData);
+    p.Prop("WindFarm", &TMarketPartsUnit::WindFarm);
+    p.Prop("ConnectedMarkets", &TMarketPartsUnit::ConnectedMarkets);
 }
 
 namespace {
@@ -374,6 +392,44 @@ TEST(WindFarmPart, DefaultsFlagsCopyAndStoredForm)
     EXPECT_EQ(back.HubHeight(), 100);
     ASSERT_EQ(back.Conversiontable().TableElements().Count(), 3);
     EXPECT_EQ(back.Conversiontable().TableElements()[1].ConvOutput(), 3000);
+}
+
+TEST_F(HeatStoreAndWindSeries, FreePascalReadsTheMarketAndTheUnitParts)
+{
+    TSitesAlt a = AddAlternative();
+    auto& m = *static_cast<TPriorityPeriods*>(
+        AddItemNode(a, ridPriorityPeriodsCalc, "TPriorityPeriods", QStringLiteral("Spot")).BaseData());
+    m.SetMarketType(mtSpotMarketAuto);
+    m.SetPeriodNames({QStringLiteral("Peak"), QStringLiteral("Off")});
+    TPrioType& p = m.Periods().Add();
+    p.SetName(QStringLiteral("Peak"));
+    p.SetTimeStart(EncodeTime(8, 0, 0, 0));
+    const QString marketText = FreePascalText(StreamedBytes(m));
+    if (marketText.isEmpty()) GTEST_SKIP() << "fpc not installed";
+    for (const char* k : {"MarketType = mtSpotMarketAuto", "MainMarketType = mmtWholesale", "CO2ImportFactorEx = '0'#9'0'",
+                          "GateClosure =  5.00000000000000000000E-0001", "MaxExportCapacityEX = '0'",
+                          "muCO2Str = 'Grams'", "MElecPurchase.TDoubleMat", "OptiCapacityDir = etDirExport"})
+        EXPECT_TRUE(marketText.contains(QLatin1String(k))) << k << "\n" << marketText.toStdString();
+    for (const char* k : {"'Peak'", "'Off'", "Periods = <"})
+        EXPECT_TRUE(marketText.contains(QLatin1String(k))) << k;
+    EXPECT_FALSE(marketText.contains(QLatin1String("TimeIntervalOfMarket =")));
+
+    TMarketPartsUnit u;
+    u.HeatStorageData.SetTempTopEx(QStringLiteral("SUP(_)"));
+    u.WindFarm.SetHubHeight(120);
+    TConversionItem& row = u.WindFarm.Conversiontable().TableElements().Add();
+    row.SetConvInput(13);
+    row.SetConvOutput(2000);
+    TConnectedMarket& c = u.ConnectedMarkets.Add();
+    c.SetMarketType(mmtRegPowerUp);
+    c.SetBiddingPriceAsFormula(QStringLiteral("40\t5"));
+    const QString text = FreePascalText(StreamedBytes(u));
+    for (const char* k : {"HeatStorageData.TempTopEx = 'SUP(_)'", "HeatStorageData.UseTempTopEx = True",
+                          "HeatStorageData.ThermalConductivity =  3.70000004768371582031E-0002",
+                          "WindFarm.HubHeight = 120", "WindFarm.MeasureHeight = 100", "WindFarm.WindFarmCalcType = wProdCalc",
+                          "ConvInput =  1.30000000000000000000E+0001", "ConnectedMarkets = <",
+                          "MarketType = mmtRegPowerUp", "BiddingPriceAsFormula = '40'#9'5'"})
+        EXPECT_TRUE(text.contains(QLatin1String(k))) << k << "\n" << text.toStdString();
 }
 
 }  // namespace

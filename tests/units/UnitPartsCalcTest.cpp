@@ -19,6 +19,7 @@
 #include "sites/FuelsData.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "tests/support/FreePascalText.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -27,6 +28,23 @@
 #include "units/HydroStorageData.h"
 
 namespace kx::test {
+
+// A unit as far as it streams these parts (as nested objects of its own).
+class TStreamedPartsUnit : public TKVBaseData {
+    KX_STREAMED_CLASS(TStreamedPartsUnit)
+public:
+    THydroStorageData HydroStore;
+    THeatPumpData HeatPump{this};
+    TElectrolyzerData Electrolyzer{this};
+};
+KX_DEFINE_PERSISTENT_CLASS(TStreamedPartsUnit, TKVBaseData)
+void TStreamedPartsUnit::DeclareProperties(TPropertyDecl<TStreamedPartsUnit>& p)
+{
+    p.Prop("HydroStore", &TStreamedPartsUnit::HydroStore);
+    p.Prop("HeatPump", &TStreamedPartsUnit::HeatPump);
+    p.Prop("Electrolyzer", &TStreamedPartsUnit::Electrolyzer);
+}
+
 namespace {
 
 // A unit as far as its parts see it: its first power curve's units and the rows the
@@ -454,6 +472,42 @@ TEST_F(ElectrolyzerPart, ValidationKeepsTheCurveAndChart)
     EXPECT_EQ(copy.ElectricCapacity(), QStringLiteral("12\t5"));
     EXPECT_TRUE(copy.HeatOutPutStr().isEmpty());  // not copied, nor the unit texts
     EXPECT_TRUE(copy.ElecCapUnitStr().isEmpty());
+}
+
+TEST(UnitPartsStream, ReadBackAndReadByFreePascal)
+{
+    TStreamedPartsUnit u;
+    u.HydroStore.SetHeightDiff(100);
+    u.HydroStore.SetWaterReservoirMax(1000000);
+    u.HydroStore.SetStorageUtilization(80);
+    u.HeatPump.SetTemperatureUnitStr(QStringLiteral("Celsius"));
+    u.HeatPump.SetCooledFromExprStr(QStringLiteral("RIVER(_)-0\t5"));
+    u.HeatPump.SetCOP(3.2);
+    u.Electrolyzer.SetElectrolyzerType(eltPolymer);
+    u.Electrolyzer.SetElectricCapacity(QStringLiteral("12\t5"));
+    u.Electrolyzer.SetElecCapUnitStr(QStringLiteral("MW"));
+    u.Electrolyzer.SetHydrogenOutputUID(7002);
+
+    TMemoryStream s;
+    WriteObjectToStream(s, u);
+    TStreamedPartsUnit back;
+    TMemoryStream in(s.Bytes());
+    UnknownDataFields().clear();
+    ReadObjectFromStream(in, back, true);
+    EXPECT_TRUE(UnknownDataFields().isEmpty());
+    EXPECT_NEAR(back.HydroStore.HydroStoreCapacity(), 271.68 * 0.8, 0.005);
+    EXPECT_EQ(back.HeatPump.CooledFromExprStr(), QStringLiteral("RIVER(_)-0\t5"));
+    EXPECT_EQ(back.Electrolyzer.ElectrolyzerType(), eltPolymer);
+    EXPECT_EQ(back.Electrolyzer.ElecCapUnitStr(), QStringLiteral("MW"));
+    EXPECT_EQ(back.Electrolyzer.HydrogenOutputUID(), 7002u);
+
+    const QString text = FreePascalText(s.Bytes());
+    if (text.isEmpty()) GTEST_SKIP() << "fpc not installed";
+    for (const char* k : {"HydroStore.HeightDiff =  1.00000000000000000000E+0002", "HydroStore.WaterReservoirMax = 1000000",
+                          "HeatPump.TemperatureUnitStr = 'Celsius'", "HeatPump.CooledFromExprStr = 'RIVER(_)-0'#9'5'",
+                          "HeatPump.COP =  3.20000000000000017764E+0000", "Electrolyzer.ElectrolyzerType = eltPolymer",
+                          "Electrolyzer.ElectricCapacity = '12'#9'5'", "Electrolyzer.HydrogenOutputUID = 7002"})
+        EXPECT_TRUE(text.contains(QLatin1String(k))) << k << "\n" << text.toStdString();
 }
 
 }  // namespace
