@@ -160,6 +160,17 @@ TEST_F(HeatPumpPart, CarnotOfLogMeanTemperaturesAndDesignEfficiency)
     DesignPoint(e, "50", "50", "49\t5", "49\t5");
     const double close = e.CalcValues(t, 0, true);
     EXPECT_NEAR(close, 323.15 * e.HPEffDesign(), 1e-9);
+
+    // A design point at 0 K has no Carnot COP: no efficiency, not an infinite one.
+    THeatPumpData z;
+    DesignPoint(z, "0", "0", "0", "0");
+    z.SetTemperatureUnitStr(QStringLiteral("Kelvin"));
+    z.SetHeatedFrom(0);
+    z.SetHeatedTo(0);
+    z.SetCooledFrom(0);
+    z.SetCooledTo(0);
+    EXPECT_EQ(z.CalcValues(0, 0, true), 0);
+    EXPECT_EQ(z.HPEffDesign(), 0);
 }
 
 TEST_F(HeatPumpPart, CutOffCapacitiesAndUnitFactor)
@@ -455,6 +466,16 @@ TEST_F(ElectrolyzerPart, ValidationKeepsTheCurveAndChart)
     EXPECT_EQ(g.SeriesDataMat[1][3], 0);  // the minimal-load row makes no hydrogen
     EXPECT_EQ(g.GraphType, gtLineSeriesXValue);
     EXPECT_EQ(g.Width, 210);
+
+    // A minimal load of 0 has no electricity: its efficiency reads 0, not a division by 0.
+    FEl->SetMinimalElecLoadChecked(true);
+    FEl->SetMinimalElecLoad(0);
+    FEl->GenerateStdPowerCurve();
+    TGraphResultDefine z;
+    FEl->PopulatePowercurvesGraphData(z);
+    EXPECT_EQ(z.SeriesDataMat[0][3], 0);
+    EXPECT_EQ(z.SeriesDataMat[1][3], 0);
+    EXPECT_TRUE(std::isfinite(z.SeriesDataMat[1][3]));
 
     // Flags: the efficiency and the heat switch do not mark the part.
     FEl->SetLchanged(false);
