@@ -7,6 +7,7 @@
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
+#include "economy/EcoDemandSource.h"
 #include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
@@ -137,7 +138,8 @@ void RegisterEconomyUnits()
     EconomyServices().FuelSource = EcoFuelSourceOf;
     EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
-    };
+    };    // The payment formulas read the demands and know their names and symbols.
+    InstallEconomyDemandHooks();
 }
 
 void FinalizeEconomyUnits()
@@ -158,6 +160,7 @@ void FinalizeEconomyUnits()
     EconomyServices().FuelDataName = {};
     EconomyServices().FuelSource = {};
     EconomyServices().FuelFunctionsToEconomy = {};
+    ClearEconomyDemandHooks();
 }
 
 }  // namespace kx

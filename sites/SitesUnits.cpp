@@ -1,5 +1,6 @@
 #include "sites/SitesUnits.h"
 
+#include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
@@ -20,6 +21,11 @@
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
+#include "sites/MarketServices.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/LegacyDemands.h"
+#include "timeseries/ExtCondServices.h"
 
 namespace kx {
 
@@ -94,6 +100,40 @@ void RegisterMarketsAndStrategy()
         const IMarketsCalc* calc = GetMarketsCalc();
         return calc ? calc->UidToEnergyType(MarketId) : QString();
     };
+    // The demands read the tariff elements of their market.
+    ss.MarketUidToIndex = [](uint32_t MarketId) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->UidToIndex(MarketId) : -1;
+    };
+    ss.MarketPriorityGroupCount = [](int32_t MarketNdx) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->PriorityGroupCount(MarketNdx) : 1;
+    };
+    ss.MarketPriorityGroupNdx = [](int32_t MarketNdx, TDateTime Time) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->PriorityGroupNdx(MarketNdx, Time) : 0;
+    };
+    ss.MarketChangeTimes = [](TDateTime Start, TDateTime End, std::vector<TDateTime>& CT, int32_t MarketNdx) {
+        if (const IMarketsCalc* calc = GetMarketsCalc()) calc->ChangeTimesMarket(Start, End, CT, MarketNdx);
+    };
+    ss.FirstWholesaleMarketUID = [] {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->IndexToUId(0) : 0u;
+    };
+    // The markets and the strategy read the demands.
+    TMarketServices& ms = MarketServices();
+    ms.DemandCountOfCarrier = [](uint32_t FuelId) {
+        const TDemandCalc* calc = GetDemandCalc();
+        return calc ? calc->GetDemandCount(FuelId) : 0;
+    };
+    ms.ElectricityDemandOnMarket = [](uint32_t MarketId) {
+        const TDemandCalc* calc = GetDemandCalc();
+        for (int32_t i = 0; calc && i < calc->GetDataCountD(); ++i) {
+            const TDemandData* d = calc->GetDemandData(i);
+            if (d && d->DemandType() == dtElectricity && d->MarketID() == MarketId) return true;
+        }
+        return false;
+    };
 }
 
 void FinalizeMarketsAndStrategy()
@@ -104,6 +144,58 @@ void FinalizeMarketsAndStrategy()
     ss.UpdateSiteForMarketsWithFuel = {};
     ss.IsWholesaleMarket = {};
     ss.MarketEnergyType = {};
+    ss.MarketUidToIndex = {};
+    ss.MarketPriorityGroupCount = {};
+    ss.MarketPriorityGroupNdx = {};
+    ss.MarketChangeTimes = {};
+    ss.FirstWholesaleMarketUID = {};
+    MarketServices().DemandCountOfCarrier = {};
+    MarketServices().ElectricityDemandOnMarket = {};
+}
+
+// The run's preparation as it was before the demands joined it.
+std::function<void()>& SavedPrepareCalculation()
+{
+    static std::function<void()> saved;
+    return saved;
+}
+
+void WireDemandHooks()
+{
+    // Before a run, after the series are up to date: every demand's year series and
+    // the totals per carrier and site.
+    TKVMainHooks& h = KVMainHooks();
+    SavedPrepareCalculation() = h.PrepareCalculation;
+    h.PrepareCalculation = [previous = h.PrepareCalculation] {
+        if (previous) previous();
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(-2);
+    };
+    NeighbourServices().CollateDemand = [](uint32_t DemandUID) {
+        if (TDemandCalc* calc = GetDemandCalc()) {
+            calc->UpdateInternalData(0, 0);
+            const int32_t ndx = calc->UIDToNdxDemandAbs(DemandUID);
+            if (ndx >= 0) calc->CollateDemands(ndx);
+        }
+    };
+    TExtCondServices& ext = ExtCondServices();
+    ext.FirstDemandDate = [] {
+        const TDemandCalc* calc = GetDemandCalc();
+        if (calc) return calc->FirstDemandDate();
+        TExtCondCalc* e = GetExtCondCalc();
+        return e ? e->CalcStartTime() : TDateTime(0);
+    };
+    ext.CollateDemands = [](int32_t ADemNdx) {
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(ADemNdx);
+    };
+}
+
+void UnwireDemandHooks()
+{
+    KVMainHooks().PrepareCalculation = SavedPrepareCalculation();
+    SavedPrepareCalculation() = {};
+    NeighbourServices().CollateDemand = {};
+    ExtCondServices().FirstDemandDate = {};
+    ExtCondServices().CollateDemands = {};
 }
 
 }  // namespace
@@ -136,6 +228,12 @@ void RegisterSitesUnits()
     WireFuelHooks();
     WireSitesHooks();
     RegisterMarketsAndStrategy();
+    RegisterClass(TDemandData::StaticClassInfo());
+    RegisterClass(THeatDemand::StaticClassInfo());
+    RegisterClass(TElecDemand::StaticClassInfo());
+    RegisterClass(TDayNightVariations::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TDemandCalc); });
+    WireDemandHooks();
 }
 
 void FinalizeSitesUnits()
@@ -154,6 +252,7 @@ void FinalizeSitesUnits()
     ns.FuelNames = {};
     ns.FuelNamesMarketLegal = {};
     ns.DataNameToUid = {};
+    UnwireDemandHooks();
 }
 
 }  // namespace kx

@@ -10,6 +10,7 @@
 
 #include "document/KVBaseData.h"
 #include "document/RootDataRegister.h"
+#include "sites/DemandTypes.h"  // TEEGUmlageType, declared with the demands
 #include "sites/GraphSettingData.h"
 
 namespace kx {
@@ -20,7 +21,6 @@ KX_ENUM(TStrategyMode, smMinimizeNPC, smUserDefined)
 KX_ENUM(TIslandOperMode, iomPure, iomNeededExchange, iomNone)
 KX_ENUM(TBiddingType, btCalculated, btFixed, btPriceIndependent)
 KX_ENUM(TEEGType, eegTo100kW, eegPrivateWire, eegProdWithinCompany)
-KX_ENUM(TEEGUmlageType, eegumFull, eegumNet, eegumNone)
 
 class TStrategyData;
 
