@@ -397,7 +397,7 @@ void TStStorageBatteryData::AssignTo(TPersistent& Dest) const
 double TStStorageBatteryData::StorageCapacity(TDateTime Time, bool)
 {
     if (Time != 0 && !InOperation(Time, false)) return 0;
-    return InletOutletMWhToSettings(StorageUtilization() / 100 * EvaluateInletOutletFunction(FMaxBatteryCapacityEx, Time));
+    return InletOutletMWhToSettings(StorageUtilization() / 100.0 * EvaluateInletOutletFunction(FMaxBatteryCapacityEx, Time));
 }
 
 double TStStorageBatteryData::getStartCapacity()

@@ -103,8 +103,11 @@ int ConvertLegacyStorageNode(TKVSubData& Node)
         if (std::unique_ptr<TStStorageFuelData> g = ConvertLegacyStorage(*legacy)) {
             const QString form = Node.FormClassName;
             Node.SetDataClassName(QString::fromLatin1(TStStorageFuelData::StaticClassInfo().Name));
-            if (Node.BaseData()) {
-                Node.BaseData()->Assign(*g);
+            if (auto* d = dynamic_cast<TStStorageFuelData*>(Node.BaseData())) {
+                d->Assign(*g);
+                // A copy leaves the results behind; the converted item keeps them.
+                for (int32_t k = 0; k < kInletOutletValueCount; ++k)
+                    d->ResultValues().SetMonthly(TInletOutletValue(k), g->ResultValues().GetMonthly(TInletOutletValue(k)));
                 ++n;
             }
             Node.FormClassName = form;
