@@ -7,6 +7,7 @@
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
+#include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
@@ -14,6 +15,7 @@
 #include "foundation/DynamicArrays.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "units/StorageDataCalc.h"
 
 namespace kx {
 
@@ -138,6 +140,11 @@ void RegisterEconomyUnits()
     EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
+    // ... and the storages of the storages object, whose names are constants of their ids.
+    EconomyServices().StorageSource = EcoStorageSourceOf;
+    EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TStorageDataCalc* calc = GetStorageDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
 }
 
 void FinalizeEconomyUnits()
@@ -158,6 +165,8 @@ void FinalizeEconomyUnits()
     EconomyServices().FuelDataName = {};
     EconomyServices().FuelSource = {};
     EconomyServices().FuelFunctionsToEconomy = {};
+    EconomyServices().StorageSource = {};
+    EconomyServices().StorageFunctionsToEconomy = {};
 }
 
 }  // namespace kx
