@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <cmath>
 #include <cstring>
 
 #include "document/ObjectStreaming.h"
@@ -59,6 +60,20 @@ TEST_F(StorageResults, CyclesAccumulateOverYearsAndNamesFollowCharging)
     EXPECT_EQ(s.GetInletName(), QStringLiteral("B Electricity_B_FuelStore_Inlet"));
     s.SetUseCharging(false);
     EXPECT_EQ(s.GetOutletName(), QStringLiteral("B Electricity_Outlet"));
+}
+
+TEST_F(StorageResults, SettersMarkOnlyDifferingValues)
+{
+    TStorageAlt a = AddAlternative();
+    TStStorageFuelData& s = AddStorage(a, QStringLiteral("S"), 5);
+    s.SetCalcChanged(false);
+    s.SetInletEfficiency(95);
+    EXPECT_FALSE(s.GetCalcChanged());
+    s.SetInletEfficiency(std::nan(""));
+    EXPECT_TRUE(s.GetCalcChanged());
+    s.SetCalcChanged(false);
+    s.SetInletEfficiency(std::nan(""));
+    EXPECT_TRUE(s.GetCalcChanged());
 }
 
 TEST_F(StorageResults, FirstWholesaleMarketIsTakenAndKept)
