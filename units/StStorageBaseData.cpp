@@ -11,6 +11,7 @@
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/FuelsData.h"
+#include "sites/KXPropertyAttributes.h"
 #include "sites/SitesDataCalc.h"
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
@@ -122,7 +123,8 @@ void TStStorageBaseData::DeclareProperties(TPropertyDecl<TStStorageBaseData>& p)
     p.Prop("VisibleInProductionGraphic", &T::FVisibleInProductionGraphic, &T::SetVisibleInProductionGraphic);
     p.Prop("VisibleInProductionGraphic2", &T::FVisibleInProductionGraphic2, &T::SetVisibleInProductionGraphic2);
     p.Prop("UserDefinedStorage", &T::FUserDefinedStorage, &T::SetUserDefinedStorage);
-    p.Prop("CapacityUnitStr", &T::FCapacityUnitStr, [](T& o, const QString& v) { o.SetCapacityUnitStr(v); });
+    p.Prop("CapacityUnitStr", &T::FCapacityUnitStr, [](T& o, const QString& v) { o.SetCapacityUnitStr(v); })
+        .Marker(EnergyUnitAttr);
     p.Prop("PowerUnitStr", &T::PowerUnitStr, [](T&, const QString&) {}).Stored(false);
     p.Prop("OptiUsed", &T::FOptiUsed, &T::FOptiUsed);
     p.Prop("OptiLifeTime", &T::FOptiLifeTime, &T::FOptiLifeTime);

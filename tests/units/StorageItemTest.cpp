@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formula/KXArtExpression.h"
+#include "sites/UnitUpdateService.h"
 #include "tests/units/StoragesFixture.h"
 #include "units/StStorageFuelData.h"
 
@@ -302,6 +303,16 @@ TEST_F(StorageItem, OperationalPeriodCountsInInvestmentModuleOnly)
     EXPECT_FALSE(s.InOperation(EncodeDate(2024, 3, 1), true));
     EXPECT_EQ(s.StorageCapacity(EncodeDate(2024, 3, 1), false), 0);
     EXPECT_NEAR(s.StorageCapacity(EncodeDate(2024, 8, 1), false), 10, 1e-12);
+}
+
+TEST_F(StorageItem, CapacityUnitFollowsTheCarriersUnit)
+{
+    TStorageAlt a = AddAlternative();
+    TStStorageFuelData& s = AddStorage(a, QStringLiteral("S"), 1);
+    ASSERT_NE(UnitUpdateService(), nullptr);
+    UnitUpdateService()->UpdateUnitStringsOfData(&s, QStringLiteral("mwh"), QStringLiteral("GJ"), QStringLiteral("GJ/h"),
+                                                 true);
+    EXPECT_EQ(s.CapacityUnitStr(), QStringLiteral("GJ"));
 }
 
 TEST_F(StorageItem, YearSlotsOfTheResults)
