@@ -7,6 +7,7 @@
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
+#include "economy/EcoDemandSource.h"
 #include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyServices.h"
@@ -140,6 +141,8 @@ void RegisterEconomyUnits()
     EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
+    // The payment formulas read the demands and know their names and symbols.
+    InstallEconomyDemandHooks();
     // ... and the storages of the storages object, whose names are constants of their ids.
     EconomyServices().StorageSource = EcoStorageSourceOf;
     EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
@@ -165,6 +168,7 @@ void FinalizeEconomyUnits()
     EconomyServices().FuelDataName = {};
     EconomyServices().FuelSource = {};
     EconomyServices().FuelFunctionsToEconomy = {};
+    ClearEconomyDemandHooks();
     EconomyServices().StorageSource = {};
     EconomyServices().StorageFunctionsToEconomy = {};
 }
