@@ -1,5 +1,6 @@
 #include "sites/SitesUnits.h"
 
+#include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
@@ -13,6 +14,10 @@
 #include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/LegacyDemands.h"
+#include "timeseries/ExtCondServices.h"
 
 namespace kx {
 
@@ -63,6 +68,51 @@ void WireSitesHooks()
     };
 }
 
+// The run's preparation as it was before the demands joined it.
+std::function<void()>& SavedPrepareCalculation()
+{
+    static std::function<void()> saved;
+    return saved;
+}
+
+void WireDemandHooks()
+{
+    // Before a run, after the series are up to date: every demand's year series and
+    // the totals per carrier and site.
+    TKVMainHooks& h = KVMainHooks();
+    SavedPrepareCalculation() = h.PrepareCalculation;
+    h.PrepareCalculation = [previous = h.PrepareCalculation] {
+        if (previous) previous();
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(-2);
+    };
+    NeighbourServices().CollateDemand = [](uint32_t DemandUID) {
+        if (TDemandCalc* calc = GetDemandCalc()) {
+            calc->UpdateInternalData(0, 0);
+            const int32_t ndx = calc->UIDToNdxDemandAbs(DemandUID);
+            if (ndx >= 0) calc->CollateDemands(ndx);
+        }
+    };
+    TExtCondServices& ext = ExtCondServices();
+    ext.FirstDemandDate = [] {
+        const TDemandCalc* calc = GetDemandCalc();
+        if (calc) return calc->FirstDemandDate();
+        TExtCondCalc* e = GetExtCondCalc();
+        return e ? e->CalcStartTime() : TDateTime(0);
+    };
+    ext.CollateDemands = [](int32_t ADemNdx) {
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(ADemNdx);
+    };
+}
+
+void UnwireDemandHooks()
+{
+    KVMainHooks().PrepareCalculation = SavedPrepareCalculation();
+    SavedPrepareCalculation() = {};
+    NeighbourServices().CollateDemand = {};
+    ExtCondServices().FirstDemandDate = {};
+    ExtCondServices().CollateDemands = {};
+}
+
 }  // namespace
 
 void RegisterSitesUnits()
@@ -88,6 +138,12 @@ void RegisterSitesUnits()
     OnTransmissionPostSetData = {};
     WireFuelHooks();
     WireSitesHooks();
+    RegisterClass(TDemandData::StaticClassInfo());
+    RegisterClass(THeatDemand::StaticClassInfo());
+    RegisterClass(TElecDemand::StaticClassInfo());
+    RegisterClass(TDayNightVariations::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TDemandCalc); });
+    WireDemandHooks();
 }
 
 void FinalizeSitesUnits()
@@ -105,6 +161,7 @@ void FinalizeSitesUnits()
     ns.FuelNames = {};
     ns.FuelNamesMarketLegal = {};
     ns.DataNameToUid = {};
+    UnwireDemandHooks();
 }
 
 }  // namespace kx
