@@ -132,7 +132,7 @@ QString StorageFreePascalVectors(const QByteArray& Bytes)
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty()) return QString();
     const QString dir = NewTempFolder(QStringLiteral("fpc"));
-    QFile::copy(QStringLiteral(KX_TEST_DATA_DIR "/storages/ResultValuesReader.pas"), dir + "/ResultValuesReader.pas");
+    QFile::copy(kx::test::DataFile(QStringLiteral("storages/ResultValuesReader.pas")), dir + "/ResultValuesReader.pas");
     QFile f(dir + "/item.bin");
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(Bytes);
