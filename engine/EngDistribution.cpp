@@ -117,10 +117,21 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
                                       mapped ? &map : nullptr, lone});
     }
     TeEngNode* const firstNode = nodeCount > 0 ? FNodes.At(0) : nullptr;
+    // With the lone storage balance as the only part, the steps before the last run in
+    // one tight loop (the content carried on from step to step is most of a dispatch).
+    const bool loneRun = FPartInfo.size() == 1 && FPartInfo[0].LoneStore;
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
+        if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
+        if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
+            bool stopped = false;
+            k = DistributeLoneStoreRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus,
+                                       CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart,
+                                       stopped);
+            if (stopped) return;
+            if (k > ToNdx) return;
+        }
         bool Unchanged = true;
         bool NoContent = true;
-        if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         for (const TPartInfo& info : FPartInfo) {
             double s = 0.0;
             double d = 0.0;
@@ -153,6 +164,89 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         }
         if (StopWhenSettled && Unchanged && k >= FDistributeTo) return;
     }
+}
+
+int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+                                                 bool CheckDeficit, bool StopWhenSettled, double& Surplus,
+                                                 double& Deficit, int32_t& ProblemNdx,
+                                                 TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped)
+{
+    // DistributeEnergy's step and BalanceLoneStore's arithmetic for steps before the
+    // last one (whose bounds differ), in the same order, with the look-ups hoisted.
+    TeEngNodeEnergyTypeSpecific* const b = info.LoneStore;
+    TeEngStorage* const st = b->Storage();
+    TeEngNode* const node = FNodes.At(0);
+    TeStepArray& stu = st->STuSteps();
+    EngCheckIndex(k0, stu.Size());
+    EngCheckIndex(k1, stu.Size() - 1);
+    const double Lb = b->PeriodLen();
+    const double* const de = b->Demand() ? b->Demand()->ValueArr().data() : nullptr;
+    const double* const iap = b->IapArr().data();
+    const double* const oap = b->OapArr().data();
+    const bool loss = st->LossDefined();
+    const double* const lossEmpty = st->LossEmptyStorageArr().data();
+    const double* const ratio = st->RatioArr().data();
+    const bool open = stu.Depth() > 0;
+    const bool settledIfEmpty = CheckSurplus && !info.Consumed;
+    double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
+    for (int32_t k = k0; k <= k1; ++k) {
+        const size_t i = size_t(k);
+        node->SetOapAndIapBasedOnECUs(k, b);
+        ++FStatistics.Balances;
+        double out = de ? de[i] : 0.0;
+        out += iap[i];
+        double c = prev - out * Lb;
+        if (loss) {
+            // Without growth the loss does not depend on the content: its term is then
+            // taken off the chain from step to step (the same value: a nonzero loss plus
+            // a zero product is the loss itself, for any finite content).
+            if (ratio[i] == 0.0 && lossEmpty[i] != 0.0 && std::isfinite(prev))
+                c -= lossEmpty[i] * Lb;
+            else
+                c -= (lossEmpty[i] + ratio[i] * std::max(prev, 0.0)) * Lb;
+        }
+        const double in = 0.0 + oap[i];
+        c = c + in * Lb;
+        if (std::fabs(c) < 1e-9) [[unlikely]]
+            c = 0.0;
+        const double pre = stu.Prev(k);
+        bool unchanged = EngSameValue(c, pre, EngCompareEpsilon);
+        const bool noContent = !(c > 0.0);
+        stu.Set(k, c);
+        prev = c;
+        const double g = std::max(st->GetSTmax(k) - b->ReducedStorage, 0.0);
+        double s = 0.0;
+        double d = 0.0;
+        if (EngCompareValue(c, g, 1e-9) > 0) s += c - g;
+        if (EngCompareValue(c, 0.0, 1e-9) < 0) {
+            d += 0.0 - c;
+            prev = std::max(0.0, c);
+            stu.Set(k, prev);
+        }
+        const double preNow = open ? pre : stu.At(i);
+        if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
+        if (k > FDistributeTo) FDistributeTo = k;
+        if (CheckSurplus && s > EngCompareEpsilon) {
+            Surplus = s;
+            ProblemNdx = k;
+            ProblemPart = info.Part;
+            stopped = true;
+            return k;
+        }
+        if (CheckDeficit && d > EngCompareEpsilon) {
+            Deficit = d;
+            ProblemNdx = k;
+            ProblemPart = info.Part;
+            stopped = true;
+            return k;
+        }
+        if (settledIfEmpty && noContent) unchanged = true;
+        if (StopWhenSettled && unchanged && k >= FDistributeTo) {
+            stopped = true;
+            return k;
+        }
+    }
+    return k1 + 1;
 }
 
 void TeEngCalculation::DistributeAllPeriods(int32_t Start)
