@@ -119,7 +119,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     TeEngNode* const firstNode = nodeCount > 0 ? FNodes.At(0) : nullptr;
     // With the lone storage balance as the only part, the steps before the last run in
     // one tight loop (the content carried on from step to step is most of a dispatch).
-    const bool loneRun = FPartInfo.size() == 1 && FPartInfo[0].LoneStore;
+    // A step the run leaves to the general path is balanced below, and the run goes on
+    // from the next step.
+    const bool loneRun = FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0]);
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
@@ -166,19 +168,33 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     }
 }
 
+bool TeEngCalculation::LoneStoreRunFits(const TPartInfo& info)
+{
+    TeEngStorage* st = info.LoneStore ? info.LoneStore->Storage() : nullptr;
+    return st && !st->LimitStMax() && TeStepArray::TRunWriter::Fits(st->STuSteps());
+}
+
 int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
                                                  bool CheckDeficit, bool StopWhenSettled, double& Surplus,
                                                  double& Deficit, int32_t& ProblemNdx,
                                                  TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped)
 {
-    // DistributeEnergy's step and BalanceLoneStore's arithmetic for steps before the
-    // last one (whose bounds differ), in the same order, with the look-ups hoisted.
+    // DistributeEnergy's step and BalanceLoneStore's arithmetic for the steps k0 .. k1
+    // (before the last step, whose bounds differ), in the same order, with the look-ups
+    // hoisted and no call in the loop (so the content stays in a register from step to
+    // step). A step the loop leaves to the general path (its sums to recompute, a tiny
+    // content to zero) ends the run before anything of it changed.
+    //
+    // The comparisons are those of BalanceLoneStore written out: above the bound g by
+    // more than 1e-9 is c - g > 1e-9, below 0 by more than 1e-9 is c < -1e-9; with g >= 0
+    // the two exclude each other, and both exceed the 1e-13 at which DistributeEnergy
+    // reports them.
     TeEngNodeEnergyTypeSpecific* const b = info.LoneStore;
     TeEngStorage* const st = b->Storage();
-    TeEngNode* const node = FNodes.At(0);
     TeStepArray& stu = st->STuSteps();
     EngCheckIndex(k0, stu.Size());
     EngCheckIndex(k1, stu.Size() - 1);
+    if (k1 < k0) return k0;
     const double Lb = b->PeriodLen();
     const double* const de = b->Demand() ? b->Demand()->ValueArr().data() : nullptr;
     const double* const iap = b->IapArr().data();
@@ -186,13 +202,21 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t 
     const bool loss = st->LossDefined();
     const double* const lossEmpty = st->LossEmptyStorageArr().data();
     const double* const ratio = st->RatioArr().data();
+    const double* const stmax = st->ValueArr().data();
     const bool open = stu.Depth() > 0;
     const bool settledIfEmpty = CheckSurplus && !info.Consumed;
+    const TeEngNode::TOapIapSums sums(b->Node(), b);
+    TeStepArray::TRunWriter writer(stu, size_t(k1 - k0) + 1);
+    double reduced = b->ReducedStorage;
+    int32_t distributeTo = FDistributeTo;
+    int32_t k = k0;
+    int result = 0;  // 0 through or left to the general path, 1 surplus, 2 deficit, 3 settled
+    double problem = 0.0;
     double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
-    for (int32_t k = k0; k <= k1; ++k) {
+    for (; k <= k1; ++k) {
         const size_t i = size_t(k);
-        node->SetOapAndIapBasedOnECUs(k, b);
-        ++FStatistics.Balances;
+        if (!sums.Valid(k)) [[unlikely]]
+            break;
         double out = de ? de[i] : 0.0;
         out += iap[i];
         double c = prev - out * Lb;
@@ -208,45 +232,53 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t 
         const double in = 0.0 + oap[i];
         c = c + in * Lb;
         if (std::fabs(c) < 1e-9) [[unlikely]]
-            c = 0.0;
-        const double pre = stu.Prev(k);
-        bool unchanged = EngSameValue(c, pre, EngCompareEpsilon);
+            break;
+        const double pre = writer.SetGivingPrev(i, c);
+        const bool unchanged = EngSameValue(c, pre, EngCompareEpsilon);
         const bool noContent = !(c > 0.0);
-        stu.Set(k, c);
         prev = c;
-        const double g = std::max(st->GetSTmax(k) - b->ReducedStorage, 0.0);
-        double s = 0.0;
-        double d = 0.0;
-        if (EngCompareValue(c, g, 1e-9) > 0) s += c - g;
-        if (EngCompareValue(c, 0.0, 1e-9) < 0) {
-            d += 0.0 - c;
-            prev = std::max(0.0, c);
-            stu.Set(k, prev);
+        const double g = std::max(stmax[i] - reduced, 0.0);
+        const double over = c - g;
+        const bool surplus = over > 1e-9;
+        const bool deficit = c < -1e-9;
+        if (deficit) [[unlikely]] {
+            prev = 0.0;
+            writer.SetGivingPrev(i, prev);
         }
-        const double preNow = open ? pre : stu.At(i);
-        if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
-        if (k > FDistributeTo) FDistributeTo = k;
-        if (CheckSurplus && s > EngCompareEpsilon) {
-            Surplus = s;
-            ProblemNdx = k;
-            ProblemPart = info.Part;
-            stopped = true;
-            return k;
+        const double preNow = open ? pre : writer.At(i);
+        if (!(preNow > EngCompareEpsilon)) reduced = 0.0;
+        if (k > distributeTo) distributeTo = k;
+        if (surplus && CheckSurplus) [[unlikely]] {
+            result = 1;
+            problem = over;
+            break;
         }
-        if (CheckDeficit && d > EngCompareEpsilon) {
-            Deficit = d;
-            ProblemNdx = k;
-            ProblemPart = info.Part;
-            stopped = true;
-            return k;
+        if (deficit && CheckDeficit) [[unlikely]] {
+            result = 2;
+            problem = 0.0 - c;
+            break;
         }
-        if (settledIfEmpty && noContent) unchanged = true;
-        if (StopWhenSettled && unchanged && k >= FDistributeTo) {
-            stopped = true;
-            return k;
+        if (StopWhenSettled && (unchanged || (settledIfEmpty && noContent)) && k >= distributeTo) [[unlikely]] {
+            result = 3;
+            break;
         }
     }
-    return k1 + 1;
+    // The steps balanced here (with the one the run stopped at).
+    FStatistics.Balances += (result != 0 ? k + 1 : k) - k0;
+    b->ReducedStorage = reduced;
+    FDistributeTo = distributeTo;
+    if (result == 0) return k;
+    stopped = true;
+    if (result == 1) {
+        Surplus = problem;
+        ProblemNdx = k;
+        ProblemPart = info.Part;
+    } else if (result == 2) {
+        Deficit = problem;
+        ProblemNdx = k;
+        ProblemPart = info.Part;
+    }
+    return k;
 }
 
 void TeEngCalculation::DistributeAllPeriods(int32_t Start)
