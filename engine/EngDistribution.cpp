@@ -332,8 +332,7 @@ void TeEngCalculation::SingleNodeDumps(const std::vector<TeEngNodeEnergyTypeSpec
 void TeEngCalculation::SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx)
 {
     const int32_t n = FNodes.Count();
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) FFlowCalc->SetCapacityOnEdge(i, j, 0.0);
+    FFlowCalc->ClearEdgeCapacities();
     for (int32_t i = 0; i < n; ++i) {
         TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
         if (!b) continue;
