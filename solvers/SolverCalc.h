@@ -1,0 +1,238 @@
+// The linear/mixed-integer optimisation model of one calculation period, built from the
+// dispatch engine's model and written as a CPLEX LP file that the solver programs read.
+//
+// The model is held as text: variables by name (with bounds and kind), rows as LP text
+// in the order of creation, and one objective coefficient per variable name. Every
+// container keeps insertion order, so the same engine model always gives the same file.
+// Names and rows are 7-bit text (std::string); a readable name's other characters are
+// written as "?".
+#pragma once
+
+#include "document/ProjectIDData.h"
+#include "engine/EngCalculation.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kx {
+
+// The unbounded marker of upper bounds (the engine's unlimited value); compared exactly.
+inline constexpr double KxSolverInfinite = EngInfinite;
+
+struct TKxSolverVariable {
+    std::string FName;
+    bool FIsBinary = false;
+    double FLowBound = 0.0;
+    double FHiBound = 0.0;
+    double FValue = 0.0;         // the solution value
+    bool FConstraintAdded = false;  // stop variables: their rows were added
+
+    // Sets name, kind and bounds; the value and the flag stay.
+    void Create(std::string_view Name, bool IsBinary, double LowBound, double HiBound)
+    {
+        FName.assign(Name);
+        FIsBinary = IsBinary;
+        FLowBound = LowBound;
+        FHiBound = HiBound;
+    }
+};
+
+struct TKxSolverConstraint {
+    std::string FName;
+    std::string FConstraint;  // left-hand side, operator and right-hand side as LP text
+};
+
+// Variables by name in the order of creation; references stay valid while it grows.
+class TKxSolverVariables {
+public:
+    int32_t Count() const noexcept { return int32_t(FItems.size()); }
+    TKxSolverVariable& Items(int32_t i) { return FItems.at(size_t(i)); }
+    const TKxSolverVariable& Items(int32_t i) const { return FItems.at(size_t(i)); }
+    // Null when the name is not there.
+    TKxSolverVariable* Find(std::string_view name);
+    const TKxSolverVariable* Find(std::string_view name) const;
+    bool ContainsKey(std::string_view name) const { return Find(name) != nullptr; }
+    // The record of the name; a missing name raises EListError "Item not found".
+    TKxSolverVariable& Item(std::string_view name);
+    // Appends a new record (the name must not be there yet).
+    TKxSolverVariable& Add(std::string_view name, bool isBinary, double lo, double hi);
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::deque<TKxSolverVariable> FItems;
+    std::unordered_map<std::string_view, int32_t> FIndex;  // views of the records' names
+};
+
+// Objective coefficients by name in the order of their first term.
+class TKxSolverObjective {
+public:
+    struct TElem {
+        std::string Name;
+        double Value;
+    };
+    // Adds to the stored coefficient (stores it when the name is new).
+    void Add(std::string_view name, double value);
+    int32_t Count() const noexcept { return int32_t(FItems.size()); }
+    bool Empty() const noexcept { return FItems.empty(); }
+    const TElem& Items(int32_t i) const { return FItems.at(size_t(i)); }
+    // 0 when the name has no term.
+    double ValueOf(std::string_view name) const;
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::deque<TElem> FItems;
+    std::unordered_map<std::string_view, int32_t> FIndex;
+};
+
+// Merges the terms of one LP row that name the same variable (solvers reject a row
+// that names a variable twice). Gives false and leaves the text alone when no name
+// repeats or the text is not a row it can read.
+bool MergeLpRowTerms(std::string& row);
+
+// The model of one period and its LP file.
+class TKxSolverCalc {
+public:
+    TKxSolverCalc(TeEngCalculation* eng, TKxSolverEngine solvEng);
+    virtual ~TKxSolverCalc();
+    TKxSolverCalc(const TKxSolverCalc&) = delete;
+    TKxSolverCalc& operator=(const TKxSolverCalc&) = delete;
+
+    // --- the model ------------------------------------------------------------------------
+    // Builds every variable, row and objective term from the engine model.
+    void CreateModel();
+    // Writes the LP file and gives its name (a new "kxsolver-{GUID}.lp" in the temporary
+    // folder when fn is empty). The text is built in memory and saved at the end.
+    QString WriteLp(const QString& fn);
+    // The whole LP file as it is written (CR LF line ends, 7-bit text).
+    std::string LpText();
+
+    // --- shared services -------------------------------------------------------------------
+    void AddConstraint(std::string_view Name, std::string Text);
+    void AddObjective(std::string_view Name, double Value);
+    std::string EcuPrefix(const TeEngEnergyConversionUnit* Unit) const;
+    std::string EnergyTypePrefix(const TeEngEnergyType* EnergyType) const;
+    // The number as the LP file writes it (rounded to 10^LpRoundTo unless 0; general
+    // form with 15 significant digits, "." as decimal separator).
+    std::string FormatLpNumber(double Value) const;
+    void AppendLpNumber(std::string& out, double Value) const;
+    std::string StorageRateTerm(const TKxSolverVariable& Var, double Value) const;
+    TDateTime StepTime(int32_t Step) const;
+
+    // --- properties -----------------------------------------------------------------------
+    TeEngCalculation* CalcEngine() const noexcept { return FCalcEngine; }
+    TKxSolverVariables& Variables() noexcept { return FVariables; }
+    const std::vector<TKxSolverConstraint>& Constraints() const noexcept { return FConstraints; }
+    const TKxSolverObjective& ObjectiveElems() const noexcept { return FObjectiveElems; }
+    bool DebugVarNames() const noexcept { return FDebugVarNames; }
+    void SetDebugVarNames(bool v) noexcept { FDebugVarNames = v; }
+    int32_t LpRoundTo() const noexcept { return FLpRoundTo; }
+    void SetLpRoundTo(int32_t v) noexcept { FLpRoundTo = v; }
+    const QString& CostFromEnergyType() const noexcept { return FCostFromEnergyType; }
+    void SetCostFromEnergyType(const QString& v) { FCostFromEnergyType = v; }
+    bool ForceUseMustRunAsOn() const noexcept { return FForceUseMustRunAsOn; }
+    void SetForceUseMustRunAsOn(bool v) noexcept { FForceUseMustRunAsOn = v; }
+    bool DisablePreSolve() const noexcept { return FDisablePreSolve; }
+    void SetDisablePreSolve(bool v) noexcept { FDisablePreSolve = v; }
+    bool UseNewXMLCplexParser() const noexcept { return FUseNewXMLCplexParser; }
+    void SetUseNewXMLCplexParser(bool v) noexcept { FUseNewXMLCplexParser = v; }
+    bool InfeasibleInCreateModel() const noexcept { return FInfeasibleInCreateModel; }
+    TKxSolverEngine SolverEngine() const noexcept { return FSolverEngine; }
+    void SetSolverEngine(TKxSolverEngine v) noexcept { FSolverEngine = v; }
+    const QString& CbcLocalPath() const noexcept { return FCbcLocalPath; }
+    void SetCbcLocalPath(const QString& v) { FCbcLocalPath = v; }
+    const QString& GurobiLocalPath() const noexcept { return FGurobiLocalPath; }
+    void SetGurobiLocalPath(const QString& v) { FGurobiLocalPath = v; }
+    const QString& CplexLocalPath() const noexcept { return FCplexLocalPath; }
+    void SetCplexLocalPath(const QString& v) { FCplexLocalPath = v; }
+    const QString& HiGHSLocalPath() const noexcept { return FHiGHSLocalPath; }
+    void SetHiGHSLocalPath(const QString& v) { FHiGHSLocalPath = v; }
+    const QString& GurobiSpoolPath() const noexcept { return FGurobiSpoolPath; }
+    void SetGurobiSpoolPath(const QString& v) { FGurobiSpoolPath = v; }
+
+    // --- variables of the balances ------------------------------------------------------------
+    TKxSolverVariable& GetStorageVariable(const TeEngEnergyType* et, int32_t k, int32_t m, int32_t t, double hi);
+    TKxSolverVariable& GetStorageCapVariable(const TeEngEnergyType* et, int32_t k, int32_t m, const TeEngStorage* st);
+    TKxSolverVariable& GetSupplyVariable(const TeEngEnergyType* et, int32_t k, int32_t t, const TeEngSupply* su);
+    TKxSolverVariable& GetSupplyPeakVariable(const TeEngEnergyType* et, int32_t k, const TeEngSupply* su);
+    TKxSolverVariable& GetDumpVariable(const TeEngEnergyType* et, int32_t k, int32_t t, const TeEngDump* du);
+    TKxSolverVariable& GetTransmissionVariable(const TeEngEnergyType* et, const TeEngTransmission* tr, int32_t t);
+    TKxSolverVariable& GetTransCapVariable(const TeEngTransmission* tr);
+    bool IsNodeEnergyTypeUsed(const TeEngNodeEnergyTypeSpecific* b) const;
+
+    // --- variables of the units -------------------------------------------------------------
+    TKxSolverVariable& GetOnVariable(TeEngEnergyConversionUnit* u, int32_t k, int32_t t);
+    // A record with an empty name at t = 0 (nothing is created there).
+    TKxSolverVariable& GetDeltaVariable(TeEngEnergyConversionUnit* u, int32_t k, int32_t t, double maxDelta);
+    TKxSolverVariable& GetEcuCapVariable(TeEngEnergyConversionUnit* u);
+    TKxSolverVariable& GetEcuPeakVariable(TeEngEnergyConversionUnit* u, int32_t p);
+    TKxSolverVariable& GetEcuMarketVariable(TeEngEnergyConversionUnit* u, TeEngBaseDataLoads* line, int32_t t);
+    TKxSolverVariable& GetEcuSelfUseVariable(TeEngEnergyConversionUnit* u, TeEngBaseDataLoads* line, int32_t t);
+    TKxSolverVariable& GetStartVariable(TeEngEnergyConversionUnit* u, int32_t t);
+    TKxSolverVariable& GetStopVariable(TeEngEnergyConversionUnit* u, int32_t t, bool withRows);
+    // Null when the unit cannot change at t.
+    TKxSolverVariable* GetUnitChangeVariable(TeEngEnergyConversionUnit* u, int32_t t);
+    bool CanChangeUnit(TeEngEnergyConversionUnit* u, int32_t t) const;
+    std::string StopName(const TeEngEnergyConversionUnit* u, int32_t t) const;
+    std::string UnitChangeName(const TeEngEnergyConversionUnit* u, int32_t t) const;
+    bool IsSelfUseStep(const TeEngEnergyType* et, int32_t t) const { return et->IsSelfUseType() && t > 0; }
+
+protected:
+    // The balance of one energy type at one node in one step while it is built.
+    struct TNodeRows {
+        std::string Balance, Production, StoreLimit;
+        double Rhs = 0.0;
+        bool HasStorage = false, HasActiveTransmission = false, NotTransmitted = false, NotStored = false;
+        void Reset();
+    };
+
+    void AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEnergyType* et, int32_t k, int32_t t,
+                             TNodeRows& rows);
+    void AddNodeUnits(TeEngNode* node, TeEngEnergyType* et, int32_t p, int32_t t, TNodeRows& rows);
+    void AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyTypeSpecific* part, TeEngBaseDataLoads* line,
+                     TeEngEnergyType* et, int32_t p, int32_t t, TNodeRows& rows);
+    // The rows of the unit's on/off behaviour at t (once per unit and step).
+    void AddCommitmentRows(TeEngEnergyConversionUnit* u, int32_t t);
+    void AddSelfUseMarketRows();
+    const std::string& UnitPrefix(const TeEngEnergyConversionUnit* u);
+    const std::string& TypePrefix(const TeEngEnergyType* et);
+    // Get-or-create by the name in FNameBuf; isNew tells whether it was created.
+    TKxSolverVariable& GetOrAdd(bool isBinary, double hi, bool& isNew);
+    int32_t FirstStartGroupLength(const TeEngEnergyConversionUnit* u) const;
+
+    QString FCbcLocalPath, FGurobiLocalPath, FCplexLocalPath, FHiGHSLocalPath;
+    QString FGurobiSpoolPath;
+    TKxSolverVariables FVariables;
+    std::vector<TKxSolverConstraint> FConstraints;
+    TKxSolverObjective FObjectiveElems;
+    QString FCostFromEnergyType;
+    bool FDebugVarNames = false;
+    int32_t FLpRoundTo = -6;
+    bool FUseNewXMLCplexParser = true;
+    std::vector<std::string> FSelfUseExportVars, FSelfUseImportVars, FSelfUseDemandImportVars;
+    bool FDisablePreSolve = false;
+    bool FForceUseMustRunAsOn = true;
+    bool FInfeasibleInCreateModel = false;
+    TKxSolverEngine FSolverEngine;
+    TeEngCalculation* FCalcEngine;
+
+    // Working state of CreateModel.
+    std::string FNameBuf;  // the name being looked up
+    std::string FMarketInputTerm, FMarketOutputTerm;
+    std::unordered_map<const void*, std::string> FUnitPrefixes, FTypePrefixes;
+    std::unordered_map<const TeEngEnergyConversionUnit*, std::vector<uint8_t>> FCommitted;
+    TKxSolverVariable FNoVariable;  // the nameless record of GetDeltaVariable at t = 0
+    int32_t FN = 0;                 // steps 0 .. FN - 1
+};
+
+// The display name of a solver kind ("Open source CBC", ...; empty for others).
+QString MilpSolverTypeName(int32_t Type);
+
+}  // namespace kx
