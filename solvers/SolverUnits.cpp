@@ -392,7 +392,8 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             term = FormatLpNumber(lmin) + " " + on;
             addTerm(isInput, term);
             if (c * lmin != 0.0 && t > 0) AddObjective(on, c * lmin);
-            if (t > 0 && !(t == 1 && u->GetDelta(0) > 0)) {
+            const bool ramps = line->GetMaxLoadChangeUp(t) != 0.0 || line->GetMaxLoadChangeDown(t) != 0.0;
+            if (ramps && t > 0 && !(t == 1 && u->GetDelta(0) > 0)) {
                 const std::string& onPrev = GetOnVariable(u, 0, t - 1).FName;
                 if (line->GetMaxLoadChangeUp(t) != 0.0)
                     rampUp += " + " + term + " - " + FormatLpNumber(lmin) + " " + onPrev;

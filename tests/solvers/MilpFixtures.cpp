@@ -335,6 +335,8 @@ TMilpPlant MilpBase(int32_t N)
     return p;
 }
 
+}  // namespace
+
 TMilpUnit MilpBoiler(int32_t node, const QString& name, double qMax, double qLow, double eta, double price)
 {
     TMilpUnit u;
@@ -343,8 +345,6 @@ TMilpUnit MilpBoiler(int32_t node, const QString& name, double qMax, double qLow
     u.Lines = {TMilpLine{0, false, qMax, qLow, 0.0}, TMilpLine{1, true, qMax / eta, qLow / eta, price}};
     return u;
 }
-
-}  // namespace
 
 TMilpPlant BoilerPlant(int32_t N)
 {

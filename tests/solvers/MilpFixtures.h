@@ -92,6 +92,9 @@ bool HaveProgram(const QString& name);
 // A balance with a demand (per step, N + 1; empty: none).
 TMilpBalance MilpDemand(int32_t node, int32_t type, std::vector<double> demand);
 
+// A fuel-fired boiler: heat from qLow to qMax, fuel (type 1) at the price per unit.
+TMilpUnit MilpBoiler(int32_t node, const QString& name, double qMax, double qLow, double eta, double price);
+
 // The fixtures.
 TMilpPlant BoilerPlant(int32_t N);
 TMilpPlant ChpBoilerStorePlant(int32_t N);
