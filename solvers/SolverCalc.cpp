@@ -4,7 +4,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
 
-#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -17,14 +17,16 @@ namespace kx {
 
 TKxSolverVariable* TKxSolverVariables::Find(std::string_view name)
 {
-    const auto it = FIndex.find(name);
-    return it == FIndex.end() ? nullptr : &FItems[size_t(it->second)];
+    const int32_t i = FIndex.Find(name, TKxNameIndex::Hash(name),
+                                  [this](int32_t k) -> std::string_view { return FItems[size_t(k)].FName; });
+    return i < 0 ? nullptr : &FItems[size_t(i)];
 }
 
 const TKxSolverVariable* TKxSolverVariables::Find(std::string_view name) const
 {
-    const auto it = FIndex.find(name);
-    return it == FIndex.end() ? nullptr : &FItems[size_t(it->second)];
+    const int32_t i = FIndex.Find(name, TKxNameIndex::Hash(name),
+                                  [this](int32_t k) -> std::string_view { return FItems[size_t(k)].FName; });
+    return i < 0 ? nullptr : &FItems[size_t(i)];
 }
 
 TKxSolverVariable& TKxSolverVariables::Item(std::string_view name)
@@ -38,26 +40,28 @@ TKxSolverVariable& TKxSolverVariables::Add(std::string_view name, bool isBinary,
 {
     TKxSolverVariable& v = FItems.emplace_back();
     v.Create(name, isBinary, lo, hi);
-    // The deque never moves a record, so the view of its name stays valid.
-    FIndex.emplace(std::string_view(v.FName), int32_t(FItems.size()) - 1);
+    FIndex.Insert(TKxNameIndex::Hash(name));
     return v;
 }
 
 void TKxSolverObjective::Add(std::string_view name, double value)
 {
-    const auto it = FIndex.find(name);
-    if (it != FIndex.end()) {
-        FItems[size_t(it->second)].Value += value;
+    const size_t h = TKxNameIndex::Hash(name);
+    const int32_t i =
+        FIndex.Find(name, h, [this](int32_t k) -> std::string_view { return FItems[size_t(k)].Name; });
+    if (i >= 0) {
+        FItems[size_t(i)].Value += value;
         return;
     }
-    TElem& e = FItems.emplace_back(TElem{std::string(name), value});
-    FIndex.emplace(std::string_view(e.Name), int32_t(FItems.size()) - 1);
+    FItems.emplace_back(TElem{std::string(name), value});
+    FIndex.Insert(h);
 }
 
 double TKxSolverObjective::ValueOf(std::string_view name) const
 {
-    const auto it = FIndex.find(name);
-    return it == FIndex.end() ? 0.0 : FItems[size_t(it->second)].Value;
+    const int32_t i = FIndex.Find(name, TKxNameIndex::Hash(name),
+                                  [this](int32_t k) -> std::string_view { return FItems[size_t(k)].Name; });
+    return i < 0 ? 0.0 : FItems[size_t(i)].Value;
 }
 
 // --- numbers ---------------------------------------------------------------------------------
@@ -452,12 +456,15 @@ void AppendLpRow(std::string& out, const TKxSolverConstraint& c)
 
 }  // namespace
 
-std::string TKxSolverCalc::LpText()
+void TKxSolverCalc::BuildLp(const std::function<void(std::string&)>& flush)
 {
+    // Built in pieces of about a megabyte: a year's model is tens of megabytes.
+    constexpr size_t piece = size_t(1) << 20;
     std::string out;
-    size_t guess = 64;
-    for (const TKxSolverConstraint& c : FConstraints) guess += c.FName.size() + c.FConstraint.size() + 8;
-    out.reserve(guess + size_t(FVariables.Count()) * 24 + size_t(FObjectiveElems.Count()) * 32);
+    out.reserve(piece + 4096);
+    auto maybeFlush = [&]() {
+        if (out.size() >= piece) flush(out);
+    };
     AppendLpLine(out, "Minimize");
     if (FObjectiveElems.Empty()) {
         AppendLpLine(out, "OBJ: 0 __dummy");
@@ -478,10 +485,14 @@ std::string TKxSolverCalc::LpText()
             out += ' ';
             AppendLpLine(out, e.Name);
             first = false;
+            maybeFlush();
         }
     }
     AppendLpLine(out, "Subject To");
-    for (const TKxSolverConstraint& c : FConstraints) AppendLpRow(out, c);
+    for (const TKxSolverConstraint& c : FConstraints) {
+        AppendLpRow(out, c);
+        maybeFlush();
+    }
     AppendLpLine(out, "Bounds");
     for (const TKxSolverVariable& v : FVariables) {
         if (v.FIsBinary || v.FHiBound == KxSolverInfinite) continue;
@@ -489,26 +500,47 @@ std::string TKxSolverCalc::LpText()
         out += " <= ";
         AppendLpNumber(out, v.FHiBound);
         out += "\r\n";
+        maybeFlush();
     }
     AppendLpLine(out, "Binaries");
     for (const TKxSolverVariable& v : FVariables)
-        if (v.FIsBinary) AppendLpLine(out, v.FName);
+        if (v.FIsBinary) {
+            AppendLpLine(out, v.FName);
+            maybeFlush();
+        }
     AppendLpLine(out, "End");
-    return out;
+    flush(out);
+}
+
+std::string TKxSolverCalc::LpText()
+{
+    std::string text;
+    size_t guess = 64;
+    for (const TKxSolverConstraint& c : FConstraints) guess += c.FName.size() + c.FConstraint.size() + 8;
+    text.reserve(guess + size_t(FVariables.Count()) * 32 + size_t(FObjectiveElems.Count()) * 40);
+    BuildLp([&text](std::string& piece) {
+        text += piece;
+        piece.clear();
+    });
+    return text;
 }
 
 QString TKxSolverCalc::WriteLp(const QString& fn)
 {
-    const std::string text = LpText();
     const QString name = fn.isEmpty() ? GetUniqueFileName(GetTempDirectory(), QStringLiteral("kxsolver"),
                                                           QStringLiteral(".lp"))
                                       : fn;
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The file appears (or replaces the old one) only once it is complete.
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.flush())
+    bool ok = true;
+    BuildLp([&f, &ok](std::string& piece) {
+        if (ok && f.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) ok = false;
+        piece.clear();
+    });
+    if (!ok || !f.commit())
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
-    f.close();
     return name;
 }
 

@@ -10,11 +10,14 @@
 
 #include "document/ProjectIDData.h"
 #include "engine/EngCalculation.h"
+#include "solvers/SolverNames.h"
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +51,55 @@ struct TKxSolverConstraint {
     std::string FConstraint;  // left-hand side, operator and right-hand side as LP text
 };
 
+// An open-addressing index of names to positions (one flat array, no allocation per
+// name): a model holds hundreds of thousands of names, each looked up many times.
+class TKxNameIndex {
+public:
+    static size_t Hash(std::string_view s) noexcept { return std::hash<std::string_view>{}(s); }
+    // The position of the name, or -1; nameOf(i) gives the name at position i.
+    template <class F>
+    int32_t Find(std::string_view name, size_t h, const F& nameOf) const
+    {
+        if (FSlots.empty()) return -1;
+        const size_t mask = FSlots.size() - 1;
+        const uint32_t tag = Tag(h);
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            const uint64_t slot = FSlots[s];
+            if (slot == 0) return -1;
+            const int32_t i = int32_t(uint32_t(slot)) - 1;
+            if (uint32_t(slot >> 32) == tag && nameOf(i) == name) return i;
+        }
+    }
+    // Records position Count() under the hash.
+    void Insert(size_t h)
+    {
+        FHashes.push_back(h);
+        if (FHashes.size() * 2 > FSlots.size())
+            Grow();
+        else
+            Place(h, int32_t(FHashes.size()) - 1);
+    }
+    size_t Count() const noexcept { return FHashes.size(); }
+
+private:
+    static uint32_t Tag(size_t h) noexcept { return uint32_t(h >> 32) ^ uint32_t(h); }
+    void Place(size_t h, int32_t i)
+    {
+        const size_t mask = FSlots.size() - 1;
+        size_t s = h & mask;
+        while (FSlots[s] != 0) s = (s + 1) & mask;
+        FSlots[s] = (uint64_t(Tag(h)) << 32) | uint64_t(uint32_t(i + 1));
+    }
+    void Grow()
+    {
+        FSlots.assign(std::max<size_t>(64, FSlots.size() * 2), 0);
+        for (size_t i = 0; i < FHashes.size(); ++i) Place(FHashes[i], int32_t(i));
+    }
+    // Per slot the hash's tag (high half) and the position + 1 (low half); 0: empty.
+    std::vector<uint64_t> FSlots;
+    std::vector<size_t> FHashes;  // per position, for growing
+};
+
 // Variables by name in the order of creation; references stay valid while it grows.
 class TKxSolverVariables {
 public:
@@ -67,7 +119,7 @@ public:
 
 private:
     std::deque<TKxSolverVariable> FItems;
-    std::unordered_map<std::string_view, int32_t> FIndex;  // views of the records' names
+    TKxNameIndex FIndex;
 };
 
 // Objective coefficients by name in the order of their first term.
@@ -89,7 +141,7 @@ public:
 
 private:
     std::deque<TElem> FItems;
-    std::unordered_map<std::string_view, int32_t> FIndex;
+    TKxNameIndex FIndex;
 };
 
 // Merges the terms of one LP row that name the same variable (solvers reject a row
@@ -113,6 +165,8 @@ public:
     QString WriteLp(const QString& fn);
     // The whole LP file as it is written (CR LF line ends, 7-bit text).
     std::string LpText();
+    // Builds the LP text and hands it on in pieces (flush takes and empties each).
+    void BuildLp(const std::function<void(std::string&)>& flush);
 
     // --- shared services -------------------------------------------------------------------
     void AddConstraint(std::string_view Name, std::string Text);
@@ -129,7 +183,7 @@ public:
     // --- properties -----------------------------------------------------------------------
     TeEngCalculation* CalcEngine() const noexcept { return FCalcEngine; }
     TKxSolverVariables& Variables() noexcept { return FVariables; }
-    const std::vector<TKxSolverConstraint>& Constraints() const noexcept { return FConstraints; }
+    const std::deque<TKxSolverConstraint>& Constraints() const noexcept { return FConstraints; }
     const TKxSolverObjective& ObjectiveElems() const noexcept { return FObjectiveElems; }
     bool DebugVarNames() const noexcept { return FDebugVarNames; }
     void SetDebugVarNames(bool v) noexcept { FDebugVarNames = v; }
@@ -203,6 +257,14 @@ protected:
     void AddSelfUseMarketRows();
     const std::string& UnitPrefix(const TeEngEnergyConversionUnit* u);
     const std::string& TypePrefix(const TeEngEnergyType* et);
+    // A row without a name from its parts (texts and whole numbers), built in one buffer.
+    template <class... A>
+    void AddRow(const A&... parts)
+    {
+        FRowBuf.clear();
+        (solvernames::Part(FRowBuf, parts), ...);
+        AddConstraint({}, std::string(FRowBuf));
+    }
     // Get-or-create by the name in FNameBuf; isNew tells whether it was created.
     TKxSolverVariable& GetOrAdd(bool isBinary, double hi, bool& isNew);
     int32_t FirstStartGroupLength(const TeEngEnergyConversionUnit* u) const;
@@ -210,7 +272,7 @@ protected:
     QString FCbcLocalPath, FGurobiLocalPath, FCplexLocalPath, FHiGHSLocalPath;
     QString FGurobiSpoolPath;
     TKxSolverVariables FVariables;
-    std::vector<TKxSolverConstraint> FConstraints;
+    std::deque<TKxSolverConstraint> FConstraints;
     TKxSolverObjective FObjectiveElems;
     QString FCostFromEnergyType;
     bool FDebugVarNames = false;
@@ -225,6 +287,8 @@ protected:
 
     // Working state of CreateModel.
     std::string FNameBuf;  // the name being looked up
+    std::string FRowBuf;   // the row being built by AddRow
+    std::string FFlow, FNegFlow, FTerm, FRampUp, FRampDown, FChange1, FChange2;  // AddUnitLine
     std::string FMarketInputTerm, FMarketOutputTerm;
     std::unordered_map<const void*, std::string> FUnitPrefixes, FTypePrefixes;
     std::unordered_map<const TeEngEnergyConversionUnit*, std::vector<uint8_t>> FCommitted;

@@ -111,7 +111,7 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
             if (capCost) {
                 const TKxSolverVariable& cap = GetStorageCapVariable(et, k, m, st);
                 if (t > 0)
-                    AddConstraint({}, cap.FName + " - " + s.FName + " >= 0");
+                    AddRow(cap.FName, " - ", s.FName, " >= 0");
                 else
                     AddObjective(cap.FName, st->CapacityCost());
             }
@@ -158,7 +158,7 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
         rows.Balance += v.FName;
         if (su->PeakCost() != KxSolverInfinite && su->PeakCost() != 0.0) {
             const TKxSolverVariable& peak = GetSupplyPeakVariable(et, k, su);
-            AddConstraint({}, peak.FName + " - " + v.FName + " >= 0");
+            AddRow(peak.FName, " - ", v.FName, " >= 0");
         }
     }
     if (b->DumpDefined()) {
@@ -173,7 +173,7 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
         const TKxSolverVariable& v = GetTransmissionVariable(et, tr, t);
         if (tr->CapacityCost() != KxSolverInfinite) {
             const TKxSolverVariable& cap = GetTransCapVariable(tr);
-            AddConstraint({}, cap.FName + " - " + v.FName + " >= 0");
+            AddRow(cap.FName, " - ", v.FName, " >= 0");
         }
         return v;
     };

@@ -53,10 +53,10 @@ TKxSolverVariable& TKxSolverCalc::GetOnVariable(TeEngEnergyConversionUnit* u, in
     if (!isNew) return v;
     if (k == 1) {
         const std::string& on0 = GetOnVariable(u, 0, t).FName;
-        AddConstraint({}, "- " + v.FName + " + " + on0 + " >= 0");
+        AddRow("- ", v.FName, " + ", on0, " >= 0");
     } else if (k >= 2) {
         const std::string& d = GetDeltaVariable(u, k - 1, t, u->GetMaxDelta(0, t)).FName;
-        if (!d.empty()) AddConstraint({}, "- " + v.FName + " + " + d + " >= 0");
+        if (!d.empty()) AddRow("- ", v.FName, " + ", d, " >= 0");
     } else if (t > 0) {
         TeEngECUDependencyItemList& deps = u->DependencyList();
         for (int32_t i = 0; i < deps.Count(); ++i) {
@@ -66,20 +66,20 @@ TKxSolverVariable& TKxSolverCalc::GetOnVariable(TeEngEnergyConversionUnit* u, in
             if (dep->RelationShip() == 1) {
                 const double d = other->GetDelta(t);
                 if (d == -1.0 || (other->GetUserLocked(t) && d < 0)) {
-                    AddConstraint({}, v.FName + " = 0");
+                    AddRow(v.FName, " = 0");
                 } else {
                     const std::string& on = GetOnVariable(other, 0, t).FName;
-                    AddConstraint({}, v.FName + " - " + on + " <= 0");
+                    AddRow(v.FName, " - ", on, " <= 0");
                 }
             } else if (dep->RelationShip() == -1) {
                 const std::string& on = GetOnVariable(other, 0, t).FName;
-                AddConstraint({}, v.FName + " + " + on + " <= 1");
+                AddRow(v.FName, " + ", on, " <= 1");
             }
         }
         const double c = u->GetOnCost(t);
         if (c != 0.0) AddObjective(v.FName, c);
     } else {
-        AddConstraint({}, v.FName + (EngCompareValue(u->GetDelta(0), 0.0) > 0 ? " = 1" : " = 0"));
+        AddRow(v.FName, (EngCompareValue(u->GetDelta(0), 0.0) > 0 ? " = 1" : " = 0"));
     }
     return v;
 }
@@ -111,11 +111,11 @@ TKxSolverVariable& TKxSolverCalc::GetDeltaVariable(TeEngEnergyConversionUnit* u,
     TKxSolverVariable& v = FVariables.Add(FNameBuf, false, 0.0, hi);
     if (k > 0) {
         const std::string& on = GetOnVariable(u, k, t).FName;
-        AddConstraint({}, "- " + v.FName + " + " + on + " >= 0");
+        AddRow("- ", v.FName, " + ", on, " >= 0");
     }
     if (u->CapacityCostAtDeltaEquals1() != KxSolverInfinite && k == lastSegment) {
         const std::string& cap = GetEcuCapVariable(u).FName;
-        AddConstraint({}, cap + " - " + v.FName + " >= 0");
+        AddRow(cap, " - ", v.FName, " >= 0");
     }
     return v;
 }
@@ -179,7 +179,7 @@ TKxSolverVariable& TKxSolverCalc::GetStartVariable(TeEngEnergyConversionUnit* u,
         row += " <= 0";
         AddConstraint({}, std::move(row));
         if (!u->AllowBlocksAcrossMidnight() && SolverDayOf(StepTime(t), 1) != SolverDayOf(StepTime(t + b), -1))
-            AddConstraint({}, v.FName + " = 0");
+            AddRow(v.FName, " = 0");
     }
     const double c = u->GetStartCost(t);
     if (c != 0.0) AddObjective(v.FName, c);
@@ -215,7 +215,7 @@ TKxSolverVariable& TKxSolverCalc::GetStopVariable(TeEngEnergyConversionUnit* u, 
         const int32_t g = FirstStartGroupLength(u);
         if (g > 1 && !u->AllowBlocksAcrossMidnight() &&
             SolverDayOf(StepTime(t), -1) != SolverDayOf(StepTime(t - g), 1))
-            AddConstraint({}, v->FName + " = 0");
+            AddRow(v->FName, " = 0");
     }
     return *v;
 }
@@ -236,8 +236,8 @@ TKxSolverVariable* TKxSolverCalc::GetUnitChangeVariable(TeEngEnergyConversionUni
     TKxSolverVariable& v = FVariables.Add(FNameBuf, true, 0.0, 1.0);
     const std::string& on = GetOnVariable(u, 0, t).FName;
     const std::string& onPrev = GetOnVariable(u, 0, t - 1).FName;
-    AddConstraint({}, on + " - " + onPrev + " - " + v.FName + " <= 0");
-    AddConstraint({}, onPrev + " - " + on + " - " + v.FName + " <= 0");
+    AddRow(on, " - ", onPrev, " - ", v.FName, " <= 0");
+    AddRow(onPrev, " - ", on, " - ", v.FName, " <= 0");
     const int32_t a = u->UnitChangeFrequency();
     if (a > 0) {
         // At most one change within a steps.
@@ -256,7 +256,7 @@ TKxSolverVariable* TKxSolverCalc::GetUnitChangeVariable(TeEngEnergyConversionUni
         }
         if (FirstStartGroupLength(u) > 1 && !u->AllowBlocksAcrossMidnight() &&
             SolverDayOf(StepTime(t - a), 1) != SolverDayOf(StepTime(t), -1))
-            AddConstraint({}, v.FName + " = 0");
+            AddRow(v.FName, " = 0");
     }
     const double c = u->GetUnitChangeCost(t);
     if (c != 0.0) AddObjective(v.FName, c);
@@ -274,7 +274,7 @@ void TKxSolverCalc::AddCommitmentRows(TeEngEnergyConversionUnit* u, int32_t t)
     if (done[size_t(t)]) return;
     done[size_t(t)] = 1;
     const std::string& on = GetOnVariable(u, 0, t).FName;
-    if (u->GetMustRun(t) && t > 0) AddConstraint({}, on + " >= 1");
+    if (u->GetMustRun(t) && t > 0) AddRow(on, " >= 1");
     const int32_t g = FirstStartGroupLength(u);
     const int32_t su = u->StartupPeriodInIntervals();
     const int32_t sd = u->ShutdownPeriodInIntervals();
@@ -284,20 +284,20 @@ void TKxSolverCalc::AddCommitmentRows(TeEngEnergyConversionUnit* u, int32_t t)
         const int32_t o = ((FCalcEngine->CalcStartTimestepOffset() % b) + b) % b;
         const int32_t f = (b - o) % b;
         if (f > 0 && t < f) {
-            AddConstraint({}, GetStartVariable(u, t).FName + " = 0");
-            AddConstraint({}, GetStopVariable(u, t, true).FName + " = 0");
+            AddRow(GetStartVariable(u, t).FName, " = 0");
+            AddRow(GetStopVariable(u, t, true).FName, " = 0");
         } else {
             const std::string& start = GetStartVariable(u, t + 1).FName;
             const std::string& stop = GetStopVariable(u, t + 1, true).FName;
             const bool boundary = (t + FCalcEngine->CalcStartTimestepOffset()) % b == 0;
-            AddConstraint({}, start + " + " + stop + (boundary ? " <= 1" : " = 0"));
+            AddRow(start, " + ", stop, (boundary ? " <= 1" : " = 0"));
         }
     } else if (su > 0 || sd > 0) {
         const std::string& start = GetStartVariable(u, t).FName;
         const std::string& stop = GetStopVariable(u, t, true).FName;
-        AddConstraint({}, start + " + " + stop + " <= 1");
+        AddRow(start, " + ", stop, " <= 1");
         // A unit that is off before the period cannot finish a start-up in its first steps.
-        if (su >= t && EngCompareValue(u->GetDelta(0), 0.0) <= 0) AddConstraint({}, start + " = 0");
+        if (su >= t && EngCompareValue(u->GetDelta(0), 0.0) <= 0) AddRow(start, " = 0");
         const int32_t b = EngCeil(u->StartupPeriod() + u->ShutdownPeriod());
         if (b > 0 && t >= b) {
             std::string row;
@@ -317,7 +317,7 @@ void TKxSolverCalc::AddCommitmentRows(TeEngEnergyConversionUnit* u, int32_t t)
             const std::string& next = GetOnVariable(u, 0, t + 1).FName;
             const std::string& start = GetStartVariable(u, t + 1).FName;
             const std::string& stop = GetStopVariable(u, t + 1, true).FName;
-            AddConstraint({}, "- " + on + " + " + next + " - " + start + " + " + stop + " = 0");
+            AddRow("- ", on, " + ", next, " - ", start, " + ", stop, " = 0");
         }
     }
 }
@@ -373,7 +373,12 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
     const bool marketTerms = u->IsMarket() && et->IsSelfUseType();
 
     // The flow with its signs as the balance takes it, and negated (for the peak row).
-    std::string flow, negFlow, term;
+    // Scratch texts of the object: their room is kept from unit to unit.
+    std::string& flow = FFlow;
+    std::string& negFlow = FNegFlow;
+    std::string& term = FTerm;
+    flow.clear();
+    negFlow.clear();
     auto addTerm = [&flow, &negFlow](bool minus, const std::string& text) {
         flow += minus ? " - " : " + ";
         flow += text;
@@ -387,9 +392,19 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
     if (!single) {
         const std::string& on = GetOnVariable(u, 0, t).FName;
         AddCommitmentRows(u, t);
-        std::string rampUp, rampDown, change1, change2;
+        std::string& rampUp = FRampUp;
+        std::string& rampDown = FRampDown;
+        std::string& change1 = FChange1;
+        std::string& change2 = FChange2;
+        rampUp.clear();
+        rampDown.clear();
+        change1.clear();
+        change2.clear();
         if (lmin > 0) {
-            term = FormatLpNumber(lmin) + " " + on;
+            term.clear();
+            AppendLpNumber(term, lmin);
+            term += ' ';
+            term += on;
             addTerm(isInput, term);
             if (c * lmin != 0.0 && t > 0) AddObjective(on, c * lmin);
             const bool ramps = line->GetMaxLoadChangeUp(t) != 0.0 || line->GetMaxLoadChangeDown(t) != 0.0;
@@ -417,50 +432,67 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
                     lprev = lk;
                     continue;
                 }
-                term = FormatLpNumber(dl) + " " + d;
+                term.clear();
+                AppendLpNumber(term, dl);
+                term += ' ';
+                term += d;
                 addTerm(isInput != (lk < lprev), term);
-                std::string dprev;
+                std::string_view dprev;
                 if (t > 0) {
                     if (c * dl != 0.0) AddObjective(d, c * dl);
                     dprev = GetDeltaVariable(u, k, t - 1, u->GetMaxDelta(0, t - 1)).FName;
                     if (!dprev.empty()) {
                         if (line->GetMaxLoadChangeUp(t) != 0.0) {
                             if (!rampUp.empty()) rampUp += " + ";
-                            rampUp += term + " - " + FormatLpNumber(dl) + " " + dprev;
+                            rampUp += term;
+                            rampUp += " - ";
+                            AppendLpNumber(rampUp, dl);
+                            rampUp += ' ';
+                            rampUp += dprev;
                         }
                         if (line->GetMaxLoadChangeDown(t) != 0.0) {
                             if (!rampDown.empty()) rampDown += " + ";
-                            rampDown += FormatLpNumber(dl) + " " + dprev + " - " + term;
+                            AppendLpNumber(rampDown, dl);
+                            rampDown += ' ';
+                            rampDown += dprev;
+                            rampDown += " - ";
+                            rampDown += term;
                         }
                         const double up = line->GetRampTimeMinutesUp(t, k);
                         const double down = line->GetRampTimeMinutesDown(t, k);
                         if (up != 0.0) {
                             const std::string r = FormatLpNumber(up);
-                            AddConstraint({}, r + " " + d + " - " + r + " " + dprev + " <= " + FormatLpNumber(L * 60.0));
+                            AddRow(r, " ", d, " - ", r, " ", dprev, " <= ", FormatLpNumber(L * 60.0));
                         }
                         if (down != 0.0) {
                             const std::string r = FormatLpNumber(down);
-                            AddConstraint({}, r + " " + dprev + " - " + r + " " + d + " <= " + FormatLpNumber(L * 60.0));
+                            AddRow(r, " ", dprev, " - ", r, " ", d, " <= ", FormatLpNumber(L * 60.0));
                         }
                     }
                 }
                 setMarketTerm(term);
                 if (CanChangeUnit(u, t) && !dprev.empty()) {
-                    change1 += " - " + d + " + " + dprev;
-                    change2 += " + " + d + " - " + dprev;
+                    change1 += " - ";
+                    change1 += d;
+                    change1 += " + ";
+                    change1 += dprev;
+                    change2 += " + ";
+                    change2 += d;
+                    change2 += " - ";
+                    change2 += dprev;
                 }
                 lprev = lk;
             }
             if (!u->GetAllowSingleIntervalStart(t)) {
-                if (!rampUp.empty()) AddConstraint({}, rampUp + " <= " + FormatLpNumber(line->GetMaxLoadChangeUp(t)));
+                if (!rampUp.empty()) AddRow(rampUp, " <= ", FormatLpNumber(line->GetMaxLoadChangeUp(t)));
                 if (!rampDown.empty())
-                    AddConstraint({}, rampDown + " <= " + FormatLpNumber(line->GetMaxLoadChangeDown(t)));
+                    AddRow(rampDown, " <= ", FormatLpNumber(line->GetMaxLoadChangeDown(t)));
             }
             if (CanChangeUnit(u, t) && !change1.empty()) {
                 if (const TKxSolverVariable* uc = GetUnitChangeVariable(u, t)) {
                     const std::string tail = " -" + std::to_string(s) + " " + uc->FName + " <= 0";
-                    AddConstraint({}, change1 + tail);
-                    AddConstraint({}, change2 + tail);
+                    AddRow(change1, tail);
+                    AddRow(change2, tail);
                 }
             }
         }
@@ -470,14 +502,22 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             for (int32_t i = 0; i < su && t + i + 1 < FN; ++i) {
                 const double load = line->GetLoad(t, double(EngStartupDeltaBase + su - i - 1));
                 const std::string& start = GetStartVariable(u, t + i + 1).FName;
-                addTerm(isInput, FormatLpNumber(load) + " " + start);
+                term.clear();
+                AppendLpNumber(term, load);
+                term += ' ';
+                term += start;
+                addTerm(isInput, term);
                 if (c * load != 0.0 && t > 0) AddObjective(start, c * load);
             }
             const int32_t sd = u->ShutdownPeriodInIntervals();
             for (int32_t i = 0; i < sd && t - i > 0; ++i) {
                 const double load = line->GetLoad(t, double(EngShutdownDeltaBase + i));
                 const std::string& stop = GetStopVariable(u, t - i, true).FName;
-                addTerm(isInput, FormatLpNumber(load) + " " + stop);
+                term.clear();
+                AppendLpNumber(term, load);
+                term += ' ';
+                term += stop;
+                addTerm(isInput, term);
                 if (c * load != 0.0 && t > 0) AddObjective(stop, c * load);
             }
         }
@@ -485,7 +525,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
         if (u->PeakCost() != KxSolverInfinite && u->PeakCost() != 0.0 && t > 0 && !flow.empty() &&
             u->EnergyTypes().Items(0) == part && line == part->GetLoads()) {
             const std::string& peak = GetEcuPeakVariable(u, p).FName;
-            AddConstraint({}, peak + (isInput ? flow : negFlow) + " >= 0");
+            AddRow(peak, (isInput ? flow : negFlow), " >= 0");
         }
     } else {
         const bool segments =
@@ -494,7 +534,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             if (u->PeakCost() != KxSolverInfinite && u->PeakCost() != 0.0 && t > 0) {
                 const std::string& d0 = GetDeltaVariable(u, 0, t, values[0]).FName;
                 const std::string& peak = GetEcuPeakVariable(u, p).FName;
-                AddConstraint({}, peak + " - " + d0 + " >= 0");
+                AddRow(peak, " - ", d0, " >= 0");
             }
             if (values[0] != 0.0) {
                 const std::string& d0 = GetDeltaVariable(u, 0, t, values[0]).FName;
@@ -512,10 +552,10 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
         const std::string& m = GetEcuMarketVariable(u, line, t).FName;
         const std::string& s = GetEcuSelfUseVariable(u, line, t).FName;
         if (isInput) {
-            AddConstraint({}, "+ " + m + " + " + s + flow + " = 0");
+            AddRow("+ ", m, " + ", s, flow, " = 0");
             FSelfUseImportVars.push_back(m);
         } else {
-            AddConstraint({}, "- " + m + " - " + s + flow + " = 0");
+            AddRow("- ", m, " - ", s, flow, " = 0");
             FSelfUseExportVars.push_back(m);
         }
     }
