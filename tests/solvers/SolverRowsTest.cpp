@@ -52,7 +52,7 @@ struct TRowModel {
     }
 };
 
-double DemandAt(const TMilpPlant& p, int32_t k)
+double RowsDemandAt(const TMilpPlant& p, int32_t k)
 {
     return p.Balances.front().Demand[size_t(k)];
 }
@@ -68,11 +68,11 @@ TEST(SolverRowsBalance, StorageRowsLossesAndTheFirstStep)
     // r = (10 - 2) / 100; the loss at empty adds to the demand.
     for (int32_t t = 1; t <= 3; ++t)
         EXPECT_TRUE(m.Has(" - 1.08 StETYPE_0_0_0_" + std::to_string(t) + " + 1 StETYPE_0_0_0_" + std::to_string(t - 1) +
-                          " + 15 DECU_0_0_1_" + std::to_string(t) + " = " + m.Num(DemandAt(p, t) + 2.0)))
+                          " + 15 DECU_0_0_1_" + std::to_string(t) + " = " + m.Num(RowsDemandAt(p, t) + 2.0)))
             << t;
     // Step 0 has no balance: no segment variable and no row over it.
     EXPECT_EQ(m.Var("DECU_0_0_1_0"), nullptr);
-    EXPECT_EQ(m.Count(" = " + m.Num(DemandAt(p, 0) + 2.0)), 0);
+    EXPECT_EQ(m.Count(" = " + m.Num(RowsDemandAt(p, 0) + 2.0)), 0);
     EXPECT_EQ(m.Var("StETYPE_0_0_0_2")->FHiBound, 100.0);
     m.ExpectValidLp();
 }
@@ -135,7 +135,7 @@ TEST(SolverRowsUnits, SegmentsSignsAndSkippedSteps)
     boiler->MaxDeltaMatrix().Set(0, 4, 0.0);
     boiler->SetMinDeltaAt(5, 0.4);
     m.Create();
-    EXPECT_TRUE(m.Has(" + 15 DECU_0_0_1_1 + 10 OnECU_1_0_0_1 - 6 DECU_1_0_1_1 = " + m.Num(DemandAt(p, 1))));
+    EXPECT_TRUE(m.Has(" + 15 DECU_0_0_1_1 + 10 OnECU_1_0_0_1 - 6 DECU_1_0_1_1 = " + m.Num(RowsDemandAt(p, 1))));
     // The falling segment's cost stays positive.
     EXPECT_EQ(m.Calc->ObjectiveElems().ValueOf("DECU_1_0_1_1"), 12.0);
     EXPECT_EQ(m.Calc->ObjectiveElems().ValueOf("OnECU_1_0_0_1"), 20.0);
@@ -146,7 +146,7 @@ TEST(SolverRowsUnits, SegmentsSignsAndSkippedSteps)
     // With a lowest operating point above 0 and two load values: no segment, the
     // lowest load alone.
     EXPECT_EQ(m.Var("DECU_0_0_1_5"), nullptr);
-    EXPECT_TRUE(m.Has(" + 6 OnECU_0_0_0_5 + 10 OnECU_1_0_0_5 - 6 DECU_1_0_1_5 = " + m.Num(DemandAt(p, 5))));
+    EXPECT_TRUE(m.Has(" + 6 OnECU_0_0_0_5 + 10 OnECU_1_0_0_5 - 6 DECU_1_0_1_5 = " + m.Num(RowsDemandAt(p, 5))));
     m.ExpectValidLp();
 }
 
@@ -172,7 +172,7 @@ TEST(SolverRowsUnits, SegmentBoundsFollowTheModelledSpan)
         EXPECT_NEAR(d->FHiBound, fill[t], 1e-12) << t;
         EXPECT_EQ(m.Var("DECU_0_0_2_" + std::to_string(t)), nullptr);
     }
-    EXPECT_TRUE(m.Has(" + 6 OnECU_0_0_0_1 + 4 DECU_0_0_1_1 = " + m.Num(DemandAt(p, 1))));
+    EXPECT_TRUE(m.Has(" + 6 OnECU_0_0_0_1 + 4 DECU_0_0_1_1 = " + m.Num(RowsDemandAt(p, 1))));
 }
 
 TEST(SolverRowsUnits, PeakFollowsTheUnitsFlow)
