@@ -28,6 +28,15 @@ namespace kx {
 // The unbounded marker of upper bounds (the engine's unlimited value); compared exactly.
 inline constexpr double KxSolverInfinite = EngInfinite;
 
+// The outcome of a solve.
+enum TKxSolverErr : int32_t {
+    solvErrOk,
+    solvStopped,
+    solvErrProblemIsInfeasible,
+    solvErrStoppedOnTimeLimitInfeasible,
+    solvErrUnknown
+};
+
 struct TKxSolverVariable {
     std::string FName;
     bool FIsBinary = false;
@@ -168,6 +177,30 @@ public:
     // Builds the LP text and hands it on in pieces (flush takes and empties each).
     void BuildLp(const std::function<void(std::string&)>& flush);
 
+    // --- running the solver and reading its solution --------------------------------------
+    // Runs the chosen solver program on the LP file (written first when lpFn is empty)
+    // and gives the solution file's name, or an empty text; the outcome is SolverErr.
+    QString CalculateLp(double gapRatio, int32_t maxSeconds, QString lpFn, QString solFn, const QString& optionsFn);
+    // Reads the solution file of the solver kind into the variables' values; true when
+    // every variable of the model got a value.
+    bool ReadSol(const QString& solFn, bool allowNewVars);
+    // Writes the solution into the engine model.
+    void SolutionToModel();
+    // The outcome texts of the solver programs.
+    void ParseCbcOutput();
+    void ParseGurobiOutput(bool& infeasible, bool& timeLimit);
+    void ParseHiGHSOutput(bool& infeasible, bool& timeLimit);
+    void SetSolverOutput(const QString& v) { FSolverOutput = v; }
+    const QString& SolverOutput() const noexcept { return FSolverOutput; }
+    const QString& SolverErrOutput() const noexcept { return FSolverErrOutput; }
+    TKxSolverErr SolverErr() const noexcept { return FSolverErr; }
+    bool StoppedOnTimeLimit() const noexcept { return FStoppedOnTimeLimit; }
+    double ResultGap() const noexcept { return FResultGap; }
+    double ResultObjective() const noexcept { return FResultObjective; }
+    const QString& SolverEngineVersion() const noexcept { return FSolverEngineVersion; }
+    // How long the spool mode waits for the service's ".done" file (ms).
+    int32_t SpoolWaitLimitMs = 3600 * 1000;
+
     // --- shared services -------------------------------------------------------------------
     void AddConstraint(std::string_view Name, std::string Text);
     void AddObjective(std::string_view Name, double Value);
@@ -268,6 +301,10 @@ protected:
     // Get-or-create by the name in FNameBuf; isNew tells whether it was created.
     TKxSolverVariable& GetOrAdd(bool isBinary, double hi, bool& isNew);
     int32_t FirstStartGroupLength(const TeEngEnergyConversionUnit* u) const;
+    // Runs one solver program in its own folder with the solver runner.
+    void RunSolverProgram(const QString& program, const QStringList& args);
+    TKxSolverVariable& GetReadVariable(std::string_view name, bool allowNew);
+    double DeltaOfSingleUnit(TeEngBaseDataLoads* line, int32_t t, double v);
 
     QString FCbcLocalPath, FGurobiLocalPath, FCplexLocalPath, FHiGHSLocalPath;
     QString FGurobiSpoolPath;
@@ -284,6 +321,11 @@ protected:
     bool FInfeasibleInCreateModel = false;
     TKxSolverEngine FSolverEngine;
     TeEngCalculation* FCalcEngine;
+    QString FSolverOutput, FSolverErrOutput;
+    TKxSolverErr FSolverErr = solvErrOk;
+    bool FStoppedOnTimeLimit = false;
+    double FResultGap = 0.0, FResultObjective = 0.0;
+    QString FSolverEngineVersion;
 
     // Working state of CreateModel.
     std::string FNameBuf;  // the name being looked up
