@@ -2,12 +2,14 @@
 // solution readers and the solution written back into the engine model.
 #include "solvers/AppRunnerUtils.h"
 #include "solvers/SolverCalc.h"
+#include "solvers/rOziDSolver.h"
 #include "tests/solvers/MilpFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -335,6 +337,52 @@ TEST(SolverSpool, WaitsForTheServiceWithinALimitAndCleansUp)
     EXPECT_TRUE(calc.CalculateLp(0.01, 0, lp, QString(), QString()).isEmpty());
     EXPECT_EQ(calc.SolverErr(), solvErrUnknown);
     EXPECT_TRUE(QDir(spool).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SolverCbcRun, TheDriverSolvesRetriesWithTheSameFilesAndCleansUp)
+{
+    TMilpPlant plant = StartCostPlant(13);
+    std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(plant);
+    QString lp, sol;
+    {
+        TKxDSolver driver(eng.get(), TKxDSolverProject{solvEngCbc, 0, 0.0, 60});
+        EXPECT_TRUE(QFileInfo(driver.Filename()).fileName().startsWith(QLatin1String("Solver-{")));
+        ASSERT_EQ(driver.Calculate(), TCalculationStatus::csOK) << driver.ErrMsg().toStdString();
+        QString error;
+        EXPECT_NEAR(driver.ResultObjective(), ReferenceObjective(plant, error), 1e-6);
+        lp = driver.Filename();
+        sol = driver.SolFilename();
+        EXPECT_TRUE(QFile::exists(lp) && QFile::exists(sol));
+        // The units' operating points and the dump written back balance the demand (an
+        // off unit keeps the engine's undecided point, which gives no load).
+        TeEngEnergyType* heat = eng->EnergyTypes().Items(0);
+        TeEngNodeEnergyTypeSpecific* b = eng->Nodes().Items(0)->EnergyTypes().GetItemByEnergyType(heat);
+        for (int32_t t = 1; t < plant.N; ++t) {
+            double produced = 0.0;
+            for (int32_t i = 0; i < 2; ++i) {
+                TeEngEnergyConversionUnit* u = eng->Nodes().Items(0)->EnergyConversionUnits().Items(i);
+                produced += u->EnergyTypes().GetItemByEnergyTypeNoAdd(heat)->Output()->GetLoad(t, u->GetDelta(t));
+            }
+            EXPECT_NEAR(produced - b->Dump()->GetDUap(t), plant.Balances[0].Demand[size_t(t)], 1e-6) << t;
+        }
+        ASSERT_EQ(driver.Calculate(), TCalculationStatus::csOK);
+        EXPECT_EQ(driver.Filename(), lp);
+    }
+    EXPECT_FALSE(QFile::exists(lp));
+    EXPECT_FALSE(QFile::exists(sol));
+
+    TMilpPlant tooSmall = BoilerPlant(5);
+    tooSmall.Balances[0].Demand.assign(6, 40.0);
+    std::unique_ptr<TeEngCalculation> eng2 = BuildMilpEngine(tooSmall);
+    TKxDSolver failing(eng2.get(), TKxDSolverProject{solvEngCbc, 0, 0.0, 0});
+    EXPECT_EQ(failing.Calculate(), TCalculationStatus::csFailed);
+    EXPECT_EQ(failing.SolverErr(), solvErrProblemIsInfeasible);
+    EXPECT_EQ(failing.ErrMsg(), QStringLiteral("MILP Solver did not find a feasible solution to the problem"));
+
+    TKxDSolver external(eng2.get(), TKxDSolverProject{solvEngExternal, 7, 0.0, 0});
+    EXPECT_EQ(external.Calculate(), TCalculationStatus::csFailed);
+    EXPECT_EQ(external.ErrMsg(), QStringLiteral("External solver setup not found"));
+    EXPECT_FALSE(QFile::exists(external.Filename()));
 }
 
 }  // namespace
