@@ -304,6 +304,89 @@ TEST_F(SolverCbcRun, InfeasibleModelsStoppedRunsAndMissingPrograms)
     EXPECT_EQ(calc2.SolverErr(), solvErrProblemIsInfeasible);
 }
 
+// --- proprietary and other solvers through stub programs ------------------------------------------
+
+struct TStubSolverCase {
+    TKxSolverEngine Engine;
+    const char* Script;     // writes its arguments to args.txt and the documented files
+    const char* Arguments;  // expected, "|" after each; LP, SOL, OPT and CMD stand for the files
+    int32_t MaxSeconds;
+};
+
+TEST(SolverStubPrograms, CommandLinesFilesAndSolutions)
+{
+    const TStubSolverCase cases[] = {
+        {solvEngGurobiLocal,
+         "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+         "for a in \"$@\"; do case $a in ResultFile=*) sol=${a#ResultFile=};; esac; done\n"
+         "printf '# Objective value = 3\\nx 1\\ny 2\\n' > \"$sol\"\n"
+         "echo 'Gurobi Optimizer version 11.0.1 build v11.0.1rc0 (linux64)'\n"
+         "echo 'Time limit reached'; echo 'Solution count 2: 3 4'; echo 'Best objective 3, gap 0.5000%'\n",
+         "MIPGap=0.01|ResultFile=SOL|TimeLimit=5|LP|", 5},
+        {solvEngHiGHS,
+         "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+         "printf 'Model status\\nOptimal\\n\\n# Primal solution values\\nFeasible\\nObjective 3\\n"
+         "# Columns 2\\nx 1\\ny 2\\n# Rows 1\\nc1 3\\n' > \"$5\"\n"
+         "echo 'Running HiGHS 1.7.0 (git hash: 50670fd): Copyright (c) 2024 HiGHS under MIT licence terms'\n"
+         "echo '  Gap       0.25% (tolerance: 1%)'\n",
+         "LP|--parallel|on|--solution_file|SOL|--options_file|OPT|", 0},
+        {solvEngCplex,
+         "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+         "sol=$(sed -n 's/^write \\(.*\\)\\r$/\\1/p' \"$2\")\n"
+         "printf '<?xml version=\"1.0\"?><CPLEXSolution><variables><variable name=\"x\" index=\"0\" value=\"1\"/>"
+         "<variable name=\"y\" index=\"1\" value=\"2\"/></variables></CPLEXSolution>' > \"$sol\"\n"
+         "echo 'Welcome to IBM(R) ILOG(R) CPLEX(R) Interactive Optimizer Community Edition 22.1.1.0'\n",
+         "-f|CMD|", 0},
+    };
+    for (const TStubSolverCase& c : cases) {
+        const QString folder = NewTempFolder(QStringLiteral("stub"));
+        const QString program = RunWriteFile(folder, QStringLiteral("solver"), QByteArray("#!/bin/sh\n") + c.Script, true);
+        TeEngCalculation eng;
+        TKxSolverCalc calc(&eng, c.Engine);
+        calc.Variables().Add("x", false, 0.0, 5.0);
+        calc.Variables().Add("y", true, 0.0, 1.0);
+        calc.AddObjective("x", 1.0);
+        calc.AddConstraint({}, "x + y >= 1");
+        calc.SetDisablePreSolve(true);
+        calc.SetGurobiLocalPath(program);
+        calc.SetHiGHSLocalPath(program);
+        calc.SetCplexLocalPath(program);
+        const QString lp = calc.WriteLp(QDir(folder).filePath(QStringLiteral("m.lp")));
+        const QString sol = QDir(folder).filePath(QStringLiteral("m.sol"));
+        const QString opt = QDir(folder).filePath(QStringLiteral("m.options"));
+        EXPECT_EQ(calc.CalculateLp(0.01, c.MaxSeconds, lp, sol, opt), sol) << c.Engine << calc.SolverOutput().toStdString();
+        EXPECT_EQ(calc.SolverErr(), solvErrOk);
+        QFile args(QDir(folder).filePath(QStringLiteral("args.txt")));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        QString expected = QString::fromLatin1(c.Arguments);
+        expected.replace(QLatin1String("SOL"), sol).replace(QLatin1String("OPT"), opt);
+        expected.replace(QLatin1String("CMD"), QDir(folder).filePath(QStringLiteral("m.cmd"))).replace(QLatin1String("LP"), lp);
+        EXPECT_EQ(QString::fromLocal8Bit(args.readAll()), expected) << c.Engine;
+        EXPECT_TRUE(calc.ReadSol(sol, false)) << c.Engine;
+        EXPECT_EQ(calc.Variables().Item("y").FValue, 2.0);
+        EXPECT_FALSE(calc.SolverEngineVersion().isEmpty()) << c.Engine;
+        if (c.Engine == solvEngGurobiLocal) {
+            EXPECT_TRUE(calc.StoppedOnTimeLimit());
+            EXPECT_DOUBLE_EQ(calc.ResultGap(), 0.005);
+            EXPECT_EQ(calc.SolverEngineVersion(), QStringLiteral("Version 11.0.1 build v11.0.1rc0"));
+        }
+        if (c.Engine == solvEngHiGHS) {
+            QFile o(opt);
+            ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+            EXPECT_EQ(o.readAll(), QByteArray("mip_rel_gap=0.01\r\npresolve=off\r\n"));
+            EXPECT_DOUBLE_EQ(calc.ResultGap(), 0.0025);
+        }
+        if (c.Engine == solvEngCplex) {
+            QFile cmd(QDir(folder).filePath(QStringLiteral("m.cmd")));
+            ASSERT_TRUE(cmd.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromLatin1(cmd.readAll()),
+                      QStringLiteral("set mip tolerances mipgap 0.01\r\nset timelimit 0\r\nread ") + lp +
+                          QStringLiteral("\r\nmipopt\r\nwrite ") + sol + QStringLiteral("\r\nquit\r\n"));
+            EXPECT_EQ(calc.SolverEngineVersion(), QStringLiteral("22.1.1.0"));
+        }
+    }
+}
+
 TEST(SolverSpool, WaitsForTheServiceWithinALimitAndCleansUp)
 {
     TMilpPlant plant = BoilerPlant(3);
