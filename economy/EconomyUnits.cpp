@@ -7,13 +7,17 @@
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
+#include "economy/EcoDemandSource.h"
+#include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
+#include "economy/EconomyFinancingData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/PaymentCheck.h"
 #include "foundation/DynamicArrays.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "units/StorageDataCalc.h"
 
 namespace kx {
 
@@ -59,7 +63,10 @@ void RegisterEconomyUnits()
           &TEnvironmentdata::StaticClassInfo(), &TEnvirMethodsBaseData::StaticClassInfo(),
           &TDepreciationItem::StaticClassInfo(), &TDepreciationcoll::StaticClassInfo(),
           &TInvestmentData::StaticClassInfo(), &TEcoFinanceBaseData::StaticClassInfo(),
-          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo()})
+          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo(), &TFeeItem::StaticClassInfo(),
+          &TFeecoll::StaticClassInfo(), &TPaymentItem::StaticClassInfo(), &TPaymentcoll::StaticClassInfo(),
+          &TFinDepreciationItem::StaticClassInfo(), &TFinDepreciationcoll::StaticClassInfo(),
+          &TFinancingData::StaticClassInfo()})
         RegisterClass(*c);
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TEconomyDataCalc); });
 
@@ -138,6 +145,13 @@ void RegisterEconomyUnits()
     EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
+    // The payment formulas read the demands and know their names and symbols.
+    InstallEconomyDemandHooks();
+    // ... and the storages of the storages object, whose names are constants of their ids.
+    EconomyServices().StorageSource = EcoStorageSourceOf;
+    EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TStorageDataCalc* calc = GetStorageDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
 }
 
 void FinalizeEconomyUnits()
@@ -158,6 +172,9 @@ void FinalizeEconomyUnits()
     EconomyServices().FuelDataName = {};
     EconomyServices().FuelSource = {};
     EconomyServices().FuelFunctionsToEconomy = {};
+    ClearEconomyDemandHooks();
+    EconomyServices().StorageSource = {};
+    EconomyServices().StorageFunctionsToEconomy = {};
 }
 
 }  // namespace kx
