@@ -13,6 +13,9 @@
 #include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
+#include "sites/ConnectedMarket.h"
+#include "sites/HeatStorageData.h"
+#include "sites/WindFarmData.h"
 
 namespace kx {
 
@@ -79,6 +82,10 @@ void RegisterSitesUnits()
     RegisterClass(TImbalanceItem::StaticClassInfo());
     RegisterClass(TImbalanceCollection::StaticClassInfo());
     RegisterClass(TTransmissionData::StaticClassInfo());
+    RegisterClass(TConnectedMarket::StaticClassInfo());
+    RegisterClass(TConnectedMarketsColl::StaticClassInfo());
+    RegisterClass(THeatStorageData::StaticClassInfo());
+    RegisterClass(TWindFarmData::StaticClassInfo());
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TSitesDataCalc); });
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TTransmissionCalc); });
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TFuelDataCalc); });

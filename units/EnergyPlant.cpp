@@ -75,6 +75,7 @@ void TEnergyPlant::DeclareProperties(TPropertyDecl<TEnergyPlant>& p)
     p.Prop("StorageUtilization", &T::GetStorageUtilization, &T::SetStorageUtilization).Stored(false);
     p.Prop("PrimoStorage", &T::FPrimoStorage, &T::SetPrimoStorage).Stored(&T::IsPrimoUltimoStored);
     p.Prop("UltimoStorage", &T::FUltimoStorage, &T::SetUltimoStorage).Stored(&T::IsPrimoUltimoStored);
+    p.Prop("HeatStorageData", &T::FHeatStorageData).Stored(false);
     p.Prop("StorageType", &T::FStorageType, &T::SetStorageType);
     p.Prop("OperState", &T::FOperState);
     p.Prop("MFuelConsumption", &T::FMFuelConsumption).Stored(false);
@@ -136,6 +137,11 @@ void TEnergyPlant::DeclareProperties(TPropertyDecl<TEnergyPlant>& p)
     p.Prop("TaxFormula", &T::FTaxFormula).Stored(false);
     p.Prop("ElectricityMarketID", &T::FElectricityMarketID, &T::SetElectricityMarketID);
     p.Prop("SolarUnit", &T::FSolarUnit).Stored(&T::IsSolarStored);
+    p.Prop("WindFarm", &T::FWindFarm).Stored(&T::IsWindFarmStored);
+    p.Prop("HeatPump", &T::FHeatPump).Stored(&T::IsHeatPumpStored);
+    p.Prop("Electrolyzer", &T::FElectrolyzer).Stored(&T::IsElectrolyzerStored);
+    p.Prop("HydroStore", &T::FHydroStore).Stored(&T::IsHydroStoreStored);
+    p.Prop("ConnectedMarkets", &T::FConnectedMarkets);
     p.Prop("OperationInFixedPeriods", &T::FOperationInFixedPeriods, &T::SetOperationInFixedPeriods);
     p.Prop("MustRunUnit", &T::FMustRunUnit, &T::SetMustRunUnit);
     p.Prop("MustRunUnitTSUID", &T::FMustRunUnitTSUID, &T::SetMustRunUnitTSUID);
@@ -294,6 +300,26 @@ bool TEnergyPlant::IsSolarStored() const
     return IsProdUnit() && State0() && (t == puSolarCollector || t == puSolarPV || t == puTubeSolarCollector);
 }
 
+bool TEnergyPlant::IsWindFarmStored() const
+{
+    return IsProdUnit() && State0() && PUType() == puWindfarm;
+}
+
+bool TEnergyPlant::IsHeatPumpStored() const
+{
+    return IsProdUnit() && State0() && PUType() == puElHeatPump;
+}
+
+bool TEnergyPlant::IsElectrolyzerStored() const
+{
+    return IsProdUnit() && State0() && PUType() == puElectrolyzer;
+}
+
+bool TEnergyPlant::IsHydroStoreStored() const
+{
+    return FEnergyPlantType == eptStorage;
+}
+
 bool TEnergyPlant::IsRejectionStored() const
 {
     return FEnergyPlantType == eptRejection;
@@ -308,11 +334,20 @@ bool TEnergyPlant::IsEEGStored() const
 // --- construction ------------------------------------------------------------------------------------
 
 TEnergyPlant::TEnergyPlant()
-    : FSolarUnit(std::make_unique<TSolarUnitData>(this)),
+    : FHeatStorageData(std::make_unique<THeatStorageData>(this)),
+      FSolarUnit(std::make_unique<TSolarUnitData>(this)),
+      FWindFarm(std::make_unique<TWindFarmData>(this)),
+      FHeatPump(std::make_unique<THeatPumpData>(this)),
+      FElectrolyzer(std::make_unique<TElectrolyzerData>(this)),
+      FHydroStore(std::make_unique<THydroStorageData>()),
       FRejectionData(std::make_unique<TRejectionData>(this)),
       FHeatBlowOffData(std::make_unique<THeatBlowOffData>(this)),
       FNonAvailableTimes(std::make_unique<TNonAvailableTimesData>(this))
 {
+    // The thermal store's part starts fully usable.
+    FHeatStorageData->SetDataOwner(nullptr);
+    FHeatStorageData->SetStorageUtilization(100);
+    FHeatStorageData->SetDataOwner(this);
     SetColor(GetNewColor());
     const auto& svc = UnitsServices();
     if (svc.WholesaleMarketCount && svc.WholesaleMarketCount() > 0 && svc.FirstWholesaleMarketID)

@@ -18,11 +18,18 @@
 #include "document/KVBaseData.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/DynamicArrays.h"
+#include "sites/ConnectedMarket.h"
+#include "sites/HeatStorageData.h"
 #include "sites/NonAvailableTimesData.h"
 #include "sites/RejectionData.h"
 #include "sites/RestrictedPeriodData.h"
+#include "sites/WindFarmData.h"
+#include "units/ElectrolyzerData.h"
+#include "units/HeatPumpData.h"
+#include "units/HydroStorageData.h"
 #include "units/PowerCurveData.h"
 #include "units/SolarUnitData.h"
+#include "units/UnitPartOwner.h"
 
 namespace kx {
 
@@ -34,7 +41,6 @@ KX_ENUM(TStoreType, stHydro)
 KX_ENUM(TEEGUmlageType, eegumFull, eegumNet, eegumNone)
 KX_ENUM(TProductionVariation, pvSameProd, pvWorstCase, pvUserDefined)
 KX_ENUM(TTaxFormula, afAE065formel, afBVformel, afCProRata, afDE09formel, afFixedPercent)
-KX_ENUM(TSpotWon, swAllWon, swPartialWonUpper, swPartialWonLower, swNotWon)
 enum TMaxAlReason { marElecNoMarket, marAbsorpCool, marFuelProduction, marHeat, marProcHeat, marNone };
 
 // The display text of the unit kind ("Production unit", ...); "" outside the range.
@@ -97,7 +103,7 @@ using TFuelSeriesDic = std::map<QString, std::vector<std::unique_ptr<TTimeValue>
 // The per-year series of a unit (owned; entries may be empty).
 using TYearSeries = std::vector<std::unique_ptr<TTimeValue>>;
 
-class TEnergyPlant : public TPeriodRestrictedBaseData, public ISiteBasedData {
+class TEnergyPlant : public TPeriodRestrictedBaseData, public ISiteBasedData, public IUnitPartOwner {
     KX_STREAMED_CLASS(TEnergyPlant)
 public:
     TEnergyPlant();
@@ -224,6 +230,26 @@ public:
     const TSolarUnitData& SolarUnit() const { return *FSolarUnit; }
     // Takes the object in place of the owned one.
     void SetSolarUnit(std::unique_ptr<TSolarUnitData> Value);
+    THeatStorageData& HeatStorageData() { return *FHeatStorageData; }
+    // Takes the object as the thermal-store part (the unit becomes its owner).
+    void SetHeatStorageData(std::unique_ptr<THeatStorageData> Value);
+    TWindFarmData& WindFarm() { return *FWindFarm; }
+    const TWindFarmData& WindFarm() const { return *FWindFarm; }
+    void SetWindFarm(std::unique_ptr<TWindFarmData> Value);
+    THeatPumpData& HeatPump() { return *FHeatPump; }
+    const THeatPumpData& HeatPump() const { return *FHeatPump; }
+    void SetHeatPump(std::unique_ptr<THeatPumpData> Value);
+    TElectrolyzerData& Electrolyzer() { return *FElectrolyzer; }
+    void SetElectrolyzer(std::unique_ptr<TElectrolyzerData> Value);
+    THydroStorageData& HydroStore() { return *FHydroStore; }
+    void SetHydroStore(std::unique_ptr<THydroStorageData> Value);
+    TConnectedMarketsColl& ConnectedMarkets() { return FConnectedMarkets; }
+    const TConnectedMarketsColl& ConnectedMarkets() const { return FConnectedMarkets; }
+    void SetConnectedMarkets(const TConnectedMarketsColl& Value) { FConnectedMarkets.Assign(Value); }
+    // The first connected market of that main type with a market id above 0, or nullptr.
+    TConnectedMarket* ConnectedMarketByMainMarket(TMainMarketType AMainMarket);
+    // Deletes every connected market of that main type.
+    void ConnectedMarketByMainMarketDelete(TMainMarketType AMainMarket);
     TSingleMat& NonOperHours() { return FNonOperHours; }
     TLongintAr& PCTableCollumnWidth() { return FPCTableCollumnWidth; }
     TMarketProdColl& MarketProdMonthly() { return FMarketProdMonthly; }
@@ -336,6 +362,14 @@ public:
     bool IsSymbolUsedInPowerCurve(const QString& S) const;
     double CalcWindFarmModifier(double AProd);
 
+    // --- what the heat-pump and electrolyser parts ask of the unit ------------------------
+    bool FirstPowerCurveUnitTexts(QString& HeatProdUnit, QString& ElConUnit) const override;
+    void ReplaceFirstStatePowerCurve(const TGeneratedPowerCurve& Curve) override;
+    void RefreshPowerCurveUnits() override;
+    int32_t FirstStatePowerCurveCount() const override;
+    bool PowerCurveHasElConFormula(int32_t Row) const override;
+    double PowerCurveCellValue(int32_t Row, const QString& EnergyTypeName, bool Input) const override;
+
     // --- public working members of the calculation -----------------------------------------
     TDoubleAr AEEGFullLoadSaldoEigenStromUsed{1}, AEEGFullLoadSaldoEinspeisungUsed{1};
     std::vector<TProdPlan> ProdPlan;
@@ -392,12 +426,21 @@ private:
     bool IsRejectionStored() const;
     bool IsEEGStored() const;
 
-    float GetStorageVolume() const { return FStorageVolume; }
-    void SetStorageVolume(float Value) { FStorageVolume = Value; }
-    float GetTempDiff() const { return FTempDiff; }
-    void SetTempDiff(float Value) { FTempDiff = Value; }
-    float GetStorageUtilization() const { return FStorageUtilization; }
-    void SetStorageUtilization(float Value) { FStorageUtilization = Value; }
+    bool IsWindFarmStored() const;
+    bool IsHeatPumpStored() const;
+    bool IsElectrolyzerStored() const;
+    bool IsHydroStoreStored() const;
+
+public:
+    // The older thermal store's values, kept in HeatStorageData.
+    float GetStorageVolume() const { return FHeatStorageData->StorageVolume(); }
+    void SetStorageVolume(float Value) { FHeatStorageData->SetStorageVolume(Value); }
+    float GetTempDiff() const { return FHeatStorageData->GetTempTop() - FHeatStorageData->GetTempBottom(); }
+    void SetTempDiff(float Value);
+    float GetStorageUtilization() const { return FHeatStorageData->StorageUtilization(); }
+    void SetStorageUtilization(float Value) { FHeatStorageData->SetStorageUtilization(Value); }
+
+private:
     void MarkCalc() { SetCalcChanged(true); }
     // The parts kept with the sites and the markets (EnergyPlantParts.cpp).
     void InitializeConnectedMarkets();
@@ -438,8 +481,8 @@ private:
     QString FEnergyPlantName;
     TEnergyPlantType FEnergyPlantType = eptProdUnit;
     TSingleMat FNonOperHours{1, 1};
-    float FStorageVolume = 0, FTempDiff = 0, FStorageUtilization = 100;
     double FPrimoStorage = 0, FUltimoStorage = 0;
+    std::unique_ptr<THeatStorageData> FHeatStorageData;
     TStoreType FStorageType = stHydro;
     TOperStateColl FOperState;
     TDoubleAr FMFuelConsumption{1};
@@ -474,6 +517,11 @@ private:
     TTaxFormula FTaxFormula = afAE065formel;
     uint32_t FElectricityMarketID = 0;
     std::unique_ptr<TSolarUnitData> FSolarUnit;
+    std::unique_ptr<TWindFarmData> FWindFarm;
+    std::unique_ptr<THeatPumpData> FHeatPump;
+    std::unique_ptr<TElectrolyzerData> FElectrolyzer;
+    std::unique_ptr<THydroStorageData> FHydroStore;
+    TConnectedMarketsColl FConnectedMarkets;
     bool FOperationInFixedPeriods = false, FMustRunUnit = false;
     uint32_t FMustRunUnitTSUID = 0;
     TTradeAr FTradeAr;

@@ -5,6 +5,9 @@
 #include "timeseries/ExtCondServices.h"
 #include "units/EnergyPlant.h"
 #include "units/UnitsServices.h"
+#include "units/ElectrolyzerData.h"
+#include "units/HeatPumpData.h"
+#include "units/HydroStorageData.h"
 
 namespace kx {
 
@@ -91,6 +94,10 @@ void RegisterUnitsUnits()
         }
         return list;
     };
+    // The parts of a unit, streamed as its nested objects.
+    RegisterClass(THydroStorageData::StaticClassInfo());
+    RegisterClass(THeatPumpData::StaticClassInfo());
+    RegisterClass(TElectrolyzerData::StaticClassInfo());
 }
 
 void FinalizeUnitsUnits()
