@@ -279,9 +279,18 @@ void CompileCurveCell(TEnergyPlant& Unit, std::unique_ptr<TKXArtExpression>& Slo
                       bool FreeFirst)
 {
     if (FreeFirst) Slot.reset();
+    const bool existed = Slot != nullptr;
     if (!Slot) Slot = NewCurveExpression(Unit);
     try {
-        Slot->Compile(Text);
+        try {
+            Slot->Compile(Text);
+        } catch (const std::exception&) {
+            if (!existed) throw;
+            // Symbols added since the expression was made (a new series or demand)
+            // need a fresh symbol table.
+            Slot = NewCurveExpression(Unit);
+            Slot->Compile(Text);
+        }
     } catch (const std::exception& e) {
         if (!Msg.isEmpty()) Msg += QLatin1Char('\n');
         Msg += Text + QStringLiteral(": ") + QString::fromUtf8(e.what());

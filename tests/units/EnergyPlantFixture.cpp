@@ -102,6 +102,7 @@ TEnergyPlant& UnitProject::AddUnit(const QString& Name, int32_t DType)
     auto* u = static_cast<TEnergyPlant*>(node.BaseData());
     u->SetDataName(Name);
     u->Initialize(DType);
+    u->SetSiteID(1);  // the project has the network module
     return *u;
 }
 

@@ -21,7 +21,7 @@
 namespace kx::test {
 
 class UnitProject : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 

@@ -157,8 +157,8 @@ TEST_F(EnergyPlantItem, CopyTakesTheListedValuesDeeplyAndLeavesTheExclusions)
 TEST_F(EnergyPlantItem, SiteIdMarksOnlyAChangeOfASiteAndFallsBackToTheFirstSite)
 {
     TEnergyPlant& u = AddUnit("U");
-    u.SetCalcChanged(false);
     u.SetSiteID(0);
+    u.SetCalcChanged(false);
     u.SetSiteID(12);
     EXPECT_FALSE(u.GetCalcChanged());  // from no site
     u.SetSiteID(13);
