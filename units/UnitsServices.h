@@ -28,6 +28,8 @@ struct TUnitsServices {
     std::function<void(QString& Msg, TEnergyPlant* Unit, bool FreeFirst)> UpdatePowerUnitsInAllPowercurves;
     // Registers the functions of power-curve formulas on an expression. Empty: none.
     std::function<void(TKXArtExpression& Expr)> SetUpFunctionsToPowerCurve;
+    // Registers the functions of the solar loss formula on an expression. Empty: none.
+    std::function<void(TKXArtExpression& Expr)> SetUpFunctionsToSolarLosses;
     // The names of the formula functions that read productions already planned.
     QStringList PlannedProductionFunctions;
 
