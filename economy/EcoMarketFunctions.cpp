@@ -1,6 +1,7 @@
 // The economy's formula functions of electricity markets, peaks, capacities, the
 // private wire of units and the composite premiums ("FlexPr", "MarktWert", "QI").
 #include "economy/EcoFunctionSupport.h"
+#include "platform/rtl/RtlMath.h"
 
 #include <QtCore/QCoreApplication>
 

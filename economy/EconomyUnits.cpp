@@ -7,7 +7,9 @@
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
+#include "economy/EcoDemandSource.h"
 #include "economy/EcoTaxBaseData.h"
+#include "economy/EconomyFinancingData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/PaymentCheck.h"
@@ -59,7 +61,10 @@ void RegisterEconomyUnits()
           &TEnvironmentdata::StaticClassInfo(), &TEnvirMethodsBaseData::StaticClassInfo(),
           &TDepreciationItem::StaticClassInfo(), &TDepreciationcoll::StaticClassInfo(),
           &TInvestmentData::StaticClassInfo(), &TEcoFinanceBaseData::StaticClassInfo(),
-          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo()})
+          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo(), &TFeeItem::StaticClassInfo(),
+          &TFeecoll::StaticClassInfo(), &TPaymentItem::StaticClassInfo(), &TPaymentcoll::StaticClassInfo(),
+          &TFinDepreciationItem::StaticClassInfo(), &TFinDepreciationcoll::StaticClassInfo(),
+          &TFinancingData::StaticClassInfo()})
         RegisterClass(*c);
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TEconomyDataCalc); });
 
@@ -137,7 +142,8 @@ void RegisterEconomyUnits()
     EconomyServices().FuelSource = EcoFuelSourceOf;
     EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
-    };
+    };    // The payment formulas read the demands and know their names and symbols.
+    InstallEconomyDemandHooks();
 }
 
 void FinalizeEconomyUnits()
@@ -158,6 +164,7 @@ void FinalizeEconomyUnits()
     EconomyServices().FuelDataName = {};
     EconomyServices().FuelSource = {};
     EconomyServices().FuelFunctionsToEconomy = {};
+    ClearEconomyDemandHooks();
 }
 
 }  // namespace kx

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/rtl/DateUtils.h"
 
@@ -78,6 +79,18 @@ struct TSitesServices {
     // it). Empty: there are none.
     std::function<void(uint32_t FuelId, const std::function<void(IPowerCurveUnitElement&)>& Visit)>
         ForEachPowerCurveElementOfFuel;
+
+    // --- electricity markets, as the demands read them ---------------------------------------
+    // The market index of a market's unique id (-1: none), its number of priority groups,
+    // the group in force at a time, and the change times of its periods in a window
+    // (appended). Empty: no market is known (one group, no change times).
+    std::function<int32_t(uint32_t MarketId)> MarketUidToIndex;
+    std::function<int32_t(int32_t MarketNdx)> MarketPriorityGroupCount;
+    std::function<int32_t(int32_t MarketNdx, TDateTime Time)> MarketPriorityGroupNdx;
+    std::function<void(TDateTime Start, TDateTime End, std::vector<TDateTime>& CT, int32_t MarketNdx)>
+        MarketChangeTimes;
+    // The unique id of the first wholesale market. Empty: 0.
+    std::function<uint32_t()> FirstWholesaleMarketUID;
 };
 
 TSitesServices& SitesServices();

@@ -1,5 +1,6 @@
 #include "sites/SitesUnits.h"
 
+#include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
@@ -16,6 +17,10 @@
 #include "sites/ConnectedMarket.h"
 #include "sites/HeatStorageData.h"
 #include "sites/WindFarmData.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/LegacyDemands.h"
+#include "timeseries/ExtCondServices.h"
 
 namespace kx {
 
@@ -66,6 +71,51 @@ void WireSitesHooks()
     };
 }
 
+// The run's preparation as it was before the demands joined it.
+std::function<void()>& SavedPrepareCalculation()
+{
+    static std::function<void()> saved;
+    return saved;
+}
+
+void WireDemandHooks()
+{
+    // Before a run, after the series are up to date: every demand's year series and
+    // the totals per carrier and site.
+    TKVMainHooks& h = KVMainHooks();
+    SavedPrepareCalculation() = h.PrepareCalculation;
+    h.PrepareCalculation = [previous = h.PrepareCalculation] {
+        if (previous) previous();
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(-2);
+    };
+    NeighbourServices().CollateDemand = [](uint32_t DemandUID) {
+        if (TDemandCalc* calc = GetDemandCalc()) {
+            calc->UpdateInternalData(0, 0);
+            const int32_t ndx = calc->UIDToNdxDemandAbs(DemandUID);
+            if (ndx >= 0) calc->CollateDemands(ndx);
+        }
+    };
+    TExtCondServices& ext = ExtCondServices();
+    ext.FirstDemandDate = [] {
+        const TDemandCalc* calc = GetDemandCalc();
+        if (calc) return calc->FirstDemandDate();
+        TExtCondCalc* e = GetExtCondCalc();
+        return e ? e->CalcStartTime() : TDateTime(0);
+    };
+    ext.CollateDemands = [](int32_t ADemNdx) {
+        if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(ADemNdx);
+    };
+}
+
+void UnwireDemandHooks()
+{
+    KVMainHooks().PrepareCalculation = SavedPrepareCalculation();
+    SavedPrepareCalculation() = {};
+    NeighbourServices().CollateDemand = {};
+    ExtCondServices().FirstDemandDate = {};
+    ExtCondServices().CollateDemands = {};
+}
+
 }  // namespace
 
 void RegisterSitesUnits()
@@ -95,6 +145,12 @@ void RegisterSitesUnits()
     OnTransmissionPostSetData = {};
     WireFuelHooks();
     WireSitesHooks();
+    RegisterClass(TDemandData::StaticClassInfo());
+    RegisterClass(THeatDemand::StaticClassInfo());
+    RegisterClass(TElecDemand::StaticClassInfo());
+    RegisterClass(TDayNightVariations::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TDemandCalc); });
+    WireDemandHooks();
 }
 
 void FinalizeSitesUnits()
@@ -112,6 +168,7 @@ void FinalizeSitesUnits()
     ns.FuelNames = {};
     ns.FuelNamesMarketLegal = {};
     ns.DataNameToUid = {};
+    UnwireDemandHooks();
 }
 
 }  // namespace kx

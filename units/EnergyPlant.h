@@ -19,6 +19,7 @@
 #include "formula/KVCTimeValue.h"
 #include "foundation/DynamicArrays.h"
 #include "sites/ConnectedMarket.h"
+#include "sites/DemandTypes.h"
 #include "sites/HeatStorageData.h"
 #include "sites/NonAvailableTimesData.h"
 #include "sites/RejectionData.h"
@@ -38,7 +39,6 @@ struct TWindFarmInputs;
 KX_ENUM(TEnergyPlantType, eptProdUnit, eptHeatStorage, eptHeatBlowOff, eptStorage, eptRejection)
 KX_ENUM(TAutoPrioType, aptCalc, aptHigh, aptLow)
 KX_ENUM(TStoreType, stHydro)
-KX_ENUM(TEEGUmlageType, eegumFull, eegumNet, eegumNone)
 KX_ENUM(TProductionVariation, pvSameProd, pvWorstCase, pvUserDefined)
 KX_ENUM(TTaxFormula, afAE065formel, afBVformel, afCProRata, afDE09formel, afFixedPercent)
 enum TMaxAlReason { marElecNoMarket, marAbsorpCool, marFuelProduction, marHeat, marProcHeat, marNone };

@@ -27,7 +27,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "EconomyUnits", "BaseRPReport"}));
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BaseRPReport"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
