@@ -214,11 +214,14 @@ class CalcRunFirstError : public CalcRunFixture, public ::testing::WithParamInte
 TEST_P(CalcRunFirstError, EarliestPeriodDecides)
 {
     const FirstErrorCase& Case = GetParam();
-    Opt.Cut.CalcMonthly = false;  // yearly periods: period 3 builds without waiting for period 2
+    // Yearly periods: period 3 builds without waiting for period 2. Both fail in their
+    // solves, period 3 first, each only once the other is solving (so neither is skipped).
+    Opt.Cut.CalcMonthly = false;
     Opt.Cut.CalcEnd = EncodeDate(2029, 1, 1);
     Opt.ThreadCount = 5;
-    Log.Plans[3].FailPhase = FakePhase::Build;
+    Log.Plans[3].FailPhase = FakePhase::Solve;
     Log.Plans[3].Fail = FakeFailKind::Throw;
+    Log.Plans[3].WaitSolveStartOf = 2;
     Log.Plans[2].FailPhase = FakePhase::Solve;
     Log.Plans[2].Fail = Case.Second;
     Log.Plans[2].WaitForFailureOf = 3;
