@@ -6,6 +6,7 @@
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoFunctionSupport.h"
 #include "economy/EcoInvestData.h"
+#include "economy/EconomyFinancingData.h"
 #include "economy/EnvironmentMethods.h"
 #include "timeseries/ExtCondCalc.h"
 
@@ -96,6 +97,21 @@ void TEconomyDataCalc::Clear()
 }
 
 namespace {
+// What the annual rows read of a financing item: a TFinancingData answers itself, an
+// item of another class through the services.
+bool EcoFinancingFactsOf(const TKVBaseData* Item, TFinancingFacts& Facts)
+{
+    if (const auto* f = dynamic_cast<const TFinancingData*>(Item)) {
+        Facts.LoanType = int32_t(f->LoanType());
+        Facts.IndexingBooked = f->IndexingBooked();
+        Facts.LoanPeriodYears = f->LoanPeriodYears();
+        Facts.LoanPeriodMonths = f->LoanPeriodMonths();
+        return true;
+    }
+    const auto& read = EconomyServices().FinancingFacts;
+    return read && read(Item, Facts);
+}
+
 // Runs one item's schedule; an exception empties what it filled and is reported on the
 // item, so the items after it still get their series.
 template <class F>
@@ -151,7 +167,7 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
         e.Item = f;
         e.UID = f->UniqueID();
         TFinancingFacts facts;
-        if (svc.FinancingFacts && svc.FinancingFacts(f, facts)) {
+        if (EcoFinancingFactsOf(f, facts)) {
             e.LoanType = facts.LoanType >= 0 && facts.LoanType <= int32_t(ltExtraordinaryIncome) ? TLoanType(facts.LoanType)
                                                                                                   : ltNominalLoan;
             e.IndexingBooked = facts.IndexingBooked;
@@ -169,14 +185,21 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
                                              &scratch};
             RunScheduleOf(f, {refs.Depreciation, refs.Investment, refs.LeftForDepreciation},
                           [&] { CalcInvestmentValue(f, false, refs); });
-        } else if (svc.CalcFinancingValues) {
+        } else if (auto* loan = dynamic_cast<TFinancingData*>(&f); loan || svc.CalcFinancingValues) {
             const TFinancingSeriesRefs refs{S(fsDisbursement), S(fsDisburseFee),  S(fsFinancing),
                                             S(fsRemainDebt),   S(fsInterest),     S(fsFinanceIndexing),
                                             S(fsIndexSaldo),   S(fsIndexDepr)};
             RunScheduleOf(f,
                           {refs.Disbursement, refs.DisburseFee, refs.Financing, refs.RemainDebt, refs.Interest,
                            refs.FinanceIndexing, refs.IndexSaldo, refs.IndexDepr},
-                          [&] { svc.CalcFinancingValues(f, refs); });
+                          [&] {
+                              if (loan)
+                                  loan->CalcFinancingValues(*refs.Disbursement, *refs.DisburseFee, *refs.Financing,
+                                                            *refs.RemainDebt, *refs.Interest, *refs.FinanceIndexing,
+                                                            *refs.IndexSaldo, *refs.IndexDepr, IndexValues());
+                              else
+                                  svc.CalcFinancingValues(f, refs);
+                          });
         }
     }
     for (TKVBaseData* i : ChildrenOf(FInvestmentRoot))
@@ -195,12 +218,6 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
     }
     for (TKVBaseData* t : ChildrenOf(FTaxRoot))
         if (auto* tax = dynamic_cast<TTaxationData*>(t)) FTaxData.push_back(tax);
-}
-
-void TEconomyDataCalc::CalcInvestmentValue(TKVBaseData& Item, bool AIsInvestment,
-                                           const TInvestmentSeriesRefs& Series) const
-{
-    if (const auto& f = EconomyServices().CalcInvestmentValue) f(Item, AIsInvestment, Series);
 }
 
 int32_t TEconomyDataCalc::GetOperReveCount(const TKVBaseData* PGroup) const
@@ -516,13 +533,16 @@ TDateTime TEconomyDataCalc::LastIndexDate() const
     TDateTime r = EcoCalcStartTime();
     TDateTime t = 0;
     double v = 0;
-    const auto& read = EconomyServices().FinancingFacts;
     for (size_t k = 0; k < FFinancingData.size(); ++k) {
         const TEcoFinancingEntry& e = FFinancingData[k];
-        TTimeValue* s = k < FFinanceValues[fsDisbursement].size() ? FFinanceValues[fsDisbursement][k].get() : nullptr;
+        // A loan's own first disbursement (its series starts with a zero a month before).
+        auto* loan = dynamic_cast<TFinancingData*>(e.Item);
+        TTimeValue* s = loan ? &loan->Disbursement()
+                      : k < FFinanceValues[fsDisbursement].size() ? FFinanceValues[fsDisbursement][k].get()
+                                                                   : nullptr;
         if (e.Item->GetDataName().isEmpty() || !s || !s->First(t, v)) continue;
         TFinancingFacts facts;
-        if (read) read(e.Item, facts);
+        EcoFinancingFactsOf(e.Item, facts);
         r = std::max(r, IncMonth(t, facts.LoanPeriodYears * 12 + facts.LoanPeriodMonths));
     }
     for (size_t k = 0; k < FInvestmentData.size(); ++k) {

@@ -205,6 +205,7 @@ public:
     double FinanceIndexDepr(uint32_t UID, TDateTime DT) const;
     double DepreciationGrant(uint32_t UID, TDateTime DT) const;
     double LeftForDepreciationGrant(uint32_t UID, TDateTime DT) const;
+    double InvestmentGrant(uint32_t UID, TDateTime DT) const;
 
     // The series of investment k and financing k, for the schedules that fill them.
     enum TInvestSeries { isInvestment, isDepreciation, isLeftForDepreciation, isDepreciationIndexing, isCount };
@@ -224,8 +225,15 @@ public:
     };
     TTimeValue* InvestSeries(TInvestSeries S, int32_t k) const;
     TTimeValue* FinanceSeries(TFinanceSeries S, int32_t k) const;
-    // The book values of an investment or a grant (through the installed schedule).
+    // The book values of an investment (AIsInvestment, a TInvestmentData) or of a grant
+    // (a TFinancingData): the series are cleared and refilled (a series may be absent
+    // or one series given for all), and with the budget module (a grant: or the
+    // investment module) the item's depreciation entries are rewritten, one per fiscal
+    // year. An index value of 0 counts as no growth and is reported to the calculation
+    // log.
     void CalcInvestmentValue(TKVBaseData& Item, bool AIsInvestment, const TInvestmentSeriesRefs& Series) const;
+    // The index values of the alternative's external conditions.
+    std::function<double(uint32_t Id, TDateTime DT)> IndexValues() const;
 
     // The earliest first point of the disbursement and investment series (at most the
     // calculation start) and the latest end of a loan or of ten or more depreciation

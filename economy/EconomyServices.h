@@ -86,16 +86,13 @@ struct TEconomyServices {
     // The demand with that unique id: true with its data name and energy carrier.
     std::function<bool(uint32_t DemandUID, QString& DataName, uint32_t& FuelID)> DemandFromUID;
 
-    // --- financing items -------------------------------------------------------------------
-    // The loan type and booked indexing share of a financing item of the data tree.
+    // --- financing items of another class ------------------------------------------------------
+    // The economy reads a TFinancingData itself; for an item of another class in the
+    // financing group these give its loan type and booked indexing share, and fill
+    // the series of its schedule (an exception is reported on the item and leaves its
+    // series empty). Empty: such items have no facts and their series stay empty.
     std::function<bool(const TKVBaseData* Item, TFinancingFacts& Facts)> FinancingFacts;
-
-    // --- the schedules of financing items and the values of investments ---------------------
-    // Fill the series of one financing item (its loan schedule) or of an investment or
-    // grant (its book values); an exception is reported on the item and leaves its
-    // series empty. Empty: the series stay empty.
     std::function<void(TKVBaseData& Financing, const TFinancingSeriesRefs& Series)> CalcFinancingValues;
-    std::function<void(TKVBaseData& Item, bool AIsInvestment, const TInvestmentSeriesRefs& Series)> CalcInvestmentValue;
 
     // --- what other calculation objects give payment formulas ----------------------------------
     // Each registers its symbols and functions on a formula object (in this order by the

@@ -9,6 +9,7 @@
 #include "economy/EcoSitesSources.h"
 #include "economy/EcoDemandSource.h"
 #include "economy/EcoTaxBaseData.h"
+#include "economy/EconomyFinancingData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/PaymentCheck.h"
@@ -60,7 +61,10 @@ void RegisterEconomyUnits()
           &TEnvironmentdata::StaticClassInfo(), &TEnvirMethodsBaseData::StaticClassInfo(),
           &TDepreciationItem::StaticClassInfo(), &TDepreciationcoll::StaticClassInfo(),
           &TInvestmentData::StaticClassInfo(), &TEcoFinanceBaseData::StaticClassInfo(),
-          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo()})
+          &TTaxationData::StaticClassInfo(), &TEcoTaxationBaseData::StaticClassInfo(), &TFeeItem::StaticClassInfo(),
+          &TFeecoll::StaticClassInfo(), &TPaymentItem::StaticClassInfo(), &TPaymentcoll::StaticClassInfo(),
+          &TFinDepreciationItem::StaticClassInfo(), &TFinDepreciationcoll::StaticClassInfo(),
+          &TFinancingData::StaticClassInfo()})
         RegisterClass(*c);
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TEconomyDataCalc); });
 
