@@ -1,5 +1,7 @@
 #include "calcrun/KVCalculation.h"
 
+#include "platform/rtl/NumFormat.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -215,8 +217,20 @@ void TKVCalculation::RunInTurn()
     }
 }
 
+void TKVCalculation::ShowCalculationTime(double Seconds) const
+{
+    if (!FOptions.ShowCalcTime && !FOptions.IsCalcAutoTest)
+        return;
+    if (FServices.SetCalcDuration)
+        FServices.SetCalcDuration(Seconds);
+    if (FOptions.ShowCalcTime && !FOptions.IsCalcAutoTest && FServices.ShowMessage)
+        FServices.ShowMessage("Calculation time: " + Format("%.1n", {Seconds}).toStdString() + " seconds"
+                              + FOptions.CalcTimeSuffix);
+}
+
 void TKVCalculation::RunCalculation()
 {
+    const auto Started = std::chrono::steady_clock::now();
     SetCalculateFullPeriod(!(FOptions.Cut.DoCalcOneYear || FOptions.Cut.OptiRunning));
     FCalcDataList.clear();
     FMilpResults.clear();
@@ -293,6 +307,9 @@ void TKVCalculation::RunCalculation()
         throw;
     }
     Finish(true);
+    // Only a run that ended normally and succeeded has a calculation time.
+    if (CalcOk)
+        ShowCalculationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count());
 }
 
 }  // namespace kx

@@ -46,6 +46,11 @@ struct TCalcRunOptions {
     int YearsInCalculation = 1;
     unsigned ThreadCount = 0;             // 0: the machine's hardware threads
     int WaitTickMs = 10;
+    bool ShowCalcTime = false;            // the project's "show calculation time"
+    bool IsCalcAutoTest = false;
+    // Appended to the calculation-time message (beta and debug versions: version and
+    // solver lines, starting with a line break); empty otherwise.
+    std::string CalcTimeSuffix;
 };
 
 // The run's hooks into the program; every member may be empty.
@@ -62,6 +67,8 @@ struct TCalcRunServices {
     std::function<void(int)> SetExtraDays;    // the settings' extra days in month calculations
     std::function<void(bool)> SetCalculationInProgress;
     std::function<void(const std::vector<TMilpCalcRes>&, bool CalcOk)> Summary;
+    std::function<void(const std::string&)> ShowMessage;
+    std::function<void(double Seconds)> SetCalcDuration;  // the settings' calculation duration
     // The shared context of the market module; when empty the run keeps one of its own.
     TeEngDataCalcContext* MarketCalcContext = nullptr;
 };
@@ -92,6 +99,7 @@ private:
     void StopAllPeriods();
     void Status(const std::string& Text) const;
     void InitCalculationProgress();
+    void ShowCalculationTime(double Seconds) const;
 
     TCalcRunOptions FOptions;
     TCalcRunServices FServices;

@@ -345,6 +345,27 @@ TEST_F(CalcRunFixture, MarketModuleReadsTheSharedContext)
     EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
 }
 
+TEST_F(CalcRunFixture, CalculationTimeOnlyAfterASuccessfulRun)
+{
+    Opt.ShowCalcTime = true;
+    std::vector<std::string> Messages;
+    int Durations = 0;
+    Svc.ShowMessage = [&](const std::string& M) { Messages.push_back(M); };
+    Svc.SetCalcDuration = [&](double) { ++Durations; };
+    auto Ok = Make();
+    Run(*Ok);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].rfind("Calculation time: ", 0), 0u);
+    EXPECT_EQ(Messages[0].substr(Messages[0].size() - 8), " seconds");
+    EXPECT_EQ(Durations, 1);
+    Log.Plans[1].Fail = FakeFailKind::FailStatus;
+    Log.Plans[1].FailPhase = FakePhase::Solve;
+    auto Failed = Make();
+    Run(*Failed);
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Durations, 1);
+}
+
 TEST_F(CalcRunFixture, ParallelRunsOnlyWhereAllowed)
 {
     struct ParCase {
