@@ -1,5 +1,13 @@
 #include "units/UnitsRegister.h"
 
+#include <algorithm>
+
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
+
 #include "sites/FuelDataCalc.h"
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondServices.h"
@@ -101,6 +109,54 @@ std::vector<std::unique_ptr<TEnergyPlantOperImpact>>& OperImpactUnits()
     return units;
 }
 
+// The unit item asks the markets, the strategy and the demands through UnitsServices();
+// their objects live in the sites folder, below this one.
+void WireUnitNeighbours()
+{
+    TUnitsServices& us = UnitsServices();
+    us.WholesaleMarketCount = [] {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->GetMarketCount(mmtWholesale) : 0;
+    };
+    us.FirstWholesaleMarketID = [] {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        const TPriorityPeriods* m = calc ? calc->GetData(mmtWholesale, 0) : nullptr;
+        return m ? m->UniqueID() : 0u;
+    };
+    us.WholesaleMarket = [](uint32_t MarketId) -> TKVBaseData* {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        TPriorityPeriods* m = calc ? calc->UidToData(MarketId) : nullptr;
+        return m && m->MainMarketType() == mmtWholesale ? m : nullptr;
+    };
+    us.WholesaleMarketKnown = [](uint32_t MarketId) { return UnitsServices().WholesaleMarket(MarketId) != nullptr; };
+    us.PriorityGroupCount = [](uint32_t MarketId) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        if (!calc || !UnitsServices().WholesaleMarket(MarketId)) return 1;
+        const int32_t ndx = calc->UidToIndex(MarketId);
+        return ndx < 0 ? 1 : std::max(1, calc->PriorityGroupCount(ndx));
+    };
+    us.StrategyUserDefined = [] {
+        TStrategyDataCalc* calc = GetStrategyDataCalc();
+        const TStrategyData* d = calc ? calc->GetData() : nullptr;
+        return d && d->StrategyMode() == smUserDefined;
+    };
+    us.DemandCount = [] {
+        const TDemandCalc* calc = GetDemandCalc();
+        return calc ? calc->DataCountD() : 0;
+    };
+    us.DemandSymbol = [](int32_t Ndx) {
+        const TDemandCalc* calc = GetDemandCalc();
+        return calc ? calc->GetDemandSymbol(Ndx) : QString();
+    };
+    us.DemandItem = [](int32_t Ndx) -> TKVBaseData* {
+        const TDemandCalc* calc = GetDemandCalc();
+        return calc ? calc->GetDemandData(Ndx) : nullptr;
+    };
+    us.SetupDemandFormulas = [](TKXArtExpression& Expr) {
+        if (TDemandCalc* calc = GetDemandCalc()) calc->SetupFormulars2(Expr);
+    };
+}
+
 QString FuelNameOfId(uint32_t FuelId)
 {
     TFuelDataCalc* fuels = GetFuelDataCalc();
@@ -113,6 +169,7 @@ void RegisterUnitsUnits()
     // Each item and calculation object of the folder registers its stream class,
     // factory and hooks here, in the order the program needs them.
     RegisterEnergyPlantClasses();
+    WireUnitNeighbours();
 
     SitesServices().FuelProducedByEnergyUnit = [](uint32_t FuelId) {
         for (TEnergyPlant* u : ProductionUnitsOfCurrentAlternative())
