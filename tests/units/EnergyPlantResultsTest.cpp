@@ -34,6 +34,7 @@ TEST_F(EnergyPlantResults, SizingByMonthsFuelsAndPriorityGroups)
     }
     UnitsServices().WholesaleMarketCount = [] { return 1; };
     UnitsServices().PriorityGroupCount = [](uint32_t) { return 3; };
+    UnitsServices().WholesaleMarketKnown = [](uint32_t) { return true; };
     u.MFuelConsumption().SetItem(4, 2);  // not a member the sizing covers
     u.InitializeResultArrays(24);
     EXPECT_EQ(u.MElecProduction().Rows(), 24u);
