@@ -11,6 +11,7 @@
 #include "foundation/axsDialogs.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "tests/support/ProjectServices.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
@@ -40,21 +41,9 @@ void UnitProject::SetUp()
     settings->auAreaStr = QStringLiteral("m2");
     settings->tuTemperatureStr = QStringLiteral("Celsius");
     SetSettings(std::move(settings));
-    RegisterQELDialogsImpl();
-    THeadlessDialogs::Clear();
-    RegisterBaseDataClasses();
-    RegisterSubDataClasses();
-    RegisterExtCondClasses();
-    RegisterProjectIDDataUnit();
-    SetCurrentKVMain(nullptr);
-    KVMainList().Clear();
-    NeighbourServices() = {};
+    ResetProjectServices();
     SitesServices() = {};
-    ExtCondServices() = {};
     UnitsServices() = {};
-    ClearRootDataCBs();
-    RegisterProjectIDCalcUnit();
-    RegisterExtCondCalcUnit();
     RegisterSitesUnits();
     RegisterUnitsUnits();
 
