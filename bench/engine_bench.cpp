@@ -2,12 +2,15 @@
 // steps: once with the journaled undo the engine uses, once with the whole-array
 // snapshots of the tests' reference undo, so that the ratio shows in one run. Each
 // case reports the time of one dispatch (the plant is built outside the timing), the
-// trials, the node balances computed and the operating cost of the result, which is
-// the same for both undo forms.
+// trials, the node balances computed, the operating cost of the result and a
+// fingerprint of every step result, which are the same for both undo forms.
 #include "tests/engine/EnginePlants.h"
 #include "tests/engine/SnapshotUndo.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cinttypes>
+#include <cstdio>
 
 
 namespace {
@@ -24,6 +27,7 @@ void RunDispatch(benchmark::State& state, TMakePlant make, int32_t steps, bool s
     int64_t balances = 0;
     int64_t evaluations = 0;
     int64_t passes = 0;
+    uint64_t fingerprint = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TPlant p = make(steps);
@@ -36,6 +40,7 @@ void RunDispatch(benchmark::State& state, TMakePlant make, int32_t steps, bool s
         balances = p.Eng->Statistics().Balances;
         evaluations = p.Eng->Statistics().Evaluations;
         passes = p.Eng->Statistics().Passes;
+        fingerprint = ResultFingerprint(*p.Eng);
         state.ResumeTiming();
     }
     state.counters["trials"] = double(trials);
@@ -43,6 +48,9 @@ void RunDispatch(benchmark::State& state, TMakePlant make, int32_t steps, bool s
     state.counters["evaluations"] = double(evaluations);
     state.counters["passes"] = double(passes);
     state.counters["cost"] = cost;
+    char label[32];
+    std::snprintf(label, sizeof label, "results %016" PRIx64, fingerprint);
+    state.SetLabel(label);
 }
 
 constexpr int32_t Month = 744;

@@ -1,18 +1,5 @@
 # Helpers that create the project's libraries, tests and benchmarks in one way.
 
-# A tiny static library whose only job is to own a precompiled header that the
-# libraries of one layer reuse (REUSE_FROM), so each header set compiles once.
-function(kx_add_pch_donor name header)
-  set(src "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
-  if(NOT EXISTS "${src}")
-    file(WRITE "${src}" "// Owner of a precompiled header.\n")
-  endif()
-  add_library(${name} STATIC "${src}")
-  target_link_libraries(${name} PUBLIC ${ARGN})
-  target_precompile_headers(${name} PRIVATE "${header}")
-  set_property(GLOBAL PROPERTY KX_PCH_${name} TRUE)
-endfunction()
-
 # Sources named in NO_UNITY compile on their own, outside the unity batches (for a
 # file whose file-local names would clash with a neighbour's).
 function(kx_keep_out_of_unity)
@@ -21,16 +8,64 @@ function(kx_keep_out_of_unity)
   endforeach()
 endfunction()
 
-# kx_add_library(<name> [PCH <donor>] [SOURCES_DIRS dir...] [DEPS lib...] [NO_UNITY file...])
-# Collects the .cpp/.h files of the given folders (not their ui/ subfolders).
+# Compiles the target's .cpp files (not those in NO_UNITY) in batches: each batch is a
+# generated source that includes its members by their path below the source root,
+# which is on every target's include path, so the batch reads the same in any clone.
+function(kx_unity_batches target)
+  if(NOT KX_UNITY)
+    return()
+  endif()
+  get_target_property(all ${target} SOURCES)
+  set(members)
+  foreach(src IN LISTS all)
+    if(src MATCHES "\\.cpp$" AND IS_ABSOLUTE "${src}")
+      get_source_file_property(skip "${src}" SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT skip)
+        list(APPEND members "${src}")
+      endif()
+    endif()
+  endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(content "")
+  set(inBatch 0)
+  set(batch 0)
+  set(batches)
+  foreach(src IN LISTS members)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${src}")
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR inBatch "${inBatch} + 1")
+    if(inBatch EQUAL CMAKE_UNITY_BUILD_BATCH_SIZE)
+      set(out "${CMAKE_CURRENT_BINARY_DIR}/kx_unity/${target}_${batch}.cpp")
+      file(CONFIGURE OUTPUT "${out}" CONTENT "${content}" @ONLY)
+      list(APPEND batches "${out}")
+      math(EXPR batch "${batch} + 1")
+      set(content "")
+      set(inBatch 0)
+    endif()
+  endforeach()
+  if(inBatch GREATER 0)
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/kx_unity/${target}_${batch}.cpp")
+    file(CONFIGURE OUTPUT "${out}" CONTENT "${content}" @ONLY)
+    list(APPEND batches "${out}")
+  endif()
+  set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
+endfunction()
+
+# kx_add_library(<name> [SOURCES_DIRS dir...] [DEPS lib...] [NO_UNITY file...] [PCH kx_pch_ui])
+# Collects the .cpp/.h files of the given folders (not their ui/ subfolders). Every
+# library links Qt Core and Gui. There are no precompiled headers: GCC's compiled
+# header differs in every build folder, so each source that used it missed the compiler
+# cache in a clone elsewhere, and beside unity batches it saved little. "PCH kx_pch_ui",
+# which named the windows layer's header, still links Qt Widgets.
 function(kx_add_library name)
   cmake_parse_arguments(ARG "" "PCH" "SOURCES_DIRS;DEPS;NO_UNITY" ${ARGN})
   kx_keep_out_of_unity(${ARG_NO_UNITY})
   if(NOT ARG_SOURCES_DIRS)
     set(ARG_SOURCES_DIRS "${CMAKE_CURRENT_SOURCE_DIR}")
-  endif()
-  if(NOT ARG_PCH)
-    set(ARG_PCH kx_pch_core)
   endif()
   set(sources)
   foreach(dir IN LISTS ARG_SOURCES_DIRS)
@@ -41,10 +76,11 @@ function(kx_add_library name)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM ${ARG_PCH})
-  # The donor's own link libraries must be visible for the reused header.
-  target_link_libraries(${name} PUBLIC ${ARG_PCH})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Core Qt6::Gui)
+  if(ARG_PCH STREQUAL "kx_pch_ui")
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+  endif()
+  kx_unity_batches(${name})
 endfunction()
 
 # kx_add_test(<name> [WIDGETS|GUI] [DEPS lib...] [NO_UNITY file...]) builds one GoogleTest
@@ -64,18 +100,14 @@ function(kx_add_test name)
     set(support kx_testsupport)
   endif()
   target_link_libraries(${name} PRIVATE ${support} ${ARG_DEPS})
-  if(ARG_WIDGETS)
-    # Qt Test defines per-target macros (its build and source folders), so
-    # a window test cannot reuse another target's precompiled header.
-    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/pch_test_ui.h")
-  else()
-    # Every core test program shares the test support's header.
-    target_precompile_headers(${name} REUSE_FROM kx_testsupport)
-  endif()
+  # The reference files' folder reaches the tests through the environment, not through
+  # a compiled-in path (see kx::test::DataDir()).
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "KX_TEST_DATA_DIR=set:${PROJECT_SOURCE_DIR}/tests/data"
     DISCOVERY_TIMEOUT 60)
+  kx_unity_batches(${name})
 endfunction()
 
 # kx_add_version_resource(<target> [BUILD_TYPE <text>|NO_BUILD_TYPE]) embeds the

@@ -2,15 +2,18 @@
 
 find_program(KX_CCACHE ccache)
 if(KX_CCACHE)
-  # Precompiled headers need these sloppiness settings to be cacheable.
   # Paths below the source folder are hashed relative to it and the working folder is
   # not hashed, so a fresh clone in another folder (CI) builds from the cache that an
-  # earlier checkout filled.
+  # earlier checkout filled. A fresh clone's headers are only seconds old, which ccache
+  # would take for files still being written (include_file_mtime/ctime); no source uses
+  # __DATE__ or __TIME__. Depend mode takes the included files from the compiler's
+  # dependency file, so a miss costs no extra preprocessor run.
   set(CMAKE_CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND}" -E env
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
       "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
       "CCACHE_NOHASHDIR=1"
+      "CCACHE_DEPEND=1"
       "${KX_CCACHE}")
 endif()
 # Debug information names source files relative to the checkout, whatever its folder.
@@ -30,10 +33,15 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
 endif()
 
 # Unity builds: each library and test program compiles in batches of sources, so the
-# precompiled header and the Qt and GoogleTest headers are loaded once per batch.
+# Qt and GoogleTest headers are parsed once per batch. -DCMAKE_UNITY_BUILD=OFF switches
+# them off. The batches are our own (kx_unity_batches in KxTargets.cmake), not CMake's:
+# CMake's include each source by its absolute path, so a clone in another folder would
+# never hit the compiler cache.
 if(NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
+set(KX_UNITY ${CMAKE_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD OFF)
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()

@@ -8,6 +8,7 @@
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
 #include "economy/EcoDemandSource.h"
+#include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyFinancingData.h"
 #include "economy/EconomyServices.h"
@@ -16,6 +17,7 @@
 #include "foundation/DynamicArrays.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "units/StorageDataCalc.h"
 
 namespace kx {
 
@@ -142,8 +144,14 @@ void RegisterEconomyUnits()
     EconomyServices().FuelSource = EcoFuelSourceOf;
     EconomyServices().FuelFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TFuelDataCalc* calc = GetFuelDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
-    };    // The payment formulas read the demands and know their names and symbols.
+    };
+    // The payment formulas read the demands and know their names and symbols.
     InstallEconomyDemandHooks();
+    // ... and the storages of the storages object, whose names are constants of their ids.
+    EconomyServices().StorageSource = EcoStorageSourceOf;
+    EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TStorageDataCalc* calc = GetStorageDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
 }
 
 void FinalizeEconomyUnits()
@@ -165,6 +173,8 @@ void FinalizeEconomyUnits()
     EconomyServices().FuelSource = {};
     EconomyServices().FuelFunctionsToEconomy = {};
     ClearEconomyDemandHooks();
+    EconomyServices().StorageSource = {};
+    EconomyServices().StorageFunctionsToEconomy = {};
 }
 
 }  // namespace kx

@@ -12,6 +12,7 @@
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -165,26 +166,39 @@ public:
     void Commit() override;
     double Prev(int32_t i, const std::vector<double>& data) const override { return PrevInline(i, data); }
     double Orig(int32_t i, const std::vector<double>& data) const override;
-    int32_t Depth() const noexcept override { return int32_t(FLevelStart.size()); }
+    int32_t Depth() const noexcept override { return FDepth; }
 
     void RecordInline(int32_t i, double old)
     {
-        const int32_t depth = int32_t(FLevelStart.size());
-        int32_t& level = FLevelOf[size_t(i)];
-        if (level == depth) return;
-        int32_t& pos = FPosOf[size_t(i)];
-        FEntries.push_back(TEntry{i, level, pos, old});
-        level = depth;
-        pos = int32_t(FEntries.size()) - 1;
+        TSlot& slot = FSlots[size_t(i)];
+        if (slot.Level != FDepth) Push(i, slot, old);
+    }
+    // Room for n more records without growing.
+    void Reserve(size_t n)
+    {
+        if (FEntries.size() - FCount < n) FEntries.resize(std::max(FCount + n, 2 * FEntries.size()));
+    }
+    // PrevInline of i and the record of a write of i (whose value is current), at once,
+    // after Reserve made room for the record.
+    double PrevAndRecordReserved(int32_t i, double current) noexcept
+    {
+        TSlot& slot = FSlots[size_t(i)];
+        if (slot.Level == FDepth) return FEntries[size_t(slot.Pos)].Old;
+        FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, current};
+        slot.Level = FDepth;
+        slot.Pos = int32_t(FCount);
+        ++FCount;
+        return current;
     }
     double PrevInline(int32_t i, const std::vector<double>& data) const
     {
-        if (FLevelOf[size_t(i)] == int32_t(FLevelStart.size())) return FEntries[size_t(FPosOf[size_t(i)])].Old;
+        const TSlot& slot = FSlots[size_t(i)];
+        if (slot.Level == FDepth) return FEntries[size_t(slot.Pos)].Old;
         return data[size_t(i)];
     }
 
     // Entries recorded over all open levels (for tests and statistics).
-    size_t EntryCount() const noexcept { return FEntries.size(); }
+    size_t EntryCount() const noexcept { return FCount; }
 
 private:
     struct TEntry {
@@ -193,12 +207,29 @@ private:
         int32_t PrevPos;    // that level's entry
         double Old;
     };
-    std::vector<TEntry> FEntries;
-    std::vector<int32_t> FLevelStart;  // first entry of each open level
     // Per index: the most recent open level (1-based depth) holding it, 0 for none,
     // and the position of that level's entry.
-    std::vector<int32_t> FLevelOf;
-    std::vector<int32_t> FPosOf;
+    struct TSlot {
+        int32_t Level = 0;
+        int32_t Pos = 0;
+    };
+    void Push(int32_t i, TSlot& slot, double old)
+    {
+        if (FCount == FEntries.size()) Grow();
+        FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, old};
+        slot.Level = FDepth;
+        slot.Pos = int32_t(FCount);
+        ++FCount;
+    }
+    void Grow();
+
+    // The entries of every open level, oldest level first; only the first FCount are
+    // in use (the vector keeps its size, so that a record is a store).
+    std::vector<TEntry> FEntries;
+    size_t FCount = 0;
+    std::vector<int32_t> FLevelStart;  // first entry of each open level
+    int32_t FDepth = 0;                // FLevelStart.size()
+    std::vector<TSlot> FSlots;
 };
 
 // Makes the undo log of every dynamic quantity of a model.
@@ -289,6 +320,56 @@ public:
     }
     double Orig(int32_t i) const;
     int32_t Depth() const noexcept { return FDepth; }
+
+    // Writes of a loop that reads and writes one entry after another, with the look-ups
+    // of the array and its journal taken once and room for a record of each of the
+    // loop's entries made beforehand; the tracker hears of the changed entries when the
+    // writer ends. Only for an array that Fits (no observer; journaled or without an
+    // open backup), and nothing else may write it while the writer lives.
+    class TRunWriter {
+    public:
+        static bool Fits(const TeStepArray& a) noexcept { return !a.FObserver && (a.FDepth == 0 || a.FJournal); }
+        TRunWriter(TeStepArray& a, size_t entries)
+            : FArray(a), FData(a.FData.data()), FJournal(a.FDepth > 0 ? a.FJournal : nullptr)
+        {
+            if (!Fits(a)) throw Exception(QStringLiteral("A step array cannot take a run writer"));
+            if (FJournal) FJournal->Reserve(entries);
+        }
+        ~TRunWriter()
+        {
+            if (FChanges == 0) return;
+            FArray.FVersion += FChanges;
+            if (FArray.FTracker) {
+                FArray.FTracker->Touch(int32_t(FLo));
+                FArray.FTracker->Touch(int32_t(FHi));
+            }
+        }
+        TRunWriter(const TRunWriter&) = delete;
+        TRunWriter& operator=(const TRunWriter&) = delete;
+
+        // Set(i, v), giving what Prev(i) gave before it; i is in range (the caller checked).
+        double SetGivingPrev(size_t i, double v) noexcept
+        {
+            double& d = FData[i];
+            const double pre = FJournal ? FJournal->PrevAndRecordReserved(int32_t(i), d) : d;
+            if (d != v) {
+                FLo = std::min(FLo, i);
+                FHi = std::max(FHi, i);
+                ++FChanges;
+                d = v;
+            }
+            return pre;
+        }
+        double At(size_t i) const noexcept { return FData[i]; }
+
+    private:
+        TeStepArray& FArray;
+        double* FData;
+        TeJournalUndoLog* FJournal;
+        size_t FLo = SIZE_MAX;
+        size_t FHi = 0;
+        uint64_t FChanges = 0;
+    };
 
     // Replaces the undo log (only while no backup is open).
     void SetUndoLog(std::unique_ptr<TeUndoLog> log);

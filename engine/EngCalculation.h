@@ -273,6 +273,14 @@ private:
         TeEngNodeEnergyTypeSpecific* LoneStore;  // set when BalanceLoneStore applies
     };
     std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
+    // DistributeEnergy's steps k0 .. k1 (before the last step) when the working list is
+    // one lone storage balance that fits the run (LoneStoreRunFits); returns the step it
+    // stopped at (stopped set, with its surplus or deficit reported), else the first
+    // step it left to the general path (k1 + 1 when it went through).
+    static bool LoneStoreRunFits(const TPartInfo& info);
+    int32_t DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+                                   bool CheckDeficit, bool StopWhenSettled, double& Surplus, double& Deficit,
+                                   int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped);
 };
 
 }  // namespace kx

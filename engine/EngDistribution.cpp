@@ -117,10 +117,23 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
                                       mapped ? &map : nullptr, lone});
     }
     TeEngNode* const firstNode = nodeCount > 0 ? FNodes.At(0) : nullptr;
+    // With the lone storage balance as the only part, the steps before the last run in
+    // one tight loop (the content carried on from step to step is most of a dispatch).
+    // A step the run leaves to the general path is balanced below, and the run goes on
+    // from the next step.
+    const bool loneRun = FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0]);
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
+        if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
+        if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
+            bool stopped = false;
+            k = DistributeLoneStoreRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus,
+                                       CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart,
+                                       stopped);
+            if (stopped) return;
+            if (k > ToNdx) return;
+        }
         bool Unchanged = true;
         bool NoContent = true;
-        if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         for (const TPartInfo& info : FPartInfo) {
             double s = 0.0;
             double d = 0.0;
@@ -153,6 +166,119 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         }
         if (StopWhenSettled && Unchanged && k >= FDistributeTo) return;
     }
+}
+
+bool TeEngCalculation::LoneStoreRunFits(const TPartInfo& info)
+{
+    TeEngStorage* st = info.LoneStore ? info.LoneStore->Storage() : nullptr;
+    return st && !st->LimitStMax() && TeStepArray::TRunWriter::Fits(st->STuSteps());
+}
+
+int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+                                                 bool CheckDeficit, bool StopWhenSettled, double& Surplus,
+                                                 double& Deficit, int32_t& ProblemNdx,
+                                                 TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped)
+{
+    // DistributeEnergy's step and BalanceLoneStore's arithmetic for the steps k0 .. k1
+    // (before the last step, whose bounds differ), in the same order, with the look-ups
+    // hoisted and no call in the loop (so the content stays in a register from step to
+    // step). A step the loop leaves to the general path (its sums to recompute, a tiny
+    // content to zero) ends the run before anything of it changed.
+    //
+    // The comparisons are those of BalanceLoneStore written out: above the bound g by
+    // more than 1e-9 is c - g > 1e-9, below 0 by more than 1e-9 is c < -1e-9; with g >= 0
+    // the two exclude each other, and both exceed the 1e-13 at which DistributeEnergy
+    // reports them.
+    TeEngNodeEnergyTypeSpecific* const b = info.LoneStore;
+    TeEngStorage* const st = b->Storage();
+    TeStepArray& stu = st->STuSteps();
+    EngCheckIndex(k0, stu.Size());
+    EngCheckIndex(k1, stu.Size() - 1);
+    if (k1 < k0) return k0;
+    const double Lb = b->PeriodLen();
+    const double* const de = b->Demand() ? b->Demand()->ValueArr().data() : nullptr;
+    const double* const iap = b->IapArr().data();
+    const double* const oap = b->OapArr().data();
+    const bool loss = st->LossDefined();
+    const double* const lossEmpty = st->LossEmptyStorageArr().data();
+    const double* const ratio = st->RatioArr().data();
+    const double* const stmax = st->ValueArr().data();
+    const bool open = stu.Depth() > 0;
+    const bool settledIfEmpty = CheckSurplus && !info.Consumed;
+    const TeEngNode::TOapIapSums sums(b->Node(), b);
+    TeStepArray::TRunWriter writer(stu, size_t(k1 - k0) + 1);
+    double reduced = b->ReducedStorage;
+    int32_t distributeTo = FDistributeTo;
+    int32_t k = k0;
+    int result = 0;  // 0 through or left to the general path, 1 surplus, 2 deficit, 3 settled
+    double problem = 0.0;
+    double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
+    for (; k <= k1; ++k) {
+        const size_t i = size_t(k);
+        if (!sums.Valid(k)) [[unlikely]]
+            break;
+        double out = de ? de[i] : 0.0;
+        out += iap[i];
+        double c = prev - out * Lb;
+        if (loss) {
+            // Without growth the loss does not depend on the content: its term is then
+            // taken off the chain from step to step (the same value: a nonzero loss plus
+            // a zero product is the loss itself, for any finite content).
+            if (ratio[i] == 0.0 && lossEmpty[i] != 0.0 && std::isfinite(prev))
+                c -= lossEmpty[i] * Lb;
+            else
+                c -= (lossEmpty[i] + ratio[i] * std::max(prev, 0.0)) * Lb;
+        }
+        const double in = 0.0 + oap[i];
+        c = c + in * Lb;
+        if (std::fabs(c) < 1e-9) [[unlikely]]
+            break;
+        const double pre = writer.SetGivingPrev(i, c);
+        const bool unchanged = EngSameValue(c, pre, EngCompareEpsilon);
+        const bool noContent = !(c > 0.0);
+        prev = c;
+        const double g = std::max(stmax[i] - reduced, 0.0);
+        const double over = c - g;
+        const bool surplus = over > 1e-9;
+        const bool deficit = c < -1e-9;
+        if (deficit) [[unlikely]] {
+            prev = 0.0;
+            writer.SetGivingPrev(i, prev);
+        }
+        const double preNow = open ? pre : writer.At(i);
+        if (!(preNow > EngCompareEpsilon)) reduced = 0.0;
+        if (k > distributeTo) distributeTo = k;
+        if (surplus && CheckSurplus) [[unlikely]] {
+            result = 1;
+            problem = over;
+            break;
+        }
+        if (deficit && CheckDeficit) [[unlikely]] {
+            result = 2;
+            problem = 0.0 - c;
+            break;
+        }
+        if (StopWhenSettled && (unchanged || (settledIfEmpty && noContent)) && k >= distributeTo) [[unlikely]] {
+            result = 3;
+            break;
+        }
+    }
+    // The steps balanced here (with the one the run stopped at).
+    FStatistics.Balances += (result != 0 ? k + 1 : k) - k0;
+    b->ReducedStorage = reduced;
+    FDistributeTo = distributeTo;
+    if (result == 0) return k;
+    stopped = true;
+    if (result == 1) {
+        Surplus = problem;
+        ProblemNdx = k;
+        ProblemPart = info.Part;
+    } else if (result == 2) {
+        Deficit = problem;
+        ProblemNdx = k;
+        ProblemPart = info.Part;
+    }
+    return k;
 }
 
 void TeEngCalculation::DistributeAllPeriods(int32_t Start)
@@ -206,8 +332,7 @@ void TeEngCalculation::SingleNodeDumps(const std::vector<TeEngNodeEnergyTypeSpec
 void TeEngCalculation::SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx)
 {
     const int32_t n = FNodes.Count();
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) FFlowCalc->SetCapacityOnEdge(i, j, 0.0);
+    FFlowCalc->ClearEdgeCapacities();
     for (int32_t i = 0; i < n; ++i) {
         TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
         if (!b) continue;

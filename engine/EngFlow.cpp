@@ -17,35 +17,17 @@ TeFlowCalc::TeFlowCalc(int32_t nodeCount)
     for (int32_t i = 0; i < fNodeCount; ++i) fNodeNames.append(QString());
 }
 
-int32_t TeFlowCalc::NetNode(int32_t callerNdx) const
-{
-    EngCheckIndex(int64_t(callerNdx) + 1, size_t(fNodeCount));
-    return callerNdx + 1;
-}
-
-void TeFlowCalc::SetCapacityOnNode(int32_t nodeNdx, double cap)
-{
-    fNodes[size_t(NetNode(nodeNdx))].Capacity = cap;
-}
-
 void TeFlowCalc::SetNameOnNode(int32_t nodeNdx, const QString& name)
 {
     fNodeNames[NetNode(nodeNdx)] = name;
 }
 
-void TeFlowCalc::SetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx, double cap)
+void TeFlowCalc::ClearEdgeCapacities() noexcept
 {
-    Edge(NetNode(startNodeNdx), NetNode(endNodeNdx)).Capacity = cap;
-}
-
-double TeFlowCalc::GetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const
-{
-    return Edge(NetNode(startNodeNdx), NetNode(endNodeNdx)).Capacity;
-}
-
-double TeFlowCalc::GetFlowOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const
-{
-    return Edge(NetNode(startNodeNdx), NetNode(endNodeNdx)).Flow;
+    for (int32_t i = 1; i < fNodeCount - 1; ++i) {
+        TeFlowEdge* row = &fEdges[size_t(i) * size_t(fNodeCount)];
+        for (int32_t j = 1; j < fNodeCount - 1; ++j) row[j].Capacity = 0.0;
+    }
 }
 
 double TeFlowCalc::GetCapacityOnNode(int32_t nodeNdx) const

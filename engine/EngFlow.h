@@ -32,11 +32,22 @@ class TeFlowCalc {
 public:
     explicit TeFlowCalc(int32_t nodeCount);
 
-    void SetCapacityOnNode(int32_t nodeNdx, double cap);
+    void SetCapacityOnNode(int32_t nodeNdx, double cap) { fNodes[size_t(NetNode(nodeNdx))].Capacity = cap; }
     void SetNameOnNode(int32_t nodeNdx, const QString& name);
-    void SetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx, double cap);
-    double GetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const;
-    double GetFlowOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const;
+    void SetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx, double cap)
+    {
+        Edge(NetNode(startNodeNdx), NetNode(endNodeNdx)).Capacity = cap;
+    }
+    // Every edge between caller nodes gets capacity 0.
+    void ClearEdgeCapacities() noexcept;
+    double GetCapacityOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const
+    {
+        return Edge(NetNode(startNodeNdx), NetNode(endNodeNdx)).Capacity;
+    }
+    double GetFlowOnEdge(int32_t startNodeNdx, int32_t endNodeNdx) const
+    {
+        return Edge(NetNode(startNodeNdx), NetNode(endNodeNdx)).Flow;
+    }
     // After a calculation: the flows into the node from other caller nodes minus the
     // flows out of it to them.
     double GetCapacityOnNode(int32_t nodeNdx) const;
@@ -55,7 +66,11 @@ private:
     {
         return fEdges[size_t(from) * size_t(fNodeCount) + size_t(to)];
     }
-    int32_t NetNode(int32_t callerNdx) const;
+    int32_t NetNode(int32_t callerNdx) const
+    {
+        EngCheckIndex(int64_t(callerNdx) + 1, size_t(fNodeCount));
+        return callerNdx + 1;
+    }
     double Residual(int32_t u, int32_t v) const;
 
     int32_t fNodeCount;

@@ -328,6 +328,33 @@ public:
             return;
         RecalcOapAndIap(Ndx, lEnergyType);
     }
+    // The validity check of SetOapAndIapBasedOnECUs for a loop over the steps of one
+    // balance, its look-ups taken once (good while no operating point changes).
+    class TOapIapSums {
+    public:
+        TOapIapSums(TeEngNode* node, TeEngNodeEnergyTypeSpecific* b)
+            : FNode(node), FBalance(b), FGen(node->FDeltaGen), FNodeWrites(node->FDeltaWrites.data()),
+              FGens(b->FOapGen.data()), FWrites(b->FOapWrites.data()), FSize(node->FDeltaWrites.size()),
+              FReusable(b->FUnitLinesValid && b->FOapReusable && !b->EnergyType()->IgnoreWhenDistributingEnergy())
+        {
+        }
+        // The sums of the step are still valid.
+        bool Valid(int32_t Ndx) const noexcept
+        {
+            const size_t k = size_t(Ndx);
+            return FReusable && k < FSize && FGens[k] == FGen && FWrites[k] == FNodeWrites[k];
+        }
+
+    private:
+        TeEngNode* FNode;
+        TeEngNodeEnergyTypeSpecific* FBalance;
+        uint32_t FGen;
+        const uint32_t* FNodeWrites;
+        const uint32_t* FGens;
+        const uint32_t* FWrites;
+        size_t FSize;
+        bool FReusable;
+    };
     // Gives every balance its units' lines (the model is complete).
     void PrepareUnitLines();
     void InvalidateUnitLines();

@@ -4,6 +4,7 @@
 // unsubscribing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -149,7 +150,7 @@ void TDistributeEvent::Broadcast(Fn&& fn)
             copy.push_back(item);
     RunningMethods.push_back(&copy);
     RunningGuard guard{*this};
-    for (size_t i = 0; i < copy.size(); ++i)
+    for (std::size_t i = 0; i < copy.size(); ++i)
         if (copy[i].Active)
             fn(copy[i].Method);
 }

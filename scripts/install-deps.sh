@@ -30,6 +30,9 @@ packages=(
   xvfb xauth
   # profiling the benchmarks (perf record -g)
   linux-perf
+  # the mixed-integer model's LP files are checked and solved by real solvers (CBC,
+  # GLPK's glpsol)
+  coinor-cbc glpk-utils
 )
 
 missing=()

@@ -377,6 +377,17 @@ void TSitedata::DefineProperties(TFiler& Filer)
         [this](TStream& s) { s.WriteBuffer(FBitmapData.constData(), FBitmapData.size()); }, !FBitmapData.isEmpty());
 }
 
+void TSitedata::HandleWeatherDataIdChange(uint32_t, uint32_t, const QString& oldSymbol, const QString& newSymbol)
+{
+    for (int32_t i = 0; i < FHydraulicSiteDataColl->Count(); ++i) {
+        TSitesHydraulicCollItem& it = FHydraulicSiteDataColl->GetItems(i);
+        it.SetDeliveredReturnTempMin(RenameSymbolInFormula(it.DeliveredReturnTempMin(), oldSymbol, newSymbol));
+        it.SetRequiredSupplyTempMin(RenameSymbolInFormula(it.RequiredSupplyTempMin(), oldSymbol, newSymbol));
+        it.DeliveredReturnTempMinUnsaved = RenameSymbolInFormula(it.DeliveredReturnTempMinUnsaved, oldSymbol, newSymbol);
+        it.RequiredSupplyTempMinUnsaved = RenameSymbolInFormula(it.RequiredSupplyTempMinUnsaved, oldSymbol, newSymbol);
+    }
+}
+
 void TSitedata::SetZoomFactor(int32_t Value)
 {
     if (FZoomFactor == Value) return;

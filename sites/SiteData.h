@@ -153,6 +153,9 @@ public:
     // Without transmission constraints none; otherwise every time series whose symbol
     // a hydraulic formula uses, once per item using it.
     QList<TKVBaseData*> GetReferencesToOtherBaseData() override;
+    // The hydraulic formulas (stored and working copies) follow a renamed series.
+    void HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
+                                   const QString& newSymbol) override;
 
     // --- stored values ----------------------------------------------------------------------
     int32_t ZoomFactor() const { return FZoomFactor; }

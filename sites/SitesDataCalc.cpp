@@ -6,6 +6,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "document/ProjectMetaInformation.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"

@@ -14,6 +14,14 @@
 #include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
+#include "sites/ConnectedMarket.h"
+#include "sites/HeatStorageData.h"
+#include "sites/WindFarmData.h"
+#include "sites/GraphSettingData.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
+#include "sites/MarketServices.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/LegacyDemands.h"
@@ -66,6 +74,83 @@ void WireSitesHooks()
         const TSitesDataCalc* calc = GetSitesDataCalc();
         return calc ? calc->GetActiveSiteID() : 0u;
     };
+}
+
+// The markets and the operation strategy: their stream classes, the strategy object
+// (id 700), the stand-in of the markets container (id 690; the dispatch engine's
+// container takes its place when it registers), and the market hooks of the sites.
+void RegisterMarketsAndStrategy()
+{
+    RegisterClass(TPriorityPeriods::StaticClassInfo());
+    RegisterClass(TStrategyData::StaticClassInfo());
+    RegisterClass(TGraphSettingData::StaticClassInfo());
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TMarketsCalcStandIn); });
+    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TStrategyDataCalc); });
+    OnStrategyPreSetData = {};
+    OnStrategyPostSetData = {};
+    TSitesServices& ss = SitesServices();
+    ss.UpdateSiteForMarketsWithFuel = [](uint32_t FuelId, bool Restricted) {
+        if (IMarketsCalc* calc = GetMarketsCalc()) calc->UpdateSiteForMarketsWithFuel(FuelId, Restricted);
+    };
+    ss.IsWholesaleMarket = [](const TKVBaseData* Market) {
+        const auto* m = dynamic_cast<const TPriorityPeriods*>(Market);
+        return m && m->MainMarketType() == mmtWholesale;
+    };
+    ss.MarketEnergyType = [](uint32_t MarketId) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->UidToEnergyType(MarketId) : QString();
+    };
+    // The demands read the tariff elements of their market.
+    ss.MarketUidToIndex = [](uint32_t MarketId) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->UidToIndex(MarketId) : -1;
+    };
+    ss.MarketPriorityGroupCount = [](int32_t MarketNdx) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->PriorityGroupCount(MarketNdx) : 1;
+    };
+    ss.MarketPriorityGroupNdx = [](int32_t MarketNdx, TDateTime Time) {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->PriorityGroupNdx(MarketNdx, Time) : 0;
+    };
+    ss.MarketChangeTimes = [](TDateTime Start, TDateTime End, std::vector<TDateTime>& CT, int32_t MarketNdx) {
+        if (const IMarketsCalc* calc = GetMarketsCalc()) calc->ChangeTimesMarket(Start, End, CT, MarketNdx);
+    };
+    ss.FirstWholesaleMarketUID = [] {
+        const IMarketsCalc* calc = GetMarketsCalc();
+        return calc ? calc->IndexToUId(0) : 0u;
+    };
+    // The markets and the strategy read the demands.
+    TMarketServices& ms = MarketServices();
+    ms.DemandCountOfCarrier = [](uint32_t FuelId) {
+        const TDemandCalc* calc = GetDemandCalc();
+        return calc ? calc->GetDemandCount(FuelId) : 0;
+    };
+    ms.ElectricityDemandOnMarket = [](uint32_t MarketId) {
+        const TDemandCalc* calc = GetDemandCalc();
+        for (int32_t i = 0; calc && i < calc->GetDataCountD(); ++i) {
+            const TDemandData* d = calc->GetDemandData(i);
+            if (d && d->DemandType() == dtElectricity && d->MarketID() == MarketId) return true;
+        }
+        return false;
+    };
+}
+
+void FinalizeMarketsAndStrategy()
+{
+    OnStrategyPreSetData = {};
+    OnStrategyPostSetData = {};
+    TSitesServices& ss = SitesServices();
+    ss.UpdateSiteForMarketsWithFuel = {};
+    ss.IsWholesaleMarket = {};
+    ss.MarketEnergyType = {};
+    ss.MarketUidToIndex = {};
+    ss.MarketPriorityGroupCount = {};
+    ss.MarketPriorityGroupNdx = {};
+    ss.MarketChangeTimes = {};
+    ss.FirstWholesaleMarketUID = {};
+    MarketServices().DemandCountOfCarrier = {};
+    MarketServices().ElectricityDemandOnMarket = {};
 }
 
 // The run's preparation as it was before the demands joined it.
@@ -129,6 +214,10 @@ void RegisterSitesUnits()
     RegisterClass(TImbalanceItem::StaticClassInfo());
     RegisterClass(TImbalanceCollection::StaticClassInfo());
     RegisterClass(TTransmissionData::StaticClassInfo());
+    RegisterClass(TConnectedMarket::StaticClassInfo());
+    RegisterClass(TConnectedMarketsColl::StaticClassInfo());
+    RegisterClass(THeatStorageData::StaticClassInfo());
+    RegisterClass(TWindFarmData::StaticClassInfo());
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TSitesDataCalc); });
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TTransmissionCalc); });
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TFuelDataCalc); });
@@ -138,6 +227,7 @@ void RegisterSitesUnits()
     OnTransmissionPostSetData = {};
     WireFuelHooks();
     WireSitesHooks();
+    RegisterMarketsAndStrategy();
     RegisterClass(TDemandData::StaticClassInfo());
     RegisterClass(THeatDemand::StaticClassInfo());
     RegisterClass(TElecDemand::StaticClassInfo());
@@ -148,6 +238,7 @@ void RegisterSitesUnits()
 
 void FinalizeSitesUnits()
 {
+    FinalizeMarketsAndStrategy();
     FreeUnitUpdateService();
     FreeDisabledDataManager();
     OnTransmissionPreSetData = {};

@@ -381,6 +381,8 @@ void TTransmissionData::HandleWeatherDataIdChange(uint32_t, uint32_t, const QStr
 {
     FCapacityEx = RenameSymbolInFormula(FCapacityEx, oldSymbol, newSymbol);
     FLossEx = RenameSymbolInFormula(FLossEx, oldSymbol, newSymbol);
+    // The ground temperature of a hydraulic line names series as well.
+    FGroundTempEx = RenameSymbolInFormula(FGroundTempEx, oldSymbol, newSymbol);
 }
 
 QList<TKVBaseData*> TTransmissionData::GetReferencesToOtherBaseData()

@@ -10,6 +10,7 @@
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
@@ -113,7 +114,7 @@ TEST(Startup, ProgramStartsAndEndsCleanly)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(KX_PROGRAM_PATH), {});
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH), {});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();

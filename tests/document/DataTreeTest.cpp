@@ -125,7 +125,7 @@ TEST_F(DataTree, TreeWithComponentsAndConnectionsStreamsAndReadsBackEqual)
     const QString fpc = QStandardPaths::findExecutable("fpc");
     if (fpc.isEmpty()) GTEST_SKIP() << "fpc not installed";
     const QString dir = NewTempFolder("tree");
-    QFile::copy(QStringLiteral(KX_TEST_DATA_DIR "/object_stream/ResourceToText.pas"), dir + "/ResourceToText.pas");
+    QFile::copy(kx::test::DataFile(QStringLiteral("object_stream/ResourceToText.pas")), dir + "/ResourceToText.pas");
     QFile f(dir + "/tree.bin");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);

@@ -30,12 +30,12 @@ namespace {
 
 QByteArray DamagedFile(const char* name)
 {
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/damaged_projects/") + QLatin1String(name));
+    QFile f(kx::test::DataFile(QStringLiteral("damaged_projects/")) + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "missing " << name;
     return f.readAll();
 }
 
-QString DamagedPath(const char* name) { return QStringLiteral(KX_TEST_DATA_DIR "/damaged_projects/") + QLatin1String(name); }
+QString DamagedPath(const char* name) { return kx::test::DataFile(QStringLiteral("damaged_projects/")) + QLatin1String(name); }
 
 // An archive written by Python's zipfile: "name=file" pairs, stored unless the
 // pair ends in ":bzip2".

@@ -17,7 +17,7 @@ namespace {
 
 QByteArray DataFile(const char* name)
 {
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/object_stream/") + QLatin1String(name));
+    QFile f(kx::test::DataFile(QStringLiteral("object_stream/")) + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "missing " << name;
     return f.readAll();
 }

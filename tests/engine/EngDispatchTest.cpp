@@ -374,7 +374,9 @@ std::vector<std::vector<double>> Results(TPlant& p)
 
 // A random plant of one or two sites: boilers, CHPs, heat pumps with random sizes,
 // lowest loads, start groups, start-ups, spacing between starts, stores and dumps.
-TPlant RandomPlant(uint64_t seed, int32_t N)
+// lossEmpty / lossFull, when given, replace the stores' random losses (drawn all the
+// same, so that the rest of the plant stays what the seed makes).
+TPlant RandomPlant(uint64_t seed, int32_t N, const std::pair<double, double>* loss = nullptr)
 {
     TRand r(seed);
     const int32_t nodes = r.Int(1, 2);
@@ -382,7 +384,12 @@ TPlant RandomPlant(uint64_t seed, int32_t N)
     for (int32_t n = 0; n < nodes; ++n) {
         AddElMarket(p, n);
         AddHeatDemand(p, n, r.Real(5, 25));
-        if (r.Chance(0.7)) p.Eng->AddStorage(n, p.Heat, true, false, r.Real(5, 80))->SetLoss(r.Real(0, 0.2), r.Real(0, 0.4));
+        if (r.Chance(0.7)) {
+            TeEngStorage* st = p.Eng->AddStorage(n, p.Heat, true, false, r.Real(5, 80));
+            const double empty = r.Real(0, 0.2);
+            const double full = r.Real(0, 0.4);
+            st->SetLoss(loss ? loss->first : empty, loss ? loss->second : full);
+        }
         if (r.Chance(0.3)) p.Eng->AddDump(n, p.Heat, true, false, r.Real(1, 10));
         const int32_t units = r.Int(2, 5);
         for (int32_t i = 0; i < units; ++i) {
@@ -450,6 +457,30 @@ TEST(EngDispatch, UndoFormsAndWalksGiveIdenticalResults)
         evaluationsPlain += plain.Eng->Statistics().Evaluations;
     }
     EXPECT_LT(evaluationsParked, evaluationsPlain);
+}
+
+// The store's content carried on from step to step takes a lean loop; the general
+// balance gives the same dispatch to the last bit whatever the losses: constant (the
+// loop takes the loss off its chain), none, only an empty-store loss (losses not
+// counted), growing from 0, and on plants that empty their stores (contents that end
+// within 1e-9 of 0 are zeroed on the general path).
+TEST(EngDispatch, LeanStoreLoopEqualsTheGeneralBalanceForEveryKindOfLoss)
+{
+    const std::pair<double, double> losses[] = {{0.1, 0.1}, {0.0, 0.0}, {0.3, 0.0}, {0.0, 0.3}, {1e-3, 1e-3}};
+    for (const auto& loss : losses)
+        for (uint64_t seed = 101, plants = 0; plants < 8; ++seed) {
+            TPlant lean = RandomPlant(seed, 150, &loss);
+            // Plants whose heat is a lone store (one site, no dump).
+            TeEngNodeEnergyTypeSpecific* heat = lean.Eng->Nodes().Count() == 1 ? lean.Bal(0, lean.Heat) : nullptr;
+            if (!heat || !heat->Storage() || heat->Dump()) continue;
+            ++plants;
+            ASSERT_EQ(lean.Eng->Calculate(), TCalculationStatus::csOK);
+            TPlant general = RandomPlant(seed, 150, &loss);
+            general.Eng->LeanStoreBalances = false;
+            ASSERT_EQ(general.Eng->Calculate(), TCalculationStatus::csOK);
+            EXPECT_EQ(Results(lean), Results(general)) << "seed " << seed << " loss " << loss.first << "/" << loss.second;
+            EXPECT_EQ(lean.Eng->Statistics().Balances, general.Eng->Statistics().Balances) << "seed " << seed;
+        }
 }
 
 }  // namespace

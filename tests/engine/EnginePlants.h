@@ -10,6 +10,8 @@
 #include "engine/EngCalculation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -152,6 +154,23 @@ inline double DispatchCost(const TPlant& p, int32_t from, int32_t to)
         }
     }
     return cost;
+}
+
+// A fingerprint of every step result of the model (operating points, priorities,
+// used, dumped, stored and transmitted amounts), bit for bit: two dispatches with the
+// same fingerprint gave the same results.
+inline uint64_t ResultFingerprint(TeEngCalculation& eng)
+{
+    uint64_t h = 1469598103934665603ull;
+    eng.ForEachDynamicArray([&h](TeStepArray& a) {
+        for (double v : a.Values()) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+        h = (h ^ 0xffu) * 1099511628211ull;
+    });
+    return h;
 }
 
 // The benchmark's plant: ten units at one site with a heat store of 120 (four hours of

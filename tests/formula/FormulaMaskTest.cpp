@@ -75,7 +75,7 @@ TEST(FormulaMask, Limits)
 TEST(FormulaMask, AgreesWithPythonFnmatchOnPlainPatterns)
 {
     // Not relative to __FILE__: the compiler cache makes that path relative to the build.
-    const QString file = QStringLiteral(KX_TEST_DATA_DIR "/fnmatch_reference.txt");
+    const QString file = kx::test::DataFile(QStringLiteral("fnmatch_reference.txt"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
     int rows = 0;

@@ -76,7 +76,7 @@ TEST(KVCPersistent, StoredFormEqualsFreePascalReferenceAndReadsBack)
     TWriter w(s);
     w.WriteRootComponent(owner, QStringLiteral("Owner"));
 
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/persistent_types/persistent_types.bin"));
+    QFile f(kx::test::DataFile(QStringLiteral("persistent_types/persistent_types.bin")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray ref = f.readAll();
     EXPECT_EQ(s.Bytes().toHex(' '), ref.toHex(' '));

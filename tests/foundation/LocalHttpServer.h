@@ -18,10 +18,6 @@
 
 #include <memory>
 
-#ifndef KX_TEST_DATA_DIR
-#error "KX_TEST_DATA_DIR must name tests/data"
-#endif
-
 namespace kx::test {
 
 // One request as the server received it.
@@ -80,7 +76,7 @@ public:
         FLogFile = folder + "/requests.jsonl";
         FProcess = std::make_unique<QProcess>();
         FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess->start(Python3(), {QStringLiteral(KX_TEST_DATA_DIR) + "/http_test_server.py", "--log", FLogFile});
+        FProcess->start(Python3(), {kx::test::DataFile(QStringLiteral("http_test_server.py")), "--log", FLogFile});
         // Both lines under one deadline, in whatever order they come.
         QElapsedTimer clock;
         clock.start();

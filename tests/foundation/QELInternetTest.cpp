@@ -8,6 +8,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
 #include <sys/stat.h>
@@ -103,7 +104,7 @@ protected:
 TEST_F(ConnectivityTest, TestPageWithBuiltInDigestCounts)
 {
     // The page we publish matches the built-in digest.
-    QFile page(QStringLiteral(KX_TEST_DATA_DIR) + "/onlineTest.xml");
+    QFile page(kx::test::DataFile(QStringLiteral("onlineTest.xml")));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     EXPECT_EQ(QCryptographicHash::hash(page.readAll(), QCryptographicHash::Md5).toHex(),
               DefaultOnlineTestCheckSum().toLatin1());
@@ -247,7 +248,7 @@ TEST_F(DownloadTest, OnlySuccessfulAnswersCount)
     EXPECT_EQ(QFileInfo(Target).size(), 0);
     // A redirect to the page is followed.
     EXPECT_TRUE(DownloadFile(Server.Url("/redirect?to=/page"), Target));
-    EXPECT_EQ(QFileInfo(Target).size(), QFileInfo(QStringLiteral(KX_TEST_DATA_DIR) + "/onlineTest.xml").size());
+    EXPECT_EQ(QFileInfo(Target).size(), QFileInfo(kx::test::DataFile(QStringLiteral("onlineTest.xml"))).size());
 }
 
 TEST_F(DownloadTest, AbortAndFailures)

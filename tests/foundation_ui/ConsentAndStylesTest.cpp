@@ -7,6 +7,7 @@
 #include "foundation/ui/ToolTipPopup.h"
 #include "tests/foundation_ui/UiFixture.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>

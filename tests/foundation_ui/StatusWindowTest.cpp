@@ -1,6 +1,7 @@
 #include "foundation/ui/ShowStatusFrm.h"
 #include "tests/foundation_ui/UiFixture.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>

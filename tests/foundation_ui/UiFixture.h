@@ -10,6 +10,7 @@
 #include "tests/foundation/SettingsFixture.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 namespace kx::test {

@@ -12,10 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef KX_TEST_DATA_DIR
-#error "KX_TEST_DATA_DIR must name tests/data"
-#endif
-
 namespace kx::test {
 
 // Free Pascal's ObjectResourceToText of the stream; empty when fpc is missing.
@@ -24,7 +20,7 @@ inline QString FreePascalText(const QByteArray& Bytes)
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty()) return QString();
     const QString dir = NewTempFolder(QStringLiteral("fpc"));
-    QFile::copy(QStringLiteral(KX_TEST_DATA_DIR "/object_stream/ResourceToText.pas"), dir + "/ResourceToText.pas");
+    QFile::copy(kx::test::DataFile(QStringLiteral("object_stream/ResourceToText.pas")), dir + "/ResourceToText.pas");
     QFile f(dir + "/item.bin");
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(Bytes);

@@ -6,6 +6,7 @@
 #include "platform/stream/Filer.h"
 #include "platform/stream/Persistent.h"
 #include "platform/stream/Streams.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace kx::test {
 // The bytes of tests/data/<folder>/<name>.
 inline QByteArray ReadReference(const QString& folder, const QString& name)
 {
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/") + folder + QLatin1Char('/') + name);
+    QFile f(kx::test::DataFile(folder) + QLatin1Char('/') + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << (folder + QLatin1Char('/') + name).toStdString();
     return f.readAll();
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTextStream>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
@@ -52,7 +53,50 @@ void enterSandbox(const QString& dir)
     qunsetenv("KX_SETTINGS_FILE");
 }
 
+// The source folder recorded in the CMakeCache.txt of the nearest folder above the
+// running program that has one (the build tree the program belongs to).
+QString sourceDirOfBuildTree()
+{
+    QDir dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    do {
+        QFile cache(dir.filePath(QStringLiteral("CMakeCache.txt")));
+        if (cache.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            const QString key = QStringLiteral("CMAKE_HOME_DIRECTORY:INTERNAL=");
+            QTextStream in(&cache);
+            for (QString line; in.readLineInto(&line);)
+                if (line.startsWith(key))
+                    return line.mid(key.size());
+            return QString();
+        }
+    } while (dir.cdUp());
+    return QString();
+}
+
 }  // namespace
+
+QString DataDir()
+{
+    static const QString dir = [] {
+        QString found = qEnvironmentVariable("KX_TEST_DATA_DIR");
+        if (found.isEmpty()) {
+            const QString source = sourceDirOfBuildTree();
+            if (!source.isEmpty())
+                found = source + QStringLiteral("/tests/data");
+        }
+        if (!QFileInfo(found).isDir()) {
+            std::fprintf(stderr, "cannot find the test data folder tests/data (tried \"%s\"); "
+                                 "set KX_TEST_DATA_DIR to it\n", qPrintable(found));
+            std::fflush(stderr);
+        }
+        return found;
+    }();
+    return dir;
+}
+
+QString DataFile(const QString& relative)
+{
+    return DataDir() + QLatin1Char('/') + relative;
+}
 
 QString SandboxDir()
 {

@@ -38,6 +38,15 @@ constexpr int WaitLimitMs = 60000;
 // folders while the tests run; it is removed when the test program ends.
 QString SandboxDir();
 
+// The checkout's tests/data folder (reference files), found at run time so that
+// no compiled test holds the checkout's path and a clone in another folder builds
+// from the compiler cache: the environment variable KX_TEST_DATA_DIR (CTest sets
+// it), else the source folder named in the CMakeCache.txt of the build tree that
+// holds the running program.
+QString DataDir();
+// DataDir() + "/" + relative.
+QString DataFile(const QString& relative);
+
 // A fresh, empty folder below the sandbox.
 QString NewTempFolder(const QString& hint = QStringLiteral("t"));
 
@@ -58,6 +67,10 @@ using TMakeApplication = std::function<std::unique_ptr<QCoreApplication>(int& ar
 int RunTests(int argc, char** argv, TMakeApplication makeApplication);
 
 }  // namespace kx::test
+
+// Test data is reached through kx::test::DataDir()/DataFile(), no longer through a
+// compiled-in path.
+#pragma GCC poison KX_TEST_DATA_DIR
 
 #define KX_TEST_CHILD(name)                                                                     \
     static int kxChild_##name(const QStringList& args);                                        \

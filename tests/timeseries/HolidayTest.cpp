@@ -28,7 +28,7 @@ QStringList YearList(THolyDaysType kind, int year, int state = 0, int area = 0)
 
 TEST(Easter, MatchesDateutilOverCenturies)
 {
-    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/timeseries/easter.txt"));
+    QFile f(kx::test::DataFile(QStringLiteral("timeseries/easter.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream in(&f);
     int rows = 0;

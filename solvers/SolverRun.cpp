@@ -1,0 +1,601 @@
+// Running the solver programs on the LP file, reading their outcome from what they
+// print, reading their solution files, and writing the solution into the engine model.
+#include "solvers/AppRunnerUtils.h"
+#include "solvers/SolverCalc.h"
+#include "solvers/SolverNames.h"
+
+#include "foundation/QELFileUtils.h"
+#include "platform/rtl/NumFormat.h"
+#include "platform/rtl/RtlMath.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <QtCore/QUuid>
+#include <QtCore/QXmlStreamReader>
+
+#include <cmath>
+
+namespace kx {
+
+using solvernames::Make;
+
+namespace {
+
+const TFormatSettings& SolverNumberFormat()
+{
+    static const TFormatSettings fs = [] {
+        TFormatSettings f = FormatSettings();
+        f.DecimalSeparator = QLatin1Char('.');
+        f.ThousandSeparator = QLatin1Char(',');
+        return f;
+    }();
+    return fs;
+}
+
+QString SolverGapText(double gap)
+{
+    return FloatToStr(gap, SolverNumberFormat());
+}
+
+double SolverNumber(const QString& text)
+{
+    return StrToFloat(text.trimmed(), SolverNumberFormat());
+}
+
+// A line's tokens: split at runs of blanks and control characters.
+QStringList SolverTokens(const QString& line)
+{
+    static const QRegularExpression sep(QStringLiteral("[\\x00-\\x20]+"));
+    return line.split(sep, Qt::SkipEmptyParts);
+}
+
+QStringList SolverFileLines(const QString& fn)
+{
+    QFile f(fn);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fn, f.errorString()));
+    return QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'));
+}
+
+void SolverWriteAscii(const QString& fn, const QStringList& lines)
+{
+    QFile f(fn);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fn, f.errorString()));
+    QByteArray text;
+    for (const QString& l : lines) text += l.toLatin1() + "\r\n";
+    f.write(text);
+}
+
+QString SolverChangeExt(const QString& fn, const QString& ext)
+{
+    const QFileInfo fi(fn);
+    return QDir(fi.path()).filePath(fi.completeBaseName() + ext);
+}
+
+bool SolverNearOne(double v)
+{
+    return std::fabs(v - 1.0) <= 0.1;
+}
+
+}  // namespace
+
+// --- the solver runner -----------------------------------------------------------------------------
+
+namespace {
+
+// Writes the program's output to the calculation's log while it runs; the user's stop
+// request ends the program.
+class TKxSolverRunner : public TAppRunner {
+public:
+    explicit TKxSolverRunner(TKxSolverCalc* calc) : FSolverCalc(calc) {}
+    void HandleOutput(const QString& text) override
+    {
+        TAppRunner::HandleOutput(text);
+        FSolverCalc->CalcEngine()->DoBasicLog(text);
+    }
+    void HandleErrorOutput(const QString& text) override
+    {
+        TAppRunner::HandleErrorOutput(text);
+        FSolverCalc->CalcEngine()->DoBasicLog(QStringLiteral("ERROR: ") + text);
+    }
+    void HandleIdle(bool& abort) override
+    {
+        FSolverCalc->CalcEngine()->DataUpdated(0);
+        abort = FSolverCalc->CalcEngine()->StopCalculation();
+    }
+
+private:
+    TKxSolverCalc* FSolverCalc;
+};
+
+}  // namespace
+
+void TKxSolverCalc::RunSolverProgram(const QString& program, const QStringList& args)
+{
+    TKxSolverRunner runner(this);
+    try {
+        runner.RunApp(QFileInfo(program).absolutePath(), program, args);
+    } catch (...) {
+        FSolverOutput = runner.Output;
+        FSolverErrOutput = runner.ErrorOutput;
+        throw;
+    }
+    FSolverOutput = runner.Output;
+    FSolverErrOutput = runner.ErrorOutput;
+}
+
+// --- outcome texts -----------------------------------------------------------------------------------
+
+void TKxSolverCalc::ParseCbcOutput()
+{
+    FResultGap = 0.0;
+    FResultObjective = 0.0;
+    const QString& out = FSolverOutput;
+    auto valueAfter = [&out](qsizetype at) {
+        const qsizetype colon = out.indexOf(QLatin1Char(':'), at);
+        qsizetype end = out.indexOf(QLatin1Char('\n'), colon);
+        if (end < 0) end = out.size();
+        return SolverNumber(out.mid(colon + 1, end - colon - 1));
+    };
+    const qsizetype obj = out.indexOf(QLatin1String("Objective value:"));
+    if (obj >= 0) {
+        FResultObjective = valueAfter(obj);
+    } else {
+        // A pure LP prints its optimum as "Optimal objective 3 - 0 iterations ...".
+        static const QRegularExpression lp(QStringLiteral("Optimal objective ([^ \\r\\n]+)"));
+        const QRegularExpressionMatch m = lp.match(out);
+        if (m.hasMatch()) FResultObjective = SolverNumber(m.captured(1));
+    }
+    const qsizetype lower = out.indexOf(QLatin1String("Lower bound:"));
+    if (lower >= 0) {
+        const double lb = valueAfter(lower);
+        if (lb != 0.0) FResultGap = std::fabs(FResultObjective / lb - 1.0);
+    }
+}
+
+void TKxSolverCalc::ParseGurobiOutput(bool& infeasible, bool& timeLimit)
+{
+    const QString& out = FSolverOutput;
+    infeasible = out.contains(QLatin1String("Model is infeasible"));
+    timeLimit = false;
+    if (infeasible || !out.contains(QLatin1String("Time limit reached"))) return;
+    timeLimit = true;
+    infeasible = true;
+    const qsizetype sc = out.indexOf(QLatin1String("Solution count"));
+    if (sc < 0 || sc + 15 >= out.size()) return;
+    if (out.at(sc + 15).digitValue() > 0) {
+        infeasible = false;
+        const qsizetype g = out.indexOf(QLatin1String("gap"), sc);
+        if (g >= 0) {
+            const qsizetype pct = out.indexOf(QLatin1Char('%'), g + 4);
+            double v = 0.0;
+            if (pct > g && TryStrToFloat(out.mid(g + 4, pct - g - 4).trimmed(), v, SolverNumberFormat()))
+                FResultGap = v / 100.0;
+            else
+                FResultGap = 0.0;
+        }
+    }
+}
+
+void TKxSolverCalc::ParseHiGHSOutput(bool& infeasible, bool& timeLimit)
+{
+    const QString& out = FSolverOutput;
+    infeasible = out.contains(QLatin1String("Status            Infeasible")) ||
+                 out.contains(QLatin1String("Model status        : Infeasible"));
+    timeLimit = false;
+    if (out.contains(QLatin1String("Status            Time limit reached"))) {
+        timeLimit = true;
+        if (out.contains(QLatin1String("Solution status   -"))) infeasible = true;
+    }
+    const qsizetype g = out.indexOf(QLatin1String("  Gap     "));
+    if (!infeasible && g >= 0) {
+        const qsizetype pct = out.indexOf(QLatin1Char('%'), g + 5);
+        double v = 0.0;
+        if (pct > g && TryStrToFloat(out.mid(g + 5, pct - g - 5).trimmed(), v, SolverNumberFormat()))
+            FResultGap = v / 100.0;
+        else
+            FResultGap = 0.0;
+    }
+}
+
+// --- running ----------------------------------------------------------------------------------
+
+QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString lpFn, QString solFn,
+                                   const QString& optionsFn)
+{
+    QString result;
+    FSolverOutput.clear();
+    FSolverErrOutput.clear();
+    FSolverErr = solvErrOk;
+    FStoppedOnTimeLimit = false;
+    if (FInfeasibleInCreateModel) {
+        FSolverErr = solvErrProblemIsInfeasible;
+        return result;
+    }
+    if (lpFn.isEmpty()) lpFn = WriteLp(QString());
+    if (solFn.isEmpty()) solFn = SolverChangeExt(lpFn, QStringLiteral(".sol"));
+    const QString gap = SolverGapText(gapRatio);
+    const QString seconds = QString::number(maxSeconds);
+    auto requireProgram = [](const QString& path, const char* what) {
+        if (!QFileInfo(path).isFile())
+            throw Exception(QString::fromLatin1(what) + QStringLiteral(" local path not available: ") + path);
+    };
+    // Gurobi, CPLEX and HiGHS: the outcome from the two marks.
+    auto classify = [&](bool infeasible, bool timeLimit) {
+        if (infeasible && timeLimit)
+            FSolverErr = solvErrStoppedOnTimeLimitInfeasible;
+        else if (infeasible)
+            FSolverErr = solvErrProblemIsInfeasible;
+        else {
+            FStoppedOnTimeLimit = timeLimit;
+            result = solFn;
+        }
+    };
+    auto stopped = [&]() {
+        if (!FCalcEngine->StopCalculation()) return false;
+        FSolverErr = solvStopped;
+        result.clear();
+        return true;
+    };
+    // A solution file left from an earlier run must not pass for this one's.
+    QFile::remove(solFn);
+
+    switch (FSolverEngine) {
+    case solvEngCbc: {
+        requireProgram(FCbcLocalPath, "Cbc");
+        QStringList args{lpFn, QStringLiteral("ratio"), gap};
+        if (maxSeconds > 0) args << QStringLiteral("sec") << seconds;
+        args << QStringLiteral("branch") << QStringLiteral("printingOptions") << QStringLiteral("all")
+             << QStringLiteral("solution") << solFn;
+        RunSolverProgram(FCbcLocalPath, args);
+        // CBC ends its lines with LF alone.
+        if (FSolverOutput.contains(QLatin1String("Version"))) {
+            const QStringList lines = FSolverOutput.split(QLatin1Char('\n'));
+            if (lines.size() > 2) FSolverEngineVersion = lines[1].trimmed();
+        }
+        if (stopped()) break;
+        const bool timeLimit = FSolverOutput.contains(QLatin1String("Result - Stopped on time limit"));
+        const bool noSolution = FSolverOutput.contains(QLatin1String("No feasible solution found"));
+        if (!timeLimit) {
+            static const char* const infeasibleTexts[] = {
+                "Problem is infeasible", "Result - Problem proven infeasible", "No feasible solution found",
+                "Pre-processing says infeasible or unbounded", "Result - Linear relaxation infeasible"};
+            bool infeasible = false;
+            for (const char* t : infeasibleTexts) infeasible = infeasible || FSolverOutput.contains(QLatin1String(t));
+            if (infeasible) {
+                FSolverErr = solvErrProblemIsInfeasible;
+            } else {
+                ParseCbcOutput();
+                result = solFn;
+            }
+        } else {
+            FStoppedOnTimeLimit = true;
+            if (noSolution) {
+                FSolverErr = solvErrStoppedOnTimeLimitInfeasible;
+            } else {
+                ParseCbcOutput();
+                result = solFn;
+            }
+        }
+        break;
+    }
+    case solvEngGurobiLocal: {
+        requireProgram(FGurobiLocalPath, "Gurobi");
+        QStringList args{QStringLiteral("MIPGap=") + gap, QStringLiteral("ResultFile=") + solFn};
+        if (maxSeconds > 0) args << QStringLiteral("TimeLimit=") + seconds;
+        args << lpFn;
+        RunSolverProgram(FGurobiLocalPath, args);
+        if (FSolverOutput.contains(QLatin1String("Gurobi Optimizer version"))) {
+            static const QRegularExpression at(QStringLiteral("Gurobi Optimizer version|\\("));
+            const QStringList pieces = FSolverOutput.split(at);
+            if (pieces.size() > 2) FSolverEngineVersion = QStringLiteral("Version ") + pieces[1].trimmed();
+        }
+        if (stopped()) break;
+        bool infeasible = false, timeLimit = false;
+        ParseGurobiOutput(infeasible, timeLimit);
+        classify(infeasible, timeLimit);
+        break;
+    }
+    case solvEngCplex: {
+        requireProgram(FCplexLocalPath, "CPLEX");
+        const QString cmd = SolverChangeExt(lpFn, QStringLiteral(".cmd"));
+        SolverWriteAscii(cmd, {QStringLiteral("set mip tolerances mipgap ") + gap,
+                               QStringLiteral("set timelimit ") + seconds, QStringLiteral("read ") + lpFn,
+                               QStringLiteral("mipopt"), QStringLiteral("write ") + solFn, QStringLiteral("quit")});
+        RunSolverProgram(FCplexLocalPath, {QStringLiteral("-f"), cmd});
+        if (FSolverOutput.contains(QLatin1String("Edition"))) {
+            const QString first = FSolverOutput.section(QLatin1Char('\n'), 0, 0);
+            const QStringList pieces = first.split(QLatin1String("Edition"));
+            if (pieces.size() > 1) FSolverEngineVersion = pieces[1].trimmed();
+        }
+        if (stopped()) break;
+        classify(FSolverOutput.contains(QLatin1String("MIP - Integer infeasible")), false);
+        FResultGap = 0.0;
+        break;
+    }
+    case solvEngHiGHS: {
+        requireProgram(FHiGHSLocalPath, "HiGHS");
+        const QString options = optionsFn.isEmpty() ? SolverChangeExt(lpFn, QStringLiteral(".options")) : optionsFn;
+        QFile::remove(options);
+        QStringList lines{QStringLiteral("mip_rel_gap=") + gap};
+        if (FDisablePreSolve) lines << QStringLiteral("presolve=off");
+        SolverWriteAscii(options, lines);
+        QStringList args{lpFn, QStringLiteral("--parallel"), QStringLiteral("on"), QStringLiteral("--solution_file"),
+                         solFn, QStringLiteral("--options_file"), options};
+        if (maxSeconds > 0) args << QStringLiteral("--time_limit") << seconds;
+        RunSolverProgram(FHiGHSLocalPath, args);
+        if (FSolverOutput.contains(QLatin1String("HiGHS"))) {
+            static const QRegularExpression at(QStringLiteral("HiGHS|\\["));
+            const QStringList pieces = FSolverOutput.split(at);
+            if (pieces.size() > 2) FSolverEngineVersion = QStringLiteral("Version ") + pieces[1].trimmed();
+        }
+        if (stopped()) break;
+        bool infeasible = false, timeLimit = false;
+        ParseHiGHSOutput(infeasible, timeLimit);
+        classify(infeasible, timeLimit);
+        break;
+    }
+    case solvEngGurobiSpool: {
+        if (!QFileInfo(FGurobiSpoolPath).isDir())
+            throw Exception(QStringLiteral("Gurobi spool path not available: ") + FGurobiSpoolPath);
+        const QString base = QDir(FGurobiSpoolPath).filePath(
+            QStringLiteral("Spool-") + QUuid::createUuid().toString(QUuid::WithBraces));
+        const QString spoolLp = base + QStringLiteral(".lp"), go = base + QStringLiteral(".go"),
+                      done = base + QStringLiteral(".done"), sol = base + QStringLiteral(".sol");
+        QFile::remove(spoolLp);
+        if (!QFile::copy(lpFn, spoolLp))
+            throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(spoolLp));
+        SolverWriteAscii(go, {QStringLiteral("MIPGap=") + gap});
+        // The service answers with ".done"; the wait ends at the stop request or its limit.
+        QElapsedTimer waited;
+        waited.start();
+        bool answered = false;
+        while (!(answered = QFileInfo::exists(done))) {
+            if (FCalcEngine->StopCalculation() || waited.elapsed() >= SpoolWaitLimitMs) break;
+            FCalcEngine->DataUpdated(0);
+            QThread::msleep(100);
+        }
+        if (!answered) {
+            FSolverErr = FCalcEngine->StopCalculation() ? solvStopped : solvErrUnknown;
+            if (FSolverErr == solvErrUnknown)
+                FSolverErrOutput = QStringLiteral("The spool service gave no answer within %1 s").arg(SpoolWaitLimitMs / 1000);
+        } else {
+            QFile d(done);
+            if (d.open(QIODevice::ReadOnly)) FSolverOutput = QString::fromLocal8Bit(d.readAll());
+            d.close();
+            if (QFileInfo::exists(sol)) {
+                QFile::remove(solFn);
+                QFile::copy(sol, solFn);
+                result = solFn;
+            } else {
+                FSolverErr = solvErrProblemIsInfeasible;
+            }
+        }
+        for (const QString& f : {spoolLp, go, done, sol}) QFile::remove(f);
+        break;
+    }
+    default:
+        // User-defined programs take their own request and result files (not built yet).
+        throw Exception(QStringLiteral("External local path not available: ") + QString());
+    }
+    if (FSolverErr == solvErrOk && (result.isEmpty() || !QFileInfo::exists(result))) {
+        FSolverErr = solvErrUnknown;
+        result.clear();
+    }
+    return result;
+}
+
+// --- solution files ------------------------------------------------------------------------------
+
+TKxSolverVariable& TKxSolverCalc::GetReadVariable(std::string_view name, bool allowNew)
+{
+    if (TKxSolverVariable* v = FVariables.Find(name)) return *v;
+    if (!allowNew) throw EListError(QStringLiteral("Item not found"));
+    return FVariables.Add(name, false, 0.0, 0.0);
+}
+
+bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
+{
+    int32_t count = 0;
+    auto take = [&](const QString& name, const QString& value, bool allowNew) {
+        const QByteArray n = name.toLatin1();
+        TKxSolverVariable& v = GetReadVariable(std::string_view(n.constData(), size_t(n.size())), allowNew);
+        v.FValue = SolverNumber(value);
+        ++count;
+    };
+    switch (FSolverEngine) {
+    case solvEngCbc: {
+        // From the last line up: the columns follow the rows, and the first column has
+        // index 0.
+        const QStringList lines = SolverFileLines(solFn);
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const QStringList tok = SolverTokens(lines[i]);
+            if (tok.size() != 4) continue;
+            take(tok[1], tok[2], allowNewVars);
+            bool ok = false;
+            const int index = tok[0].toInt(&ok);
+            if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(tok[0]));
+            if (index == 0) break;
+        }
+        break;
+    }
+    case solvEngGurobiLocal:
+    case solvEngGurobiSpool:
+        for (const QString& line : SolverFileLines(solFn)) {
+            const QStringList tok = SolverTokens(line);
+            if (tok.size() == 2) take(tok[0], tok[1], false);
+        }
+        break;
+    case solvEngCplex: {
+        QFile f(solFn);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(solFn, f.errorString()));
+        // The elements inside "variables", by their "name" and "value" attributes (an LP
+        // solution's variables also carry a reduced cost).
+        QXmlStreamReader xml(&f);
+        int depth = 0, varsDepth = -1;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType tt = xml.readNext();
+            if (tt == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (varsDepth < 0 && xml.name() == QLatin1String("variables"))
+                    varsDepth = depth;
+                else if (varsDepth >= 0 && depth == varsDepth + 1) {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    take(a.value(QLatin1String("name")).toString(), a.value(QLatin1String("value")).toString(), false);
+                }
+            } else if (tt == QXmlStreamReader::EndElement) {
+                if (depth == varsDepth) varsDepth = -1;
+                --depth;
+            }
+        }
+        if (xml.hasError())
+            throw EConvertError(QStringLiteral("The CPLEX solution \"%1\" is not readable: %2").arg(solFn, xml.errorString()));
+        break;
+    }
+    case solvEngHiGHS: {
+        bool objective = false, columns = false;
+        for (const QString& line : SolverFileLines(solFn)) {
+            if (!objective && line.startsWith(QLatin1String("Objective "))) {
+                objective = true;
+                const QStringList tok = SolverTokens(line);
+                if (tok.size() == 2) FResultObjective = SolverNumber(tok[1]);
+                continue;
+            }
+            if (line.startsWith(QLatin1String("# Rows"))) break;
+            if (!columns) {
+                columns = line.startsWith(QLatin1String("# Columns"));
+                continue;
+            }
+            const QStringList tok = SolverTokens(line);
+            if (tok.size() == 2) take(tok[0], tok[1], allowNewVars);
+        }
+        break;
+    }
+    default:
+        throw Exception(QStringLiteral("No reader for the solution of solver kind %1").arg(int(FSolverEngine)));
+    }
+    return count == FVariables.Count();
+}
+
+// --- the solution in the engine model ---------------------------------------------------------------
+
+double TKxSolverCalc::DeltaOfSingleUnit(TeEngBaseDataLoads* line, int32_t t, double v)
+{
+    const std::span<double> l = line->GetValue(t);
+    const size_t n = l.size();
+    if (n < 2) return v > 0 ? 1.0 : 0.0;
+    const double e = EngCompareEpsilon;
+    if (v >= l[0] - e) return 1.0;
+    if (v < l[n - 1] - e) return -1.0;
+    if (std::fabs(v - l[n - 1]) <= e) return 0.0;
+    const double g = 1.0 / double(n - 1);
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (l[i] > v && v >= l[i + 1])
+            return 1.0 - double(i + 1) * g + g * (v - l[i + 1]) / (l[i] - l[i + 1]);
+    return 0.0;
+}
+
+void TKxSolverCalc::SolutionToModel()
+{
+    FN = FCalcEngine->NumberOfPeriods();
+    TeEngNodeList& nodes = FCalcEngine->Nodes();
+    TeEngEnergyTypeList& types = FCalcEngine->EnergyTypes();
+    for (int32_t t = 0; t < FN; ++t)
+        for (int32_t k = 0; k < nodes.Count(); ++k) {
+            TeEngEnergyConversionUnitList& units = nodes.Items(k)->EnergyConversionUnits();
+            for (int32_t i = 0; i < units.Count(); ++i) {
+                TeEngEnergyConversionUnit* u = units.Items(i);
+                const TKxSolverVariable* uc = CanChangeUnit(u, t) ? GetUnitChangeVariable(u, t) : nullptr;
+                u->SetUnitChange(t, uc && SolverNearOne(uc->FValue));
+            }
+        }
+    for (int32_t e = 0; e < types.Count(); ++e) {
+        TeEngEnergyType* et = types.Items(e);
+        for (int32_t t = 0; t < FN; ++t)
+            for (int32_t k = 0; k < nodes.Count(); ++k) {
+                TeEngNode* node = nodes.Items(k);
+                TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
+                if (b && !et->IgnoreWhenDistributingEnergy()) {
+                    for (int32_t m = 0; b->StorageDefined() && m < b->Storages().Count(); ++m) {
+                        TeEngStorage* st = b->Storages().Items(m);
+                        const bool capCost = st->CapacityCost() != KxSolverInfinite;
+                        if (capCost && t == 0) st->SetOptimalCapacity(GetStorageCapVariable(et, k, m, st).FValue);
+                        if (t > 0)
+                            st->SetSTu(t, GetStorageVariable(et, k, m, t, capCost ? st->MaxCapacity() : st->GetSTmax(t)).FValue);
+                    }
+                    if (t > 0) {
+                        if (b->DumpDefined()) b->Dump()->SetDUap(t, GetDumpVariable(et, k, t, b->Dump()).FValue);
+                        if (b->SupplyDefined()) {
+                            TeEngSupply* su = b->Supply();
+                            su->SetUsed(t, GetSupplyVariable(et, k, t, su).FValue);
+                            if (t == 1 && su->PeakCost() != KxSolverInfinite && su->PeakCost() != 0.0)
+                                su->SetPeakValue(GetSupplyPeakVariable(et, k, su).FValue);
+                        }
+                        for (TeEngTransmissionList* list : {&b->TransmissionsToOther(), &b->TransmissionsFromOther()})
+                            for (int32_t i = 0; i < list->Count(); ++i) {
+                                TeEngTransmission* tr = list->Items(i);
+                                if (t == 1 && tr->CapacityCost() != KxSolverInfinite)
+                                    tr->SetOptimalCapacity(GetTransCapVariable(tr).FValue);
+                                if (tr->GetTRmax(t) > 0) tr->SetTRap(t, GetTransmissionVariable(et, tr, t).FValue);
+                            }
+                    }
+                }
+                TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
+                for (int32_t i = 0; i < units.Count(); ++i) {
+                    TeEngEnergyConversionUnit* u = units.Items(i);
+                    if (t == 0 && u->CapacityCostAtDeltaEquals1() != KxSolverInfinite)
+                        u->SetOptimalCapacityDelta(GetEcuCapVariable(u).FValue);
+                    if (u->GetUserLocked(t) || u->GetDelta(t) == -1.0 || u->GetMaxDelta(0, t) == 0.0) continue;
+                    TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
+                    if (!part) continue;
+                    TeEngBaseDataLoads* line = part->GetLoads();
+                    const int32_t n = int32_t(line->GetValue(t).size());
+                    if (IsSelfUseStep(et, t) && !u->IsMarket()) {
+                        line->SetMarketLoad(t, GetEcuMarketVariable(u, line, t).FValue);
+                        line->SetSelfUseLoad(t, GetEcuSelfUseVariable(u, line, t).FValue);
+                    }
+                    if (u->GetMustRun(t) && n == 2 && !u->AllowPartialLoad()) {
+                        u->SetDelta(t, t > 0 ? 1.0 : 0.0);
+                        continue;
+                    }
+                    if (t == 1 && u->PeakCost() != KxSolverInfinite && u->PeakCost() != 0.0)
+                        u->SetPeakValue(GetEcuPeakVariable(u, k).FValue);
+                    if (u->IsSpecialSingleInputOutputUnit()) {
+                        const double v = t == 0 ? 0.0 : GetDeltaVariable(u, 0, t, line->GetValue(t)[0]).FValue;
+                        u->SetDelta(t, std::fabs(v) <= 1e-12 ? -2.0 : DeltaOfSingleUnit(line, t, v));
+                        continue;
+                    }
+                    if (SolverNearOne(GetOnVariable(u, 0, t).FValue)) {
+                        const double dmin = u->GetMinDelta(t);
+                        double delta = dmin;
+                        const bool segments = u->AllowPartialLoad() || u->GetAllowSingleIntervalStart(t) ||
+                                              u->GetMaxDelta(0, t) != 1.0;
+                        if (segments && n >= 2) {
+                            const int32_t s = dmin > 0 ? n - 2 : n - 1;
+                            for (int32_t lvl = 1; lvl <= s; ++lvl)
+                                if (SolverNearOne(GetOnVariable(u, lvl, t).FValue))
+                                    delta += GetDeltaVariable(u, lvl, t, u->GetMaxDelta(0, t)).FValue / double(n - 1);
+                        }
+                        u->SetDelta(t, delta);
+                    } else {
+                        const int32_t su = u->StartupPeriodInIntervals();
+                        for (int32_t j = 0; j < su && t + j + 1 < FN; ++j)
+                            if (SolverNearOne(GetStartVariable(u, t + j + 1).FValue))
+                                u->SetDelta(t, double(EngStartupDeltaBase + su - j - 1));
+                        const int32_t sd = u->ShutdownPeriodInIntervals();
+                        for (int32_t j = 0; j < sd && t - j > 0; ++j)
+                            if (SolverNearOne(GetStopVariable(u, t - j, true).FValue))
+                                u->SetDelta(t, double(EngShutdownDeltaBase + j));
+                    }
+                }
+            }
+    }
+}
+
+}  // namespace kx

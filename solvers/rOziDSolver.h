@@ -1,0 +1,81 @@
+// The solver driver: one mixed-integer solve of an engine model with the solver the
+// project chose (model, LP file, solver program, solution back into the engine), the
+// outcome as a calculation status with its message, and the program's solver settings
+// (section "Solver").
+#pragma once
+
+#include "solvers/SolverCalc.h"
+
+#include <QtCore/QString>
+
+#include <array>
+
+namespace kx {
+
+// What the driver needs of the project identification.
+struct TKxDSolverProject {
+    TKxSolverEngine Engine = solvEngHiGHS;
+    int32_t ExternalHandle = 0;
+    double MilpCbcRatio = 0.0;  // relative gap, a fraction
+    int32_t MilpMaxSec = 0;     // 0 or less: no limit
+};
+
+inline constexpr std::array<TKxSolverEngine, 4> BuiltInMilpSolvers{solvEngHiGHS, solvEngCbc, solvEngGurobiLocal,
+                                                                   solvEngCplex};
+
+class TKxDSolver {
+public:
+    TKxDSolver(TeEngCalculation* calc, const TKxDSolverProject& project);
+    ~TKxDSolver();
+    TKxDSolver(const TKxDSolver&) = delete;
+    TKxDSolver& operator=(const TKxDSolver&) = delete;
+
+    // One solve; may run again on the same object (same file names).
+    TCalculationStatus Calculate();
+    // Copies the program's solver settings into a model.
+    void ApplySolverSettings(TKxSolverCalc& model) const;
+
+    const QString& Filename() const noexcept { return FFilename; }
+    const QString& SolFilename() const noexcept { return FSolFilename; }
+    const QString& OptionsFilename() const noexcept { return FOptionsFilename; }
+    const QString& ErrMsg() const noexcept { return FErrMsg; }
+    bool StoppedOnTimeLimit() const noexcept { return FStoppedOnTimeLimit; }
+    double ResultGap() const noexcept { return FResultGap; }
+    double ResultObjective() const noexcept { return FResultObjective; }
+    const QString& SolverEngineVersion() const noexcept { return FSolverEngineVersion; }
+    TKxSolverErr SolverErr() const noexcept { return FSolverErr; }
+
+private:
+    void DebugLog(const QString& text) const;
+
+    TeEngCalculation* FCalc;
+    TKxDSolverProject FProject;
+    QString FFilename, FSolFilename, FOptionsFilename;
+    QString FErrMsg;
+    bool FStoppedOnTimeLimit = false;
+    double FResultGap = 0.0, FResultObjective = 0.0;
+    QString FSolverEngineVersion;
+    TKxSolverErr FSolverErr = solvErrOk;
+};
+
+// The message of an outcome that gave no solution.
+QString SolverErrMessage(TKxSolverErr err);
+
+// Solver settings (section "Solver"); a missing value is created with its default.
+// CBC and HiGHS default to the program's folder, else the program found on the PATH.
+QString GetCbcLocalPath();
+QString GetHiGHSLocalPath();
+QString GetGurobiLocalPath();
+QString GetCplexLocalPath();
+QString GetGurobiSpoolPath();
+void SetCbcLocalPath(const QString& path);
+void SetHiGHSLocalPath(const QString& path);
+void SetGurobiLocalPath(const QString& path);
+void SetCplexLocalPath(const QString& path);
+QString GetMilpSolverLocalPath(TKxSolverEngine engine);
+bool IsMilpSolverAvailable(TKxSolverEngine engine);
+// "CBC", "Gurobi", "CPLEX", "HiGHS"; empty for the spool and (until the external set-ups
+// exist) the external engine.
+QString MilpSolverShortName(TKxSolverEngine engine, int32_t handle);
+
+}  // namespace kx

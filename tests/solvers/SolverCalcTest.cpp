@@ -1,0 +1,285 @@
+// The model's containers, names and number format, and the LP file as written.
+#include "solvers/SolverCalc.h"
+#include "platform/rtl/NumFormat.h"
+#include "tests/solvers/MilpFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kx::test {
+namespace {
+
+struct TLpNumberCase {
+    int32_t RoundTo;
+    double Value;
+    const char* Text;
+};
+
+TEST(SolverCalcNumbers, FormatsAsTheLpFileWritesThem)
+{
+    TeEngCalculation eng;
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    EXPECT_EQ(calc.LpRoundTo(), -6);
+    const TLpNumberCase cases[] = {
+        {-2, 0.125, "0.12"},      {-2, 0.375, "0.38"},  // ties to even
+        {0, 1.0 / 3.0, "0.333333333333333"},
+        {0, 0.000001, "1E-6"},    {0, 0.00005, "5E-5"}, {0, 0.0001, "0.0001"},
+        {0, 1e15, "1E15"},        {0, 123456789012345.0, "123456789012345"},
+        {0, 1.5e20, "1.5E20"},    {0, -3.0, "-3"},      {0, -0.25, "-0.25"},
+        {0, 0.0, "0"},            {0, -0.0, "0"},       {0, EngInfinite, "9.99999993381581E36"},
+        {-6, 2.0 / 3.0, "0.666667"}, {-6, 0.0000004, "0"}, {-6, 1e-6, "1E-6"},
+        {2, 1234.0, "1200"},
+    };
+    for (const TLpNumberCase& c : cases) {
+        calc.SetLpRoundTo(c.RoundTo);
+        EXPECT_EQ(calc.FormatLpNumber(c.Value), c.Text) << c.Value << " at " << c.RoundTo;
+    }
+    for (int32_t bad : {-21, 21}) {
+        calc.SetLpRoundTo(bad);
+        EXPECT_THROW(calc.FormatLpNumber(1.0), ERangeError);
+    }
+}
+
+TEST(SolverCalcNumbers, UnroundedNumbersEqualTheRunTimesGeneralForm)
+{
+    // The fast paths (whole numbers, short forms) must give what FloatToStr gives.
+    TeEngCalculation eng;
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    calc.SetLpRoundTo(0);
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = QLatin1Char('.');
+    fs.ThousandSeparator = QLatin1Char(',');
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<double> mant(-10.0, 10.0);
+    std::uniform_int_distribution<int> exp10(-12, 22);
+    for (int i = 0; i < 20000; ++i) {
+        double v = mant(rng) * std::pow(10.0, exp10(rng));
+        if (i % 3 == 0) v = std::round(v * 1000.0) / 1000.0;  // short decimals
+        if (i % 7 == 0) v = std::trunc(v);                     // whole numbers
+        EXPECT_EQ(QString::fromStdString(calc.FormatLpNumber(v)), FloatToStr(v, fs)) << v;
+    }
+}
+
+TEST(SolverCalcModel, ContainersKeepFirstRecordsSumTermsAndNumberRows)
+{
+    TeEngCalculation eng;
+    eng.SetNumberOfPeriods(3);
+    const int32_t heat = eng.AddEnergyType(QStringLiteral("Heat"));
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    TeEngEnergyType* et = eng.EnergyTypes().Items(heat);
+    const TKxSolverVariable& a = calc.GetStorageVariable(et, 0, 0, 1, 5.0);
+    const TKxSolverVariable& b = calc.GetStorageVariable(et, 0, 0, 1, 9.0);
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(b.FHiBound, 5.0);
+    EXPECT_EQ(b.FName, "StETYPE_0_0_0_1");
+    EXPECT_THROW(calc.Variables().Item("nothing"), EListError);
+
+    calc.AddObjective("x", 2.5);
+    calc.AddObjective("y", 1.0);
+    calc.AddObjective("x", -1.0);
+    EXPECT_EQ(calc.ObjectiveElems().ValueOf("x"), 1.5);
+    EXPECT_EQ(calc.ObjectiveElems().Items(0).Name, "x");
+
+    for (int i = 0; i < 9; ++i) calc.AddConstraint({}, "x >= 0");
+    calc.AddConstraint("Named", "y >= 0");
+    calc.AddConstraint({}, "x + y >= 0");
+    EXPECT_EQ(calc.Constraints()[8].FName, "_C9");
+    EXPECT_EQ(calc.Constraints()[9].FName, "Named");
+    EXPECT_EQ(calc.Constraints()[10].FName, "_C11");
+}
+
+TEST(SolverCalcModel, PrefixesPlainAndReadable)
+{
+    TeEngCalculation eng;
+    eng.SetNumberOfPeriods(2);
+    eng.AddEnergyType(QStringLiteral("Heat"));
+    const int32_t el = eng.AddEnergyType(QStringLiteral("El-Grid (Øst)"));
+    for (int n = 0; n < 4; ++n) eng.AddNode(QStringLiteral("N%1").arg(n));
+    TeEngEnergyConversionUnit* u = nullptr;
+    for (int i = 0; i <= 12; ++i) u = eng.AddEnergyConversionUnit(3, QStringLiteral("U%1").arg(i), i);
+    TeEngEnergyConversionUnit* gas = eng.AddEnergyConversionUnit(2, QStringLiteral("Gas boiler (new)"), 13);
+    TeEngEnergyConversionUnit* umlaut = eng.AddEnergyConversionUnit(2, QStringLiteral("Kessel Süd*2"), 14);
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    EXPECT_EQ(calc.EcuPrefix(u), "ECU_12_3_");
+    EXPECT_EQ(calc.EnergyTypePrefix(eng.EnergyTypes().Items(el)), "ETYPE_1_");
+    calc.SetDebugVarNames(true);
+    EXPECT_EQ(calc.EcuPrefix(gas), "GAS_BOILER__NEW__2_");
+    EXPECT_EQ(calc.EcuPrefix(umlaut), "KESSEL_S?D_2_2_");
+    EXPECT_EQ(calc.EnergyTypePrefix(eng.EnergyTypes().Items(el)), "EL_GRID___ST__");
+}
+
+TEST(SolverCalcModel, RowsNamingAVariableTwiceAreMerged)
+{
+    struct TMergeCase {
+        const char* In;
+        const char* Out;  // null: unchanged
+    };
+    const TMergeCase cases[] = {
+        {" + 8 D1 - 5 D1 + 2 On - 1.5 On = 4", " + 3 D1 + 0.5 On = 4"},
+        {" - 1.0 D + 1.0 D + X >= 0", " + 0 D + X >= 0"},
+        {"- A + B - A <= 1", " - 2 A + B <= 1"},
+        {" +1 U1 +1 U2 <= 1", nullptr},
+        {"3 Start - On1 - On2 <= 0", nullptr},
+        {" + 2 A - 3 B = -5", nullptr},
+    };
+    for (const TMergeCase& c : cases) {
+        std::string row = c.In;
+        EXPECT_EQ(MergeLpRowTerms(row), c.Out != nullptr) << c.In;
+        EXPECT_EQ(row, c.Out ? c.Out : c.In);
+    }
+    TeEngCalculation eng;
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    calc.AddConstraint({}, " + 4 x - 1 x >= 1");
+    EXPECT_EQ(calc.Constraints().back().FConstraint, " + 3 x >= 1");
+}
+
+// The LP file's lines without their CR LF ends (which the test checks as well).
+QStringList LpLines(const std::string& text)
+{
+    EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+    QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.back(), QString());
+    lines.removeLast();
+    for (const QString& l : lines) EXPECT_FALSE(l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r')));
+    return lines;
+}
+
+TEST(SolverCalcWriter, EmptyObjectiveGetsTheDummyVariable)
+{
+    TeEngCalculation eng;
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    const QStringList lines = LpLines(calc.LpText());
+    EXPECT_EQ(lines, (QStringList{"Minimize", "OBJ: 0 __dummy", "Subject To", "Bounds", "__dummy <= 0",
+                                  "Binaries", "End"}));
+    ASSERT_NE(calc.Variables().Find("__dummy"), nullptr);
+}
+
+TEST(SolverCalcWriter, ObjectiveSignsBoundsAndBinaries)
+{
+    TeEngCalculation eng;
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    calc.AddObjective("x", -3.0);
+    calc.AddObjective("y", -3.0);
+    calc.AddObjective("z", 2.0);
+    calc.Variables().Add("x", false, 0.0, 7.5);
+    calc.Variables().Add("free", false, 0.0, KxSolverInfinite);
+    calc.Variables().Add("b", true, 0.0, 1.0);
+    calc.AddConstraint({}, "x + b >= 1");
+    const QStringList lines = LpLines(calc.LpText());
+    EXPECT_EQ(lines, (QStringList{"Minimize", "OBJ: -3 x", " - 3 y", " + 2 z", "Subject To", "_C1: x + b >= 1",
+                                  "Bounds", "x <= 7.5", "Binaries", "b", "End"}));
+}
+
+TEST(SolverCalcWriter, LongRowsAreSplitAtTheirSigns)
+{
+    TeEngCalculation eng;
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    // 200 characters stay on one line, 201 are cut at every "+".
+    const std::string tail = " + B + C >= 0";
+    const std::string row200 = " - " + std::string(200 - 3 - tail.size(), 'A') + tail;
+    const std::string row201 = " - " + std::string(201 - 3 - tail.size(), 'A') + tail;
+    ASSERT_EQ(row200.size(), 200u);
+    ASSERT_EQ(row201.size(), 201u);
+    calc.AddConstraint("R200", row200);
+    calc.AddConstraint("R201", row201);
+    // Without "+" the cut is at "-" between terms, never in an exponent.
+    std::string minus = " - 1E-6 x1";
+    for (int i = 2; i < 30; ++i) minus += " - 1E-6 x" + std::to_string(i);
+    minus += " >= -5";
+    calc.AddConstraint("Minus", minus);
+    const QStringList lines = LpLines(calc.LpText());
+    const qsizetype r200 = lines.indexOf(QRegularExpression(QStringLiteral("R200: .*")));
+    ASSERT_GE(r200, 0);
+    EXPECT_EQ(lines[r200], QString::fromStdString("R200: " + row200));
+    EXPECT_EQ(lines[r200 + 1], QString::fromStdString("R201:  - " + std::string(201 - 3 - tail.size(), 'A') + " "));
+    EXPECT_EQ(lines[r200 + 2], QStringLiteral(" + B "));
+    EXPECT_EQ(lines[r200 + 3], QStringLiteral(" + C >= 0"));
+    EXPECT_EQ(lines[r200 + 4], QStringLiteral("Minus:  "));
+    EXPECT_EQ(lines[r200 + 5], QStringLiteral(" - 1E-6 x1 "));
+    EXPECT_EQ(lines[r200 + 33], QStringLiteral(" - 1E-6 x29 >= "));
+    EXPECT_EQ(lines[r200 + 34], QStringLiteral(" -5"));
+    // GLPK reads the split rows back.
+    if (HaveProgram(QStringLiteral("glpsol"))) {
+        calc.Variables().Add("x1", false, 0.0, 1.0);
+        const QString file = QDir(NewTempFolder()).filePath(QStringLiteral("split.lp"));
+        calc.WriteLp(file);
+        QString log;
+        EXPECT_TRUE(GlpsolAccepts(file, log)) << log.toStdString();
+    }
+}
+
+TEST(SolverCalcWriter, WritesSevenBitTextToANewOrGivenFile)
+{
+    TeEngCalculation eng;
+    eng.SetNumberOfPeriods(3);
+    eng.AddEnergyType(QStringLiteral("Wärme"));
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    calc.SetDebugVarNames(true);
+    const TKxSolverVariable& v = calc.GetStorageVariable(eng.EnergyTypes().Items(0), 0, 0, 1, 3.0);
+    EXPECT_EQ(v.FName, "StW?RME_0_0_1");
+    calc.AddObjective(v.FName, 1.0);
+
+    const QString name = calc.WriteLp(QString());
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QLatin1String("kxsolver-{")));
+    EXPECT_TRUE(name.endsWith(QLatin1String("}.lp")));
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QFile::remove(name);
+    EXPECT_EQ(bytes.toStdString(), calc.LpText());
+    EXPECT_TRUE(bytes.startsWith("Minimize\r\n"));  // no byte-order mark
+    for (char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+
+    const QString given = QDir(NewTempFolder()).filePath(QStringLiteral("given.lp"));
+    {
+        QFile old(given);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+    }
+    EXPECT_EQ(calc.WriteLp(given), given);
+    EXPECT_EQ(QFileInfo(given).size(), qint64(calc.LpText().size()));
+    EXPECT_THROW(calc.WriteLp(QDir(NewTempFolder()).filePath(QStringLiteral("no/such/folder/x.lp"))), EInOutError);
+}
+
+// The whole file of a boiler that meets a demand over two steps.
+TEST(SolverCalcWriter, GoldenBoilerModel)
+{
+    TMilpPlant plant = BoilerPlant(3);
+    std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(plant);
+    TKxSolverCalc calc(eng.get(), solvEngCbc);
+    calc.CreateModel();
+    const char* const golden =
+        "Minimize\r\n"
+        "OBJ: 500 DECU_0_0_1_1\r\n"
+        " + 500 DECU_0_0_1_2\r\n"
+        "Subject To\r\n"
+        "_C1: OnECU_0_0_0_0 = 0\r\n"
+        "_C2: - OnECU_0_0_1_1 + OnECU_0_0_0_1 >= 0\r\n"
+        "_C3: - DECU_0_0_1_1 + OnECU_0_0_1_1 >= 0\r\n"
+        "_C4:  + 15 DECU_0_0_1_1 = 10.182653\r\n"
+        "_C5: - OnECU_0_0_1_2 + OnECU_0_0_0_2 >= 0\r\n"
+        "_C6: - DECU_0_0_1_2 + OnECU_0_0_1_2 >= 0\r\n"
+        "_C7:  + 15 DECU_0_0_1_2 = 11.456349\r\n"
+        "Bounds\r\n"
+        "DECU_0_0_1_1 <= 1\r\n"
+        "DECU_0_0_1_2 <= 1\r\n"
+        "Binaries\r\n"
+        "OnECU_0_0_0_0\r\n"
+        "OnECU_0_0_0_1\r\n"
+        "OnECU_0_0_1_1\r\n"
+        "OnECU_0_0_0_2\r\n"
+        "OnECU_0_0_1_2\r\n"
+        "End\r\n";
+    EXPECT_EQ(calc.LpText(), golden);
+}
+
+}  // namespace
+}  // namespace kx::test
