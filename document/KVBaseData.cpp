@@ -345,6 +345,16 @@ void TKVBaseData::ClearWarnings()
     FWarningItems.clear();
 }
 
+void TKVBaseData::RemoveWarningLines(const QStringList& Lines)
+{
+    FWarningItems.resize(size_t(FWarningList.size()));
+    for (qsizetype i = FWarningList.size() - 1; i >= 0; --i)
+        if (Lines.contains(FWarningList[i])) {
+            FWarningList.removeAt(i);
+            FWarningItems.erase(FWarningItems.begin() + i);
+        }
+}
+
 void TKVBaseData::WarninglistAddWithTime(const QString& WarningStr, std::shared_ptr<TWarningItem> WarningItem)
 {
     if (!WarningItem) {

@@ -144,6 +144,8 @@ public:
     // The warning item of line Index (nullptr for plain lines).
     std::shared_ptr<TWarningItem> WarningItem(int32_t Index) const;
     void ClearWarnings();
+    // Deletes every warning line equal to one of Lines (with its item).
+    void RemoveWarningLines(const QStringList& Lines);
 
     TKVConnectionCollection& Connections() { return FConnections; }
     TKVGraphComponentCollection& GetPrimaryGraphComponents() { return FPrimaryGraphicalComponents; }

@@ -6,6 +6,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
+#include "tests/support/ProjectServices.h"
+
 namespace kx::test {
 
 void SitesProject::SetUp()
@@ -14,19 +16,8 @@ void SitesProject::SetUp()
     settings->euFuelStr = QStringLiteral("MWh");
     settings->euHeatStr = QStringLiteral("MWh");
     SetSettings(std::move(settings));
-    RegisterQELDialogsImpl();
-    THeadlessDialogs::Clear();
-    RegisterBaseDataClasses();
-    RegisterSubDataClasses();
-    RegisterExtCondClasses();
-    RegisterProjectIDDataUnit();
-    SetCurrentKVMain(nullptr);
-    KVMainList().Clear();
-    NeighbourServices() = {};
+    ResetProjectServices();
     SitesServices() = {};
-    ClearRootDataCBs();
-    RegisterProjectIDCalcUnit();
-    RegisterExtCondCalcUnit();
     RegisterSitesUnits();
 }
 

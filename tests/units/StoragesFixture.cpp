@@ -16,6 +16,8 @@
 #include "timeseries/ExtCondData.h"
 #include "units/UnitsRegister.h"
 
+#include "tests/support/ProjectServices.h"
+
 namespace kx::test {
 
 void StoragesProject::SetUp()
@@ -30,19 +32,8 @@ void StoragesProject::SetUp()
     settings->duSmallStr = QStringLiteral("Millimeters");
     settings->CuConductivityStr = QStringLiteral("W/(m*K)");
     SetSettings(std::move(settings));
-    RegisterQELDialogsImpl();
-    THeadlessDialogs::Clear();
-    RegisterBaseDataClasses();
-    RegisterSubDataClasses();
-    RegisterExtCondClasses();
-    RegisterProjectIDDataUnit();
-    SetCurrentKVMain(nullptr);
-    KVMainList().Clear();
-    NeighbourServices() = {};
+    ResetProjectServices();
     SitesServices() = {};
-    ClearRootDataCBs();
-    RegisterProjectIDCalcUnit();
-    RegisterExtCondCalcUnit();
     RegisterSitesUnits();
     RegisterUnitsUnits();
     SitesServices().CreateVariableListExternCond = [](TKXArtExpression& E) {

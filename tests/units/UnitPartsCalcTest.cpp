@@ -20,6 +20,7 @@
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
 #include "tests/support/FreePascalText.h"
+#include "tests/support/ProjectServices.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -281,18 +282,8 @@ protected:
         settings->euFuelStr = QStringLiteral("MWh");
         settings->euHeatStr = QStringLiteral("MWh");
         SetSettings(std::move(settings));
-        RegisterQELDialogsImpl();
-        RegisterBaseDataClasses();
-        RegisterSubDataClasses();
-        RegisterExtCondClasses();
-        RegisterProjectIDDataUnit();
-        SetCurrentKVMain(nullptr);
-        KVMainList().Clear();
-        NeighbourServices() = {};
+        ResetProjectServices();
         SitesServices() = {};
-        ClearRootDataCBs();
-        RegisterProjectIDCalcUnit();
-        RegisterExtCondCalcUnit();
         RegisterSitesUnits();
 
         FMain = &KVMainList().Add();

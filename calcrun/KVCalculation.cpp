@@ -1,0 +1,315 @@
+#include "calcrun/KVCalculation.h"
+
+#include "platform/rtl/NumFormat.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace kx {
+
+TKVCalculation::TKVCalculation(TCalcRunOptions Options, TCalcRunServices Services, TCalcPeriodBridgeFactory Bridges)
+    : FOptions(std::move(Options)), FServices(std::move(Services)), FBridges(std::move(Bridges))
+{
+}
+
+bool TKVCalculation::CanCalculateInParallel() const
+{
+    if (FOptions.HasCrossMonthImpact || FOptions.Cut.MarketModule || FOptions.AnyStorageHasCycleFormula)
+        return false;
+    if (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplMonth && FOptions.TransferInMonthCalc)
+        return false;
+    return FOptions.Threading;
+}
+
+void TKVCalculation::Status(const std::string& Text) const
+{
+    if (FServices.SetStatusText)
+        FServices.SetStatusText(Text);
+}
+
+void TKVCalculation::InitCalculationProgress()
+{
+    if (!FOptions.MainAppKaloriMax)
+        return;
+    if (FOptions.Cut.CalcMonthly) {
+        if (FOptions.Cut.MarketModule)
+            return;
+        FProgressMax = std::max(100.0, 100.0 * FOptions.MonthsInCalculation);
+        if (!CalculateFullPeriod())
+            FProgressMax = std::min(1200.0, FProgressMax);
+    } else {
+        FProgressMax = std::max(100.0, 100.0 * FOptions.YearsInCalculation);
+        if (!CalculateFullPeriod())
+            FProgressMax = 100;
+    }
+    FProgressPos = 0;
+    if (FServices.SetProgress)
+        FServices.SetProgress(0, FProgressMax);
+}
+
+void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, bool Parallel)
+{
+    TeEngDataCalcContext* Shared = nullptr;
+    if (FOptions.Cut.MarketModule) {
+        Shared = FServices.MarketCalcContext ? FServices.MarketCalcContext : &MarketCalcContext();
+        Shared->StopCalc.store(false);
+        Shared->Prog.Reset();
+    }
+    TEngCalcData* Prev = nullptr;
+    for (const TCalcPeriodSpan& Span : Spans) {
+        auto Period = std::make_unique<TEngCalcData>();
+        Period->AStartDt = Span.Start;
+        Period->AEndDt = Span.End;
+        Period->AFirstRun = Span.FirstRun;
+        Period->ALastRun = Span.LastRun;
+        Period->AMonth = Span.Month;
+        Period->Context = std::make_unique<TeEngDataCalcContext>();
+        Period->Context->Threaded = Parallel;
+        Period->WorkContext = Shared ? Shared : Period->Context.get();
+        if (Parallel) {
+            Period->Links = std::make_unique<TCalcChainLinks>();
+            Period->Links->ModelMutex = &FModelMutex;
+            Period->Links->StopAll = [this] { StopAllPeriods(); };
+            if (Prev) {
+                if (!Period->AFirstRun)
+                    Period->Links->PrePrev = &Prev->Links->MyPre;
+                Period->Links->PostPrev = &Prev->Links->MyPost;
+            }
+        }
+        Prev = Period.get();
+        FCalcDataList.push_back(std::move(Period));
+    }
+    FCalcDataList.back()->AVeryLastRun = true;
+    // The bridges see the final record (the last one knows it is the last).
+    for (auto& Period : FCalcDataList)
+        Period->calc = FBridges(*Period);
+}
+
+void TKVCalculation::StopAllPeriods()
+{
+    for (auto& Period : FCalcDataList) {
+        Period->Context->StopCalc.store(true);
+        Period->WorkContext->StopCalc.store(true);
+    }
+}
+
+void TKVCalculation::Collect(const TEngCalcData& Period)
+{
+    const TeEngDataCalcContext& Ctx = Period.UsedContext();
+    FTotalObjective += Ctx.FMilpResultObjective;
+    TMilpCalcRes Res;
+    Res.DT = Period.AStartDt;
+    Res.DTTo = Period.AEndDt;
+    Res.StoppedOnTimeLimit = Ctx.FMilpStoppedOnTimeLimit;
+    Res.ResultGap = Ctx.FMilpResultGap;
+    Res.PreProces = Ctx.FMilpPreProcessTime;
+    Res.CalcTime = Ctx.FMilpCalcTime;
+    Res.PostProces = Ctx.FMilpPostProcessTime;
+    Res.ResultObjective = Ctx.FMilpResultObjective;
+    Res.WarnMissDemand = Ctx.fMissDemand;
+    Res.WarnProdNotPossible = Ctx.fProdNotPossible;
+    Res.WarnStorageContent = Ctx.fStoreContentNotMet;
+    Res.SimulMarketSteps = Ctx.fSimulMarketSteps;
+    Res.SimulMarketFirstDt = Ctx.fSimulMarketFirstDt;
+    FMilpResults.push_back(std::move(Res));
+}
+
+void TKVCalculation::RunParallel()
+{
+    const size_t Count = FCalcDataList.size();
+    if (FOptions.ShowsProgress)
+        Status(Count == 1 ? "Calculating"
+                          : (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplYear
+                                 ? "Calculating years in parallel"
+                                 : "Calculating months in parallel"));
+
+    std::mutex DoneMutex;
+    std::condition_variable DoneCond;
+    std::vector<char> Done(Count, 0);
+    size_t Completed = 0;
+    bool Stopping = false;
+    const auto Stop = [&](bool WithText) {
+        if (WithText && !Stopping)
+            Status("Stopping calculations");
+        Stopping = Stopping || WithText;
+        CalcOk = false;
+        StopAllPeriods();
+    };
+    {
+        unsigned Threads = FOptions.ThreadCount ? FOptions.ThreadCount : std::thread::hardware_concurrency();
+        TCalcFifoPool Pool(std::max(1u, Threads));
+        for (size_t I = 0; I < Count; ++I)
+            Pool.Post([&, I] {
+                CalculatePeriod(*FCalcDataList[I], FOptions.TransferInMonthCalc);
+                {
+                    std::lock_guard Lock(DoneMutex);
+                    Done[I] = 1;
+                    ++Completed;
+                }
+                DoneCond.notify_all();
+            });
+
+        // Every tick looks at failures, progress, events and the abort flag, also
+        // while the progress stands still (a long solve).
+        for (bool AllDone = false; !AllDone;) {
+            {
+                std::unique_lock Lock(DoneMutex);
+                DoneCond.wait_for(Lock, std::chrono::milliseconds(FOptions.WaitTickMs),
+                                  [&] { return Completed == Count; });
+                AllDone = Completed == Count;
+                for (size_t I = 0; I < Count; ++I) {
+                    const TEngCalcData& Period = *FCalcDataList[I];
+                    if ((Done[I] && Period.Excp)
+                        || Period.UsedContext().FCalcStatus.load() == TCalculationStatus::csFailed)
+                        Stop(true);
+                }
+            }
+            int64_t Progress = 0;
+            for (const auto& Period : FCalcDataList)
+                Progress += Period->UsedContext().Prog.Get();
+            if (static_cast<double>(Progress) != FProgressPos) {
+                FProgressPos = static_cast<double>(Progress);
+                if (FServices.SetProgress)
+                    FServices.SetProgress(FProgressPos, FProgressMax);
+            }
+            if (FOptions.Interactive && FServices.ProcessEvents)
+                FServices.ProcessEvents();
+            if (FServices.Aborted && FServices.Aborted())
+                Stop(true);
+            if (FOptions.TestCalcCMD && FServices.TestStopRequested && FServices.TestStopRequested())
+                Stop(false);
+        }
+    }
+
+    if (CalcOk) {
+        for (const auto& Period : FCalcDataList)
+            Collect(*Period);
+        return;
+    }
+    for (const auto& Period : FCalcDataList) {
+        if (Period->Excp)
+            std::rethrow_exception(Period->Excp);
+        const std::string& Msg = Period->UsedContext().FCalcErrMsg;
+        if (!Msg.empty()) {
+            if (FServices.ReportError)
+                FServices.ReportError(Msg);
+            return;
+        }
+    }
+}
+
+void TKVCalculation::RunInTurn()
+{
+    for (const auto& Period : FCalcDataList) {
+        if (FServices.ProcessEvents && FOptions.Interactive)
+            FServices.ProcessEvents();
+        const bool AbortedBefore = FServices.Aborted && FServices.Aborted();
+        if (!AbortedBefore)
+            CalculatePeriod(*Period, FOptions.TransferInMonthCalc);
+        const TCalculationStatus St = Period->UsedContext().FCalcStatus.load();
+        if (AbortedBefore || (FServices.Aborted && FServices.Aborted()) || St != TCalculationStatus::csOK) {
+            CalcOk = false;
+            if (!AbortedBefore && St == TCalculationStatus::csFailed && FServices.ReportError)
+                FServices.ReportError(Period->UsedContext().FCalcErrMsg);
+            return;
+        }
+        Collect(*Period);
+    }
+}
+
+void TKVCalculation::ShowCalculationTime(double Seconds) const
+{
+    if (!FOptions.ShowCalcTime && !FOptions.IsCalcAutoTest)
+        return;
+    if (FServices.SetCalcDuration)
+        FServices.SetCalcDuration(Seconds);
+    if (FOptions.ShowCalcTime && !FOptions.IsCalcAutoTest && FServices.ShowMessage)
+        FServices.ShowMessage("Calculation time: " + Format("%.1n", {Seconds}).toStdString() + " seconds"
+                              + FOptions.CalcTimeSuffix);
+}
+
+void TKVCalculation::RunCalculation()
+{
+    const auto Started = std::chrono::steady_clock::now();
+    SetCalculateFullPeriod(!(FOptions.Cut.DoCalcOneYear || FOptions.Cut.OptiRunning));
+    FCalcDataList.clear();
+    FMilpResults.clear();
+    FPeriods.clear();
+    FTotalObjective = 0;
+    if (FServices.Prepare)
+        FServices.Prepare();
+    CalcOk = true;
+    FMnInCalc = FOptions.MonthsInCalculation;
+    if (!CalculateFullPeriod() && !FOptions.Cut.OptiRunning)
+        FMnInCalc = std::min(FMnInCalc, 12);
+    InitCalculationProgress();
+
+    const int ConfiguredExtraDays = FOptions.Cut.ExtraDays;
+    const int ExtraDays = FOptions.TransferInMonthCalc ? ConfiguredExtraDays : 0;
+    if (!FOptions.TransferInMonthCalc && FServices.SetExtraDays)
+        FServices.SetExtraDays(0);
+    if (FServices.SetCalculationInProgress)
+        FServices.SetCalculationInProgress(true);
+    if (FOptions.ShowsProgress) {
+        if (FServices.ActivateStatus)
+            FServices.ActivateStatus(true);
+        Status("");
+    }
+
+    // Runs however the run ends: frees the periods, restores the settings and the
+    // project flags, hands the figures to the summary.
+    const auto Finish = [&](bool NormalEnd) {
+        FCalcDataList.clear();
+        if (NormalEnd && FServices.Aborted && FServices.Aborted())
+            CalcOk = false;
+        if (FServices.SetExtraDays)
+            FServices.SetExtraDays(ConfiguredExtraDays);
+        if (FServices.SetCalculationInProgress)
+            FServices.SetCalculationInProgress(false);
+        if (FOptions.ShowsProgress) {
+            if (FServices.ActivateStatus)
+                FServices.ActivateStatus(false);
+            Status("");
+        }
+        if (FServices.Summary)
+            FServices.Summary(FMilpResults, CalcOk);
+    };
+
+    try {
+        TCalcCutInput Cut = FOptions.Cut;
+        Cut.ExtraDays = ExtraDays;
+        Cut.CalculateFullPeriod = CalculateFullPeriod();
+        TCalcCutHooks Hooks = FServices.Cut;
+        const auto Refresh = Hooks.RefreshWindow;
+        Hooks.RefreshWindow = [&](TDateTime S, TDateTime W) {
+            Status(FOptions.StrategyMinimizeNPC ? "Calculating Strategies" : "Initializing calculation");
+            if (Refresh)
+                Refresh(S, W);
+        };
+        FPeriods = CutPlanningPeriod(Cut, Hooks);
+        if (FPeriods.empty()) {
+            // Nothing was calculated: that is no success.
+            CalcOk = false;
+            if (FServices.ReportError)
+                FServices.ReportError(NoCalculationPeriodsMsg);
+            Finish(false);
+            return;
+        }
+        const bool Parallel = CanCalculateInParallel();
+        SetUpPeriods(FPeriods, Parallel);
+        if (Parallel)
+            RunParallel();
+        else
+            RunInTurn();
+    } catch (...) {
+        CalcOk = false;
+        Finish(false);
+        throw;
+    }
+    Finish(true);
+    // Only a run that ended normally and succeeded has a calculation time.
+    if (CalcOk)
+        ShowCalculationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count());
+}
+
+}  // namespace kx

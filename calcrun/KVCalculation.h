@@ -1,0 +1,117 @@
+// The project's calculation run: cuts the planning period, runs every period in
+// parallel (FIFO pool, ordering chain) or in turn on the calling thread, waits,
+// propagates the first failure in period order, collects the periods' figures and
+// hands them to the summary. Everything outside the run itself (calculation-side
+// objects, status window, settings, log) is reached through TCalcRunServices.
+#pragma once
+
+#include "calcrun/CalcPeriodChain.h"
+#include "document/Calculation.h"
+
+#include <string>
+#include <vector>
+
+namespace kx {
+
+// What one period contributes to the calculation summary.
+struct TMilpCalcRes {
+    TDateTime DT = 0;
+    TDateTime DTTo = 0;
+    bool StoppedOnTimeLimit = false;
+    double ResultGap = 0;
+    double PreProces = 0;
+    double CalcTime = 0;
+    double PostProces = 0;
+    double ResultObjective = 0;
+    std::string WarnMissDemand;
+    std::string WarnProdNotPossible;
+    std::string WarnStorageContent;
+    std::vector<int> SimulMarketSteps;
+    std::vector<TDateTime> SimulMarketFirstDt;
+};
+
+// The inputs of one run, read once at its start.
+struct TCalcRunOptions {
+    TCalcCutInput Cut;                    // ExtraDays: the configured value; the run zeroes it without transfer
+    bool TransferInMonthCalc = false;
+    bool Threading = true;                // the settings' developer switch
+    bool HasCrossMonthImpact = false;     // the economy
+    bool AnyStorageHasCycleFormula = false;
+    bool StrategyMinimizeNPC = false;
+    bool ShowsProgress = true;            // drive the status window
+    bool MainAppKaloriMax = true;
+    bool Interactive = false;             // windows exist: process events while waiting
+    bool TestCalcCMD = false;
+    int MonthsInCalculation = 12;
+    int YearsInCalculation = 1;
+    unsigned ThreadCount = 0;             // 0: the machine's hardware threads
+    int WaitTickMs = 10;
+    bool ShowCalcTime = false;            // the project's "show calculation time"
+    bool IsCalcAutoTest = false;
+    // Appended to the calculation-time message (beta and debug versions: version and
+    // solver lines, starting with a line break); empty otherwise.
+    std::string CalcTimeSuffix;
+};
+
+// The run's hooks into the program; every member may be empty.
+struct TCalcRunServices {
+    std::function<void()> Prepare;  // refresh power curves, result arrays, caches
+    TCalcCutHooks Cut;
+    std::function<void(const std::string&)> SetStatusText;
+    std::function<void(double Position, double Maximum)> SetProgress;
+    std::function<void(bool Active)> ActivateStatus;
+    std::function<bool()> Aborted;           // the status window's "Abort"
+    std::function<bool()> TestStopRequested;  // the main window's test stop
+    std::function<void()> ProcessEvents;
+    std::function<void(const std::string&)> ReportError;
+    std::function<void(int)> SetExtraDays;    // the settings' extra days in month calculations
+    std::function<void(bool)> SetCalculationInProgress;
+    std::function<void(const std::vector<TMilpCalcRes>&, bool CalcOk)> Summary;
+    std::function<void(const std::string&)> ShowMessage;
+    std::function<void(double Seconds)> SetCalcDuration;  // the settings' calculation duration
+    // The shared context of the market module; when empty the run keeps one of its own.
+    TeEngDataCalcContext* MarketCalcContext = nullptr;
+};
+
+inline constexpr const char* NoCalculationPeriodsMsg =
+    "No calculation periods found. Exiting calculation. Try updating calculation starttime and endtime";
+
+class TKVCalculation : public TCalculation {
+public:
+    TKVCalculation(TCalcRunOptions Options, TCalcRunServices Services, TCalcPeriodBridgeFactory Bridges);
+    void RunCalculation() override;
+
+    // True when the periods may run as parallel tasks.
+    bool CanCalculateInParallel() const;
+    double TotalObjective() const { return FTotalObjective; }
+    const std::vector<TMilpCalcRes>& MilpResults() const { return FMilpResults; }
+    // The periods as cut in the last run (kept for inspection; bridges are gone).
+    const std::vector<TCalcPeriodSpan>& Periods() const { return FPeriods; }
+    int MonthsInCalc() const { return FMnInCalc; }
+    // The progress bar's maximum as the run set it up.
+    double ProgressMaximum() const { return FProgressMax; }
+
+private:
+    void SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, bool Parallel);
+    void RunParallel();
+    void RunInTurn();
+    void Collect(const TEngCalcData& Period);
+    void StopAllPeriods();
+    void Status(const std::string& Text) const;
+    void InitCalculationProgress();
+    void ShowCalculationTime(double Seconds) const;
+
+    TCalcRunOptions FOptions;
+    TCalcRunServices FServices;
+    TCalcPeriodBridgeFactory FBridges;
+    std::vector<std::unique_ptr<TEngCalcData>> FCalcDataList;
+    std::vector<TCalcPeriodSpan> FPeriods;
+    std::vector<TMilpCalcRes> FMilpResults;
+    std::mutex FModelMutex;
+    double FTotalObjective = 0;
+    double FProgressPos = -1;
+    double FProgressMax = 100;
+    int FMnInCalc = 0;
+};
+
+}  // namespace kx

@@ -1,0 +1,414 @@
+// The calculation run over a fake bridge: the ordering chain, failures in each phase,
+// the first-error rule, abort and the test stop, runs in turn and the market module.
+#include "tests/calcrun/FakePeriodBridge.h"
+
+#include <algorithm>
+
+namespace kx::test {
+namespace {
+
+class CalcRunFixture : public ::testing::Test {
+protected:
+    FakeBridgeLog Log;
+    TCalcRunOptions Opt;
+    TCalcRunServices Svc;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Statuses;
+    std::vector<int> ExtraDaysSet;
+    bool InProgress = false;
+    bool SummaryOk = true;
+    int Summaries = 0;
+    std::atomic<bool> AbortFlag{false};
+    std::mutex StatusMutex;
+
+    void SetUp() override
+    {
+        Opt.Cut.CalcStart = EncodeDate(2024, 1, 1);
+        Opt.Cut.CalcEnd = EncodeDate(2024, 6, 1);
+        Opt.Cut.CalcMonthly = true;
+        Opt.Cut.OptPeriodLength = TOptimizationPeriodLength::oplYear;
+        Opt.Cut.ExtraDays = 3;
+        Opt.MonthsInCalculation = 5;
+        Opt.ThreadCount = 4;
+        Opt.WaitTickMs = 2;
+        Svc.ReportError = [this](const std::string& M) { Errors.push_back(M); };
+        Svc.SetStatusText = [this](const std::string& T) {
+            std::lock_guard Lock(StatusMutex);
+            Statuses.push_back(T);
+        };
+        Svc.SetExtraDays = [this](int X) { ExtraDaysSet.push_back(X); };
+        Svc.SetCalculationInProgress = [this](bool B) { InProgress = B; };
+        Svc.Aborted = [this] { return AbortFlag.load(); };
+        Svc.Summary = [this](const std::vector<TMilpCalcRes>&, bool Ok) {
+            ++Summaries;
+            SummaryOk = Ok;
+        };
+    }
+
+    std::unique_ptr<TKVCalculation> Make()
+    {
+        return std::make_unique<TKVCalculation>(Opt, Svc, [this](const TEngCalcData&) {
+            return std::make_unique<FakePeriodBridge>(Log, static_cast<int>(Calls++));
+        });
+    }
+    // Runs; returns the text of the exception that left the run, empty when none.
+    std::string Run(TKVCalculation& Calc)
+    {
+        Calls = 0;
+        try {
+            RunWithDeadlockBound(Calc);
+        } catch (const std::exception& E) {
+            return E.what();
+        }
+        return {};
+    }
+    bool Collated(int Period) const { return Log.Pos(Period, FakePhase::Collate, true) >= 0; }
+    bool HasStatus(const std::string& T)
+    {
+        std::lock_guard Lock(StatusMutex);
+        return std::find(Statuses.begin(), Statuses.end(), T) != Statuses.end();
+    }
+    // The run's end state holds however it ended.
+    void ExpectRestored()
+    {
+        EXPECT_FALSE(InProgress);
+        ASSERT_FALSE(ExtraDaysSet.empty());
+        EXPECT_EQ(ExtraDaysSet.back(), 3);
+        EXPECT_EQ(Summaries, 1);
+        EXPECT_FALSE(Log.TimedOut);
+    }
+
+    size_t Calls = 0;
+};
+
+// ---- ordering -------------------------------------------------------------------------
+
+struct OrderCase {
+    const char* Name;
+    bool Transfer;
+    unsigned Threads;
+};
+
+class CalcRunOrder : public CalcRunFixture, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(CalcRunOrder, ChainKeepsItsGuarantees)
+{
+    const OrderCase& Case = GetParam();
+    Opt.TransferInMonthCalc = Case.Transfer;
+    Opt.ThreadCount = Case.Threads;
+    Opt.Cut.CalcEnd = EncodeDate(2025, 3, 1);  // 14 months: the 13th starts a window
+    Opt.MonthsInCalculation = 14;
+    auto Calc = Make();
+    ASSERT_TRUE(Calc->CanCalculateInParallel());
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    ExpectRestored();
+    const auto& Periods = Calc->Periods();
+    ASSERT_EQ(Periods.size(), 14u);
+
+    // One model phase (build or collate) at a time.
+    int Open = 0;
+    for (const FakeLogEntry& E : Log.Entries()) {
+        if (E.Phase == FakePhase::Solve)
+            continue;
+        Open += E.Begin ? 1 : -1;
+        ASSERT_LE(Open, 1) << "model phases overlap at period " << E.Period;
+    }
+    for (int I = 1; I < 14; ++I) {
+        SCOPED_TRACE("period " + std::to_string(I));
+        if (!Periods[I].FirstRun) {
+            const long Gate = Case.Transfer ? Log.Pos(I - 1, FakePhase::Collate, false)
+                                            : Log.Pos(I - 1, FakePhase::Solve, false);
+            EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Gate);
+        }
+        EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false));
+    }
+    // Figures are collected in period order.
+    ASSERT_EQ(Calc->MilpResults().size(), 14u);
+    for (int I = 0; I < 14; ++I)
+        EXPECT_DOUBLE_EQ(Calc->MilpResults()[I].ResultObjective, 1000.0 * I + 1);
+    EXPECT_EQ(ExtraDaysSet.front(), Case.Transfer ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CalcRunOrder,
+                         ::testing::Values(OrderCase{"NoTransferOneThread", false, 1},
+                                           OrderCase{"NoTransferFourThreads", false, 4},
+                                           OrderCase{"TransferOneThread", true, 1},
+                                           OrderCase{"TransferFourThreads", true, 4}),
+                         [](const ::testing::TestParamInfo<OrderCase>& I) { return std::string(I.param.Name); });
+
+TEST_F(CalcRunFixture, SolvesOfSeparateWindowsRunTogether)
+{
+    // Yearly periods each start a window; the first solve ends only once the second has begun.
+    Opt.Cut.CalcMonthly = false;
+    Opt.Cut.CalcEnd = EncodeDate(2027, 1, 1);
+    Log.Plans[0].WaitSolveStartOf = 1;
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "solves were serialised";
+    EXPECT_LT(Log.Pos(1, FakePhase::Solve, true), Log.Pos(0, FakePhase::Solve, false));
+}
+
+// ---- failures ---------------------------------------------------------------------------
+
+struct FailCase {
+    const char* Name;
+    FakePhase Phase;
+    FakeFailKind Kind;
+    bool Parallel;
+};
+
+class CalcRunFailure : public CalcRunFixture, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(CalcRunFailure, FailureOfPeriodTwoEndsTheRun)
+{
+    const FailCase& Case = GetParam();
+    Opt.Threading = Case.Parallel;
+    Log.Plans[2].FailPhase = Case.Phase;
+    Log.Plans[2].Fail = Case.Kind;
+    auto Calc = Make();
+    const std::string Thrown = Run(*Calc);
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_FALSE(SummaryOk);
+    ExpectRestored();
+    if (Case.Kind == FakeFailKind::Throw) {
+        EXPECT_EQ(Thrown, "period 2 failed");
+        EXPECT_TRUE(Errors.empty());
+    } else {
+        EXPECT_EQ(Thrown, "");
+        EXPECT_EQ(Errors, std::vector<std::string>{"solve 2 failed"});
+    }
+    if (Case.Parallel) {
+        EXPECT_TRUE(HasStatus("Stopping calculations"));
+    }
+    for (int I = 3; I < 5; ++I)
+        EXPECT_FALSE(Collated(I)) << "period " << I << " collated after the failure";
+    if (!Case.Parallel) {
+        EXPECT_TRUE(Collated(0));
+        EXPECT_TRUE(Collated(1));
+        EXPECT_LT(Log.Pos(3, FakePhase::Build, true), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalcRunFailure,
+    ::testing::Values(FailCase{"BuildThrowsParallel", FakePhase::Build, FakeFailKind::Throw, true},
+                      FailCase{"SolveThrowsParallel", FakePhase::Solve, FakeFailKind::Throw, true},
+                      FailCase{"SolveFailsParallel", FakePhase::Solve, FakeFailKind::FailStatus, true},
+                      FailCase{"CollateThrowsParallel", FakePhase::Collate, FakeFailKind::Throw, true},
+                      FailCase{"BuildThrowsInTurn", FakePhase::Build, FakeFailKind::Throw, false},
+                      FailCase{"SolveFailsInTurn", FakePhase::Solve, FakeFailKind::FailStatus, false},
+                      FailCase{"CollateThrowsInTurn", FakePhase::Collate, FakeFailKind::Throw, false}),
+    [](const ::testing::TestParamInfo<FailCase>& I) { return std::string(I.param.Name); });
+
+struct FirstErrorCase {
+    const char* Name;
+    FakeFailKind Second;  // how period 2 fails, after period 3 has thrown
+    const char* Thrown;
+    const char* Reported;
+};
+
+class CalcRunFirstError : public CalcRunFixture, public ::testing::WithParamInterface<FirstErrorCase> {};
+
+TEST_P(CalcRunFirstError, EarliestPeriodDecides)
+{
+    const FirstErrorCase& Case = GetParam();
+    // Yearly periods: period 3 builds without waiting for period 2. Both fail in their
+    // solves, period 3 first, each only once the other is solving (so neither is skipped).
+    Opt.Cut.CalcMonthly = false;
+    Opt.Cut.CalcEnd = EncodeDate(2029, 1, 1);
+    Opt.ThreadCount = 5;
+    Log.Plans[3].FailPhase = FakePhase::Solve;
+    Log.Plans[3].Fail = FakeFailKind::Throw;
+    Log.Plans[3].WaitSolveStartOf = 2;
+    Log.Plans[2].FailPhase = FakePhase::Solve;
+    Log.Plans[2].Fail = Case.Second;
+    Log.Plans[2].WaitForFailureOf = 3;
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), Case.Thrown);
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut);
+    if (*Case.Reported) {
+        EXPECT_EQ(Errors, std::vector<std::string>{Case.Reported});
+    } else {
+        EXPECT_TRUE(Errors.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalcRunFirstError,
+    ::testing::Values(FirstErrorCase{"EarlierExceptionWins", FakeFailKind::Throw, "period 2 failed", ""},
+                      FirstErrorCase{"EarlierErrorTextWins", FakeFailKind::FailStatus, "", "solve 2 failed"},
+                      FirstErrorCase{"EmptyErrorTextPassedOver", FakeFailKind::FailStatusNoText, "period 3 failed", ""}),
+    [](const ::testing::TestParamInfo<FirstErrorCase>& I) { return std::string(I.param.Name); });
+
+// ---- stopping ---------------------------------------------------------------------------
+
+// Period 0's solve runs until stopped and the progress stands still meanwhile: the stop
+// must be seen on a tick without any progress change.
+TEST_F(CalcRunFixture, AbortDuringALongSolveStopsIt)
+{
+    Opt.Cut.CalcEnd = EncodeDate(2024, 3, 1);
+    Log.Plans[0].SolveUntilStopped = true;
+    Log.OnSolveBegin = [this](int) { AbortFlag = true; };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_TRUE(HasStatus("Stopping calculations"));
+    EXPECT_FALSE(Collated(0));
+    EXPECT_FALSE(Collated(1));
+    ExpectRestored();
+}
+
+TEST_F(CalcRunFixture, TestStopEndsTheRunWithoutStatusText)
+{
+    Opt.Cut.CalcEnd = EncodeDate(2024, 3, 1);
+    Opt.TestCalcCMD = true;
+    Log.Plans[0].SolveUntilStopped = true;
+    std::atomic<bool> TestStop{false};
+    Log.OnSolveBegin = [&](int) { TestStop = true; };
+    Svc.TestStopRequested = [&] { return TestStop.load(); };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_FALSE(HasStatus("Stopping calculations"));
+    ExpectRestored();
+}
+
+TEST_F(CalcRunFixture, AbortInTurnSkipsTheRemainingPeriods)
+{
+    Opt.Threading = false;
+    Log.OnSolveBegin = [this](int P) {
+        if (P == 1)
+            AbortFlag = true;
+    };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_TRUE(Collated(0));
+    EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
+    ExpectRestored();
+}
+
+// ---- whole runs -------------------------------------------------------------------------
+
+TEST_F(CalcRunFixture, NoPeriodIsAFailureWithAClearMessage)
+{
+    Opt.Cut.CalcEnd = Opt.Cut.CalcStart;
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_EQ(Errors, std::vector<std::string>{NoCalculationPeriodsMsg});
+    EXPECT_TRUE(Log.Entries().empty());
+    ExpectRestored();
+}
+
+TEST_F(CalcRunFixture, ParallelAndInTurnGiveTheSameFigures)
+{
+    auto Parallel = Make();
+    ASSERT_EQ(Run(*Parallel), "");
+    Opt.Threading = false;
+    auto InTurn = Make();
+    ASSERT_EQ(Run(*InTurn), "");
+    ASSERT_TRUE(Parallel->CalcOk && InTurn->CalcOk);
+    ASSERT_EQ(Parallel->MilpResults().size(), 5u);
+    ASSERT_EQ(InTurn->MilpResults().size(), 5u);
+    for (size_t I = 0; I < 5; ++I) {
+        EXPECT_DOUBLE_EQ(Parallel->MilpResults()[I].DT, InTurn->MilpResults()[I].DT);
+        EXPECT_DOUBLE_EQ(Parallel->MilpResults()[I].DTTo, InTurn->MilpResults()[I].DTTo);
+        EXPECT_DOUBLE_EQ(Parallel->MilpResults()[I].ResultObjective, InTurn->MilpResults()[I].ResultObjective);
+    }
+    EXPECT_DOUBLE_EQ(Parallel->TotalObjective(), InTurn->TotalObjective());
+}
+
+// The market module runs in turn on one shared context; a failed solve there fails the
+// run, since status and errors are read from the context the bridge worked on.
+TEST_F(CalcRunFixture, MarketModuleReadsTheSharedContext)
+{
+    Opt.Cut.MarketModule = true;
+    Opt.Cut.CalcEnd = EncodeDate(2025, 1, 1);
+    Opt.Cut.CalcMonthly = false;
+    Opt.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
+    Opt.Cut.CalcEnd = EncodeDate(2027, 1, 1);
+    TeEngDataCalcContext Shared;
+    Svc.MarketCalcContext = &Shared;
+    Log.Plans[1].FailPhase = FakePhase::Solve;
+    Log.Plans[1].Fail = FakeFailKind::FailStatus;
+    auto Calc = Make();
+    EXPECT_FALSE(Calc->CanCalculateInParallel());
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_EQ(Errors, std::vector<std::string>{"solve 1 failed"});
+    EXPECT_EQ(Shared.FCalcStatus.load(), TCalculationStatus::csFailed);
+    EXPECT_TRUE(Collated(0));
+    EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
+}
+
+TEST_F(CalcRunFixture, CalculationTimeOnlyAfterASuccessfulRun)
+{
+    Opt.ShowCalcTime = true;
+    std::vector<std::string> Messages;
+    int Durations = 0;
+    Svc.ShowMessage = [&](const std::string& M) { Messages.push_back(M); };
+    Svc.SetCalcDuration = [&](double) { ++Durations; };
+    auto Ok = Make();
+    Run(*Ok);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].rfind("Calculation time: ", 0), 0u);
+    EXPECT_EQ(Messages[0].substr(Messages[0].size() - 8), " seconds");
+    EXPECT_EQ(Durations, 1);
+    Log.Plans[1].Fail = FakeFailKind::FailStatus;
+    Log.Plans[1].FailPhase = FakePhase::Solve;
+    auto Failed = Make();
+    Run(*Failed);
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Durations, 1);
+}
+
+TEST_F(CalcRunFixture, ParallelRunsOnlyWhereAllowed)
+{
+    struct ParCase {
+        const char* Name;
+        std::function<void(TCalcRunOptions&)> Change;
+        bool Want;
+    };
+    const std::vector<ParCase> Cases = {
+        {"Default", [](TCalcRunOptions&) {}, true},
+        {"ThreadingOff", [](TCalcRunOptions& O) { O.Threading = false; }, false},
+        {"CrossMonthEconomy", [](TCalcRunOptions& O) { O.HasCrossMonthImpact = true; }, false},
+        {"StorageCycleFormula", [](TCalcRunOptions& O) { O.AnyStorageHasCycleFormula = true; }, false},
+        {"MarketModule", [](TCalcRunOptions& O) { O.Cut.MarketModule = true; }, false},
+        {"TransferYearOpt", [](TCalcRunOptions& O) { O.TransferInMonthCalc = true; }, true},
+        {"TransferMonthOpt",
+         [](TCalcRunOptions& O) {
+             O.TransferInMonthCalc = true;
+             O.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
+         },
+         false},
+    };
+    for (const ParCase& C : Cases) {
+        TCalcRunOptions O = Opt;
+        C.Change(O);
+        EXPECT_EQ(TKVCalculation(O, Svc, {}).CanCalculateInParallel(), C.Want) << C.Name;
+    }
+}
+
+TEST_F(CalcRunFixture, ProgressMaximumPerExpectedPeriod)
+{
+    Opt.MonthsInCalculation = 30;
+    Opt.Cut.CalcEnd = EncodeDate(2026, 7, 1);
+    auto Full = Make();
+    Run(*Full);
+    EXPECT_DOUBLE_EQ(Full->ProgressMaximum(), 3000);
+    EXPECT_EQ(Full->MonthsInCalc(), 30);
+    Opt.Cut.DoCalcOneYear = true;
+    auto OneYear = Make();
+    Run(*OneYear);
+    EXPECT_DOUBLE_EQ(OneYear->ProgressMaximum(), 1200);
+    EXPECT_EQ(OneYear->MonthsInCalc(), 12);
+    EXPECT_EQ(OneYear->Periods().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kx::test

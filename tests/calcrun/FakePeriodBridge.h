@@ -1,0 +1,168 @@
+// A bridge stand-in for the calculation run's tests: logs the begin and end of every
+// phase in one global order and fails, blocks or waits on request.
+#pragma once
+
+#include "calcrun/KVCalculation.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kx::test {
+
+enum class FakePhase { Build, Solve, Collate };
+enum class FakeFailKind { None, Throw, FailStatus, FailStatusNoText };
+
+struct FakePeriodPlan {
+    FakePhase FailPhase = FakePhase::Build;
+    FakeFailKind Fail = FakeFailKind::None;
+    int WaitForFailureOf = -1;  // the failing phase waits until that period has failed
+    bool SolveUntilStopped = false;
+    int WaitSolveStartOf = -1;  // the solve waits until that period's solve has begun
+};
+
+struct FakeLogEntry {
+    int Period;
+    FakePhase Phase;
+    bool Begin;
+};
+
+// The phase log shared by the fake bridges of one run.
+class FakeBridgeLog {
+public:
+    std::map<int, FakePeriodPlan> Plans;
+    std::function<void(int Period)> OnSolveBegin;
+    std::atomic<bool> TimedOut{false};
+
+    void Add(int Period, FakePhase Phase, bool Begin)
+    {
+        {
+            std::lock_guard Lock(FMutex);
+            FEntries.push_back({Period, Phase, Begin});
+        }
+        FCond.notify_all();
+    }
+    void MarkFailed(int Period)
+    {
+        {
+            std::lock_guard Lock(FMutex);
+            FFailed.push_back(Period);
+        }
+        FCond.notify_all();
+    }
+    // Bounded so that a wrong order shows as a failure, not a hang.
+    template <class Pred> void WaitUntil(Pred P)
+    {
+        std::unique_lock Lock(FMutex);
+        if (!FCond.wait_for(Lock, std::chrono::seconds(60), [&] { return P(FEntries, FFailed); }))
+            TimedOut = true;
+    }
+    std::vector<FakeLogEntry> Entries() const
+    {
+        std::lock_guard Lock(FMutex);
+        return FEntries;
+    }
+    // Position of a phase's begin or end in the log; -1 when absent.
+    long Pos(int Period, FakePhase Phase, bool Begin) const
+    {
+        std::lock_guard Lock(FMutex);
+        for (size_t I = 0; I < FEntries.size(); ++I)
+            if (FEntries[I].Period == Period && FEntries[I].Phase == Phase && FEntries[I].Begin == Begin)
+                return static_cast<long>(I);
+        return -1;
+    }
+
+private:
+    mutable std::mutex FMutex;
+    std::condition_variable FCond;
+    std::vector<FakeLogEntry> FEntries;
+    std::vector<int> FFailed;
+};
+
+class FakePeriodBridge : public TCalcPeriodBridge {
+public:
+    FakePeriodBridge(FakeBridgeLog& Log, int Index) : FLog(Log), FIndex(Index) {}
+
+    void BuildModel(const TEngCalcData&, TeEngDataCalcContext& Ctx) override
+    {
+        Phase(FakePhase::Build, Ctx);
+    }
+    TCalculationStatus Solve(const TEngCalcData&, TeEngDataCalcContext& Ctx) override
+    {
+        return Phase(FakePhase::Solve, Ctx);
+    }
+    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Ctx) override
+    {
+        Phase(FakePhase::Collate, Ctx);
+        Ctx.FMilpResultObjective = 1000.0 * Period.AMonth + 1;
+    }
+
+private:
+    TCalculationStatus Phase(FakePhase P, TeEngDataCalcContext& Ctx)
+    {
+        FLog.Add(FIndex, P, true);
+        const FakePeriodPlan Plan = FLog.Plans.count(FIndex) ? FLog.Plans.at(FIndex) : FakePeriodPlan{};
+        TCalculationStatus Result = TCalculationStatus::csOK;
+        if (P == FakePhase::Solve) {
+            if (FLog.OnSolveBegin)
+                FLog.OnSolveBegin(FIndex);
+            if (Plan.WaitSolveStartOf >= 0) {
+                const int Other = Plan.WaitSolveStartOf;
+                FLog.WaitUntil([Other](const std::vector<FakeLogEntry>& E, const std::vector<int>&) {
+                    for (const FakeLogEntry& X : E)
+                        if (X.Period == Other && X.Phase == FakePhase::Solve && X.Begin)
+                            return true;
+                    return false;
+                });
+            }
+            if (Plan.SolveUntilStopped) {
+                for (int I = 0; I < 60000 && !Ctx.StopRequested(); ++I)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Result = TCalculationStatus::csStopped;
+            }
+            Ctx.Prog.Raise(50);
+        }
+        if (Plan.Fail != FakeFailKind::None && Plan.FailPhase == P) {
+            if (Plan.WaitForFailureOf >= 0) {
+                const int Other = Plan.WaitForFailureOf;
+                FLog.WaitUntil([Other](const std::vector<FakeLogEntry>&, const std::vector<int>& F) {
+                    return std::find(F.begin(), F.end(), Other) != F.end();
+                });
+            }
+            FLog.MarkFailed(FIndex);
+            FLog.Add(FIndex, P, false);
+            if (Plan.Fail == FakeFailKind::Throw)
+                throw std::runtime_error("period " + std::to_string(FIndex) + " failed");
+            Ctx.FCalcErrMsg = Plan.Fail == FakeFailKind::FailStatus ? "solve " + std::to_string(FIndex) + " failed" : "";
+            return TCalculationStatus::csFailed;
+        }
+        FLog.Add(FIndex, P, false);
+        return Result;
+    }
+
+    FakeBridgeLog& FLog;
+    int FIndex;
+};
+
+// Runs the calculation with a bound: a run that has not ended after 60 s is a deadlock,
+// and the program ends, since a blocked run cannot be joined.
+inline void RunWithDeadlockBound(TKVCalculation& Calc)
+{
+    auto Done = std::async(std::launch::async, [&] { Calc.RunCalculation(); });
+    if (Done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "calculation run did not end within 60 s: deadlock\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    Done.get();
+}
+
+}  // namespace kx::test

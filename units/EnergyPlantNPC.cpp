@@ -1,0 +1,100 @@
+// The net-production-cost priority of a unit: the project's net-production-cost
+// payments evaluated for the unit at a load point, or the unit's fixed high or low
+// priority, and the cost line over the electricity price.
+#include <QtCore/QCoreApplication>
+#include <cmath>
+
+#include "sites/SitesServices.h"
+#include "units/EnergyPlant.h"
+#include "units/UnitsServices.h"
+
+namespace kx {
+
+int32_t HighLowPrioValue(TAutoPrioType APrioType, TProductionUnitType AKind, int32_t AUnitNdx)
+{
+    const int32_t ndx = std::max(AUnitNdx, 0);
+    const bool cooling = AKind == puAbsorpCool || AKind == puElectricalCool;
+    switch (APrioType) {
+        case aptHigh: return cooling ? ndx + 999000000 : ndx - 2000000000;
+        case aptCalc:
+        case aptLow: return cooling ? 2000000000 - ndx : 998000000 - ndx;
+    }
+    return 2147483647;
+}
+
+double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceArtEx,
+                                     std::vector<TKXArtExpression*>& APayAmountArtEX, int32_t AMonthNdx, TDateTime ADt,
+                                     double AElProgVal, TPowerCurve* APowerCurve, std::vector<double>& Aar,
+                                     bool AReturnAarValues, double AResDemand, bool CoverOwnDemand)
+{
+    const bool noResidual = std::llround(AResDemand) == -2147483647LL;
+    const bool ownDemand = CoverOwnDemand && noResidual;
+    if (!APowerCurve && State0() && State0()->PowerCurve().Count() > 0) APowerCurve = &State0()->PowerCurve().Items(0);
+    if (APayAmountArtEX.empty()) return 0;
+    if (APayPriceArtEx.size() < APayAmountArtEX.size()) throw ERangeError();
+    for (size_t i = 0; i < APayAmountArtEX.size(); ++i) {
+        APayAmountArtEX[i]->SetecoPrivateWire(ownDemand);
+        APayAmountArtEX[i]->SetDataObj(APowerCurve);
+        APayPriceArtEx[i]->SetDataObj(APowerCurve);
+    }
+    if (TKXArtExpression* de = APayAmountArtEX[0]->DataExpr()) de->SetProdUnitID(UniqueID());
+
+    auto pricePass = [&]() -> double {
+        const auto& svc = UnitsServices();
+        if (svc.NPCCount && svc.NPCCount() != int32_t(APayPriceArtEx.size()))
+            // The economy's items and the given formulas differ: the calculation goes on
+            // with the formulas given, and the log tells why its prices may be off.
+            SitesCalcLogWarning(QCoreApplication::translate(
+                                    "EnergyPlant",
+                                    "%1: the net production cost payments (%2) do not match the formulas given (%3)")
+                                    .arg(GetDataName())
+                                    .arg(svc.NPCCount())
+                                    .arg(APayPriceArtEx.size()));
+        std::vector<double> work(APayPriceArtEx.size(), 0.0);
+        Aar.assign(APayPriceArtEx.size(), 0.0);
+        double value = 0;
+        const int32_t unitNdx = ProductionUnitIndex(UniqueID());
+        if (FAutoPrioType == aptHigh || FAutoPrioType == aptLow) {
+            value = HighLowPrioValue(FAutoPrioType, PUType(), unitNdx);
+        } else {
+            if (APayPriceArtEx.empty()) return 0;
+            for (TKXArtExpression* a : APayAmountArtEX) {
+                a->SetNPCProdUnitNdx(unitNdx);
+                a->SetProdUnitID(UniqueID());
+                a->SetDataObj(APowerCurve);
+            }
+            for (size_t i = 0; i < APayAmountArtEX.size(); ++i) {
+                APayAmountArtEX[i]->SetNPOSpotPrice(AElProgVal);
+                APayPriceArtEx[i]->SetNPOSpotPrice(AElProgVal);
+            }
+            const TEcoCalcType type =
+                PUType() == puAbsorpCool || PUType() == puElectricalCool ? ectNPOCool : ectNPO;
+            if (svc.CalcNPCPayments) svc.CalcNPCPayments(APayPriceArtEx, APayAmountArtEX, AMonthNdx, 0, type, work, ADt);
+            for (double w : work) value += w;
+            value += GetPrioBand();
+        }
+        if (std::fabs(value) <= 1e-5) value = 0;
+        if (AReturnAarValues) Aar = work;
+        return value;
+    };
+
+    const double t = pricePass();
+    if (!CoverOwnDemand || noResidual) return t;
+    if (!Elproduction()) return t;
+    for (TKXArtExpression* a : APayAmountArtEX) a->SetecoPrivateWire(true);
+    return pricePass();
+}
+
+void TEnergyPlant::SetLineCoefficients(double C0, double C100, bool ACooling)
+{
+    const double slope = -(C0 - C100) / 100.0;
+    if (!ACooling) {
+        EcoCoeffAx = slope;
+        EcoCoeffB = C0;
+    } else if (PUType() == puAbsorpCool || PUType() == puElectricalCool) {
+        EcoCoolCoeffAx = slope;
+        EcoCoolCoeffB = C0;
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,79 @@
+// What the energy conversion unit item asks of the subsystems it may not link or that
+// are not built yet: the units' calculation object (index among the production units,
+// the formula functions of power curves), the market container, the operation
+// strategy, the demands and the economy's net-production-cost payments. The owners
+// install the members when they register; an empty member answers as described, most
+// from the current alternative's data tree.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "formula/KXArtExpression.h"
+#include "platform/rtl/DateUtils.h"
+
+namespace kx {
+
+class TEnergyPlant;
+class TKVBaseData;
+
+struct TUnitsServices {
+    // --- the units' calculation object ------------------------------------------------------
+    // Refreshes the unit texts and compiled expressions of the power curves of one unit
+    // (or all with nullptr); Msg receives the formulas that failed. Empty: the unit's own
+    // refresh (UpdatePowerUnitsInPowercurves).
+    std::function<void(QString& Msg, TEnergyPlant* Unit, bool FreeFirst)> UpdatePowerUnitsInAllPowercurves;
+    // Registers the functions of power-curve formulas on an expression. Empty: none.
+    std::function<void(TKXArtExpression& Expr)> SetUpFunctionsToPowerCurve;
+    // Registers the functions of the solar loss formula on an expression. Empty: none.
+    std::function<void(TKXArtExpression& Expr)> SetUpFunctionsToSolarLosses;
+    // The names of the formula functions that read productions already planned.
+    QStringList PlannedProductionFunctions;
+
+    // --- market container -------------------------------------------------------------------
+    // Number of wholesale markets; the unique id of the first. Empty: 0, 0.
+    std::function<int32_t()> WholesaleMarketCount;
+    std::function<uint32_t()> FirstWholesaleMarketID;
+    // Whether the id names a wholesale market.
+    std::function<bool(uint32_t MarketId)> WholesaleMarketKnown;
+    // The priority groups of the wholesale market of that id (1 for an unknown id).
+    std::function<int32_t(uint32_t MarketId)> PriorityGroupCount;
+    // The market item of a wholesale market (nullptr when unknown).
+    std::function<TKVBaseData*(uint32_t MarketId)> WholesaleMarket;
+    // The CO2 factor of a carrier is checked in the markets. Empty: false.
+    std::function<bool(uint32_t FuelId)> CO2FactorCheckedFromFuel;
+
+    // --- operation strategy -----------------------------------------------------------------
+    // The strategy mode is smUserDefined (false: smMinimizeNPC). Empty: false.
+    std::function<bool()> StrategyUserDefined;
+
+    // --- demands ----------------------------------------------------------------------------
+    std::function<int32_t()> DemandCount;
+    std::function<QString(int32_t Ndx)> DemandSymbol;
+    std::function<TKVBaseData*(int32_t Ndx)> DemandItem;
+    std::function<void(TKXArtExpression& Expr)> SetupDemandFormulas;
+
+    // --- economy ----------------------------------------------------------------------------
+    // The number of net-production-cost payment items. Empty: the length of the array.
+    std::function<int32_t()> NPCCount;
+    // Evaluates every net-production-cost payment for the month and adds each item's
+    // payment into its entry of Result. Empty: nothing is added.
+    std::function<void(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
+                       int32_t AMonth, int32_t EvalNo, TEcoCalcType Type, std::vector<double>& Result, TDateTime Dt)>
+        CalcNPCPayments;
+};
+
+TUnitsServices& UnitsServices();
+
+// The production units of the current alternative, in data-tree order (the index space
+// of the units' calculation object).
+std::vector<TEnergyPlant*> ProductionUnitsOfCurrentAlternative();
+// The position of the production unit of that id in that list, -1 when none.
+int32_t ProductionUnitIndex(uint32_t UniqueID);
+// Every unit item of the current alternative (all kinds), in tree order.
+std::vector<TEnergyPlant*> UnitsOfCurrentAlternative();
+
+}  // namespace kx
