@@ -398,12 +398,21 @@ TEST(SolverSpool, WaitsForTheServiceWithinALimitAndCleansUp)
     const QString lp = calc.WriteLp(QDir(NewTempFolder()).filePath(QStringLiteral("s.lp")));
     // A service that answers with ".done" and no solution: infeasible.
     std::atomic<bool> quit{false};
+    // It answers each request once, and the answer appears whole (written aside, then
+    // renamed), so the driver can neither read half of it nor find it again after its
+    // clean-up, however the threads are scheduled.
     std::thread service([&] {
+        QStringList answered;
         while (!quit) {
             for (const QString& go : QDir(spool).entryList({QStringLiteral("*.go")})) {
+                if (answered.contains(go)) continue;
+                answered << go;
                 const QString base = QDir(spool).filePath(go.chopped(3));
-                QFile d(base + QStringLiteral(".done"));
-                if (d.open(QIODevice::WriteOnly)) d.write("Model is infeasible\n");
+                {
+                    QFile d(base + QStringLiteral(".answer"));
+                    if (d.open(QIODevice::WriteOnly)) d.write("Model is infeasible\n");
+                }
+                QFile::rename(base + QStringLiteral(".answer"), base + QStringLiteral(".done"));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
