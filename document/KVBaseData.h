@@ -172,6 +172,15 @@ protected:
     // descendants whose copy must not run their setters (AssignTo also copies every
     // declared property of the descendants through them).
     void AssignBaseFieldsTo(TKVBaseData& Dest) const;
+    // A setter's body: stores a changed value and marks the item calculation-changed
+    // (a NaN never equals itself, so it is always stored).
+    template <class V>
+    void StoreCalc(V& Field, const V& Value)
+    {
+        if (Field == Value) return;
+        Field = Value;
+        SetCalcChanged(true);
+    }
 
 private:
     TDateTime FModifiedTime = 0;

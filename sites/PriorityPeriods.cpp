@@ -149,13 +149,6 @@ TPriorityPeriods::~TPriorityPeriods() = default;
 
 // --- setters -------------------------------------------------------------------------------------
 
-template <class V>
-void TPriorityPeriods::StoreCalc(V& Field, const V& Value)
-{
-    if (Field == Value) return;  // a NaN never equals, so it is stored
-    Field = Value;
-    SetCalcChanged(true);
-}
 
 void TPriorityPeriods::SetName(const QString& Value)
 {

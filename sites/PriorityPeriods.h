@@ -229,8 +229,6 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
 
 private:
-    template <class V>
-    void StoreCalc(V& Field, const V& Value);
     double MaxCapacityValue(const QString& Formula) const;
     static double CO2ValueAt(const std::vector<std::unique_ptr<TTimeValue>>& Years, TDateTime DT);
 

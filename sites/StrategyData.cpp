@@ -65,13 +65,6 @@ void TStrategyData::DeclareProperties(TPropertyDecl<TStrategyData>& p)
     p.Prop("EEGType", &T::FEEGType, &T::SetEEGType).Stored(&T::IsEEGTypeStored);
 }
 
-template <class V>
-void TStrategyData::StoreCalc(V& Field, const V& Value)
-{
-    if (Field == Value) return;
-    Field = Value;
-    SetCalcChanged(true);
-}
 
 void TStrategyData::SetOptiDaysAhead(int32_t Value)
 {

@@ -70,8 +70,6 @@ protected:
 private:
     friend class TStrategyDataCalc;
     bool IsEEGTypeStored() const;
-    template <class V>
-    void StoreCalc(V& Field, const V& Value);
 
     int32_t FOptiDaysAhead = 7;
     TIslandOperMode FIslandOperMode = iomNone;

@@ -239,13 +239,6 @@ void TTransmissionData::AssignTo(TPersistent& Dest) const
 
 // --- setters ---------------------------------------------------------------------------------------------
 
-template <class V>
-void TTransmissionData::StoreCalc(V& Field, const V& Value)
-{
-    if (Field == Value) return;  // a NaN never equals, so it is stored
-    Field = Value;
-    SetCalcChanged(true);
-}
 
 void TTransmissionData::SetSiteA(uint32_t Value) { StoreCalc(FSiteA, Value); }
 void TTransmissionData::SetSiteB(uint32_t Value) { StoreCalc(FSiteB, Value); }

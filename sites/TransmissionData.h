@@ -327,8 +327,6 @@ private:
 
     static TTimeValue* At(const TTransYearSeries& S, int32_t Y);
     static void Put(TTransYearSeries& S, int32_t Y, std::unique_ptr<TTimeValue> V);
-    template <class V>
-    void StoreCalc(V& Field, const V& Value);
     std::vector<TFuelColorPair> CarrierPairs();
     double HydItemZoneValue(TDateTime aDT, bool Supply) const;
 };

@@ -163,13 +163,6 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
     // What every storage copy ends with: carrier, operational period, base fields.
     void AssignStorageRootTo(TStStorageBaseData& Dest) const;
-    template <class V>
-    void StoreCalc(V& Field, const V& Value)
-    {
-        if (Field == Value) return;  // a NaN never equals itself, so it is stored
-        Field = Value;
-        SetCalcChanged(true);
-    }
     bool FIsSimpleEnergyStorage = true;
 
 private:
