@@ -489,4 +489,27 @@ bool TStStorageBaseData::IsData(int32_t aSiteNdx, const QString& aDataClassName)
     return ClassName() == aDataClassName && AtSite(aSiteNdx);
 }
 
+double TStStorageBaseData::LossValue(TDateTime dt, TKXArtExpression* AArtExpr, const QString& Formula)
+{
+    if (!IncludeLoss()) return 0;
+    if (AArtExpr) AArtExpr->SetEvalStr(Formula);
+    if (dt != 0 && !InOperation(dt, true)) return 0;
+    try {
+        if (AArtExpr) {
+            AArtExpr->SetDataObj(this);
+            return AArtExpr->ComputeStrN(dt, Formula);
+        }
+        TKXArtExpression expr;
+        StorageSetupExtCond(expr);
+        expr.SetDataObj(this);
+        TStorageDataCalc::AddVariablesToLossFormula(expr);
+        expr.SetSilent(true);
+        if (!expr.Test(dt, Formula)) return 0;
+        expr.SetecoCalcType(ectNone);
+        return expr.ComputeStrN(dt, Formula);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 }  // namespace kx

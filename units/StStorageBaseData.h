@@ -163,6 +163,9 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
     // What every storage copy ends with: carrier, operational period, base fields.
     void AssignStorageRootTo(TStStorageBaseData& Dest) const;
+    // A loss formula's value at dt: 0 without losses, outside operation or when the
+    // formula fails; with AArtExpr the caller's compiled expression is used.
+    double LossValue(TDateTime dt, TKXArtExpression* AArtExpr, const QString& Formula);
     bool FIsSimpleEnergyStorage = true;
 
 private:

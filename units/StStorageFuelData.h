@@ -103,7 +103,6 @@ protected:
 private:
     TCapacityType fCapacityType = ctSimple;
 
-    double LossValue(TDateTime dt, TKXArtExpression* AArtExpr, const QString& Formula);
     double FlowMean(uint32_t SeriesId, TDateTime dt, TDateTime dt1, int32_t lYear);
     double ProjectUnitsOfCapacity(double Value) const;
 };

@@ -276,28 +276,6 @@ QString TStStorageTempTopBottomData::DefaultLossFormula(bool Full) const
     return s;
 }
 
-double TStStorageTempTopBottomData::LossValue(TDateTime dt, TKXArtExpression* AArtExpr, const QString& Formula)
-{
-    if (!IncludeLoss()) return 0;
-    if (AArtExpr) AArtExpr->SetEvalStr(Formula);
-    if (dt != 0 && !InOperation(dt, true)) return 0;
-    try {
-        if (AArtExpr) {
-            AArtExpr->SetDataObj(this);
-            return AArtExpr->ComputeStrN(dt, Formula);
-        }
-        TKXArtExpression expr;
-        StorageSetupExtCond(expr);
-        expr.SetDataObj(this);
-        TStorageDataCalc::AddVariablesToLossFormula(expr);
-        expr.SetSilent(true);
-        if (!expr.Test(dt, Formula)) return 0;
-        expr.SetecoCalcType(ectNone);
-        return expr.ComputeStrN(dt, Formula);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 double TStStorageTempTopBottomData::LossAtFullStorageValue(TDateTime dt, TKXArtExpression* AArtExpr)
 {

@@ -125,7 +125,6 @@ private:
     QString DefaultLossFormula(bool Full) const;
     double FormulaOrNumber(bool UseFormula, const QString& Formula, double Number, TDateTime DT,
                            TKXArtExpression* AArtExpr);
-    double LossValue(TDateTime dt, TKXArtExpression* AArtExpr, const QString& Formula);
 };
 
 class TStStorageHeatData : public TStStorageTempTopBottomData {
