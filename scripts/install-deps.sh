@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build ccache lld pkg-config git
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
   python3 python3-scipy python3-dateutil zip unzip fpc
