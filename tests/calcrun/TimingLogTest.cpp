@@ -164,6 +164,18 @@ TEST_F(TimingLogFixture, ItemObjectLayout)
                         "    ]\n"
                         "  }\n"
                         "]");
+
+    // Through a controller's file: json.tool reads it and the total is the sum.
+    TTimedItemController Controller;
+    auto Owned = std::make_unique<TimingFixedItem>();
+    Owned->DataName = "Initial data loading";
+    Owned->Add(120);
+    Owned->Add(35.25);
+    Owned->Add(7);
+    Controller.Items.emplace(Owned->DataName, std::move(Owned));
+    const QString File = Folder + "/Timings_ProjectLoadTime.JSON";
+    Controller.WriteEntryJSON(File);
+    EXPECT_EQ(CheckWithPython(File), "Initial data loading:3:162.25");
 }
 
 TEST_F(TimingLogFixture, UnwritableFolderRaisesAndStillDiscards)
