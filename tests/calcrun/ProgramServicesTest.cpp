@@ -1,8 +1,12 @@
-// The time series' timing hook as the start-up installs it, over a real project of
-// two alternatives: a function series' entry says whether what it refers to is
-// modified, looked up in the alternative that holds the series (never by switching the
-// current alternative).
+// The calculation log's and timing logs' services of the program over a real project
+// of alternatives: the time series' timing hook as the start-up installs it (a function
+// series' entry says whether what it refers to is modified, looked up in the
+// alternative that holds the series, never by switching the current alternative), and
+// the summary's services that read the current alternative.
+#include "calcrun/CalcSummary.h"
 #include "calcrun/RunTimingLoggers.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/RootDataRegister.h"
@@ -22,7 +26,7 @@
 namespace kx {
 namespace {
 
-class TimingWeatherProject : public ::testing::Test {
+class CalcRunProject : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -32,6 +36,8 @@ protected:
         KVMainList().Clear();
         ExtCondServices() = {};
         ClearRootDataCBs();
+        RegisterProjectIDDataUnit();
+        RegisterProjectIDCalcUnit();
         RegisterExtCondCalcUnit();
         FinalizeTimingLogs();
         RegisterTimingLogs();  // no settings service: the switch stays off until set
@@ -50,6 +56,7 @@ protected:
         TKVMain* Main = nullptr;
         TExtCondWeather* Outdoor = nullptr;
         TExtCondWeather* Fn = nullptr;
+        TProjectID* PID = nullptr;
     };
     static TKVSubData& TimingNode(TKVSubData& Parent, const char* ClassName, const QString& Name)
     {
@@ -76,13 +83,17 @@ protected:
         A.Fn->SetSymbol("FN");
         A.Fn->SetWeatherDataType(wdtTSFunctions);
         A.Fn->SetFuncFormular("OUT(_T)*2");
+        auto& Pid = static_cast<TKVSubData&>(A.Main->Root().AddItem());
+        Pid.SetDataClassName(QStringLiteral("TProjectID"));
+        Pid.SetBaseID(ridProjectIDCalc);
+        A.PID = static_cast<TProjectID*>(Pid.BaseData());
         A.Main->RootDataRegister().GetFromId(ridExtCondCalc)->UpdateInternalData(0, 0);
         A.Main->DataReferenceRegistry().AddReference(A.Fn);
         return A;
     }
 };
 
-TEST_F(TimingWeatherProject, FunctionSeriesEntryLooksInItsOwnAlternative)
+TEST_F(CalcRunProject, FunctionSeriesEntryLooksInItsOwnAlternative)
 {
     TTimingAlt Ref = AddTimingAlternative();
     TTimingAlt Other = AddTimingAlternative();
@@ -113,6 +124,39 @@ TEST_F(TimingWeatherProject, FunctionSeriesEntryLooksInItsOwnAlternative)
     EXPECT_EQ(Entries[0].toObject()["ModifiedInAlternative"], false);
     EXPECT_EQ(Entries[0].toObject()["ContainsModifiedChildren"], false);
     EXPECT_EQ(Entries[1].toObject()["ContainsModifiedChildren"], true);
+}
+
+TEST_F(CalcRunProject, SummaryServicesReadTheCurrentAlternative)
+{
+    TTimingAlt Ref = AddTimingAlternative();
+    TTimingAlt Other = AddTimingAlternative();
+    Other.Main->SetAltName("Variant");
+    // Values half an hour apart do not fit the 60-minute step.
+    Other.Outdoor->WeatherData().InsertTimeValue(EncodeDate(2025, 1, 1), 1);
+    Other.Outdoor->WeatherData().InsertTimeValue(EncodeDateTime(2025, 1, 1, 0, 30, 0, 0), 2);
+    const TCalcSummaryServices S = ProgramCalcSummaryServices();
+    SetCurrentKVMain(Other.Main);
+    GetProjectIDCalc()->UpdateInternalData(0, 0);
+    EXPECT_EQ(S.ProjectID(), Other.PID);
+    EXPECT_EQ(S.AltName(), "Variant");
+    EXPECT_EQ(S.SiteCount(), 1);
+    EXPECT_TRUE(S.ElectricityMarkets().empty());
+    EXPECT_EQ(S.TimeStepOffendingItems(), QStringList{"Outdoor"});
+    EXPECT_TRUE(Other.Outdoor->HasAsyncValues);
+
+    // The check warns in the current alternative's project identification only.
+    EXPECT_EQ(CheckTimeStepResolution(S), ">Outdoor");
+    EXPECT_EQ(Other.PID->WarningList().size(), 1);
+    EXPECT_TRUE(Ref.PID->WarningList().isEmpty());
+
+    std::vector<TMilpCalcRes> List(1);
+    List[0].DT = EncodeDate(2025, 1, 1);
+    List[0].DTTo = EncodeDate(2025, 2, 1);
+    TCalculationLog Log;
+    RunCalculationSummary(List, 0, 0, ">Outdoor", true, Log, S);
+    EXPECT_EQ(Other.PID->CalcLogSLGeneral().size(), 7);
+    EXPECT_TRUE(Ref.PID->CalcLogSLGeneral().isEmpty());
+    EXPECT_EQ(Other.PID->CalcLogSLGeneral()[2], "Solver:;Open source HiGHS ");
 }
 
 }  // namespace
