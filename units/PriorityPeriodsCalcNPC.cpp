@@ -42,10 +42,12 @@ int32_t NPCItemCount(size_t Given)
     return count ? std::max(count(), 0) : int32_t(Given);
 }
 
+// The payments are evaluated at the price expressions' own evaluation time.
 void RunNPCPayments(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts, int32_t AMonth,
                     int32_t EvalNo, TEcoCalcType Type, std::vector<double>& Result)
 {
-    if (const auto& calc = UnitsServices().CalcNPCPayments) calc(Prices, Amounts, AMonth, EvalNo, Type, Result, 0);
+    const TDateTime at = Prices.empty() || !Prices[0] ? 0.0 : Prices[0]->EvalTime();
+    if (const auto& calc = UnitsServices().CalcNPCPayments) calc(Prices, Amounts, AMonth, EvalNo, Type, Result, at);
 }
 
 double NPCSum(const std::vector<double>& A)
