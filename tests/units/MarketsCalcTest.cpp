@@ -4,11 +4,13 @@
 // costs with their price lines and the automatic priorities.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/NeighbourServices.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/MarketsCalc.h"
 #include "sites/SitesServices.h"
 #include "tests/units/EnergyPlantFixture.h"
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondServices.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
 
@@ -60,6 +62,32 @@ TEST_F(MarketsCalcProject, ReplacesTheStandInUnderItsId)
     EXPECT_EQ(static_cast<IMarketsCalc*>(&c), GetMarketsCalc());
     EXPECT_EQ(c.RegisterSortOrderByBaseID(), int32_t(ridPriorityPeriodsCalc));
     EXPECT_EQ(c.DummyMarketData().MarketType(), mtNone);
+}
+
+TEST_F(MarketsCalcProject, AnswersTheNeighboursMarketQuestions)
+{
+    AddMarket("Up", 1, mmtRegPowerUp, mtSpotMarketUserDef);
+    TPriorityPeriods& spot = AddMarket("Spot", 2, mmtWholesale, mtSpotMarketAuto);
+    spot.SetExternID(31);
+    TPriorityPeriods& fixed = AddMarket("Fixed", 3, mmtWholesale, mtFixedTariffsAuto, {"Peak", "off"}, GasId);
+    fixed.SetExternID(32);
+    fixed.SetShowCO2Factor(true);
+    Refresh();
+    std::vector<std::pair<uint32_t, bool>> seen;
+    ExtCondServices().ForEachWholesaleMarket([&seen](uint32_t Id, bool Spot) { seen.emplace_back(Id, Spot); });
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, bool>>{{31, true}, {32, false}}));
+    EXPECT_TRUE(UnitsServices().CO2FactorCheckedFromFuel(GasId));
+    EXPECT_FALSE(UnitsServices().CO2FactorCheckedFromFuel(103));
+
+    // A market read from its own file: the fixed-tariff names in use (refreshed first),
+    // and its own names read and renamed.
+    AddMarket("Later", 4, mmtWholesale, mtFixedTariffsUserDef, {"Night"});
+    QStringList taken;
+    ASSERT_TRUE(NeighbourServices().FixedTariffPeriodNames(taken));
+    EXPECT_EQ(taken, (QStringList{"PEAK", "OFF", "NIGHT"}));
+    EXPECT_EQ(NeighbourServices().MarketPeriodNames(&fixed), (QStringList{"Peak", "off"}));
+    NeighbourServices().SetMarketPeriodName(&fixed, 1, QStringLiteral("off_Rev"));
+    EXPECT_EQ(fixed.GetPeriodName(1), QStringLiteral("off_Rev"));
 }
 
 TEST_F(MarketsCalcProject, ProjectWithoutMarkets)
@@ -194,7 +222,7 @@ TEST_F(MarketsCalcProject, TariffIndexIsRebuiltOverTheWholeCalculationOnlyWithAW
 
 TEST_F(MarketsCalcProject, FormulaConstantsOfMarketsAndTariffElements)
 {
-    AddMarket("Tariffs ", 500, mmtWholesale, mtFixedTariffsUserDef, {"Peak", "Off"});
+    AddMarket("\tTariffs \n", 500, mmtWholesale, mtFixedTariffsUserDef, {"Peak", "Off"});
     TPriorityPeriods& clash = AddMarket("Peak", 700, mmtWholesale, mtSpotMarketUserDef);
     TPriorityPeriodsCalc& c = Calc();
     TKXArtExpression e;
