@@ -113,9 +113,9 @@ double NPCPointValue(const TPowerCurve& P, TPowerValue PV)
     double v = P.ColumnValue(PV);
     if (P.UseFunctionInPowerCurve(PV)) {
         TKXArtExpression* e = P.ColumnExpr(PV);
-        const TExtCondCalc* ext = GetExtCondCalc();
+        TExtCondCalc* ext = GetExtCondCalc();
         try {
-            v = e ? e->ComputeN(ext ? const_cast<TExtCondCalc*>(ext)->CalcStartTime() : 0) : 0.0;
+            v = e ? e->ComputeN(ext ? ext->CalcStartTime() : 0) : 0.0;
         } catch (const std::exception&) {
             v = 0;
         }
