@@ -1,9 +1,6 @@
 // The engine data bridge as the program's calculation run reaches it: the bridge
 // registers its factory at start-up; a build without one refuses to calculate with a
 // clear message instead of reporting an empty calculation as done.
-//
-// Kept apart from the document's headers: the run's own period-length enum and the
-// project identification's share a name.
 #pragma once
 
 #include "calcrun/KVCalculation.h"

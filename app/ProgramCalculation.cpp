@@ -1,5 +1,4 @@
-// Only the calculation run's headers here (see CalcBridgeRegistry.h); the document's
-// side is in ProgramCalcInputs.cpp.
+// The run itself; what it reads of the document is in ProgramCalcInputs.cpp.
 #include "app/CalcBridgeRegistry.h"
 #include "app/ProgramCalculation.h"
 
@@ -79,6 +78,8 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
     sv.SetExtraDays = [](int Days) { ProgramCalcSetExtraDays(Days); };
     sv.SetCalculationInProgress = [](bool Value) { ProgramCalcSetCalculationInProgress(Value); };
     sv.SetCalcDuration = [](double Seconds) { ProgramCalcSetCalcDuration(Seconds); };
+    // The calculation log and the warnings of the run go to the project identification.
+    sv.SummaryServices = ProgramCalcSummaryServices();
     TCalcPeriodBridgeFactory bridges = CalcPeriodBridgeFactory();
     if (!bridges)
         bridges = [](const TEngCalcData&) { return std::unique_ptr<TCalcPeriodBridge>(new TMissingEngineBridge); };

@@ -25,6 +25,7 @@
 #include "units/StStorageTempTopBottomData.h"
 #include "units/StorageDataCalc.h"
 #include "units/StorageLegacyConversion.h"
+#include "units/PriorityPeriodsCalc.h"
 
 namespace kx {
 
@@ -212,6 +213,8 @@ void RegisterUnitsUnits()
     RegisterClass(THeatPumpData::StaticClassInfo());
     RegisterClass(TElectrolyzerData::StaticClassInfo());
     RegisterStorageUnits();
+    // The markets container (id 690) and the market hooks it answers.
+    RegisterPriorityPeriodsCalc();
 }
 
 void FinalizeUnitsUnits()
@@ -223,6 +226,7 @@ void FinalizeUnitsUnits()
     ExtCondServices().ProductionUnits = nullptr;
     OperImpactUnits().clear();
     UnitsServices() = {};
+    FinalizePriorityPeriodsCalc();
 }
 
 }  // namespace kx

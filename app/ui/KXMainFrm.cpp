@@ -510,6 +510,7 @@ void TKXMainForm::CreateNewProject()
     first->InitializeDataTree(false);
     first->InitializeDataTree(true);
     first->SetAltName(QString::fromLatin1(ReferenceAlternativeName));
+    first->RootDataRegister().UpdateInternalData(0, 0);
     first->InitializeReportTree();
     if (TExtCondCalc* ext = GetExtCondCalc()) first->UpdateReportTree(ext->CalcStartTime(), ext->CalcEndTime());
     SetCurrentFile(QString());
@@ -546,6 +547,8 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         alt->FCalculationClass = &MakeProgramCalculation;
         TCurrentKVMainGuard guard;
         SetCurrentKVMain(alt);
+        // The calculation-side objects let go of the tree the load replaced.
+        alt->RootDataRegister().UpdateInternalData(0, 0);
         alt->InitializeReportTree();
     }
     NameAlternativeTabs();

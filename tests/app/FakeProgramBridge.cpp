@@ -1,5 +1,3 @@
-// Only the calculation run's headers here: its period-length enum shares a name with
-// the project identification's.
 #include "tests/app/FakeProgramBridge.h"
 
 #include "app/CalcBridgeRegistry.h"
