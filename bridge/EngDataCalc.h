@@ -46,11 +46,11 @@ public:
 
     // --- the phases (DataToEngine without the chain) -----------------------------------------
     // Steps before the solve: the model (unless the context keeps one), the status line.
-    void BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirstRun, bool ALastRun, int32_t AMonth);
+    virtual void BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirstRun, bool ALastRun, int32_t AMonth);
     // The solve by the dispatch engine or the solver driver (with its one retry).
-    TCalculationStatus Solve();
+    virtual TCalculationStatus Solve();
     // The collation and the month-end state (only after csOK and without a stop).
-    void Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
+    virtual void Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
     // Frees the model unless the market module keeps it for the next call.
     void Dispose();
 
