@@ -1,6 +1,7 @@
 #include "BridgeFixture.h"
 
 #include "bridge/PeriodChain.h"
+#include "solvers/SolverCalc.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -58,7 +59,7 @@ TEST_F(DriverFixture, InfeasibleMilpRetriesOnceWithDummyUnits)
 {
     Src.SiteList = {{1, "Site A", nullptr}};
     struct {
-        std::vector<TKxSolverErr> Errs;
+        std::vector<int32_t> Errs;
         int32_t Runs;
         TCalculationStatus Status;
     } const Cases[] = {
@@ -70,7 +71,7 @@ TEST_F(DriverFixture, InfeasibleMilpRetriesOnceWithDummyUnits)
         TeEngDataCalcContext Period;
         Period.FSources = &Src;
         TScriptedSolveBridge B(&Period);
-        for (TKxSolverErr E : C.Errs) {
+        for (int32_t E : C.Errs) {
             TScriptedSolveBridge::TOutcome O;
             O.Err = E;
             O.Status = E == solvErrOk ? TCalculationStatus::csOK : TCalculationStatus::csFailed;
