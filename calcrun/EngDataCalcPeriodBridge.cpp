@@ -16,7 +16,8 @@ TEngDataCalcPeriodBridge::~TEngDataCalcPeriodBridge()
 TeEngDataCalc& TEngDataCalcPeriodBridge::Bridge(TeEngDataCalcContext& Context)
 {
     if (!FBridge || FBridge->Context() != &Context) {
-        if (!Context.FKVMain && !Context.FSources) Context.FKVMain = FAlternative;
+        if (!Context.FSources) Context.FSources = FSources;
+        if (!Context.FKVMain) Context.FKVMain = FAlternative;
         FBridge = std::make_unique<TeEngDataCalc>(&Context);
     }
     return *FBridge;
@@ -39,10 +40,10 @@ void TEngDataCalcPeriodBridge::Collate(const TEngCalcData& Period, TeEngDataCalc
     B.Dispose();
 }
 
-TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative)
+TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative, TEngBridgeSources* Sources)
 {
-    return [Alternative](const TEngCalcData&) -> std::unique_ptr<TCalcPeriodBridge> {
-        return std::make_unique<TEngDataCalcPeriodBridge>(Alternative);
+    return [Alternative, Sources](const TEngCalcData&) -> std::unique_ptr<TCalcPeriodBridge> {
+        return std::make_unique<TEngDataCalcPeriodBridge>(Alternative, Sources);
     };
 }
 

@@ -9,11 +9,16 @@ namespace kx {
 
 class TKVMain;
 class TeEngDataCalc;
+class TEngBridgeSources;
 
 class TEngDataCalcPeriodBridge : public TCalcPeriodBridge {
 public:
     // The alternative the periods calculate (used when a context names none).
-    explicit TEngDataCalcPeriodBridge(TKVMain* Alternative) : FAlternative(Alternative) {}
+    // Sources (optional, not owned) answer in place of the alternative's own objects.
+    explicit TEngDataCalcPeriodBridge(TKVMain* Alternative, TEngBridgeSources* Sources = nullptr)
+        : FAlternative(Alternative), FSources(Sources)
+    {
+    }
     ~TEngDataCalcPeriodBridge() override;
 
     void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
@@ -23,10 +28,11 @@ public:
 private:
     TeEngDataCalc& Bridge(TeEngDataCalcContext& Context);
     TKVMain* FAlternative;
+    TEngBridgeSources* FSources;
     std::unique_ptr<TeEngDataCalc> FBridge;
 };
 
 // The run's bridge factory for the periods of an alternative.
-TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative);
+TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative, TEngBridgeSources* Sources = nullptr);
 
 }  // namespace kx
