@@ -26,6 +26,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "calcrun/CalcRunProgram.h"
 #include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondCalc.h"
@@ -235,6 +236,12 @@ void TStartup::RegisterPrintedReports()
     FUnits.Add(QStringLiteral("BaseRPReport"), [] { FinalizeReports(); });
 }
 
+void TStartup::RegisterCalculation()
+{
+    // Alternatives calculate with the calculation run over the engine data bridge.
+    RegisterCalcRunUnits();
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
@@ -245,6 +252,7 @@ void TStartup::InitUnits()
     RegisterUnits();
     RegisterEconomy();
     RegisterPrintedReports();
+    RegisterCalculation();
 }
 
 int TStartup::Run()

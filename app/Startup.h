@@ -55,6 +55,7 @@ private:
     void RegisterUnits();
     void RegisterEconomy();
     void RegisterPrintedReports();
+    void RegisterCalculation();
 
     TEventSink FSink;
     TUnitList FUnits;
