@@ -4,6 +4,7 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "calcrun/CalcRunRegister.h"
 #include "document/DocumentUnits.h"
 #include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
@@ -228,18 +229,22 @@ void TStartup::RegisterEconomy()
         };
 }
 
+void TStartup::RegisterCalcRun()
+{
+    // The timing-log switch (its default written when missing) and the time series'
+    // timing hook; the timing holder is freed at the end.
+    RegisterCalcRunUnits();
+    FUnits.Add(QStringLiteral("RunTimingLoggers"), [] { FinalizeCalcRunUnits(); });
+    // Alternatives calculate with the calculation run over the engine data bridge.
+    RegisterProgramCalculation();
+}
+
 void TStartup::RegisterPrintedReports()
 {
     // The printed-report base behind ExecutePrintedReport, and the list of the open
     // modeless report objects (freed, with their reports, at the end).
     RegisterReports();
     FUnits.Add(QStringLiteral("BaseRPReport"), [] { FinalizeReports(); });
-}
-
-void TStartup::RegisterCalculation()
-{
-    // Alternatives calculate with the calculation run over the engine data bridge.
-    RegisterCalcRunUnits();
 }
 
 void TStartup::InitUnits()
@@ -251,8 +256,8 @@ void TStartup::InitUnits()
     RegisterSites();
     RegisterUnits();
     RegisterEconomy();
+    RegisterCalcRun();
     RegisterPrintedReports();
-    RegisterCalculation();
 }
 
 int TStartup::Run()

@@ -54,8 +54,8 @@ private:
     void RegisterSites();
     void RegisterUnits();
     void RegisterEconomy();
+    void RegisterCalcRun();
     void RegisterPrintedReports();
-    void RegisterCalculation();
 
     TEventSink FSink;
     TUnitList FUnits;

@@ -2,6 +2,7 @@
 
 #include "bridge/EngDataCalcRunInputs.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
+#include "calcrun/CalcSummary.h"
 #include "calcrun/KVCalculation.h"
 #include "document/KVMain.h"
 
@@ -44,6 +45,7 @@ public:
         Opt.ShowsProgress = false;
         TCalcRunServices Svc;
         Svc.SetExtraDays = [](int Days) { SetBridgeExtraDays(Days); };
+        Svc.SummaryServices = ProgramCalcSummaryServices();
         TKVCalculation Run(Opt, Svc, MakeEngDataCalcBridgeFactory(Alt));
         Run.RunCalculation();
         CalcOk = Run.CalcOk;
@@ -61,7 +63,7 @@ std::unique_ptr<TCalculation> MakeProgramCalculation(TKVMain* Alternative)
     return std::make_unique<TProgramCalculation>(Alternative);
 }
 
-void RegisterCalcRunUnits()
+void RegisterProgramCalculation()
 {
     SetDefaultCalculationClass([] { return MakeProgramCalculation(nullptr); });
 }

@@ -13,6 +13,6 @@ class TKVMain;
 
 std::unique_ptr<TCalculation> MakeProgramCalculation(TKVMain* Alternative);
 // Makes the calculation run the default calculation class of new alternatives.
-void RegisterCalcRunUnits();
+void RegisterProgramCalculation();
 
 }  // namespace kx
