@@ -1,6 +1,9 @@
 // The run itself; what it reads of the document is in ProgramCalcInputs.cpp.
 #include "app/CalcBridgeRegistry.h"
 #include "app/ProgramCalculation.h"
+#include "bridge/EngDataCalcRunInputs.h"
+#include "calcrun/EngDataCalcPeriodBridge.h"
+#include "document/KVMain.h"
 
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,20 +19,6 @@ TCalcPeriodBridgeFactory& BridgeFactorySlot()
     static TCalcPeriodBridgeFactory factory;
     return factory;
 }
-
-// Stands in for the missing bridge: every period fails with the same clear text.
-class TMissingEngineBridge : public TCalcPeriodBridge {
-public:
-    void BuildModel(const TEngCalcData&, TeEngDataCalcContext&) override
-    {
-        throw Exception(QString::fromLatin1(NoEngineBridgeMsg));
-    }
-    TCalculationStatus Solve(const TEngCalcData&, TeEngDataCalcContext&) override
-    {
-        return TCalculationStatus::csFailed;
-    }
-    void Collate(const TEngCalcData&, TeEngDataCalcContext&) override {}
-};
 
 }  // namespace
 
@@ -59,6 +48,14 @@ TCalcRunOptions ProgramCalcRunOptions()
     o.MonthsInCalculation = in.MonthsInCalculation;
     o.YearsInCalculation = in.YearsInCalculation;
     o.ShowCalcTime = in.ShowCalcTime;
+    // What the bridge reads of the alternative's strategy and stores.
+    if (TKVMain* alt = CurrentKVMain()) {
+        const TBridgeRunInputs b = ReadBridgeRunInputs(*alt);
+        o.Cut.CalcMonthly = b.CalcMonthly;
+        o.HasCrossMonthImpact = b.HasCrossMonthImpact;
+        o.AnyStorageHasCycleFormula = b.AnyStorageHasCycleFormula;
+        o.StrategyMinimizeNPC = b.StrategyMinimizeNPC;
+    }
     return o;
 }
 
@@ -80,9 +77,10 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
     sv.SetCalcDuration = [](double Seconds) { ProgramCalcSetCalcDuration(Seconds); };
     // The calculation log and the warnings of the run go to the project identification.
     sv.SummaryServices = ProgramCalcSummaryServices();
+    // The engine data bridge over the alternative being calculated, unless another one
+    // was registered (tests).
     TCalcPeriodBridgeFactory bridges = CalcPeriodBridgeFactory();
-    if (!bridges)
-        bridges = [](const TEngCalcData&) { return std::unique_ptr<TCalcPeriodBridge>(new TMissingEngineBridge); };
+    if (!bridges) bridges = MakeEngDataCalcBridgeFactory(CurrentKVMain());
     return std::make_unique<TKVCalculation>(ProgramCalcRunOptions(), std::move(sv), std::move(bridges));
 }
 

@@ -11,6 +11,7 @@
 // lines back with SplitCalcLogLine, not by splitting at ";".
 #pragma once
 
+#include "bridge/EngDataCalcWarnings.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QString>
@@ -20,21 +21,6 @@
 #include <vector>
 
 namespace kx {
-
-// A demand that was not met: its energy carrier and, in projects with more than one
-// site, the site (empty otherwise).
-struct TMissDemandItem {
-    QString Carrier;
-    QString Site;
-    bool operator==(const TMissDemandItem&) const = default;
-};
-
-// A storage whose wanted content was not met, with its site.
-struct TStorageContentItem {
-    QString Storage;
-    QString Site;
-    bool operator==(const TStorageContentItem&) const = default;
-};
 
 // The record of one optimisation period.
 struct TMilpRec {

@@ -25,6 +25,7 @@
 #include "units/StStorageTempTopBottomData.h"
 #include "units/StorageDataCalc.h"
 #include "units/StorageLegacyConversion.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 
 namespace kx {
@@ -213,12 +214,14 @@ void RegisterUnitsUnits()
     RegisterClass(THeatPumpData::StaticClassInfo());
     RegisterClass(TElectrolyzerData::StaticClassInfo());
     RegisterStorageUnits();
+    RegisterEnergyPlantCalc();
     // The markets container (id 690) and the market hooks it answers.
     RegisterPriorityPeriodsCalc();
 }
 
 void FinalizeUnitsUnits()
 {
+    FinalizeEnergyPlantCalc();
     FinalizeStorageUnits();
     SitesServices().FuelProducedByEnergyUnit = nullptr;
     SitesServices().ForEachPowerCurveElementOfFuel = nullptr;

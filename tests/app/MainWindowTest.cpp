@@ -443,9 +443,9 @@ TEST_F(TestCalculationRun, MissingProjectFailsWithExitCodeOne)
     EXPECT_FALSE(QFileInfo::exists(FDir + "/Results/QuantTestResult.txt"));
 }
 
-// The executable itself, without any display: the test calculation runs offscreen. This
-// build has no engine data bridge yet, so the calculation fails loudly and the result
-// file says the data were not calculated.
+// The executable itself, without any display: the test calculation runs offscreen over
+// the real engine data bridge, ends with 0 and writes the result file of a calculated
+// project.
 TEST_F(TestCalculationRun, TheProgramRunsATestCalculationWithoutADisplay)
 {
     const QString project = MakeFixture();
@@ -461,11 +461,11 @@ TEST_F(TestCalculationRun, TheProgramRunsATestCalculationWithoutADisplay)
             {"-TestCalc", project});
     ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
     const QString out = QString::fromLocal8Bit(p.readAll());
-    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
-    EXPECT_TRUE(out.contains("no engine data bridge")) << out.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     const QString xml = ReadText(FDir + "/Results/QuantTestResult.txt");
     EXPECT_TRUE(xml.contains("<FileName>Quant plan.kxpx</FileName>")) << xml.toStdString();
-    EXPECT_TRUE(xml.contains("<DataIsModified/>")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("<DataIsModified/>")) << xml.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FDir + "/Results/BottomLine.txt"));
 }
 
 }  // namespace
