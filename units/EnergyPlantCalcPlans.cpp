@@ -55,13 +55,6 @@ void TEnergyPlantCalc::ClearProdPlan(bool Full)
     }
 }
 
-namespace {
-bool EpcNoProductionLoad(float Load)
-{
-    return Load == kProdPlanNoProduction || Load == kProdPlanNoProductionAlt;
-}
-}  // namespace
-
 void TEnergyPlantCalc::FillNoProduction(TDateTime First, TDateTime Last, bool)
 {
     for (int32_t ndx = 0; ndx < ProductionUnitCount(); ++ndx) {
@@ -75,10 +68,10 @@ void TEnergyPlantCalc::FillNoProduction(TDateTime First, TDateTime Last, bool)
             n.push_back({First, p.front().StartTime, kProdPlanNoProduction, false});
         for (size_t j = 0; j + 1 < p.size(); ++j) {
             n.push_back(p[j]);
-            const bool adjoinsNoProd = EpcNoProductionLoad(p[j]._Load) && IsSameDateTime(p[j + 1].StartTime, p[j].StopTime);
-            const bool adjoinsAfterShutDown =
-                p[j]._Load >= 0 && IsSameDateTime(p[j + 1].StartTime, p[j].StopTime + d);
-            if (!adjoinsNoProd && !adjoinsAfterShutDown)
+            // The gap runs from the end of the shut-down to the next start; a next start
+            // at or before that end leaves no gap (never an interval that ends before it
+            // begins).
+            if (IsDateTimeBefore(p[j].StopTime + d, p[j + 1].StartTime))
                 n.push_back({p[j].StopTime + d, p[j + 1].StartTime, kProdPlanNoProduction, false});
         }
         n.push_back(p.back());
