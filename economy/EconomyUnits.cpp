@@ -8,6 +8,8 @@
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
 #include "economy/EcoDemandSource.h"
+#include "economy/EcoUnitSources.h"
+#include "units/EnergyPlantCalc.h"
 #include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyFinancingData.h"
@@ -152,6 +154,11 @@ void RegisterEconomyUnits()
     EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TStorageDataCalc* calc = GetStorageDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
+    // ... and the production units of the units object, whose names are constants of their ids.
+    EconomyServices().UnitSource = EcoUnitSourceOf;
+    EconomyServices().UnitFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
 }
 
 void FinalizeEconomyUnits()
@@ -175,6 +182,8 @@ void FinalizeEconomyUnits()
     ClearEconomyDemandHooks();
     EconomyServices().StorageSource = {};
     EconomyServices().StorageFunctionsToEconomy = {};
+    EconomyServices().UnitSource = {};
+    EconomyServices().UnitFunctionsToEconomy = {};
 }
 
 }  // namespace kx
