@@ -10,6 +10,7 @@
 #include "formula/FormulaCalc.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
+#include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/DemandData.h"
@@ -173,6 +174,8 @@ void TEnergyPlantCalc::CalculateBalancePrices(int32_t AMonthNdx, int32_t AMarket
 void TEnergyPlantCalc::CalculateBalancePricesCooling(int32_t AMonthNdx, int32_t, bool ACoveringOwnDemand)
 {
     if (const auto& f = UnitsServices().CalcLineCoefficients) f(AMonthNdx, true, ACoveringOwnDemand);
+    // The name of the electrical chiller last met names the pairs of other units too.
+    QString third;
     for (TEnergyPlant* a : FProdUnits) {
         if (!a->State0() || a->PUType() != puAbsorpCool || a->State0()->PowerCurve().Count() == 0) continue;
         const TPowerCurve& pc = a->State0()->PowerCurve().Items(0);
@@ -189,7 +192,6 @@ void TEnergyPlantCalc::CalculateBalancePricesCooling(int32_t AMonthNdx, int32_t,
                 Offset = a->EcoCoolCoeffB + x.EcoCoeffB * r;
             }
         };
-        QString third;
         for (const TEnergyPlant* u : FProdUnits) {
             if (u->AutoPrioType() != aptCalc || u->PUType() == puAbsorpCool) continue;
             double su = 0, ou = 0;
@@ -335,11 +337,10 @@ void TEnergyPlantCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) co
         TEnergyPlant* u = r->InData();
         try {
             AArtFormula.AddUserConstant(u->GetDataName().toUpper(), QString::number(u->UniqueID()));
-        } catch (const std::exception& e) {
-            const QString msg = QString::fromUtf8(e.what());
-            // Formula set-up runs in calculations too: the failure goes to the log.
-            if (!AArtFormula.Silent()) SitesCalcLogWarning(msg);
-            u->NameOrSymbolError = msg;
+        } catch (const Exception& e) {
+            // Formula set-up runs in calculations too: the failure goes to the event log.
+            u->NameOrSymbolError = e.Message();
+            if (!AArtFormula.Silent()) ReportEventMessage(e.Message(), etError);
         }
     }
 }

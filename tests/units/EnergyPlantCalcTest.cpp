@@ -9,6 +9,7 @@
 #include "foundation/QELDialogsImpl.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/SiteData.h"
+#include "sites/TransmissionData.h"
 #include "tests/support/TestSupport.h"
 #include "tests/units/EnergyPlantFixture.h"
 #include "timeseries/ExtCondCalc.h"
@@ -601,8 +602,65 @@ TEST_F(EnergyPlantCalcTest, RejectionUnitsAtSites)
     EXPECT_EQ(c.GetProductionUnitSiteCount(0), 1);
     EXPECT_EQ(c.GetProductionUnitSiteCount(1), 0);
     EXPECT_EQ(c.GetEnergyPlantResSite(0, eptRejection, 1)->InData(), &r2);
-    // Two sites, no transmissions: no regional warning.
+    // The regional warning: heat goes from the boiler's site to a site with a heat store.
     EXPECT_FALSE(c.RaiseMilpRegionBoilerWarning(dtHeat));
+    TKVSubData& lines = AddRootNode("TKVBaseData", ridTransmissionCalc);
+    auto& ln = static_cast<TKVSubData&>(lines.SubData().AddItem());
+    ln.SetDataClassName(QStringLiteral("TTransmissionData"));
+    auto& line = *static_cast<TTransmissionData*>(ln.BaseData());
+    line.SetDemandType(dtHeat);
+    line.SetSiteA(north);
+    line.SetSiteB(south);
+    line.SetSiteBCanTransmitToA(false);
+    Main->RootDataRegister().UpdateInternalData(0, 0);
+    EXPECT_FALSE(c.RaiseMilpRegionBoilerWarning(dtHeat));  // no heat store in the south
+    AddHeatStore().SetSiteID(south);
+    Main->RootDataRegister().UpdateInternalData(0, 0);
+    EXPECT_TRUE(c.RaiseMilpRegionBoilerWarning(dtHeat));
+    EXPECT_FALSE(c.RaiseMilpRegionBoilerWarning(dtCooling));
+    line.SetSiteACanTransmitToB(false);
+    line.SetSiteBCanTransmitToA(true);  // only towards the boiler
+    EXPECT_FALSE(c.RaiseMilpRegionBoilerWarning(dtHeat));
+}
+
+TEST_F(EnergyPlantCalcTest, CoolingBalancePrices)
+{
+    TEnergyPlant& a = AddUnit("Absorber");
+    a.State0()->SetProductionUnitType(puAbsorpCool);
+    a.State0()->PowerCurve().Items(0).SetColumnValue(pvHeatCon, 2);
+    a.State0()->PowerCurve().Items(0).SetColumnValue(pvCoolProd, 1);
+    a.EcoCoolCoeffB = 5;
+    TEnergyPlant& boiler = HeatUnit("Boiler");
+    TEnergyPlant& chp = HeatUnit("CHP", puCHP);
+    TEnergyPlant& e = AddUnit("Chiller");
+    e.State0()->SetProductionUnitType(puElectricalCool);
+    Refresh();
+    boiler.EcoCoeffB = 30;  // cooling through the absorber: slope 0, offset 5 + 2 x 30
+    chp.EcoCoeffAx = -1;    // slope -2, offset 5 + 2 x 100
+    chp.EcoCoeffB = 100;
+    e.EcoCoolCoeffAx = 2;   // its own line
+    e.EcoCoolCoeffB = 10;
+    Calc().CalculateBalancePricesCooling(0, 0, false);
+    // The list of the last unit compared (the electrical chiller) against the others.
+    ASSERT_EQ(a.BalPriceCoolAr.size(), 2u);
+    EXPECT_DOUBLE_EQ(a.BalPriceCoolAr[0].Value, (65.0 - 10) / 2);
+    EXPECT_DOUBLE_EQ(a.BalPriceCoolAr[1].Value, (205.0 - 10) / 4);
+    EXPECT_TRUE(a.BalPriceCoolAr[0].Name.startsWith("Boiler/Absorber = "));
+    ASSERT_EQ(e.BalPriceAr.size(), 2u);
+    EXPECT_EQ(e.BalPriceAr[1].Name, a.BalPriceAr[1].Name);
+    EXPECT_TRUE(boiler.BalPriceAr.empty());
+}
+
+TEST_F(EnergyPlantCalcTest, UnitNamesAsEconomyConstants)
+{
+    TEnergyPlant& a = HeatUnit("Boiler");
+    TEnergyPlant& b = HeatUnit("boiler");  // the same constant
+    Refresh();
+    TKXArtExpression e;
+    Calc().SetUpFunctionsToEconomy(e);
+    EXPECT_EQ(e.ComputeStrN(QStringLiteral("BOILER")), double(a.UniqueID()));
+    EXPECT_TRUE(a.NameOrSymbolError.isEmpty());
+    EXPECT_FALSE(b.NameOrSymbolError.isEmpty());
 }
 
 TEST_F(EnergyPlantCalcTest, RenamesAndDeletions)
@@ -620,6 +678,10 @@ TEST_F(EnergyPlantCalcTest, RenamesAndDeletions)
     EXPECT_EQ(gas.eName(), "Gas");
     c.HandleDataNameChangeECU("Gas", "Methane");
     EXPECT_EQ(gas.eName(), "Methane");
+    EXPECT_EQ(gas.Input().GetValueEx(), "Price(Methane)+price(Methane)*2+gasoline(1)");
+    st.SetEnableFormulars(false);  // then only the names follow
+    c.HandleDataNameChangeECU("Methane", "Gas");
+    EXPECT_EQ(gas.eName(), "Gas");
     EXPECT_EQ(gas.Input().GetValueEx(), "Price(Methane)+price(Methane)*2+gasoline(1)");
 
     st.OperOnlyProdIDs().SetItem(0, int32_t(b.UniqueID()));
