@@ -242,9 +242,8 @@ int32_t EpcStepMinutes()
 double EpcSolarShade(TKXArtExpression* E, bool IsCollector, bool InclAggregatedLosses)
 {
     TEnergyPlant* u = EpcUnitOfExpr(E);
-    const auto& f = UnitsServices().SolarProductionShade;
-    if (!u || !f) return 0;
-    return f(u->SolarUnit(), E->EvalTime(), EpcStepMinutes(), IsCollector, InclAggregatedLosses);
+    if (!u) return 0;
+    return u->SolarUnit().CalcValues(E->EvalTime(), EpcStepMinutes(), IsCollector, InclAggregatedLosses).ProductionShade;
 }
 
 void EpcPrepareHeatPumpExpr(TKXArtExpression* E)
@@ -323,11 +322,7 @@ void TEnergyPlantCalc::SetupFormularsElectrolyzerPowerCurve(TKXArtExpression& AE
 void TEnergyPlantCalc::SetUpFunctionsToSolarLosses(TKXArtExpression& AArtFormula)
 {
     AArtFormula.AddUserFunction(QStringLiteral("PVdc"), 0, [](TFormulaCalc& c) {
-        TKXArtExpression* e = TKXArtExpression::Of(c);
-        TEnergyPlant* u = EpcUnitOfExpr(e);
-        const auto& f = UnitsServices().SolarProductionShade;
-        if (!u || !f) return NumberItem(0);
-        return NumberItem(f(u->SolarUnit(), e->EvalTime(), EpcStepMinutes(), false, false));
+        return NumberItem(EpcSolarShade(TKXArtExpression::Of(c), false, false));
     });
 }
 

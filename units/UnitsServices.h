@@ -19,7 +19,6 @@ namespace kx {
 
 class TEnergyPlant;
 class TKVBaseData;
-class TSolarUnitData;
 
 struct TUnitsServices {
     // --- the units' calculation object ------------------------------------------------------
@@ -71,13 +70,6 @@ struct TUnitsServices {
     // month (EcoCoeffAx/EcoCoeffB, or the cooling pair with Cooling). Empty: the lines
     // stay as they are.
     std::function<void(int32_t AMonthNdx, bool Cooling, bool ACoveringOwnDemand)> CalcLineCoefficients;
-
-    // --- solar part -------------------------------------------------------------------------
-    // ProductionShade of the solar part's yield model at a time (step in minutes).
-    // Empty: 0, as a part without a yield model.
-    std::function<double(TSolarUnitData& Solar, TDateTime Time, int32_t StepMinutes, bool IsCollector,
-                         bool InclAggregatedLosses)>
-        SolarProductionShade;
 };
 
 TUnitsServices& UnitsServices();
