@@ -474,6 +474,19 @@ TEST_F(EnergyPlantCalcTest, PowerCurveFormulasCompileOrNameTheFailingText)
     EXPECT_EQ(u.GetStatus(), stError);
 }
 
+TEST_F(EnergyPlantCalcTest, PowerCurveFormulasKnowTheUnitFunctions)
+{
+    TEnergyPlant& u = HeatUnit("Wind");
+    Refresh();
+    TenergyType& heat = u.State0()->PowerCurve().Items(0).energyTypes().Items(1);
+    heat.Output().SetUseEX(true);
+    heat.Output().SetValueEx("xyzWindPowerProdNow*0+xyzSolarElecProd*0+3");
+    ASSERT_EQ(Calc().UpdatePowerUnitsInAllPowercurves(&u, false), "");
+    EXPECT_EQ(heat.Output().PCElemExpr->ComputeN(EncodeDate(2024, 2, 1)), 3);
+    // A second set-up keeps the functions already there.
+    EXPECT_NO_THROW(TEnergyPlantCalc::SetUpFunctionsToPowerCurve(*heat.Output().PCElemExpr));
+}
+
 TEST_F(EnergyPlantCalcTest, SymbolTestsMatchWholeSymbols)
 {
     AddWeather("Outdoor", "T", 5);
