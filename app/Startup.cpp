@@ -4,6 +4,7 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "calcrun/CalcRunRegister.h"
 #include "document/DocumentUnits.h"
 #include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
@@ -227,6 +228,14 @@ void TStartup::RegisterEconomy()
         };
 }
 
+void TStartup::RegisterCalcRun()
+{
+    // The timing-log switch (its default written when missing) and the time series'
+    // timing hook; the timing holder is freed at the end.
+    RegisterCalcRunUnits();
+    FUnits.Add(QStringLiteral("RunTimingLoggers"), [] { FinalizeCalcRunUnits(); });
+}
+
 void TStartup::RegisterPrintedReports()
 {
     // The printed-report base behind ExecutePrintedReport, and the list of the open
@@ -244,6 +253,7 @@ void TStartup::InitUnits()
     RegisterSites();
     RegisterUnits();
     RegisterEconomy();
+    RegisterCalcRun();
     RegisterPrintedReports();
 }
 

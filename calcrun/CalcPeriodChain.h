@@ -13,6 +13,8 @@
 #pragma once
 
 #include "calcrun/CalcPeriodCutting.h"
+#include "calcrun/KXCalculationLog.h"
+#include "engine/EngCalculation.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,7 +30,7 @@
 
 namespace kx {
 
-enum class TCalculationStatus { csOK, csStopped, csFailed };
+// TCalculationStatus: the engine's (csOK, csStopped, csFailed).
 
 // Fires once and stays fired; waiting on a fired event returns at once. Firing twice
 // is harmless, so every exit path may fire.
@@ -75,6 +77,12 @@ struct TeEngDataCalcContext {
     std::string fStoreContentNotMet;
     std::vector<int> fSimulMarketSteps;
     std::vector<TDateTime> fSimulMarketFirstDt;
+    // The same warnings as records, which the run prefers: a name may hold ";" or a
+    // line break, which the packed texts above cannot carry. The packed texts are read
+    // only when the matching list is empty.
+    std::vector<TMissDemandItem> MissDemandItems;
+    QStringList ProdNotPossibleItems;
+    std::vector<TStorageContentItem> StoreContentNotMetItems;
 
     // The state a new solve starts from.
     void ResetStatus();
