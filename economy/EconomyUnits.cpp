@@ -10,6 +10,7 @@
 #include "economy/EcoDemandSource.h"
 #include "economy/EcoUnitSources.h"
 #include "units/EnergyPlantCalc.h"
+#include "economy/EcoMarketSource.h"
 #include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyFinancingData.h"
@@ -159,6 +160,9 @@ void RegisterEconomyUnits()
     EconomyServices().UnitFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
+    // ... and the markets of the markets container, whose names and tariff elements
+    // are constants; the container evaluates the net-production-cost items.
+    InstallEconomyMarketHooks();
 }
 
 void FinalizeEconomyUnits()
@@ -184,6 +188,7 @@ void FinalizeEconomyUnits()
     EconomyServices().StorageFunctionsToEconomy = {};
     EconomyServices().UnitSource = {};
     EconomyServices().UnitFunctionsToEconomy = {};
+    ClearEconomyMarketHooks();
 }
 
 }  // namespace kx

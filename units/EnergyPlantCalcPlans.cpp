@@ -22,6 +22,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/EnergyPlantCalcSupport.h"
+#include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
 
 namespace kx {
@@ -152,7 +153,8 @@ void EpcSortPrices(TBalPriceAr& L)
 
 void TEnergyPlantCalc::CalculateBalancePrices(int32_t AMonthNdx, int32_t AMarketNdx, bool ACoveringOwnDemand)
 {
-    if (const auto& f = UnitsServices().CalcLineCoefficients) f(AMonthNdx, false, ACoveringOwnDemand);
+    if (TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc())
+        markets->CalcLineCoefficients(AMonthNdx, ectNPO, ACoveringOwnDemand);
     const IMarketsCalc* markets = GetMarketsCalc();
     const uint32_t marketId = markets ? markets->IndexToUId(AMarketNdx) : 0u;
     for (TEnergyPlant* u : FProdUnits) {
@@ -173,7 +175,8 @@ void TEnergyPlantCalc::CalculateBalancePrices(int32_t AMonthNdx, int32_t AMarket
 
 void TEnergyPlantCalc::CalculateBalancePricesCooling(int32_t AMonthNdx, int32_t, bool ACoveringOwnDemand)
 {
-    if (const auto& f = UnitsServices().CalcLineCoefficients) f(AMonthNdx, true, ACoveringOwnDemand);
+    if (TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc())
+        markets->CalcLineCoefficients(AMonthNdx, ectNPOCool, ACoveringOwnDemand);
     // The name of the electrical chiller last met names the pairs of other units too.
     QString third;
     for (TEnergyPlant* a : FProdUnits) {

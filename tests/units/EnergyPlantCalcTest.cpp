@@ -434,16 +434,22 @@ TEST_F(EnergyPlantCalcTest, BalancePrices)
     TEnergyPlant& boiler = HeatUnit("Boiler");
     TEnergyPlant& boiler2 = HeatUnit("Boiler 2");
     Refresh();
-    chp.EcoCoeffAx = -1;
-    chp.EcoCoeffB = 100;
-    boiler.EcoCoeffAx = 0;
-    boiler.EcoCoeffB = 30;
-    boiler2.EcoCoeffAx = 0;
-    boiler2.EcoCoeffB = 40;
-    int32_t lineCalls = 0;
-    UnitsServices().CalcLineCoefficients = [&](int32_t, bool Cooling, bool) { lineCalls += Cooling ? 10 : 1; };
+    // The markets container draws each unit's cost line from one payment: the cost at
+    // the electricity price p is B + Ax x p.
+    struct TCostLine {
+        double Ax, B;
+    };
+    const std::vector<TCostLine> lines = {{-1, 100}, {0, 30}, {0, 40}};
+    UnitsServices().NPCCount = [] { return 1; };
+    UnitsServices().CalcNPCPayments = [&](std::vector<TKXArtExpression*>& Prices,
+                                          std::vector<TKXArtExpression*>& Amounts, int32_t, int32_t, TEcoCalcType,
+                                          std::vector<double>& Result, TDateTime) {
+        const TCostLine& l = lines.at(size_t(Amounts[0]->NPCProdUnitNdx()));
+        Result[0] += l.B + l.Ax * Prices[0]->NPOSpotPrice();
+    };
     Calc().CalculateBalancePrices(0, 0, false);
-    EXPECT_EQ(lineCalls, 1);
+    EXPECT_DOUBLE_EQ(chp.EcoCoeffAx, -1);
+    EXPECT_DOUBLE_EQ(boiler2.EcoCoeffB, 40);
     ASSERT_EQ(chp.BalPriceAr.size(), 2u);  // ascending
     EXPECT_EQ(chp.BalPriceAr[0].Name, "Boiler 2/CHP");
     EXPECT_DOUBLE_EQ(chp.BalPriceAr[0].Value, 60);
@@ -642,7 +648,6 @@ TEST_F(EnergyPlantCalcTest, CoolingBalancePrices)
     a.State0()->SetProductionUnitType(puAbsorpCool);
     a.State0()->PowerCurve().Items(0).SetColumnValue(pvHeatCon, 2);
     a.State0()->PowerCurve().Items(0).SetColumnValue(pvCoolProd, 1);
-    a.EcoCoolCoeffB = 5;
     TEnergyPlant& boiler = HeatUnit("Boiler");
     TEnergyPlant& chp = HeatUnit("CHP", puCHP);
     TEnergyPlant& e = AddUnit("Chiller");
@@ -651,9 +656,17 @@ TEST_F(EnergyPlantCalcTest, CoolingBalancePrices)
     boiler.EcoCoeffB = 30;  // cooling through the absorber: slope 0, offset 5 + 2 x 30
     chp.EcoCoeffAx = -1;    // slope -2, offset 5 + 2 x 100
     chp.EcoCoeffB = 100;
-    e.EcoCoolCoeffAx = 2;   // its own line
-    e.EcoCoolCoeffB = 10;
+    // The chillers' cooling lines come from the markets container: the absorber's
+    // offset 5, the electrical chiller's own line 10 + 2 x p.
+    UnitsServices().NPCCount = [] { return 1; };
+    UnitsServices().CalcNPCPayments = [](std::vector<TKXArtExpression*>& Prices,
+                                         std::vector<TKXArtExpression*>& Amounts, int32_t, int32_t, TEcoCalcType,
+                                         std::vector<double>& Result, TDateTime) {
+        const int32_t u = Amounts[0]->NPCProdUnitNdx();
+        Result[0] += u == 0 ? 5.0 : u == 3 ? 10 + 2 * Prices[0]->NPOSpotPrice() : 0.0;
+    };
     Calc().CalculateBalancePricesCooling(0, 0, false);
+    EXPECT_DOUBLE_EQ(e.EcoCoolCoeffAx, 2);
     // The list of the last unit compared (the electrical chiller) against the others.
     ASSERT_EQ(a.BalPriceCoolAr.size(), 2u);
     EXPECT_DOUBLE_EQ(a.BalPriceCoolAr[0].Value, (65.0 - 10) / 2);
