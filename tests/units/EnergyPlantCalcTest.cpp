@@ -7,6 +7,7 @@
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
 #include "foundation/QELDialogsImpl.h"
+#include "foundation/axsDialogs.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/SiteData.h"
 #include "sites/TransmissionData.h"
@@ -302,6 +303,28 @@ TEST_F(EnergyPlantCalcTest, EfficiencyCopAndUtilisation)
     EXPECT_DOUBLE_EQ(c.CalcMFuelOutputCapacity(0, 1), 9 * 744.0);
     c.SetMFuelProduction2(0, 1, 0, fctAll, 9 * 372.0);
     EXPECT_DOUBLE_EQ(c.GetMUtilzationFactor(0, 1), 50);
+}
+
+TEST_F(EnergyPlantCalcTest, AFailedConversionGoesToTheCalculationLogAndCountsZero)
+{
+    HeatUnit("Boiler");
+    Refresh();
+    TEnergyPlantCalc& c = Calc();
+    c.SetFullPeriodCalculated(true);
+    c.InitializeResultArrays(12);
+    c.SetMFuelConsumption2(0, 0, 4, fctAll, 10);
+    c.SetMFuelProduction2(0, 0, 0, fctAll, 9);
+    GetFuelDataCalc()->GetData(4)->SeteuFuelEnergyStr("m3");  // gas in volume: no energy
+    Pid->CalcLogSLWarnings().clear();
+    EXPECT_EQ(c.GetMTotalEfficiency(0, 0), 0);
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());  // calculation code opens no window
+    ASSERT_FALSE(Pid->CalcLogSLWarnings().isEmpty());
+    EXPECT_TRUE(Pid->CalcLogSLWarnings().first().startsWith("Conversion error: "));
+    // A carrier id that names no carrier has no flows (not the sum of every carrier).
+    EXPECT_EQ(c.AEnergyTypeConsumption(0, -1, -1, -1, 4711), 0);
+    CheckHeatValue(4, true);
+    EXPECT_EQ(c.AEnergyTypeConsumption(0, -1, -1, -1, GasId), 10);
+    EXPECT_EQ(c.AEnergyTypeConsumption(0, 0, -1, -1, 103), 0);  // the unit takes no electricity
 }
 
 TEST_F(EnergyPlantCalcTest, BlowOffAndPowerSeries)
