@@ -11,6 +11,7 @@
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/KXVerRegDM.h"
+#include "foundation/QELVerRegDm.h"
 #include "foundation/QELGarbage.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/QELDebugLogger.h"
@@ -29,6 +30,11 @@
 #include "sites/SitesUnits.h"
 #include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
+#include "app/ProgramCalculation.h"
+#include "app/ReportRegister.h"
+#include "document/FormDataRegister.h"
+#include "document/KXSingletons.h"
+#include "document/RepFormDataRegister.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 
@@ -244,6 +250,22 @@ void TStartup::RegisterPrintedReports()
     FUnits.Add(QStringLiteral("BaseRPReport"), [] { FinalizeReports(); });
 }
 
+void TStartup::RegisterMainWindowUnits()
+{
+    // The category entries of the data forms and the report windows' table, from which
+    // every alternative builds its data and report trees; the calculation run every
+    // alternative calculates with.
+    FormDataRegister().Clear();
+    RegisterProgramDataForms(FormDataRegister());
+    FUnits.Add(QStringLiteral("FormDataRegister"), [] { FormDataRegister().Clear(); });
+    RepFormDataRegister().Clear();
+    RegisterProgramReportForms(RepFormDataRegister(), TradingModuleRequested() ? maKaloriMARKT : maKaloriMax);
+    FUnits.Add(QStringLiteral("RepFormDataRegister"), [] { RepFormDataRegister().Clear(); });
+    const TCalculationClass before = DefaultCalculationClass();
+    RegisterProgramCalculation();
+    FUnits.Add(QStringLiteral("KVCalculation"), [before] { SetDefaultCalculationClass(before); });
+}
+
 void TStartup::InitUnits()
 {
     RegisterFoundation();
@@ -255,17 +277,26 @@ void TStartup::InitUnits()
     RegisterEconomy();
     RegisterCalcRun();
     RegisterPrintedReports();
+    RegisterMainWindowUnits();
 }
 
-int TStartup::Run()
+int TStartup::Run(const TMainLoop& MainLoop)
 {
+    // The leak report itself comes from the sanitizer builds; the two values keep their
+    // meaning for them and are written when missing.
+    TQELVerReg* reg = QELVerReg();
+    FReportLeaks = reg->AXReadBoolean(QStringLiteral("ReportMemoryLeaksOnShutdown"), QStringLiteral("Kalorimax"), false, true);
+    FLeakLogFileName = reg->AXReadString(QStringLiteral("ReportMemoryLeaksOnShutdown"),
+                                         QStringLiteral("Kalorimax.LogFileName"), QString(), true);
     FApplicationTitle = QStringLiteral("Kalorimax 5");
     if (QCoreApplication::instance())
         QCoreApplication::setApplicationName(FApplicationTitle);
     FTrading = TradingModuleRequested();
 
     FSink(KXVerReg()->ExefileVersion() + QStringLiteral(" started"));
-    FSink(QStringLiteral("This build has no main window yet; the start-up ran without one and the program ends."));
+    if (MainLoop)
+        return MainLoop(*this);
+    FSink(QStringLiteral("No display: the program has no main window to show and ends."));
     return 0;
 }
 

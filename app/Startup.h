@@ -39,10 +39,17 @@ public:
 
     // Step 1: the initialisation of every unit, in order.
     void InitUnits();
-    // Steps 2 and 3, in the form the program has so far. Returns the exit code.
-    int Run();
+    // The main block: the memory-leak settings, the application's title, the choice of
+    // the trading module and the start line; then MainLoop (the main window and the
+    // message loop) when there is one. Returns the exit code.
+    using TMainLoop = std::function<int(TStartup&)>;
+    int Run(const TMainLoop& MainLoop = {});
 
     const TUnitList& Units() const { return FUnits; }
+    // The windows layer adds its units after InitUnits; they finalise first.
+    TUnitList& UnitList() { return FUnits; }
+    bool ReportMemoryLeaksOnShutdown() const { return FReportLeaks; }
+    QString MemoryLeakLogFileName() const { return FLeakLogFileName; }
     QString ApplicationTitle() const { return FApplicationTitle; }
     bool TradingModuleIsMainApplication() const { return FTrading; }
 
@@ -56,6 +63,7 @@ private:
     void RegisterEconomy();
     void RegisterCalcRun();
     void RegisterPrintedReports();
+    void RegisterMainWindowUnits();
 
     TEventSink FSink;
     TUnitList FUnits;
@@ -63,6 +71,8 @@ private:
     std::unique_ptr<TLocalizer> FLocalizer;
     QString FApplicationTitle;
     bool FTrading = false;
+    bool FReportLeaks = false;
+    QString FLeakLogFileName;
 };
 
 // True when the command line selects the trading module as main application:

@@ -1,5 +1,6 @@
 // The kalorimax executable.
 #include "app/Startup.h"
+#include "app/ui/ProgramEntry.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -20,12 +21,25 @@ bool windowsPossible()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// A test calculation needs no person at the screen: its main window lives offscreen.
+bool unattendedCalculation()
+{
+    return kx::FindCmdLineSwitch(QStringLiteral("TestCalc")) || kx::FindCmdLineSwitch(QStringLiteral("QuantTest")) ||
+           kx::FindCmdLineSwitch(QStringLiteral("FromQuantTester"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    kx::SetCommandLine(argc, argv);
     std::unique_ptr<QCoreApplication> application;
-    if (windowsPossible()) {
+    bool windows = windowsPossible();
+    if (!windows && unattendedCalculation()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        windows = true;
+    }
+    if (windows) {
         application = std::make_unique<QApplication>(argc, argv);
     } else {
         // Headless runs still draw (printed reports to PDF need fonts and painting):
@@ -33,11 +47,13 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
-    kx::SetCommandLine(argc, argv);
     try {
         kx::TStartup startup;
         startup.InitUnits();
-        return startup.Run();
+        if (!windows)
+            return startup.Run();
+        kx::RegisterAppUi(startup);
+        return startup.Run(&kx::RunMainWindow);
     } catch (const kx::Exception& e) {
         std::fprintf(stderr, "Kalorimax cannot start: %s\n", e.what());
         return 1;

@@ -103,3 +103,56 @@ inline uint32_t FuelIdOfItem(const TKVBaseData* Item)
 }
 
 }  // namespace kx
+
+#include <QtCore/QHash>
+
+namespace kx {
+
+// How report, graph and data windows reach the main window. The main window registers
+// itself at its creation and clears the reference when it is destroyed; without a main
+// window (headless runs, tests) there is none and callers skip the call.
+class IKVDataUIHandler {
+public:
+    virtual ~IKVDataUIHandler() = default;
+    virtual void ShowGraphical(bool aForceOverview) = 0;
+    virtual void Refreshdata() = 0;
+    virtual void UpdateDataTree() = 0;
+    virtual void SetMainCaption() = 0;
+};
+
+inline IKVDataUIHandler*& MainWindowIntfSlot()
+{
+    static IKVDataUIHandler* intf = nullptr;
+    return intf;
+}
+inline void SetMainWindowIntf(IKVDataUIHandler* Intf) { MainWindowIntfSlot() = Intf; }
+// Clears the reference only when it is still Intf's (a later window keeps its own).
+inline void ClearMainWindowIntf(IKVDataUIHandler* Intf)
+{
+    if (MainWindowIntfSlot() == Intf) MainWindowIntfSlot() = nullptr;
+}
+inline IKVDataUIHandler* GetMainWindowIntf() { return MainWindowIntfSlot(); }
+
+// The shown conditions of report-register entries whose condition belongs to the
+// report's own unit, by report window class name. The unit that builds the window sets
+// its condition when it registers; until then the entry answers true (the register's
+// default).
+inline QHash<QString, std::function<bool()>>& ReportVisibilityConditions()
+{
+    static QHash<QString, std::function<bool()>> conditions;
+    return conditions;
+}
+
+}  // namespace kx
+
+namespace kx {
+
+// The child-report procedures of report-register entries that list children (project
+// reports, comparisons), by report window class name; set by the report's own unit.
+inline QHash<QString, std::function<void(QStringList& List)>>& ReportChildListProviders()
+{
+    static QHash<QString, std::function<void(QStringList& List)>> providers;
+    return providers;
+}
+
+}  // namespace kx

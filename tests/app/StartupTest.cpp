@@ -27,9 +27,10 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         startup.InitUnits();
         EXPECT_EQ(startup.Units().Names(),
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
-                               "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
+                               "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "RunTimingLoggers", "BaseRPReport"}));
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "RunTimingLoggers", "BaseRPReport",
+                               "FormDataRegister", "RepFormDataRegister", "KVCalculation"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
@@ -127,9 +128,15 @@ TEST(Startup, TradingModuleSelection)
     SetCommandLine(QStringList{"prog"});
 }
 
+// Without a display the program runs its start-up and ends (the main window needs one).
 TEST(Startup, ProgramStartsAndEndsCleanly)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH), {});
     ASSERT_TRUE(p.waitForFinished(60000));

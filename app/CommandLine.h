@@ -1,0 +1,68 @@
+// The program's command line: which words are switches, the switches the main
+// window reads at its creation, and the project named as the first argument.
+// Switches begin with "-" or "/" and match without regard to case anywhere on the
+// line; arguments are numbered from 1 together with the switches. On Linux an
+// absolute path begins with "/" too, so a "/" word is a switch only when it names one
+// of the program's switches.
+#pragma once
+
+#include "platform/rtl/DateUtils.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace kx {
+
+// Every switch the program knows, as written in its documentation.
+const QStringList& KnownSwitchNames();
+
+// True for a word of the command line that is a switch (not a file or a value).
+bool IsSwitchWord(const QString& Word);
+
+// The switches read by the main window's creation (the settings object reads the
+// flags it keeps itself: TSettings::ReadCommandLineSwitches).
+struct TKXCommandLineFlags {
+    bool MoreStartBlocks = false;
+    bool Test = false;
+    bool Beta = false;
+    bool Debug = false;
+    bool ZEPU = false;
+    bool XMLMod = false;
+    bool OldUI = false;
+    bool DevRibbon = false;
+    bool NoStartForm = false;
+    bool QuantTest = false;  // "QuantTest" or "FromQuantTester"
+    bool FromQuantTester = false;
+    bool TestCalc = false;
+    // The trading module's test mode with a fixed "now".
+    bool KMarktTestMode = false;
+    QString KMarktTestDateText;
+    bool KMarktTestDateValid = false;
+    TDateTime KMarktTestDate = 0;
+    bool KMarktTestUseFileStamp = false;
+    // "kMarktTestModeDate format is incorrect: <text>" when the date did not decode.
+    QString KMarktTestDateError;
+
+    bool IsCalcAutoTest() const { return QuantTest || TestCalc; }
+};
+
+// Reads the switches in the main window's order from the process's command line.
+TKXCommandLineFlags ReadCommandLineFlags();
+
+// The trading test date "year,month,day,hour,minute" (each rounded to an integer in
+// 0 .. 65535); false when the text does not give a valid moment.
+bool DecodeKMarktTestDate(const QString& Text, TDateTime& Moment);
+
+// Argument 1 when it is not a switch: the project to open; empty otherwise.
+QString ProjectArgument();
+
+// The trading module's test mode as the command line set it; read by the trading
+// module's main window once it is part of the program.
+struct TKMarktTestSettings {
+    bool TestMode = false;
+    TDateTime TestNow = 0;
+    bool UseFileStamp = false;
+};
+TKMarktTestSettings& KMarktTestSettings();
+
+}  // namespace kx

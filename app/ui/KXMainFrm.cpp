@@ -1,0 +1,877 @@
+#include "app/ui/KXMainFrm.h"
+
+#include "app/ProgramCalculation.h"
+#include "app/QuantTestData.h"
+#include "app/ui/DataMainView.h"
+#include "app/ui/MainFormServices.h"
+#include "app/ui/RibbonShell.h"
+#include "document/KVMain.h"
+#include "document/KXSingletons.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
+#include "economy/EcoReportState.h"
+#include "foundation/KXEventMessagelog.h"
+#include "foundation/LocInit.h"
+#include "foundation/QELVerRegDm.h"
+#include "foundation/ShowStatus.h"
+#include "foundation/axsDialogs.h"
+#include "foundation/ui/DataProtectionPolicyFrm.h"
+#include "foundation/ui/QELFormState.h"
+#include "platform/rtl/SysUtils.h"
+#include "timeseries/ExtCondCalc.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QActionGroup>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cstdio>
+
+namespace kx {
+
+TMainFormServices& MainFormServices()
+{
+    static TMainFormServices services;
+    return services;
+}
+
+namespace {
+
+// The languages the menu can offer: the built-in English texts and every language file
+// found next to the program.
+struct TMainFormLanguage {
+    const char* Extension;
+    const char* Caption;
+};
+const TMainFormLanguage MainFormLanguages[] = {
+    {"EXE", "English"}, {"DAN", "Dansk"}, {"DEU", "Deutsch"}, {"FRA", "Fran\u00e7ais"}};
+
+const char* const StartingStatusKey = "StartingKALO";
+
+// The project identification of the current alternative.
+TProjectID* MainFormProjectID()
+{
+    TProjectIDCalc* calc = GetProjectIDCalc();
+    return calc ? calc->GetData() : nullptr;
+}
+
+void MainFormStdErr(const QString& Text) { std::fprintf(stderr, "%s\n", qPrintable(Text)); }
+
+// A run without a person at the screen: every question gets its declining answer
+// instead of a window, for as long as the guard lives.
+class TUnattendedDialogsGuard {
+public:
+    TUnattendedDialogsGuard()
+        : FMsgDlg(std::move(OnShowMsgDlgForm)),
+          FConfirm(std::move(OnShowConfirmationForm)),
+          FMessage(std::move(OnShowMessageForm)),
+          FFile(std::move(OnShowFileDialog))
+    {
+        OnShowMsgDlgForm = nullptr;
+        OnShowConfirmationForm = nullptr;
+        OnShowMessageForm = nullptr;
+        OnShowFileDialog = nullptr;
+    }
+    ~TUnattendedDialogsGuard()
+    {
+        OnShowMsgDlgForm = std::move(FMsgDlg);
+        OnShowConfirmationForm = std::move(FConfirm);
+        OnShowMessageForm = std::move(FMessage);
+        OnShowFileDialog = std::move(FFile);
+    }
+    TUnattendedDialogsGuard(const TUnattendedDialogsGuard&) = delete;
+    TUnattendedDialogsGuard& operator=(const TUnattendedDialogsGuard&) = delete;
+
+private:
+    TOnShowMsgDlgForm FMsgDlg;
+    TOnShowConfirmationForm FConfirm;
+    TOnShowMessageForm FMessage;
+    TOnShowFileDialog FFile;
+};
+
+}  // namespace
+
+// --- creation --------------------------------------------------------------------------
+
+TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("kxMain"));
+    BuildWindow();
+    TQELVerReg* reg = QELVerReg();
+    TSettings* settings = Settings();
+
+    // 1, 2
+    CalcTestTimer1.stop();
+    SetMainWindowIntf(this);
+    // 3, 4
+    ReadLanguages();
+    // 5
+    TKVMainWindowState& state = MainWindowState();
+    state.LoadDataObjectInProgress = false;
+    state.LoadDataObjectInProgressFirst = false;
+    state.CloneDataInProgess = false;
+    state.CopyDataInProgess = false;
+    state.SyncronizeInProgess = false;
+    state.PropagatedRename = false;
+    if (KVMainList().Count() == 0) EcoReportState().ValueFactor = 1;
+    FForceCalculation = false;
+    PrintButton->setEnabled(false);
+    TReportSetupConfig::Construct();
+    state.DuringReadProject = false;
+    dxBarCompareSync->setVisible(false);
+    // 8, 9
+    FLookAndFeel->addItem(QStringLiteral("Default"));
+    RestoreFormState(QStringLiteral("TKXMainForm"), this);
+    // 11
+    FAppMainHeader = settings ? settings->ProductVersionMajorMinor() : QStringLiteral("Kalorimax");
+    SetCurrentFile(QString());
+    // 10, 12, 13: the first alternative with its data main window.
+    SetCurrentKVMain(nullptr);
+    KVMainList().Clear();
+    TKVMain& first = KVMainList().Add();
+    first.BeforeDeleteCB = [](TKVSubData*) {};
+    first.AfterDeleteCB = [this] { UpdateDataTree(); };
+    SetCurrentKVMain(&first);
+    TKXDataMainView* view = NewDataMainView(first);
+    view->Expanding = false;
+    // 14: the recent files belong to the backstage; the lists start empty here.
+    FMRUProjects.clear();
+    FMRUPDates.clear();
+    // 15
+    TExportConfig::Construct();
+    if (settings)
+        KXEventMessagelog().AddLineStamped(settings->ProductVersion() + QStringLiteral(" started"), etInfoSilent);
+    // 16: a window stored off every screen comes back onto the work area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->virtualGeometry();
+        const QRect work = screen->availableGeometry();
+        const QRect r = frameGeometry();
+        if (r.left() > desk.right() || r.right() < desk.left() || r.top() >= desk.bottom() || r.bottom() < desk.top())
+            move(std::max(0, work.width() / 2 - r.width() / 2), std::max(0, work.height() / 2 - r.height() / 2));
+    }
+    // 17
+    FReportZoom = QStringLiteral("100");
+    first.FUpdateAutomatic = true;
+    if (settings) settings->AutoCalc = true;
+    // 18
+    FFlags = ReadCommandLineFlags();
+    if (settings) {
+        settings->ReadCommandLineSwitches();
+        settings->TestversionCMD = FFlags.Test;
+    }
+    TKMarktTestSettings& kmarkt = KMarktTestSettings();
+    kmarkt = {};
+    kmarkt.UseFileStamp = FFlags.KMarktTestUseFileStamp;
+    if (FFlags.KMarktTestMode) {
+        kmarkt.TestMode = true;
+        if (FFlags.KMarktTestDateValid)
+            kmarkt.TestNow = FFlags.KMarktTestDate;
+        else if (FFlags.IsCalcAutoTest() || FFlags.XMLMod)
+            MainFormStdErr(FFlags.KMarktTestDateError);
+        else
+            axsShowMessage(FFlags.KMarktTestDateError);
+    }
+    // 19
+    barbtnModifyFiles->setVisible(FFlags.Test);
+    if (!FFlags.Test) {
+        // The service's host is a setting of the installation; without one nothing is written.
+        const QString host = reg->AXReadString(QStringLiteral("Map"), QStringLiteral("OnlineData_Host"), QString(), false);
+        if (!host.isEmpty())
+            reg->AXWriteString(QStringLiteral("Map"), QStringLiteral("OnlineData_URL"),
+                               QStringLiteral("http://") + host + QStringLiteral(":80/BIN"));
+    }
+    // 20
+    const QString remote = reg->AXReadString(QStringLiteral("Kalorimax"), QStringLiteral("TeamViewerQuickSupport"),
+                                             QStringLiteral("TeamViewerQS.exe"), true);
+    const bool remoteThere = !remote.isEmpty() && QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/') + remote).isFile();
+    btTeamViewer->setVisible(remoteThere);
+    bbtTeamViewer->setVisible(remoteThere);
+    // 21
+    const bool trading = settings && settings->MainApplication == maKaloriMARKT;
+    pcDataForms->tabBar()->setVisible(!trading);
+    // 22
+    FLookAndFeel->setVisible(FFlags.Debug);
+    mainBarUserManagerBar->setVisible(FFlags.Debug);
+    // 23: the ribbon's "Language" list mirrors the language menu.
+    {
+        auto* languageBarSubItem = ribbonMain->AddButton(QStringLiteral("Project Setup"), QStringLiteral("Language"),
+                                                         QStringLiteral("languageBarSubItem"), QStringLiteral("Language"));
+        languageBarSubItem->setPopupMode(QToolButton::InstantPopup);
+        auto* list = new QMenu(languageBarSubItem);
+        auto* group = new QActionGroup(list);  // group index 2
+        group->setExclusive(true);
+        const QList<QAction*> items = Language1->actions();
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* b = list->addAction(items[i]->text());
+            b->setCheckable(true);
+            b->setData(i);
+            group->addAction(b);
+            if (items[i]->isChecked()) {
+                b->setChecked(true);
+                FSelLangNdx = i;
+            }
+            connect(b, &QAction::triggered, this, [this, i] { LanguageButtonClick(i); });
+        }
+        languageBarSubItem->setMenu(list);
+    }
+    // 24
+    if (MainFormServices().StartUpdateCheck) MainFormServices().StartUpdateCheck(*this);
+    // 25
+    ribbonMain->setCurrentIndex(0);
+    QDir().mkpath(reg->AXFiledataRoot());
+    // 26
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_CREATED)));
+}
+
+TKXMainForm::~TKXMainForm()
+{
+    ClearMainWindowIntf(this);
+    // The project goes with its window (the views only read it while they refresh).
+    FDataForms.clear();
+    SetCurrentKVMain(nullptr);
+    KVMainList().Clear();
+}
+
+void TKXMainForm::BuildWindow()
+{
+    resize(1024, 720);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ribbonMain = new TKXRibbonShell(central);
+    layout->addWidget(ribbonMain);
+
+    const QString setup = QStringLiteral("Project Setup");
+    bbCalcMethod = ribbonMain->AddButton(setup, QStringLiteral("Calculation Method"), QStringLiteral("bbCalcMethod"),
+                                         QStringLiteral("Analytic"));
+    PrintButton = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("PrintButton"),
+                                        QStringLiteral("Print"));
+    dxBarCompareSync = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("dxBarCompareSync"),
+                                             QStringLiteral("Compare and synchronise"));
+    FErrButton = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("btErrors"),
+                                       QStringLiteral("Errors"));
+    FErrButton->setVisible(false);
+    const QString help = QStringLiteral("Help");
+    btBRUpdate = ribbonMain->AddButton(help, QStringLiteral("Updates"), QStringLiteral("btBRUpdate"),
+                                       QStringLiteral("New Update!"));
+    auto* autoCheck = ribbonMain->AddButton(help, QStringLiteral("Updates"), QStringLiteral("autoCheckUpdatesBarButton"),
+                                            QStringLiteral("Automatically check for updates"));
+    autoCheck->setCheckable(true);
+    btTeamViewer = ribbonMain->AddButton(help, QStringLiteral("Support"), QStringLiteral("btTeamViewer"),
+                                         QStringLiteral("Remote support"));
+    const QString dev = QStringLiteral("Dev");
+    barbtnModifyFiles = ribbonMain->AddButton(dev, QStringLiteral("Files"), QStringLiteral("barbtnModifyFiles"),
+                                              QStringLiteral("Modify files"));
+    QGroupBox* devSettings = ribbonMain->Group(dev, QStringLiteral("Settings"));
+    auto* siteLink = new QLineEdit(devSettings);
+    siteLink->setObjectName(QStringLiteral("bteSiteLink"));
+    siteLink->setPlaceholderText(QStringLiteral("News link"));
+    devSettings->layout()->addWidget(siteLink);
+    auto* useDevApi = new QCheckBox(QStringLiteral("Use developmentAPI"), devSettings);
+    useDevApi->setObjectName(QStringLiteral("chbUseDevAPI"));
+    devSettings->layout()->addWidget(useDevApi);
+    auto* copyRef = new QCheckBox(QStringLiteral("Allow copying from reference"), devSettings);
+    copyRef->setObjectName(QStringLiteral("chbTSAllowCopyRef"));
+    devSettings->layout()->addWidget(copyRef);
+    auto* checkUpdates = new QCheckBox(QStringLiteral("Check for updates"), devSettings);
+    checkUpdates->setObjectName(QStringLiteral("bcbAutoCheckUpdates"));
+    devSettings->layout()->addWidget(checkUpdates);
+    QGroupBox* skins = ribbonMain->Group(dev, QStringLiteral("Look and feel"));
+    FLookAndFeel = new QComboBox(skins);
+    FLookAndFeel->setObjectName(QStringLiteral("LookAndFeelCombo"));
+    skins->layout()->addWidget(FLookAndFeel);
+    mainBarUserManagerBar = ribbonMain->Group(dev, QStringLiteral("User manager"));
+    mainBarUserManagerBar->setObjectName(QStringLiteral("mainBarUserManagerBar"));
+
+    pcDataForms = new QTabWidget(central);
+    pcDataForms->setObjectName(QStringLiteral("pcDataForms"));
+    auto* newTab = new QToolButton(pcDataForms);
+    newTab->setObjectName(QStringLiteral("pcDataFormsNewTab"));
+    pcDataForms->setCornerWidget(newTab, Qt::TopRightCorner);
+    layout->addWidget(pcDataForms, 1);
+
+    panBottomRowButtons = new QWidget(central);
+    panBottomRowButtons->setObjectName(QStringLiteral("panBottomRowButtons"));
+    auto* bottom = new QHBoxLayout(panBottomRowButtons);
+    bottom->setContentsMargins(4, 0, 4, 0);
+    lbStatus = new QLabel(panBottomRowButtons);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    PBarCalc = new QProgressBar(panBottomRowButtons);
+    PBarCalc->setObjectName(QStringLiteral("PBarCalc"));
+    PBarCalc->setVisible(false);
+    bbtTeamViewer = new QToolButton(panBottomRowButtons);
+    bbtTeamViewer->setObjectName(QStringLiteral("bbtTeamViewer"));
+    bbtTeamViewer->setText(QStringLiteral("Remote support"));
+    bottom->addWidget(lbStatus, 1);
+    bottom->addWidget(PBarCalc);
+    bottom->addWidget(bbtTeamViewer);
+    layout->addWidget(panBottomRowButtons);
+    setCentralWidget(central);
+
+    // The old user interface's menu bar and tool bar.
+    FMainMenu = new QMenuBar(this);
+    FMainMenu->setObjectName(QStringLiteral("Main Menu"));
+    QMenu* file = FMainMenu->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QMenu* options = FMainMenu->addMenu(QStringLiteral("&Options"));
+    Language1 = options->addMenu(QStringLiteral("&Language"));
+    Language1->setObjectName(QStringLiteral("Language1"));
+    QAction* autoCheckItem = options->addAction(QStringLiteral("Automatically check for updates"));
+    autoCheckItem->setObjectName(QStringLiteral("Automaticallycheckforupdates1"));
+    autoCheckItem->setCheckable(true);
+    setMenuBar(FMainMenu);
+    FCustom1 = addToolBar(QStringLiteral("Custom 1"));
+    FCustom1->setObjectName(QStringLiteral("Custom 1"));
+
+    auto* sbMain = new QStatusBar(this);
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(sbMain);
+        panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i));
+        sbMain->addWidget(panel, i == 3 ? 1 : 0);
+        FStatusPanels << panel;
+    }
+    setStatusBar(sbMain);
+    sbMain->setVisible(false);
+}
+
+void TKXMainForm::ReadLanguages()
+{
+    TQELVerReg* reg = QELVerReg();
+    FLanguageGroup = new QActionGroup(Language1);
+    FLanguageGroup->setExclusive(true);
+    QString active = reg->AXReadString(QStringLiteral("Locales"), QStringLiteral("LocalizerExt"), QString(), false);
+    if (active.isEmpty()) active = QStringLiteral("EXE");
+    for (const TMainFormLanguage& l : MainFormLanguages) {
+        const QString ext = QString::fromLatin1(l.Extension);
+        if (ext != QLatin1String("EXE") && !QFileInfo(TLocalizer::LanguageFileName(ext)).isFile()) continue;
+        QAction* a = Language1->addAction(QString::fromUtf8(l.Caption));
+        a->setCheckable(true);
+        a->setData(ext);
+        a->setChecked(ext.compare(active, Qt::CaseInsensitive) == 0);
+        FLanguageGroup->addAction(a);
+        // The choice is stored and takes effect at the next start.
+        connect(a, &QAction::triggered, this, [ext] {
+            QELVerReg()->AXWriteString(QStringLiteral("Locales"), QStringLiteral("LocalizerExt"), ext);
+        });
+    }
+    if (!FLanguageGroup->checkedAction() && !Language1->actions().isEmpty()) Language1->actions().front()->setChecked(true);
+
+    QStringList registered;
+    reg->ReadStringList(QStringLiteral("RegisteredLanguages"), registered);
+    QString ticked;
+    for (QAction* a : Language1->actions()) {
+        if (!registered.contains(a->text())) registered << a->text();
+        if (a->isChecked()) ticked = a->text();
+    }
+    reg->AXWriteString(QStringLiteral("Locales"), QStringLiteral("ActiveLanguageName"), ticked);
+    reg->WriteStringList(QStringLiteral("RegisteredLanguages"), registered);
+}
+
+void TKXMainForm::LanguageButtonClick(int Tag)
+{
+    const QList<QAction*> items = Language1->actions();
+    if (Tag < 0 || Tag >= items.size()) return;
+    items[Tag]->trigger();
+    FSelLangNdx = Tag;
+}
+
+TKXDataMainView* TKXMainForm::NewDataMainView(TKVMain& Alt)
+{
+    auto* view = new TKXDataMainView(Alt, pcDataForms);
+    FDataForms.insert(&Alt, view);
+    pcDataForms->addTab(view, Alt.GetAltName());
+    return view;
+}
+
+// --- IKVDataUIHandler ------------------------------------------------------------------
+
+void TKXMainForm::ShowGraphical(bool aForceOverview)
+{
+    if (MainFormServices().ShowMainDiagram) MainFormServices().ShowMainDiagram(aForceOverview);
+}
+
+void TKXMainForm::Refreshdata()
+{
+    if (TKXDataMainView* v = FDataForms.value(CurrentKVMain())) v->Refresh();
+}
+
+void TKXMainForm::UpdateDataTree()
+{
+    for (TKXDataMainView* v : std::as_const(FDataForms)) v->Refresh();
+}
+
+void TKXMainForm::SetMainCaption()
+{
+    QString caption = FAppMainHeader;
+    if (FFlags.Test || FFlags.Beta) caption += QStringLiteral(" beta: ");
+    else caption += QStringLiteral(" - ");
+    if (!FCurrentFile.isEmpty()) caption += QFileInfo(FCurrentFile).fileName();
+    else if (!FBackupOrigFilename.isEmpty()) caption += QStringLiteral("Backup of ") + FBackupOrigFilename;
+    else caption += QStringLiteral("New project");
+    const TKVMainList& list = KVMainList();
+    if (list.DataChanged() || FLocalFormDataChanged) caption += QLatin1Char('*');
+    setWindowTitle(caption);
+}
+
+void TKXMainForm::SetCurrentFile(const QString& Value)
+{
+    FCurrentFile = Value;
+    KXAppContext().SetCurrentFile(Value);
+}
+
+void TKXMainForm::UnMarkDataChanged()
+{
+    FLocalFormDataChanged = false;
+    SetMainCaption();
+}
+
+void TKXMainForm::UpdateErrButton()
+{
+    const TKVMain* alt = CurrentKVMain();
+    FErrButton->setVisible(alt && !const_cast<TKVMain*>(alt)->ErrorList().isEmpty());
+}
+
+// --- projects ----------------------------------------------------------------------------
+
+TKVMain* TKXMainForm::CreateAlternative(bool DuringLoad, int32_t BasedOnNdx)
+{
+    (void)BasedOnNdx;  // copying the data of another alternative belongs to the alternatives' commands
+    TKVMainList& list = KVMainList();
+    TKVMain& alt = list.Add();
+    alt.BeforeDeleteCB = [](TKVSubData*) {};
+    alt.AfterDeleteCB = [this] { UpdateDataTree(); };
+    alt.FCalculationClass = &MakeProgramCalculation;
+    if (!DuringLoad) {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(&alt);
+        alt.InitializeDataTree(false);
+        alt.InitializeReportTree();
+    }
+    NewDataMainView(alt)->Expanding = false;
+    return &alt;
+}
+
+namespace {
+// Removes every alternative after the first with its tab and view.
+void DropFurtherAlternatives(QHash<TKVMain*, TKXDataMainView*>& Forms, QTabWidget* Pages)
+{
+    TKVMainList& list = KVMainList();
+    while (list.Count() > 1) {
+        TKVMain* alt = list.Items(list.Count() - 1);
+        if (TKXDataMainView* v = Forms.take(alt)) {
+            Pages->removeTab(Pages->indexOf(v));
+            delete v;
+        }
+        if (CurrentKVMain() == alt) SetCurrentKVMain(list.Items(0));
+        list.Delete(list.Count() - 1);
+    }
+    SetCurrentKVMain(list.Items(0));
+}
+}  // namespace
+
+void TKXMainForm::NameAlternativeTabs()
+{
+    TKVMainList& list = KVMainList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TKVMain* alt = list.Items(i);
+        if (i == 0 && alt->GetAltName().isEmpty()) alt->SetAltName(QString::fromLatin1(ReferenceAlternativeName));
+        if (TKXDataMainView* v = FDataForms.value(alt)) pcDataForms->setTabText(pcDataForms->indexOf(v), alt->GetAltName());
+    }
+}
+
+void TKXMainForm::CreateNewProject()
+{
+    DropFurtherAlternatives(FDataForms, pcDataForms);
+    TKVMainList& list = KVMainList();
+    list.ClearData(true);
+    if (TSettings* s = Settings()) s->ClearSettings();
+    TReportSetupConfig::Construct();
+    TKVMain* first = list.Items(0);
+    SetCurrentKVMain(first);
+    // The project identification decides the modules and with them the other categories.
+    first->InitializeDataTree(false);
+    first->InitializeDataTree(true);
+    first->SetAltName(QString::fromLatin1(ReferenceAlternativeName));
+    first->RootDataRegister().UpdateInternalData(0, 0);
+    first->InitializeReportTree();
+    if (TExtCondCalc* ext = GetExtCondCalc()) first->UpdateReportTree(ext->CalcStartTime(), ext->CalcEndTime());
+    SetCurrentFile(QString());
+    FBackupOrigFilename.clear();
+    NameAlternativeTabs();
+    UpdateDataTree();
+}
+
+bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
+{
+    TKVMainWindowState& state = MainWindowState();
+    state.DuringReadProject = true;
+    bool ok = false;
+    DropFurtherAlternatives(FDataForms, pcDataForms);
+    // Report options of the previous project do not carry over.
+    TReportSetupConfig::Construct();
+    const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
+    try {
+        ok = KVMainList().Load(
+            FileName, [this](bool DuringLoad, int32_t BasedOn) { return CreateAlternative(DuringLoad, BasedOn); },
+            Settings(), unattended);
+    } catch (const EAbort&) {
+        ok = false;  // reported by the load
+    } catch (const Exception& e) {
+        ok = false;
+        if (unattended) MainFormStdErr(e.Message());
+        else axsShowMessage(e.Message());
+    }
+    state.DuringReadProject = false;
+    TKVMainList& list = KVMainList();
+    if (list.Count() > 0) SetCurrentKVMain(list.Items(0));
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TKVMain* alt = list.Items(i);
+        alt->FCalculationClass = &MakeProgramCalculation;
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(alt);
+        // The calculation-side objects let go of the tree the load replaced.
+        alt->RootDataRegister().UpdateInternalData(0, 0);
+        alt->InitializeReportTree();
+    }
+    NameAlternativeTabs();
+    if (ok) {
+        FOldProjectFile = FileName;
+        if (!IsBackup) SetCurrentFile(FileName);
+    }
+    UpdateDataTree();
+    SetMainCaption();
+    return ok;
+}
+
+void TKXMainForm::AddFirstSite()
+{
+    TKVMain* alt = CurrentKVMain();
+    TKVSubData* sites = alt ? alt->SubDataById(350) : nullptr;
+    if (!sites) return;
+    TKVBaseData* site = alt->NewData(sites, 0, true, QStringLiteral("Site"), QStringLiteral("Site"),
+                                     QStringLiteral("TSitedata"), QStringLiteral("TSitesfrm"), nullptr, nullptr, true,
+                                     true, false, false, 0, QString(), QString());
+    if (TKVSubData* node = site ? alt->GetSubData(site) : nullptr)
+        alt->SetName(node, QStringLiteral("Site") + QStringLiteral(" 1"), false, false, true);
+}
+
+// --- first showing ----------------------------------------------------------------------
+
+void TKXMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (FShown) return;
+    FShown = true;
+    FormShow();
+}
+
+bool TKXMainForm::event(QEvent* e)
+{
+    if (int(e->type()) == WM_MAINFORM_STARTUP) {
+        HandleStartUpMessage();
+        return true;
+    }
+    if (int(e->type()) == WM_MAINFORM_CREATED) return true;
+    return QMainWindow::event(e);
+}
+
+void TKXMainForm::ApplyUserInterface()
+{
+    TSettings* settings = Settings();
+    TQELVerReg* reg = QELVerReg();
+    const bool newUI = settings && settings->NewUICMD;
+    if (newUI) {
+        const QString skin = reg->AXReadString(QStringLiteral("UI"), QStringLiteral("KXSkinID"), QStringLiteral("Default"), true);
+        if (MainFormServices().LoadSkin) MainFormServices().LoadSkin(*this, skin);
+        findChild<QLineEdit*>(QStringLiteral("bteSiteLink"))
+            ->setText(reg->AXReadString(QStringLiteral("UI"), QStringLiteral("V5SiteLink"), QStringLiteral("KxENV5"), true));
+        findChild<QCheckBox*>(QStringLiteral("chbUseDevAPI"))
+            ->setChecked(reg->AXReadBoolean(QStringLiteral("OnlineData"), QStringLiteral("UseDevelopmentAPI"), false, true));
+        findChild<QCheckBox*>(QStringLiteral("chbTSAllowCopyRef"))
+            ->setChecked(reg->AXReadBoolean(QStringLiteral("Experimental"), QStringLiteral("TSAllowCopyFromRef"), false, true));
+        ribbonMain->ApplicationButton()->setText(QStringLiteral("File"));
+        ribbonMain->setVisible(true);
+        FMainMenu->setVisible(false);
+        FCustom1->setVisible(false);
+        ribbonMain->SetTabVisible(QStringLiteral("Dev"), FFlags.DevRibbon);
+        if (MainFormServices().SetupBackstage) MainFormServices().SetupBackstage(*this);
+        if (TKVMain* alt = CurrentKVMain())
+            alt->onReportsUpdated = [this] {
+                if (MainFormServices().UpdateRibbonReports) MainFormServices().UpdateRibbonReports(*this);
+            };
+        if (MainFormServices().AssignRibbonControls) MainFormServices().AssignRibbonControls(*this);
+    } else {
+        ribbonMain->setVisible(false);
+        FMainMenu->setVisible(!FFlags.TestCalc);
+        FCustom1->setVisible(!FFlags.TestCalc);
+    }
+}
+
+void TKXMainForm::FormShow()
+{
+    TSettings* settings = Settings();
+    TQELVerReg* reg = QELVerReg();
+    TKXAppContext& ctx = KXAppContext();
+    // 1, 2
+    if (settings) settings->Initialize();
+    if (FFlags.TestCalc) {
+        if (settings) settings->NewUICMD = false;
+        ctx.SetXMLLoggingType(ltNologging);
+    }
+    // 5, 6
+    ApplyUserInterface();
+    // 7
+    TKVMain* first = KVMainList().Items(0);
+    first->SetAltName(QString::fromLatin1(ReferenceAlternativeName));
+    pcDataForms->setTabText(0, QString::fromLatin1(ReferenceAlternativeName));
+    static_cast<QToolButton*>(pcDataForms->cornerWidget(Qt::TopRightCorner))->setText(QStringLiteral("+"));
+    TKXDataMainView* view = FDataForms.value(first);
+    view->show();
+    // 8
+    TStatusMsg* status = GetStatusMsg();
+    const bool xmlRun = ctx.XMLModCMD();
+    if (!xmlRun)
+        status->QueueStatus(QString::fromLatin1(StartingStatusKey), QStringLiteral("Initializing..."),
+                            QStringLiteral("Starting Kalorimax"));
+    // 9
+    if (MainFormServices().InsertDataForms) MainFormServices().InsertDataForms(*first, view);
+    // 10
+    statusBar()->setVisible(FFlags.Test);
+    if (FFlags.Test && MainFormServices().SilentUpdateRun) MainFormServices().SilentUpdateRun();
+    // 11
+    const bool checkUpdates = reg->AXReadBoolean(QStringLiteral("Misc"), QStringLiteral("CheckForUpdates"), false, false);
+    findChild<QCheckBox*>(QStringLiteral("bcbAutoCheckUpdates"))->setChecked(checkUpdates);
+    findChild<QAction*>(QStringLiteral("Automaticallycheckforupdates1"))->setChecked(checkUpdates);
+    findChild<QToolButton*>(QStringLiteral("autoCheckUpdatesBarButton"))->setChecked(checkUpdates);
+    // 12
+    status->FreeStatus(QString::fromLatin1(StartingStatusKey));
+    // 13: an auto-backup left by a run that did not end properly.
+    const bool trading = settings && settings->MainApplication == maKaloriMARKT;
+    bool backupAccepted = false;
+    QString backupFile;
+    QString backupOrigin;
+    const QString backup = TKVMainList::BackupFileIfExits();
+    if (!backup.isEmpty() && !xmlRun && !ctx.IsCalcAutoTest() && !FFlags.Test && !trading) {
+        QStringList meta;
+        TKVMainList::BackupMetaData(backup, meta);
+        if (!meta.isEmpty()) {
+            if (axsMessageDlg(QStringLiteral("Kalorimax has found an auto-saved project that was not closed properly. "
+                                             "Do you want to load it?"),
+                              mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
+                backupFile = backup + QStringLiteral("tmp");
+                QFile::remove(backupFile);
+                if (QFile::rename(backup, backupFile)) {
+                    backupAccepted = true;
+                    SetCurrentFile(backupFile);
+                    backupOrigin = meta.front();
+                } else {
+                    axsShowMessage(QStringLiteral("The auto-saved project \"%1\" could not be opened.").arg(backup));
+                }
+            } else {
+                QFile::remove(backup);
+            }
+        }
+    }
+    // 14
+    CreateNewProject();
+    const TProjectID* pid = MainFormProjectID();
+    bbCalcMethod->setText(pid && pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
+    // 15
+    if (MainFormServices().PrepareGraphical) MainFormServices().PrepareGraphical(*first);
+    AddFirstSite();
+    if (MainFormServices().ArrangeGraphical) MainFormServices().ArrangeGraphical(*first);
+    // 16
+    first->FCalculationClass = &MakeProgramCalculation;
+    first->ResetDataChanged();
+    first->ResetCalcDataChanged();
+    first->ResetGraphicalChanged();
+    UnMarkDataChanged();
+    UpdateDataTree();
+    // 17
+    if (ParamCount() >= 1 && !backupAccepted && !trading) {
+        SetCurrentFile(ParamStr(1));
+        if (xmlRun) {
+            FXMLIsCalculating = false;
+            const QString xml = ParamStr(2);
+            if (xml.isEmpty() || !QFileInfo(xml).isFile()) {
+                SetCurrentFile(QString());
+                axsShowMessage(QStringLiteral("XML file not found"));
+                return;
+            }
+            if (MainFormServices().RunXMLCommandFile)
+                MainFormServices().RunXMLCommandFile(*this, xml, ParamStr(3));
+            else
+                MainFormStdErr(QStringLiteral("XML command-file runs are not part of this build: ") + xml);
+        } else if (ctx.IsCalcAutoTest()) {
+            RunTestCalculation();
+            return;
+        }
+        SetCurrentFile(ParamStr(1));
+        if (IsSwitchWord(FCurrentFile)) SetCurrentFile(QString());
+    }
+    // 18
+    if (backupAccepted) SetCurrentFile(backupFile);
+    // 19
+    if (!ctx.XMLModCMD() && !FCurrentFile.isEmpty() && QFileInfo(FCurrentFile).isFile()) {
+        if (backupAccepted) {
+            LoadProject(FCurrentFile, true);
+            QFile::remove(backupFile);
+            SetCurrentFile(QString());
+            FBackupOrigFilename = backupOrigin;
+            SetMainCaption();
+        } else {
+            LoadProject(FCurrentFile, false);
+        }
+    } else if (!FCurrentFile.isEmpty() && !QFileInfo(FCurrentFile).isFile()) {
+        // A project named on the command line that does not exist stays unopened.
+        SetCurrentFile(QString());
+    }
+    // 20
+    if (!FFlags.TestCalc) {
+        if (MainFormServices().CreateDiagram)
+            for (int32_t i = 0; i < KVMainList().Count(); ++i) MainFormServices().CreateDiagram(*KVMainList().Items(i));
+        ShowGraphical(false);
+        if (MainFormServices().AutomaticUpdateCheck) MainFormServices().AutomaticUpdateCheck();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
+        if (MainFormServices().UpdateRibbonReports) MainFormServices().UpdateRibbonReports(*this);
+        if (MainFormServices().RefreshRibbonFields) MainFormServices().RefreshRibbonFields(*this);
+        if (MainFormServices().LoadQuickAccessBar) MainFormServices().LoadQuickAccessBar(*this, QStringLiteral("QuickAccess.ini"));
+    }
+    SetMainCaption();
+}
+
+void TKXMainForm::HandleStartUpMessage()
+{
+    // 1
+    if (windowState() == Qt::WindowNoState && (y() < 0 || y() > 600)) {
+        move(0, 0);
+        showMaximized();
+        QCoreApplication::processEvents();
+    }
+    // 2
+    if (!EnsureDataProtectionAccepted()) {
+        close();
+        QCoreApplication::exit(0);
+        return;
+    }
+    const TSettings* settings = Settings();
+    if (settings && settings->NewUICMD) {
+        // 3
+        if (!FFlags.NoStartForm) {
+            if (FCurrentFile.isEmpty() && MainFormServices().OpenBackstage) MainFormServices().OpenBackstage(*this);
+        } else {
+            ribbonMain->ActivateTab(QStringLiteral("Project Setup"));
+        }
+        // 4
+        if (MainFormServices().ApplyScreenTips) MainFormServices().ApplyScreenTips(*this);
+    }
+}
+
+// --- test calculation --------------------------------------------------------------------
+
+void TKXMainForm::RunTestCalculation()
+{
+    TUnattendedDialogsGuard unattended;
+    setWindowState(Qt::WindowMinimized);
+    const QString project = QFileInfo(ParamStr(2)).absoluteFilePath();
+    const QString folder = QFileInfo(project).absolutePath();
+    QString resultFile;
+    QString baseFile;
+    bool ok = true;
+    auto fail = [&ok](const QString& Text) {
+        ok = false;
+        MainFormStdErr(Text);
+        KXEventMessagelog().AddLineStamped(Text, etError);
+    };
+    if (FFlags.QuantTest) {
+        resultFile = folder + QLatin1Char('/') + QLatin1String(QuantTestResultXmlName);
+    } else {
+        const QString results = folder + QStringLiteral("/Results");
+        QDir dir(results);
+        if (dir.exists()) {
+            for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) dir.remove(f);
+        } else if (!QDir().mkpath(results)) {
+            fail(QStringLiteral("The folder \"%1\" cannot be created").arg(results));
+        }
+        resultFile = results + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
+        const QString base = folder + QStringLiteral("/Base");
+        if (!QDir(base).exists() && QDir().mkpath(base)) baseFile = base + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
+    }
+    // 1
+    CalcTestTimer1.start();
+    // 2
+    if (ok && !QFileInfo(project).isFile()) fail(QStringLiteral("The project file \"%1\" does not exist").arg(project));
+    if (ok) {
+        KVMainList().ClearData(false);
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
+        if (!LoadProject(project, false)) fail(QStringLiteral("The project \"%1\" could not be loaded").arg(project));
+    }
+    TKVMainList& list = KVMainList();
+    if (ok) {
+        // 3
+        list.StopEditFormsAll();
+        if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(nullptr, false);
+        if (TProjectID* pid = MainFormProjectID()) {
+            pid->SetWarnTimeStepResolution(false);
+            pid->QTDemandNotMetWarningStr.clear();
+        }
+        if (TKVMain* alt = CurrentKVMain()) alt->FFullUpdateTimeseriesFlag = true;
+        if (TExtCondCalc* ext = GetExtCondCalc()) ext->TimeSeriesFullUpdate();
+        SetCurrentFile(project);
+        // 4
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            SetCurrentKVMain(list.Items(i));
+            if (TProjectID* pid = MainFormProjectID()) pid->SetMilpMaxSec(1000);
+        }
+        // 5
+        SetCurrentKVMain(list.Items(0));
+        TKVMainWindowState& state = MainWindowState();
+        state.CloneDataInProgess = state.CopyDataInProgess = state.SyncronizeInProgess = false;
+        try {
+            if (!list.Items(0)->CalculateQorn()) {
+                const QStringList& errors = list.Items(0)->ErrorList();
+                fail(QStringLiteral("The calculation did not succeed") +
+                     (errors.isEmpty() ? QString() : QStringLiteral(": ") + errors.join(QStringLiteral("; "))));
+            }
+        } catch (const Exception& e) {
+            fail(QStringLiteral("The calculation did not succeed: ") + e.Message());
+        }
+        SetCurrentKVMain(list.Items(0));
+        // 6: written also after a failed calculation, so the tester sees what came out.
+        try {
+            WriteQuantTestData(resultFile, 1);
+            if (!baseFile.isEmpty() && !QFileInfo::exists(baseFile)) QFile::copy(resultFile, baseFile);
+        } catch (const Exception& e) {
+            fail(e.Message());
+        }
+    }
+    // 7
+    SetCurrentFile(QString());
+    list.ResetDataChanged();
+    list.ResetCalcDataChanged();
+    if (TKVMain* alt = CurrentKVMain()) alt->FTempStopGetStatus = false;
+    CalcTestTimer1.stop();
+    FExitCode = ok ? 0 : 1;
+    FClosedDuringShow = true;
+    close();
+}
+
+}  // namespace kx

@@ -1,0 +1,152 @@
+// The program's main window: it owns the open project's alternatives (one data main
+// window per alternative in the tabs of pcDataForms), builds the first alternative
+// "Reference" with one site at its first showing, offers to recover an auto-backup,
+// acts on the command line (a project to open, an XML command file, a test
+// calculation) and is the process-wide IKVDataUIHandler of report, graph and data
+// windows. The ribbon here is a minimal shell of tabs and grouped buttons.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "document/NeighbourServices.h"
+#include "foundation/KXAppContext.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtWidgets/QMainWindow>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace kx {
+
+class TKVMain;
+class TKXDataMainView;
+class TKXRibbonShell;
+
+class TKXMainForm : public QMainWindow, public IKVDataUIHandler {
+    Q_OBJECT
+public:
+    // Window messages the window posts to itself (user-defined base 1024 + 300, + 301).
+    static constexpr int WM_MAINFORM_STARTUP = 1324;
+    static constexpr int WM_MAINFORM_CREATED = 1325;
+
+    // The window's creation (FormCreate).
+    explicit TKXMainForm(QWidget* parent = nullptr);
+    ~TKXMainForm() override;
+
+    // IKVDataUIHandler
+    void ShowGraphical(bool aForceOverview) override;
+    void Refreshdata() override;
+    void UpdateDataTree() override;
+    void SetMainCaption() override;
+
+    // --- project ----------------------------------------------------------------------
+    // Back to one unnamed alternative "Reference" with empty categories.
+    void CreateNewProject();
+    // Loads a project file into the alternatives; false (reported) when it cannot be read.
+    bool LoadProject(const QString& FileName, bool IsBackup);
+    // A new alternative with its tab and data main window (the project list's callback
+    // during a load).
+    TKVMain* CreateAlternative(bool DuringLoad, int32_t BasedOnNdx);
+    void UnMarkDataChanged();
+    void UpdateErrButton();
+
+    // --- state other parts read -----------------------------------------------------------
+    QString CurrentFile() const { return FCurrentFile; }
+    void SetCurrentFile(const QString& Value);
+    QString OldProjectFile() const { return FOldProjectFile; }
+    QString BackupOrigFilename() const { return FBackupOrigFilename; }
+    QString AppMainHeader() const { return FAppMainHeader; }
+    QString ReportZoom() const { return FReportZoom; }
+    bool NoStartFormCMD() const { return FFlags.NoStartForm; }
+    const TKXCommandLineFlags& Flags() const { return FFlags; }
+    int32_t SelLangNdx() const { return FSelLangNdx; }
+    TLoggingType XMLLoggingType() const { return KXAppContext().XMLLoggingType(); }
+    bool XMLIsCalculating() const { return FXMLIsCalculating; }
+    void SetXMLIsCalculating(bool Value) { FXMLIsCalculating = Value; }
+    bool LocalFormDataChanged() const { return FLocalFormDataChanged; }
+    bool DuringCloseProject() const { return FDuringCloseProject; }
+    bool ForceCalculation() const { return FForceCalculation; }
+    void SetForceCalculation(bool Value) { FForceCalculation = Value; }
+    const QStringList& MRUProjects() const { return FMRUProjects; }
+    const QStringList& MRUPDates() const { return FMRUPDates; }
+    TKXDataMainView* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }
+    QTabWidget* DataFormsPages() const { return pcDataForms; }
+    TKXRibbonShell* Ribbon() const { return ribbonMain; }
+    QMenu* LanguageMenu() const { return Language1; }
+
+    // The exit code of the program once the window has closed: 0, or 1 after a
+    // test calculation that could not load or calculate its project.
+    int ExitCode() const { return FExitCode; }
+    // The window ran a test calculation and closed itself during its first showing.
+    bool ClosedDuringShow() const { return FClosedDuringShow; }
+
+    // The language buttons (their tag is the index of the item in the language menu).
+    void LanguageButtonClick(int Tag);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void BuildWindow();
+    void ReadLanguages();
+    void FormShow();
+    void HandleStartUpMessage();
+    void RunTestCalculation();
+    void ApplyUserInterface();
+    TKXDataMainView* NewDataMainView(TKVMain& Alt);
+    void NameAlternativeTabs();
+    void AddFirstSite();
+
+    TKXCommandLineFlags FFlags;
+    QString FCurrentFile;
+    QString FOldProjectFile;
+    QString FBackupOrigFilename;
+    QString FAppMainHeader;
+    QString FReportZoom;
+    QHash<TKVMain*, TKXDataMainView*> FDataForms;
+    QStringList FMRUProjects, FMRUPDates;
+    int32_t FSelLangNdx = -1;
+    bool FXMLIsCalculating = false;
+    bool FLocalFormDataChanged = false;
+    bool FDuringCloseProject = false;
+    bool FForceCalculation = false;
+    bool FShown = false;
+    bool FClosedDuringShow = false;
+    int FExitCode = 0;
+
+    // Widgets (the names the other parts and the tests look for).
+    TKXRibbonShell* ribbonMain = nullptr;
+    QMenuBar* FMainMenu = nullptr;  // "Main Menu" of the old user interface
+    QToolBar* FCustom1 = nullptr;   // "Custom 1"
+    QMenu* Language1 = nullptr;
+    QActionGroup* FLanguageGroup = nullptr;
+    QTabWidget* pcDataForms = nullptr;
+    QWidget* panBottomRowButtons = nullptr;
+    QProgressBar* PBarCalc = nullptr;
+    QLabel* lbStatus = nullptr;
+    QList<QLabel*> FStatusPanels;
+    QToolButton* barbtnModifyFiles = nullptr;
+    QToolButton* btTeamViewer = nullptr;
+    QToolButton* bbtTeamViewer = nullptr;
+    QToolButton* btBRUpdate = nullptr;
+    QToolButton* bbCalcMethod = nullptr;
+    QToolButton* PrintButton = nullptr;
+    QToolButton* dxBarCompareSync = nullptr;
+    QToolButton* FErrButton = nullptr;
+    QComboBox* FLookAndFeel = nullptr;
+    QWidget* mainBarUserManagerBar = nullptr;
+    QTimer CalcTestTimer1;
+};
+
+}  // namespace kx

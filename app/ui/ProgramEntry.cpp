@@ -1,0 +1,45 @@
+#include "app/ui/ProgramEntry.h"
+
+#include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/UnknownDataFieldsListFrm.h"
+#include "document/Setting.h"
+
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace kx {
+
+void RegisterAppUi(TStartup& Startup)
+{
+    RegisterUnknownDataFieldsListWindow();
+    Startup.UnitList().Add(QStringLiteral("UnknownDataFieldsList"), [] { UnregisterUnknownDataFieldsListWindow(); });
+}
+
+int RunMainWindow(TStartup& Startup)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return 1;
+    app->setApplicationDisplayName(Startup.ApplicationTitle());
+    if (Startup.TradingModuleIsMainApplication()) {
+        // The trading module's own main window is not part of this build: the program
+        // starts as Kalorimax rather than not at all.
+        std::fprintf(stderr, "The trading module is not part of this build; Kalorimax starts instead.\n");
+        if (TSettings* s = Settings()) s->MainApplication = maKaloriMax;
+    }
+    auto form = std::make_unique<TKXMainForm>();
+    // Closing the main window ends the program, whatever other windows are open.
+    QObject::connect(form.get(), &QObject::destroyed, app, [] { QCoreApplication::quit(); });
+    form->setAttribute(Qt::WA_QuitOnClose, true);
+    form->show();
+    int code = 0;
+    if (!form->ClosedDuringShow() && form->isVisible()) code = app->exec();
+    code = std::max(code, form->ExitCode());
+    form.reset();
+    return code;
+}
+
+}  // namespace kx

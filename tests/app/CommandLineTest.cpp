@@ -1,0 +1,93 @@
+#include "app/CommandLine.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/support/TestSupport.h"
+
+namespace kx {
+namespace {
+
+struct TCmdLineCase {
+    QStringList Args;  // after the program name
+    const char* What;
+    bool OldUI, Test, XMLMod, QuantTest, TestCalc, NoStartForm;
+    QString Project;
+};
+
+TEST(CommandLine, SwitchTable)
+{
+    const TCmdLineCase cases[] = {
+        {{"/OLDUI"}, "capitals after a slash", true, false, false, false, false, false, ""},
+        {{"-oldui"}, "lower case after a minus", true, false, false, false, false, false, ""},
+        {{"plan.kxpx", "/oLdUi"}, "anywhere on the line", true, false, false, false, false, false, "plan.kxpx"},
+        {{"-Test"}, "a first argument that is a switch is no project", false, true, false, false, false, false, ""},
+        {{"/home/ann/Test"}, "an absolute path is an argument", false, false, false, false, false, false,
+         "/home/ann/Test"},
+        {{"/Test", "/home/ann/plan.kxpx"}, "a known name after a slash is a switch", false, true, false, false, false,
+         false, ""},
+        {{"-XMLMod", "job.xml", "FromMenu"}, "command file", false, false, true, false, false, false, ""},
+        {{"-FromQuantTester", "p.kxpx"}, "the quantity tester", false, false, false, true, false, false, ""},
+        {{"-QUANTTEST", "p.kxpx"}, "quantity test", false, false, false, true, false, false, ""},
+        {{"/testcalc", "p.kxpx"}, "test calculation", false, false, false, false, true, false, ""},
+        {{"-NoStartFormCMD"}, "no start form", false, false, false, false, false, true, ""},
+        {{"-Testing"}, "a longer word is not the switch", false, false, false, false, false, false, ""},
+    };
+    for (const TCmdLineCase& c : cases) {
+        SetCommandLine(QStringList{"prog"} + c.Args);
+        const TKXCommandLineFlags f = ReadCommandLineFlags();
+        EXPECT_EQ(f.OldUI, c.OldUI) << c.What;
+        EXPECT_EQ(f.Test, c.Test) << c.What;
+        EXPECT_EQ(f.XMLMod, c.XMLMod) << c.What;
+        EXPECT_EQ(f.QuantTest, c.QuantTest) << c.What;
+        EXPECT_EQ(f.TestCalc, c.TestCalc) << c.What;
+        EXPECT_EQ(f.NoStartForm, c.NoStartForm) << c.What;
+        EXPECT_EQ(ProjectArgument(), c.Project) << c.What;
+    }
+    // Arguments are numbered together with the switches.
+    SetCommandLine(QStringList{"prog", "-XMLMod", "job.xml", "FromMenu"});
+    EXPECT_EQ(ParamStr(2), "job.xml");
+    EXPECT_EQ(ParamStr(3), "FromMenu");
+    SetCommandLine(QStringList{"prog"});
+}
+
+TEST(CommandLine, SwitchWords)
+{
+    for (const char* w : {"-anything", "-", "/XMLMod", "/xmlmod", "/BaseRegKey", "/kmarkttestmode"})
+        EXPECT_TRUE(IsSwitchWord(w)) << w;
+    for (const char* w : {"/", "/tmp/plan.kxpx", "/XMLModx", "plan.kxpx", "", "Test"}) EXPECT_FALSE(IsSwitchWord(w)) << w;
+}
+
+TEST(CommandLine, TradingTestDate)
+{
+    TDateTime t = 0;
+    ASSERT_TRUE(DecodeKMarktTestDate("2024,5,17,13,30", t));
+    EXPECT_DOUBLE_EQ(t, EncodeDate(2024, 5, 17) + EncodeTime(13, 30, 0, 0));
+    ASSERT_TRUE(DecodeKMarktTestDate(" 2024.4 , 5 ,17,13,29.6", t));  // numbers are rounded
+    EXPECT_DOUBLE_EQ(t, EncodeDate(2024, 5, 17) + EncodeTime(13, 30, 0, 0));
+    for (const char* bad : {"", "2024,5,17,13", "2024,13,1,0,0", "2024,2,30,0,0", "70000,1,1,0,0", "2024,x,1,0,0",
+                            "2024,5,17,24,0"})
+        EXPECT_FALSE(DecodeKMarktTestDate(bad, t)) << bad;
+
+    // The value follows the switch; with the quantity tester it comes from the last
+    // argument's name. A text that does not decode is reported and start-up goes on.
+    SetCommandLine(QStringList{"prog", "-kmarkttestmode", "2024,1,2,3,4", "-kmarktTestUseFileStamp"});
+    TKXCommandLineFlags f = ReadCommandLineFlags();
+    EXPECT_TRUE(f.KMarktTestMode);
+    EXPECT_TRUE(f.KMarktTestDateValid);
+    EXPECT_TRUE(f.KMarktTestUseFileStamp);
+    EXPECT_DOUBLE_EQ(f.KMarktTestDate, EncodeDate(2024, 1, 2) + EncodeTime(3, 4, 0, 0));
+    SetCommandLine(QStringList{"prog", "-kmarkttestmode", "-FromQuantTester", "/runs/plan_2023,12,31,23,0.kmpx"});
+    f = ReadCommandLineFlags();
+    EXPECT_EQ(f.KMarktTestDateText, "2023,12,31,23,0");
+    EXPECT_TRUE(f.KMarktTestDateValid);
+    SetCommandLine(QStringList{"prog", "-kmarkttestmode", "yesterday"});
+    f = ReadCommandLineFlags();
+    EXPECT_TRUE(f.KMarktTestMode);
+    EXPECT_FALSE(f.KMarktTestDateValid);
+    EXPECT_EQ(f.KMarktTestDateError, "kMarktTestModeDate format is incorrect: yesterday");
+    SetCommandLine(QStringList{"prog", "-kmarkttestmode"});
+    EXPECT_FALSE(ReadCommandLineFlags().KMarktTestMode);  // no value: the mode stays off
+    SetCommandLine(QStringList{"prog"});
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,472 @@
+#include "app/QuantTestData.h"
+#include "app/Startup.h"
+#include "app/ui/DataMainView.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
+#include "app/ui/ProgramEntry.h"
+#include "app/ui/RibbonShell.h"
+#include "app/ui/UnknownDataFieldsListFrm.h"
+#include "document/FormDataRegister.h"
+#include "document/KVMain.h"
+#include "document/KXSingletons.h"
+#include "document/ObjectStreaming.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/RepFormDataRegister.h"
+#include "foundation/KXAppContext.h"
+#include "foundation/QELVerRegDm.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/app/FakeProgramBridge.h"
+#include "tests/support/SystemPython.h"
+#include "tests/support/UiTestSupport.h"
+#include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondServices.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <memory>
+
+namespace kx {
+namespace {
+
+// The program's own start-up (core units and the windows layer) on a settings file of
+// the test's own, with the data-protection policy accepted (the start-up message
+// would otherwise ask for it).
+class MainWindowStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = test::NewTempFolder("mainwin");
+        TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        MainFormServices() = {};
+        test::RemoveFakeProgramBridge();
+        FStartup.reset();
+        KXAppContext().Reset();
+        SetCommandLine(QStringList{"prog"});
+        TRegistryStore::SetDefaultFileName(QString());
+    }
+    void StartUnits(const QStringList& Args)
+    {
+        SetCommandLine(QStringList{"prog"} + Args);
+        FStartup = std::make_unique<TStartup>([this](const QString& line) { FLines << line; });
+        FStartup->InitUnits();
+        RegisterAppUi(*FStartup);
+        for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
+                                "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
+            QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
+        EXPECT_EQ(FStartup->Run(), 0);
+    }
+    // Starts the units and creates and shows the main window.
+    TKXMainForm& Start(const QStringList& Args)
+    {
+        StartUnits(Args);
+        FForm = std::make_unique<TKXMainForm>();
+        FForm->show();
+        return *FForm;
+    }
+    TKVSubData* SiteNode(int32_t Ndx = 0)
+    {
+        TKVSubData* sites = KVMainList().Items(0)->SubDataById(350);
+        return sites && Ndx < sites->SubData().Count() ? &sites->SubData().Items(Ndx) : nullptr;
+    }
+    // A saved project with the new project's content (one alternative, one site).
+    QString SaveFixtureProject(const QString& Name)
+    {
+        const QString file = FDir + "/" + Name;
+        KVMainList().Save(file, false);
+        return file;
+    }
+
+    QString FDir;
+    QStringList FLines;
+    std::unique_ptr<TStartup> FStartup;
+    std::unique_ptr<TKXMainForm> FForm;
+};
+
+TEST_F(MainWindowStart, StartUpWiresRegistersHooksAndWindows)
+{
+    StartUnits({});
+    // The form/data register and the report register are filled.
+    const TFormDataRegister& forms = FormDataRegister();
+    QStringList formIds;
+    forms.FormIdNametoStrings(formIds);
+    EXPECT_GE(forms.Count(), 20);
+    EXPECT_NE(forms.VisitOrder().size(), 0u);
+    const TRepFormDataRegister& reports = RepFormDataRegister();
+    ASSERT_EQ(reports.Count(), 38);
+    EXPECT_EQ(reports.GetRootNameByFormClass("TMainResultForm"), "Energy conversion, annual");
+    EXPECT_EQ(reports.GetRootNodeIDByFormClassName("TKXCalculationReportForm"), 20500);
+    EXPECT_EQ(reports.Entry(21).PrePeriodText, "Opening Balance");
+    EXPECT_EQ(reports.Entry(27).ExpandType, etGetList);
+    // A shown condition belongs to the report's own unit; until it sets one the entry is shown.
+    const TRepFormDataRegisterData& npc = reports.Entry(25);
+    ASSERT_EQ(npc.FormClassName, "TEcoNPCStrategyForm");
+    EXPECT_TRUE(npc.IsVisibleCb());
+    ReportVisibilityConditions().insert("TEcoNPCStrategyForm", [] { return false; });
+    EXPECT_FALSE(npc.IsVisibleCb());
+    ReportVisibilityConditions().clear();
+    ReportChildListProviders().insert("TCombinedReportForm", [](QStringList& l) { l << "Summary"; });
+    QStringList children;
+    reports.Entry(27).ChildRepCb(children);
+    EXPECT_EQ(children, QStringList{"Summary"});
+    ReportChildListProviders().clear();
+    // Alternatives calculate with the program's calculation run.
+    EXPECT_TRUE(test::MakesProgramCalculationRun());
+    {
+        TKVMain alt;
+        ASSERT_TRUE(bool(alt.FCalculationClass));
+    }
+    // The unknown-data-fields list has its window.
+    ASSERT_TRUE(bool(OnShowUnknownDataFieldsList));
+    QString shown;
+    test::DriveModal([&](QWidget* w) {
+        auto* form = qobject_cast<TUnknownDataFieldsListForm*>(w);
+        ASSERT_NE(form, nullptr);
+        shown = form->windowTitle() + "|" + form->Text();
+        form->reject();
+    });
+    OnShowUnknownDataFieldsList("Unknown data fields", {"TFuels.Colour2", "TSitedata.Height"});
+    EXPECT_EQ(shown, "Unknown data fields|TFuels.Colour2\nTSitedata.Height");
+    // The external conditions know the module: in the operation module the planning
+    // period's start must lie before its end.
+    ASSERT_TRUE(bool(ExtCondServices().OperationModuleSelected));
+    ASSERT_TRUE(bool(ExtCondServices().InvestOrBudgetModuleSelected));
+    FForm = std::make_unique<TKXMainForm>();
+    FForm->show();
+    auto* ext = dynamic_cast<TExtCond*>(KVMainList().Items(0)->GetDataLevel0(200));
+    ASSERT_NE(ext, nullptr);
+    ext->SetCalcEnd(ext->GetCalcStart());
+    TProjectID* pid = GetProjectIDCalc()->GetData();
+    pid->SetDesignModuleSelected(true);
+    EXPECT_EQ(ext->GetStatus(), stOk);
+    pid->SetOperationModuleSelected(true);
+    EXPECT_EQ(ext->GetStatus(), stError);
+    // The end of the program clears what the start-up registered.
+    FForm.reset();
+    FStartup.reset();
+    EXPECT_EQ(RepFormDataRegister().Count(), 0);
+    EXPECT_FALSE(bool(OnShowUnknownDataFieldsList));
+}
+
+TEST_F(MainWindowStart, FirstShowingBuildsTheNewProjectAndTheSettings)
+{
+    TKXMainForm& form = Start({});
+    EXPECT_EQ(GetMainWindowIntf(), static_cast<IKVDataUIHandler*>(&form));
+    ASSERT_EQ(KVMainList().Count(), 1);
+    TKVMain* first = KVMainList().Items(0);
+    EXPECT_EQ(CurrentKVMain(), first);
+    EXPECT_EQ(first->GetAltName(), "Reference");
+    EXPECT_EQ(form.DataFormsPages()->tabText(0), "Reference");
+    EXPECT_EQ(static_cast<QToolButton*>(form.DataFormsPages()->cornerWidget(Qt::TopRightCorner))->text(), "+");
+    ASSERT_NE(SiteNode(), nullptr);
+    EXPECT_EQ(SiteNode()->GetName(), "Site 1");
+    EXPECT_EQ(form.DataFormOf(first)->DataTree()->topLevelItemCount(), first->Root().Count());
+    EXPECT_FALSE(first->DataChanged());
+    EXPECT_TRUE(form.CurrentFile().isEmpty());
+    EXPECT_EQ(form.ReportZoom(), "100");
+    EXPECT_TRUE(form.AppMainHeader().startsWith("Kalorimax 5."));
+    // The new user interface: ribbon without the "Dev" tab, no old menu bars, no status bar.
+    EXPECT_TRUE(form.Ribbon()->isVisible());
+    EXPECT_FALSE(form.Ribbon()->IsTabVisible("Dev"));
+    EXPECT_FALSE(form.menuBar()->isVisible());
+    EXPECT_FALSE(form.statusBar()->isVisible());
+    EXPECT_TRUE(form.findChild<QToolButton*>("barbtnModifyFiles")->isHidden());
+    EXPECT_TRUE(form.findChild<QToolButton*>("btTeamViewer")->isHidden());
+    EXPECT_FALSE(form.findChild<QToolButton*>("PrintButton")->isEnabled());
+    // The languages: the built-in English texts, listed in the menu and the ribbon.
+    ASSERT_EQ(form.LanguageMenu()->actions().size(), 1);
+    EXPECT_EQ(form.SelLangNdx(), 0);
+    // Registry values written when missing.
+    TQELVerReg* reg = QELVerReg();
+    EXPECT_EQ(reg->AXReadString("Kalorimax", "TeamViewerQuickSupport", "", false), "TeamViewerQS.exe");
+    EXPECT_EQ(reg->AXReadString("UI", "KXSkinID", "", false), "Default");
+    EXPECT_EQ(reg->AXReadString("UI", "V5SiteLink", "", false), "KxENV5");
+    EXPECT_TRUE(reg->AXKeyExists("OnlineData", "UseDevelopmentAPI"));
+    EXPECT_TRUE(reg->AXKeyExists("Experimental", "TSAllowCopyFromRef"));
+    EXPECT_TRUE(reg->AXKeyExists("ReportMemoryLeaksOnShutdown", "Kalorimax"));
+    EXPECT_TRUE(reg->AXKeyExists("ReportMemoryLeaksOnShutdown", "Kalorimax.LogFileName"));
+    EXPECT_FALSE(FStartup->ReportMemoryLeaksOnShutdown());
+    EXPECT_EQ(reg->AXReadString("Locales", "ActiveLanguageName", "", false), "English");
+    QStringList languages;
+    reg->ReadStringList("RegisteredLanguages", languages);
+    EXPECT_EQ(languages, QStringList{"English"});
+    // The start-up message runs after the first showing: it opens the backstage.
+    int opened = 0;
+    MainFormServices().OpenBackstage = [&](TKXMainForm&) { ++opened; };
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainWindowStart, SwitchesChangeTheWindow)
+{
+    // "OldUI" written in capitals after a slash is the switch written in lower case after a minus.
+    for (const QStringList& args : {QStringList{"/OLDUI"}, QStringList{"-oldui"}}) {
+        TKXMainForm& form = Start(args);
+        EXPECT_FALSE(form.Ribbon()->isVisible()) << args.join(' ').toStdString();
+        EXPECT_TRUE(form.menuBar()->isVisible()) << args.join(' ').toStdString();
+        FForm.reset();
+        FStartup.reset();
+    }
+    // A first argument that is the switch "Test" is a switch, not a project to open.
+    TKXMainForm& form = Start({"-Test", "-DevRibbon", "-NoStartFormCMD"});
+    EXPECT_TRUE(form.CurrentFile().isEmpty());
+    EXPECT_TRUE(form.statusBar()->isVisible());
+    EXPECT_FALSE(form.findChild<QToolButton*>("barbtnModifyFiles")->isHidden());
+    EXPECT_TRUE(form.Ribbon()->IsTabVisible("Dev"));
+    EXPECT_TRUE(form.windowTitle().contains(" beta: "));
+    form.Ribbon()->setCurrentIndex(form.Ribbon()->count() - 1);
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(form.Ribbon()->ActiveTabCaption(), "Project Setup");
+}
+
+TEST_F(MainWindowStart, ProjectOnTheCommandLineIsOpenedAndResetsTheReportSetup)
+{
+    Start({});
+    KVMainList().Items(0)->SetName(SiteNode(), "Boiler house", false, false, true);
+    const QString file = SaveFixtureProject("plan.kxpx");
+    FForm.reset();
+    FStartup.reset();
+
+    ReportSetupConfig().FuelIndex = 7;
+    ReportSetupConfig().ShowIRRFlag = false;
+    TKXMainForm& form = Start({file});
+    EXPECT_EQ(form.CurrentFile(), file);
+    EXPECT_EQ(KXAppContext().CurrentFile(), file);
+    ASSERT_NE(SiteNode(), nullptr);
+    EXPECT_EQ(SiteNode()->GetName(), "Boiler house");
+    EXPECT_TRUE(form.windowTitle().contains("plan.kxpx"));
+    // Every load starts the report options anew.
+    ReportSetupConfig().FuelIndex = 3;
+    ReportSetupConfig().ShowIRRFlag = false;
+    ASSERT_TRUE(form.LoadProject(file, false));
+    EXPECT_EQ(ReportSetupConfig().FuelIndex, 0);
+    EXPECT_TRUE(ReportSetupConfig().ShowIRRFlag);
+
+    // A project named on the command line that does not exist is not opened, silently.
+    FForm.reset();
+    FStartup.reset();
+    TKXMainForm& again = Start({FDir + "/missing.kxpx"});
+    EXPECT_TRUE(again.CurrentFile().isEmpty());
+    EXPECT_EQ(SiteNode()->GetName(), "Site 1");
+}
+
+TEST_F(MainWindowStart, CommandFileRuns)
+{
+    // A missing command file: "XML file not found", the window stays without a project.
+    QString message;
+    test::DriveModal([&](QWidget* w) {
+        for (QLabel* l : w->findChildren<QLabel*>()) message += l->text();
+        test::ClickButton(w, "OK");
+    });
+    TKXMainForm& form = Start({"-XMLMod", FDir + "/missing.xml", "FromMenu"});
+    EXPECT_TRUE(message.contains("XML file not found")) << message.toStdString();
+    EXPECT_TRUE(form.CurrentFile().isEmpty());
+    EXPECT_FALSE(form.ClosedDuringShow());
+    FForm.reset();
+    FStartup.reset();
+
+    // With the file: the job runs with its mode word and no project is opened from argument 1.
+    const QString xml = FDir + "/job.xml";
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Job/>");
+    f.close();
+    QStringList runs;
+    MainFormServices().RunXMLCommandFile = [&](TKXMainForm&, const QString& File, const QString& Mode) {
+        runs << File + "|" + Mode;
+    };
+    TKXMainForm& job = Start({"-XMLMod", xml, "FromMenu"});
+    EXPECT_EQ(runs, QStringList{xml + "|FromMenu"});
+    EXPECT_TRUE(job.CurrentFile().isEmpty());
+    EXPECT_EQ(SiteNode()->GetName(), "Site 1");
+}
+
+TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
+{
+    Start({});
+    KVMainList().Items(0)->SetName(SiteNode(), "Saved site", false, false, true);
+    const QString folder = QELVerReg()->AXFiledataRoot();
+    const QString backup = folder + "backup424242.kxpx";
+    auto leaveBackup = [&] {
+        KVMainList().Save(backup, false);
+        QFile txt(folder + "backup424242.txt");
+        ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+        txt.write("/plans/Old plant.kxpx\r\n");
+    };
+    leaveBackup();
+    FForm.reset();
+    FStartup.reset();
+
+    // A start with "Test" neither offers nor deletes it.
+    {
+        test::TNoModalGuard noQuestion;
+        Start({"-Test"});
+    }
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    FForm.reset();
+    FStartup.reset();
+
+    // No: the backup is deleted.
+    test::DriveModal([](QWidget* w) { test::ClickButton(w, "No"); });
+    Start({});
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(SiteNode()->GetName(), "Site 1");
+    KVMainList().Items(0)->SetName(SiteNode(), "Saved site", false, false, true);
+    leaveBackup();
+    FForm.reset();
+    FStartup.reset();
+
+    // Yes: it opens as an unnamed project whose caption names the project it came from.
+    QString question;
+    test::DriveModal([&](QWidget* w) {
+        for (QLabel* l : w->findChildren<QLabel*>()) question += l->text();
+        test::ClickButton(w, "Yes");
+    });
+    TKXMainForm& form = Start({});
+    EXPECT_TRUE(question.contains("Kalorimax has found an auto-saved project that was not closed properly. Do you "
+                                  "want to load it?"))
+        << question.toStdString();
+    EXPECT_EQ(SiteNode()->GetName(), "Saved site");
+    EXPECT_TRUE(form.CurrentFile().isEmpty());
+    EXPECT_EQ(form.BackupOrigFilename(), "/plans/Old plant.kxpx");
+    EXPECT_TRUE(form.windowTitle().contains("/plans/Old plant.kxpx"));
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_FALSE(QFileInfo::exists(backup + "tmp"));
+}
+
+// --- test calculations -------------------------------------------------------------------
+
+class TestCalculationRun : public MainWindowStart {
+protected:
+    // A saved new project in a folder of its own.
+    QString MakeFixture()
+    {
+        Start({});
+        const QString file = SaveFixtureProject("Quant plan.kxpx");
+        FForm.reset();
+        FStartup.reset();
+        return file;
+    }
+    static QString ReadText(const QString& Path)
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_F(TestCalculationRun, TestCalcWritesResultsAndBaseAndEnds)
+{
+    const QString project = MakeFixture();
+    QDir(FDir).mkpath("Results");
+    QFile stale(FDir + "/Results/old.txt");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    SetCommandLine(QStringList{"prog", "-TestCalc", project});
+    FStartup = std::make_unique<TStartup>([](const QString&) {});
+    FStartup->InitUnits();
+    RegisterAppUi(*FStartup);
+    test::InstallFakeProgramBridge();
+    int code = -1;
+    {
+        test::TNoModalGuard unattended;
+        code = FStartup->Run(&RunMainWindow);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_GT(test::FakeProgramBridgeSolves(), 0);
+    EXPECT_FALSE(QFileInfo::exists(FDir + "/Results/old.txt"));  // the folder is emptied first
+    const QString result = FDir + "/Results/QuantTestResult.txt";
+    ASSERT_TRUE(QFileInfo::exists(result));
+    const QString xml = ReadText(result);
+    EXPECT_TRUE(xml.contains("<FileName>Quant plan.kxpx</FileName>")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("KalorimaxVersion"));
+    EXPECT_FALSE(xml.contains("DataIsModified")) << xml.toStdString();
+    EXPECT_TRUE(ReadText(FDir + "/Results/BottomLine.txt").startsWith("FileName:    Quant plan.kxpx\r\n\r\nBottomline: "));
+    // The first run makes the base; a later run does not overwrite it.
+    EXPECT_EQ(ReadText(FDir + "/Base/QuantTestResult.txt"), xml);
+    QFile base(FDir + "/Base/QuantTestResult.txt");
+    ASSERT_TRUE(base.open(QIODevice::WriteOnly));
+    base.write("kept");
+    base.close();
+    FStartup.reset();
+    FStartup = std::make_unique<TStartup>([](const QString&) {});
+    FStartup->InitUnits();
+    RegisterAppUi(*FStartup);
+    test::InstallFakeProgramBridge();
+    EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
+    EXPECT_EQ(ReadText(FDir + "/Base/QuantTestResult.txt"), "kept");
+}
+
+TEST_F(TestCalculationRun, QuantTestWritesTheXmlBesideTheProject)
+{
+    const QString project = MakeFixture();
+    SetCommandLine(QStringList{"prog", "-QuantTest", project});
+    FStartup = std::make_unique<TStartup>([](const QString&) {});
+    FStartup->InitUnits();
+    RegisterAppUi(*FStartup);
+    test::InstallFakeProgramBridge();
+    EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
+    const QString xml = FDir + "/QuantTestResult.xml";
+    QProcess lint;
+    lint.start("xmllint", {"--noout", xml});
+    ASSERT_TRUE(lint.waitForFinished(test::WaitLimitMs));
+    EXPECT_EQ(lint.exitCode(), 0);
+    const QString text = ReadText(xml);
+    EXPECT_TRUE(text.contains("<KalorimaxVersion>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<CalcDuration> ")) << text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FDir + "/BottomLine.txt"));
+    EXPECT_FALSE(QFileInfo::exists(FDir + "/Results"));
+}
+
+TEST_F(TestCalculationRun, MissingProjectFailsWithExitCodeOne)
+{
+    SetCommandLine(QStringList{"prog", "-TestCalc", FDir + "/none.kxpx"});
+    FStartup = std::make_unique<TStartup>([](const QString&) {});
+    FStartup->InitUnits();
+    RegisterAppUi(*FStartup);
+    test::InstallFakeProgramBridge();
+    EXPECT_EQ(FStartup->Run(&RunMainWindow), 1);
+    EXPECT_FALSE(QFileInfo::exists(FDir + "/Results/QuantTestResult.txt"));
+}
+
+// The executable itself, without any display: the test calculation runs offscreen. This
+// build has no engine data bridge yet, so the calculation fails loudly and the result
+// file says the data were not calculated.
+TEST_F(TestCalculationRun, TheProgramRunsATestCalculationWithoutADisplay)
+{
+    const QString project = MakeFixture();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH),
+            {"-TestCalc", project});
+    ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("no engine data bridge")) << out.toStdString();
+    const QString xml = ReadText(FDir + "/Results/QuantTestResult.txt");
+    EXPECT_TRUE(xml.contains("<FileName>Quant plan.kxpx</FileName>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<DataIsModified/>")) << xml.toStdString();
+}
+
+}  // namespace
+}  // namespace kx
