@@ -8,6 +8,8 @@
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
 #include "economy/EcoDemandSource.h"
+#include "economy/EcoUnitSources.h"
+#include "units/EnergyPlantCalc.h"
 #include "economy/EcoMarketSource.h"
 #include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
@@ -153,6 +155,11 @@ void RegisterEconomyUnits()
     EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TStorageDataCalc* calc = GetStorageDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
+    // ... and the production units of the units object, whose names are constants of their ids.
+    EconomyServices().UnitSource = EcoUnitSourceOf;
+    EconomyServices().UnitFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
     // ... and the markets of the markets container, whose names and tariff elements
     // are constants; the container evaluates the net-production-cost items.
     InstallEconomyMarketHooks();
@@ -179,6 +186,8 @@ void FinalizeEconomyUnits()
     ClearEconomyDemandHooks();
     EconomyServices().StorageSource = {};
     EconomyServices().StorageFunctionsToEconomy = {};
+    EconomyServices().UnitSource = {};
+    EconomyServices().UnitFunctionsToEconomy = {};
     ClearEconomyMarketHooks();
 }
 

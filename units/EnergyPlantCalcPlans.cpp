@@ -10,6 +10,7 @@
 #include "formula/FormulaCalc.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
+#include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/DemandData.h"
@@ -21,6 +22,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/EnergyPlantCalcSupport.h"
+#include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
 
 namespace kx {
@@ -55,13 +57,6 @@ void TEnergyPlantCalc::ClearProdPlan(bool Full)
     }
 }
 
-namespace {
-bool EpcNoProductionLoad(float Load)
-{
-    return Load == kProdPlanNoProduction || Load == kProdPlanNoProductionAlt;
-}
-}  // namespace
-
 void TEnergyPlantCalc::FillNoProduction(TDateTime First, TDateTime Last, bool)
 {
     for (int32_t ndx = 0; ndx < ProductionUnitCount(); ++ndx) {
@@ -75,10 +70,10 @@ void TEnergyPlantCalc::FillNoProduction(TDateTime First, TDateTime Last, bool)
             n.push_back({First, p.front().StartTime, kProdPlanNoProduction, false});
         for (size_t j = 0; j + 1 < p.size(); ++j) {
             n.push_back(p[j]);
-            const bool adjoinsNoProd = EpcNoProductionLoad(p[j]._Load) && IsSameDateTime(p[j + 1].StartTime, p[j].StopTime);
-            const bool adjoinsAfterShutDown =
-                p[j]._Load >= 0 && IsSameDateTime(p[j + 1].StartTime, p[j].StopTime + d);
-            if (!adjoinsNoProd && !adjoinsAfterShutDown)
+            // The gap runs from the end of the shut-down to the next start; a next start
+            // at or before that end leaves no gap (never an interval that ends before it
+            // begins).
+            if (IsDateTimeBefore(p[j].StopTime + d, p[j + 1].StartTime))
                 n.push_back({p[j].StopTime + d, p[j + 1].StartTime, kProdPlanNoProduction, false});
         }
         n.push_back(p.back());
@@ -158,7 +153,8 @@ void EpcSortPrices(TBalPriceAr& L)
 
 void TEnergyPlantCalc::CalculateBalancePrices(int32_t AMonthNdx, int32_t AMarketNdx, bool ACoveringOwnDemand)
 {
-    if (const auto& f = UnitsServices().CalcLineCoefficients) f(AMonthNdx, false, ACoveringOwnDemand);
+    if (TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc())
+        markets->CalcLineCoefficients(AMonthNdx, ectNPO, ACoveringOwnDemand);
     const IMarketsCalc* markets = GetMarketsCalc();
     const uint32_t marketId = markets ? markets->IndexToUId(AMarketNdx) : 0u;
     for (TEnergyPlant* u : FProdUnits) {
@@ -179,7 +175,10 @@ void TEnergyPlantCalc::CalculateBalancePrices(int32_t AMonthNdx, int32_t AMarket
 
 void TEnergyPlantCalc::CalculateBalancePricesCooling(int32_t AMonthNdx, int32_t, bool ACoveringOwnDemand)
 {
-    if (const auto& f = UnitsServices().CalcLineCoefficients) f(AMonthNdx, true, ACoveringOwnDemand);
+    if (TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc())
+        markets->CalcLineCoefficients(AMonthNdx, ectNPOCool, ACoveringOwnDemand);
+    // The name of the electrical chiller last met names the pairs of other units too.
+    QString third;
     for (TEnergyPlant* a : FProdUnits) {
         if (!a->State0() || a->PUType() != puAbsorpCool || a->State0()->PowerCurve().Count() == 0) continue;
         const TPowerCurve& pc = a->State0()->PowerCurve().Items(0);
@@ -196,7 +195,6 @@ void TEnergyPlantCalc::CalculateBalancePricesCooling(int32_t AMonthNdx, int32_t,
                 Offset = a->EcoCoolCoeffB + x.EcoCoeffB * r;
             }
         };
-        QString third;
         for (const TEnergyPlant* u : FProdUnits) {
             if (u->AutoPrioType() != aptCalc || u->PUType() == puAbsorpCool) continue;
             double su = 0, ou = 0;
@@ -247,9 +245,8 @@ int32_t EpcStepMinutes()
 double EpcSolarShade(TKXArtExpression* E, bool IsCollector, bool InclAggregatedLosses)
 {
     TEnergyPlant* u = EpcUnitOfExpr(E);
-    const auto& f = UnitsServices().SolarProductionShade;
-    if (!u || !f) return 0;
-    return f(u->SolarUnit(), E->EvalTime(), EpcStepMinutes(), IsCollector, InclAggregatedLosses);
+    if (!u) return 0;
+    return u->SolarUnit().CalcValues(E->EvalTime(), EpcStepMinutes(), IsCollector, InclAggregatedLosses).ProductionShade;
 }
 
 void EpcPrepareHeatPumpExpr(TKXArtExpression* E)
@@ -328,11 +325,7 @@ void TEnergyPlantCalc::SetupFormularsElectrolyzerPowerCurve(TKXArtExpression& AE
 void TEnergyPlantCalc::SetUpFunctionsToSolarLosses(TKXArtExpression& AArtFormula)
 {
     AArtFormula.AddUserFunction(QStringLiteral("PVdc"), 0, [](TFormulaCalc& c) {
-        TKXArtExpression* e = TKXArtExpression::Of(c);
-        TEnergyPlant* u = EpcUnitOfExpr(e);
-        const auto& f = UnitsServices().SolarProductionShade;
-        if (!u || !f) return NumberItem(0);
-        return NumberItem(f(u->SolarUnit(), e->EvalTime(), EpcStepMinutes(), false, false));
+        return NumberItem(EpcSolarShade(TKXArtExpression::Of(c), false, false));
     });
 }
 
@@ -342,11 +335,10 @@ void TEnergyPlantCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) co
         TEnergyPlant* u = r->InData();
         try {
             AArtFormula.AddUserConstant(u->GetDataName().toUpper(), QString::number(u->UniqueID()));
-        } catch (const std::exception& e) {
-            const QString msg = QString::fromUtf8(e.what());
-            // Formula set-up runs in calculations too: the failure goes to the log.
-            if (!AArtFormula.Silent()) SitesCalcLogWarning(msg);
-            u->NameOrSymbolError = msg;
+        } catch (const Exception& e) {
+            // Formula set-up runs in calculations too: the failure goes to the event log.
+            u->NameOrSymbolError = e.Message();
+            if (!AArtFormula.Silent()) ReportEventMessage(e.Message(), etError);
         }
     }
 }

@@ -46,10 +46,9 @@ int32_t EpcFuelCount()
     return f ? f->FuelCount() : 0;
 }
 
-bool EpcFuelPasses(int32_t FuelNdx, TFuelCollateType T)
+bool EpcFuelPasses(const TFuelDataCalc* f, int32_t FuelNdx, TFuelCollateType T)
 {
     if (T == fctAll) return true;
-    const TFuelDataCalc* f = GetFuelDataCalc();
     const TFuels* fuel = f ? f->GetData(FuelNdx) : nullptr;
     if (!fuel) return false;
     return (T == fctEnergy) == fuel->GetHeatValueChecked();
@@ -116,11 +115,13 @@ namespace {
 // One unit's matrix entry summed over the carriers that pass (AFuelNdx < 0) or of one.
 double EpcFuelCell(TDoubleMat& Mat, int32_t M, int32_t AFuelNdx, TFuelCollateType T)
 {
-    if (AFuelNdx >= 0) return EpcFuelPasses(AFuelNdx, T) ? Mat.GetItem(uint32_t(M), uint32_t(AFuelNdx)) : 0.0;
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (AFuelNdx >= 0)
+        return EpcFuelPasses(fuels, AFuelNdx, T) ? Mat.GetItem(uint32_t(M), uint32_t(AFuelNdx)) : 0.0;
     double s = 0;
-    const int32_t n = EpcFuelCount();
+    const int32_t n = fuels ? fuels->FuelCount() : 0;
     for (int32_t f = 0; f < n; ++f)
-        if (EpcFuelPasses(f, T)) s += Mat.GetItem(uint32_t(M), uint32_t(f));
+        if (EpcFuelPasses(fuels, f, T)) s += Mat.GetItem(uint32_t(M), uint32_t(f));
     return s;
 }
 

@@ -34,9 +34,10 @@ std::vector<TEnergyPlant*> ProductionUnitsOfCurrentAlternative()
 
 int32_t ProductionUnitIndex(uint32_t UniqueID)
 {
-    // The units' calculation object answers once it has built its index.
+    // The units' calculation object answers from its index; a unit added since its last
+    // refresh is found in the tree.
     if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc(); calc && calc->GetDataCount() > 0)
-        return calc->UIDToNdx(UniqueID);
+        if (const int32_t ndx = calc->UIDToNdx(UniqueID); ndx >= 0) return ndx;
     const std::vector<TEnergyPlant*> units = ProductionUnitsOfCurrentAlternative();
     for (size_t i = 0; i < units.size(); ++i)
         if (units[i]->UniqueID() == UniqueID) return int32_t(i);

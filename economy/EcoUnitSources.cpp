@@ -1,0 +1,225 @@
+#include "economy/EcoUnitSources.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "document/KVMain.h"
+#include "platform/rtl/SysUtils.h"
+#include "sites/FuelDataCalc.h"
+#include "units/EnergyPlantCalc.h"
+
+namespace kx {
+
+namespace {
+
+TFuelCollateType EcoUnitFlowFilter(TEcoFlowKind Kind)
+{
+    switch (Kind) {
+    case TEcoFlowKind::Energy: return fctEnergy;
+    case TEcoFlowKind::OtherThanEnergy: return fctOtherThanEnergy;
+    case TEcoFlowKind::All: break;
+    }
+    return fctAll;
+}
+
+class TEcoUnitsView : public IEcoUnitSource {
+public:
+    explicit TEcoUnitsView(const TEnergyPlantCalc& Calc) : FCalc(Calc) {}
+
+    int32_t ProductionUnitCount() const override { return FCalc.ProductionUnitCount(); }
+    int32_t UIDToNdx(uint32_t UnitID) const override { return FCalc.UIDToNdx(UnitID); }
+    uint32_t NdxToUid(int32_t Ndx) const override
+    {
+        const TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
+        return u ? u->UniqueID() : 0u;
+    }
+    TKVBaseData* Item(int32_t Ndx) const override { return FCalc.GetProdUnit(Ndx); }
+    const TTimeValue* PowerSeries(int32_t Ndx, uint32_t Fuel, int32_t Year, bool Output) const override
+    {
+        const QString name = FuelName(Fuel);
+        if (name.isEmpty()) return nullptr;
+        return Output ? FCalc.AGetPowerOutputTimeSeries2(Ndx, name, Year)
+                      : FCalc.AGetPowerInputTimeSeries2(Ndx, name, Year);
+    }
+    const TTimeValue* CapacitySeries(int32_t Ndx, uint32_t Fuel, int32_t Year, bool Output) const override
+    {
+        const QString name = FuelName(Fuel);
+        if (name.isEmpty()) return nullptr;
+        try {
+            return Output ? FCalc.AGetCapOutputTimeSeries2(Ndx, name, Year)
+                          : FCalc.AGetCapInputTimeSeries2(Ndx, name, Year);
+        } catch (const ERangeError&) {
+            return nullptr;  // a year without results
+        }
+    }
+    const TTimeValue* EventSeries(int32_t Ndx, TEcoUnitSeries Kind, int32_t Year) const override
+    {
+        switch (Kind) {
+        case TEcoUnitSeries::Starts: return FCalc.GetAStartTimeSeries(Year, Ndx);
+        case TEcoUnitSeries::Stops: return FCalc.GetAStopTimeSeries(Year, Ndx);
+        case TEcoUnitSeries::LoadChanges: return FCalc.GetALoadChangeTimeSeries(Year, Ndx);
+        case TEcoUnitSeries::HoursOfOperation: return FCalc.GetAHoursOfOperationTimeSeries(Year, Ndx);
+        case TEcoUnitSeries::FullLoadHours: return FCalc.GetFullLoadHourTimeSeries(Year, Ndx);
+        case TEcoUnitSeries::FullLoadHoursAcc: return FCalc.GetFullLoadHourAccTimeSeries(Year, Ndx);
+        }
+        return nullptr;
+    }
+    double Annual(int32_t Ndx, TEcoUnitAnnual Kind, int32_t Year) const override
+    {
+        switch (Kind) {
+        case TEcoUnitAnnual::Starts: return FCalc.GetATurnOns(Year, Ndx);
+        case TEcoUnitAnnual::Stops: return FCalc.GetAStops(Year, Ndx);
+        case TEcoUnitAnnual::OperatingTime: return FCalc.GetAOperTime(Year, Ndx, -1);
+        case TEcoUnitAnnual::FullLoadHours: return FCalc.GetAFullLoadHours(Year, Ndx);
+        }
+        return 0;
+    }
+    double MFullLoadHours(int32_t Ndx, int32_t Month) const override { return FCalc.GetMFullLoadHours(Month, Ndx); }
+    double AFuel(int32_t Ndx, uint32_t Fuel, int32_t Year, TEcoFlowKind Kind, bool Output) const override
+    {
+        int32_t f = -1;
+        if (!FuelIndex(Fuel, f)) return 0;
+        return Output ? FCalc.GetAFuelProduction2(Year, Ndx, f, EcoUnitFlowFilter(Kind))
+                      : FCalc.GetAFuelConsumption2(Year, Ndx, f, EcoUnitFlowFilter(Kind));
+    }
+    double MFuel(int32_t Ndx, uint32_t Fuel, int32_t Month, TEcoFlowKind Kind, bool Output) const override
+    {
+        int32_t f = -1;
+        if (!FuelIndex(Fuel, f)) return 0;
+        return Output ? FCalc.GetMFuelProduction2(Month, Ndx, f, EcoUnitFlowFilter(Kind))
+                      : FCalc.GetMFuelConsumption2(Month, Ndx, f, EcoUnitFlowFilter(Kind));
+    }
+    double AFuelFuelUnit(int32_t Ndx, uint32_t Fuel, int32_t Year, bool Output) const override
+    {
+        int32_t f = -1;
+        if (Fuel == 0 || !FuelIndex(Fuel, f)) return 0;
+        return Output ? FCalc.GetAFuelProductionFuelUnit2(Year, Ndx, -1, f)
+                      : FCalc.GetAFuelConsumptionFuelUnit2(Year, Ndx, -1, f);
+    }
+    double MFuelFuelUnit(int32_t Ndx, uint32_t Fuel, int32_t Month, bool Output) const override
+    {
+        int32_t f = -1;
+        if (Fuel == 0 || !FuelIndex(Fuel, f)) return 0;
+        return Output ? FCalc.GetMFuelProductionFuelUnit2(Month, Ndx, -1, f)
+                      : FCalc.GetMFuelConsumptionFuelUnit2(Month, Ndx, -1, f);
+    }
+    double AFuelConsumptionCap(int32_t Ndx, uint32_t Fuel, int32_t Year) const override
+    {
+        int32_t f = -1;
+        if (!FuelIndex(Fuel, f)) return 0;
+        return FCalc.GetAFuelConsumptionCap2(Year, Ndx, f);
+    }
+    bool CanUse(int32_t Ndx, uint32_t Fuel, bool Output) const override
+    {
+        const TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
+        const TOperState* st = u ? u->State0() : nullptr;
+        const QString name = FuelName(Fuel);
+        if (!st || st->PowerCurve().Count() == 0 || name.isEmpty()) return false;
+        const TPowerCurve& pc = st->PowerCurve().Items(0);
+        return Output ? pc.CanUseThisOutputType(name) : pc.CanUseThisInputType(name);
+    }
+    bool NominalCapacity(int32_t Ndx, uint32_t Fuel, bool Output, double& Value, QString& PowerUnit) const override
+    {
+        const TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
+        const TOperState* st = u ? u->State0() : nullptr;
+        const QString name = FuelName(Fuel);
+        if (!st || name.isEmpty()) return false;
+        bool found = false;
+        for (int32_t i = 0; i < st->PowerCurve().Count(); ++i) {
+            const TEnergyTypesColl& et = st->PowerCurve().Items(i).energyTypes();
+            for (int32_t e = 0; e < et.Count(); ++e) {
+                const TenergyType& entry = et.Items(e);
+                if (entry.eName() != name) continue;
+                const TPowerCurveElement& el = Output ? entry.Output() : entry.Input();
+                if (!found || el.Value() > Value) {
+                    Value = el.Value();
+                    PowerUnit = el.puAsString();
+                }
+                found = true;
+            }
+        }
+        return found;
+    }
+    const TTimeValue* PrivateWireSeries(int32_t Ndx, TEcoPrivateWire Kind, int32_t Year) const override
+    {
+        TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
+        if (!u || Year < 0) return nullptr;
+        int32_t family = TEnergyPlant::yfEEGExport2018;
+        switch (Kind) {
+        case TEcoPrivateWire::Exported: family = TEnergyPlant::yfEEGExport2018; break;
+        case TEcoPrivateWire::CoveringOwnDemand: family = TEnergyPlant::yfEEGCoveringOwnDemand; break;
+        case TEcoPrivateWire::Imported: family = TEnergyPlant::yfImport; break;
+        case TEcoPrivateWire::UsedOwnProduction: family = TEnergyPlant::yfUsedOwnProduction; break;
+        }
+        const TYearSeries& ys = u->YearSeries(family);
+        return size_t(Year) < ys.size() ? ys[size_t(Year)].get() : nullptr;
+    }
+    bool LevyNone(int32_t Ndx) const override
+    {
+        const TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
+        return u && u->EEGUmlage() == eegumNone;
+    }
+    const TTimeValue* BlowOffSeries(uint32_t Fuel, int32_t Year, int32_t SiteNdx) const override
+    {
+        return FCalc.GetABlowOffTimeseries(int32_t(Fuel), Year, SiteNdx);
+    }
+    double ABlowOff(uint32_t Fuel, int32_t Year, int32_t SiteNdx) const override
+    {
+        return FCalc.GetABlowOff(int32_t(Fuel), Year, SiteNdx);
+    }
+    bool PartLoadToZero(const QString& UnitName) const override
+    {
+        const TEnergyPlant* u = FCalc.DataNameEnergyPlantData(UnitName);
+        const TOperState* st = u && u->EnergyPlantType() == eptProdUnit ? u->State0() : nullptr;
+        if (!st || (st->ControlFlags() & kCtrlPartialLoad) == 0) return false;
+        const int32_t n = st->PowerCurve().Count();
+        if (n == 1) return true;
+        if (n == 0) return false;
+        const TEnergyTypesColl& et = st->PowerCurve().Items(n - 1).energyTypes();
+        for (int32_t e = 0; e < et.Count(); ++e) {
+            const TenergyType& entry = et.Items(e);
+            for (const TPowerCurveElement* el : {&entry.Input(), &entry.Output()})
+                if (el->UseEX() || el->Value() != 0) return false;
+        }
+        return true;
+    }
+
+private:
+    // The carrier's data name; "" for an unknown id.
+    static QString FuelName(uint32_t Fuel)
+    {
+        const TFuelDataCalc* f = GetFuelDataCalc();
+        return f && f->GetDataUID(Fuel) ? f->UidToDataName(Fuel) : QString();
+    }
+    // The carrier's index; -1 (every carrier) for 0; false for an unknown id.
+    static bool FuelIndex(uint32_t Fuel, int32_t& Ndx)
+    {
+        Ndx = -1;
+        if (Fuel == 0) return true;
+        const TFuelDataCalc* f = GetFuelDataCalc();
+        Ndx = f ? f->UIDToNdx(Fuel) : -1;
+        return Ndx >= 0;
+    }
+
+    const TEnergyPlantCalc& FCalc;
+};
+
+}  // namespace
+
+const IEcoUnitSource* EcoUnitSourceOf(TKVMain& Alt)
+{
+    const auto* calc = dynamic_cast<const TEnergyPlantCalc*>(Alt.RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    if (!calc) return nullptr;
+    // One view per units object, made on first demand (formula set-ups may run on
+    // calculation threads); a view only refers to its object.
+    static std::mutex lock;
+    static std::map<const TEnergyPlantCalc*, std::unique_ptr<TEcoUnitsView>> views;
+    std::lock_guard<std::mutex> guard(lock);
+    auto& v = views[calc];
+    if (!v) v = std::make_unique<TEcoUnitsView>(*calc);
+    return v.get();
+}
+
+}  // namespace kx
