@@ -96,6 +96,8 @@ public:
     // none does.
     bool PaymentFunctionLists(int32_t EcoCalcType, TExprArray& P, TExprArray& A);
     void FreePaymentFunctionLists(TExprArray& P, TExprArray& A);
+    // Every payment formula back to its neutral purpose fields (calculation type and
+    // month stay as last selected).
     void ResetPaymentFunctions();
     bool SetCalcTypePaymentFunctions(int32_t EcoCalcType, int32_t MonthNdx);
 
@@ -188,8 +190,6 @@ public:
     // load) into APC; APC stays as it is when that point is 0.
     void CalcPowerCurve(TeEngEnergyConversionUnit& lECUnit, double ALoad, int32_t lStepNdx, TPowerCurve& APC,
                         bool ACalcResidual);
-    // Every payment formula back to its neutral purpose fields.
-    void ResetPaymentFunctions();
     // The electricity of that market always takes part when energy is distributed.
     bool NeverIgnoreWhenDistributingEnergyFlag(uint32_t AElecMarketID) const;
     // Sets the payment functions up for the type and the context's month and lists the
@@ -200,7 +200,6 @@ public:
                                     std::vector<TKXArtExpression*>& AmountList);
     void AddingSolverCostOnRejection(TeEngDump& AEngDump, uint32_t ASiteUId, uint32_t aFuelID);
     void AddingSolverCostOnTransmission(TeEngTransmission& AEngTransmission, uint32_t aTransID, uint32_t aStartSiteID);
-    bool SetCalcTypePaymentFunctions(TEcoCalcType AEcoCalc, int32_t AMonthNdx);
     TDateTime PeriodStartTime(int32_t k) const { return TimeOfStep(k); }
     TEngBridgeModelData& ModelData() const { return FContext->ModelData(); }
 

@@ -126,12 +126,6 @@ public:
         const TExtCondWeather* w = e ? e->GetWeatherUID(WeatherUID) : nullptr;
         return w ? w->PrognosisID() : 0;
     }
-    bool SetCalcTypePaymentFunctions(TEcoCalcType Type, const TExprArray& P, const TExprArray& A,
-                                     int32_t MonthNdx) const override
-    {
-        const TEconomyDataCalc* e = Economy();
-        return e && e->SetCalcTypePaymentFunctions(Type, P, A, MonthNdx);
-    }
     double CalcSolverECUCosts(TDateTime T, TEcoCalcType Type, uint32_t UnitID, uint32_t FuelID, const TExprArray& P,
                               const TExprArray& A) const override
     {
@@ -198,11 +192,6 @@ std::vector<TKXArtExpression*> TeEngDataCalc::PayAmountList() const
     r.reserve(FContext->fPayAmountArtExpr.size());
     for (const TFormulaObject& e : FContext->fPayAmountArtExpr) r.push_back(e.get());
     return r;
-}
-
-bool TeEngDataCalc::SetCalcTypePaymentFunctions(TEcoCalcType AEcoCalc, int32_t AMonthNdx)
-{
-    return ModelData().SetCalcTypePaymentFunctions(AEcoCalc, PayPriceList(), PayAmountList(), AMonthNdx);
 }
 
 int32_t TeEngDataCalc::ProductionUnitIndexOf(uint32_t UID) const

@@ -62,10 +62,6 @@ public:
     virtual uint32_t PrognosisID(uint32_t WeatherUID) const = 0;
 
     // --- economy ------------------------------------------------------------------------
-    // Sets the pairs up for the type and month (those that do not take part get
-    // NoEvaluation); true when any takes part.
-    virtual bool SetCalcTypePaymentFunctions(TEcoCalcType Type, const TExprArray& P, const TExprArray& A,
-                                             int32_t MonthNdx) const = 0;
     virtual double CalcSolverECUCosts(TDateTime T, TEcoCalcType Type, uint32_t UnitID, uint32_t FuelID,
                                       const TExprArray& P, const TExprArray& A) const = 0;
     virtual double CalcSolverRejectionCosts(TDateTime T, uint32_t FuelID, const TExprArray& P,

@@ -43,7 +43,7 @@ bool TeEngDataCalc::NeverIgnoreWhenDistributingEnergyFlag(uint32_t AElecMarketID
 bool TeEngDataCalc::SelectSolverCostFunctions(TEcoCalcType AEcoCalc, std::vector<TKXArtExpression*>& PriceList,
                                               std::vector<TKXArtExpression*>& AmountList)
 {
-    const bool any = SetCalcTypePaymentFunctions(AEcoCalc, FContext->fMonthNdx);
+    const bool any = SetCalcTypePaymentFunctions(int32_t(AEcoCalc), FContext->fMonthNdx);
     PriceList.clear();
     AmountList.clear();
     const TFormulaObjects& prices = FContext->fPayPriceArtExpr;
