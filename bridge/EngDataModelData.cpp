@@ -4,7 +4,6 @@
 #include "bridge/EngDataCalc.h"
 
 #include "document/KVMain.h"
-#include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RootDataRegister.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,6 +15,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/StorageDataCalc.h"
 
 namespace kx {
@@ -73,26 +73,31 @@ public:
     std::vector<TEnergyPlant*> ProductionUnits() const override
     {
         std::vector<TEnergyPlant*> units;
-        TKVSubData* root = FAlt.SubDataById(ridEnergyPlantCalc);
-        if (!root) return units;
-        ForEachNodePreOrder(*root, [&](TKVSubData& n) {
-            if (auto* u = dynamic_cast<TEnergyPlant*>(n.BaseData()); u && u->IsProdUnit()) units.push_back(u);
-        });
+        if (const TEnergyPlantCalc* p = Plants())
+            for (int32_t i = 0; i < p->ProductionUnitCount(); ++i)
+                if (TEnergyPlant* u = p->GetProdUnit(i)) units.push_back(u);
         return units;
     }
     int32_t ProductionUnitSiteCount(int32_t SiteNdx) const override
     {
-        const uint32_t site = SiteUID(SiteNdx);
-        int32_t n = 0;
-        for (const TEnergyPlant* u : ProductionUnits())
-            if (u->GetSiteID() == site) ++n;
-        return n;
+        const TEnergyPlantCalc* p = Plants();
+        return p ? p->GetProductionUnitSiteCount(SiteNdx) : 0;
     }
-    // Until the units' calculation object answers these, every unit is available and
-    // no site blows off.
-    bool PlantOperationalInPeriod(int32_t, TDateTime, TDateTime) const override { return true; }
-    bool BlowOffAtSite(uint32_t, uint32_t) const override { return false; }
-    double BlowOffCapacity(uint32_t, int32_t, TDateTime) const override { return 0.0; }
+    bool PlantOperationalInPeriod(int32_t UnitNdx, TDateTime From, TDateTime To) const override
+    {
+        const TEnergyPlantCalc* p = Plants();
+        return !p || UnitNdx < 0 || p->PlantOperationalInPeriod(UnitNdx, eptProdUnit, From, To);
+    }
+    bool BlowOffAtSite(uint32_t FuelID, uint32_t SiteUID) const override
+    {
+        const TEnergyPlantCalc* p = Plants();
+        return p && p->BlowOffAtSite(FuelID, SiteUID);
+    }
+    double BlowOffCapacity(uint32_t FuelID, int32_t SiteNdx, TDateTime T) const override
+    {
+        const TEnergyPlantCalc* p = Plants();
+        return p ? p->BlowOffCapacity(FuelID, SiteNdx, T) : 0.0;
+    }
     std::vector<TPriorityPeriods*> WholesaleMarkets() const override
     {
         std::vector<TPriorityPeriods*> r;
@@ -157,6 +162,7 @@ private:
     TStorageDataCalc* Stores() const { return AltModelObject<TStorageDataCalc>(FAlt, ridStorageDataCalc); }
     TExtCondCalc* ExtCond() const { return AltModelObject<TExtCondCalc>(FAlt, ridExtCondCalc); }
     TEconomyDataCalc* Economy() const { return AltModelObject<TEconomyDataCalc>(FAlt, ridEconomyDataCalc); }
+    TEnergyPlantCalc* Plants() const { return AltModelObject<TEnergyPlantCalc>(FAlt, ridEnergyPlantCalc); }
 
     TKVMain& FAlt;
 };
