@@ -95,11 +95,14 @@ void TeEngDataCalc::AddingMarketUnits()
 
         // Who takes or gives the market's carrier.
         bool anyConsumer = false, anyProducer = false;
-        for (const TEnergyPlant* plant : plants)
-            if (fuelNdx >= 0) {
-                anyConsumer = anyConsumer || plant->FuelConsumptionByNdx(fuelNdx);
-                anyProducer = anyProducer || plant->FuelProductionByNdx(fuelNdx);
-            }
+        // (the first power curve decides, as for the units' own carrier lists)
+        for (const TEnergyPlant* plant : plants) {
+            const TOperState* st = plant->State0();
+            if (fuelNdx < 0 || !plant->IsProdUnit() || !st || st->PowerCurve().Count() == 0) continue;
+            const QString name = carriers[size_t(fuelNdx)]->GetDataName();
+            anyConsumer = anyConsumer || st->PowerCurve().Items(0).CanUseThisInputType(name);
+            anyProducer = anyProducer || st->PowerCurve().Items(0).CanUseThisOutputType(name);
+        }
         const bool anyStore = data.StoreCountOfCarrier(fuelID) > 0;
         const bool traded = MarketCountOfCarrier(fuelID) >= 2;
         const bool canImport = anyConsumer || data.DemandCount(fuelID) > 0 || anyStore || traded;

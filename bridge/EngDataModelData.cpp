@@ -16,6 +16,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "sites/StStorageInletOutletInterface.h"
 #include "units/StorageDataCalc.h"
 
 namespace kx {
@@ -111,12 +112,12 @@ public:
         const TStorageDataCalc* s = Stores();
         return s ? s->GetNumberOfStores(FuelID, -1) : 0;
     }
-    std::vector<IStStorageInletOutletData*> InletOutletStores() const override
+    std::vector<uint32_t> InletOutletStoreMarkets() const override
     {
-        std::vector<IStStorageInletOutletData*> r;
+        std::vector<uint32_t> r;
         if (const TStorageDataCalc* s = Stores())
             for (int32_t i = 0; i < s->GetNumberOfInletOutletStores(-1); ++i)
-                if (IStStorageInletOutletData* st = s->GetInletOutletStore(-1, i)) r.push_back(st);
+                if (IStStorageInletOutletData* st = s->GetInletOutletStore(-1, i)) r.push_back(st->GetElectricityMarketID());
         return r;
     }
     TTimeValue* WeatherSeries(uint32_t WeatherUID, int32_t YearNdx) const override

@@ -21,7 +21,6 @@ class TEnergyPlant;
 class TPriorityPeriods;
 class TTimeValue;
 class TKVMain;
-class IStStorageInletOutletData;
 
 class TEngBridgeModelData {
 public:
@@ -54,8 +53,9 @@ public:
     // --- markets, storages, weather ----------------------------------------------------
     virtual std::vector<TPriorityPeriods*> WholesaleMarkets() const = 0;
     virtual int32_t StoreCountOfCarrier(uint32_t FuelID) const = 0;
-    // The inlet/outlet stores of every site, in the storage container's order.
-    virtual std::vector<IStStorageInletOutletData*> InletOutletStores() const = 0;
+    // The electricity market of each inlet/outlet store of every site, in the storage
+    // container's order.
+    virtual std::vector<uint32_t> InletOutletStoreMarkets() const = 0;
     // The calculated series of year YearNdx of the weather item with that id, or none.
     virtual TTimeValue* WeatherSeries(uint32_t WeatherUID, int32_t YearNdx) const = 0;
     // The id of the item holding the prognosis of that weather item (0: none).

@@ -5,7 +5,6 @@
 
 #include "engine/EngCalculation.h"
 #include "formula/KXArtExpression.h"
-#include "sites/StStorageInletOutletInterface.h"
 
 namespace kx {
 
@@ -36,8 +35,8 @@ bool TeEngDataCalc::NeverIgnoreWhenDistributingEnergyFlag(uint32_t AElecMarketID
         return true;
     if (FFlags.StrategyMode != bsmMinimizeNPC) return false;
     // Only the project's first inlet/outlet store decides.
-    const std::vector<IStStorageInletOutletData*> stores = data.InletOutletStores();
-    return !stores.empty() && stores.front()->GetElectricityMarketID() == AElecMarketID;
+    const std::vector<uint32_t> stores = data.InletOutletStoreMarkets();
+    return !stores.empty() && stores.front() == AElecMarketID;
 }
 
 bool TeEngDataCalc::SelectSolverCostFunctions(TEcoCalcType AEcoCalc, std::vector<TKXArtExpression*>& PriceList,
