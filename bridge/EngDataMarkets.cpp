@@ -8,6 +8,7 @@
 #include "engine/EngCalculation.h"
 #include "formula/KVCUtils.h"
 #include "platform/rtl/RtlMath.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "units/EnergyPlant.h"
@@ -48,6 +49,16 @@ int32_t MarketUnitsCarrierIndex(const std::vector<TFuels*>& Carriers, const QStr
     return -1;
 }
 
+// The market's carrier among the alternative's carriers: its own, else the built-in
+// electricity carrier.
+const TFuels* MarketUnitsCarrierOf(const TPriorityPeriods& Market, const std::vector<TFuels*>& Carriers)
+{
+    const uint32_t id = Market.FuelId() != 0 ? Market.FuelId() : kElectricityFuelID;
+    for (const TFuels* f : Carriers)
+        if (f->UniqueID() == id) return f;
+    return MarketUnitsCarrier(Carriers, Market.getEnergyTypeName());
+}
+
 }  // namespace
 
 int32_t TeEngDataCalc::MarketCountOfCarrier(uint32_t FuelId) const
@@ -56,8 +67,7 @@ int32_t TeEngDataCalc::MarketCountOfCarrier(uint32_t FuelId) const
     const std::vector<TFuels*> carriers = data.Carriers();
     int32_t count = 0;
     for (const TPriorityPeriods* market : data.WholesaleMarkets())
-        if (const TFuels* f = MarketUnitsCarrier(carriers, market->getEnergyTypeName()); f && f->UniqueID() == FuelId)
-            ++count;
+        if (const TFuels* f = MarketUnitsCarrierOf(*market, carriers); f && f->UniqueID() == FuelId) ++count;
     return count;
 }
 
@@ -81,9 +91,9 @@ void TeEngDataCalc::AddingMarketUnits()
         TPriorityPeriods* market = markets[m];
         int32_t nodeNdx = 0;
         if (market->GetSiteID() != 0) nodeNdx = std::max(0, data.SiteIndexOfUID(market->GetSiteID()));
-        const QString carrier = market->getEnergyTypeName();
+        const TFuels* fuel = MarketUnitsCarrierOf(*market, carriers);
+        const QString carrier = fuel ? fuel->GetDataName() : market->getEnergyTypeName();
         TeEngEnergyType* energyType = model.EnergyTypes().Items(GetETypeNdx(carrier));
-        const TFuels* fuel = MarketUnitsCarrier(carriers, carrier);
         const uint32_t fuelID = fuel ? fuel->UniqueID() : 0;
         const int32_t fuelNdx = MarketUnitsCarrierIndex(carriers, carrier);
         const TMarketType type = market->MarketType();
