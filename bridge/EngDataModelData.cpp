@@ -6,7 +6,6 @@
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RootDataRegister.h"
-#include "platform/rtl/SysUtils.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/MarketsCalc.h"
@@ -168,6 +167,44 @@ private:
     TKVMain& FAlt;
 };
 
+// A context that calculates no alternative (its sources were given by hand) reads a
+// project without demands, units, markets or payments here.
+class TEngBridgeEmptyModelData final : public TEngBridgeModelData {
+public:
+    std::vector<TFuels*> Carriers() const override { return {}; }
+    uint32_t SiteUID(int32_t) const override { return 0; }
+    int32_t SiteIndexOfUID(uint32_t) const override { return -1; }
+    bool StartingUpSelected() const override { return false; }
+    int32_t DemandSiteCount(int32_t, uint32_t) const override { return 0; }
+    int32_t DemandCount(uint32_t) const override { return 0; }
+    double DemandInBasePU(uint32_t, TDateTime, uint32_t) const override { return 0; }
+    std::vector<TEnergyPlant*> ProductionUnits() const override { return {}; }
+    int32_t ProductionUnitSiteCount(int32_t) const override { return 0; }
+    bool PlantOperationalInPeriod(int32_t, TDateTime, TDateTime) const override { return true; }
+    bool BlowOffAtSite(uint32_t, uint32_t) const override { return false; }
+    double BlowOffCapacity(uint32_t, int32_t, TDateTime) const override { return 0; }
+    std::vector<TPriorityPeriods*> WholesaleMarkets() const override { return {}; }
+    int32_t StoreCountOfCarrier(uint32_t) const override { return 0; }
+    std::vector<uint32_t> InletOutletStoreMarkets() const override { return {}; }
+    TTimeValue* WeatherSeries(uint32_t, int32_t) const override { return nullptr; }
+    uint32_t PrognosisID(uint32_t) const override { return 0; }
+    double CalcSolverECUCosts(TDateTime, TEcoCalcType, uint32_t, uint32_t, const TExprArray&,
+                              const TExprArray&) const override
+    {
+        return 0;
+    }
+    double CalcSolverRejectionCosts(TDateTime, uint32_t, const TExprArray&, const TExprArray&) const override
+    {
+        return 0;
+    }
+    double CalcSolverTransmissionCosts(TDateTime, uint32_t, uint32_t, const TExprArray&,
+                                       const TExprArray&) const override
+    {
+        return 0;
+    }
+    double CalcGPEPCUCosts(TDateTime, const TExprArray&, const TExprArray&) const override { return 0; }
+};
+
 }  // namespace
 
 std::unique_ptr<TEngBridgeModelData> MakeAlternativeModelData(TKVMain& Alternative)
@@ -179,8 +216,10 @@ TEngBridgeModelData& TeEngDataCalcContext::ModelData()
 {
     if (FModelData) return *FModelData;
     if (!FOwnModelData) {
-        if (!FKVMain) throw Exception(QStringLiteral("The engine data bridge has no project to calculate."));
-        FOwnModelData = MakeAlternativeModelData(*FKVMain);
+        if (FKVMain)
+            FOwnModelData = MakeAlternativeModelData(*FKVMain);
+        else
+            FOwnModelData = std::make_shared<TEngBridgeEmptyModelData>();
     }
     return *FOwnModelData;
 }
