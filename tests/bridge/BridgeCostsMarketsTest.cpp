@@ -3,7 +3,9 @@
 // and the distribution flag, and the rejection and transmission costs.
 #include "BridgeModelDataFixture.h"
 
+#include "document/ProjectIDData.h"
 #include "platform/rtl/DateUtils.h"
+#include "tests/support/ProjectServices.h"
 
 #include <gtest/gtest.h>
 
@@ -480,6 +482,83 @@ TEST(BridgePowerCurve, OperatingPointOfAnElectricalLoadAndTheResidualForm)
     TPowerCurve pcB;
     b.CalcPowerCurve(*boiler, 5, 1, pcB, false);
     EXPECT_FLOAT_EQ(pcB.ColumnValue(pvHeatProd), 9);
+}
+
+// Market units carry their market's name only on the mixed-integer path, which the
+// current alternative's project identification selects.
+TEST_F(CostsFixture, MarketDependenciesExcludeTheOtherMarketsImportAndExport)
+{
+    test::ResetProjectServices();
+    TKVMain* main = &KVMainList().Add();
+    SetCurrentKVMain(main);
+    auto& node = static_cast<TKVSubData&>(main->Root().AddItem());
+    node.SetDataClassName(QStringLiteral("TProjectID"));
+    node.SetBaseID(ridProjectIDCalc);
+    static_cast<TProjectID*>(node.BaseData())->SetUseMilpSolver(true);
+    struct TAltScope {
+        ~TAltScope()
+        {
+            SetCurrentKVMain(nullptr);
+            KVMainList().Clear();
+        }
+    } altScope;
+
+    Src.F.UseMilpSolver = true;
+    TPriorityPeriods& a = AddMarket();
+    a.SetPreventSimultaneousOperation(false);
+    TPriorityPeriods b;
+    b.SetUniqueID(71);
+    b.SetDataName(QStringLiteral("Neighbour"));
+    TPriorityPeriods c;  // filled lists, dependencies off
+    c.SetUniqueID(72);
+    c.SetDataName(QStringLiteral("Third"));
+    a.ImportDependsOnMarkets().SetItem(0, 0);
+    a.ImportDependsOnMarkets().SetItem(1, 71);
+    a.SetOperationDependencies(true);
+    c.ExportDependsOnMarkets().SetItem(0, 70);
+    Data.Markets = {&a, &b, &c};
+    Src.Markets.push_back(TBridgeMarket{71, 103, false, false, QStringLiteral("0"), QStringLiteral("0")});
+    Src.Markets.push_back(TBridgeMarket{72, 103, false, false, QStringLiteral("0"), QStringLiteral("0")});
+    ASSERT_NE(a.getImportName(), b.getImportName());
+    Build();
+    TeEngEnergyConversionUnit* aImp = UnitNamed(a.getImportName());
+    TeEngEnergyConversionUnit* aExp = UnitNamed(a.getExportName());
+    ASSERT_TRUE(aImp && aExp);
+    // A's import: not while A exports (a market in dependencies is no independent unit),
+    // and not while B imports or exports; A's export has no list.
+    ASSERT_EQ(aImp->DependencyList().Count(), 3);
+    EXPECT_EQ(aImp->DependencyList().Items(0)->DependencyECU(), aExp);
+    EXPECT_EQ(aImp->DependencyList().Items(1)->DependencyECU(), UnitNamed(b.getImportName()));
+    EXPECT_EQ(aImp->DependencyList().Items(2)->DependencyECU(), UnitNamed(b.getExportName()));
+    EXPECT_EQ(aImp->DependencyList().Items(1)->RelationShip(), -1);
+    EXPECT_EQ(aExp->DependencyList().Count(), 0);
+    // C lists A but has its dependencies off: nothing, and it stays independent; B is
+    // listed by A, so it is not.
+    EXPECT_EQ(UnitNamed(c.getExportName())->DependencyList().Count(), 0);
+    EXPECT_TRUE(UnitNamed(c.getImportName())->IsSpecialSingleInputOutputUnit());
+    EXPECT_FALSE(aImp->IsSpecialSingleInputOutputUnit());
+    EXPECT_FALSE(UnitNamed(b.getImportName())->IsSpecialSingleInputOutputUnit());
+}
+
+TEST_F(CostsFixture, MarketSeriesLookups)
+{
+    TPriorityPeriods& a = AddMarket();
+    TTimeValue spot, prognosis;
+    spot.InsertTimeValue(Start, 42);
+    prognosis.InsertTimeValue(Start, 43);
+    a.SetExternID(900);
+    Data.Series[900] = &spot;
+    Data.Prognosis[900] = 901;
+    Data.Series[901] = &prognosis;
+    Build();
+    // A fixed-tariff market has no spot price; its period series is its tariff index.
+    EXPECT_EQ(Bridge->MarketSpotPriceSeries(0), nullptr);
+    EXPECT_EQ(Bridge->MarketPeriodSeries(-1), &a.PriorityGroupNdxTV());
+    a.SetMarketType(mtSpotMarketAuto);
+    EXPECT_EQ(Bridge->MarketSpotPriceSeries(0), &spot);
+    EXPECT_EQ(Bridge->MarketSpotPriceSeries(-1), nullptr);
+    EXPECT_EQ(Bridge->MarketPeriodSeries(0), &prognosis);
+    EXPECT_EQ(Bridge->MarketPeriodSeries(1), nullptr);
 }
 
 }  // namespace kx
