@@ -3,6 +3,7 @@
 #include "bridge/EngDataModelData.h"
 #include "bridge/EngDataCalc.h"
 
+#include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RootDataRegister.h"
@@ -11,6 +12,7 @@
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/SitesDataCalc.h"
+#include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
@@ -206,6 +208,18 @@ public:
 };
 
 }  // namespace
+
+double BridgeUnitFactor(TConvType From, TConvType To)
+{
+    InitKXConvUnits();
+    try {
+        return Convert(1, From, To);
+    } catch (const EConversionError&) {
+        SitesCalcLogWarning(QStringLiteral("Conversion error: ") + ConvTypeToDescription(From) + QLatin1Char(' ') +
+                            ConvTypeToDescription(To));
+        return 0;
+    }
+}
 
 std::unique_ptr<TEngBridgeModelData> MakeAlternativeModelData(TKVMain& Alternative)
 {

@@ -71,6 +71,11 @@ public:
     virtual double CalcGPEPCUCosts(TDateTime T, const TExprArray& P, const TExprArray& A) const = 0;
 };
 
+// The factor of one unit From in unit To. A failed conversion is 0 and goes to the
+// calculation log as "Conversion error: " and the two units: the builders run on
+// calculation threads and never open a window.
+double BridgeUnitFactor(TConvType From, TConvType To);
+
 // The answers of an alternative's calculation-side objects.
 std::unique_ptr<TEngBridgeModelData> MakeAlternativeModelData(TKVMain& Alternative);
 

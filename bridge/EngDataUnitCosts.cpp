@@ -18,7 +18,7 @@ namespace {
 double UnitCostsElementFactor(const TPowerCurveElement* Element, const TFuels* Fuel)
 {
     if (!Element || !Fuel) return 1.0;
-    if (Element->UsepuAsString()) return ConvertOrDefault(1, Element->GetpuPowerUnit(), Fuel->puFuelEnergy(), 0);
+    if (Element->UsepuAsString()) return BridgeUnitFactor(Element->GetpuPowerUnit(), Fuel->puFuelEnergy());
     return Fuel->GetHeatValueChecked() ? Fuel->ThermalValueInSettingUnit() : 1.0;
 }
 

@@ -74,7 +74,7 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
                                               : curve.energyTypes().getOutputelementByType(EnergyTypeStr);
         if (!element) continue;
         if (element->UsepuAsString())
-            unitFactor = fuel ? ConvertOrDefault(1, element->GetpuPowerUnit(), fuel->puFuelEnergy(), 0) : 1.0;
+            unitFactor = fuel ? BridgeUnitFactor(element->GetpuPowerUnit(), fuel->puFuelEnergy()) : 1.0;
         else
             unitFactor = fuel && fuel->GetHeatValueChecked() ? fuel->ThermalValueInSettingUnit() : 1.0;
         useEx[size_t(i)] = element->UseEX();

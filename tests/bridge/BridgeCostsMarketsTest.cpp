@@ -561,4 +561,36 @@ TEST_F(CostsFixture, MarketSeriesLookups)
     EXPECT_EQ(Bridge->MarketPeriodSeries(1), nullptr);
 }
 
+TEST_F(CostsFixture, SpotMarketCostsOfferThePrognosisPriceOptimisedImportIsSized)
+{
+    Src.F.UseMilpSolver = true;
+    Src.F.OptiCalculationInProgress = true;
+    Src.Costs[ectPeakImported] = 1;
+    TPriorityPeriods& m = AddMarket();
+    m.SetMarketType(mtSpotMarketAuto);
+    m.SetExternID(900);
+    m.OptiUsed = true;
+    m.OptiCapacityDir = etDirImport;
+    m.OptiUpperValue = 30;
+    TTimeValue prognosis;
+    prognosis.InsertTimeValue(Start - 1, 40);
+    prognosis.InsertTimeValue(Start + 0.5, 60);  // from 12:00
+    Data.Prognosis[900] = 901;
+    Data.Series[901] = &prognosis;
+    Data.Gpepcu = [](TDateTime, const TKXArtExpression* A) { return A ? A->NPOSpotPrice() : -1.0; };
+    Build();
+    TeEngEnergyConversionUnit* imp = Ctx.fExternalElectricityMapping->ImportECUList.value(0);
+    TeEngEnergyConversionUnit* exp = Ctx.fExternalElectricityMapping->ExportECUList.value(0);
+    ASSERT_TRUE(imp && exp);
+    TeEngBaseDataLoads* in = Entry(imp, "Electricity")->Output();
+    EXPECT_DOUBLE_EQ(in->GetCost(1), -40);
+    EXPECT_DOUBLE_EQ(in->GetCost(14), -60);
+    EXPECT_DOUBLE_EQ(imp->PeakCost(), 0);  // the peak cost is priced without a spot price
+    EXPECT_DOUBLE_EQ(in->GetValue(3)[0], 30);
+    EXPECT_TRUE(imp->AllowPartialLoad());
+    EXPECT_DOUBLE_EQ(imp->CapacityCostAtDeltaEquals1(), m.optiAnnuitizedInvestCost());
+    EXPECT_EQ(exp->CapacityCostAtDeltaEquals1(), EngInfinite);  // only the import is sized
+    ExpectPaymentsNeutral();
+}
+
 }  // namespace kx

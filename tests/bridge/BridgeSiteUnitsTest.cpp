@@ -267,4 +267,31 @@ TEST_F(SiteUnitsFixture, StartUpLinesOnlyWhenTheProjectModelsThem)
     EXPECT_DOUBLE_EQ(heat->StartupLoads()->Period(), 1.5);
 }
 
+TEST_F(SiteUnitsFixture, ElementUnitsScaleTheLinesAndAFailedConversionIsLoggedAsZero)
+{
+    QStringList log;
+    SitesServices().CalcLogWarning = [&log](const QString& W) { log << W; };
+    TPowerCurve& pc = Boiler->State0()->PowerCurve().Items(0);
+    pc.energyTypes().getOutputelementByType("Heat")->SetpuAsString(QStringLiteral("kW"));
+    Build();
+    const std::vector<double> kw = Row(Entry(UnitNamed("Boiler"), "Heat")->Output(), 2);
+    EXPECT_DOUBLE_EQ(kw[0], 0.009);
+    EXPECT_EQ(kw[1], 0);
+    EXPECT_TRUE(log.isEmpty());
+
+    pc.energyTypes().getOutputelementByType("Heat")->SetpuAsString(QStringLiteral("m"));
+    TeEngDataCalcContext ctx2;
+    ctx2.FSources = &Src;
+    ctx2.FModelData = &Data;
+    TSwitchableBridge b(&ctx2);
+    b.BuildModel(Start, Start + 1, true, true, 0);
+    TeEngBaseDataLoads* heat = ctx2.FCalc->Nodes().Items(0)->EnergyConversionUnits().Items(0)->EnergyTypes()
+                                   .GetItemByEnergyTypeNoAdd(ctx2.FCalc->EnergyTypes().Items(b.GetETypeNdx("Heat")))
+                                   ->Output();
+    EXPECT_EQ(Row(heat, 2), std::vector<double>({0, 0}));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Conversion error: ")));
+    SitesServices().CalcLogWarning = nullptr;
+}
+
 }  // namespace kx
