@@ -210,8 +210,6 @@ private:
     std::vector<TKXArtExpression*> PayAmountList() const;
     int32_t MarketCountOfCarrier(uint32_t FuelId) const;
     int32_t ProductionUnitIndexOf(uint32_t UID) const;
-    // The wholesale markets as AddingMarketUnits found them, for the capacity provider.
-    std::vector<TPriorityPeriods*> FMarketUnitMarkets;
 };
 
 }  // namespace kx

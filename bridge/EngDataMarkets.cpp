@@ -59,6 +59,26 @@ const TFuels* MarketUnitsCarrierOf(const TPriorityPeriods& Market, const std::ve
     return MarketUnitsCarrier(Carriers, Market.getEnergyTypeName());
 }
 
+// The capacity of market m's unit of that name in step s: its capacity formula in
+// load 0, scaled to the project's power unit; 0 for the zero load.
+double MarketUnitsCapacityAt(TeEngDataCalcContext& Ctx, const TPriorityPeriods& Market, size_t m, int32_t LoadNdx,
+                             const QString& UnitName, int32_t s, bool IsInput)
+{
+    if (!Ctx.FCalc) return 0.0;
+    const TDateTime t = TimeOfStep(*Ctx.FCalc, s);
+    auto formulaAt = [&](TFormulaObjects& Formulas) {
+        TKXArtExpression* e = m < Formulas.size() ? Formulas[m].get() : nullptr;
+        return LoadNdx != 0 || !e ? 0.0 : e->ComputeN(t);
+    };
+    double value = 0.0;
+    if (UnitName == Market.getExportName()) value = formulaAt(Ctx.fExternalMarketExport);
+    if (UnitName == Market.getImportName()) value = formulaAt(Ctx.fExternalMarketImport);
+    if (value != 0.0)
+        value *= Market.GetPowerUnitScaleFactor(IsInput ? Market.puMaxExportCapacityAsStr()
+                                                        : Market.puMaxImportCapacityAsStr());
+    return value;
+}
+
 }  // namespace
 
 int32_t TeEngDataCalc::MarketCountOfCarrier(uint32_t FuelId) const
@@ -82,7 +102,6 @@ void TeEngDataCalc::AddingMarketUnits()
     TeEngCalculation& model = *FContext->FCalc;
     const TEngBridgeModelData& data = ModelData();
     const std::vector<TPriorityPeriods*> markets = data.WholesaleMarkets();
-    FMarketUnitMarkets = markets;
     const std::vector<TFuels*> carriers = data.Carriers();
     const std::vector<TEnergyPlant*> plants = data.ProductionUnits();
     const int32_t n = model.NumberOfPeriods();
@@ -190,9 +209,12 @@ void TeEngDataCalc::AddingMarketUnits()
             } else {
                 auto& formulas = Import ? FContext->fExternalMarketImport : FContext->fExternalMarketExport;
                 if (m < formulas.size() && formulas[m]) formulas[m]->Compile(capText);
-                IEngExternalLoadProvider provider = [this](int32_t l, TeEngEnergyConversionUnit* u, TeEngEnergyType* et,
-                                                           int32_t s, bool in) {
-                    return MarketCapacityProvider(l, u, et, s, in);
+                // Bound to the context, which outlives this bridge when the market module
+                // keeps the model for the next period.
+                TeEngDataCalcContext* ctx = FContext;
+                IEngExternalLoadProvider provider = [ctx, market, m](int32_t l, TeEngEnergyConversionUnit* u,
+                                                                     TeEngEnergyType*, int32_t s, bool in) {
+                    return u ? MarketUnitsCapacityAt(*ctx, *market, m, l, u->Name(), s, in) : 0.0;
                 };
                 providers = {provider, provider};
             }
@@ -239,23 +261,11 @@ double TeEngDataCalc::MarketCapacityProvider(int32_t lLoadNdx, TeEngEnergyConver
 {
     const auto* market = lECU ? dynamic_cast<const TPriorityPeriods*>(lECU->OwnerObject()) : nullptr;
     if (!market) return 0.0;
-    // The solver asks for every step: the markets are those AddingMarketUnits found.
-    const std::vector<TPriorityPeriods*>& markets = FMarketUnitMarkets;
+    const std::vector<TPriorityPeriods*> markets = ModelData().WholesaleMarkets();
     size_t m = 0;
     while (m < markets.size() && markets[m]->UniqueID() != market->UniqueID()) ++m;
     if (m == markets.size()) return 0.0;
-    const TDateTime t = PeriodStartTime(Ndx);
-    auto formulaAt = [&](TFormulaObjects& Formulas) {
-        TKXArtExpression* e = m < Formulas.size() ? Formulas[m].get() : nullptr;
-        return lLoadNdx != 0 || !e ? 0.0 : e->ComputeN(t);
-    };
-    double value = 0.0;
-    if (lECU->Name() == market->getExportName()) value = formulaAt(FContext->fExternalMarketExport);
-    if (lECU->Name() == market->getImportName()) value = formulaAt(FContext->fExternalMarketImport);
-    if (value != 0.0)
-        value *= market->GetPowerUnitScaleFactor(aIsInput ? market->puMaxExportCapacityAsStr()
-                                                          : market->puMaxImportCapacityAsStr());
-    return value;
+    return MarketUnitsCapacityAt(*FContext, *market, m, lLoadNdx, lECU->Name(), Ndx, aIsInput);
 }
 
 }  // namespace kx

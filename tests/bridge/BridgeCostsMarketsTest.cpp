@@ -331,6 +331,11 @@ TEST_F(CostsFixture, MarketCapacityRestrictionsZeroConstantAndFormula)
     // The formula comes from the capacity provider per step.
     EXPECT_EQ(row(Entry(exp, "Electricity")->Input(), 2), std::vector<double>({6, 0}));
     EXPECT_DOUBLE_EQ(Bridge->MarketCapacityProvider(1, exp, nullptr, 2, true), 0);
+    EXPECT_DOUBLE_EQ(Bridge->MarketCapacityProvider(0, exp, nullptr, 2, true), 6);
+    // The market module keeps the model beyond the bridge that built it.
+    TeEngBaseDataLoads* kept = Entry(exp, "Electricity")->Input();
+    Bridge.reset();
+    EXPECT_EQ(row(kept, 5), std::vector<double>({6, 0}));
     // A fixed zero import does not count as importing: no exclusion.
     EXPECT_EQ(imp->DependencyList().Count(), 0);
     EXPECT_TRUE(imp->IsSpecialSingleInputOutputUnit());
