@@ -100,7 +100,7 @@ public:
                 FStorageList.push_back(std::move(B));
             }
         std::lock_guard Lock(AltUnitsProviderMutex());
-        if (AltUnitsProvider()) FUnits = AltUnitsProvider()(Alt);
+        FUnits = AltUnitsProvider() ? AltUnitsProvider()(Alt) : PlantProductionUnits(Alt);
     }
 
     TBridgeProjectFlags Flags() const override

@@ -343,3 +343,26 @@ TEST(BridgePeriodChain, ParallelPeriodsKeepTheirOrderUnderFailures)
 }
 
 }  // namespace kx
+
+namespace kx {
+
+TEST(BridgeDriverInput, AStepOfNoMinutesIsAClearErrorAndLeavesNoModel)
+{
+    test::TFixtureSources Src;
+    Src.F.CalcPeriodLengthMinutes = 0;
+    TeEngDataCalcContext Ctx;
+    Ctx.FSources = &Src;
+    TeEngDataCalc B(&Ctx);
+    try {
+        B.DataToEngine(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2), true, true, 0, false);
+        FAIL() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_TRUE(E.Message().contains("longer than 0 minutes")) << E.Message().toStdString();
+    }
+    EXPECT_EQ(Ctx.FCalc, nullptr);
+
+    TeEngDataCalcContext NoProject;
+    EXPECT_THROW(TeEngDataCalc(&NoProject).DataToEngine(0, 1, true, true, 0, false), Exception);
+}
+
+}  // namespace kx
