@@ -6,7 +6,6 @@ namespace kx {
 
 void TeEngDataCalc::AddingInletOutletStorage(int32_t, int32_t, int32_t, TDateTime, int32_t, bool, bool) {}
 void TeEngDataCalc::AddingTransmissions() {}
-void TeEngDataCalc::AddingPrioritiesAllUnits() {}
 void TeEngDataCalc::ModifyingAbsorpCoolerPriorities() {}
 bool TeEngDataCalc::NeedsAbsorpCoolerPriorities() { return false; }
 bool TeEngDataCalc::EngineUnitInserted(TSortInfo*, bool) { return true; }

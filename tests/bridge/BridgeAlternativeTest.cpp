@@ -1,6 +1,8 @@
 // The bridge on a real alternative: its default sources read the calculation-side
 // objects of the alternative it is given.
 #include "bridge/EngDataCalc.h"
+#include "bridge/EngDataModelData.h"
+#include "sites/FuelsData.h"
 #include "tests/units/StoragesFixture.h"
 
 namespace kx::test {
@@ -39,6 +41,35 @@ TEST_F(BridgeAlternative, TheAlternativesCarriersSitesAndFuelStoresBecomeTheMode
     EXPECT_EQ(C.NumberOfPeriods(), 25);
     Bridge.Dispose();
     EXPECT_EQ(Ctx.FCalc, nullptr);
+}
+
+// The builders' model data of a real alternative: its carriers, sites and stores, from
+// that alternative's objects even while another alternative is current.
+TEST_F(BridgeAlternative, TheBuildersReadTheirAlternativesCarriersSitesAndStores)
+{
+    TStorageAlt A = AddAlternative();
+    const uint32_t Site2 = AddSite(A, QStringLiteral("Site 2")).UniqueID();
+    TStStorageFuelData& S = AddStorage(A, QStringLiteral("Tank"));
+    S.SetSiteID(Site2);
+    S.SetFuelId(100);
+    A.Refresh();
+    TStorageAlt Other = AddAlternative();
+    Other.Refresh();
+    SetCurrentKVMain(Other.Main);
+
+    std::unique_ptr<TEngBridgeModelData> data = MakeAlternativeModelData(*A.Main);
+    QStringList names;
+    for (const TFuels* f : data->Carriers()) names << f->GetDataName();
+    EXPECT_TRUE(names.contains(QStringLiteral("Heat")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Electricity")));
+    EXPECT_EQ(data->SiteUID(1), Site2);
+    EXPECT_EQ(data->SiteIndexOfUID(Site2), 1);
+    EXPECT_EQ(data->SiteIndexOfUID(987654), -1);
+    EXPECT_EQ(data->StoreCountOfCarrier(100), 1);
+    EXPECT_EQ(data->StoreCountOfCarrier(103), 0);
+    EXPECT_TRUE(data->InletOutletStoreMarkets().empty());
+    EXPECT_EQ(data->DemandCount(100), 0);
+    EXPECT_TRUE(data->WholesaleMarkets().empty());
 }
 
 }  // namespace kx::test
