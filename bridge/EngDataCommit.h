@@ -11,6 +11,7 @@
 // fill shared caches lazily.
 #pragma once
 
+#include "bridge/EngDataCalcContext.h"
 #include "engine/EngCalculation.h"
 #include "platform/rtl/DateUtils.h"
 #include "sites/ECUsDatatypes.h"
@@ -45,11 +46,7 @@ TDateTime EngModelStepStart(const TeEngCalculation& Model, int32_t k);
 TeEngECUEnergyTypeSpecific* EngPartNameContains(const TeEngEnergyConversionUnit& E, const QString& Fragment);
 TeEngECUEnergyTypeSpecific* EngPartNamed(const TeEngEnergyConversionUnit& E, const QString& Name);
 
-// The import and export priorities of one step of a transformer table row.
-struct TTransformerPriorities {
-    double ImportPrio = 0;
-    double ExportPrio = 0;
-};
+// The context's fTransformerPriorities: rows of (import, export) priority pairs per step.
 using TTransformerPriorityTable = std::vector<std::vector<TTransformerPriorities>>;
 
 // The entry (row, step) of the table; nullptr when the table holds none. Nothing in the
