@@ -154,6 +154,8 @@ public:
     // The working power curve of a unit at a load (the power-curve step); until it is
     // set the net production cost is evaluated on the unit's no-load curve.
     std::function<void(TeEngEnergyConversionUnit*, double ALoad, int32_t Step, bool ACalcResidual)> FCalcPowerCurve;
+    // The solver cost of one transmission direction (transmission id, start site id).
+    std::function<void(TeEngTransmission*, uint32_t ATransID, uint32_t AStartSiteID)> FSolverCostOnTransmission;
 
 protected:
     TEngCommitSources FCommitSources;

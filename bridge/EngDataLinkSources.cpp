@@ -3,6 +3,9 @@
 #include "bridge/EngDataCalcSources.h"
 #include "bridge/EngDataLinkSources.h"
 
+#include "engine/EngCalculation.h"
+#include "platform/rtl/SysUtils.h"
+
 namespace kx {
 
 std::vector<TBridgeInletOutletStore*> TEngBridgeSources::InletOutletStores(int32_t) const { return {}; }
@@ -19,5 +22,19 @@ double TEngBridgeSources::WeatherMax(int32_t, int32_t, TDateTime, TDateTime) con
 double TEngBridgeSources::CalcGPEPCUCosts(TeEngDataCalcContext&, TDateTime) { return 0; }
 double TEngBridgeSources::CalcGetFixedTariffValue(TeEngDataCalcContext&, int32_t, int32_t, bool) { return 0; }
 double TEngBridgeSources::CalcInletOutletCosts(TeEngDataCalcContext&, int32_t, uint32_t, int32_t, bool) { return 0; }
+
+int32_t EngLinkEnergyTypeNdx(const TeEngCalculation& Model, const QString& AName, const QString& ElecName)
+{
+    auto& types = const_cast<TeEngCalculation&>(Model).EnergyTypes();
+    for (int32_t i = 0; i < types.Count(); ++i)
+        if (types.Items(i)->Name() == AName) return i;
+    const QString prefix = AName + QLatin1Char('_');
+    for (int32_t i = 0; i < types.Count(); ++i)
+        if (types.Items(i)->Name().startsWith(prefix)) return i;
+    if (!ElecName.isEmpty() && AName == ElecName)
+        for (int32_t i = 0; i < types.Count(); ++i)
+            if (types.Items(i)->Name().contains(QStringLiteral("_Elec"))) return i;
+    throw Exception(QStringLiteral("Cannot find resource: \"%1\"").arg(AName));
+}
 
 }  // namespace kx

@@ -80,6 +80,7 @@ class TBridgeTransmission {
 public:
     virtual ~TBridgeTransmission() = default;
     uint32_t UID = 0;
+    TPersistent* Item = nullptr;  // the data item: owner of its engine transmissions
     QString EnergyTypeName;  // its carrier's name
     int32_t SiteANdx = -1, SiteBNdx = -1;
     uint32_t SiteAUID = 0, SiteBUID = 0;
@@ -95,9 +96,18 @@ public:
     // hydraulic items with constraints).
     virtual double Capacity(TDateTime T) = 0;
     virtual double Loss(TDateTime T) = 0;
-    // The hydraulic capacity at T with the diameter OptiUpperValue; the item's diameter
-    // and its calculation-changed flag are as before afterwards.
-    virtual double OptimisedHydraulicCapacity(TDateTime T) = 0;
+    // The hydraulic capacity at the planning period's start with the diameter
+    // OptiUpperValue; the item's diameter and its calculation-changed flag are as before
+    // afterwards.
+    virtual double OptimisedHydraulicCapacity() = 0;
 };
+
+class TeEngCalculation;
+
+// The engine energy type of a carrier name: the type of that name; else the first whose
+// name starts with the name and "_"; else, for the built-in electricity carrier's name,
+// the first whose name contains "_Elec". Raises "Cannot find resource: " and the name
+// in double quotes when none matches.
+int32_t EngLinkEnergyTypeNdx(const TeEngCalculation& Model, const QString& AName, const QString& ElecName);
 
 }  // namespace kx
