@@ -160,11 +160,27 @@ void TeEngDataCalc::PrepareEngineCallbacks()
         const auto it = std::find(plants.begin(), plants.end(), &p);
         return it == plants.end() ? -1 : int32_t(it - plants.begin());
     };
-    P.HighLowPrio = [unitIndex](TEnergyPlant& p) { return HighLowPrioValue(p.AutoPrioType(), p.PUType(), unitIndex(p)); };
+    // Taken once: the flags read the power curves' dictionaries, which the solving
+    // thread must not touch.
+    std::vector<std::pair<const TPersistent*, TEngPriorityUnit>> infos;
+    for (TEnergyPlant* p : plants)
+        if (p) infos.emplace_back(p, EngPriorityUnitOf(*p));
+    P.UnitOf = [infos](TeEngEnergyConversionUnit* u, TEngPriorityUnit& out) {
+        for (const auto& [owner, info] : infos)
+            if (owner == u->OwnerObject()) {
+                out = info;
+                return true;
+            }
+        return false;
+    };
+    P.HighLowPrio = [unitIndex](const TEngPriorityUnit& p) {
+        return HighLowPrioValue(p.AutoPrio, p.Plant->PUType(), unitIndex(*p.Plant));
+    };
     P.NPCPriority = [this, unitIndex](const TEngNPCRequest& r) {
         TeEngDataCalcContext& C = *FContext;
         const int32_t month = C.fMonthNdx;
         TPowerCurve* curve = nullptr;
+        if (!r.Plant) return 0.0;
         if (r.WorkingCurve && FCalcPowerCurve) curve = C.fPowercurve.get();
         else if (TOperState* s0 = r.Plant->State0(); s0 && s0->PowerCurve().Count() > 0)
             curve = &s0->PowerCurve().Items(0);

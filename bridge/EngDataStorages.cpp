@@ -71,6 +71,9 @@ struct TStoreBuild {
     TeEngEnergyConversionUnit *Inlet = nullptr, *Outlet = nullptr, *InletDemand = nullptr;
 
     int32_t N() const { return Model.NumberOfPeriods(); }
+    // Every entry of a unit's step arrays (0 .. N): the priorities and capacity formulas
+    // cover the last step too, which would otherwise keep priority 0.
+    int32_t UnitSteps() const { return Model.NumberOfPeriods() + 1; }
     TDateTime StepStart(int32_t s) const { return EngModelStepStart(Model, s); }
     TeEngEnergyType* Type(int32_t i) const { return Model.EnergyTypes().Items(i); }
 
@@ -217,7 +220,7 @@ struct TStoreBuild {
         if (!IsNumericFormula(ex) && Ctx.fInletOutletStoreArtExpr) {
             TKXArtExpression& f = *Ctx.fInletOutletStoreArtExpr;
             f.Compile(ex);
-            for (int32_t s = 0; s < U->NumberOfPeriods(); ++s) {
+            for (int32_t s = 0; s < UnitSteps(); ++s) {
                 const double cap = f.ComputeN(StepStart(s)) * Factor;
                 StoreSetLine0(in, s, outlet ? cap / outEff : cap);
                 StoreSetLine0(out, s, outlet ? cap : cap * inEff);
@@ -226,7 +229,7 @@ struct TStoreBuild {
         const TBridgeProjectFlags flags = Src.Flags();
         const bool island = flags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty();
         if (island) {
-            StoreSetRowPriority(U, U->NumberOfPeriods(), outlet ? 0.0 : -1.0);
+            StoreSetRowPriority(U, UnitSteps(), outlet ? 0.0 : -1.0);
         } else if (flags.StrategyMode == bsmMinimizeNPC) {
             U->SetNumberOfPriorityStates(2);
             if (outlet)
@@ -234,7 +237,7 @@ struct TStoreBuild {
             else
                 AddCosts(in, ioIsInput);
         } else {
-            StoreSetRowPriority(U, U->NumberOfPeriods(), outlet ? kStoreOutletUserPrio : kStoreInletUserPrio);
+            StoreSetRowPriority(U, UnitSteps(), outlet ? kStoreOutletUserPrio : kStoreInletUserPrio);
         }
         return U;
     }
@@ -244,7 +247,7 @@ struct TStoreBuild {
         InletDemand = AddUnit(TStoreUnitKind::InletDemand);
         const double minOut = Outlet->GetMinPriority(0);
         const double maxIn = Inlet->GetMaxPriority(0);
-        for (int32_t s = 0; s < InletDemand->NumberOfPeriods(); ++s)
+        for (int32_t s = 0; s < UnitSteps(); ++s)
             InletDemand->SetPriority(0, s, Inlet->GetPriority(0, s) - (maxIn - minOut) - 1);
     }
 

@@ -42,7 +42,8 @@ double PriorityLineLoad(TeEngBaseDataLoads* line, int32_t i, double f) { return 
 
 // Blow-off of heat, process heat and cooling in step i for outputs whose strategy
 // allows it only at a negative priority.
-void PrioritySetBlowOff(const TEngUnitPrioritySources& S, TeEngEnergyConversionUnit* U, TEnergyPlant& P, int32_t i)
+void PrioritySetBlowOff(const TEngUnitPrioritySources& S, TeEngEnergyConversionUnit* U, const TEngPriorityUnit& P,
+                        int32_t i)
 {
     struct TBlowOffCase {
         bool Produces;
@@ -51,9 +52,9 @@ void PrioritySetBlowOff(const TEngUnitPrioritySources& S, TeEngEnergyConversionU
         TBlowOffStrategy Strategy;
     };
     const TBlowOffCase cases[] = {
-        {P.Heatproduction(), S.HeatId, S.HeatName, P.HeatBlowOffStrategy()},
-        {P.ProcHeatproduction(), S.ProcHeatId, S.ProcHeatName, P.ProcHeatBlowOffStrategy()},
-        {P.CoolProduction(), S.CoolId, S.CoolName, P.CoolingBlowOffStrategy()},
+        {P.HeatProduction, S.HeatId, S.HeatName, P.HeatBlowOff},
+        {P.ProcHeatProduction, S.ProcHeatId, S.ProcHeatName, P.ProcHeatBlowOff},
+        {P.CoolProduction, S.CoolId, S.CoolName, P.CoolBlowOff},
     };
     for (const TBlowOffCase& c : cases) {
         if (!c.Produces || c.Strategy != bosOnlyNegative) continue;
@@ -67,27 +68,44 @@ void PrioritySetBlowOff(const TEngUnitPrioritySources& S, TeEngEnergyConversionU
 
 }  // namespace
 
+TEngPriorityUnit EngPriorityUnitOf(TEnergyPlant& Plant)
+{
+    TEngPriorityUnit u;
+    u.Plant = &Plant;
+    u.AutoPrio = Plant.AutoPrioType();
+    u.PrioBand = Plant.GetPrioBand();
+    u.ElProduction = Plant.Elproduction();
+    u.ElConsumption = Plant.ElConsumption();
+    u.HeatProduction = Plant.Heatproduction();
+    u.ProcHeatProduction = Plant.ProcHeatproduction();
+    u.CoolProduction = Plant.CoolProduction();
+    u.HeatBlowOff = Plant.HeatBlowOffStrategy();
+    u.ProcHeatBlowOff = Plant.ProcHeatBlowOffStrategy();
+    u.CoolBlowOff = Plant.CoolingBlowOffStrategy();
+    return u;
+}
+
 void EngUpdatePriorityInPeriod(TeEngCalculation& Model, const TEngUnitPrioritySources& S, TDateTime ATime,
                                TeEngEnergyConversionUnit* AUnit, double ALoad, bool ACoverOwnDemand)
 {
-    if (!AUnit) return;
-    auto* plant = dynamic_cast<TEnergyPlant*>(AUnit->OwnerObject());
-    if (!plant) return;
+    TEngPriorityUnit pu;
+    if (!AUnit || !S.UnitOf || !S.UnitOf(AUnit, pu)) return;
+    const TEngPriorityUnit* plant = &pu;
     const int32_t i = PriorityStepOfTime(Model, ATime);
     const bool several = AUnit->GetNumberOfPriorityStates() > 1;
 
-    if (plant->AutoPrioType() == aptCalc && !S.AnyPaymentFormula) {
-        PrioritySetBoth(AUnit, i, double(plant->GetPrioBand()));
+    if (plant->AutoPrio == aptCalc && !S.AnyPaymentFormula) {
+        PrioritySetBoth(AUnit, i, double(plant->PrioBand));
         return;
     }
-    if (plant->AutoPrioType() == aptHigh || plant->AutoPrioType() == aptLow) {
+    if (plant->AutoPrio == aptHigh || plant->AutoPrio == aptLow) {
         PrioritySetBoth(AUnit, i, S.HighLowPrio ? double(S.HighLowPrio(*plant)) : 0.0);
         return;
     }
 
     const bool noLoad = ALoad == EngNoLoad;
-    const bool producer = plant->Elproduction();
-    const bool elec = producer || plant->ElConsumption();
+    const bool producer = plant->ElProduction;
+    const bool elec = producer || plant->ElConsumption;
     TeEngECUEnergyTypeSpecific* el = elec ? EngPartNameContains(*AUnit, S.ElecName) : nullptr;
     if (elec) {
         const double f = AUnit->GetMaxDelta(0, i);
@@ -100,7 +118,7 @@ void EngUpdatePriorityInPeriod(TeEngCalculation& Model, const TEngUnitPrioritySo
     const double L = ALoad;
     TEngNPCRequest req;
     req.ECU = AUnit;
-    req.Plant = plant;
+    req.Plant = plant->Plant;
     req.Time = ATime;
     req.Step = i;
     req.ResDemand = L;
@@ -122,10 +140,10 @@ void EngUpdatePriorityInPeriod(TeEngCalculation& Model, const TEngUnitPrioritySo
     struct TBlowOffGuard {
         const TEngUnitPrioritySources& S;
         TeEngEnergyConversionUnit* U;
-        TEnergyPlant& P;
+        const TEngPriorityUnit& P;
         int32_t i;
         ~TBlowOffGuard() { PrioritySetBlowOff(S, U, P, i); }
-    } guard{S, AUnit, *plant, i};
+    } guard{S, AUnit, pu, i};
     if (!elec || !el) return;
     TeEngBaseDataLoads* line = producer ? static_cast<TeEngBaseDataLoads*>(el->Output())
                                         : static_cast<TeEngBaseDataLoads*>(el->Input());

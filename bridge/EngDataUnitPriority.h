@@ -45,12 +45,25 @@ struct TEngNPCRequest {
     bool CoverOwnDemand = true;
 };
 
+// What the priority rule reads of a unit's production unit.
+struct TEngPriorityUnit {
+    TEnergyPlant* Plant = nullptr;  // handed on to the callbacks
+    TAutoPrioType AutoPrio = aptCalc;
+    int32_t PrioBand = 0;
+    bool ElProduction = false, ElConsumption = false;
+    bool HeatProduction = false, ProcHeatProduction = false, CoolProduction = false;
+    TBlowOffStrategy HeatBlowOff = bosNone, ProcHeatBlowOff = bosNone, CoolBlowOff = bosNone;
+};
+TEngPriorityUnit EngPriorityUnitOf(TEnergyPlant& Plant);
+
 struct TEngUnitPrioritySources {
     bool AnyPaymentFormula = false;  // the selected amount formulas are not empty
     QString ElecName, HeatName, ProcHeatName, CoolName;
     uint32_t HeatId = 100, ProcHeatId = 101, CoolId = 102;
+    // The production unit of an engine unit; false for a unit without one.
+    std::function<bool(TeEngEnergyConversionUnit*, TEngPriorityUnit&)> UnitOf;
     // HighLowPrioValue of the unit (its type and index).
-    std::function<int32_t(TEnergyPlant&)> HighLowPrio;
+    std::function<int32_t(const TEngPriorityUnit&)> HighLowPrio;
     // The unit's net production cost (TEnergyPlant::CalcNPCPriority with the context's
     // formulas, the month's tariff period and prognosis value).
     std::function<double(const TEngNPCRequest&)> NPCPriority;
@@ -61,7 +74,7 @@ struct TEngUnitPrioritySources {
 };
 
 // UpdatePriorityInPeriod: the priority rows and load limits of one unit in the step
-// that begins at ATime. A unit without production-unit owner is left alone.
+// that begins at ATime. A unit without production unit is left alone.
 void EngUpdatePriorityInPeriod(TeEngCalculation& Model, const TEngUnitPrioritySources& S, TDateTime ATime,
                                TeEngEnergyConversionUnit* AUnit, double ALoad, bool ACoverOwnDemand);
 
