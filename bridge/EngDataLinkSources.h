@@ -12,6 +12,8 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -103,6 +105,30 @@ public:
 };
 
 class TeEngCalculation;
+class TTransmissionCalc;
+class TTransmissionData;
+
+// A transmission item of the alternative, answered by its transmission object.
+class TBridgeTransmissionItem : public TBridgeTransmission {
+public:
+    // CapExpr and LossExpr: the item's capacity and loss formula objects (the loss one
+    // with the transmission symbols and the item as data object); owned.
+    TBridgeTransmissionItem(TTransmissionCalc& Calc, TTransmissionData& Data, TDateTime PlanningStart,
+                            std::unique_ptr<TKXArtExpression> CapExpr, std::unique_ptr<TKXArtExpression> LossExpr);
+    ~TBridgeTransmissionItem() override;
+    double Capacity(TDateTime T) override;
+    double Loss(TDateTime T) override;
+    double OptimisedHydraulicCapacity() override;
+    // The hydraulic capacity at a time with the item's diameter as it stands (tests may
+    // replace it).
+    std::function<double(TDateTime)> HydraulicCapacityAt;
+
+private:
+    TTransmissionCalc& FCalc;
+    TTransmissionData& FData;
+    TDateTime FPlanningStart;
+    std::unique_ptr<TKXArtExpression> FCapExpr, FLossExpr;
+};
 
 // The engine energy type of a carrier name: the type of that name; else the first whose
 // name starts with the name and "_"; else, for the built-in electricity carrier's name,

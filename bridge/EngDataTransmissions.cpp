@@ -6,7 +6,11 @@
 #include "bridge/EngDataLinkSources.h"
 #include "bridge/MySemaphore.h"
 
+#include "formula/KXArtExpression.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 
 namespace kx {
 
@@ -101,6 +105,53 @@ void TeEngDataCalc::AddingTransmissions()
     // The last model step every build runs before the solve: the engine's callbacks take
     // what they read of the alternative now, not on the solving thread.
     PrepareEngineCallbacks();
+}
+
+TBridgeTransmissionItem::TBridgeTransmissionItem(TTransmissionCalc& Calc, TTransmissionData& Data,
+                                                 TDateTime PlanningStart, std::unique_ptr<TKXArtExpression> CapExpr,
+                                                 std::unique_ptr<TKXArtExpression> LossExpr)
+    : FCalc(Calc), FData(Data), FPlanningStart(PlanningStart), FCapExpr(std::move(CapExpr)),
+      FLossExpr(std::move(LossExpr))
+{
+    UID = Data.UniqueID();
+    Item = &Data;
+    AToB = Data.SiteACanTransmitToB();
+    BToA = Data.SiteBCanTransmitToA();
+    SiteAUID = Data.SiteA();
+    SiteBUID = Data.SiteB();
+    HydraulicWithConstraints = Calc.IncludeTransmissionConstraints() && Data.TransType() == ttHydraulic;
+    OptiUsed = Data.OptiUsed();
+    OptiAnnuitizedSpecInvestCost = Data.optiAnnuitizedSpecInvestCost();
+    OptiUpperValue = Data.OptiUpperValue();
+    CapacityUnitFactor = Data.CapacityUnitToSettingsUnit();
+    HydraulicCapacityAt = [this](TDateTime T) {
+        return FCalc.CapacityWithTransmissionConstraints(FData, T, nullptr, false, false);
+    };
+}
+
+TBridgeTransmissionItem::~TBridgeTransmissionItem() = default;
+
+double TBridgeTransmissionItem::Capacity(TDateTime T)
+{
+    return HydraulicWithConstraints ? HydraulicCapacityAt(T) : FCalc.Capacity(FData, T, FCapExpr.get(), false, true);
+}
+
+double TBridgeTransmissionItem::Loss(TDateTime T)
+{
+    return HydraulicWithConstraints ? FCalc.LossWithTransmissionConstraints(FData, T, nullptr, false, false)
+                                    : FCalc.Loss(FData, T, FLossExpr.get(), false);
+}
+
+double TBridgeTransmissionItem::OptimisedHydraulicCapacity()
+{
+    const double diameter = FData.InternalDiameter();
+    const bool changed = FData.GetCalcChanged();
+    TFinally restore([&] {
+        FData.SetInternalDiameter(diameter);
+        FData.SetCalcChanged(changed);
+    });
+    FData.SetInternalDiameter(FData.OptiUpperValue());
+    return HydraulicCapacityAt(FPlanningStart);
 }
 
 }  // namespace kx
