@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
+#include "solvers/rOziDSolver.h"
 
 #include <QtCore/QString>
 
@@ -16,7 +17,6 @@ namespace kx {
 
 class TPersistent;
 class TKXArtExpression;
-class TeEngDataCalcContext;
 class TTimeValue;
 class TBridgeInletOutletStore;
 class TBridgeElecMarket;
@@ -44,6 +44,7 @@ struct TBridgeProjectFlags {
     int32_t NumExtraDaysInMonthCalc = 0;
     TBridgeStrategyMode StrategyMode = bsmMinimizeNPC;
     TBridgeIslandMode IslandOperMode = biomNone;
+    TKxDSolverProject Solver;  // the mixed-integer solver the project chose
 };
 
 struct TBridgeFuel {
@@ -69,6 +70,15 @@ struct TBridgeMarket {
     bool FixedTariffsUserDefined = false;
     QString CO2ImportFactorEx;
     QString CO2ExportFactorEx;
+};
+
+// A payment or environment item with the texts its formula objects take.
+struct TBridgePayment {
+    TPersistent* Item = nullptr;
+    bool PriceAsTS = false;
+    QString PriceAsTSString;
+    double Amount = 0;
+    QString PaymentSelectFormular;
 };
 
 // A storage of the project as the model set-up sees it (index: storage order).
@@ -142,6 +152,8 @@ public:
     virtual QString ElectricityDemandText() const = 0;
     virtual std::vector<TBridgeSite> Sites() const = 0;
     virtual std::vector<TBridgeMarket> WholesaleMarkets() const = 0;
+    // The unique id of the first market of a fuel; 0 when the fuel has none.
+    virtual uint32_t FirstMarketOfFuel(uint32_t FuelUID) const = 0;
     // The storages in storage order (not owned; valid while the sources live).
     virtual std::vector<TBridgeStorage*> Storages() const = 0;
     virtual std::vector<TBridgeProductionUnit*> ProductionUnits() const = 0;
@@ -152,17 +164,37 @@ public:
     virtual int32_t ReadBetaInt(const QString& Name, int32_t Default) const = 0;
     virtual void WriteBetaInt(const QString& Name, int32_t Value) = 0;
 
-    // --- economy: the cost of an event for a unit, priced by the context's formulas ----
-    // Whether payments take part for the calculation type and month (sets them up).
-    virtual bool SetCalcTypePaymentFunctions(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, int32_t MonthNdx) = 0;
-    virtual void ResetPaymentFunctions(TeEngDataCalcContext& Ctx) = 0;
-    virtual double CalcStartCosts(TeEngDataCalcContext& Ctx, int32_t MonthNdx, uint32_t UnitUID) = 0;
-    virtual double CalcSolverCostonEUnit(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, TDateTime T,
-                                         uint32_t UnitUID) = 0;
-    virtual double CalcSolverCostonEUnitPWFuel(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, TDateTime T,
-                                               uint32_t UnitUID, uint32_t FuelUID) = 0;
-    virtual double CalcSolverCostonEUnitPWMarket(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, TDateTime T,
-                                                 uint32_t UnitUID, uint32_t MarketUID) = 0;
+    // The project identification's note that the optimiser calculated last.
+    virtual void SetLastCalculatedInOpti(bool /*Optimiser*/) {}
+    // The status line of a calculation shown in the status window (no window is opened).
+    virtual void ShowCalcStatus(const QString& /*Text*/) {}
+
+    // --- formula objects ----------------------------------------------------------------
+    virtual void AddExternCondSymbols(TKXArtExpression& Expr) const = 0;
+    virtual void AddPaymentSymbols(TKXArtExpression& Expr) const = 0;
+    // The demands' symbols and the power-curve functions of the energy plants.
+    virtual void AddPowerCurveSymbols(TKXArtExpression& Expr) const = 0;
+    virtual void AddLossFormulaSymbols(int32_t StorageNdx, TKXArtExpression& Expr) const = 0;
+    // Renumbers the payments (the data tree may have changed since the last numbering).
+    virtual void RefreshPaymentNumbering() = 0;
+    // The numbered payments (revenues first, then operating expenditures) or the
+    // environment items, in numbering order.
+    virtual std::vector<TBridgePayment> Payments(bool Economy) const = 0;
+    // Lets the energy plants bring every power curve to the current power units.
+    virtual void UpdatePowerUnitsInAllPowercurves() = 0;
+
+    // --- economy: the cost of an event for a unit, priced by formula objects -------------
+    using TExprArray = std::vector<TKXArtExpression*>;
+    // Sets the payment formulas up for the calculation type and month; true when some
+    // payment takes part.
+    virtual bool SetCalcTypePaymentFunctions(int32_t EcoCalcType, const TExprArray& P, const TExprArray& A,
+                                             int32_t MonthNdx) = 0;
+    virtual double CalcStartCosts(int32_t MonthNdx, uint32_t UnitUID, const TExprArray& P, const TExprArray& A) = 0;
+    virtual double CalcSolverCostonEUnit(TDateTime T, uint32_t UnitUID, const TExprArray& P, const TExprArray& A) = 0;
+    virtual double CalcSolverCostonEUnitPWFuel(TDateTime T, uint32_t UnitUID, uint32_t FuelUID, const TExprArray& P,
+                                               const TExprArray& A) = 0;
+    virtual double CalcSolverCostonEUnitPWMarket(TDateTime T, uint32_t UnitUID, uint32_t MarketUID,
+                                                 const TExprArray& P, const TExprArray& A) = 0;
 
     // --- storages with inlet and outlet, transmissions, commit handler, priorities ------
     // (bridge/EngDataLinkSources.h; the defaults answer for a project without them)
@@ -185,12 +217,12 @@ public:
     virtual int32_t BlowOffCountByType(uint32_t FuelUID) const;
     // The largest value of a weather series of the year between two times.
     virtual double WeatherMax(int32_t WeatherNdx, int32_t YearNdx, TDateTime From, TDateTime To) const;
-    // The economy on the context's payment formulas (TEconomyDataCalc).
-    virtual double CalcGPEPCUCosts(TeEngDataCalcContext& Ctx, TDateTime T);
-    virtual double CalcGetFixedTariffValue(TeEngDataCalcContext& Ctx, int32_t MonthNdx, int32_t PeriodNdx,
-                                           bool Profit);
-    virtual double CalcInletOutletCosts(TeEngDataCalcContext& Ctx, int32_t MonthNdx, uint32_t StoreUID,
-                                        int32_t PeriodNdx, bool Profit);
+    // TEconomyDataCalc on the formula objects given.
+    virtual double CalcGPEPCUCosts(TDateTime T, const TExprArray& P, const TExprArray& A);
+    virtual double CalcGetFixedTariffValue(const TExprArray& P, const TExprArray& A, int32_t MonthNdx,
+                                           int32_t PeriodNdx, bool Profit);
+    virtual double CalcInletOutletCosts(const TExprArray& P, const TExprArray& A, int32_t MonthNdx,
+                                        uint32_t StoreUID, int32_t PeriodNdx, bool Profit);
 };
 
 }  // namespace kx

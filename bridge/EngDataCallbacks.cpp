@@ -62,7 +62,7 @@ void TeEngDataCalc::PrepareEngineCallbacks()
     TeEngCalculation* Model = Calc();
     if (!Model) return;
     TEngBridgeSources& Src = Sources();
-    const TBridgeProjectFlags flags = Src.Flags();
+    const TBridgeProjectFlags& flags = Flags();
     const std::vector<TBridgeProductionUnit*> units = Src.ProductionUnits();
     const std::vector<TBridgeMarket> markets = Src.WholesaleMarkets();
     const std::vector<TBridgeInletOutletStore*> stores = Src.InletOutletStores(-1);
@@ -245,7 +245,7 @@ void TeEngDataCalc::ModifyingAbsorpCoolerPriorities()
     TEngBridgeSources& Src = Sources();
     const std::vector<TBridgeProductionUnit*> units = Src.ProductionUnits();
     TEngChillerSources S;
-    S.Mode = Src.Flags().StrategyMode == bsmMinimizeNPC ? smMinimizeNPC : smUserDefined;
+    S.Mode = Flags().StrategyMode == bsmMinimizeNPC ? smMinimizeNPC : smUserDefined;
     S.ElectricalChillerFound = CallbackAnyUnitOfType(units, puElectricalCool);
     // Node by node, each node's units in order.
     for (int32_t n = 0; n < Model->Nodes().Count(); ++n) {

@@ -19,9 +19,15 @@ const TTimeValue* TEngBridgeSources::ElecDemandSeries(int32_t) const { return nu
 uint32_t TEngBridgeSources::ElecDemandMarketId() const { return 0; }
 int32_t TEngBridgeSources::BlowOffCountByType(uint32_t) const { return 0; }
 double TEngBridgeSources::WeatherMax(int32_t, int32_t, TDateTime, TDateTime) const { return 0; }
-double TEngBridgeSources::CalcGPEPCUCosts(TeEngDataCalcContext&, TDateTime) { return 0; }
-double TEngBridgeSources::CalcGetFixedTariffValue(TeEngDataCalcContext&, int32_t, int32_t, bool) { return 0; }
-double TEngBridgeSources::CalcInletOutletCosts(TeEngDataCalcContext&, int32_t, uint32_t, int32_t, bool) { return 0; }
+double TEngBridgeSources::CalcGPEPCUCosts(TDateTime, const TExprArray&, const TExprArray&) { return 0; }
+double TEngBridgeSources::CalcGetFixedTariffValue(const TExprArray&, const TExprArray&, int32_t, int32_t, bool)
+{
+    return 0;
+}
+double TEngBridgeSources::CalcInletOutletCosts(const TExprArray&, const TExprArray&, int32_t, uint32_t, int32_t, bool)
+{
+    return 0;
+}
 
 int32_t EngLinkEnergyTypeNdx(const TeEngCalculation& Model, const QString& AName, const QString& ElecName)
 {

@@ -157,11 +157,13 @@ struct TStoreBuild {
             e->SetIOType(IO);
         }
         struct TReset {
-            TEngBridgeSources& Src;
-            TeEngDataCalcContext& Ctx;
-            ~TReset() { Src.ResetPaymentFunctions(Ctx); }
-        } reset{Src, Ctx};
-        Src.SetCalcTypePaymentFunctions(Ctx, ectSolver, Ctx.fMonthNdx);
+            TeEngDataCalc& Bridge;
+            ~TReset() { Bridge.ResetPaymentFunctions(); }
+        } reset{Bridge};
+        Bridge.SetCalcTypePaymentFunctions(ectSolver, Ctx.fMonthNdx);
+        TEngBridgeSources::TExprArray P, A;
+        for (const auto& e : Ctx.fPayPriceArtExpr) P.push_back(e.get());
+        for (const auto& e : Ctx.fPayAmountArtExpr) A.push_back(e.get());
         for (int32_t s = 0; s < N(); ++s) {
             const TDateTime t = StepStart(s);
             if (MarketType == mtFixedTariffsAuto) {
@@ -175,7 +177,7 @@ struct TStoreBuild {
                 }
                 for (const auto& e : Ctx.fPayPriceArtExpr) e->SetNPOSpotPrice(price);
             }
-            Line->SetCost(s, -Src.CalcGPEPCUCosts(Ctx, t));
+            Line->SetCost(s, -Src.CalcGPEPCUCosts(t, P, A));
         }
     }
 
@@ -226,7 +228,7 @@ struct TStoreBuild {
                 StoreSetLine0(out, s, outlet ? cap : cap * inEff);
             }
         }
-        const TBridgeProjectFlags flags = Src.Flags();
+        const TBridgeProjectFlags& flags = Bridge.Flags();
         const bool island = flags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty();
         if (island) {
             StoreSetRowPriority(U, UnitSteps(), outlet ? 0.0 : -1.0);
@@ -341,6 +343,11 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     B.Market = Src.ElecMarket(B.Store.ElectricityMarketID);
     if (!B.Market) B.Market = Src.DummyMarket();
     B.MarketType = B.Market ? B.Market->MarketType : mtNone;
+    // The mixed-integer solve prices user-defined markets as their automatic types.
+    if (SolveMarketsAsAuto()) {
+        if (B.MarketType == mtSpotMarketUserDef) B.MarketType = mtSpotMarketAuto;
+        if (B.MarketType == mtFixedTariffsUserDef) B.MarketType = mtFixedTariffsAuto;
+    }
     if (B.MarketType == mtFixedTariffsUserDef)
         CalcStoreTariffPriorities(ANodeNdx, AStoreNdx);
     else if (B.MarketType == mtFixedTariffsAuto)
@@ -351,7 +358,7 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     B.ElecType = EngLinkEnergyTypeNdx(*Model, B.Market ? B.Market->EnergyTypeName : elec, elec);
     B.MyElecType = EngLinkEnergyTypeNdx(*Model, B.Store.MyElecEnergyType, elec);
 
-    const TBridgeProjectFlags flags = Src.Flags();
+    const TBridgeProjectFlags& flags = Flags();
     B.InputIgnored = flags.IslandOperMode == biomNone && Src.MarketCount() > 0 && Src.InletOutletStores(-1).empty();
     if (B.InputIgnored) {
         Model->AddSupply(ANodeNdx, B.ElecType, false, true, 0);
@@ -387,8 +394,15 @@ void TeEngDataCalc::CalcStoreTariffPriorities(int32_t aSiteNdx, int32_t aStoreIn
     S.InletEfficiency = st.InletEfficiency;
     S.OutletEfficiency = st.OutletEfficiency;
     const int32_t month = Ctx.fMonthNdx;
-    S.FixedTariff = [&](int32_t Q, bool profit) { return Src.CalcGetFixedTariffValue(Ctx, month, Q, profit); };
-    S.StoreCost = [&](int32_t P, bool profit) { return Src.CalcInletOutletCosts(Ctx, month, st.UID, P, profit); };
+    TEngBridgeSources::TExprArray prices, amounts;
+    for (const auto& e : Ctx.fPayPriceArtExpr) prices.push_back(e.get());
+    for (const auto& e : Ctx.fPayAmountArtExpr) amounts.push_back(e.get());
+    S.FixedTariff = [&](int32_t Q, bool profit) {
+        return Src.CalcGetFixedTariffValue(prices, amounts, month, Q, profit);
+    };
+    S.StoreCost = [&](int32_t P, bool profit) {
+        return Src.CalcInletOutletCosts(prices, amounts, month, st.UID, P, profit);
+    };
     S.SetSpotPrice = [&](double v) {
         for (const auto& e : Ctx.fPayPriceArtExpr) e->SetNPOSpotPrice(v);
         for (const auto& e : Ctx.fPayAmountArtExpr) e->SetNPOSpotPrice(v);

@@ -77,7 +77,7 @@ void TeEngDataCalc::AddingTransmissions()
                 Model->AddTransmission(T, j, 0, true, nullptr);
             }
         }
-        const TBridgeProjectFlags flags = Src.Flags();
+        const TBridgeProjectFlags& flags = Flags();
         const int32_t stepMinutes = CalcIncMinutes;
         const std::vector<TBridgeTransmission*> items = Src.Transmissions();
         for (size_t i = 0; i < items.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataLinkSources.h"
+#include "tests/bridge/BridgeFixture.h"
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -68,90 +69,28 @@ public:
     double OptimisedHydraulicCapacity() override { return HydraulicCap; }
 };
 
-class TLinkFakeSources : public TEngBridgeSources {
+class TLinkFakeSources : public TFixtureSources {
 public:
-    TBridgeProjectFlags FlagsValue;
-    std::vector<TBridgeFuel> FuelList;
-    int32_t SiteCount = 1;
-    std::vector<TBridgeMarket> Markets;
     std::map<uint32_t, TLinkFakeMarket*> MarketById;
     TLinkFakeMarket* Dummy = nullptr;
-    std::vector<TLinkFakeStore*> Stores;  // all at site 0 unless SiteOfStore says otherwise
+    std::vector<TLinkFakeStore*> Stores;
     std::vector<TLinkFakeTransmission*> TransmissionList;
-    std::vector<TBridgeProductionUnit*> Units;
-    std::map<uint32_t, TTimeValue*> Weather;  // by id; index = position in this map
+    std::map<uint32_t, TTimeValue*> Series;  // weather series by id (index: the id)
     std::function<void()> OnPrepareTransmissions;
-    // The economy: a cost per call, recorded.
     std::function<double(TDateTime)> GPEPCU = [](TDateTime) { return 0.0; };
     std::function<double(int32_t, int32_t, bool)> FixedTariff = [](int32_t, int32_t, bool) { return 0.0; };
     std::function<double(int32_t, uint32_t, int32_t, bool)> StoreCosts = [](int32_t, uint32_t, int32_t, bool) {
         return 0.0;
     };
-    int32_t Resets = 0, Selects = 0;
 
-    TBridgeProjectFlags Flags() const override { return FlagsValue; }
-    std::vector<TBridgeFuel> Fuels() const override { return FuelList; }
-    QString BuiltInFuelName(TBridgeDemandType Dt) const override
-    {
-        switch (Dt) {
-            case bdtHeat: return QStringLiteral("Heat");
-            case bdtElectricity: return QStringLiteral("Electricity");
-            case bdtCooling: return QStringLiteral("Cooling");
-            case bdtProcHeat: return QStringLiteral("Process heat");
-        }
-        return {};
-    }
-    QString ElectricityDemandText() const override { return QStringLiteral("Electricity"); }
-    std::vector<TBridgeSite> Sites() const override
-    {
-        std::vector<TBridgeSite> r;
-        for (int32_t i = 0; i < SiteCount; ++i) r.push_back({uint32_t(500 + i), QStringLiteral("Site %1").arg(i), nullptr});
-        return r;
-    }
-    std::vector<TBridgeMarket> WholesaleMarkets() const override { return Markets; }
-    std::vector<TBridgeStorage*> Storages() const override { return {}; }
-    std::vector<TBridgeProductionUnit*> ProductionUnits() const override { return Units; }
-    int32_t WeatherIndex(uint32_t UID) const override
-    {
-        int32_t i = 0;
-        for (const auto& [id, tv] : Weather) {
-            if (id == UID) return i;
-            ++i;
-        }
-        return -1;
-    }
-    const TTimeValue* WeatherAt(int32_t Ndx) const
-    {
-        auto it = Weather.begin();
-        std::advance(it, Ndx);
-        return it->second;
-    }
-    double WeatherValue(int32_t Ndx, int32_t, TDateTime T) const override { return WeatherAt(Ndx)->Value(T); }
-    double WeatherMax(int32_t Ndx, int32_t, TDateTime, TDateTime) const override
+    int32_t WeatherIndex(uint32_t UID) const override { return Series.count(UID) ? int32_t(UID) : -1; }
+    double WeatherValue(int32_t W, int32_t, TDateTime T) const override { return Series.at(uint32_t(W))->Value(T); }
+    double WeatherMax(int32_t W, int32_t, TDateTime, TDateTime) const override
     {
         double m = 0;
-        for (double v : WeatherAt(Ndx)->ValuesArray()) m = std::max(m, v);
+        for (double v : Series.at(uint32_t(W))->ValuesArray()) m = std::max(m, v);
         return m;
     }
-    int32_t ReadBetaInt(const QString&, int32_t Default) const override { return Default; }
-    void WriteBetaInt(const QString&, int32_t) override {}
-    bool SetCalcTypePaymentFunctions(TeEngDataCalcContext&, int32_t, int32_t) override
-    {
-        ++Selects;
-        return true;
-    }
-    void ResetPaymentFunctions(TeEngDataCalcContext&) override { ++Resets; }
-    double CalcStartCosts(TeEngDataCalcContext&, int32_t, uint32_t) override { return 0; }
-    double CalcSolverCostonEUnit(TeEngDataCalcContext&, int32_t, TDateTime, uint32_t) override { return 0; }
-    double CalcSolverCostonEUnitPWFuel(TeEngDataCalcContext&, int32_t, TDateTime, uint32_t, uint32_t) override
-    {
-        return 0;
-    }
-    double CalcSolverCostonEUnitPWMarket(TeEngDataCalcContext&, int32_t, TDateTime, uint32_t, uint32_t) override
-    {
-        return 0;
-    }
-
     std::vector<TBridgeInletOutletStore*> InletOutletStores(int32_t) const override
     {
         return std::vector<TBridgeInletOutletStore*>(Stores.begin(), Stores.end());
@@ -171,15 +110,24 @@ public:
     {
         if (OnPrepareTransmissions) OnPrepareTransmissions();
     }
-    double CalcGPEPCUCosts(TeEngDataCalcContext&, TDateTime T) override { return GPEPCU(T); }
-    double CalcGetFixedTariffValue(TeEngDataCalcContext&, int32_t M, int32_t P, bool Profit) override
+    double CalcGPEPCUCosts(TDateTime T, const TExprArray&, const TExprArray&) override { return GPEPCU(T); }
+    double CalcGetFixedTariffValue(const TExprArray&, const TExprArray&, int32_t M, int32_t P, bool Profit) override
     {
         return FixedTariff(M, P, Profit);
     }
-    double CalcInletOutletCosts(TeEngDataCalcContext&, int32_t M, uint32_t S, int32_t P, bool Profit) override
+    double CalcInletOutletCosts(const TExprArray&, const TExprArray&, int32_t M, uint32_t S, int32_t P,
+                                bool Profit) override
     {
         return StoreCosts(M, S, P, Profit);
     }
+};
+
+// The bridge with the switches of a call set from the sources (DataToEngine reads them
+// at its start; the tests call single steps).
+class TLinkBridge : public TeEngDataCalc {
+public:
+    using TeEngDataCalc::TeEngDataCalc;
+    void SetFlags(const TBridgeProjectFlags& F) { FFlags = F; }
 };
 
 // A model of N hourly steps (or StepMinutes) from 2026-01-01 with the built-in types,
@@ -187,28 +135,36 @@ public:
 struct TLinkFixture {
     TLinkFakeSources Src;
     TeEngDataCalcContext Ctx;
-    std::unique_ptr<TeEngDataCalc> Bridge;
+    std::unique_ptr<TLinkBridge> Bridge;
     int32_t N;
 
     explicit TLinkFixture(int32_t Steps = 24, int32_t Sites = 1, int32_t StepMinutes = 60) : N(Steps)
     {
-        Src.SiteCount = Sites;
+        Src.SiteList.clear();
+        for (int32_t i = 0; i < Sites; ++i)
+            Src.SiteList.push_back({uint32_t(500 + i), QStringLiteral("Site %1").arg(i), nullptr});
         Ctx.FSources = &Src;
         Ctx.FCalc = std::make_unique<TeEngCalculation>();
         TeEngCalculation& E = *Ctx.FCalc;
         E.SetNumberOfPeriods(Steps);
         E.SetPeriodLength(StepMinutes / 60.0);
         E.SetCalcStartTime(EncodeDate(2026, 1, 1));
-        for (const char* n : {"Heat", "Electricity", "Cooling", "Process heat", "Battery", "Gas"})
+        for (const char* n : {"Heat", "Electricity", "Cooling", "ProcessHeat", "Battery", "Gas"})
             E.AddEnergyType(QString::fromLatin1(n));
         for (int32_t s = 0; s < Sites; ++s) E.AddNode(QStringLiteral("Site %1").arg(s));
         Ctx.fInletOutLetMapping = std::make_unique<TInletOutletMapping>();
-        Bridge = std::make_unique<TeEngDataCalc>(&Ctx);
+        Bridge = std::make_unique<TLinkBridge>(&Ctx);
         Bridge->CalcIncMinutes = StepMinutes;
         Bridge->cStartDT = E.CalcStartTime();
         Bridge->cEndDT = E.CalcStartTime() + Steps * StepMinutes / 1440.0;
     }
     TeEngCalculation& Eng() { return *Ctx.FCalc; }
+    // The bridge with the sources' switches as the call's.
+    TLinkBridge& B()
+    {
+        Bridge->SetFlags(Src.F);
+        return *Bridge;
+    }
     TDateTime Start() { return Eng().CalcStartTime(); }
     TeEngEnergyType* Type(const char* n)
     {

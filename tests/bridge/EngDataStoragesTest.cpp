@@ -37,9 +37,9 @@ struct TStoreFixture : TLinkFixture {
         m.FuelUID = 103;
         Src.Markets = {m};
         Src.Stores = {&Store};
-        Src.FlagsValue.StrategyMode = bsmUserDefined;
+        Src.F.StrategyMode = bsmUserDefined;
     }
-    void Build() { Bridge->AddingInletOutletStorage(0, 0, 0, Start(), 0, true, true); }
+    void Build() { B().AddingInletOutletStorage(0, 0, 0, Start(), 0, true, true); }
     TeEngEnergyConversionUnit* Unit(const char* name)
     {
         auto& units = Eng().Nodes().Items(0)->EnergyConversionUnits();
@@ -105,12 +105,12 @@ TEST(EngDataStorages, MonthTransferAndOptimisation)
         TStoreFixture f;
         for (int32_t m = 0; m < 24; ++m) f.Store.LastContents[size_t(m)] = 10 + m;
         f.Ctx.fMonthNdx = c.Month;
-        f.Src.FlagsValue.TransferInMonthCalc = c.Transfer;
+        f.Src.F.TransferInMonthCalc = c.Transfer;
         f.Build();
         EXPECT_DOUBLE_EQ(f.Storage()->GetSTu(0), c.Start) << c.Month << " " << c.Transfer;
     }
     TStoreFixture f;
-    f.Src.FlagsValue.OptiCalculationInProgress = true;
+    f.Src.F.OptiCalculationInProgress = true;
     f.Store.OptiUsed = true;
     f.Store.OptiAnnuitizedInvestCost = 3;
     f.Store.OptiUpperValue = 50;
@@ -181,7 +181,7 @@ TEST(EngDataStorages, InletAndOutletLoadsAndPriorities)
     EXPECT_EQ(out->DependencyList().Items(0)->DependencyECU(), in);
 
     TStoreFixture g;
-    g.Src.FlagsValue.IslandOperMode = biomPure;
+    g.Src.F.IslandOperMode = biomPure;
     g.Build();
     for (int32_t s = 0; s < g.N; ++s) {
         EXPECT_EQ(g.Unit("BatIn")->GetPriority(0, s), -1);
@@ -192,7 +192,7 @@ TEST(EngDataStorages, InletAndOutletLoadsAndPriorities)
 TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
 {
     TStoreFixture f;
-    f.Src.FlagsValue.StrategyMode = bsmMinimizeNPC;
+    f.Src.F.StrategyMode = bsmMinimizeNPC;
     f.Market.MarketType = mtSpotMarketAuto;
     f.Market.Spot.InsertTimeValue(f.Start() - 1, 33);
     const TDateTime start = f.Start();
@@ -208,9 +208,8 @@ TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
         EXPECT_DOUBLE_EQ(inEl->GetCost(s), -(s - 1 + 100)) << s;
         EXPECT_DOUBLE_EQ(outEl->GetCost(s), -(s - 1 + 100)) << s;
     }
-    // Each unit's cost loop selects the payment functions and resets them afterwards.
-    EXPECT_EQ(f.Src.Selects, 2);
-    EXPECT_EQ(f.Src.Resets, 2);
+    // Each unit's cost loop selects the solver's payment functions.
+    EXPECT_EQ(f.Src.SetUpTypes, (std::vector<int32_t>{ectSolver, ectSolver}));
 }
 
 TEST(EngDataStorages, AvailabilityAndChargingRestrictions)
@@ -268,7 +267,7 @@ TEST(EngDataStorages, AvailabilityAndChargingRestrictions)
         TTimeValue outflow;
         outflow.InsertTimeValue(f.Start() - 1, 1);
         outflow.InsertTimeValue(f.Start() + 0.5, 4);
-        f.Src.Weather[900] = &outflow;
+        f.Src.Series[900] = &outflow;
         f.Store.OutMean = [](TDateTime, TDateTime) { return 1.0; };
         f.Build();
         auto* inEl = f.Unit("BatIn")->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Electricity"))->Input();

@@ -22,7 +22,7 @@ struct TTransFixture : TLinkFixture {
         Src.FuelList = {{100, QStringLiteral("Heat"), QStringLiteral("Heat"), false},
                         {103, QStringLiteral("Electricity"), QStringLiteral("Electricity"), true},
                         {102, QStringLiteral("Cooling"), QStringLiteral("Cooling"), true},
-                        {101, QStringLiteral("Process heat"), QStringLiteral("Process heat"), true},
+                        {101, QStringLiteral("ProcessHeat"), QStringLiteral("ProcessHeat"), true},
                         {600, QStringLiteral("Gas"), QStringLiteral("Gas"), true}};
         Item.UID = 77;
         Item.EnergyTypeName = QStringLiteral("Gas");
@@ -40,7 +40,7 @@ struct TTransFixture : TLinkFixture {
 TEST(EngDataTransmissions, FreeLinksFromTheFirstSite)
 {
     TTransFixture f;
-    f.Bridge->AddingTransmissions();
+    f.B().AddingTransmissions();
     // Heat is the only carrier without restriction: site 0 to 1 and 2 and back.
     EXPECT_EQ(f.Eng().Transmissions().Count(), 4);
     for (auto [a, b] : {std::pair{0, 1}, {1, 0}, {0, 2}, {2, 0}}) {
@@ -50,7 +50,7 @@ TEST(EngDataTransmissions, FreeLinksFromTheFirstSite)
     }
     EXPECT_FALSE(f.Tr("Heat", 1, 2));
     TTransFixture one(1);
-    one.Bridge->AddingTransmissions();
+    one.B().AddingTransmissions();
     EXPECT_EQ(one.Eng().Transmissions().Count(), 0);
 }
 
@@ -74,7 +74,7 @@ TEST(EngDataTransmissions, CapacityAndLossPerDirection)
         f.Bridge->FSolverCostOnTransmission = [&](TeEngTransmission*, uint32_t id, uint32_t site) {
             costs.emplace_back(id, site);
         };
-        f.Bridge->AddingTransmissions();
+        f.B().AddingTransmissions();
         TeEngTransmission* ab = f.Tr("Gas", 1, 2);
         TeEngTransmission* ba = f.Tr("Gas", 2, 1);
         ASSERT_TRUE(ab && ba) << c.Name;
@@ -106,7 +106,7 @@ TEST(EngDataTransmissions, OptimisedDirectionsShareTheirData)
     const TCase cases[] = {{"simple", false, 40000, 6.0 / 1000}, {"hydraulic", true, 30, 6.0 / 1000 / 30 * 40}};
     for (const TCase& c : cases) {
         TTransFixture f;
-        f.Src.FlagsValue.OptiCalculationInProgress = true;
+        f.Src.F.OptiCalculationInProgress = true;
         f.Item.OptiUsed = true;
         f.Item.OptiAnnuitizedSpecInvestCost = 6;
         f.Item.OptiUpperValue = 40;
@@ -117,7 +117,7 @@ TEST(EngDataTransmissions, OptimisedDirectionsShareTheirData)
         other.SiteANdx = 0;
         other.SiteBNdx = 1;
         f.Src.TransmissionList = {&other, &f.Item};
-        f.Bridge->AddingTransmissions();
+        f.B().AddingTransmissions();
         for (auto [a, b] : {std::pair{1, 2}, {2, 1}}) {
             TeEngTransmission* t = f.Tr("Gas", a, b);
             EXPECT_EQ(t->TransmissionNdx(), 1) << c.Name;
@@ -127,13 +127,13 @@ TEST(EngDataTransmissions, OptimisedDirectionsShareTheirData)
     }
     // Without capacity at the largest diameter no cost is divided by zero.
     TTransFixture f;
-    f.Src.FlagsValue.OptiCalculationInProgress = true;
+    f.Src.F.OptiCalculationInProgress = true;
     f.Item.OptiUsed = true;
     f.Item.OptiAnnuitizedSpecInvestCost = 6;
     f.Item.HydraulicWithConstraints = true;
     f.Item.HydraulicCap = 0;
     f.Src.TransmissionList = {&f.Item};
-    f.Bridge->AddingTransmissions();
+    f.B().AddingTransmissions();
     EXPECT_EQ(f.Tr("Gas", 1, 2)->MaxCapacity(), 0);
     EXPECT_EQ(f.Tr("Gas", 1, 2)->CapacityCost(), EngInfinite);
 }
@@ -147,7 +147,7 @@ TEST(EngDataTransmissions, RunsUnderTheRunWideLockAndReleasesItOnFailure)
     uintptr_t heldBy = 0;
     f.Src.OnPrepareTransmissions = [&] { heldBy = glb.Holder(); };
     f.Item.OnCapacity = [] { throw Exception(QStringLiteral("formula error")); };
-    EXPECT_THROW(f.Bridge->AddingTransmissions(), Exception);
+    EXPECT_THROW(f.B().AddingTransmissions(), Exception);
     EXPECT_EQ(heldBy, f.Ctx.ChainHolder());
     EXPECT_FALSE(glb.HasLock());
     // An unknown carrier raises the lookup's error, and the lock is free again.
@@ -156,7 +156,7 @@ TEST(EngDataTransmissions, RunsUnderTheRunWideLockAndReleasesItOnFailure)
     g.Item.EnergyTypeName = QStringLiteral("Steam");
     g.Src.TransmissionList = {&g.Item};
     try {
-        g.Bridge->AddingTransmissions();
+        g.B().AddingTransmissions();
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot find resource: \"Steam\""));
