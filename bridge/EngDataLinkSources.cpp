@@ -3,8 +3,6 @@
 #include "bridge/EngDataCalcSources.h"
 #include "bridge/EngDataLinkSources.h"
 
-#include "engine/EngCalculation.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace kx {
 
@@ -27,20 +25,6 @@ double TEngBridgeSources::CalcGetFixedTariffValue(const TExprArray&, const TExpr
 double TEngBridgeSources::CalcInletOutletCosts(const TExprArray&, const TExprArray&, int32_t, uint32_t, int32_t, bool)
 {
     return 0;
-}
-
-int32_t EngLinkEnergyTypeNdx(const TeEngCalculation& Model, const QString& AName, const QString& ElecName)
-{
-    auto& types = const_cast<TeEngCalculation&>(Model).EnergyTypes();
-    for (int32_t i = 0; i < types.Count(); ++i)
-        if (types.Items(i)->Name() == AName) return i;
-    const QString prefix = AName + QLatin1Char('_');
-    for (int32_t i = 0; i < types.Count(); ++i)
-        if (types.Items(i)->Name().startsWith(prefix)) return i;
-    if (!ElecName.isEmpty() && AName == ElecName)
-        for (int32_t i = 0; i < types.Count(); ++i)
-            if (types.Items(i)->Name().contains(QStringLiteral("_Elec"))) return i;
-    throw Exception(QStringLiteral("Cannot find resource: \"%1\"").arg(AName));
 }
 
 }  // namespace kx

@@ -130,10 +130,5 @@ private:
     std::unique_ptr<TKXArtExpression> FCapExpr, FLossExpr;
 };
 
-// The engine energy type of a carrier name: the type of that name; else the first whose
-// name starts with the name and "_"; else, for the built-in electricity carrier's name,
-// the first whose name contains "_Elec". Raises "Cannot find resource: " and the name
-// in double quotes when none matches.
-int32_t EngLinkEnergyTypeNdx(const TeEngCalculation& Model, const QString& AName, const QString& ElecName);
 
 }  // namespace kx

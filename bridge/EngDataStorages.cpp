@@ -355,8 +355,8 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     else if (B.MarketType == mtSpotMarketAuto)
         B.SpotSeries = B.Market->SpotSeries(Ctx.fYearNdx);
     const QString elec = Src.BuiltInFuelName(bdtElectricity);
-    B.ElecType = EngLinkEnergyTypeNdx(*Model, B.Market ? B.Market->EnergyTypeName : elec, elec);
-    B.MyElecType = EngLinkEnergyTypeNdx(*Model, B.Store.MyElecEnergyType, elec);
+    B.ElecType = GetETypeNdx(B.Market ? B.Market->EnergyTypeName : elec);
+    B.MyElecType = GetETypeNdx(B.Store.MyElecEnergyType);
 
     const TBridgeProjectFlags& flags = Flags();
     B.InputIgnored = flags.IslandOperMode == biomNone && Src.MarketCount() > 0 && Src.InletOutletStores(-1).empty();
@@ -367,7 +367,7 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     B.Store.CalcMaxInletAndOutLet();
     MaxElecHypImport += B.Store.InletCapacity();
     MaxElecHypExport += B.Store.OutletCapacity();
-    B.StoreType = EngLinkEnergyTypeNdx(*Model, B.Store.EnergyTypeStr, elec);
+    B.StoreType = GetETypeNdx(B.Store.EnergyTypeStr);
     Ctx.fInletOutLetMapping->StoreEnergyTypeList.insert(B.Store.UID, Model->EnergyTypes().Items(B.StoreType));
 
     B.AddStorage(flags.OptiCalculationInProgress, flags.TransferInMonthCalc);

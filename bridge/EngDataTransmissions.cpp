@@ -66,12 +66,11 @@ void TeEngDataCalc::AddingTransmissions()
         // item's diameter.
         TMySemaphoreLock Lock(Ctx.GlbMutex, Ctx.ChainHolder());
         Src.PrepareTransmissionConstraints();
-        const QString elec = Src.BuiltInFuelName(bdtElectricity);
         const int32_t sites = int32_t(Src.Sites().size());
         for (const TBridgeFuel& f : Src.Fuels()) {
             if (f.RestrictedTransmission || sites < 2) continue;
             const QString name = TransmissionIsBuiltInFuel(f.UID) || f.FuelName.isEmpty() ? f.DataName : f.FuelName;
-            const int32_t T = EngLinkEnergyTypeNdx(*Model, name, elec);
+            const int32_t T = GetETypeNdx(name);
             for (int32_t j = 1; j < sites; ++j) {
                 Model->AddTransmission(T, 0, j, true, nullptr);
                 Model->AddTransmission(T, j, 0, true, nullptr);
@@ -84,7 +83,7 @@ void TeEngDataCalc::AddingTransmissions()
             TBridgeTransmission& TD = *items[i];
             const bool optimise =
                 flags.OptiCalculationInProgress && TD.OptiUsed && TD.OptiAnnuitizedSpecInvestCost > 0;
-            const int32_t T = EngLinkEnergyTypeNdx(*Model, TD.EnergyTypeName, elec);
+            const int32_t T = GetETypeNdx(TD.EnergyTypeName);
             struct TDirection {
                 bool Allowed;
                 int32_t From, To;
@@ -102,9 +101,6 @@ void TeEngDataCalc::AddingTransmissions()
             }
         }
     }
-    // The last model step every build runs before the solve: the engine's callbacks take
-    // what they read of the alternative now, not on the solving thread.
-    PrepareEngineCallbacks();
 }
 
 TBridgeTransmissionItem::TBridgeTransmissionItem(TTransmissionCalc& Calc, TTransmissionData& Data,
