@@ -10,7 +10,9 @@
 #include "bridge/EngDataCalcContext.h"
 #include "bridge/EngDataCalcSources.h"
 #include "bridge/EngDataCommit.h"
+#include "bridge/EngDataModelData.h"
 #include "bridge/EngDataUnitPriority.h"
+#include "document/Setting.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -21,6 +23,13 @@
 namespace kx {
 
 class TeEngEnergyConversionUnit;
+class TeEngDump;
+class TeEngTransmission;
+class TeEngEnergyType;
+class TEnergyPlant;
+class TPowerCurve;
+class TTimeValue;
+class TPriorityPeriods;
 
 // Step times of a period's model: step k >= 1 starts at the model start plus k - 1
 // steps; entry 0 is the state carried in from before the period.
@@ -90,6 +99,8 @@ public:
     // none does.
     bool PaymentFunctionLists(int32_t EcoCalcType, TExprArray& P, TExprArray& A);
     void FreePaymentFunctionLists(TExprArray& P, TExprArray& A);
+    // Every payment formula back to its neutral purpose fields (calculation type and
+    // month stay as last selected).
     void ResetPaymentFunctions();
     bool SetCalcTypePaymentFunctions(int32_t EcoCalcType, int32_t MonthNdx);
 
@@ -162,6 +173,49 @@ protected:
 
     // --- later additions of the bridge's other parts go below, one block each -----------
 
+    // --- site nodes, load lines, solver costs, market units, dependencies ----------------
+public:
+    // The name of a demand type's built-in carrier (empty for any other value).
+    static QString GetDemTypeAsTxt(TDemandType ADemType);
+    void AddingSolverCostOnProductionUnits(TeEngEnergyConversionUnit& AEngConvUnit, int32_t APuNdx, bool AUsefixed,
+                                           int32_t AFixedVal);
+    // The mixed-integer path's market import and export units.
+    void AddingMarketUnits();
+    // The load of a market unit whose capacity is a formula, per step.
+    double MarketCapacityProvider(int32_t lLoadNdx, TeEngEnergyConversionUnit* lECU, TeEngEnergyType* lEnergyType,
+                                  int32_t Ndx, bool aIsInput);
+    // The current year's spot-price series of wholesale market Ndx, and its tariff-period
+    // series (none when there is none).
+    TTimeValue* MarketSpotPriceSeries(int32_t Ndx) const;
+    TTimeValue* MarketPeriodSeries(int32_t Ndx) const;
+    // The powers of an engine unit at the operating point that gives ALoad of
+    // electricity in step lStepNdx (or, residual, what it could still add up to full
+    // load) into APC; APC stays as it is when that point is 0.
+    void CalcPowerCurve(TeEngEnergyConversionUnit& lECUnit, double ALoad, int32_t lStepNdx, TPowerCurve& APC,
+                        bool ACalcResidual);
+    // The electricity of that market always takes part when energy is distributed.
+    bool NeverIgnoreWhenDistributingEnergyFlag(uint32_t AElecMarketID) const;
+    // Sets the payment functions up for the type and the context's month and lists the
+    // pairs that take part; true when any payment of the type applies.
+    bool SelectSolverCostFunctions(TEcoCalcType AEcoCalc, std::vector<TKXArtExpression*>& PriceList,
+                                   std::vector<TKXArtExpression*>& AmountList);
+    void ReleaseSolverCostFunctions(std::vector<TKXArtExpression*>& PriceList,
+                                    std::vector<TKXArtExpression*>& AmountList);
+    void AddingSolverCostOnRejection(TeEngDump& AEngDump, uint32_t ASiteUId, uint32_t aFuelID);
+    void AddingSolverCostOnTransmission(TeEngTransmission& AEngTransmission, uint32_t aTransID, uint32_t aStartSiteID);
+    TDateTime PeriodStartTime(int32_t k) const { return TimeOfStep(k); }
+    TEngBridgeModelData& ModelData() const { return FContext->ModelData(); }
+
+private:
+    void AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPlant& Plant, const QString& EnergyTypeStr,
+                          bool IsInput);
+    std::vector<TKXArtExpression*> PayPriceList() const;
+    std::vector<TKXArtExpression*> PayAmountList() const;
+    int32_t MarketCountOfCarrier(uint32_t FuelId) const;
+    int32_t ProductionUnitIndexOf(uint32_t UID) const;
+    // The wholesale markets as AddingMarketUnits found them, for the capacity provider.
+    std::vector<TPriorityPeriods*> FMarketUnitMarkets;
+
 public:
     // --- storages with inlet and outlet, transmissions, engine callbacks, priorities -----
     // (EngDataStorages.cpp, EngDataTransmissions.cpp, EngDataCallbacks.cpp)
@@ -187,11 +241,6 @@ public:
     double FuelPowerNow(double lEA, double lFUid) const;
     double AInternalELConsPowerNow(const QString& AName);
     double AInternalELProdPowerNow(const QString& AName);
-    // The working power curve of a unit at a load (the power-curve step); until it is
-    // set the net production cost is evaluated on the unit's no-load curve.
-    std::function<void(TeEngEnergyConversionUnit*, double ALoad, int32_t Step, bool ACalcResidual)> FCalcPowerCurve;
-    // The solver cost of one transmission direction (transmission id, start site id).
-    std::function<void(TeEngTransmission*, uint32_t ATransID, uint32_t AStartSiteID)> FSolverCostOnTransmission;
 
 protected:
     TEngCommitSources FCommitSources;

@@ -223,6 +223,14 @@ public:
     std::unique_ptr<TEngBridgeSources> FOwnSources;
 
     // --- later additions of the bridge's other parts go below, one block each -----------
+
+    // --- site nodes, load lines, solver costs, market units, dependencies ----------------
+    // What those builders read of the alternative (not owned); when empty they read
+    // FKVMain's calculation-side objects (FOwnModelData, made on first use; shared so
+    // that this header needs no complete type).
+    class TEngBridgeModelData* FModelData = nullptr;
+    std::shared_ptr<TEngBridgeModelData> FOwnModelData;
+    TEngBridgeModelData& ModelData();
 };
 
 }  // namespace kx

@@ -28,17 +28,7 @@ bool TeEngDataCalc::SetCalcTypePaymentFunctions(int32_t EcoCalcType, int32_t Mon
     return Sources().SetCalcTypePaymentFunctions(EcoCalcType, P, A, MonthNdx);
 }
 
-void TeEngDataCalc::ResetPaymentFunctions()
-{
-    TeEngDataCalcContext& Ctx = *FContext;
-    for (const TFormulaObject& E : Ctx.fPayPriceArtExpr)
-        if (E) E->SetecoCalcType(ectNPO);
-    for (const TFormulaObject& E : Ctx.fPayAmountArtExpr)
-        if (E) {
-            E->SetecoCalcType(ectNPO);
-            E->SetNoEvaluation(false);
-        }
-}
+// ResetPaymentFunctions: with the solver costs (EngDataSolverCosts.cpp).
 
 bool TeEngDataCalc::PaymentFunctionLists(int32_t EcoCalcType, TExprArray& P, TExprArray& A)
 {

@@ -181,7 +181,7 @@ void TeEngDataCalc::PrepareEngineCallbacks()
         const int32_t month = C.fMonthNdx;
         TPowerCurve* curve = nullptr;
         if (!r.Plant) return 0.0;
-        if (r.WorkingCurve && FCalcPowerCurve) curve = C.fPowercurve.get();
+        if (r.WorkingCurve && C.fPowercurve) curve = C.fPowercurve.get();
         else if (TOperState* s0 = r.Plant->State0(); s0 && s0->PowerCurve().Count() > 0)
             curve = &s0->PowerCurve().Items(0);
         std::vector<TKXArtExpression*> prices = CallbackRaw(C.fPayPriceArtExpr);
@@ -198,7 +198,7 @@ void TeEngDataCalc::PrepareEngineCallbacks()
                                         r.ResDemand, r.CoverOwnDemand);
     };
     P.CalcPowerCurve = [this](TeEngEnergyConversionUnit* u, double L, int32_t k, bool residual) {
-        if (FCalcPowerCurve) FCalcPowerCurve(u, L, k, residual);
+        if (u && FContext->fPowercurve) CalcPowerCurve(*u, L, k, *FContext->fPowercurve, residual);
     };
     P.BlowOffCount = [&Src](uint32_t fuel) { return Src.BlowOffCountByType(fuel); };
     FCallbacksPrepared = true;

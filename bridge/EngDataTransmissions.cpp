@@ -97,7 +97,7 @@ void TeEngDataCalc::AddingTransmissions()
                 TeEngTransmission* Tr = Model->AddTransmission(T, d.From, d.To, false, TD.Item);
                 Tr->SetTransmissionNdx(int32_t(i));
                 TransmissionFillDirection(*Model, TD, Tr, d.Other, optimise, stepMinutes);
-                if (FSolverCostOnTransmission) FSolverCostOnTransmission(Tr, TD.UID, d.StartSite);
+                AddingSolverCostOnTransmission(*Tr, TD.UID, d.StartSite);
             }
         }
     }

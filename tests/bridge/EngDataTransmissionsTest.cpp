@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kx {
 namespace {
 
@@ -70,10 +72,6 @@ TEST(EngDataTransmissions, CapacityAndLossPerDirection)
         f.Item.AToB = c.AToB;
         f.Item.BToA = c.BToA;
         f.Src.TransmissionList = {&f.Item};
-        std::vector<std::pair<uint32_t, uint32_t>> costs;
-        f.Bridge->FSolverCostOnTransmission = [&](TeEngTransmission*, uint32_t id, uint32_t site) {
-            costs.emplace_back(id, site);
-        };
         f.B().AddingTransmissions();
         TeEngTransmission* ab = f.Tr("Gas", 1, 2);
         TeEngTransmission* ba = f.Tr("Gas", 2, 1);
@@ -86,12 +84,12 @@ TEST(EngDataTransmissions, CapacityAndLossPerDirection)
         EXPECT_TRUE(ab->LossDefined()) << c.Name;
         EXPECT_EQ(ab->TransmissionNdx(), 0) << c.Name;
         EXPECT_EQ(ab->OwnerObject(), f.Item.Item) << c.Name;
-        // Each direction's cost with its own start site.
-        ASSERT_EQ(costs.size(), c.BToA ? 2u : 1u) << c.Name;
-        EXPECT_EQ(costs[0], (std::pair<uint32_t, uint32_t>{77, 501})) << c.Name;
-        if (c.BToA) {
-            EXPECT_EQ(costs[1], (std::pair<uint32_t, uint32_t>{77, 502})) << c.Name;
-        }
+        // Each direction gets its solver cost (the solver's transmission payments are set
+        // up once per direction); step 0 has none.
+        EXPECT_EQ(std::count(f.Src.SetUpTypes.begin(), f.Src.SetUpTypes.end(), int32_t(ectSolverTransmissionCost)),
+                  c.BToA ? 2 : 1)
+            << c.Name;
+        EXPECT_EQ(ab->GetCost(0), 0) << c.Name;
     }
 }
 

@@ -1,0 +1,281 @@
+// The load lines of a production unit's inputs and outputs in the engine model, and
+// the power curve of an engine unit at an operating point.
+#include "bridge/EngDataCalc.h"
+
+#include "document/ConversionUnits.h"
+#include "document/Setting.h"
+#include "engine/EngCalculation.h"
+#include "sites/DemandData.h"
+#include "sites/FuelsData.h"
+#include "units/EnergyPlant.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+constexpr double kPowerCurveLoadTolerance = 1e-13;
+
+bool UnitLinesSameCarrier(const QString& A, const QString& B)
+{
+    return A.trimmed().compare(B.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+const TFuels* UnitLinesCarrier(const std::vector<TFuels*>& Carriers, const QString& Name)
+{
+    for (const TFuels* f : Carriers)
+        if (UnitLinesSameCarrier(f->GetDataName(), Name)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void TeEngDataCalc::AddOutPutValues(TeEngEnergyConversionUnit* AECU, TBridgeProductionUnit& AUnit,
+                                    const QString& AEnergyType, bool /*AddUnConditional*/, bool /*AFuelFlag*/)
+{
+    // The load lines come from the unit item's power curves.
+    if (auto* plant = dynamic_cast<TEnergyPlant*>(AUnit.Item); plant && AECU)
+        AddUnitLoadLines(*AECU, *plant, AEnergyType, false);
+}
+
+void TeEngDataCalc::AddInPutValues(TeEngEnergyConversionUnit* AECU, TBridgeProductionUnit& AUnit,
+                                   const QString& AEnergyType, bool /*AddUnConditional*/, bool /*AFuelFlag*/)
+{
+    if (auto* plant = dynamic_cast<TEnergyPlant*>(AUnit.Item); plant && AECU)
+        AddUnitLoadLines(*AECU, *plant, AEnergyType, true);
+}
+
+void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPlant& Plant, const QString& EnergyTypeStr,
+                                     bool IsInput)
+{
+    TeEngCalculation& model = *FContext->FCalc;
+    const TEngBridgeModelData& data = ModelData();
+    const TFuels* fuel = UnitLinesCarrier(data.Carriers(), EnergyTypeStr);
+    const uint32_t fuelID = fuel ? fuel->UniqueID() : 0;
+    const bool opti = FFlags.OptiCalculationInProgress && Plant.OptiUsed();
+    const double scale = opti ? Plant.optifactor() : 1.0;
+    TOperState* state = Plant.State0();
+    const int32_t p = state ? state->PowerCurve().Count() : 0;
+    const int32_t lines = opti ? 2 : p + 1;
+    const int32_t curvesUsed = opti ? std::min(p, 1) : p;
+
+    std::vector<double> init(size_t(lines), 0.0);
+    std::vector<QString> exText(static_cast<size_t>(lines));
+    std::vector<TKXArtExpression*> expr(size_t(lines), nullptr);
+    std::vector<char> useEx(size_t(std::max(p, 1)), 0);
+    // The unit factor of the last curve with an element applies to every line.
+    double unitFactor = 1.0;
+    bool ignoreFlag = false;
+    for (int32_t i = 0; i < curvesUsed; ++i) {
+        TPowerCurve& curve = state->PowerCurve().Items(i);
+        TPowerCurveElement* element = IsInput ? curve.energyTypes().getInputelementByType(EnergyTypeStr)
+                                              : curve.energyTypes().getOutputelementByType(EnergyTypeStr);
+        if (!element) continue;
+        if (element->UsepuAsString())
+            unitFactor = fuel ? ConvertOrDefault(1, element->GetpuPowerUnit(), fuel->puFuelEnergy(), 0) : 1.0;
+        else
+            unitFactor = fuel && fuel->GetHeatValueChecked() ? fuel->ThermalValueInSettingUnit() : 1.0;
+        useEx[size_t(i)] = element->UseEX();
+        exText[size_t(i)] = element->GetValueEx();
+        init[size_t(i)] = element->Value();
+        expr[size_t(i)] = element->PCElemExpr.get();
+        if (IsInput) {
+            ignoreFlag = true;
+            if (state->PowerCurve().Items(0).CanUseThisInputType(EnergyTypeStr)) ignoreFlag = !(fuel && fuel->Advanced());
+        }
+    }
+    init[size_t(lines - 1)] = 0.0;  // the last line is the zero line
+
+    TeEngEnergyType* energyType = model.EnergyTypes().Items(GetETypeNdx(EnergyTypeStr));
+    TeEngBaseDataLoads* loads;
+    TeEngOutput* output = nullptr;
+    if (IsInput) {
+        loads = Unit.AddInput(energyType, lines, init, {});
+    } else {
+        output = Unit.AddOutput(energyType, lines, init, {}, Plant.GetAllowedTransmit(fuelID));
+        output->SetProductionToStoreAllowed(Plant.GetAllowedStorage(fuelID));
+        loads = output;
+    }
+
+    const int32_t m = Unit.NumberOfPeriods();
+    const int32_t unitNdx = ProductionUnitIndexOf(Plant.UniqueID());
+    const bool isElec = UnitLinesSameCarrier(EnergyTypeStr, Plant.getMyElecEnergyType());
+    double peak = 0;
+    // Steps 1 .. m - 1 are written; 0 and m keep the initial rows.
+    std::vector<TDateTime> stepTime(size_t(std::max(m + 1, 1)));
+    for (int32_t q = 1; q <= m; ++q) stepTime[size_t(q)] = PeriodStartTime(q);
+    std::vector<char> operational(size_t(std::max(m, 1)), 0);
+    for (int32_t q = 1; q < m; ++q)
+        operational[size_t(q)] = data.PlantOperationalInPeriod(unitNdx, stepTime[size_t(q)], stepTime[size_t(q + 1)]);
+    std::vector<double> rows(size_t(std::max(m, 1)) * size_t(lines));
+    for (int32_t q = 1; q < m; ++q) std::copy(init.begin(), init.end(), rows.begin() + ptrdiff_t(q) * lines);
+
+    TKXArtExpression* curveExpr = FContext->fPCurveArtExpr.get();
+    for (int32_t i = 0; i < curvesUsed; ++i) {
+        TKXArtExpression* e = expr[size_t(i)];
+        if (useEx[size_t(i)]) {
+            if (curveExpr) curveExpr->SetEvalStr(exText[size_t(i)]);
+            // A formula without its compiled object is evaluated by the power-curve
+            // formula object rather than read as a null object.
+            if (!e && curveExpr) {
+                curveExpr->Compile(exText[size_t(i)]);
+                e = curveExpr;
+            }
+        }
+        if (expr[size_t(i)]) expr[size_t(i)]->SetProdUnitID(Plant.UniqueID());
+        for (int32_t q = 1; q < m; ++q) {
+            double* row = rows.data() + ptrdiff_t(q) * lines;
+            if (operational[size_t(q)]) {
+                double v = useEx[size_t(i)] && e ? e->ComputeN(stepTime[size_t(q)]) : init[size_t(i)];
+                v = v * scale * unitFactor;
+                row[i] = v;
+                if (isElec) peak = std::max(peak, v);
+                if (i == 0) row[lines - 1] = 0.0;
+            } else {
+                row[i] = -1.0;
+                Unit.SetDelta(q, -1.0);
+                Unit.SetUserLocked(q, true);
+                if (i == 0) row[lines - 1] = -1.0;
+            }
+        }
+    }
+    for (int32_t q = 1; q < m; ++q)
+        loads->SetValue(q, std::span<const double>(rows.data() + ptrdiff_t(q) * lines, size_t(lines)));
+
+    // Start-up and shut-down lines read the rows above; a single-curve unit without
+    // partial load therefore ramps along its zero line.
+    const bool startingUp = data.StartingUpSelected();
+    if (Plant.StartUpPeriod() > 0 && startingUp) loads->AddStartup(double(Plant.StartUpPeriod()) / 60.0);
+    if (Plant.ShutDownPeriod() > 0 && startingUp) loads->AddShutdown(double(Plant.ShutDownPeriod()) / 60.0);
+
+    if (IsInput) {
+        bool ignore = isElec ? (NeverIgnoreWhenDistributingEnergyFlag(Plant.ElectricityMarketID()) ? false : ignoreFlag)
+                             : ignoreFlag;
+        if (FFlags.UseMilpSolver) ignore = false;
+        loads->SetIgnoreWhenDistributingEnergy(ignore);
+        if (isElec) MaxElecHypImport += peak;
+    } else {
+        loads->SetIgnoreWhenDistributingEnergy(false);
+        if (isElec) MaxElecHypExport += peak;
+    }
+}
+
+void TeEngDataCalc::CalcPowerCurve(TeEngEnergyConversionUnit& lECUnit, double ALoad, int32_t lStepNdx,
+                                   TPowerCurve& APC, bool ACalcResidual)
+{
+    const std::vector<TFuels*> carriers = ModelData().Carriers();
+    TeEngECUEnergyTypeSpecificList& entries = lECUnit.EnergyTypes();
+    const QString elecName = DemandTypeToText(dtElectricity);
+    const QString heatName = DemandTypeToText(dtHeat);
+    const QString procHeatName = DemandTypeToText(dtProcHeat);
+    const QString coolName = DemandTypeToText(dtCooling);
+    int32_t elNdx = -1, heatNdx = -1, procHeatNdx = -1, coolNdx = -1;
+    for (int32_t k = 0; k < entries.Count(); ++k) {
+        const QString& name = entries.Items(k)->EnergyType()->Name();
+        if (name.contains(elecName)) elNdx = k;
+        if (name == heatName) heatNdx = k;
+        if (name == procHeatName) procHeatNdx = k;
+        if (name == coolName) coolNdx = k;
+    }
+
+    double delta;
+    if (ACalcResidual) {
+        delta = std::clamp(lECUnit.GetDelta(lStepNdx), 0.0, 1.0);
+    } else {
+        // A unit without an electricity entry has no electrical load: its line is 0.
+        std::vector<double> line{0.0};
+        if (elNdx >= 0)
+            if (TeEngBaseDataLoads* el = entries.Items(elNdx)->GetLoads()) {
+                const std::span<double> v = el->GetValue(lStepNdx);
+                line.assign(v.begin(), v.end());
+            }
+        const size_t n = line.size();
+        if (ALoad >= line[0] - kPowerCurveLoadTolerance) {
+            delta = 1.0;
+        } else if (ALoad < line[n - 1] - kPowerCurveLoadTolerance) {
+            delta = -1.0;
+        } else if (std::fabs(ALoad - line[n - 1]) <= kPowerCurveLoadTolerance) {
+            delta = 0.0;
+        } else {
+            delta = 0.0;
+            const double w = 1.0 / double(n - 1);
+            for (size_t k = 0; k + 1 < n; ++k)
+                if (line[k] > ALoad && ALoad >= line[k + 1]) {
+                    delta = 1.0 - double(k + 1) * w + w * (ALoad - line[k + 1]) / (line[k] - line[k + 1]);
+                    break;
+                }
+        }
+        delta = std::clamp(delta, 0.0, 1.0);
+        if (delta == 0.0) return;
+    }
+
+    // Back to a neutral curve in the current units, one entry per carrier.
+    const TSettings* settings = Settings();
+    const QString fuelUnit = settings ? ConvTypeToDescription(settings->GetGlobalDefaultFuelPowerUnit()) : QString();
+    auto setUnit = [&](TPowerValue pv, const QString TSettings::*F) {
+        APC.SetColumnUnit(pv, settings ? settings->*F : QString());
+    };
+    setUnit(pvElCon, &TSettings::puElectricityStr);
+    setUnit(pvElProd, &TSettings::puElectricityStr);
+    setUnit(pvHeatCon, &TSettings::puHeatStr);
+    setUnit(pvHeatProd, &TSettings::puHeatStr);
+    setUnit(pvProcHeatCon, &TSettings::puProcHeatStr);
+    setUnit(pvProcHeatProd, &TSettings::puProcHeatStr);
+    setUnit(pvCoolProd, &TSettings::puCoolingStr);
+    APC.SetColumnUnit(pvFuel, fuelUnit);
+    APC.SetColumnUnit(pvFuelProd, fuelUnit);
+    for (TPowerValue pv : {pvFuel, pvFuelProd, pvHeatProd, pvProcHeatProd, pvElProd, pvElCon, pvCoolProd, pvHeatCon,
+                           pvProcHeatCon}) {
+        APC.SetUseFunction(pv, false);
+        APC.SetColumnValue(pv, 0);
+    }
+    APC.energyTypes().Clear();
+    const QString elementUnit = APC.ColumnUnit(pvFuelProd);
+    for (const TFuels* f : carriers) {
+            TenergyType& item = APC.energyTypes().Add();
+            item.SeteName(f->GetDataName());
+            item.Input().SetpuAsString(elementUnit);
+            item.Input().SetValue(0);
+            item.Output().SetpuAsString(elementUnit);
+            item.Output().SetValue(0);
+        }
+
+    auto loadAt = [&](TeEngBaseDataLoads* Loads) -> float {
+        if (!Loads) return 0.0f;
+        if (ACalcResidual) return float(Loads->GetLoad(lStepNdx, 1.0) - Loads->GetLoad(lStepNdx, delta));
+        return float(Loads->GetLoad(lStepNdx, delta));
+    };
+    auto inputOf = [&](int32_t k) { return loadAt(entries.Items(k)->Input()); };
+    auto outputOf = [&](int32_t k) { return loadAt(entries.Items(k)->Output()); };
+    if (elNdx >= 0) {
+        APC.SetColumnValue(pvElCon, inputOf(elNdx));
+        APC.SetColumnValue(pvElProd, outputOf(elNdx));
+    }
+    if (heatNdx >= 0) {
+        APC.SetColumnValue(pvHeatCon, inputOf(heatNdx));
+        APC.SetColumnValue(pvHeatProd, outputOf(heatNdx));
+    }
+    if (procHeatNdx >= 0) {
+        APC.SetColumnValue(pvProcHeatCon, inputOf(procHeatNdx));
+        APC.SetColumnValue(pvProcHeatProd, outputOf(procHeatNdx));
+    }
+    if (coolNdx >= 0) APC.SetColumnValue(pvCoolProd, outputOf(coolNdx));
+
+    // Each carrier's elements from the production unit's entry of that carrier.
+    if (!dynamic_cast<TEnergyPlant*>(lECUnit.OwnerObject())) return;
+    for (const TFuels* f : carriers) {
+        const QString name = f->GetDataName();
+        for (int32_t k = 0; k < entries.Count(); ++k) {
+            TeEngECUEnergyTypeSpecific* entry = entries.Items(k);
+            if (entry->EnergyType()->Name() != name) continue;
+            if (entry->Output())
+                if (TPowerCurveElement* e = APC.energyTypes().getOutputelementByType(name)) e->SetValue(outputOf(k));
+            if (entry->Input())
+                if (TPowerCurveElement* e = APC.energyTypes().getInputelementByType(name)) e->SetValue(inputOf(k));
+        }
+    }
+}
+
+}  // namespace kx

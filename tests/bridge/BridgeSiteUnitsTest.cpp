@@ -1,0 +1,270 @@
+// The site nodes' demands and dumps, the units' load lines, solver costs and
+// dependencies, the market units and the power curve at an operating point, built
+// through the period driver from a two-site fixture.
+#include "BridgeModelDataFixture.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "sites/DemandData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+using test::TFakeModelData;
+using test::TFixtureSources;
+using test::TSwitchableBridge;
+
+struct TCurvePoint {
+    QString Fuel;
+    double In, Out;
+};
+
+std::unique_ptr<TEnergyPlant> MakeSiteUnitsPlant(uint32_t Id, const QString& Name,
+                                                 const std::vector<std::vector<TCurvePoint>>& Curves)
+{
+    auto p = std::make_unique<TEnergyPlant>();
+    p->SetUniqueID(Id);
+    p->SetDataName(Name);
+    if (p->OperState().Count() == 0) p->OperState().Add();
+    TOperState& st = *p->State0();
+    st.PowerCurve().Clear();
+    for (const auto& points : Curves) {
+        TPowerCurve& pc = st.PowerCurve().Add();
+        for (const TCurvePoint& c : points) {
+            TenergyType& e = pc.energyTypes().Add();
+            e.SeteName(c.Fuel);
+            e.SeteType(kEnergyTypeFuel);
+            e.Input().SetValue(c.In);
+            e.Output().SetValue(c.Out);
+            e.Input().SetpuAsString(QStringLiteral("MW"));
+            e.Output().SetpuAsString(QStringLiteral("MW"));
+            if (c.In > 0) pc.energyTypeFuelInputDic.insert(c.Fuel, 0);
+            if (c.Out > 0) pc.energyTypeFuelOutputDic.insert(c.Fuel, 0);
+        }
+    }
+    return p;
+}
+
+// One day at hourly steps (25 steps): index i starts at 1 March 2024 + (i - 1) hours.
+struct SiteUnitsFixture : ::testing::Test {
+    TFixtureSources Src;
+    TFakeModelData Data;
+    TeEngDataCalcContext Ctx;
+    std::unique_ptr<TSwitchableBridge> Bridge;
+    TDateTime Start = EncodeDate(2024, 3, 1);
+    std::unique_ptr<TEnergyPlant> Boiler, Chp, FormulaUnit;
+    std::unique_ptr<TPriorityPeriods> Market;
+
+    void SetUp() override
+    {
+        Src.FuelList.push_back(TBridgeFuel{500, "Gas", "Gas"});
+        Src.SiteList = {{1, "Site A", nullptr}, {2, "Site B", nullptr}};
+        for (const TBridgeFuel& f : Src.FuelList) Data.AddFuel(f.UID, f.DataName);
+        SitesServices().MarketEnergyType = [](uint32_t) { return QStringLiteral("Electricity"); };
+        Boiler = MakeSiteUnitsPlant(10, "Boiler", {{{"Gas", 10, 0}, {"Heat", 0, 9}}});
+        Chp = MakeSiteUnitsPlant(11, "CHP",
+                                 {{{"Gas", 25, 0}, {"Heat", 0, 10}, {"Electricity", 0, 8}},
+                                  {{"Gas", 18, 0}, {"Heat", 0, 7}, {"Electricity", 0, 5}},
+                                  {{"Gas", 12, 0}, {"Heat", 0, 5}, {"Electricity", 0, 3}}});
+        FormulaUnit = MakeSiteUnitsPlant(12, "Formula unit", {{{"Heat", 0, 1}}});
+        TPowerCurveElement& f = *FormulaUnit->State0()->PowerCurve().Items(0).energyTypes().getOutputelementByType("Heat");
+        f.SetUseEX(true);
+        f.SetValueEx(QStringLiteral("3+4"));
+        auto addUnit = [&](TEnergyPlant& P, uint32_t Site, std::vector<int32_t> Produces, std::vector<int32_t> Consumes) {
+            test::TFixtureUnit& u = Src.AddUnit(P.UniqueID(), P.GetDataName(), Site);
+            u.Item = &P;
+            u.Produces = std::move(Produces);
+            u.Consumes = std::move(Consumes);
+            u.PowerCurvePoints = P.State0()->PowerCurve().Count();
+            Data.Plants.push_back(&P);
+            Data.PlantSites.push_back(Site);
+        };
+        addUnit(*Boiler, 1, {0}, {4});
+        addUnit(*Chp, 1, {0, 3}, {4});
+        addUnit(*FormulaUnit, 2, {0}, {});
+        Ctx.FSources = &Src;
+        Ctx.FModelData = &Data;
+    }
+    void TearDown() override { SitesServices().MarketEnergyType = nullptr; }
+
+    void AddMarket()
+    {
+        Market = std::make_unique<TPriorityPeriods>();
+        Market->SetUniqueID(70);
+        Market->SetDataName(QStringLiteral("Grid"));
+        Market->SetMarketType(mtFixedTariffsAuto);
+        Market->SetPreventSimultaneousOperation(true);
+        // Tariff period 0 until 06:00, then 1.
+        Market->PriorityGroupNdxTV().InsertTimeValue(Start - 1, 0);
+        Market->PriorityGroupNdxTV().InsertTimeValue(Start + 0.25, 1);
+        Data.Markets = {Market.get()};
+        Src.Markets = {TBridgeMarket{70, 103, false, false, QStringLiteral("0"), QStringLiteral("0")}};
+    }
+    void Build()
+    {
+        Bridge = std::make_unique<TSwitchableBridge>(&Ctx);
+        Bridge->BuildModel(Start, Start + 1, true, true, 0);
+    }
+    TeEngCalculation& Calc() { return *Ctx.FCalc; }
+    int32_t N() { return Calc().NumberOfPeriods(); }
+    TeEngEnergyType* Type(const QString& Name) { return Calc().EnergyTypes().Items(Bridge->GetETypeNdx(Name)); }
+    TeEngNodeEnergyTypeSpecific* Balance(int32_t Node, const QString& Name)
+    {
+        return Calc().Nodes().Items(Node)->EnergyTypes().GetItemByEnergyType(Type(Name));
+    }
+    TeEngEnergyConversionUnit* Unit(int32_t Node, int32_t i)
+    {
+        return Calc().Nodes().Items(Node)->EnergyConversionUnits().Items(i);
+    }
+    TeEngECUEnergyTypeSpecific* Entry(TeEngEnergyConversionUnit* U, const QString& Name)
+    {
+        return U->EnergyTypes().GetItemByEnergyTypeNoAdd(Type(Name));
+    }
+    std::vector<double> Row(TeEngBaseDataLoads* L, int32_t k)
+    {
+        auto r = L->StoredRow(k);
+        return {r.begin(), r.end()};
+    }
+    TeEngEnergyConversionUnit* UnitNamed(const QString& Name)
+    {
+        for (int32_t n = 0; n < Calc().Nodes().Count(); ++n)
+            for (int32_t u = 0; u < Calc().Nodes().Items(n)->EnergyConversionUnits().Count(); ++u)
+                if (Unit(n, u)->Name() == Name) return Unit(n, u);
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(SiteUnitsFixture, DemandsSumTheCarrierAtTheSiteOneStepAheadAndEndInZero)
+{
+    Data.DemandCounts[{0, 100}] = 2;
+    Data.Demand = [this](uint32_t Fuel, TDateTime T, uint32_t Site) {
+        return Fuel == 100 && Site == 1 ? 5 + std::round((T - Start) * 24) : 0.0;
+    };
+    Build();
+    TeEngDemand* heat = Balance(0, "Heat")->Demand();
+    ASSERT_NE(heat, nullptr);
+    EXPECT_FALSE(heat->InfiniteInAllPeriods());
+    EXPECT_DOUBLE_EQ(heat->GetDE(0), 4);  // one step before the start
+    EXPECT_DOUBLE_EQ(heat->GetDE(1), 5);
+    EXPECT_DOUBLE_EQ(heat->GetDE(N() - 1), 5 + N() - 2);
+    EXPECT_DOUBLE_EQ(heat->GetDE(N()), 0);
+    // No demand object for a carrier without demands, nor at the other site.
+    EXPECT_TRUE(!Balance(0, "Electricity") || !Balance(0, "Electricity")->Demand());
+    EXPECT_TRUE(!Balance(1, "Heat") || !Balance(1, "Heat")->Demand());
+}
+
+TEST_F(SiteUnitsFixture, BlowOffDumpsHoldTheCapacityPerStepAndTheRejectionCostOnlyOnTheMilpPath)
+{
+    Data.BlowOff[{100, 2}] = true;
+    Data.BlowOffCap = [this](uint32_t, int32_t Site, TDateTime T) {
+        return Site == 1 ? 20 + std::round((T - Start) * 24) : -1.0;
+    };
+    Data.RejectionCost = 3.5;
+    Build();
+    TeEngDump* dump = Balance(1, "Heat")->Dump();
+    ASSERT_NE(dump, nullptr);
+    EXPECT_DOUBLE_EQ(dump->GetDUmax(0), 0);
+    EXPECT_DOUBLE_EQ(dump->GetDUmax(1), 20);
+    EXPECT_DOUBLE_EQ(dump->GetDUmax(N()), 20 + N() - 1);
+    EXPECT_TRUE(!Balance(0, "Heat")->Dump());
+    EXPECT_DOUBLE_EQ(dump->GetCost(5), 0);
+
+    TeEngDataCalcContext milp;
+    milp.FSources = &Src;
+    milp.FModelData = &Data;
+    Src.F.UseMilpSolver = true;
+    Src.Costs[ectSolverRejectionCosts] = 1;
+    TSwitchableBridge b(&milp);
+    b.BuildModel(Start, Start + 1, true, true, 0);
+    TeEngDump* d = milp.FCalc->Nodes().Items(1)->EnergyTypes().GetItemByEnergyType(
+                              milp.FCalc->EnergyTypes().Items(b.GetETypeNdx("Heat")))->Dump();
+    EXPECT_DOUBLE_EQ(d->GetCost(0), 0);
+    EXPECT_DOUBLE_EQ(d->GetCost(1), 3.5);
+    EXPECT_DOUBLE_EQ(d->GetCost(N() - 1), 3.5);
+}
+
+TEST(SiteUnitsNames, DemandTypeTextIsTheBuiltInCarriersName)
+{
+    EXPECT_EQ(TeEngDataCalc::GetDemTypeAsTxt(dtCooling), DemandTypeToText(dtCooling));
+    EXPECT_EQ(TeEngDataCalc::GetDemTypeAsTxt(TDemandType(17)), QString());
+}
+
+TEST_F(SiteUnitsFixture, LoadLinesOnePerCurvePlusZeroLineAndMinusOneWhereTheUnitIsOut)
+{
+    // The CHP (unit index 1) is out of operation from 05:00 to 07:00.
+    Data.Operational = [this](int32_t U, TDateTime From) {
+        const double h = std::round((From - Start) * 24);
+        return !(U == 1 && h >= 5 && h < 7);
+    };
+    Build();
+    TeEngEnergyConversionUnit* chp = UnitNamed("CHP");
+    ASSERT_NE(chp, nullptr);
+    TeEngBaseDataLoads* heat = Entry(chp, "Heat")->Output();
+    TeEngBaseDataLoads* gas = Entry(chp, "Gas")->Input();
+    ASSERT_TRUE(heat && gas);
+    EXPECT_EQ(heat->NumberOfLoads(), 4);
+    EXPECT_EQ(Row(heat, 2), std::vector<double>({10, 7, 5, 0}));
+    EXPECT_EQ(Row(gas, 2), std::vector<double>({25, 18, 12, 0}));
+    // Index 6 is the step 05:00 - 06:00.
+    EXPECT_EQ(Row(heat, 6), std::vector<double>({-1, -1, -1, -1}));
+    EXPECT_EQ(Row(gas, 7), std::vector<double>({-1, -1, -1, -1}));
+    EXPECT_DOUBLE_EQ(chp->GetDelta(6), -1);
+    EXPECT_TRUE(chp->GetUserLocked(6));
+    EXPECT_TRUE(chp->GetUserLocked(7));
+    EXPECT_FALSE(chp->GetUserLocked(8));
+    EXPECT_EQ(Row(heat, 8), std::vector<double>({10, 7, 5, 0}));
+    // Electricity out: the CHP's largest load over steps and lines.
+    EXPECT_DOUBLE_EQ(Bridge->MaxElecHypExport, 8);
+    EXPECT_DOUBLE_EQ(Bridge->MaxElecHypImport, 0);
+    // The boiler's single curve: two lines; outputs never ignored in the distribution.
+    TeEngBaseDataLoads* boilerHeat = Entry(UnitNamed("Boiler"), "Heat")->Output();
+    EXPECT_EQ(Row(boilerHeat, 3), std::vector<double>({9, 0}));
+    EXPECT_FALSE(boilerHeat->IgnoreWhenDistributingEnergy());
+}
+
+TEST_F(SiteUnitsFixture, FormulaElementsAreEvaluatedPerStepAlsoWithoutTheirCompiledObject)
+{
+    Build();
+    TeEngBaseDataLoads* heat = Entry(UnitNamed("Formula unit"), "Heat")->Output();
+    EXPECT_EQ(Row(heat, 1), std::vector<double>({7, 0}));
+    EXPECT_EQ(Row(heat, N() - 1), std::vector<double>({7, 0}));
+}
+
+TEST_F(SiteUnitsFixture, OptimisedUnitHasTwoLinesScaledByItsFactor)
+{
+    Src.F.OptiCalculationInProgress = true;
+    Chp->SetOptiUsed(true);
+    Chp->SetOptiUpperValue(20);
+    Chp->optiMaxVal = 10;  // factor 2
+    Build();
+    TeEngBaseDataLoads* heat = Entry(UnitNamed("CHP"), "Heat")->Output();
+    EXPECT_EQ(heat->NumberOfLoads(), 2);
+    EXPECT_EQ(Row(heat, 4), std::vector<double>({20, 0}));
+}
+
+TEST_F(SiteUnitsFixture, StartUpLinesOnlyWhenTheProjectModelsThem)
+{
+    Boiler->SetStartUpPeriod(90);
+    Build();
+    EXPECT_EQ(Entry(UnitNamed("Boiler"), "Heat")->Output()->StartupLoads(), nullptr);
+
+    TeEngDataCalcContext ctx2;
+    ctx2.FSources = &Src;
+    ctx2.FModelData = &Data;
+    Data.StartingUp = true;
+    TSwitchableBridge b(&ctx2);
+    b.BuildModel(Start, Start + 1, true, true, 0);
+    TeEngEnergyConversionUnit* boiler = ctx2.FCalc->Nodes().Items(0)->EnergyConversionUnits().Items(0);
+    TeEngBaseDataLoads* heat =
+        boiler->EnergyTypes().GetItemByEnergyTypeNoAdd(ctx2.FCalc->EnergyTypes().Items(b.GetETypeNdx("Heat")))->Output();
+    ASSERT_NE(heat->StartupLoads(), nullptr);
+    EXPECT_DOUBLE_EQ(heat->StartupLoads()->Period(), 1.5);
+}
+
+}  // namespace kx
