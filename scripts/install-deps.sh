@@ -33,6 +33,8 @@ packages=(
   # the mixed-integer model's LP files are checked and solved by real solvers (CBC,
   # GLPK's glpsol)
   coinor-cbc glpk-utils
+  # sun positions of the solar yield model are checked against PyEphem
+  python3-ephem
 )
 
 missing=()

@@ -335,6 +335,14 @@ protected:
     std::unordered_map<const void*, std::string> FUnitPrefixes, FTypePrefixes;
     std::unordered_map<const TeEngEnergyConversionUnit*, std::vector<uint8_t>> FCommitted;
     TKxSolverVariable FNoVariable;  // the nameless record of GetDeltaVariable at t = 0
+    // The units' on and segment variables by level and step: most are looked up many
+    // times, and a position saves building and hashing the name each time.
+    struct TUnitVarSlots {
+        std::vector<std::vector<TKxSolverVariable*>> On, Delta;
+    };
+    std::unordered_map<const TeEngEnergyConversionUnit*, TUnitVarSlots> FUnitVarSlots;
+    TKxSolverVariable*& UnitVarSlot(std::vector<std::vector<TKxSolverVariable*>>& Levels, int32_t k,
+                                           int32_t t);
     int32_t FN = 0;                 // steps 0 .. FN - 1
 };
 
