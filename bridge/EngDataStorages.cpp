@@ -47,6 +47,8 @@ enum class TStoreUnitKind { Inlet, Outlet, InletDemand };
 
 }  // namespace
 
+namespace {
+
 // The working values of one store's part of the model.
 struct TStoreBuild {
     TeEngDataCalc& Bridge;
@@ -324,6 +326,8 @@ struct TStoreBuild {
         Outlet->AddECUDependency(InletDemand, -1, true, 0);
     }
 };
+
+}  // namespace
 
 void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx, int32_t AYearNdx,
                                              TDateTime AStartDt, int32_t /*AMonthNdx*/, bool /*AFirstRun*/,
