@@ -105,8 +105,50 @@ public:
 };
 
 class TeEngCalculation;
+class TExtCondCalc;
+class TPriorityPeriods;
+class TStStorageBaseData;
 class TTransmissionCalc;
 class TTransmissionData;
+
+// An electricity market of the alternative (its spot prices from the external
+// conditions' series named by its ExternID).
+class TBridgeElecMarketItem : public TBridgeElecMarket {
+public:
+    TBridgeElecMarketItem(TPriorityPeriods& Market, bool IsPrivateWire, const TExtCondCalc* ExtCond);
+    const TTimeValue* PeriodSeries() const override;
+    const TTimeValue* SpotSeries(int32_t YearNdx) const override;
+
+private:
+    TPriorityPeriods& FMarket;
+    const TExtCondCalc* FExtCond;
+};
+
+// A storage with inlet and outlet of the alternative.
+class TBridgeInletOutletStoreItem : public TBridgeInletOutletStore {
+public:
+    // StorageNdx: the storage's index in the storage object.
+    TBridgeInletOutletStoreItem(IStStorageInletOutletData& Store, int32_t StorageNdx);
+    void CalcMaxInletAndOutLet() override;
+    double MaxInletCalculated() const override;
+    double InletCapacity() const override;
+    double OutletCapacity() const override;
+    double StorageCapacity(TDateTime T) const override;
+    double PrimoContent(TDateTime T) const override;
+    double UltimoContent(TDateTime T) const override;
+    double LastContent(int32_t MonthNdx) const override;
+    bool InOperation(TDateTime T) const override;
+    double LossFull(TDateTime T, TKXArtExpression* Expr) const override;
+    double LossEmpty(TDateTime T, TKXArtExpression* Expr) const override;
+    double OutFlowMean(TDateTime From, TDateTime To, int32_t YearNdx) const override;
+    double InFlowMean(TDateTime From, TDateTime To, int32_t YearNdx) const override;
+    void SetTariffPriorities(const std::vector<double>& Inlet, const std::vector<double>& Outlet,
+                             const std::vector<double>& MaxAllowed) override;
+
+private:
+    IStStorageInletOutletData& FStore;
+    TStStorageBaseData* FData;
+};
 
 // A transmission item of the alternative, answered by its transmission object.
 class TBridgeTransmissionItem : public TBridgeTransmission {
