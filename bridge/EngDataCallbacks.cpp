@@ -184,6 +184,8 @@ void TeEngDataCalc::PrepareEngineCallbacks()
         if (r.WorkingCurve && C.fPowercurve) curve = C.fPowercurve.get();
         else if (TOperState* s0 = r.Plant->State0(); s0 && s0->PowerCurve().Count() > 0)
             curve = &s0->PowerCurve().Items(0);
+        // A unit without power curve has nothing to price.
+        if (!curve) return EngPriorityBlocked;
         std::vector<TKXArtExpression*> prices = CallbackRaw(C.fPayPriceArtExpr);
         std::vector<TKXArtExpression*> amounts = CallbackRaw(C.fPayAmountArtExpr);
         for (TKXArtExpression* a : amounts) {
