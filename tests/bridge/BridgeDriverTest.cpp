@@ -1,6 +1,7 @@
 #include "BridgeFixture.h"
 
 #include "bridge/PeriodChain.h"
+#include "solvers/SolverCalc.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -58,7 +59,7 @@ TEST_F(DriverFixture, InfeasibleMilpRetriesOnceWithDummyUnits)
 {
     Src.SiteList = {{1, "Site A", nullptr}};
     struct {
-        std::vector<TKxSolverErr> Errs;
+        std::vector<int32_t> Errs;
         int32_t Runs;
         TCalculationStatus Status;
     } const Cases[] = {
@@ -70,7 +71,7 @@ TEST_F(DriverFixture, InfeasibleMilpRetriesOnceWithDummyUnits)
         TeEngDataCalcContext Period;
         Period.FSources = &Src;
         TScriptedSolveBridge B(&Period);
-        for (TKxSolverErr E : C.Errs) {
+        for (int32_t E : C.Errs) {
             TScriptedSolveBridge::TOutcome O;
             O.Err = E;
             O.Status = E == solvErrOk ? TCalculationStatus::csOK : TCalculationStatus::csFailed;
@@ -339,6 +340,29 @@ TEST(BridgePeriodChain, ParallelPeriodsKeepTheirOrderUnderFailures)
             EXPECT_FALSE(Chain.GlbPreMutex.HasLock());
             EXPECT_FALSE(Chain.GlbMutex.HasLock());
         }
+}
+
+}  // namespace kx
+
+namespace kx {
+
+TEST(BridgeDriverInput, AStepOfNoMinutesIsAClearErrorAndLeavesNoModel)
+{
+    test::TFixtureSources Src;
+    Src.F.CalcPeriodLengthMinutes = 0;
+    TeEngDataCalcContext Ctx;
+    Ctx.FSources = &Src;
+    TeEngDataCalc B(&Ctx);
+    try {
+        B.DataToEngine(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2), true, true, 0, false);
+        FAIL() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_TRUE(E.Message().contains("longer than 0 minutes")) << E.Message().toStdString();
+    }
+    EXPECT_EQ(Ctx.FCalc, nullptr);
+
+    TeEngDataCalcContext NoProject;
+    EXPECT_THROW(TeEngDataCalc(&NoProject).DataToEngine(0, 1, true, true, 0, false), Exception);
 }
 
 }  // namespace kx
