@@ -149,6 +149,9 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
         }
     }
     if (NeedsAbsorpCoolerPriorities()) ModifyingAbsorpCoolerPriorities();
+    // The engine's callbacks take what they read of the alternative now, not on the
+    // solving thread (also for a model the market module kept).
+    PrepareEngineCallbacks();
     if (FFlags.MarketModuleSelected) BeforeSolveSpotTradeStep(FLastRun);
     const bool ShowStatus =
         !FFlags.TradingIsMainApp && !Ctx.Threaded && !(FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal);

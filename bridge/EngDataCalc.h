@@ -9,12 +9,15 @@
 
 #include "bridge/EngDataCalcContext.h"
 #include "bridge/EngDataCalcSources.h"
+#include "bridge/EngDataCommit.h"
 #include "bridge/EngDataModelData.h"
+#include "bridge/EngDataUnitPriority.h"
 #include "document/Setting.h"
 
 #include <QtCore/QElapsedTimer>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kx {
@@ -210,6 +213,36 @@ private:
     std::vector<TKXArtExpression*> PayAmountList() const;
     int32_t MarketCountOfCarrier(uint32_t FuelId) const;
     int32_t ProductionUnitIndexOf(uint32_t UID) const;
+public:
+    // --- storages with inlet and outlet, transmissions, engine callbacks, priorities -----
+    // (EngDataStorages.cpp, EngDataTransmissions.cpp, EngDataCallbacks.cpp)
+    void CalcStoreTariffPriorities(int32_t aSiteNdx, int32_t aStoreIndex);
+    // The commit handler (EngineUnitInserted hands the engine's calls to it).
+    bool ECUInserted(TSortInfo* Item);
+    void RepriceInletOutletPair(TeEngEnergyConversionUnit* Inlet, TeEngEnergyConversionUnit* Outlet, int32_t k,
+                                int32_t Row, double U);
+    void UpdatePriorityInPeriod(TDateTime ATime, TeEngEnergyConversionUnit* AUnit, double ALoad,
+                                bool ACoverOwnDemand);
+    // What the commit handler and UpdatePriorityInPeriod read of the alternative, taken
+    // while the model is built (they run on the solving thread).
+    void PrepareEngineCallbacks();
+    void CollateStoreTS(TDateTime DtFrom, TDateTime DTTo, const TTimeValue& TS, double& lStore) const;
+    // Current-power queries (formula-function style: ids as numbers).
+    double ConsPowerNow(uint32_t lUID, const QString& AEnergyType, bool aIsInput, bool aIsFuel) const;
+    double HeatPowerNow(double lEA) const;
+    double HeatConsPowerNow(double lEA) const;
+    double ProcHeatPowerNow(double lEA) const;
+    double CoolingPowerNow(double lEA) const;
+    double ElecProdPowerNow(double lEA) const;
+    double ElecConsPowerNow(double lEA) const;
+    double FuelPowerNow(double lEA, double lFUid) const;
+    double AInternalELConsPowerNow(const QString& AName);
+    double AInternalELProdPowerNow(const QString& AName);
+
+protected:
+    TEngCommitSources FCommitSources;
+    TEngUnitPrioritySources FPrioritySources;
+    bool FCallbacksPrepared = false;
 };
 
 }  // namespace kx

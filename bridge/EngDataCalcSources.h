@@ -16,6 +16,10 @@ namespace kx {
 
 class TPersistent;
 class TKXArtExpression;
+class TTimeValue;
+class TBridgeInletOutletStore;
+class TBridgeElecMarket;
+class TBridgeTransmission;
 
 // The built-in carriers in the engine's type order (heat, electricity, cooling,
 // process heat) and their fixed unique ids.
@@ -195,6 +199,34 @@ public:
                                                const TExprArray& A) = 0;
     virtual double CalcSolverCostonEUnitPWMarket(TDateTime T, uint32_t UnitUID, uint32_t MarketUID,
                                                  const TExprArray& P, const TExprArray& A) = 0;
+
+    // --- storages with inlet and outlet, transmissions, commit handler, priorities ------
+    // (bridge/EngDataLinkSources.h; the defaults answer for a project without them)
+    // The inlet/outlet stores of a site in order; -1: of every site.
+    virtual std::vector<TBridgeInletOutletStore*> InletOutletStores(int32_t SiteNdx) const;
+    // The electricity market with the unique id (any main type); nullptr when none.
+    virtual TBridgeElecMarket* ElecMarket(uint32_t UID) const;
+    // The market container's dummy market (stores without a market use it).
+    virtual TBridgeElecMarket* DummyMarket() const;
+    // Markets of every main type.
+    virtual int32_t MarketCount() const;
+    virtual std::vector<TBridgeTransmission*> Transmissions() const;
+    // Temperature zones, ground and supply/return temperatures for hydraulic transmissions.
+    virtual void PrepareTransmissionConstraints();
+    // TEnergyPlantCalc::PlantOperational of production unit UnitNdx.
+    virtual bool ProductionUnitOperational(int32_t UnitNdx, TDateTime T) const;
+    // The year's electricity demand over all sites; nullptr without electricity demand.
+    virtual const TTimeValue* ElecDemandSeries(int32_t YearNdx) const;
+    virtual uint32_t ElecDemandMarketId() const;
+    virtual int32_t BlowOffCountByType(uint32_t FuelUID) const;
+    // The largest value of a weather series of the year between two times.
+    virtual double WeatherMax(int32_t WeatherNdx, int32_t YearNdx, TDateTime From, TDateTime To) const;
+    // TEconomyDataCalc on the formula objects given.
+    virtual double CalcGPEPCUCosts(TDateTime T, const TExprArray& P, const TExprArray& A);
+    virtual double CalcGetFixedTariffValue(const TExprArray& P, const TExprArray& A, int32_t MonthNdx,
+                                           int32_t PeriodNdx, bool Profit);
+    virtual double CalcInletOutletCosts(const TExprArray& P, const TExprArray& A, int32_t MonthNdx,
+                                        uint32_t StoreUID, int32_t PeriodNdx, bool Profit);
 };
 
 }  // namespace kx

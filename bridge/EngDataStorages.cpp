@@ -1,0 +1,418 @@
+// A storage with inlet and outlet in a period's model: the engine storage with its
+// capacity, start content, end target and losses, the demand of its outflow and the
+// supply of its inflow, its inlet, outlet and inlet-demand units with their load
+// lines, priorities or costs, availability and charging restrictions, their mutual
+// exclusions; and the store's tariff priorities on a user-defined fixed-tariff market.
+#include "bridge/EngDataCalc.h"
+#include "bridge/EngDataLinkSources.h"
+
+#include "formula/KVCTimeValue.h"
+#include "formula/KVCUtils.h"
+#include "formula/KXArtExpression.h"
+#include "platform/rtl/RtlMath.h"
+
+#include <array>
+
+namespace kx {
+
+namespace {
+
+// Priorities of the store's units under a user-defined strategy.
+constexpr double kStoreOutletUserPrio = 2050000000.0;
+constexpr double kStoreInletUserPrio = 2050000001.0;
+
+void StoreSetRowPriority(TeEngEnergyConversionUnit* U, int32_t Steps, double V)
+{
+    for (int32_t s = 0; s < Steps; ++s) U->SetPriority(0, s, V);
+}
+
+void StoreSetLine0(TeEngBaseDataLoads* Line, int32_t s, double V)
+{
+    const std::span<const double> row = Line->StoredRow(s);
+    std::vector<double> v(row.begin(), row.end());
+    if (v.empty()) return;
+    v[0] = V;
+    Line->SetValue(s, v);
+}
+
+void StoreLock(TeEngEnergyConversionUnit* U, int32_t s)
+{
+    if (!U) return;
+    U->SetDelta(s, -1);
+    U->SetUserLocked(s, true);
+}
+
+// Which unit of the store a builder makes.
+enum class TStoreUnitKind { Inlet, Outlet, InletDemand };
+
+}  // namespace
+
+namespace {
+
+// The working values of one store's part of the model.
+struct TStoreBuild {
+    TeEngDataCalc& Bridge;
+    TeEngDataCalcContext& Ctx;
+    TEngBridgeSources& Src;
+    TeEngCalculation& Model;
+    TBridgeInletOutletStore& Store;
+    int32_t NodeNdx = 0;
+    int32_t YearNdx = 0;
+    TDateTime StartDt = 0;
+    const TBridgeElecMarket* Market = nullptr;
+    TMarketType MarketType = mtNone;
+    const TTimeValue* PeriodSeries = nullptr;
+    const TTimeValue* SpotSeries = nullptr;
+    int32_t ElecType = -1, MyElecType = -1, StoreType = -1;
+    double Factor = 1;
+    bool InputIgnored = false;
+    TeEngDemand* Outflow = nullptr;
+    int32_t RestrictionWeather = -1;
+    double RestrictionScale = 1;
+    double RestrictionMax = 0;
+    TeEngEnergyConversionUnit *Inlet = nullptr, *Outlet = nullptr, *InletDemand = nullptr;
+
+    int32_t N() const { return Model.NumberOfPeriods(); }
+    // Every entry of a unit's step arrays (0 .. N): the priorities and capacity formulas
+    // cover the last step too, which would otherwise keep priority 0.
+    int32_t UnitSteps() const { return Model.NumberOfPeriods() + 1; }
+    TDateTime StepStart(int32_t s) const { return EngModelStepStart(Model, s); }
+    TeEngEnergyType* Type(int32_t i) const { return Model.EnergyTypes().Items(i); }
+
+    void AddStorage(bool Optimising, bool Transfer)
+    {
+        const double minPct = Store.MinStorageCapPct;
+        const double cap0 = Store.StorageCapacity(StepStart(0));
+        TeEngStorage* st = Model.AddStorage(NodeNdx, StoreType, true, false, cap0 - cap0 * minPct / 100);
+        if (Optimising && Store.OptiUsed) {
+            st->SetSTu(0, 0);
+            st->SetUltimoMaxDesired(0);
+            st->SetUltimoMinDesired(0);
+            if (Store.OptiAnnuitizedInvestCost > 0) {
+                st->SetCapacityCost(Store.OptiAnnuitizedInvestCost);
+                st->SetMaxCapacity(Store.CapacityUnitScale * Store.OptiUpperValue);
+            }
+            return;
+        }
+        const int32_t m = Ctx.fMonthNdx;
+        if (m != 0 && m % 12 != 0 && Transfer)
+            st->SetSTu(0, Store.LastContent(m - 1));
+        else
+            st->SetSTu(0, Store.PrimoContent(StartDt) - Store.StorageCapacity(StartDt) * minPct / 100);
+        const bool losses = Store.IsFuelStorage && Store.IncludeLoss;
+        const int32_t sNdx = Store.StorageNdx;
+        TKXArtExpression* full = sNdx >= 0 && size_t(sNdx) < Ctx.fLossFullArtExpr.size()
+                                     ? Ctx.fLossFullArtExpr[size_t(sNdx)].get()
+                                     : nullptr;
+        TKXArtExpression* empty = sNdx >= 0 && size_t(sNdx) < Ctx.fLossEmptyArtExpr.size()
+                                      ? Ctx.fLossEmptyArtExpr[size_t(sNdx)].get()
+                                      : nullptr;
+        for (int32_t s = 0; s <= N(); ++s) {
+            const TDateTime t = StepStart(s);
+            st->SetSTmax(s, Store.StorageCapacity(t) * (1 - minPct / 100));
+            if (losses) {
+                st->SetLossFullStorage(s, Store.LossFull(t, full));
+                st->SetLossEmptyStorage(s, Store.LossEmpty(t, empty));
+            }
+        }
+        const TDateTime tN = StepStart(N());
+        st->SetUltimoMaxDesired(Store.UltimoContent(tN) - Store.StorageCapacity(tN) * minPct / 100);
+    }
+
+    void AddFlows()
+    {
+        const int32_t steps = Bridge.CalcIncMinutes;
+        if (Store.OutflowSeries != 0) {
+            Outflow = Model.AddDemand(NodeNdx, StoreType, false, false, 0);
+            Outflow->SetDE(0, 0);
+            TDateTime from = StartDt;
+            for (int32_t s = 1; s < N(); ++s) {
+                const TDateTime to = IncMinute(StartDt, int64_t(s) * steps);
+                Outflow->SetDE(s, Store.OutFlowMean(from, to, YearNdx) * Factor);
+                from = to;
+            }
+        }
+        if (Store.InflowSeries != 0) {
+            TeEngSupply* sup = Model.AddSupply(NodeNdx, StoreType, false, false, 0);
+            sup->SetSU(0, 0);
+            TDateTime from = StartDt;
+            for (int32_t s = 1; s < N(); ++s) {
+                const TDateTime to = IncMinute(StartDt, int64_t(s) * steps);
+                sup->SetSU(s, Store.InFlowMean(from, to, YearNdx) / Model.PeriodLength() * Factor);
+                from = to;
+            }
+        }
+    }
+
+    // The costs of the unit's charging (input) or discharging (output) under the
+    // net-production-cost strategy, from the payment functions of the solver.
+    void AddCosts(TeEngBaseDataLoads* Line, TInPutOutPutType IO)
+    {
+        for (const auto& e : Ctx.fPayPriceArtExpr) {
+            e->SetProdUnitID(Store.UID);
+            e->SetFuelID(Store.FuelId);
+            e->SetIOType(IO);
+        }
+        for (const auto& e : Ctx.fPayAmountArtExpr) {
+            e->SetProdUnitID(Store.UID);
+            e->SetFuelID(Store.FuelId);
+            e->SetIOType(IO);
+        }
+        struct TReset {
+            TeEngDataCalc& Bridge;
+            ~TReset() { Bridge.ResetPaymentFunctions(); }
+        } reset{Bridge};
+        Bridge.SetCalcTypePaymentFunctions(ectSolver, Ctx.fMonthNdx);
+        TEngBridgeSources::TExprArray P, A;
+        for (const auto& e : Ctx.fPayPriceArtExpr) P.push_back(e.get());
+        for (const auto& e : Ctx.fPayAmountArtExpr) A.push_back(e.get());
+        for (int32_t s = 0; s < N(); ++s) {
+            const TDateTime t = StepStart(s);
+            if (MarketType == mtFixedTariffsAuto) {
+                const int32_t g = int32_t(Round(PeriodSeries ? PeriodSeries->Value(t) : 0.0));
+                for (const auto& e : Ctx.fPayAmountArtExpr) e->SetNPCElecPeriodNdx(g);
+            } else if (MarketType == mtSpotMarketAuto) {
+                const double price = SpotSeries ? SpotSeries->Value(t) : 0.0;
+                for (const auto& e : Ctx.fPayAmountArtExpr) {
+                    e->SetEvalTime(t);
+                    e->SetNPOSpotPrice(price);
+                }
+                for (const auto& e : Ctx.fPayPriceArtExpr) e->SetNPOSpotPrice(price);
+            }
+            Line->SetCost(s, -Src.CalcGPEPCUCosts(t, P, A));
+        }
+    }
+
+    TeEngEnergyConversionUnit* AddUnit(TStoreUnitKind Kind)
+    {
+        const bool outlet = Kind == TStoreUnitKind::Outlet;
+        const QString name = Kind == TStoreUnitKind::Outlet      ? Store.OutletName
+                             : Kind == TStoreUnitKind::Inlet     ? Store.InletName
+                                                                 : Store.InletName + QStringLiteral("Demand");
+        TeEngEnergyConversionUnit* U = Model.AddEnergyConversionUnit(NodeNdx, name, 0);
+        TInletOutletMapping& map = *Ctx.fInletOutLetMapping;
+        auto& list = Kind == TStoreUnitKind::Outlet ? map.OutletECUList
+                     : Kind == TStoreUnitKind::Inlet ? map.InletECUList
+                                                     : map.InletDemandECUList;
+        if (!list.contains(Store.UID)) list.insert(Store.UID, U);
+        U->SetOwnerObject(Store.Item);
+        const double inEff = Store.InletEfficiency / 100;
+        const double outEff = Store.OutletEfficiency / 100;
+        const double inCap = Store.InletCapacity();
+        const double outCap = Store.OutletCapacity();
+        TeEngInput* in = nullptr;
+        TeEngOutput* out = nullptr;
+        if (outlet) {
+            in = U->AddInput(Type(StoreType), 2, {outCap / outEff, 0});
+            out = U->AddOutput(Type(MyElecType), 2, {outCap, 0}, {}, true);
+            if (Ctx.fExternalMarketAdded) out->SetCanBeStartedByOthers(false);
+        } else {
+            in = U->AddInput(Type(MyElecType), 2, {inCap, 0});
+            if (Kind == TStoreUnitKind::Inlet) in->SetCanBeStartedByOthers(false);
+            // The flag belongs to the whole energy type: the store only ever switches it on.
+            if (InputIgnored) in->SetIgnoreWhenDistributingEnergy(true);
+            out = U->AddOutput(Type(StoreType), 2, {inCap * inEff, 0}, {}, true);
+        }
+        U->AddStartGroupLengths({1});
+        U->SetPriorityReduction(0);
+        U->SetPrioritizeEmptyStorage(false);
+        U->SetMinDelta(0);
+        if (Kind == TStoreUnitKind::InletDemand) return U;
+        U->SetUseReverseChronological(false);
+
+        const QString ex = outlet ? Store.OutletCapacityEx : Store.InletCapacityEx;
+        if (!IsNumericFormula(ex) && Ctx.fInletOutletStoreArtExpr) {
+            TKXArtExpression& f = *Ctx.fInletOutletStoreArtExpr;
+            f.Compile(ex);
+            for (int32_t s = 0; s < UnitSteps(); ++s) {
+                const double cap = f.ComputeN(StepStart(s)) * Factor;
+                StoreSetLine0(in, s, outlet ? cap / outEff : cap);
+                StoreSetLine0(out, s, outlet ? cap : cap * inEff);
+            }
+        }
+        const TBridgeProjectFlags& flags = Bridge.Flags();
+        const bool island = flags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty();
+        if (island) {
+            StoreSetRowPriority(U, UnitSteps(), outlet ? 0.0 : -1.0);
+        } else if (flags.StrategyMode == bsmMinimizeNPC) {
+            U->SetNumberOfPriorityStates(2);
+            if (outlet)
+                AddCosts(out, ioIsOutput);
+            else
+                AddCosts(in, ioIsInput);
+        } else {
+            StoreSetRowPriority(U, UnitSteps(), outlet ? kStoreOutletUserPrio : kStoreInletUserPrio);
+        }
+        return U;
+    }
+
+    void AddInletDemandUnit()
+    {
+        InletDemand = AddUnit(TStoreUnitKind::InletDemand);
+        const double minOut = Outlet->GetMinPriority(0);
+        const double maxIn = Inlet->GetMaxPriority(0);
+        for (int32_t s = 0; s < UnitSteps(); ++s)
+            InletDemand->SetPriority(0, s, Inlet->GetPriority(0, s) - (maxIn - minOut) - 1);
+    }
+
+    void LoadRestriction()
+    {
+        const uint32_t id = Store.Restriction == crOutflowLinear ? Store.OutflowSeries : Store.RestrictionSeries;
+        RestrictionWeather = id != 0 ? Src.WeatherIndex(id) : -1;
+        RestrictionScale = Store.CapacityUnitScale;
+        RestrictionMax = RestrictionWeather >= 0 ? Src.WeatherMax(RestrictionWeather, YearNdx, Bridge.cStartDT,
+                                                                   Bridge.cEndDT) *
+                                                       RestrictionScale
+                                                 : 0.0;
+    }
+
+    void ApplyAvailability()
+    {
+        if (Store.MaxInletCalculated() == 0)
+            for (int32_t s = 0; s <= N(); ++s) StoreLock(Inlet, s);
+        for (int32_t s = 0; s <= N(); ++s) {
+            const TDateTime t = StepStart(s);
+            const double outflow = Outflow ? Outflow->GetDE(s) : 0.0;
+            const bool off = !Store.InOperation(t) || (Outflow && Store.Restriction == crOutflowOnOff && outflow > 0);
+            if (off) {
+                StoreLock(Outlet, s);
+                StoreLock(Inlet, s);
+                StoreLock(InletDemand, s);
+                continue;
+            }
+            double F = 1;
+            if (Store.Restriction == crTimeSeries) {
+                if (RestrictionMax != 0 && RestrictionWeather >= 0)
+                    F = Src.WeatherValue(RestrictionWeather, YearNdx, t) * RestrictionScale / RestrictionMax;
+            } else if (Store.Restriction == crOutflowLinear) {
+                if (RestrictionMax != 0) F = 1 - outflow / RestrictionMax;
+            } else {
+                continue;
+            }
+            ScaleLine0(Inlet, s, F);
+            if (InletDemand) CopyLine0(Inlet, InletDemand, s);
+            ScaleLine0(Outlet, s, F);
+        }
+    }
+
+    static void ScaleLine0(TeEngEnergyConversionUnit* U, int32_t s, double F)
+    {
+        for (int32_t i = 0; i < U->EnergyTypes().Count(); ++i) {
+            TeEngECUEnergyTypeSpecific* p = U->EnergyTypes().At(size_t(i));
+            if (p->Input()) StoreSetLine0(p->Input(), s, p->Input()->StoredRow(s)[0] * F);
+            if (p->Output()) StoreSetLine0(p->Output(), s, p->Output()->StoredRow(s)[0] * F);
+        }
+    }
+    // The inlet-demand unit's parts are made in the inlet's order (input, then output).
+    static void CopyLine0(TeEngEnergyConversionUnit* From, TeEngEnergyConversionUnit* To, int32_t s)
+    {
+        const int32_t n = std::min(From->EnergyTypes().Count(), To->EnergyTypes().Count());
+        for (int32_t i = 0; i < n; ++i) {
+            TeEngECUEnergyTypeSpecific* a = From->EnergyTypes().At(size_t(i));
+            TeEngECUEnergyTypeSpecific* b = To->EnergyTypes().At(size_t(i));
+            if (a->Input() && b->Input()) StoreSetLine0(b->Input(), s, a->Input()->StoredRow(s)[0]);
+            if (a->Output() && b->Output()) StoreSetLine0(b->Output(), s, a->Output()->StoredRow(s)[0]);
+        }
+    }
+
+    void AddExclusions()
+    {
+        Inlet->AddECUDependency(Outlet, -1, true, 0);
+        Outlet->AddECUDependency(Inlet, -1, true, 0);
+        if (!InletDemand) return;
+        InletDemand->AddECUDependency(Outlet, -1, true, 0);
+        InletDemand->AddECUDependency(Inlet, -1, true, 0);
+        Inlet->AddECUDependency(InletDemand, -1, true, 0);
+        Outlet->AddECUDependency(InletDemand, -1, true, 0);
+    }
+};
+
+}  // namespace
+
+void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx, int32_t AYearNdx,
+                                             TDateTime AStartDt, int32_t /*AMonthNdx*/, bool /*AFirstRun*/,
+                                             bool /*ALastRun*/)
+{
+    TeEngCalculation* Model = Calc();
+    if (!Model) return;
+    TeEngDataCalcContext& Ctx = *FContext;
+    TEngBridgeSources& Src = Sources();
+    const std::vector<TBridgeInletOutletStore*> stores = Src.InletOutletStores(ANodeNdx);
+    if (AStoreNdx < 0 || size_t(AStoreNdx) >= stores.size() || !stores[size_t(AStoreNdx)]) return;
+    if (!Ctx.fInletOutLetMapping) Ctx.fInletOutLetMapping = std::make_unique<TInletOutletMapping>();
+    TStoreBuild B{*this, Ctx, Src, *Model, *stores[size_t(AStoreNdx)]};
+    B.NodeNdx = ANodeNdx;
+    B.YearNdx = AYearNdx;
+    B.StartDt = AStartDt;
+    B.Market = Src.ElecMarket(B.Store.ElectricityMarketID);
+    if (!B.Market) B.Market = Src.DummyMarket();
+    B.MarketType = B.Market ? B.Market->MarketType : mtNone;
+    // The mixed-integer solve prices user-defined markets as their automatic types.
+    if (SolveMarketsAsAuto()) {
+        if (B.MarketType == mtSpotMarketUserDef) B.MarketType = mtSpotMarketAuto;
+        if (B.MarketType == mtFixedTariffsUserDef) B.MarketType = mtFixedTariffsAuto;
+    }
+    if (B.MarketType == mtFixedTariffsUserDef)
+        CalcStoreTariffPriorities(ANodeNdx, AStoreNdx);
+    else if (B.MarketType == mtFixedTariffsAuto)
+        B.PeriodSeries = B.Market->PeriodSeries();
+    else if (B.MarketType == mtSpotMarketAuto)
+        B.SpotSeries = B.Market->SpotSeries(Ctx.fYearNdx);
+    const QString elec = Src.BuiltInFuelName(bdtElectricity);
+    B.ElecType = GetETypeNdx(B.Market ? B.Market->EnergyTypeName : elec);
+    B.MyElecType = GetETypeNdx(B.Store.MyElecEnergyType);
+
+    const TBridgeProjectFlags& flags = Flags();
+    B.InputIgnored = flags.IslandOperMode == biomNone && Src.MarketCount() > 0 && Src.InletOutletStores(-1).empty();
+    if (B.InputIgnored) {
+        Model->AddSupply(ANodeNdx, B.ElecType, false, true, 0);
+        Model->AddDemand(ANodeNdx, B.ElecType, false, true, 0);
+    }
+    B.Store.CalcMaxInletAndOutLet();
+    MaxElecHypImport += B.Store.InletCapacity();
+    MaxElecHypExport += B.Store.OutletCapacity();
+    B.StoreType = GetETypeNdx(B.Store.EnergyTypeStr);
+    Ctx.fInletOutLetMapping->StoreEnergyTypeList.insert(B.Store.UID, Model->EnergyTypes().Items(B.StoreType));
+
+    B.AddStorage(flags.OptiCalculationInProgress, flags.TransferInMonthCalc);
+    B.AddFlows();
+    B.Inlet = B.AddUnit(TStoreUnitKind::Inlet);
+    B.Outlet = B.AddUnit(TStoreUnitKind::Outlet);
+    if (B.Store.InflowSeries != 0 && (B.MarketType == mtSpotMarketUserDef || B.MarketType == mtSpotMarketAuto))
+        B.AddInletDemandUnit();
+    if (B.Store.Restriction == crOutflowLinear || B.Store.Restriction == crTimeSeries) B.LoadRestriction();
+    B.ApplyAvailability();
+    B.AddExclusions();
+}
+
+void TeEngDataCalc::CalcStoreTariffPriorities(int32_t aSiteNdx, int32_t aStoreIndex)
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    TEngBridgeSources& Src = Sources();
+    const std::vector<TBridgeInletOutletStore*> stores = Src.InletOutletStores(aSiteNdx);
+    if (aStoreIndex < 0 || size_t(aStoreIndex) >= stores.size() || !stores[size_t(aStoreIndex)]) return;
+    TBridgeInletOutletStore& st = *stores[size_t(aStoreIndex)];
+    const TBridgeElecMarket* market = Src.ElecMarket(st.ElectricityMarketID);
+    TEngStoreTariffSources S;
+    S.PeriodCount = market ? market->PeriodCount : 0;
+    S.InletEfficiency = st.InletEfficiency;
+    S.OutletEfficiency = st.OutletEfficiency;
+    const int32_t month = Ctx.fMonthNdx;
+    TEngBridgeSources::TExprArray prices, amounts;
+    for (const auto& e : Ctx.fPayPriceArtExpr) prices.push_back(e.get());
+    for (const auto& e : Ctx.fPayAmountArtExpr) amounts.push_back(e.get());
+    S.FixedTariff = [&](int32_t Q, bool profit) {
+        return Src.CalcGetFixedTariffValue(prices, amounts, month, Q, profit);
+    };
+    S.StoreCost = [&](int32_t P, bool profit) {
+        return Src.CalcInletOutletCosts(prices, amounts, month, st.UID, P, profit);
+    };
+    S.SetSpotPrice = [&](double v) {
+        for (const auto& e : Ctx.fPayPriceArtExpr) e->SetNPOSpotPrice(v);
+        for (const auto& e : Ctx.fPayAmountArtExpr) e->SetNPOSpotPrice(v);
+    };
+    const TEngStoreTariffRows rows = EngStoreTariffPriorities(S);
+    st.SetTariffPriorities(rows.Inlet, rows.Outlet, rows.MaxAllowed);
+}
+
+}  // namespace kx

@@ -1,0 +1,153 @@
+// The transmissions between the site nodes of a period's model: free links from the
+// first site to every other one for carriers whose transmission is not restricted,
+// and one engine transmission per allowed direction of every transmission item with
+// its capacity and loss per step, its capacity-optimisation data and its solver cost.
+#include "bridge/EngDataCalc.h"
+#include "bridge/EngDataLinkSources.h"
+#include "bridge/MySemaphore.h"
+
+#include "formula/KXArtExpression.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
+
+namespace kx {
+
+namespace {
+
+bool TransmissionIsBuiltInFuel(uint32_t uid)
+{
+    for (uint32_t id : BridgeBuiltInFuelIds)
+        if (id == uid) return true;
+    return false;
+}
+
+// Capacity, loss and optimisation data of one direction of an item.
+void TransmissionFillDirection(TeEngCalculation& Model, TBridgeTransmission& TD, TeEngTransmission* Tr, bool Other,
+                               bool Optimise, int32_t StepMinutes)
+{
+    if (Optimise) {
+        if (TD.HydraulicWithConstraints) {
+            Tr->SetMaxCapacity(TD.OptimisedHydraulicCapacity());
+            // Without capacity at the largest diameter there is nothing to size; a cost
+            // per unit of that capacity would divide by zero.
+            if (Tr->MaxCapacity() > 0)
+                Tr->SetCapacityCost(TD.OptiAnnuitizedSpecInvestCost / TD.CapacityUnitFactor / Tr->MaxCapacity() *
+                                    TD.OptiUpperValue);
+        } else {
+            Tr->SetCapacityCost(TD.OptiAnnuitizedSpecInvestCost / TD.CapacityUnitFactor);
+            Tr->SetMaxCapacity(TD.OptiUpperValue * TD.CapacityUnitFactor);
+        }
+    }
+    const int32_t N = Model.NumberOfPeriods();
+    const TDateTime start = Model.CalcStartTime();
+    for (int32_t k = 0; k < N; ++k) {
+        const TDateTime t = k <= 1 ? start : IncMinute(start, int64_t(k - 1) * StepMinutes);
+        const double loss = TD.Loss(t);
+        // Each direction of a two-way item carries half of its loss; the maximum takes
+        // the whole loss on top of the capacity.
+        Tr->SetLoss(k, Other ? loss / 2 : loss);
+        Tr->SetTRmax(k, TD.Capacity(t) + loss);
+    }
+}
+
+}  // namespace
+
+void TeEngDataCalc::AddingTransmissions()
+{
+    TeEngCalculation* Model = Calc();
+    if (!Model) return;
+    TeEngDataCalcContext& Ctx = *FContext;
+    TEngBridgeSources& Src = Sources();
+    {
+        // The temperature zones, the ground temperatures and the hydraulic calculation
+        // are shared by every period, and the optimiser's capacity briefly changes an
+        // item's diameter.
+        TMySemaphoreLock Lock(Ctx.GlbMutex, Ctx.ChainHolder());
+        Src.PrepareTransmissionConstraints();
+        const int32_t sites = int32_t(Src.Sites().size());
+        for (const TBridgeFuel& f : Src.Fuels()) {
+            if (f.RestrictedTransmission || sites < 2) continue;
+            const QString name = TransmissionIsBuiltInFuel(f.UID) || f.FuelName.isEmpty() ? f.DataName : f.FuelName;
+            const int32_t T = GetETypeNdx(name);
+            for (int32_t j = 1; j < sites; ++j) {
+                Model->AddTransmission(T, 0, j, true, nullptr);
+                Model->AddTransmission(T, j, 0, true, nullptr);
+            }
+        }
+        const TBridgeProjectFlags& flags = Flags();
+        const int32_t stepMinutes = CalcIncMinutes;
+        const std::vector<TBridgeTransmission*> items = Src.Transmissions();
+        for (size_t i = 0; i < items.size(); ++i) {
+            TBridgeTransmission& TD = *items[i];
+            const bool optimise =
+                flags.OptiCalculationInProgress && TD.OptiUsed && TD.OptiAnnuitizedSpecInvestCost > 0;
+            const int32_t T = GetETypeNdx(TD.EnergyTypeName);
+            struct TDirection {
+                bool Allowed;
+                int32_t From, To;
+                bool Other;
+                uint32_t StartSite;
+            };
+            const TDirection dirs[] = {{TD.AToB, TD.SiteANdx, TD.SiteBNdx, TD.BToA, TD.SiteAUID},
+                                       {TD.BToA, TD.SiteBNdx, TD.SiteANdx, TD.AToB, TD.SiteBUID}};
+            for (const TDirection& d : dirs) {
+                if (!d.Allowed) continue;
+                TeEngTransmission* Tr = Model->AddTransmission(T, d.From, d.To, false, TD.Item);
+                Tr->SetTransmissionNdx(int32_t(i));
+                TransmissionFillDirection(*Model, TD, Tr, d.Other, optimise, stepMinutes);
+                AddingSolverCostOnTransmission(*Tr, TD.UID, d.StartSite);
+            }
+        }
+    }
+}
+
+TBridgeTransmissionItem::TBridgeTransmissionItem(TTransmissionCalc& Calc, TTransmissionData& Data,
+                                                 TDateTime PlanningStart, std::unique_ptr<TKXArtExpression> CapExpr,
+                                                 std::unique_ptr<TKXArtExpression> LossExpr)
+    : FCalc(Calc), FData(Data), FPlanningStart(PlanningStart), FCapExpr(std::move(CapExpr)),
+      FLossExpr(std::move(LossExpr))
+{
+    UID = Data.UniqueID();
+    Item = &Data;
+    AToB = Data.SiteACanTransmitToB();
+    BToA = Data.SiteBCanTransmitToA();
+    SiteAUID = Data.SiteA();
+    SiteBUID = Data.SiteB();
+    HydraulicWithConstraints = Calc.IncludeTransmissionConstraints() && Data.TransType() == ttHydraulic;
+    OptiUsed = Data.OptiUsed();
+    OptiAnnuitizedSpecInvestCost = Data.optiAnnuitizedSpecInvestCost();
+    OptiUpperValue = Data.OptiUpperValue();
+    CapacityUnitFactor = Data.CapacityUnitToSettingsUnit();
+    HydraulicCapacityAt = [this](TDateTime T) {
+        return FCalc.CapacityWithTransmissionConstraints(FData, T, nullptr, false, false);
+    };
+}
+
+TBridgeTransmissionItem::~TBridgeTransmissionItem() = default;
+
+double TBridgeTransmissionItem::Capacity(TDateTime T)
+{
+    return HydraulicWithConstraints ? HydraulicCapacityAt(T) : FCalc.Capacity(FData, T, FCapExpr.get(), false, true);
+}
+
+double TBridgeTransmissionItem::Loss(TDateTime T)
+{
+    return HydraulicWithConstraints ? FCalc.LossWithTransmissionConstraints(FData, T, nullptr, false, false)
+                                    : FCalc.Loss(FData, T, FLossExpr.get(), false);
+}
+
+double TBridgeTransmissionItem::OptimisedHydraulicCapacity()
+{
+    const double diameter = FData.InternalDiameter();
+    const bool changed = FData.GetCalcChanged();
+    TFinally restore([&] {
+        FData.SetInternalDiameter(diameter);
+        FData.SetCalcChanged(changed);
+    });
+    FData.SetInternalDiameter(FData.OptiUpperValue());
+    return HydraulicCapacityAt(FPlanningStart);
+}
+
+}  // namespace kx

@@ -1,0 +1,283 @@
+#include "bridge/EngDataUnitPriority.h"
+
+#include "bridge/EngDataCommit.h"
+#include "platform/rtl/RtlMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+double EngLoadFractionOfPower(std::span<const double> Loads, double P)
+{
+    const size_t n = Loads.size();
+    if (n == 0) return -1;
+    if (n == 1 || !(P < Loads[0] - EngCompareEpsilon)) return 1;
+    const double last = Loads[n - 1];
+    if (P < last - EngCompareEpsilon) return -1;
+    if (std::fabs(P - last) <= EngCompareEpsilon) return 0;
+    const double m = double(n - 1);
+    for (size_t j = 0; j + 1 < n; ++j) {
+        const double hi = Loads[j], lo = Loads[j + 1];
+        if (hi > P && P >= lo) return 1 - double(j + 1) / m + (P - lo) / (m * (hi - lo));
+    }
+    return 0;
+}
+
+namespace {
+
+// The step of a time in the model: Round((t - start) / step length in days + 1).
+int32_t PriorityStepOfTime(const TeEngCalculation& Model, TDateTime t)
+{
+    return int32_t(Round((t - Model.CalcStartTime()) / (Model.PeriodLength() / 24.0) + 1));
+}
+
+void PrioritySetBoth(TeEngEnergyConversionUnit* U, int32_t i, double v)
+{
+    U->SetPriority(0, i, v);
+    if (U->GetNumberOfPriorityStates() > 1) U->SetPriority(1, i, v);
+}
+
+double PriorityLineLoad(TeEngBaseDataLoads* line, int32_t i, double f) { return line ? line->GetLoad(i, f) : 0.0; }
+
+// Blow-off of heat, process heat and cooling in step i for outputs whose strategy
+// allows it only at a negative priority.
+void PrioritySetBlowOff(const TEngUnitPrioritySources& S, TeEngEnergyConversionUnit* U, const TEngPriorityUnit& P,
+                        int32_t i)
+{
+    struct TBlowOffCase {
+        bool Produces;
+        uint32_t Carrier;
+        const QString& Name;
+        TBlowOffStrategy Strategy;
+    };
+    const TBlowOffCase cases[] = {
+        {P.HeatProduction, S.HeatId, S.HeatName, P.HeatBlowOff},
+        {P.ProcHeatProduction, S.ProcHeatId, S.ProcHeatName, P.ProcHeatBlowOff},
+        {P.CoolProduction, S.CoolId, S.CoolName, P.CoolBlowOff},
+    };
+    for (const TBlowOffCase& c : cases) {
+        if (!c.Produces || c.Strategy != bosOnlyNegative) continue;
+        if (!S.BlowOffCount || S.BlowOffCount(c.Carrier) <= 0) continue;
+        TeEngECUEnergyTypeSpecific* part = EngPartNamed(*U, c.Name);
+        if (!part || !part->Output()) continue;
+        const double m = std::min(U->GetPriority(1, i), U->GetPriority(0, i));
+        part->Output()->SetDumpAllowed(i, m < 0);
+    }
+}
+
+}  // namespace
+
+TEngPriorityUnit EngPriorityUnitOf(TEnergyPlant& Plant)
+{
+    TEngPriorityUnit u;
+    u.Plant = &Plant;
+    u.AutoPrio = Plant.AutoPrioType();
+    u.PrioBand = Plant.GetPrioBand();
+    u.ElProduction = Plant.Elproduction();
+    u.ElConsumption = Plant.ElConsumption();
+    u.HeatProduction = Plant.Heatproduction();
+    u.ProcHeatProduction = Plant.ProcHeatproduction();
+    u.CoolProduction = Plant.CoolProduction();
+    u.HeatBlowOff = Plant.HeatBlowOffStrategy();
+    u.ProcHeatBlowOff = Plant.ProcHeatBlowOffStrategy();
+    u.CoolBlowOff = Plant.CoolingBlowOffStrategy();
+    return u;
+}
+
+void EngUpdatePriorityInPeriod(TeEngCalculation& Model, const TEngUnitPrioritySources& S, TDateTime ATime,
+                               TeEngEnergyConversionUnit* AUnit, double ALoad, bool ACoverOwnDemand)
+{
+    TEngPriorityUnit pu;
+    if (!AUnit || !S.UnitOf || !S.UnitOf(AUnit, pu)) return;
+    const TEngPriorityUnit* plant = &pu;
+    const int32_t i = PriorityStepOfTime(Model, ATime);
+    const bool several = AUnit->GetNumberOfPriorityStates() > 1;
+
+    if (plant->AutoPrio == aptCalc && !S.AnyPaymentFormula) {
+        PrioritySetBoth(AUnit, i, double(plant->PrioBand));
+        return;
+    }
+    if (plant->AutoPrio == aptHigh || plant->AutoPrio == aptLow) {
+        PrioritySetBoth(AUnit, i, S.HighLowPrio ? double(S.HighLowPrio(*plant)) : 0.0);
+        return;
+    }
+
+    const bool noLoad = ALoad == EngNoLoad;
+    const bool producer = plant->ElProduction;
+    const bool elec = producer || plant->ElConsumption;
+    TeEngECUEnergyTypeSpecific* el = elec ? EngPartNameContains(*AUnit, S.ElecName) : nullptr;
+    if (elec) {
+        const double f = AUnit->GetMaxDelta(0, i);
+        const double e = (el ? PriorityLineLoad(el->Output(), i, f) + PriorityLineLoad(el->Input(), i, f) : 0.0);
+        if (std::fabs(e) <= 1e-6) {
+            PrioritySetBoth(AUnit, i, EngPriorityBlocked);
+            return;
+        }
+    }
+    const double L = ALoad;
+    TEngNPCRequest req;
+    req.ECU = AUnit;
+    req.Plant = plant->Plant;
+    req.Time = ATime;
+    req.Step = i;
+    req.ResDemand = L;
+    req.CoverOwnDemand = ACoverOwnDemand;
+    if (!noLoad) {
+        if (S.CalcPowerCurve) S.CalcPowerCurve(AUnit, L, i, true);
+        req.WorkingCurve = true;
+    }
+    AUnit->SetPriority(0, i, S.NPCPriority ? S.NPCPriority(req) : 0.0);
+    AUnit->MaxDeltaMatrix().Set(0, i, 1.0);
+    if (!several) return;
+
+    if (AUnit->GetPriority(0, i) == EngPriorityBlocked) {
+        AUnit->SetPriority(1, i, EngPriorityBlocked);
+        return;
+    }
+    // The second state is priced even when the evaluation fails, and the blow-off
+    // permissions follow the rows as they stand then.
+    struct TBlowOffGuard {
+        const TEngUnitPrioritySources& S;
+        TeEngEnergyConversionUnit* U;
+        const TEngPriorityUnit& P;
+        int32_t i;
+        ~TBlowOffGuard() { PrioritySetBlowOff(S, U, P, i); }
+    } guard{S, AUnit, pu, i};
+    if (!elec || !el) return;
+    TeEngBaseDataLoads* line = producer ? static_cast<TeEngBaseDataLoads*>(el->Output())
+                                        : static_cast<TeEngBaseDataLoads*>(el->Input());
+    if (!line) return;
+    const double minDelta = AUnit->GetMinDelta(i);
+    const double pMax = line->GetLoad(i, 1.0);
+    const double pMin = line->GetLoad(i, minDelta);
+    if (L == 0 || (producer && L >= pMax)) {
+        AUnit->SetPriority(1, i, AUnit->GetPriority(0, i));
+        AUnit->MaxDeltaMatrix().Set(1, i, 1.0);
+        return;
+    }
+    const double load = L > pMin ? L : pMin;
+    if (S.CalcPowerCurve) S.CalcPowerCurve(AUnit, load, i, false);
+    if (L > pMin) {
+        const std::span<const double> row = line->GetValue(i);
+        AUnit->MaxDeltaMatrix().Set(1, i, std::max(0.0, EngLoadFractionOfPower(row, L)));
+    } else {
+        AUnit->MaxDeltaMatrix().Set(1, i, minDelta);
+    }
+    TEngNPCRequest req1 = req;
+    req1.WorkingCurve = true;
+    req1.ResDemand = L;
+    req1.CoverOwnDemand = true;
+    AUnit->SetPriority(1, i, S.NPCPriority ? S.NPCPriority(req1) : 0.0);
+}
+
+namespace {
+
+// The state-0 (single state) or state-1 priority of an electrical chiller in step k.
+double ChillerReferencePrio(TeEngEnergyConversionUnit* U, int32_t k)
+{
+    return U->GetNumberOfPriorityStates() < 2 ? U->GetPriority(0, k) : U->GetPriority(1, k);
+}
+
+bool ChillerIsCalcElectrical(const TEngChillerUnit& u)
+{
+    return u.ECU && u.Type == puElectricalCool && u.AutoPrio == aptCalc;
+}
+
+}  // namespace
+
+void EngModifyAbsorpCoolerPriorities(TeEngCalculation& Model, const TEngChillerSources& S,
+                                     std::vector<TeEngEnergyConversionUnit*>& BestChillers)
+{
+    const int32_t N = Model.NumberOfPeriods();
+    const bool npc = S.Mode == smMinimizeNPC;
+    if (npc) BestChillers.resize(size_t(std::max(N, 0)), nullptr);
+    for (const TEngChillerUnit& A : S.Units) {
+        if (!A.ECU || A.Type != puAbsorpCool) continue;
+        for (int32_t k = npc ? 1 : 0; k < N; ++k) {
+            if (!S.ElectricalChillerFound || A.AutoPrio != aptCalc) {
+                A.ECU->SetPriority(0, k, EngChillerNoReferencePrio);
+                continue;
+            }
+            if (npc) {
+                if (A.ECU->GetPriority(0, k) == EngPriorityBlocked) continue;
+                // The highest priority wins; among equal ones the first in walk order.
+                TeEngEnergyConversionUnit*& best = BestChillers[size_t(k)];
+                best = nullptr;
+                double h = EngUnsetPrio, top = EngUnsetPrio;
+                for (const TEngChillerUnit& u : S.Units) {
+                    if (!ChillerIsCalcElectrical(u)) continue;
+                    h = std::max(h, ChillerReferencePrio(u.ECU, k));
+                    if (h > top) {
+                        best = u.ECU;
+                        top = h;
+                    }
+                }
+                const double e = S.CoolingRatio ? S.CoolingRatio(A, k) : 0.0;
+                if (!best) {
+                    A.ECU->SetPriority(0, k, EngChillerNoReferencePrio);
+                    continue;
+                }
+                const double I =
+                    best->GetPriority(best->GetNumberOfPriorityStates() - 1, k) - 1000000000.0 - 1000000.0;
+                const double d = A.ECU->GetPriority(0, k) - 1000000000.0;
+                A.ECU->SetPriority(0, k, 1000000000.0 + (d - I) * e);
+            } else {
+                const TEngChillerUnit* B = nullptr;
+                double h = 0, top = -1;
+                for (const TEngChillerUnit& u : S.Units) {
+                    if (!ChillerIsCalcElectrical(u)) continue;
+                    h = std::max(h, u.ECU->GetPriority(0, k));
+                    if (h > top) B = &u;
+                    top = h;
+                }
+                // Electrical chillers without a calculated priority give no reference:
+                // the chiller is treated like one without electrical chillers.
+                if (!B) {
+                    A.ECU->SetPriority(0, k, EngChillerNoReferencePrio);
+                    continue;
+                }
+                const double d = S.UserMaxAllowed ? S.UserMaxAllowed(A, *B, EngModelStepStart(Model, k)) : 0.0;
+                A.ECU->SetPriority(0, k, 1000000000.0 - d);
+            }
+        }
+    }
+}
+
+TEngStoreTariffRows EngStoreTariffPriorities(const TEngStoreTariffSources& S)
+{
+    TEngStoreTariffRows r;
+    const int32_t P = std::max(S.PeriodCount, 0);
+    r.Inlet.assign(size_t(P), 0.0);
+    r.Outlet.assign(size_t(P), 0.0);
+    r.MaxAllowed.assign(size_t(P), 0.0);
+    if (P == 0) return r;
+    std::vector<double> C(size_t(P), 0.0);
+    const double eff = S.InletEfficiency / 100 * (S.OutletEfficiency / 100);
+    for (int32_t i = 0; i < P; ++i) {
+        const int32_t Q = P < 2 ? 0 : i + 1;
+        double spot = -S.FixedTariff(Q, false);
+        if (S.SetSpotPrice) S.SetSpotPrice(spot);
+        C[size_t(i)] = -S.StoreCost(i + 1, false);
+        r.Inlet[size_t(i)] = C[size_t(i)] * eff;
+        spot = S.FixedTariff(Q, true);
+        if (S.SetSpotPrice) S.SetSpotPrice(spot);
+        r.Outlet[size_t(i)] = -S.StoreCost(i + 1, true);
+    }
+    if (P < 2) {
+        r.MaxAllowed[0] = EngUnsetPrio;
+        if (C[0] <= -r.Outlet[0]) r.MaxAllowed[0] = r.Inlet[0];
+        return r;
+    }
+    for (int32_t i = 0; i < P; ++i) {
+        r.MaxAllowed[size_t(i)] = EngUnsetPrio;
+        for (int32_t k = 1; k < P; ++k)
+            if (C[size_t(k)] <= -r.Outlet[size_t(i)]) {
+                r.MaxAllowed[size_t(i)] = r.Inlet[size_t(k)];
+                break;
+            }
+    }
+    return r;
+}
+
+}  // namespace kx

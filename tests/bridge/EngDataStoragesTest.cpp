@@ -1,0 +1,338 @@
+// Storages with inlet and outlet in a period's model, and their tariff priorities.
+#include "BridgeLinkFakes.h"
+
+#include "bridge/EngDataUnitPriority.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::TLinkFakeMarket;
+using test::TLinkFakeStore;
+using test::TLinkFixture;
+
+struct TStoreFixture : TLinkFixture {
+    TLinkFakeStore Store;
+    TLinkFakeMarket Market;
+
+    explicit TStoreFixture(int32_t Steps = 24, int32_t StepMinutes = 60) : TLinkFixture(Steps, 1, StepMinutes)
+    {
+        Store.UID = 42;
+        Store.InletName = QStringLiteral("BatIn");
+        Store.OutletName = QStringLiteral("BatOut");
+        Store.EnergyTypeStr = QStringLiteral("Battery");
+        Store.MyElecEnergyType = QStringLiteral("Electricity");
+        Store.InletEfficiency = 90;
+        Store.OutletEfficiency = 80;
+        Store.InletCapacityEx = QStringLiteral("10");
+        Store.OutletCapacityEx = QStringLiteral("8");
+        Store.ElectricityMarketID = 7;
+        Market.UID = 7;
+        Market.MarketType = mtSpotMarketUserDef;
+        Market.EnergyTypeName = QStringLiteral("Electricity");
+        Src.MarketById[7] = &Market;
+        TBridgeMarket m;
+        m.UID = 7;
+        m.FuelUID = 103;
+        Src.Markets = {m};
+        Src.Stores = {&Store};
+        Src.F.StrategyMode = bsmUserDefined;
+    }
+    void Build() { B().AddingInletOutletStorage(0, 0, 0, Start(), 0, true, true); }
+    TeEngEnergyConversionUnit* Unit(const char* name)
+    {
+        auto& units = Eng().Nodes().Items(0)->EnergyConversionUnits();
+        for (int32_t i = 0; i < units.Count(); ++i)
+            if (units.Items(i)->Name() == QString::fromLatin1(name)) return units.Items(i);
+        return nullptr;
+    }
+    TeEngNodeEnergyTypeSpecific* Balance(const char* type)
+    {
+        return Eng().Nodes().Items(0)->EnergyTypes().GetItemByEnergyType(Type(type));
+    }
+    TeEngStorage* Storage() { return Balance("Battery")->Storages().Items(0); }
+    static double Line0(TeEngBaseDataLoads* l, int32_t s) { return l->StoredRow(s)[0]; }
+};
+
+TEST(EngDataStorages, ContentLimitsAndStartContent)
+{
+    struct TCase {
+        double Capacity, MinPct, Primo;
+        double StMax, Start;
+    };
+    const TCase cases[] = {{100, 20, 50, 80, 30}, {10, 10, 5, 9, 4}, {100, 0, 70, 100, 70}};
+    for (const TCase& c : cases) {
+        TStoreFixture f;
+        f.Store.Capacity = c.Capacity;
+        f.Store.MinStorageCapPct = c.MinPct;
+        f.Store.Primo = c.Primo;
+        f.Store.Ultimo = 40;
+        f.Build();
+        TeEngStorage* st = f.Storage();
+        for (int32_t s = 0; s <= f.N; ++s) EXPECT_DOUBLE_EQ(st->GetGivenSTmax(s), c.StMax) << c.Capacity << " " << s;
+        EXPECT_DOUBLE_EQ(st->GetSTu(0), c.Start) << c.Capacity;
+        EXPECT_DOUBLE_EQ(st->UltimoMaxDesired(), 40 - c.Capacity * c.MinPct / 100) << c.Capacity;
+        // Losses only for fuel storages that include them.
+        EXPECT_FALSE(st->LossDefined());
+    }
+    TStoreFixture f;
+    f.Store.IsFuelStorage = true;
+    f.Store.IncludeLoss = true;
+    f.Build();
+    EXPECT_TRUE(f.Storage()->LossDefined());
+    EXPECT_DOUBLE_EQ(f.Storage()->GetRatio(3), (2.0 - 1.0) / 100);
+    // The store's own type is registered once, its units under its id.
+    EXPECT_EQ(f.Ctx.fInletOutLetMapping->StoreEnergyTypeList.value(42), f.Type("Battery"));
+    EXPECT_EQ(f.Ctx.fInletOutLetMapping->InletECUList.value(42), f.Unit("BatIn"));
+    EXPECT_EQ(f.Ctx.fInletOutLetMapping->OutletECUList.value(42), f.Unit("BatOut"));
+    EXPECT_EQ(f.Store.MaxCalcs, 1);
+    EXPECT_DOUBLE_EQ(f.Bridge->MaxElecHypImport, 10);
+    EXPECT_DOUBLE_EQ(f.Bridge->MaxElecHypExport, 8);
+}
+
+TEST(EngDataStorages, MonthTransferAndOptimisation)
+{
+    struct TCase {
+        int32_t Month;
+        bool Transfer;
+        double Start;
+    };
+    // The month's start content: the previous month's last content within a year of a
+    // transferring project, else the start content.
+    const TCase cases[] = {{1, true, 10}, {5, true, 14}, {12, true, 50}, {24, true, 50}, {0, true, 50}, {1, false, 50}};
+    for (const TCase& c : cases) {
+        TStoreFixture f;
+        for (int32_t m = 0; m < 24; ++m) f.Store.LastContents[size_t(m)] = 10 + m;
+        f.Ctx.fMonthNdx = c.Month;
+        f.Src.F.TransferInMonthCalc = c.Transfer;
+        f.Build();
+        EXPECT_DOUBLE_EQ(f.Storage()->GetSTu(0), c.Start) << c.Month << " " << c.Transfer;
+    }
+    TStoreFixture f;
+    f.Src.F.OptiCalculationInProgress = true;
+    f.Store.OptiUsed = true;
+    f.Store.OptiAnnuitizedInvestCost = 3;
+    f.Store.OptiUpperValue = 50;
+    f.Store.CapacityUnitScale = 1000;
+    f.Store.MinStorageCapPct = 20;
+    f.Build();
+    TeEngStorage* st = f.Storage();
+    EXPECT_EQ(st->GetSTu(0), 0);
+    EXPECT_EQ(st->UltimoMaxDesired(), 0);
+    EXPECT_EQ(st->UltimoMinDesired(), 0);
+    EXPECT_DOUBLE_EQ(st->CapacityCost(), 3);
+    EXPECT_DOUBLE_EQ(st->MaxCapacity(), 50000);
+    EXPECT_DOUBLE_EQ(st->GetGivenSTmax(5), 80);  // the constant of the creation
+}
+
+TEST(EngDataStorages, OutflowDemandAndInflowSupply)
+{
+    TStoreFixture f(8, 15);
+    f.Store.OutflowSeries = 900;
+    f.Store.InflowSeries = 901;
+    const TDateTime start = f.Start();
+    // The mean is the start of the window in quarter hours since the period start.
+    auto quarter = [start](TDateTime from, TDateTime) { return std::round((from - start) * 96); };
+    f.Store.OutMean = quarter;
+    f.Store.InMean = [quarter](TDateTime a, TDateTime b) { return quarter(a, b) + 1; };
+    f.Build();
+    TeEngDemand* d = f.Balance("Battery")->Demand();
+    TeEngSupply* s = f.Balance("Battery")->Supply();
+    ASSERT_TRUE(d && s);
+    EXPECT_EQ(d->GetDE(0), 0);
+    EXPECT_EQ(d->GetDE(f.N), 0);
+    EXPECT_EQ(s->GetSU(0), 0);
+    EXPECT_EQ(s->GetSU(f.N), 0);
+    for (int32_t k = 1; k < f.N; ++k) {
+        EXPECT_DOUBLE_EQ(d->GetDE(k), k - 1) << k;           // window (k - 1, k) steps
+        EXPECT_DOUBLE_EQ(s->GetSU(k), 4.0 * k) << k;         // mean / 0.25 h
+    }
+    EXPECT_FALSE(d->InfiniteInAllPeriods());
+}
+
+TEST(EngDataStorages, InletAndOutletLoadsAndPriorities)
+{
+    TStoreFixture f;
+    f.Build();
+    TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+    TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+    ASSERT_TRUE(in && out);
+    auto part = [&](TeEngEnergyConversionUnit* u, const char* t) {
+        return u->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type(t));
+    };
+    EXPECT_DOUBLE_EQ(TStoreFixture::Line0(part(in, "Electricity")->Input(), 3), 10);
+    EXPECT_DOUBLE_EQ(TStoreFixture::Line0(part(in, "Battery")->Output(), 3), 9);
+    EXPECT_DOUBLE_EQ(TStoreFixture::Line0(part(out, "Battery")->Input(), 3), 10);
+    EXPECT_DOUBLE_EQ(TStoreFixture::Line0(part(out, "Electricity")->Output(), 3), 8);
+    EXPECT_FALSE(part(in, "Electricity")->Input()->CanBeStartedByOthers());
+    EXPECT_TRUE(part(out, "Battery")->Input()->CanBeStartedByOthers());
+    // A store never gets the unlimited market supply and demand.
+    EXPECT_FALSE(f.Balance("Electricity")->SupplyDefined());
+    EXPECT_FALSE(f.Balance("Electricity")->DemandDefined());
+    for (int32_t s = 0; s <= f.N; ++s) {
+        EXPECT_EQ(in->GetPriority(0, s), 2050000001.0);
+        EXPECT_EQ(out->GetPriority(0, s), 2050000000.0);
+    }
+    // Inlet and outlet exclude each other.
+    ASSERT_EQ(in->DependencyList().Count(), 1);
+    EXPECT_EQ(in->DependencyList().Items(0)->DependencyECU(), out);
+    EXPECT_EQ(in->DependencyList().Items(0)->RelationShip(), -1);
+    EXPECT_EQ(out->DependencyList().Items(0)->DependencyECU(), in);
+
+    TStoreFixture g;
+    g.Src.F.IslandOperMode = biomPure;
+    g.Build();
+    for (int32_t s = 0; s < g.N; ++s) {
+        EXPECT_EQ(g.Unit("BatIn")->GetPriority(0, s), -1);
+        EXPECT_EQ(g.Unit("BatOut")->GetPriority(0, s), 0);
+    }
+}
+
+TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
+{
+    TStoreFixture f;
+    f.Src.F.StrategyMode = bsmMinimizeNPC;
+    f.Market.MarketType = mtSpotMarketAuto;
+    f.Market.Spot.InsertTimeValue(f.Start() - 1, 33);
+    const TDateTime start = f.Start();
+    f.Src.GPEPCU = [start](TDateTime t) { return std::round((t - start) * 24) + 100; };
+    f.Build();
+    TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+    TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+    EXPECT_EQ(in->GetNumberOfPriorityStates(), 2);
+    EXPECT_EQ(out->GetNumberOfPriorityStates(), 2);
+    auto* inEl = in->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Electricity"))->Input();
+    auto* outEl = out->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Electricity"))->Output();
+    for (int32_t s : {1, 5, 23}) {
+        EXPECT_DOUBLE_EQ(inEl->GetCost(s), -(s - 1 + 100)) << s;
+        EXPECT_DOUBLE_EQ(outEl->GetCost(s), -(s - 1 + 100)) << s;
+    }
+    // Each unit's cost loop selects the solver's payment functions.
+    EXPECT_EQ(f.Src.SetUpTypes, (std::vector<int32_t>{ectSolver, ectSolver}));
+}
+
+TEST(EngDataStorages, AvailabilityAndChargingRestrictions)
+{
+    // A store whose calculated maximum inlet is 0 never charges.
+    {
+        TStoreFixture f;
+        f.Store.MaxInlet = 0;
+        f.Build();
+        for (int32_t s = 0; s <= f.N; ++s) {
+            EXPECT_EQ(f.Unit("BatIn")->GetDelta(s), -1) << s;
+            EXPECT_TRUE(f.Unit("BatIn")->GetUserLocked(s)) << s;
+            EXPECT_FALSE(f.Unit("BatOut")->GetUserLocked(s)) << s;
+        }
+    }
+    // Out of operation: all units locked in that step.
+    {
+        TStoreFixture f;
+        const TDateTime off = EngModelStepStart(*f.Ctx.FCalc, 6);
+        f.Store.Operating = [off](TDateTime t) { return t != off; };
+        f.Build();
+        EXPECT_TRUE(f.Unit("BatIn")->GetUserLocked(6));
+        EXPECT_TRUE(f.Unit("BatOut")->GetUserLocked(6));
+        EXPECT_FALSE(f.Unit("BatOut")->GetUserLocked(7));
+    }
+    // crOutflowOnOff: every step with outflow locks inlet, outlet and inlet-demand unit.
+    {
+        TStoreFixture f;
+        f.Store.Restriction = crOutflowOnOff;
+        f.Store.OutflowSeries = 900;
+        f.Store.InflowSeries = 901;
+        const TDateTime start = f.Start();
+        f.Store.OutMean = [start](TDateTime from, TDateTime) {
+            return std::round((from - start) * 24) == 4 ? 2.0 : 0.0;  // step 5 only
+        };
+        f.Build();
+        ASSERT_TRUE(f.Unit("BatInDemand"));
+        for (const char* u : {"BatIn", "BatOut", "BatInDemand"}) {
+            EXPECT_TRUE(f.Unit(u)->GetUserLocked(5)) << u;
+            EXPECT_EQ(f.Unit(u)->GetDelta(5), -1) << u;
+            EXPECT_FALSE(f.Unit(u)->GetUserLocked(4)) << u;
+        }
+        // The inlet-demand unit excludes inlet and outlet and they it.
+        EXPECT_EQ(f.Unit("BatInDemand")->DependencyList().Count(), 2);
+        EXPECT_EQ(f.Unit("BatIn")->DependencyList().Count(), 2);
+        EXPECT_EQ(f.Unit("BatOut")->DependencyList().Count(), 2);
+        // Its priority lies below the inlet's by the spread of inlet and outlet, plus 1.
+        EXPECT_DOUBLE_EQ(f.Unit("BatInDemand")->GetPriority(0, 3), 2050000001.0 - (2050000001.0 - 2050000000.0) - 1);
+    }
+    // crOutflowLinear with maximum outflow 4: outflow 1 scales inlet and outlet by 0.75.
+    {
+        TStoreFixture f;
+        f.Store.Restriction = crOutflowLinear;
+        f.Store.OutflowSeries = 900;
+        TTimeValue outflow;
+        outflow.InsertTimeValue(f.Start() - 1, 1);
+        outflow.InsertTimeValue(f.Start() + 0.5, 4);
+        f.Src.Series[900] = &outflow;
+        f.Store.OutMean = [](TDateTime, TDateTime) { return 1.0; };
+        f.Build();
+        auto* inEl = f.Unit("BatIn")->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Electricity"))->Input();
+        auto* outEl = f.Unit("BatOut")->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Electricity"))->Output();
+        EXPECT_DOUBLE_EQ(TStoreFixture::Line0(inEl, 3), 7.5);
+        EXPECT_DOUBLE_EQ(TStoreFixture::Line0(outEl, 3), 6);
+        EXPECT_DOUBLE_EQ(TStoreFixture::Line0(inEl, 0), 10);  // no outflow in step 0
+    }
+}
+
+TEST(EngDataStorages, TariffPriorities)
+{
+    // Period costs C and outlet values per period; tariff values by Q are recorded.
+    struct TCase {
+        const char* Name;
+        std::vector<double> Costs;     // CalcInletOutletCosts with hctCost per period 1..P (C = -value)
+        std::vector<double> Profits;   // with hctProfit (outlet = -value)
+        double Eff;
+        std::vector<double> Inlet, MaxAllowed;
+    };
+    const double unset = EngUnsetPrio;
+    const TCase cases[] = {
+        {"one cheap period", {-50}, {60}, 100, {50}, {50}},
+        {"one dear period", {-50}, {40}, 100, {50}, {unset}},
+        {"efficiencies 90 % each", {-100}, {110}, 90, {81}, {81}},
+        {"three periods, only period 0 cheap", {-10, -80, -90}, {50, 50, 50}, 100, {10, 80, 90}, {unset, unset, unset}},
+        {"three periods, period 1 cheap enough", {-10, -40, -90}, {50, 50, 30}, 100, {10, 40, 90}, {40, 40, unset}},
+        {"no tariff periods", {}, {}, 100, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        TEngStoreTariffSources S;
+        S.PeriodCount = int32_t(c.Costs.size());
+        S.InletEfficiency = S.OutletEfficiency = c.Eff;
+        std::vector<int32_t> qs;
+        std::vector<double> spots;
+        S.FixedTariff = [&](int32_t Q, bool profit) {
+            qs.push_back(Q);
+            return profit ? 7.0 : 3.0;
+        };
+        S.StoreCost = [&](int32_t P, bool profit) { return profit ? c.Profits.at(size_t(P - 1)) : c.Costs.at(size_t(P - 1)); };
+        S.SetSpotPrice = [&](double v) { spots.push_back(v); };
+        const TEngStoreTariffRows r = EngStoreTariffPriorities(S);
+        ASSERT_EQ(r.Inlet.size(), c.Inlet.size()) << c.Name;
+        for (size_t i = 0; i < c.Inlet.size(); ++i) {
+            EXPECT_DOUBLE_EQ(r.Inlet[i], c.Inlet[i]) << c.Name << " " << i;
+            EXPECT_DOUBLE_EQ(r.Outlet[i], -c.Profits[i]) << c.Name << " " << i;
+            EXPECT_DOUBLE_EQ(r.MaxAllowed[i], c.MaxAllowed[i]) << c.Name << " " << i;
+            // The tariff's period index: 0 for a single period, else the period number.
+            EXPECT_EQ(qs[2 * i], c.Costs.size() < 2 ? 0 : int32_t(i) + 1) << c.Name;
+            EXPECT_DOUBLE_EQ(spots[2 * i], -3) << c.Name;
+            EXPECT_DOUBLE_EQ(spots[2 * i + 1], 7) << c.Name;
+        }
+    }
+    // Through the bridge: a user-defined fixed-tariff market writes the rows into the store.
+    TStoreFixture f;
+    f.Market.MarketType = mtFixedTariffsUserDef;
+    f.Market.PeriodCount = 2;
+    f.Src.StoreCosts = [](int32_t, uint32_t uid, int32_t P, bool profit) {
+        return uid == 42 ? (profit ? 100.0 : -10.0 * P) : 0.0;
+    };
+    f.Build();
+    EXPECT_EQ(f.Store.TariffInlet, (std::vector<double>{10 * (0.9 * 0.8), 20 * (0.9 * 0.8)}));
+    EXPECT_EQ(f.Store.TariffOutlet, (std::vector<double>{-100, -100}));
+    EXPECT_EQ(f.Store.TariffMax, (std::vector<double>{20 * (0.9 * 0.8), 20 * (0.9 * 0.8)}));
+}
+
+}  // namespace
+}  // namespace kx
