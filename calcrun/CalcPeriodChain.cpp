@@ -25,21 +25,6 @@ bool TCalcPhaseEvent::Fired() const
     return FFired;
 }
 
-void TCalcProgress::Raise(int64_t Value) noexcept
-{
-    int64_t Current = FValue.load(std::memory_order_relaxed);
-    while (Current < Value && !FValue.compare_exchange_weak(Current, Value, std::memory_order_acq_rel)) {
-    }
-}
-
-void TeEngDataCalcContext::ResetStatus()
-{
-    FCalcStatus.store(TCalculationStatus::csOK);
-    FCalcErrMsg.clear();
-    FMilpStoppedOnTimeLimit = false;
-    FMilpResultGap = 0;
-}
-
 namespace {
 
 // Fires the period's events however the body ends; a period that fails asks the run

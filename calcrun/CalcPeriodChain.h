@@ -12,6 +12,7 @@
 // period never leaves a later one waiting.
 #pragma once
 
+#include "bridge/EngDataCalcContext.h"
 #include "calcrun/CalcPeriodCutting.h"
 
 #include <atomic>
@@ -28,8 +29,6 @@
 
 namespace kx {
 
-enum class TCalculationStatus { csOK, csStopped, csFailed };
-
 // Fires once and stays fired; waiting on a fired event returns at once. Firing twice
 // is harmless, so every exit path may fire.
 class TCalcPhaseEvent {
@@ -42,43 +41,6 @@ private:
     mutable std::mutex FMutex;
     mutable std::condition_variable FCond;
     bool FFired = false;
-};
-
-// Progress of one period, 0 to 100; it only ever rises.
-class TCalcProgress {
-public:
-    void Raise(int64_t Value) noexcept;
-    int64_t Get() const noexcept { return FValue.load(std::memory_order_acquire); }
-    void Reset() noexcept { FValue.store(0, std::memory_order_release); }
-
-private:
-    std::atomic<int64_t> FValue{0};
-};
-
-// The per-period state the bridge works on and the run reads back.
-struct TeEngDataCalcContext {
-    bool Threaded = false;
-    TCalcProgress Prog;
-    std::atomic<bool> StopCalc{false};
-    std::atomic<TCalculationStatus> FCalcStatus{TCalculationStatus::csOK};
-    // Written by the period while it runs; read by the run once the period has ended.
-    std::string FCalcErrMsg;
-    bool FMilpStoppedOnTimeLimit = false;
-    double FMilpResultGap = 0;
-    double FMilpCalcTime = 0;
-    double FMilpPreProcessTime = 0;
-    double FMilpPostProcessTime = 0;
-    double FMilpResultObjective = 0;
-    std::string FMilpVersion;
-    std::string fMissDemand;
-    std::string fProdNotPossible;
-    std::string fStoreContentNotMet;
-    std::vector<int> fSimulMarketSteps;
-    std::vector<TDateTime> fSimulMarketFirstDt;
-
-    // The state a new solve starts from.
-    void ResetStatus();
-    bool StopRequested() const { return StopCalc.load(std::memory_order_acquire); }
 };
 
 struct TEngCalcData;

@@ -1,0 +1,127 @@
+// The engine data bridge of one calculation period (TeEngDataCalc): builds the period's
+// model in the dispatch engine's structures from the alternative's calculation-side
+// objects, solves it by priority or through the mixed-integer solver driver, collates
+// the results back and disposes of the model, following the period chain of its
+// context. The calculation run drives it in phases (BuildModel, Solve, Collate,
+// Dispose) when it orders the periods itself, or calls DataToEngine, which runs the
+// phases with the context's semaphores.
+#pragma once
+
+#include "bridge/EngDataCalcContext.h"
+#include "bridge/EngDataCalcSources.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <cstdint>
+#include <vector>
+
+namespace kx {
+
+class TeEngEnergyConversionUnit;
+
+// Step times of a period's model: step k >= 1 starts at the model start plus k - 1
+// steps; entry 0 is the state carried in from before the period.
+int32_t StepIndexOfTime(const TeEngCalculation& Calc, TDateTime T);
+TDateTime TimeOfStep(const TeEngCalculation& Calc, int32_t Ndx);
+// The number of steps of a period: round((end - start) x 24 / step hours) + 1, halves to even.
+int32_t NumberOfSteps(TDateTime Start, TDateTime End, double StepHours);
+
+// sum over j of A[j][k] x B[j][k], k < n; raises ERangeError when B or a series is short.
+std::vector<double> SumOfProducts(const std::vector<std::vector<double>>& A, const std::vector<std::vector<double>>& B,
+                                  int32_t n);
+// A[i] / B[i] where B[i] > 0, else NaN; raises ERangeError when B is shorter than A.
+std::vector<double> QuotientOrNaN(const std::vector<double>& A, const std::vector<double>& B);
+
+class TeEngDataCalc {
+public:
+    explicit TeEngDataCalc(TeEngDataCalcContext* lContext);
+    virtual ~TeEngDataCalc() = default;
+    TeEngDataCalc(const TeEngDataCalc&) = delete;
+    TeEngDataCalc& operator=(const TeEngDataCalc&) = delete;
+
+    // Builds, solves and collates one period; the outcome is left in the context.
+    // Exceptions propagate (the model is disposed where that applies).
+    void DataToEngine(TDateTime AStartDt, TDateTime AEndDt, bool AFirstRun, bool ALastRun, int32_t AMonth,
+                      bool AVeryLastRun);
+
+    // --- the phases (DataToEngine without the chain) -----------------------------------------
+    // Steps before the solve: the model (unless the context keeps one), the status line.
+    void BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirstRun, bool ALastRun, int32_t AMonth);
+    // The solve by the dispatch engine or the solver driver (with its one retry).
+    TCalculationStatus Solve();
+    // The collation and the month-end state (only after csOK and without a stop).
+    void Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
+    // Frees the model unless the market module keeps it for the next call.
+    void Dispose();
+
+    bool ExternalMarketNeeded();
+    // The engine's progress callback in threaded periods.
+    void EngineDataUpdated(int32_t Level);
+
+    // --- lookups ----------------------------------------------------------------------------
+    int32_t GetETypeNdx(const QString& AName) const;
+    void GetEnergyTypeIndexesFromEUnit(const TeEngEnergyConversionUnit* AECUnit, int32_t& ElNdx, int32_t& HeatNdx,
+                                       int32_t& ProcHeatNdx, int32_t& CoolNdx, int32_t& FuelINNdx,
+                                       int32_t& FuelOutNdx) const;
+    void GetETypeIndexesFromEUnit(const TeEngEnergyConversionUnit* AECUnit, const QString& AEnergyType,
+                                  int32_t& AInNdx, int32_t& AOutNdx) const;
+    TeEngEnergyConversionUnit* GetEunitFromCalcbyKaloID(uint32_t AEUD) const;
+    TDateTime TimeOfStep(int32_t Ndx) const;
+    int32_t StepIndexOfTime(TDateTime T) const;
+
+    // --- model set-up: energy types, stores, dummy units, production units --------------------
+    void AddingEnergyTypes();
+    void AddingGeneralEnergyStores(int32_t ANodeNdx, int32_t ASiteNdx, TDateTime AStartDt, bool AFirstRun,
+                                   bool ALastRun);
+    void AddingSiteInletOutletStores(int32_t ASiteNdx, TDateTime AStartDt, bool AFirstRun, bool ALastRun);
+    void AddDummyMissDemandUnits();
+    void AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TDateTime AStartDt, bool AFirstRun);
+
+    // --- steps of the bridge's other parts (each defined in its own file) ---------------------
+    void AddingDemands(int32_t ANodeNdx, int32_t ASiteNdx, TDateTime AStartDt);
+    void AddingBlowoff(int32_t ANodeNdx, int32_t ASiteNdx, TDateTime AStartDt);
+    void AddOutPutValues(TeEngEnergyConversionUnit* AECU, TBridgeProductionUnit& AUnit, const QString& AEnergyType,
+                         bool AddUnConditional, bool AFuelFlag);
+    void AddInPutValues(TeEngEnergyConversionUnit* AECU, TBridgeProductionUnit& AUnit, const QString& AEnergyType,
+                        bool AddUnConditional, bool AFuelFlag);
+    void AddMilpOnlyCosts();
+    void AddingECUDependencies();
+    void AddingMarketDependencies();
+    void AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx, int32_t AYearNdx, TDateTime AStartDt,
+                                  int32_t AMonthNdx, bool AFirstRun, bool ALastRun);
+    void AddingTransmissions();
+    void AddingPrioritiesAllUnits();
+    void ModifyingAbsorpCoolerPriorities();
+    bool NeedsAbsorpCoolerPriorities();
+    bool EngineUnitInserted(TSortInfo* Item, bool fullCommit);
+    void CollateMonthlyValues(TDateTime AFromDt, TDateTime AToDt);
+    void StoreMonthEndState(TDateTime ADt);
+    // The trading module's steps around the solve (market module only).
+    void BeforeSolveSpotTradeStep(bool& ALastRun);
+    void AfterSolveSpotTradeStep(bool& ALastRun);
+
+    TeEngDataCalcContext* Context() const noexcept { return FContext; }
+    TeEngCalculation* Calc() const noexcept { return FContext->FCalc.get(); }
+    TEngBridgeSources& Sources() const { return FContext->Sources(); }
+
+    // --- fields -------------------------------------------------------------------------------
+    TeEngDataCalcContext* FContext;  // not owned
+    TDateTime cStartDT = 0;
+    TDateTime cEndDT = 0;
+    int32_t CalcIncMinutes = 60;
+    double MaxElecHypImport = 0;
+    double MaxElecHypExport = 0;
+    std::vector<bool> lOperation0;
+    TBridgeIslandMode IslandOperation = biomNone;
+    bool lFinalTradeCalc = false;
+    std::vector<TNodeRec> Nodelist;
+    int32_t PUecalcNdx = 0;
+
+protected:
+    TBridgeProjectFlags FFlags;  // read at the start of every call
+    QElapsedTimer FStopwatch;
+
+    // --- later additions of the bridge's other parts go below, one block each -----------
+};
+
+}  // namespace kx

@@ -1,0 +1,228 @@
+// The per-period context of the engine data bridge: the engine model and solver driver
+// of the period, the lookups that the model-building steps fill, the formula objects
+// with which payments, environment items, storage losses, power curves and market
+// factors are evaluated while the model is built, the references into the period chain
+// and the period's outcome that the calculation run reads.
+//
+// The run creates one context per period (one shared context in the market module).
+// Everything marked "model" lives from the model build to the model's disposal (see
+// TeEngDataCalc); everything marked "expressions" from CreateExpressions to
+// FreeExpressions. Prog, StopCalc and FCalcStatus are the fields another thread touches
+// while the period runs: they are atomic.
+#pragma once
+
+#include "engine/EngCalculation.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+class TKVMain;
+class TKXArtExpression;
+class TKxDSolver;
+class TPowerCurve;
+class TMySemaphore;
+class TEngBridgeSources;
+class TeEngEnergyConversionUnit;
+class TeEngEnergyType;
+class TeEngStorage;
+
+// The calculation mode the trading module sets before each call in the market module.
+enum TCalcModeType : int32_t {
+    cmtClassic,
+    cmtSpotInit,
+    cmtSpotFinal,
+    cmtSpotBoilersOnly,
+    cmtSpotBoilerSubst,
+    cmtVerifySpotExec,
+    cmtUpwardReg,
+    cmtDownwardReg,
+    cmtFinal
+};
+
+// Progress of one period, 0 to 100; it only ever rises.
+class TCalcProgress {
+public:
+    void Raise(int64_t Value) noexcept;
+    int64_t Get() const noexcept { return FValue.load(std::memory_order_acquire); }
+    void Reset() noexcept { FValue.store(0, std::memory_order_release); }
+
+private:
+    std::atomic<int64_t> FValue{0};
+};
+
+struct TTransformerPriorities {
+    double ImportPrio = 0;
+    double ExportPrio = 0;
+};
+
+struct TStoreOandMRec {
+    double OandMInlet = 0;
+    double OandOutlet = 0;
+};
+
+struct TNPORec {
+    int32_t ProdNdx = 0;
+    double NPO = 0;
+};
+
+struct TNodeRec {
+    int32_t Index = 0;
+    int32_t SiteNdx = 0;
+};
+
+// Inlet/outlet store lookups, keyed by the unique ids of data items.
+class TInletOutletMapping {
+public:
+    QHash<uint32_t, TeEngEnergyConversionUnit*> InletECUList;
+    QHash<uint32_t, TeEngEnergyConversionUnit*> OutletECUList;
+    QHash<uint32_t, TeEngEnergyConversionUnit*> InletDemandECUList;
+    // The own energy type of each inlet/outlet store.
+    QHash<uint32_t, TeEngEnergyType*> StoreEnergyTypeList;
+};
+
+// External electricity lookups, keyed by the unique ids of data items.
+class TExternalElectricityMapping {
+public:
+    QHash<uint32_t, TeEngEnergyConversionUnit*> ImportECUList;
+    QHash<uint32_t, TeEngEnergyConversionUnit*> ExportECUList;
+    QHash<uint32_t, TeEngEnergyConversionUnit*> ImportTheExportedECUList;
+    QHash<uint32_t, TeEngEnergyConversionUnit*> ExportTheImportedECUList;
+};
+
+// The engine's debug and progress window of an unthreaded period (made by the program
+// through a hook; calculation code never opens it itself).
+class TeEngDebugForm {
+public:
+    virtual ~TeEngDebugForm() = default;
+    virtual void SetProgressActive(bool Value) = 0;
+};
+
+using TFormulaObject = std::unique_ptr<TKXArtExpression>;
+using TFormulaObjects = std::vector<TFormulaObject>;
+
+class TeEngDataCalcContext {
+public:
+    TeEngDataCalcContext();
+    ~TeEngDataCalcContext();
+    TeEngDataCalcContext(const TeEngDataCalcContext&) = delete;
+    TeEngDataCalcContext& operator=(const TeEngDataCalcContext&) = delete;
+
+    // --- what the period works on (set by whoever creates the context) -------------------
+    // The alternative the period calculates; the bridge never uses the current one.
+    TKVMain* FKVMain = nullptr;
+    // What the model set-up reads of the alternative's calculation-side objects (not
+    // owned); when empty the bridge reads FKVMain through the default sources.
+    TEngBridgeSources* FSources = nullptr;
+
+    // --- model ---------------------------------------------------------------------------
+    std::unique_ptr<TeEngCalculation> FCalc;
+    std::unique_ptr<TKxDSolver> FSolverCalc;
+    TeEngDebugForm* fDebugForm = nullptr;  // one call, unthreaded periods only (not owned)
+
+    int32_t fNdxForPAPFunctions = 0;
+    uint32_t fUidForPAPFunctions = 0;
+    double fMaxPrioForPAPFunctions = 0;
+    std::vector<std::vector<int32_t>> fDisplacementMatrix;
+    std::vector<std::vector<double>> fNPOMatrix;
+    std::vector<std::vector<double>> fPrioMatrix;
+    std::vector<std::vector<double>> fSpotBidMatrix;
+    std::unique_ptr<TInletOutletMapping> fInletOutLetMapping;
+    std::unique_ptr<TExternalElectricityMapping> fExternalElectricityMapping;
+    bool fExternalMarketAdded = false;
+    std::unique_ptr<std::vector<TeEngEnergyConversionUnit*>> fBestChillerECUList;
+    int32_t fBoilerCount = 0;
+    int32_t fBoilerSubstNdx = 0;
+    bool fLastBoilerSubstFlag = false;
+    // Desired ultimo content of each engine storage.
+    std::unique_ptr<QHash<const TeEngStorage*, double>> fUltimoMaxstorage;
+    TDateTime fDTLast = 0;
+    int32_t CreatedEnginesCount = 0;
+    TCalcModeType fCalcModeType = cmtClassic;
+
+    // --- the period chain (not owned; all empty when periods run in turn) ---------------
+    TMySemaphore* MyPreSema = nullptr;
+    TMySemaphore* PrePrevSema = nullptr;
+    TMySemaphore* MyPostSema = nullptr;
+    TMySemaphore* PostPrevSema = nullptr;
+    TMySemaphore* GlbMutex = nullptr;
+    TMySemaphore* GlbPreMutex = nullptr;
+    // The holder token of this period in the chain: what it acquires, it acquires under
+    // this token, and after a failure only what this token holds is released.
+    uintptr_t ChainHolder() const noexcept { return reinterpret_cast<uintptr_t>(this); }
+
+    bool DummyUnitsAdded = false;
+    bool Threaded = false;
+    std::atomic<bool> StopCalc{false};
+    TCalcProgress Prog;
+
+    // --- expressions ---------------------------------------------------------------------
+    std::unique_ptr<TPowerCurve> fPowercurve;
+    TFormulaObject fArtExpr;
+    TFormulaObject fOperstateArtExpr;
+    TFormulaObject fInletOutletStoreArtExpr;
+    std::vector<std::vector<TTransformerPriorities>> fTransformerPriorities;
+    // Per storage, per step (sized at model build).
+    std::vector<std::vector<TStoreOandMRec>> fStoreOandM;
+    TFormulaObjects fPayPriceArtExpr;
+    TFormulaObjects fPayAmountArtExpr;
+    TFormulaObjects fEnvPriceArtExpr;
+    TFormulaObjects fEnvAmountArtExpr;
+    TFormulaObjects fFuelStoreArtExpr;  // not made by CreateExpressions
+    TFormulaObjects fExternalMarketImport;
+    TFormulaObjects fExternalMarketExport;
+    TFormulaObjects fExternalMarketCO2Import;
+    TFormulaObjects fExternalMarketCO2Export;
+    TFormulaObject fPCurveArtExpr;
+    TFormulaObject fPCurveDataExpr;  // the second formula object fPCurveArtExpr uses
+    TFormulaObject fExtCondArtExpr;
+    TFormulaObjects fLossFullArtExpr;
+    TFormulaObjects fLossEmptyArtExpr;
+
+    int32_t fYearNdx = 0;
+    int32_t fMonthNdx = 0;
+
+    // --- outcome (written by the period; read by the run once the period has ended) -----
+    std::atomic<TCalculationStatus> FCalcStatus{TCalculationStatus::csOK};
+    std::string FCalcErrMsg;
+    std::string fMissDemand;
+    std::string fProdNotPossible;
+    bool FMilpStoppedOnTimeLimit = false;
+    double FMilpResultGap = 0;
+    double FMilpCalcTime = 0;
+    double FMilpPreProcessTime = 0;
+    double FMilpPostProcessTime = 0;
+    double FMilpResultObjective = 0;
+    std::string FMilpVersion;
+    std::string fStoreContentNotMet;
+    std::vector<int> fSimulMarketSteps;
+    std::vector<TDateTime> fSimulMarketFirstDt;
+    // Energy-type name map: every fuel's data name maps to itself.
+    std::unique_ptr<QHash<QString, QString>> fMapEnergyTypeDic;
+
+    // The state a new solve starts from.
+    void ResetStatus();
+    bool StopRequested() const { return StopCalc.load(std::memory_order_acquire); }
+
+    // Creates the formula objects for the current counts of storages, wholesale markets,
+    // payment and environment items, and evaluates the fixed parts of the payments.
+    void CreateExpressions();
+    void FreeExpressions();
+    // The sources the model set-up reads (FSources, else the alternative's own).
+    TEngBridgeSources& Sources();
+
+    // Owns the default sources once Sources() made them.
+    std::unique_ptr<TEngBridgeSources> FOwnSources;
+
+    // --- later additions of the bridge's other parts go below, one block each -----------
+};
+
+}  // namespace kx
