@@ -12,6 +12,7 @@
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct TCollateSteps {
     // From a time t0 on, the time of step offset j (t0 + j steps).
     TDateTime At(TDateTime t0, int32_t j) const { return t0 + double(j) * double(StepMinutes) / 1440.0; }
     double StepHours() const { return double(StepMinutes) / 60.0; }
+    // The step that starts at T (rounded to the nearest step).
+    int32_t StepIndexOf(TDateTime T) const
+    {
+        return int32_t(std::lround((T - Start) * 1440.0 / double(StepMinutes))) + 1;
+    }
     static TCollateSteps Of(const TeEngCalculation& Eng);
 };
 
