@@ -1,9 +1,12 @@
 #include "bridge/EngDataCalc.h"
 
 #include "bridge/MySemaphore.h"
+#include "formula/KXArtExpression.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
 #include "solvers/rOziDSolver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -15,6 +18,11 @@ void SetChainProgress(TeEngDataCalcContext& Ctx, int64_t Value)
 {
     TMySemaphoreLock Lock(Ctx.GlbMutex, Ctx.ChainHolder());
     Ctx.Prog.Raise(Value);
+}
+
+double StopwatchSeconds(const QElapsedTimer& T)
+{
+    return T.isValid() ? double(T.nsecsElapsed()) / 1e9 : 0.0;
 }
 
 }  // namespace
@@ -31,9 +39,17 @@ void TeEngDataCalc::DataToEngine(TDateTime AStartDt, TDateTime AEndDt, bool AFir
     const uintptr_t Me = Ctx.ChainHolder();
     Ctx.ResetStatus();
     if (Ctx.PrePrevSema) Ctx.PrePrevSema->Acquire(Me);
+    // The model is disposed (where that applies) however the call ends; the chain's
+    // own semaphores of a failing period are the run's to release.
     struct TDisposeGuard {
         TeEngDataCalc* Self;
-        ~TDisposeGuard() { Self->Dispose(); }
+        ~TDisposeGuard()
+        {
+            try {
+                Self->Dispose();
+            } catch (...) {
+            }
+        }
     } Disposal{this};
     {
         TMySemaphoreLock PreLock(Ctx.GlbPreMutex, Me);
@@ -43,7 +59,7 @@ void TeEngDataCalc::DataToEngine(TDateTime AStartDt, TDateTime AEndDt, bool AFir
     SetChainProgress(Ctx, 95);
     if (!FFlags.TransferInMonthCalc && Ctx.MyPreSema) Ctx.MyPreSema->ReleaseIfHeldBy(Me);
     if (Ctx.PostPrevSema) Ctx.PostPrevSema->Acquire(Me);
-    Collate(AStartDt, AEndDt, ALastRun);
+    Collate(AStartDt, AEndDt, FLastRun);
     if (FFlags.TransferInMonthCalc && Ctx.MyPreSema) Ctx.MyPreSema->ReleaseIfHeldBy(Me);
     Dispose();
     if (Ctx.MyPostSema) {
@@ -54,31 +70,209 @@ void TeEngDataCalc::DataToEngine(TDateTime AStartDt, TDateTime AEndDt, bool AFir
 
 void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirstRun, bool ALastRun, int32_t AMonth)
 {
-    (void)AStartDt;
-    (void)AEndDt;
-    (void)AFirstRun;
-    (void)ALastRun;
-    (void)AMonth;
+    TeEngDataCalcContext& Ctx = *FContext;
+    TEngBridgeSources& Src = Sources();
+    FStopwatch.start();
+    FFlags = Src.Flags();
+    FLastRun = ALastRun;
+    cStartDT = AStartDt;
+    cEndDT = AEndDt;
+    Ctx.fDebugForm = nullptr;
+    Src.SetLastCalculatedInOpti(FFlags.OptiCalculationInProgress);
+    IslandOperation = FFlags.IslandOperMode;
+    CalcIncMinutes = FFlags.CalcPeriodLengthMinutes;
+    if (CalcIncMinutes <= 0)
+        throw Exception(QStringLiteral("The calculation step must be longer than 0 minutes (%1).").arg(CalcIncMinutes));
+
+    if (!Ctx.FCalc) {
+        MaxElecHypImport = 0;
+        MaxElecHypExport = 0;
+        Ctx.FCalc = std::make_unique<TeEngCalculation>();
+        Ctx.FSolverCalc = std::make_unique<TKxDSolver>(Ctx.FCalc.get(), FFlags.Solver);
+        Ctx.fInletOutLetMapping = std::make_unique<TInletOutletMapping>();
+        Ctx.fExternalElectricityMapping = std::make_unique<TExternalElectricityMapping>();
+        Ctx.fBestChillerECUList = std::make_unique<std::vector<TeEngEnergyConversionUnit*>>();
+        Ctx.fUltimoMaxstorage = std::make_unique<QHash<const TeEngStorage*, double>>();
+        Ctx.fMapEnergyTypeDic = std::make_unique<QHash<QString, QString>>();
+        FLastSolverErr = solvErrOk;
+        const std::vector<TBridgeFuel> Fuels = Src.Fuels();
+        for (const TBridgeFuel& F : Fuels)
+            if (!Ctx.fMapEnergyTypeDic->contains(F.DataName)) Ctx.fMapEnergyTypeDic->insert(F.DataName, F.DataName);
+        Ctx.FCalc->SetECUInsertedHandler(
+            [this](TSortInfo* Item, bool fullCommit) { return EngineUnitInserted(Item, fullCommit); });
+        ++Ctx.CreatedEnginesCount;
+        Ctx.fYearNdx = AMonth / 12;
+        Ctx.fMonthNdx = AMonth;
+        Src.UpdatePowerUnitsInAllPowercurves();
+        Ctx.CreateExpressions();
+        ResetPaymentFunctions();
+
+        FSolveMarketsAsAuto = false;
+        if (FFlags.UseMilpSolver && !Src.WholesaleMarkets().empty()) {
+            FSolveMarketsAsAuto = true;
+            FFlags.StrategyMode = bsmMinimizeNPC;
+        }
+
+        if (!Ctx.StopRequested()) {
+            TeEngCalculation& C = *Ctx.FCalc;
+            C.SetIslandOperation(FFlags.IslandOperMode != biomNone);
+            Ctx.fExternalMarketAdded = ExternalMarketNeeded();
+            C.SetCalcStartTime(AStartDt);
+            const double PeriodHours = double(CalcIncMinutes) / 60.0;
+            C.SetPeriodLength(PeriodHours);
+            C.SetCalcStartTimestepOffset(
+                int32_t(Round(double(HourOf(AStartDt) * 60 + MinuteOf(AStartDt)) / double(CalcIncMinutes))));
+            C.SetNumberOfPeriods(NumberOfSteps(AStartDt, AEndDt, PeriodHours));
+            AddingEnergyTypes();
+            const std::vector<TBridgeSite> Sites = Src.Sites();
+            for (int32_t s = 0; s < int32_t(Sites.size()); ++s) {
+                const int32_t Node = C.AddNode(Sites[size_t(s)].DataName);
+                C.Nodes().Items(Node)->SetOwnerObject(Sites[size_t(s)].Item);
+                AddingGeneralEnergyStores(Node, s, AStartDt, AFirstRun, ALastRun);
+                AddingDemands(Node, s, AStartDt);
+                AddingBlowoff(Node, s, AStartDt);
+                AddingProductionUnits(s, Node, AStartDt, AFirstRun);
+            }
+            SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
+            if (FFlags.UseMilpSolver) AddMilpOnlyCosts();
+            Ctx.fStoreOandM.assign(Src.Storages().size(), {});
+            for (int32_t s = 0; s < int32_t(Sites.size()); ++s) AddingSiteInletOutletStores(s, AStartDt, AFirstRun, ALastRun);
+            AddingPrioritiesAllUnits();
+            AddingECUDependencies();
+            AddingMarketDependencies();
+            AddingTransmissions();
+        }
+    }
+    if (NeedsAbsorpCoolerPriorities()) ModifyingAbsorpCoolerPriorities();
+    if (FFlags.MarketModuleSelected) BeforeSolveSpotTradeStep(FLastRun);
+    const bool ShowStatus =
+        !FFlags.TradingIsMainApp && !Ctx.Threaded && !(FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal);
+    if (ShowStatus)
+        Src.ShowCalcStatus(QStringLiteral("%1 %2").arg(QStringLiteral("Calculating"),
+                                                       FormatDateTime(QStringLiteral("mm/yyyy"), AStartDt)));
+    if (Ctx.Threaded && Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) { EngineDataUpdated(Level); });
+}
+
+TeEngDataCalc::TMilpOutcome TeEngDataCalc::RunMilpSolver()
+{
+    TKxDSolver& S = *FContext->FSolverCalc;
+    TMilpOutcome R;
+    R.Status = S.Calculate();
+    R.Err = S.SolverErr();
+    R.ErrMsg = S.ErrMsg();
+    R.StoppedOnTimeLimit = S.StoppedOnTimeLimit();
+    R.ResultGap = S.ResultGap();
+    R.ResultObjective = S.ResultObjective();
+    R.Version = S.SolverEngineVersion();
+    return R;
 }
 
 TCalculationStatus TeEngDataCalc::Solve()
 {
-    return FContext->FCalcStatus.load();
+    TeEngDataCalcContext& Ctx = *FContext;
+    TCalculationStatus Status = TCalculationStatus::csOK;
+    if (!Ctx.FCalc) {
+        // Nothing was built (the market module's model is gone): nothing to solve.
+        Status = Ctx.StopRequested() ? TCalculationStatus::csStopped : TCalculationStatus::csFailed;
+        if (Status == TCalculationStatus::csFailed) Ctx.FCalcErrMsg = "The period has no engine model.";
+    } else if (Ctx.StopRequested() && FLastSolverErr != solvErrProblemIsInfeasible) {
+        Status = TCalculationStatus::csStopped;
+    } else if (FFlags.UseMilpSolver) {
+        Ctx.FMilpPreProcessTime = StopwatchSeconds(FStopwatch);
+        FStopwatch.restart();
+        TMilpOutcome R = RunMilpSolver();
+        FLastSolverErr = R.Err;
+        Ctx.fMissDemand.clear();
+        Ctx.fProdNotPossible.clear();
+        Ctx.fStoreContentNotMet.clear();
+        if (R.Err == solvErrProblemIsInfeasible) {
+            AddDummyMissDemandUnits();
+            R = RunMilpSolver();
+            FLastSolverErr = R.Err;
+        }
+        Ctx.FMilpStoppedOnTimeLimit = R.StoppedOnTimeLimit;
+        Ctx.FMilpResultGap = R.ResultGap * 100.0;
+        Ctx.FMilpResultObjective = -R.ResultObjective;
+        Ctx.FMilpVersion = R.Version.toStdString();
+        if (R.Status == TCalculationStatus::csFailed) Ctx.FCalcErrMsg = R.ErrMsg.toStdString();
+        Status = R.Status;
+        Ctx.FMilpCalcTime = StopwatchSeconds(FStopwatch);
+    } else {
+        Status = Ctx.FCalc->Calculate();
+    }
+    Ctx.FCalcStatus.store(Status);
+    if (Ctx.Threaded && Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB({});
+    return Status;
 }
 
 void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
 {
-    (void)AStartDt;
-    (void)AEndDt;
-    (void)ALastRun;
+    TeEngDataCalcContext& Ctx = *FContext;
+    if (Ctx.FCalcStatus.load() != TCalculationStatus::csOK || Ctx.StopRequested() || !Ctx.FCalc) return;
+    FStopwatch.restart();
+    bool LastRun = ALastRun;
+    if (FFlags.MarketModuleSelected) {
+        AfterSolveSpotTradeStep(LastRun);
+        LastRun = true;
+    }
+    const TDateTime MonthEnd = IncDay(AEndDt, -FFlags.NumExtraDaysInMonthCalc);
+    CollateMonthlyValues(AStartDt, LastRun ? AEndDt : MonthEnd);
+    Ctx.FMilpPostProcessTime = StopwatchSeconds(FStopwatch);
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !LastRun) StoreMonthEndState(MonthEnd);
 }
 
 void TeEngDataCalc::Dispose()
 {
     TeEngDataCalcContext& Ctx = *FContext;
     if (!Ctx.FCalc) return;
+    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal) return;  // kept for the next call
+    --Ctx.CreatedEnginesCount;
+    Ctx.fInletOutLetMapping.reset();
+    Ctx.fExternalElectricityMapping.reset();
+    Ctx.fBestChillerECUList.reset();
+    Ctx.fUltimoMaxstorage.reset();
+    Ctx.fMapEnergyTypeDic.reset();
+    Ctx.FreeExpressions();
     Ctx.FSolverCalc.reset();
     Ctx.FCalc.reset();
+}
+
+bool TeEngDataCalc::ExternalMarketNeeded()
+{
+    TEngBridgeSources& Src = Sources();
+    if (FFlags.TradingIsMainApp) return false;
+    if (FFlags.StrategyMode == bsmUserDefined && FFlags.IslandOperMode != biomNeededExchange) return false;
+    if (FFlags.IslandOperMode == biomPure || Src.WholesaleMarkets().empty()) return false;
+    if (FFlags.UseMilpSolver) return true;
+    for (const TBridgeStorage* S : Src.Storages())
+        if (S->UsesInletOutlet) return true;
+    if (FFlags.PrivateWireOperationEnabled) {
+        int32_t ElNdx = -1;
+        const std::vector<TBridgeFuel> Fuels = Src.Fuels();
+        for (int32_t j = 0; j < int32_t(Fuels.size()); ++j)
+            if (Fuels[size_t(j)].UID == BridgeBuiltInFuelIds[bdtElectricity]) ElNdx = j;
+        bool Produces = false, Consumes = false;
+        if (ElNdx >= 0)
+            for (const TBridgeProductionUnit* U : Src.ProductionUnits()) {
+                Produces = Produces || U->ProducesFuel(ElNdx);
+                Consumes = Consumes || U->ConsumesFuel(ElNdx);
+            }
+        if (Produces && Consumes) return true;
+    }
+    return FFlags.IslandOperMode == biomNeededExchange;
+}
+
+void TeEngDataCalc::EngineDataUpdated(int32_t Level)
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    TeEngCalculation* C = Ctx.FCalc.get();
+    if (!C) return;
+    int64_t Percent = 0;
+    const int32_t Items = C->GetNumberOfItemsOnStartupList();
+    if (Level == 0 && Items >= 1) Percent = Round(100.0 / double(Items) * double(C->IndexOfLastStart()));
+    C->SetStopCalculation(Ctx.StopRequested());
+    if (Percent == Ctx.Prog.Get()) return;
+    SetChainProgress(Ctx, Percent);
 }
 
 }  // namespace kx

@@ -46,11 +46,11 @@ public:
 
     // --- the phases (DataToEngine without the chain) -----------------------------------------
     // Steps before the solve: the model (unless the context keeps one), the status line.
-    void BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirstRun, bool ALastRun, int32_t AMonth);
+    virtual void BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirstRun, bool ALastRun, int32_t AMonth);
     // The solve by the dispatch engine or the solver driver (with its one retry).
-    TCalculationStatus Solve();
+    virtual TCalculationStatus Solve();
     // The collation and the month-end state (only after csOK and without a stop).
-    void Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
+    virtual void Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
     // Frees the model unless the market module keeps it for the next call.
     void Dispose();
 
@@ -76,6 +76,19 @@ public:
     void AddingSiteInletOutletStores(int32_t ASiteNdx, TDateTime AStartDt, bool AFirstRun, bool ALastRun);
     void AddDummyMissDemandUnits();
     void AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TDateTime AStartDt, bool AFirstRun);
+    // The start-group lengths with more start blocks: L, 2L, 4L, ... ("Beta" setting
+    // "MoreStartBlocksCount" entries); raises EIntOverflow past the 32-bit range.
+    std::vector<int32_t> MoreStartBlocksLengths(int32_t L);
+
+    // --- payment formula objects --------------------------------------------------------------
+    using TExprArray = TEngBridgeSources::TExprArray;
+    // Sets the context's payment objects up for a calculation type and the period's month
+    // and gives the price and amount objects of the payments that take part; false when
+    // none does.
+    bool PaymentFunctionLists(int32_t EcoCalcType, TExprArray& P, TExprArray& A);
+    void FreePaymentFunctionLists(TExprArray& P, TExprArray& A);
+    void ResetPaymentFunctions();
+    bool SetCalcTypePaymentFunctions(int32_t EcoCalcType, int32_t MonthNdx);
 
     // --- steps of the bridge's other parts (each defined in its own file) ---------------------
     void AddingDemands(int32_t ANodeNdx, int32_t ASiteNdx, TDateTime AStartDt);
@@ -92,6 +105,7 @@ public:
     void AddingTransmissions();
     void AddingPrioritiesAllUnits();
     void ModifyingAbsorpCoolerPriorities();
+    // An automatically handled absorption cooler exists (the priorities need adjusting).
     bool NeedsAbsorpCoolerPriorities();
     bool EngineUnitInserted(TSortInfo* Item, bool fullCommit);
     void CollateMonthlyValues(TDateTime AFromDt, TDateTime AToDt);
@@ -117,8 +131,30 @@ public:
     std::vector<TNodeRec> Nodelist;
     int32_t PUecalcNdx = 0;
 
+    // The switches of the call. In the mixed-integer path the user-defined spot and
+    // fixed-tariff markets are solved as their automatic types and the strategy as
+    // minimum net production cost: only here, the project's items keep their values.
+    const TBridgeProjectFlags& Flags() const noexcept { return FFlags; }
+    bool SolveMarketsAsAuto() const noexcept { return FSolveMarketsAsAuto; }
+
 protected:
+    // What one run of the mixed-integer solver gave.
+    struct TMilpOutcome {
+        TCalculationStatus Status = TCalculationStatus::csOK;
+        TKxSolverErr Err = solvErrOk;
+        QString ErrMsg;
+        bool StoppedOnTimeLimit = false;
+        double ResultGap = 0;
+        double ResultObjective = 0;
+        QString Version;
+    };
+    // One solve by the context's solver driver.
+    virtual TMilpOutcome RunMilpSolver();
+
     TBridgeProjectFlags FFlags;  // read at the start of every call
+    bool FSolveMarketsAsAuto = false;
+    bool FLastRun = false;       // the call's last-run flag (the market module may set it)
+    TKxSolverErr FLastSolverErr = solvErrOk;
     QElapsedTimer FStopwatch;
 
     // --- later additions of the bridge's other parts go below, one block each -----------

@@ -3,6 +3,7 @@
 #include "bridge/EngDataCalcSources.h"
 #include "bridge/MySemaphore.h"
 #include "formula/KXArtExpression.h"
+#include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "solvers/rOziDSolver.h"
 #include "units/PowerCurveData.h"
@@ -36,11 +37,122 @@ TEngBridgeSources& TeEngDataCalcContext::Sources()
     throw Exception(QStringLiteral("The engine data bridge has no project to calculate."));
 }
 
-void TeEngDataCalcContext::CreateExpressions() {}
+namespace {
+
+TFormulaObject NewExtCondExpr(const TEngBridgeSources& Src)
+{
+    auto E = std::make_unique<TKXArtExpression>();
+    Src.AddExternCondSymbols(*E);
+    return E;
+}
+
+}  // namespace
+
+void TeEngDataCalcContext::CreateExpressions()
+{
+    TEngBridgeSources& Src = Sources();
+    FreeExpressions();
+    Src.UpdatePowerUnitsInAllPowercurves();
+    fArtExpr = NewExtCondExpr(Src);
+    fPCurveArtExpr = NewExtCondExpr(Src);
+    fPCurveDataExpr = NewExtCondExpr(Src);
+    fPCurveArtExpr->SetDataExpr(fPCurveDataExpr.get());
+    Src.AddPowerCurveSymbols(*fPCurveArtExpr);
+
+    const size_t StorageCount = Src.Storages().size();
+    fLossFullArtExpr.resize(StorageCount);
+    fLossEmptyArtExpr.resize(StorageCount);
+    for (size_t i = 0; i < StorageCount; ++i) {
+        for (TFormulaObject* Slot : {&fLossFullArtExpr[i], &fLossEmptyArtExpr[i]}) {
+            *Slot = NewExtCondExpr(Src);
+            Src.AddLossFormulaSymbols(int32_t(i), **Slot);
+        }
+    }
+
+    const std::vector<TBridgeMarket> Markets = Src.WholesaleMarkets();
+    for (TFormulaObjects* Arr : {&fExternalMarketImport, &fExternalMarketExport, &fExternalMarketCO2Import,
+                                 &fExternalMarketCO2Export})
+        Arr->resize(Markets.size());
+    for (size_t m = 0; m < Markets.size(); ++m) {
+        fExternalMarketImport[m] = NewExtCondExpr(Src);
+        fExternalMarketExport[m] = NewExtCondExpr(Src);
+        fExternalMarketCO2Import[m] = NewExtCondExpr(Src);
+        fExternalMarketCO2Export[m] = NewExtCondExpr(Src);
+        fExternalMarketCO2Import[m]->SetEvalStr(Markets[m].CO2ImportFactorEx);
+        fExternalMarketCO2Import[m]->ComputeStrN(Markets[m].CO2ImportFactorEx);
+        fExternalMarketCO2Export[m]->SetEvalStr(Markets[m].CO2ExportFactorEx);
+        fExternalMarketCO2Export[m]->ComputeStrN(Markets[m].CO2ExportFactorEx);
+    }
+
+    // The numbering first: the payment lists below are in its order.
+    Src.RefreshPaymentNumbering();
+    const std::vector<TBridgePayment> Pays = Src.Payments(true);
+    const std::vector<TBridgePayment> Envs = Src.Payments(false);
+    const auto MakePairs = [&](const std::vector<TBridgePayment>& Items, TFormulaObjects& Prices,
+                               TFormulaObjects& Amounts) {
+        Prices.resize(Items.size());
+        Amounts.resize(Items.size());
+        for (size_t p = 0; p < Items.size(); ++p) {
+            Prices[p] = NewExtCondExpr(Src);
+            Prices[p]->SetDataObj(Items[p].Item);
+            Amounts[p] = std::make_unique<TKXArtExpression>();
+            Src.AddPaymentSymbols(*Amounts[p]);
+            Amounts[p]->SetYndx(fYearNdx);
+            Amounts[p]->SetDataObj(nullptr);
+            Amounts[p]->SetDataExpr(fPCurveArtExpr.get());
+        }
+    };
+    MakePairs(Pays, fPayPriceArtExpr, fPayAmountArtExpr);
+    MakePairs(Envs, fEnvPriceArtExpr, fEnvAmountArtExpr);
+    fOperstateArtExpr = NewExtCondExpr(Src);
+    fInletOutletStoreArtExpr = NewExtCondExpr(Src);
+    fExtCondArtExpr = NewExtCondExpr(Src);
+
+    for (size_t p = 0; p < Pays.size(); ++p) {
+        TKXArtExpression& Price = *fPayPriceArtExpr[p];
+        TKXArtExpression& Amount = *fPayAmountArtExpr[p];
+        Price.SetecoCalcType(ectNPO);
+        fPCurveArtExpr->ComputeStrN(QStringLiteral("1"));
+        Price.SetEvalStr(Pays[p].PriceAsTS ? Pays[p].PriceAsTSString : FloatToStr(Pays[p].Amount));
+        Price.ComputeStrN(Price.EvalStr());
+        Amount.SetEvalStr(Pays[p].PaymentSelectFormular);
+        Amount.SetecoCalcType(ectNPO);
+        Amount.SetNPOSpotPrice(100);
+        Amount.ComputeStrN(Amount.EvalStr());
+        Amount.SetecoCalcType(ectNone);
+        Amount.SetNeedDoubleCalculation(false);
+        Amount.SetNPOSpotPrice(0);
+        Amount.SetConstantPartValue(Amount.ComputeStrN(Amount.EvalStr()));
+        Amount.SetecoCalcType(ectNPO);
+    }
+    for (size_t e = 0; e < Envs.size(); ++e) {
+        TKXArtExpression& Price = *fEnvPriceArtExpr[e];
+        TKXArtExpression& Amount = *fEnvAmountArtExpr[e];
+        Price.SetecoCalcType(ectNone);
+        Amount.SetecoCalcType(ectNone);
+        fPCurveArtExpr->ComputeStrN(QStringLiteral("1"));
+        if (Envs[e].PriceAsTS) Price.ComputeStrN(Envs[e].PriceAsTSString);
+        Amount.ComputeStrN(Envs[e].PaymentSelectFormular);
+    }
+    fPowercurve = std::make_unique<TPowerCurve>();
+}
 
 void TeEngDataCalcContext::FreeExpressions()
 {
+    // Dependents before what they point to: the amount objects and the power-curve
+    // object hold fPCurveArtExpr and its data object.
     fArtExpr.reset();
+    for (TFormulaObjects* Arr : {&fPayPriceArtExpr, &fPayAmountArtExpr, &fEnvPriceArtExpr, &fEnvAmountArtExpr,
+                                 &fLossFullArtExpr, &fLossEmptyArtExpr, &fExternalMarketImport,
+                                 &fExternalMarketExport, &fExternalMarketCO2Import, &fExternalMarketCO2Export})
+        for (auto It = Arr->rbegin(); It != Arr->rend(); ++It) It->reset();
+    fOperstateArtExpr.reset();
+    if (fPCurveArtExpr) fPCurveArtExpr->SetDataExpr(nullptr);
+    fPCurveDataExpr.reset();
+    fPCurveArtExpr.reset();
+    fPowercurve.reset();
+    fExtCondArtExpr.reset();
+    fInletOutletStoreArtExpr.reset();
 }
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
+#include "solvers/rOziDSolver.h"
 
 #include <QtCore/QString>
 
@@ -16,7 +17,6 @@ namespace kx {
 
 class TPersistent;
 class TKXArtExpression;
-class TeEngDataCalcContext;
 
 // The built-in carriers in the engine's type order (heat, electricity, cooling,
 // process heat) and their fixed unique ids.
@@ -40,6 +40,7 @@ struct TBridgeProjectFlags {
     int32_t NumExtraDaysInMonthCalc = 0;
     TBridgeStrategyMode StrategyMode = bsmMinimizeNPC;
     TBridgeIslandMode IslandOperMode = biomNone;
+    TKxDSolverProject Solver;  // the mixed-integer solver the project chose
 };
 
 struct TBridgeFuel {
@@ -65,6 +66,15 @@ struct TBridgeMarket {
     bool FixedTariffsUserDefined = false;
     QString CO2ImportFactorEx;
     QString CO2ExportFactorEx;
+};
+
+// A payment or environment item with the texts its formula objects take.
+struct TBridgePayment {
+    TPersistent* Item = nullptr;
+    bool PriceAsTS = false;
+    QString PriceAsTSString;
+    double Amount = 0;
+    QString PaymentSelectFormular;
 };
 
 // A storage of the project as the model set-up sees it (index: storage order).
@@ -138,6 +148,8 @@ public:
     virtual QString ElectricityDemandText() const = 0;
     virtual std::vector<TBridgeSite> Sites() const = 0;
     virtual std::vector<TBridgeMarket> WholesaleMarkets() const = 0;
+    // The unique id of the first market of a fuel; 0 when the fuel has none.
+    virtual uint32_t FirstMarketOfFuel(uint32_t FuelUID) const = 0;
     // The storages in storage order (not owned; valid while the sources live).
     virtual std::vector<TBridgeStorage*> Storages() const = 0;
     virtual std::vector<TBridgeProductionUnit*> ProductionUnits() const = 0;
@@ -148,17 +160,37 @@ public:
     virtual int32_t ReadBetaInt(const QString& Name, int32_t Default) const = 0;
     virtual void WriteBetaInt(const QString& Name, int32_t Value) = 0;
 
-    // --- economy: the cost of an event for a unit, priced by the context's formulas ----
-    // Whether payments take part for the calculation type and month (sets them up).
-    virtual bool SetCalcTypePaymentFunctions(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, int32_t MonthNdx) = 0;
-    virtual void ResetPaymentFunctions(TeEngDataCalcContext& Ctx) = 0;
-    virtual double CalcStartCosts(TeEngDataCalcContext& Ctx, int32_t MonthNdx, uint32_t UnitUID) = 0;
-    virtual double CalcSolverCostonEUnit(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, TDateTime T,
-                                         uint32_t UnitUID) = 0;
-    virtual double CalcSolverCostonEUnitPWFuel(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, TDateTime T,
-                                               uint32_t UnitUID, uint32_t FuelUID) = 0;
-    virtual double CalcSolverCostonEUnitPWMarket(TeEngDataCalcContext& Ctx, int32_t EcoCalcType, TDateTime T,
-                                                 uint32_t UnitUID, uint32_t MarketUID) = 0;
+    // The project identification's note that the optimiser calculated last.
+    virtual void SetLastCalculatedInOpti(bool /*Optimiser*/) {}
+    // The status line of a calculation shown in the status window (no window is opened).
+    virtual void ShowCalcStatus(const QString& /*Text*/) {}
+
+    // --- formula objects ----------------------------------------------------------------
+    virtual void AddExternCondSymbols(TKXArtExpression& Expr) const = 0;
+    virtual void AddPaymentSymbols(TKXArtExpression& Expr) const = 0;
+    // The demands' symbols and the power-curve functions of the energy plants.
+    virtual void AddPowerCurveSymbols(TKXArtExpression& Expr) const = 0;
+    virtual void AddLossFormulaSymbols(int32_t StorageNdx, TKXArtExpression& Expr) const = 0;
+    // Renumbers the payments (the data tree may have changed since the last numbering).
+    virtual void RefreshPaymentNumbering() = 0;
+    // The numbered payments (revenues first, then operating expenditures) or the
+    // environment items, in numbering order.
+    virtual std::vector<TBridgePayment> Payments(bool Economy) const = 0;
+    // Lets the energy plants bring every power curve to the current power units.
+    virtual void UpdatePowerUnitsInAllPowercurves() = 0;
+
+    // --- economy: the cost of an event for a unit, priced by formula objects -------------
+    using TExprArray = std::vector<TKXArtExpression*>;
+    // Sets the payment formulas up for the calculation type and month; true when some
+    // payment takes part.
+    virtual bool SetCalcTypePaymentFunctions(int32_t EcoCalcType, const TExprArray& P, const TExprArray& A,
+                                             int32_t MonthNdx) = 0;
+    virtual double CalcStartCosts(int32_t MonthNdx, uint32_t UnitUID, const TExprArray& P, const TExprArray& A) = 0;
+    virtual double CalcSolverCostonEUnit(TDateTime T, uint32_t UnitUID, const TExprArray& P, const TExprArray& A) = 0;
+    virtual double CalcSolverCostonEUnitPWFuel(TDateTime T, uint32_t UnitUID, uint32_t FuelUID, const TExprArray& P,
+                                               const TExprArray& A) = 0;
+    virtual double CalcSolverCostonEUnitPWMarket(TDateTime T, uint32_t UnitUID, uint32_t MarketUID,
+                                                 const TExprArray& P, const TExprArray& A) = 0;
 };
 
 }  // namespace kx

@@ -1,0 +1,184 @@
+// The carriers and the fuel storages of a period's engine model, the inlet/outlet
+// stores of a site, and the dummy units that make an infeasible mixed-integer model
+// feasible.
+#include "bridge/EngDataCalc.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+constexpr double DummyUnitPriority = 1000000000.0;
+constexpr double DummyUnitLoad = 1000000.0;
+constexpr double DummyUnitCost = 100000000.0;
+constexpr double DummyStoreUnitCost = 150000000.0;
+
+// A dummy unit at a node with the dummy priority in every step of priority state 0.
+TeEngEnergyConversionUnit* AddDummyUnit(TeEngCalculation& Calc, int32_t NodeNdx, const QString& Name)
+{
+    TeEngEnergyConversionUnit* U = Calc.AddEnergyConversionUnit(NodeNdx, Name, 0);
+    for (int32_t k = 0; k <= Calc.NumberOfPeriods(); ++k) U->SetPriority(0, k, DummyUnitPriority);
+    return U;
+}
+
+bool FuelTransmissionRestricted(const std::vector<TBridgeFuel>& Fuels, const QString& TypeName)
+{
+    for (const TBridgeFuel& F : Fuels)
+        if ((F.DataName == TypeName || F.FuelName == TypeName) && F.RestrictedTransmission) return true;
+    return false;
+}
+
+}  // namespace
+
+void TeEngDataCalc::AddingEnergyTypes()
+{
+    TEngBridgeSources& Src = Sources();
+    TeEngCalculation& C = *Calc();
+    for (TBridgeDemandType Dt : {bdtHeat, bdtElectricity, bdtCooling, bdtProcHeat}) C.AddEnergyType(Src.BuiltInFuelName(Dt));
+    for (const TBridgeFuel& F : Src.Fuels())
+        if (std::find(std::begin(BridgeBuiltInFuelIds), std::end(BridgeBuiltInFuelIds), F.UID) == std::end(BridgeBuiltInFuelIds))
+            C.AddEnergyType(F.FuelName);
+    for (const TBridgeStorage* S : Src.Storages())
+        if (S->UsesInletOutlet) C.AddEnergyType(S->EnergyTypeStr);
+}
+
+void TeEngDataCalc::AddingGeneralEnergyStores(int32_t ANodeNdx, int32_t ASiteNdx, TDateTime AStartDt, bool AFirstRun,
+                                              bool /*ALastRun*/)
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    TEngBridgeSources& Src = Sources();
+    TeEngCalculation& C = *Calc();
+    const std::vector<TBridgeSite> Sites = Src.Sites();
+    const uint32_t SiteUID = Sites.at(size_t(ASiteNdx)).UID;
+    const int32_t N = C.NumberOfPeriods();
+    const std::vector<TBridgeStorage*> Storages = Src.Storages();
+    for (size_t i = 0; i < Storages.size(); ++i) {
+        const TBridgeStorage& S = *Storages[i];
+        if (!S.IsFuelStorage || S.SiteUID != SiteUID || S.UsesInletOutlet) continue;
+        TeEngStorage* St = C.AddStorage(ANodeNdx, GetETypeNdx(S.EnergyTypeStr), false, false, 0);
+        St->SetOwnerObject(nullptr);
+        if (FFlags.OptiCalculationInProgress && S.OptiUsed) {
+            if (S.OptiAnnuitizedSpecInvestCost > 0) {
+                if (S.IsVolume) {
+                    St->SetCapacityCost(S.OptiAnnuitizedSpecInvestCost * S.OptiVolumeEnergyFactor);
+                    St->SetMaxCapacity(S.OptiUpperValue / S.OptiVolumeEnergyFactor);
+                } else {
+                    St->SetCapacityCost(S.OptiAnnuitizedSpecInvestCost / S.EnergyUnitScale);
+                    St->SetMaxCapacity(S.OptiUpperValue * S.EnergyUnitScale);
+                }
+            }
+            St->SetSTu(0, 0);
+            St->SetUltimoMaxDesired(0);
+            (*Ctx.fUltimoMaxstorage)[St] = 0;
+            St->SetSTmax(0, St->MaxCapacity());
+            for (int32_t j = 1; j <= N; ++j)
+                St->SetSTmax(j, S.InOperation(TimeOfStep(j)) ? St->GetGivenSTmax(0) : 0.0);
+            continue;
+        }
+        const auto PrimoAtStart = [&] { return std::max(0.0, S.PrimoContent(AStartDt) - S.UnusedCapacity(AStartDt)); };
+        if (!FFlags.TransferInMonthCalc || AFirstRun)
+            St->SetSTu(0, PrimoAtStart());
+        else
+            St->SetSTu(0, S.LastContent(Ctx.fMonthNdx - 1) - S.UnusedCapacity(AStartDt));
+        if (FFlags.MarketModuleSelected) {
+            // The trading state's content at its current step belongs to the trading
+            // module; without it the period starts from the primo content.
+            St->SetSTu(0, PrimoAtStart());
+        }
+        TKXArtExpression* LossFull = i < Ctx.fLossFullArtExpr.size() ? Ctx.fLossFullArtExpr[i].get() : nullptr;
+        TKXArtExpression* LossEmpty = i < Ctx.fLossEmptyArtExpr.size() ? Ctx.fLossEmptyArtExpr[i].get() : nullptr;
+        for (int32_t j = 0; j <= N; ++j) {
+            const TDateTime Tj = IncMinute(AStartDt, int64_t(j) * CalcIncMinutes);
+            const bool InOp = S.InOperation(TimeOfStep(j));
+            double Capacity = 0;
+            if (InOp) Capacity = S.StorageCapacity(Tj) - S.UnusedCapacity(Tj);
+            St->SetSTmax(j, S.IsVolume ? std::max(0.0, Capacity) : Capacity);
+            if (S.IncludeLoss && InOp) {
+                St->SetLossFullStorage(j, S.LossFull(Tj, LossFull));
+                St->SetLossEmptyStorage(j, S.LossEmpty(Tj, LossEmpty));
+            }
+        }
+        if (N >= 1) St->SetSTmax(0, St->GetGivenSTmax(1));
+        const TDateTime TEnd = IncMinute(AStartDt, int64_t(N) * CalcIncMinutes);
+        const double Ultimo = S.UltimoContent(TEnd) - S.UnusedCapacity(TEnd);
+        St->SetUltimoMaxDesired(Ultimo);
+        (*Ctx.fUltimoMaxstorage)[St] = Ultimo;
+        if (FFlags.MarketModuleSelected) {
+            if (Ctx.fCalcModeType == cmtVerifySpotExec) St->SetUltimoMaxDesired(0);
+            if (Ctx.fCalcModeType == cmtFinal) {
+                St->SetUltimoMaxDesired((*Ctx.fUltimoMaxstorage)[St]);
+                St->SetSTmax(N, St->UltimoMaxDesired());
+            }
+        }
+    }
+}
+
+void TeEngDataCalc::AddingSiteInletOutletStores(int32_t ASiteNdx, TDateTime AStartDt, bool AFirstRun, bool ALastRun)
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    TEngBridgeSources& Src = Sources();
+    const uint32_t SiteUID = Src.Sites().at(size_t(ASiteNdx)).UID;
+    const std::vector<TBridgeStorage*> Storages = Src.Storages();
+    int32_t k = 0;
+    for (size_t i = 0; i < Storages.size(); ++i) {
+        if (!Storages[i]->UsesInletOutlet || Storages[i]->SiteUID != SiteUID) continue;
+        if (i >= Ctx.fStoreOandM.size()) Ctx.fStoreOandM.resize(i + 1);
+        Ctx.fStoreOandM[i].assign(size_t(Calc()->NumberOfPeriods()), TStoreOandMRec{});
+        AddingInletOutletStorage(ASiteNdx, k, Ctx.fYearNdx, AStartDt, Ctx.fMonthNdx, AFirstRun, ALastRun);
+        ++k;
+    }
+}
+
+void TeEngDataCalc::AddDummyMissDemandUnits()
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    TeEngCalculation& C = *Calc();
+    const std::vector<TBridgeFuel> Fuels = Sources().Fuels();
+    const std::vector<double> Loads{DummyUnitLoad, 0.0};
+    TeEngNodeList& Nodes = C.Nodes();
+    const int32_t NodeCount = Nodes.Count();  // dummy units add no nodes
+    for (int32_t n = 0; n < NodeCount; ++n) {
+        TeEngNode* Node = Nodes.Items(n);
+        for (int32_t e = 0; e < C.EnergyTypes().Count(); ++e) {
+            TeEngEnergyType* E = C.EnergyTypes().Items(e);
+            TeEngNodeEnergyTypeSpecific* Bal = Node->EnergyTypes().GetItemByEnergyType(E);
+            if (!Bal) continue;
+            const bool MustRunOut = Nodes.HasAnyMustRunUnitsWithOutput(E);
+            const bool MustRunIn = Nodes.HasAnyMustRunUnitsWithInput(E);
+            const bool DemandOrLoss = Bal->HasDemandOrLoss();
+            if (MustRunOut) {
+                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, QStringLiteral("InternalProdNotPossible_") + E->Name());
+                Ctx.DummyUnitsAdded = true;
+                TeEngInput* In = U->AddInput(E, 2, Loads);
+                In->SetIgnoreWhenDistributingEnergy(false);
+                In->SetStaticCost(DummyUnitCost);
+            }
+            if (DemandOrLoss || MustRunIn) {
+                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, QStringLiteral("InternalMissDemand_") + E->Name());
+                Ctx.DummyUnitsAdded = true;
+                TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);
+                Out->SetIgnoreWhenDistributingEnergy(false);
+                Out->SetProductionToStoreAllowed(false);
+                Out->SetTransmitToOthersAllowed(!FuelTransmissionRestricted(Fuels, E->Name()));
+                Out->SetStaticCost(DummyUnitCost);
+            }
+            bool StoreType = false;
+            if (Ctx.fInletOutLetMapping)
+                for (TeEngEnergyType* T : std::as_const(Ctx.fInletOutLetMapping->StoreEnergyTypeList))
+                    if (T == E) StoreType = true;
+            if (StoreType && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn) {
+                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, QStringLiteral("InternalMissDemand_") + E->Name());
+                Ctx.DummyUnitsAdded = true;
+                TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);
+                Out->SetIgnoreWhenDistributingEnergy(false);
+                Out->SetTransmitToOthersAllowed(false);
+                Out->SetStaticCost(DummyStoreUnitCost);
+            }
+        }
+    }
+}
+
+}  // namespace kx
