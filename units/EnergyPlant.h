@@ -276,6 +276,17 @@ public:
     TDoubleMat& MHeatBlowOffElecConsNew() { return FMHeatBlowOffElecConsNew; }
     TDoubleAr& MFuelConsumption() { return FMFuelConsumption; }
     TDoubleMat& MFuelConsumptionPeak2() { return FMFuelConsumptionPeak2; }
+    TDoubleMat& MFuelConsumptionCap2() { return FMFuelConsumptionCap2; }
+    TDoubleMat& MFuelProdCap2() { return FMFuelProdCap2; }
+    TDoubleMat& MFuelProductionPeak2() { return FMFuelProductionPeak2; }
+    TDoubleMat& MOperTime() { return FMOperTime; }
+    TDoubleAr& MTurnOns() { return FMTurnOns; }
+    TDoubleAr& MStops() { return FMStops; }
+    TDoubleAr& MLoadChanges() { return FMLoadChanges; }
+    TDoubleAr& MFullLoadHours() { return FMFullLoadHours; }
+    TDoubleAr& MCO2Prod() { return FMCO2Prod; }
+    TDoubleAr& MCO2Consum() { return FMCO2Consum; }
+    TDoubleAr& MEEGCoveringOwnDemand() { return FMEEGCoveringOwnDemand; }
 
     // --- queries (capabilities, references) -------------------------------------------------
     bool Elproduction() const;

@@ -25,6 +25,7 @@
 #include "units/StStorageTempTopBottomData.h"
 #include "units/StorageDataCalc.h"
 #include "units/StorageLegacyConversion.h"
+#include "units/EnergyPlantCalc.h"
 
 namespace kx {
 
@@ -212,10 +213,12 @@ void RegisterUnitsUnits()
     RegisterClass(THeatPumpData::StaticClassInfo());
     RegisterClass(TElectrolyzerData::StaticClassInfo());
     RegisterStorageUnits();
+    RegisterEnergyPlantCalc();
 }
 
 void FinalizeUnitsUnits()
 {
+    FinalizeEnergyPlantCalc();
     FinalizeStorageUnits();
     SitesServices().FuelProducedByEnergyUnit = nullptr;
     SitesServices().ForEachPowerCurveElementOfFuel = nullptr;

@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 
 namespace kx {
 
@@ -33,6 +34,9 @@ std::vector<TEnergyPlant*> ProductionUnitsOfCurrentAlternative()
 
 int32_t ProductionUnitIndex(uint32_t UniqueID)
 {
+    // The units' calculation object answers once it has built its index.
+    if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc(); calc && calc->GetDataCount() > 0)
+        return calc->UIDToNdx(UniqueID);
     const std::vector<TEnergyPlant*> units = ProductionUnitsOfCurrentAlternative();
     for (size_t i = 0; i < units.size(); ++i)
         if (units[i]->UniqueID() == UniqueID) return int32_t(i);

@@ -19,6 +19,7 @@ namespace kx {
 
 class TEnergyPlant;
 class TKVBaseData;
+class TSolarUnitData;
 
 struct TUnitsServices {
     // --- the units' calculation object ------------------------------------------------------
@@ -64,6 +65,19 @@ struct TUnitsServices {
     std::function<void(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                        int32_t AMonth, int32_t EvalNo, TEcoCalcType Type, std::vector<double>& Result, TDateTime Dt)>
         CalcNPCPayments;
+
+    // --- dispatch engine's market container ----------------------------------------------
+    // Writes every unit's net-production-cost line over the electricity price for the
+    // month (EcoCoeffAx/EcoCoeffB, or the cooling pair with Cooling). Empty: the lines
+    // stay as they are.
+    std::function<void(int32_t AMonthNdx, bool Cooling, bool ACoveringOwnDemand)> CalcLineCoefficients;
+
+    // --- solar part -------------------------------------------------------------------------
+    // ProductionShade of the solar part's yield model at a time (step in minutes).
+    // Empty: 0, as a part without a yield model.
+    std::function<double(TSolarUnitData& Solar, TDateTime Time, int32_t StepMinutes, bool IsCollector,
+                         bool InclAggregatedLosses)>
+        SolarProductionShade;
 };
 
 TUnitsServices& UnitsServices();

@@ -1,0 +1,552 @@
+// Production plans, balance prices and the formula symbols of the units' calculation
+// object.
+#include <algorithm>
+#include <cmath>
+
+#include <QtCore/QLocale>
+
+#include "document/KVMain.h"
+#include "document/Setting.h"
+#include "formula/FormulaCalc.h"
+#include "formula/KVCUtils.h"
+#include "formula/KXArtExpression.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumFormat.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/SitesServices.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/EnergyPlantCalcSupport.h"
+#include "units/UnitsServices.h"
+
+namespace kx {
+
+// --- production plans ---------------------------------------------------------------------------------------
+
+const TProdPlanAr& TEnergyPlantCalc::GetProdPlan(int32_t ProdUnit) const
+{
+    static const TProdPlanAr empty;
+    const TEnergyPlant* u = GetProdUnit(ProdUnit);
+    return u ? u->ProdPlan : empty;
+}
+
+TProdPlanAr* TEnergyPlantCalc::ProdPlan(int32_t ProdUnit) const
+{
+    TEnergyPlant* u = GetProdUnit(ProdUnit);
+    return u ? &u->ProdPlan : nullptr;
+}
+
+void TEnergyPlantCalc::SetProdPlan(int32_t ProdUnit, TProdPlanAr Value)
+{
+    if (TEnergyPlant* u = GetProdUnit(ProdUnit)) u->ProdPlan = std::move(Value);
+}
+
+void TEnergyPlantCalc::ClearProdPlan(bool Full)
+{
+    for (TEnergyPlant* u : FProdUnits) {
+        if (Full)
+            u->ProdPlan.clear();
+        else
+            std::erase_if(u->ProdPlan, [](const TProdPlan& p) { return !p.Locked; });
+    }
+}
+
+namespace {
+bool EpcNoProductionLoad(float Load)
+{
+    return Load == kProdPlanNoProduction || Load == kProdPlanNoProductionAlt;
+}
+}  // namespace
+
+void TEnergyPlantCalc::FillNoProduction(TDateTime First, TDateTime Last, bool)
+{
+    for (int32_t ndx = 0; ndx < ProductionUnitCount(); ++ndx) {
+        TEnergyPlant& u = *FProdUnits[size_t(ndx)];
+        const TProdPlanAr& p = u.ProdPlan;
+        if (p.empty()) continue;
+        const double d = ShutDownTime(ndx, eptProdUnit) / 24.0;
+        TProdPlanAr n;
+        n.reserve(p.size() * 2 + 2);
+        if (IsDateTimeBefore(First, p.front().StartTime))
+            n.push_back({First, p.front().StartTime, kProdPlanNoProduction, false});
+        for (size_t j = 0; j + 1 < p.size(); ++j) {
+            n.push_back(p[j]);
+            const bool adjoinsNoProd = EpcNoProductionLoad(p[j]._Load) && IsSameDateTime(p[j + 1].StartTime, p[j].StopTime);
+            const bool adjoinsAfterShutDown =
+                p[j]._Load >= 0 && IsSameDateTime(p[j + 1].StartTime, p[j].StopTime + d);
+            if (!adjoinsNoProd && !adjoinsAfterShutDown)
+                n.push_back({p[j].StopTime + d, p[j + 1].StartTime, kProdPlanNoProduction, false});
+        }
+        n.push_back(p.back());
+        if (IsDateTimeBefore(p.back().StopTime + d, Last))
+            n.push_back({p.back().StopTime + d, Last, kProdPlanNoProduction, false});
+        // Empty intervals go, except the last one.
+        for (size_t j = 0; j + 1 < n.size();) {
+            if (IsSameDateTime(n[j].StartTime, n[j].StopTime))
+                n.erase(n.begin() + std::ptrdiff_t(j));
+            else
+                ++j;
+        }
+        // Neighbours with the same load become one.
+        for (size_t j = 0; j + 1 < n.size();) {
+            if (n[j]._Load == n[j + 1]._Load) {
+                n[j].StopTime = n[j + 1].StopTime;
+                n[j].Locked = n[j].Locked || n[j + 1].Locked;
+                n.erase(n.begin() + std::ptrdiff_t(j + 1));
+            } else {
+                ++j;
+            }
+        }
+        u.ProdPlan = std::move(n);
+    }
+}
+
+void TEnergyPlantCalc::ProdPlanStatus(int32_t ProdUnit, TDateTime lStartTime, TDateTime lEndTime,
+                                      TProdPlanStatus& Status, float& DeltaPrimo, float& DeltaUltimo) const
+{
+    Status = ppsNone;
+    const TEnergyPlant& u = ProdAt(ProdUnit);
+    const double s = StartUpTime(ProdUnit, eptProdUnit) / 24.0;
+    const double d = ShutDownTime(ProdUnit, eptProdUnit) / 24.0;
+    for (const TProdPlan& p : u.ProdPlan) {
+        if (!p.Locked) continue;
+        const double load = p._Load;
+        if (load < 0) {
+            if (IsDateTimeAtOrAfter(lStartTime, p.StartTime) && IsDateTimeBefore(lStartTime, p.StopTime)) {
+                Status = ppsRun;
+                DeltaPrimo = DeltaUltimo = p._Load;
+            }
+            continue;
+        }
+        if (!IsDateTimeAtOrAfter(lStartTime, p.StartTime) || !IsDateTimeBefore(lStartTime, p.StopTime + d)) continue;
+        if (IsDateTimeBefore(lStartTime, p.StartTime + s)) {
+            Status = ppsStartup;
+            DeltaPrimo = float((lStartTime - p.StartTime) / s * load);
+            DeltaUltimo = float((lEndTime - p.StartTime) / s * load);
+        } else if (IsDateTimeBefore(lStartTime, p.StopTime)) {
+            Status = ppsRun;
+            DeltaPrimo = DeltaUltimo = p._Load;
+        } else {
+            Status = ppsShutdown;
+            DeltaPrimo = float(load - (lStartTime - p.StopTime) / d * load);
+            DeltaUltimo = float(load - (lEndTime - p.StopTime) / d * load);
+        }
+    }
+}
+
+// --- balance prices -------------------------------------------------------------------------------------------
+
+namespace {
+bool EpcHeatProducer(const TEnergyPlant& U)
+{
+    return U.Heatproduction() || U.ProcHeatproduction();
+}
+bool EpcSameWithin(double A, double B, double Tol)
+{
+    return std::fabs(A - B) <= Tol;
+}
+void EpcSortPrices(TBalPriceAr& L)
+{
+    std::stable_sort(L.begin(), L.end(),
+                     [](const TBalPriceIntervalRec& A, const TBalPriceIntervalRec& B) { return A.Value < B.Value; });
+}
+}  // namespace
+
+void TEnergyPlantCalc::CalculateBalancePrices(int32_t AMonthNdx, int32_t AMarketNdx, bool ACoveringOwnDemand)
+{
+    if (const auto& f = UnitsServices().CalcLineCoefficients) f(AMonthNdx, false, ACoveringOwnDemand);
+    const IMarketsCalc* markets = GetMarketsCalc();
+    const uint32_t marketId = markets ? markets->IndexToUId(AMarketNdx) : 0u;
+    for (TEnergyPlant* u : FProdUnits) {
+        u->BalPriceAr.clear();
+        if (u->AutoPrioType() != aptCalc || EpcSameWithin(u->EcoCoeffAx, 0, 1e-12) || !EpcHeatProducer(*u)) continue;
+        TBalPriceAr l;
+        for (const TEnergyPlant* v : FProdUnits) {
+            if (v == u || v->AutoPrioType() != aptCalc || !EpcHeatProducer(*v)) continue;
+            if (v->ElectricityMarketID() != 0 && (marketId == 0 || v->ElectricityMarketID() != marketId)) continue;
+            if (EpcSameWithin(u->EcoCoeffAx, v->EcoCoeffAx, 1e-4)) continue;
+            l.push_back({v->GetDataName() + QLatin1Char('/') + u->GetDataName(),
+                         (v->EcoCoeffB - u->EcoCoeffB) / (u->EcoCoeffAx - v->EcoCoeffAx)});
+        }
+        EpcSortPrices(l);
+        if (u->PUType() != puAbsorpCool) u->BalPriceAr = std::move(l);
+    }
+}
+
+void TEnergyPlantCalc::CalculateBalancePricesCooling(int32_t AMonthNdx, int32_t, bool ACoveringOwnDemand)
+{
+    if (const auto& f = UnitsServices().CalcLineCoefficients) f(AMonthNdx, true, ACoveringOwnDemand);
+    for (TEnergyPlant* a : FProdUnits) {
+        if (!a->State0() || a->PUType() != puAbsorpCool || a->State0()->PowerCurve().Count() == 0) continue;
+        const TPowerCurve& pc = a->State0()->PowerCurve().Items(0);
+        const double coolProd = pc.ColumnValue(pvCoolProd);
+        const double r = coolProd != 0 ? pc.ColumnValue(pvHeatCon) / coolProd : 0.0;
+        // The cooling cost line of a unit: an electrical chiller's own, else that of the
+        // heat it gives the absorption chiller.
+        auto line = [&](const TEnergyPlant& x, double& Slope, double& Offset) {
+            if (x.PUType() == puElectricalCool) {
+                Slope = x.EcoCoolCoeffAx;
+                Offset = x.EcoCoolCoeffB;
+            } else {
+                Slope = x.EcoCoeffAx * r;
+                Offset = a->EcoCoolCoeffB + x.EcoCoeffB * r;
+            }
+        };
+        QString third;
+        for (const TEnergyPlant* u : FProdUnits) {
+            if (u->AutoPrioType() != aptCalc || u->PUType() == puAbsorpCool) continue;
+            double su = 0, ou = 0;
+            line(*u, su, ou);
+            TBalPriceAr l;
+            for (const TEnergyPlant* v : FProdUnits) {
+                if (v == a || v->AutoPrioType() != aptCalc) continue;
+                double sv = 0, ov = 0;
+                line(*v, sv, ov);
+                if (EpcSameWithin(su, sv, 1e-4)) continue;
+                if (v->PUType() == puElectricalCool) third = v->GetDataName();
+                l.push_back({v->GetDataName() + QLatin1Char('/') + a->GetDataName() + QStringLiteral(" = ") + third,
+                             (ov - ou) / (su - sv)});
+            }
+            EpcSortPrices(l);
+            a->BalPriceCoolAr = l;
+            a->BalPriceAr = l;
+            for (TEnergyPlant* e : FProdUnits)
+                if (e->PUType() == puElectricalCool) e->BalPriceAr = l;
+        }
+    }
+}
+
+// --- formula symbols ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The unit a power-curve formula belongs to: its data object, or the unit of the data
+// object's unique id in the current alternative.
+TEnergyPlant* EpcUnitOfExpr(TKXArtExpression* E)
+{
+    if (!E || !E->DataObj()) return nullptr;
+    if (auto* u = dynamic_cast<TEnergyPlant*>(E->DataObj())) return u;
+    auto* d = dynamic_cast<TKVBaseData*>(E->DataObj());
+    const TEnergyPlantCalc* calc = GetEnergyPlantCalc();
+    if (!d || !calc) return nullptr;
+    for (int32_t i = 0; i < calc->GetDataCount(); ++i)
+        if (calc->GetData(i)->UniqueID() == d->UniqueID()) return calc->GetData(i);
+    return nullptr;
+}
+
+int32_t EpcStepMinutes()
+{
+    const TProjectID* p = EpcProjectID();
+    return p ? p->CalcPeriodLengthMinutes() : 60;
+}
+
+double EpcSolarShade(TKXArtExpression* E, bool IsCollector, bool InclAggregatedLosses)
+{
+    TEnergyPlant* u = EpcUnitOfExpr(E);
+    const auto& f = UnitsServices().SolarProductionShade;
+    if (!u || !f) return 0;
+    return f(u->SolarUnit(), E->EvalTime(), EpcStepMinutes(), IsCollector, InclAggregatedLosses);
+}
+
+void EpcPrepareHeatPumpExpr(TKXArtExpression* E)
+{
+    if (E && E->DataExpr()) E->DataExpr()->SetecoCalcType(E->ecoCalcType());
+}
+
+int32_t EpcRoundedIndex(double V)
+{
+    return int32_t(std::lround(V));
+}
+
+// Registers a function unless the formula already knows the name.
+void EpcAddKept(TKXArtExpression& E, const char* Name, int Params, pformulafunction Fn)
+{
+    try {
+        E.AddUserFunction(QString::fromLatin1(Name), Params, std::move(Fn));
+    } catch (const FormulaException&) {
+        // an existing function of that name stays
+    }
+}
+
+}  // namespace
+
+void TEnergyPlantCalc::SetUpFunctionsToPowerCurve(TKXArtExpression& AArtFormula)
+{
+    EpcAddKept(AArtFormula, "xyzSolarHeatProd", 0, [](TFormulaCalc& c) {
+        return NumberItem(EpcSolarShade(TKXArtExpression::Of(c), true, true));
+    });
+    EpcAddKept(AArtFormula, "xyzSolarElecProd", 0, [](TFormulaCalc& c) {
+        return NumberItem(EpcSolarShade(TKXArtExpression::Of(c), false, true));
+    });
+    EpcAddKept(AArtFormula, "xyzWindPowerProdNow", 0, [](TFormulaCalc& c) {
+        TKXArtExpression* e = TKXArtExpression::Of(c);
+        TEnergyPlant* u = EpcUnitOfExpr(e);
+        return NumberItem(u ? u->WindFarm().CalcValues(e->EvalTime()) : 0.0);
+    });
+    EpcAddKept(AArtFormula, "xyzElHeatPumpProd", 1, [](TFormulaCalc& c) {
+        TKXArtExpression* e = TKXArtExpression::Of(c);
+        auto* u = e ? dynamic_cast<TEnergyPlant*>(e->DataObj()) : nullptr;
+        if (!u) return NumberItem(0);
+        EpcPrepareHeatPumpExpr(e);
+        return NumberItem(u->HeatPump().CalcValues(e->EvalTime(), EpcRoundedIndex(c.ItemN(0)), false, e->DataExpr()));
+    });
+    EpcAddKept(AArtFormula, "xyzElHeatPumpCon", 1, [](TFormulaCalc& c) {
+        TKXArtExpression* e = TKXArtExpression::Of(c);
+        auto* u = e ? dynamic_cast<TEnergyPlant*>(e->DataObj()) : nullptr;
+        if (!u) return NumberItem(0);
+        EpcPrepareHeatPumpExpr(e);
+        return NumberItem(u->HeatPump().ElConsumption(e->EvalTime(), EpcRoundedIndex(c.ItemN(0)), e->DataExpr()));
+    });
+    auto* u = dynamic_cast<TEnergyPlant*>(AArtFormula.DataObj());
+    if (u && u->PUType() == puElectrolyzer) SetupFormularsElectrolyzerPowerCurve(AArtFormula);
+}
+
+void TEnergyPlantCalc::SetupFormularsElectrolyzerPowerCurve(TKXArtExpression& AExpr)
+{
+    AExpr.AddUserFunction(
+        QStringLiteral("PMax"), 0,
+        [](TFormulaCalc& c) {
+            TKXArtExpression* e = TKXArtExpression::Of(c);
+            auto* u = e ? dynamic_cast<TEnergyPlant*>(e->DataObj()) : nullptr;
+            if (!u || !u->State0() || u->State0()->PowerCurve().Count() == 0) return NumberItem(0);
+            QString text = u->Electrolyzer().ElectricCapacity();
+            text.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
+            double v = 0;
+            if (!TryStrToFloat(text.trimmed(), v)) return NumberItem(0);
+            const TSettings* s = Settings();
+            const TConvType from = u->State0()->PowerCurve().Items(0).ColumnConvType(pvElCon);
+            const TConvType to = s ? KXConvType(s->puElectricityStr) : CIllegalConvType;
+            return NumberItem(v * EpcConversionFactor(from, to));
+        },
+        nullptr, false, true);
+}
+
+void TEnergyPlantCalc::SetUpFunctionsToSolarLosses(TKXArtExpression& AArtFormula)
+{
+    AArtFormula.AddUserFunction(QStringLiteral("PVdc"), 0, [](TFormulaCalc& c) {
+        TKXArtExpression* e = TKXArtExpression::Of(c);
+        TEnergyPlant* u = EpcUnitOfExpr(e);
+        const auto& f = UnitsServices().SolarProductionShade;
+        if (!u || !f) return NumberItem(0);
+        return NumberItem(f(u->SolarUnit(), e->EvalTime(), EpcStepMinutes(), false, false));
+    });
+}
+
+void TEnergyPlantCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) const
+{
+    for (const auto& r : FEnergyPlantRes) {
+        TEnergyPlant* u = r->InData();
+        try {
+            AArtFormula.AddUserConstant(u->GetDataName().toUpper(), QString::number(u->UniqueID()));
+        } catch (const std::exception& e) {
+            const QString msg = QString::fromUtf8(e.what());
+            // Formula set-up runs in calculations too: the failure goes to the log.
+            if (!AArtFormula.Silent()) SitesCalcLogWarning(msg);
+            u->NameOrSymbolError = msg;
+        }
+    }
+}
+
+namespace {
+
+std::unique_ptr<TKXArtExpression> EpcNewCurveExpression(TEnergyPlant& Unit, const QString& Text)
+{
+    auto e = std::make_unique<TKXArtExpression>();
+    e->SetDataObj(&Unit);
+    e->SetEvalStr(Text);
+    e->SetecoCalcType(ectNPO);
+    if (const auto& f = SitesServices().CreateVariableListExternCond)
+        f(*e);
+    else if (TExtCondCalc* ext = GetExtCondCalc())
+        ext->SetupFormularsWeather2(*e);
+    if (TDemandCalc* demands = GetDemandCalc()) demands->SetupFormulars2(*e);
+    TEnergyPlantCalc::SetUpFunctionsToPowerCurve(*e);
+    return e;
+}
+
+// Compiles the text into the slot (a new formula object when there is none); the
+// text of a formula that does not compile becomes Failed.
+void EpcCompileCell(TEnergyPlant& Unit, std::unique_ptr<TKXArtExpression>& Slot, const QString& Text,
+                    bool AForceFree, QString& Failed)
+{
+    if (AForceFree) Slot.reset();
+    try {
+        if (Slot) {
+            Slot->SetDataObj(&Unit);
+            Slot->SetEvalStr(Text);
+            try {
+                Slot->Compile(Text);
+                return;
+            } catch (const std::exception&) {
+                // Symbols added since the object was made (a new series or demand) need
+                // a fresh symbol table: one more try with a new object.
+            }
+        }
+        Slot = EpcNewCurveExpression(Unit, Text);
+        Slot->Compile(Text);
+    } catch (const std::exception&) {
+        Failed = Text;
+    }
+}
+
+constexpr TPowerValue kEpcFixedColumns[7] = {pvHeatProd, pvProcHeatProd, pvElProd, pvElCon,
+                                             pvHeatCon,  pvProcHeatCon,  pvCoolProd};
+
+void EpcUpdateUnitCurves(TEnergyPlant& U, bool AForceFree, QString& Failed)
+{
+    TOperState* st = U.State0();
+    if (!st) return;
+    // The tables of what each point takes and gives follow edits since the last refresh.
+    U.UpdateEnergyTypeFuelDic(false);
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    for (int32_t i = 0; i < st->PowerCurve().Count(); ++i) {
+        TPowerCurve& pc = st->PowerCurve().Items(i);
+        if (i == 0) pc.UpDateGetpuUnits();
+        for (int32_t f = 0; fuels && f < fuels->FuelCount(); ++f) {
+            const QString name = fuels->IndexToDataName(f);
+            if (pc.CanUseThisInputType(name))
+                if (TPowerCurveElement* el = pc.energyTypes().getInputelementByType(name))
+                    EpcCompileCell(U, el->PCElemExpr, el->GetValueEx(), AForceFree, Failed);
+            if (pc.CanUseThisOutputType(name))
+                if (TPowerCurveElement* el = pc.energyTypes().getOutputelementByType(name))
+                    EpcCompileCell(U, el->PCElemExpr, el->GetValueEx(), AForceFree, Failed);
+        }
+        // The fixed columns that use a formula are read through their own objects.
+        for (TPowerValue pv : kEpcFixedColumns)
+            if (pc.UseFunctionInPowerCurve(pv)) EpcCompileCell(U, pc.ColumnExprSlot(pv), pc.ColumnEx(pv), AForceFree, Failed);
+    }
+    if (st->ProductionUnitType() == puElHeatPump) U.HeatPump().UpdateHeatPumpExpressions();
+    const TProductionUnitType t = st->ProductionUnitType();
+    if (t == puSolarCollector || t == puSolarPV || t == puTubeSolarCollector) U.SolarUnit().UpdateSolarDataExpressions();
+}
+
+}  // namespace
+
+QString TEnergyPlantCalc::UpdatePowerUnitsInAllPowercurves(TEnergyPlant* APlant, bool AForceFree) const
+{
+    QString failed;
+    if (APlant) {
+        EpcUpdateUnitCurves(*APlant, AForceFree, failed);
+        return failed;
+    }
+    for (TEnergyPlant* u : FProdUnits) EpcUpdateUnitCurves(*u, AForceFree, failed);
+    return failed;
+}
+
+// --- symbol use in power-curve formulas -------------------------------------------------------------------------
+
+namespace {
+
+// Text (lower case) calls the symbol (lower case): "symbol(" not preceded by a letter,
+// digit or underscore, so that "t(" is not found inside "sqrt(".
+bool EpcCallsSymbol(const QString& Text, const QString& Symbol)
+{
+    if (Symbol.isEmpty()) return false;
+    const QString needle = Symbol + QLatin1Char('(');
+    for (qsizetype at = Text.indexOf(needle); at >= 0; at = Text.indexOf(needle, at + 1)) {
+        if (at == 0) return true;
+        const QChar before = Text.at(at - 1);
+        if (!before.isLetterOrNumber() && before != QLatin1Char('_')) return true;
+    }
+    return false;
+}
+
+// The formulas of power-curve point 0 of state 0 of the units whose state 0 enables
+// formulas, in lower case.
+QStringList EpcFormulaTexts(const std::vector<TEnergyPlant*>& Units)
+{
+    QStringList l;
+    for (const TEnergyPlant* u : Units) {
+        const TOperState* st = u->State0();
+        if (!st || !st->EnableFormulars() || st->PowerCurve().Count() == 0) continue;
+        const TEnergyTypesColl& et = st->PowerCurve().Items(0).energyTypes();
+        for (int32_t i = 0; i < et.Count(); ++i) {
+            const TenergyType& e = et.Items(i);
+            if (e.Input().UseEX()) l << QLocale().toLower(e.Input().GetValueEx());
+            if (e.Output().UseEX()) l << QLocale().toLower(e.Output().GetValueEx());
+        }
+    }
+    return l;
+}
+
+bool EpcAnyCalls(const QStringList& Texts, const QStringList& Symbols)
+{
+    for (const QString& s : Symbols) {
+        const QString sym = QLocale().toLower(s);
+        for (const QString& t : Texts)
+            if (EpcCallsSymbol(t, sym)) return true;
+    }
+    return false;
+}
+
+QStringList EpcWeatherSymbols(const QString& Prefix)
+{
+    QStringList l;
+    if (TExtCondCalc* ext = GetExtCondCalc())
+        for (int32_t i = 0; i < ext->GetWeatherCount(); ++i) l << Prefix + ext->GetWeatherSymbol(i);
+    return l;
+}
+
+}  // namespace
+
+bool TEnergyPlantCalc::HDInPowerCurves() const
+{
+    const QStringList texts = EpcFormulaTexts(FProdUnits);
+    if (texts.isEmpty()) return false;
+    QStringList symbols;
+    if (const TDemandCalc* demands = GetDemandCalc())
+        for (TDemandType dt : {dtHeat, dtElectricity, dtCooling, dtProcHeat}) {
+            const uint32_t fuel = DemandTypeToFuelId(int32_t(dt));
+            for (int32_t i = 0; i < demands->GetDemandCount(fuel); ++i)
+                if (const TDemandData* d = demands->GetData(fuel, i)) symbols << d->Symbol();
+        }
+    return EpcAnyCalls(texts, symbols);
+}
+
+bool TEnergyPlantCalc::MeanTSinPowerCurves() const
+{
+    const QStringList texts = EpcFormulaTexts(FProdUnits);
+    return !texts.isEmpty() && EpcAnyCalls(texts, EpcWeatherSymbols(QStringLiteral("Mean")));
+}
+
+bool TEnergyPlantCalc::TSInPowerCurves() const
+{
+    const QStringList texts = EpcFormulaTexts(FProdUnits);
+    return !texts.isEmpty() && EpcAnyCalls(texts, EpcWeatherSymbols(QString()));
+}
+
+bool TEnergyPlantCalc::AnyPowerCurveWithTimeseriesSymbol(int32_t AProdNdx, const QString& ASymbol) const
+{
+    for (int32_t i = 0; i < ProductionUnitCount(); ++i) {
+        if (AProdNdx != -1 && i != AProdNdx) continue;
+        TEnergyPlant& u = *FProdUnits[size_t(i)];
+        u.GetMyUsedTSList(true);
+        for (TKVBaseData* d : u.MyUsedTSList())
+            if (auto* w = dynamic_cast<TExtCondWeather*>(d); w && w->Symbol() == ASymbol) return true;
+    }
+    return false;
+}
+
+bool TEnergyPlantCalc::IsTSInMyTSList(uint32_t TSID, int32_t ProdUnit) const
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    for (int32_t i = 0; i < ProductionUnitCount(); ++i) {
+        if (ProdUnit != -1 && i != ProdUnit) continue;
+        TEnergyPlant& u = *FProdUnits[size_t(i)];
+        u.GetMyUsedTSList(true);
+        for (TKVBaseData* d : u.MyUsedTSList()) {
+            if (!d) continue;
+            if (TSID != 0 && d->UniqueID() == TSID) return true;
+            if (TSID == 0 && ProdUnit == -1 && ext)
+                for (int32_t w = 0; w < ext->GetWeatherCount(); ++w)
+                    if (ext->GetWeather(w) && ext->GetWeather(w)->UniqueID() == d->UniqueID()) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kx
