@@ -1,13 +1,9 @@
 // The questions the items of this folder ask of an alternative's markets container
-// (the calculation-side object under id 690), and the stand-in that answers them from
-// the data tree until the dispatch engine's container is registered in its place: it
-// keeps the market items in tree order, counts and finds them by main kind, index,
-// unique id and carrier, refreshes their tariff index series and moves wholesale
-// markets with their carrier's site.
+// (the calculation-side object under id 690, units/PriorityPeriodsCalc, which lies
+// above this library and implements them).
 #pragma once
 
 #include <QtCore/QString>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -52,37 +48,5 @@ public:
 // The container registered under id 690 in the current alternative; nullptr when none
 // is registered or it does not answer these questions.
 IMarketsCalc* GetMarketsCalc();
-
-class TMarketsCalcStandIn : public TRootBaseData, public IMarketsCalc {
-public:
-    TMarketsCalcStandIn() : TRootBaseData(ridPriorityPeriodsCalc) {}
-
-    void Clear() override;
-    // Rebuilds the list from the owner alternative's markets node; with a calculation
-    // window (both times set) the tariff index series of every wholesale market is
-    // rebuilt over the whole calculation.
-    void UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd) override;
-    // The first wholesale market is of an automatic type.
-    bool GetNeedsFullPeriodCalculation() const override;
-
-    int32_t GetMarketCount(TMainMarketType mt) const override;
-    TPriorityPeriods* GetData(TMainMarketType mt, int32_t Ndx) const override;
-    int32_t GetDataCountD() const override { return int32_t(FData.size()); }
-    int32_t UidToIndex(uint32_t AId) const override;
-    uint32_t IndexToUId(int32_t ANdx) const override;
-    TPriorityPeriods* UidToData(uint32_t AId) const override;
-    QString UidToEnergyType(uint32_t AId) const override;
-    int32_t PriorityGroupCount(int32_t AMarketIdx) const override;
-    int32_t PriorityGroupNdx(int32_t AMarketNdx, TDateTime ATime) const override;
-    void ChangeTimesMarket(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT,
-                           int32_t AMarketNdx) const override;
-    void UpdateSiteForMarketsWithFuel(uint32_t aFuelId, bool IsFuelRestricted) override;
-
-private:
-    TKVMain* Owner();
-
-    std::vector<TPriorityPeriods*> FData;
-    std::atomic<TKVMain*> FOwner{nullptr};
-};
 
 }  // namespace kx

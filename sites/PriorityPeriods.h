@@ -127,8 +127,9 @@ public:
     TOptiDirectionType OptiCapacityDir = etDirExport;
     double OptiResultDelta = 0;
     bool FullPeriodCalculated = false;
-    // Working array of the markets' calculation container.
-    std::vector<double> NPCArray;
+    // Working array of the markets' calculation container: per production unit and tariff
+    // element (unit x elements + element), the payment of each net-production-cost item.
+    std::vector<std::vector<double>> NPCArray;
 
     // --- tariff elements --------------------------------------------------------------------
     int32_t PeriodNamesCount() const { return int32_t(FPeriodNames.size()); }
@@ -201,6 +202,9 @@ public:
     TDoubleAr& MEEGElecStorage() { return FMEEGElecStorage; }
     const TTimeValueArofAr& MImportPeak() const { return FMImportPeak; }
     const TTimeValueArofAr& MExportPeak() const { return FMExportPeak; }
+    // One record at a time for the markets' calculation container, like the matrices.
+    TTimeValueArofAr& MImportPeak() { return FMImportPeak; }
+    TTimeValueArofAr& MExportPeak() { return FMExportPeak; }
     void SetMImportPeak(const TTimeValueArofAr& Value);
     void SetMExportPeak(const TTimeValueArofAr& Value);
 

@@ -77,14 +77,13 @@ void WireSitesHooks()
 }
 
 // The markets and the operation strategy: their stream classes, the strategy object
-// (id 700), the stand-in of the markets container (id 690; the dispatch engine's
-// container takes its place when it registers), and the market hooks of the sites.
+// (id 700) and the market hooks of the sites, answered by the markets container (id
+// 690), which the units register.
 void RegisterMarketsAndStrategy()
 {
     RegisterClass(TPriorityPeriods::StaticClassInfo());
     RegisterClass(TStrategyData::StaticClassInfo());
     RegisterClass(TGraphSettingData::StaticClassInfo());
-    RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TMarketsCalcStandIn); });
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TStrategyDataCalc); });
     OnStrategyPreSetData = {};
     OnStrategyPostSetData = {};

@@ -26,6 +26,7 @@
 #include "units/StorageDataCalc.h"
 #include "units/StorageLegacyConversion.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
 
 namespace kx {
 
@@ -214,6 +215,8 @@ void RegisterUnitsUnits()
     RegisterClass(TElectrolyzerData::StaticClassInfo());
     RegisterStorageUnits();
     RegisterEnergyPlantCalc();
+    // The markets container (id 690) and the market hooks it answers.
+    RegisterPriorityPeriodsCalc();
 }
 
 void FinalizeUnitsUnits()
@@ -226,6 +229,7 @@ void FinalizeUnitsUnits()
     ExtCondServices().ProductionUnits = nullptr;
     OperImpactUnits().clear();
     UnitsServices() = {};
+    FinalizePriorityPeriodsCalc();
 }
 
 }  // namespace kx

@@ -1,11 +1,10 @@
 // The electricity market item: defaults, tariff elements and their index series over
-// time, result shapes, CO2 factors, validation, copies and the stored form; and the
-// stand-in markets container with its lookups, refresh and site update.
+// time, result shapes, CO2 factors, validation, copies, the stored form and the private
+// wire (the markets container is tested with the units, which register it).
 #include <memory>
 
 #include "formula/KVCTimeValue.h"
 #include "sites/MarketServices.h"
-#include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/SiteData.h"
 #include "tests/sites/SitesFixture.h"
@@ -52,7 +51,6 @@ protected:
         A.Refresh();
         return w;
     }
-    static IMarketsCalc& Markets() { return *GetMarketsCalc(); }
 };
 
 TEST_F(MarketsProject, DefaultsInitialisationAndTariffElementAccess)
@@ -131,16 +129,6 @@ TEST_F(MarketsProject, TariffIndexSeriesAcrossMidnightAndOverlaps)
         EXPECT_EQ(tv.Value(d0 + k.Day + EncodeTime(k.Hour, k.Minute, 0, 0)), k.Index) << k.Day << " " << k.Hour;
     // Packed: three changes a day, nothing redundant.
     for (int32_t i = 1; i < tv.Count(); ++i) EXPECT_NE(tv.At(i).Value, tv.At(i - 1).Value) << i;
-
-    // Through the container: refreshed over the whole calculation, read by index.
-    a.Main->RootDataRegister().UpdateInternalData(d0, d0 + 3);
-    EXPECT_EQ(Markets().PriorityGroupNdx(0, d0 + 1 + EncodeTime(22, 15, 0, 0)), 0);
-    EXPECT_EQ(Markets().PriorityGroupNdx(0, d0 + 1 + EncodeTime(12, 0, 0, 0)), 1);
-    EXPECT_EQ(Markets().PriorityGroupNdx(-1, d0 + 1), 0);
-    EXPECT_EQ(Markets().PriorityGroupCount(0), 3);
-    TDateTimeAr ct;
-    Markets().ChangeTimesMarket(d0 + 1, d0 + 2, ct, 0);
-    EXPECT_EQ(ct.size(), 3u);
 }
 
 TEST_F(MarketsProject, ResultShapesCO2FactorsAndStepWarning)
@@ -339,44 +327,12 @@ TEST_F(MarketsProject, CapacityMaximumOverTheCalculation)
     EXPECT_DOUBLE_EQ(m.optiAnnuitizedInvestCost(), 75);
 }
 
-TEST_F(MarketsProject, ContainerLookupsSitesAndPrivateWire)
+TEST_F(MarketsProject, PrivateWireFromDemandsAndUnits)
 {
     TSitesAlt a = AddAlternative();
-    IMarketsCalc& c = Markets();
-    a.Refresh();
-    EXPECT_EQ(c.GetMarketCount(mmtWholesale), 0);
-    EXPECT_EQ(c.PriorityGroupCount(0), 1);
-    EXPECT_EQ(c.UidToIndex(1), -1);
-    EXPECT_EQ(c.UidToEnergyType(1), QString());  // no electricity carrier in this project
-
-    TPriorityPeriods& up = AddMarket(a, QStringLiteral("Up"), 601);
-    up.SetMainMarketType(mmtRegPowerUp);
     TPriorityPeriods& w1 = AddMarket(a, QStringLiteral("W1"), 602);
     TPriorityPeriods& w2 = AddMarket(a, QStringLiteral("W2"), 603);
-    w2.SetFuelId(777);
     a.Refresh();
-    EXPECT_EQ(c.GetDataCountD(), 3);
-    EXPECT_EQ(c.GetMarketCount(mmtWholesale), 2);
-    EXPECT_EQ(c.GetData(mmtRegPowerUp, 0), &up);
-    EXPECT_EQ(c.GetData(mmtWholesale, 0), &w1);
-    EXPECT_EQ(c.GetData(mmtWholesale, 2), nullptr);
-    EXPECT_EQ(c.GetData(mmtWholesale, -1), nullptr);
-    EXPECT_EQ(c.UidToIndex(603), 1);
-    EXPECT_EQ(c.UidToIndex(601), -1);  // not a wholesale market
-    EXPECT_EQ(c.IndexToUId(1), 603u);
-    EXPECT_EQ(c.UidToData(601), &up);
-    EXPECT_TRUE(SitesServices().IsWholesaleMarket(&w1));
-    EXPECT_FALSE(SitesServices().IsWholesaleMarket(&up));
-
-    // The wholesale markets of a restricted carrier go to the first site.
-    const uint32_t firstSite = AddItemNode(a, ridSitesDataCalc, "TSitedata", QStringLiteral("North")).BaseData()->UniqueID();
-    a.Refresh();
-    SitesServices().UpdateSiteForMarketsWithFuel(777, true);
-    EXPECT_EQ(w2.GetSiteID(), firstSite);
-    EXPECT_EQ(w1.GetSiteID(), 0u);
-    SitesServices().UpdateSiteForMarketsWithFuel(777, false);
-    EXPECT_EQ(w2.GetSiteID(), 0u);
-
     // Private wire: an electricity demand on the market, or two different units, one
     // producing and one consuming electricity on it.
     EXPECT_FALSE(w1.IsPrivateWireMarket());

@@ -1,8 +1,11 @@
 // The operation strategy item and its calculation-side object: defaults and name,
 // monthly periods, island operation, the fall-back without electricity demand, the
 // bidding-price check of the units, the stored form and the edit hooks.
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
 #include "sites/ConnectedMarket.h"
 #include "sites/MarketServices.h"
+#include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/sites/SitesFixture.h"
@@ -10,8 +13,46 @@
 namespace kx::test {
 namespace {
 
+// The strategy asks only for the wholesale markets of the container (registered by the
+// units, which this program does not link): the markets below the alternative's node
+// 690 in tree order.
+class TStrategyTestMarkets : public TRootBaseData, public IMarketsCalc {
+public:
+    TStrategyTestMarkets() : TRootBaseData(ridPriorityPeriodsCalc) {}
+    int32_t GetMarketCount(TMainMarketType mt) const override
+    {
+        int32_t n = 0;
+        while (GetData(mt, n)) ++n;
+        return n;
+    }
+    TPriorityPeriods* GetData(TMainMarketType mt, int32_t Ndx) const override
+    {
+        TKVMain* alt = CurrentKVMain();
+        TKVSubData* node = alt ? alt->SubDataById(ridPriorityPeriodsCalc) : nullptr;
+        for (int32_t i = 0, k = 0; node && i < node->SubData().Count(); ++i) {
+            auto* m = dynamic_cast<TPriorityPeriods*>(node->SubData().Items(i).BaseData());
+            if (m && m->MainMarketType() == mt && k++ == Ndx) return m;
+        }
+        return nullptr;
+    }
+    int32_t GetDataCountD() const override { return 0; }
+    int32_t UidToIndex(uint32_t) const override { return -1; }
+    uint32_t IndexToUId(int32_t) const override { return 0; }
+    TPriorityPeriods* UidToData(uint32_t) const override { return nullptr; }
+    QString UidToEnergyType(uint32_t) const override { return QString(); }
+    int32_t PriorityGroupCount(int32_t) const override { return 1; }
+    int32_t PriorityGroupNdx(int32_t, TDateTime) const override { return 0; }
+    void ChangeTimesMarket(TDateTime, TDateTime, TDateTimeAr&, int32_t) const override {}
+    void UpdateSiteForMarketsWithFuel(uint32_t, bool) override {}
+};
+
 class StrategyProject : public SitesProject {
 protected:
+    void SetUp() override
+    {
+        SitesProject::SetUp();
+        RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TStrategyTestMarkets); });
+    }
     void TearDown() override
     {
         MarketServices() = {};

@@ -1,0 +1,170 @@
+// The markets container's CO2: the factor series per calculation step of every market
+// and the CO2 of carriers bought at a market.
+#include <QtCore/QCoreApplication>
+
+#include "document/KVMain.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/SitesServices.h"
+#include "timeseries/ExtCondCalc.h"
+#include "units/PriorityPeriodsCalc.h"
+
+namespace kx {
+
+namespace {
+
+// Conversions of calculation code: a unit pair that cannot be converted gives 0 and a
+// line in the calculation log (never a window).
+double MarketCO2Convert(double Value, TConvType From, TConvType To)
+{
+    try {
+        return Convert(Value, From, To);
+    } catch (const EConversionError&) {
+        SitesCalcLogWarning(QStringLiteral("Conversion error: ") + ConvTypeToDescription(From) + QLatin1Char(' ') +
+                            ConvTypeToDescription(To));
+        return 0;
+    }
+}
+
+TConvType ProjectCO2MassUnit()
+{
+    const TSettings* s = Settings();
+    return s ? KXConvType(s->muMassCO2Str) : CIllegalConvType;
+}
+
+// A fresh expression for a factor formula: the external conditions' symbols, the
+// economy's evaluation type.
+void SetUpCO2Expression(TKXArtExpression& Expr)
+{
+    if (const auto& vars = SitesServices().CreateVariableListExternCond) vars(Expr);
+    Expr.SetecoCalcType(ectEconomy);
+}
+
+}  // namespace
+
+void TPriorityPeriodsCalc::PopulateACO2InputValues()
+{
+    TKVMain* alt = Owner();
+    auto* ext = alt ? dynamic_cast<TExtCondCalc*>(alt->RootDataRegister().GetFromId(ridExtCondCalc)) : nullptr;
+    if (!ext) return;
+    auto* pidCalc = dynamic_cast<TProjectIDCalc*>(alt->RootDataRegister().GetFromId(ridProjectIDCalc));
+    const TProjectID* pid = pidCalc ? pidCalc->GetData() : nullptr;
+    const int32_t stepMinutes = pid && pid->CalcPeriodLengthMinutes() > 0 ? pid->CalcPeriodLengthMinutes() : 60;
+    const double step = stepMinutes / 1440.0;
+    const int32_t years = ext->YearSlotsInCalculation();
+    // Year slots begin at midnight of the first day of the calculation's first month.
+    const TDateTime first = StartOfTheMonth(ext->CalcStartTime());
+    const TConvType projectMass = ProjectCO2MassUnit();
+
+    for (TPriorityPeriods* m : FData) m->InitializeResultTimeSeries(ext->MonthsInCalculationNew());
+    for (const bool import : {true, false}) {
+        for (TPriorityPeriods* m : FData) {
+            TKXArtExpression expr;
+            SetUpCO2Expression(expr);
+            expr.Compile(import ? m->CO2ImportFactorEx() : m->CO2ExportFactorEx());
+            const double scale = m->GetEnergyUnitScaleFactor(m->euCO2perEnergyStr());
+            const double c = scale != 0 ? MarketCO2Convert(1, m->muCO2(), projectMass) / scale : 0.0;
+            for (int32_t y = 0; y < years; ++y) {
+                const TDateTime b = IncMonth(first, 12 * y), e = IncMonth(b, 12);
+                TTimeValue* tv = import ? m->GetACO2ImportTV(y) : m->GetACO2ExportTV(y);
+                if (tv) {
+                    tv->Clear();
+                } else {
+                    auto made = std::make_unique<TTimeValue>();
+                    tv = made.get();
+                    if (import)
+                        m->SetACO2ImportTV(y, std::move(made));
+                    else
+                        m->SetACO2ExportTV(y, std::move(made));
+                }
+                tv->Reserve(int32_t((e - b) / step) + 1);
+                for (int64_t j = 0;; ++j) {
+                    const TDateTime t = b + double(j) * step;
+                    if (t >= e) break;
+                    double v = 0;
+                    try {
+                        v = expr.ComputeN(t);
+                    } catch (const std::exception&) {
+                        v = 0;  // a step that cannot be evaluated counts 0
+                    }
+                    tv->InsertTimeValue(t, v * c);
+                }
+            }
+        }
+    }
+}
+
+bool TPriorityPeriodsCalc::ShowCO2Electricity(int32_t AIndex) const
+{
+    if (AIndex >= 0) return Wholesale(AIndex).ShowCO2Factor();
+    for (const TPriorityPeriods* m : FData)
+        if (m->MainMarketType() == mmtWholesale && m->ShowCO2Factor()) return true;
+    return false;
+}
+
+double TPriorityPeriodsCalc::GetCO2FactorFromFuel(uint32_t aFuelID, TDateTime DT) const
+{
+    const TPriorityPeriods* m = FuelMarketData(aFuelID, 0);
+    if (!m) return 0;
+    TKXArtExpression expr;
+    SetUpCO2Expression(expr);
+    expr.Compile(m->CO2ImportFactorEx());
+    return expr.ComputeN(DT);
+}
+
+bool TPriorityPeriodsCalc::GetCO2FactorCheckedFromFuel(uint32_t aFuelID) const
+{
+    const TPriorityPeriods* m = FuelMarketData(aFuelID, 0);
+    return m && m->ShowCO2Factor();
+}
+
+QString TPriorityPeriodsCalc::GetmuCO2StrFromFuel(uint32_t aFuelID) const
+{
+    const TPriorityPeriods* m = FuelMarketData(aFuelID, 0);
+    return m ? m->muCO2Str() : QString();
+}
+
+TConvType TPriorityPeriodsCalc::GetmuCO2FromFuel(uint32_t aFuelID) const
+{
+    return KXConvType(GetmuCO2StrFromFuel(aFuelID));
+}
+
+bool TPriorityPeriodsCalc::GetIsCO2FactorHeatValueUnitFromFuel(uint32_t aFuelID) const
+{
+    const TPriorityPeriods* m = FuelMarketData(aFuelID, 0);
+    if (!m) return false;
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TFuels* fuel = fuels ? fuels->GetDataUID(aFuelID) : nullptr;
+    return fuel && fuel->GetHeatValueChecked() && m->euCO2perEnergyStr() == fuel->euHeatUnitStr();
+}
+
+double TPriorityPeriodsCalc::CalcCO2FromFuel(double AFuelConsump, uint32_t aFuelID, TDateTime DT) const
+{
+    const TPriorityPeriods* m = FuelMarketData(aFuelID, 0);
+    if (!m || !m->ShowCO2Factor()) return 0;
+    const double f = MarketCO2Convert(GetCO2FactorFromFuel(aFuelID, DT), GetmuCO2FromFuel(aFuelID), ProjectCO2MassUnit());
+    const double scale = m->GetEnergyUnitScaleFactor(m->euCO2perEnergyStr());
+    return scale != 0 ? AFuelConsump * f / scale : 0.0;
+}
+
+double TPriorityPeriodsCalc::GetCO2FactorFuelEnvirMethodFromFuel(uint32_t aFuelID, TDateTime DT) const
+{
+    if (!FuelMarketData(aFuelID, 0)) return 0;
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TFuels* fuel = fuels ? fuels->GetDataUID(aFuelID) : nullptr;
+    const double kg = MarketCO2Convert(GetCO2FactorFromFuel(aFuelID, DT), GetmuCO2FromFuel(aFuelID),
+                                       KXConvType(QStringLiteral("Kilograms")));
+    const double perMWh = fuel ? MarketCO2Convert(1, fuel->euHeatEnergy(), KXConvType(QStringLiteral("MWh"))) : 0.0;
+    return perMWh != 0 ? kg / perMWh : 0.0;
+}
+
+double TPriorityPeriodsCalc::GetCO2FactorFuelNOTEnvirMethodFromFuel(uint32_t aFuelID, TDateTime DT) const
+{
+    if (!FuelMarketData(aFuelID, 0)) return 0;
+    // Per the carrier's own heat-energy unit: no energy conversion.
+    return MarketCO2Convert(GetCO2FactorFromFuel(aFuelID, DT), GetmuCO2FromFuel(aFuelID), ProjectCO2MassUnit());
+}
+
+}  // namespace kx
