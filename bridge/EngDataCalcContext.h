@@ -31,6 +31,7 @@ class TKxDSolver;
 class TPowerCurve;
 class TMySemaphore;
 class TEngBridgeSources;
+class TEngCollateTargets;
 class TeEngEnergyConversionUnit;
 class TeEngEnergyType;
 class TeEngStorage;
@@ -223,6 +224,12 @@ public:
     std::unique_ptr<TEngBridgeSources> FOwnSources;
 
     // --- later additions of the bridge's other parts go below, one block each -----------
+
+    // --- collation: where the results are written (FCollateTargets, else the alternative's
+    // own calculation-side objects, made on first use) ---------------------------------
+    TEngCollateTargets* FCollateTargets = nullptr;
+    std::unique_ptr<TEngCollateTargets> FOwnCollateTargets;
+    TEngCollateTargets& CollateTargets();
 };
 
 }  // namespace kx

@@ -593,7 +593,7 @@ void TeEngDataCollate::CollateTransmissions(int32_t AYNdx, TDateTime AStartDt, T
             AddToYear(FT.TransmissionSeries(i, kFlow, AYNdx, true), flow, YearStart());
             AddToYear(FT.TransmissionSeries(i, kLoss, AYNdx, true), loss, YearStart());
         }
-        if (FFlags.IncludeTransmissionConstraints && T.Hydraulic) FT.GenerateHydraulics(i, AStartDt, AEndDt, AYNdx);
+        if (FFlags.IncludeTransmissionConstraints && T.Hydraulic) FT.GenerateHydraulics(i, AStartDt, AEndDt, AYNdx, YearStart());
     }
 }
 

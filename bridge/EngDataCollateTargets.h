@@ -210,7 +210,7 @@ public:
     virtual void SetTransmissionMaxima(int32_t i, int32_t M, TDateTime From, TDateTime To) = 0;
     virtual void SetTransmissionOptiResultSize(int32_t i, double V) = 0;
     // The hydraulic series of a pipe over the period (work of pumps and the rest).
-    virtual void GenerateHydraulics(int32_t i, TDateTime From, TDateTime To, int32_t Y) = 0;
+    virtual void GenerateHydraulics(int32_t i, TDateTime From, TDateTime To, int32_t Y, bool ClearYear) = 0;
 };
 
 }  // namespace kx

@@ -208,7 +208,7 @@ public:
     void SetTransmissionMonthly(int32_t i, TCollTransSeries K, int32_t M, double V) override { TransM[{i, int(K), M}] = V; }
     void SetTransmissionMaxima(int32_t, int32_t, TDateTime, TDateTime) override {}
     void SetTransmissionOptiResultSize(int32_t, double) override {}
-    void GenerateHydraulics(int32_t, TDateTime, TDateTime, int32_t) override {}
+    void GenerateHydraulics(int32_t, TDateTime, TDateTime, int32_t, bool) override {}
 };
 
 }  // namespace kx::test
