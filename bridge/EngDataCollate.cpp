@@ -117,7 +117,7 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
     if (ShowCollationStatus())
         if (TStatusMsg* s = GetStatusMsg()) s->SetStatus(CollateStatusText());
     const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
-    const int32_t markets = FGroups.HasMarkets() ? FGroups.Markets->GetMarketCount(mmtWholesale) : 1;
+    const int32_t markets = FT.MarketCount();
     FCtx.fSimulMarketSteps.assign(size_t(std::max(markets, 1)), 0);
     FCtx.fSimulMarketFirstDt.assign(size_t(std::max(markets, 1)), 0.0);
 
@@ -164,12 +164,19 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
         CollateTransmissionMonth(monthStart, monthEnd);
         Step("MonthlyPeaks", monthStart, monthEnd);
         CollateMonthlyPeaks(monthStart, monthEnd);
+        CollateMarketPeaks(monthStart, monthEnd);
         Step("UnitMonth", monthStart, monthEnd);
         for (int32_t u = FT.UnitCount() - 1; u >= 0; --u) {
             CollateUnitCapacityMonth(u, monthStart, monthEnd);
             UpdateOperationAtMonthStart(u, monthStart);
             CollateUnitMonth(u, monthStart, monthEnd);
         }
+        if (FFlags.UseMilpSolver) {
+            Step("PrivateWireSolver", monthStart, monthEnd);
+            CollatePrivateWireSolver(monthStart, monthEnd);
+        }
+        Step("MarketExchange", monthStart, monthEnd);
+        CollateMarketExchange(monthStart, monthEnd);
         Step("DemandsAndFuelBalance", monthStart, monthEnd);
         CollateDemandsAndFuelBalance(monthStart, monthEnd);
         CollateEconomyMonth(monthStart, monthEnd);

@@ -57,6 +57,22 @@ public:
     void CollateDemandsAndFuelBalance(TDateTime From, TDateTime To);
     void CollateEconomyMonth(TDateTime From, TDateTime To);
 
+    // --- electricity markets ------------------------------------------------------------------
+    // The largest sale and purchase of each market and group over the steps of the month
+    // (Sale[m][g], Purchase[m][g]).
+    void CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
+                                std::vector<std::vector<double>>& Purchase);
+    void CollateMarketPeaks(TDateTime From, TDateTime To);
+    // The market and self-use parts of the units' flows of self-use energy types, read
+    // from the solved mixed-integer model.
+    void CollatePrivateWireSolver(TDateTime From, TDateTime To);
+    void CollateMarketExchange(TDateTime From, TDateTime To);
+    // Sale, purchase and their CO2 of market m and group g over the month, with the
+    // month's step series.
+    void CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f, double& Sale,
+                                    double& Purchase, double& CO2Import, double& CO2Export, TTimeValue& ExportTs,
+                                    TTimeValue& ImportTs, TTimeValue& CO2ImportTs, TTimeValue& CO2ExportTs);
+
 private:
     struct TStoreEngine {
         TeEngNodeEnergyTypeSpecific* Balance = nullptr;
@@ -84,6 +100,9 @@ private:
     double CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTime From, TDateTime To) const;
     void RaiseOperTime(int32_t U);
     bool YearStart() const;
+    // The flow of the market's external unit at step k (export: its input, import: its
+    // output), at operating point 1 times its operating point; 0 without such a unit.
+    double ExternalMarketFlow(int32_t m, int32_t k, bool Export) const;
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;

@@ -18,6 +18,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "sites/PriorityPeriods.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/SolarUnitData.h"
 #include "units/StStorageFuelData.h"
@@ -150,6 +151,7 @@ TEngCollateAlternativeTargets::TEngCollateAlternativeTargets(TKVMain& Alt, TEngB
         FFlags.TimestepsPerHour = std::max(FPid->TimestepsPerHour(), 1);
     }
     FFlags.IncludeTransmissionConstraints = FTrans && FTrans->IncludeTransmissionConstraints();
+    FFlags.IslandPure = b.IslandOperMode == biomPure;
 
     // The engine's name of every carrier, in the fuels object's order.
     for (const TBridgeFuel& f : Sources.Fuels()) {
@@ -413,6 +415,35 @@ void TEngCollateAlternativeTargets::SetLastDelta(int32_t U, int32_t M, double V)
     if (TEnergyPlant* p = FUnits->GetProdUnit(U)) p->LastDeltas.SetItem(M, V);
 }
 
+TTimeValue* TEngCollateAlternativeTargets::PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create)
+{
+    TEnergyPlant* p = FUnits->GetProdUnit(U);
+    if (!p || Y < 0) return nullptr;
+    int32_t family = TEnergyPlant::yfEEGExport;
+    switch (Kind) {
+    case TCollPrivateWire::Export: family = TEnergyPlant::yfEEGExport; break;
+    case TCollPrivateWire::CoveringOwnDemand: family = TEnergyPlant::yfEEGCoveringOwnDemand; break;
+    case TCollPrivateWire::Import: family = TEnergyPlant::yfImport; break;
+    case TCollPrivateWire::UsedOwnProduction: family = TEnergyPlant::yfUsedOwnProduction; break;
+    }
+    TTimeValue* ts = p->GetYearSeries(family, Y);
+    if (ts || !Create) return ts;
+    p->SetYearSeries(family, Y, std::make_unique<TTimeValue>());
+    return p->GetYearSeries(family, Y);
+}
+
+void TEngCollateAlternativeTargets::SetPrivateWireMonthly(int32_t U, TCollPrivateWire Kind, int32_t M, double V)
+{
+    TEnergyPlant* p = FUnits->GetProdUnit(U);
+    if (!p) return;
+    switch (Kind) {
+    case TCollPrivateWire::Export: p->MEEGExport().SetItem(M, V); break;
+    case TCollPrivateWire::CoveringOwnDemand: p->MEEGCoveringOwnDemand().SetItem(M, V); break;
+    case TCollPrivateWire::Import: p->MImport().SetItem(M, V); break;
+    case TCollPrivateWire::UsedOwnProduction: p->MUsedOwnProd().SetItem(M, V); break;
+    }
+}
+
 bool TEngCollateAlternativeTargets::HasFuelMarket(int32_t FuelNdx) const
 {
     return FMarkets && FMarkets->FuelMarketData(FuelUid(FuelNdx), 0) != nullptr;
@@ -499,6 +530,7 @@ void TEngCollateAlternativeTargets::MakeStores()
             c->UID = io->GetUniqueID();
             c->IsFuelStorage = dynamic_cast<TStStorageFuelData*>(data) != nullptr;
             c->OutletEfficiency = io->GetOutletEfficiency();
+            c->ElectricityMarketID = io->GetElectricityMarketID();
             if (auto* fd = dynamic_cast<TStStorageFuelData*>(data)) c->StartCapacity = fd->getStartCapacity();
             FIOStores.push_back(c.get());
             FOwnedStores.push_back(std::move(c));
@@ -600,6 +632,100 @@ double TEngCollateAlternativeTargets::GetMConversionLoss(int32_t M, uint32_t Fue
 double TEngCollateAlternativeTargets::GetMTransmissionLoss(int32_t M, uint32_t Fuel) const
 {
     return FTrans ? FTrans->GetMLossAB(M, -1, Fuel) + FTrans->GetMLossBA(M, -1, Fuel) : 0.0;
+}
+
+// --- electricity markets ---------------------------------------------------------------------
+
+int32_t TEngCollateAlternativeTargets::MarketCount() const
+{
+    return FMarkets ? FMarkets->GetMarketCount(mmtWholesale) : 0;
+}
+
+int32_t TEngCollateAlternativeTargets::MarketIndexOfUid(uint32_t MarketID) const
+{
+    return FMarkets ? FMarkets->UidToIndex(MarketID) : -1;
+}
+
+int32_t TEngCollateAlternativeTargets::MarketGroupCount(int32_t m) const
+{
+    return FMarkets ? FMarkets->PriorityGroupCount(m) : 1;
+}
+
+int32_t TEngCollateAlternativeTargets::MarketGroupAt(int32_t m, TDateTime T) const
+{
+    return FMarkets ? FMarkets->PriorityGroupNdx(m, T) : 0;
+}
+
+bool TEngCollateAlternativeTargets::MarketIsSpot(int32_t m) const
+{
+    const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
+    return p && IsSpotMarket(p->MarketType());
+}
+
+uint32_t TEngCollateAlternativeTargets::MarketFuel(int32_t m) const
+{
+    const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
+    return p ? p->FuelId() : 0;
+}
+
+double TEngCollateAlternativeTargets::MarketCO2(int32_t m, TDateTime T, bool Import) const
+{
+    const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
+    if (!p) return 0.0;
+    return Import ? p->GetCO2ImportValue(T) : p->GetCO2ExportValue(T);
+}
+
+double TEngCollateAlternativeTargets::ElectricityDemandAt(TDateTime T) const
+{
+    return FDemands ? FDemands->DemandInBasePU(CollateAltBuiltIn(bdtElectricity), -1, T, 0, 0) : 0.0;
+}
+
+double TEngCollateAlternativeTargets::BlowOffElecCons(uint32_t Fuel, TDateTime T) const
+{
+    return FUnits ? FUnits->BlowOffElecConsMW(Fuel, T) : 0.0;
+}
+
+void TEngCollateAlternativeTargets::SetMarketPeak(int32_t M, int32_t g, int32_t m, bool Export, double V)
+{
+    Export ? FMarkets->SetMElecSalePeak(M, g, m, V) : FMarkets->SetMElecPurchasePeak(M, g, m, V);
+}
+
+void TEngCollateAlternativeTargets::SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool Export, double V)
+{
+    Export ? FMarkets->SetMElecSale(M, g, m, V) : FMarkets->SetMElecPurchase(M, g, m, V);
+}
+
+double TEngCollateAlternativeTargets::GetMarketCO2Monthly(int32_t M, int32_t m, bool Import) const
+{
+    return Import ? FMarkets->GetMCO2ImportedElec(M, m) : FMarkets->GetMCO2ExportedElec(M, m);
+}
+
+void TEngCollateAlternativeTargets::SetMarketCO2Monthly(int32_t M, int32_t m, bool Import, double V)
+{
+    Import ? FMarkets->SetMCO2ImportedElec(M, m, V) : FMarkets->SetMCO2ExportedElec(M, m, V);
+}
+
+TTimeValue* TEngCollateAlternativeTargets::MarketSeries(int32_t m, int32_t g, int32_t Y, bool Export, bool Create)
+{
+    TTimeValue* ts = Export ? FMarkets->GetAExportTimeSeries(m, g, Y) : FMarkets->GetAImportTimeSeries(m, g, Y);
+    if (ts || !Create) return ts;
+    Export ? FMarkets->SetAExportTimeSeries(m, g, Y, std::make_unique<TTimeValue>())
+           : FMarkets->SetAImportTimeSeries(m, g, Y, std::make_unique<TTimeValue>());
+    return Export ? FMarkets->GetAExportTimeSeries(m, g, Y) : FMarkets->GetAImportTimeSeries(m, g, Y);
+}
+
+TTimeValue* TEngCollateAlternativeTargets::MarketCO2ImportSeries(int32_t m, int32_t Y, bool Create)
+{
+    TTimeValue* ts = FMarkets->GetACO2ElecMarketImpTS(m, Y);
+    if (ts || !Create) return ts;
+    FMarkets->SetACO2ElecMarketImpTS(m, Y, std::make_unique<TTimeValue>());
+    return FMarkets->GetACO2ElecMarketImpTS(m, Y);
+}
+
+void TEngCollateAlternativeTargets::SetMarketMonthPeak(int32_t m, int32_t g, int32_t M, bool Export,
+                                                       const TTimeValueRec& V)
+{
+    Export ? FMarkets->SetMExportPeak(m, g, M, V) : FMarkets->SetMImportPeak(m, g, M, V);
 }
 
 // --- transmissions --------------------------------------------------------------------------

@@ -60,6 +60,8 @@ public:
     double GetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub) const override;
     void SetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub, double V) override;
     void SetLastDelta(int32_t U, int32_t M, double V) override;
+    TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create) override;
+    void SetPrivateWireMonthly(int32_t U, TCollPrivateWire Kind, int32_t M, double V) override;
     bool HasFuelMarket(int32_t FuelNdx) const override;
     double CO2FromFuel(double Power, int32_t FuelNdx, TDateTime T) const override;
 
@@ -84,6 +86,23 @@ public:
     double GetMStorageLoss(int32_t M, uint32_t Fuel) const override;
     double GetMConversionLoss(int32_t M, uint32_t Fuel) const override;
     double GetMTransmissionLoss(int32_t M, uint32_t Fuel) const override;
+
+    int32_t MarketCount() const override;
+    int32_t MarketIndexOfUid(uint32_t MarketID) const override;
+    int32_t MarketGroupCount(int32_t m) const override;
+    int32_t MarketGroupAt(int32_t m, TDateTime T) const override;
+    bool MarketIsSpot(int32_t m) const override;
+    uint32_t MarketFuel(int32_t m) const override;
+    double MarketCO2(int32_t m, TDateTime T, bool Import) const override;
+    double ElectricityDemandAt(TDateTime T) const override;
+    double BlowOffElecCons(uint32_t Fuel, TDateTime T) const override;
+    void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool Export, double V) override;
+    void SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool Export, double V) override;
+    double GetMarketCO2Monthly(int32_t M, int32_t m, bool Import) const override;
+    void SetMarketCO2Monthly(int32_t M, int32_t m, bool Import, double V) override;
+    TTimeValue* MarketSeries(int32_t m, int32_t g, int32_t Y, bool Export, bool Create) override;
+    TTimeValue* MarketCO2ImportSeries(int32_t m, int32_t Y, bool Create) override;
+    void SetMarketMonthPeak(int32_t m, int32_t g, int32_t M, bool Export, const TTimeValueRec& V) override;
 
     int32_t TransmissionCount() const override;
     TCollateTransmission Transmission(int32_t i) const override;

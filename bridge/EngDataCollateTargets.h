@@ -36,6 +36,7 @@ struct TEngCollateFlags {
     bool IncludeTransmissionConstraints = false;
     int32_t OptiYearNdx = 0;
     int32_t TimestepsPerHour = 1;
+    bool IslandPure = false;  // the strategy's pure island operation
 };
 
 // The year series of a production unit.
@@ -59,6 +60,9 @@ enum class TCollUnitMonthly : uint8_t {
     FuelConsumptionPeak,
     FuelProductionPeak
 };
+
+// The private-wire series and monthly values of a production unit.
+enum class TCollPrivateWire : uint8_t { Export, CoveringOwnDemand, Import, UsedOwnProduction };
 
 // One rejection (blow-off) unit.
 struct TCollateRejection {
@@ -95,6 +99,7 @@ public:
     bool IncludeLoss = false;
     bool IsFuelStorage = false;  // a general storage (no cycle count)
     double StartCapacity = 0;
+    uint32_t ElectricityMarketID = 0;
     double OutletEfficiency = 100;  // percent
     double EnergyUnitScale = 1;     // of the store's capacity unit for its carrier
     virtual double UnusedCapacity(TDateTime T) = 0;
@@ -170,6 +175,8 @@ public:
     virtual double GetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub) const = 0;
     virtual void SetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub, double V) = 0;
     virtual void SetLastDelta(int32_t U, int32_t M, double V) = 0;
+    virtual TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create) = 0;
+    virtual void SetPrivateWireMonthly(int32_t U, TCollPrivateWire Kind, int32_t M, double V) = 0;
     // The CO2 of a power of the fuel at T when the fuel has a fuel market (else 0).
     virtual bool HasFuelMarket(int32_t FuelNdx) const = 0;
     virtual double CO2FromFuel(double Power, int32_t FuelNdx, TDateTime T) const = 0;
@@ -200,6 +207,27 @@ public:
     virtual double GetMStorageLoss(int32_t M, uint32_t Fuel) const = 0;
     virtual double GetMConversionLoss(int32_t M, uint32_t Fuel) const = 0;
     virtual double GetMTransmissionLoss(int32_t M, uint32_t Fuel) const = 0;
+
+    // --- electricity markets (the wholesale markets, by index) ----------------------------
+    virtual int32_t MarketCount() const = 0;
+    virtual int32_t MarketIndexOfUid(uint32_t MarketID) const = 0;
+    virtual int32_t MarketGroupCount(int32_t m) const = 0;
+    virtual int32_t MarketGroupAt(int32_t m, TDateTime T) const = 0;
+    // A user-defined or automatic spot market.
+    virtual bool MarketIsSpot(int32_t m) const = 0;
+    virtual uint32_t MarketFuel(int32_t m) const = 0;
+    virtual double MarketCO2(int32_t m, TDateTime T, bool Import) const = 0;
+    // The electricity demand of the project at T, and what the blow-off units use.
+    virtual double ElectricityDemandAt(TDateTime T) const = 0;
+    virtual double BlowOffElecCons(uint32_t Fuel, TDateTime T) const = 0;
+    // Sale (Export) or purchase of month M, priority group g, market m.
+    virtual void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool Export, double V) = 0;
+    virtual void SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool Export, double V) = 0;
+    virtual double GetMarketCO2Monthly(int32_t M, int32_t m, bool Import) const = 0;
+    virtual void SetMarketCO2Monthly(int32_t M, int32_t m, bool Import, double V) = 0;
+    virtual TTimeValue* MarketSeries(int32_t m, int32_t g, int32_t Y, bool Export, bool Create) = 0;
+    virtual TTimeValue* MarketCO2ImportSeries(int32_t m, int32_t Y, bool Create) = 0;
+    virtual void SetMarketMonthPeak(int32_t m, int32_t g, int32_t M, bool Export, const TTimeValueRec& V) = 0;
 
     // --- transmissions -----------------------------------------------------------------------
     virtual int32_t TransmissionCount() const = 0;

@@ -572,6 +572,12 @@ private:
     QStringList FLocErrorListPowerCurves;
 
     friend struct TEnergyPlantKeys;
+
+public:
+    // --- the private-wire results the bridge's collation writes ---------------------------
+    TDoubleAr& MEEGExport() { return FMEEGExport; }
+    TDoubleAr& MImport() { return FMImport; }
+    TDoubleAr& MUsedOwnProd() { return FMUsedOwnProd; }
 };
 
 // Refreshes the cached unit types and compiles an expression for every formula cell

@@ -154,6 +154,13 @@ public:
         UnitM[{int(K), M, U, Sub}] = V;
     }
     void SetLastDelta(int32_t U, int32_t M, double V) override { LastDeltas[{U, M}] = V; }
+    std::map<std::tuple<int, int, int>, std::unique_ptr<TTimeValue>> WireTs;  // (U, kind, Y)
+    std::map<std::tuple<int, int, int>, double> WireM;                         // (U, kind, M)
+    TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire K, int32_t Y, bool Create) override
+    {
+        return Get(WireTs, std::tuple<int, int, int>{U, int(K), Y}, Create);
+    }
+    void SetPrivateWireMonthly(int32_t U, TCollPrivateWire K, int32_t M, double V) override { WireM[{U, int(K), M}] = V; }
     bool HasFuelMarket(int32_t) const override { return false; }
     double CO2FromFuel(double, int32_t, TDateTime) const override { return 0; }
     std::vector<TCollateRejection> Rejections() const override { return Rejects; }
@@ -199,6 +206,55 @@ public:
     double GetMStorageLoss(int32_t, uint32_t) const override { return 0; }
     double GetMConversionLoss(int32_t, uint32_t) const override { return 0; }
     double GetMTransmissionLoss(int32_t, uint32_t) const override { return 0; }
+    // One market per entry: its group count (groups alternate by hour), spot flag, fuel.
+    struct TFakeMarket {
+        int32_t Groups = 1;
+        bool Spot = false;
+        uint32_t Fuel = 103;
+        double CO2Import = 0, CO2Export = 0;
+    };
+    std::vector<TFakeMarket> FakeMarkets;
+    double ElecDemand = 0;
+    std::map<std::tuple<int, int, int, int>, double> MarketPeakM, MarketM;  // (M, g, m, export)
+    std::map<std::tuple<int, int, int>, double> MarketCO2M;                 // (M, m, import)
+    std::map<std::tuple<int, int, int, int>, std::unique_ptr<TTimeValue>> MarketTs;
+    std::map<std::pair<int, int>, std::unique_ptr<TTimeValue>> MarketCO2Ts;
+    std::map<std::tuple<int, int, int, int>, TTimeValueRec> MonthPeaks;  // (m, g, M, export)
+    int32_t MarketCount() const override { return int32_t(FakeMarkets.size()); }
+    int32_t MarketIndexOfUid(uint32_t Id) const override { return Id >= 1 && Id <= FakeMarkets.size() ? int32_t(Id) - 1 : -1; }
+    int32_t MarketGroupCount(int32_t m) const override { return FakeMarkets[size_t(m)].Groups; }
+    int32_t MarketGroupAt(int32_t m, TDateTime T) const override
+    {
+        return FakeMarkets[size_t(m)].Groups > 1 ? HourOf(T) % FakeMarkets[size_t(m)].Groups : 0;
+    }
+    bool MarketIsSpot(int32_t m) const override { return FakeMarkets[size_t(m)].Spot; }
+    uint32_t MarketFuel(int32_t m) const override { return FakeMarkets[size_t(m)].Fuel; }
+    double MarketCO2(int32_t m, TDateTime, bool Import) const override
+    {
+        return Import ? FakeMarkets[size_t(m)].CO2Import : FakeMarkets[size_t(m)].CO2Export;
+    }
+    double ElectricityDemandAt(TDateTime) const override { return ElecDemand; }
+    double BlowOffElecCons(uint32_t, TDateTime) const override { return 0; }
+    void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool E, double V) override { MarketPeakM[{M, g, m, E}] = V; }
+    void SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool E, double V) override { MarketM[{M, g, m, E}] = V; }
+    double GetMarketCO2Monthly(int32_t M, int32_t m, bool I) const override
+    {
+        auto it = MarketCO2M.find({M, m, I});
+        return it == MarketCO2M.end() ? 0 : it->second;
+    }
+    void SetMarketCO2Monthly(int32_t M, int32_t m, bool I, double V) override { MarketCO2M[{M, m, I}] = V; }
+    TTimeValue* MarketSeries(int32_t m, int32_t g, int32_t Y, bool E, bool Create) override
+    {
+        return Get(MarketTs, std::tuple<int, int, int, int>{m, g, Y, E}, Create);
+    }
+    TTimeValue* MarketCO2ImportSeries(int32_t m, int32_t Y, bool Create) override
+    {
+        return Get(MarketCO2Ts, std::pair<int, int>{m, Y}, Create);
+    }
+    void SetMarketMonthPeak(int32_t m, int32_t g, int32_t M, bool E, const TTimeValueRec& V) override
+    {
+        MonthPeaks[{m, g, M, E}] = V;
+    }
     int32_t TransmissionCount() const override { return int32_t(Trans.size()); }
     TCollateTransmission Transmission(int32_t i) const override { return Trans[size_t(i)]; }
     TTimeValue* TransmissionSeries(int32_t i, TCollTransSeries K, int32_t Y, bool Create) override

@@ -1,0 +1,139 @@
+// The market steps of the collation on a one-day model: sale and purchase per priority
+// group from the external market units, simultaneous import and export, CO2, the
+// month's import peak, and the market balance of the priority path with the units'
+// own electricity.
+#include "tests/bridge/CollateFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+class CollateMarkets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        eng.SetNumberOfPeriods(25);
+        eng.SetPeriodLength(1.0);
+        eng.SetCalcStartTime(Mar);
+        el = eng.AddEnergyType(QStringLiteral("Electricity"));
+        eng.AddNode(QStringLiteral("Site"));
+        T.Model = &eng;
+        T.Fuels = {{103, QStringLiteral("Electricity")}};
+        T.Cal.CalcStart = EncodeDate(2025, 1, 1);
+        T.Cal.CalcEnd = EncodeDate(2026, 1, 1);
+        T.FakeMarkets = {{2, false, 103, 2.0, 0.5}};
+        ctx.fMonthNdx = 2;
+        ctx.fExternalElectricityMapping = std::make_unique<TExternalElectricityMapping>();
+    }
+    TeEngEnergyConversionUnit* Unit(const char* Name, bool Output, double Load)
+    {
+        TeEngEnergyConversionUnit* u = eng.AddEnergyConversionUnit(0, QString::fromLatin1(Name), 0);
+        Output ? (void)u->AddOutput(eng.EnergyTypes().Items(el), 2, {Load, 0})
+               : (void)u->AddInput(eng.EnergyTypes().Items(el), 2, {Load, 0});
+        return u;
+    }
+    TeEngDataCollate Collation() { return TeEngDataCollate(eng, ctx, T, lOperation0); }
+    double Monthly(int32_t g, bool Export) { return T.MarketM[{2, g, 0, Export}]; }
+    double Peak(int32_t g, bool Export) { return T.MarketPeakM[{2, g, 0, Export}]; }
+
+    static constexpr TDateTime Mar = 45717;  // 2025-03-01
+    TeEngCalculation eng;
+    int32_t el = 0;
+    TeEngDataCalcContext ctx;
+    TCollateFakeTargets T;
+    std::vector<bool> lOperation0;
+};
+
+TEST_F(CollateMarkets, ExchangeOfTheExternalUnitsPerGroup)
+{
+    ASSERT_EQ(EncodeDate(2025, 3, 1), Mar);
+    TeEngEnergyConversionUnit* exp = Unit("Export", false, 8);
+    TeEngEnergyConversionUnit* imp = Unit("Import", true, 5);
+    for (int32_t k : {1, 2, 3, 4}) exp->SetDelta(k, 1);
+    for (int32_t k : {2, 6}) imp->SetDelta(k, 1);
+    ctx.fExternalElectricityMapping->ExportECUList.insert(0, exp);
+    ctx.fExternalElectricityMapping->ImportECUList.insert(0, imp);
+    T.F.UseMilpSolver = true;
+    TeEngDataCollate c = Collation();
+    c.CollateMonthlyValues(Mar, Mar + 1);
+
+    // Hour h lies in group h mod 2: steps 1 and 3 sell 8 in group 0; step 2 nets 8 - 5,
+    // step 4 sells 8 and step 6 buys 5 in group 1.
+    EXPECT_DOUBLE_EQ(Monthly(0, true), 16);
+    EXPECT_DOUBLE_EQ(Monthly(1, true), 11);
+    EXPECT_DOUBLE_EQ(Monthly(0, false), 0);
+    EXPECT_DOUBLE_EQ(Monthly(1, false), 5);
+    EXPECT_DOUBLE_EQ((T.MarketCO2M[{2, 0, true}]), 5 * 2.0);
+    EXPECT_DOUBLE_EQ((T.MarketCO2M[{2, 0, false}]), 27 * 0.5);
+    ASSERT_EQ(ctx.fSimulMarketSteps.size(), 1u);
+    EXPECT_EQ(ctx.fSimulMarketSteps[0], 1);
+    EXPECT_DOUBLE_EQ(ctx.fSimulMarketFirstDt[0], Mar + 1.0 / 24);
+    EXPECT_DOUBLE_EQ(Peak(0, true), 8);
+    EXPECT_DOUBLE_EQ(Peak(1, false), 5);
+    const TTimeValueRec peak = T.MonthPeaks[{0, 1, 2, false}];
+    EXPECT_DOUBLE_EQ(peak.Value, 5);
+    EXPECT_NEAR(peak.Time, Mar + 5.0 / 24, 1e-9);
+    // The year's series of a group hold zeros outside it.
+    const TTimeValue* ex1 = T.MarketSeries(0, 1, 0, true, false);
+    ASSERT_NE(ex1, nullptr);
+    EXPECT_DOUBLE_EQ(ex1->Value(Mar + 1.0 / 24), 3);
+    EXPECT_DOUBLE_EQ(ex1->Value(Mar + 2.0 / 24), 0);
+}
+
+TEST_F(CollateMarkets, PriorityPathBalanceCountsTheUnitsAndStopsInPureIslandOperation)
+{
+    TeEngEnergyConversionUnit* chp = Unit("CHP", true, 10);
+    TeEngEnergyConversionUnit* pump = Unit("Heat pump", false, 3);
+    T.Units = 2;
+    for (int32_t k = 1; k <= 24; ++k) chp->SetDelta(k, 1);
+    pump->SetDelta(5, 1);
+    T.ElecDemand = 4;
+    Collation().CollateMarketPeaks(Mar, Mar + 1);
+    // 10 made, 4 demanded: 6 sold; with the pump running 3 is sold in that step.
+    EXPECT_DOUBLE_EQ(Peak(0, true), 6);
+    EXPECT_DOUBLE_EQ(Peak(1, true), 6);
+    EXPECT_DOUBLE_EQ(Peak(0, false), 0);
+
+    T.F.IslandPure = true;
+    T.MarketPeakM.clear();
+    Collation().CollateMarketPeaks(Mar, Mar + 1);
+    EXPECT_EQ(Peak(0, true), 0);
+    EXPECT_EQ(Peak(1, true), 0);
+}
+
+TEST_F(CollateMarkets, PrivateWireSharesOfSelfUseTypes)
+{
+    TeEngEnergyConversionUnit* pv = Unit("PV", true, 10);
+    TeEngEnergyConversionUnit* pump = Unit("Pump", false, 2);
+    T.Units = 2;
+    eng.EnergyTypes().Items(el)->SetIsSelfUseType(true);
+    TeEngBaseDataLoads* out = pv->EnergyTypes().Items(0)->GetLoads();
+    TeEngBaseDataLoads* in = pump->EnergyTypes().Items(0)->GetLoads();
+    for (int32_t k = 1; k <= 24; ++k) {
+        out->SetMarketLoad(k, k == 12 ? 7 : 1);
+        out->SetSelfUseLoad(k, 2);
+        in->SetMarketLoad(k, 0.5);
+        in->SetSelfUseLoad(k, 1.5);
+    }
+    T.F.UseMilpSolver = true;
+    Collation().CollateMonthlyValues(Mar, Mar + 1);
+    auto m = [&](int32_t U, TCollPrivateWire K) { return T.WireM[{U, int(K), 2}]; };
+    EXPECT_DOUBLE_EQ(m(0, TCollPrivateWire::Export), 7);  // the largest step
+    EXPECT_NEAR(m(0, TCollPrivateWire::CoveringOwnDemand), 2 * 24, 1e-9);
+    EXPECT_DOUBLE_EQ(m(1, TCollPrivateWire::Import), 0.5);
+    EXPECT_NEAR(m(1, TCollPrivateWire::UsedOwnProduction), 1.5 * 24, 1e-9);
+    EXPECT_EQ(m(1, TCollPrivateWire::Export), 0);  // an input gives no export
+}
+
+TEST_F(CollateMarkets, WithoutMarketsNothingIsWritten)
+{
+    T.FakeMarkets.clear();
+    Collation().CollateMonthlyValues(Mar, Mar + 1);
+    EXPECT_TRUE(T.MarketM.empty());
+    EXPECT_TRUE(T.MarketPeakM.empty());
+    EXPECT_EQ(ctx.fSimulMarketSteps.size(), 1u);  // one market slot for sizing
+}
+
+}  // namespace
+}  // namespace kx::test
