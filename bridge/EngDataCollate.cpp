@@ -128,6 +128,8 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
     }
     Step("UnitSeries", DtFrom, periodEnd);
     CollateUnitSeries(DtFrom, periodEnd);
+    Step("UnitCostSeries", DtFrom, periodEnd);
+    CollateUnitCostSeries();
     Step("BlowOffSeries", DtFrom, periodEnd);
     CollateBlowOffSeries();
     if (!FT.InletOutletStores().empty()) {

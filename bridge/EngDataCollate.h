@@ -40,6 +40,9 @@ public:
     void CollateInternalDummyUnits(TDateTime Start, TDateTime PeriodEnd);
     void CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd);
     void CollateBlowOffSeries();
+    void CollateUnitCostSeries();
+    // The cost per unit of a carrier's external market unit at step m (0 without one).
+    double ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const;
     void CollateInletOutletStoreSeries(TDateTime Start);
     void CollateFuelStores(TDateTime Start, TDateTime PeriodEnd);
     void CollateFuelSeries(TDateTime Start);

@@ -415,6 +415,36 @@ void TEngCollateAlternativeTargets::SetLastDelta(int32_t U, int32_t M, double V)
     if (TEnergyPlant* p = FUnits->GetProdUnit(U)) p->LastDeltas.SetItem(M, V);
 }
 
+bool TEngCollateAlternativeTargets::UnitHasFixedPriority(int32_t U) const
+{
+    const TEnergyPlant* p = FUnits->GetProdUnit(U);
+    return p && (p->AutoPrioType() == aptHigh || p->AutoPrioType() == aptLow);
+}
+
+TTimeValue* TEngCollateAlternativeTargets::UnitCostSeries(int32_t U, int32_t FuelNdx, int32_t Y, bool Create)
+{
+    TEnergyPlant* p = FUnits->GetProdUnit(U);
+    if (!p || Y < 0) return nullptr;
+    if (!p->ProductionCostTimeSeries) {
+        if (!Create) return nullptr;
+        p->ProductionCostTimeSeries = std::make_unique<TFuelSeriesDic>();
+    }
+    std::vector<std::unique_ptr<TTimeValue>>& list = (*p->ProductionCostTimeSeries)[DataName(FuelNdx)];
+    if (size_t(Y) >= list.size()) {
+        if (!Create) return nullptr;
+        while (list.size() <= size_t(Y)) list.push_back(std::make_unique<TTimeValue>());
+    }
+    if (!list[size_t(Y)] && Create) list[size_t(Y)] = std::make_unique<TTimeValue>();
+    return list[size_t(Y)].get();
+}
+
+int32_t TEngCollateAlternativeTargets::FuelMarketIndex(int32_t FuelNdx) const
+{
+    if (!FMarkets || FMarkets->MarketFuelCount(FuelUid(FuelNdx)) == 0) return -1;
+    const TPriorityPeriods* m = FMarkets->FuelMarketData(FuelUid(FuelNdx), 0);
+    return m ? FMarkets->UidToIndex(m->UniqueID()) : -1;
+}
+
 TTimeValue* TEngCollateAlternativeTargets::PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create)
 {
     TEnergyPlant* p = FUnits->GetProdUnit(U);

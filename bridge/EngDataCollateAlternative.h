@@ -60,6 +60,9 @@ public:
     double GetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub) const override;
     void SetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub, double V) override;
     void SetLastDelta(int32_t U, int32_t M, double V) override;
+    bool UnitHasFixedPriority(int32_t U) const override;
+    TTimeValue* UnitCostSeries(int32_t U, int32_t FuelNdx, int32_t Y, bool Create) override;
+    int32_t FuelMarketIndex(int32_t FuelNdx) const override;
     TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create) override;
     void SetPrivateWireMonthly(int32_t U, TCollPrivateWire Kind, int32_t M, double V) override;
     bool HasFuelMarket(int32_t FuelNdx) const override;

@@ -2,9 +2,11 @@
 // electricity market and priority group, and the month's exchange with its CO2, the
 // year's export and import series and the month's import and export peaks.
 #include "bridge/EngDataCalcContext.h"
+#include "bridge/EngDataCalc.h"
 #include "bridge/EngDataCollate.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kx {
 
@@ -192,6 +194,74 @@ void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)
             FT.MarketCO2ImportSeries(m, Y, true);
             FT.SetMarketMonthPeak(m, g, M, false, im.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
             FT.SetMarketMonthPeak(m, g, M, true, ex.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
+        }
+    }
+}
+
+double TeEngDataCollate::ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const
+{
+    const TExternalElectricityMapping* map = FCtx.fExternalElectricityMapping.get();
+    if (FuelNdx < 0 || !map) return 0.0;
+    const int32_t market = FT.FuelMarketIndex(FuelNdx);
+    if (market < 0) return 0.0;
+    TeEngEnergyConversionUnit* u = (IsExport ? map->ExportECUList : map->ImportECUList).value(uint32_t(market), nullptr);
+    if (!u || u->EnergyTypes().Count() == 0) return 0.0;
+    const TeEngBaseDataLoads* l = u->EnergyTypes().Items(0)->GetLoads();
+    return l ? l->GetCost(m) : 0.0;
+}
+
+void TeEngDataCollate::CollateUnitCostSeries()
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t N = FSteps.N;
+    auto zeroIfUndefined = [](double x) { return EngSameValue(x, EngInfinite) ? 0.0 : x; };
+    std::vector<std::vector<double>> L, C;
+    std::vector<std::pair<size_t, int32_t>> outputs;
+    TTimeValue work;
+    for (int32_t U = 0; U < FT.UnitCount(); ++U) {
+        TeEngEnergyConversionUnit* E = FT.EngineUnit(U, FEng);
+        if (!E) continue;
+        L.clear();
+        C.clear();
+        outputs.clear();
+        const TeEngECUEnergyTypeSpecificList& parts = E->EnergyTypes();
+        for (int32_t i = 0; i < parts.Count(); ++i) {
+            TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+            const int32_t F = FT.FuelNdxOfName(part->EnergyType()->Name());
+            const bool selfUse = part->EnergyType()->IsSelfUseType();
+            for (bool output : {true, false}) {
+                TeEngBaseDataLoads* l = output ? static_cast<TeEngBaseDataLoads*>(part->Output())
+                                               : static_cast<TeEngBaseDataLoads*>(part->Input());
+                if (!l) continue;
+                const size_t r = L.size();
+                L.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
+                C.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
+                for (int32_t m = 0; m < N; ++m) {
+                    const std::span<double> row = l->GetValue(m);
+                    const double full = row.empty() ? 0.0 : row[0];
+                    L[r][size_t(m)] = full;
+                    C[r][size_t(m)] = l->GetCost(m);
+                    L[r + 1][size_t(m)] = full;
+                    L[r + 2][size_t(m)] = selfUse ? l->GetSelfUseLoad(m) : full;
+                    C[r + 1][size_t(m)] =
+                        (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + ExternalMarketCost(F, output, m);
+                    C[r + 2][size_t(m)] = zeroIfUndefined(l->GetSelfUseCost(m));
+                }
+                if (output && F >= 0) outputs.push_back({r, F});
+            }
+        }
+        if (L.empty() || outputs.empty()) continue;
+        const std::vector<double> total = SumOfProducts(L, C, N);
+        const bool fixed = FT.UnitHasFixedPriority(U);
+        for (const auto& [r, F] : outputs) {
+            const std::vector<double> cost = fixed ? std::vector<double>(total.size(), 0.0) : QuotientOrNaN(total, L[r]);
+            TTimeValue* ts = FT.UnitCostSeries(U, F, Y, true);
+            if (!ts) continue;
+            if (YearStart()) ts->Clear();
+            work.Clear();
+            for (int32_t m = 0; m < N; ++m)
+                if (!std::isnan(cost[size_t(m)])) work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
+            ts->AddTimeValue(work, nullptr);
         }
     }
 }

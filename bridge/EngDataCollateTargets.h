@@ -175,6 +175,13 @@ public:
     virtual double GetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub) const = 0;
     virtual void SetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub, double V) = 0;
     virtual void SetLastDelta(int32_t U, int32_t M, double V) = 0;
+    // The unit takes fixed priorities (high or low) instead of computed costs.
+    virtual bool UnitHasFixedPriority(int32_t U) const = 0;
+    // The unit's production-cost series of a carrier it produces; Create also appends the
+    // years' series to the carrier's list.
+    virtual TTimeValue* UnitCostSeries(int32_t U, int32_t FuelNdx, int32_t Y, bool Create) = 0;
+    // Index of the carrier's first market among the wholesale markets (-1: none).
+    virtual int32_t FuelMarketIndex(int32_t FuelNdx) const = 0;
     virtual TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create) = 0;
     virtual void SetPrivateWireMonthly(int32_t U, TCollPrivateWire Kind, int32_t M, double V) = 0;
     // The CO2 of a power of the fuel at T when the fuel has a fuel market (else 0).

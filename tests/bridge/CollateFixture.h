@@ -154,6 +154,15 @@ public:
         UnitM[{int(K), M, U, Sub}] = V;
     }
     void SetLastDelta(int32_t U, int32_t M, double V) override { LastDeltas[{U, M}] = V; }
+    std::map<int, bool> FixedPriority;
+    std::map<int, int> FuelMarket;  // fuel index -> market index
+    std::map<std::tuple<int, int, int>, std::unique_ptr<TTimeValue>> CostTs;  // (U, fuel, Y)
+    bool UnitHasFixedPriority(int32_t U) const override { return FixedPriority.count(U) && FixedPriority.at(U); }
+    TTimeValue* UnitCostSeries(int32_t U, int32_t F, int32_t Y, bool Create) override
+    {
+        return Get(CostTs, std::tuple<int, int, int>{U, F, Y}, Create);
+    }
+    int32_t FuelMarketIndex(int32_t F) const override { return FuelMarket.count(F) ? FuelMarket.at(F) : -1; }
     std::map<std::tuple<int, int, int>, std::unique_ptr<TTimeValue>> WireTs;  // (U, kind, Y)
     std::map<std::tuple<int, int, int>, double> WireM;                         // (U, kind, M)
     TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire K, int32_t Y, bool Create) override

@@ -126,6 +126,46 @@ TEST_F(CollateMarkets, PrivateWireSharesOfSelfUseTypes)
     EXPECT_EQ(m(1, TCollPrivateWire::Export), 0);  // an input gives no export
 }
 
+TEST_F(CollateMarkets, ProductionCostsDivideTheFullLoadCostByEachOutput)
+{
+    const int32_t heat = eng.AddEnergyType(QStringLiteral("Heat"));
+    const int32_t gas = eng.AddEnergyType(QStringLiteral("Gas"));
+    T.Fuels = {{103, QStringLiteral("Electricity")}, {100, QStringLiteral("Heat")}, {7, QStringLiteral("Gas")}};
+    TeEngEnergyConversionUnit* chp = eng.AddEnergyConversionUnit(0, QStringLiteral("CHP"), 0);
+    TeEngOutput* h = chp->AddOutput(eng.EnergyTypes().Items(heat), 2, {10, 0});
+    chp->AddOutput(eng.EnergyTypes().Items(el), 2, {5, 0});
+    TeEngInput* g = chp->AddInput(eng.EnergyTypes().Items(gas), 2, {20, 0});
+    g->SetStaticCost(3);
+    const double noHeat[] = {0, 0};
+    h->SetValue(3, noHeat);
+    // Electricity is sold through the market's export unit at -8 per unit.
+    TeEngEnergyConversionUnit* exp = Unit("Export", false, 100);
+    exp->EnergyTypes().Items(0)->GetLoads()->SetStaticCost(-8);
+    ctx.fExternalElectricityMapping->ExportECUList.insert(0, exp);
+    T.FuelMarket[0] = 0;
+    T.Units = 1;
+    TeEngDataCollate c = Collation();
+    c.CollateUnitCostSeries();
+    // Per step: 20 gas x 3 - 5 electricity x 8 = 20; heat 20 / 10, electricity 20 / 5.
+    const TTimeValue* hc = T.UnitCostSeries(0, 1, 0, false);
+    const TTimeValue* ec = T.UnitCostSeries(0, 0, 0, false);
+    ASSERT_NE(hc, nullptr);
+    ASSERT_NE(ec, nullptr);
+    EXPECT_EQ(ec->Count(), 25);  // steps 0 .. N - 1, step 0 one step before the start
+    EXPECT_NEAR(ec->At(0).Time, Mar - 1.0 / 24, 1e-9);
+    EXPECT_DOUBLE_EQ(hc->Value(Mar), 2);
+    EXPECT_DOUBLE_EQ(ec->Value(Mar), 4);
+    // No full-load heat at step 3: that step has no heat cost point.
+    EXPECT_EQ(hc->Count(), 24);
+    EXPECT_FALSE(hc->IsTimeValueFound(Mar + 2.0 / 24));
+    EXPECT_DOUBLE_EQ(ec->Value(Mar + 2.0 / 24), (60 - 40) / 5.0);
+
+    T.FixedPriority[0] = true;
+    T.CostTs.clear();
+    c.CollateUnitCostSeries();
+    EXPECT_EQ(T.UnitCostSeries(0, 1, 0, false)->MaxValue(0, 0), 0);
+}
+
 TEST_F(CollateMarkets, WithoutMarketsNothingIsWritten)
 {
     T.FakeMarkets.clear();
