@@ -173,6 +173,10 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
             UpdateOperationAtMonthStart(u, monthStart);
             CollateUnitMonth(u, monthStart, monthEnd);
         }
+        if (FFlags.AllowPrioritizingOfElecDemand) {
+            Step("EEG", monthStart, monthEnd);
+            CollateEEG(monthStart, monthEnd);
+        }
         if (FFlags.UseMilpSolver) {
             Step("PrivateWireSolver", monthStart, monthEnd);
             CollatePrivateWireSolver(monthStart, monthEnd);

@@ -69,6 +69,9 @@ public:
     // The market and self-use parts of the units' flows of self-use energy types, read
     // from the solved mixed-integer model.
     void CollatePrivateWireSolver(TDateTime From, TDateTime To);
+    // The units' electricity on automatic spot markets allocated to the demand bearing the
+    // reduced and the full levy and to export, with the running full-load hours.
+    void CollateEEG(TDateTime From, TDateTime To);
     void CollateMarketExchange(TDateTime From, TDateTime To);
     // Sale, purchase and their CO2 of market m and group g over the month, with the
     // month's step series.

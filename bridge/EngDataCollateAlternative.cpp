@@ -415,6 +415,49 @@ void TEngCollateAlternativeTargets::SetLastDelta(int32_t U, int32_t M, double V)
     if (TEnergyPlant* p = FUnits->GetProdUnit(U)) p->LastDeltas.SetItem(M, V);
 }
 
+int32_t TEngCollateAlternativeTargets::UnitEEGPriority(int32_t U) const
+{
+    const TEnergyPlant* p = FUnits->GetProdUnit(U);
+    return p ? p->EEGUmlagePriority() : 0;
+}
+
+double TEngCollateAlternativeTargets::UnitSpotPrice(int32_t U, TDateTime T, int32_t Y) const
+{
+    constexpr double kNoPrice = 2147483647.0;
+    const TEnergyPlant* p = FUnits->GetProdUnit(U);
+    const TPriorityPeriods* m = p && FMarkets ? FMarkets->UidToData(p->ElectricityMarketID()) : nullptr;
+    if (!m || m->ExternID() == 0 || !FExt) return kNoPrice;
+    const int32_t w = FExt->UIDToNdxWeather(m->ExternID());
+    const TTimeValue* ts = w >= 0 ? FExt->GetACalcWeatherData(Y, w) : nullptr;
+    return ts ? std::max(ts->Value(T), 0.0) : kNoPrice;
+}
+
+bool TEngCollateAlternativeTargets::MarketIsSpotAuto(int32_t m) const
+{
+    const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
+    return p && p->MarketType() == mtSpotMarketAuto;
+}
+
+TTimeValue* TEngCollateAlternativeTargets::MarketStorageProdSeries(int32_t m, int32_t Y, bool Create)
+{
+    if (!FMarkets) return nullptr;
+    TTimeValue* ts = FMarkets->GetAEEGElecStorageProdTS(m, Y);
+    if (ts || !Create) return ts;
+    FMarkets->SetAEEGElecStorageProdTS(m, Y, std::make_unique<TTimeValue>());
+    return FMarkets->GetAEEGElecStorageProdTS(m, Y);
+}
+
+void TEngCollateAlternativeTargets::SetMarketStorageProdMonthly(int32_t M, int32_t m, double V)
+{
+    if (FMarkets) FMarkets->SetMEEGElecStorageProd(M, m, V);
+}
+
+int32_t TEngCollateAlternativeTargets::DemandEEGUmlage(uint32_t Fuel, int32_t j) const
+{
+    const TDemandData* d = FDemands ? FDemands->GetData(Fuel, j) : nullptr;
+    return d ? int32_t(d->EEGUmlage()) : 2;
+}
+
 bool TEngCollateAlternativeTargets::UnitHasFixedPriority(int32_t U) const
 {
     const TEnergyPlant* p = FUnits->GetProdUnit(U);
@@ -455,6 +498,11 @@ TTimeValue* TEngCollateAlternativeTargets::PrivateWireSeries(int32_t U, TCollPri
     case TCollPrivateWire::CoveringOwnDemand: family = TEnergyPlant::yfEEGCoveringOwnDemand; break;
     case TCollPrivateWire::Import: family = TEnergyPlant::yfImport; break;
     case TCollPrivateWire::UsedOwnProduction: family = TEnergyPlant::yfUsedOwnProduction; break;
+    case TCollPrivateWire::Net: family = TEnergyPlant::yfEEGNet; break;
+    case TCollPrivateWire::Full: family = TEnergyPlant::yfEEGFull; break;
+    case TCollPrivateWire::Export2018: family = TEnergyPlant::yfEEGExport2018; break;
+    case TCollPrivateWire::FullLoadSpot: family = TEnergyPlant::yfEEGFullLoadWithSpotPriceRestric; break;
+    case TCollPrivateWire::FullLoad: family = TEnergyPlant::yfEEGFullLoad; break;
     }
     TTimeValue* ts = p->GetYearSeries(family, Y);
     if (ts || !Create) return ts;
@@ -471,6 +519,11 @@ void TEngCollateAlternativeTargets::SetPrivateWireMonthly(int32_t U, TCollPrivat
     case TCollPrivateWire::CoveringOwnDemand: p->MEEGCoveringOwnDemand().SetItem(M, V); break;
     case TCollPrivateWire::Import: p->MImport().SetItem(M, V); break;
     case TCollPrivateWire::UsedOwnProduction: p->MUsedOwnProd().SetItem(M, V); break;
+    case TCollPrivateWire::Net: p->MEEGNetUmlage().SetItem(M, V); break;
+    case TCollPrivateWire::Full: p->MEEGFullUmlage().SetItem(M, V); break;
+    case TCollPrivateWire::Export2018: p->MEEGExport2018().SetItem(M, V); break;
+    case TCollPrivateWire::FullLoadSpot: p->MEEGFullLoadHoursWithSpotPriceRestriction().SetItem(M, V); break;
+    case TCollPrivateWire::FullLoad: p->MEEGFullLoadHours().SetItem(M, V); break;
     }
 }
 

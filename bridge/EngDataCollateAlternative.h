@@ -61,6 +61,12 @@ public:
     void SetUnitMonthly(TCollUnitMonthly Kind, int32_t M, int32_t U, int32_t Sub, double V) override;
     void SetLastDelta(int32_t U, int32_t M, double V) override;
     bool UnitHasFixedPriority(int32_t U) const override;
+    int32_t UnitEEGPriority(int32_t U) const override;
+    double UnitSpotPrice(int32_t U, TDateTime T, int32_t Y) const override;
+    bool MarketIsSpotAuto(int32_t m) const override;
+    TTimeValue* MarketStorageProdSeries(int32_t m, int32_t Y, bool Create) override;
+    void SetMarketStorageProdMonthly(int32_t M, int32_t m, double V) override;
+    int32_t DemandEEGUmlage(uint32_t Fuel, int32_t j) const override;
     TTimeValue* UnitCostSeries(int32_t U, int32_t FuelNdx, int32_t Y, bool Create) override;
     int32_t FuelMarketIndex(int32_t FuelNdx) const override;
     TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create) override;

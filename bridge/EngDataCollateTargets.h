@@ -62,7 +62,20 @@ enum class TCollUnitMonthly : uint8_t {
 };
 
 // The private-wire series and monthly values of a production unit.
-enum class TCollPrivateWire : uint8_t { Export, CoveringOwnDemand, Import, UsedOwnProduction };
+// The levy series of a unit and its monthly values (Net, Full: the covered demand bearing
+// the reduced and the full levy; Export2018: the export; FullLoad, FullLoadSpot: the
+// running full-load hours, in all steps and in the steps with a positive spot price).
+enum class TCollPrivateWire : uint8_t {
+    Export,
+    CoveringOwnDemand,
+    Import,
+    UsedOwnProduction,
+    Net,
+    Full,
+    Export2018,
+    FullLoadSpot,
+    FullLoad
+};
 
 // One rejection (blow-off) unit.
 struct TCollateRejection {
@@ -182,6 +195,11 @@ public:
     virtual TTimeValue* UnitCostSeries(int32_t U, int32_t FuelNdx, int32_t Y, bool Create) = 0;
     // Index of the carrier's first market among the wholesale markets (-1: none).
     virtual int32_t FuelMarketIndex(int32_t FuelNdx) const = 0;
+    // The allocation order of the unit's levy (ascending).
+    virtual int32_t UnitEEGPriority(int32_t U) const = 0;
+    // The spot price of the unit's market at T (year Y), at least 0; 2147483647 when the
+    // unit has no market or its market no price series.
+    virtual double UnitSpotPrice(int32_t U, TDateTime T, int32_t Y) const = 0;
     virtual TTimeValue* PrivateWireSeries(int32_t U, TCollPrivateWire Kind, int32_t Y, bool Create) = 0;
     virtual void SetPrivateWireMonthly(int32_t U, TCollPrivateWire Kind, int32_t M, double V) = 0;
     // The CO2 of a power of the fuel at T when the fuel has a fuel market (else 0).
@@ -208,6 +226,8 @@ public:
     virtual void SetMDemand(int32_t M, uint32_t Fuel, int32_t j, int32_t Prio, int32_t s, double V) = 0;
     virtual void SetMDemandPeak(int32_t M, uint32_t Fuel, int32_t j, double V) = 0;
     virtual double GetMDemandTotal(int32_t M, uint32_t Fuel) const = 0;
+    // The levy class of a demand: 0 full, 1 reduced ("net"), 2 none.
+    virtual int32_t DemandEEGUmlage(uint32_t Fuel, int32_t j) const = 0;
     // What else enters a carrier's monthly balance.
     virtual double GetMExport(int32_t M, uint32_t Fuel) const = 0;
     virtual double GetMImport(int32_t M, uint32_t Fuel) const = 0;
@@ -223,6 +243,10 @@ public:
     // A user-defined or automatic spot market.
     virtual bool MarketIsSpot(int32_t m) const = 0;
     virtual uint32_t MarketFuel(int32_t m) const = 0;
+    virtual bool MarketIsSpotAuto(int32_t m) const = 0;
+    // The electricity the stores deliver to the demand, per market slot.
+    virtual TTimeValue* MarketStorageProdSeries(int32_t m, int32_t Y, bool Create) = 0;
+    virtual void SetMarketStorageProdMonthly(int32_t M, int32_t m, double V) = 0;
     virtual double MarketCO2(int32_t m, TDateTime T, bool Import) const = 0;
     // The electricity demand of the project at T, and what the blow-off units use.
     virtual double ElectricityDemandAt(TDateTime T) const = 0;

@@ -154,6 +154,23 @@ public:
         UnitM[{int(K), M, U, Sub}] = V;
     }
     void SetLastDelta(int32_t U, int32_t M, double V) override { LastDeltas[{U, M}] = V; }
+    std::map<int, int> EEGPriority;
+    std::map<int, double> SpotPrice;  // per unit, constant; missing: no price series
+    int32_t ElecLevyClass = 0;
+    std::map<std::pair<int, int>, std::unique_ptr<TTimeValue>> StorageProdTs;
+    std::map<int, double> StorageProdM;
+    int32_t UnitEEGPriority(int32_t U) const override { return EEGPriority.count(U) ? EEGPriority.at(U) : 0; }
+    double UnitSpotPrice(int32_t U, TDateTime, int32_t) const override
+    {
+        return SpotPrice.count(U) ? std::max(SpotPrice.at(U), 0.0) : 2147483647.0;
+    }
+    bool MarketIsSpotAuto(int32_t m) const override { return FakeMarkets[size_t(m)].Spot; }
+    TTimeValue* MarketStorageProdSeries(int32_t m, int32_t Y, bool Create) override
+    {
+        return Get(StorageProdTs, std::pair<int, int>{m, Y}, Create);
+    }
+    void SetMarketStorageProdMonthly(int32_t M, int32_t, double V) override { StorageProdM[M] = V; }
+    int32_t DemandEEGUmlage(uint32_t, int32_t) const override { return ElecLevyClass; }
     std::map<int, bool> FixedPriority;
     std::map<int, int> FuelMarket;  // fuel index -> market index
     std::map<std::tuple<int, int, int>, std::unique_ptr<TTimeValue>> CostTs;  // (U, fuel, Y)

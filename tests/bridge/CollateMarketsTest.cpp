@@ -166,6 +166,57 @@ TEST_F(CollateMarkets, ProductionCostsDivideTheFullLoadCostByEachOutput)
     EXPECT_EQ(T.UnitCostSeries(0, 1, 0, false)->MaxValue(0, 0), 0);
 }
 
+TEST_F(CollateMarkets, LevyAllocationInPriorityOrder)
+{
+    T.FakeMarkets = {{1, true, 103, 0, 0}};  // an automatic spot market
+    Unit("A", true, 10);
+    Unit("B", true, 10);
+    T.Units = 2;
+    T.EEGPriority = {{0, 2}, {1, 1}};  // B covers the demand first
+    T.SpotPrice[0] = 5;                // B's market has no price series
+    T.Demands = {{103, 0, 6}};
+    T.ElecLevyClass = 1;  // the demand bears the reduced levy
+    for (int32_t u : {0, 1}) {
+        T.UnitFlowSeries(u, TCollUnitFlow::PowerOut, 0, 0, true)->InsertTimeValue(Mar, u == 0 ? 5 : 4);
+        T.UnitFlowSeries(u, TCollUnitFlow::CapOut, 0, 0, true)->InsertTimeValue(Mar, 10);
+    }
+    auto m = [&](int32_t U, TCollPrivateWire K) { return T.WireM[{U, int(K), 2}]; };
+    Collation().CollateEEG(Mar, Mar + 1);
+    // B: 4 of the reduced demand; A: the remaining 2, exports 3 (0.3 full-load hours a step).
+    EXPECT_DOUBLE_EQ(m(1, TCollPrivateWire::Net), 4);
+    EXPECT_DOUBLE_EQ(m(0, TCollPrivateWire::Net), 2);
+    EXPECT_EQ(m(0, TCollPrivateWire::Full), 0);  // no full levy while reduced demand remains
+    EXPECT_NEAR(m(0, TCollPrivateWire::Export2018), 3 * 24, 1e-9);
+    EXPECT_NEAR(m(0, TCollPrivateWire::FullLoad), 0.3 * 24, 1e-9);
+    EXPECT_NEAR(m(0, TCollPrivateWire::FullLoadSpot), 0.3 * 24, 1e-9);
+    EXPECT_EQ(m(1, TCollPrivateWire::FullLoad), 0);
+
+    // The next days continue the running hours; a non-positive price stops the priced ones.
+    T.SpotPrice[0] = -3;
+    Collation().CollateEEG(Mar + 1, Mar + 2);
+    EXPECT_NEAR(m(0, TCollPrivateWire::FullLoad), 0.3 * 48, 1e-9);
+    EXPECT_NEAR(m(0, TCollPrivateWire::FullLoadSpot), 0.3 * 24, 1e-9);
+    EXPECT_EQ(m(0, TCollPrivateWire::Net), 0);
+
+    // A demand bearing the full levy: B covers 4 of it, A the remaining 2 and exports 3.
+    T.ElecLevyClass = 0;
+    T.SpotPrice[0] = 5;
+    T.WireTs.clear();
+    Collation().CollateEEG(Mar, Mar + 1);
+    EXPECT_DOUBLE_EQ(m(1, TCollPrivateWire::Full), 4);
+    EXPECT_DOUBLE_EQ(m(0, TCollPrivateWire::Full), 2);
+    EXPECT_NEAR(m(0, TCollPrivateWire::FullLoad), 0.5 * 24, 1e-9);
+    EXPECT_NEAR(m(1, TCollPrivateWire::FullLoad), 0.4 * 24, 1e-9);
+
+    // Without an automatic spot market nothing is allocated.
+    T.FakeMarkets[0].Spot = false;
+    T.WireTs.clear();
+    T.WireM.clear();
+    Collation().CollateEEG(Mar, Mar + 1);
+    EXPECT_EQ(m(0, TCollPrivateWire::FullLoad), 0);
+    EXPECT_EQ(m(1, TCollPrivateWire::Net), 0);
+}
+
 TEST_F(CollateMarkets, WithoutMarketsNothingIsWritten)
 {
     T.FakeMarkets.clear();
