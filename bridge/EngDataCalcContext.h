@@ -230,6 +230,8 @@ public:
     TEngCollateTargets* FCollateTargets = nullptr;
     std::unique_ptr<TEngCollateTargets> FOwnCollateTargets;
     TEngCollateTargets& CollateTargets();
+    // The time of the last traded step, for the trading module.
+    TDateTime fLastTradedDt = 0;
 };
 
 }  // namespace kx

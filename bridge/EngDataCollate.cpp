@@ -185,9 +185,17 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
         CollateMarketExchange(monthStart, monthEnd);
         Step("DemandsAndFuelBalance", monthStart, monthEnd);
         CollateDemandsAndFuelBalance(monthStart, monthEnd);
+        if (FFlags.MarketModuleSelected) {
+            Step("TradeMonthlyValues", monthStart, monthEnd);
+            CollateTradeMonthlyValues();
+        }
         CollateEconomyMonth(monthStart, monthEnd);
         if (FFlags.TradingIsMainApp) break;
         monthStart = CollateNextMonth(monthStart);
+    }
+    if (FFlags.MarketModuleSelected) {
+        Step("TradeEnergyUnitsTimeseries", DtFrom, DTTo);
+        CollateTradeEnergyUnitsTimeseries();
     }
     return true;
 }
@@ -807,6 +815,29 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
                     FT.GetMFuel(M, i, false) + FT.GetMDemandTotal(M, id) + FT.GetMExport(M, id) +
                         FT.GetMStorageLoss(M, id) + FT.GetMConversionLoss(M, id) + FT.GetMTransmissionLoss(M, id));
         FT.SetMFuel(M, i, true, FT.GetMFuel(M, i, true) + FT.GetMImport(M, id));
+    }
+}
+
+// --- trading ---------------------------------------------------------------------------------------
+
+TDateTime TeEngDataCollate::LastTradedDtFromPlannedElecProd() const
+{
+    TDateTime result = FCal.CalcStart;
+    for (int32_t U = 0; U < FT.UnitCount(); ++U)
+        for (const TCollateTrade& r : FT.UnitTrades(U))
+            if (r.PlannedElecProd > -1 && !r.UserDefinedBid) result = r.Time;
+    return result;
+}
+
+void TeEngDataCollate::CollateTradeMonthlyValues() { FCtx.fLastTradedDt = LastTradedDtFromPlannedElecProd(); }
+
+void TeEngDataCollate::CollateTradeEnergyUnitsTimeseries()
+{
+    for (int32_t U = 0; U < FT.UnitCount(); ++U) {
+        TTimeValue* ts = FT.UnitSpotBiddingPriceSeries(U, true);
+        if (!ts) continue;
+        ts->Clear();
+        for (const TCollateTrade& r : FT.UnitTrades(U)) ts->InsertTimeValue(r.Time, r.SpotBidPrice);
     }
 }
 

@@ -69,6 +69,11 @@ public:
     // The market and self-use parts of the units' flows of self-use energy types, read
     // from the solved mixed-integer model.
     void CollatePrivateWireSolver(TDateTime From, TDateTime To);
+    // The time of the last traded step: that of the last planned record that is no
+    // user-defined bid, in unit and record order (the calculation start without one).
+    TDateTime LastTradedDtFromPlannedElecProd() const;
+    void CollateTradeMonthlyValues();
+    void CollateTradeEnergyUnitsTimeseries();
     // The units' electricity on automatic spot markets allocated to the demand bearing the
     // reduced and the full levy and to export, with the running full-load hours.
     void CollateEEG(TDateTime From, TDateTime To);

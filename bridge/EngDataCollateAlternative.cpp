@@ -415,6 +415,26 @@ void TEngCollateAlternativeTargets::SetLastDelta(int32_t U, int32_t M, double V)
     if (TEnergyPlant* p = FUnits->GetProdUnit(U)) p->LastDeltas.SetItem(M, V);
 }
 
+std::vector<TCollateTrade> TEngCollateAlternativeTargets::UnitTrades(int32_t U) const
+{
+    std::vector<TCollateTrade> out;
+    const TEnergyPlant* p = FUnits->GetProdUnit(U);
+    if (!p) return out;
+    out.reserve(p->TradeAr().size());
+    for (const TTradeRecord& r : p->TradeAr())
+        out.push_back({r.TradeDateTime, r.PlannedElecProd, r.UserDefinedBid, r.SpotBidPrice});
+    return out;
+}
+
+TTimeValue* TEngCollateAlternativeTargets::UnitSpotBiddingPriceSeries(int32_t U, bool /*Create*/)
+{
+    // The connected market does not own its bidding series: only one the trading module
+    // stored there is rebuilt.
+    TEnergyPlant* p = FUnits->GetProdUnit(U);
+    TConnectedMarket* m = p ? p->ConnectedMarketByMainMarket(mmtWholesale) : nullptr;
+    return m && m->ASpotBiddingPriceYearCount() > 0 ? m->GetASpotBiddingPriceTimeSeries(0) : nullptr;
+}
+
 int32_t TEngCollateAlternativeTargets::UnitEEGPriority(int32_t U) const
 {
     const TEnergyPlant* p = FUnits->GetProdUnit(U);

@@ -62,6 +62,8 @@ public:
     void SetLastDelta(int32_t U, int32_t M, double V) override;
     bool UnitHasFixedPriority(int32_t U) const override;
     int32_t UnitEEGPriority(int32_t U) const override;
+    std::vector<TCollateTrade> UnitTrades(int32_t U) const override;
+    TTimeValue* UnitSpotBiddingPriceSeries(int32_t U, bool Create) override;
     double UnitSpotPrice(int32_t U, TDateTime T, int32_t Y) const override;
     bool MarketIsSpotAuto(int32_t m) const override;
     TTimeValue* MarketStorageProdSeries(int32_t m, int32_t Y, bool Create) override;

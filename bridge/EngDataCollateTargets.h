@@ -77,6 +77,14 @@ enum class TCollPrivateWire : uint8_t {
     FullLoad
 };
 
+// One trade record of a unit (the trading module's plan).
+struct TCollateTrade {
+    TDateTime Time = 0;
+    double PlannedElecProd = -1;
+    bool UserDefinedBid = false;
+    double SpotBidPrice = 0;
+};
+
 // One rejection (blow-off) unit.
 struct TCollateRejection {
     uint32_t FuelID = 0;
@@ -195,6 +203,9 @@ public:
     virtual TTimeValue* UnitCostSeries(int32_t U, int32_t FuelNdx, int32_t Y, bool Create) = 0;
     // Index of the carrier's first market among the wholesale markets (-1: none).
     virtual int32_t FuelMarketIndex(int32_t FuelNdx) const = 0;
+    virtual std::vector<TCollateTrade> UnitTrades(int32_t U) const = 0;
+    // The spot bidding prices of the unit's main connected market (nullptr: none).
+    virtual TTimeValue* UnitSpotBiddingPriceSeries(int32_t U, bool Create) = 0;
     // The allocation order of the unit's levy (ascending).
     virtual int32_t UnitEEGPriority(int32_t U) const = 0;
     // The spot price of the unit's market at T (year Y), at least 0; 2147483647 when the

@@ -154,6 +154,14 @@ public:
         UnitM[{int(K), M, U, Sub}] = V;
     }
     void SetLastDelta(int32_t U, int32_t M, double V) override { LastDeltas[{U, M}] = V; }
+    std::map<int, std::vector<TCollateTrade>> Trades;
+    std::map<int, std::unique_ptr<TTimeValue>> BidTs;
+    std::map<int, bool> HasMainMarket;
+    std::vector<TCollateTrade> UnitTrades(int32_t U) const override { return Trades.count(U) ? Trades.at(U) : std::vector<TCollateTrade>{}; }
+    TTimeValue* UnitSpotBiddingPriceSeries(int32_t U, bool Create) override
+    {
+        return HasMainMarket.count(U) && HasMainMarket.at(U) ? Get(BidTs, int(U), Create) : nullptr;
+    }
     std::map<int, int> EEGPriority;
     std::map<int, double> SpotPrice;  // per unit, constant; missing: no price series
     int32_t ElecLevyClass = 0;

@@ -217,6 +217,30 @@ TEST_F(CollateMarkets, LevyAllocationInPriorityOrder)
     EXPECT_EQ(m(1, TCollPrivateWire::Net), 0);
 }
 
+TEST_F(CollateMarkets, TradeRecordsGiveTheLastTradedTimeAndTheBiddingSeries)
+{
+    Unit("A", true, 1);
+    Unit("B", true, 1);
+    T.Units = 2;
+    TeEngDataCollate c = Collation();
+    EXPECT_EQ(c.LastTradedDtFromPlannedElecProd(), T.Cal.CalcStart);  // no records
+    const TDateTime t1 = Mar + 1.0 / 24, t2 = Mar + 2.0 / 24, t3 = Mar + 3.0 / 24;
+    // The last counted record in unit order, not the latest time; unplanned records and
+    // user-defined bids do not count.
+    T.Trades[0] = {{t3, 4, false, 10}, {t2, -1, false, 11}};
+    T.Trades[1] = {{t1, 2, false, 12}, {t2, 3, true, 13}};
+    EXPECT_EQ(c.LastTradedDtFromPlannedElecProd(), t1);
+    T.HasMainMarket[0] = true;
+    T.F.MarketModuleSelected = true;
+    ctx.fCalcModeType = cmtFinal;
+    Collation().CollateMonthlyValues(Mar, Mar + 1);
+    EXPECT_EQ(ctx.fLastTradedDt, t1);
+    ASSERT_NE(T.BidTs[0], nullptr);
+    EXPECT_EQ(T.BidTs[0]->Count(), 2);
+    EXPECT_EQ(T.BidTs[0]->Value(t3), 10);
+    EXPECT_EQ(T.BidTs.count(1), 0u);  // no main connected market: no series
+}
+
 TEST_F(CollateMarkets, WithoutMarketsNothingIsWritten)
 {
     T.FakeMarkets.clear();
