@@ -496,11 +496,14 @@ void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
     for (TCollateStore* S : FT.FuelStores()) {
         TeEngStorage* st = FuelStoreEngineStorage(*S);
         TTimeValue work;
-        if (st)
+        if (st) {
             for (int32_t i = 0; i <= N - 1; ++i) {
                 const TDateTime t = FSteps.At(Start, i);
                 work.InsertTimeValue(t, st->GetSTu(i) + S->UnusedCapacity(t));
             }
+            for (int32_t f = 0; f < FT.FuelCount(); ++f)
+                if (FT.FuelUid(f) == S->FuelID) FT.SetFuelOptiResultSize(f, st->OptimalCapacity());
+        }
         AddToYear(S->Series(TCollStoreSeries::Content, Y, true), work, YearStart());
         if (S->IncludeLoss) {
             TTimeValue* loss = S->Series(TCollStoreSeries::Loss, Y, true);
@@ -640,6 +643,13 @@ void TeEngDataCollate::CollateOptimizedSizes()
     }
     for (int32_t U = 0; U < FT.UnitCount(); ++U)
         if (TeEngEnergyConversionUnit* e = FT.EngineUnit(U, FEng)) FT.SetUnitOptiResultDelta(U, e->OptimalCapacityDelta());
+    // A market without a unit of its direction keeps its size.
+    if (const TExternalElectricityMapping* map = FCtx.fExternalElectricityMapping.get())
+        for (int32_t m = 0; m < FT.MarketCount(); ++m) {
+            const bool exp = FT.MarketOptiExport(m);
+            if (TeEngEnergyConversionUnit* u = (exp ? map->ExportECUList : map->ImportECUList).value(uint32_t(m), nullptr))
+                FT.SetMarketOptiResultDelta(m, u->OptimalCapacityDelta());
+        }
 }
 
 // --- peaks, units, demands --------------------------------------------------------------------

@@ -435,6 +435,25 @@ TTimeValue* TEngCollateAlternativeTargets::UnitSpotBiddingPriceSeries(int32_t U,
     return m && m->ASpotBiddingPriceYearCount() > 0 ? m->GetASpotBiddingPriceTimeSeries(0) : nullptr;
 }
 
+bool TEngCollateAlternativeTargets::MarketOptiExport(int32_t m) const
+{
+    const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
+    return !p || p->OptiCapacityDir == etDirExport;
+}
+
+void TEngCollateAlternativeTargets::SetMarketOptiResultDelta(int32_t m, double V)
+{
+    if (TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr) p->OptiResultDelta = V;
+}
+
+void TEngCollateAlternativeTargets::SetFuelOptiResultSize(int32_t i, double OptimalCapacity)
+{
+    TFuels* f = FFuels ? FFuels->GetData(i) : nullptr;
+    if (!f || !f->OptiUsed()) return;
+    const double thermal = f->ThermalValueInSettingUnit();
+    if (thermal != 0) f->SetOptiResultSize(OptimalCapacity / thermal);
+}
+
 int32_t TEngCollateAlternativeTargets::UnitEEGPriority(int32_t U) const
 {
     const TEnergyPlant* p = FUnits->GetProdUnit(U);

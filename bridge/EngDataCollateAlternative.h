@@ -62,6 +62,9 @@ public:
     void SetLastDelta(int32_t U, int32_t M, double V) override;
     bool UnitHasFixedPriority(int32_t U) const override;
     int32_t UnitEEGPriority(int32_t U) const override;
+    bool MarketOptiExport(int32_t m) const override;
+    void SetMarketOptiResultDelta(int32_t m, double V) override;
+    void SetFuelOptiResultSize(int32_t i, double OptimalCapacity) override;
     std::vector<TCollateTrade> UnitTrades(int32_t U) const override;
     TTimeValue* UnitSpotBiddingPriceSeries(int32_t U, bool Create) override;
     double UnitSpotPrice(int32_t U, TDateTime T, int32_t Y) const override;

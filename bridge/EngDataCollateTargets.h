@@ -168,6 +168,8 @@ public:
     virtual double GetMFuel(int32_t M, int32_t i, bool Production) const = 0;
     virtual void SetMFuel(int32_t M, int32_t i, bool Production, double V) = 0;
     virtual void SetMFuelPeak(int32_t M, int32_t i, bool Production, double V) = 0;
+    // A carrier under optimisation receives the size of its store the solver chose.
+    virtual void SetFuelOptiResultSize(int32_t i, double OptimalCapacity) = 0;
 
     // --- sites ---------------------------------------------------------------------------------
     virtual int32_t SiteCount() const = 0;
@@ -255,6 +257,9 @@ public:
     virtual bool MarketIsSpot(int32_t m) const = 0;
     virtual uint32_t MarketFuel(int32_t m) const = 0;
     virtual bool MarketIsSpotAuto(int32_t m) const = 0;
+    // The direction whose connection a capacity optimisation sizes (true: export).
+    virtual bool MarketOptiExport(int32_t m) const = 0;
+    virtual void SetMarketOptiResultDelta(int32_t m, double V) = 0;
     // The electricity the stores deliver to the demand, per market slot.
     virtual TTimeValue* MarketStorageProdSeries(int32_t m, int32_t Y, bool Create) = 0;
     virtual void SetMarketStorageProdMonthly(int32_t M, int32_t m, double V) = 0;

@@ -162,6 +162,11 @@ public:
     {
         return HasMainMarket.count(U) && HasMainMarket.at(U) ? Get(BidTs, int(U), Create) : nullptr;
     }
+    std::map<int, bool> MarketExportDir;
+    std::map<int, double> MarketOpti, FuelOpti;
+    bool MarketOptiExport(int32_t m) const override { return !MarketExportDir.count(m) || MarketExportDir.at(m); }
+    void SetMarketOptiResultDelta(int32_t m, double V) override { MarketOpti[m] = V; }
+    void SetFuelOptiResultSize(int32_t i, double V) override { FuelOpti[i] = V; }
     std::map<int, int> EEGPriority;
     std::map<int, double> SpotPrice;  // per unit, constant; missing: no price series
     int32_t ElecLevyClass = 0;

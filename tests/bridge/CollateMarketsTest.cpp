@@ -241,6 +241,23 @@ TEST_F(CollateMarkets, TradeRecordsGiveTheLastTradedTimeAndTheBiddingSeries)
     EXPECT_EQ(T.BidTs.count(1), 0u);  // no main connected market: no series
 }
 
+TEST_F(CollateMarkets, OptimisedSizesGoToUnitsAndMarketsOfTheirDirection)
+{
+    T.FakeMarkets = {{1, false, 103, 0, 0}, {1, false, 103, 0, 0}};
+    TeEngEnergyConversionUnit* chp = Unit("CHP", true, 10);
+    chp->SetOptimalCapacityDelta(0.75);
+    TeEngEnergyConversionUnit* exp = Unit("Export", false, 10);
+    exp->SetOptimalCapacityDelta(2);
+    T.Units = 1;
+    ctx.fExternalElectricityMapping->ExportECUList.insert(0, exp);
+    ctx.fExternalElectricityMapping->ExportECUList.insert(1, exp);
+    T.MarketExportDir[1] = false;  // market 1 sizes its import, which has no unit
+    Collation().CollateOptimizedSizes();
+    EXPECT_EQ(T.OptiDelta[0], 0.75);
+    EXPECT_EQ(T.MarketOpti[0], 2);
+    EXPECT_EQ(T.MarketOpti.count(1), 0u);
+}
+
 TEST_F(CollateMarkets, WithoutMarketsNothingIsWritten)
 {
     T.FakeMarkets.clear();
