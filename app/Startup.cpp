@@ -4,6 +4,7 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "calcrun/CalcRunRegister.h"
 #include "document/DocumentUnits.h"
 #include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
@@ -26,6 +27,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "calcrun/CalcRunProgram.h"
 #include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
 #include "timeseries/ExtCondCalc.h"
@@ -227,6 +229,16 @@ void TStartup::RegisterEconomy()
         };
 }
 
+void TStartup::RegisterCalcRun()
+{
+    // The timing-log switch (its default written when missing) and the time series'
+    // timing hook; the timing holder is freed at the end.
+    RegisterCalcRunUnits();
+    FUnits.Add(QStringLiteral("RunTimingLoggers"), [] { FinalizeCalcRunUnits(); });
+    // Alternatives calculate with the calculation run over the engine data bridge.
+    RegisterProgramCalculation();
+}
+
 void TStartup::RegisterPrintedReports()
 {
     // The printed-report base behind ExecutePrintedReport, and the list of the open
@@ -244,6 +256,7 @@ void TStartup::InitUnits()
     RegisterSites();
     RegisterUnits();
     RegisterEconomy();
+    RegisterCalcRun();
     RegisterPrintedReports();
 }
 

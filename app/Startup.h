@@ -54,6 +54,7 @@ private:
     void RegisterSites();
     void RegisterUnits();
     void RegisterEconomy();
+    void RegisterCalcRun();
     void RegisterPrintedReports();
 
     TEventSink FSink;

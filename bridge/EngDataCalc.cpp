@@ -88,7 +88,12 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
         MaxElecHypImport = 0;
         MaxElecHypExport = 0;
         Ctx.FCalc = std::make_unique<TeEngCalculation>();
-        Ctx.FSolverCalc = std::make_unique<TKxDSolver>(Ctx.FCalc.get(), FFlags.Solver);
+        TKxDSolverProject Solver;
+        Solver.Engine = TKxSolverEngine(FFlags.SolverEngine);
+        Solver.ExternalHandle = FFlags.SolverExternalHandle;
+        Solver.MilpCbcRatio = FFlags.MilpCbcRatio;
+        Solver.MilpMaxSec = FFlags.MilpMaxSec;
+        Ctx.FSolverCalc = std::make_unique<TKxDSolver>(Ctx.FCalc.get(), Solver);
         Ctx.fInletOutLetMapping = std::make_unique<TInletOutletMapping>();
         Ctx.fExternalElectricityMapping = std::make_unique<TExternalElectricityMapping>();
         Ctx.fBestChillerECUList = std::make_unique<std::vector<TeEngEnergyConversionUnit*>>();

@@ -141,7 +141,7 @@ protected:
     // What one run of the mixed-integer solver gave.
     struct TMilpOutcome {
         TCalculationStatus Status = TCalculationStatus::csOK;
-        TKxSolverErr Err = solvErrOk;
+        int32_t Err = 0;  // TKxSolverErr
         QString ErrMsg;
         bool StoppedOnTimeLimit = false;
         double ResultGap = 0;
@@ -154,7 +154,7 @@ protected:
     TBridgeProjectFlags FFlags;  // read at the start of every call
     bool FSolveMarketsAsAuto = false;
     bool FLastRun = false;       // the call's last-run flag (the market module may set it)
-    TKxSolverErr FLastSolverErr = solvErrOk;
+    int32_t FLastSolverErr = 0;  // TKxSolverErr of the last solve
     QElapsedTimer FStopwatch;
 
     // --- later additions of the bridge's other parts go below, one block each -----------

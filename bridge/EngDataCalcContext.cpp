@@ -1,5 +1,6 @@
 #include "bridge/EngDataCalcContext.h"
 
+#include "bridge/EngDataCalcAltSources.h"
 #include "bridge/EngDataCalcSources.h"
 #include "bridge/MySemaphore.h"
 #include "formula/KXArtExpression.h"
@@ -34,7 +35,11 @@ void TeEngDataCalcContext::ResetStatus()
 TEngBridgeSources& TeEngDataCalcContext::Sources()
 {
     if (FSources) return *FSources;
-    throw Exception(QStringLiteral("The engine data bridge has no project to calculate."));
+    if (!FOwnSources) {
+        if (!FKVMain) throw Exception(QStringLiteral("The engine data bridge has no project to calculate."));
+        FOwnSources = MakeAlternativeSources(*FKVMain);
+    }
+    return *FOwnSources;
 }
 
 namespace {

@@ -11,11 +11,13 @@
 // while the period runs: they are atomic.
 #pragma once
 
+#include "bridge/EngDataCalcWarnings.h"
 #include "engine/EngCalculation.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -206,6 +208,12 @@ public:
     std::string fStoreContentNotMet;
     std::vector<int> fSimulMarketSteps;
     std::vector<TDateTime> fSimulMarketFirstDt;
+    // The same warnings as records, which the run prefers: a name may hold ";" or a
+    // line break, which the packed texts above cannot carry. The packed texts are read
+    // only when the matching list is empty.
+    std::vector<TMissDemandItem> MissDemandItems;
+    QStringList ProdNotPossibleItems;
+    std::vector<TStorageContentItem> StoreContentNotMetItems;
     // Energy-type name map: every fuel's data name maps to itself.
     std::unique_ptr<QHash<QString, QString>> fMapEnergyTypeDic;
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
-#include "solvers/rOziDSolver.h"
 
 #include <QtCore/QString>
 
@@ -40,7 +39,12 @@ struct TBridgeProjectFlags {
     int32_t NumExtraDaysInMonthCalc = 0;
     TBridgeStrategyMode StrategyMode = bsmMinimizeNPC;
     TBridgeIslandMode IslandOperMode = biomNone;
-    TKxDSolverProject Solver;  // the mixed-integer solver the project chose
+    // The mixed-integer solver the project chose (the solver driver's engine ordinal,
+    // external set-up, relative gap as a fraction, time limit in seconds).
+    int32_t SolverEngine = 4;  // HiGHS
+    int32_t SolverExternalHandle = 0;
+    double MilpCbcRatio = 0.01;
+    int32_t MilpMaxSec = 120;
 };
 
 struct TBridgeFuel {

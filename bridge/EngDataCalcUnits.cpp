@@ -14,7 +14,6 @@ namespace kx {
 
 namespace {
 
-constexpr int32_t UnitsPartialLoadFlag = 8;  // documents the control flag the sources read
 constexpr double UnitsNoCapacityCost = 9.999999933815813e36;
 
 }  // namespace
@@ -84,7 +83,6 @@ std::vector<int32_t> TeEngDataCalc::MoreStartBlocksLengths(int32_t L)
 
 void TeEngDataCalc::AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TDateTime /*AStartDt*/, bool AFirstRun)
 {
-    (void)UnitsPartialLoadFlag;
     TeEngDataCalcContext& Ctx = *FContext;
     TEngBridgeSources& Src = Sources();
     TeEngCalculation& C = *Calc();
@@ -155,7 +153,7 @@ void TeEngDataCalc::AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TD
             const auto OnUnit = [&](TDateTime t) { return Src.CalcSolverCostonEUnit(t, Id, P, A); };
             CostSeries(ectSolverStartCosts, Id, true, OnUnit, [&](int32_t k, double v) { E->SetStartCost(k, v); });
             CostSeries(ectSolverStopCosts, Id, true, OnUnit, [&](int32_t k, double v) { E->SetStopCost(k, v); });
-            if (!U.IsMarket) {
+            if (!U.IsMarket && !E->IsMarket()) {
                 for (int32_t k = 0; k < E->EnergyTypes().Count(); ++k) {
                     TeEngECUEnergyTypeSpecific* Part = E->EnergyTypes().Items(k);
                     const QString& TypeName = Part->EnergyType()->Name();

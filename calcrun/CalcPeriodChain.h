@@ -14,6 +14,8 @@
 
 #include "bridge/EngDataCalcContext.h"
 #include "calcrun/CalcPeriodCutting.h"
+#include "calcrun/KXCalculationLog.h"
+#include "engine/EngCalculation.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +30,8 @@
 #include <vector>
 
 namespace kx {
+
+// TCalculationStatus: the engine's (csOK, csStopped, csFailed).
 
 // Fires once and stays fired; waiting on a fired event returns at once. Firing twice
 // is harmless, so every exit path may fire.

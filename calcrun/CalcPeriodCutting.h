@@ -4,6 +4,7 @@
 // nominal month end.
 #pragma once
 
+#include "document/ProjectIDData.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <functional>
@@ -11,7 +12,7 @@
 
 namespace kx {
 
-enum class TOptimizationPeriodLength { oplMonth, oplYear };
+// TOptimizationPeriodLength: the project identification's.
 
 struct TCalcCutInput {
     TDateTime CalcStart = 0;

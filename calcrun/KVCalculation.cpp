@@ -4,12 +4,43 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 
 namespace kx {
 
 TKVCalculation::TKVCalculation(TCalcRunOptions Options, TCalcRunServices Services, TCalcPeriodBridgeFactory Bridges)
     : FOptions(std::move(Options)), FServices(std::move(Services)), FBridges(std::move(Bridges))
 {
+    SetCurrentCalculationLog(FCalculationLog.get());
+}
+
+TKVCalculation::~TKVCalculation()
+{
+    if (CurrentCalculationLog() == FCalculationLog.get())
+        SetCurrentCalculationLog(nullptr);
+}
+
+QString TKVCalculation::CheckTimeStepResolution()
+{
+    FTimeStepWarningStr = kx::CheckTimeStepResolution(FServices.SummaryServices);
+    return FTimeStepWarningStr;
+}
+
+void TKVCalculation::Summarise(std::chrono::steady_clock::time_point Started)
+{
+    const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
+    const int32_t TotalMs = static_cast<int32_t>(std::min<int64_t>(Ms.count(), INT32_MAX));
+    std::vector<TMilpCalcRes> List = FMilpResults;  // the run keeps its own for inspection
+    // A fresh log per run: a calculation object may run more than once.
+    *FCalculationLog = TCalculationLog();
+    try {
+        RunCalculationSummary(List, FTotalObjective, TotalMs, FTimeStepWarningStr, CalcOk, *FCalculationLog,
+                              FServices.SummaryServices);
+    } catch (const std::exception& E) {
+        // The summary never ends the run; what it could not do is reported.
+        if (FServices.ReportError)
+            FServices.ReportError(std::string("The calculation log could not be written: ") + E.what());
+    }
 }
 
 bool TKVCalculation::CanCalculateInParallel() const
@@ -106,9 +137,11 @@ void TKVCalculation::Collect(const TEngCalcData& Period)
     Res.CalcTime = Ctx.FMilpCalcTime;
     Res.PostProces = Ctx.FMilpPostProcessTime;
     Res.ResultObjective = Ctx.FMilpResultObjective;
-    Res.WarnMissDemand = Ctx.fMissDemand;
-    Res.WarnProdNotPossible = Ctx.fProdNotPossible;
-    Res.WarnStorageContent = Ctx.fStoreContentNotMet;
+    Res.WarnMissDemand = Ctx.MissDemandItems.empty() ? SplitMissDemandText(Ctx.fMissDemand) : Ctx.MissDemandItems;
+    Res.WarnProdNotPossible =
+        Ctx.ProdNotPossibleItems.isEmpty() ? SplitProdNotPossibleText(Ctx.fProdNotPossible) : Ctx.ProdNotPossibleItems;
+    Res.WarnStorageContent = Ctx.StoreContentNotMetItems.empty() ? SplitStorageContentText(Ctx.fStoreContentNotMet)
+                                                                 : Ctx.StoreContentNotMetItems;
     Res.SimulMarketSteps = Ctx.fSimulMarketSteps;
     Res.SimulMarketFirstDt = Ctx.fSimulMarketFirstDt;
     FMilpResults.push_back(std::move(Res));
@@ -236,6 +269,7 @@ void TKVCalculation::RunCalculation()
     FMilpResults.clear();
     FPeriods.clear();
     FTotalObjective = 0;
+    FTimeStepWarningStr.clear();
     if (FServices.Prepare)
         FServices.Prepare();
     CalcOk = true;
@@ -273,6 +307,7 @@ void TKVCalculation::RunCalculation()
         }
         if (FServices.Summary)
             FServices.Summary(FMilpResults, CalcOk);
+        Summarise(Started);
     };
 
     try {
@@ -285,6 +320,12 @@ void TKVCalculation::RunCalculation()
             Status(FOptions.StrategyMinimizeNPC ? "Calculating Strategies" : "Initializing calculation");
             if (Refresh)
                 Refresh(S, W);
+        };
+        const auto CheckTimeStep = Hooks.CheckTimeStep;
+        Hooks.CheckTimeStep = [&] {
+            if (CheckTimeStep)
+                CheckTimeStep();
+            CheckTimeStepResolution();
         };
         FPeriods = CutPlanningPeriod(Cut, Hooks);
         if (FPeriods.empty()) {

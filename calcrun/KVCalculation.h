@@ -6,29 +6,15 @@
 #pragma once
 
 #include "calcrun/CalcPeriodChain.h"
+#include "calcrun/CalcSummary.h"
+#include "calcrun/KXCalculationLog.h"
 #include "document/Calculation.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace kx {
-
-// What one period contributes to the calculation summary.
-struct TMilpCalcRes {
-    TDateTime DT = 0;
-    TDateTime DTTo = 0;
-    bool StoppedOnTimeLimit = false;
-    double ResultGap = 0;
-    double PreProces = 0;
-    double CalcTime = 0;
-    double PostProces = 0;
-    double ResultObjective = 0;
-    std::string WarnMissDemand;
-    std::string WarnProdNotPossible;
-    std::string WarnStorageContent;
-    std::vector<int> SimulMarketSteps;
-    std::vector<TDateTime> SimulMarketFirstDt;
-};
 
 // The inputs of one run, read once at its start.
 struct TCalcRunOptions {
@@ -66,7 +52,10 @@ struct TCalcRunServices {
     std::function<void(const std::string&)> ReportError;
     std::function<void(int)> SetExtraDays;    // the settings' extra days in month calculations
     std::function<void(bool)> SetCalculationInProgress;
+    // Sees the periods' figures before the summary turns them into the log.
     std::function<void(const std::vector<TMilpCalcRes>&, bool CalcOk)> Summary;
+    // What the summary and the time-step check read of the program.
+    TCalcSummaryServices SummaryServices;
     std::function<void(const std::string&)> ShowMessage;
     std::function<void(double Seconds)> SetCalcDuration;  // the settings' calculation duration
     // The shared context of the market module; when empty the run keeps one of its own.
@@ -79,6 +68,7 @@ inline constexpr const char* NoCalculationPeriodsMsg =
 class TKVCalculation : public TCalculation {
 public:
     TKVCalculation(TCalcRunOptions Options, TCalcRunServices Services, TCalcPeriodBridgeFactory Bridges);
+    ~TKVCalculation() override;
     void RunCalculation() override;
 
     // True when the periods may run as parallel tasks.
@@ -90,6 +80,12 @@ public:
     int MonthsInCalc() const { return FMnInCalc; }
     // The progress bar's maximum as the run set it up.
     double ProgressMaximum() const { return FProgressMax; }
+    // The log of the last run; it lives as long as the calculation object.
+    TCalculationLog& CalculationLog() { return *FCalculationLog; }
+    // The time-step resolution check (the run makes it when it sets up its first
+    // period and keeps the text for the log).
+    QString CheckTimeStepResolution();
+    const QString& TimeStepWarningStr() const { return FTimeStepWarningStr; }
 
 private:
     void SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, bool Parallel);
@@ -100,6 +96,7 @@ private:
     void Status(const std::string& Text) const;
     void InitCalculationProgress();
     void ShowCalculationTime(double Seconds) const;
+    void Summarise(std::chrono::steady_clock::time_point Started);
 
     TCalcRunOptions FOptions;
     TCalcRunServices FServices;
@@ -112,6 +109,8 @@ private:
     double FProgressPos = -1;
     double FProgressMax = 100;
     int FMnInCalc = 0;
+    std::unique_ptr<TCalculationLog> FCalculationLog = std::make_unique<TCalculationLog>();
+    QString FTimeStepWarningStr;
 };
 
 }  // namespace kx

@@ -16,10 +16,12 @@ namespace kx {
 namespace {
 // Live ids -> number of items holding them.
 QMutex idLock;
+// Never destroyed: items of alternatives still open at exit unregister their ids
+// from static destructors that may run after this one's.
 QHash<uint32_t, int32_t>& LiveIds()
 {
-    static QHash<uint32_t, int32_t> ids;
-    return ids;
+    static auto* ids = new QHash<uint32_t, int32_t>;
+    return *ids;
 }
 std::mt19937& IdGenerator()
 {

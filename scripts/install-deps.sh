@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build ccache lld pkg-config git
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside tools the tests compare against
   python3 python3-scipy python3-dateutil zip unzip fpc
@@ -33,6 +33,11 @@ packages=(
   # the mixed-integer model's LP files are checked and solved by real solvers (CBC,
   # GLPK's glpsol)
   coinor-cbc glpk-utils
+  # HiGHS is the npm package "highs" (WebAssembly) run by node; npm comes with nodejs
+  # where nodejs is not Debian's own (below)
+  nodejs
+  # sun positions of the solar yield model are checked against PyEphem
+  python3-ephem
 )
 
 missing=()
@@ -42,14 +47,30 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all ${#packages[@]} packages present"
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+else
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# Debian's nodejs comes without npm; other builds of nodejs bring their own.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "install-deps: installing npm"
+  $SUDO apt-get install -y -q --no-install-recommends npm
+fi
+
+# npm packages, at the versions of each package-lock.json (checked by its integrity hashes).
+cd "$(dirname "$0")/.."
+for dir in solvers/highs; do
+  lock="$dir/package-lock.json"
+  stamp="$dir/node_modules/.kx-lock"
+  if [ ! -f "$stamp" ] || ! cmp -s "$lock" "$stamp"; then
+    echo "install-deps: npm packages of $dir"
+    (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts)
+    cp "$lock" "$stamp"
+  fi
+done

@@ -10,6 +10,8 @@
 
 #include "document/ProjectIDData.h"
 #include "engine/EngCalculation.h"
+#include "solvers/SolverCalcExternalJson.h"
+#include "solvers/SolverExternalSetups.h"
 #include "solvers/SolverNames.h"
 
 #include <QtCore/QString>
@@ -243,6 +245,12 @@ public:
     void SetHiGHSLocalPath(const QString& v) { FHiGHSLocalPath = v; }
     const QString& GurobiSpoolPath() const noexcept { return FGurobiSpoolPath; }
     void SetGurobiSpoolPath(const QString& v) { FGurobiSpoolPath = v; }
+    // The user-defined solver of the external engine (a copy of the set-up).
+    const TKxSolverExternalSetupData& ExternalSetup() const noexcept { return FExternalSetup; }
+    void SetExternalSetup(const TKxSolverExternalSetupData& v) { FExternalSetup = v; }
+    // The answer of a user-defined program that takes LP files (its variables are read
+    // by ReadSol).
+    const TKxSolverCalcExternalLpResultReader& ExternalResult() const noexcept { return FExternalResult; }
 
     // --- variables of the balances ------------------------------------------------------------
     TKxSolverVariable& GetStorageVariable(const TeEngEnergyType* et, int32_t k, int32_t m, int32_t t, double hi);
@@ -308,6 +316,8 @@ protected:
 
     QString FCbcLocalPath, FGurobiLocalPath, FCplexLocalPath, FHiGHSLocalPath;
     QString FGurobiSpoolPath;
+    TKxSolverExternalSetupData FExternalSetup;
+    TKxSolverCalcExternalLpResultReader FExternalResult;
     TKxSolverVariables FVariables;
     std::deque<TKxSolverConstraint> FConstraints;
     TKxSolverObjective FObjectiveElems;
@@ -335,6 +345,14 @@ protected:
     std::unordered_map<const void*, std::string> FUnitPrefixes, FTypePrefixes;
     std::unordered_map<const TeEngEnergyConversionUnit*, std::vector<uint8_t>> FCommitted;
     TKxSolverVariable FNoVariable;  // the nameless record of GetDeltaVariable at t = 0
+    // The units' on and segment variables by level and step: most are looked up many
+    // times, and a position saves building and hashing the name each time.
+    struct TUnitVarSlots {
+        std::vector<std::vector<TKxSolverVariable*>> On, Delta;
+    };
+    std::unordered_map<const TeEngEnergyConversionUnit*, TUnitVarSlots> FUnitVarSlots;
+    TKxSolverVariable*& UnitVarSlot(std::vector<std::vector<TKxSolverVariable*>>& Levels, int32_t k,
+                                           int32_t t);
     int32_t FN = 0;                 // steps 0 .. FN - 1
 };
 

@@ -379,9 +379,43 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         for (const QString& f : {spoolLp, go, done, sol}) QFile::remove(f);
         break;
     }
+    case solvEngExternal: {
+        // A user-defined program that takes LP files answers with an LP result document.
+        const QString program = FExternalSetup.LocalExePath;
+        if (!QFileInfo(program).isFile())
+            throw Exception(QStringLiteral("External local path not available: ") + program);
+        if (FLpRoundTo < -20 || FLpRoundTo > 20) throw ERangeError();
+        const double roundedGap = FLpRoundTo != 0 ? RoundTo(gapRatio, FLpRoundTo) : gapRatio;
+        QStringList args{QStringLiteral("/Hide"), QStringLiteral("/LpFn"), lpFn, QStringLiteral("/SolFn"), solFn,
+                         QStringLiteral("/gap"), SolverGapText(roundedGap)};
+        if (maxSeconds > 0) args << QStringLiteral("/MaxSec") << seconds;
+        QFile::remove(solFn);
+        RunSolverProgram(program, args);
+        if (stopped()) break;
+        if (!QFileInfo::exists(solFn)) {
+            FSolverErr = solvErrUnknown;
+            break;
+        }
+        FExternalResult = TKxSolverCalcExternalLpResultReader();
+        FExternalResult.ReadResult(solFn);
+        const TKxSolverCalcExternalData& d = FExternalResult.Data();
+        if (d.SolverStatus == QLatin1String(ExternalStatusOk)) {
+            FResultGap = d.ResultGap;
+            FResultObjective = d.ResultObjective;
+            FStoppedOnTimeLimit = d.StoppedOnTimeLimit;
+            FSolverOutput = d.SolverOutput;
+            result = solFn;
+        } else if (d.SolverStatus == QLatin1String(ExternalStatusInfeasible)) {
+            FSolverErr = solvErrProblemIsInfeasible;
+        } else if (d.SolverStatus == QLatin1String(ExternalStatusTimeLimitInfeasible)) {
+            FSolverErr = solvErrStoppedOnTimeLimitInfeasible;
+        } else {
+            FSolverErr = solvErrUnknown;
+        }
+        break;
+    }
     default:
-        // User-defined programs take their own request and result files (not built yet).
-        throw Exception(QStringLiteral("External local path not available: ") + QString());
+        throw Exception(QStringLiteral("No solver program for solver kind %1").arg(int(FSolverEngine)));
     }
     if (FSolverErr == solvErrOk && (result.isEmpty() || !QFileInfo::exists(result))) {
         FSolverErr = solvErrUnknown;
@@ -474,6 +508,15 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
             }
             const QStringList tok = SolverTokens(line);
             if (tok.size() == 2) take(tok[0], tok[1], allowNewVars);
+        }
+        break;
+    }
+    case solvEngExternal: {
+        // The values came with the LP result document that CalculateLp read.
+        for (const TKxSolverCalcExternalLpItem& item : FExternalResult.Variables()) {
+            const QByteArray n = item.Name.toLatin1();
+            GetReadVariable(std::string_view(n.constData(), size_t(n.size())), allowNewVars).FValue = item.Value;
+            ++count;
         }
         break;
     }

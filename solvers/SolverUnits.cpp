@@ -45,11 +45,24 @@ std::string TKxSolverCalc::UnitChangeName(const TeEngEnergyConversionUnit* u, in
 
 // --- variables -----------------------------------------------------------------------------------
 
+TKxSolverVariable*& TKxSolverCalc::UnitVarSlot(std::vector<std::vector<TKxSolverVariable*>>& Levels, int32_t k,
+                                                int32_t t)
+{
+    if (Levels.size() <= size_t(k)) Levels.resize(size_t(k) + 1);
+    std::vector<TKxSolverVariable*>& steps = Levels[size_t(k)];
+    if (steps.size() <= size_t(t)) steps.resize(std::max(size_t(t) + 1, size_t(std::max(FN, 1)) + 1), nullptr);
+    return steps[size_t(t)];
+}
+
 TKxSolverVariable& TKxSolverCalc::GetOnVariable(TeEngEnergyConversionUnit* u, int32_t k, int32_t t)
 {
+    // The slot is read and written without holding a reference across the recursion
+    // below, which may grow the tables.
+    if (TKxSolverVariable* cached = UnitVarSlot(FUnitVarSlots[u].On, k, t)) return *cached;
     Make(FNameBuf, "On", UnitPrefix(u), k, "_", t);
     bool isNew;
     TKxSolverVariable& v = GetOrAdd(true, 1.0, isNew);
+    UnitVarSlot(FUnitVarSlots[u].On, k, t) = &v;
     if (!isNew) return v;
     if (k == 1) {
         const std::string& on0 = GetOnVariable(u, 0, t).FName;
@@ -91,8 +104,12 @@ TKxSolverVariable& TKxSolverCalc::GetDeltaVariable(TeEngEnergyConversionUnit* u,
         FNoVariable = TKxSolverVariable();
         return FNoVariable;
     }
+    if (TKxSolverVariable* cached = UnitVarSlot(FUnitVarSlots[u].Delta, k, t)) return *cached;
     Make(FNameBuf, "D", UnitPrefix(u), k, "_", t);
-    if (TKxSolverVariable* found = FVariables.Find(FNameBuf)) return *found;
+    if (TKxSolverVariable* found = FVariables.Find(FNameBuf)) {
+        UnitVarSlot(FUnitVarSlots[u].Delta, k, t) = found;
+        return *found;
+    }
     double hi = maxDelta;
     int32_t lastSegment = -1;
     if (!u->IsSpecialSingleInputOutputUnit() && u->EnergyTypes().Count() > 0) {
@@ -109,6 +126,7 @@ TKxSolverVariable& TKxSolverCalc::GetDeltaVariable(TeEngEnergyConversionUnit* u,
         }
     }
     TKxSolverVariable& v = FVariables.Add(FNameBuf, false, 0.0, hi);
+    UnitVarSlot(FUnitVarSlots[u].Delta, k, t) = &v;
     if (k > 0) {
         const std::string& on = GetOnVariable(u, k, t).FName;
         AddRow("- ", v.FName, " + ", on, " >= 0");

@@ -185,13 +185,20 @@ TCalculationStatus TKxDSolver::Calculate()
     FErrMsg.clear();
     FStoppedOnTimeLimit = false;
     FResultGap = FResultObjective = 0.0;
+    TKxSolverExternalSetupData setup;
     if (FProject.Engine == solvEngExternal) {
-        // The external set-ups are not available yet: no set-up has the handle.
-        FErrMsg = QStringLiteral("External solver setup not found");
-        return TCalculationStatus::csFailed;
+        if (!FindExternalSolverSetup(FProject.ExternalHandle, setup)) {
+            FErrMsg = QStringLiteral("External solver setup not found");
+            return TCalculationStatus::csFailed;
+        }
+        if (setup.FileType == JsonReqFiles)
+            throw Exception(QStringLiteral("The external solver \"%1\" takes JSON request files, which this version "
+                                           "does not write yet")
+                                .arg(setup.Name));
     }
     TKxSolverCalc model(FCalc, FProject.Engine);
     ApplySolverSettings(model);
+    if (FProject.Engine == solvEngExternal) model.SetExternalSetup(setup);
     model.SetCostFromEnergyType(QString());
     model.CreateModel();
     model.WriteLp(FFilename);

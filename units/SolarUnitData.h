@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "document/ConversionUnits.h"
@@ -48,6 +49,22 @@ public:
 
 private:
     std::vector<TIncModInterpolateInfo> FRows;
+};
+
+// What one calculation step of a solar unit gives: the radiation on the plane with and
+// without row shading, the sun position and the production (collector: MW; PV: in the
+// unit of the installed capacity). Angles in radians unless named in degrees.
+struct TSolarCalcData {
+    double Production = 0, ProductionShade = 0, Temperature = 0, AggregatedRadiation = 0;
+    double BeamRadHorz = 0, DiffuseRadHorz = 0;
+    TDateTime RealDT = 0;
+    double BeamRadIncl = 0, DiffuseRadIncl = 0, ReflRadIncl = 0;
+    double Rb = 0, Rd = 0, Rdsh = 0, ShFrac = 0, Rr = 0, Rrb = 0, Rrd = 0;
+    double BeamRadInclShade = 0, DiffuseRadInclShade = 0, ReflRadInclShade = 0;
+    double TotalRad = 0, TotalRadShade = 0;
+    double CosThetaZ = 0, KT = 0, IdFrac = 0, SolarAltitude = 0;
+    double B = 0, K = 0, Tj = 0;
+    double ThetaT = 0, ThetaL = 0, KThetaT = 0, KThetaDiffuse = 0, KThetaL = 0, KThetaBeam = 0, KThetaDiffRefl = 0;
 };
 
 class TSolarUnitData : public TPersistent {
@@ -186,6 +203,12 @@ public:
     void PrepareForCalc();
     const TIncModCalcData* IncModCalcData() const { return FIncModCalcData.get(); }
 
+    // One calculation step starting at X: the weather of the step turned into radiation
+    // on the plane and production. The step length is the project's calculation step
+    // (StepMinutes is not read). Thread-safe: the formula values of the step are also
+    // kept in the public fields above for the windows.
+    TSolarCalcData CalcValues(TDateTime X, int32_t StepMinutes, bool aIsCollector, bool InclAggregatedLosses);
+
     // The validation of the solar values (the unit's error list receives the line).
     TStatus GetStatus();
     // Drops the calculation data (the compiled loss formula).
@@ -232,6 +255,8 @@ private:
     TDemandType FEnergyType = dtHeat;
     std::unique_ptr<TKXArtExpression> FPowerLossesExpr;
     std::unique_ptr<TIncModCalcData> FIncModCalcData;
+    // Guards the public formula values written by steps of parallel calculation periods.
+    std::mutex FCalcValuesLock;
 };
 
 }  // namespace kx

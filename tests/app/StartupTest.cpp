@@ -9,6 +9,7 @@
 #include "sites/FuelDataCalc.h"
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondServices.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -28,7 +29,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BaseRPReport"}));
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "RunTimingLoggers", "BaseRPReport"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);
@@ -88,6 +89,22 @@ TEST(Startup, DamagedSettingsAreReportedAndStartUpGoesOn)
     EXPECT_EQ(QDir(dir).entryList({"settings.kxreg.damaged-*"}).size(), 1);
     // The start-up stored the derived language in the new, sound file.
     EXPECT_TRUE(TRegistryStore(file).ReadValue("\\Software\\QEL\\Kalorimax\\5.1\\Locales", "LocalizerExt"));
+}
+
+TEST(Startup, TimingLogSwitchDefaultsOffAndIsWritten)
+{
+    const QString file = test::NewTempFolder("start") + "/settings.kxreg";
+    TRegistryStore::SetDefaultFileName(file);
+    {
+        TStartup startup([](const QString&) {});
+        startup.InitUnits();
+        // The time series' timing points reach the timing logs.
+        EXPECT_TRUE(bool(ExtCondServices().TimingLog));
+    }
+    TRegistryStore::SetDefaultFileName(QString());
+    const auto v = TRegistryStore(file).ReadValue("\\Software\\QEL\\Kalorimax\\5.1\\Experimental", "OutputTimingLogFiles");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Number, 0);
 }
 
 TEST(Startup, TradingModuleSelection)

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "units/PowerCurveData.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,45 @@ TEST_F(ModelFixture, MoreStartBlocksDoubleTheLengthsAndRaiseTheSetting)
 
     Src.Beta["MoreStartBlocksCount"] = 40;
     EXPECT_THROW(Bridge->MoreStartBlocksLengths(2), EIntOverflow);
+}
+
+}  // namespace kx
+
+namespace kx {
+
+TEST(BridgeExpressions, CreatedPerCountAndFreedWhole)
+{
+    test::TFixtureSources Src;
+    TeEngDataCalcContext Ctx;
+    Ctx.FSources = &Src;
+    Ctx.CreateExpressions();
+    EXPECT_TRUE(Ctx.fPayPriceArtExpr.empty());
+    EXPECT_TRUE(Ctx.fLossFullArtExpr.empty());
+    EXPECT_TRUE(Ctx.fExternalMarketImport.empty());
+    EXPECT_TRUE(Ctx.fArtExpr && Ctx.fPCurveArtExpr && Ctx.fOperstateArtExpr && Ctx.fPowercurve);
+    Ctx.FreeExpressions();
+
+    Src.AddStorage(10, 1, "Heat");
+    Src.Markets = {{900, 103, false, false, "0.4", "0.3"}};
+    Src.Pays = {{nullptr, true, "2*3", 0, "1"}, {nullptr, false, "", 2.5, "4"}};
+    Src.Envs = {{nullptr, false, "", 1, "1"}};
+    Ctx.CreateExpressions();
+    ASSERT_EQ(Ctx.fPayPriceArtExpr.size(), 2u);
+    EXPECT_EQ(Ctx.fPayPriceArtExpr[0]->EvalStr(), "2*3");  // the series text
+    EXPECT_EQ(Ctx.fPayPriceArtExpr[1]->EvalStr(), "2.5");  // the amount as a number
+    EXPECT_EQ(Ctx.fPayAmountArtExpr[1]->ConstantPartValue(), 4);
+    EXPECT_EQ(Ctx.fPayAmountArtExpr[1]->DataExpr(), Ctx.fPCurveArtExpr.get());
+    EXPECT_EQ(Ctx.fPayAmountArtExpr[0]->ecoCalcType(), ectNPO);
+    EXPECT_EQ(Ctx.fEnvPriceArtExpr.size(), 1u);
+    EXPECT_EQ(Ctx.fLossFullArtExpr.size(), 1u);
+    EXPECT_EQ(Ctx.fExternalMarketCO2Import[0]->EvalStr(), "0.4");
+    EXPECT_EQ(Ctx.fPCurveArtExpr->DataExpr(), Ctx.fPCurveDataExpr.get());
+    Ctx.FreeExpressions();
+    EXPECT_EQ(Ctx.fPayPriceArtExpr.size(), 2u);  // the arrays keep their length
+    for (const auto* Arr : {&Ctx.fPayPriceArtExpr, &Ctx.fPayAmountArtExpr, &Ctx.fEnvPriceArtExpr, &Ctx.fLossFullArtExpr,
+                            &Ctx.fExternalMarketCO2Export})
+        for (const TFormulaObject& E : *Arr) EXPECT_EQ(E, nullptr);
+    EXPECT_FALSE(Ctx.fPCurveArtExpr || Ctx.fPCurveDataExpr || Ctx.fArtExpr || Ctx.fPowercurve);
 }
 
 }  // namespace kx

@@ -1,0 +1,314 @@
+#include "calcrun/CalcSummary.h"
+
+#include "document/KVMain.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
+#include "economy/EcoAnnualReport.h"
+#include "economy/EcoDataCalc.h"
+#include "foundation/KXEventMessagelog.h"
+#include "platform/rtl/NumFormat.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/SitesDataCalc.h"
+#include "solvers/SolverCalc.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+QStringList SummaryLines(const std::string& Text, QChar Sep)
+{
+    QStringList Parts = QString::fromStdString(Text).split(Sep);
+    Parts.removeAll(QString());
+    return Parts;
+}
+
+template <class F> auto SummaryAsk(const F& Hook, decltype(Hook()) Default)
+{
+    return Hook ? Hook() : Default;
+}
+
+// The intervals of one missing demand; consecutive periods join into one.
+struct TMissDemandGroup {
+    TMissDemandItem Key;
+    std::vector<std::pair<TDateTime, TDateTime>> Intervals;
+};
+
+void AddMissingDemandWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& List, int32_t SiteCount)
+{
+    std::vector<TMissDemandGroup> Groups;  // in the order the demands first appear
+    for (const TMilpCalcRes& R : List)
+        for (const TMissDemandItem& Item : R.WarnMissDemand) {
+            if (Item.Carrier.isEmpty() && Item.Site.isEmpty())
+                continue;
+            auto G = std::find_if(Groups.begin(), Groups.end(), [&](const TMissDemandGroup& X) { return X.Key == Item; });
+            if (G == Groups.end()) {
+                Groups.push_back({Item, {}});
+                G = Groups.end() - 1;
+            }
+            // A demand named twice in one period counts once.
+            if (!G->Intervals.empty() && G->Intervals.back().second == R.DT)
+                G->Intervals.back().second = R.DTTo;
+            else if (G->Intervals.empty() || G->Intervals.back().second != R.DTTo)
+                G->Intervals.emplace_back(R.DT, R.DTTo);
+        }
+    for (const TMissDemandGroup& G : Groups)
+        for (const auto& [From, To] : G.Intervals) {
+            if (SiteCount >= 2 && !G.Key.Site.isEmpty())
+                PID.WarninglistAdd(Format(QStringLiteral("%s demand not met in %s for period: %s - %s"),
+                                          {G.Key.Carrier, G.Key.Site, DateTimeToStr(From), DateTimeToStr(To)}));
+            else
+                PID.WarninglistAdd(Format(QStringLiteral("%s demand not met for period: %s - %s"),
+                                          {G.Key.Carrier, DateTimeToStr(From), DateTimeToStr(To)}));
+        }
+}
+
+void AddStorageContentWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& List)
+{
+    for (const TMilpCalcRes& R : List)
+        for (const TStorageContentItem& S : R.WarnStorageContent)
+            PID.WarninglistAdd(Format(QStringLiteral("%s in %s: The content on %s differs from the wanted content"),
+                                      {S.Storage, S.Site, DateTimeToStr(R.DTTo)}));
+}
+
+}  // namespace
+
+std::vector<TMissDemandItem> SplitMissDemandText(const std::string& Text)
+{
+    std::vector<TMissDemandItem> Items;
+    for (const QString& Line : SummaryLines(Text, QLatin1Char('\n'))) {
+        const qsizetype Semi = Line.indexOf(QLatin1Char(';'));
+        if (Semi < 0)
+            Items.push_back({Line, QString()});
+        else
+            Items.push_back({Line.left(Semi), Line.mid(Semi + 1)});
+    }
+    return Items;
+}
+
+QStringList SplitProdNotPossibleText(const std::string& Text) { return SummaryLines(Text, QLatin1Char('\n')); }
+
+std::vector<TStorageContentItem> SplitStorageContentText(const std::string& Text)
+{
+    std::vector<TStorageContentItem> Items;
+    for (const QString& Entry : SummaryLines(Text, QLatin1Char(';'))) {
+        const qsizetype Lf = Entry.indexOf(QLatin1Char('\n'));
+        Items.push_back(Lf < 0 ? TStorageContentItem{Entry, QString()}
+                               : TStorageContentItem{Entry.left(Lf), Entry.mid(Lf + 1)});
+    }
+    return Items;
+}
+
+std::vector<TSimulMarketWarning> CollectSimulMarketWarnings(const std::vector<TMilpCalcRes>& List,
+                                                            const std::vector<TCalcSummaryMarket>& Markets)
+{
+    std::vector<TSimulMarketWarning> Result;
+    for (size_t M = 0; M < Markets.size(); ++M) {
+        if (Markets[M].PreventSimultaneousOperation)
+            continue;
+        TSimulMarketWarning W;
+        W.MarketName = Markets[M].Name;
+        bool HaveFirst = false;
+        for (const TMilpCalcRes& R : List) {
+            if (M >= R.SimulMarketSteps.size() || R.SimulMarketSteps[M] < 1)
+                continue;
+            W.Steps += R.SimulMarketSteps[M];
+            if (M < R.SimulMarketFirstDt.size() && (!HaveFirst || R.SimulMarketFirstDt[M] < W.FirstDt)) {
+                W.FirstDt = R.SimulMarketFirstDt[M];
+                HaveFirst = true;
+            }
+        }
+        if (W.Steps >= 1)
+            Result.push_back(W);
+    }
+    return Result;
+}
+
+void AddSimulMarketWarnings(TProjectID& PID, const std::vector<TSimulMarketWarning>& Warnings)
+{
+    for (const TSimulMarketWarning& W : Warnings)
+        PID.WarninglistAdd(Format(QStringLiteral("%s: Simultaneous import and export in %d time step(s), first on %s. "
+                                                 "Consider enabling 'Prevent simultaneous market import-export' on "
+                                                 "the market"),
+                                  {W.MarketName, W.Steps, DateTimeToStr(W.FirstDt)}));
+}
+
+void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjective, int32_t TotalCalcTimeMilliS,
+                           const QString& TimeStepWarningStr, bool CalcOk, TCalculationLog& Log,
+                           const TCalcSummaryServices& S)
+{
+    TProjectID* PID = SummaryAsk(S.ProjectID, static_cast<TProjectID*>(nullptr));
+    bool AnyStopped = false, AnyMissDemand = false, AnyProdNotPos = false, AnyStorage = false;
+
+    if (CalcOk && PID && PID->UseMilpSolver()) {
+        QString TimeLimitText =
+            Format(QStringLiteral("The following calculations exceeded the maximum solution time (%d seconds) before "
+                                  "finding a solution within the wanted precision (%.4f%%):"),
+                   {PID->MilpMaxSec(), PID->MilpCbcRatio() * 100})
+            + QLatin1Char('\n');
+        for (const TMilpCalcRes& R : List) {
+            AnyStopped = AnyStopped || R.StoppedOnTimeLimit;
+            AnyMissDemand = AnyMissDemand || !R.WarnMissDemand.empty();
+            AnyProdNotPos = AnyProdNotPos || !R.WarnProdNotPossible.empty();
+            AnyStorage = AnyStorage || !R.WarnStorageContent.empty();
+            TMilpRec Rec;
+            if (R.StoppedOnTimeLimit) {
+                // Kept without its line feed in the record: the log's lines are single lines.
+                Rec.WarnStoppedOnTimeLimit = Format(QStringLiteral(">%s : %s %s=%.4f%%"),
+                                                    {DateToStr(R.DT), DateToStr(R.DTTo), "Precision", R.ResultGap});
+                TimeLimitText += Rec.WarnStoppedOnTimeLimit + QLatin1Char('\n');
+            }
+            Rec.StartDate = R.DT;
+            Rec.EndDate = R.DTTo;
+            Rec.Gap = R.ResultGap;
+            Rec.TotalObjective = R.ResultObjective;
+            Rec.StoppedOnTimeLimit = R.StoppedOnTimeLimit;
+            Rec.PreProcessSeconds = R.PreProces;
+            Rec.CalcTimeSeconds = R.CalcTime;
+            Rec.PostProcessSeconds = R.PostProces;
+            Rec.WarnMissDemand = R.WarnMissDemand;
+            Rec.WarnProdNotPos = R.WarnProdNotPossible;
+            Rec.WarnStorageContentNotMet = R.WarnStorageContent;
+            Log.MilpCalcInfoList().push_back(std::move(Rec));
+        }
+        if (AnyStopped && !PID->MilpIgnoreMaxRunTimeExceed()) {
+            TimeLimitText += QStringLiteral(
+                "You can try increasing the max. solution time to have a solution within the wanted precision or you "
+                "can increase the wanted precision, to have a faster calculation. You change the settings in the "
+                "Project Identification, where you can also disable this warning if the produced result and the "
+                "calculation time is acceptable.");
+            PID->WarninglistAdd(SummaryAsk(S.AltName, QString()) + QLatin1Char(':') + TimeLimitText);
+        }
+    }
+
+    Log.SetCalcTimeStamp(SummaryAsk(S.Now, Now()));
+    Log.SetSolverName(PID ? MilpSolverTypeName(int32_t(PID->SolverEngine())) : QString());
+    Log.SetKalorimaxVersion(SummaryAsk(S.ProgramVersion, QString()));
+    Log.SetTotalResult(SummaryAsk(S.TotalResult, 0.0));
+    Log.SetCurrency(SummaryAsk(S.Currency, QString()));
+    Log.SetTotalCalcTimeMilliS(TotalCalcTimeMilliS);
+    Log.SetTimeStepWarnings(TimeStepWarningStr);
+    Log.SetTotalObjective(TotalObjective);
+    Log.AnyStoppedOnTimeLimit = AnyStopped;
+    Log.AnyWarnMissDemand = AnyMissDemand;
+    Log.AnyWarnProdNotPos = AnyProdNotPos;
+    Log.AnyWarnStorageContent = AnyStorage;
+    Log.SimulMarketWarnings =
+        CollectSimulMarketWarnings(List, SummaryAsk(S.ElectricityMarkets, std::vector<TCalcSummaryMarket>{}));
+    Log.GenerateExportLogAsStringlist();
+    if (PID) {
+        PID->CalcLogSLGeneral() = Log.ExportLogSLGeneral;
+        PID->CalcLogSLMilp() = Log.ExportLogSLMilp;
+        PID->CalcLogSLWarnings() = Log.ExportLogSLWarnings;
+        AddMissingDemandWarnings(*PID, List, SummaryAsk(S.SiteCount, int32_t(1)));
+        AddSimulMarketWarnings(*PID, Log.SimulMarketWarnings);
+        AddStorageContentWarnings(*PID, List);
+    }
+    List.clear();
+}
+
+QString CheckTimeStepResolution(const TCalcSummaryServices& S)
+{
+    if (SummaryAsk(S.IsCalcAutoTest, false))
+        return QString();
+    const QStringList Names = SummaryAsk(S.TimeStepOffendingItems, QStringList());
+    QStringList Lines;
+    for (const QString& N : Names)
+        Lines << QLatin1Char('>') + N;
+    const QString Text = Lines.join(QLatin1Char('\n'));
+    TProjectID* PID = SummaryAsk(S.ProjectID, static_cast<TProjectID*>(nullptr));
+    if (!Names.isEmpty() && PID && PID->WarnTimeStepResolution()) {
+        const QString Heading = QString::fromUtf8(TimeStepWarningHeading);
+        const QString Footer = QString::fromUtf8(TimeStepWarningFooter);
+        if (SummaryAsk(S.XMLModCMD, false)) {
+            if (S.ReportInformation)
+                S.ReportInformation(Heading + QStringLiteral("\n\r") + Text + QStringLiteral("\n\r\n\r") + Footer);
+        } else {
+            PID->WarninglistAdd(Heading + QLatin1Char('\n') + Text + QStringLiteral(" \n") + Footer);
+        }
+    }
+    return Text;
+}
+
+TCalcSummaryServices ProgramCalcSummaryServices()
+{
+    TCalcSummaryServices S;
+    S.ProjectID = []() -> TProjectID* {
+        TProjectIDCalc* C = GetProjectIDCalc();
+        return C ? C->GetData() : nullptr;
+    };
+    S.AltName = [] {
+        TKVMain* M = CurrentKVMain();
+        return M ? M->GetAltName() : QString();
+    };
+    S.SiteCount = [] {
+        TSitesDataCalc* C = GetSitesDataCalc();
+        return C ? C->SiteCount() : int32_t(1);
+    };
+    S.ElectricityMarkets = [] {
+        std::vector<TCalcSummaryMarket> Markets;
+        if (IMarketsCalc* C = GetMarketsCalc())
+            for (int32_t I = 0; I < C->GetMarketCount(mmtWholesale); ++I)
+                if (const TPriorityPeriods* P = C->GetData(mmtWholesale, I))
+                    Markets.push_back({P->GetDataName(), P->PreventSimultaneousOperation()});
+        return Markets;
+    };
+    S.ProgramVersion = [] {
+        const TSettings* St = Settings();
+        return St ? St->ProductVersion() : QString();
+    };
+    S.TotalResult = [] {
+        TEconomyDataCalc* E = GetEconomyDataCalc();
+        if (!E)
+            return 0.0;
+        CalcAnnualReportRows();
+        const TRepAnnual& Rows = E->RepAnnual();
+        return Rows.size() > 1 ? Rows[1].IncomeStatementBT : 0.0;
+    };
+    S.Currency = [] {
+        const TEconomyDataCalc* E = GetEconomyDataCalc();
+        return E ? E->GetCurrency() : QString();
+    };
+    S.Now = [] { return Now(); };
+    S.IsCalcAutoTest = [] {
+        const TSettings* St = Settings();
+        return St && St->IsCalcAutoTest();
+    };
+    S.XMLModCMD = [] {
+        const TSettings* St = Settings();
+        return St && St->XMLModCMD();
+    };
+    S.TimeStepOffendingItems = [] {
+        QStringList Names;
+        if (TExtCondCalc* C = GetExtCondCalc())
+            for (int32_t I = 0; I < C->GetWeatherCount(); ++I) {
+                TExtCondWeather* W = C->GetWeather(I);
+                if (!W || W->IsTimeSeriesFunction())
+                    continue;
+                W->HasAsyncValues = C->TestAsync(I);
+                if (W->HasAsyncValues)
+                    Names << W->GetDataName();
+            }
+        if (const TDemandCalc* D = GetDemandCalc())
+            for (int32_t I = 0; I < D->DataCountD(); ++I)
+                if (const TDemandData* Item = D->GetDemandData(I); Item && Item->HasAsyncValues)
+                    Names << Item->GetDataName();
+        if (const TFuelDataCalc* F = GetFuelDataCalc())
+            for (int32_t I = 0; I < F->FuelCount(); ++I)
+                if (const TFuels* Item = F->GetData(I); Item && Item->HasAsyncValues)
+                    Names << Item->GetDataName();
+        return Names;
+    };
+    S.ReportInformation = [](const QString& Msg) { ReportEventMessage(Msg, etInfo); };
+    return S;
+}
+
+}  // namespace kx

@@ -1,0 +1,38 @@
+// The engine data bridge as the calculation run drives it: each phase of a period runs
+// the matching phase of TeEngDataCalc on the context the run hands over; the run does
+// the ordering and locking itself (CalculatePeriod).
+#pragma once
+
+#include "calcrun/CalcPeriodChain.h"
+
+namespace kx {
+
+class TKVMain;
+class TeEngDataCalc;
+class TEngBridgeSources;
+
+class TEngDataCalcPeriodBridge : public TCalcPeriodBridge {
+public:
+    // The alternative the periods calculate (used when a context names none).
+    // Sources (optional, not owned) answer in place of the alternative's own objects.
+    explicit TEngDataCalcPeriodBridge(TKVMain* Alternative, TEngBridgeSources* Sources = nullptr)
+        : FAlternative(Alternative), FSources(Sources)
+    {
+    }
+    ~TEngDataCalcPeriodBridge() override;
+
+    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
+    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
+    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
+
+private:
+    TeEngDataCalc& Bridge(TeEngDataCalcContext& Context);
+    TKVMain* FAlternative;
+    TEngBridgeSources* FSources;
+    std::unique_ptr<TeEngDataCalc> FBridge;
+};
+
+// The run's bridge factory for the periods of an alternative.
+TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative, TEngBridgeSources* Sources = nullptr);
+
+}  // namespace kx

@@ -1,0 +1,34 @@
+// The calculation run over the real engine data bridge on a small fixture project.
+#include "calcrun/EngDataCalcPeriodBridge.h"
+#include "calcrun/KVCalculation.h"
+#include "tests/bridge/BridgeFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+
+TEST(RealBridgeRun, ParallelMonthsBuildSolveAndFreeTheirModels)
+{
+    test::TFixtureSources Src;
+    Src.AddStorage(10, 1, "Heat");
+    Src.AddUnit(1, "Boiler", 1).PartialLoad = true;
+    for (unsigned Threads : {1u, 4u}) {
+        TCalcRunOptions Opt;
+        Opt.Cut.CalcStart = EncodeDate(2024, 1, 1);
+        Opt.Cut.CalcEnd = EncodeDate(2024, 4, 1);
+        Opt.Cut.CalcMonthly = true;
+        Opt.MonthsInCalculation = 3;
+        Opt.ThreadCount = Threads;
+        Opt.WaitTickMs = 2;
+        std::vector<std::string> Errors;
+        TCalcRunServices Svc;
+        Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
+        TKVCalculation Run(Opt, Svc, MakeEngDataCalcBridgeFactory(nullptr, &Src));
+        Run.RunCalculation();
+        EXPECT_TRUE(Run.CalcOk) << Threads;
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
+        EXPECT_EQ(Run.Periods().size(), 3u);
+    }
+}
+
+}  // namespace kx
