@@ -8,6 +8,7 @@
 #include "economy/EcoInvestData.h"
 #include "economy/EcoSitesSources.h"
 #include "economy/EcoDemandSource.h"
+#include "economy/EcoMarketSource.h"
 #include "economy/EcoStorageSources.h"
 #include "economy/EcoTaxBaseData.h"
 #include "economy/EconomyFinancingData.h"
@@ -152,6 +153,9 @@ void RegisterEconomyUnits()
     EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TStorageDataCalc* calc = GetStorageDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
+    // ... and the markets of the markets container, whose names and tariff elements
+    // are constants; the container evaluates the net-production-cost items.
+    InstallEconomyMarketHooks();
 }
 
 void FinalizeEconomyUnits()
@@ -175,6 +179,7 @@ void FinalizeEconomyUnits()
     ClearEconomyDemandHooks();
     EconomyServices().StorageSource = {};
     EconomyServices().StorageFunctionsToEconomy = {};
+    ClearEconomyMarketHooks();
 }
 
 }  // namespace kx

@@ -53,6 +53,8 @@ void TKxDSolverExternalSetups::Delete(int32_t i)
 void TKxDSolverExternalSetups::LoadFromRegistry()
 {
     Clear();
+    // Without the program's settings (a bare calculation) there are no set-ups.
+    if (!QELVerRegOrNil()) return;
     TQELVerReg& reg = ExternalSetupsRegistry();
     QStringList keys;
     reg.AXReadSubSections(ExternalSetupsKey(), keys);

@@ -6,6 +6,7 @@
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/NeighbourServices.h"
 #include "document/ProjectIDDataCalc.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/EnergyCarrierIds.h"
@@ -14,6 +15,8 @@
 #include "sites/SitesDataCalc.h"
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondServices.h"
+#include "units/UnitsServices.h"
 
 namespace kx {
 
@@ -30,6 +33,16 @@ TPriorityPeriodsCalc* GetPriorityPeriodsCalc()
 }
 
 namespace {
+
+// A market's name as a formula constant: blanks and control characters around
+// removed, upper case.
+QString MarketConstantName(const QString& S)
+{
+    qsizetype b = 0, e = S.size();
+    while (b < e && S[b].unicode() <= 32) ++b;
+    while (e > b && S[e - 1].unicode() <= 32) --e;
+    return S.mid(b, e - b).toUpper();
+}
 
 // Name comparison of the name searches: blanks around trimmed, case ignored.
 QString MarketNameKey(const QString& S)
@@ -467,7 +480,7 @@ void TPriorityPeriodsCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula
         }
     };
     for (TPriorityPeriods* m : FData) {
-        add(*m, m->GetDataName().trimmed().toUpper(), m->UniqueID());
+        add(*m, MarketConstantName(m->GetDataName()), m->UniqueID());
         if (m->MainMarketType() == mmtWholesale && IsFixedTariffMarket(m->MarketType()))
             for (int32_t k = 0; k < m->PeriodNamesCount(); ++k)
                 add(*m, m->PeriodNames().at(k).toUpper(), uint64_t(m->UniqueID()) + uint64_t(k) + 1);
@@ -476,14 +489,76 @@ void TPriorityPeriodsCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula
 
 // --- registration -------------------------------------------------------------------------------------
 
+namespace {
+
+// Which of the neighbours' members the container installed (it leaves members that
+// others set before it alone).
+struct TMarketsCalcInstalled {
+    bool PeriodNames = false, ForEachWholesale = false;
+};
+TMarketsCalcInstalled& MarketsCalcInstalled()
+{
+    static TMarketsCalcInstalled installed;
+    return installed;
+}
+
+}  // namespace
+
 void RegisterPriorityPeriodsCalc()
 {
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TPriorityPeriodsCalc); });
+    TMarketsCalcInstalled& installed = MarketsCalcInstalled();
+    UnitsServices().CO2FactorCheckedFromFuel = [](uint32_t FuelId) {
+        const TPriorityPeriodsCalc* calc = GetPriorityPeriodsCalc();
+        return calc && calc->GetCO2FactorCheckedFromFuel(FuelId);
+    };
+    // A market loaded from its own file gets tariff names that no fixed-tariff market
+    // of the alternative uses.
+    TNeighbourServices& ns = NeighbourServices();
+    if (!ns.FixedTariffPeriodNames && !ns.MarketPeriodNames && !ns.SetMarketPeriodName) {
+        ns.FixedTariffPeriodNames = [](QStringList& Names) {
+            TPriorityPeriodsCalc* calc = GetPriorityPeriodsCalc();
+            if (!calc) return false;
+            calc->UpdateInternalData(0, 0);  // the tree may have changed since the last refresh
+            calc->PrioPeriodsNames(Names);
+            return !Names.isEmpty();
+        };
+        ns.MarketPeriodNames = [](const TKVBaseData* Market) {
+            const auto* m = dynamic_cast<const TPriorityPeriods*>(Market);
+            return m ? m->PeriodNames() : QStringList();
+        };
+        ns.SetMarketPeriodName = [](TKVBaseData* Market, int32_t Index, const QString& Name) {
+            if (auto* m = dynamic_cast<TPriorityPeriods*>(Market)) m->SetPeriodName(Index, Name);
+        };
+        installed.PeriodNames = true;
+    }
+    TExtCondServices& ext = ExtCondServices();
+    if (!ext.ForEachWholesaleMarket) {
+        ext.ForEachWholesaleMarket = [](const std::function<void(uint32_t ExternID, bool SpotMarket)>& Visit) {
+            const TPriorityPeriodsCalc* calc = GetPriorityPeriodsCalc();
+            const int32_t n = calc ? calc->GetMarketCount(mmtWholesale) : 0;
+            for (int32_t i = 0; i < n; ++i) {
+                const TPriorityPeriods* m = calc->GetData(mmtWholesale, i);
+                Visit(m->ExternID(), IsSpotMarket(m->MarketType()));
+            }
+        };
+        installed.ForEachWholesale = true;
+    }
 }
 
 void FinalizePriorityPeriodsCalc()
 {
     MarketsCalcServices() = {};
+    UnitsServices().CO2FactorCheckedFromFuel = {};
+    TMarketsCalcInstalled& installed = MarketsCalcInstalled();
+    if (installed.PeriodNames) {
+        TNeighbourServices& ns = NeighbourServices();
+        ns.FixedTariffPeriodNames = {};
+        ns.MarketPeriodNames = {};
+        ns.SetMarketPeriodName = {};
+    }
+    if (installed.ForEachWholesale) ExtCondServices().ForEachWholesaleMarket = {};
+    installed = {};
 }
 
 }  // namespace kx

@@ -1,6 +1,7 @@
 // The markets container's CO2: the factor series per calculation step of every market
 // and the CO2 of carriers bought at a market.
 #include <QtCore/QCoreApplication>
+#include <cmath>
 
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
@@ -66,6 +67,7 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
             expr.Compile(import ? m->CO2ImportFactorEx() : m->CO2ExportFactorEx());
             const double scale = m->GetEnergyUnitScaleFactor(m->euCO2perEnergyStr());
             const double c = scale != 0 ? MarketCO2Convert(1, m->muCO2(), projectMass) / scale : 0.0;
+            int64_t failed = 0;
             for (int32_t y = 0; y < years; ++y) {
                 const TDateTime b = IncMonth(first, 12 * y), e = IncMonth(b, 12);
                 TTimeValue* tv = import ? m->GetACO2ImportTV(y) : m->GetACO2ExportTV(y);
@@ -87,11 +89,25 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
                     try {
                         v = expr.ComputeN(t);
                     } catch (const std::exception&) {
-                        v = 0;  // a step that cannot be evaluated counts 0
+                        v = NAN;
+                    }
+                    // A step that cannot be evaluated, or gives no finite factor,
+                    // counts 0: an infinite factor would spoil every CO2 sum.
+                    if (!std::isfinite(v)) {
+                        v = 0;
+                        ++failed;
                     }
                     tv->InsertTimeValue(t, v * c);
                 }
             }
+            if (failed > 0)
+                SitesCalcLogWarning(
+                    QCoreApplication::translate("PriorityPeriodsCalc",
+                                                "%1: the CO2 factor of %2 has no value at %3 steps; they count 0")
+                        .arg(m->GetDataName(),
+                             import ? QCoreApplication::translate("PriorityPeriodsCalc", "imports")
+                                    : QCoreApplication::translate("PriorityPeriodsCalc", "exports"))
+                        .arg(failed));
         }
     }
 }

@@ -42,10 +42,12 @@ int32_t NPCItemCount(size_t Given)
     return count ? std::max(count(), 0) : int32_t(Given);
 }
 
+// The payments are evaluated at the price expressions' own evaluation time.
 void RunNPCPayments(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts, int32_t AMonth,
                     int32_t EvalNo, TEcoCalcType Type, std::vector<double>& Result)
 {
-    if (const auto& calc = UnitsServices().CalcNPCPayments) calc(Prices, Amounts, AMonth, EvalNo, Type, Result, 0);
+    const TDateTime at = Prices.empty() || !Prices[0] ? 0.0 : Prices[0]->EvalTime();
+    if (const auto& calc = UnitsServices().CalcNPCPayments) calc(Prices, Amounts, AMonth, EvalNo, Type, Result, at);
 }
 
 double NPCSum(const std::vector<double>& A)
@@ -111,9 +113,9 @@ double NPCPointValue(const TPowerCurve& P, TPowerValue PV)
     double v = P.ColumnValue(PV);
     if (P.UseFunctionInPowerCurve(PV)) {
         TKXArtExpression* e = P.ColumnExpr(PV);
-        const TExtCondCalc* ext = GetExtCondCalc();
+        TExtCondCalc* ext = GetExtCondCalc();
         try {
-            v = e ? e->ComputeN(ext ? const_cast<TExtCondCalc*>(ext)->CalcStartTime() : 0) : 0.0;
+            v = e ? e->ComputeN(ext ? ext->CalcStartTime() : 0) : 0.0;
         } catch (const std::exception&) {
             v = 0;
         }

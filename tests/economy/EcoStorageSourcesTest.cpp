@@ -5,6 +5,7 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "economy/EcoCalcSources.h"
 #include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
 #include "formula/KXArtExpression.h"
