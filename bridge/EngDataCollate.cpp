@@ -249,6 +249,8 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
     (void)Start;
     FCtx.fMissDemand.clear();
     FCtx.fProdNotPossible.clear();
+    FCtx.MissDemandItems.clear();
+    FCtx.ProdNotPossibleItems.clear();
     QString M, P;
     const int32_t Y = FCtx.fYearNdx;
     for (int32_t n = 0; n < FEng.Nodes().Count(); ++n) {
@@ -293,7 +295,12 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             if (FCtx.fMapEnergyTypeDic) name = FCtx.fMapEnergyTypeDic->value(E->Name());
             QString& text = prodNot ? P : M;
             text = text.isEmpty() ? name : text + QLatin1Char('\n') + name;
-            if (FT.SiteCount() > 1) text += QLatin1Char(';') + FT.SiteName(n);
+            const QString site = FT.SiteCount() > 1 ? FT.SiteName(n) : QString();
+            if (FT.SiteCount() > 1) text += QLatin1Char(';') + site;
+            if (prodNot)
+                FCtx.ProdNotPossibleItems.append(site.isEmpty() ? name : name + QLatin1Char(';') + site);
+            else
+                FCtx.MissDemandItems.push_back({name, site});
             if (TTimeValue* ts = FT.ImbalanceSeries(n, missDemand, fuel, Y, false)) {
                 ts->AddTimeValue(W, nullptr);
             } else {
@@ -487,6 +494,7 @@ void TeEngDataCollate::CheckEndContent(const TCollateStore& S, TDateTime T, doub
     const double wanted = const_cast<TCollateStore&>(S).UltimoStorage(T);
     if (EngCompareValue(wanted, Content) == 0) return;
     CollateAppendEntry(FCtx.fStoreContentNotMet, S.Name + QLatin1Char('\n') + FT.SiteName(S.SiteNdx));
+    FCtx.StoreContentNotMetItems.push_back({S.Name, FT.SiteName(S.SiteNdx)});
 }
 
 void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)

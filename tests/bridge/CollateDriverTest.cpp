@@ -202,6 +202,8 @@ TEST_F(CollateDriver, FuelStoreContentLossAndEndContentCheck)
     EXPECT_NEAR(tank.Monthly[std::make_pair(int(TCollStoreSeries::Loss), 2)], 744, 1e-6);
     // Without transfer between months every month end is checked.
     EXPECT_EQ(ctx.fStoreContentNotMet, "Tank\nSite");
+    ASSERT_EQ(ctx.StoreContentNotMetItems.size(), 1u);
+    EXPECT_EQ(ctx.StoreContentNotMetItems[0].Storage, "Tank");
 
     // With transfer only the end of the calculation is.
     ctx.fStoreContentNotMet.clear();
@@ -298,6 +300,9 @@ TEST_F(CollateDriver, DummyUnitsFileTheirSeriesAndNameTheirCarriers)
     T.Sites.push_back(QStringLiteral("North"));
     Collation()->CollateInternalDummyUnits(mar, mar + 1);
     EXPECT_EQ(ctx.fMissDemand, "District heat;Site");
+    ASSERT_EQ(ctx.MissDemandItems.size(), 1u);
+    EXPECT_EQ(ctx.MissDemandItems[0].Carrier, "District heat");
+    EXPECT_EQ(ctx.MissDemandItems[0].Site, "Site");
 }
 
 }  // namespace
