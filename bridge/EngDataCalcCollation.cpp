@@ -7,27 +7,27 @@
 
 namespace kx {
 
-TEngCollateTargets& TeEngDataCalcContext::CollateTargets()
+TEngCollateTargets* TeEngDataCalcContext::CollateTargets()
 {
-    if (FCollateTargets) return *FCollateTargets;
-    if (!FOwnCollateTargets) {
-        if (!FKVMain) throw Exception(QStringLiteral("The collation needs the alternative of the period."));
+    if (FCollateTargets) return FCollateTargets;
+    if (!FOwnCollateTargets && FKVMain)
         FOwnCollateTargets = std::make_unique<TEngCollateAlternativeTargets>(*FKVMain, Sources());
-    }
-    return *FOwnCollateTargets;
+    return FOwnCollateTargets.get();
 }
 
 void TeEngDataCalc::CollateMonthlyValues(TDateTime AFromDt, TDateTime AToDt)
 {
-    if (!Calc()) return;
-    TeEngDataCollate c(*Calc(), *FContext, FContext->CollateTargets(), lOperation0);
+    TEngCollateTargets* targets = FContext->CollateTargets();
+    if (!Calc() || !targets) return;
+    TeEngDataCollate c(*Calc(), *FContext, *targets, lOperation0);
     c.CollateMonthlyValues(AFromDt, AToDt);
 }
 
 void TeEngDataCalc::StoreMonthEndState(TDateTime ADt)
 {
-    if (!Calc()) return;
-    TeEngDataCollate c(*Calc(), *FContext, FContext->CollateTargets(), lOperation0);
+    TEngCollateTargets* targets = FContext->CollateTargets();
+    if (!Calc() || !targets) return;
+    TeEngDataCollate c(*Calc(), *FContext, *targets, lOperation0);
     c.StoreMonthEndState(ADt);
 }
 

@@ -237,7 +237,9 @@ public:
     // own calculation-side objects, made on first use) ---------------------------------
     TEngCollateTargets* FCollateTargets = nullptr;
     std::unique_ptr<TEngCollateTargets> FOwnCollateTargets;
-    TEngCollateTargets& CollateTargets();
+    // nullptr when there is neither: a context without an alternative has nothing to
+    // write back.
+    TEngCollateTargets* CollateTargets();
     // The time of the last traded step, for the trading module.
     TDateTime fLastTradedDt = 0;
 };
