@@ -33,6 +33,7 @@ class TKxDSolver;
 class TPowerCurve;
 class TMySemaphore;
 class TEngBridgeSources;
+class TEngCollateTargets;
 class TeEngEnergyConversionUnit;
 class TeEngEnergyType;
 class TeEngStorage;
@@ -239,6 +240,16 @@ public:
     class TEngBridgeModelData* FModelData = nullptr;
     std::shared_ptr<TEngBridgeModelData> FOwnModelData;
     TEngBridgeModelData& ModelData();
+
+    // --- collation: where the results are written (FCollateTargets, else the alternative's
+    // own calculation-side objects, made on first use) ---------------------------------
+    TEngCollateTargets* FCollateTargets = nullptr;
+    std::unique_ptr<TEngCollateTargets> FOwnCollateTargets;
+    // nullptr when there is neither: a context without an alternative has nothing to
+    // write back.
+    TEngCollateTargets* CollateTargets();
+    // The time of the last traded step, for the trading module.
+    TDateTime fLastTradedDt = 0;
 };
 
 }  // namespace kx

@@ -572,6 +572,17 @@ private:
     QStringList FLocErrorListPowerCurves;
 
     friend struct TEnergyPlantKeys;
+
+public:
+    // --- the private-wire results the bridge's collation writes ---------------------------
+    TDoubleAr& MEEGExport() { return FMEEGExport; }
+    TDoubleAr& MImport() { return FMImport; }
+    TDoubleAr& MUsedOwnProd() { return FMUsedOwnProd; }
+    TDoubleAr& MEEGNetUmlage() { return FMEEGNetUmlage; }
+    TDoubleAr& MEEGFullUmlage() { return FMEEGFullUmlage; }
+    TDoubleAr& MEEGExport2018() { return FMEEGExport2018; }
+    TDoubleAr& MEEGFullLoadHours() { return FMEEGFullLoadHours; }
+    TDoubleAr& MEEGFullLoadHoursWithSpotPriceRestriction() { return FMEEGFullLoadHoursWithSpotPriceRestriction; }
 };
 
 // Refreshes the cached unit types and compiles an expression for every formula cell

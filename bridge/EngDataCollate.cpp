@@ -1,0 +1,883 @@
+#include "bridge/EngDataCollate.h"
+
+#include "bridge/EngDataCalcContext.h"
+#include "bridge/MySemaphore.h"
+#include "foundation/ShowStatus.h"
+#include "sites/MarketsCalc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace kx {
+
+namespace {
+
+const QString& CollateStatusText()
+{
+    static const QString t = QStringLiteral("Collating monthly values");
+    return t;
+}
+
+TDateTime CollateNextMonth(TDateTime T) { return IncMonth(StartOfTheMonth(T), 1); }
+
+void CollateAppendEntry(std::string& List, const QString& Entry)
+{
+    if (!List.empty()) List += ';';
+    List += Entry.toStdString();
+}
+
+// The line of the part of a unit that carries the named carrier (Output: its output).
+TeEngBaseDataLoads* CollateLineNamed(TeEngEnergyConversionUnit* U, const QString& Name, bool Output)
+{
+    if (!U) return nullptr;
+    const TeEngECUEnergyTypeSpecificList& parts = U->EnergyTypes();
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
+        if (p->EnergyType()->Name() != Name) continue;
+        return Output ? static_cast<TeEngBaseDataLoads*>(p->Output()) : static_cast<TeEngBaseDataLoads*>(p->Input());
+    }
+    return nullptr;
+}
+
+double CollateLoadAt(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U, int32_t k)
+{
+    return L && U ? L->GetLoad(k, U->GetDelta(k)) : 0.0;
+}
+
+}  // namespace
+
+TeEngDataCollate::TeEngDataCollate(TeEngCalculation& Eng, TeEngDataCalcContext& Ctx, TEngCollateTargets& Targets,
+                                   std::vector<bool>& lOperation0)
+    : FEng(Eng), FCtx(Ctx), FT(Targets), FOperation0(lOperation0)
+{
+    FFlags = FT.Flags();
+    FCal = FT.Calendar();
+    FSteps = TCollateSteps::Of(FEng);
+    FGroups.Markets = FT.Markets();
+}
+
+bool TeEngDataCollate::ShowCollationStatus() const
+{
+    if (FFlags.TradingIsMainApp || FCtx.Threaded) return false;
+    if (FFlags.MarketModuleSelected && FCtx.fCalcModeType != cmtFinal) return false;
+    return true;
+}
+
+void TeEngDataCollate::Status(int32_t Number, TDateTime T) const
+{
+    if (!ShowCollationStatus()) return;
+    if (TStatusMsg* s = GetStatusMsg())
+        s->SetStatus(QStringLiteral("%1 %2 %3")
+                         .arg(CollateStatusText())
+                         .arg(Number)
+                         .arg(FormatDateTime(QStringLiteral("mm/yyyy"), T)));
+}
+
+void TeEngDataCollate::Step(const char* Name, TDateTime From, TDateTime To)
+{
+    if (OnStep) OnStep(Name, From, To, FCtx.fMonthNdx);
+}
+
+bool TeEngDataCollate::YearStart() const { return FCtx.fMonthNdx % 12 == 0; }
+
+void TeEngDataCollate::AddToYear(TTimeValue* Target, const TTimeValue& Work, bool Clear) const
+{
+    if (!Target) return;
+    if (Clear) Target->Clear();
+    Target->AddTimeValue(Work, nullptr);
+}
+
+TeEngEnergyType* TeEngDataCollate::EnergyTypeNamed(const QString& Name) const
+{
+    TeEngEnergyTypeList& types = FEng.EnergyTypes();
+    for (int32_t i = 0; i < types.Count(); ++i)
+        if (types.Items(i)->Name() == Name) return types.Items(i);
+    return nullptr;
+}
+
+TeEngNodeEnergyTypeSpecific* TeEngDataCollate::BalanceOf(int32_t Site, const QString& Carrier) const
+{
+    if (Site < 0 || Site >= FEng.Nodes().Count()) return nullptr;
+    TeEngEnergyType* et = EnergyTypeNamed(Carrier);
+    return et ? FEng.Nodes().Items(Site)->EnergyTypes().GetItemByEnergyType(et) : nullptr;
+}
+
+std::vector<TeEngEnergyConversionUnit*> TeEngDataCollate::EngineUnits()
+{
+    std::vector<TeEngEnergyConversionUnit*> units(static_cast<size_t>(std::max(FT.UnitCount(), 0)));
+    for (int32_t u = 0; u < FT.UnitCount(); ++u) units[size_t(u)] = FT.EngineUnit(u, FEng);
+    return units;
+}
+
+// --- the driver ----------------------------------------------------------------------------------
+
+bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
+{
+    if (ShowCollationStatus())
+        if (TStatusMsg* s = GetStatusMsg()) s->SetStatus(CollateStatusText());
+    const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
+    const int32_t markets = FT.MarketCount();
+    FCtx.fSimulMarketSteps.assign(size_t(std::max(markets, 1)), 0);
+    FCtx.fSimulMarketFirstDt.assign(size_t(std::max(markets, 1)), 0.0);
+
+    // Once per period.
+    if (FCtx.DummyUnitsAdded) {
+        Step("InternalDummyUnits", DtFrom, periodEnd);
+        CollateInternalDummyUnits(DtFrom, periodEnd);
+    }
+    Step("UnitSeries", DtFrom, periodEnd);
+    CollateUnitSeries(DtFrom, periodEnd);
+    Step("UnitCostSeries", DtFrom, periodEnd);
+    CollateUnitCostSeries();
+    Step("BlowOffSeries", DtFrom, periodEnd);
+    CollateBlowOffSeries();
+    if (!FT.InletOutletStores().empty()) {
+        Step("InletOutletStoreSeries", DtFrom, periodEnd);
+        CollateInletOutletStoreSeries(DtFrom);
+    }
+    Step("FuelStores", DtFrom, periodEnd);
+    CollateFuelStores(DtFrom, periodEnd);
+    Step("FuelSeries", DtFrom, periodEnd);
+    CollateFuelSeries(DtFrom);
+    Step("Transmissions", DtFrom, periodEnd);
+    CollateTransmissions(FCtx.fYearNdx, DtFrom, periodEnd);
+    if (FFlags.OptiCalculationInProgress) {
+        Step("OptimizedSizes", DtFrom, periodEnd);
+        CollateOptimizedSizes();
+    }
+
+    // Month by month.
+    TDateTime monthStart = DtFrom;
+    while (monthStart < DTTo) {
+        FCtx.fMonthNdx = FCal.MonthNdx(monthStart);
+        TDateTime monthEnd;
+        if (FFlags.TradingIsMainApp) {
+            monthStart = FCal.CalcStart;
+            monthEnd = FCal.CalcEnd;
+            FCtx.fMonthNdx = 0;
+        } else {
+            monthEnd = std::min(DTTo, CollateNextMonth(monthStart));
+            if (FFlags.MarketModuleSelected && FCtx.fCalcModeType != cmtFinal) FCtx.fMonthNdx = 0;
+        }
+        Step("InletOutletStoreMonth", monthStart, monthEnd);
+        CollateInletOutletStoreMonth(monthStart, monthEnd);
+        Step("TransmissionMonth", monthStart, monthEnd);
+        CollateTransmissionMonth(monthStart, monthEnd);
+        Step("MonthlyPeaks", monthStart, monthEnd);
+        CollateMonthlyPeaks(monthStart, monthEnd);
+        CollateMarketPeaks(monthStart, monthEnd);
+        Step("UnitMonth", monthStart, monthEnd);
+        for (int32_t u = FT.UnitCount() - 1; u >= 0; --u) {
+            CollateUnitCapacityMonth(u, monthStart, monthEnd);
+            UpdateOperationAtMonthStart(u, monthStart);
+            CollateUnitMonth(u, monthStart, monthEnd);
+        }
+        if (FFlags.AllowPrioritizingOfElecDemand) {
+            Step("EEG", monthStart, monthEnd);
+            CollateEEG(monthStart, monthEnd);
+        }
+        if (FFlags.UseMilpSolver) {
+            Step("PrivateWireSolver", monthStart, monthEnd);
+            CollatePrivateWireSolver(monthStart, monthEnd);
+        }
+        Step("MarketExchange", monthStart, monthEnd);
+        CollateMarketExchange(monthStart, monthEnd);
+        Step("DemandsAndFuelBalance", monthStart, monthEnd);
+        CollateDemandsAndFuelBalance(monthStart, monthEnd);
+        if (FFlags.MarketModuleSelected) {
+            Step("TradeMonthlyValues", monthStart, monthEnd);
+            CollateTradeMonthlyValues();
+        }
+        CollateEconomyMonth(monthStart, monthEnd);
+        if (FFlags.TradingIsMainApp) break;
+        monthStart = CollateNextMonth(monthStart);
+    }
+    if (FFlags.MarketModuleSelected) {
+        Step("TradeEnergyUnitsTimeseries", DtFrom, DTTo);
+        CollateTradeEnergyUnitsTimeseries();
+    }
+    return true;
+}
+
+void TeEngDataCollate::CollateEconomyMonth(TDateTime From, TDateTime To)
+{
+    TEconomyDataCalc* eco = FT.Economy();
+    const int32_t m = FCtx.fMonthNdx;
+    const bool post = (m + 1) % 12 == 0 || m + 1 == FCal.MonthsInCalculation();
+    const TDateTime y0 = FCal.YearStart(FCtx.fYearNdx);
+    const TDateTime y1 = std::min(IncMonth(y0, 12), FCal.CalcEnd);
+    Step("Economy", From, To);
+    if (post) Step("EconomyPost", y0, y1);
+    if (!eco) return;
+    auto raw = [](const TFormulaObjects& objs) {
+        std::vector<TKXArtExpression*> v;
+        v.reserve(objs.size());
+        for (const auto& o : objs) v.push_back(o.get());
+        return v;
+    };
+    const std::vector<TKXArtExpression*> payP = raw(FCtx.fPayPriceArtExpr), payA = raw(FCtx.fPayAmountArtExpr);
+    const std::vector<TKXArtExpression*> envP = raw(FCtx.fEnvPriceArtExpr), envA = raw(FCtx.fEnvAmountArtExpr);
+    if (m == 0) {
+        eco->InitPaymentTree(metRevenues);
+        eco->InitPaymentTree(metOperExp);
+        eco->InitPaymentTree(metEnvironment);
+        eco->InitPaymentTree(metEnvironmentMethod);
+    }
+    eco->SetCalcTypePaymentFunctions(ectEconomy, payP, payA, m);
+    eco->SetCalcTypePaymentFunctions(ectEconomy, envP, envA, m);
+    TEcoCollateCalendar cal = FCal;
+    cal.OptiInProgress = FFlags.OptiCalculationInProgress;
+    cal.OptiYearNdx = FFlags.OptiYearNdx;
+    TeEngEconomyCollation c(*eco, cal);
+    if (m == 0 || (cal.OptiInProgress && float(m) == float(cal.OptiYearNdx * 12))) c.ResetPaymentRootSeries();
+    const int32_t s = FSteps.StepMinutes;
+    c.CollateEconomyStatic(payP, payA, eco->RevenuesRoot(), m, s, From, To, false);
+    c.CollateEconomyStatic(payP, payA, eco->OperationRoot(), m, s, From, To, false);
+    c.CollateEconomyStatic(envP, envA, eco->EnvironmentRoot(), m, s, From, To, false);
+    if (post) {
+        c.CollateEconomyStatic(payP, payA, eco->RevenuesRoot(), 0, s, y0, y1, true);
+        c.CollateEconomyStatic(payP, payA, eco->OperationRoot(), 0, s, y0, y1, true);
+        c.CollateEconomyStatic(envP, envA, eco->EnvironmentRoot(), 0, s, y0, y1, true);
+    }
+}
+
+// --- dummy units ---------------------------------------------------------------------------------
+
+void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime PeriodEnd)
+{
+    (void)Start;
+    FCtx.fMissDemand.clear();
+    FCtx.fProdNotPossible.clear();
+    FCtx.MissDemandItems.clear();
+    FCtx.ProdNotPossibleItems.clear();
+    QString M, P;
+    const int32_t Y = FCtx.fYearNdx;
+    for (int32_t n = 0; n < FEng.Nodes().Count(); ++n) {
+        TeEngNode* node = FEng.Nodes().Items(n);
+        for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
+            TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(i);
+            const bool missDemand = u->Name().startsWith(QLatin1String("InternalMissDemand_"));
+            const bool prodNot = u->Name().startsWith(QLatin1String("InternalProdNotPossible_"));
+            if ((!missDemand && !prodNot) || u->EnergyTypes().Count() == 0) continue;
+            TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().Items(0);
+            TeEngEnergyType* E = part->EnergyType();
+            uint32_t fuel = 0;
+            const int32_t fi = FT.FuelNdxOfName(E->Name());
+            if (fi >= 0) fuel = FT.FuelUid(fi);
+            if (fuel == 0 && FCtx.fInletOutLetMapping) {
+                const auto& stores = FCtx.fInletOutLetMapping->StoreEnergyTypeList;
+                for (auto it = stores.cbegin(); it != stores.cend(); ++it)
+                    if (it.value() == E) {
+                        fuel = it.key();
+                        break;
+                    }
+            }
+            TTimeValue W;
+            W.InsertTimeValue(FSteps.TimeOfStep(1), 0);
+            TeEngBaseDataLoads* loads = part->GetLoads();
+            double last = 0;
+            bool first = true;
+            for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+                const TDateTime t = FSteps.TimeOfStep(k);
+                if (!(t < PeriodEnd)) break;
+                const double v = loads ? loads->GetLoad(k, u->GetDelta(k)) : 0.0;
+                if (first || v != 0 || last != 0) {
+                    W.InsertTimeValue(t, v);
+                    last = v;
+                    first = false;
+                }
+            }
+            double mx = 0;
+            for (double v : W.ValuesArray()) mx = std::max(mx, v);
+            if (!(mx > 0)) continue;
+            QString name;
+            if (FCtx.fMapEnergyTypeDic) name = FCtx.fMapEnergyTypeDic->value(E->Name());
+            QString& text = prodNot ? P : M;
+            text = text.isEmpty() ? name : text + QLatin1Char('\n') + name;
+            const QString site = FT.SiteCount() > 1 ? FT.SiteName(n) : QString();
+            if (FT.SiteCount() > 1) text += QLatin1Char(';') + site;
+            if (prodNot)
+                FCtx.ProdNotPossibleItems.append(site.isEmpty() ? name : name + QLatin1Char(';') + site);
+            else
+                FCtx.MissDemandItems.push_back({name, site});
+            if (TTimeValue* ts = FT.ImbalanceSeries(n, missDemand, fuel, Y, false)) {
+                ts->AddTimeValue(W, nullptr);
+            } else {
+                const TDateTime ys = IncMonth(FCal.CalcStart, Y * 12);
+                if (FSteps.TimeOfStep(1) > ys) W.InsertTimeValue(ys, 0);
+                if (TTimeValue* created = FT.ImbalanceSeries(n, missDemand, fuel, Y, true))
+                    created->AddTimeValue(W, nullptr);
+            }
+        }
+    }
+    FCtx.fMissDemand = M.toStdString();
+    FCtx.fProdNotPossible = P.toStdString();
+}
+
+// --- unit series -----------------------------------------------------------------------------------
+
+void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const bool clearYear = YearStart();
+    TTimeValue op, st, sp, lc, power, cap, fl;
+    for (int32_t U = 0; U < FT.UnitCount(); ++U) {
+        Status(U, Start);
+        if (FFlags.OperationModuleSelected) FT.ClearProdPlan(U);
+        TeEngEnergyConversionUnit* ecu = FT.EngineUnit(U, FEng);
+        if (!ecu) continue;
+        UnitOperationFlagSeries(*ecu, FSteps, Start, op, st, sp, lc);
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Operation, Y, true), op, clearYear);
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Start, Y, true), st, clearYear);
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Stop, Y, true), sp, clearYear);
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::LoadChange, Y, true), lc, clearYear);
+        const bool clearFlow = clearYear || FFlags.MarketModuleSelected;
+        for (int32_t i = 0; i < FT.FuelCount(); ++i)
+            for (bool output : {false, true}) {
+                if (!FT.CanUseCarrier(U, i, output)) continue;
+                CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), power, cap, output);
+                AddToYear(FT.UnitFlowSeries(U, output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, i, Y, true),
+                          power, clearFlow);
+                AddToYear(FT.UnitFlowSeries(U, output ? TCollUnitFlow::CapOut : TCollUnitFlow::CapIn, i, Y, true), cap,
+                          clearFlow);
+            }
+        TTimeValue* flTs = FT.UnitSeries(U, TCollUnitSeries::FullLoad, Y, true);
+        TTimeValue* accTs = FT.UnitSeries(U, TCollUnitSeries::FullLoadAcc, Y, true);
+        if (clearYear) {
+            if (flTs) flTs->Clear();
+            if (accTs) accTs->Clear();
+        }
+        fl.Clear();
+        const int32_t Ys = std::max(FCal.MonthNdx(Start), 0) / 12;
+        for (int64_t j = 0;; ++j) {
+            const TDateTime t = FCal.StepTime(Start, j);
+            if (t > PeriodEnd) break;
+            fl.InsertTimeValue(t, FullLoadFractionAt(U, t, Ys));
+        }
+        if (flTs) {
+            flTs->AddTimeValue(fl, nullptr);
+            // The running total of the whole year: the points a period wrote for its
+            // extra days were replaced by the next period's and must not count twice.
+            if (accTs) {
+                accTs->Clear();
+                flTs->ConvertToAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)));
+            }
+        }
+    }
+}
+
+double TeEngDataCollate::FullLoadFractionAt(int32_t U, TDateTime T, int32_t Ys) const
+{
+    double c = 0, p = 0;
+    auto value = [&](TCollUnitFlow k, int32_t i) {
+        TTimeValue* ts = FT.UnitFlowSeries(U, k, i, Ys, false);
+        return ts ? ts->Value(T) : 0.0;
+    };
+    bool found = false;
+    for (int32_t i = 0; i < FT.FuelCount() && !found; ++i) {
+        if (FT.CanUseCarrier(U, i, false)) {
+            c = value(TCollUnitFlow::CapIn, i);
+            p = value(TCollUnitFlow::PowerIn, i);
+            found = c > 0 && p > 0;
+        } else if (FT.CanUseCarrier(U, i, true)) {
+            double fixed = 0;
+            if (FT.FixedOutputCapacity(U, i, fixed)) {
+                if (fixed > 0) c = fixed;
+            } else {
+                c = value(TCollUnitFlow::CapOut, i);
+            }
+            p = value(TCollUnitFlow::PowerOut, i);
+            found = c > 0 && p > 0;
+        }
+    }
+    return c != 0 ? p / c : 0.0;
+}
+
+void TeEngDataCollate::CollateBlowOffSeries()
+{
+    const std::vector<TCollateRejection> rs = FT.Rejections();
+    if (rs.empty()) return;
+    Status(0, FSteps.Start);
+    const int32_t Y = FCtx.fYearNdx;
+    TTimeValue blow, el;
+    for (const TCollateRejection& r : rs) {
+        const int32_t fi = [&] {
+            for (int32_t i = 0; i < FT.FuelCount(); ++i)
+                if (FT.FuelUid(i) == r.FuelID) return i;
+            return -1;
+        }();
+        TeEngNodeEnergyTypeSpecific* b = fi >= 0 ? BalanceOf(r.SiteNdx, FT.FuelName(fi)) : nullptr;
+        BlowOffSeries(b, FSteps, blow, el, r.Relative, r.Value);
+        for (const auto& [elec, work] : {std::pair<uint32_t, const TTimeValue*>{0u, &blow}, {r.ElecInputID, &el}}) {
+            const bool existed = FT.BlowOffSeries(r.FuelID, elec, Y, r.SiteNdx, false) != nullptr;
+            AddToYear(FT.BlowOffSeries(r.FuelID, elec, Y, r.SiteNdx, true), *work, !existed || YearStart());
+        }
+    }
+}
+
+// --- storages ---------------------------------------------------------------------------------
+
+TeEngDataCollate::TStoreEngine TeEngDataCollate::FindInletOutletUnits(const TCollateStore& S) const
+{
+    TStoreEngine e;
+    e.Balance = BalanceOf(S.SiteNdx, S.EnergyTypeStr);
+    if (!e.Balance) return e;
+    if (e.Balance->Storages().Count() > 0) e.Storage = e.Balance->Storages().Items(0);
+    if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
+        e.Inlet = map->InletECUList.value(S.UID, nullptr);
+        e.Outlet = map->OutletECUList.value(S.UID, nullptr);
+        e.InletDemand = map->InletDemandECUList.value(S.UID, nullptr);
+    }
+    e.InletElec = CollateLineNamed(e.Inlet, S.ElecEnergyType, false);
+    e.InletStore = CollateLineNamed(e.Inlet, S.EnergyTypeStr, true);
+    e.DemandElec = CollateLineNamed(e.InletDemand, S.ElecEnergyType, false);
+    e.DemandStore = CollateLineNamed(e.InletDemand, S.EnergyTypeStr, true);
+    e.OutletElec = CollateLineNamed(e.Outlet, S.ElecEnergyType, true);
+    e.OutletStore = CollateLineNamed(e.Outlet, S.EnergyTypeStr, false);
+    return e;
+}
+
+void TeEngDataCollate::CollateInletOutletStoreSeries(TDateTime Start)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t N = FSteps.N;
+    for (TCollateStore* S : FT.InletOutletStores()) {
+        const TStoreEngine e = FindInletOutletUnits(*S);
+        if (!e.Storage) continue;
+        TTimeValue* content = S->Series(TCollStoreSeries::Content, Y, true);
+        TTimeValue* loss = S->Series(TCollStoreSeries::Loss, Y, true);
+        TTimeValue* offered = e.Balance->Supply() ? S->Series(TCollStoreSeries::OfferedInlet, Y, true) : nullptr;
+        TTimeValue* used = e.Balance->Supply() ? S->Series(TCollStoreSeries::UsedInlet, Y, true) : nullptr;
+        TTimeValue* outflow = e.Balance->Demand() ? S->Series(TCollStoreSeries::Outflow, Y, true) : nullptr;
+        TTimeValue* in = S->Series(TCollStoreSeries::Input, Y, true);
+        TTimeValue* out = S->Series(TCollStoreSeries::Output, Y, true);
+        TTimeValue* iin = S->Series(TCollStoreSeries::InternalInput, Y, true);
+        TTimeValue* iout = S->Series(TCollStoreSeries::InternalOutput, Y, true);
+        for (int32_t j = 0; j <= N - 1; ++j) {
+            const TDateTime t = FSteps.At(Start, j);
+            const int32_t k = j + 1;
+            content->InsertTimeValue(t, e.Storage->GetSTu(j) + S->UnusedCapacity(t));
+            loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, j));
+            if (offered) offered->InsertTimeValue(t, e.Balance->Supply()->GetSU(k));
+            if (used) used->InsertTimeValue(t, e.Balance->Supply()->GetUsed(k));
+            if (outflow) outflow->InsertTimeValue(t, e.Balance->Demand()->GetDE(k));
+            in->InsertTimeValue(t, CollateLoadAt(e.InletElec, e.Inlet, k) + CollateLoadAt(e.DemandElec, e.InletDemand, k));
+            out->InsertTimeValue(t, CollateLoadAt(e.OutletElec, e.Outlet, k));
+            iin->InsertTimeValue(t,
+                                 CollateLoadAt(e.InletStore, e.Inlet, k) + CollateLoadAt(e.DemandStore, e.InletDemand, k));
+            iout->InsertTimeValue(t, CollateLoadAt(e.OutletStore, e.Outlet, k));
+        }
+    }
+}
+
+TeEngStorage* TeEngDataCollate::FuelStoreEngineStorage(TCollateStore& S) const
+{
+    const int32_t fi = [&] {
+        for (int32_t i = 0; i < FT.FuelCount(); ++i)
+            if (FT.FuelUid(i) == S.FuelID) return i;
+        return -1;
+    }();
+    TeEngNodeEnergyTypeSpecific* b = fi >= 0 ? BalanceOf(S.SiteNdx, FT.FuelName(fi)) : nullptr;
+    if (!b) return nullptr;
+    int32_t pos = 0;
+    for (TCollateStore* o : FT.FuelStores()) {
+        if (o == &S) break;
+        if (o->FuelID == S.FuelID && o->SiteNdx == S.SiteNdx) ++pos;
+    }
+    return pos < b->Storages().Count() ? b->Storages().Items(pos) : nullptr;
+}
+
+void TeEngDataCollate::CheckEndContent(const TCollateStore& S, TDateTime T, double Content)
+{
+    if (FFlags.TransferInMonthCalc && T != FCal.CalcEnd) return;
+    const double wanted = const_cast<TCollateStore&>(S).UltimoStorage(T);
+    if (EngCompareValue(wanted, Content) == 0) return;
+    CollateAppendEntry(FCtx.fStoreContentNotMet, S.Name + QLatin1Char('\n') + FT.SiteName(S.SiteNdx));
+    FCtx.StoreContentNotMetItems.push_back({S.Name, FT.SiteName(S.SiteNdx)});
+}
+
+void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t N = FSteps.N;
+    for (TCollateStore* S : FT.FuelStores()) {
+        TeEngStorage* st = FuelStoreEngineStorage(*S);
+        TTimeValue work;
+        if (st) {
+            for (int32_t i = 0; i <= N - 1; ++i) {
+                const TDateTime t = FSteps.At(Start, i);
+                work.InsertTimeValue(t, st->GetSTu(i) + S->UnusedCapacity(t));
+            }
+            for (int32_t f = 0; f < FT.FuelCount(); ++f)
+                if (FT.FuelUid(f) == S->FuelID) FT.SetFuelOptiResultSize(f, st->OptimalCapacity());
+        }
+        AddToYear(S->Series(TCollStoreSeries::Content, Y, true), work, YearStart());
+        if (S->IncludeLoss) {
+            TTimeValue* loss = S->Series(TCollStoreSeries::Loss, Y, true);
+            if (st && loss)
+                for (int32_t i = 0; i <= N - 1; ++i)
+                    loss->InsertTimeValue(FSteps.At(Start, i), CollateStorageLossOfStep(*st, i));
+            double sum = 0;
+            CollateStoreTS(Start, PeriodEnd, loss, sum);
+            S->SetMonthly(TCollStoreSeries::Loss, FCtx.fMonthNdx, sum);
+        }
+        CheckEndContent(*S, PeriodEnd, work.Value(PeriodEnd));
+    }
+}
+
+void TeEngDataCollate::CollateInletOutletStoreMonth(TDateTime From, TDateTime To)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t M = FCtx.fMonthNdx;
+    auto integral = [&](TCollateStore& S, TCollStoreSeries k) {
+        double sum = 0;
+        CollateStoreTS(From, To, S.Series(k, Y, false), sum);
+        return sum;
+    };
+    for (TCollateStore* S : FT.InletOutletStores()) {
+        const double out = integral(*S, TCollStoreSeries::Output);
+        S->SetMonthly(TCollStoreSeries::Input, M, integral(*S, TCollStoreSeries::Input));
+        S->SetMonthly(TCollStoreSeries::Output, M, out);
+        if (!S->IsFuelStorage) {
+            // A store without capacity or outlet efficiency makes no cycles.
+            const double cycles = S->StartCapacity > 0 && S->OutletEfficiency > 0
+                                      ? out / S->StartCapacity * 100.0 / S->OutletEfficiency
+                                      : 0.0;
+            S->SetMCycles(M, cycles);
+        }
+        S->SetMonthly(TCollStoreSeries::InternalInput, M, integral(*S, TCollStoreSeries::InternalInput));
+        S->SetMonthly(TCollStoreSeries::InternalOutput, M, integral(*S, TCollStoreSeries::InternalOutput));
+        for (TCollStoreSeries k : {TCollStoreSeries::OfferedInlet, TCollStoreSeries::UsedInlet, TCollStoreSeries::Outflow})
+            if (S->Series(k, Y, false)) S->SetMonthly(k, M, integral(*S, k) * S->EnergyUnitScale);
+        if (S->IncludeLoss) S->SetMonthly(TCollStoreSeries::Loss, M, integral(*S, TCollStoreSeries::Loss));
+        const TTimeValue* content = S->Series(TCollStoreSeries::Content, Y, false);
+        CheckEndContent(*S, To, content ? content->Value(To) : 0.0);
+    }
+}
+
+// --- carriers and transmissions ------------------------------------------------------------------
+
+void TeEngDataCollate::CollateFuelSeries(TDateTime Start)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
+    TTimeValue cons, prod;
+    for (int32_t i = 0; i < FT.FuelCount(); ++i) {
+        Status(i, Start);
+        cons.Clear();
+        prod.Clear();
+        const uint32_t id = FT.FuelUid(i);
+        const QString name = FT.FuelName(i);
+        const TTimeValue* missing = FT.ImbalanceSeries(0, true, id, Y, false);
+        const int32_t demands = FT.DemandCount(id);
+        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+            const TDateTime d = FSteps.At(Start, k - 1);
+            double c = UnitsFlowOfCarrier(units, name, k, false);
+            const double p = UnitsFlowOfCarrier(units, name, k, true);
+            for (int32_t j = 0; j < demands; ++j) c += FT.DemandInBasePU(id, j, d);
+            if (missing) c -= missing->Value(d);
+            cons.InsertTimeValue(d, c);
+            prod.InsertTimeValue(d, p);
+        }
+        AddToYear(FT.FuelSeries(i, Y, false, true), cons, YearStart());
+        AddToYear(FT.FuelSeries(i, Y, true, true), prod, YearStart());
+    }
+}
+
+void TeEngDataCollate::CollateTransmissions(int32_t AYNdx, TDateTime AStartDt, TDateTime AEndDt)
+{
+    TMySemaphoreLock lock(FCtx.GlbMutex, FCtx.ChainHolder());
+    const int32_t N = FSteps.N;
+    auto find = [&](void* item, uint32_t from, uint32_t to) -> TeEngTransmission* {
+        const int32_t a = FT.UIDToSiteNdx(from), b = FT.UIDToSiteNdx(to);
+        TeEngTransmissionList& list = FEng.Transmissions();
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            TeEngTransmission* tr = list.Items(i);
+            if (tr->OwnerObject() == item && tr->NodeFrom() && tr->NodeTo() && tr->NodeFrom()->NodeIndex() == a &&
+                tr->NodeTo()->NodeIndex() == b)
+                return tr;
+        }
+        return nullptr;
+    };
+    TTimeValue flow, loss;
+    for (int32_t i = 0; i < FT.TransmissionCount(); ++i) {
+        const TCollateTransmission T = FT.Transmission(i);
+        if (!T.CanAToB && !T.CanBToA) continue;
+        TeEngTransmission* ab = find(T.Item, T.SiteA, T.SiteB);
+        TeEngTransmission* ba = find(T.Item, T.SiteB, T.SiteA);
+        NetTransmissionFlows(ab, ba, T.CanAToB, T.CanBToA, N);
+        if (T.OptiUsed && T.CapacityUnitToSettingsUnit != 0)
+            FT.SetTransmissionOptiResultSize(
+                i, std::max(ab ? ab->OptimalCapacity() : 0.0, ba ? ba->OptimalCapacity() : 0.0) /
+                       T.CapacityUnitToSettingsUnit);
+        for (const auto& [allowed, tr, kFlow, kLoss] :
+             {std::tuple{T.CanAToB, ab, TCollTransSeries::TransmittedAB, TCollTransSeries::LossAB},
+              std::tuple{T.CanBToA, ba, TCollTransSeries::TransmittedBA, TCollTransSeries::LossBA}}) {
+            if (!allowed || !tr) continue;
+            flow.Clear();
+            loss.Clear();
+            for (int32_t k = 1; k <= N - 1; ++k) {
+                const TDateTime t = FSteps.At(AStartDt, k - 1);
+                flow.InsertTimeValue(t, tr->GetTRap(k));
+                loss.InsertTimeValue(t, tr->GetLoss(k));
+            }
+            AddToYear(FT.TransmissionSeries(i, kFlow, AYNdx, true), flow, YearStart());
+            AddToYear(FT.TransmissionSeries(i, kLoss, AYNdx, true), loss, YearStart());
+        }
+        if (FFlags.IncludeTransmissionConstraints && T.Hydraulic) FT.GenerateHydraulics(i, AStartDt, AEndDt, AYNdx, YearStart());
+    }
+}
+
+void TeEngDataCollate::CollateTransmissionMonth(TDateTime From, TDateTime To)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t M = FCtx.fMonthNdx;
+    for (int32_t i = 0; i < FT.TransmissionCount(); ++i) {
+        for (TCollTransSeries k : {TCollTransSeries::TransmittedAB, TCollTransSeries::TransmittedBA,
+                                   TCollTransSeries::LossAB, TCollTransSeries::LossBA, TCollTransSeries::WorkOfPumps})
+            if (const TTimeValue* ts = FT.TransmissionSeries(i, k, Y, false))
+                FT.SetTransmissionMonthly(i, k, M, ts->SumValue(From, To));
+        FT.SetTransmissionMaxima(i, M, From, To);
+    }
+}
+
+void TeEngDataCollate::CollateOptimizedSizes()
+{
+    for (TCollateStore* S : FT.FuelStores()) {
+        TeEngNodeEnergyTypeSpecific* b = BalanceOf(S->SiteNdx, S->EnergyTypeStr);
+        if (b && b->Storage() && S->EnergyUnitScale != 0)
+            S->SetOptiResultSize(b->Storage()->OptimalCapacity() / S->EnergyUnitScale);
+    }
+    for (int32_t U = 0; U < FT.UnitCount(); ++U)
+        if (TeEngEnergyConversionUnit* e = FT.EngineUnit(U, FEng)) FT.SetUnitOptiResultDelta(U, e->OptimalCapacityDelta());
+    // A market without a unit of its direction keeps its size.
+    if (const TExternalElectricityMapping* map = FCtx.fExternalElectricityMapping.get())
+        for (int32_t m = 0; m < FT.MarketCount(); ++m) {
+            const bool exp = FT.MarketOptiExport(m);
+            if (TeEngEnergyConversionUnit* u = (exp ? map->ExportECUList : map->ImportECUList).value(uint32_t(m), nullptr))
+                FT.SetMarketOptiResultDelta(m, u->OptimalCapacityDelta());
+        }
+}
+
+// --- peaks, units, demands --------------------------------------------------------------------
+
+void TeEngDataCollate::CollateMonthlyPeaks(TDateTime From, TDateTime To)
+{
+    const int32_t fuels = FT.FuelCount();
+    const int32_t unitCount = FT.UnitCount();
+    const int32_t M = FCtx.fMonthNdx;
+    const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
+    const size_t nf = size_t(std::max(fuels, 0)), nuf = nf * size_t(std::max(unitCount, 0));
+    std::vector<double> fc(nf), fp(nf), uc(nuf), up(nuf), sc(nf), sp(nf);
+    std::vector<QString> names(nf);
+    for (int32_t i = 0; i < fuels; ++i) names[size_t(i)] = FT.FuelName(i);
+    for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+        const TDateTime t = FSteps.TimeOfStep(k);
+        if (t < From) continue;
+        if (!(t < To)) break;
+        std::fill(sc.begin(), sc.end(), 0.0);
+        std::fill(sp.begin(), sp.end(), 0.0);
+        for (int32_t u = 0; u < unitCount; ++u) {
+            TeEngEnergyConversionUnit* e = units[size_t(u)];
+            if (!e) continue;
+            for (int32_t f = 0; f < fuels; ++f) {
+                const size_t uf = size_t(f * unitCount + u);
+                const double c = CollateLoadAt(CollateLineNamed(e, names[size_t(f)], false), e, k);
+                const double p = CollateLoadAt(CollateLineNamed(e, names[size_t(f)], true), e, k);
+                sc[size_t(f)] += c;
+                sp[size_t(f)] += p;
+                uc[uf] = std::max(uc[uf], c);
+                up[uf] = std::max(up[uf], p);
+            }
+        }
+        for (int32_t f = 0; f < fuels; ++f) {
+            fc[size_t(f)] = std::max(fc[size_t(f)], sc[size_t(f)]);
+            fp[size_t(f)] = std::max(fp[size_t(f)], sp[size_t(f)]);
+        }
+    }
+    for (int32_t f = 0; f < fuels; ++f) {
+        FT.SetMFuelPeak(M, f, false, fc[size_t(f)]);
+        FT.SetMFuelPeak(M, f, true, fp[size_t(f)]);
+        for (int32_t u = 0; u < unitCount; ++u) {
+            FT.SetUnitMonthly(TCollUnitMonthly::FuelConsumptionPeak, M, u, f, uc[size_t(f * unitCount + u)]);
+            FT.SetUnitMonthly(TCollUnitMonthly::FuelProductionPeak, M, u, f, up[size_t(f * unitCount + u)]);
+        }
+    }
+}
+
+void TeEngDataCollate::CollateUnitCapacityMonth(int32_t U, TDateTime From, TDateTime To)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t M = FCtx.fMonthNdx;
+    FMarketNdx = FGroups.HasMarkets() ? FT.UnitMarketIndex(U) : -1;
+    FGroupCount = FMarketNdx >= 0 ? std::max(FGroups.Markets->PriorityGroupCount(FMarketNdx), 1) : 1;
+    Status(U, From);
+    for (int32_t i = 0; i < FT.FuelCount(); ++i) {
+        if (TTimeValue* ts = FT.UnitFlowSeries(U, TCollUnitFlow::CapIn, i, Y, false))
+            FT.SetUnitMonthly(TCollUnitMonthly::FuelConsumptionCap, M, U, i, ts->MaxValuePer(From, To));
+        if (TTimeValue* ts = FT.UnitFlowSeries(U, TCollUnitFlow::CapOut, i, Y, false))
+            FT.SetUnitMonthly(TCollUnitMonthly::FuelProdCap, M, U, i, ts->MaxValuePer(From, To));
+    }
+}
+
+void TeEngDataCollate::UpdateOperationAtMonthStart(int32_t U, TDateTime From)
+{
+    FEnergy.assign(size_t(FGroupCount), 0.0);
+    FOperTime.assign(size_t(FGroupCount), 0.0);
+    if (FOperation0.size() < size_t(FT.UnitCount())) FOperation0.resize(size_t(FT.UnitCount()), false);
+    if (FCtx.fMonthNdx % 12 == 0) {
+        FOperation0[size_t(U)] = FT.OperFromStart(U);
+        return;
+    }
+    const int32_t Y = FCtx.fYearNdx;
+    for (bool output : {false, true})
+        for (int32_t i = 0; i < FT.FuelCount(); ++i) {
+            if (!FT.CanUseCarrier(U, i, output)) continue;
+            const TTimeValue* ts =
+                FT.UnitFlowSeries(U, output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, i, Y, false);
+            if (ts && ts->Value(From) > 0) {
+                FOperation0[size_t(U)] = true;
+                return;
+            }
+        }
+}
+
+double TeEngDataCollate::CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTime From, TDateTime To) const
+{
+    if (!P || P->Count() == 0) return 0;
+    TEcoCollateCalendar grid = FCal;
+    grid.StepMinutes = 60 / std::max(FFlags.TimestepsPerHour, 1);
+    double sum = 0;
+    TDateTime t = From;
+    double v = P->Value(t);
+    for (int64_t j = 1;; ++j) {
+        const TDateTime b = grid.StepTime(From, j);
+        if (b > To) break;
+        sum += FT.CO2FromFuel(v, k, t) * (b - t) * 24.0;
+        t = b;
+        v = P->Value(b);
+    }
+    return sum;
+}
+
+void TeEngDataCollate::RaiseOperTime(int32_t U)
+{
+    const int32_t M = FCtx.fMonthNdx;
+    for (int32_t g = 0; g < FGroupCount && size_t(g) < FOperTime.size(); ++g)
+        if (FOperTime[size_t(g)] > FT.GetUnitMonthly(TCollUnitMonthly::OperTime, M, U, g) && FOperTime[size_t(g)] > 0.5)
+            FT.SetUnitMonthly(TCollUnitMonthly::OperTime, M, U, g, FOperTime[size_t(g)]);
+}
+
+void TeEngDataCollate::CollateUnitMonth(int32_t U, TDateTime From, TDateTime To)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t M = FCtx.fMonthNdx;
+    const bool op0 = size_t(U) < FOperation0.size() && FOperation0[size_t(U)];
+    double co2Prod = 0, co2Consum = 0;
+    const TTimeValue* capSeries = nullptr;
+    for (bool output : {false, true})
+        for (int32_t k = 0; k < FT.FuelCount(); ++k) {
+            const TTimeValue* P =
+                FT.UnitFlowSeries(U, output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, k, Y, false);
+            capSeries = FT.UnitFlowSeries(U, output ? TCollUnitFlow::CapOut : TCollUnitFlow::CapIn, k, Y, false);
+            if (!P) continue;
+            CollateEnergyFromTS(From, To, P, FEnergy, FT.FacPowerToEnergy(k), FOperTime, op0, FMarketNdx, capSeries,
+                                FGroups);
+            const double sum = std::accumulate(FEnergy.begin(), FEnergy.end(), 0.0);
+            FT.SetMFuel(M, k, output, FT.GetMFuel(M, k, output) + sum);
+            FT.SetUnitMonthly(output ? TCollUnitMonthly::FuelProduction : TCollUnitMonthly::FuelConsumption, M, U, k,
+                              sum);
+            if (FT.HasFuelMarket(k)) (output ? co2Consum : co2Prod) += CO2OfFuelSeries(P, k, From, To);
+            RaiseOperTime(U);
+        }
+    FT.SetUnitMonthly(TCollUnitMonthly::CO2Prod, M, U, 0, co2Prod);
+    FT.SetUnitMonthly(TCollUnitMonthly::CO2Consum, M, U, 0, co2Consum);
+    CollateEnergyFromTS(From, To, FT.UnitSeries(U, TCollUnitSeries::FullLoad, Y, false), FEnergy, 1.0, FOperTime, op0,
+                        FMarketNdx, capSeries, FGroups);
+    FT.SetUnitMonthly(TCollUnitMonthly::FullLoadHours, M, U, 0, std::accumulate(FEnergy.begin(), FEnergy.end(), 0.0));
+    CollateEnergyFromTS(From, To, FT.UnitSeries(U, TCollUnitSeries::Operation, Y, false), FEnergy, 1.0, FOperTime,
+                        op0, FMarketNdx, capSeries, FGroups);
+    for (int32_t g = 0; g < FGroupCount && size_t(g) < FOperTime.size(); ++g)
+        FT.SetUnitMonthly(TCollUnitMonthly::OperTime, M, U, g, FOperTime[size_t(g)]);
+    auto sum = [&](TCollUnitSeries k) {
+        const TTimeValue* ts = FT.UnitSeries(U, k, Y, false);
+        return ts ? ts->SumValue(From, To) : 0.0;
+    };
+    FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0, sum(TCollUnitSeries::Start));
+    FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop));
+    FT.SetUnitMonthly(TCollUnitMonthly::LoadChanges, M, U, 0, sum(TCollUnitSeries::LoadChange));
+}
+
+void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To)
+{
+    const int32_t M = FCtx.fMonthNdx;
+    constexpr uint32_t kElectricity = 103;
+    for (int32_t i = 0; i < FT.FuelCount(); ++i) {
+        const uint32_t id = FT.FuelUid(i);
+        for (int32_t j = 0; j < FT.DemandCount(id); ++j) {
+            for (int32_t s = 0; s < FT.SiteCount(); ++s) {
+                if (!FT.DemandSiteOK(j, s, id)) continue;
+                if (id == kElectricity) {
+                    const int32_t mk = FT.DemandMarketIndex(id, j);
+                    const int32_t g = FGroups.Markets ? std::max(FGroups.Markets->PriorityGroupCount(mk), 1) : 1;
+                    for (int32_t p = 0; p < g; ++p)
+                        FT.SetMDemand(M, id, j, p, s, FT.DemandPrioInBaseEU(id, j, p, s, From, To));
+                } else {
+                    FT.SetMDemand(M, id, j, 0, s, FT.DemandPrioInBaseEU(id, j, -1, s, From, To));
+                }
+            }
+            FT.SetMDemandPeak(M, id, j, FT.MaxDemandInBasePU(id, j, From, To));
+        }
+        FT.SetMFuel(M, i, false,
+                    FT.GetMFuel(M, i, false) + FT.GetMDemandTotal(M, id) + FT.GetMExport(M, id) +
+                        FT.GetMStorageLoss(M, id) + FT.GetMConversionLoss(M, id) + FT.GetMTransmissionLoss(M, id));
+        FT.SetMFuel(M, i, true, FT.GetMFuel(M, i, true) + FT.GetMImport(M, id));
+    }
+}
+
+// --- trading ---------------------------------------------------------------------------------------
+
+TDateTime TeEngDataCollate::LastTradedDtFromPlannedElecProd() const
+{
+    TDateTime result = FCal.CalcStart;
+    for (int32_t U = 0; U < FT.UnitCount(); ++U)
+        for (const TCollateTrade& r : FT.UnitTrades(U))
+            if (r.PlannedElecProd > -1 && !r.UserDefinedBid) result = r.Time;
+    return result;
+}
+
+void TeEngDataCollate::CollateTradeMonthlyValues() { FCtx.fLastTradedDt = LastTradedDtFromPlannedElecProd(); }
+
+void TeEngDataCollate::CollateTradeEnergyUnitsTimeseries()
+{
+    for (int32_t U = 0; U < FT.UnitCount(); ++U) {
+        TTimeValue* ts = FT.UnitSpotBiddingPriceSeries(U, true);
+        if (!ts) continue;
+        ts->Clear();
+        for (const TCollateTrade& r : FT.UnitTrades(U)) ts->InsertTimeValue(r.Time, r.SpotBidPrice);
+    }
+}
+
+// --- month-end state ------------------------------------------------------------------------------
+
+void TeEngDataCollate::StoreMonthEndState(TDateTime ATime)
+{
+    const int32_t k = FSteps.StepIndexOf(ATime);
+    const int32_t M = FCtx.fMonthNdx;
+    if (k < 1) return;
+    for (TCollateStore* S : FT.InletOutletStores()) {
+        const TStoreEngine e = FindInletOutletUnits(*S);
+        if (e.Storage && k - 1 < int32_t(e.Storage->STuArr().size())) S->SetLastContent(M, e.Storage->GetSTu(k - 1));
+    }
+    for (TCollateStore* S : FT.FuelStores()) {
+        if (!FuelStoreEngineStorage(*S)) continue;
+        const TTimeValue* content = S->Series(TCollStoreSeries::Content, FCtx.fYearNdx, false);
+        S->SetLastContent(M, content ? content->Value(ATime) : 0.0);
+    }
+    for (int32_t U = 0; U < FT.UnitCount(); ++U)
+        if (TeEngEnergyConversionUnit* e = FT.EngineUnit(U, FEng))
+            if (k - 1 < int32_t(e->DeltaArr().size())) FT.SetLastDelta(U, M, e->GetDelta(k - 1));
+}
+
+}  // namespace kx

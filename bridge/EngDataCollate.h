@@ -1,0 +1,131 @@
+// The collation of a solved calculation period (TeEngDataCollate): once per period the
+// step results of the engine model become the year series of units, dummy units,
+// rejection units, stores, carriers and transmissions; then, month by month, the
+// monthly arrays of stores, transmissions, units, demands and carriers are integrated
+// from those series, followed by the economy of the month and, after the last month of
+// a calculation year, the economy's post-calculation pass. StoreMonthEndState keeps the
+// state at the end of a month for the next period.
+//
+// TeEngDataCalc::CollateMonthlyValues runs it on the period's model and context with the
+// alternative's targets; tests run it on a small engine model with fixture targets.
+#pragma once
+
+#include "bridge/EngDataCollateSeries.h"
+#include "bridge/EngDataCollateTargets.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+class TeEngDataCalcContext;
+
+class TeEngDataCollate {
+public:
+    TeEngDataCollate(TeEngCalculation& Eng, TeEngDataCalcContext& Ctx, TEngCollateTargets& Targets,
+                     std::vector<bool>& lOperation0);
+
+    // Collates [DtFrom, DTTo); always true.
+    bool CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo);
+    // The state at the end of the last collated month, for the next period.
+    void StoreMonthEndState(TDateTime ATime);
+
+    // Whether the collation may show status texts.
+    bool ShowCollationStatus() const;
+    // Called with the name, window and month index of every step the driver runs.
+    std::function<void(const char* Step, TDateTime From, TDateTime To, int32_t Month)> OnStep;
+
+    // --- once per period ----------------------------------------------------------------------
+    void CollateInternalDummyUnits(TDateTime Start, TDateTime PeriodEnd);
+    void CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd);
+    void CollateBlowOffSeries();
+    void CollateUnitCostSeries();
+    // The cost per unit of a carrier's external market unit at step m (0 without one).
+    double ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const;
+    void CollateInletOutletStoreSeries(TDateTime Start);
+    void CollateFuelStores(TDateTime Start, TDateTime PeriodEnd);
+    void CollateFuelSeries(TDateTime Start);
+    void CollateTransmissions(int32_t AYNdx, TDateTime AStartDt, TDateTime AEndDt);
+    void CollateOptimizedSizes();
+    double FullLoadFractionAt(int32_t U, TDateTime T, int32_t Ys) const;
+
+    // --- per month -----------------------------------------------------------------------------
+    void CollateInletOutletStoreMonth(TDateTime From, TDateTime To);
+    void CollateTransmissionMonth(TDateTime From, TDateTime To);
+    void CollateMonthlyPeaks(TDateTime From, TDateTime To);
+    void CollateUnitCapacityMonth(int32_t U, TDateTime From, TDateTime To);
+    void UpdateOperationAtMonthStart(int32_t U, TDateTime From);
+    void CollateUnitMonth(int32_t U, TDateTime From, TDateTime To);
+    void CollateDemandsAndFuelBalance(TDateTime From, TDateTime To);
+    void CollateEconomyMonth(TDateTime From, TDateTime To);
+
+    // --- electricity markets ------------------------------------------------------------------
+    // The largest sale and purchase of each market and group over the steps of the month
+    // (Sale[m][g], Purchase[m][g]).
+    void CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
+                                std::vector<std::vector<double>>& Purchase);
+    void CollateMarketPeaks(TDateTime From, TDateTime To);
+    // The market and self-use parts of the units' flows of self-use energy types, read
+    // from the solved mixed-integer model.
+    void CollatePrivateWireSolver(TDateTime From, TDateTime To);
+    // The time of the last traded step: that of the last planned record that is no
+    // user-defined bid, in unit and record order (the calculation start without one).
+    TDateTime LastTradedDtFromPlannedElecProd() const;
+    void CollateTradeMonthlyValues();
+    void CollateTradeEnergyUnitsTimeseries();
+    // The units' electricity on automatic spot markets allocated to the demand bearing the
+    // reduced and the full levy and to export, with the running full-load hours.
+    void CollateEEG(TDateTime From, TDateTime To);
+    void CollateMarketExchange(TDateTime From, TDateTime To);
+    // Sale, purchase and their CO2 of market m and group g over the month, with the
+    // month's step series.
+    void CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f, double& Sale,
+                                    double& Purchase, double& CO2Import, double& CO2Export, TTimeValue& ExportTs,
+                                    TTimeValue& ImportTs, TTimeValue& CO2ImportTs, TTimeValue& CO2ExportTs);
+
+private:
+    struct TStoreEngine {
+        TeEngNodeEnergyTypeSpecific* Balance = nullptr;
+        TeEngStorage* Storage = nullptr;
+        TeEngBaseDataLoads* InletElec = nullptr;
+        TeEngBaseDataLoads* InletStore = nullptr;
+        TeEngBaseDataLoads* OutletElec = nullptr;
+        TeEngBaseDataLoads* OutletStore = nullptr;
+        TeEngBaseDataLoads* DemandElec = nullptr;
+        TeEngBaseDataLoads* DemandStore = nullptr;
+        TeEngEnergyConversionUnit* Inlet = nullptr;
+        TeEngEnergyConversionUnit* Outlet = nullptr;
+        TeEngEnergyConversionUnit* InletDemand = nullptr;
+    };
+    TStoreEngine FindInletOutletUnits(const TCollateStore& S) const;
+    TeEngStorage* FuelStoreEngineStorage(TCollateStore& S) const;
+    TeEngEnergyType* EnergyTypeNamed(const QString& Name) const;
+    TeEngNodeEnergyTypeSpecific* BalanceOf(int32_t Site, const QString& Carrier) const;
+    void CheckEndContent(const TCollateStore& S, TDateTime T, double Content);
+    void Step(const char* Name, TDateTime From, TDateTime To);
+    void Status(int32_t Number, TDateTime T) const;
+    // Adds Work to a year series after clearing it at the start of a year.
+    void AddToYear(TTimeValue* Target, const TTimeValue& Work, bool Clear) const;
+    std::vector<TeEngEnergyConversionUnit*> EngineUnits();
+    double CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTime From, TDateTime To) const;
+    void RaiseOperTime(int32_t U);
+    bool YearStart() const;
+    // The flow of the market's external unit at step k (export: its input, import: its
+    // output), at operating point 1 times its operating point; 0 without such a unit.
+    double ExternalMarketFlow(int32_t m, int32_t k, bool Export) const;
+
+    TeEngCalculation& FEng;
+    TeEngDataCalcContext& FCtx;
+    TEngCollateTargets& FT;
+    std::vector<bool>& FOperation0;
+    TEngCollateFlags FFlags;
+    TEcoCollateCalendar FCal;
+    TCollateSteps FSteps;
+    TCollateMarketGroups FGroups;
+    int32_t FGroupCount = 1;     // of the current unit's market
+    int32_t FMarketNdx = -1;     // of the current unit
+    TArOfDouble FEnergy{0.0}, FOperTime{0.0};
+};
+
+}  // namespace kx

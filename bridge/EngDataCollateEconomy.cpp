@@ -1,0 +1,429 @@
+#include "bridge/EngDataCollateEconomy.h"
+
+#include "document/ProjectIDDataCalc.h"
+#include "economy/EcoExtCondBaseData.h"
+#include "economy/EnvironmentMethods.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "timeseries/ExtCondCalc.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace kx {
+
+// --- calendar ------------------------------------------------------------------------------
+
+int32_t TEcoCollateCalendar::MonthNdx(TDateTime t) const
+{
+    if (t < CalcStart) return -1;
+    return 12 * (YearOf(t) - YearOf(CalcStart)) + (MonthOf(t) - MonthOf(CalcStart));
+}
+
+TDateTime TEcoCollateCalendar::YearStart(int32_t y) const { return IncMonth(CalcStart, 12 * y); }
+
+int32_t TEcoCollateCalendar::MonthsInCalculation() const
+{
+    if (!(CalcEnd > CalcStart)) return 1;
+    // A month counts when the calculation reaches into it.
+    return std::max(1, MonthNdx(CalcEnd - OneMillisecond) + 1);
+}
+
+TDateTime TEcoCollateCalendar::StepTime(TDateTime t0, int64_t k) const
+{
+    return MillisecondsToDateTime(DateTimeToMilliseconds(t0) + k * int64_t(StepMinutes) * 60000);
+}
+
+TEcoCollateCalendar TEcoCollateCalendar::FromProject()
+{
+    TEcoCollateCalendar c;
+    if (TExtCondCalc* ext = GetExtCondCalc()) {
+        c.CalcStart = ext->CalcStartTime();
+        c.CalcEnd = ext->CalcEndTime();
+    }
+    if (TProjectIDCalc* pid = GetProjectIDCalc()) {
+        c.StepMinutes = pid->GetData()->CalcPeriodLengthMinutes();
+        c.OptiYearNdx = pid->GetData()->OptiYearNdx();
+    }
+    return c;
+}
+
+// --- collation -----------------------------------------------------------------------------
+
+namespace {
+
+bool EcoCollateIsGroup(TPaymentType t) { return t == ptPaymentGroup || t == ptEnvironmentGroup; }
+bool EcoCollateIsItem(TPaymentType t) { return t == ptPayment || t == ptEnvironment; }
+
+void EcoCollateAddAt(TDoubleAr& a, int32_t n, double v) { a.SetItem(n, a.GetItem(n) + v); }
+
+// Finds the node holding the item with that unique id below node, depth first.
+void EcoCollateFindNodes(const TEcoPaymentTreeNode& top, uint32_t uid, std::vector<const TEcoPaymentTreeNode*>& out)
+{
+    top.VisitDescendants([&](const TEcoPaymentTreeNode& n) {
+        if (n.Data() && n.Data()->UniqueID() == uid) out.push_back(&n);
+    });
+}
+
+}  // namespace
+
+TeEngEconomyCollation::TeEngEconomyCollation(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal)
+    : FEco(Eco), FCal(Cal)
+{
+}
+
+bool TeEngEconomyCollation::IsPostCalcFormula(const QString& Text)
+{
+    const QString t = Text.toLower();
+    return (t.contains(QLatin1String("annual")) &&
+            (t.contains(QLatin1String("exportpeak(")) || t.contains(QLatin1String("importpeak(")))) ||
+           t.contains(QLatin1String("qi("));
+}
+
+void TeEngEconomyCollation::FillZeroYear(TTimeValue& ts, int32_t y) const
+{
+    const TDateTime start = FCal.YearStart(y);
+    const TDateTime end = std::min(FCal.CalcEnd, IncMonth(start, 12));
+    for (int64_t k = 0;; ++k) {
+        const TDateTime t = FCal.StepTime(start, k);
+        if (!(t < end)) break;
+        ts.InsertTimeValue(t, 0);
+    }
+}
+
+TTimeValue& TeEngEconomyCollation::YearSeries(TEconomyData& d, int32_t y, bool ZeroFill)
+{
+    if (TTimeValue* ts = d.GetAIncomeTS(y)) return *ts;
+    auto ts = std::make_unique<TTimeValue>();
+    if (ZeroFill) FillZeroYear(*ts, y);
+    TTimeValue& r = *ts;
+    d.SetAIncomeTS(y, std::move(ts));
+    return r;
+}
+
+void TeEngEconomyCollation::ResetPaymentRootSeries()
+{
+    TEconomyData* total = nullptr;
+    if (TecoExtCondBaseData* base = FEco.GetEconomyBase()) total = &base->TotalPaymentData();
+    const int32_t years = FCal.YearsInCalculation();
+    for (TKVBaseData* r : {FEco.OperationRoot(), FEco.RevenuesRoot(), FEco.EnvironmentRoot()}) {
+        auto* root = dynamic_cast<TEconomyData*>(r);
+        if (!root) continue;
+        for (TDoubleAr* a : {&root->MIncome(), &root->MIncomeVol(), &root->MCash(), &root->MCashVol(),
+                             &root->MAccount(), &root->MEnviron(), &root->MEnvironVol()})
+            a->Fill(0);
+        const bool withTotal = r == FEco.OperationRoot() && total;
+        for (int32_t y = 0; y < years; ++y) {
+            TTimeValue& ts = YearSeries(*root, y, false);
+            ts.Clear();
+            FillZeroYear(ts, y);
+            if (withTotal) {
+                TTimeValue& tt = YearSeries(*total, y, false);
+                tt.Clear();
+                FillZeroYear(tt, y);
+            }
+        }
+    }
+}
+
+void TeEngEconomyCollation::ResetPaymentResults(TKVBaseData* G, int32_t m)
+{
+    if (!(m == 0 || (FCal.OptiInProgress && m == FCal.OptiYearNdx * 12))) return;
+    const int32_t n = FEco.GetOperReveCount(G);
+    for (int32_t i = 0; i < n; ++i) {
+        TEconomyData* c = FEco.GetOperReve(G, i);
+        if (!c || dynamic_cast<TEnvirMethodsData*>(static_cast<TKVBaseData*>(c))) continue;
+        const int32_t count = c->MIncome().Count();
+        for (TDoubleAr* a : {&c->MIncome(), &c->MIncomeVol(), &c->MCash(), &c->MCashVol(), &c->MAccount(),
+                             &c->MEnviron(), &c->MEnvironVol()}) {
+            const int32_t upto = std::min(count, a->Count());
+            for (int32_t k = 0; k < upto; ++k) a->SetItem(k, 0);
+        }
+        c->PostCalcOnly = IsPostCalcFormula(c->PaymentSelectFormular());
+        if (EcoCollateIsGroup(c->PaymentType())) {
+            ResetPaymentResults(c, m);
+        } else if (EcoCollateIsItem(c->PaymentType())) {
+            for (int32_t y = 0; y < FCal.YearsInCalculation(); ++y)
+                if (!c->GetAIncomeTS(y)) {
+                    auto ts = std::make_unique<TTimeValue>();
+                    ts->InsertTimeValue(FCal.YearStart(y), 0);
+                    c->SetAIncomeTS(y, std::move(ts));
+                }
+        }
+    }
+}
+
+void TeEngEconomyCollation::CollateEconomyStatic(const TExprArray& Price, const TExprArray& Amount,
+                                                 TKVBaseData* Group, int32_t m, int32_t StepMinutes, TDateTime t0,
+                                                 TDateTime t1, bool Post)
+{
+    if (!Group) return;
+    if (!Post) ResetPaymentResults(Group, m);
+    const int32_t n = FEco.GetOperReveCount(Group);
+    for (int32_t i = 0; i < n; ++i) {
+        TEconomyData* c = FEco.GetOperReve(Group, i);
+        // Null: the environment-methods folder (no payment item).
+        if (!c || dynamic_cast<TEnvirMethodsData*>(static_cast<TKVBaseData*>(c))) continue;
+        if (EcoCollateIsGroup(c->PaymentType())) {
+            CollateEconomyStatic(Price, Amount, c, m, StepMinutes, t0, t1, Post);
+        } else if (EcoCollateIsItem(c->PaymentType())) {
+            if (!Post && c->PostCalcOnly) {
+                // Its groups still get their year series in the monthly pass.
+                UpdateGroupSumTS(m, t0, 0, *c);
+                continue;
+            }
+            if (Post && !c->PostCalcOnly) continue;
+            EvaluateItem(Price, Amount, *c, m, StepMinutes, t0, t1, Post);
+        }
+    }
+}
+
+void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArray& Amount, TEconomyData& c,
+                                         int32_t m, int32_t StepMinutes, TDateTime t0, TDateTime t1, bool Post)
+{
+    const size_t ndx = size_t(c.PaymentNdx);
+    if (c.PaymentNdx < 0 || ndx >= Price.size() || ndx >= Amount.size() || !Price[ndx] || !Amount[ndx])
+        throw ERangeError();
+    TKXArtExpression& price = *Price[ndx];
+    TKXArtExpression& amount = *Amount[ndx];
+    if (!c.PriceAsTSString().isEmpty() && price.CurrentText().isEmpty())
+        price.ComputeStrN(t0, c.PriceAsTSString());  // compiles the price series once
+
+    double S = 0, V = 0;
+    int64_t k = 0;
+    TDateTime T = t0;
+    int32_t Cm = FCal.MonthNdx(t0);
+    price.SetNoEvaluation(false);
+    amount.SetNoEvaluation(false);
+    const double perStep = double(StepMinutes) / 60.0;
+    TEcoCollateCalendar grid = FCal;
+    grid.StepMinutes = StepMinutes;
+    while (t1 > T) {
+        if (Post) m = FCal.MonthNdx(T);
+        price.SetMndx(m);
+        price.SetEvalTime(T);
+        amount.SetEvalTime(T);
+        double Total = 0, Units = 0;
+        c.CalcAmount(price, amount, Total, Units, k == 0);
+        Total *= perStep;
+        Units *= perStep;
+        S += Total;
+        V += Units;
+        YearSeries(c, std::max(m, 0) / 12, false).InsertTimeValue(T, Total);
+        UpdateGroupSumTS(m, T, Total, c);
+        ++k;
+        T = grid.StepTime(t0, k);
+        if (Post) {
+            const int32_t M = FCal.MonthNdx(T);
+            if (Cm < M) {
+                StoreMonthResults(c, Cm, S, V);
+                S = V = 0;
+                UpdateTotalPayment(Cm, t0, t1);
+                Cm = M;
+            }
+        }
+    }
+    if (!Post) {
+        StoreMonthResults(c, m, S, V);
+        UpdateTotalPayment(m, t0, t1);
+    }
+}
+
+void TeEngEconomyCollation::StoreMonthResults(TEconomyData& c, int32_t n, double S, double V)
+{
+    if (n < 0) return;
+    double v[3] = {0, 0, 0};
+    if (c.PaymentType() == ptPayment) {
+        c.MIncome().SetItem(n, S);
+        c.MIncomeVol().SetItem(n, V);
+        const int32_t d = c.PaymentDelayed();
+        if (d <= 0) {
+            c.MCash().SetItem(n, S);
+            c.MCashVol().SetItem(n, V);
+            c.MAccount().SetItem(n, 0);
+        } else {
+            double o = 0, q = 0;
+            if (c.MissingPayment() > 0) {
+                if (d == 999)
+                    q = c.MissingPayment() / 12;
+                else if (n < d)
+                    o = c.MissingPayment() / d;
+            }
+            EcoCollateAddAt(c.MCash(), n, o);
+            // A payment falling into the last month of the calculation is booked there;
+            // one falling beyond the calculation is not (nor, thus, "not paid" ones).
+            const int32_t N = std::max(FCal.MonthsInCalculation(), 1);
+            const int64_t t = int64_t(n) + d;
+            if (t >= 0 && t < N) {
+                c.MCash().SetItem(int32_t(t), c.MIncome().GetItem(n));
+                c.MCashVol().SetItem(int32_t(t), c.MIncomeVol().GetItem(n));
+            }
+            if (n / 12 != int32_t(t / 12)) {
+                // Before the first month the opening share stands in for the income
+                // paid in month n.
+                const double income = n - d >= 0 ? c.MIncome().GetItem(n - d) : o;
+                c.MAccount().SetItem(n, income + q);
+            }
+        }
+        v[0] = c.MIncome().GetItem(n);
+        v[1] = c.MCash().GetItem(n);
+        v[2] = c.MAccount().GetItem(n);
+    } else if (c.PaymentType() == ptEnvironment) {
+        c.MEnviron().SetItem(n, S);
+        c.MEnvironVol().SetItem(n, V);
+        v[0] = S;
+    } else {
+        return;
+    }
+    UpdateGroupSumsNew(n, v, c);
+}
+
+const std::vector<TEconomyData*>& TeEngEconomyCollation::AncestorsOf(const TEconomyData& c, bool& InEnvirTree)
+{
+    if (FAncestorsOf != &c) {
+        FAncestors.clear();
+        FEnvAncestors.clear();
+        auto collect = [&](const TEcoPaymentTreeNode& tree, std::vector<TEconomyData*>& out) {
+            std::vector<const TEcoPaymentTreeNode*> nodes;
+            EcoCollateFindNodes(tree, c.UniqueID(), nodes);
+            for (const TEcoPaymentTreeNode* n : nodes)
+                for (const TEcoPaymentTreeNode* p = n->Parent(); p && p->Parent(); p = p->Parent())
+                    if (auto* g = dynamic_cast<TEconomyData*>(p->Data())) out.push_back(g);
+        };
+        collect(FEco.RevTree(), FAncestors);
+        collect(FEco.OperTree(), FAncestors);
+        collect(FEco.EnvirTree(), FEnvAncestors);
+        FAncestorsOf = &c;
+    }
+    InEnvirTree = !FEnvAncestors.empty();
+    return FAncestors;
+}
+
+void TeEngEconomyCollation::UpdateGroupSumsNew(int32_t n, const double v[3], const TEconomyData& c)
+{
+    bool env = false;
+    for (TEconomyData* g : AncestorsOf(c, env)) {
+        EcoCollateAddAt(g->MIncome(), n, v[0]);
+        EcoCollateAddAt(g->MCash(), n, v[1]);
+        EcoCollateAddAt(g->MAccount(), n, v[2]);
+    }
+    for (TEconomyData* g : FEnvAncestors) EcoCollateAddAt(g->MEnviron(), n, v[0]);
+}
+
+void TeEngEconomyCollation::UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c)
+{
+    const int32_t y = std::max(n, 0) / 12;
+    bool env = false;
+    const std::vector<TEconomyData*>& eco = AncestorsOf(c, env);
+    auto add = [&](TEconomyData* g) {
+        TTimeValue& ts = YearSeries(*g, y, true);
+        TDateTime t = T;
+        double value = 0;
+        bool found = false;
+        int32_t idx = -1;
+        ts.GetTimeValueFound(t, value, found, idx);
+        if (ts.Count() == 0) t = T;
+        ts.InsertTimeValue(t, x + value);
+    };
+    for (TEconomyData* g : eco) add(g);
+    for (TEconomyData* g : FEnvAncestors) add(g);
+}
+
+void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTime t1)
+{
+    if (n < 0) return;
+    TecoExtCondBaseData* base = FEco.GetEconomyBase();
+    auto* rev = dynamic_cast<TEconomyData*>(FEco.RevenuesRoot());
+    auto* oper = dynamic_cast<TEconomyData*>(FEco.OperationRoot());
+    if (!base) return;
+    TEconomyData& total = base->TotalPaymentData();
+    const double r = rev ? rev->MIncome().GetItem(n) : 0.0;
+    const double o = oper ? oper->MIncome().GetItem(n) : 0.0;
+    total.MIncome().SetItem(n, r - o);
+    const int32_t y = n / 12;
+    const TTimeValue* rts = rev ? rev->GetAIncomeTS(y) : nullptr;
+    const TTimeValue* ots = oper ? oper->GetAIncomeTS(y) : nullptr;
+    TTimeValue& tts = YearSeries(total, y, false);
+    // Only the steps of month n change with its collation.
+    const TDateTime first = StartOfTheMonth(FCal.CalcStart);
+    const TDateTime from = std::max({t0, FCal.CalcStart, IncMonth(first, n)});
+    const TDateTime to = std::min(t1, IncMonth(first, n + 1));
+    for (int64_t k = 0;; ++k) {
+        const TDateTime t = FCal.StepTime(t0, k);
+        if (!(t < to)) break;
+        if (t < from) continue;
+        tts.InsertTimeValue(t, (rts ? rts->Value(t) : 0.0) - (ots ? ots->Value(t) : 0.0));
+    }
+}
+
+// --- environment methods -----------------------------------------------------------------------
+
+namespace {
+
+std::vector<TEnvirMethodsData*> EcoCollateMethods(TEconomyDataCalc& Eco)
+{
+    std::vector<TEnvirMethodsData*> out;
+    const int32_t n = Eco.GetEnvirMethodsCount();
+    for (int32_t i = 0; i < n; ++i)
+        if (TEnvirMethodsData* m = Eco.GetEnvirMethodsDataFromNdx(i)) out.push_back(m);
+    return out;
+}
+
+std::vector<std::unique_ptr<TKXArtExpression>> EcoCollateMethodExpressions(TEconomyDataCalc& Eco,
+                                                                           const std::vector<TEnvirMethodsData*>& ms,
+                                                                           TEcoCalcType Type)
+{
+    std::vector<std::unique_ptr<TKXArtExpression>> ex;
+    for (TEnvirMethodsData* m : ms) {
+        auto e = std::make_unique<TKXArtExpression>();
+        Eco.CreateVariableListPayment(*e);
+        Eco.SetUPEnvironmentMethodfunctions(*e, m);
+        e->SetecoCalcType(Type);
+        e->SetDataObj(m);
+        ex.push_back(std::move(e));
+    }
+    return ex;
+}
+
+}  // namespace
+
+void TeEngEconomyCollation::CalculateEnvirMethodsMonthly(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal)
+{
+    const std::vector<TEnvirMethodsData*> ms = EcoCollateMethods(Eco);
+    if (ms.empty()) return;
+    for (TEnvirMethodsData* m : ms) m->MKeyValue().Fill(0);
+    auto ex = EcoCollateMethodExpressions(Eco, ms, ectEnvirMethodsMonthly);
+    const int32_t months = Cal.MonthsInCalculation();
+    for (size_t i = 0; i < ms.size(); ++i) {
+        TKXArtExpression& e = *ex[i];
+        e.SetEvalTime(Cal.CalcStart);
+        e.ComputeStrN(Cal.CalcStart, ms[i]->envMethodFormula());
+        e.SetAsTS(false);
+        for (int32_t j = 0; j < months; ++j) {
+            const TDateTime t = IncMonth(Cal.CalcStart, j);
+            e.SetMndx(j);
+            e.SetEvalTime(t);
+            ms[i]->MKeyValue().SetItem(j, e.ComputeN(t));
+        }
+    }
+}
+
+void TeEngEconomyCollation::CalculateEnvirMethodsAnnual(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal)
+{
+    const std::vector<TEnvirMethodsData*> ms = EcoCollateMethods(Eco);
+    for (TEnvirMethodsData* m : ms) m->AKeyValue().Fill(0);
+    auto ex = EcoCollateMethodExpressions(Eco, ms, ectEnvirMethodsAnnual);
+    for (size_t i = 0; i < ms.size(); ++i) {
+        TKXArtExpression& e = *ex[i];
+        e.ComputeStrN(Cal.CalcStart, ms[i]->envMethodFormula());
+        const int32_t years = ms[i]->AKeyValue().Count();
+        for (int32_t j = 0; j < years; ++j) {
+            const TDateTime t = IncMonth(Cal.CalcStart, 12 * j);
+            e.SetYndx(j);
+            e.SetEvalTime(t);
+            ms[i]->AKeyValue().SetItem(j, e.ComputeN(t));
+        }
+    }
+}
+
+}  // namespace kx

@@ -1,0 +1,82 @@
+// The economy collation of a calculated month: every payment and environment item is
+// evaluated at every calculation step, its step values go into its year series, its
+// month sums into its monthly arrays (with the payment delay applied to the cash), and
+// every enclosing group receives the same values; the project's total payment is the
+// revenues minus the operating expenditure. Items whose formula needs figures of the
+// whole year are evaluated in a second pass after the last month of a calculation year.
+// Also the monthly and annual values of the environment methods for the reports.
+#pragma once
+
+#include "economy/EcoDataCalc.h"
+#include "economy/EconomyData.h"
+#include "formula/KVCTimeValue.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kx {
+
+// The calendar the economy collation works in.
+struct TEcoCollateCalendar {
+    TDateTime CalcStart = 0;
+    TDateTime CalcEnd = 0;
+    int32_t StepMinutes = 60;        // the project's calculation step
+    bool OptiInProgress = false;     // a capacity optimisation runs
+    int32_t OptiYearNdx = 0;
+
+    // Months since the calculation start (-1 before it).
+    int32_t MonthNdx(TDateTime t) const;
+    TDateTime YearStart(int32_t y) const;
+    int32_t MonthsInCalculation() const;
+    int32_t YearsInCalculation() const { return (MonthsInCalculation() - 1) / 12 + 1; }
+    // t0 + k steps on the whole-millisecond grid, so that grids started from a month
+    // start and from a year start meet exactly.
+    TDateTime StepTime(TDateTime t0, int64_t k) const;
+    // From the current alternative's external conditions and project identification.
+    static TEcoCollateCalendar FromProject();
+};
+
+class TeEngEconomyCollation {
+public:
+    using TExprArray = std::vector<TKXArtExpression*>;
+
+    TeEngEconomyCollation(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal);
+
+    // Collates every item below Group over [t0, t1) in steps of StepMinutes; in the
+    // post-calculation pass only the items whose formula needs the whole year.
+    void CollateEconomyStatic(const TExprArray& Price, const TExprArray& Amount, TKVBaseData* Group, int32_t m,
+                              int32_t StepMinutes, TDateTime t0, TDateTime t1, bool Post);
+    // Zeroes the roots' monthly arrays and the roots' and the total's year series.
+    void ResetPaymentRootSeries();
+
+    // The formula needs figures of the whole year (annual peaks, "QI").
+    static bool IsPostCalcFormula(const QString& Text);
+    // The month results of a payment (with its delay) or an environment item from the
+    // month sums S (money) and V (quantity), then added to the enclosing groups.
+    void StoreMonthResults(TEconomyData& c, int32_t n, double S, double V);
+    void UpdateTotalPayment(int32_t n, TDateTime t0, TDateTime t1);
+
+    // The monthly and annual values of every environment method (for the reports).
+    static void CalculateEnvirMethodsMonthly(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal);
+    static void CalculateEnvirMethodsAnnual(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal);
+
+private:
+    void ResetPaymentResults(TKVBaseData* G, int32_t m);
+    void EvaluateItem(const TExprArray& Price, const TExprArray& Amount, TEconomyData& c, int32_t m,
+                      int32_t StepMinutes, TDateTime t0, TDateTime t1, bool Post);
+    // The groups that contain c in any of the three trees, nearest first, each once.
+    const std::vector<TEconomyData*>& AncestorsOf(const TEconomyData& c, bool& InEnvirTree);
+    void UpdateGroupSumsNew(int32_t n, const double v[3], const TEconomyData& c);
+    void UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c);
+    // A year series of the step grid of year y filled with zeros.
+    void FillZeroYear(TTimeValue& ts, int32_t y) const;
+    TTimeValue& YearSeries(TEconomyData& d, int32_t y, bool ZeroFill);
+
+    TEconomyDataCalc& FEco;
+    TEcoCollateCalendar FCal;
+    const TEconomyData* FAncestorsOf = nullptr;
+    std::vector<TEconomyData*> FAncestors;  // economy-tree groups of FAncestorsOf
+    std::vector<TEconomyData*> FEnvAncestors;  // environment-tree groups of FAncestorsOf
+};
+
+}  // namespace kx

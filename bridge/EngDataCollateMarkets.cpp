@@ -1,0 +1,303 @@
+// The market steps of the collation: the month's sale and purchase peaks of every
+// electricity market and priority group, and the month's exchange with its CO2, the
+// year's export and import series and the month's import and export peaks.
+#include "bridge/EngDataCalcContext.h"
+#include "bridge/EngDataCalc.h"
+#include "bridge/EngDataCollate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+TeEngBaseDataLoads* CollateMarketLine(TeEngEnergyConversionUnit* U, bool Output)
+{
+    if (!U || U->EnergyTypes().Count() == 0) return nullptr;
+    TeEngECUEnergyTypeSpecific* p = U->EnergyTypes().Items(0);
+    return Output ? static_cast<TeEngBaseDataLoads*>(p->Output()) : static_cast<TeEngBaseDataLoads*>(p->Input());
+}
+
+// The flows of the lines of a unit named like the carrier.
+double CollateMarketFlowOf(TeEngEnergyConversionUnit* U, const QString& Carrier, int32_t k, bool Output)
+{
+    if (!U) return 0.0;
+    double sum = 0;
+    const TeEngECUEnergyTypeSpecificList& parts = U->EnergyTypes();
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
+        TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(p->Output())
+                                       : static_cast<TeEngBaseDataLoads*>(p->Input());
+        if (l && l->Name() == Carrier) sum += l->GetLoad(k, U->GetDelta(k));
+    }
+    return sum;
+}
+
+}  // namespace
+
+double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) const
+{
+    const TExternalElectricityMapping* map = FCtx.fExternalElectricityMapping.get();
+    if (!map) return 0.0;
+    TeEngEnergyConversionUnit* u = (Export ? map->ExportECUList : map->ImportECUList).value(uint32_t(m), nullptr);
+    if (!u) return 0.0;
+    if (u->EnergyTypes().Count() == 0)
+        throw Exception(QStringLiteral("The external market unit \"%1\" has no energy type.").arg(u->Name()));
+    TeEngBaseDataLoads* l = CollateMarketLine(u, !Export);
+    return l ? l->GetLoad(k, 1.0) * u->GetDelta(k) : 0.0;
+}
+
+void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
+                                              std::vector<std::vector<double>>& Purchase)
+{
+    const int32_t markets = FT.MarketCount();
+    Sale.assign(size_t(std::max(markets, 1)), {});
+    Purchase.assign(size_t(std::max(markets, 1)), {});
+    for (int32_t m = 0; m < markets; ++m) {
+        const size_t g = size_t(std::max(FT.MarketGroupCount(m), 1));
+        Sale[size_t(m)].assign(g, 0.0);
+        Purchase[size_t(m)].assign(g, 0.0);
+    }
+    if (markets == 0 || FFlags.IslandPure) return;  // pure island operation: no market peaks
+    const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
+    const std::vector<TCollateStore*> stores = FT.InletOutletStores();
+    const size_t nm = static_cast<size_t>(markets);
+    std::vector<double> P(nm), C(nm);
+    std::vector<QString> carrier(nm);
+    for (int32_t m = 0; m < markets; ++m) {
+        for (int32_t i = 0; i < FT.FuelCount(); ++i)
+            if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier[size_t(m)] = FT.FuelName(i);
+    }
+    for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+        const TDateTime t = FSteps.TimeOfStep(k);
+        if (t < From) continue;
+        if (!(t < To)) break;
+        std::fill(P.begin(), P.end(), 0.0);
+        std::fill(C.begin(), C.end(), 0.0);
+        if (!FFlags.UseMilpSolver) {
+            for (TCollateStore* S : stores) {
+                const int32_t m = FT.MarketIndexOfUid(S->ElectricityMarketID);
+                if (m < 0 || m >= markets) continue;
+                TeEngEnergyConversionUnit* in = nullptr;
+                TeEngEnergyConversionUnit* out = nullptr;
+                if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
+                    in = map->InletECUList.value(S->UID, nullptr);
+                    out = map->OutletECUList.value(S->UID, nullptr);
+                }
+                C[size_t(m)] += CollateMarketFlowOf(in, S->ElecEnergyType, k, false);
+                P[size_t(m)] += CollateMarketFlowOf(out, S->ElecEnergyType, k, true);
+            }
+            // The units' own electricity belongs to the balance of their market (the
+            // first market for a unit without one).
+            for (int32_t u = 0; u < int32_t(units.size()); ++u) {
+                int32_t m = FT.UnitMarketIndex(u);
+                if (m < 0) m = 0;
+                if (m >= markets || carrier[size_t(m)].isEmpty()) continue;
+                P[size_t(m)] += CollateMarketFlowOf(units[size_t(u)], carrier[size_t(m)], k, true);
+                C[size_t(m)] += CollateMarketFlowOf(units[size_t(u)], carrier[size_t(m)], k, false);
+            }
+        }
+        const double D = FT.ElectricityDemandAt(t);
+        for (int32_t m = 0; m < markets; ++m) {
+            const int32_t g = FT.MarketIsSpot(m) ? 0 : FT.MarketGroupAt(m, t);
+            if (g < 0 || size_t(g) >= Sale[size_t(m)].size()) continue;
+            double sale = 0, purchase = 0;
+            if (!FFlags.UseMilpSolver) {
+                const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
+                sale = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
+                purchase = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+            } else {
+                const double X = std::max(0.0, ExternalMarketFlow(m, k, true));
+                const double Y = std::max(0.0, ExternalMarketFlow(m, k, false));
+                sale = std::max(0.0, X - Y);
+                purchase = std::max(0.0, Y - X);
+            }
+            Sale[size_t(m)][size_t(g)] = std::max(Sale[size_t(m)][size_t(g)], sale);
+            Purchase[size_t(m)][size_t(g)] = std::max(Purchase[size_t(m)][size_t(g)], purchase);
+        }
+    }
+}
+
+void TeEngDataCollate::CollateMarketPeaks(TDateTime From, TDateTime To)
+{
+    if (FT.MarketCount() == 0) return;
+    std::vector<std::vector<double>> sale, purchase;
+    CalcMarketPeaksInRange(From, To, sale, purchase);
+    const int32_t M = FCtx.fMonthNdx;
+    for (int32_t m = 0; m < FT.MarketCount(); ++m)
+        for (size_t g = 0; g < sale[size_t(m)].size(); ++g) {
+            FT.SetMarketPeak(M, int32_t(g), m, true, sale[size_t(m)][g]);
+            FT.SetMarketPeak(M, int32_t(g), m, false, purchase[size_t(m)][g]);
+        }
+}
+
+void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f,
+                                                  double& Sale, double& Purchase, double& CO2Import,
+                                                  double& CO2Export, TTimeValue& ExportTs, TTimeValue& ImportTs,
+                                                  TTimeValue& CO2ImportTs, TTimeValue& CO2ExportTs)
+{
+    Sale = Purchase = CO2Import = CO2Export = 0;
+    ExportTs.Clear();
+    ImportTs.Clear();
+    CO2ImportTs.Clear();
+    CO2ExportTs.Clear();
+    const double h = 1.0 / double(std::max(60 / std::max(FCal.StepMinutes, 1), 1));
+    for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+        const TDateTime t = FSteps.TimeOfStep(k);
+        if (t < From) continue;
+        if (!(t < To)) break;
+        const double cI = FT.MarketCO2(m, t, true);
+        const double cE = FT.MarketCO2(m, t, false);
+        double X = 0, Y = 0;
+        if (FT.MarketGroupAt(m, t) == g) {
+            X = std::max(0.0, ExternalMarketFlow(m, k, true));
+            Y = std::max(0.0, ExternalMarketFlow(m, k, false));
+            if (X > 1e-6 && Y > 1e-6 && size_t(m) < FCtx.fSimulMarketSteps.size()) {
+                if (FCtx.fSimulMarketSteps[size_t(m)]++ == 0 || t < FCtx.fSimulMarketFirstDt[size_t(m)])
+                    FCtx.fSimulMarketFirstDt[size_t(m)] = t;
+            }
+        }
+        const double E = std::max(0.0, X - Y);
+        const double I = std::max(0.0, Y - X);
+        Sale += E * h * f;
+        Purchase += I * h * f;
+        CO2Import += I * cI * h;
+        CO2Export += E * cE * h;
+        ExportTs.InsertTimeValue(t, E * f);
+        ImportTs.InsertTimeValue(t, I * f);
+        CO2ImportTs.InsertTimeValue(t, I * cI);
+        CO2ExportTs.InsertTimeValue(t, E * cE);
+    }
+}
+
+void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)
+{
+    const int32_t markets = FT.MarketCount();
+    const int32_t M = FCtx.fMonthNdx;
+    const int32_t Y = FCtx.fYearNdx;
+    TTimeValue ex, im, co2i, co2e;
+    for (int32_t m = 0; m < markets; ++m) {
+        double f = 1;
+        for (int32_t i = 0; i < FT.FuelCount(); ++i)
+            if (FT.FuelUid(i) == FT.MarketFuel(m)) f = FT.FacPowerToEnergy(i);
+        for (int32_t g = 0; g < std::max(FT.MarketGroupCount(m), 1); ++g) {
+            Status(0, From);
+            double sale = 0, purchase = 0, ci = 0, ce = 0;
+            CollateMarketGroupExchange(From, To, m, g, f, sale, purchase, ci, ce, ex, im, co2i, co2e);
+            FT.SetMarketMonthly(M, g, m, true, sale);
+            FT.SetMarketMonthly(M, g, m, false, purchase);
+            FT.SetMarketCO2Monthly(M, m, true, FT.GetMarketCO2Monthly(M, m, true) + ci);
+            FT.SetMarketCO2Monthly(M, m, false, FT.GetMarketCO2Monthly(M, m, false) + ce);
+            AddToYear(FT.MarketSeries(m, g, Y, true, true), ex, YearStart());
+            AddToYear(FT.MarketSeries(m, g, Y, false, true), im, YearStart());
+            FT.MarketCO2ImportSeries(m, Y, true);
+            FT.SetMarketMonthPeak(m, g, M, false, im.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
+            FT.SetMarketMonthPeak(m, g, M, true, ex.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
+        }
+    }
+}
+
+double TeEngDataCollate::ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const
+{
+    const TExternalElectricityMapping* map = FCtx.fExternalElectricityMapping.get();
+    if (FuelNdx < 0 || !map) return 0.0;
+    const int32_t market = FT.FuelMarketIndex(FuelNdx);
+    if (market < 0) return 0.0;
+    TeEngEnergyConversionUnit* u = (IsExport ? map->ExportECUList : map->ImportECUList).value(uint32_t(market), nullptr);
+    if (!u || u->EnergyTypes().Count() == 0) return 0.0;
+    const TeEngBaseDataLoads* l = u->EnergyTypes().Items(0)->GetLoads();
+    return l ? l->GetCost(m) : 0.0;
+}
+
+void TeEngDataCollate::CollateUnitCostSeries()
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t N = FSteps.N;
+    auto zeroIfUndefined = [](double x) { return EngSameValue(x, EngInfinite) ? 0.0 : x; };
+    std::vector<std::vector<double>> L, C;
+    std::vector<std::pair<size_t, int32_t>> outputs;
+    TTimeValue work;
+    for (int32_t U = 0; U < FT.UnitCount(); ++U) {
+        TeEngEnergyConversionUnit* E = FT.EngineUnit(U, FEng);
+        if (!E) continue;
+        L.clear();
+        C.clear();
+        outputs.clear();
+        const TeEngECUEnergyTypeSpecificList& parts = E->EnergyTypes();
+        for (int32_t i = 0; i < parts.Count(); ++i) {
+            TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+            const int32_t F = FT.FuelNdxOfName(part->EnergyType()->Name());
+            const bool selfUse = part->EnergyType()->IsSelfUseType();
+            for (bool output : {true, false}) {
+                TeEngBaseDataLoads* l = output ? static_cast<TeEngBaseDataLoads*>(part->Output())
+                                               : static_cast<TeEngBaseDataLoads*>(part->Input());
+                if (!l) continue;
+                const size_t r = L.size();
+                L.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
+                C.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
+                for (int32_t m = 0; m < N; ++m) {
+                    const std::span<double> row = l->GetValue(m);
+                    const double full = row.empty() ? 0.0 : row[0];
+                    L[r][size_t(m)] = full;
+                    C[r][size_t(m)] = l->GetCost(m);
+                    L[r + 1][size_t(m)] = full;
+                    L[r + 2][size_t(m)] = selfUse ? l->GetSelfUseLoad(m) : full;
+                    C[r + 1][size_t(m)] =
+                        (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + ExternalMarketCost(F, output, m);
+                    C[r + 2][size_t(m)] = zeroIfUndefined(l->GetSelfUseCost(m));
+                }
+                if (output && F >= 0) outputs.push_back({r, F});
+            }
+        }
+        if (L.empty() || outputs.empty()) continue;
+        const std::vector<double> total = SumOfProducts(L, C, N);
+        const bool fixed = FT.UnitHasFixedPriority(U);
+        for (const auto& [r, F] : outputs) {
+            const std::vector<double> cost = fixed ? std::vector<double>(total.size(), 0.0) : QuotientOrNaN(total, L[r]);
+            TTimeValue* ts = FT.UnitCostSeries(U, F, Y, true);
+            if (!ts) continue;
+            if (YearStart()) ts->Clear();
+            work.Clear();
+            for (int32_t m = 0; m < N; ++m)
+                if (!std::isnan(cost[size_t(m)])) work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
+            ts->AddTimeValue(work, nullptr);
+        }
+    }
+}
+
+void TeEngDataCollate::CollatePrivateWireSolver(TDateTime From, TDateTime To)
+{
+    const int32_t Y = FCtx.fYearNdx;
+    const int32_t M = FCtx.fMonthNdx;
+    for (bool output : {true, false}) {
+        const TCollPrivateWire kMarket = output ? TCollPrivateWire::Export : TCollPrivateWire::Import;
+        const TCollPrivateWire kSelf = output ? TCollPrivateWire::CoveringOwnDemand : TCollPrivateWire::UsedOwnProduction;
+        for (int32_t U = 0; U < FT.UnitCount(); ++U) {
+            TeEngEnergyConversionUnit* e = FT.EngineUnit(U, FEng);
+            TTimeValue* market = FT.PrivateWireSeries(U, kMarket, Y, true);
+            TTimeValue* self = FT.PrivateWireSeries(U, kSelf, Y, true);
+            if (!e || !market || !self) continue;
+            if (YearStart()) {
+                market->Clear();
+                self->Clear();
+            }
+            const TeEngECUEnergyTypeSpecificList& parts = e->EnergyTypes();
+            for (int32_t i = 0; i < parts.Count(); ++i) {
+                TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
+                TeEngBaseDataLoads* l = output ? static_cast<TeEngBaseDataLoads*>(p->Output())
+                                               : static_cast<TeEngBaseDataLoads*>(p->Input());
+                if (!l || !p->EnergyType()->IsSelfUseType()) continue;
+                for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+                    const TDateTime t = FSteps.TimeOfStep(k);
+                    market->InsertTimeValue(t, l->GetMarketLoad(k));
+                    self->InsertTimeValue(t, l->GetSelfUseLoad(k));
+                }
+            }
+            FT.SetPrivateWireMonthly(U, kMarket, M, market->MaxValuePer(From, To));
+            FT.SetPrivateWireMonthly(U, kSelf, M, self->SumValue(From, To));
+        }
+    }
+}
+
+}  // namespace kx

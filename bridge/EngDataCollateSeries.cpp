@@ -1,0 +1,253 @@
+#include "bridge/EngDataCollateSeries.h"
+
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+TCollateSteps TCollateSteps::Of(const TeEngCalculation& Eng)
+{
+    TCollateSteps s;
+    s.Start = Eng.CalcStartTime();
+    s.StepMinutes = std::max(1, int32_t(std::lround(Eng.PeriodLength() * 60.0)));
+    s.N = Eng.NumberOfPeriods();
+    return s;
+}
+
+bool TCollateMarketGroups::HasMarkets() const { return Markets && Markets->GetMarketCount(mmtWholesale) > 0; }
+
+int32_t TCollateMarketGroups::GroupAt(int32_t Market, TDateTime t) const
+{
+    if (!Markets || Market < 0) return 0;
+    return Markets->PriorityGroupNdx(Market, t);
+}
+
+bool TCollateMarketGroups::IsSpotMarketAuto(int32_t Market) const
+{
+    if (!Markets || Market < 0) return false;
+    const TPriorityPeriods* p = Markets->GetData(mmtWholesale, Market);
+    return p && p->MarketType() == mtSpotMarketAuto;
+}
+
+void CollateStoreTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS, double& lStore)
+{
+    lStore = 0;
+    if (!TS || TS->Count() == 0 || !(DtTo > DtFrom)) return;
+    lStore = TS->SumValue(DtFrom, DtTo);
+}
+
+namespace {
+
+// A group index the result arrays can hold; a group the caller did not size for goes
+// to group 0 rather than past the end.
+size_t CollateGroupSlot(int32_t g, size_t n) { return (g >= 0 && size_t(g) < n) ? size_t(g) : 0; }
+
+// Walks the intervals of the step function TS that lie in [DtFrom, DtTo): Visit(start,
+// value, hours). With Tail, the last point's value is held to DtTo.
+template <class F>
+void CollateWalkIntervals(const TTimeValue& TS, TDateTime DtFrom, TDateTime DtTo, bool Tail, F&& Visit)
+{
+    const std::vector<double>& T = TS.Times();
+    const std::vector<double>& X = TS.ValuesArray();
+    const size_t n = T.size();
+    if (n == 0) return;
+    TDateTime t0 = T[0];
+    double x0 = X[0];
+    size_t i = 1;
+    for (; i < n && t0 < DtTo; ++i) {
+        TDateTime t1 = T[i];
+        double x1 = X[i];
+        if (t1 < DtFrom) {
+            t0 = t1;
+            x0 = x1;
+            continue;
+        }
+        if (t0 < DtFrom) {
+            t0 = DtFrom;
+            x0 = TS.Value(DtFrom);
+        }
+        if (t1 > DtTo) {
+            t1 = DtTo;
+            x1 = TS.Value(DtTo);
+        }
+        Visit(t0, x0, (t1 - t0) * 24.0);
+        t0 = t1;
+        x0 = x1;
+    }
+    if (Tail && i >= n && t0 < DtTo) {
+        if (t0 < DtFrom) {
+            t0 = DtFrom;
+            x0 = TS.Value(DtFrom);
+        }
+        Visit(t0, x0, (DtTo - t0) * 24.0);
+    }
+}
+
+}  // namespace
+
+void CollateEnergyFromTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS, TArOfDouble& Energy,
+                         double aPowerEnergyFac, TArOfDouble& OperationTime, bool Operation0, int32_t AElMarkedNdx,
+                         const TTimeValue* CTS, const TCollateMarketGroups& Groups)
+{
+    (void)Operation0;
+    (void)CTS;
+    if (Energy.empty()) Energy.resize(1);
+    if (OperationTime.size() < Energy.size()) OperationTime.resize(Energy.size());
+    std::fill(Energy.begin(), Energy.end(), 0.0);
+    std::fill(OperationTime.begin(), OperationTime.end(), 0.0);
+    if (!TS || TS->Count() == 0) return;
+    const bool byMarket = AElMarkedNdx >= 0 && Groups.HasMarkets();
+    const bool spotAuto = byMarket && Groups.IsSpotMarketAuto(AElMarkedNdx);
+    CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime t0, double x0, double h) {
+        const bool operating = std::fabs(x0) > 1e-5;
+        if (spotAuto) {
+            Energy[0] += x0 * h;
+            if (operating) OperationTime[0] += h;
+            return;
+        }
+        const size_t g = byMarket ? CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), Energy.size()) : 0;
+        Energy[g] += x0 * h * aPowerEnergyFac;
+        if (operating) OperationTime[g] += h;
+    });
+}
+
+void CollateBlowOffOrStorageLossTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS, TArOfDouble& lBlowOff,
+                                   TArOfDouble& lOperationTime, int32_t AElMarkedNdx,
+                                   const TCollateMarketGroups& Groups)
+{
+    if (lBlowOff.empty()) lBlowOff.resize(1);
+    lOperationTime.assign(lBlowOff.size(), 0.0);
+    std::fill(lBlowOff.begin(), lBlowOff.end(), 0.0);
+    if (!TS || TS->Count() == 0) return;
+    CollateWalkIntervals(*TS, DtFrom, DtTo, false, [&](TDateTime t0, double x0, double h) {
+        const size_t g =
+            lBlowOff.size() < 2 ? 0 : CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), lBlowOff.size());
+        lBlowOff[g] += x0 * h;
+        if (x0 > 0) lOperationTime[g] += h;
+    });
+}
+
+void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0,
+                             TTimeValue& Operating, TTimeValue& Start, TTimeValue& Stop, TTimeValue& LoadChange)
+{
+    Operating.Clear();
+    Start.Clear();
+    Stop.Clear();
+    LoadChange.Clear();
+    const std::vector<double>& d = ECU.DeltaArr();
+    const auto& change = ECU.UnitChange();
+    const int32_t last = std::min<int32_t>(S.N - 1, int32_t(d.size()) - 1);
+    for (int32_t k = 1; k <= last; ++k) {
+        const TDateTime t = S.At(t0, k - 1);
+        const double v = d[size_t(k)];
+        const double prev = d[size_t(k - 1)];
+        const bool on = v > 0.0001;
+        Operating.InsertTimeValue(t, on ? 1.0 : 0.0);
+        Start.InsertTimeValue(t, on && prev <= 0 ? 1.0 : 0.0);
+        Stop.InsertTimeValue(t, v <= 0 && prev > 0.0001 ? 1.0 : 0.0);
+        LoadChange.InsertTimeValue(t, size_t(k) < change.size() && change[size_t(k)] ? 1.0 : 0.0);
+    }
+}
+
+void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
+                                 TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
+                                 bool IsOutput)
+{
+    Power.Clear();
+    Capacity.Clear();
+    TeEngBaseDataLoads* line = nullptr;
+    const TeEngECUEnergyTypeSpecificList& parts = ECU.EnergyTypes();
+    for (int32_t i = 0; i < parts.Count() && !line; ++i) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+        TeEngBaseDataLoads* l = IsOutput ? static_cast<TeEngBaseDataLoads*>(part->Output())
+                                         : static_cast<TeEngBaseDataLoads*>(part->Input());
+        if (l && l->Name() == Carrier) line = l;
+    }
+    double p = 0, c = 0;
+    double lastP = 0, lastC = 0;
+    for (int32_t k = 1; k <= S.N - 1; ++k) {
+        if (line) {
+            p = line->GetLoad(k, ECU.GetDelta(k));
+            const std::span<double> row = line->GetValue(k);
+            c = row.empty() ? 0.0 : std::max(0.0, row[0]);
+        }
+        const TDateTime t = S.At(Start, k - 1);
+        if ((k == 1 || p != lastP || c != lastC) && t < End) {
+            Power.InsertTimeValue(t, p);
+            Capacity.InsertTimeValue(t, c);
+            lastP = p;
+            lastC = c;
+        }
+    }
+    const TDateTime endPoint = End - OneMillisecond;
+    Power.InsertTimeValue(endPoint, lastP);
+    Capacity.InsertTimeValue(endPoint, lastC);
+}
+
+void BlowOffSeries(const TeEngNodeEnergyTypeSpecific* Balance, const TCollateSteps& S, TTimeValue& BlowOff,
+                   TTimeValue& Electricity, bool Relative, double Value)
+{
+    BlowOff.Clear();
+    Electricity.Clear();
+    if (!Balance || !Balance->DumpDefined() || !Balance->Dump()) return;
+    const TeEngDump& dump = *Balance->Dump();
+    const int32_t last = std::min<int32_t>(S.N, int32_t(dump.DUapArr().size()) - 1);
+    for (int32_t k = 1; k <= last; ++k) {
+        const TDateTime t = S.TimeOfStep(k);
+        const double d = dump.DUapAt(size_t(k));
+        BlowOff.InsertTimeValue(t, d);
+        Electricity.InsertTimeValue(t, d == 0 ? 0.0 : (Relative ? d * Value : Value));
+    }
+}
+
+double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j)
+{
+    if (!St.LossDefined()) return 0.0;
+    return St.GetLossEmptyStorage(j) + St.GetRatio(j) * std::max(St.GetSTu(std::max(j - 1, 0)), 0.0);
+}
+
+void NetTransmissionFlows(TeEngTransmission* AB, TeEngTransmission* BA, bool CanAToB, bool CanBToA, int32_t N)
+{
+    for (int32_t k = 1; k <= N - 1; ++k) {
+        const double ab = AB ? AB->GetTRap(k) : 0.0;
+        const double ba = BA ? BA->GetTRap(k) : 0.0;
+        if (CanAToB && !CanBToA) {
+            if (AB) AB->SetTRap(k, ab - ba);
+        } else if (CanBToA && !CanAToB) {
+            if (BA) BA->SetTRap(k, ba - ab);
+        } else if (CanAToB && CanBToA) {
+            // Only steps in which both directions carry something are netted.
+            if (EngCompareValue(ab, 0.0) > 0 && EngCompareValue(ba, 0.0) > 0) {
+                if (ab > ba) {
+                    if (AB) AB->SetTRap(k, ab - ba);
+                    if (BA) BA->SetTRap(k, 0.0);
+                } else {
+                    if (BA) BA->SetTRap(k, ba - ab);
+                    if (AB) AB->SetTRap(k, 0.0);
+                }
+            }
+        }
+    }
+}
+
+double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, int32_t k,
+                          bool Output)
+{
+    double sum = 0;
+    for (TeEngEnergyConversionUnit* u : Units) {
+        if (!u) continue;
+        const TeEngECUEnergyTypeSpecificList& parts = u->EnergyTypes();
+        for (int32_t i = 0; i < parts.Count(); ++i) {
+            TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+            TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(part->Output())
+                                           : static_cast<TeEngBaseDataLoads*>(part->Input());
+            if (l && l->Name() == Carrier) sum += l->GetLoad(k, u->GetDelta(k));
+        }
+    }
+    return sum;
+}
+
+}  // namespace kx

@@ -1,0 +1,162 @@
+// The economy collation of the months of a calculation: step series, month sums,
+// payment delays with the opening debt, group sums and the project's total payment.
+#include "bridge/EngDataCollateEconomy.h"
+
+#include "tests/economy/EconomyFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+class CollateEconomy : public EconomyFixture {
+protected:
+    void SetUp() override
+    {
+        EconomyFixture::SetUp();
+        SetPlanningPeriod(Start, End);
+        Cal.CalcStart = Start;
+        Cal.CalcEnd = End;
+        Cal.StepMinutes = 60;
+    }
+    TEconomyData& Pay(TKVSubData& Group, const QString& Name, const QString& Formula, float Amount)
+    {
+        TEconomyData& p = AddPayment(Group, Name, {});
+        p.SetPaymentSelectFormular(Formula);
+        p.SetAmount(Amount);
+        return p;
+    }
+    // The formula objects as the bridge's context holds them, one pair per payment.
+    void BuildPairs(TEconomyDataCalc& E)
+    {
+        E.ClearAndUpdateCalcCache();
+        for (int32_t i = 0; i < E.NPCCount(); ++i) {
+            TEconomyData* p = E.GetPayment(uint32_t(i), true);
+            auto price = std::make_unique<TKXArtExpression>();
+            auto amount = std::make_unique<TKXArtExpression>();
+            E.CreateVariableListPayment(*amount);
+            price->SetDataObj(p);
+            amount->SetDataObj(p);
+            amount->Compile(p->PaymentSelectFormular());
+            amount->SetecoCalcType(ectEconomy);
+            Prices.push_back(price.get());
+            Amounts.push_back(amount.get());
+            Owned.push_back(std::move(price));
+            Owned.push_back(std::move(amount));
+        }
+    }
+    // The monthly economy step of the collation driver for months 0 .. Months - 1.
+    void CollateMonths(TEconomyDataCalc& E, int32_t Months)
+    {
+        TeEngEconomyCollation c(E, Cal);
+        for (int32_t m = 0; m < Months; ++m) {
+            if (m == 0) {
+                E.InitPaymentTree(metRevenues);
+                E.InitPaymentTree(metOperExp);
+                E.InitPaymentTree(metEnvironment);
+                E.InitPaymentTree(metEnvironmentMethod);
+                c.ResetPaymentRootSeries();
+            }
+            const TDateTime from = IncMonth(Start, m);
+            const TDateTime to = IncMonth(Start, m + 1);
+            c.CollateEconomyStatic(Prices, Amounts, E.RevenuesRoot(), m, 60, from, to, false);
+            c.CollateEconomyStatic(Prices, Amounts, E.OperationRoot(), m, 60, from, to, false);
+        }
+    }
+    static double Hours(int32_t m) { return (IncMonth(Start, m + 1) - IncMonth(Start, m)) * 24; }
+
+    static constexpr TDateTime Start = 45292;  // 2024-01-01
+    static constexpr TDateTime End = 45658;    // 2025-01-01
+    TEcoCollateCalendar Cal;
+    std::vector<TKXArtExpression*> Prices, Amounts;
+    std::vector<std::unique_ptr<TKXArtExpression>> Owned;
+};
+
+TEST_F(CollateEconomy, MonthSumsGroupSumsAndTheTotalPayment)
+{
+    ASSERT_EQ(EncodeDate(2024, 1, 1), Start);
+    TKVSubData& g = *AddPaymentGroup(*Revenues, "Heat sales");
+    TEconomyData& heat = Pay(g, "Heat", "2", 3);     // 6 per hour
+    TEconomyData& power = Pay(*Revenues, "Power", "1", 1);  // 1 per hour
+    TEconomyData& fuel = Pay(*Operation, "Fuel", "4", 1);   // 4 per hour
+    TEconomyDataCalc& eco = Eco();
+    eco.InitializeResultArrays(12);
+    BuildPairs(eco);
+    CollateMonths(eco, 12);
+
+    auto& group = *static_cast<TEconomyData*>(g.BaseData());
+    auto& rev = *static_cast<TEconomyData*>(Revenues->BaseData());
+    auto& oper = *static_cast<TEconomyData*>(Operation->BaseData());
+    TEconomyData& total = EcoBase->TotalPaymentData();
+    for (int32_t m : {0, 1, 11}) {
+        const double h = Hours(m);
+        EXPECT_DOUBLE_EQ(heat.MIncome()[m], 6 * h) << m;
+        EXPECT_DOUBLE_EQ(heat.MIncomeVol()[m], 2 * h) << m;
+        EXPECT_DOUBLE_EQ(heat.MCash()[m], 6 * h) << m;  // no delay
+        EXPECT_EQ(heat.MAccount()[m], 0) << m;
+        EXPECT_DOUBLE_EQ(group.MIncome()[m], 6 * h) << m;
+        EXPECT_DOUBLE_EQ(rev.MIncome()[m], 7 * h) << m;
+        EXPECT_DOUBLE_EQ(oper.MIncome()[m], 4 * h) << m;
+        EXPECT_DOUBLE_EQ(total.MIncome()[m], 3 * h) << m;
+    }
+    EXPECT_DOUBLE_EQ(power.MIncome()[5], Hours(5));
+    EXPECT_DOUBLE_EQ(fuel.MCash()[5], 4 * Hours(5));
+
+    // Step series: the item's money per step, the groups' sums, the total.
+    const TDateTime t = EncodeDateTime(2024, 7, 3, 5, 0, 0, 0);
+    ASSERT_NE(heat.GetAIncomeTS(0), nullptr);
+    EXPECT_DOUBLE_EQ(heat.GetAIncomeTS(0)->Value(t), 6);
+    EXPECT_DOUBLE_EQ(group.GetAIncomeTS(0)->Value(t), 6);
+    EXPECT_DOUBLE_EQ(rev.GetAIncomeTS(0)->Value(t), 7);
+    EXPECT_DOUBLE_EQ(oper.GetAIncomeTS(0)->Value(t), 4);
+    EXPECT_DOUBLE_EQ(total.GetAIncomeTS(0)->Value(t), 3);
+    EXPECT_EQ(rev.GetAIncomeTS(0)->Count(), 366 * 24);  // one point per step of the year
+}
+
+TEST_F(CollateEconomy, TwoMonthDelayWithOpeningDebt)
+{
+    TEconomyData& p = Pay(*Revenues, "Delayed", "1", 1);
+    p.SetPaymentDelayed(2);
+    p.SetMissingPayment(100);
+    TEconomyData& never = Pay(*Revenues, "Never", "1", 1);
+    never.SetPaymentDelayed(999);
+    never.SetMissingPayment(120);
+    TEconomyDataCalc& eco = Eco();
+    eco.InitializeResultArrays(12);
+    BuildPairs(eco);
+    CollateMonths(eco, 12);
+
+    EXPECT_DOUBLE_EQ(p.MCash()[0], 50);
+    EXPECT_DOUBLE_EQ(p.MCash()[1], 50);
+    for (int32_t n = 0; n + 2 < 12; ++n) EXPECT_DOUBLE_EQ(p.MCash()[n + 2], Hours(n)) << n;
+    // The income of month 9 is paid in the last month; that of months 10 and 11 falls
+    // beyond the calculation.
+    EXPECT_DOUBLE_EQ(p.MCash()[11], Hours(9));
+    EXPECT_EQ(p.MCash().Count(), 12);
+    // Months 10 and 11 carry the income of months 8 and 9 across the year end.
+    EXPECT_DOUBLE_EQ(p.MAccount()[10], Hours(8));
+    EXPECT_DOUBLE_EQ(p.MAccount()[11], Hours(9));
+    EXPECT_EQ(p.MAccount()[9], 0);
+    auto& rev = *static_cast<TEconomyData*>(Revenues->BaseData());
+    EXPECT_DOUBLE_EQ(rev.MCash()[0], 50);
+    EXPECT_DOUBLE_EQ(rev.MCash()[4], Hours(2));
+
+    // "Not paid": never cash; every month carries its share of the opening debt.
+    for (int32_t n = 0; n < 12; ++n) {
+        EXPECT_EQ(never.MCash()[n], 0) << n;
+        EXPECT_DOUBLE_EQ(never.MAccount()[n], 10) << n;
+    }
+}
+
+TEST(CollateEconomyRules, PostCalculationFormulas)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"AnnualExportPeak(12;1)*3", true},  {"2*annualIMPORTPEAK(1)", true}, {"QI(4)", true},
+        {"ExportPeak(12;1)", false},         {"Annual(3)", false},           {"Input(1;2)", false},
+    };
+    for (auto [text, post] : cases)
+        EXPECT_EQ(TeEngEconomyCollation::IsPostCalcFormula(QString::fromLatin1(text)), post) << text;
+}
+
+}  // namespace
+}  // namespace kx::test

@@ -1,0 +1,222 @@
+// The building blocks of the collation on a small engine model and on hand-made
+// series: operation flags, power and capacity at their changes, blow-off, storage loss,
+// transmission netting and the integrations into energies and hours per group.
+#include "bridge/EngDataCollateSeries.h"
+
+#include "platform/rtl/DateUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+const TDateTime kCollateDay = EncodeDate(2025, 3, 1);
+
+TDateTime CollateHour(double h) { return kCollateDay + h / 24.0; }
+
+struct TCollateModel {
+    explicit TCollateModel(int32_t n)
+    {
+        eng.SetNumberOfPeriods(n);
+        eng.SetPeriodLength(1.0);
+        eng.SetCalcStartTime(kCollateDay);
+        heat = eng.AddEnergyType(QStringLiteral("Heat"));
+        gas = eng.AddEnergyType(QStringLiteral("Gas"));
+        eng.AddNode(QStringLiteral("Site"));
+        eng.AddNode(QStringLiteral("Other"));
+    }
+    TeEngEnergyType* Type(int32_t i) { return eng.EnergyTypes().Items(i); }
+    // A boiler burning 2 units of gas per unit of heat, 10 heat at full load, 0 at 0.
+    TeEngEnergyConversionUnit* Boiler(const std::vector<double>& deltas)
+    {
+        TeEngEnergyConversionUnit* u = eng.AddEnergyConversionUnit(0, QStringLiteral("Boiler"), 0);
+        u->AddOutput(Type(heat), 2, {10, 0});
+        u->AddInput(Type(gas), 2, {20, 0});
+        for (size_t k = 0; k < deltas.size(); ++k) u->SetDelta(int32_t(k), deltas[k]);
+        return u;
+    }
+    TCollateSteps Steps() const { return TCollateSteps::Of(eng); }
+    TeEngCalculation eng;
+    int32_t heat, gas;
+};
+
+TTimeValue CollateSeries(std::initializer_list<std::pair<double, double>> pts)
+{
+    TTimeValue ts;
+    for (auto [h, v] : pts) ts.InsertTimeValue(CollateHour(h), v);
+    return ts;
+}
+
+TEST(CollateSeriesTest, OperationFlagsUseTheThresholdAndLeaveOutTheLastStep)
+{
+    TCollateModel m(6);
+    // Step 0 carried in off; on at 0.00005 does not count; 0.5 after it is no start.
+    TeEngEnergyConversionUnit* u = m.Boiler({0, 0.00005, 0.5, 0, 1, 1, 1});
+    u->SetUnitChange(4, true);
+    TTimeValue op, st, sp, lc;
+    UnitOperationFlagSeries(*u, m.Steps(), kCollateDay, op, st, sp, lc);
+    ASSERT_EQ(op.Count(), 5);  // steps 1 .. N - 1
+    const double expOp[] = {0, 1, 0, 1, 1};
+    const double expStart[] = {0, 0, 0, 1, 0};
+    const double expStop[] = {0, 0, 1, 0, 0};
+    const double expChange[] = {0, 0, 0, 1, 0};
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(op.At(i).Time, CollateHour(i)) << i;
+        EXPECT_EQ(op.At(i).Value, expOp[i]) << i;
+        EXPECT_EQ(st.At(i).Value, expStart[i]) << i;
+        EXPECT_EQ(sp.At(i).Value, expStop[i]) << i;
+        EXPECT_EQ(lc.At(i).Value, expChange[i]) << i;
+    }
+}
+
+TEST(CollateSeriesTest, PowerAndCapacityAreStoredAtChangesAndHeldToTheEnd)
+{
+    TCollateModel m(5);
+    TeEngEnergyConversionUnit* u = m.Boiler({0, 0.5, 0.5, 1, 1, 1});
+    TTimeValue p, c;
+    const TDateTime end = CollateHour(4);
+    CollateUnitPowerAndCapacity(*u, m.Steps(), kCollateDay, end, QStringLiteral("Gas"), p, c, false);
+    ASSERT_EQ(p.Count(), 3);
+    EXPECT_DOUBLE_EQ(p.At(0).Value, 10);
+    EXPECT_DOUBLE_EQ(p.At(1).Time, CollateHour(2));
+    EXPECT_DOUBLE_EQ(p.At(1).Value, 20);
+    EXPECT_NEAR(p.At(2).Time, end - OneMillisecond, 1e-12);
+    EXPECT_DOUBLE_EQ(p.At(2).Value, 20);
+    EXPECT_DOUBLE_EQ(c.At(0).Value, 20);
+    EXPECT_NEAR(p.SumValue(kCollateDay, end), 10 * 2 + 20 * 2, 1e-6);
+
+    // A constant series holds two points; a carrier the unit lacks gives zeros.
+    TeEngEnergyConversionUnit* still = m.Boiler({1, 1, 1, 1, 1, 1});
+    CollateUnitPowerAndCapacity(*still, m.Steps(), kCollateDay, end, QStringLiteral("Heat"), p, c, true);
+    EXPECT_EQ(p.Count(), 2);
+    CollateUnitPowerAndCapacity(*still, m.Steps(), kCollateDay, end, QStringLiteral("Heat"), p, c, false);
+    EXPECT_EQ(p.Count(), 2);
+    EXPECT_EQ(p.At(0).Value, 0);
+}
+
+TEST(CollateSeriesTest, BlowOffIncludesTheLastStepAndPricesTheElectricity)
+{
+    TCollateModel m(3);
+    TeEngDump* dump = m.eng.AddDump(0, m.heat, false, false, 100);
+    dump->SetDUap(1, 4);
+    dump->SetDUap(3, 2);
+    TeEngNodeEnergyTypeSpecific* b = m.eng.Nodes().Items(0)->EnergyTypes().GetItemByEnergyType(m.Type(m.heat));
+    TTimeValue blow, el;
+    BlowOffSeries(b, m.Steps(), blow, el, true, 0.1);
+    ASSERT_EQ(blow.Count(), 3);
+    EXPECT_EQ(blow.At(2).Value, 2);
+    EXPECT_DOUBLE_EQ(el.At(0).Value, 0.4);
+    EXPECT_EQ(el.At(1).Value, 0);
+    BlowOffSeries(b, m.Steps(), blow, el, false, 7);
+    EXPECT_EQ(el.At(0).Value, 7);
+    EXPECT_EQ(el.At(1).Value, 0);
+    // A balance without a dump writes nothing.
+    BlowOffSeries(m.eng.Nodes().Items(1)->EnergyTypes().GetItemByEnergyTypeDef(m.Type(m.heat), m.eng.Nodes().Items(1), 3),
+                  m.Steps(), blow, el, false, 7);
+    EXPECT_EQ(blow.Count(), 0);
+}
+
+TEST(CollateSeriesTest, StorageLossUsesTheContentTheStepStartsWith)
+{
+    TCollateModel m(3);
+    TeEngStorage* st = m.eng.AddStorage(0, m.heat, true, false, 100);
+    EXPECT_EQ(CollateStorageLossOfStep(*st, 1), 0);  // no losses defined
+    st->SetLoss(1, 3);  // empty 1, full 3 at 100: ratio 0.02
+    st->SetSTu(0, 50);
+    st->SetSTu(1, -5);
+    const double r = st->GetRatio(0);
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 0), 1 + r * 50);
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 1), 1 + r * 50);
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 2), 1);  // content below 0 counts 0
+}
+
+TEST(CollateSeriesTest, TransmissionsAreNettedPerAllowedDirection)
+{
+    struct TNetCase {
+        bool ab, ba;
+        double inAB, inBA, outAB, outBA;
+    };
+    const TNetCase cases[] = {
+        {true, true, 5, 3, 2, 0},    {true, true, 3, 5, 0, 2}, {true, true, 4, 4, 0, 0},
+        {true, true, 5, 0, 5, 0},    {true, false, 3, 5, -2, 5}, {false, true, 3, 5, 3, 2},
+        {false, false, 3, 5, 3, 5},
+    };
+    for (const TNetCase& c : cases) {
+        TCollateModel m(3);
+        TeEngTransmission* ab = m.eng.AddTransmission(m.heat, 0, 1, false, nullptr);
+        TeEngTransmission* ba = m.eng.AddTransmission(m.heat, 1, 0, false, nullptr);
+        ab->SetTRap(1, c.inAB);
+        ba->SetTRap(1, c.inBA);
+        ab->SetTRap(2, c.inAB);  // the last step is not netted
+        NetTransmissionFlows(ab, ba, c.ab, c.ba, 3);
+        EXPECT_EQ(ab->GetTRap(1), c.outAB) << c.inAB << " " << c.inBA;
+        EXPECT_EQ(ba->GetTRap(1), c.outBA) << c.inAB << " " << c.inBA;
+        EXPECT_EQ(ab->GetTRap(3), 0);
+    }
+}
+
+TEST(CollateSeriesTest, UnitsFlowOfACarrierSumsTheMatchingLines)
+{
+    TCollateModel m(3);
+    TeEngEnergyConversionUnit* a = m.Boiler({0, 1, 0.5, 0});
+    TeEngEnergyConversionUnit* b = m.Boiler({0, 0.5, 0, 0});
+    EXPECT_NEAR(UnitsFlowOfCarrier({a, b}, QStringLiteral("Gas"), 1, false), 30, 1e-6);
+    EXPECT_NEAR(UnitsFlowOfCarrier({a, b}, QStringLiteral("Heat"), 1, true), 15, 1e-6);
+    EXPECT_NEAR(UnitsFlowOfCarrier({a, b}, QStringLiteral("Gas"), 1, true), 0, 1e-6);
+}
+
+TEST(CollateSeriesTest, StoreIntegralCoversTheWindowOnly)
+{
+    const TTimeValue ts = CollateSeries({{0, 2}, {2, 4}, {6, 0}});
+    double s = -1;
+    CollateStoreTS(CollateHour(1), CollateHour(4), &ts, s);
+    EXPECT_NEAR(s, 2 * 1 + 4 * 2, 1e-6);
+    CollateStoreTS(CollateHour(1), CollateHour(4), nullptr, s);
+    EXPECT_NEAR(s, 0, 1e-6);
+}
+
+TEST(CollateSeriesTest, EnergyFromSeriesSplitsTheWindowAndKeepsTheTail)
+{
+    TCollateMarketGroups none;
+    TArOfDouble e(2), h(2);
+    // Constant 2 from before to after the window, factor 1: 2 x the hours of the range.
+    const TTimeValue flat = CollateSeries({{-5, 2}, {3, 2}, {30, 2}});
+    CollateEnergyFromTS(CollateHour(1), CollateHour(11), &flat, e, 1.0, h, false, -1, nullptr, none);
+    EXPECT_NEAR(e[0], 20, 1e-6);
+    EXPECT_NEAR(h[0], 10, 1e-6);
+    EXPECT_NEAR(e[1], 0, 1e-6);
+
+    // The factor scales the energy, not the hours; a negative value is operating.
+    const TTimeValue mixed = CollateSeries({{0, -1}, {2, 0}, {3, 4}, {4, 0}});
+    CollateEnergyFromTS(CollateHour(0), CollateHour(10), &mixed, e, 0.5, h, false, -1, nullptr, none);
+    EXPECT_NEAR(e[0], (-1 * 2 + 4 * 1) * 0.5, 1e-6);
+    EXPECT_NEAR(h[0], 3, 1e-6);
+
+    // One point in the range: the value holds to the end, with its energy.
+    const TTimeValue one = CollateSeries({{2, 3}});
+    CollateEnergyFromTS(CollateHour(0), CollateHour(6), &one, e, 1.0, h, false, -1, nullptr, none);
+    EXPECT_NEAR(e[0], 12, 1e-6);
+    EXPECT_NEAR(h[0], 4, 1e-6);
+    // Every point before the window: only the window's hours count.
+    CollateEnergyFromTS(CollateHour(4), CollateHour(6), &one, e, 1.0, h, false, -1, nullptr, none);
+    EXPECT_NEAR(e[0], 6, 1e-6);
+    EXPECT_NEAR(h[0], 2, 1e-6);
+
+    TTimeValue empty;
+    CollateEnergyFromTS(CollateHour(0), CollateHour(6), &empty, e, 1.0, h, false, -1, nullptr, none);
+    EXPECT_NEAR(e[0] + h[0], 0, 1e-6);
+}
+
+TEST(CollateSeriesTest, BlowOffIntegralCountsPositiveValuesWithoutTail)
+{
+    TCollateMarketGroups none;
+    TArOfDouble b(1), h;
+    const TTimeValue ts = CollateSeries({{0, -1}, {2, 0}, {3, 4}, {4, 5}});
+    CollateBlowOffOrStorageLossTS(CollateHour(0), CollateHour(10), &ts, b, h, -1, none);
+    EXPECT_NEAR(b[0], -2 + 4, 1e-6);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_NEAR(h[0], 1, 1e-6);
+}
+
+}  // namespace
+}  // namespace kx
