@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/ProjectFileLock.h"
 #include "document/NeighbourServices.h"
 #include "foundation/KXAppContext.h"
 
@@ -30,7 +31,13 @@ namespace kx {
 
 class TKVMain;
 class TKXDataMainView;
-class TKXRibbonShell;
+class TKXRibbon;
+
+// True while a project is being loaded (the site editor keeps its diagram still).
+extern bool ProjectLoadingFlag;
+
+// Where an open command came from (a cancelled dialog of the backstage reopens it).
+enum class TLoadSender { lsOther, lsBackstage, lsRecentPage };
 
 class TKXMainForm : public QMainWindow, public IKVDataUIHandler {
     Q_OBJECT
@@ -60,6 +67,34 @@ public:
     void UnMarkDataChanged();
     void UpdateErrButton();
 
+    // --- file commands ----------------------------------------------------------------
+    // The open command: a file dialog, then the load here or in a further instance.
+    void LoadBtnClick(TLoadSender Sender = TLoadSender::lsOther);
+    void LoadRecentFile(const QString& FileName);
+    // A file to open goes to a further instance while this one holds a named or a
+    // changed project (never in a command-file run).
+    bool DoOpenNewKXInstance();
+    void SaveBtnClick() { SaveProject(false); }
+    void Saveprojectas1Click() { SaveProject(true); }
+    // True when the project was written; a cancelled dialog or a failed write leaves
+    // the project, its file name and the file on disk as they were.
+    bool SaveProject(bool SaveAs);
+    // Closes the project (after the save question) into a new one with one site.
+    // False when the user kept it.
+    bool CloseBtnClick();
+    void FileCloseClick();
+    void fileNewBarButtonClick();
+    bool DataChanged();
+    void MarkDataChanged();
+    void AddToRecentFiles(const QString& FileName);
+    bool FileReadOnly() const { return FFileReadOnly; }
+    const TProjectFileLock& ProjectLock() const { return FLock; }
+    // "QuickAccess.ini" in the program's data folder.
+    static QString QuickAccessIniFile();
+    // Starts the program's own executable again with these arguments, or the launcher
+    // of MainFormServices when one is set (tests look at the arguments there).
+    static bool LaunchFurtherInstance(const QStringList& Args);
+
     // --- state other parts read -----------------------------------------------------------
     QString CurrentFile() const { return FCurrentFile; }
     void SetCurrentFile(const QString& Value);
@@ -81,7 +116,7 @@ public:
     const QStringList& MRUPDates() const { return FMRUPDates; }
     TKXDataMainView* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }
     QTabWidget* DataFormsPages() const { return pcDataForms; }
-    TKXRibbonShell* Ribbon() const { return ribbonMain; }
+    TKXRibbon* Ribbon() const { return ribbonMain; }
     QMenu* LanguageMenu() const { return Language1; }
 
     // The exit code of the program once the window has closed: 0, or 1 after a
@@ -95,6 +130,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -107,6 +143,10 @@ private:
     TKXDataMainView* NewDataMainView(TKVMain& Alt);
     void NameAlternativeTabs();
     void AddFirstSite();
+    bool FormCloseQuery();
+    void BuildFileCommands();
+    QString DialogStartFolder() const;
+    void StoreDialogFolder(const QString& ChosenFile);
 
     TKXCommandLineFlags FFlags;
     QString FCurrentFile;
@@ -115,6 +155,9 @@ private:
     QString FAppMainHeader;
     QString FReportZoom;
     QHash<TKVMain*, TKXDataMainView*> FDataForms;
+    TProjectFileLock FLock;
+    bool FFileReadOnly = false;
+    QString FDialogFolder;  // where the open and save dialogs start
     QStringList FMRUProjects, FMRUPDates;
     int32_t FSelLangNdx = -1;
     bool FXMLIsCalculating = false;
@@ -126,7 +169,7 @@ private:
     int FExitCode = 0;
 
     // Widgets (the names the other parts and the tests look for).
-    TKXRibbonShell* ribbonMain = nullptr;
+    TKXRibbon* ribbonMain = nullptr;
     QMenuBar* FMainMenu = nullptr;  // "Main Menu" of the old user interface
     QToolBar* FCustom1 = nullptr;   // "Custom 1"
     QMenu* Language1 = nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 
@@ -43,6 +44,10 @@ struct TMainFormServices {
     // --- the data view ---------------------------------------------------------------
     // The alternative's data forms and reports go into its data main window.
     std::function<void(TKVMain& Alt, QWidget* DataMainWindow)> InsertDataForms;
+    // --- further instances --------------------------------------------------------------
+    // Starts the program again with these arguments; empty: the program's own executable
+    // is started detached.
+    std::function<bool(const QStringList& Args)> LaunchInstance;
     // --- command files ---------------------------------------------------------------
     // Runs an XML command file with its mode word (the main window's side of the run).
     std::function<void(TKXMainForm& Form, const QString& XmlFile, const QString& ModeWord)> RunXMLCommandFile;
