@@ -9,7 +9,9 @@
 #include "document/KXSingletons.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "economy/EcoDataCalc.h"
 #include "economy/EcoReportState.h"
+#include "formula/KXArtExpression.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/LocInit.h"
 #include "foundation/QELVerRegDm.h"
@@ -121,6 +123,9 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     BuildFileCommands();
     // A project read from a ".~" copy is saved under a new name.
     KVMainHooks().SaveProjectAs = [this] { SaveProject(true); };
+    KVMainHooks().TestNameOK = [this](const QString& Name, TKVSubData* SD, bool Silent) {
+        return TestNameOK(Name, SD, Silent);
+    };
     TQELVerReg* reg = QELVerReg();
     TSettings* settings = Settings();
 
@@ -252,6 +257,7 @@ TKXMainForm::~TKXMainForm()
     const TSettings* settings = Settings();
     if (settings && settings->NewUICMD && !FFlags.TestCalc) SaveQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
     KVMainHooks().SaveProjectAs = nullptr;
+    KVMainHooks().TestNameOK = nullptr;
     FLock.Release();
     ClearMainWindowIntf(this);
     // The project goes with its window (the views only read it while they refresh).
@@ -948,6 +954,40 @@ void TKXMainForm::RunTestCalculation()
     close();
 }
 
+
+bool TKXMainForm::TestNameOK(const QString& ATestString, TKVSubData* ASubData, bool Silent)
+{
+    if (!ASubData) return true;
+    const TKVSubData* root = ASubData;
+    while (root->GetOwner()) root = root->GetOwner();
+    const TSettings* settings = Settings();
+    if (root->BaseID() >= 750 || !settings || !settings->AutoCalc) return true;
+    if (ATestString.compare(ASubData->GetName(), Qt::CaseInsensitive) == 0) return true;
+    const TEconomyDataCalc* economy = GetEconomyDataCalc();
+    const QString duplicate = QStringLiteral("Duplicate identifier") + QStringLiteral(": ") + ATestString;
+    {
+        TKXArtExpression expr;
+        expr.SetSilent(Silent);
+        if (economy) economy->CreateVariableListPayment(expr);
+        try {
+            expr.AddUserConstant(ATestString.trimmed().toUpper(), QStringLiteral("0"));
+        } catch (const Exception&) {
+            KXEventMessagelog().AddLineStamped(duplicate, etError);
+            return false;
+        }
+    }
+    TKXArtExpression expr;
+    expr.SetSilent(Silent);
+    if (economy) economy->CreateVariableListPayment(expr);
+    try {
+        expr.AddUserFunction(ATestString, 0, [](TFormulaCalc&) { return TCalcItem(); });
+    } catch (const Exception&) {
+        KXEventMessagelog().AddLineStamped(duplicate, etError);
+        axsShowMessage(duplicate);
+        return false;
+    }
+    return true;
+}
 
 // --- file commands ----------------------------------------------------------------------
 

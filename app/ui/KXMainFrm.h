@@ -30,6 +30,7 @@ class QToolButton;
 namespace kx {
 
 class TKVMain;
+class TKVSubData;
 class TKXDataMainView;
 class TKXRibbon;
 
@@ -87,6 +88,10 @@ public:
     bool DataChanged();
     void MarkDataChanged();
     void AddToRecentFiles(const QString& FileName);
+    // Whether a data item may take a new name: below the categories of the plant
+    // (base ids below 750), while the automatic check is on, the name must not be a
+    // symbol or a function of the payment formulas already. False is reported.
+    bool TestNameOK(const QString& ATestString, TKVSubData* ASubData, bool Silent);
     bool FileReadOnly() const { return FFileReadOnly; }
     const TProjectFileLock& ProjectLock() const { return FLock; }
     // "QuickAccess.ini" in the program's data folder.

@@ -335,5 +335,34 @@ TEST_F(MainWindowFiles, FileCommandsSitOnTheRibbonAndTheQuickAccessBar)
     QFile::remove(ini);
 }
 
+TEST_F(MainWindowFiles, NamesThatAreFormulaSymbolsAreRefusedWhileCheckingIsOn)
+{
+    TKVMain& alt = *KVMainList().Items(0);
+    // A plant item may not take the name of a formula function while checking is on.
+    QString message;
+    test::DriveModal([&](QWidget* w) {
+        message = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    EXPECT_FALSE(alt.SetName(Site(), "Sin", false, false, true));
+    EXPECT_TRUE(message.contains("Duplicate identifier: Sin")) << message.toStdString();
+    EXPECT_EQ(Site()->GetName(), "Site 1");
+    // The same name in other letter case is never tested; economy items are not tested.
+    {
+        test::TNoModalGuard noQuestion;
+        EXPECT_TRUE(FForm->TestNameOK("SITE 1", Site(), true));
+        EXPECT_TRUE(FForm->TestNameOK("Sin", alt.SubDataById(800), true));
+        EXPECT_TRUE(FForm->TestNameOK("Boiler house", Site(), true));
+    }
+    // With the automatic check off the name is taken.
+    Settings()->AutoCalc = false;
+    {
+        test::TNoModalGuard noQuestion;
+        EXPECT_TRUE(alt.SetName(Site(), "Sin", false, false, true));
+    }
+    EXPECT_EQ(Site()->GetName(), "Sin");
+    Settings()->AutoCalc = true;
+}
+
 }  // namespace
 }  // namespace kx
