@@ -47,6 +47,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstdio>
+#include <tuple>
 
 namespace kx {
 
@@ -282,12 +283,14 @@ void TKXMainForm::BuildWindow()
                                         QStringLiteral("Print"));
     dxBarCompareSync = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("dxBarCompareSync"),
                                              QStringLiteral("Compare and synchronise"));
-    FErrButton = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("btErrors"),
-                                       QStringLiteral("Errors"));
-    FErrButton->setVisible(false);
+    // The error and warning lists, shown only while they hold entries.
+    for (const auto& [name, caption, hint] :
+         {std::tuple{"dxBarButton1", "Errors", "Show errorlist"}, std::tuple{"bbtnWarning", "Warnings", "Show warninglist"}}) {
+        QToolButton* b = ribbonMain->AddButton(setup, QStringLiteral("Lists"), QLatin1String(name), QLatin1String(caption));
+        b->defaultAction()->setToolTip(QLatin1String(hint));
+        b->defaultAction()->setVisible(false);
+    }
     const QString help = QStringLiteral("Help");
-    btBRUpdate = ribbonMain->AddButton(help, QStringLiteral("Updates"), QStringLiteral("btBRUpdate"),
-                                       QStringLiteral("New Update!"));
     auto* autoCheck = ribbonMain->AddButton(help, QStringLiteral("Updates"), QStringLiteral("autoCheckUpdatesBarButton"),
                                             QStringLiteral("Automatically check for updates"));
     autoCheck->setCheckable(true);
@@ -317,29 +320,63 @@ void TKXMainForm::BuildWindow()
     mainBarUserManagerBar = ribbonMain->Group(dev, QStringLiteral("User manager"));
     mainBarUserManagerBar->setObjectName(QStringLiteral("mainBarUserManagerBar"));
 
-    pcDataForms = new QTabWidget(central);
+    // The data forms with the status row below them; the row of state buttons floats
+    // in the bottom-right corner above both.
+    cxGroupBox1 = new QWidget(central);
+    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
+    auto* dataLayout = new QVBoxLayout(cxGroupBox1);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    pcDataForms = new QTabWidget(cxGroupBox1);
     pcDataForms->setObjectName(QStringLiteral("pcDataForms"));
     auto* newTab = new QToolButton(pcDataForms);
     newTab->setObjectName(QStringLiteral("pcDataFormsNewTab"));
     pcDataForms->setCornerWidget(newTab, Qt::TopRightCorner);
-    layout->addWidget(pcDataForms, 1);
+    dataLayout->addWidget(pcDataForms, 1);
 
-    panBottomRowButtons = new QWidget(central);
-    panBottomRowButtons->setObjectName(QStringLiteral("panBottomRowButtons"));
-    auto* bottom = new QHBoxLayout(panBottomRowButtons);
-    bottom->setContentsMargins(4, 0, 4, 0);
-    lbStatus = new QLabel(panBottomRowButtons);
+    panStatus = new QWidget(cxGroupBox1);
+    panStatus->setObjectName(QStringLiteral("panStatus"));
+    auto* statusRow = new QHBoxLayout(panStatus);
+    statusRow->setContentsMargins(4, 0, 4, 0);
+    lbStatus = new QLabel(panStatus);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    PBarCalc = new QProgressBar(panBottomRowButtons);
+    PBarCalc = new QProgressBar(panStatus);
     PBarCalc->setObjectName(QStringLiteral("PBarCalc"));
     PBarCalc->setVisible(false);
-    bbtTeamViewer = new QToolButton(panBottomRowButtons);
+    bbtTeamViewer = new QToolButton(panStatus);
     bbtTeamViewer->setObjectName(QStringLiteral("bbtTeamViewer"));
     bbtTeamViewer->setText(QStringLiteral("Remote support"));
-    bottom->addWidget(lbStatus, 1);
-    bottom->addWidget(PBarCalc);
-    bottom->addWidget(bbtTeamViewer);
-    layout->addWidget(panBottomRowButtons);
+    statusRow->addWidget(lbStatus, 1);
+    statusRow->addWidget(PBarCalc);
+    statusRow->addWidget(bbtTeamViewer);
+    dataLayout->addWidget(panStatus);
+    layout->addWidget(cxGroupBox1, 1);
+
+    panBottomRowButtons = new QWidget(cxGroupBox1);
+    panBottomRowButtons->setObjectName(QStringLiteral("panBottomRowButtons"));
+    auto* bottom = new QHBoxLayout(panBottomRowButtons);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    auto bottomButton = [this, bottom](const char* Name, const char* Caption, const char* Hint) {
+        auto* b = new QToolButton(panBottomRowButtons);
+        b->setObjectName(QLatin1String(Name));
+        b->setText(QLatin1String(Caption));
+        b->setToolTip(QLatin1String(Hint));
+        b->setVisible(false);
+        bottom->addWidget(b);
+        return b;
+    };
+    btBRUpdate = bottomButton("btBRUpdate", "New Update!", "");
+    btBRError = bottomButton("btBRError", "Errors", "Click to open errors");
+    btBRWarnings = bottomButton("btBRWarnings", "Warnings", "Click to open warnings");
+    cxGroupBox1->installEventFilter(this);
+    connect(btBRError, &QToolButton::clicked, ribbonMain->Action(QStringLiteral("dxBarButton1")), &QAction::trigger);
+    connect(btBRWarnings, &QToolButton::clicked, ribbonMain->Action(QStringLiteral("bbtnWarning")), &QAction::trigger);
+    connect(ribbonMain->Action(QStringLiteral("dxBarButton1")), &QAction::triggered, this, [this] {
+        if (TKVMain* alt = CurrentKVMain()) alt->PopulateErrorlist();
+        if (MainFormServices().ShowErrorList) MainFormServices().ShowErrorList(*this, false);
+    });
+    connect(ribbonMain->Action(QStringLiteral("bbtnWarning")), &QAction::triggered, this, [this] {
+        if (MainFormServices().ShowErrorList) MainFormServices().ShowErrorList(*this, true);
+    });
     setCentralWidget(central);
 
     // The old user interface's menu bar and tool bar.
@@ -495,8 +532,45 @@ void TKXMainForm::UnMarkDataChanged()
 
 void TKXMainForm::UpdateErrButton()
 {
-    const TKVMain* alt = CurrentKVMain();
-    FErrButton->setVisible(alt && !const_cast<TKVMain*>(alt)->ErrorList().isEmpty());
+    if (FDuringCloseProject) return;
+    TKVMain* alt = CurrentKVMain();
+    const TSettings* settings = Settings();
+    const bool checking = settings && settings->AutoCalc && alt;
+    bool errors = false;
+    bool warnings = false;
+    if (checking) {
+        alt->PopulateErrorlist();
+        alt->PopulateWarningList();
+        errors = !alt->ErrorList().isEmpty();
+        warnings = !alt->WarningList().isEmpty();
+    }
+    ribbonMain->Action(QStringLiteral("dxBarButton1"))->setVisible(errors);
+    ribbonMain->Action(QStringLiteral("bbtnWarning"))->setVisible(warnings);
+    btBRError->setVisible(errors);
+    btBRWarnings->setVisible(warnings);
+    if (errors || warnings || !btBRUpdate->isHidden()) {
+        btBRError->setStyleSheet(QStringLiteral("QToolButton { color: #c00000; }"));
+        PlaceBottomRowButtons();
+        panBottomRowButtons->raise();
+        panBottomRowButtons->update();
+    }
+    if (MainFormServices().RefreshErrorList) MainFormServices().RefreshErrorList(*this);
+}
+
+int TKXMainForm::BottomRowMargin() const { return 5 + (panStatus->isHidden() ? 0 : panStatus->height()); }
+
+void TKXMainForm::PlaceBottomRowButtons()
+{
+    panBottomRowButtons->adjustSize();
+    const int m = BottomRowMargin();
+    panBottomRowButtons->move(cxGroupBox1->width() - panBottomRowButtons->width() - m,
+                              cxGroupBox1->height() - panBottomRowButtons->height() - m);
+}
+
+bool TKXMainForm::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (Watched == cxGroupBox1 && e->type() == QEvent::Resize) PlaceBottomRowButtons();
+    return QMainWindow::eventFilter(Watched, e);
 }
 
 // --- projects ----------------------------------------------------------------------------

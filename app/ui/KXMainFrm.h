@@ -136,6 +136,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -149,6 +150,10 @@ private:
     void NameAlternativeTabs();
     void AddFirstSite();
     bool FormCloseQuery();
+    // The row of state buttons sits in the bottom-right corner of the data forms, the
+    // margin above the status row when that is shown.
+    int BottomRowMargin() const;
+    void PlaceBottomRowButtons();
     void BuildFileCommands();
     QString DialogStartFolder() const;
     void StoreDialogFolder(const QString& ChosenFile);
@@ -180,7 +185,11 @@ private:
     QMenu* Language1 = nullptr;
     QActionGroup* FLanguageGroup = nullptr;
     QTabWidget* pcDataForms = nullptr;
+    QWidget* cxGroupBox1 = nullptr;
+    QWidget* panStatus = nullptr;
     QWidget* panBottomRowButtons = nullptr;
+    QToolButton* btBRError = nullptr;
+    QToolButton* btBRWarnings = nullptr;
     QProgressBar* PBarCalc = nullptr;
     QLabel* lbStatus = nullptr;
     QList<QLabel*> FStatusPanels;
@@ -191,7 +200,6 @@ private:
     QToolButton* bbCalcMethod = nullptr;
     QToolButton* PrintButton = nullptr;
     QToolButton* dxBarCompareSync = nullptr;
-    QToolButton* FErrButton = nullptr;
     QComboBox* FLookAndFeel = nullptr;
     QWidget* mainBarUserManagerBar = nullptr;
     QTimer CalcTestTimer1;

@@ -44,6 +44,10 @@ struct TMainFormServices {
     // --- the data view ---------------------------------------------------------------
     // The alternative's data forms and reports go into its data main window.
     std::function<void(TKVMain& Alt, QWidget* DataMainWindow)> InsertDataForms;
+    // --- error and warning lists ---------------------------------------------------------
+    // Opens the error list window (Warnings: the warnings); refreshes it when it is open.
+    std::function<void(TKXMainForm& Form, bool Warnings)> ShowErrorList;
+    std::function<void(TKXMainForm& Form)> RefreshErrorList;
     // --- further instances --------------------------------------------------------------
     // Starts the program again with these arguments; empty: the program's own executable
     // is started detached.

@@ -3,6 +3,7 @@
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
+#include "document/KVBaseData.h"
 #include "document/KVMain.h"
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
@@ -18,6 +19,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +363,56 @@ TEST_F(MainWindowFiles, NamesThatAreFormulaSymbolsAreRefusedWhileCheckingIsOn)
         EXPECT_TRUE(alt.SetName(Site(), "Sin", false, false, true));
     }
     EXPECT_EQ(Site()->GetName(), "Sin");
+    Settings()->AutoCalc = true;
+}
+
+TEST_F(MainWindowFiles, StateButtonsFollowTheListsInTheBottomRightCorner)
+{
+    TKVMain& alt = *KVMainList().Items(0);
+    auto* error = FForm->findChild<QToolButton*>("btBRError");
+    auto* warning = FForm->findChild<QToolButton*>("btBRWarnings");
+    auto* row = FForm->findChild<QWidget*>("panBottomRowButtons");
+    auto* box = FForm->findChild<QWidget*>("cxGroupBox1");
+    auto* status = FForm->findChild<QWidget*>("panStatus");
+    ASSERT_TRUE(error && warning && row && box && status);
+    QAction* warnings = FForm->Ribbon()->Action("bbtnWarning");
+    FForm->UpdateErrButton();
+    EXPECT_TRUE(warnings->isVisible() == false && warning->isHidden() && error->isHidden());
+    // No list entries and no update: the row is not moved.
+    const QPoint unmoved = row->pos();
+    FForm->UpdateErrButton();
+    EXPECT_EQ(row->pos(), unmoved);
+
+    // Two items with one id: a warning.
+    QList<TKVBaseData*> items;
+    alt.GetBDList(items, false);
+    TKVBaseData* first = nullptr;
+    TKVBaseData* second = nullptr;
+    for (TKVBaseData* bd : items) {
+        if (bd->UniqueID() == 0) continue;
+        if (!first) first = bd;
+        else if (!second) second = bd;
+    }
+    ASSERT_TRUE(first && second);
+    second->SetUniqueID(first->UniqueID());
+    FForm->UpdateErrButton();
+    EXPECT_TRUE(warnings->isVisible());
+    EXPECT_FALSE(warning->isHidden());
+    EXPECT_TRUE(error->isHidden());
+    // In the corner, above the status row.
+    ASSERT_FALSE(status->isHidden());
+    const int m = 5 + status->height();
+    EXPECT_EQ(row->x() + row->width(), box->width() - m);
+    EXPECT_EQ(row->y() + row->height(), box->height() - m);
+    status->hide();
+    FForm->UpdateErrButton();
+    EXPECT_EQ(row->y() + row->height(), box->height() - 5);
+
+    // With the automatic check off the lists are not shown, whatever they hold.
+    Settings()->AutoCalc = false;
+    FForm->UpdateErrButton();
+    EXPECT_FALSE(warnings->isVisible());
+    EXPECT_TRUE(warning->isHidden());
     Settings()->AutoCalc = true;
 }
 
