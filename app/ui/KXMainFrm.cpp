@@ -41,6 +41,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -1126,6 +1127,8 @@ void TKXMainForm::BuildFileCommands()
         if (c.Handler) connect(a, &QAction::triggered, this, c.Handler);
     }
     connect(ribbonMain->Action(QStringLiteral("acOpen")), &QAction::triggered, this, [this] { LoadBtnClick(); });
+    // "Home" comes first.
+    ribbonMain->tabBar()->moveTab(ribbonMain->indexOf(ribbonMain->Tab(home)), 0);
     // Sending by e-mail needs the mail layer of the data interchange.
     ribbonMain->Action(QStringLiteral("sendProjectBarButton"))->setVisible(false);
     ribbonMain->QuickAccessBar()->addAction(ribbonMain->Action(QStringLiteral("acSave")));
