@@ -4,6 +4,7 @@
 #include "app/QuantTestData.h"
 #include "app/ui/DataMainView.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/ReportsRibbon.h"
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "document/KXSingletons.h"
@@ -123,6 +124,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("kxMain"));
     BuildWindow();
     BuildFileCommands();
+    BuildReportsTab();
     // A project read from a ".~" copy is saved under a new name.
     KVMainHooks().SaveProjectAs = [this] { SaveProject(true); };
     KVMainHooks().TestNameOK = [this](const QString& Name, TKVSubData* SD, bool Silent) {
@@ -770,7 +772,7 @@ void TKXMainForm::ApplyUserInterface()
         if (MainFormServices().SetupBackstage) MainFormServices().SetupBackstage(*this);
         if (TKVMain* alt = CurrentKVMain())
             alt->onReportsUpdated = [this] {
-                if (MainFormServices().UpdateRibbonReports) MainFormServices().UpdateRibbonReports(*this);
+                UpdateRibbonReports();
             };
         if (MainFormServices().AssignRibbonControls) MainFormServices().AssignRibbonControls(*this);
     } else {
@@ -906,7 +908,7 @@ void TKXMainForm::FormShow()
         ShowGraphical(false);
         if (MainFormServices().AutomaticUpdateCheck) MainFormServices().AutomaticUpdateCheck();
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
-        if (MainFormServices().UpdateRibbonReports) MainFormServices().UpdateRibbonReports(*this);
+        UpdateRibbonReports();
         if (MainFormServices().RefreshRibbonFields) MainFormServices().RefreshRibbonFields(*this);
         if (MainFormServices().LoadQuickAccessBar) MainFormServices().LoadQuickAccessBar(*this, QStringLiteral("QuickAccess.ini"));
     }
@@ -1062,6 +1064,100 @@ bool TKXMainForm::TestNameOK(const QString& ATestString, TKVSubData* ASubData, b
         return false;
     }
     return true;
+}
+
+// --- reports ribbon ----------------------------------------------------------------------
+
+namespace {
+
+struct TMainFormReportButton {
+    const char* Name;
+    const char* Caption;
+    const char* Group;
+    int32_t ReportID;
+    bool CaptionFromRegister;
+};
+// In the order of binding; the project-report button comes last.
+const TMainFormReportButton MainFormReportButtons[] = {
+    {"bbtProductionGraphic", "Production (graphic)", "Graphics", 100, true},
+    {"bbtProductionCarpets", "Production (carpets)", "Graphics", 150, true},
+    {"bbtTransmission", "Transmission (graphic)", "Graphics", 175, true},
+    {"bbtCashFlowGraphic", "Cash Flow Graphic", "Graphics", 10020, true},
+    {"bbtDurationCurves", "Duration Curves", "Graphics", 400, false},
+    {"bbtSankey", "Sankey diagram", "Graphics", 500, false},
+    {"bbtReportDashboard", "Dashboard (Beta)", "Graphics", 501, false},
+    {"bbtEnergyAnnual", "Annual", "Energy", 200, false},
+    {"bbtEnergyMonthly", "Monthly", "Energy", 300, false},
+    {"bbtEnergySummary", "Summary", "Energy", 350, false},
+    {"bbtnProductionPlan", "Production Plan", "Energy", 1000, true},
+    {"bbtEnvironmentAnnual", "Annual", "Environment", 892, false},
+    {"bbtEnvironmentMonthly", "Monthly", "Environment", 890, false},
+    {"bbtEnvironmentSummary", "Summary", "Environment", 900, false},
+    {"bbtCashAnnual", "Annual", "Cash Flow", 10005, false},
+    {"bbtCashMonthly", "Monthly", "Cash Flow", 10000, false},
+    {"bbtCashSummary", "Summary", "Cash Flow", 10010, false},
+    {"bbtKeyFigures", "Key Figures", "Cash Flow", 10040, false},
+    {"bbtCompEnvironment", "Environment", "Compare", 21500, false},
+    {"bbtCompCashFlow", "Cash Flow", "Compare", 22000, false},
+    {"bbtCompEnergy", "Energy Conversion", "Compare", 21000, false},
+    {"bbtCompKeyFigures", "Key Financial Figures", "Compare", 22200, false},
+    {"bbtIncomeStatementSummary", "Summary", "Income", 10080, false},
+    {"bbtIncomeStatement", "Statements", "Income", 10060, false},
+    {"bbtBalanceSheetSummary", "Summary", "Balance", 10110, false},
+    {"bbtBalanceSheet", "Sheets", "Balance", 10100, false},
+    {"bbtReportTechnical", "Technical", "Inputs", 12000, false},
+    {"bbtReportEconomic", "Economic", "Inputs", 12100, false},
+    {"bbtGraphicalLayout", "Graphical Layout", "Inputs", 20090, false},
+};
+const char* const MainFormReportsTab = "Reports";
+
+}  // namespace
+
+void TKXMainForm::BuildReportsTab()
+{
+    const QString tab = QLatin1String(MainFormReportsTab);
+    // The groups in their order on the tab.
+    for (const char* g : {"Graphics", "Energy", "Environment", "Cash Flow", "Income", "Balance", "Inputs",
+                          "Report Tools", "Already Open Reports", "Compare"})
+        ribbonMain->Group(tab, QLatin1String(g));
+    for (const TMainFormReportButton& b : MainFormReportButtons)
+        ribbonMain->AddButton(tab, QLatin1String(b.Group), QLatin1String(b.Name), QLatin1String(b.Caption));
+    ribbonMain->AddButton(tab, QStringLiteral("Inputs"), QStringLiteral("bbtProjectReports"), QStringLiteral("Project Report"));
+    ribbonMain->Group(QStringLiteral("Home"), QStringLiteral("Reports"))->setObjectName(QStringLiteral("subgrpHomeReports"));
+    FReportsRibbon = new TReportsRibbon(*this, *ribbonMain);
+}
+
+void TKXMainForm::UpdateRibbonReports()
+{
+    TKXRibbonUpdate bracket(*ribbonMain);
+    for (const TMainFormReportButton& b : MainFormReportButtons) {
+        QAction* a = ribbonMain->Action(QLatin1String(b.Name));
+        // Without the annual cash flow the button shows the operation income.
+        if (!FReportsRibbon->CreateReportButton(a, b.ReportID, b.CaptionFromRegister) && b.ReportID == 10005)
+            FReportsRibbon->CreateReportButton(a, 10030, false);
+    }
+    FReportsRibbon->CreateProjectReports(ribbonMain->Action(QStringLiteral("bbtProjectReports")));
+    FReportsRibbon->CollapseDisabledSubGroups(QLatin1String(MainFormReportsTab));
+    // The Home tab's "Reports" shows the first report of "Graphics".
+    TKXRibbonGroup* home = ribbonMain->Group(QStringLiteral("Home"), QStringLiteral("Reports"));
+    TKXRibbonGroup* graphics = ribbonMain->FindGroup(QLatin1String(MainFormReportsTab), QStringLiteral("Graphics"));
+    QAction* first = nullptr;
+    if (graphics)
+        for (QWidget* w : graphics->Items())
+            if (auto* b = qobject_cast<QToolButton*>(w)) {
+                first = b->defaultAction();
+                break;
+            }
+    if (first) {
+        QToolButton* link = home->Items().isEmpty() ? nullptr : qobject_cast<QToolButton*>(home->Items().front());
+        if (!link) {
+            link = new QToolButton(home);
+            link->setObjectName(QStringLiteral("subgrpHomeReportsLink"));
+            link->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            home->AddItem(link);
+        }
+        link->setDefaultAction(first);
+    }
 }
 
 // --- file commands ----------------------------------------------------------------------

@@ -33,6 +33,7 @@ class TKVMain;
 class TKVSubData;
 class TKXDataMainView;
 class TKXRibbon;
+class TReportsRibbon;
 
 // True while a project is being loaded (the site editor keeps its diagram still).
 extern bool ProjectLoadingFlag;
@@ -67,6 +68,10 @@ public:
     TKVMain* CreateAlternative(bool DuringLoad, int32_t BasedOnNdx);
     void UnMarkDataChanged();
     void UpdateErrButton();
+    // Binds the report buttons of the ribbon to the registered reports and hides the
+    // groups of "Reports" without an enabled button.
+    void UpdateRibbonReports();
+    TReportsRibbon* ReportsRibbon() const { return FReportsRibbon; }
 
     // --- file commands ----------------------------------------------------------------
     // The open command: a file dialog, then the load here or in a further instance.
@@ -155,6 +160,7 @@ private:
     int BottomRowMargin() const;
     void PlaceBottomRowButtons();
     void BuildFileCommands();
+    void BuildReportsTab();
     QString DialogStartFolder() const;
     void StoreDialogFolder(const QString& ChosenFile);
 
@@ -166,6 +172,7 @@ private:
     QString FReportZoom;
     QHash<TKVMain*, TKXDataMainView*> FDataForms;
     TProjectFileLock FLock;
+    TReportsRibbon* FReportsRibbon = nullptr;
     bool FFileReadOnly = false;
     QString FDialogFolder;  // where the open and save dialogs start
     QStringList FMRUProjects, FMRUPDates;

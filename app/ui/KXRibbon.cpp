@@ -59,7 +59,8 @@ int TKXRibbonGroup::EnabledShownItemCount() const
 
 bool TKXRibbonGroup::eventFilter(QObject* Watched, QEvent* e)
 {
-    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) FRibbon.ItemVisibilityChanged();
+    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange)
+        FRibbon.ItemVisibilityChanged();
     return QGroupBox::eventFilter(Watched, e);
 }
 
@@ -202,14 +203,17 @@ void TKXRibbon::UpdateGroupVisibility()
 {
     FPending = false;
     ++FLayoutPasses;
-    for (int i = 0; i < count(); ++i)
+    for (int i = 0; i < count(); ++i) {
+        const bool collapse = FCollapsingTabs.contains(tabText(i));
         for (TKXRibbonGroup* g : widget(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
-            g->setVisible(g->ShownItemCount() > 0);
+            g->setVisible((collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
+    }
 }
 
 void TKXRibbon::CollapseDisabledGroups(const QString& TabCaption)
 {
-    for (TKXRibbonGroup* g : Groups(TabCaption)) g->setVisible(g->EnabledShownItemCount() > 0);
+    if (!FCollapsingTabs.contains(TabCaption)) FCollapsingTabs << TabCaption;
+    ItemVisibilityChanged();
 }
 
 // --- quick-access toolbar -------------------------------------------------------------------

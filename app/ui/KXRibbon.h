@@ -5,6 +5,7 @@
 // made inside an update bracket are laid out once, when the outermost bracket ends.
 #pragma once
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QTabWidget>
 
@@ -66,7 +67,8 @@ public:
     // Shows each group that has a shown item and hides the others (run at the end of
     // every bracket and at once when an item is shown or hidden outside one).
     void UpdateGroupVisibility();
-    // Shows each group of the tab only when at least one of its items is enabled.
+    // From now on each group of the tab is shown only when at least one of its shown
+    // items is enabled.
     void CollapseDisabledGroups(const QString& TabCaption);
     // How often the groups were laid out (each bracket once, whatever it changed).
     int LayoutPasses() const { return FLayoutPasses; }
@@ -77,6 +79,7 @@ private:
     int IndexOfTab(const QString& Caption) const;
     QToolButton* FAppButton = nullptr;
     QToolBar* FQuickAccess = nullptr;
+    QStringList FCollapsingTabs;
     int FUpdateDepth = 0;
     int FLayoutPasses = 0;
     bool FPending = false;

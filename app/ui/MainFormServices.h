@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -33,7 +34,6 @@ struct TMainFormServices {
     // their controls; the ribbon fields are refreshed from the data.
     std::function<void(TKXMainForm& Form)> AssignRibbonControls;
     std::function<void(TKXMainForm& Form)> RefreshRibbonFields;
-    std::function<void(TKXMainForm& Form)> UpdateRibbonReports;
     std::function<void(TKXMainForm& Form, const QString& IniName)> LoadQuickAccessBar;
     std::function<void(TKXMainForm& Form)> ApplyScreenTips;
     // --- the diagram -----------------------------------------------------------------
@@ -48,6 +48,9 @@ struct TMainFormServices {
     // Opens the error list window (Warnings: the warnings); refreshes it when it is open.
     std::function<void(TKXMainForm& Form, bool Warnings)> ShowErrorList;
     std::function<void(TKXMainForm& Form)> RefreshErrorList;
+    // --- reports ----------------------------------------------------------------------
+    // A report button of the ribbon was clicked (the report's id in the report register).
+    std::function<void(TKXMainForm& Form, int32_t ReportID)> OpenReport;
     // --- further instances --------------------------------------------------------------
     // Starts the program again with these arguments; empty: the program's own executable
     // is started detached.

@@ -3,8 +3,10 @@
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
+#include "app/ui/ReportsRibbon.h"
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
+#include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
@@ -414,6 +416,52 @@ TEST_F(MainWindowFiles, StateButtonsFollowTheListsInTheBottomRightCorner)
     EXPECT_FALSE(warnings->isVisible());
     EXPECT_TRUE(warning->isHidden());
     Settings()->AutoCalc = true;
+}
+
+TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
+{
+    TKXRibbon& ribbon = *FForm->Ribbon();
+    FForm->UpdateRibbonReports();
+    const auto& bound = FForm->ReportsRibbon()->RibbonReportButtons();
+    const qsizetype count = bound.size();
+    FForm->UpdateRibbonReports();
+    EXPECT_EQ(bound.size(), count);  // bound again, not twice
+    QAction* cashAnnual = ribbon.Action("bbtCashAnnual");
+    EXPECT_EQ(bound.value(cashAnnual).ReportID, 10005);
+    EXPECT_EQ(ribbon.Action("bbtProductionGraphic")->text(),
+              RepFormDataRegister().GetRootNameByFormClass("TTimeSeriesResultForm"));
+    EXPECT_EQ(ribbon.Action("bbtDurationCurves")->text(), "Duration Curves");
+
+    // A program without the annual cash flow and the environment reports.
+    TRepFormDataRegister& reg = RepFormDataRegister();
+    std::vector<TRepFormDataRegisterData> saved;
+    for (int32_t i = 0; i < reg.Count(); ++i) saved.push_back(reg.Entry(i));
+    reg.Clear();
+    for (const TRepFormDataRegisterData& e : saved)
+        if (e.RootBaseID != 10005 && e.RootBaseID != 892 && e.RootBaseID != 890 && e.RootBaseID != 900)
+            reg.RegisterReportForm(e.FormClassName, e.RootNodeText, e.RootBaseID, e.ExpandType, e.IsVisibleCb,
+                                   e.ChildRepCb, e.PrePeriodText);
+    FForm->UpdateRibbonReports();
+    EXPECT_EQ(bound.value(cashAnnual).ReportID, 10030);
+    EXPECT_TRUE(cashAnnual->isEnabled());
+    EXPECT_FALSE(ribbon.Action("bbtEnvironmentAnnual")->isEnabled());
+    EXPECT_TRUE(ribbon.FindGroup("Reports", "Environment")->isHidden());
+    EXPECT_FALSE(ribbon.FindGroup("Reports", "Cash Flow")->isHidden());
+    EXPECT_FALSE(ribbon.FindGroup("Reports", "Graphics")->isHidden());
+    // The Home tab links the first graphic.
+    TKXRibbonGroup* home = ribbon.FindGroup("Home", "Reports");
+    ASSERT_EQ(home->Items().size(), 1);
+    EXPECT_EQ(qobject_cast<QToolButton*>(home->Items().front())->defaultAction(), ribbon.Action("bbtProductionGraphic"));
+
+    // A click opens the bound report.
+    int opened = 0;
+    MainFormServices().OpenReport = [&opened](TKXMainForm&, int32_t Id) { opened = Id; };
+    cashAnnual->trigger();
+    EXPECT_EQ(opened, 10030);
+    reg.Clear();
+    for (const TRepFormDataRegisterData& e : saved)
+        reg.RegisterReportForm(e.FormClassName, e.RootNodeText, e.RootBaseID, e.ExpandType, e.IsVisibleCb,
+                               e.ChildRepCb, e.PrePeriodText);
 }
 
 }  // namespace
