@@ -85,9 +85,11 @@ QString TKxSolverCalcExternalBaseJsonReader::StringMember(const QJsonObject& O, 
     return v.toString();
 }
 
-double TKxSolverCalcExternalBaseJsonReader::NumberMember(const QJsonObject& O, const QString& Name)
+namespace {
+
+// A number, or one of the texts "NaN", "Infinity" and "-Infinity".
+double ExternalNumberValue(const QJsonValue& v, const QString& Name)
 {
-    const QJsonValue v = ExternalMember(O, Name);
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) {
         const QString s = v.toString();
@@ -96,6 +98,13 @@ double TKxSolverCalcExternalBaseJsonReader::NumberMember(const QJsonObject& O, c
         if (s == QLatin1String("-Infinity")) return -std::numeric_limits<double>::infinity();
     }
     ExternalJsonError(QStringLiteral("JSON member \"%1\" is no number").arg(Name));
+}
+
+}  // namespace
+
+double TKxSolverCalcExternalBaseJsonReader::NumberMember(const QJsonObject& O, const QString& Name)
+{
+    return ExternalNumberValue(ExternalMember(O, Name), Name);
 }
 
 bool TKxSolverCalcExternalBaseJsonReader::BoolMember(const QJsonObject& O, const QString& Name)
@@ -805,11 +814,8 @@ void TKxSolverCalcExternalBaseReader::ReadValues(const QJsonArray& A, TeStepArra
         ExternalJsonError(QStringLiteral("A series holds %1 values where 1 or %2 are expected").arg(A.size()).arg(last));
     if (Series.Size() < size_t(last) + 1)
         ExternalJsonError(QStringLiteral("A series of the engine model holds fewer than %1 periods").arg(last + 1));
-    for (int32_t k = 1; k <= last; ++k) {
-        const QJsonValue v = A.at(A.size() == 1 ? 0 : k - 1);
-        QJsonObject holder{{QStringLiteral("Values"), v}};
-        Series.Set(k, NumberMember(holder, QStringLiteral("Values")));
-    }
+    const QString name = QStringLiteral("Values");
+    for (int32_t k = 1; k <= last; ++k) Series.Set(k, ExternalNumberValue(A.at(A.size() == 1 ? 0 : k - 1), name));
 }
 
 void TKxSolverCalcExternalBaseReader::ReadBoolValues(const QJsonArray& A, std::vector<uint8_t>& Series) const
