@@ -82,11 +82,18 @@ eq(list(out), ['EnergyType', 'ProductionToStoreAllowed', 'TransmitToOtherSitesAl
 eq([l['Values'] for l in out['LoadLines']], [[12], [6]], 'load lines')
 eq(list(out['LoadLines'][0]), ['Values', 'RampTimeMinutesUp', 'RampTimeMinutesDown'], 'load line')
 eq(chp['Inputs'][0]['Cost'], [30], 'fuel price')
+# Dependencies come after "IsMarket", only on a unit that has them.
+boiler = s1['EnergyConversionUnits'][1]
+eq(list(boiler), unit_keys[:17] + ['Dependencies'] + unit_keys[17:], 'dependent unit')
+eq(boiler['Dependencies'], [{'Name': 'CHP', 'UID': 0, 'Relation': 'Greater than'},
+                            {'Name': 'CHP', 'UID': 0, 'Relation': 'Less than'}], 'dependencies')
 # The varying demand carries N - 1 entries, the constant one a single element.
 d1 = s1['Demands']
 eq([d['EnergyType']['Name'] for d in d1], ['Heat'], 'demands')
 eq(len(d1[0]['Values']), n - 1, 'varying demand')
 eq(s2['Demands'][0]['Values'], [4], 'constant demand')
+lines = s2['EnergyConversionUnits'][1]['Outputs'][0]['LoadLines']
+eq([l['Values'] for l in lines], [[3 * k for k in range(1, n)], [1]], 'provided load line')
 eq(list(s1['Supplies'][0]), ['EnergyType', 'Values', 'Cost'], 'supply')
 eq(len(s1['Supplies'][0]['Cost']), n - 1, 'supply cost')
 eq(s1['Dumps'][0]['EnergyType']['Name'], 'El', 'dump')
@@ -176,6 +183,17 @@ TEST_F(ExternalJsonDocs, TheRequestKeepsMemberOrderAndWritesConstantSeriesAsOneE
     if (Python3().isEmpty()) GTEST_SKIP() << "python3 missing";
     const int32_t N = 7;
     std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(JsonDocPlant(N));
+    TeEngEnergyConversionUnitList& units = eng->Nodes().Items(0)->EnergyConversionUnits();
+    units.Items(1)->AddECUDependency(units.Items(0), 1, true, 0.0);
+    units.Items(1)->AddECUDependency(units.Items(0), -1, true, 0.0);
+    // A line whose full-load point comes from a value provider: the request carries
+    // the provider's values.
+    TeEngEnergyConversionUnit* provided = eng->AddEnergyConversionUnit(1, QStringLiteral("Provided"), 9);
+    provided->AddOutput(eng->EnergyTypes().Items(0), 2, {5.0, 1.0},
+                        {[](int32_t, TeEngEnergyConversionUnit*, TeEngEnergyType*, int32_t Ndx, bool) {
+                             return 3.0 * Ndx;
+                         },
+                         {}});
     TKxExternalSolverCalc calc(eng.get());
     calc.FClientName = QStringLiteral("Kalorimax");
     calc.FClientVersion = QStringLiteral("5.1");
