@@ -80,6 +80,8 @@ TKXRibbon::TKXRibbon(QWidget* parent) : QTabWidget(parent)
     FQuickAccess->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setCornerWidget(FQuickAccess, Qt::TopRightCorner);
     setMaximumHeight(120);
+    // A tab with many buttons is cut at the window's edge instead of widening the window.
+    setMinimumWidth(200);
 }
 
 int TKXRibbon::IndexOfTab(const QString& Caption) const
