@@ -1,0 +1,153 @@
+// A small project calculated end to end by the program's run: the alternative's own
+// sources and collation targets, the real engine, results written back into the
+// calculation-side objects.
+#include "bridge/EngDataCalcRunInputs.h"
+#include "calcrun/EngDataCalcPeriodBridge.h"
+#include "calcrun/KVCalculation.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/FuelDataCalc.h"
+#include "timeseries/ExtCondData.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "tests/units/StoragesFixture.h"
+
+#include <cmath>
+
+namespace kx::test {
+
+namespace {
+
+constexpr uint32_t EndToEndGasId = 900;
+
+class EndToEndRun : public StoragesProject {
+protected:
+    void SetUp() override
+    {
+        StoragesProject::SetUp();
+        Setting().puFuelStr = Setting().puCoolingStr = Setting().puProcHeatStr = QStringLiteral("MW");
+    }
+
+    static TKVSubData& EndToEndNode(TKVMain& M, const char* DataClass, int32_t BaseId)
+    {
+        if (TKVSubData* n = M.SubDataById(BaseId)) return *n;
+        auto& node = static_cast<TKVSubData&>(M.Root().AddItem());
+        node.SetDataClassName(QString::fromLatin1(DataClass));
+        node.SetBaseID(BaseId);
+        return node;
+    }
+    static TKVBaseData& EndToEndItem(TStorageAlt& A, int32_t BaseId, const char* DataClass, const QString& Name)
+    {
+        TKVSubData& root = EndToEndNode(*A.Main, "TKVBaseData", BaseId);
+        auto& node = static_cast<TKVSubData&>(root.SubData().AddItem());
+        node.SetDataClassName(QString::fromLatin1(DataClass));
+        node.BaseData()->SetDataName(Name);
+        return *node.BaseData();
+    }
+
+    // One site over January and February 2024 with a gas fuel and a fixed heat demand of
+    // the monthly amounts (MWh).
+    TStorageAlt MakeHeatProject(const std::vector<float>& Amounts)
+    {
+        TStorageAlt A = AddAlternative();
+        auto* Ext = static_cast<TExtCond*>(A.Main->SubDataById(ridExtCondCalc)->BaseData());
+        Ext->SetCalcEnd(EncodeDate(2024, 3, 1));
+        EndToEndItem(A, ridFuelDataCalc, "TFuels", QStringLiteral("Gas")).SetUniqueID(EndToEndGasId);
+        A.Refresh();
+        auto& D = static_cast<TDemandData&>(EndToEndItem(A, ridDemandCalc, "TDemandData", QStringLiteral("Town")));
+        A.Refresh();
+        D.Initialize(100);
+        D.SetWeatherDependend(false);
+        D.SetDemandFrom(EncodeDate(2024, 1, 1));
+        TSingleAr Months(12);
+        double Sum = 0;
+        for (size_t i = 0; i < Amounts.size(); ++i) {
+            Months.SetItem(int32_t(i), Amounts[i]);
+            Sum += Amounts[i];
+        }
+        D.SetMonthlyAmounts(Months);
+        D.SetDemand(Sum);
+        A.Refresh();
+        return A;
+    }
+
+    // A boiler of GasIn MW gas to HeatOut MW heat at the alternative's first site.
+    static TEnergyPlant& AddBoiler(TStorageAlt& A, double GasIn, double HeatOut)
+    {
+        auto& U = static_cast<TEnergyPlant&>(EndToEndItem(A, ridEnergyPlantCalc, "TEnergyPlant", QStringLiteral("Boiler")));
+        U.Initialize(0);
+        U.SetSiteID(A.Main->SubDataById(ridSitesDataCalc)->SubData().Items(0).BaseData()->UniqueID());
+        U.State0()->SetProductionUnitType(puBoiler);
+        TPowerCurve& Pc = U.State0()->PowerCurve().Items(0);
+        const auto Entry = [&](const QString& Fuel, double In, double Out) {
+            TenergyType& E = Pc.energyTypes().Add();
+            E.SeteName(Fuel);
+            E.SeteType(kEnergyTypeFuel);
+            E.Input().SetValue(In);
+            E.Output().SetValue(Out);
+            E.Input().SetpuAsString(QStringLiteral("MW"));
+            E.Output().SetpuAsString(QStringLiteral("MW"));
+        };
+        Entry(QStringLiteral("Gas"), GasIn, 0);
+        Entry(QStringLiteral("Heat"), 0, HeatOut);
+        Pc.SetColumnValue(pvHeatProd, HeatOut);
+        U.State0()->FuelInputIDs().SetItem(0, EndToEndGasId);
+        U.State0()->FuelOutputIDs().SetItem(0, 100);
+        U.UpdateEnergyTypeFuelDic(false);
+        A.Refresh();
+        return U;
+    }
+
+    // The program's run over the alternative: its options, preparation and window refresh.
+    static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors)
+    {
+        const TBridgeRunInputs In = ReadBridgeRunInputs(Alt);
+        TCalcRunOptions Opt;
+        Opt.Cut.CalcStart = In.CalcStart;
+        Opt.Cut.CalcEnd = In.CalcEnd;
+        Opt.Cut.CalcMonthly = In.CalcMonthly;
+        Opt.MonthsInCalculation = 12;
+        Opt.ThreadCount = 2;
+        Opt.WaitTickMs = 2;
+        TCalcRunServices Svc;
+        Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
+        Svc.Prepare = [&Alt] { PrepareBridgeRun(Alt, 12, true); };
+        Svc.Cut.RefreshWindow = [&Alt](TDateTime S, TDateTime W) { RefreshBridgeRunWindow(Alt, S, W); };
+        TKVCalculation Run(Opt, Svc, MakeEngDataCalcBridgeFactory(&Alt));
+        Run.RunCalculation();
+        return Run.CalcOk;
+    }
+};
+
+}  // namespace
+
+TEST_F(EndToEndRun, ABoilerOnGasCoversAMonthlyHeatDemand)
+{
+    const std::vector<float> Amounts{1488, 696};  // 2 MW in January, 1 MW in February
+    TStorageAlt A = MakeHeatProject(Amounts);
+    AddBoiler(A, 10, 9);
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
+    auto* Demands = static_cast<TDemandCalc*>(A.Main->RootDataRegister().GetFromId(ridDemandCalc));
+    ASSERT_EQ(Units->ProductionUnitCount(), 1);
+    const int32_t HeatNdx = Fuels->UIDToNdx(100);
+    const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
+    ASSERT_GE(HeatNdx, 0);
+    ASSERT_GE(GasNdx, 0);
+    TDemandData* D = Demands->GetData(100, 0);
+    ASSERT_NE(D, nullptr);
+    for (int32_t M = 0; M < 2; ++M) {
+        const double Prod = Units->GetMFuelProduction2(M, 0, HeatNdx, fctAll);
+        const double Cons = Units->GetMFuelConsumption2(M, 0, GasNdx, fctAll);
+        EXPECT_NEAR(Prod, Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(Cons, Prod / 0.9, 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(D->MDemand().GetItem(M, 0), Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(D->MDemandPeak().GetItem(M), Amounts[M] / (M == 0 ? 744.0 : 696.0), 1e-6) << "month " << M;
+    }
+}
+
+}  // namespace kx::test
