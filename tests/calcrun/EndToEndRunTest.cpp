@@ -106,16 +106,23 @@ protected:
         Opt.Cut.CalcStart = In.CalcStart;
         Opt.Cut.CalcEnd = In.CalcEnd;
         Opt.Cut.CalcMonthly = In.CalcMonthly;
+        Opt.Cut.ExtraDays = In.ExtraDays;
+        Opt.TransferInMonthCalc = In.TransferInMonthCalc;
         Opt.MonthsInCalculation = 12;
         Opt.ThreadCount = 2;
         Opt.WaitTickMs = 2;
         TCalcRunServices Svc;
         Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
+        // The bridge reads the settings' extra days, which the run zeroes without transfer.
+        Svc.SetExtraDays = [](int Days) { SetBridgeExtraDays(Days); };
         Svc.Prepare = [&Alt] { PrepareBridgeRun(Alt, 12, true); };
         Svc.Cut.RefreshWindow = [&Alt](TDateTime S, TDateTime W) { RefreshBridgeRunWindow(Alt, S, W); };
-        TKVCalculation Run(Opt, Svc, MakeEngDataCalcBridgeFactory(&Alt));
-        Run.RunCalculation();
-        return Run.CalcOk;
+        // Through the alternative's calculate operation, which collates the demands'
+        // year series before it runs the calculation class.
+        Alt.FCalculationClass = [&] {
+            return std::make_unique<TKVCalculation>(Opt, Svc, MakeEngDataCalcBridgeFactory(&Alt));
+        };
+        return Alt.Calculate();
     }
 };
 
