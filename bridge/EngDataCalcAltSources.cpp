@@ -353,6 +353,44 @@ public:
     {
         return !FPlants || FPlants->PlantOperational(UnitNdx, eptProdUnit, T);
     }
+    const TTimeValue* ElecDemandSeries(int32_t YearNdx) const override
+    {
+        // The total over all sites that the demands' collation keeps (site index -1).
+        auto* D = AltRootData<TDemandCalc>(FAlt, ridDemandCalc);
+        if (!D || D->GetDemandCount(BridgeBuiltInFuelIds[bdtElectricity]) == 0) return nullptr;
+        return D->GetACalcDemandSiteTimeSeries(BridgeBuiltInFuelIds[bdtElectricity], YearNdx, -1);
+    }
+    uint32_t ElecDemandMarketId() const override
+    {
+        auto* D = AltRootData<TDemandCalc>(FAlt, ridDemandCalc);
+        return D ? D->GetElecMarketID() : 0;
+    }
+    int32_t BlowOffCountByType(uint32_t FuelUID) const override
+    {
+        return FPlants ? FPlants->BlowOffCountByType(FuelUID) : 0;
+    }
+    double WeatherMax(int32_t W, int32_t YearNdx, TDateTime From, TDateTime To) const override
+    {
+        TTimeValue* Tv = FExtCond ? FExtCond->GetACalcWeatherData(YearNdx, W) : nullptr;
+        return Tv ? Tv->MaxValue(From, To) : 0.0;
+    }
+    double CalcGPEPCUCosts(TDateTime T, const TExprArray& P, const TExprArray& A) override
+    {
+        return FEconomy ? FEconomy->CalcGPEPCUCosts(T, P, A) : 0.0;
+    }
+    double CalcGetFixedTariffValue(const TExprArray& P, const TExprArray& A, int32_t MonthNdx, int32_t PeriodNdx,
+                                   bool Profit) override
+    {
+        return FEconomy ? FEconomy->CalcGetFixedTariffValue(P, A, MonthNdx, PeriodNdx, Profit ? hctProfit : hctCost)
+                        : 0.0;
+    }
+    double CalcInletOutletCosts(const TExprArray& P, const TExprArray& A, int32_t MonthNdx, uint32_t StoreUID,
+                                int32_t PeriodNdx, bool Profit) override
+    {
+        return FEconomy ? FEconomy->CalcInletOutletCosts(P, A, MonthNdx, StoreUID, PeriodNdx,
+                                                         Profit ? hctProfit : hctCost)
+                        : 0.0;
+    }
 
 private:
     void MakeInletOutletStores()

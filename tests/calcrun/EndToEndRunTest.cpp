@@ -10,6 +10,7 @@
 #include "timeseries/ExtCondData.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
 #include "tests/units/StoragesFixture.h"
 
 #include <cmath>
@@ -71,13 +72,15 @@ protected:
         return A;
     }
 
-    // A boiler of GasIn MW gas to HeatOut MW heat at the alternative's first site.
-    static TEnergyPlant& AddBoiler(TStorageAlt& A, double GasIn, double HeatOut)
+    // A unit of GasIn MW gas to HeatOut MW heat (and ElecOut MW electricity) at the
+    // alternative's first site: a boiler, or a CHP unit with electricity.
+    static TEnergyPlant& AddGasUnit(TStorageAlt& A, double GasIn, double HeatOut, double ElecOut = 0)
     {
-        auto& U = static_cast<TEnergyPlant&>(EndToEndItem(A, ridEnergyPlantCalc, "TEnergyPlant", QStringLiteral("Boiler")));
+        auto& U = static_cast<TEnergyPlant&>(EndToEndItem(A, ridEnergyPlantCalc, "TEnergyPlant",
+                                                          ElecOut > 0 ? QStringLiteral("CHP") : QStringLiteral("Boiler")));
         U.Initialize(0);
         U.SetSiteID(A.Main->SubDataById(ridSitesDataCalc)->SubData().Items(0).BaseData()->UniqueID());
-        U.State0()->SetProductionUnitType(puBoiler);
+        U.State0()->SetProductionUnitType(ElecOut > 0 ? puCHP : puBoiler);
         TPowerCurve& Pc = U.State0()->PowerCurve().Items(0);
         const auto Entry = [&](const QString& Fuel, double In, double Out) {
             TenergyType& E = Pc.energyTypes().Add();
@@ -91,11 +94,29 @@ protected:
         Entry(QStringLiteral("Gas"), GasIn, 0);
         Entry(QStringLiteral("Heat"), 0, HeatOut);
         Pc.SetColumnValue(pvHeatProd, HeatOut);
+        if (ElecOut > 0) {
+            Entry(QStringLiteral("Electricity"), 0, ElecOut);
+            Pc.SetColumnValue(pvElProd, ElecOut);
+        }
         U.State0()->FuelInputIDs().SetItem(0, EndToEndGasId);
         U.State0()->FuelOutputIDs().SetItem(0, 100);
         U.UpdateEnergyTypeFuelDic(false);
         A.Refresh();
         return U;
+    }
+
+    // A wholesale electricity market of one flat tariff period.
+    static TPriorityPeriods& AddElecMarket(TStorageAlt& A, uint32_t Id)
+    {
+        auto& M = static_cast<TPriorityPeriods&>(EndToEndItem(A, ridPriorityPeriodsCalc, "TPriorityPeriods",
+                                                              QStringLiteral("Grid")));
+        M.SetUniqueID(Id);
+        M.Initialize(103);
+        M.SetMainMarketType(mmtWholesale);
+        M.SetMarketType(mtFixedTariffsUserDef);
+        M.SetPeriodNames({QStringLiteral("Flat")});
+        A.Refresh();
+        return M;
     }
 
     // The program's run over the alternative: its options, preparation and window refresh.
@@ -132,7 +153,7 @@ TEST_F(EndToEndRun, ABoilerOnGasCoversAMonthlyHeatDemand)
 {
     const std::vector<float> Amounts{1488, 696};  // 2 MW in January, 1 MW in February
     TStorageAlt A = MakeHeatProject(Amounts);
-    AddBoiler(A, 10, 9);
+    AddGasUnit(A, 10, 9);
     std::vector<std::string> Errors;
     ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
     EXPECT_TRUE(Errors.empty()) << Errors.front();
@@ -154,6 +175,37 @@ TEST_F(EndToEndRun, ABoilerOnGasCoversAMonthlyHeatDemand)
         EXPECT_NEAR(Cons, Prod / 0.9, 1e-6 * Amounts[M]) << "month " << M;
         EXPECT_NEAR(D->MDemand().GetItem(M, 0), Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
         EXPECT_NEAR(D->MDemandPeak().GetItem(M), Amounts[M] / (M == 0 ? 744.0 : 696.0), 1e-6) << "month " << M;
+    }
+}
+
+// The CHP unit follows the heat demand and sells its electricity to the market.
+// Disabled until the market's export reaches the model: the analytic path adds no
+// market unit and leaves the CHP unit idle (the heat unmet, no error).
+TEST_F(EndToEndRun, DISABLED_ACHPUnitSellsItsElectricityToTheMarket)
+{
+    const std::vector<float> Amounts{1488, 696};
+    TStorageAlt A = MakeHeatProject(Amounts);
+    AddElecMarket(A, 700);
+    TEnergyPlant& Chp = AddGasUnit(A, 10, 5, 4);
+    Chp.SetElectricityMarketID(700);
+    A.Refresh();
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
+    auto* Markets = static_cast<TPriorityPeriodsCalc*>(A.Main->RootDataRegister().GetFromId(ridPriorityPeriodsCalc));
+    const int32_t HeatNdx = Fuels->UIDToNdx(100);
+    const int32_t ElecNdx = Fuels->UIDToNdx(103);
+    const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
+    for (int32_t M = 0; M < 2; ++M) {
+        const double Heat = Units->GetMFuelProduction2(M, 0, HeatNdx, fctAll);
+        const double Elec = Units->GetMFuelProduction2(M, 0, ElecNdx, fctAll);
+        EXPECT_NEAR(Heat, Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(Elec, Heat * 4 / 5, 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(Units->GetMFuelConsumption2(M, 0, GasNdx, fctAll), Heat * 2, 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(Markets->GetMElecSale(M, 0, 0), Elec, 1e-6 * Amounts[M]) << "month " << M;
     }
 }
 
