@@ -10,6 +10,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -81,7 +83,21 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
     // was registered (tests).
     TCalcPeriodBridgeFactory bridges = CalcPeriodBridgeFactory();
     if (!bridges) bridges = MakeEngDataCalcBridgeFactory(CurrentKVMain());
-    return std::make_unique<TKVCalculation>(ProgramCalcRunOptions(), std::move(sv), std::move(bridges));
+    TCalcRunOptions options = ProgramCalcRunOptions();
+    // The calculation-side objects of the alternative being calculated: result arrays
+    // before the periods, the window refresh at each 12-month window.
+    if (TKVMain* alt = CurrentKVMain()) {
+        sv.Prepare = [alt, options] {
+            const bool full = !(options.Cut.DoCalcOneYear || options.Cut.OptiRunning);
+            int months = options.MonthsInCalculation;
+            if (!full && !options.Cut.OptiRunning) months = std::min(months, 12);
+            PrepareBridgeRun(*alt, months, full);
+        };
+        sv.Cut.RefreshWindow = [alt](TDateTime Start, TDateTime WindowEnd) {
+            RefreshBridgeRunWindow(*alt, Start, WindowEnd);
+        };
+    }
+    return std::make_unique<TKVCalculation>(std::move(options), std::move(sv), std::move(bridges));
 }
 
 }  // namespace kx

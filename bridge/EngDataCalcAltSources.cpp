@@ -1,4 +1,5 @@
 #include "bridge/EngDataCalcAltSources.h"
+#include "bridge/EngDataLinkSources.h"
 
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
@@ -17,8 +18,14 @@
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/SitesDataCalc.h"
+#include "sites/SitesServices.h"
+#include "sites/StStorageInletOutletInterface.h"
 #include "sites/StrategyData.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 #include "units/UnitsServices.h"
@@ -99,6 +106,10 @@ public:
                 if (auto* Io = dynamic_cast<IStStorageInletOutletData*>(&S)) B->EnergyTypeStr = Io->GetEnergyTypeStr();
                 FStorageList.push_back(std::move(B));
             }
+        FPlants = AltRootData<TEnergyPlantCalc>(Alt, ridEnergyPlantCalc);
+        FTrans = AltRootData<TTransmissionCalc>(Alt, ridTransmissionCalc);
+        MakeInletOutletStores();
+        MakeElecMarkets();
         std::lock_guard Lock(AltUnitsProviderMutex());
         FUnits = AltUnitsProvider() ? AltUnitsProvider()(Alt) : PlantProductionUnits(Alt);
     }
@@ -275,7 +286,136 @@ public:
             Id->LastCalculatiedInOptiStr = Optimiser ? QStringLiteral("OPTIMIZE") : QString();
     }
 
+    std::vector<TBridgeInletOutletStore*> InletOutletStores(int32_t SiteNdx) const override
+    {
+        std::vector<TBridgeInletOutletStore*> R;
+        if (!FStorages) return R;
+        for (int32_t j = 0; j < FStorages->GetNumberOfInletOutletStores(SiteNdx); ++j) {
+            IStStorageInletOutletData* S = FStorages->GetInletOutletStore(SiteNdx, j);
+            for (const auto& Io : FIOStores)
+                if (S && Io->UID == S->GetUniqueID()) R.push_back(Io.get());
+        }
+        return R;
+    }
+    TBridgeElecMarket* ElecMarket(uint32_t UID) const override
+    {
+        for (const auto& M : FElecMarkets)
+            if (M->UID == UID) return M.get();
+        return nullptr;
+    }
+    TBridgeElecMarket* DummyMarket() const override { return FDummyMarket.get(); }
+    int32_t MarketCount() const override { return int32_t(FElecMarkets.size()); }
+    std::vector<TBridgeTransmission*> Transmissions() const override
+    {
+        std::vector<TBridgeTransmission*> R;
+        for (const auto& T : FTransList) R.push_back(T.get());
+        return R;
+    }
+    void PrepareTransmissionConstraints() override
+    {
+        // Made on first use: the items' capacity formulas read the window's series.
+        if (FTransMade || !FTrans) return;
+        FTransMade = true;
+        if (FTrans->IncludeTransmissionConstraints() && FTrans->PopulateAGroundTemperaturesPossible())
+            FTrans->PopulateAGroundTemperatures();
+        auto* Ext = FExtCond;
+        const TDateTime PlanningStart = Ext ? Ext->CalcStartTime() : 0;
+        const std::vector<TBridgeFuel> FuelList = Fuels();
+        const std::vector<TBridgeSite> SiteList = Sites();
+        const auto SiteNdx = [&](uint32_t UID) {
+            for (size_t i = 0; i < SiteList.size(); ++i)
+                if (SiteList[i].UID == UID) return int32_t(i);
+            return -1;
+        };
+        for (int32_t i = 0; i < FTrans->GetDataCount(); ++i) {
+            TTransmissionData* D = FTrans->GetData(i);
+            if (!D) continue;
+            auto Cap = std::make_unique<TKXArtExpression>();
+            auto Loss = std::make_unique<TKXArtExpression>();
+            if (const auto& Setup = SitesServices().CreateVariableListExternCond) {
+                Setup(*Cap);
+                Setup(*Loss);
+            }
+            SetupFormularsTransmissions(*Loss, D);
+            auto T = std::make_unique<TBridgeTransmissionItem>(*FTrans, *D, PlanningStart, std::move(Cap), std::move(Loss));
+            for (const TBridgeFuel& F : FuelList)
+                if (F.UID == D->FuelId()) {
+                    bool BuiltIn = false;
+                    for (uint32_t Id : BridgeBuiltInFuelIds) BuiltIn = BuiltIn || Id == F.UID;
+                    T->EnergyTypeName = BuiltIn || F.FuelName.isEmpty() ? F.DataName : F.FuelName;
+                }
+            T->SiteANdx = SiteNdx(T->SiteAUID);
+            T->SiteBNdx = SiteNdx(T->SiteBUID);
+            FTransList.push_back(std::move(T));
+        }
+    }
+    bool ProductionUnitOperational(int32_t UnitNdx, TDateTime T) const override
+    {
+        return !FPlants || FPlants->PlantOperational(UnitNdx, eptProdUnit, T);
+    }
+    const TTimeValue* ElecDemandSeries(int32_t YearNdx) const override
+    {
+        // The total over all sites that the demands' collation keeps (site index -1).
+        auto* D = AltRootData<TDemandCalc>(FAlt, ridDemandCalc);
+        if (!D || D->GetDemandCount(BridgeBuiltInFuelIds[bdtElectricity]) == 0) return nullptr;
+        return D->GetACalcDemandSiteTimeSeries(BridgeBuiltInFuelIds[bdtElectricity], YearNdx, -1);
+    }
+    uint32_t ElecDemandMarketId() const override
+    {
+        auto* D = AltRootData<TDemandCalc>(FAlt, ridDemandCalc);
+        return D ? D->GetElecMarketID() : 0;
+    }
+    int32_t BlowOffCountByType(uint32_t FuelUID) const override
+    {
+        return FPlants ? FPlants->BlowOffCountByType(FuelUID) : 0;
+    }
+    double WeatherMax(int32_t W, int32_t YearNdx, TDateTime From, TDateTime To) const override
+    {
+        TTimeValue* Tv = FExtCond ? FExtCond->GetACalcWeatherData(YearNdx, W) : nullptr;
+        return Tv ? Tv->MaxValue(From, To) : 0.0;
+    }
+    double CalcGPEPCUCosts(TDateTime T, const TExprArray& P, const TExprArray& A) override
+    {
+        return FEconomy ? FEconomy->CalcGPEPCUCosts(T, P, A) : 0.0;
+    }
+    double CalcGetFixedTariffValue(const TExprArray& P, const TExprArray& A, int32_t MonthNdx, int32_t PeriodNdx,
+                                   bool Profit) override
+    {
+        return FEconomy ? FEconomy->CalcGetFixedTariffValue(P, A, MonthNdx, PeriodNdx, Profit ? hctProfit : hctCost)
+                        : 0.0;
+    }
+    double CalcInletOutletCosts(const TExprArray& P, const TExprArray& A, int32_t MonthNdx, uint32_t StoreUID,
+                                int32_t PeriodNdx, bool Profit) override
+    {
+        return FEconomy ? FEconomy->CalcInletOutletCosts(P, A, MonthNdx, StoreUID, PeriodNdx,
+                                                         Profit ? hctProfit : hctCost)
+                        : 0.0;
+    }
+
 private:
+    void MakeInletOutletStores()
+    {
+        if (!FStorages) return;
+        for (int32_t j = 0; j < FStorages->GetNumberOfInletOutletStores(-1); ++j) {
+            IStStorageInletOutletData* S = FStorages->GetInletOutletStore(-1, j);
+            if (!S) continue;
+            int32_t Ndx = -1;
+            for (int32_t i = 0; i < FStorages->GetDataCount(); ++i)
+                if (FStorages->GetData(i) == S->GetStoreData()) Ndx = i;
+            FIOStores.push_back(std::make_unique<TBridgeInletOutletStoreItem>(*S, Ndx));
+        }
+    }
+    void MakeElecMarkets()
+    {
+        auto* Pp = dynamic_cast<TPriorityPeriodsCalc*>(FMarkets);
+        if (!FMarkets) return;
+        for (TMainMarketType Mt : {mmtWholesale, mmtPowerOptionUp, mmtRegPowerUp, mmtRegPowerDown})
+            for (int32_t i = 0; i < FMarkets->GetMarketCount(Mt); ++i)
+                if (TPriorityPeriods* M = FMarkets->GetData(Mt, i))
+                    FElecMarkets.push_back(std::make_unique<TBridgeElecMarketItem>(*M, M->IsPrivateWireMarket(), FExtCond));
+        if (Pp) FDummyMarket = std::make_unique<TBridgeElecMarketItem>(Pp->DummyMarketData(), false, FExtCond);
+    }
+
     TKVMain& FAlt;
     TFuelDataCalc* FFuels = nullptr;
     TSitesDataCalc* FSites = nullptr;
@@ -285,6 +425,13 @@ private:
     IMarketsCalc* FMarkets = nullptr;
     std::vector<std::unique_ptr<TAltStorage>> FStorageList;
     std::vector<std::unique_ptr<TBridgeProductionUnit>> FUnits;
+    TEnergyPlantCalc* FPlants = nullptr;
+    TTransmissionCalc* FTrans = nullptr;
+    std::vector<std::unique_ptr<TBridgeInletOutletStoreItem>> FIOStores;
+    std::vector<std::unique_ptr<TBridgeElecMarketItem>> FElecMarkets;
+    std::unique_ptr<TBridgeElecMarketItem> FDummyMarket;
+    bool FTransMade = false;
+    std::vector<std::unique_ptr<TBridgeTransmissionItem>> FTransList;
 };
 
 }  // namespace

@@ -1,11 +1,21 @@
 #include "bridge/EngDataCalcRunInputs.h"
 
+#include <algorithm>
+
 #include "document/Calculation.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "economy/EcoDataCalc.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/SitesDataCalc.h"
+#include "sites/StStorageInletOutletInterface.h"
+#include "sites/TransmissionDataCalc.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
 #include "sites/StrategyData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/StorageDataCalc.h"
@@ -59,6 +69,54 @@ TBridgeRunInputs ReadBridgeRunInputs(TKVMain& Alt)
 void SetBridgeExtraDays(int Days)
 {
     if (TSettings* S = Settings()) S->NumExtraDaysInMonthCalc = Days;
+}
+
+void PrepareBridgeRun(TKVMain& Alt, int Months, bool FullPeriod)
+{
+    Months = std::max(Months, 1);
+    auto* Units = RunInputsRootData<TEnergyPlantCalc>(Alt, ridEnergyPlantCalc);
+    auto* Ext = RunInputsRootData<TExtCondCalc>(Alt, ridExtCondCalc);
+    auto* Sto = RunInputsRootData<TStorageDataCalc>(Alt, ridStorageDataCalc);
+    auto* Markets = RunInputsRootData<TPriorityPeriodsCalc>(Alt, ridPriorityPeriodsCalc);
+    auto* Trans = RunInputsRootData<TTransmissionCalc>(Alt, ridTransmissionCalc);
+    auto* Fuels = RunInputsRootData<TFuelDataCalc>(Alt, ridFuelDataCalc);
+    auto* Demands = RunInputsRootData<TDemandCalc>(Alt, ridDemandCalc);
+    auto* Eco = RunInputsRootData<TEconomyDataCalc>(Alt, ridEconomyDataCalc);
+    auto* Sites = RunInputsRootData<TSitesDataCalc>(Alt, ridSitesDataCalc);
+    if (Units) {
+        Units->UpdatePowerUnitsInAllPowercurves(nullptr, false);
+        if (Ext)
+            for (int32_t i = 0; i < Units->ProductionUnitCount(); ++i)
+                if (TEnergyPlant* U = Units->GetProdUnit(i))
+                    U->PowerCurveMaxValuesEX(Ext->CalcStartTime(), Ext->CalcEndTime());
+    }
+    if (Sto)
+        for (int32_t i = 0; i < Sto->GetNumberOfInletOutletStores(-1); ++i)
+            if (IStStorageInletOutletData* S = Sto->GetInletOutletStore(-1, i)) S->CalcMaxInletAndOutLet();
+    if (Units) Units->SetReverseChronoFlag();
+    if (Eco) Eco->ClearAndUpdateCalcCache();
+    if (Markets) Markets->InitializeResultArrays(Months);
+    if (Units) Units->InitializeResultArrays(Months);
+    if (Trans) Trans->InitializeResultArrays(Months);
+    if (Fuels) Fuels->InitializeResultArrays(Months);
+    if (Demands) Demands->InitializeResultArrays(Months);
+    if (Sto) Sto->InitializeResultArrays(Months);
+    if (Eco) Eco->InitializeResultArrays(Months);
+    if (Sites) Sites->InitializeResultTimeSeries(Months);
+    if (Units) {
+        Units->ClearProdPlan(false);
+        Units->SetFullPeriodCalculated(FullPeriod);
+    }
+    if (Demands) Demands->SetFullPeriodCalculated(FullPeriod);
+    if (Fuels) Fuels->SetFullPeriodCalculated(FullPeriod);
+    if (Markets) Markets->SetFullPeriodCalculated(FullPeriod);
+}
+
+void RefreshBridgeRunWindow(TKVMain& Alt, TDateTime Start, TDateTime WindowEnd)
+{
+    Alt.RootDataRegister().UpdateInternalData(Start, WindowEnd);
+    if (auto* Units = RunInputsRootData<TEnergyPlantCalc>(Alt, ridEnergyPlantCalc))
+        Units->UpdateInternalData(Start, WindowEnd);
 }
 
 }  // namespace kx

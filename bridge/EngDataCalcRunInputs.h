@@ -34,4 +34,15 @@ TBridgeRunInputs ReadBridgeRunInputs(TKVMain& Alternative);
 // restores them afterwards).
 void SetBridgeExtraDays(int Days);
 
+// Before the periods: the power curves brought to the current power units, the
+// production units' maximum values and the inlet/outlet stores' capacities evaluated,
+// the result arrays of markets, units, transmissions, fuels, demands, storages and
+// economy sized and zeroed for Months months, the sites' result series freed, the
+// production plans cleared down to their locks and the full-period flags set.
+void PrepareBridgeRun(TKVMain& Alternative, int Months, bool FullPeriod);
+// A 12-month window begins: every calculation-side object of the alternative refreshes
+// itself for [Start, WindowEnd] (the demands build their window series), then the units
+// once more.
+void RefreshBridgeRunWindow(TKVMain& Alternative, TDateTime Start, TDateTime WindowEnd);
+
 }  // namespace kx

@@ -371,7 +371,7 @@ double TDemandCalc::DemandInBasePU(uint32_t AFuelId, int32_t Ndx, TDateTime Time
     double sum = 0;
     for (const TDemandData* d : FData) {
         if (d->FuelId() != AFuelId || !d->TradeEnabled) continue;
-        if (SiteID != 0 && d->SiteIDSimple() != SiteID) continue;
+        if (SiteID != 0 && d->GetSiteID() != SiteID) continue;
         if (AMarketID != 0 && d->MarketID() != AMarketID && d->MarketID() != 0) continue;
         sum += valueOf(*d);
     }

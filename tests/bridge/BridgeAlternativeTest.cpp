@@ -1,8 +1,11 @@
 // The bridge on a real alternative: its default sources read the calculation-side
 // objects of the alternative it is given.
 #include "bridge/EngDataCalc.h"
+#include "bridge/EngDataCalcAltSources.h"
+#include "bridge/EngDataLinkSources.h"
 #include "bridge/EngDataModelData.h"
 #include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
 #include "tests/units/StoragesFixture.h"
 
 namespace kx::test {
@@ -70,6 +73,59 @@ TEST_F(BridgeAlternative, TheBuildersReadTheirAlternativesCarriersSitesAndStores
     EXPECT_TRUE(data->InletOutletStoreMarkets().empty());
     EXPECT_EQ(data->DemandCount(100), 0);
     EXPECT_TRUE(data->WholesaleMarkets().empty());
+}
+
+}  // namespace kx::test
+
+namespace kx::test {
+
+// The alternative's sources hand out its inlet/outlet stores per site (with their index
+// in storage order), its electricity markets of every kind, the dummy market, and no
+// transmissions for a project without any.
+TEST_F(BridgeAlternative, TheSourcesAnswerStoresMarketsAndTransmissionsOfTheAlternative)
+{
+    TStorageAlt A = AddAlternative();
+    const uint32_t Site2 = AddSite(A, QStringLiteral("Site 2")).UniqueID();
+    AddStorage(A, QStringLiteral("Plain")).SetFuelId(100);
+    TStStorageFuelData& Io = AddStorage(A, QStringLiteral("Charged"));
+    Io.SetSiteID(Site2);
+    Io.SetUseCharging(true);
+    TKVSubData* Root = A.Main->SubDataById(ridPriorityPeriodsCalc);
+    if (!Root) {
+        Root = &static_cast<TKVSubData&>(A.Main->Root().AddItem());
+        Root->SetDataClassName(QStringLiteral("TKVBaseData"));
+        Root->SetBaseID(ridPriorityPeriodsCalc);
+    }
+    for (auto [Id, Kind] : {std::pair{701u, mmtWholesale}, std::pair{702u, mmtRegPowerUp}}) {
+        auto& Node = static_cast<TKVSubData&>(Root->SubData().AddItem());
+        Node.SetDataClassName(QStringLiteral("TPriorityPeriods"));
+        auto& M = *static_cast<TPriorityPeriods*>(Node.BaseData());
+        M.SetUniqueID(Id);
+        M.Initialize(103);
+        M.SetMainMarketType(Kind);
+        M.SetPeriodNames({QStringLiteral("Flat")});
+    }
+    A.Refresh();
+
+    std::unique_ptr<TEngBridgeSources> Src = MakeAlternativeSources(*A.Main);
+    ASSERT_EQ(Src->InletOutletStores(-1).size(), 1u);
+    TBridgeInletOutletStore* S = Src->InletOutletStores(-1).front();
+    EXPECT_EQ(S->UID, Io.UniqueID());
+    EXPECT_EQ(S->StorageNdx, 1);
+    EXPECT_TRUE(Src->InletOutletStores(0).empty());
+    ASSERT_EQ(Src->InletOutletStores(1).size(), 1u);
+    EXPECT_EQ(Src->InletOutletStores(1).front(), S);
+
+    EXPECT_EQ(Src->MarketCount(), 2);
+    ASSERT_NE(Src->ElecMarket(702), nullptr);
+    EXPECT_EQ(Src->ElecMarket(702)->UID, 702u);
+    EXPECT_EQ(Src->ElecMarket(701)->PeriodCount, 1);
+    EXPECT_EQ(Src->ElecMarket(999), nullptr);
+    ASSERT_NE(Src->DummyMarket(), nullptr);
+    EXPECT_EQ(Src->DummyMarket()->MarketType, mtNone);
+
+    Src->PrepareTransmissionConstraints();
+    EXPECT_TRUE(Src->Transmissions().empty());
 }
 
 }  // namespace kx::test
