@@ -26,6 +26,10 @@
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/SitesDataCalc.h"
+#include "sites/RejectionData.h"
+#include "sites/StStorageInletOutletInterface.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -218,8 +222,29 @@ void TConversionExport::AddRejectionColumns()
             FColumns.push_back(std::move(c));
         }
     }
-    // The electricity consumed by heat-rejection units comes once the rejection part of
-    // a unit is reachable from the units' object (its TRejectionData).
+    // The electricity the heat-rejection units consume, one column per unit.
+    for (int32_t r = 0;; ++r) {
+        TEnergyPlantRes* res = units->GetEnergyPlantRes(r, eptRejection);
+        if (!res || !res->InData()) break;
+        const TEnergyPlant* unit = res->InData();
+        const TRejectionData& rd = unit->RejectionData();
+        const int32_t fid = int32_t(rd.FuelID()), eid = int32_t(rd.ElecInputID());
+        const int32_t s = std::max(0, sites->UIDToSiteNdx(unit->GetSiteID()));
+        TConversionColumn c;
+        c.Site = s < sites->SiteListCount() ? sites->SiteName(s) : QString();
+        const TFuels* elecFuel = fuels->GetDataUID(rd.ElecInputID());
+        c.Name = QString(Label("%1 rejection")).arg(elecFuel ? elecFuel->GetDataName() : QString()) +
+                 QLatin1Char(' ') + Label("Elec. consum.").toLower();
+        c.Category = Label("Input");
+        const TFuels* elec = GetDemandTypeFuel(dtElectricity);
+        c.Resource = elec ? elec->GetDataName() : kConvExportNaN;
+        c.Unit = elecFuel ? UnitCellText(rd.ElecInputID()) : kConvExportNaN;
+        c.Scale = ScaleOf(rd.ElecInputID());
+        c.Annual = [units, fid, eid, s](int32_t y) { return units->GetABlowOffEC(fid, eid, y, s); };
+        c.Monthly = [units, fid, eid, s](int32_t m) { return units->GetMBlowOffEC(fid, eid, m, s); };
+        c.Series = [units, fid, eid, s](int32_t y) { return units->GetABlowOffTimeseriesEC(fid, eid, y, s); };
+        FColumns.push_back(std::move(c));
+    }
 }
 
 void TConversionExport::AddMissingColumns(bool AMissingDemand)
@@ -348,13 +373,72 @@ void TConversionExport::AddMarketColumns()
 
 void TConversionExport::AddTransmissionColumns()
 {
-    // Transmissions join the table once their monthly results are reachable from the
-    // transmissions' calculation object.
+    TTransmissionCalc* lines = GetTransmissionCalc();
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    if (!lines || !sites) return;
+    for (int32_t t = 0; t < lines->GetDataCount(); ++t) {
+        TTransmissionData* d = lines->GetData(t);
+        const uint32_t id = d->FuelId();
+        const QString a = sites->UidToSiteName(d->SiteA()), b = sites->UidToSiteName(d->SiteB());
+        const bool ab = d->SiteACanTransmitToB(), ba = d->SiteBCanTransmitToA();
+        auto column = [&](const QString& ASite, const QString& ACategory) {
+            TConversionColumn c;
+            c.Site = ASite;
+            c.Name = d->GetDataName();
+            c.Category = ACategory;
+            c.Resource = d->GetEnergyTypeName();
+            c.Unit = UnitCellText(id);
+            c.Scale = ScaleOf(id);
+            return c;
+        };
+        if (ab) {
+            TConversionColumn c = column(QString(Label("Transmission from %1")).arg(a), QString(Label("Sent to %1")).arg(b));
+            c.Annual = [lines, t, id](int32_t y) { return lines->GetATransmittedAB(y, t, id); };
+            c.Monthly = [lines, t, id](int32_t m) { return lines->GetMTransmittedAB(m, t, id); };
+            c.Series = [d](int32_t y) -> const TTimeValue* { return d->GetATransmittedTimeSeriesAB(y); };
+            FColumns.push_back(std::move(c));
+        }
+        if (ba) {
+            TConversionColumn c = column(QString(Label("Transmission from %1")).arg(b), QString(Label("Sent to %1")).arg(a));
+            c.Annual = [lines, t, id](int32_t y) { return lines->GetATransmittedBA(y, t, id); };
+            c.Monthly = [lines, t, id](int32_t m) { return lines->GetMTransmittedBA(m, t, id); };
+            c.Series = [d](int32_t y) -> const TTimeValue* { return d->GetATransmittedTimeSeriesBA(y); };
+            FColumns.push_back(std::move(c));
+        }
+        if (d->GetLossDefined()) {
+            TConversionColumn c = column(Label("Transmission"), Label("Loss"));
+            c.Annual = [lines, t, id, ab, ba](int32_t y) {
+                return (ab ? lines->GetALossAB(y, t, id) : 0.0) + (ba ? lines->GetALossBA(y, t, id) : 0.0);
+            };
+            c.Monthly = [lines, t, id, ab, ba](int32_t m) {
+                return (ab ? lines->GetMLossAB(m, t, id) : 0.0) + (ba ? lines->GetMLossBA(m, t, id) : 0.0);
+            };
+            c.SeriesList = [d](int32_t y) {
+                return std::vector<const TTimeValue*>{d->GetALossTimeSeriesAB(y), d->GetALossTimeSeriesBA(y)};
+            };
+            FColumns.push_back(std::move(c));
+        }
+    }
 }
 
 void TConversionExport::AddInletOutletColumns()
 {
-    // Inlet/outlet stores join the table with their series (ckSeries columns).
+    TStorageDataCalc* stores = GetStorageDataCalc();
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    if (!stores || !sites) return;
+    for (int32_t s = 0; s < sites->SiteCount(); ++s)
+        for (int32_t k = 0; k < stores->GetNumberOfInletOutletStores(s); ++k) {
+            IStStorageInletOutletData* st = stores->GetInletOutletStore(s, k);
+            if (!st) continue;
+            for (bool inlet : {true, false}) {
+                TConversionColumn c = ItemColumn(st->GetStoreData(), Label(inlet ? "Storage inlet" : "Storage outlet"), 0);
+                c.Kind = TConversionColumn::ckSeries;
+                c.Series = [st, inlet](int32_t y) -> const TTimeValue* {
+                    return inlet ? st->GetAInputTimeSeries(y) : st->GetAOutputTimeSeries(y);
+                };
+                FColumns.push_back(std::move(c));
+            }
+        }
 }
 
 void TConversionExport::AddStorageContentColumns()

@@ -14,8 +14,11 @@
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/NumFormat.h"
 #include "results/ConversionExport.h"
+#include "results/FuelImbalance.h"
+#include "platform/rtl/SysUtils.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
+#include "sites/SiteData.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
 #include "tests/support/ProjectServices.h"
@@ -96,6 +99,13 @@ protected:
             e.Output().SetpuAsString("MW");
         }
         Boiler->UpdateEnergyTypeFuelDic(false);
+        TKVSubData& sites = ConvRootNode(*Main, "TSitedata", ridSitesDataCalc);
+        auto& sn = static_cast<TKVSubData&>(sites.SubData().AddItem());
+        sn.SetDataClassName(QStringLiteral("TSitedata"));
+        Site = static_cast<TSitedata*>(sn.BaseData());
+        Site->SetDataName(QStringLiteral("North"));
+        Main->RootDataRegister().UpdateInternalData(0, 0);
+        Boiler->SetSiteID(Site->UniqueID());
         Main->RootDataRegister().UpdateInternalData(0, 0);
         FillResults();
     }
@@ -122,6 +132,14 @@ protected:
                 const TDateTime m0 = IncMonth(start, m), m1 = IncMonth(m0, 1);
                 c.SetMFuelProduction2(m, 0, 0, fctAll, heat->SumValue(m0, m1));
                 c.SetMFuelConsumption2(m, 0, 4, fctAll, gas->SumValue(m0, m1));
+            }
+            if (y == 1) {
+                // Missing heat production only in the second year: 2 MW from 1 Oct 2025.
+                auto miss = std::make_unique<TTimeValue>();
+                miss->InsertTimeValue(y0, 0);
+                miss->InsertTimeValue(EncodeDate(2025, 10, 1), 2);
+                miss->InsertTimeValue(y1, 0);
+                Site->AInternalMissingProduction().Add(100, 1, std::move(miss));
             }
             (*Boiler->PowerOutputTimeSeries)["Heat"].push_back(std::move(heat));
             (*Boiler->PowerInputTimeSeries)["Gas"].push_back(std::move(gas));
@@ -161,6 +179,7 @@ protected:
     TKVMain* Main = nullptr;
     TProjectID* Pid = nullptr;
     TEnergyPlant* Boiler = nullptr;
+    TSitedata* Site = nullptr;
 };
 
 TEST_F(ConversionExportTest, HeadLinesColumnsAndMonthRows)
@@ -175,17 +194,20 @@ TEST_F(ConversionExportTest, HeadLinesColumnsAndMonthRows)
     EXPECT_EQ(sl[0], "plant.kxpx");  // one alternative: no alternative name
     EXPECT_EQ(sl[1], "Export energy conversion;14.12.2026;17:45");
     EXPECT_EQ(sl[2], "Start;End");
-    EXPECT_EQ(sl[3], "Site:;;All sites;All sites");
-    EXPECT_EQ(sl[4], "Name:;;Boiler;Boiler");
-    EXPECT_EQ(sl[5], "Category:;;Output;Input");
-    EXPECT_EQ(sl[6], "Resource:;;Heat;Gas");
-    EXPECT_EQ(sl[7], "Unit:;;[MWh];[MWh]");
+    // The missing production of the second year has its column although year 0 has none.
+    EXPECT_EQ(sl[3], "Site:;;North;North;All sites");
+    EXPECT_EQ(sl[4], "Name:;;Boiler;Boiler;Missing Heat production");
+    EXPECT_EQ(sl[5], "Category:;;Output;Input;Missing production");
+    EXPECT_EQ(sl[6], "Resource:;;Heat;Gas;Heat");
+    EXPECT_EQ(sl[7], "Unit:;;[MWh];[MWh];[MWh]");
     // July 2024: 744 hours; the cells use the export's decimal comma.
     double heat = 0;
     for (int64_t h = 0; h < 744; ++h) heat += ConvHeatAt(h);
-    EXPECT_EQ(sl[8], "01.07.2024;01.08.2024;3345,5;5018,25");
+    EXPECT_EQ(sl[8], "01.07.2024;01.08.2024;3345,5;5018,25;0");
     EXPECT_DOUBLE_EQ(heat, 3345.5);
     EXPECT_TRUE(sl[25].startsWith("01.12.2025;01.01.2026;"));
+    EXPECT_TRUE(sl[22].endsWith(";0")) << sl[22].toStdString();      // September 2025
+    EXPECT_TRUE(sl[23].endsWith(";1488")) << sl[23].toStdString();   // October 2025: 2 MW x 744 h
 
     KVMainList().Add().SetAltName(QStringLiteral("Other"));
     EXPECT_EQ(e.Lines()[0], "plant.kxpx;Base");
@@ -271,6 +293,50 @@ TEST_F(ConversionExportTest, DerivedFileNames)
     EXPECT_EQ(e.FileName(FixedNow()), "C:/dumps/flows.csv");
     Pid->SetCSVDumpPath(QStringLiteral("/dumps/"));
     EXPECT_EQ(e.FileName(FixedNow()), "/dumps/plant-14_12_26-17_45.csv");
+}
+
+TEST_F(ConversionExportTest, ImbalanceFiguresOverSitesAndYears)
+{
+    EXPECT_TRUE(HasMissingDemand(100));
+    EXPECT_FALSE(HasMissingDemand(900));
+    EXPECT_FALSE(HasMissingProduction(100));
+    EXPECT_EQ(GetMissingDemand(100, 0, -1), nullptr);
+    TTimeValue* all = GetMissingDemand(100, 1, -1);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(GetMissingDemand(100, 1, -1), all);  // the cached sum
+    // Month 15 is October 2025: the month's energy, without an extra hour of the
+    // value at the month's end.
+    EXPECT_DOUBLE_EQ(GetMonthMissingDemand(100, 15, -1), 2 * 744.0);
+    EXPECT_DOUBLE_EQ(GetMonthMissingDemand(100, 15, 0), 2 * 744.0);
+    EXPECT_EQ(GetMonthMissingDemand(100, 14, -1), 0);
+    EXPECT_EQ(GetMonthMissingDemand(100, 3, -1), 0);   // year 0 has no series
+    EXPECT_EQ(GetMonthMissingDemand(100, 15, 5), 0);   // no such site
+    EXPECT_EQ(GetMonthMissingProduction(100, 15, -1), 0);
+}
+
+TEST_F(ConversionExportTest, FileDestinationFailures)
+{
+    const QString dir = NewTempFolder(QStringLiteral("convfail"));
+    TConversionExportOptions o = Options(rYear);
+    o.FileName = dir + "/locked.csv";
+    QFile locked(o.FileName);
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.write("keep");
+    locked.close();
+    locked.setPermissions(QFileDevice::ReadOwner);
+    const QString missing = dir + "/missing/flows.csv";
+    {
+        TConversionExportOptions m = o;
+        m.FileName = missing;
+        EXPECT_THROW(TConversionExport(m).Run(), EInOutError);
+    }
+    if (locked.open(QIODevice::ReadWrite)) GTEST_SKIP() << "this user may write a write-protected file";
+    THeadlessDialogs::Clear();
+    EXPECT_FALSE(TConversionExport(o).Run());
+    ASSERT_EQ(THeadlessDialogs::Requests().size(), 1u);
+    EXPECT_EQ(THeadlessDialogs::Requests()[0].Msg, "The file is either used by another user or it is write protected");
+    ASSERT_TRUE(locked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(locked.readAll(), "keep");  // nothing written
 }
 
 }  // namespace
