@@ -1,11 +1,8 @@
 #include "results/ConversionExport.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 
 #include <cmath>
 
@@ -16,6 +13,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "formula/KVCTimeValue.h"
+#include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/NumFormat.h"
@@ -605,8 +603,7 @@ bool TConversionExport::Run(TDateTime AStartDt, TDateTime AEndDt, QStringList* S
             if (SL) *SL = std::move(lines);
             return true;
         case ddClipboard:
-            if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                app->clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+            SetClipboardText(lines.join(QStringLiteral("\r\n")));
             return true;
         case ddFile: {
             const QString fn = FileName(Now());

@@ -1,14 +1,12 @@
 #include "results/MonthYearTable.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 
 #include <functional>
 
 #include "document/Setting.h"
+#include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/DateUtils.h"
@@ -216,8 +214,7 @@ bool CopyMonthYearValues(const TMonthYearTableOptions& AOptions)
         return false;
     }
     if (AOptions.Destination == ddClipboard) {
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            app->clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+        SetClipboardText(lines.join(QStringLiteral("\r\n")));
         return true;
     }
     QFile f(AOptions.FileName);

@@ -6,6 +6,7 @@
 
 #include "results/ConversionExport.h"
 #include "results/MonthYearTable.h"
+#include "foundation/ReportClipBoardData.h"
 #include "tests/support/TestSupport.h"
 
 namespace kx::test {
@@ -36,7 +37,9 @@ TEST_F(MonthYearTableTest, TablesEqualTheGoldenFiles)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), golden.readAll());
 
-    const QString tabs = MonthYearTableLines(TableOptions(rTSYear, QString())).join("\r\n");
+    SetClipboardTextHook(nullptr);  // the headless clipboard
+    ASSERT_TRUE(CopyMonthYearValues(TableOptions(rTSYear, QString())));
+    const QString tabs = HeadlessClipboardText();
     QFile goldenTabs(DataFile("results/monthyear_year.txt"));
     ASSERT_TRUE(goldenTabs.open(QIODevice::ReadOnly));
     EXPECT_EQ(tabs.toUtf8(), goldenTabs.readAll());
