@@ -13,6 +13,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "formula/KVCTimeValue.h"
+#include "foundation/KXAppContext.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/CodePages.h"
@@ -79,6 +80,7 @@ TConversionExportOptions TConversionExportOptions::FromConfig(const TExportConfi
     o.DataUnit = AConfig.DataUnit;
     o.Destination = AConfig.DataDestination;
     o.FileName = AConfig.ExportFileSaveName;
+    o.ProjectFile = KXAppContext().CurrentFile();
     return o;
 }
 

@@ -130,6 +130,18 @@ TEST_F(ConversionExportTest, DerivedFileNames)
     EXPECT_EQ(e.FileName(FixedNow()), "/dumps/plant-14_12_26-17_45.csv");
 }
 
+TEST_F(ConversionExportTest, DashboardExtractionUsesItsOwnFormats)
+{
+    const TFormatSettings before = FormatSettings();
+    QStringList sl{"stale"};
+    ExtractInternalHourlyValues(sl, rHour, QStringLiteral("/projects/plant.kxpx"));
+    ASSERT_EQ(sl.size(), 8 + 549 * 24);  // every hour of the 18 months
+    const QString d = QString(FormatSettings().DateSeparator);
+    EXPECT_TRUE(sl[8].startsWith("01" + d + "07" + d + "2024 00:00;01" + d + "07" + d + "2024 01:00;3;4,5")) << sl[8].toStdString();
+    EXPECT_EQ(FormatSettings().ShortDateFormat, before.ShortDateFormat);
+    EXPECT_EQ(FormatSettings().DecimalSeparator, before.DecimalSeparator);
+}
+
 TEST_F(ConversionExportTest, ImbalanceFiguresOverSitesAndYears)
 {
     EXPECT_TRUE(HasMissingDemand(100));

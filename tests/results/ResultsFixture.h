@@ -8,6 +8,9 @@
 #include <QtCore/QProcess>
 
 #include "document/KVMain.h"
+#include "foundation/KXAppContext.h"
+#include "foundation/QELVerRegDm.h"
+#include "platform/registry/RegistryStore.h"
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
@@ -110,6 +113,18 @@ protected:
         Boiler->SetSiteID(Site->UniqueID());
         Main->RootDataRegister().UpdateInternalData(0, 0);
         FillResults();
+        // The settings service that report windows read.
+        const QString folder = NewTempFolder("results");
+        FStore = std::make_unique<TRegistryStore>(folder + "/settings.kxreg");
+        FReg = std::make_unique<TQELVerReg>();
+        FReg->SetStore(FStore.get());
+        FReg->OverrideExefileVersionFloat(5.1);
+        FReg->OverrideExefileVersion("5.1.341");
+        FReg->OverrideExefileCompanyName("QEL");
+        FReg->OverrideExefileProductName("Kalorimax");
+        FReg->OverrideExefileFileFlags(0);
+        FReg->OverrideTempPath(folder + "/tmp/");
+        SetQELVerReg(FReg.get());
     }
 
     void FillResults()
@@ -162,6 +177,8 @@ protected:
         UnregisterQELDialogsImpl();
         THeadlessDialogs::Clear();
         SetSettings(nullptr);
+        KXAppContext().Reset();
+        SetQELVerReg(nullptr);
     }
 
     static TConversionExportOptions Options(TResolution Res, TDataDestination Dest = ddFile)
@@ -182,6 +199,10 @@ protected:
     TProjectID* Pid = nullptr;
     TEnergyPlant* Boiler = nullptr;
     TSitedata* Site = nullptr;
+
+private:
+    std::unique_ptr<TRegistryStore> FStore;
+    std::unique_ptr<TQELVerReg> FReg;
 };
 
 }  // namespace kx::test
