@@ -1,5 +1,7 @@
 #include "results/MonthReport.h"
 
+#include <vector>
+
 #include "document/KVMain.h"
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
@@ -7,7 +9,9 @@
 #include "platform/report/ReportCanvas.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
+#include "formula/KVCTimeValue.h"
 #include "results/ConversionExport.h"
+#include "results/FuelImbalance.h"
 #include "results/MonthYearTable.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
@@ -92,6 +96,8 @@ void TMonthReport::PrintRows()
     SectionMarkets(true);
     SectionMarkets(false);
     SectionUnits();
+    SectionMissing(true);
+    SectionMissing(false);
 }
 
 void TMonthReport::PrintHeading()
@@ -290,6 +296,30 @@ void TMonthReport::SectionUnits()
                  [&](int32_t m) { return units->GetMTotalEfficiency(m, u); });
         BlockEnd();
     }
+}
+
+void TMonthReport::SectionMissing(bool AMissingDemand)
+{
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!fuels) return;
+    std::vector<int32_t> withSeries;
+    for (int32_t f = 0; f < fuels->FuelCount(); ++f) {
+        const uint32_t id = fuels->NdxToUid(f);
+        if (AMissingDemand ? GetMissingDemand(id, FYearNdx, -1) : GetMissingProduction(id, FYearNdx, -1))
+            withSeries.push_back(f);
+    }
+    if (withSeries.empty()) return;
+    NewPageCheck(int32_t(withSeries.size()) + 1);
+    TitleLine(AMissingDemand ? QStringLiteral("Missing production") : QStringLiteral("Missing consumption"));
+    for (int32_t f : withSeries) {
+        const uint32_t id = fuels->NdxToUid(f);
+        const TTimeValue* ts = AMissingDemand ? GetMissingDemand(id, FYearNdx, -1) : GetMissingProduction(id, FYearNdx, -1);
+        ValueRow(lfPlain, fuels->GetData(f)->GetDataName() + " " + AddSquareBracket(fuels->GetData(f)->GeteuFuelEnergyStr()),
+                 QStringLiteral("%.1n"), ts->Total(), [&](int32_t m) {
+                     return AMissingDemand ? GetMonthMissingDemand(id, m, -1) : GetMonthMissingProduction(id, m, -1);
+                 });
+    }
+    BlockEnd();
 }
 
 }  // namespace kx

@@ -42,6 +42,7 @@ private:
     void SectionDemands();
     void SectionMarkets(bool ASales);
     void SectionUnits();
+    void SectionMissing(bool AMissingDemand);
     void PrintRows();
 
     TReportCanvas* FCanvas = nullptr;  // nullptr: the table only
