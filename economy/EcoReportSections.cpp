@@ -396,7 +396,9 @@ void AddSelectorSectionRows(std::vector<double>& Columns, TEcoReportList& List, 
             }
             SectAddRow(List, row);
         } else {
-            QString row = IndentText(SectItemName(id, Selector), 1);
+            // The name in the name column, like the payment rows and the totals (the first
+            // column is too narrow for it on paper).
+            QString row = QStringLiteral("\t") + IndentText(SectItemName(id, Selector), 1);
             CalcSelectorRowValues(values, id, Selector, YearNdx, row);
             for (size_t i = 0; i < values.size() && i < Columns.size(); ++i) Columns[i] += values[i];
             SectAddRow(List, row);
@@ -491,7 +493,8 @@ void AddFinancialExpenditureRows(std::vector<double>& Columns, TEcoReportList& L
         if (!eco || Year + 1 < 0 || size_t(Year + 1) >= eco->RepAnnual().size()) return 0.0;
         return -eco->RepAnnual()[size_t(Year + 1)].CashAInterest * EcoReportState().ValueFactor;
     };
-    QString row = IndentText(SectTr("Interest on Cash Account"), 1);
+    QString row = (kind == 15 || kind == 16 || kind == 17 ? QString() : QStringLiteral("\t")) +
+                  IndentText(SectTr("Interest on Cash Account"), 1);
     if (kind == 3) {
         const int32_t n = SectYearSpan();
         if (Columns.size() < size_t(std::max(n, 0))) Columns.resize(size_t(n), 0.0);
