@@ -382,7 +382,8 @@ void AddSelectorSectionRows(std::vector<double>& Columns, TEcoReportList& List, 
                     break;
                 }
             }
-            QString row = IndentText(name, 1).mid(1);
+            // The name after the first tab: the text before it is never printed or copied.
+            QString row = IndentText(name, 1);
             for (int32_t a = 0; a < KVMainList().Count(); ++a) {
                 SetCurrentKVMain(KVMainList().Items(a));
                 if (!SectItem(id, Selector)) {

@@ -235,8 +235,8 @@ TEST_F(ReportSections, CashFlowComparisonOverTwoAlternatives)
     AddDebtServiceRows(cols, list, 0, rows);
     EXPECT_TRUE(rows);
     EXPECT_EQ(CurrentKVMain(), first);
-    EXPECT_EQ(list.Texts(), (QStringList{"\tInvestments\t\t", " Plant\t12,000\t15,000", "\tDebt service\t\t",
-                                         " Bank loan\t5,454\t0"}));
+    EXPECT_EQ(list.Texts(), (QStringList{"\tInvestments\t\t", "\t Plant\t12,000\t15,000", "\tDebt service\t\t",
+                                         "\t Bank loan\t5,454\t0"}));
     ASSERT_EQ(cols.size(), 2u);
 }
 
