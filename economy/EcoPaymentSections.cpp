@@ -149,8 +149,10 @@ void PaySectLeafRows(TEconomyData& Item, std::vector<double>& Sums, int32_t Year
         if (!Show) break;
         hasRow = true;
         if (kind == 5) {
-            row = QStringLiteral("\t") + Item.GetDataName() + QStringLiteral("\t:") + PaySectTabs(7) +
-                  PaySectAmount(value);
+            // The name in the name column and the value in the value column, as in the
+            // other annual rows.
+            row += QStringLiteral("\t:") + PaySectTabs(7) +
+                   Format(QStringLiteral("%.0n"), {value * st.ValueFactor});
             break;
         }
         row += QStringLiteral("\t:\t\t");

@@ -506,7 +506,8 @@ void AddFinancialExpenditureRows(std::vector<double>& Columns, TEcoReportList& L
         }
     } else if (kind == 4) {
         const double v = cashInterest(YearNdx);
-        row += QString(7, QLatin1Char('\t')) + Format(QStringLiteral("\t\t%.0n"), {v}) + QStringLiteral("\t\t ");
+        // Six tabs after the name column: the value stands in the annual value column.
+        row += QString(6, QLatin1Char('\t')) + Format(QStringLiteral("\t\t%.0n"), {v}) + QStringLiteral("\t\t ");
         Columns[0] += v;
     } else if (kind == 15) {
         TCurrentKVMainGuard guard;

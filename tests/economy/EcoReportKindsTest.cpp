@@ -147,6 +147,44 @@ TEST_F(EcoReportKinds, BodiesOfTheSingleAlternativeReports)
          ";, interest and fee's;;\n"
          "; Bank loan;600;309;0;\n"
          "; Interest on Cash Account;0;0;0;"},
+        {4, 0,
+         "Revenues;\n"
+         "  Heat sales;0.0;;at;0.0;=;12,000;;\n"
+         "Operation expenditures;\n"
+         "  Fuel;0.0;;at;0.0;=;4,800;;\n"
+         "Investments;\n"
+         " Plant;;;;;;12,000;;\n"
+         "Debt service;\n"
+         " Bank loan;;;;;;5,454;;\n"
+         "Financial Expenditures;\n"
+         ", interest and fee's;\n"
+         " Bank loan;;;;;;600;;\n"
+         " Interest on Cash Account;;;;;;0;; ;"},
+        // Only the fuel is paid late: the balance has no revenue section.
+        {5, 0,
+         "Operation expenditures;\n"
+         "  Fuel;;;;;;4,800;\n"
+         "Investments;\n"
+         " Plant;;;;;;12,000;\n"
+         "Debt service;\n"
+         " Bank loan;;;;;;5,454;\n"
+         "Financial Expenditures;\n"
+         ", interest and fee's;\n"
+         " Bank loan;;;;;;600;\n"
+         " Interest on Cash Account;"},
+        {8, 0,
+         ";Revenues;;\n"
+         ";  Heat sales;12,000;12,000;12,000;\n"
+         ";Operation expenditures;;\n"
+         ";  Fuel;4,800;4,800;4,800;\n"
+         ";Investments;;\n"
+         "; Plant;12,000;0;0;\n"
+         ";Debt service;;\n"
+         "; Bank loan;5,454;5,454;0;\n"
+         "Financial Expenditures;\n"
+         ";, interest and fee's;;\n"
+         "; Bank loan;600;309;0;\n"
+         "; Interest on Cash Account;"},
         {6, 0,
          ";Operation expenditures;;\n"
          ";  Fuel;0;4,800;4,800;4,800;\n"
