@@ -1,11 +1,17 @@
-// The JSON documents exchanged with user-defined solver programs: the LP result document
-// that a program taking LP files answers with (the status, gap, objective, output and
-// the values of the LP variables).
+// The JSON documents exchanged with user-defined solver programs: the request (the whole
+// engine model of a period), the result (the solved series of every unit, supply, dump,
+// storage and transmission) and the LP result document that a program taking LP files
+// answers with (the status, gap, objective, output and the values of the LP variables).
 #pragma once
 
+#include "engine/EngCalculation.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace kx {
@@ -59,6 +65,154 @@ public:
 private:
     TKxSolverCalcExternalData FData;
     std::vector<TKxSolverCalcExternalLpItem> FVariables;
+};
+
+// --- the request and result documents of the whole engine model -------------------------
+
+// Indented JSON text whose members keep the order in which they are written (a peer
+// may read them in that order). Numbers: '.' and up to 15 significant digits; a value
+// that is no number or infinite becomes the text "NaN", "Infinity" or "-Infinity".
+class TKxJsonTextWriter {
+public:
+    // Names the next value of the open object.
+    void Key(const QString& Name);
+    void StartObject();
+    void EndObject();
+    void StartArray();
+    void EndArray();
+    void String(const QString& Value);
+    void Number(double Value);
+    void Integer(int64_t Value);
+    void Boolean(bool Value);
+    const QByteArray& Text() const noexcept { return FText; }
+    void Clear();
+
+    static QByteArray FormatNumber(double Value);
+
+private:
+    void BeginValue();
+    void Indent();
+    static void AppendQuoted(QByteArray& Out, const QString& Value);
+
+    QByteArray FText;
+    std::vector<bool> FHasElements;  // per open container
+    QString FKey;
+    bool FHasKey = false;
+};
+
+class TKxSolverCalcExternalJsonBaseWriter {
+public:
+    virtual ~TKxSolverCalcExternalJsonBaseWriter() = default;
+    // Writes the document (UTF-8, no byte-order mark) and gives the file name used; an
+    // empty name becomes a new "kxsolver-{GUID}.json" in the temporary folder. An
+    // existing file is replaced.
+    QString WriteFile(const QString& FileName);
+    const QByteArray& Text() const noexcept { return FJsonWriter.Text(); }
+
+protected:
+    TKxJsonTextWriter FJsonWriter;
+};
+
+// The parts of the engine model that both documents list, in the model's order.
+class TKxSolverCalcExternalBaseWriter : public TKxSolverCalcExternalJsonBaseWriter {
+public:
+    explicit TKxSolverCalcExternalBaseWriter(TeEngCalculation* CalcEngine) : FCalcEngine(CalcEngine) {}
+
+protected:
+    virtual void WriteTransmission(TeEngTransmission* Tr) = 0;
+    virtual void WriteSite(TeEngNode* Node) = 0;
+    virtual void WriteEnergyConversionUnit(TeEngEnergyConversionUnit* Unit) = 0;
+    virtual void WriteSupply(TeEngNodeEnergyTypeSpecific* Entry) = 0;
+    virtual void WriteDump(TeEngNodeEnergyTypeSpecific* Entry) = 0;
+    virtual void WriteStorage(TeEngNodeEnergyTypeSpecific* Entry, TeEngStorage* Storage, int32_t Index) = 0;
+
+    // The node's lists of units, supplies, dumps and storages through the writers above.
+    void WriteUnitList(TeEngNode* Node);
+    void WriteSupplyDumpStorageLists(TeEngNode* Node);
+    void WriteSimulationSetup();
+    void WriteEnergyTypeRef(const QString& Key, const TeEngEnergyType* EnergyType);
+    void WriteNodeRef(const QString& Key, const TeEngNode* Node);
+    // A period series: entry k from Get(k) for k = 1 .. N - 1; one element when all are
+    // equal.
+    template <class F>
+    void WriteSeries(const QString& Key, const F& Get);
+    void WriteSeries(const QString& Key, const std::vector<double>& Values);
+    void WriteBoolSeries(const QString& Key, const std::vector<uint8_t>& Values);
+
+    TeEngCalculation* FCalcEngine;
+};
+
+class TKxSolverCalcExternalRequestWriter : public TKxSolverCalcExternalBaseWriter {
+public:
+    using TKxSolverCalcExternalBaseWriter::TKxSolverCalcExternalBaseWriter;
+    // Builds the request; with SetupModel the engine model first readies itself for a
+    // solver run.
+    void CreateModel(bool SetupModel);
+
+    QString FClientName, FClientVersion;
+    double FSolverGap = 0.0;
+    int32_t FSolverMaxSec = 0;
+
+protected:
+    void WriteTransmission(TeEngTransmission* Tr) override;
+    void WriteSite(TeEngNode* Node) override;
+    void WriteEnergyConversionUnit(TeEngEnergyConversionUnit* Unit) override;
+    void WriteSupply(TeEngNodeEnergyTypeSpecific* Entry) override;
+    void WriteDump(TeEngNodeEnergyTypeSpecific* Entry) override;
+    void WriteStorage(TeEngNodeEnergyTypeSpecific* Entry, TeEngStorage* Storage, int32_t Index) override;
+
+private:
+    void WriteLoads(TeEngBaseDataLoads* Loads);
+};
+
+class TKxSolverCalcExternalResultWriter : public TKxSolverCalcExternalBaseWriter {
+public:
+    using TKxSolverCalcExternalBaseWriter::TKxSolverCalcExternalBaseWriter;
+    // Builds the result from the engine model and FData (filled by the caller).
+    void CreateResult();
+
+    TKxSolverCalcExternalData FData;
+
+protected:
+    void WriteTransmission(TeEngTransmission* Tr) override;
+    void WriteSite(TeEngNode* Node) override;
+    void WriteEnergyConversionUnit(TeEngEnergyConversionUnit* Unit) override;
+    void WriteSupply(TeEngNodeEnergyTypeSpecific* Entry) override;
+    void WriteDump(TeEngNodeEnergyTypeSpecific* Entry) override;
+    void WriteStorage(TeEngNodeEnergyTypeSpecific* Entry, TeEngStorage* Storage, int32_t Index) override;
+};
+
+class TKxSolverCalcExternalBaseReader : public TKxSolverCalcExternalBaseJsonReader {
+public:
+    explicit TKxSolverCalcExternalBaseReader(TeEngCalculation* CalcEngine) : FCalcEngine(CalcEngine) {}
+    // The engine energy type with the object's "UID" and "Name", or null.
+    TeEngEnergyType* GetEnergyType(const QJsonObject& O) const;
+    // Entries 1 .. N - 1 of a series from an array of one element (every entry) or of
+    // at least N - 1 elements (further ones are ignored); other lengths raise.
+    void ReadValues(const QJsonArray& A, TeStepArray& Series) const;
+    void ReadBoolValues(const QJsonArray& A, std::vector<uint8_t>& Series) const;
+    static int32_t IntegerMember(const QJsonObject& O, const QString& Name);
+
+protected:
+    TeEngCalculation* FCalcEngine;
+};
+
+class TKxSolverCalcExternalResultReader : public TKxSolverCalcExternalBaseReader {
+public:
+    using TKxSolverCalcExternalBaseReader::TKxSolverCalcExternalBaseReader;
+    // Reads the header and status into Data; with "StatusOk" checks the document against
+    // the engine model and stores its series there (a read that fails may leave the
+    // series read so far).
+    void ReadResult(const QString& FileName);
+    TKxSolverCalcExternalData& Data() { return FData; }
+    TeEngNodeEnergyTypeSpecific* VerifyEnergyTypeUsedInSite(const QJsonObject& O, TeEngNode* Node) const;
+
+private:
+    void CheckSimulationSetup(const QJsonObject& Setup) const;
+    void ReadSite(const QJsonObject& Site, int32_t Position);
+    void ReadTransmission(const QJsonObject& Tr);
+
+    TKxSolverCalcExternalData FData;
 };
 
 }  // namespace kx

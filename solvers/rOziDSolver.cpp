@@ -1,11 +1,14 @@
 #include "solvers/rOziDSolver.h"
 
+#include "solvers/SolverCalcExternalRun.h"
+
 #include "document/Setting.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELVerRegDm.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
@@ -58,6 +61,14 @@ QString SolverProgramPath(const QString& ident, const QString& program, const ch
         if (!QFileInfo(path).isFile()) WriteDebugLog(QString::fromLatin1(notFound));
     }
     return path;
+}
+
+// The program's name and version as client or calculator of the JSON documents.
+void SolverProductNameVersion(QString& name, QString& version)
+{
+    TQELVerReg* reg = QELVerRegOrNil();
+    name = reg ? reg->ProductName() : QString();
+    version = reg ? reg->ApplVersion() : QString();
 }
 
 bool SolverDebugVersion()
@@ -144,6 +155,7 @@ QString SolverErrMessage(TKxSolverErr err)
 TKxDSolver::TKxDSolver(TeEngCalculation* calc, const TKxDSolverProject& project) : FCalc(calc), FProject(project)
 {
     FFilename = GetUniqueFileName(GetTempDirectory(), QStringLiteral("Solver"), QStringLiteral(".lp"));
+    FLpFilename = FFilename;
     FSolFilename = FFilename.chopped(3) + QStringLiteral(".sol");
     FOptionsFilename = FFilename.chopped(3) + QStringLiteral(".options");
 }
@@ -151,7 +163,7 @@ TKxDSolver::TKxDSolver(TeEngCalculation* calc, const TKxDSolverProject& project)
 TKxDSolver::~TKxDSolver()
 {
     if (SolverDebugVersion()) return;
-    for (const QString& f : {FFilename, FSolFilename, FOptionsFilename})
+    for (const QString& f : {FLpFilename, FFilename, FSolFilename, FOptionsFilename})
         if (QFile::exists(f)) QFile::remove(f);
 }
 
@@ -191,10 +203,7 @@ TCalculationStatus TKxDSolver::Calculate()
             FErrMsg = QStringLiteral("External solver setup not found");
             return TCalculationStatus::csFailed;
         }
-        if (setup.FileType == JsonReqFiles)
-            throw Exception(QStringLiteral("The external solver \"%1\" takes JSON request files, which this version "
-                                           "does not write yet")
-                                .arg(setup.Name));
+        if (setup.FileType == JsonReqFiles) return CalculateExternalJson(setup);
     }
     TKxSolverCalc model(FCalc, FProject.Engine);
     ApplySolverSettings(model);
@@ -208,6 +217,16 @@ TCalculationStatus TKxDSolver::Calculate()
         for (int32_t i = 0; i < FCalc->Nodes().Count(); ++i)
             DebugLog(QString::number(i) + QStringLiteral(" : ") + FCalc->Nodes().Items(i)->Name());
         FCalc->DataUpdated(0);
+    }
+    const QString requestCopy = SolverReadString(QStringLiteral("WriteExternalJsonFilename"), QString());
+    if (!requestCopy.isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        TKxSolverCalcExternalRequestWriter writer(FCalc);
+        SolverProductNameVersion(writer.FClientName, writer.FClientVersion);
+        writer.CreateModel(false);
+        writer.WriteFile(requestCopy);
+        DebugLog(QString::number(timer.elapsed()));
     }
     const QString sol =
         model.CalculateLp(FProject.MilpCbcRatio, FProject.MilpMaxSec, FFilename, FSolFilename, FOptionsFilename);
@@ -223,6 +242,53 @@ TCalculationStatus TKxDSolver::Calculate()
     FResultGap = model.ResultGap();
     FResultObjective = model.ResultObjective();
     model.SolutionToModel();
+    if (SolverDebugVersion()) {
+        DebugLog(QStringLiteral("Solution Filename: ") + FSolFilename);
+        DebugLog(QStringLiteral("Result gap: ") + QString::number(FResultGap));
+        if (FStoppedOnTimeLimit) DebugLog(QStringLiteral("Stopped on time limit"));
+        FCalc->DataUpdated(0);
+        FCalc->DataUpdated(0);
+    }
+    const QString resultCopy = SolverReadString(QStringLiteral("WriteExternalJsonResultFilename"), QString());
+    if (!resultCopy.isEmpty()) {
+        TKxSolverCalcExternalResultWriter writer(FCalc);
+        SolverProductNameVersion(writer.FData.CalculatorName, writer.FData.CalculatorVersion);
+        writer.CreateResult();
+        writer.WriteFile(resultCopy);
+        // Read back as a check of the copy (an empty status reads only the header).
+        TKxSolverCalcExternalResultReader reader(FCalc);
+        reader.ReadResult(resultCopy);
+    }
+    return TCalculationStatus::csOK;
+}
+
+TCalculationStatus TKxDSolver::CalculateExternalJson(const TKxSolverExternalSetupData& setup)
+{
+    TKxExternalSolverCalc calc(FCalc);
+    calc.SetExternalSetup(setup);
+    SolverProductNameVersion(calc.FClientName, calc.FClientVersion);
+    calc.FSolverGap = FProject.MilpCbcRatio;
+    calc.FSolverMaxSec = FProject.MilpMaxSec;
+    // The same names on every call, so that a retry replaces the files and the
+    // destructor removes them once.
+    FFilename = ExternalSolverChangeExt(FLpFilename, QStringLiteral("Request.json"));
+    FSolFilename = ExternalSolverChangeExt(FLpFilename, QStringLiteral("Result.json"));
+    calc.WriteRequest(true, FFilename);
+    if (SolverDebugVersion()) {
+        DebugLog(QStringLiteral("Request filename: ") + FFilename);
+        FCalc->DataUpdated(0);
+    }
+    calc.Calculate(FFilename, FSolFilename);
+    FSolverErr = calc.SolverErr();
+    FSolverEngineVersion = calc.SolverEngineVersion();
+    if (FSolverErr == solvStopped) return TCalculationStatus::csStopped;
+    if (FSolverErr != solvErrOk) {
+        FErrMsg = SolverErrMessage(FSolverErr);
+        return TCalculationStatus::csFailed;
+    }
+    FStoppedOnTimeLimit = calc.StoppedOnTimeLimit();
+    FResultGap = calc.ResultGap();
+    FResultObjective = calc.ResultObjective();
     if (SolverDebugVersion()) {
         DebugLog(QStringLiteral("Solution Filename: ") + FSolFilename);
         DebugLog(QStringLiteral("Result gap: ") + QString::number(FResultGap));

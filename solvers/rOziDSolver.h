@@ -47,10 +47,13 @@ public:
 
 private:
     void DebugLog(const QString& text) const;
+    // The solve of a user-defined program that takes JSON request documents.
+    TCalculationStatus CalculateExternalJson(const TKxSolverExternalSetupData& setup);
 
     TeEngCalculation* FCalc;
     TKxDSolverProject FProject;
     QString FFilename, FSolFilename, FOptionsFilename;
+    QString FLpFilename;  // the name drawn by the constructor (the JSON path derives its names)
     QString FErrMsg;
     bool FStoppedOnTimeLimit = false;
     double FResultGap = 0.0, FResultObjective = 0.0;
