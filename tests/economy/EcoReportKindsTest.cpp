@@ -9,6 +9,7 @@
 #include "economy/EcoReportSections.h"
 #include "economy/EcoReportState.h"
 #include "economy/EconomyFinancingData.h"
+#include "economy/KVBaseReportEcoForm.h"
 #include "foundation/ReportClipBoardData.h"
 #include "tests/economy/EconomyFixture.h"
 
@@ -239,6 +240,25 @@ TEST_F(EcoReportKinds, DifferencePresentValueAndPayBackOfTheSecondAlternative)
     EXPECT_LT(payBack[0][28], 0);
     EXPECT_NEAR(payBack[0][29], 0, 1e-6);
     EXPECT_GT(payBack[0][30], 0);
+}
+
+TEST_F(EcoReportKinds, TheBaseWindowGathersEveryAlternative)
+{
+    for (TKVMain* m : {Reference, Second}) {
+        SetCurrentKVMain(m);
+        GetEconomyDataCalc()->FRepAnnual().clear();
+    }
+    SetCurrentKVMain(Second);
+    TKVBaseReportEcoForm form;
+    form.GetData(false, false);
+    EXPECT_EQ(CurrentKVMain(), Second);
+    EXPECT_TRUE(form.GetDataErrors.isEmpty());
+    for (TKVMain* m : {Reference, Second}) {
+        SetCurrentKVMain(m);
+        EXPECT_EQ(GetEconomyDataCalc()->RepAnnual().size(), 3u + 2u);  // opening, 3 years, after
+    }
+    EXPECT_TRUE(form.AnyInvestments());
+    EXPECT_FALSE(form.AnyTaxations());
 }
 
 }  // namespace
