@@ -4,12 +4,15 @@
 #include "app/QuantTestData.h"
 #include "app/ui/DataMainView.h"
 #include "app/ui/MainFormServices.h"
-#include "app/ui/RibbonShell.h"
+#include "app/ui/ReportsRibbon.h"
+#include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "document/KXSingletons.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "economy/EcoDataCalc.h"
 #include "economy/EcoReportState.h"
+#include "formula/KXArtExpression.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/LocInit.h"
 #include "foundation/QELVerRegDm.h"
@@ -25,6 +28,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QActionGroup>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -37,14 +42,18 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstdio>
+#include <tuple>
 
 namespace kx {
+
+bool ProjectLoadingFlag = false;
 
 TMainFormServices& MainFormServices()
 {
@@ -114,6 +123,13 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("kxMain"));
     BuildWindow();
+    BuildFileCommands();
+    BuildReportsTab();
+    // A project read from a ".~" copy is saved under a new name.
+    KVMainHooks().SaveProjectAs = [this] { SaveProject(true); };
+    KVMainHooks().TestNameOK = [this](const QString& Name, TKVSubData* SD, bool Silent) {
+        return TestNameOK(Name, SD, Silent);
+    };
     TQELVerReg* reg = QELVerReg();
     TSettings* settings = Settings();
 
@@ -242,6 +258,11 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
 
 TKXMainForm::~TKXMainForm()
 {
+    const TSettings* settings = Settings();
+    if (settings && settings->NewUICMD && !FFlags.TestCalc) SaveQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
+    KVMainHooks().SaveProjectAs = nullptr;
+    KVMainHooks().TestNameOK = nullptr;
+    FLock.Release();
     ClearMainWindowIntf(this);
     // The project goes with its window (the views only read it while they refresh).
     FDataForms.clear();
@@ -255,7 +276,7 @@ void TKXMainForm::BuildWindow()
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    ribbonMain = new TKXRibbonShell(central);
+    ribbonMain = new TKXRibbon(central);
     layout->addWidget(ribbonMain);
 
     const QString setup = QStringLiteral("Project Setup");
@@ -265,12 +286,14 @@ void TKXMainForm::BuildWindow()
                                         QStringLiteral("Print"));
     dxBarCompareSync = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("dxBarCompareSync"),
                                              QStringLiteral("Compare and synchronise"));
-    FErrButton = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("btErrors"),
-                                       QStringLiteral("Errors"));
-    FErrButton->setVisible(false);
+    // The error and warning lists, shown only while they hold entries.
+    for (const auto& [name, caption, hint] :
+         {std::tuple{"dxBarButton1", "Errors", "Show errorlist"}, std::tuple{"bbtnWarning", "Warnings", "Show warninglist"}}) {
+        QToolButton* b = ribbonMain->AddButton(setup, QStringLiteral("Lists"), QLatin1String(name), QLatin1String(caption));
+        b->defaultAction()->setToolTip(QLatin1String(hint));
+        b->defaultAction()->setVisible(false);
+    }
     const QString help = QStringLiteral("Help");
-    btBRUpdate = ribbonMain->AddButton(help, QStringLiteral("Updates"), QStringLiteral("btBRUpdate"),
-                                       QStringLiteral("New Update!"));
     auto* autoCheck = ribbonMain->AddButton(help, QStringLiteral("Updates"), QStringLiteral("autoCheckUpdatesBarButton"),
                                             QStringLiteral("Automatically check for updates"));
     autoCheck->setCheckable(true);
@@ -279,50 +302,84 @@ void TKXMainForm::BuildWindow()
     const QString dev = QStringLiteral("Dev");
     barbtnModifyFiles = ribbonMain->AddButton(dev, QStringLiteral("Files"), QStringLiteral("barbtnModifyFiles"),
                                               QStringLiteral("Modify files"));
-    QGroupBox* devSettings = ribbonMain->Group(dev, QStringLiteral("Settings"));
+    TKXRibbonGroup* devSettings = ribbonMain->Group(dev, QStringLiteral("Settings"));
     auto* siteLink = new QLineEdit(devSettings);
     siteLink->setObjectName(QStringLiteral("bteSiteLink"));
     siteLink->setPlaceholderText(QStringLiteral("News link"));
-    devSettings->layout()->addWidget(siteLink);
+    devSettings->AddItem(siteLink);
     auto* useDevApi = new QCheckBox(QStringLiteral("Use developmentAPI"), devSettings);
     useDevApi->setObjectName(QStringLiteral("chbUseDevAPI"));
-    devSettings->layout()->addWidget(useDevApi);
+    devSettings->AddItem(useDevApi);
     auto* copyRef = new QCheckBox(QStringLiteral("Allow copying from reference"), devSettings);
     copyRef->setObjectName(QStringLiteral("chbTSAllowCopyRef"));
-    devSettings->layout()->addWidget(copyRef);
+    devSettings->AddItem(copyRef);
     auto* checkUpdates = new QCheckBox(QStringLiteral("Check for updates"), devSettings);
     checkUpdates->setObjectName(QStringLiteral("bcbAutoCheckUpdates"));
-    devSettings->layout()->addWidget(checkUpdates);
-    QGroupBox* skins = ribbonMain->Group(dev, QStringLiteral("Look and feel"));
+    devSettings->AddItem(checkUpdates);
+    TKXRibbonGroup* skins = ribbonMain->Group(dev, QStringLiteral("Look and feel"));
     FLookAndFeel = new QComboBox(skins);
     FLookAndFeel->setObjectName(QStringLiteral("LookAndFeelCombo"));
-    skins->layout()->addWidget(FLookAndFeel);
+    skins->AddItem(FLookAndFeel);
     mainBarUserManagerBar = ribbonMain->Group(dev, QStringLiteral("User manager"));
     mainBarUserManagerBar->setObjectName(QStringLiteral("mainBarUserManagerBar"));
 
-    pcDataForms = new QTabWidget(central);
+    // The data forms with the status row below them; the row of state buttons floats
+    // in the bottom-right corner above both.
+    cxGroupBox1 = new QWidget(central);
+    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
+    auto* dataLayout = new QVBoxLayout(cxGroupBox1);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    pcDataForms = new QTabWidget(cxGroupBox1);
     pcDataForms->setObjectName(QStringLiteral("pcDataForms"));
     auto* newTab = new QToolButton(pcDataForms);
     newTab->setObjectName(QStringLiteral("pcDataFormsNewTab"));
     pcDataForms->setCornerWidget(newTab, Qt::TopRightCorner);
-    layout->addWidget(pcDataForms, 1);
+    dataLayout->addWidget(pcDataForms, 1);
 
-    panBottomRowButtons = new QWidget(central);
-    panBottomRowButtons->setObjectName(QStringLiteral("panBottomRowButtons"));
-    auto* bottom = new QHBoxLayout(panBottomRowButtons);
-    bottom->setContentsMargins(4, 0, 4, 0);
-    lbStatus = new QLabel(panBottomRowButtons);
+    panStatus = new QWidget(cxGroupBox1);
+    panStatus->setObjectName(QStringLiteral("panStatus"));
+    auto* statusRow = new QHBoxLayout(panStatus);
+    statusRow->setContentsMargins(4, 0, 4, 0);
+    lbStatus = new QLabel(panStatus);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    PBarCalc = new QProgressBar(panBottomRowButtons);
+    PBarCalc = new QProgressBar(panStatus);
     PBarCalc->setObjectName(QStringLiteral("PBarCalc"));
     PBarCalc->setVisible(false);
-    bbtTeamViewer = new QToolButton(panBottomRowButtons);
+    bbtTeamViewer = new QToolButton(panStatus);
     bbtTeamViewer->setObjectName(QStringLiteral("bbtTeamViewer"));
     bbtTeamViewer->setText(QStringLiteral("Remote support"));
-    bottom->addWidget(lbStatus, 1);
-    bottom->addWidget(PBarCalc);
-    bottom->addWidget(bbtTeamViewer);
-    layout->addWidget(panBottomRowButtons);
+    statusRow->addWidget(lbStatus, 1);
+    statusRow->addWidget(PBarCalc);
+    statusRow->addWidget(bbtTeamViewer);
+    dataLayout->addWidget(panStatus);
+    layout->addWidget(cxGroupBox1, 1);
+
+    panBottomRowButtons = new QWidget(cxGroupBox1);
+    panBottomRowButtons->setObjectName(QStringLiteral("panBottomRowButtons"));
+    auto* bottom = new QHBoxLayout(panBottomRowButtons);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    auto bottomButton = [this, bottom](const char* Name, const char* Caption, const char* Hint) {
+        auto* b = new QToolButton(panBottomRowButtons);
+        b->setObjectName(QLatin1String(Name));
+        b->setText(QLatin1String(Caption));
+        b->setToolTip(QLatin1String(Hint));
+        b->setVisible(false);
+        bottom->addWidget(b);
+        return b;
+    };
+    btBRUpdate = bottomButton("btBRUpdate", "New Update!", "");
+    btBRError = bottomButton("btBRError", "Errors", "Click to open errors");
+    btBRWarnings = bottomButton("btBRWarnings", "Warnings", "Click to open warnings");
+    cxGroupBox1->installEventFilter(this);
+    connect(btBRError, &QToolButton::clicked, ribbonMain->Action(QStringLiteral("dxBarButton1")), &QAction::trigger);
+    connect(btBRWarnings, &QToolButton::clicked, ribbonMain->Action(QStringLiteral("bbtnWarning")), &QAction::trigger);
+    connect(ribbonMain->Action(QStringLiteral("dxBarButton1")), &QAction::triggered, this, [this] {
+        if (TKVMain* alt = CurrentKVMain()) alt->PopulateErrorlist();
+        if (MainFormServices().ShowErrorList) MainFormServices().ShowErrorList(*this, false);
+    });
+    connect(ribbonMain->Action(QStringLiteral("bbtnWarning")), &QAction::triggered, this, [this] {
+        if (MainFormServices().ShowErrorList) MainFormServices().ShowErrorList(*this, true);
+    });
     setCentralWidget(central);
 
     // The old user interface's menu bar and tool bar.
@@ -420,15 +477,35 @@ void TKXMainForm::UpdateDataTree()
 
 void TKXMainForm::SetMainCaption()
 {
+    const TKVMainWindowState& state = MainWindowState();
+    if (QAction* send = ribbonMain->Action(QStringLiteral("sendProjectBarButton"))) send->setEnabled(!FCurrentFile.isEmpty());
+    QAction* newProject = ribbonMain->Action(QStringLiteral("newBarButton"));
+    bool newEnabled = false;
     QString caption = FAppMainHeader;
     if (FFlags.Test || FFlags.Beta) caption += QStringLiteral(" beta: ");
-    else caption += QStringLiteral(" - ");
-    if (!FCurrentFile.isEmpty()) caption += QFileInfo(FCurrentFile).fileName();
-    else if (!FBackupOrigFilename.isEmpty()) caption += QStringLiteral("Backup of ") + FBackupOrigFilename;
-    else caption += QStringLiteral("New project");
-    const TKVMainList& list = KVMainList();
-    if (list.DataChanged() || FLocalFormDataChanged) caption += QLatin1Char('*');
+    if (!FCurrentFile.isEmpty()) {
+        newEnabled = true;
+        caption += QStringLiteral("  -  ") + QFileInfo(FCurrentFile).completeBaseName();
+    }
+    if (!FBackupOrigFilename.isEmpty())
+        caption += QStringLiteral("  ") + QStringLiteral("BACKUP of") + QStringLiteral("  -  ") +
+                   QFileInfo(FBackupOrigFilename).completeBaseName();
+    if (DataChanged() && !state.DuringReadProject) {
+        newEnabled = true;
+        caption += QStringLiteral(" (") + QStringLiteral("Modified") + QLatin1Char(')');
+    }
+    if (FFileReadOnly) caption += QStringLiteral("  (") + QStringLiteral("READ ONLY MODE") + QLatin1Char(')');
+    try {
+        if (TKVMain* alt = CurrentKVMain(); alt && !alt->CalcDataChanged())
+            caption += QStringLiteral(" (") + QStringLiteral("Calculated") + QLatin1Char(')');
+    } catch (const Exception&) {
+        // The part is left out when the alternative cannot tell.
+    }
+    if (newProject) newProject->setEnabled(newEnabled);
     setWindowTitle(caption);
+    QGuiApplication::setApplicationDisplayName(
+        FCurrentFile.isEmpty() ? FAppMainHeader
+                               : QFileInfo(FCurrentFile).completeBaseName() + QStringLiteral(" - ") + FAppMainHeader);
 }
 
 void TKXMainForm::SetCurrentFile(const QString& Value)
@@ -437,16 +514,66 @@ void TKXMainForm::SetCurrentFile(const QString& Value)
     KXAppContext().SetCurrentFile(Value);
 }
 
+bool TKXMainForm::DataChanged()
+{
+    const TKVMainList& list = KVMainList();
+    FLocalFormDataChanged = list.DataChanged() || FLocalFormDataChanged || list.GraphicalChanged();
+    return FLocalFormDataChanged;
+}
+
+void TKXMainForm::MarkDataChanged() { FLocalFormDataChanged = true; }
+
 void TKXMainForm::UnMarkDataChanged()
 {
+    if (TKVMain* alt = CurrentKVMain()) {
+        alt->ResetDataChanged();
+        alt->ResetGraphicalChanged();
+    }
     FLocalFormDataChanged = false;
     SetMainCaption();
 }
 
 void TKXMainForm::UpdateErrButton()
 {
-    const TKVMain* alt = CurrentKVMain();
-    FErrButton->setVisible(alt && !const_cast<TKVMain*>(alt)->ErrorList().isEmpty());
+    if (FDuringCloseProject) return;
+    TKVMain* alt = CurrentKVMain();
+    const TSettings* settings = Settings();
+    const bool checking = settings && settings->AutoCalc && alt;
+    bool errors = false;
+    bool warnings = false;
+    if (checking) {
+        alt->PopulateErrorlist();
+        alt->PopulateWarningList();
+        errors = !alt->ErrorList().isEmpty();
+        warnings = !alt->WarningList().isEmpty();
+    }
+    ribbonMain->Action(QStringLiteral("dxBarButton1"))->setVisible(errors);
+    ribbonMain->Action(QStringLiteral("bbtnWarning"))->setVisible(warnings);
+    btBRError->setVisible(errors);
+    btBRWarnings->setVisible(warnings);
+    if (errors || warnings || !btBRUpdate->isHidden()) {
+        btBRError->setStyleSheet(QStringLiteral("QToolButton { color: #c00000; }"));
+        PlaceBottomRowButtons();
+        panBottomRowButtons->raise();
+        panBottomRowButtons->update();
+    }
+    if (MainFormServices().RefreshErrorList) MainFormServices().RefreshErrorList(*this);
+}
+
+int TKXMainForm::BottomRowMargin() const { return 5 + (panStatus->isHidden() ? 0 : panStatus->height()); }
+
+void TKXMainForm::PlaceBottomRowButtons()
+{
+    panBottomRowButtons->adjustSize();
+    const int m = BottomRowMargin();
+    panBottomRowButtons->move(cxGroupBox1->width() - panBottomRowButtons->width() - m,
+                              cxGroupBox1->height() - panBottomRowButtons->height() - m);
+}
+
+bool TKXMainForm::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (Watched == cxGroupBox1 && e->type() == QEvent::Resize) PlaceBottomRowButtons();
+    return QMainWindow::eventFilter(Watched, e);
 }
 
 // --- projects ----------------------------------------------------------------------------
@@ -500,6 +627,8 @@ void TKXMainForm::NameAlternativeTabs()
 void TKXMainForm::CreateNewProject()
 {
     DropFurtherAlternatives(FDataForms, pcDataForms);
+    FLock.Release();
+    FFileReadOnly = false;
     TKVMainList& list = KVMainList();
     list.ClearData(true);
     if (TSettings* s = Settings()) s->ClearSettings();
@@ -517,11 +646,26 @@ void TKXMainForm::CreateNewProject()
     FBackupOrigFilename.clear();
     NameAlternativeTabs();
     UpdateDataTree();
+    UnMarkDataChanged();
 }
 
 bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
 {
     TKVMainWindowState& state = MainWindowState();
+    // Another program holding the file (or a write-protected file) is opened read-only
+    // or not at all; the same file again is not tested.
+    bool readOnly = false;
+    if (!IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
+        !TProjectFileLock::CanTakeForWriting(FileName)) {
+        QString question = QStringLiteral("The Project file: \"%s\" |is either used by another user or it is write "
+                                          "protected.|Do you want to open the project in Read Only mode ?");
+        question.replace(QStringLiteral("%s"), FileName).replace(QLatin1Char('|'), QLatin1Char('\n'));
+        if (axsMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+        readOnly = true;
+    }
+    FOldProjectFile = FileName;
+    FLock.Release();
+    ProjectLoadingFlag = true;
     state.DuringReadProject = true;
     bool ok = false;
     DropFurtherAlternatives(FDataForms, pcDataForms);
@@ -552,11 +696,24 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         alt->InitializeReportTree();
     }
     NameAlternativeTabs();
-    if (ok) {
-        FOldProjectFile = FileName;
-        if (!IsBackup) SetCurrentFile(FileName);
+    ProjectLoadingFlag = false;
+    FFileReadOnly = ok && readOnly;
+    if (ok && !IsBackup) {
+        SetCurrentFile(FileName);
+        AddToRecentFiles(FileName);
+        if (!FFileReadOnly) FLock.Hold(FileName);
     }
+    list.ResetDataChanged();
+    list.ResetGraphicalChanged();
+    FLocalFormDataChanged = false;
+    if (const TProjectID* pid = MainFormProjectID())
+        bbCalcMethod->setText(pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
     UpdateDataTree();
+    UpdateErrButton();
+    if (ok && Settings() && Settings()->NewUICMD && !FFlags.TestCalc) {
+        LoadQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
+        ribbonMain->ActivateTab(QStringLiteral("Home"));
+    }
     SetMainCaption();
     return ok;
 }
@@ -615,7 +772,7 @@ void TKXMainForm::ApplyUserInterface()
         if (MainFormServices().SetupBackstage) MainFormServices().SetupBackstage(*this);
         if (TKVMain* alt = CurrentKVMain())
             alt->onReportsUpdated = [this] {
-                if (MainFormServices().UpdateRibbonReports) MainFormServices().UpdateRibbonReports(*this);
+                UpdateRibbonReports();
             };
         if (MainFormServices().AssignRibbonControls) MainFormServices().AssignRibbonControls(*this);
     } else {
@@ -751,7 +908,7 @@ void TKXMainForm::FormShow()
         ShowGraphical(false);
         if (MainFormServices().AutomaticUpdateCheck) MainFormServices().AutomaticUpdateCheck();
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
-        if (MainFormServices().UpdateRibbonReports) MainFormServices().UpdateRibbonReports(*this);
+        UpdateRibbonReports();
         if (MainFormServices().RefreshRibbonFields) MainFormServices().RefreshRibbonFields(*this);
         if (MainFormServices().LoadQuickAccessBar) MainFormServices().LoadQuickAccessBar(*this, QStringLiteral("QuickAccess.ini"));
     }
@@ -872,6 +1029,432 @@ void TKXMainForm::RunTestCalculation()
     FExitCode = ok ? 0 : 1;
     FClosedDuringShow = true;
     close();
+}
+
+
+bool TKXMainForm::TestNameOK(const QString& ATestString, TKVSubData* ASubData, bool Silent)
+{
+    if (!ASubData) return true;
+    const TKVSubData* root = ASubData;
+    while (root->GetOwner()) root = root->GetOwner();
+    const TSettings* settings = Settings();
+    if (root->BaseID() >= 750 || !settings || !settings->AutoCalc) return true;
+    if (ATestString.compare(ASubData->GetName(), Qt::CaseInsensitive) == 0) return true;
+    const TEconomyDataCalc* economy = GetEconomyDataCalc();
+    const QString duplicate = QStringLiteral("Duplicate identifier") + QStringLiteral(": ") + ATestString;
+    {
+        TKXArtExpression expr;
+        expr.SetSilent(Silent);
+        if (economy) economy->CreateVariableListPayment(expr);
+        try {
+            expr.AddUserConstant(ATestString.trimmed().toUpper(), QStringLiteral("0"));
+        } catch (const Exception&) {
+            KXEventMessagelog().AddLineStamped(duplicate, etError);
+            return false;
+        }
+    }
+    TKXArtExpression expr;
+    expr.SetSilent(Silent);
+    if (economy) economy->CreateVariableListPayment(expr);
+    try {
+        expr.AddUserFunction(ATestString, 0, [](TFormulaCalc&) { return TCalcItem(); });
+    } catch (const Exception&) {
+        KXEventMessagelog().AddLineStamped(duplicate, etError);
+        axsShowMessage(duplicate);
+        return false;
+    }
+    return true;
+}
+
+// --- reports ribbon ----------------------------------------------------------------------
+
+namespace {
+
+struct TMainFormReportButton {
+    const char* Name;
+    const char* Caption;
+    const char* Group;
+    int32_t ReportID;
+    bool CaptionFromRegister;
+};
+// In the order of binding; the project-report button comes last.
+const TMainFormReportButton MainFormReportButtons[] = {
+    {"bbtProductionGraphic", "Production (graphic)", "Graphics", 100, true},
+    {"bbtProductionCarpets", "Production (carpets)", "Graphics", 150, true},
+    {"bbtTransmission", "Transmission (graphic)", "Graphics", 175, true},
+    {"bbtCashFlowGraphic", "Cash Flow Graphic", "Graphics", 10020, true},
+    {"bbtDurationCurves", "Duration Curves", "Graphics", 400, false},
+    {"bbtSankey", "Sankey diagram", "Graphics", 500, false},
+    {"bbtReportDashboard", "Dashboard (Beta)", "Graphics", 501, false},
+    {"bbtEnergyAnnual", "Annual", "Energy", 200, false},
+    {"bbtEnergyMonthly", "Monthly", "Energy", 300, false},
+    {"bbtEnergySummary", "Summary", "Energy", 350, false},
+    {"bbtnProductionPlan", "Production Plan", "Energy", 1000, true},
+    {"bbtEnvironmentAnnual", "Annual", "Environment", 892, false},
+    {"bbtEnvironmentMonthly", "Monthly", "Environment", 890, false},
+    {"bbtEnvironmentSummary", "Summary", "Environment", 900, false},
+    {"bbtCashAnnual", "Annual", "Cash Flow", 10005, false},
+    {"bbtCashMonthly", "Monthly", "Cash Flow", 10000, false},
+    {"bbtCashSummary", "Summary", "Cash Flow", 10010, false},
+    {"bbtKeyFigures", "Key Figures", "Cash Flow", 10040, false},
+    {"bbtCompEnvironment", "Environment", "Compare", 21500, false},
+    {"bbtCompCashFlow", "Cash Flow", "Compare", 22000, false},
+    {"bbtCompEnergy", "Energy Conversion", "Compare", 21000, false},
+    {"bbtCompKeyFigures", "Key Financial Figures", "Compare", 22200, false},
+    {"bbtIncomeStatementSummary", "Summary", "Income", 10080, false},
+    {"bbtIncomeStatement", "Statements", "Income", 10060, false},
+    {"bbtBalanceSheetSummary", "Summary", "Balance", 10110, false},
+    {"bbtBalanceSheet", "Sheets", "Balance", 10100, false},
+    {"bbtReportTechnical", "Technical", "Inputs", 12000, false},
+    {"bbtReportEconomic", "Economic", "Inputs", 12100, false},
+    {"bbtGraphicalLayout", "Graphical Layout", "Inputs", 20090, false},
+};
+const char* const MainFormReportsTab = "Reports";
+
+}  // namespace
+
+void TKXMainForm::BuildReportsTab()
+{
+    const QString tab = QLatin1String(MainFormReportsTab);
+    // The groups in their order on the tab.
+    for (const char* g : {"Graphics", "Energy", "Environment", "Cash Flow", "Income", "Balance", "Inputs",
+                          "Report Tools", "Already Open Reports", "Compare"})
+        ribbonMain->Group(tab, QLatin1String(g));
+    for (const TMainFormReportButton& b : MainFormReportButtons)
+        ribbonMain->AddButton(tab, QLatin1String(b.Group), QLatin1String(b.Name), QLatin1String(b.Caption));
+    ribbonMain->AddButton(tab, QStringLiteral("Inputs"), QStringLiteral("bbtProjectReports"), QStringLiteral("Project Report"));
+    ribbonMain->Group(QStringLiteral("Home"), QStringLiteral("Reports"))->setObjectName(QStringLiteral("subgrpHomeReports"));
+    FReportsRibbon = new TReportsRibbon(*this, *ribbonMain);
+}
+
+void TKXMainForm::UpdateRibbonReports()
+{
+    TKXRibbonUpdate bracket(*ribbonMain);
+    for (const TMainFormReportButton& b : MainFormReportButtons) {
+        QAction* a = ribbonMain->Action(QLatin1String(b.Name));
+        // Without the annual cash flow the button shows the operation income.
+        if (!FReportsRibbon->CreateReportButton(a, b.ReportID, b.CaptionFromRegister) && b.ReportID == 10005)
+            FReportsRibbon->CreateReportButton(a, 10030, false);
+    }
+    FReportsRibbon->CreateProjectReports(ribbonMain->Action(QStringLiteral("bbtProjectReports")));
+    FReportsRibbon->CollapseDisabledSubGroups(QLatin1String(MainFormReportsTab));
+    // The Home tab's "Reports" shows the first report of "Graphics".
+    TKXRibbonGroup* home = ribbonMain->Group(QStringLiteral("Home"), QStringLiteral("Reports"));
+    TKXRibbonGroup* graphics = ribbonMain->FindGroup(QLatin1String(MainFormReportsTab), QStringLiteral("Graphics"));
+    QAction* first = nullptr;
+    if (graphics)
+        for (QWidget* w : graphics->Items())
+            if (auto* b = qobject_cast<QToolButton*>(w)) {
+                first = b->defaultAction();
+                break;
+            }
+    if (first) {
+        QToolButton* link = home->Items().isEmpty() ? nullptr : qobject_cast<QToolButton*>(home->Items().front());
+        if (!link) {
+            link = new QToolButton(home);
+            link->setObjectName(QStringLiteral("subgrpHomeReportsLink"));
+            link->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            home->AddItem(link);
+        }
+        link->setDefaultAction(first);
+    }
+}
+
+// --- file commands ----------------------------------------------------------------------
+
+namespace {
+
+bool MainFormFileDialog(TFileDialogRequest& Request)
+{
+    if (OnShowFileDialog) return OnShowFileDialog(Request);
+    TQelDialogRequest asked;
+    asked.Operation = QStringLiteral("FileDialog");
+    asked.File = Request;
+    return THeadlessDialogs::Answer(std::move(asked), mrCancel) == mrOk;
+}
+
+bool MainFormIsTrading()
+{
+    const TSettings* settings = Settings();
+    return settings && settings->MainApplication == maKaloriMARKT;
+}
+
+QString MainFormDefaultExt() { return MainFormIsTrading() ? QStringLiteral("kmpx") : QStringLiteral("kxpx"); }
+
+std::vector<TFileDialogFilter> MainFormOpenFilters()
+{
+    if (MainFormIsTrading())
+        return {{QStringLiteral("KaloriMARKT project files"), QStringLiteral("*.kmpx;*.kxpx;*.kmp;*.kxp")},
+                {QStringLiteral("KaloriMARKT backup project files"), QStringLiteral("*.~kmpx")}};
+    return {{QStringLiteral("Kalorimax project files"), QStringLiteral("*.kxpx;*.kmpx;*.kxp;*.kmp")},
+            {QStringLiteral("Kalorimax backup project files"), QStringLiteral("*.~kxp;*.~kxx")}};
+}
+
+std::vector<TFileDialogFilter> MainFormSaveFilters()
+{
+    if (MainFormIsTrading()) return {{QStringLiteral("KaloriMARKT project files"), QStringLiteral("*.kmpx")}};
+    return {{QStringLiteral("Kalorimax project files"), QStringLiteral("*.kxpx;*.kmpx")}};
+}
+
+QString MainFormInitialDirIdent() { return QStringLiteral("OpenSaveDialog.InitialDir.") + MainFormDefaultExt(); }
+
+}  // namespace
+
+void TKXMainForm::BuildFileCommands()
+{
+    const QString home = QStringLiteral("Home");
+    const QString project = QStringLiteral("Project");
+    struct TFileCommand {
+        const char* Name;
+        const char* Caption;
+        void (TKXMainForm::*Handler)();
+    };
+    const TFileCommand commands[] = {
+        {"newBarButton", "New", &TKXMainForm::fileNewBarButtonClick},
+        {"acOpen", "Open", nullptr},
+        {"acSave", "Save", &TKXMainForm::SaveBtnClick},
+        {"acSaveAs", "Save as...", &TKXMainForm::Saveprojectas1Click},
+        {"acClose", "Close", &TKXMainForm::FileCloseClick},
+        {"sendProjectBarButton", "Send project", nullptr},
+    };
+    for (const TFileCommand& c : commands) {
+        ribbonMain->AddButton(home, project, QLatin1String(c.Name), QLatin1String(c.Caption));
+        QAction* a = ribbonMain->Action(QLatin1String(c.Name));
+        if (c.Handler) connect(a, &QAction::triggered, this, c.Handler);
+    }
+    connect(ribbonMain->Action(QStringLiteral("acOpen")), &QAction::triggered, this, [this] { LoadBtnClick(); });
+    // "Home" comes first.
+    ribbonMain->tabBar()->moveTab(ribbonMain->indexOf(ribbonMain->Tab(home)), 0);
+    // Sending by e-mail needs the mail layer of the data interchange.
+    ribbonMain->Action(QStringLiteral("sendProjectBarButton"))->setVisible(false);
+    ribbonMain->QuickAccessBar()->addAction(ribbonMain->Action(QStringLiteral("acSave")));
+    // The old user interface's file menu shares the commands.
+    QMenu* file = FMainMenu->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    if (file) {
+        QAction* exit = file->actions().isEmpty() ? nullptr : file->actions().front();
+        for (const char* name : {"newBarButton", "acOpen", "acSave", "acSaveAs", "acClose"})
+            file->insertAction(exit, ribbonMain->Action(QLatin1String(name)));
+        file->insertSeparator(exit);
+    }
+}
+
+QString TKXMainForm::QuickAccessIniFile()
+{
+    return QDir(QELVerReg()->AXApplicationDataRoot()).filePath(QStringLiteral("QuickAccess.ini"));
+}
+
+bool TKXMainForm::LaunchFurtherInstance(const QStringList& Args)
+{
+    if (MainFormServices().LaunchInstance) return MainFormServices().LaunchInstance(Args);
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), Args);
+}
+
+bool TKXMainForm::DoOpenNewKXInstance()
+{
+    return !KXAppContext().XMLModCMD() && (!FCurrentFile.isEmpty() || DataChanged());
+}
+
+QString TKXMainForm::DialogStartFolder() const
+{
+    if (!FDialogFolder.isEmpty()) return FDialogFolder;
+    const TSettings* settings = Settings();
+    const QString def = settings ? settings->DefDataDir(MainFormDefaultExt()) : QString();
+    return QELVerReg()->AXReadString(QStringLiteral("MainForm"), MainFormInitialDirIdent(), def, false);
+}
+
+void TKXMainForm::StoreDialogFolder(const QString& ChosenFile)
+{
+    FDialogFolder = QFileInfo(ChosenFile).absolutePath();
+    QELVerReg()->AXWriteString(QStringLiteral("MainForm"), MainFormInitialDirIdent(), FDialogFolder);
+}
+
+void TKXMainForm::AddToRecentFiles(const QString& FileName)
+{
+    const QString path = QFileInfo(FileName).absoluteFilePath();
+    const int at = FMRUProjects.indexOf(path);
+    if (at >= 0) {
+        FMRUProjects.removeAt(at);
+        if (at < FMRUPDates.size()) FMRUPDates.removeAt(at);
+    }
+    FMRUProjects.prepend(path);
+    FMRUPDates.prepend(QDateTime::currentDateTime().toString(Qt::ISODate));
+    while (FMRUProjects.size() > 50) FMRUProjects.removeLast();
+    while (FMRUPDates.size() > FMRUProjects.size()) FMRUPDates.removeLast();
+}
+
+void TKXMainForm::LoadBtnClick(TLoadSender Sender)
+{
+    TFileDialogRequest request;
+    request.Mode = TFileDialogMode::fdOpen;
+    request.Filters = MainFormOpenFilters();
+    request.DefaultExt = MainFormDefaultExt();
+    request.FileName = DialogStartFolder();
+    if (!MainFormFileDialog(request) || request.FileName.isEmpty() || QFileInfo(request.FileName).isDir()) {
+        if (Sender == TLoadSender::lsBackstage && MainFormServices().OpenBackstage) MainFormServices().OpenBackstage(*this);
+        return;
+    }
+    const QString chosen = request.FileName;
+    StoreDialogFolder(chosen);
+    if (!QFileInfo(chosen).isFile()) {
+        axsShowMessage(QStringLiteral("File does not exist"));
+        return;
+    }
+    if (DoOpenNewKXInstance()) {
+        LaunchFurtherInstance({chosen});
+        return;
+    }
+    LoadProject(chosen, false);
+}
+
+void TKXMainForm::LoadRecentFile(const QString& FileName)
+{
+    if (!QFileInfo(FileName).isFile()) {
+        axsShowMessage(QStringLiteral("File does not exist"));
+        return;
+    }
+    StoreDialogFolder(FileName);
+    if (DoOpenNewKXInstance()) {
+        QStringList args{FileName};
+        const TSettings* settings = Settings();
+        if (!settings || !settings->NewUICMD) args << QStringLiteral("/oldUI");
+        LaunchFurtherInstance(args);
+        return;
+    }
+    LoadProject(FileName, false);
+}
+
+bool TKXMainForm::SaveProject(bool SaveAs)
+{
+    TKVMainList& list = KVMainList();
+    if (!KXAppContext().XMLModCMD()) list.StopEditFormsAll();
+    // The name is settled first; the window's state changes only once the file is written.
+    QString target = FFileReadOnly ? QString() : FCurrentFile;
+    const bool ask = target.isEmpty() || SaveAs || !FBackupOrigFilename.isEmpty();
+    if (ask) {
+        TFileDialogRequest request;
+        request.Mode = TFileDialogMode::fdSave;
+        request.Filters = MainFormSaveFilters();
+        request.DefaultExt = MainFormDefaultExt();
+        QString offered = QFileInfo(FCurrentFile).fileName();
+        if (!offered.isEmpty() && !offered.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) offered += QLatin1Char('x');
+        QString folder = DialogStartFolder();
+        if (!FBackupOrigFilename.isEmpty()) {
+            offered = QFileInfo(FBackupOrigFilename).fileName();
+            folder = QFileInfo(FBackupOrigFilename).absolutePath();
+        }
+        request.FileName = offered.isEmpty() ? folder : QDir(folder).filePath(offered);
+        if (!MainFormFileDialog(request) || request.FileName.isEmpty() || QFileInfo(request.FileName).isDir())
+            return false;
+        target = request.FileName;
+    } else if (!target.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
+        // A project of the older container is written in the current one beside it.
+        target += QLatin1Char('x');
+    }
+    const QString previousLock = FLock.FileName();
+    FLock.Release();
+    try {
+        list.Save(target, false);
+    } catch (const Exception& e) {
+        // The file on disk is untouched (written only when complete); the project stays as it was.
+        if (!previousLock.isEmpty()) FLock.Hold(previousLock);
+        axsShowMessage(e.Message());
+        return false;
+    }
+    if (ask) {
+        FBackupOrigFilename.clear();
+        StoreDialogFolder(target);
+    }
+    FFileReadOnly = false;
+    SetCurrentFile(target);
+    FOldProjectFile = target;
+    FLock.Hold(target);
+    AddToRecentFiles(target);
+    FLocalFormDataChanged = false;
+    list.ResetGraphicalChanged();
+    ShowGraphical(false);
+    SetMainCaption();
+    return true;
+}
+
+namespace {
+// Yes, No or Cancel on unsaved data; true when the caller may go on (saved or discarded).
+bool MainFormSaveQuestion(TKXMainForm& Form, const QString& Question)
+{
+    const TModalResult r = axsMessageDlg(Question, mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+    if (r == mrNo) return true;
+    // A save that did not happen (dialog cancelled, write failed) keeps the project.
+    if (r == mrYes) return Form.SaveProject(false);
+    return false;
+}
+}  // namespace
+
+bool TKXMainForm::CloseBtnClick()
+{
+    if (DataChanged() &&
+        !MainFormSaveQuestion(*this, QStringLiteral("You have unsaved data. Do you wish to save before you close the project?")))
+        return false;
+    FDuringCloseProject = true;
+    CreateNewProject();
+    TKVMain* first = KVMainList().Items(0);
+    if (TSettings* settings = Settings()) settings->AutoCalc = true;
+    first->FUpdateAutomatic = true;
+    first->FCalculationClass = &MakeProgramCalculation;
+    if (MainFormServices().PrepareGraphical) MainFormServices().PrepareGraphical(*first);
+    AddFirstSite();
+    if (MainFormServices().ArrangeGraphical) MainFormServices().ArrangeGraphical(*first);
+    UpdateDataTree();
+    if (MainFormServices().CreateDiagram) MainFormServices().CreateDiagram(*first);
+    ShowGraphical(false);
+    KVMainList().ResetDataChanged();
+    UnMarkDataChanged();
+    FOldProjectFile.clear();
+    FDuringCloseProject = false;
+    SetMainCaption();
+    return true;
+}
+
+void TKXMainForm::FileCloseClick()
+{
+    ShowGraphical(false);
+    CloseBtnClick();
+    UpdateDataTree();
+    ShowGraphical(false);
+}
+
+void TKXMainForm::fileNewBarButtonClick()
+{
+    const TSettings* settings = Settings();
+    const bool newUI = settings && settings->NewUICMD;
+    QStringList args{QStringLiteral("/NoStartFormCMD")};
+    if (newUI) args << QStringLiteral("/NewUI");
+    if (!FCurrentFile.isEmpty() || DataChanged()) {
+        LaunchFurtherInstance(args);
+        if (newUI && MainFormServices().OpenBackstage) MainFormServices().OpenBackstage(*this);
+        return;
+    }
+    // The project template belongs to the settings; until it exists the new project is the empty one.
+    if (newUI) ribbonMain->ActivateTab(QStringLiteral("Project Setup"));
+}
+
+bool TKXMainForm::FormCloseQuery()
+{
+    TKXAppContext& ctx = KXAppContext();
+    const bool unattended = FFlags.TestCalc || ctx.IsCalcAutoTest() || ctx.XMLModCMD();
+    if (!unattended) KVMainList().StopEditFormsAll();
+    if (!unattended && DataChanged() &&
+        !MainFormSaveQuestion(*this, QStringLiteral("You have unsaved data! .. Do you wish to save before you quit ?")))
+        return false;
+    FLock.Release();
+    FDuringCloseProject = true;
+    DropFurtherAlternatives(FDataForms, pcDataForms);
+    FDuringCloseProject = false;
+    return true;
+}
+
+void TKXMainForm::closeEvent(QCloseEvent* e)
+{
+    if (FormCloseQuery()) e->accept();
+    else e->ignore();
 }
 
 }  // namespace kx

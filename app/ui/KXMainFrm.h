@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/ProjectFileLock.h"
 #include "document/NeighbourServices.h"
 #include "foundation/KXAppContext.h"
 
@@ -29,8 +30,16 @@ class QToolButton;
 namespace kx {
 
 class TKVMain;
+class TKVSubData;
 class TKXDataMainView;
-class TKXRibbonShell;
+class TKXRibbon;
+class TReportsRibbon;
+
+// True while a project is being loaded (the site editor keeps its diagram still).
+extern bool ProjectLoadingFlag;
+
+// Where an open command came from (a cancelled dialog of the backstage reopens it).
+enum class TLoadSender { lsOther, lsBackstage, lsRecentPage };
 
 class TKXMainForm : public QMainWindow, public IKVDataUIHandler {
     Q_OBJECT
@@ -59,6 +68,42 @@ public:
     TKVMain* CreateAlternative(bool DuringLoad, int32_t BasedOnNdx);
     void UnMarkDataChanged();
     void UpdateErrButton();
+    // Binds the report buttons of the ribbon to the registered reports and hides the
+    // groups of "Reports" without an enabled button.
+    void UpdateRibbonReports();
+    TReportsRibbon* ReportsRibbon() const { return FReportsRibbon; }
+
+    // --- file commands ----------------------------------------------------------------
+    // The open command: a file dialog, then the load here or in a further instance.
+    void LoadBtnClick(TLoadSender Sender = TLoadSender::lsOther);
+    void LoadRecentFile(const QString& FileName);
+    // A file to open goes to a further instance while this one holds a named or a
+    // changed project (never in a command-file run).
+    bool DoOpenNewKXInstance();
+    void SaveBtnClick() { SaveProject(false); }
+    void Saveprojectas1Click() { SaveProject(true); }
+    // True when the project was written; a cancelled dialog or a failed write leaves
+    // the project, its file name and the file on disk as they were.
+    bool SaveProject(bool SaveAs);
+    // Closes the project (after the save question) into a new one with one site.
+    // False when the user kept it.
+    bool CloseBtnClick();
+    void FileCloseClick();
+    void fileNewBarButtonClick();
+    bool DataChanged();
+    void MarkDataChanged();
+    void AddToRecentFiles(const QString& FileName);
+    // Whether a data item may take a new name: below the categories of the plant
+    // (base ids below 750), while the automatic check is on, the name must not be a
+    // symbol or a function of the payment formulas already. False is reported.
+    bool TestNameOK(const QString& ATestString, TKVSubData* ASubData, bool Silent);
+    bool FileReadOnly() const { return FFileReadOnly; }
+    const TProjectFileLock& ProjectLock() const { return FLock; }
+    // "QuickAccess.ini" in the program's data folder.
+    static QString QuickAccessIniFile();
+    // Starts the program's own executable again with these arguments, or the launcher
+    // of MainFormServices when one is set (tests look at the arguments there).
+    static bool LaunchFurtherInstance(const QStringList& Args);
 
     // --- state other parts read -----------------------------------------------------------
     QString CurrentFile() const { return FCurrentFile; }
@@ -81,7 +126,7 @@ public:
     const QStringList& MRUPDates() const { return FMRUPDates; }
     TKXDataMainView* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }
     QTabWidget* DataFormsPages() const { return pcDataForms; }
-    TKXRibbonShell* Ribbon() const { return ribbonMain; }
+    TKXRibbon* Ribbon() const { return ribbonMain; }
     QMenu* LanguageMenu() const { return Language1; }
 
     // The exit code of the program once the window has closed: 0, or 1 after a
@@ -95,6 +140,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -107,6 +154,15 @@ private:
     TKXDataMainView* NewDataMainView(TKVMain& Alt);
     void NameAlternativeTabs();
     void AddFirstSite();
+    bool FormCloseQuery();
+    // The row of state buttons sits in the bottom-right corner of the data forms, the
+    // margin above the status row when that is shown.
+    int BottomRowMargin() const;
+    void PlaceBottomRowButtons();
+    void BuildFileCommands();
+    void BuildReportsTab();
+    QString DialogStartFolder() const;
+    void StoreDialogFolder(const QString& ChosenFile);
 
     TKXCommandLineFlags FFlags;
     QString FCurrentFile;
@@ -115,6 +171,10 @@ private:
     QString FAppMainHeader;
     QString FReportZoom;
     QHash<TKVMain*, TKXDataMainView*> FDataForms;
+    TProjectFileLock FLock;
+    TReportsRibbon* FReportsRibbon = nullptr;
+    bool FFileReadOnly = false;
+    QString FDialogFolder;  // where the open and save dialogs start
     QStringList FMRUProjects, FMRUPDates;
     int32_t FSelLangNdx = -1;
     bool FXMLIsCalculating = false;
@@ -126,13 +186,17 @@ private:
     int FExitCode = 0;
 
     // Widgets (the names the other parts and the tests look for).
-    TKXRibbonShell* ribbonMain = nullptr;
+    TKXRibbon* ribbonMain = nullptr;
     QMenuBar* FMainMenu = nullptr;  // "Main Menu" of the old user interface
     QToolBar* FCustom1 = nullptr;   // "Custom 1"
     QMenu* Language1 = nullptr;
     QActionGroup* FLanguageGroup = nullptr;
     QTabWidget* pcDataForms = nullptr;
+    QWidget* cxGroupBox1 = nullptr;
+    QWidget* panStatus = nullptr;
     QWidget* panBottomRowButtons = nullptr;
+    QToolButton* btBRError = nullptr;
+    QToolButton* btBRWarnings = nullptr;
     QProgressBar* PBarCalc = nullptr;
     QLabel* lbStatus = nullptr;
     QList<QLabel*> FStatusPanels;
@@ -143,7 +207,6 @@ private:
     QToolButton* bbCalcMethod = nullptr;
     QToolButton* PrintButton = nullptr;
     QToolButton* dxBarCompareSync = nullptr;
-    QToolButton* FErrButton = nullptr;
     QComboBox* FLookAndFeel = nullptr;
     QWidget* mainBarUserManagerBar = nullptr;
     QTimer CalcTestTimer1;

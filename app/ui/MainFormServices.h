@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -32,7 +34,6 @@ struct TMainFormServices {
     // their controls; the ribbon fields are refreshed from the data.
     std::function<void(TKXMainForm& Form)> AssignRibbonControls;
     std::function<void(TKXMainForm& Form)> RefreshRibbonFields;
-    std::function<void(TKXMainForm& Form)> UpdateRibbonReports;
     std::function<void(TKXMainForm& Form, const QString& IniName)> LoadQuickAccessBar;
     std::function<void(TKXMainForm& Form)> ApplyScreenTips;
     // --- the diagram -----------------------------------------------------------------
@@ -43,6 +44,17 @@ struct TMainFormServices {
     // --- the data view ---------------------------------------------------------------
     // The alternative's data forms and reports go into its data main window.
     std::function<void(TKVMain& Alt, QWidget* DataMainWindow)> InsertDataForms;
+    // --- error and warning lists ---------------------------------------------------------
+    // Opens the error list window (Warnings: the warnings); refreshes it when it is open.
+    std::function<void(TKXMainForm& Form, bool Warnings)> ShowErrorList;
+    std::function<void(TKXMainForm& Form)> RefreshErrorList;
+    // --- reports ----------------------------------------------------------------------
+    // A report button of the ribbon was clicked (the report's id in the report register).
+    std::function<void(TKXMainForm& Form, int32_t ReportID)> OpenReport;
+    // --- further instances --------------------------------------------------------------
+    // Starts the program again with these arguments; empty: the program's own executable
+    // is started detached.
+    std::function<bool(const QStringList& Args)> LaunchInstance;
     // --- command files ---------------------------------------------------------------
     // Runs an XML command file with its mode word (the main window's side of the run).
     std::function<void(TKXMainForm& Form, const QString& XmlFile, const QString& ModeWord)> RunXMLCommandFile;

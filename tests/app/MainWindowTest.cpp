@@ -4,7 +4,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
-#include "app/ui/RibbonShell.h"
+#include "app/ui/KXRibbon.h"
 #include "app/ui/UnknownDataFieldsListFrm.h"
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
@@ -248,7 +248,7 @@ TEST_F(MainWindowStart, ProjectOnTheCommandLineIsOpenedAndResetsTheReportSetup)
     EXPECT_EQ(KXAppContext().CurrentFile(), file);
     ASSERT_NE(SiteNode(), nullptr);
     EXPECT_EQ(SiteNode()->GetName(), "Boiler house");
-    EXPECT_TRUE(form.windowTitle().contains("plan.kxpx"));
+    EXPECT_TRUE(form.windowTitle().endsWith("  -  plan")) << form.windowTitle().toStdString();
     // Every load starts the report options anew.
     ReportSetupConfig().FuelIndex = 3;
     ReportSetupConfig().ShowIRRFlag = false;
@@ -343,7 +343,7 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     EXPECT_EQ(SiteNode()->GetName(), "Saved site");
     EXPECT_TRUE(form.CurrentFile().isEmpty());
     EXPECT_EQ(form.BackupOrigFilename(), "/plans/Old plant.kxpx");
-    EXPECT_TRUE(form.windowTitle().contains("/plans/Old plant.kxpx"));
+    EXPECT_TRUE(form.windowTitle().contains("  BACKUP of  -  Old plant")) << form.windowTitle().toStdString();
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_FALSE(QFileInfo::exists(backup + "tmp"));
 }

@@ -1,0 +1,256 @@
+#include "app/ui/KXRibbon.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtGui/QAction>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+
+namespace kx {
+
+namespace {
+const char* const QuickAccessSection = "QuickAccess";
+}  // namespace
+
+// --- groups ------------------------------------------------------------------------------
+
+TKXRibbonGroup::TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent)
+    : QGroupBox(Caption, parent), FRibbon(Ribbon)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    // An empty group stays out of sight until it gets a shown item.
+    setVisible(false);
+}
+
+void TKXRibbonGroup::AddItem(QWidget* Item)
+{
+    Item->setParent(this);
+    Item->installEventFilter(this);
+    layout()->addWidget(Item);
+    FRibbon.ItemVisibilityChanged();
+}
+
+QList<QWidget*> TKXRibbonGroup::Items() const
+{
+    QList<QWidget*> items;
+    for (int i = 0; i < layout()->count(); ++i)
+        if (QWidget* w = layout()->itemAt(i)->widget()) items << w;
+    return items;
+}
+
+int TKXRibbonGroup::ShownItemCount() const
+{
+    int n = 0;
+    for (QWidget* w : Items())
+        if (!w->isHidden()) ++n;
+    return n;
+}
+
+int TKXRibbonGroup::EnabledShownItemCount() const
+{
+    int n = 0;
+    for (QWidget* w : Items())
+        if (!w->isHidden() && w->isEnabledTo(const_cast<TKXRibbonGroup*>(this))) ++n;
+    return n;
+}
+
+bool TKXRibbonGroup::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange)
+        FRibbon.ItemVisibilityChanged();
+    return QGroupBox::eventFilter(Watched, e);
+}
+
+// --- the ribbon --------------------------------------------------------------------------
+
+TKXRibbon::TKXRibbon(QWidget* parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("ribbonMain"));
+    setDocumentMode(true);
+    FAppButton = new QToolButton(this);
+    FAppButton->setObjectName(QStringLiteral("ribbonApplicationButton"));
+    FAppButton->setText(QStringLiteral("File"));
+    setCornerWidget(FAppButton, Qt::TopLeftCorner);
+    FQuickAccess = new QToolBar(this);
+    FQuickAccess->setObjectName(QStringLiteral("QuickAccessBar"));
+    FQuickAccess->setIconSize(QSize(16, 16));
+    FQuickAccess->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setCornerWidget(FQuickAccess, Qt::TopRightCorner);
+    setMaximumHeight(120);
+    // A tab with many buttons is cut at the window's edge instead of widening the window.
+    setMinimumWidth(200);
+}
+
+int TKXRibbon::IndexOfTab(const QString& Caption) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (tabText(i) == Caption) return i;
+    return -1;
+}
+
+QWidget* TKXRibbon::Tab(const QString& Caption)
+{
+    const int i = IndexOfTab(Caption);
+    if (i >= 0) return widget(i);
+    auto* page = new QWidget(this);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->addStretch(1);
+    addTab(page, Caption);
+    return page;
+}
+
+TKXRibbonGroup* TKXRibbon::FindGroup(const QString& TabCaption, const QString& GroupCaption) const
+{
+    for (TKXRibbonGroup* g : Groups(TabCaption))
+        if (g->title() == GroupCaption) return g;
+    return nullptr;
+}
+
+QList<TKXRibbonGroup*> TKXRibbon::Groups(const QString& TabCaption) const
+{
+    const int i = IndexOfTab(TabCaption);
+    if (i < 0) return {};
+    return widget(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TKXRibbonGroup* TKXRibbon::Group(const QString& TabCaption, const QString& GroupCaption)
+{
+    if (TKXRibbonGroup* g = FindGroup(TabCaption, GroupCaption)) return g;
+    QWidget* page = Tab(TabCaption);
+    auto* g = new TKXRibbonGroup(GroupCaption, *this, page);
+    auto* row = static_cast<QHBoxLayout*>(page->layout());
+    row->insertWidget(row->count() - 1, g);  // before the stretch
+    return g;
+}
+
+QAction* TKXRibbon::AddAction(const QString& ObjectName, const QString& Caption)
+{
+    if (QAction* a = Action(ObjectName)) return a;
+    auto* a = new QAction(Caption, this);
+    a->setObjectName(ObjectName);
+    return a;
+}
+
+QAction* TKXRibbon::Action(const QString& ObjectName) const
+{
+    if (ObjectName.isEmpty()) return nullptr;
+    return findChild<QAction*>(ObjectName, Qt::FindDirectChildrenOnly);
+}
+
+QList<QAction*> TKXRibbon::Actions() const { return findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly); }
+
+QToolButton* TKXRibbon::AddButton(const QString& TabCaption, const QString& GroupCaption, const QString& ObjectName,
+                                  const QString& Caption)
+{
+    TKXRibbonGroup* g = Group(TabCaption, GroupCaption);
+    QAction* a = AddAction(ObjectName, Caption);
+    auto* b = new QToolButton(g);
+    // The first button of a command carries its name; further ones are copies of it.
+    if (!findChild<QToolButton*>(ObjectName)) b->setObjectName(ObjectName);
+    b->setDefaultAction(a);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setVisible(a->isVisible());
+    // Hiding the command hides every button of it.
+    connect(a, &QAction::changed, b, [a, b] {
+        if (b->isHidden() == a->isVisible()) b->setVisible(a->isVisible());
+    });
+    g->AddItem(b);
+    return b;
+}
+
+void TKXRibbon::SetTabVisible(const QString& Caption, bool Visible)
+{
+    const int i = IndexOfTab(Caption);
+    if (i >= 0) setTabVisible(i, Visible);
+}
+
+bool TKXRibbon::IsTabVisible(const QString& Caption) const
+{
+    const int i = IndexOfTab(Caption);
+    return i >= 0 && isTabVisible(i);
+}
+
+void TKXRibbon::ActivateTab(const QString& Caption)
+{
+    const int i = IndexOfTab(Caption);
+    if (i >= 0) setCurrentIndex(i);
+}
+
+QString TKXRibbon::ActiveTabCaption() const { return currentIndex() >= 0 ? tabText(currentIndex()) : QString(); }
+
+void TKXRibbon::BeginUpdate()
+{
+    if (FUpdateDepth++ == 0) setUpdatesEnabled(false);
+}
+
+void TKXRibbon::EndUpdate()
+{
+    if (FUpdateDepth == 0) return;
+    if (--FUpdateDepth > 0) return;
+    if (FPending) UpdateGroupVisibility();
+    setUpdatesEnabled(true);
+}
+
+void TKXRibbon::ItemVisibilityChanged()
+{
+    if (FUpdateDepth > 0) FPending = true;
+    else UpdateGroupVisibility();
+}
+
+void TKXRibbon::UpdateGroupVisibility()
+{
+    FPending = false;
+    ++FLayoutPasses;
+    for (int i = 0; i < count(); ++i) {
+        const bool collapse = FCollapsingTabs.contains(tabText(i));
+        for (TKXRibbonGroup* g : widget(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+            g->setVisible((collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
+    }
+}
+
+void TKXRibbon::CollapseDisabledGroups(const QString& TabCaption)
+{
+    if (!FCollapsingTabs.contains(TabCaption)) FCollapsingTabs << TabCaption;
+    ItemVisibilityChanged();
+}
+
+// --- quick-access toolbar -------------------------------------------------------------------
+
+void LoadQuickAccessBar(const QString& IniFileName, TKXRibbon& Ribbon)
+{
+    if (!QFileInfo(IniFileName).isFile()) return;
+    QSettings ini(IniFileName, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) return;
+    ini.beginGroup(QLatin1String(QuickAccessSection));
+    const int n = ini.value(QStringLiteral("Count"), 0).toInt();
+    QList<QAction*> actions;
+    for (int i = 0; i < n; ++i) {
+        QAction* a = Ribbon.Action(ini.value(QStringLiteral("Item%1").arg(i)).toString());
+        if (a && !actions.contains(a)) actions << a;
+    }
+    ini.endGroup();
+    QToolBar* bar = Ribbon.QuickAccessBar();
+    bar->clear();
+    bar->addActions(actions);
+}
+
+bool SaveQuickAccessBar(const QString& IniFileName, const TKXRibbon& Ribbon)
+{
+    QSettings ini(IniFileName, QSettings::IniFormat);
+    ini.remove(QLatin1String(QuickAccessSection));
+    ini.beginGroup(QLatin1String(QuickAccessSection));
+    QStringList names;
+    for (QAction* a : Ribbon.QuickAccessBar()->actions())
+        if (!a->objectName().isEmpty()) names << a->objectName();
+    ini.setValue(QStringLiteral("Count"), int(names.size()));
+    for (int i = 0; i < names.size(); ++i) ini.setValue(QStringLiteral("Item%1").arg(i), names[i]);
+    ini.endGroup();
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+}  // namespace kx

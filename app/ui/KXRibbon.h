@@ -1,0 +1,107 @@
+// The main window's ribbon: tabs of captioned groups of tool buttons, each button on
+// a QAction that menus and the quick-access toolbar share; an application button
+// ("File") before the tabs and the quick-access toolbar after them. Commands are
+// found by their object names. A group without any shown item is hidden; changes
+// made inside an update bracket are laid out once, when the outermost bracket ends.
+#pragma once
+
+#include <QtCore/QStringList>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QTabWidget>
+
+class QAction;
+class QToolBar;
+class QToolButton;
+
+namespace kx {
+
+class TKXRibbon;
+
+// One group of a tab; its items are the widgets in its row.
+class TKXRibbonGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent);
+    void AddItem(QWidget* Item);
+    // Items not hidden (whether the group itself is on screen or not).
+    int ShownItemCount() const;
+    int EnabledShownItemCount() const;
+    QList<QWidget*> Items() const;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override;
+
+private:
+    TKXRibbon& FRibbon;
+};
+
+class TKXRibbon : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TKXRibbon(QWidget* parent = nullptr);
+
+    // The tab of that caption, made on first request.
+    QWidget* Tab(const QString& Caption);
+    TKXRibbonGroup* Group(const QString& TabCaption, const QString& GroupCaption);
+    TKXRibbonGroup* FindGroup(const QString& TabCaption, const QString& GroupCaption) const;
+    QList<TKXRibbonGroup*> Groups(const QString& TabCaption) const;
+    // A tool button in the group on the action of that object name; the action is
+    // made when there is none yet, so one command can sit in several groups.
+    QToolButton* AddButton(const QString& TabCaption, const QString& GroupCaption, const QString& ObjectName,
+                           const QString& Caption);
+    QAction* AddAction(const QString& ObjectName, const QString& Caption);
+    QAction* Action(const QString& ObjectName) const;
+    QList<QAction*> Actions() const;
+
+    void SetTabVisible(const QString& Caption, bool Visible);
+    bool IsTabVisible(const QString& Caption) const;
+    void ActivateTab(const QString& Caption);
+    QString ActiveTabCaption() const;
+    QToolButton* ApplicationButton() const { return FAppButton; }
+    QToolBar* QuickAccessBar() const { return FQuickAccess; }
+
+    // The update bracket (nests).
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return FUpdateDepth > 0; }
+    // Shows each group that has a shown item and hides the others (run at the end of
+    // every bracket and at once when an item is shown or hidden outside one).
+    void UpdateGroupVisibility();
+    // From now on each group of the tab is shown only when at least one of its shown
+    // items is enabled.
+    void CollapseDisabledGroups(const QString& TabCaption);
+    // How often the groups were laid out (each bracket once, whatever it changed).
+    int LayoutPasses() const { return FLayoutPasses; }
+
+private:
+    friend class TKXRibbonGroup;
+    void ItemVisibilityChanged();
+    int IndexOfTab(const QString& Caption) const;
+    QToolButton* FAppButton = nullptr;
+    QToolBar* FQuickAccess = nullptr;
+    QStringList FCollapsingTabs;
+    int FUpdateDepth = 0;
+    int FLayoutPasses = 0;
+    bool FPending = false;
+};
+
+// Opens an update bracket on the ribbon for its lifetime (also when an exception passes).
+class TKXRibbonUpdate {
+public:
+    explicit TKXRibbonUpdate(TKXRibbon& Ribbon) : FRibbon(Ribbon) { FRibbon.BeginUpdate(); }
+    ~TKXRibbonUpdate() { FRibbon.EndUpdate(); }
+    TKXRibbonUpdate(const TKXRibbonUpdate&) = delete;
+    TKXRibbonUpdate& operator=(const TKXRibbonUpdate&) = delete;
+
+private:
+    TKXRibbon& FRibbon;
+};
+
+// The quick-access toolbar in an ini file: the actions' object names in order.
+// Names the ribbon does not know (a file of another version) are passed over; a
+// missing or unreadable file leaves the toolbar as it is.
+void LoadQuickAccessBar(const QString& IniFileName, TKXRibbon& Ribbon);
+// False when the file cannot be written.
+bool SaveQuickAccessBar(const QString& IniFileName, const TKXRibbon& Ribbon);
+
+}  // namespace kx

@@ -1,0 +1,42 @@
+// "kx_tests_app --kx-child MainWindowScreenshot <file.png>" starts the program's units
+// and its main window on a settings file of its own and saves a picture of the window,
+// for looking at it under a real (or virtual, Xvfb) X display; see README.md.
+#include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/ProgramEntry.h"
+#include "foundation/QELVerRegDm.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+
+KX_TEST_CHILD(MainWindowScreenshot)
+{
+    const QString file = args.value(0, QStringLiteral("/tmp/kx-main-window.png"));
+    kx::TRegistryStore::SetDefaultFileName(kx::test::NewTempFolder("shot") + QStringLiteral("/settings.kxreg"));
+    kx::SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
+    kx::TStartup startup([](const QString&) {});
+    startup.InitUnits();
+    kx::RegisterAppUi(startup);
+    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
+                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
+        kx::QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);
+    if (startup.Run() != 0) return 1;
+    bool saved = false;
+    {
+        kx::TKXMainForm form;
+        form.resize(1100, 700);
+        form.show();
+        form.Ribbon()->ActivateTab(QStringLiteral("Home"));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        saved = form.grab().save(file, "PNG");
+    }
+    std::fprintf(stdout, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+    return saved ? 0 : 1;
+}
