@@ -382,7 +382,8 @@ void AddSelectorSectionRows(std::vector<double>& Columns, TEcoReportList& List, 
                     break;
                 }
             }
-            QString row = IndentText(name, 1).mid(1);
+            // The name after the first tab: the text before it is never printed or copied.
+            QString row = IndentText(name, 1);
             for (int32_t a = 0; a < KVMainList().Count(); ++a) {
                 SetCurrentKVMain(KVMainList().Items(a));
                 if (!SectItem(id, Selector)) {
@@ -396,7 +397,9 @@ void AddSelectorSectionRows(std::vector<double>& Columns, TEcoReportList& List, 
             }
             SectAddRow(List, row);
         } else {
-            QString row = IndentText(SectItemName(id, Selector), 1);
+            // The name in the name column, like the payment rows and the totals (the first
+            // column is too narrow for it on paper).
+            QString row = QStringLiteral("\t") + IndentText(SectItemName(id, Selector), 1);
             CalcSelectorRowValues(values, id, Selector, YearNdx, row);
             for (size_t i = 0; i < values.size() && i < Columns.size(); ++i) Columns[i] += values[i];
             SectAddRow(List, row);
@@ -491,7 +494,8 @@ void AddFinancialExpenditureRows(std::vector<double>& Columns, TEcoReportList& L
         if (!eco || Year + 1 < 0 || size_t(Year + 1) >= eco->RepAnnual().size()) return 0.0;
         return -eco->RepAnnual()[size_t(Year + 1)].CashAInterest * EcoReportState().ValueFactor;
     };
-    QString row = IndentText(SectTr("Interest on Cash Account"), 1);
+    QString row = (kind == 15 || kind == 16 || kind == 17 ? QString() : QStringLiteral("\t")) +
+                  IndentText(SectTr("Interest on Cash Account"), 1);
     if (kind == 3) {
         const int32_t n = SectYearSpan();
         if (Columns.size() < size_t(std::max(n, 0))) Columns.resize(size_t(n), 0.0);
@@ -502,7 +506,8 @@ void AddFinancialExpenditureRows(std::vector<double>& Columns, TEcoReportList& L
         }
     } else if (kind == 4) {
         const double v = cashInterest(YearNdx);
-        row += QString(7, QLatin1Char('\t')) + Format(QStringLiteral("\t\t%.0n"), {v}) + QStringLiteral("\t\t ");
+        // Six tabs after the name column: the value stands in the annual value column.
+        row += QString(6, QLatin1Char('\t')) + Format(QStringLiteral("\t\t%.0n"), {v}) + QStringLiteral("\t\t ");
         Columns[0] += v;
     } else if (kind == 15) {
         TCurrentKVMainGuard guard;

@@ -17,6 +17,8 @@
 
 namespace kx {
 
+class TEconomyDataCalc;
+
 class TKXArtExpression;
 class TKVBaseData;
 class TKVMain;
@@ -130,6 +132,9 @@ struct TEconomyServices {
     // A message met while a calculation evaluates payments (any thread). Empty: the
     // event log, written on the main thread.
     std::function<void(const QString& Text)> CalculationMessage;
+    // The environment methods' monthly, then annual values of the alternative's economy
+    // (the economy report windows gather them); empty: they keep their last values.
+    std::function<void(TEconomyDataCalc& Eco)> CalculateEnvirMethods;
 
     // --- planning period ---------------------------------------------------------------------
     // Start and end of the calculation; empty: NeighbourServices()' answers.

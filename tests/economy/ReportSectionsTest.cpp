@@ -117,11 +117,11 @@ TEST_F(ReportSections, MonthlyCashFlowSectionsOfTheSmallEconomy)
     AddTaxPaymentRows(cols, list, 0, rows);
     EXPECT_FALSE(rows);  // no taxation item: nothing added
     EXPECT_EQ(CopyText(list), QStringLiteral(";Investments;;\n"
-                                             " Plant;12,000;12,000;0;0;0;0;0;0;0;0;0;0;0;\n"
+                                             "; Plant;12,000;12,000;0;0;0;0;0;0;0;0;0;0;0;\n"
                                              ";Cash From Long Term Financing;;\n"
-                                             " Bank loan;9,900;9,900;0;0;0;0;0;0;0;0;0;0;0;\n"
+                                             "; Bank loan;9,900;9,900;0;0;0;0;0;0;0;0;0;0;0;\n"
                                              ";Debt service;;\n"
-                                             " Bank loan;5,454;0;0;0;0;0;0;0;0;0;0;0;5,454;"));
+                                             "; Bank loan;5,454;0;0;0;0;0;0;0;0;0;0;0;5,454;"));
     ASSERT_EQ(cols.size(), 12u);  // an empty section leaves zero columns
     EXPECT_EQ(cols[11], 0);
     // The second year holds the last instalment.
@@ -142,15 +142,15 @@ TEST_F(ReportSections, SectionsOfTheSummaryHaveTheirOwnTitlesAndTheFeeList)
     EXPECT_TRUE(rows);
     AddLongTermLiabilityRows(cols, list, 0, rows);
     EXPECT_EQ(CopyText(list), QStringLiteral(";Depreciations;;\n"
-                                             " Bank loan;0;0;0;\n"
+                                             "; Bank loan;0;0;0;\n"
                                              ";Depreciations;;\n"
-                                             " Plant;3,000;3,000;3,000;\n"
+                                             "; Plant;3,000;3,000;3,000;\n"
                                              "Financial Expenditures;\n"
                                              ";, interest and fee's;;\n"
-                                             " Bank loan;600;309;0;\n"
-                                             " Interest on Cash Account;0;0;0;\n"
+                                             "; Bank loan;600;309;0;\n"
+                                             "; Interest on Cash Account;0;0;0;\n"
                                              ";Long Term Liabilities;;\n"
-                                             " Bank loan;5,146;0;0;"));
+                                             "; Bank loan;5,146;0;0;"));
     ASSERT_EQ(cols.size(), 3u);
     EXPECT_NEAR(cols[0], 10000 - (10000 * 0.06 / (1 - std::pow(1.06, -2)) - 600), 1e-8);
 }
@@ -185,10 +185,10 @@ TEST_F(ReportSections, OwnersCapitalReservesAndTheFeeListOfAForeignLoan)
     // The fee list holds the fees at disbursement of the loans that have one.
     const QStringList texts = list.Texts();
     ASSERT_EQ(texts.size(), 8);
-    EXPECT_EQ(texts[2], QStringLiteral("\t Bank loan\t600\t309\t0"));
-    EXPECT_EQ(texts[3], QStringLiteral("\t Foreign loan\t0\t0\t0"));
-    EXPECT_EQ(texts[5], QStringLiteral("\t Bank loan\t100\t0\t0"));
-    EXPECT_EQ(texts[6], QStringLiteral("\t Foreign loan\t0\t0\t0"));
+    EXPECT_EQ(texts[2], QStringLiteral("\t\t Bank loan\t600\t309\t0"));
+    EXPECT_EQ(texts[3], QStringLiteral("\t\t Foreign loan\t0\t0\t0"));
+    EXPECT_EQ(texts[5], QStringLiteral("\t\t Bank loan\t100\t0\t0"));
+    EXPECT_EQ(texts[6], QStringLiteral("\t\t Foreign loan\t0\t0\t0"));
     EXPECT_EQ(cols[0], 600 + 100);  // the interest once, the fee once
     list.Clear();
     AddOwnersCapitalRows(cols, list, 0, rows);
@@ -199,9 +199,9 @@ TEST_F(ReportSections, OwnersCapitalReservesAndTheFeeListOfAForeignLoan)
     EXPECT_FALSE(rows);
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Line(0).Text, QStringLiteral("\t\tOwners Capital\t\t\t"));
-    EXPECT_TRUE(list.Line(1).Text.startsWith(QStringLiteral("\t Equity\t")));
+    EXPECT_TRUE(list.Line(1).Text.startsWith(QStringLiteral("\t\t Equity\t")));
     EXPECT_EQ(list.Line(2).Text, QStringLiteral("\t\tReserves\t\t\t"));
-    EXPECT_TRUE(list.Line(3).Text.startsWith(QStringLiteral("\t Sale\t")));
+    EXPECT_TRUE(list.Line(3).Text.startsWith(QStringLiteral("\t\t Sale\t")));
 }
 
 // The cash-flow comparison lists an item of any alternative, with "0" where an
@@ -235,8 +235,8 @@ TEST_F(ReportSections, CashFlowComparisonOverTwoAlternatives)
     AddDebtServiceRows(cols, list, 0, rows);
     EXPECT_TRUE(rows);
     EXPECT_EQ(CurrentKVMain(), first);
-    EXPECT_EQ(list.Texts(), (QStringList{"\tInvestments\t\t", " Plant\t12,000\t15,000", "\tDebt service\t\t",
-                                         " Bank loan\t5,454\t0"}));
+    EXPECT_EQ(list.Texts(), (QStringList{"\tInvestments\t\t", "\t Plant\t12,000\t15,000", "\tDebt service\t\t",
+                                         "\t Bank loan\t5,454\t0"}));
     ASSERT_EQ(cols.size(), 2u);
 }
 

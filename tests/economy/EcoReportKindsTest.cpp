@@ -1,0 +1,265 @@
+// The copy tables of the economy reports' bodies for every report kind on one project:
+// heat sales, a fuel bill paid a month late, a plant and a loan with a fee, in two
+// alternatives (the second sells more and builds a larger plant); and the difference
+// present value and pay-back of the second alternative against the first.
+#include "economy/EcoAlternativeCompare.h"
+#include "economy/EcoMergedTree.h"
+#include "economy/EcoPaymentSections.h"
+#include "economy/EcoReportRows.h"
+#include "economy/EcoReportSections.h"
+#include "economy/EcoReportState.h"
+#include "economy/EconomyFinancingData.h"
+#include "economy/KVBaseReportEcoForm.h"
+#include "foundation/ReportClipBoardData.h"
+#include "tests/economy/EconomyFixture.h"
+
+#include <cmath>
+
+namespace kx::test {
+namespace {
+
+class EcoReportKinds : public EconomyFixture {
+protected:
+    void SetUp() override
+    {
+        EconomyFixture::SetUp();
+        EcoBase->SetCurrency(QStringLiteral("EUR"));
+        EcoReportState() = TEcoReportState{};
+        EcoReportState().FirstYear = 2024;
+        EcoReportState().LastYear = 2027;
+        Reference = Main;
+        BuildAlternative(1000, 12000);
+        Second = &KVMainList().Add();
+        SetCurrentKVMain(Second);
+        Main = Second;
+        AddRoot("TProjectID", 100);
+        auto& eco = AddRoot("TecoExtCondBaseData", 800);
+        EcoBase = static_cast<TecoExtCondBaseData*>(eco.BaseData());
+        EcoBase->SetCurrency(QStringLiteral("EUR"));
+        Revenues = AddPaymentGroup(eco, "Revenues");
+        Operation = AddPaymentGroup(eco, "Operation expenditures");
+        InvestmentsNode = &AddChild(eco, "TKVBaseData", "Investments");
+        FinanceNode = &AddChild(eco, "TEcoFinanceBaseData", "Financing");
+        TaxNode = &AddChild(eco, "TKVBaseData", "Taxation");
+        BuildAlternative(1200, 18000);
+        SetCurrentKVMain(Reference);
+    }
+    void TearDown() override
+    {
+        EcoReportState() = TEcoReportState{};
+        EconomyFixture::TearDown();
+    }
+    // The same ids in both alternatives, as a copied alternative keeps them.
+    void BuildAlternative(double Sales, double Plant)
+    {
+        Revenues->BaseData()->SetUniqueID(1);
+        Operation->BaseData()->SetUniqueID(2);
+        AddPayment(*Revenues, QStringLiteral("Heat sales"), std::vector<double>(36, Sales)).SetUniqueID(11);
+        TEconomyData& fuel = AddPayment(*Operation, QStringLiteral("Fuel"), std::vector<double>(36, 400), {},
+                                        std::vector<double>(36, 400));
+        fuel.SetUniqueID(21);
+        fuel.SetPaymentDelayed(1);
+        TInvestmentData& inv = AddInvestment(QStringLiteral("Plant"));
+        inv.SetUniqueID(31);
+        inv.Investment().InsertTimeValue(EncodeDate(2024, 1, 1), Plant);
+        inv.SetDepreciationType(dtLinear);
+        inv.SetDepreciationPeriodYears(4);
+        auto& loan = *static_cast<TFinancingData*>(AddChild(*FinanceNode, "TFinancingData", "Bank loan").BaseData());
+        loan.SetUniqueID(41);
+        loan.Initialize(0);
+        loan.SetLoanType(ltNominalLoan);
+        loan.SetAmortization(atAnnuity);
+        loan.Disbursement().InsertTimeValue(EncodeDate(2024, 1, 1), 10000);
+        loan.SetLoanPeriodYears(2);
+        loan.SetPaymentsprYear(1);
+        loan.SetAnnualInterest(6);
+        loan.Fee().Add().SetAmount(100);
+        Eco();
+    }
+    static QString KindsCopy(const TEcoReportList& List)
+    {
+        TReportClipBoardData clip;
+        clip.delim = QLatin1Char(';');
+        AddReportLinesToClipBoard(List, EcoReportState().ReportKind, clip);
+        return clip.Lines().join(QLatin1Char('\n'));
+    }
+    // The body a report window builds for one alternative: its payment sections, then
+    // the investments, the debt service and the financial expenditures.
+    QString Body(uint8_t Kind, int32_t Year)
+    {
+        EcoReportState().ReportKind = Kind;
+        TEcoReportList list;
+        std::vector<double> cols;
+        bool rows = false;
+        AddRevenueRows(cols, Year, QStringLiteral("Revenues"), list);
+        AddOperationExpenditureRows(cols, Year, QStringLiteral("Operation expenditures"), list);
+        AddInvestmentRows(cols, list, Year, rows);
+        AddDebtServiceRows(cols, list, Year, rows);
+        AddFinancialExpenditureRows(cols, list, Year, rows);
+        return KindsCopy(list);
+    }
+    TKVMain* Reference = nullptr;
+    TKVMain* Second = nullptr;
+};
+
+TEST_F(EcoReportKinds, BodiesOfTheSingleAlternativeReports)
+{
+    const struct {
+        uint8_t Kind;
+        int32_t Year;
+        const char* Expected;
+    } cases[] = {
+        {0, 0,
+         ";Revenues;;\n"
+         ";  Heat sales;12,000;1,000;1,000;1,000;1,000;1,000;1,000;1,000;1,000;1,000;1,000;1,000;1,000;\n"
+         ";Operation expenditures;;\n"
+         ";  Fuel;4,800;400;400;400;400;400;400;400;400;400;400;400;400;\n"
+         ";Investments;;\n"
+         "; Plant;12,000;12,000;0;0;0;0;0;0;0;0;0;0;0;\n"
+         ";Debt service;;\n"
+         "; Bank loan;5,454;0;0;0;0;0;0;0;0;0;0;0;5,454;\n"
+         "Financial Expenditures;\n"
+         ";, interest and fee's;;\n"
+         "; Bank loan;600;0;0;0;0;0;0;0;0;0;0;0;600;\n"
+         "; Interest on Cash Account;"},
+        {2, 1,
+         "Revenues;\n"
+         "  Heat sales;0.0;;at;0.0;=;12,000;;\n"
+         "Operation expenditures;\n"
+         "  Fuel;0.0;;at;0.0;=;4,800;;\n"
+         "Investments;\n"
+         " Plant;;;;;;0;;\n"
+         "Debt service;\n"
+         " Bank loan;;;;;;5,454;;\n"
+         "Financial Expenditures;\n"
+         ", interest and fee's;\n"
+         " Bank loan;;;;;;309;;\n"
+         " Interest on Cash Account;"},
+        {3, 0,
+         ";Revenues;;\n"
+         ";  Heat sales;12,000;12,000;12,000;\n"
+         ";Operation expenditures;;\n"
+         ";  Fuel;4,800;4,800;4,800;\n"
+         ";Investments;;\n"
+         "; Plant;12,000;0;0;\n"
+         ";Debt service;;\n"
+         "; Bank loan;5,454;5,454;0;\n"
+         "Financial Expenditures;\n"
+         ";, interest and fee's;;\n"
+         "; Bank loan;600;309;0;\n"
+         "; Interest on Cash Account;0;0;0;"},
+        {4, 0,
+         "Revenues;\n"
+         "  Heat sales;0.0;;at;0.0;=;12,000;;\n"
+         "Operation expenditures;\n"
+         "  Fuel;0.0;;at;0.0;=;4,800;;\n"
+         "Investments;\n"
+         " Plant;;;;;;12,000;;\n"
+         "Debt service;\n"
+         " Bank loan;;;;;;5,454;;\n"
+         "Financial Expenditures;\n"
+         ", interest and fee's;\n"
+         " Bank loan;;;;;;600;;\n"
+         " Interest on Cash Account;;;;;;0;; ;"},
+        // Only the fuel is paid late: the balance has no revenue section.
+        {5, 0,
+         "Operation expenditures;\n"
+         "  Fuel;;;;;;4,800;\n"
+         "Investments;\n"
+         " Plant;;;;;;12,000;\n"
+         "Debt service;\n"
+         " Bank loan;;;;;;5,454;\n"
+         "Financial Expenditures;\n"
+         ", interest and fee's;\n"
+         " Bank loan;;;;;;600;\n"
+         " Interest on Cash Account;"},
+        {8, 0,
+         ";Revenues;;\n"
+         ";  Heat sales;12,000;12,000;12,000;\n"
+         ";Operation expenditures;;\n"
+         ";  Fuel;4,800;4,800;4,800;\n"
+         ";Investments;;\n"
+         "; Plant;12,000;0;0;\n"
+         ";Debt service;;\n"
+         "; Bank loan;5,454;5,454;0;\n"
+         "Financial Expenditures;\n"
+         ";, interest and fee's;;\n"
+         "; Bank loan;600;309;0;\n"
+         "; Interest on Cash Account;"},
+        {6, 0,
+         ";Operation expenditures;;\n"
+         ";  Fuel;0;4,800;4,800;4,800;\n"
+         ";Investments;;\n"
+         "; Plant;0;12,000;0;0;\n"
+         ";Debt service;;\n"
+         "; Bank loan;0;5,454;5,454;0;\n"
+         "Financial Expenditures;\n"
+         ";, interest and fee's;;\n"
+         "; Bank loan;0;600;309;0;\n"
+         "; Interest on Cash Account;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Body(c.Kind, c.Year), QString::fromUtf8(c.Expected)) << int(c.Kind);
+}
+
+TEST_F(EcoReportKinds, CashFlowComparisonOfTheTwoAlternatives)
+{
+    EcoReportState().ReportKind = 16;
+    TEcoMergedTree tree;
+    TEcoReportList list;
+    tree.MergeTrees(metRevenues);
+    tree.PrintTree(list, metRevenues, 0, QStringLiteral("%.0n"));
+    tree.Clear();
+    tree.MergeTrees(metOperExp);
+    tree.PrintTree(list, metOperExp, 0, QStringLiteral("%.0n"));
+    std::vector<double> cols;
+    bool rows = false;
+    AddInvestmentRows(cols, list, 0, rows);
+    EXPECT_EQ(cols, (std::vector<double>{12000, 18000}));
+    EXPECT_EQ(KindsCopy(list), QStringLiteral("Revenues;;\n"
+                                              "Heat sales;12,000;14,400;\n"
+                                              "Revenues Total;12,000;14,400;\n"
+                                              "Operating Expenditures;;\n"
+                                              "Fuel;4,800;4,800;\n"
+                                              "Operation expenditures Total;4,800;4,800;\n"
+                                              "Investments;;\n"
+                                              " Plant;12,000;18,000;"));
+}
+
+TEST_F(EcoReportKinds, DifferencePresentValueAndPayBackOfTheSecondAlternative)
+{
+    // The second alternative: 200 more sales a month, 6000 more investment at the start.
+    // At a calculation rate of 0 its present value is the sum of the differences.
+    const std::vector<double> npv = GetPresentValueAr(TPresentValueFlags{pvfAll});
+    ASSERT_EQ(npv.size(), 1u);
+    EXPECT_NEAR(npv[0], 36 * 200 - 6000, 1e-6);
+    const std::vector<std::vector<double>> payBack = GetPayBackValueAr(false);
+    ASSERT_EQ(payBack.size(), 1u);
+    ASSERT_EQ(payBack[0].size(), 36u);
+    EXPECT_NEAR(payBack[0][0], 200 - 6000, 1e-6);
+    // Paid back after 30 months.
+    EXPECT_LT(payBack[0][28], 0);
+    EXPECT_NEAR(payBack[0][29], 0, 1e-6);
+    EXPECT_GT(payBack[0][30], 0);
+}
+
+TEST_F(EcoReportKinds, TheBaseWindowGathersEveryAlternative)
+{
+    for (TKVMain* m : {Reference, Second}) {
+        SetCurrentKVMain(m);
+        GetEconomyDataCalc()->FRepAnnual().clear();
+    }
+    SetCurrentKVMain(Second);
+    TKVBaseReportEcoForm form;
+    form.GetData(false, false);
+    EXPECT_EQ(CurrentKVMain(), Second);
+    EXPECT_TRUE(form.GetDataErrors.isEmpty());
+    for (TKVMain* m : {Reference, Second}) {
+        SetCurrentKVMain(m);
+        EXPECT_EQ(GetEconomyDataCalc()->RepAnnual().size(), 3u + 2u);  // opening, 3 years, after
+    }
+    EXPECT_TRUE(form.AnyInvestments());
+    EXPECT_FALSE(form.AnyTaxations());
+}
+
+}  // namespace
+}  // namespace kx::test
