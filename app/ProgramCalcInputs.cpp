@@ -59,11 +59,6 @@ void ProgramCalcShowMessage(const QString& Text)
     if (KVMainHooks().ShowMessage && !KXAppContext().IsCalcAutoTest()) KVMainHooks().ShowMessage(Text);
 }
 
-void ProgramCalcSetExtraDays(int Days)
-{
-    if (TSettings* s = Settings()) s->NumExtraDaysInMonthCalc = Days;
-}
-
 void ProgramCalcSetCalculationInProgress(bool Value)
 {
     if (TProjectID* pid = ProgramCalcProjectID()) pid->CalculationInProgress = Value;

@@ -74,7 +74,7 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
     sv.ProcessEvents = [] { QCoreApplication::processEvents(); };
     sv.ReportError = [](const std::string& Text) { ProgramCalcReportError(QString::fromStdString(Text)); };
     sv.ShowMessage = [](const std::string& Text) { ProgramCalcShowMessage(QString::fromStdString(Text)); };
-    sv.SetExtraDays = [](int Days) { ProgramCalcSetExtraDays(Days); };
+    sv.SetExtraDays = [](int Days) { SetBridgeExtraDays(Days); };
     sv.SetCalculationInProgress = [](bool Value) { ProgramCalcSetCalculationInProgress(Value); };
     sv.SetCalcDuration = [](double Seconds) { ProgramCalcSetCalcDuration(Seconds); };
     // The calculation log and the warnings of the run go to the project identification.

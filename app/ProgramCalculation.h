@@ -37,7 +37,6 @@ TProgramCalcInputs ReadProgramCalcInputs();
 // The run's services on the program's side.
 void ProgramCalcReportError(const QString& Text);
 void ProgramCalcShowMessage(const QString& Text);
-void ProgramCalcSetExtraDays(int Days);
 void ProgramCalcSetCalculationInProgress(bool Value);
 void ProgramCalcSetCalcDuration(double Seconds);
 

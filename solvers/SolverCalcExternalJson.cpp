@@ -346,25 +346,19 @@ void TKxSolverCalcExternalBaseWriter::WriteBoolSeries(const QString& Key, const 
     FJsonWriter.EndArray();
 }
 
-void TKxSolverCalcExternalBaseWriter::WriteEnergyTypeRef(const QString& Key, const TeEngEnergyType* EnergyType)
+void TKxSolverCalcExternalBaseWriter::WriteNameUid(const TeEngBase& Item)
 {
-    FJsonWriter.Key(Key);
-    FJsonWriter.StartObject();
     FJsonWriter.Key(QStringLiteral("Name"));
-    FJsonWriter.String(EnergyType->Name());
+    FJsonWriter.String(Item.Name());
     FJsonWriter.Key(QStringLiteral("UID"));
-    FJsonWriter.Integer(EnergyType->UID());
-    FJsonWriter.EndObject();
+    FJsonWriter.Integer(Item.UID());
 }
 
-void TKxSolverCalcExternalBaseWriter::WriteNodeRef(const QString& Key, const TeEngNode* Node)
+void TKxSolverCalcExternalBaseWriter::WriteNameUidRef(const QString& Key, const TeEngBase& Item)
 {
     FJsonWriter.Key(Key);
     FJsonWriter.StartObject();
-    FJsonWriter.Key(QStringLiteral("Name"));
-    FJsonWriter.String(Node->Name());
-    FJsonWriter.Key(QStringLiteral("UID"));
-    FJsonWriter.Integer(Node->UID());
+    WriteNameUid(Item);
     FJsonWriter.EndObject();
 }
 
@@ -447,10 +441,7 @@ void TKxSolverCalcExternalRequestWriter::CreateModel(bool SetupModel)
     for (int32_t i = 0; i < FCalcEngine->EnergyTypes().Count(); ++i) {
         const TeEngEnergyType* et = FCalcEngine->EnergyTypes().Items(i);
         w.StartObject();
-        w.Key(QStringLiteral("Name"));
-        w.String(et->Name());
-        w.Key(QStringLiteral("UID"));
-        w.Integer(et->UID());
+        WriteNameUid(*et);
         w.EndObject();
     }
     w.EndArray();
@@ -475,10 +466,7 @@ void TKxSolverCalcExternalRequestWriter::WriteSite(TeEngNode* Node)
 {
     TKxJsonTextWriter& w = FJsonWriter;
     w.StartObject();
-    w.Key(QStringLiteral("Name"));
-    w.String(Node->Name());
-    w.Key(QStringLiteral("UID"));
-    w.Integer(Node->UID());
+    WriteNameUid(*Node);
     WriteUnitList(Node);
     const TeEngNodeEnergyTypeSpecificList& entries = Node->EnergyTypes();
     w.Key(QStringLiteral("Demands"));
@@ -487,7 +475,7 @@ void TKxSolverCalcExternalRequestWriter::WriteSite(TeEngNode* Node)
         TeEngNodeEnergyTypeSpecific* e = entries.Items(i);
         if (!e->DemandDefined()) continue;
         w.StartObject();
-        WriteEnergyTypeRef(QStringLiteral("EnergyType"), e->EnergyType());
+        WriteNameUidRef(QStringLiteral("EnergyType"), *e->EnergyType());
         WriteSeries(QStringLiteral("Values"), e->Demand()->ValueArr());
         w.EndObject();
     }
@@ -500,7 +488,7 @@ void TKxSolverCalcExternalRequestWriter::WriteSupply(TeEngNodeEnergyTypeSpecific
 {
     TeEngSupply* su = Entry->Supply();
     FJsonWriter.StartObject();
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Entry->EnergyType());
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Entry->EnergyType());
     WriteSeries(QStringLiteral("Values"), su->ValueArr());
     WriteSeries(QStringLiteral("Cost"), [su](int32_t k) { return su->GetCost(k); });
     FJsonWriter.EndObject();
@@ -510,7 +498,7 @@ void TKxSolverCalcExternalRequestWriter::WriteDump(TeEngNodeEnergyTypeSpecific* 
 {
     TeEngDump* du = Entry->Dump();
     FJsonWriter.StartObject();
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Entry->EnergyType());
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Entry->EnergyType());
     WriteSeries(QStringLiteral("Values"), du->ValueArr());
     WriteSeries(QStringLiteral("Cost"), [du](int32_t k) { return du->GetCost(k); });
     FJsonWriter.EndObject();
@@ -521,7 +509,7 @@ void TKxSolverCalcExternalRequestWriter::WriteStorage(TeEngNodeEnergyTypeSpecifi
 {
     TKxJsonTextWriter& w = FJsonWriter;
     w.StartObject();
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Entry->EnergyType());
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Entry->EnergyType());
     w.Key(QStringLiteral("Index"));
     w.Integer(Index);
     w.Key(QStringLiteral("StartContent"));
@@ -540,13 +528,10 @@ void TKxSolverCalcExternalRequestWriter::WriteTransmission(TeEngTransmission* Tr
 {
     TKxJsonTextWriter& w = FJsonWriter;
     w.StartObject();
-    w.Key(QStringLiteral("Name"));
-    w.String(Tr->Name());
-    w.Key(QStringLiteral("UID"));
-    w.Integer(Tr->UID());
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Tr->EnergyType());
-    WriteNodeRef(QStringLiteral("SiteFrom"), Tr->NodeFrom());
-    WriteNodeRef(QStringLiteral("SiteTo"), Tr->NodeTo());
+    WriteNameUid(*Tr);
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Tr->EnergyType());
+    WriteNameUidRef(QStringLiteral("SiteFrom"), *Tr->NodeFrom());
+    WriteNameUidRef(QStringLiteral("SiteTo"), *Tr->NodeTo());
     WriteSeries(QStringLiteral("Capacity"), Tr->ValueArr());
     if (Tr->LossDefined()) WriteSeries(QStringLiteral("Loss"), Tr->LossArr());
     WriteSeries(QStringLiteral("Cost"), [Tr](int32_t k) { return Tr->GetCost(k); });
@@ -561,10 +546,7 @@ void TKxSolverCalcExternalRequestWriter::WriteEnergyConversionUnit(TeEngEnergyCo
         throw Exception(QStringLiteral("The unit \"%1\" is not set up for a solver run").arg(Unit->Name()));
     TKxJsonTextWriter& w = FJsonWriter;
     w.StartObject();
-    w.Key(QStringLiteral("Name"));
-    w.String(Unit->Name());
-    w.Key(QStringLiteral("UID"));
-    w.Integer(Unit->UID());
+    WriteNameUid(*Unit);
     w.Key(QStringLiteral("PartialLoadAllowed"));
     w.Boolean(Unit->AllowPartialLoad());
     w.Key(QStringLiteral("DeltaBeforeStart"));
@@ -597,10 +579,7 @@ void TKxSolverCalcExternalRequestWriter::WriteEnergyConversionUnit(TeEngEnergyCo
         for (int32_t i = 0; i < deps.Count(); ++i) {
             const TeEngECUDependencyItem* d = deps.Items(i);
             w.StartObject();
-            w.Key(QStringLiteral("Name"));
-            w.String(d->DependencyECU()->Name());
-            w.Key(QStringLiteral("UID"));
-            w.Integer(d->DependencyECU()->UID());
+            WriteNameUid(*d->DependencyECU());
             w.Key(QStringLiteral("Relation"));
             w.String(d->RelationShip() < 0   ? QStringLiteral("Less than")
                      : d->RelationShip() > 0 ? QStringLiteral("Greater than")
@@ -619,7 +598,7 @@ void TKxSolverCalcExternalRequestWriter::WriteEnergyConversionUnit(TeEngEnergyCo
         TeEngECUEnergyTypeSpecific* p = parts.Items(i);
         if (!p->InputDefined()) continue;
         w.StartObject();
-        WriteEnergyTypeRef(QStringLiteral("EnergyType"), p->EnergyType());
+        WriteNameUidRef(QStringLiteral("EnergyType"), *p->EnergyType());
         WriteLoads(p->GetLoads());
         w.EndObject();
     }
@@ -630,7 +609,7 @@ void TKxSolverCalcExternalRequestWriter::WriteEnergyConversionUnit(TeEngEnergyCo
         TeEngECUEnergyTypeSpecific* p = parts.Items(i);
         if (!p->OutputDefined()) continue;
         w.StartObject();
-        WriteEnergyTypeRef(QStringLiteral("EnergyType"), p->EnergyType());
+        WriteNameUidRef(QStringLiteral("EnergyType"), *p->EnergyType());
         w.Key(QStringLiteral("ProductionToStoreAllowed"));
         w.Boolean(p->Output()->ProductionToStoreAllowed());
         w.Key(QStringLiteral("TransmitToOtherSitesAllowed"));
@@ -727,10 +706,7 @@ void TKxSolverCalcExternalResultWriter::CreateResult()
 void TKxSolverCalcExternalResultWriter::WriteSite(TeEngNode* Node)
 {
     FJsonWriter.StartObject();
-    FJsonWriter.Key(QStringLiteral("Name"));
-    FJsonWriter.String(Node->Name());
-    FJsonWriter.Key(QStringLiteral("UID"));
-    FJsonWriter.Integer(Node->UID());
+    WriteNameUid(*Node);
     WriteUnitList(Node);
     WriteSupplyDumpStorageLists(Node);
     FJsonWriter.EndObject();
@@ -739,10 +715,7 @@ void TKxSolverCalcExternalResultWriter::WriteSite(TeEngNode* Node)
 void TKxSolverCalcExternalResultWriter::WriteEnergyConversionUnit(TeEngEnergyConversionUnit* Unit)
 {
     FJsonWriter.StartObject();
-    FJsonWriter.Key(QStringLiteral("Name"));
-    FJsonWriter.String(Unit->Name());
-    FJsonWriter.Key(QStringLiteral("UID"));
-    FJsonWriter.Integer(Unit->UID());
+    WriteNameUid(*Unit);
     WriteSeries(QStringLiteral("Values"), Unit->DeltaArr());
     FJsonWriter.EndObject();
 }
@@ -750,7 +723,7 @@ void TKxSolverCalcExternalResultWriter::WriteEnergyConversionUnit(TeEngEnergyCon
 void TKxSolverCalcExternalResultWriter::WriteSupply(TeEngNodeEnergyTypeSpecific* Entry)
 {
     FJsonWriter.StartObject();
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Entry->EnergyType());
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Entry->EnergyType());
     WriteSeries(QStringLiteral("Values"), Entry->Supply()->UsedArr());
     FJsonWriter.EndObject();
 }
@@ -758,7 +731,7 @@ void TKxSolverCalcExternalResultWriter::WriteSupply(TeEngNodeEnergyTypeSpecific*
 void TKxSolverCalcExternalResultWriter::WriteDump(TeEngNodeEnergyTypeSpecific* Entry)
 {
     FJsonWriter.StartObject();
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Entry->EnergyType());
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Entry->EnergyType());
     WriteSeries(QStringLiteral("Values"), Entry->Dump()->DUapArr());
     FJsonWriter.EndObject();
 }
@@ -767,7 +740,7 @@ void TKxSolverCalcExternalResultWriter::WriteStorage(TeEngNodeEnergyTypeSpecific
                                                      int32_t Index)
 {
     FJsonWriter.StartObject();
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Entry->EnergyType());
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Entry->EnergyType());
     FJsonWriter.Key(QStringLiteral("Index"));
     FJsonWriter.Integer(Index);
     WriteSeries(QStringLiteral("Values"), Storage->STuArr());
@@ -777,9 +750,9 @@ void TKxSolverCalcExternalResultWriter::WriteStorage(TeEngNodeEnergyTypeSpecific
 void TKxSolverCalcExternalResultWriter::WriteTransmission(TeEngTransmission* Tr)
 {
     FJsonWriter.StartObject();
-    WriteEnergyTypeRef(QStringLiteral("EnergyType"), Tr->EnergyType());
-    WriteNodeRef(QStringLiteral("SiteFrom"), Tr->NodeFrom());
-    WriteNodeRef(QStringLiteral("SiteTo"), Tr->NodeTo());
+    WriteNameUidRef(QStringLiteral("EnergyType"), *Tr->EnergyType());
+    WriteNameUidRef(QStringLiteral("SiteFrom"), *Tr->NodeFrom());
+    WriteNameUidRef(QStringLiteral("SiteTo"), *Tr->NodeTo());
     WriteSeries(QStringLiteral("Values"), Tr->TRapArr());
     FJsonWriter.EndObject();
 }

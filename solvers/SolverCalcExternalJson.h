@@ -130,8 +130,10 @@ protected:
     void WriteUnitList(TeEngNode* Node);
     void WriteSupplyDumpStorageLists(TeEngNode* Node);
     void WriteSimulationSetup();
-    void WriteEnergyTypeRef(const QString& Key, const TeEngEnergyType* EnergyType);
-    void WriteNodeRef(const QString& Key, const TeEngNode* Node);
+    // The "Name" and "UID" members of an engine object, inside the open object ...
+    void WriteNameUid(const TeEngBase& Item);
+    // ... and as an object of their own under Key (energy-type and site references).
+    void WriteNameUidRef(const QString& Key, const TeEngBase& Item);
     // A period series: entry k from Get(k) for k = 1 .. N - 1; one element when all are
     // equal.
     template <class F>
