@@ -15,40 +15,12 @@ namespace kx {
 
 namespace {
 
+using test::MakeFixturePlant;
 using test::TFakeModelData;
+using test::TFixtureCurvePoint;
 using test::TFixtureSources;
 using test::TSwitchableBridge;
 
-struct TCostPoint {
-    QString Fuel;
-    double In, Out;
-};
-
-std::unique_ptr<TEnergyPlant> MakeCostsPlant(uint32_t Id, const QString& Name,
-                                             const std::vector<std::vector<TCostPoint>>& Curves)
-{
-    auto p = std::make_unique<TEnergyPlant>();
-    p->SetUniqueID(Id);
-    p->SetDataName(Name);
-    if (p->OperState().Count() == 0) p->OperState().Add();
-    TOperState& st = *p->State0();
-    st.PowerCurve().Clear();
-    for (const auto& points : Curves) {
-        TPowerCurve& pc = st.PowerCurve().Add();
-        for (const TCostPoint& c : points) {
-            TenergyType& e = pc.energyTypes().Add();
-            e.SeteName(c.Fuel);
-            e.SeteType(kEnergyTypeFuel);
-            e.Input().SetValue(c.In);
-            e.Output().SetValue(c.Out);
-            e.Input().SetpuAsString(QStringLiteral("MW"));
-            e.Output().SetpuAsString(QStringLiteral("MW"));
-            if (c.In > 0) pc.energyTypeFuelInputDic.insert(c.Fuel, 0);
-            if (c.Out > 0) pc.energyTypeFuelOutputDic.insert(c.Fuel, 0);
-        }
-    }
-    return p;
-}
 
 // The two-site project: boiler and CHP at site A, the formula unit at site B; one day of
 // hourly steps; one payment, so the context holds one pair of payment formulas.
@@ -68,12 +40,12 @@ struct CostsFixture : ::testing::Test {
         Src.Pays = {TBridgePayment{nullptr, false, QString(), 1.0, QStringLiteral("1")}};
         for (const TBridgeFuel& f : Src.FuelList) Data.AddFuel(f.UID, f.DataName);
         SitesServices().MarketEnergyType = [](uint32_t) { return QStringLiteral("Electricity"); };
-        Boiler = MakeCostsPlant(10, "Boiler", {{{"Gas", 10, 0}, {"Heat", 0, 9}}});
-        Chp = MakeCostsPlant(11, "CHP",
+        Boiler = MakeFixturePlant(10, "Boiler", {{{"Gas", 10, 0}, {"Heat", 0, 9}}});
+        Chp = MakeFixturePlant(11, "CHP",
                              {{{"Gas", 25, 0}, {"Heat", 0, 10}, {"Electricity", 0, 8}},
                               {{"Gas", 18, 0}, {"Heat", 0, 7}, {"Electricity", 0, 5}},
                               {{"Gas", 12, 0}, {"Heat", 0, 5}, {"Electricity", 0, 3}}});
-        FormulaUnit = MakeCostsPlant(12, "Formula unit", {{{"Heat", 0, 4}}});
+        FormulaUnit = MakeFixturePlant(12, "Formula unit", {{{"Heat", 0, 4}}});
         auto addUnit = [&](TEnergyPlant& P, uint32_t Site, std::vector<int32_t> Produces, std::vector<int32_t> Consumes) {
             test::TFixtureUnit& u = Src.AddUnit(P.UniqueID(), P.GetDataName(), Site);
             u.Item = &P;

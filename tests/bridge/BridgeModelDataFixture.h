@@ -156,4 +156,37 @@ public:
     TBridgeProjectFlags& SetFlags() { return FFlags; }
 };
 
+// A point of a test unit's power curve: one carrier's input and output in MW; and a unit
+// item with one operation state whose power curves hold the given points.
+struct TFixtureCurvePoint {
+    QString Fuel;
+    double In, Out;
+};
+
+inline std::unique_ptr<TEnergyPlant> MakeFixturePlant(uint32_t Id, const QString& Name,
+                                                     const std::vector<std::vector<TFixtureCurvePoint>>& Curves)
+{
+    auto p = std::make_unique<TEnergyPlant>();
+    p->SetUniqueID(Id);
+    p->SetDataName(Name);
+    if (p->OperState().Count() == 0) p->OperState().Add();
+    TOperState& st = *p->State0();
+    st.PowerCurve().Clear();
+    for (const auto& points : Curves) {
+        TPowerCurve& pc = st.PowerCurve().Add();
+        for (const TFixtureCurvePoint& c : points) {
+            TenergyType& e = pc.energyTypes().Add();
+            e.SeteName(c.Fuel);
+            e.SeteType(kEnergyTypeFuel);
+            e.Input().SetValue(c.In);
+            e.Output().SetValue(c.Out);
+            e.Input().SetpuAsString(QStringLiteral("MW"));
+            e.Output().SetpuAsString(QStringLiteral("MW"));
+            if (c.In > 0) pc.energyTypeFuelInputDic.insert(c.Fuel, 0);
+            if (c.Out > 0) pc.energyTypeFuelOutputDic.insert(c.Fuel, 0);
+        }
+    }
+    return p;
+}
+
 }  // namespace kx::test

@@ -14,40 +14,12 @@ namespace kx {
 
 namespace {
 
+using test::MakeFixturePlant;
 using test::TFakeModelData;
+using test::TFixtureCurvePoint;
 using test::TFixtureSources;
 using test::TSwitchableBridge;
 
-struct TCurvePoint {
-    QString Fuel;
-    double In, Out;
-};
-
-std::unique_ptr<TEnergyPlant> MakeSiteUnitsPlant(uint32_t Id, const QString& Name,
-                                                 const std::vector<std::vector<TCurvePoint>>& Curves)
-{
-    auto p = std::make_unique<TEnergyPlant>();
-    p->SetUniqueID(Id);
-    p->SetDataName(Name);
-    if (p->OperState().Count() == 0) p->OperState().Add();
-    TOperState& st = *p->State0();
-    st.PowerCurve().Clear();
-    for (const auto& points : Curves) {
-        TPowerCurve& pc = st.PowerCurve().Add();
-        for (const TCurvePoint& c : points) {
-            TenergyType& e = pc.energyTypes().Add();
-            e.SeteName(c.Fuel);
-            e.SeteType(kEnergyTypeFuel);
-            e.Input().SetValue(c.In);
-            e.Output().SetValue(c.Out);
-            e.Input().SetpuAsString(QStringLiteral("MW"));
-            e.Output().SetpuAsString(QStringLiteral("MW"));
-            if (c.In > 0) pc.energyTypeFuelInputDic.insert(c.Fuel, 0);
-            if (c.Out > 0) pc.energyTypeFuelOutputDic.insert(c.Fuel, 0);
-        }
-    }
-    return p;
-}
 
 // One day at hourly steps (25 steps): index i starts at 1 March 2024 + (i - 1) hours.
 struct SiteUnitsFixture : ::testing::Test {
@@ -65,12 +37,12 @@ struct SiteUnitsFixture : ::testing::Test {
         Src.SiteList = {{1, "Site A", nullptr}, {2, "Site B", nullptr}};
         for (const TBridgeFuel& f : Src.FuelList) Data.AddFuel(f.UID, f.DataName);
         SitesServices().MarketEnergyType = [](uint32_t) { return QStringLiteral("Electricity"); };
-        Boiler = MakeSiteUnitsPlant(10, "Boiler", {{{"Gas", 10, 0}, {"Heat", 0, 9}}});
-        Chp = MakeSiteUnitsPlant(11, "CHP",
+        Boiler = MakeFixturePlant(10, "Boiler", {{{"Gas", 10, 0}, {"Heat", 0, 9}}});
+        Chp = MakeFixturePlant(11, "CHP",
                                  {{{"Gas", 25, 0}, {"Heat", 0, 10}, {"Electricity", 0, 8}},
                                   {{"Gas", 18, 0}, {"Heat", 0, 7}, {"Electricity", 0, 5}},
                                   {{"Gas", 12, 0}, {"Heat", 0, 5}, {"Electricity", 0, 3}}});
-        FormulaUnit = MakeSiteUnitsPlant(12, "Formula unit", {{{"Heat", 0, 1}}});
+        FormulaUnit = MakeFixturePlant(12, "Formula unit", {{{"Heat", 0, 1}}});
         TPowerCurveElement& f = *FormulaUnit->State0()->PowerCurve().Items(0).energyTypes().getOutputelementByType("Heat");
         f.SetUseEX(true);
         f.SetValueEx(QStringLiteral("3+4"));
