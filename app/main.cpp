@@ -1,6 +1,7 @@
 // The kalorimax executable.
 #include "app/Startup.h"
 #include "app/ui/ProgramEntry.h"
+#include "overviews/ui/OverviewsUiRegister.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QCoreApplication>
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
         if (!windows)
             return startup.Run();
         kx::RegisterAppUi(startup);
+        kx::RegisterOverviewsUi(startup);
         return startup.Run(&kx::RunMainWindow);
     } catch (const kx::Exception& e) {
         std::fprintf(stderr, "Kalorimax cannot start: %s\n", e.what());
