@@ -29,7 +29,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "RunTimingLoggers", "BaseRPReport",
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "BaseRPReport",
                                "FormDataRegister", "RepFormDataRegister", "KVCalculation"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
