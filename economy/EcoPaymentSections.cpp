@@ -173,7 +173,9 @@ void PaySectLeafRows(TEconomyData& Item, std::vector<double>& Sums, int32_t Year
                    PaySectTr("at") + QStringLiteral("\t") + PaySectPriceText(price, decimals) + QStringLiteral("\t") +
                    mark + QStringLiteral("=");
         } else {
-            row += QStringLiteral("\t\t\t");
+            // Empty quantity, "at", price and "=" cells, so that the value stands in the
+            // value column as in the rows priced per unit.
+            row += QStringLiteral("\t\t\t\t");
         }
         row += PaySectAmount(value) + QStringLiteral("\t\t");
         break;
