@@ -12,6 +12,9 @@
 #include "economy/KVBaseReportEcoForm.h"
 #include "foundation/ReportClipBoardData.h"
 #include "tests/economy/EconomyFixture.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PowerCurveData.h"
 
 #include <cmath>
 
@@ -388,6 +391,82 @@ TEST_F(EcoReportKinds, IncomeStatementAndEnvironmentComparisons)
                                              "CO2 Total;24;36;\n"
                                              "Heat CO2;222;210;\n"
                                              "Heat PEF;0;1.13;"));
+}
+
+// The net-production-cost strategy of a unit: each payment's cost at the unit's balance
+// prices, as the last net-production-cost pass left them in the unit.
+class EcoReportNpc : public EcoReportKinds {
+protected:
+    void RegisterFurtherCalculationObjects() override
+    {
+        RegisterPowerCurveClasses();
+        RegisterEnergyPlantClasses();
+        RegisterEnergyPlantCalc();
+    }
+    void SetUp() override
+    {
+        EcoReportKinds::SetUp();
+        Main = Reference;
+        auto& units = AddRoot("TKVBaseData", ridEnergyPlantCalc);
+        auto& chp = *static_cast<TEnergyPlant*>(AddChild(units, "TEnergyPlant", QStringLiteral("CHP")).BaseData());
+        chp.Initialize(0);
+        chp.State0()->SetProductionUnitType(puCHP);
+        Main->RootDataRegister().UpdateInternalData(0, 0);
+        Chp = &chp;
+        GetEconomyDataCalc()->ClearAndUpdateCalcCache();
+        ReferencePayment(true).SetAmount(30);
+        for (bool revenue : {true, false}) {
+            ReferencePayment(revenue).SetPaymentConcernType(pctUserDefined);
+            ReferencePayment(revenue).SetUserdefinedUnit(QStringLiteral("MWh"));
+        }
+        // Heat sales (payment 0) earn the same at both prices, the fuel (payment 1)
+        // costs more at the higher one.
+        chp.BalPriceAr = {{QStringLiteral("Boiler/CHP"), 40}, {QStringLiteral("Peak/CHP"), 60}};
+        chp.PUNPCArray = {{-30, 20}, {-30, 25}};
+        EcoReportState().ReportKind = 11;
+        EcoReportState().NpcUnitIndex = 0;
+    }
+    QString NpcBody()
+    {
+        TEcoReportList list;
+        std::vector<double> cols;
+        AddRevenueRows(cols, 0, QStringLiteral("Revenues"), list);
+        EXPECT_EQ(cols, (std::vector<double>{-30, -30}));
+        AddOperationExpenditureRows(cols, 0, QStringLiteral("Operation expenditures"), list);
+        EXPECT_EQ(cols, (std::vector<double>{20, 25}));
+        return KindsCopy(list);
+    }
+    // The first payment of the reference's revenues or operation expenditures.
+    TEconomyData& ReferencePayment(bool Revenue)
+    {
+        const TEconomyDataCalc* eco = GetEconomyDataCalc();
+        TKVSubData* group = Main->GetSubData(Revenue ? eco->RevenuesRoot() : eco->OperationRoot());
+        return *static_cast<TEconomyData*>(group->SubData().Items(0).BaseData());
+    }
+    TEnergyPlant* Chp = nullptr;
+};
+
+TEST_F(EcoReportNpc, OneColumnPerBalancePrice)
+{
+    ASSERT_EQ(GetEnergyPlantCalc()->GetProdUnit(0), Chp);
+    // The sales' price is their amount, -30 a unit of it at either price; the fuel's cost
+    // differs between the prices: "Bal. Price", and the quantity per the first price.
+    EXPECT_EQ(NpcBody(), QStringLiteral(";Revenues;;\n"
+                                        ";  Heat sales;-1.00;EUR/MWh at;30.00 =;-30.00;-30.00;\n"
+                                        ";Operation expenditures;;\n"
+                                        ";  Fuel;0.50;EUR/MWh at;Bal. Price =;20.00;25.00;"));
+    // A unit priced on another market shows no quantity, unit or price.
+    Chp->SetElectricityMarketID(700);
+    EXPECT_EQ(NpcBody(), QStringLiteral(";Revenues;;\n"
+                                        ";  Heat sales;;;;-30.00;-30.00;\n"
+                                        ";Operation expenditures;;\n"
+                                        ";  Fuel;;;;20.00;25.00;"));
+    // A payment outside the operation strategy adds nothing.
+    ReferencePayment(false).SetIncludeInOperStrategy(false);
+    TEcoReportList list;
+    std::vector<double> cols;
+    AddOperationExpenditureRows(cols, 0, QStringLiteral("Operation expenditures"), list);
+    EXPECT_EQ(cols, (std::vector<double>{0, 0}));
 }
 
 }  // namespace
