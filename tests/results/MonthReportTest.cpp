@@ -4,8 +4,11 @@
 
 #include <QtCore/QFile>
 
+#include "document/KVBaseReportForm.h"
+#include "document/RepFormDataRegister.h"
 #include "foundation/ReportClipBoardData.h"
 #include "results/MonthReport.h"
+#include "results/ResultsRegister.h"
 #include "tests/support/TestSupport.h"
 
 namespace kx::test {
@@ -43,6 +46,35 @@ TEST_F(MonthReportTest, CopyAsDataTableEqualsTheGoldenFile)
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
         EXPECT_EQ(TableOf(y).toUtf8(), golden.readAll()) << y;
     }
+}
+
+TEST_F(MonthReportTest, OpensByItsIdThroughTheReportFactory)
+{
+    RepFormDataRegister().Clear();
+    RepFormDataRegister().RegisterReportForm(QStringLiteral("TMonthReport"), QStringLiteral("Energy conversion, monthly"),
+                                             300, etDepending);
+    RegisterResultsUnits();
+    EXPECT_EQ(CreateReportFormByID(301), nullptr);
+    EXPECT_EQ(CreateReportFormByClassName(QStringLiteral("TNoSuchReport")), nullptr);
+    // The results are there already (power series present): no calculation, the report
+    // prints at once for the year asked.
+    QString title;
+    int32_t year = -1;
+    ReportServices().ExecutePrintedReport = [&](const QString& Title, TReportRowPrintEvent, TOrientation Orientation,
+                                                TKVBaseReportForm* RepForm, bool DirectPreview) {
+        title = Title;
+        year = RepForm ? RepForm->YearNdx() : -1;
+        EXPECT_EQ(Orientation, poLandScape);
+        EXPECT_TRUE(DirectPreview);
+    };
+    EXPECT_EQ(OpenReportByID(300, 1), TShowReportOutcome::ShowReport);
+    EXPECT_EQ(title, "Energy conversion, monthly");
+    EXPECT_EQ(year, 1);
+    ReportServices() = {};
+    ReleaseOpenedReportForms();
+    FinalizeResultsUnits();
+    EXPECT_EQ(CreateReportFormByID(300), nullptr);
+    RepFormDataRegister().Clear();
 }
 
 }  // namespace
