@@ -9,13 +9,84 @@
 #include "foundation/ReportClipBoardData.h"
 #include "results/MonthReport.h"
 #include "results/ResultsRegister.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
 #include "tests/support/TestSupport.h"
 
 namespace kx::test {
 namespace {
 
+// On a mismatch, what the report gave is written into the folder that KX_TEST_ACTUAL_DIR
+// names (the test's own temporary folders are gone when it ends).
+std::string WriteActualFile(const QString& AName, const QByteArray& AData)
+{
+    const QString dir = qEnvironmentVariable("KX_TEST_ACTUAL_DIR");
+    if (dir.isEmpty()) return "set KX_TEST_ACTUAL_DIR to keep the report's table";
+    QFile f(dir + "/" + AName);
+    if (f.open(QIODevice::WriteOnly)) f.write(AData);
+    return ("the report's table: " + f.fileName()).toStdString();
+}
+
 class MonthReportTest : public ResultsProject {
 protected:
+    // Over the shared project: gas bought in Nm3 (0.5 MWh each) with a further unit of
+    // 0.25 t per Nm3, CO2 from the gas (0.2 t per MWh), the carriers' monthly sums that
+    // the resources read, a heat tank charged and discharged through an inlet and an
+    // outlet (90 % each way; 100 in, 81 out in the first month, so nothing is left) with
+    // its full-discharge cycles, and a
+    // simple heat pit that loses 2.5 MWh a month.
+    void SetUp() override
+    {
+        ResultsProject::SetUp();
+        TKVSubData& stores = ConvRootNode(*Main, "TKVBaseData", ridStorageDataCalc);
+        auto addStore = [&](const char* AName) -> TStStorageFuelData& {
+            auto& node = static_cast<TKVSubData&>(stores.SubData().AddItem());
+            node.SetDataClassName(QStringLiteral("TStStorageFuelData"));
+            auto& st = static_cast<TStStorageFuelData&>(*node.BaseData());
+            st.SetDataName(QString::fromLatin1(AName));
+            st.Initialize(0);
+            st.SetSiteID(Site->UniqueID());
+            return st;
+        };
+        TStStorageFuelData& tank = addStore("Tank");
+        tank.SetUseCharging(true);
+        tank.SetInletEfficiency(90);
+        tank.SetOutletEfficiency(90);
+        TStStorageFuelData& pit = addStore("Pit");
+        pit.SetIncludeLoss(true);
+        TStorageDataCalc& storeCalc = *GetStorageDataCalc();
+        storeCalc.UpdateInternalData(0, 0);
+        storeCalc.InitializeResultArrays(18);
+        for (int32_t m = 0; m < 18; ++m) pit.GetMStorageLoss().SetItem(m, 2.5);
+        tank.GetMInput().SetItem(0, 100);
+        tank.GetMOutput().SetItem(0, 81);
+        tank.GetMInput().SetItem(13, 40);
+        tank.GetMOutput().SetItem(13, 30);
+        for (auto [m, cycles] : {std::pair{0, 0.5}, std::pair{5, 0.25}, std::pair{13, 0.75}, std::pair{15, 1.0}})
+            tank.GetMCycles().SetItem(m, cycles);
+        Settings()->muMassCO2Str = QStringLiteral("MetricTons");
+        UnitsServices().CO2FactorCheckedFromFuel = [](uint32_t FuelId) { return FuelId == 900; };
+        TFuelDataCalc& fuels = *GetFuelDataCalc();
+        fuels.SetFullPeriodCalculated(true);
+        TFuels& gas = *fuels.GetData(4);
+        gas.SetUseUserUnit(true);
+        gas.SetUnitName(QStringLiteral("Nm3"));
+        gas.SetThermalValue(0.5f);
+        gas.SetHeatValueChecked(true);
+        gas.ThermalValueInSettingUnitCalculated = 0.5;
+        TFuelUnitItem& tons = gas.MoreUnits().Add();
+        tons.NameStr = QStringLiteral("t");
+        tons.Value = 0.25;
+        TEnergyPlantCalc& c = *GetEnergyPlantCalc();
+        for (int32_t m = 0; m < 18; ++m) {
+            const double gasMWh = c.GetMFuelConsumption2(m, 0, 4, fctAll);
+            c.SetMFuelConsumption2(m, 0, 4, fctEnergy, gasMWh);
+            Boiler->MCO2Prod().SetItem(m, 0.2 * gasMWh);
+            gas.MFuelConsumption().SetItem(m, gasMWh);
+            fuels.GetData(0)->MFuelProduction().SetItem(m, c.GetMFuelProduction2(m, 0, 0, fctAll));
+        }
+    }
+
     QString TableOf(int32_t Year)
     {
         TMonthReport r;
@@ -44,7 +115,8 @@ TEST_F(MonthReportTest, CopyAsDataTableEqualsTheGoldenFile)
     for (int32_t y : {0, 1}) {
         QFile golden(DataFile(QStringLiteral("results/monthreport_year%1.txt").arg(y)));
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-        EXPECT_EQ(TableOf(y).toUtf8(), golden.readAll()) << y;
+        const QByteArray table = TableOf(y).toUtf8();
+        EXPECT_EQ(table, golden.readAll()) << WriteActualFile(QStringLiteral("monthreport_year%1.txt").arg(y), table);
     }
 }
 
