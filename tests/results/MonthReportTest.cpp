@@ -3,10 +3,15 @@
 #include "tests/results/ResultsFixture.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 
 #include "document/KVBaseReportForm.h"
 #include "document/RepFormDataRegister.h"
 #include "foundation/ReportClipBoardData.h"
+#include "platform/report/ReportCanvas.h"
+#include "platform/report/ReportRenderers.h"
+#include "platform/report/ReportShell.h"
 #include "results/MonthReport.h"
 #include "results/ResultsRegister.h"
 #include "units/StStorageFuelData.h"
@@ -118,6 +123,70 @@ TEST_F(MonthReportTest, CopyAsDataTableEqualsTheGoldenFile)
         const QByteArray table = TableOf(y).toUtf8();
         EXPECT_EQ(table, golden.readAll()) << WriteActualFile(QStringLiteral("monthreport_year%1.txt").arg(y), table);
     }
+}
+
+// The non-empty cells of a table line (split at its delimiter) or of a pdftotext line
+// (split at runs of two or more blanks).
+QStringList MonthReportCells(const QString& Line, QChar Delim)
+{
+    QStringList cells;
+    const QStringList parts = Delim == QLatin1Char(' ') ? Line.split(QRegularExpression(QStringLiteral("\\s{2,}")))
+                                                         : Line.split(Delim);
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty()) cells << p.simplified();
+    return cells;
+}
+
+TEST_F(MonthReportTest, PrintedPageShowsTheRowsOfTheCopyTable)
+{
+    TMonthReport r;
+    r.SetYearNdx(1);
+    r.GetData(true, false);
+    TReportCanvas canvas;
+    canvas.SetOrientation(TReportOrientation::Landscape);
+    canvas.SetMarginLeft(10);
+    canvas.SetMarginTop(10);
+    canvas.SetMarginRight(10);
+    canvas.SetMarginBottom(10);
+    canvas.ResetSection();
+    TReportFontSpec body;
+    body.Name = QStringLiteral("Arial");
+    body.Size = 7;
+    canvas.SetFont(body);
+    canvas.SaveFont(3);
+    TReportShell shell;
+    int32_t calls = 0;
+    shell.OnRowPrint = [&](TReportCanvas& Canvas, TReportShell& Shell, bool& Valid) {
+        ++calls;
+        r.ReportRowPrint(Canvas, Shell, Valid);
+        EXPECT_FALSE(Valid);  // every row in one pass
+    };
+    ASSERT_TRUE(shell.Execute(canvas));
+    EXPECT_EQ(calls, 1);
+    const QString pdf = NewTempFolder(QStringLiteral("monthpdf")) + QStringLiteral("/month.pdf");
+    TReportPdfRenderer().Render(canvas.Document(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QList<QStringList> printed;
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (QStringList c = MonthReportCells(l, QLatin1Char(' ')); !c.isEmpty()) printed << c;
+    // The table, in the same pass, without the base's head lines; the page prints the
+    // resources' consumption unit row with a lower-case word.
+    QList<QStringList> copied;
+    bool inReport = false;
+    for (const QString& l : r.ClipBoardData()->Lines()) {
+        inReport = inReport || l.startsWith(QStringLiteral("Calculated period"));
+        QStringList c = MonthReportCells(l, r.ClipBoardData()->delim);
+        if (!inReport || c.isEmpty()) continue;
+        if (c.first() == QStringLiteral("Consumption [Nm3]")) c.first() = QStringLiteral("consumption [Nm3]");
+        copied << c;
+    }
+    ASSERT_GT(copied.size(), 20);
+    // The period follows its label on the page without a gap.
+    copied.first() = QStringList{copied.first().join(QLatin1Char(' '))};
+    EXPECT_EQ(printed, copied);
 }
 
 TEST_F(MonthReportTest, OpensByItsIdThroughTheReportFactory)
