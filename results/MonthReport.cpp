@@ -1,11 +1,14 @@
 #include "results/MonthReport.h"
 
+#include <QtCore/QThread>
+
 #include <cmath>
 #include <vector>
 
 #include "document/KVMain.h"
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/ReportClipBoardData.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/rtl/DateUtils.h"
@@ -75,6 +78,12 @@ void TMonthReport::GetData(bool FromNode, bool DoPrintNow)
             o.ProjectFile = KXAppContext().CurrentFile();
             TConversionExport(o).Run();
         }
+        // The user sees for a moment that the energy conversion went to its destination.
+        TStatusMsg* status = GetStatusMsg();
+        status->SetStatus(QStringLiteral("Is copying energy conversion to ClipBoard...."));
+        status->Show();
+        QThread::msleep(1000);
+        status->Hide();
         return;
     }
     if (DoPrintNow) {

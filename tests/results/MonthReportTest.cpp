@@ -9,11 +9,14 @@
 #include "document/KVBaseReportForm.h"
 #include "document/RepFormDataRegister.h"
 #include "foundation/ReportClipBoardData.h"
+#include "foundation/ShowStatus.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportRenderers.h"
 #include "platform/report/ReportShell.h"
 #include "results/MonthReport.h"
 #include "results/ResultsRegister.h"
+#include "sites/SitesDataCalc.h"
+#include "sites/TransmissionData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 #include "tests/support/TestSupport.h"
@@ -115,6 +118,19 @@ TEST_F(MonthReportTest, HeadingsStartWithTheMonthOfTheYearsBeginning)
     EXPECT_TRUE(r.NeedCalculation());
 }
 
+TEST_F(MonthReportTest, AnExportPrintsNothingAndShowsTheCopyingStatus)
+{
+    TExportConfig& cfg = TExportConfig::Construct();
+    cfg.FromNodeFlag = false;
+    cfg.DataResolution = rExit;
+    TMonthReport r;
+    EXPECT_FALSE(r.NeedCalculationUncond());  // the units have their power series
+    r.GetData(false, true);
+    EXPECT_EQ(GetStatusMsg()->Status(), "Is copying energy conversion to ClipBoard....");
+    EXPECT_EQ(r.myReportPrinter(), nullptr);
+    TExportConfig::Construct();
+}
+
 TEST_F(MonthReportTest, CopyAsDataTableEqualsTheGoldenFile)
 {
     for (int32_t y : {0, 1}) {
@@ -187,6 +203,54 @@ TEST_F(MonthReportTest, PrintedPageShowsTheRowsOfTheCopyTable)
     // The period follows its label on the page without a gap.
     copied.first() = QStringList{copied.first().join(QLatin1Char(' '))};
     EXPECT_EQ(printed, copied);
+}
+
+TEST_F(MonthReportTest, SecondSiteGivesSiteLossRowsAndATransmission)
+{
+    auto& south = static_cast<TKVSubData&>(Main->SubDataById(ridSitesDataCalc)->SubData().AddItem());
+    south.SetDataClassName(QStringLiteral("TSitedata"));
+    south.BaseData()->SetDataName(QStringLiteral("South"));
+    TKVSubData& lines = ConvRootNode(*Main, "TKVBaseData", ridTransmissionCalc);
+    auto& ln = static_cast<TKVSubData&>(lines.SubData().AddItem());
+    ln.SetDataClassName(QStringLiteral("TTransmissionData"));
+    auto& line = *static_cast<TTransmissionData*>(ln.BaseData());
+    line.SetDemandType(dtHeat);
+    line.SetFuelId(100);
+    line.SetSiteA(Site->UniqueID());
+    line.SetSiteB(south.BaseData()->UniqueID());
+    line.SetSiteBCanTransmitToA(false);
+    Main->RootDataRegister().UpdateInternalData(0, 0);
+    TStorageDataCalc& stores = *GetStorageDataCalc();
+    stores.InitializeResultArrays(18);
+    for (int32_t m = 0; m < 18; ++m) {
+        stores.GetData(1)->GetMStorageLoss().SetItem(m, 2.5);
+        line.MTransmittedAB().SetItem(m, 10 + m);
+        line.MLossAB().SetItem(m, 0.5);
+    }
+    TMonthReport r;
+    r.GetData(true, false);
+    r.FillTable();
+    QList<QStringList> rows;
+    for (const QString& l : r.ClipBoardData()->Lines())
+        if (QStringList c = MonthReportCells(l, r.ClipBoardData()->delim); !c.isEmpty()) rows << c;
+    auto at = [&rows](const QString& First) {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].first() == First) return i;
+        return qsizetype(-1);
+    };
+    const qsizetype loss = at(QStringLiteral("Heat Store Loss (total for site)"));
+    ASSERT_GE(loss, 0);
+    EXPECT_EQ(rows[loss].size(), 1);  // a title of its own with two sites
+    EXPECT_EQ(rows[loss + 1], (QStringList{"North[MWh]", "30.0", "2.5", "2.5", "2.5", "2.5", "2.5", "2.5", "2.5",
+                                           "2.5", "2.5", "2.5", "2.5", "2.5"}));
+    const qsizetype tr = at(QStringLiteral("Heat Transmission between North and South"));
+    ASSERT_GE(tr, 0) << r.ClipBoardData()->Lines().join("\n").toStdString();
+    // Only the allowed direction; the loss row always, with one decimal.
+    EXPECT_EQ(rows[tr + 1], (QStringList{"From North[MWh]", "186", "10", "11", "12", "13", "14", "15", "16", "17",
+                                         "18", "19", "20", "21"}));
+    EXPECT_EQ(rows[tr + 2], (QStringList{"Loss [MWh]", "6.0", "0.5", "0.5", "0.5", "0.5", "0.5", "0.5", "0.5", "0.5",
+                                         "0.5", "0.5", "0.5", "0.5"}));
+    EXPECT_EQ(at(QStringLiteral("From South[MWh]")), -1);
 }
 
 TEST_F(MonthReportTest, OpensByItsIdThroughTheReportFactory)
