@@ -17,6 +17,8 @@
 #include "results/ResultsRegister.h"
 #include "sites/SitesDataCalc.h"
 #include "sites/TransmissionData.h"
+#include "sites/PriorityPeriods.h"
+#include "units/PriorityPeriodsCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 #include "tests/support/TestSupport.h"
@@ -203,6 +205,79 @@ TEST_F(MonthReportTest, PrintedPageShowsTheRowsOfTheCopyTable)
     // The period follows its label on the page without a gap.
     copied.first() = QStringList{copied.first().join(QLatin1Char(' '))};
     EXPECT_EQ(printed, copied);
+}
+
+// The report's table as rows of non-empty cells.
+QList<QStringList> MonthReportRows(TMonthReport& Report)
+{
+    QList<QStringList> rows;
+    for (const QString& l : Report.ClipBoardData()->Lines())
+        if (QStringList c = MonthReportCells(l, Report.ClipBoardData()->delim); !c.isEmpty()) rows << c;
+    return rows;
+}
+
+qsizetype MonthReportRowAt(const QList<QStringList>& Rows, const QString& First)
+{
+    for (qsizetype i = 0; i < Rows.size(); ++i)
+        if (Rows[i].first() == First) return i;
+    return -1;
+}
+
+// A number cell for the total and the twelve months, the months given from the first on.
+QStringList MonthReportValues(const QString& Total, const QStringList& Months, const QString& Zero)
+{
+    QStringList cells{Total};
+    for (int32_t j = 0; j < 12; ++j) cells << (j < Months.size() ? Months[j] : Zero);
+    return cells;
+}
+
+TEST_F(MonthReportTest, MarketBlocksWithPriorityGroupsPeaksAndCO2)
+{
+    TKVSubData& root = ConvRootNode(*Main, "TKVBaseData", ridPriorityPeriodsCalc);
+    auto addMarket = [&](const char* AName, uint32_t AId, const QStringList& APeriods) -> TPriorityPeriods& {
+        auto& node = static_cast<TKVSubData&>(root.SubData().AddItem());
+        node.SetDataClassName(QStringLiteral("TPriorityPeriods"));
+        auto& m = *static_cast<TPriorityPeriods*>(node.BaseData());
+        m.SetDataName(QString::fromLatin1(AName));
+        m.SetUniqueID(AId);
+        m.Initialize(103);
+        m.SetMainMarketType(mmtWholesale);
+        m.SetMarketType(mtFixedTariffsUserDef);
+        m.SetPeriodNames(APeriods);
+        return m;
+    };
+    addMarket("Grid", 610, {"Day", "Night"}).SetShowCO2Factor(true);
+    addMarket("Spot", 611, {"Flat"});
+    Main->RootDataRegister().UpdateInternalData(0, 0);
+    TPriorityPeriodsCalc& markets = *GetPriorityPeriodsCalc();
+    markets.SetFullPeriodCalculated(true);
+    markets.InitializeResultArrays(18);
+    markets.SetMElecSale(0, 0, 0, 10);
+    markets.SetMElecSale(0, 1, 0, 5);
+    markets.SetMElecSalePeak(0, 0, 0, 1.25);
+    markets.SetMCO2ExportedElec(0, 0, 3);
+    markets.SetMElecPurchase(2, 0, 1, 7);
+    TMonthReport r;
+    r.GetData(true, false);
+    r.FillTable();
+    const QList<QStringList> rows = MonthReportRows(r);
+    const qsizetype sale = MonthReportRowAt(rows, QStringLiteral("Grid exported [MWh]"));
+    ASSERT_GE(sale, 0) << r.ClipBoardData()->Lines().join("\n").toStdString();
+    const QString z1 = QStringLiteral("0.0"), z3 = QStringLiteral("0.000");
+    EXPECT_EQ(rows[sale + 1], MonthReportValues("15.0", {"15.0"}, z1));
+    EXPECT_EQ(rows[sale + 2], QStringList{"Day"} + MonthReportValues("10.0", {"10.0"}, z1));
+    EXPECT_EQ(rows[sale + 3], QStringList{"Night"} + MonthReportValues("5.0", {"5.0"}, z1));
+    EXPECT_EQ(rows[sale + 4], QStringList{"Peak[MW]"} + MonthReportValues("1.250", {"1.250"}, z3));
+    EXPECT_EQ(rows[sale + 5], QStringList{"Avoided CO2 emission [tonne]"} + MonthReportValues("3.0", {"3.0"}, z1));
+    // No sales on the spot market, no purchases from the grid: no blocks of their own.
+    EXPECT_EQ(MonthReportRowAt(rows, QStringLiteral("Spot exported [MWh]")), -1);
+    EXPECT_EQ(MonthReportRowAt(rows, QStringLiteral("Grid imported [MWh]")), -1);
+    const qsizetype purchase = MonthReportRowAt(rows, QStringLiteral("Spot imported [MWh]"));
+    ASSERT_EQ(purchase, sale + 6);
+    // Priority groups only for the first market; CO2 only where the market shows it.
+    EXPECT_EQ(rows[purchase + 1], MonthReportValues("7.0", {"0.0", "0.0", "7.0"}, z1));
+    EXPECT_EQ(rows[purchase + 2], QStringList{"Peak[MW]"} + MonthReportValues("0.000", {}, z3));
+    EXPECT_EQ(rows[purchase + 3].first(), "Energy unit: Boiler");
 }
 
 TEST_F(MonthReportTest, SecondSiteGivesSiteLossRowsAndATransmission)
