@@ -19,6 +19,7 @@
 #include "sites/TransmissionData.h"
 #include "sites/PriorityPeriods.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "sites/RejectionData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 #include "tests/support/TestSupport.h"
@@ -278,6 +279,46 @@ TEST_F(MonthReportTest, MarketBlocksWithPriorityGroupsPeaksAndCO2)
     EXPECT_EQ(rows[purchase + 1], MonthReportValues("7.0", {"0.0", "0.0", "7.0"}, z1));
     EXPECT_EQ(rows[purchase + 2], QStringList{"Peak[MW]"} + MonthReportValues("0.000", {}, z3));
     EXPECT_EQ(rows[purchase + 3].first(), "Energy unit: Boiler");
+}
+
+TEST_F(MonthReportTest, RejectionBlockWithTheElectricityItConsumes)
+{
+    auto& node = static_cast<TKVSubData&>(Main->SubDataById(ridEnergyPlantCalc)->SubData().AddItem());
+    node.SetDataClassName(QStringLiteral("TEnergyPlant"));
+    auto& cooler = *static_cast<TEnergyPlant*>(node.BaseData());
+    cooler.SetDataName(QStringLiteral("Cooler"));
+    cooler.Initialize(20);
+    cooler.SetSiteID(Site->UniqueID());
+    cooler.RejectionData().SetBlowOffCapacity(5);
+    Main->RootDataRegister().UpdateInternalData(0, 0);
+    TEnergyPlantCalc& units = *GetEnergyPlantCalc();
+    ASSERT_GT(units.BlowOffCount(), 0);
+    // 1.5 MW rejected and 0.03 MW of electricity through July 2024 only.
+    auto july = [](double AValue) {
+        auto ts = std::make_unique<TTimeValue>();
+        ts->InsertTimeValue(EncodeDate(2024, 7, 1), AValue);
+        ts->InsertTimeValue(EncodeDate(2024, 8, 1), 0);
+        return ts;
+    };
+    units.SetABlowOffTimeseries(100, 0, 0, july(1.5));
+    units.SetABlowOffTimeseriesEC(100, 103, 0, 0, july(0.03));
+    for (int32_t y : {0, 1}) {
+        TMonthReport r;
+        r.SetYearNdx(y);
+        r.GetData(true, false);
+        r.FillTable();
+        const QList<QStringList> rows = MonthReportRows(r);
+        const qsizetype at = MonthReportRowAt(rows, QStringLiteral("Heat rejection"));
+        if (y == 1) {
+            EXPECT_EQ(at, -1);  // nothing rejected in the second year: no block
+            continue;
+        }
+        ASSERT_GE(at, 0) << r.ClipBoardData()->Lines().join("\n").toStdString();
+        EXPECT_EQ(rows[at].size(), 1);
+        EXPECT_EQ(rows[at + 1], QStringList{"Heat rejection[MWh]"} + MonthReportValues("1,116", {"1,116"}, "0"));
+        // The consumed electricity carries the unit of the rejected heat.
+        EXPECT_EQ(rows[at + 2], QStringList{"Electricity consumption[MWh]"} + MonthReportValues("22", {"22"}, "0"));
+    }
 }
 
 TEST_F(MonthReportTest, SecondSiteGivesSiteLossRowsAndATransmission)
