@@ -63,6 +63,7 @@ private:
     void RegisterEconomy();
     void RegisterBridge();
     void RegisterCalcRun();
+    void RegisterResults();
     void RegisterPrintedReports();
     void RegisterMainWindowUnits();
 
