@@ -232,6 +232,40 @@ QStringList MonthReportValues(const QString& Total, const QStringList& Months, c
     return cells;
 }
 
+TEST_F(MonthReportTest, UnitRowsByThermalValueUnitNameAndUnitType)
+{
+    // Gas with a checked heat value: the unit row is left out only for a thermal value of
+    // exactly 1 with the energy unit as the user's unit (in any case).
+    const struct {
+        float Thermal;
+        const char* UnitName;
+        TProductionUnitType Type;
+        bool UnitRow, CopHeating, CopCooling;
+    } cases[] = {
+        {1.0f, "mwh", puBoiler, false, false, false},
+        {1.0001f, "mwh", puElHeatPump, true, true, false},
+        {1.0f, "Nm3", puAbsorpCool, true, false, true},
+        {1.0f, "MWh", puElectricalCool, false, false, true},
+    };
+    TFuels& gas = *GetFuelDataCalc()->GetData(4);
+    for (const auto& c : cases) {
+        gas.SetThermalValue(c.Thermal);
+        gas.SetUnitName(QString::fromLatin1(c.UnitName));
+        Boiler->State0()->SetProductionUnitType(c.Type);
+        TMonthReport r;
+        r.GetData(true, false);
+        r.FillTable();
+        const QList<QStringList> rows = MonthReportRows(r);
+        const QString trace = QStringLiteral("%1 %2").arg(double(c.Thermal)).arg(QString::fromLatin1(c.UnitName));
+        EXPECT_EQ(MonthReportRowAt(rows, "Gas consumption [" + QString::fromLatin1(c.UnitName) + "]") >= 0, c.UnitRow)
+            << trace.toStdString();
+        EXPECT_GE(MonthReportRowAt(rows, QStringLiteral("Gas consumption[MWh]")), 0) << trace.toStdString();
+        EXPECT_GE(MonthReportRowAt(rows, QStringLiteral("Gas consumption[t]")), 0) << trace.toStdString();
+        EXPECT_EQ(MonthReportRowAt(rows, QStringLiteral("COP heating")) >= 0, c.CopHeating) << trace.toStdString();
+        EXPECT_EQ(MonthReportRowAt(rows, QStringLiteral("COP cooling")) >= 0, c.CopCooling) << trace.toStdString();
+    }
+}
+
 TEST_F(MonthReportTest, MarketBlocksWithPriorityGroupsPeaksAndCO2)
 {
     TKVSubData& root = ConvRootNode(*Main, "TKVBaseData", ridPriorityPeriodsCalc);
