@@ -157,7 +157,13 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
         loads->SetIgnoreWhenDistributingEnergy(ignore);
         if (isElec) MaxElecHypImport += peak;
     } else {
-        loads->SetIgnoreWhenDistributingEnergy(false);
+        // Electricity that the unit may sell to an open market leaves the node's balance
+        // on the priority path, as the units' electricity inputs do: the market takes any
+        // amount, and the collation books the exchange from the units' flows. Without a
+        // market, in island operation and on the solver path it stays in the balance.
+        const bool ignore =
+            isElec && !FFlags.UseMilpSolver && !NeverIgnoreWhenDistributingEnergyFlag(Plant.ElectricityMarketID());
+        loads->SetIgnoreWhenDistributingEnergy(ignore);
         if (isElec) MaxElecHypExport += peak;
     }
 }
