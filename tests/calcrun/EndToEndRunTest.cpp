@@ -236,15 +236,15 @@ class EndToEndYearRun : public EndToEndRun {
 protected:
     static constexpr double StorePrimo = 10;  // MWh, also its desired end content
 
-    // One site over 2024 with the heat demand above, a CHP unit without part load that
-    // sells to the market, a part-load boiler and a heat store of 20 MWh with losses.
+    // One site over 2024 with the heat demand above, a CHP unit that sells to the market, a
+    // boiler of 2 MW and a heat store of 20 MWh with losses; contents are not handed on
+    // between months, so the months may run in parallel.
     TStorageAlt MakeYearProject()
     {
         TStorageAlt A = MakeHeatProject(EndToEndYearHeat, EncodeDate(2025, 1, 1));
         AddElecMarket(A, 700);
         TEnergyPlant& Chp = AddGasUnit(A, 10, 5, 4);
         Chp.SetElectricityMarketID(700);
-        Chp.State0()->SetControlFlags(0);
         AddGasUnit(A, 2.5, 2);
         TStStorageFuelData& S = AddStorage(A, QStringLiteral("Store"));
         S.SetSiteID(A.Main->SubDataById(ridSitesDataCalc)->SubData().Items(0).BaseData()->UniqueID());
@@ -255,6 +255,7 @@ protected:
         S.SetIncludeLoss(true);
         S.SetFormularFullStorage(QStringLiteral("0.02"));
         S.SetFormularEmptyStorage(QStringLiteral("0.01"));
+        A.Pid->SetTransferInMonthCalc(false);
         A.Refresh();
         return A;
     }
@@ -285,7 +286,11 @@ protected:
             R.Sale.push_back(Markets->GetMElecSale(M, -1, 0));
             R.Purchase.push_back(Markets->GetMElecPurchase(M, -1, 0));
             R.StoreLoss.push_back(Store->GetMStorageLoss().GetItem(M));
-            R.StoreEnd.push_back(Store->LastContent().GetItem(M));
+            // The last period hands no month-end state on: its end content is the year
+            // series' last point.
+            const TTimeValue* Content = Store->GetAStorageContentTimeSeries(0);
+            R.StoreEnd.push_back(M < 11 ? Store->LastContent().GetItem(M)
+                                        : (Content ? Content->Value(EncodeDate(2025, 1, 1)) : -1.0));
             R.FuelGas.push_back(Fuels->GetMFuelConsumption(M, GasNdx));
         }
         for (int32_t u = 0; u < Units->ProductionUnitCount(); ++u) {
@@ -321,7 +326,7 @@ TEST_F(EndToEndYearRun, TwelveMonthsCloseTheirBalancesAndRunInParallelAsInTurn)
     for (int32_t M = 0; M < 12; ++M) {
         // Without transfer every month starts from the store's start content.
         const double Change = R.StoreEnd[size_t(M)] - StorePrimo;
-        const double Tol = 1e-6 * R.Demand[size_t(M)];
+        const double Tol = 1e-6;
         EXPECT_NEAR(R.Demand[size_t(M)], EndToEndYearHeat[size_t(M)], Tol) << "month " << M;
         EXPECT_NEAR(R.Heat[size_t(M)], R.Demand[size_t(M)] + R.StoreLoss[size_t(M)] + Change, Tol) << "month " << M;
         EXPECT_GT(R.StoreLoss[size_t(M)], 0.0) << "month " << M;
@@ -343,29 +348,8 @@ TEST_F(EndToEndYearRun, TwelveMonthsCloseTheirBalancesAndRunInParallelAsInTurn)
     EXPECT_NEAR(R.ASale, R.AElec, 1e-6 * heat);
     EXPECT_NEAR(R.AGas, gas, 1e-6 * heat);
     EXPECT_NEAR(R.AFuelGas, R.AGas, 1e-6 * heat);
-    // The CHP unit ran (and sold): the store lets it run at its full load only.
-    EXPECT_GT(R.AElec, 0.0);
+    // The CHP unit comes first and sells; the boiler alone could not cover the winter.
+    EXPECT_GT(R.AElec, 0.5 * R.AHeat);
 }
 
-}  // namespace kx::test
-namespace kx::test {
-TEST_F(EndToEndYearRun, DebugDump)
-{
-    TStorageAlt A = MakeYearProject();
-    A.Pid->SetTransferInMonthCalc(false);
-    std::vector<std::string> Errors;
-    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, true));
-    const TEndToEndYear R = CollectYear(A);
-    for (int M = 0; M < 12; ++M)
-        printf("M%d heat %.6f dem %.6f loss %.6f end %.6f elec %.6f sale %.6f\n", M, R.Heat[M], R.Demand[M], R.StoreLoss[M], R.StoreEnd[M], R.Elec[M], R.Sale[M]);
-    TStStorageBaseData* Store = A.Calc().GetData(0);
-    TTimeValue* ts = Store->GetAStorageContentTimeSeries(0);
-    if (ts) {
-        printf("content pts %d\n", ts->Count());
-        for (int i = 0; i < ts->Count(); ++i) {
-            const TTimeValueRec r = ts->At(i); TDateTime t = r.Time;
-            if (i < 4 || (i > 740 && i < 750) || (i > 1436 && i < 1443) || i > ts->Count() - 3) printf("  %d %s %.6f\n", i, qPrintable(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), t)), r.Value);
-        }
-    }
-}
 }  // namespace kx::test
