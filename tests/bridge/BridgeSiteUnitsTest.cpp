@@ -201,8 +201,8 @@ TEST_F(SiteUnitsFixture, LoadLinesOnePerCurvePlusZeroLineAndMinusOneWhereTheUnit
 }
 
 // A unit's electricity leaves the node's balance on the priority path while an open
-// market takes it; without a market, in island operation and on the solver path the
-// node must place it (a CHP unit without a consumer of its electricity cannot run).
+// market takes it; without a market, in island operation and on the solver path (with
+// its market units) the node must place it.
 TEST_F(SiteUnitsFixture, ElectricityForAnOpenMarketIsLeftOutOfThePriorityPathsBalance)
 {
     struct {
@@ -231,8 +231,10 @@ TEST_F(SiteUnitsFixture, ElectricityForAnOpenMarketIsLeftOutOfThePriorityPathsBa
         ASSERT_TRUE(elec && elec->Output());
         EXPECT_EQ(elec->Output()->IgnoreWhenDistributingEnergy(), c.Ignored)
             << c.WithMarket << int(c.Island) << c.Milp;
-        // Heat always stays in the balance.
+        // Heat always stays in the balance; gas bought without restriction never does,
+        // also on the solver path (which has no source for it).
         EXPECT_FALSE(Entry(UnitNamed("CHP"), "Heat")->Output()->IgnoreWhenDistributingEnergy());
+        EXPECT_TRUE(Entry(UnitNamed("CHP"), "Gas")->Input()->IgnoreWhenDistributingEnergy()) << c.Milp;
         Bridge->Dispose();
     }
 }

@@ -181,11 +181,18 @@ TEST_F(EndToEndRun, ABoilerOnGasCoversAMonthlyHeatDemand)
 }
 
 // The CHP unit (10 MW gas to 5 MW heat and 4 MW electricity, part load) follows a heat
-// demand of 2 MW in January and 1 MW in February and sells all of its electricity.
-TEST_F(EndToEndRun, ACHPUnitSellsItsElectricityToTheMarket)
+// demand of 2 MW in January and 1 MW in February and sells all of its electricity, on
+// the priority path and through the solver (cbc) with the market's export unit.
+class EndToEndChpRun : public EndToEndRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndToEndChpRun, ACHPUnitSellsItsElectricityToTheMarket)
 {
     const std::vector<float> Amounts{1488, 696};
     TStorageAlt A = MakeHeatProject(Amounts);
+    if (GetParam()) {
+        A.Pid->SetUseMilpSolver(true);
+        A.Pid->SetSolverEngine(solvEngCbc);
+    }
     AddElecMarket(A, 700);
     TEnergyPlant& Chp = AddGasUnit(A, 10, 5, 4);
     Chp.SetElectricityMarketID(700);
@@ -214,6 +221,8 @@ TEST_F(EndToEndRun, ACHPUnitSellsItsElectricityToTheMarket)
         EXPECT_NEAR(Markets->GetMElecPurchase(M, 0, 0), 0.0, 1e-9) << "month " << M;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PriorityAndSolverPath, EndToEndChpRun, ::testing::Bool());
 
 namespace {
 
