@@ -235,6 +235,7 @@ const std::vector<float> EndToEndYearHeat{2232, 1740, 1488, 1080, 744, 360, 372,
 // and the gas fuel's consumption.
 struct TEndToEndYear {
     std::vector<double> Heat, Elec, Gas, Demand, Sale, Purchase, StoreLoss, StoreEnd, FuelGas;
+    std::vector<double> ContentAtMonthEnd;  // the store's year series at each month's end
     double AHeat = 0, AElec = 0, AGas = 0, ASale = 0, AFuelGas = 0;
     bool operator==(const TEndToEndYear&) const = default;
 };
@@ -244,6 +245,25 @@ struct TEndToEndYear {
 class EndToEndYearRun : public EndToEndRun {
 protected:
     static constexpr double StorePrimo = 10;  // MWh, also its desired end content
+
+    // The heat balance of every month and of the year from the collated results, with
+    // the store's content at each month's start.
+    static void ExpectHeatBalances(const TEndToEndYear& R, const std::vector<double>& MonthStart)
+    {
+        double heat = 0, demand = 0, loss = 0, change = 0;
+        for (size_t M = 0; M < 12; ++M) {
+            const double Change = R.StoreEnd[M] - MonthStart[M];
+            EXPECT_NEAR(R.Demand[M], EndToEndYearHeat[M], 1e-6) << "month " << M;
+            EXPECT_NEAR(R.Heat[M], R.Demand[M] + R.StoreLoss[M] + Change, 1e-6) << "month " << M;
+            EXPECT_GT(R.StoreLoss[M], 0.0) << "month " << M;
+            heat += R.Heat[M];
+            demand += R.Demand[M];
+            loss += R.StoreLoss[M];
+            change += Change;
+        }
+        EXPECT_NEAR(R.AHeat, heat, 1e-6 * heat);
+        EXPECT_NEAR(R.AHeat, demand + loss + change, 1e-6 * heat);
+    }
 
     // One site over 2024 with the heat demand above, a CHP unit that sells to the market, a
     // boiler of 2 MW and a heat store of 20 MWh with losses; contents are not handed on
@@ -280,6 +300,7 @@ protected:
         const int32_t HeatNdx = Fuels->UIDToNdx(100);
         const int32_t ElecNdx = Fuels->UIDToNdx(103);
         const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
+        const TTimeValue* Content = Store->GetAStorageContentTimeSeries(0);
         TEndToEndYear R;
         for (int32_t M = 0; M < 12; ++M) {
             double heat = 0, elec = 0, gas = 0;
@@ -297,10 +318,10 @@ protected:
             R.StoreLoss.push_back(Store->GetMStorageLoss().GetItem(M));
             // The last period hands no month-end state on: its end content is the year
             // series' last point.
-            const TTimeValue* Content = Store->GetAStorageContentTimeSeries(0);
             R.StoreEnd.push_back(M < 11 ? Store->LastContent().GetItem(M)
                                         : (Content ? Content->Value(EncodeDate(2025, 1, 1)) : -1.0));
             R.FuelGas.push_back(Fuels->GetMFuelConsumption(M, GasNdx));
+            R.ContentAtMonthEnd.push_back(Content ? Content->Value(IncMonth(EncodeDate(2024, 1, 1), M + 1)) : -1.0);
         }
         for (int32_t u = 0; u < Units->ProductionUnitCount(); ++u) {
             R.AHeat += Units->GetAFuelProduction2(0, u, HeatNdx, fctAll);
@@ -331,34 +352,41 @@ TEST_F(EndToEndYearRun, TwelveMonthsCloseTheirBalancesAndRunInParallelAsInTurn)
     EXPECT_TRUE(InTurn == Parallel);
 
     const TEndToEndYear& R = Parallel;
-    double heat = 0, elec = 0, gas = 0, demand = 0, loss = 0, change = 0, sale = 0;
-    for (int32_t M = 0; M < 12; ++M) {
-        // Without transfer every month starts from the store's start content.
-        const double Change = R.StoreEnd[size_t(M)] - StorePrimo;
-        const double Tol = 1e-6;
-        EXPECT_NEAR(R.Demand[size_t(M)], EndToEndYearHeat[size_t(M)], Tol) << "month " << M;
-        EXPECT_NEAR(R.Heat[size_t(M)], R.Demand[size_t(M)] + R.StoreLoss[size_t(M)] + Change, Tol) << "month " << M;
-        EXPECT_GT(R.StoreLoss[size_t(M)], 0.0) << "month " << M;
-        EXPECT_NEAR(R.Sale[size_t(M)], R.Elec[size_t(M)], Tol) << "month " << M;
-        EXPECT_NEAR(R.Purchase[size_t(M)], 0.0, Tol) << "month " << M;
-        EXPECT_NEAR(R.FuelGas[size_t(M)], R.Gas[size_t(M)], Tol) << "month " << M;
-        heat += R.Heat[size_t(M)];
-        elec += R.Elec[size_t(M)];
-        gas += R.Gas[size_t(M)];
-        demand += R.Demand[size_t(M)];
-        loss += R.StoreLoss[size_t(M)];
-        change += Change;
-        sale += R.Sale[size_t(M)];
+    // Without transfer every month starts from the store's start content.
+    ExpectHeatBalances(R, std::vector<double>(12, StorePrimo));
+    double elec = 0, gas = 0, sale = 0;
+    for (size_t M = 0; M < 12; ++M) {
+        EXPECT_NEAR(R.Sale[M], R.Elec[M], 1e-6) << "month " << M;
+        EXPECT_NEAR(R.Purchase[M], 0.0, 1e-6) << "month " << M;
+        EXPECT_NEAR(R.FuelGas[M], R.Gas[M], 1e-6) << "month " << M;
+        elec += R.Elec[M];
+        gas += R.Gas[M];
+        sale += R.Sale[M];
     }
-    EXPECT_NEAR(R.AHeat, heat, 1e-6 * heat);
-    EXPECT_NEAR(R.AHeat, demand + loss + change, 1e-6 * heat);
-    EXPECT_NEAR(R.AElec, elec, 1e-6 * heat);
-    EXPECT_NEAR(R.ASale, sale, 1e-6 * heat);
-    EXPECT_NEAR(R.ASale, R.AElec, 1e-6 * heat);
-    EXPECT_NEAR(R.AGas, gas, 1e-6 * heat);
-    EXPECT_NEAR(R.AFuelGas, R.AGas, 1e-6 * heat);
+    EXPECT_NEAR(R.AElec, elec, 1e-6 * elec);
+    EXPECT_NEAR(R.ASale, sale, 1e-6 * elec);
+    EXPECT_NEAR(R.ASale, R.AElec, 1e-6 * elec);
+    EXPECT_NEAR(R.AGas, gas, 1e-6 * gas);
+    EXPECT_NEAR(R.AFuelGas, R.AGas, 1e-6 * gas);
     // The CHP unit comes first and sells; the boiler alone could not cover the winter.
     EXPECT_GT(R.AElec, 0.5 * R.AHeat);
+}
+
+// With contents handed on (the program's default, months in turn) each month starts with
+// the end content of the month before, which is also the year series' content at that
+// month's end.
+TEST_F(EndToEndYearRun, HandedOnContentsChainTheMonthsOfTheStore)
+{
+    TStorageAlt A = MakeYearProject();
+    A.Pid->SetTransferInMonthCalc(true);
+    A.Refresh();
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    const TEndToEndYear R = CollectYear(A);
+    std::vector<double> Start{StorePrimo};
+    for (size_t M = 0; M + 1 < 12; ++M) Start.push_back(R.StoreEnd[M]);
+    ExpectHeatBalances(R, Start);
+    for (size_t M = 0; M < 12; ++M) EXPECT_NEAR(R.ContentAtMonthEnd[M], R.StoreEnd[M], 1e-9) << "month " << M;
 }
 
 }  // namespace kx::test
