@@ -52,7 +52,8 @@ inline double EngDefaultTolerance(double a, double b) noexcept
 inline bool EngSameValue(double a, double b, double e = 0.0) noexcept
 {
     if (e == 0.0) e = EngDefaultTolerance(a, b);
-    return a > b ? (a - b) <= e : (b - a) <= e;
+    // |a - b| <= e: b - a is exactly -(a - b), also for infinities and NaN.
+    return std::fabs(a - b) <= e;
 }
 
 // -1, 0 or 1: a less than, equal to (within e) or greater than b.
