@@ -333,7 +333,8 @@ public:
         TRunWriter(TeStepArray& a, size_t entries)
             : FArray(a), FData(a.FData.data()), FJournal(a.FDepth > 0 ? a.FJournal : nullptr)
         {
-            if (!Fits(a)) throw Exception(QStringLiteral("A step array cannot take a run writer"));
+            if (!Fits(a)) [[unlikely]]
+                RaiseDoesNotFit();
             if (FJournal) FJournal->Reserve(entries);
         }
         ~TRunWriter()
@@ -351,8 +352,14 @@ public:
         // Set(i, v), giving what Prev(i) gave before it; i is in range (the caller checked).
         double SetGivingPrev(size_t i, double v) noexcept
         {
+            return FJournal ? SetGivingPrevAs<true>(i, v) : SetGivingPrevAs<false>(i, v);
+        }
+        // The same for a loop that knows whether a backup is open (Journaled).
+        template <bool Journaled>
+        double SetGivingPrevAs(size_t i, double v) noexcept
+        {
             double& d = FData[i];
-            const double pre = FJournal ? FJournal->PrevAndRecordReserved(int32_t(i), d) : d;
+            const double pre = Journaled ? FJournal->PrevAndRecordReserved(int32_t(i), d) : d;
             if (d != v) {
                 FLo = std::min(FLo, i);
                 FHi = std::max(FHi, i);
@@ -364,6 +371,7 @@ public:
         double At(size_t i) const noexcept { return FData[i]; }
 
     private:
+        [[noreturn]] static void RaiseDoesNotFit();
         TeStepArray& FArray;
         double* FData;
         TeJournalUndoLog* FJournal;

@@ -6,6 +6,7 @@
 #include "engine/EngCalculation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kx {
@@ -211,23 +212,11 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
     const double Lb = r.Lb;
-    // The steps are taken in blocks: the sums' validity, and whether every loss of the
-    // block is constant (no growth, a nonzero loss), are tested for a block at once.
-    constexpr int32_t block = 32;
-    int32_t blockEnd = k0;
-    bool constantLoss = false;
     int32_t k = k0;
     for (; k <= k1; ++k) {
         const size_t i = size_t(k);
-        if (k == blockEnd) [[unlikely]] {
-            blockEnd = sums.ValidUntil(k, std::min(k1, k + block - 1) + 1);
-            if (blockEnd == k) break;
-            if constexpr (Loss) {
-                bool all = true;
-                for (size_t j = i; j < size_t(blockEnd); ++j) all &= (r.Ratio[j] == 0.0) & (r.LossEmpty[j] != 0.0);
-                constantLoss = all;
-            }
-        }
+        if (!sums.Valid(k)) [[unlikely]]
+            break;
         double out = Demand ? r.De[i] : 0.0;
         out += r.Iap[i];
         double c = prev - out * Lb;
@@ -235,18 +224,23 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
             // Without growth the loss does not depend on the content: its term is then
             // taken off the chain from step to step (the same value: a nonzero loss plus
             // a zero product is the loss itself, for any finite content).
+            // ratio == 0 and lossEmpty != 0 tested on the bits (the sign bit shifted out:
+            // either zero is 0, NaN is not), finite as an exponent below all ones.
+            const double ratio = r.Ratio[i];
             const double lossEmpty = r.LossEmpty[i];
-            if (constantLoss ? std::isfinite(prev)
-                             : r.Ratio[i] == 0.0 && lossEmpty != 0.0 && std::isfinite(prev))
+            const uint64_t ratioBits = std::bit_cast<uint64_t>(ratio) << 1;
+            const uint64_t lossBits = std::bit_cast<uint64_t>(lossEmpty) << 1;
+            const uint64_t prevBits = std::bit_cast<uint64_t>(prev) << 1;
+            if ((ratioBits == 0) & (lossBits != 0) & (prevBits < (uint64_t(0x7ff) << 53)))
                 c -= lossEmpty * Lb;
             else
-                c -= (lossEmpty + r.Ratio[i] * std::max(prev, 0.0)) * Lb;
+                c -= (lossEmpty + ratio * std::max(prev, 0.0)) * Lb;
         }
         const double in = 0.0 + r.Oap[i];
         c = c + in * Lb;
         if (std::fabs(c) < 1e-9) [[unlikely]]
             break;
-        const double pre = writer.SetGivingPrev(i, c);
+        const double pre = writer.SetGivingPrevAs<Open>(i, c);
         const bool unchanged = EngSameValue(c, pre, EngCompareEpsilon);
         const bool noContent = !(c > 0.0);
         prev = c;
@@ -256,7 +250,7 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         const bool deficit = c < -1e-9;
         if (deficit) [[unlikely]] {
             prev = 0.0;
-            writer.SetGivingPrev(i, prev);
+            writer.SetGivingPrevAs<Open>(i, prev);
         }
         // Without an open backup Prev is the value as it now stands.
         const double preNow = Open ? pre : prev;

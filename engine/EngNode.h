@@ -344,22 +344,6 @@ public:
             const size_t k = size_t(Ndx);
             return FReusable && k < FSize && FGens[k] == FGen && FWrites[k] == FNodeWrites[k];
         }
-        // The first step in from .. to - 1 whose sums are not valid (to when all are);
-        // tested eight steps at a time.
-        int32_t ValidUntil(int32_t from, int32_t to) const noexcept
-        {
-            if (!FReusable || from >= to) return from;
-            const size_t e = std::min(size_t(to), FSize);
-            size_t k = size_t(from);
-            while (k + 8 <= e) {
-                uint32_t differ = 0;
-                for (size_t j = k; j < k + 8; ++j) differ |= (FGens[j] ^ FGen) | (FWrites[j] ^ FNodeWrites[j]);
-                if (differ != 0) break;
-                k += 8;
-            }
-            while (k < e && FGens[k] == FGen && FWrites[k] == FNodeWrites[k]) ++k;
-            return int32_t(k);
-        }
 
     private:
         TeEngNode* FNode;
