@@ -224,6 +224,44 @@ private:
     }
     void Grow();
 
+public:
+    // The journal's state for one run of records after Reserve made room for them (see
+    // TeStepArray::TRunWriter): the run keeps it in registers and EndRun takes it back.
+    // Nothing else may record while a run is open.
+    class TRunCursor {
+    public:
+        // PrevAndRecordReserved for the run.
+        double PrevAndRecord(int32_t i, double current) noexcept
+        {
+            TSlot& slot = FSlots[size_t(i)];
+            if (slot.Level == FDepth) return FEntries[size_t(slot.Pos)].Old;
+            FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, current};
+            slot.Level = FDepth;
+            slot.Pos = int32_t(FCount);
+            ++FCount;
+            return current;
+        }
+
+    private:
+        friend class TeJournalUndoLog;
+        TSlot* FSlots = nullptr;
+        TEntry* FEntries = nullptr;
+        size_t FCount = 0;
+        int32_t FDepth = 0;
+    };
+    TRunCursor BeginRun(size_t n)
+    {
+        Reserve(n);
+        TRunCursor c;
+        c.FSlots = FSlots.data();
+        c.FEntries = FEntries.data();
+        c.FCount = FCount;
+        c.FDepth = FDepth;
+        return c;
+    }
+    void EndRun(const TRunCursor& c) noexcept { FCount = c.FCount; }
+
+private:
     // The entries of every open level, oldest level first; only the first FCount are
     // in use (the vector keeps its size, so that a record is a store).
     std::vector<TEntry> FEntries;
@@ -335,10 +373,11 @@ public:
         {
             if (!Fits(a)) [[unlikely]]
                 RaiseDoesNotFit();
-            if (FJournal) FJournal->Reserve(entries);
+            if (FJournal) FCursor = FJournal->BeginRun(entries);
         }
         ~TRunWriter()
         {
+            if (FJournal) FJournal->EndRun(FCursor);
             if (FChanges == 0) return;
             FArray.FVersion += FChanges;
             if (FArray.FTracker) {
@@ -359,7 +398,7 @@ public:
         double SetGivingPrevAs(size_t i, double v) noexcept
         {
             double& d = FData[i];
-            const double pre = Journaled ? FJournal->PrevAndRecordReserved(int32_t(i), d) : d;
+            const double pre = Journaled ? FCursor.PrevAndRecord(int32_t(i), d) : d;
             if (d != v) {
                 FLo = std::min(FLo, i);
                 FHi = std::max(FHi, i);
@@ -375,6 +414,7 @@ public:
         TeStepArray& FArray;
         double* FData;
         TeJournalUndoLog* FJournal;
+        TeJournalUndoLog::TRunCursor FCursor;
         size_t FLo = SIZE_MAX;
         size_t FHi = 0;
         uint64_t FChanges = 0;

@@ -212,10 +212,16 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
     const double Lb = r.Lb;
+    // The steps from the sums' bound on are left to the general path; below it each
+    // step's sums are tested.
+    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
+    // DistributeTo becomes the last step balanced: from the first step at or past it on,
+    // every balanced step is that step.
+    const int32_t distributeTo0 = distributeTo;
     int32_t k = k0;
-    for (; k <= k1; ++k) {
+    for (; k <= kLast; ++k) {
         const size_t i = size_t(k);
-        if (!sums.Valid(k)) [[unlikely]]
+        if (!sums.ValidBelowBound(k)) [[unlikely]]
             break;
         double out = Demand ? r.De[i] : 0.0;
         out += r.Iap[i];
@@ -254,16 +260,15 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         }
         // Without an open backup Prev is the value as it now stands.
         const double preNow = Open ? pre : prev;
-        if (!(preNow > EngCompareEpsilon)) reduced = 0.0;
-        if (k > distributeTo) distributeTo = k;
+        reduced = preNow > EngCompareEpsilon ? reduced : 0.0;
         if (surplus && r.CheckSurplus) [[unlikely]]
-            return TLoneStoreRunEnd{k, 1, over, reduced, distributeTo};
+            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k)};
         if (deficit && r.CheckDeficit) [[unlikely]]
-            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, distributeTo};
-        if (r.StopWhenSettled && (unchanged || (r.SettledIfEmpty && noContent)) && k >= distributeTo) [[unlikely]]
-            return TLoneStoreRunEnd{k, 3, 0.0, reduced, distributeTo};
+            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k)};
+        if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
+            return TLoneStoreRunEnd{k, 3, 0.0, reduced, k};
     }
-    return TLoneStoreRunEnd{k, 0, 0.0, reduced, distributeTo};
+    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0};
 }
 
 template <bool Open>
