@@ -177,6 +177,10 @@ public:
     void CheckForDublicateUniqueIDs(QStringList* ASl = nullptr);
     QStringList& ErrorList() { return FErrorList; }
     QStringList& WarningList() { return FWarningList; }
+    // The timed warning of line Index of WarningList (nullptr for plain lines).
+    std::shared_ptr<TWarningItem> WarningItem(int32_t Index) const;
+    // Appends the warning lines of an item with their timed warnings.
+    void AppendWarnings(TKVBaseData& Item);
 
     // Renames a node with the cleaned name; false when nothing was renamed.
     // lCheckSameName has no effect.
@@ -295,6 +299,7 @@ private:
     TReportTreeView FReportTV;
     QStringList FErrorList;
     QStringList FWarningList;
+    std::vector<std::shared_ptr<TWarningItem>> FWarningItems;  // beside FWarningList
     // Edits made before a calculation that the project has not saved yet.
     bool FEditedBeforeCalculation = false;
     bool FGraphicalEditedBeforeCalculation = false;

@@ -274,12 +274,28 @@ bool TKVMain::PopulateWarningList()
 {
     if (Ask(H().ProjectClosing, false)) return false;
     FWarningList.clear();
+    FWarningItems.clear();
     const bool savedAuto = AutoCalc();
     SetAutoCalc(true);
     TFinally restore([&] { SetAutoCalc(savedAuto); });
     CheckForDublicateUniqueIDs();
     for (int32_t i = 0; i < FRoot.Count(); ++i) FRoot.Items(i).PopulateWarningList();
     return !FWarningList.isEmpty();
+}
+
+std::shared_ptr<TWarningItem> TKVMain::WarningItem(int32_t Index) const
+{
+    return Index >= 0 && size_t(Index) < FWarningItems.size() ? FWarningItems[size_t(Index)] : nullptr;
+}
+
+void TKVMain::AppendWarnings(TKVBaseData& Item)
+{
+    const QStringList& lines = Item.WarningList();
+    FWarningItems.resize(size_t(FWarningList.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        FWarningList << lines[i];
+        FWarningItems.push_back(Item.WarningItem(int32_t(i)));
+    }
 }
 
 void TKVMain::UpdateErrorListVisibility()
