@@ -72,7 +72,6 @@ private:
     QModelIndex IndexOfEntry(const TEntry* E) const;
     int RowOf(const TEntry* E) const;
     TEntry* EntryOf(const QModelIndex& Index) const;
-    void RefreshLooksBelow(TEntry& E);
 
     TKVMain& FAlt;
     TEntry FRoot;

@@ -10,11 +10,12 @@
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QGroupBox;
 class QLabel;
-class QSplitter;
 class QStackedWidget;
 class QStandardItemModel;
 class QTreeView;
@@ -48,6 +49,8 @@ std::optional<QRect> DragGripBounds(TGripKind Grip, const QRect& InitialHost, co
 // host's height to the nearest integer (halves to even) above it, not above the page
 // area's top + 34 and not below the page area's height minus the host's height.
 int OverviewTopAtItem(int ItemCentre, int HostHeight, int PageTop, int PageHeight);
+// The image of a report-tree row by its report's root base id.
+int ReportNodeImage(int32_t RootBaseID);
 
 class TKXDataMainForm : public TKXDataMainWindowBase {
     Q_OBJECT
@@ -98,10 +101,13 @@ public:
     TKXLeftSideMainForm* LeftSideMenu() const { return FKXLeftSideForm; }
     TKXDataTreeModel* DataTreeModel() const { return FDataModel; }
     QWidget* Anchor(TGripKind Grip) const;
-    QWidget* TreeColumn() const { return Panel1; }
-    QWidget* DataTreePanel() const { return Panel4; }
+    QGroupBox* TreeColumn() const { return Panel1; }
+    QGroupBox* DataTreePanel() const { return Panel4; }
     // The node of the data tree's current entry (nullptr for none).
     TKVSubData* SelectedNode() const;
+    // Opens the report of a report-tree row (its report's root base id); set by the
+    // main window.
+    std::function<void(int32_t ReportID)> ShowReportHook;
     // A report click is being processed.
     bool IsCalculating() const { return FIsCalulating; }
 
@@ -119,8 +125,7 @@ private:
     // Controls (the names other parts and tests look for).
     QWidget* bgGroupBox = nullptr;
     QGroupBox* Panel1 = nullptr;
-    QSplitter* cxSplitter1 = nullptr;
-    QSplitter* cxSplitter2 = nullptr;
+    QWidget* cxSplitter2Bar = nullptr;  // beside the tree column; hidden with it
     QGroupBox* Panel2 = nullptr;
     QGroupBox* Panel4 = nullptr;
     QTreeView* TreeView1 = nullptr;
@@ -146,4 +151,11 @@ private:
     bool FNewUI = true;
 };
 
+}  // namespace kx
+
+namespace kx {
+class TStartup;
+// Fills the main window's factory of data main windows (and clears it, with the overview
+// grids, at the end of the program).
+void RegisterDataMainWindow(TStartup& Startup);
 }  // namespace kx

@@ -57,6 +57,8 @@ public:
     void ForceClose();
     void UpdateData(TKVSubData* DataToFocus);
     void DoIdealWidthChanged();
+    // The grid takes the focus at its first row.
+    void FormActivate();
 
     // The grid of the active page while the host is visible, else nullptr.
     TKXDataOverviewBaseForm* ActiveGrid() const;
@@ -80,7 +82,6 @@ private:
     void IdealWidthChanged(TKXDataOverviewBaseForm* Grid);
     void NodeAmountChanged();
     void FormClose();
-    void FormActivate();
     void CloseRequest();
 
     QStackedWidget* pcMain = nullptr;
