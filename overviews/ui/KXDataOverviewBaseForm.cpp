@@ -3,6 +3,8 @@
 #include "document/FormDataRegister.h"
 #include "overviews/ui/KXDataGroupOverview.h"
 
+#include <utility>
+
 namespace kx {
 
 TKXDataOverviewBaseForm::TKXDataOverviewBaseForm(QWidget* parent) : QWidget(parent) {}
@@ -46,6 +48,10 @@ TKXDataOverviewBaseForm* TOverviewFormRegister::GetOverviewForm(int BaseID)
     TKXDataOverviewBaseForm* f = factory ? factory() : new TKXDataGroupOverview();
     f->BaseID = BaseID;
     FForms.insert(BaseID, f);
+    // A grid freed with a window it was left in is not handed out again.
+    QObject::connect(f, &QObject::destroyed, [this, BaseID, f] {
+        if (FForms.value(BaseID) == f) FForms.remove(BaseID);
+    });
     return f;
 }
 

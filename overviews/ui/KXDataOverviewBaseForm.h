@@ -67,6 +67,7 @@ class TOverviewFormRegister {
 public:
     // The factory of a grid class named in the form/data register's entries.
     void RegisterOverviewFormClass(const QString& ClassName, TOverviewFormFactory Factory);
+    void UnregisterOverviewFormClass(const QString& ClassName) { FFactories.remove(ClassName); }
     // The single grid of a category base id, created on first request (its BaseID then
     // set); nullptr when the register has no entry of that base id.
     TKXDataOverviewBaseForm* GetOverviewForm(int BaseID);
