@@ -18,6 +18,7 @@ namespace kx {
 
 class TKVMain;
 class TKXMainForm;
+class TKXDataMainWindowBase;
 
 struct TMainFormServices {
     // --- first showing -----------------------------------------------------------------
@@ -43,6 +44,9 @@ struct TMainFormServices {
     std::function<void(TKVMain& Alt)> CreateDiagram;       // components and connections
     std::function<void(bool aForceOverview)> ShowMainDiagram;
     // --- the data view ---------------------------------------------------------------
+    // The data main window of an alternative, made for its tab (parent: the tab pages).
+    // Empty: an empty page stands in (TKXDataMainWindowBase).
+    std::function<TKXDataMainWindowBase*(TKVMain& Alt, TKXMainForm& Form, QWidget* Parent)> CreateDataMainWindow;
     // The alternative's data forms and reports go into its data main window.
     std::function<void(TKVMain& Alt, QWidget* DataMainWindow)> InsertDataForms;
     // A colour of the current skin by name ("ErrorColor", "GeneralText", ...); an

@@ -7,6 +7,7 @@
 #include "document/NeighbourServices.h"
 #include "overviews/ui/ErrorListForm.h"
 #include "overviews/ui/KVDataGroupForm.h"
+#include "overviews/ui/KXDataMainForm.h"
 
 namespace kx {
 
@@ -35,7 +36,7 @@ void RegisterErrorLists()
 
 void RegisterOverviewsUi(TStartup& Startup)
 {
-    (void)Startup;
+    RegisterDataMainWindow(Startup);
     RegisterDataGroupClasses();
     RegisterErrorLists();
 }
