@@ -2,6 +2,7 @@
 // and the project list's operations across alternatives.
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
+#include "document/KXSingletons.h"
 #include "formula/KVCUtils.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ShowStatus.h"
@@ -657,6 +658,10 @@ TShowReportOutcome TKVMain::ShowReport(const TReportCalcNeeds* F, bool FromNode)
     TReportCalcNeeds needs = *F;
     // An export request always asks the report for fresh data.
     if (!FromNode) needs.NeedCalculation = true;
+    if (!FromNode && !KXAppContext().XMLModCMD() && h.ShowExportSetup) {
+        h.ShowExportSetup(needs.ReportName);
+        if (ExportConfig().DataResolution == rExit) return TShowReportOutcome::ExportCancelled;
+    }
     Call(h.SetBusyCursor, true);
     TFinally finish([&h] {
         Call(h.SetMainCaption);

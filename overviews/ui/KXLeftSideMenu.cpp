@@ -160,10 +160,9 @@ TKXLeftSideMainForm::TKXLeftSideMainForm(QWidget* parent) : QWidget(parent)
     FExpanded = QELVerReg()->AXReadBoolean(kLeftSideSection, kLeftSideIdent, true, true);
     FSelectedIndex = -1;
 
+    // A double click acts once: its first click already chose the row, and a second
+    // choice would close the overview that the first one opened.
     connect(tlMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row, int) {
-        tlMainClick(Row, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
-    });
-    connect(tlMain, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Row, int) {
         tlMainClick(Row, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
     UpdateGrid();

@@ -6,6 +6,7 @@
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "overviews/ui/ErrorListForm.h"
+#include "overviews/ui/ExportForm.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataMainForm.h"
 
@@ -32,6 +33,12 @@ void RegisterErrorLists()
     };
 }
 
+// The show-report operation asks for the export set-up of a report shown for an export.
+void RegisterExportSetup()
+{
+    KVMainHooks().ShowExportSetup = [](const QString& ReportName) { ShowExportSetup(ExportTypeOfReport(ReportName)); };
+}
+
 }  // namespace
 
 void RegisterOverviewsUi(TStartup& Startup)
@@ -39,6 +46,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterDataMainWindow(Startup);
     RegisterDataGroupClasses();
     RegisterErrorLists();
+    RegisterExportSetup();
 }
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 
 #include "tests/document/ConfigFixture.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
@@ -108,6 +109,25 @@ TEST_F(LeftSideMenu, ClicksChooseReChooseAndCtrlClick)
     Menu->ClearSelection();
     EXPECT_EQ(Menu->SelectedIndex(), -1);
     EXPECT_EQ(Menu->FocusedRow(), nullptr);
+}
+
+TEST_F(LeftSideMenu, ADoubleClickChoosesOnce)
+{
+    MakeMenu();
+    Menu->show();
+    QApplication::processEvents();
+    const QPoint at = Menu->TreeList()->visualItemRect(Row(1)).center();
+    // As the window system delivers one: a click, then the second press as a double click.
+    QTest::mouseClick(Menu->TreeList()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(Menu->TreeList()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    ASSERT_EQ(Chosen.size(), 1u);
+    EXPECT_EQ(Chosen[0], Item(1));
+    EXPECT_EQ(Menu->SelectedItem(), Item(1));
+    // A plain click on the selected row then closes it.
+    QTest::mouseClick(Menu->TreeList()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(Chosen.size(), 2u);
+    EXPECT_EQ(Chosen[1], nullptr);
 }
 
 TEST_F(LeftSideMenu, ClicksAndClearingAreIgnoredDuringAFill)

@@ -5,6 +5,7 @@
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
 #include "document/KVMain.h"
+#include "document/KXSingletons.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "foundation/KXAppContext.h"
@@ -16,7 +17,7 @@
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <QtWidgets/QTreeWidget>
 
@@ -131,6 +132,22 @@ TEST_F(StartedDataView, TheMainWindowsCommandsOpenTheListsInItsPanel)
     ASSERT_NE(ErrorListWindow(), nullptr);
     EXPECT_TRUE(ErrorListWindow()->Heading().startsWith(QLatin1String("Missing data for calculation.")));
     EXPECT_EQ(ErrorListWindow()->pos(), QPoint(0, 0));
+}
+
+TEST_F(StartedDataView, AReportShownForAnExportAsksForTheSetUpFirst)
+{
+    TKVMain* alt = CurrentKVMain();
+    ASSERT_NE(alt, nullptr);
+    TReportCalcNeeds needs;
+    needs.ReportName = QStringLiteral("TEconomyReportForm");
+    QString title;
+    test::DriveModal([&](QWidget* Modal) {
+        title = Modal->windowTitle();
+        test::ClickButton(Modal, QStringLiteral("Cancel"));
+    });
+    EXPECT_EQ(alt->ShowReport(&needs, false), TShowReportOutcome::ExportCancelled);
+    EXPECT_EQ(title, QStringLiteral("Export economy setup"));
+    EXPECT_EQ(ExportConfig().DataResolution, rExit);
 }
 
 }  // namespace
