@@ -173,6 +173,30 @@ TEST_F(DataGroupForm, DeletingAGroupWithDataByTheAnswer)
     }
 }
 
+// In the reference, keeping the data moves the counterparts in the other alternative too.
+TEST_F(DataGroupForm, KeepingTheDataOfAReferenceGroupMovesItInEveryAlternative)
+{
+    TKVSubData& group = Group(Cat->SubData(), QStringLiteral("Old"));
+    TKVSubData& flats = AddNode(group.SubData(), "TKVBaseData", QStringLiteral("Flats"));
+    TKVMain* ref = CurrentKVMain();
+    AddAlternative();
+    TKVSubData& cat2 = AddNode(CurrentKVMain()->Root(), "TKVBaseData", QStringLiteral("Demands"));
+    cat2.SetBaseID(500);
+    TKVSubData& group2 = Group(cat2.SubData(), QStringLiteral("Old"));
+    TKVSubData& flats2 = AddNode(group2.SubData(), "TKVBaseData", QStringLiteral("Flats"));
+    for (auto [a, b] : {std::pair{Cat, &cat2}, {&group, &group2}, {&flats, &flats2}})
+        b->BaseData()->SetUniqueID(a->BaseData()->UniqueID());
+    SetCurrentKVMain(ref);
+
+    THeadlessDialogs::PushReply(mrYes);
+    TKVDataGroupForm form;
+    form.SetNode(&group);
+    form.DeleteItemClick();
+    EXPECT_EQ(Names(*Cat), QStringList{"Flats"});
+    EXPECT_EQ(Names(cat2), QStringList{"Flats"});
+    EXPECT_EQ(CurrentKVMain(), ref);
+}
+
 }  // namespace
 
 }  // namespace kx::test
