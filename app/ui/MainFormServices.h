@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class QColor;
 class QWidget;
 
 namespace kx {
@@ -48,6 +49,9 @@ struct TMainFormServices {
     std::function<TKXDataMainWindowBase*(TKVMain& Alt, TKXMainForm& Form, QWidget* Parent)> CreateDataMainWindow;
     // The alternative's data forms and reports go into its data main window.
     std::function<void(TKVMain& Alt, QWidget* DataMainWindow)> InsertDataForms;
+    // A colour of the current skin by name ("ErrorColor", "GeneralText", ...); an
+    // invalid colour (or no skin) leaves the window's own colour.
+    std::function<QColor(const QString& Name)> SkinColor;
     // --- error and warning lists ---------------------------------------------------------
     // Opens the error list window (Warnings: the warnings); refreshes it when it is open.
     std::function<void(TKXMainForm& Form, bool Warnings)> ShowErrorList;

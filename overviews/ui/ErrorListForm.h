@@ -57,5 +57,7 @@ void ShowErrorList(QWidget* Host, bool MissingData);
 void RefreshErrorList(bool MissingData);
 void ShowWarningList(QWidget* Host);
 void RefreshWarningList();
+// Refreshes whichever of the two windows is open (the main window's error-button update).
+void RefreshOpenErrorLists();
 
 }  // namespace kx

@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include <functional>
+
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
@@ -28,6 +30,8 @@ public:
     void buOKClick();
     void buCancelClick();
     void buSavePathClick();
+    // The window's close box and Esc count as Cancel: no export the user did not confirm.
+    void reject() override;
 
     QRadioButton* rbYear = nullptr;
     QRadioButton* rbQuarterYear = nullptr;
@@ -55,6 +59,10 @@ private:
     void rgDestinationClick();
     void cbListPropertiesEditValueChanged();
 };
+
+// The open project's file (the suggested export name); empty: the main window's.
+using TProjectFileSource = std::function<QString()>;
+TProjectFileSource& ExportProjectFileSource();
 
 // Shows the dialog modally for ExportType; true.
 bool ShowExportSetup(TExportType ExportType);
