@@ -578,9 +578,19 @@ void TKXDataMainForm::TreeView2PublicClick()
         alt.FUpdateAutomatic = true;
         if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(alt);
         FReportModel->setProperty("Tag", 0);
+        // A report node opens its report for the year of its position among the year
+        // nodes (after an opening-period node, if the report has one).
         const int32_t ndx = cur.data(ReportIndexRole).toInt();
-        if (ndx >= 0 && ndx < RepFormDataRegister().Count() && ShowReportHook)
-            ShowReportHook(RepFormDataRegister().Entry(ndx).RootBaseID);
+        const TRepFormDataRegister& reg = RepFormDataRegister();
+        if (ndx >= 0 && ndx < reg.Count()) {
+            int32_t year = 0;
+            if (cur.parent().isValid()) {
+                year = cur.row();
+                if (!reg.Entry(ndx).PrePeriodText.isEmpty()) year = std::max(0, year - 1);
+            }
+            SetCurrentKVMain(&alt);
+            OpenReportByID(reg.Entry(ndx).RootBaseID, year);
+        }
         alt.FUpdateAutomatic = savedAuto;
     } catch (...) {
         restore();
@@ -721,12 +731,7 @@ void RegisterDataMainWindow(TStartup& Startup)
 {
     MainFormServices().CreateDataMainWindow = [](TKVMain& Alt, TKXMainForm& Form,
                                                  QWidget* Parent) -> TKXDataMainWindowBase* {
-        auto* w = new TKXDataMainForm(Alt, Form.Ribbon(), Parent);
-        TKXMainForm* form = &Form;
-        w->ShowReportHook = [form](int32_t ReportID) {
-            if (MainFormServices().OpenReport) MainFormServices().OpenReport(*form, ReportID);
-        };
-        return w;
+        return new TKXDataMainForm(Alt, Form.Ribbon(), Parent);
     };
     Startup.UnitList().Add(QStringLiteral("DataMainWindow"), [] {
         MainFormServices().CreateDataMainWindow = nullptr;

@@ -105,9 +105,6 @@ public:
     QGroupBox* DataTreePanel() const { return Panel4; }
     // The node of the data tree's current entry (nullptr for none).
     TKVSubData* SelectedNode() const;
-    // Opens the report of a report-tree row (its report's root base id); set by the
-    // main window.
-    std::function<void(int32_t ReportID)> ShowReportHook;
     // A report click is being processed.
     bool IsCalculating() const { return FIsCalulating; }
 
