@@ -1,6 +1,7 @@
 // The kalorimax executable.
 #include "app/Startup.h"
 #include "app/ui/ProgramEntry.h"
+#include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -51,6 +52,8 @@ int main(int argc, char* argv[])
     try {
         kx::TStartup startup;
         startup.InitUnits();
+        // Groups of the data tree are read in every run, also headless.
+        kx::RegisterDataGroupClasses();
         if (!windows)
             return startup.Run();
         kx::RegisterAppUi(startup);

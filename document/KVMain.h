@@ -58,9 +58,11 @@ struct TReportCalcNeeds {
     bool NeedCalculationUncond = false;
     bool NeedCalculation = true;
     bool IsCompareReport = false;  // needs every alternative calculated
+    QString ReportName;            // the report window's class name (the export set-up's type)
 };
 enum class TShowReportOutcome {
     NoReport,       // no report for the node (a group of year windows)
+    ExportCancelled,  // the export set-up was cancelled
     NotReady,       // an alternative has errors: the error list is shown
     CalcFailed,     // a calculation answered false
     Calculated,     // the current alternative was calculated; the report is not shown now
@@ -177,6 +179,10 @@ public:
     void CheckForDublicateUniqueIDs(QStringList* ASl = nullptr);
     QStringList& ErrorList() { return FErrorList; }
     QStringList& WarningList() { return FWarningList; }
+    // The timed warning of line Index of WarningList (nullptr for plain lines).
+    std::shared_ptr<TWarningItem> WarningItem(int32_t Index) const;
+    // Appends the warning lines of an item with their timed warnings.
+    void AppendWarnings(TKVBaseData& Item);
 
     // Renames a node with the cleaned name; false when nothing was renamed.
     // lCheckSameName has no effect.
@@ -295,6 +301,7 @@ private:
     TReportTreeView FReportTV;
     QStringList FErrorList;
     QStringList FWarningList;
+    std::vector<std::shared_ptr<TWarningItem>> FWarningItems;  // beside FWarningList
     // Edits made before a calculation that the project has not saved yet.
     bool FEditedBeforeCalculation = false;
     bool FGraphicalEditedBeforeCalculation = false;
@@ -456,6 +463,9 @@ struct TKVMainHooks {
     std::function<void()> SetMainCaption;
     std::function<void()> Refreshdata;
     std::function<void(bool)> ShowErrorList;
+    // The export set-up before a report is shown for an export (the report's name);
+    // it writes ExportConfig(), whose resolution rExit abandons the export.
+    std::function<void(const QString& ReportName)> ShowExportSetup;
     std::function<void()> UpdateErrButton;
     std::function<void(bool)> SetErrButtonVisible;
     std::function<bool()> MainFormVisible;

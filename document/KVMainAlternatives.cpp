@@ -2,6 +2,7 @@
 // and the project list's operations across alternatives.
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
+#include "document/KXSingletons.h"
 #include "formula/KVCUtils.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ShowStatus.h"
@@ -274,12 +275,28 @@ bool TKVMain::PopulateWarningList()
 {
     if (Ask(H().ProjectClosing, false)) return false;
     FWarningList.clear();
+    FWarningItems.clear();
     const bool savedAuto = AutoCalc();
     SetAutoCalc(true);
     TFinally restore([&] { SetAutoCalc(savedAuto); });
     CheckForDublicateUniqueIDs();
     for (int32_t i = 0; i < FRoot.Count(); ++i) FRoot.Items(i).PopulateWarningList();
     return !FWarningList.isEmpty();
+}
+
+std::shared_ptr<TWarningItem> TKVMain::WarningItem(int32_t Index) const
+{
+    return Index >= 0 && size_t(Index) < FWarningItems.size() ? FWarningItems[size_t(Index)] : nullptr;
+}
+
+void TKVMain::AppendWarnings(TKVBaseData& Item)
+{
+    const QStringList& lines = Item.WarningList();
+    FWarningItems.resize(size_t(FWarningList.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        FWarningList << lines[i];
+        FWarningItems.push_back(Item.WarningItem(int32_t(i)));
+    }
 }
 
 void TKVMain::UpdateErrorListVisibility()
@@ -641,6 +658,10 @@ TShowReportOutcome TKVMain::ShowReport(const TReportCalcNeeds* F, bool FromNode)
     TReportCalcNeeds needs = *F;
     // An export request always asks the report for fresh data.
     if (!FromNode) needs.NeedCalculation = true;
+    if (!FromNode && !KXAppContext().XMLModCMD() && h.ShowExportSetup) {
+        h.ShowExportSetup(needs.ReportName);
+        if (ExportConfig().DataResolution == rExit) return TShowReportOutcome::ExportCancelled;
+    }
     Call(h.SetBusyCursor, true);
     TFinally finish([&h] {
         Call(h.SetMainCaption);

@@ -159,7 +159,7 @@ void TKVSubData::PopulateErrorlist()
 void TKVSubData::PopulateWarningList()
 {
     TKVMain* m = CurrentKVMain();
-    if (m && FBaseData) m->WarningList().append(FBaseData->WarningList());
+    if (m && FBaseData) m->AppendWarnings(*FBaseData);
     EachChild(*this, [](TKVSubData& c) { c.PopulateWarningList(); });
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/ProgramCalculation.h"
 #include "app/QuantTestData.h"
-#include "app/ui/DataMainView.h"
+#include "app/ui/DataMainWindow.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ReportsRibbon.h"
 #include "app/ui/KXRibbon.h"
@@ -165,8 +165,8 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     first.BeforeDeleteCB = [](TKVSubData*) {};
     first.AfterDeleteCB = [this] { UpdateDataTree(); };
     SetCurrentKVMain(&first);
-    TKXDataMainView* view = NewDataMainView(first);
-    view->Expanding = false;
+    InstallDataTreeHooks();
+    NewDataMainView(first)->FExpanding = false;
     // 14: the recent files belong to the backstage; the lists start empty here.
     FMRUProjects.clear();
     FMRUPDates.clear();
@@ -264,8 +264,20 @@ TKXMainForm::~TKXMainForm()
     KVMainHooks().TestNameOK = nullptr;
     FLock.Release();
     ClearMainWindowIntf(this);
-    // The project goes with its window (the views only read it while they refresh).
-    FDataForms.clear();
+    if (TKXDataMainWindowBase* v = FDataForms.value(CurrentKVMain())) v->SaveFormParamTomRegistry();
+    // The data windows go before the project they show, and the tree hooks with them.
+    for (TKVMain* alt : FDataForms.keys()) {
+        TKXDataMainWindowBase* v = FDataForms.take(alt);
+        v->ForceCloseOverview();
+        delete v;
+    }
+    TKVMainHooks& hooks = KVMainHooks();
+    hooks.AddTreeEntry = nullptr;
+    hooks.SelectTreeEntry = nullptr;
+    hooks.ReleaseNodeViews = nullptr;
+    hooks.UpdateTree = nullptr;
+    hooks.UpdateOverview = nullptr;
+    DataTreeObservers().SetNodeText = nullptr;
     SetCurrentKVMain(nullptr);
     KVMainList().Clear();
 }
@@ -450,9 +462,13 @@ void TKXMainForm::LanguageButtonClick(int Tag)
     FSelLangNdx = Tag;
 }
 
-TKXDataMainView* TKXMainForm::NewDataMainView(TKVMain& Alt)
+TKXDataMainWindowBase* TKXMainForm::NewDataMainView(TKVMain& Alt)
 {
-    auto* view = new TKXDataMainView(Alt, pcDataForms);
+    TKXDataMainWindowBase* view = MainFormServices().CreateDataMainWindow
+                                      ? MainFormServices().CreateDataMainWindow(Alt, *this, pcDataForms)
+                                      : new TKXDataMainWindowBase(Alt, pcDataForms);
+    view->FMainCaptionUpdate = [this] { SetMainCaption(); };
+    view->FMainUpdateErrorBtn = [this] { UpdateErrButton(); };
     FDataForms.insert(&Alt, view);
     pcDataForms->addTab(view, Alt.GetAltName());
     return view;
@@ -467,12 +483,43 @@ void TKXMainForm::ShowGraphical(bool aForceOverview)
 
 void TKXMainForm::Refreshdata()
 {
-    if (TKXDataMainView* v = FDataForms.value(CurrentKVMain())) v->Refresh();
+    if (TKXDataMainWindowBase* v = FDataForms.value(CurrentKVMain())) v->Refresh();
 }
 
 void TKXMainForm::UpdateDataTree()
 {
-    for (TKXDataMainView* v : std::as_const(FDataForms)) v->Refresh();
+    for (TKXDataMainWindowBase* v : std::as_const(FDataForms)) {
+        v->Refresh();
+        v->UpdateDataTree();
+    }
+}
+
+void TKXMainForm::InstallDataTreeHooks()
+{
+    TKVMainHooks& hooks = KVMainHooks();
+    hooks.AddTreeEntry = [this](TKVMain& Alt, TKVSubData* Parent, TKVSubData* Node) {
+        TKXDataMainWindowBase* v = FDataForms.value(&Alt);
+        return v && v->AddTreeEntry(Parent, Node);
+    };
+    hooks.SelectTreeEntry = [this](TKVMain& Alt, TKVSubData* Node, bool ExpandParent, bool EditText) {
+        if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->SelectTreeEntry(Node, ExpandParent, EditText);
+    };
+    hooks.ReleaseNodeViews = [this](TKVMain& Alt, TKVSubData* SD) {
+        if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->ReleaseNode(SD);
+    };
+    hooks.UpdateTree = [this](TKVMain& Alt) {
+        if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->Refresh();
+    };
+    hooks.UpdateOverview = [this](TKVSubData* SD) {
+        if (TKXDataMainWindowBase* v = FDataForms.value(CurrentKVMain())) v->UpdateOverview(SD);
+    };
+    // A renamed node is in the tree of the alternative whose root holds it.
+    DataTreeObservers().SetNodeText = [this](TKVSubData* Node, const QString&) {
+        const TKVSubData* top = Node;
+        while (top && top->GetOwner()) top = top->GetOwner();
+        for (auto it = FDataForms.cbegin(); it != FDataForms.cend(); ++it)
+            if (top && top->Collection() == &it.key()->Root()) it.value()->NodeTextChanged(Node);
+    };
 }
 
 void TKXMainForm::SetMainCaption()
@@ -592,18 +639,21 @@ TKVMain* TKXMainForm::CreateAlternative(bool DuringLoad, int32_t BasedOnNdx)
         alt.InitializeDataTree(false);
         alt.InitializeReportTree();
     }
-    NewDataMainView(alt)->Expanding = false;
+    TKXDataMainWindowBase* view = NewDataMainView(alt);
+    view->FExpanding = false;
+    view->InitializeFormParamFromRegistry();
     return &alt;
 }
 
 namespace {
 // Removes every alternative after the first with its tab and view.
-void DropFurtherAlternatives(QHash<TKVMain*, TKXDataMainView*>& Forms, QTabWidget* Pages)
+void DropFurtherAlternatives(QHash<TKVMain*, TKXDataMainWindowBase*>& Forms, QTabWidget* Pages)
 {
     TKVMainList& list = KVMainList();
     while (list.Count() > 1) {
         TKVMain* alt = list.Items(list.Count() - 1);
-        if (TKXDataMainView* v = Forms.take(alt)) {
+        if (TKXDataMainWindowBase* v = Forms.take(alt)) {
+            v->ForceCloseOverview();
             Pages->removeTab(Pages->indexOf(v));
             delete v;
         }
@@ -620,7 +670,7 @@ void TKXMainForm::NameAlternativeTabs()
     for (int32_t i = 0; i < list.Count(); ++i) {
         TKVMain* alt = list.Items(i);
         if (i == 0 && alt->GetAltName().isEmpty()) alt->SetAltName(QString::fromLatin1(ReferenceAlternativeName));
-        if (TKXDataMainView* v = FDataForms.value(alt)) pcDataForms->setTabText(pcDataForms->indexOf(v), alt->GetAltName());
+        if (TKXDataMainWindowBase* v = FDataForms.value(alt)) pcDataForms->setTabText(pcDataForms->indexOf(v), alt->GetAltName());
     }
 }
 
@@ -800,8 +850,9 @@ void TKXMainForm::FormShow()
     first->SetAltName(QString::fromLatin1(ReferenceAlternativeName));
     pcDataForms->setTabText(0, QString::fromLatin1(ReferenceAlternativeName));
     static_cast<QToolButton*>(pcDataForms->cornerWidget(Qt::TopRightCorner))->setText(QStringLiteral("+"));
-    TKXDataMainView* view = FDataForms.value(first);
+    TKXDataMainWindowBase* view = FDataForms.value(first);
     view->show();
+    view->InitializeFormParamFromRegistry();
     // 8
     TStatusMsg* status = GetStatusMsg();
     const bool xmlRun = ctx.XMLModCMD();

@@ -31,7 +31,7 @@ namespace kx {
 
 class TKVMain;
 class TKVSubData;
-class TKXDataMainView;
+class TKXDataMainWindowBase;
 class TKXRibbon;
 class TReportsRibbon;
 
@@ -124,7 +124,7 @@ public:
     void SetForceCalculation(bool Value) { FForceCalculation = Value; }
     const QStringList& MRUProjects() const { return FMRUProjects; }
     const QStringList& MRUPDates() const { return FMRUPDates; }
-    TKXDataMainView* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }
+    TKXDataMainWindowBase* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }
     QTabWidget* DataFormsPages() const { return pcDataForms; }
     TKXRibbon* Ribbon() const { return ribbonMain; }
     QMenu* LanguageMenu() const { return Language1; }
@@ -151,7 +151,9 @@ private:
     void HandleStartUpMessage();
     void RunTestCalculation();
     void ApplyUserInterface();
-    TKXDataMainView* NewDataMainView(TKVMain& Alt);
+    TKXDataMainWindowBase* NewDataMainView(TKVMain& Alt);
+    // The document's tree hooks reach the data main window of the alternative.
+    void InstallDataTreeHooks();
     void NameAlternativeTabs();
     void AddFirstSite();
     bool FormCloseQuery();
@@ -170,7 +172,7 @@ private:
     QString FBackupOrigFilename;
     QString FAppMainHeader;
     QString FReportZoom;
-    QHash<TKVMain*, TKXDataMainView*> FDataForms;
+    QHash<TKVMain*, TKXDataMainWindowBase*> FDataForms;
     TProjectFileLock FLock;
     TReportsRibbon* FReportsRibbon = nullptr;
     bool FFileReadOnly = false;

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <functional>
 
+class QColor;
 class QWidget;
 
 namespace kx {
 
 class TKVMain;
 class TKXMainForm;
+class TKXDataMainWindowBase;
 
 struct TMainFormServices {
     // --- first showing -----------------------------------------------------------------
@@ -42,8 +44,14 @@ struct TMainFormServices {
     std::function<void(TKVMain& Alt)> CreateDiagram;       // components and connections
     std::function<void(bool aForceOverview)> ShowMainDiagram;
     // --- the data view ---------------------------------------------------------------
+    // The data main window of an alternative, made for its tab (parent: the tab pages).
+    // Empty: an empty page stands in (TKXDataMainWindowBase).
+    std::function<TKXDataMainWindowBase*(TKVMain& Alt, TKXMainForm& Form, QWidget* Parent)> CreateDataMainWindow;
     // The alternative's data forms and reports go into its data main window.
     std::function<void(TKVMain& Alt, QWidget* DataMainWindow)> InsertDataForms;
+    // A colour of the current skin by name ("ErrorColor", "GeneralText", ...); an
+    // invalid colour (or no skin) leaves the window's own colour.
+    std::function<QColor(const QString& Name)> SkinColor;
     // --- error and warning lists ---------------------------------------------------------
     // Opens the error list window (Warnings: the warnings); refreshes it when it is open.
     std::function<void(TKXMainForm& Form, bool Warnings)> ShowErrorList;

@@ -2,6 +2,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
+#include "overviews/ui/OverviewsUiRegister.h"
 #include "app/ui/ProgramEntry.h"
 #include "app/ui/ReportsRibbon.h"
 #include "document/KVBaseData.h"
@@ -43,6 +44,7 @@ protected:
         FStartup = std::make_unique<TStartup>([](const QString&) {});
         FStartup->InitUnits();
         RegisterAppUi(*FStartup);
+        RegisterOverviewsUi(*FStartup);
         for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
                                 "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
             QELVerReg()->AXWriteBoolean("Kalorimax", key, true);

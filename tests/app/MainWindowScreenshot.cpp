@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ProgramEntry.h"
+#include "overviews/ui/OverviewsUiRegister.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
@@ -22,6 +23,7 @@ KX_TEST_CHILD(MainWindowScreenshot)
     kx::TStartup startup([](const QString&) {});
     startup.InitUnits();
     kx::RegisterAppUi(startup);
+    kx::RegisterOverviewsUi(startup);
     for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
                             "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
         kx::QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);

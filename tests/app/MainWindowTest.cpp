@@ -1,8 +1,9 @@
 #include "app/QuantTestData.h"
 #include "app/Startup.h"
-#include "app/ui/DataMainView.h"
+#include "app/ui/DataMainWindow.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
+#include "overviews/ui/OverviewsUiRegister.h"
 #include "app/ui/ProgramEntry.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/UnknownDataFieldsListFrm.h"
@@ -32,7 +33,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeView>
 
 #include <memory>
 
@@ -65,6 +66,7 @@ protected:
         FStartup = std::make_unique<TStartup>([this](const QString& line) { FLines << line; });
         FStartup->InitUnits();
         RegisterAppUi(*FStartup);
+        RegisterOverviewsUi(*FStartup);
         for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
                                 "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
             QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
@@ -176,7 +178,14 @@ TEST_F(MainWindowStart, FirstShowingBuildsTheNewProjectAndTheSettings)
     EXPECT_EQ(static_cast<QToolButton*>(form.DataFormsPages()->cornerWidget(Qt::TopRightCorner))->text(), "+");
     ASSERT_NE(SiteNode(), nullptr);
     EXPECT_EQ(SiteNode()->GetName(), "Site 1");
-    EXPECT_EQ(form.DataFormOf(first)->DataTree()->topLevelItemCount(), first->Root().Count());
+    // The data main window shows the categories the interface shows (the project
+    // identification and the operation strategy are left to the ribbon).
+    int visibleRoots = 0;
+    for (int32_t i = 0; i < first->Root().Count(); ++i)
+        if (!first->Root().Items(i).BaseData() || first->Root().Items(i).BaseData()->IsVisible()) ++visibleRoots;
+    EXPECT_GT(visibleRoots, 5);
+    EXPECT_EQ(form.DataFormOf(first)->DataTree()->model()->rowCount(), visibleRoots);
+    EXPECT_EQ(form.DataFormOf(first)->metaObject()->className(), QByteArray("kx::TKXDataMainForm"));
     EXPECT_FALSE(first->DataChanged());
     EXPECT_TRUE(form.CurrentFile().isEmpty());
     EXPECT_EQ(form.ReportZoom(), "100");
@@ -382,6 +391,7 @@ TEST_F(TestCalculationRun, TestCalcWritesResultsAndBaseAndEnds)
     FStartup = std::make_unique<TStartup>([](const QString&) {});
     FStartup->InitUnits();
     RegisterAppUi(*FStartup);
+    RegisterOverviewsUi(*FStartup);
     test::InstallFakeProgramBridge();
     int code = -1;
     {
@@ -408,6 +418,7 @@ TEST_F(TestCalculationRun, TestCalcWritesResultsAndBaseAndEnds)
     FStartup = std::make_unique<TStartup>([](const QString&) {});
     FStartup->InitUnits();
     RegisterAppUi(*FStartup);
+    RegisterOverviewsUi(*FStartup);
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
     EXPECT_EQ(ReadText(FDir + "/Base/QuantTestResult.txt"), "kept");
@@ -420,6 +431,7 @@ TEST_F(TestCalculationRun, QuantTestWritesTheXmlBesideTheProject)
     FStartup = std::make_unique<TStartup>([](const QString&) {});
     FStartup->InitUnits();
     RegisterAppUi(*FStartup);
+    RegisterOverviewsUi(*FStartup);
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
     const QString xml = FDir + "/QuantTestResult.xml";
@@ -440,6 +452,7 @@ TEST_F(TestCalculationRun, MissingProjectFailsWithExitCodeOne)
     FStartup = std::make_unique<TStartup>([](const QString&) {});
     FStartup->InitUnits();
     RegisterAppUi(*FStartup);
+    RegisterOverviewsUi(*FStartup);
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 1);
     EXPECT_FALSE(QFileInfo::exists(FDir + "/Results/QuantTestResult.txt"));

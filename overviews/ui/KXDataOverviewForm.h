@@ -1,0 +1,94 @@
+// The overview host: the child window of a data main window in which the overview grid
+// of a data category floats over the data-form area. It keeps one page per category it
+// has shown (the grids themselves belong to the overview register and move between
+// the hosts of the alternatives), sizes itself from what the shown grid asks for, and
+// can show a grid read-only in a modal window of its own.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QDialog;
+class QStackedWidget;
+
+namespace kx {
+
+class TKVSubData;
+class TKXDataOverviewBaseForm;
+class TKXRibbon;
+
+// The host's size rules as plain arithmetic (client pixels).
+struct TOverviewWidthConstraints {
+    int MinWidth = 0;
+    int MaxWidth = 0;
+};
+// Minimum: the grid's; maximum: the grid's ideal width, at most 95 % of the room from
+// the host's left edge to its parent's right edge (to the nearest integer, halves to even).
+TOverviewWidthConstraints OverviewWidthConstraints(int GridMinWidth, int GridIdealWidth, int ParentClientWidth,
+                                                   int HostLeft);
+// Never taller than the parent's client height minus 10.
+int OverviewHostHeight(int GridIdealHeight, int ParentClientHeight);
+// The width of the ideal-width rule: the visible host keeps its width; a hidden one
+// takes the grid's width from its last closing when that is above the grid's minimum.
+int OverviewIdealWidth(bool HostVisible, int HostClientWidth, int GridPreviousWidth, int GridMinWidth);
+// Qt's width within the constraints (the minimum wins over a smaller maximum).
+int ConstrainedWidth(int Width, const TOverviewWidthConstraints& C);
+
+class TKXDataOverviewForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TKXDataOverviewForm(QWidget* parent = nullptr);
+    ~TKXDataOverviewForm() override;
+
+    TKXRibbon* Ribbon() const { return FRibbon; }
+    void SetRibbon(TKXRibbon* Value) { FRibbon = Value; }
+    std::function<void(QObject* Sender)> OnOverviewClosed;
+    std::function<void()> OnOverviewSizeChanged;
+
+    // The grid of category SubId for the node, editable.
+    void ShowForm(TKVSubData* SubData, int SubId);
+    // The grid read-only in a modal window; returns when that closes.
+    void ShowModalForm(TKVSubData* SubData, int SubId);
+    bool OkToClose();
+    // OkToClose; when true the host closes and hides.
+    bool TryToClose();
+    // Closes without asking the grid.
+    void ForceClose();
+    void UpdateData(TKVSubData* DataToFocus);
+    void DoIdealWidthChanged();
+    // The grid takes the focus at its first row.
+    void FormActivate();
+
+    // The grid of the active page while the host is visible, else nullptr.
+    TKXDataOverviewBaseForm* ActiveGrid() const;
+    QStackedWidget* Pages() const { return pcMain; }
+    // The page of a category base id, nullptr when it was never shown here.
+    QWidget* PageOf(int SubId) const;
+    QDialog* ModalForm() const { return FModalForm; }
+    bool ShowAsModal() const { return FShowAsModal; }
+    // Client width and height of the parent the host floats in.
+    int ParentClientWidth() const;
+    int ParentClientHeight() const;
+
+protected:
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    TKXDataOverviewBaseForm* PageGrid(int SubId);
+    void HookGrid(TKXDataOverviewBaseForm* Grid);
+    void UpdateConstraints(TKXDataOverviewBaseForm* Grid);
+    void ExpandButtonClicked(TKXDataOverviewBaseForm* Grid);
+    void IdealWidthChanged(TKXDataOverviewBaseForm* Grid);
+    void NodeAmountChanged();
+    void FormClose();
+    void CloseRequest();
+
+    QStackedWidget* pcMain = nullptr;
+    QDialog* FModalForm = nullptr;
+    bool FShowAsModal = false;
+    TKXRibbon* FRibbon = nullptr;
+    TOverviewWidthConstraints FConstraints;
+};
+
+}  // namespace kx
