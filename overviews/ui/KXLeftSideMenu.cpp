@@ -130,6 +130,7 @@ TKXLeftSideMainForm::TKXLeftSideMainForm(QWidget* parent) : QWidget(parent)
     tlMain->setRootIsDecorated(false);
     tlMain->setIndentation(10);
     tlMain->setFrameShape(QFrame::NoFrame);
+    tlMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The menu keeps its selection itself; the list's own is always refused.
     tlMain->setSelectionMode(QAbstractItemView::NoSelection);
     tlMain->setIconSize(QSize(kLeftSideIconSize, kLeftSideIconSize));
