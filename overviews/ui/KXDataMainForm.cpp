@@ -421,7 +421,6 @@ bool TKXDataMainForm::eventFilter(QObject* Watched, QEvent* e)
             else AnchorMouseUp();
             return true;
         }
-        if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) return false;
     }
     if (Watched == TreeView1) {
         if (e->type() == QEvent::FocusIn) TreeView2->selectionModel()->clearCurrentIndex();
@@ -469,6 +468,13 @@ void TKXDataMainForm::showEvent(QShowEvent* e)
     FKXLeftSideForm->setVisible(FNewUI);
     Panel1->setVisible(!FNewUI);
     cxSplitter2Bar->setVisible(!FNewUI);
+}
+
+void TKXDataMainForm::changeEvent(QEvent* e)
+{
+    TKXDataMainWindowBase::changeEvent(e);
+    // The grips take the skin's colour again after a change of style.
+    if (e->type() == QEvent::StyleChange && TopAnchor) ApplyAnchorColour();
 }
 
 void TKXDataMainForm::resizeEvent(QResizeEvent* e)
@@ -573,11 +579,12 @@ void TKXDataMainForm::TreeView2PublicClick()
     try {
         if (FMainCaptionUpdate) FMainCaptionUpdate();
         TKVMain& alt = Alternative();
-        FReportModel->setProperty("Tag", 1);
+        // The report tree is not rebuilt while the edit forms store their data.
+        alt.ReportTV().Tag = 1;
         const bool savedAuto = alt.FUpdateAutomatic;
         alt.FUpdateAutomatic = true;
         if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(alt);
-        FReportModel->setProperty("Tag", 0);
+        alt.ReportTV().Tag = 0;
         // A report node opens its report for the year of its position among the year
         // nodes (after an opening-period node, if the report has one).
         const int32_t ndx = cur.data(ReportIndexRole).toInt();
