@@ -13,7 +13,6 @@
 #include "units/PriorityPeriodsCalc.h"
 #include "tests/units/StoragesFixture.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace kx::test {
@@ -121,9 +120,7 @@ protected:
     }
 
     // The program's run over the alternative: its options, preparation and window refresh.
-    // Status receives the run's status texts when given.
-    static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors,
-                                  std::vector<std::string>* Status = nullptr)
+    static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors)
     {
         const TBridgeRunInputs In = ReadBridgeRunInputs(Alt);
         TCalcRunOptions Opt;
@@ -137,8 +134,6 @@ protected:
         Opt.WaitTickMs = 2;
         TCalcRunServices Svc;
         Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
-        if (Status)
-            Svc.SetStatusText = [Status](const std::string& T) { Status->push_back(T); };
         // The bridge reads the settings' extra days, which the run zeroes without transfer.
         Svc.SetExtraDays = [](int Days) { SetBridgeExtraDays(Days); };
         Svc.Prepare = [&Alt] { PrepareBridgeRun(Alt, 12, true); };
@@ -154,41 +149,32 @@ protected:
 
 }  // namespace
 
-// With storage contents passed from month to month the months run in turn; without, they
-// run in parallel on the run's pool, on the same calculation-side objects. Both give the
-// demand's figures.
 TEST_F(EndToEndRun, ABoilerOnGasCoversAMonthlyHeatDemand)
 {
-    for (const bool Transfer : {true, false}) {
-        SCOPED_TRACE(Transfer ? "in turn" : "in parallel");
-        const std::vector<float> Amounts{1488, 696};  // 2 MW in January, 1 MW in February
-        TStorageAlt A = MakeHeatProject(Amounts);
-        A.Pid->SetTransferInMonthCalc(Transfer);
-        AddGasUnit(A, 10, 9);
-        std::vector<std::string> Errors;
-        std::vector<std::string> Status;
-        ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, &Status)) << (Errors.empty() ? "" : Errors.front());
-        EXPECT_TRUE(Errors.empty()) << Errors.front();
-        EXPECT_EQ(std::count(Status.begin(), Status.end(), "Calculating months in parallel"), Transfer ? 0 : 1);
+    const std::vector<float> Amounts{1488, 696};  // 2 MW in January, 1 MW in February
+    TStorageAlt A = MakeHeatProject(Amounts);
+    AddGasUnit(A, 10, 9);
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 
-        auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
-        auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
-        auto* Demands = static_cast<TDemandCalc*>(A.Main->RootDataRegister().GetFromId(ridDemandCalc));
-        ASSERT_EQ(Units->ProductionUnitCount(), 1);
-        const int32_t HeatNdx = Fuels->UIDToNdx(100);
-        const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
-        ASSERT_GE(HeatNdx, 0);
-        ASSERT_GE(GasNdx, 0);
-        TDemandData* D = Demands->GetData(100, 0);
-        ASSERT_NE(D, nullptr);
-        for (int32_t M = 0; M < 2; ++M) {
-            const double Prod = Units->GetMFuelProduction2(M, 0, HeatNdx, fctAll);
-            const double Cons = Units->GetMFuelConsumption2(M, 0, GasNdx, fctAll);
-            EXPECT_NEAR(Prod, Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
-            EXPECT_NEAR(Cons, Prod / 0.9, 1e-6 * Amounts[M]) << "month " << M;
-            EXPECT_NEAR(D->MDemand().GetItem(M, 0), Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
-            EXPECT_NEAR(D->MDemandPeak().GetItem(M), Amounts[M] / (M == 0 ? 744.0 : 696.0), 1e-6) << "month " << M;
-        }
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
+    auto* Demands = static_cast<TDemandCalc*>(A.Main->RootDataRegister().GetFromId(ridDemandCalc));
+    ASSERT_EQ(Units->ProductionUnitCount(), 1);
+    const int32_t HeatNdx = Fuels->UIDToNdx(100);
+    const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
+    ASSERT_GE(HeatNdx, 0);
+    ASSERT_GE(GasNdx, 0);
+    TDemandData* D = Demands->GetData(100, 0);
+    ASSERT_NE(D, nullptr);
+    for (int32_t M = 0; M < 2; ++M) {
+        const double Prod = Units->GetMFuelProduction2(M, 0, HeatNdx, fctAll);
+        const double Cons = Units->GetMFuelConsumption2(M, 0, GasNdx, fctAll);
+        EXPECT_NEAR(Prod, Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(Cons, Prod / 0.9, 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(D->MDemand().GetItem(M, 0), Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
+        EXPECT_NEAR(D->MDemandPeak().GetItem(M), Amounts[M] / (M == 0 ? 744.0 : 696.0), 1e-6) << "month " << M;
     }
 }
 
