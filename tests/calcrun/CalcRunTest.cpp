@@ -1,6 +1,10 @@
 // The calculation run over a fake bridge: the ordering chain, failures in each phase,
 // the first-error rule, abort and the test stop, runs in turn and the market module.
 #include "tests/calcrun/FakePeriodBridge.h"
+#include "tests/support/SystemPython.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QProcess>
 
 #include <algorithm>
 
@@ -320,6 +324,33 @@ TEST_F(CalcRunFixture, ParallelAndInTurnGiveTheSameFigures)
         EXPECT_DOUBLE_EQ(Parallel->MilpResults()[I].ResultObjective, InTurn->MilpResults()[I].ResultObjective);
     }
     EXPECT_DOUBLE_EQ(Parallel->TotalObjective(), InTurn->TotalObjective());
+}
+
+// The run's hand-over to its pool stays intact after the run's thread has started child
+// processes (a solver, a tool): under ThreadSanitizer the start of a child once hid that
+// thread's later locks, and the run then reported races on its own queue. A program that
+// cannot be started is still told as such.
+TEST_F(CalcRunFixture, ParallelRunAfterChildProcesses)
+{
+    const QString Missing = NewTempFolder("calcrunchild") + "/missing-program";
+    QProcess::ProcessError MissingError = QProcess::UnknownError;
+    QByteArray ToolOutput;
+    Svc.Prepare = [&] {
+        QProcess NotThere;
+        NotThere.start(Missing, {});
+        NotThere.waitForStarted(WaitLimitMs);
+        MissingError = NotThere.error();
+        QProcess Tool;
+        Tool.start(Python3(), {"-c", "print(6 * 7)"});
+        Tool.waitForFinished(WaitLimitMs);
+        ToolOutput = Tool.readAllStandardOutput().trimmed();
+    };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_EQ(MissingError, QProcess::FailedToStart);
+    EXPECT_EQ(ToolOutput, "42");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_EQ(Calc->MilpResults().size(), 5u);
 }
 
 // The market module runs in turn on one shared context; a failed solve there fails the
