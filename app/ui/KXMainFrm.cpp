@@ -2,7 +2,9 @@
 
 #include "app/ProgramCalculation.h"
 #include "app/QuantTestData.h"
+#include "calcrun/RunTimingLoggers.h"
 #include "app/ui/DataMainView.h"
+#include "app/ui/MainFormInternal.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ReportsRibbon.h"
 #include "app/ui/KXRibbon.h"
@@ -125,6 +127,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     BuildWindow();
     BuildFileCommands();
     BuildReportsTab();
+    BuildCommandTable();
     // A project read from a ".~" copy is saved under a new name.
     KVMainHooks().SaveProjectAs = [this] { SaveProject(true); };
     KVMainHooks().TestNameOK = [this](const QString& Name, TKVSubData* SD, bool Silent) {
@@ -386,7 +389,7 @@ void TKXMainForm::BuildWindow()
     FMainMenu = new QMenuBar(this);
     FMainMenu->setObjectName(QStringLiteral("Main Menu"));
     QMenu* file = FMainMenu->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    file->addAction(QStringLiteral("&Exit"), this, &TKXMainForm::FileExitItemClick)->setObjectName(QStringLiteral("FileExitItem"));
     QMenu* options = FMainMenu->addMenu(QStringLiteral("&Options"));
     Language1 = options->addMenu(QStringLiteral("&Language"));
     Language1->setObjectName(QStringLiteral("Language1"));
@@ -652,30 +655,53 @@ void TKXMainForm::CreateNewProject()
 bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
 {
     TKVMainWindowState& state = MainWindowState();
-    // Another program holding the file (or a write-protected file) is opened read-only
-    // or not at all; the same file again is not tested.
+    TSettings* settings = Settings();
+    TStatusMsg* status = GetStatusMsg();
+    // 1
+    ProjectLoadingFlag = true;
+    StartLoadTimings();
+    // 2
+    PrepareProjectLoad();
+    // 4: another program holding the file (or a write-protected file) is opened
+    // read-only or not at all; the same file again is not tested.
     bool readOnly = false;
     if (!IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
         !TProjectFileLock::CanTakeForWriting(FileName)) {
         QString question = QStringLiteral("The Project file: \"%s\" |is either used by another user or it is write "
                                           "protected.|Do you want to open the project in Read Only mode ?");
         question.replace(QStringLiteral("%s"), FileName).replace(QLatin1Char('|'), QLatin1Char('\n'));
-        if (axsMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+        if (axsMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
+            if (TKVMain* alt = CurrentKVMain()) alt->FTempStopGetStatus = false;
+            ProjectLoadingFlag = false;
+            return false;
+        }
         readOnly = true;
     }
+    // 5
     FOldProjectFile = FileName;
+    EcoReportState().ValueFactor = 1;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    status->QueueStatus(QString::fromLatin1(MainFormLoadStatusKey),
+                        QStringLiteral("Is loading data") + QStringLiteral(": ") + FileName, QString());
+    // 6
     FLock.Release();
-    ProjectLoadingFlag = true;
-    state.DuringReadProject = true;
-    bool ok = false;
+    // 7
+    TKVMainList& list = KVMainList();
+    list.ClearData(false);
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
+    if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
+    // 9
+    FDuringCloseProject = true;
     DropFurtherAlternatives(FDataForms, pcDataForms);
-    // Report options of the previous project do not carry over.
-    TReportSetupConfig::Construct();
+    FDuringCloseProject = false;
+    state.DuringReadProject = true;
+    // 10
+    bool ok = false;
     const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
     try {
-        ok = KVMainList().Load(
+        ok = list.Load(
             FileName, [this](bool DuringLoad, int32_t BasedOn) { return CreateAlternative(DuringLoad, BasedOn); },
-            Settings(), unattended);
+            settings, unattended);
     } catch (const EAbort&) {
         ok = false;  // reported by the load
     } catch (const Exception& e) {
@@ -683,8 +709,6 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         if (unattended) MainFormStdErr(e.Message());
         else axsShowMessage(e.Message());
     }
-    state.DuringReadProject = false;
-    TKVMainList& list = KVMainList();
     if (list.Count() > 0) SetCurrentKVMain(list.Items(0));
     for (int32_t i = 0; i < list.Count(); ++i) {
         TKVMain* alt = list.Items(i);
@@ -696,26 +720,34 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         alt->InitializeReportTree();
     }
     NameAlternativeTabs();
-    ProjectLoadingFlag = false;
-    FFileReadOnly = ok && readOnly;
-    if (ok && !IsBackup) {
+    if (!ok) {
+        // The project list has reported and emptied the project; the window is set
+        // back to an unnamed project rather than left half loaded.
+        AbandonProjectLoad();
+        return false;
+    }
+    // 11
+    FFileReadOnly = readOnly;
+    if (!IsBackup) {
         SetCurrentFile(FileName);
         AddToRecentFiles(FileName);
         if (!FFileReadOnly) FLock.Hold(FileName);
     }
-    list.ResetDataChanged();
-    list.ResetGraphicalChanged();
-    FLocalFormDataChanged = false;
-    if (const TProjectID* pid = MainFormProjectID())
-        bbCalcMethod->setText(pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
-    UpdateDataTree();
-    UpdateErrButton();
-    if (ok && Settings() && Settings()->NewUICMD && !FFlags.TestCalc) {
-        LoadQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
-        ribbonMain->ActivateTab(QStringLiteral("Home"));
+    // 12
+    if (settings) settings->SetConversionUnits();
+    if (FFlags.Test && settings && FStatusPanels.size() > 3) {
+        FStatusPanels[3]->setText(QStringLiteral("Last saved in: ") + settings->SaveVersion);
+        FStatusPanels[3]->setFixedWidth(250);
     }
-    SetMainCaption();
-    return ok;
+    // 13
+    TReportSetupConfig::Construct();
+    StopLoadTiming("Initial data loading");
+    status->UpdateStatusProgress(QString::fromLatin1(MainFormLoadStatusKey), 20, QString());
+    // 14 .. 16
+    LoadAlternativesIntoWindow(FileName);
+    // 17 .. 23
+    FinishProjectLoad();
+    return true;
 }
 
 void TKXMainForm::AddFirstSite()
