@@ -630,6 +630,7 @@ void TKXMainForm::NameAlternativeTabs()
 void TKXMainForm::CreateNewProject()
 {
     DropFurtherAlternatives(FDataForms, pcDataForms);
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
     FLock.Release();
     FFileReadOnly = false;
     TKVMainList& list = KVMainList();
@@ -650,6 +651,7 @@ void TKXMainForm::CreateNewProject()
     NameAlternativeTabs();
     UpdateDataTree();
     UnMarkDataChanged();
+    CompleteNewProject();
 }
 
 bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
@@ -1438,6 +1440,7 @@ bool TKXMainForm::CloseBtnClick()
     if (MainFormServices().CreateDiagram) MainFormServices().CreateDiagram(*first);
     ShowGraphical(false);
     KVMainList().ResetDataChanged();
+    if (TSettings* settings = Settings()) settings->SaveVersion.clear();
     UnMarkDataChanged();
     FOldProjectFile.clear();
     FDuringCloseProject = false;
@@ -1464,7 +1467,7 @@ void TKXMainForm::fileNewBarButtonClick()
         if (newUI && MainFormServices().OpenBackstage) MainFormServices().OpenBackstage(*this);
         return;
     }
-    // The project template belongs to the settings; until it exists the new project is the empty one.
+    if (TSettings* s = Settings()) s->InitProjectTemplate();
     if (newUI) ribbonMain->ActivateTab(QStringLiteral("Project Setup"));
 }
 

@@ -221,6 +221,9 @@ private:
     void AbandonProjectLoad();
     void LoadAlternativesIntoWindow(const QString& FileName);
     void FinishProjectLoad();
+    // What a new project gets beyond its empty categories: currency, unit template,
+    // carriers of the demand types, the mixed-integer solver.
+    void CompleteNewProject();
     void ShowFuelBusFromProject(TKVMain& Alt);
     // The command table (MainFormCommands.cpp).
     void BuildCommandTable();

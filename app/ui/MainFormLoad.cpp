@@ -14,12 +14,16 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/SysUtils.h"
+#include "economy/EcoDataCalc.h"
+#include "economy/EcoExtCondBaseData.h"
+#include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/MarketsCalc.h"
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QTabWidget>
 
@@ -92,11 +96,11 @@ void TKXMainForm::AbandonProjectLoad()
     TKVMainList& list = KVMainList();
     MainWindowState().DuringReadProject = false;
     ProjectLoadingFlag = false;
-    // The name goes with the data: a save must not write the emptied project over the
-    // file that could not be read.
-    SetCurrentFile(QString());
+    // The window gets a new project in place of the emptied one; its name goes with the
+    // data, so a save cannot write an empty project over the file that could not be read.
+    CreateNewProject();
+    AddFirstSite();
     FOldProjectFile.clear();
-    FFileReadOnly = false;
     list.ResetDataChanged();
     list.ResetGraphicalChanged();
     FLocalFormDataChanged = false;
@@ -298,6 +302,40 @@ void TKXMainForm::FinishProjectLoad()
     FLocalFormDataChanged = false;
     UpdateDataTree();
     SetMainCaption();
+}
+
+void TKXMainForm::CompleteNewProject()
+{
+    TSettings* settings = Settings();
+    // 7: the user's own currency.
+    if (TEconomyDataCalc* economy = GetEconomyDataCalc())
+        if (TecoExtCondBaseData* base = economy->GetEconomyBase())
+            base->SetCurrency(QLocale().currencySymbol(QLocale::CurrencySymbol).left(10).trimmed());
+    // 8: the diagram's default for distribution bars.
+    if (TKVMain* alt = CurrentKVMain()) {
+        TProjectID* pid = LoadProjectID();
+        const bool fuelBus = pid && pid->ProjectUsesFuelBusLines();
+        if (pid) pid->SetProjectUsesFuelBusLines(fuelBus);
+        ShowFuelBusFromProject(*alt);
+    }
+    // 9
+    if (settings) settings->InitProjectTemplate();
+    for (TDemandType dt : {dtHeat, dtElectricity, dtCooling, dtProcHeat})
+        LoadIgnoringErrors([dt] { CreateDemandTypeFuel(dt); });
+    // 10
+    if (TProjectID* pid = LoadProjectID()) pid->SetUseMilpSolver(true);
+    bbCalcMethod->setText(QStringLiteral("MILP"));
+    // 11
+    LoadIgnoringErrors([] {
+        if (TFuelDataCalc* fuels = GetFuelDataCalc()) fuels->UpdateInternalData(0, 0);
+    });
+    // 12
+    if (settings && settings->NewUICMD && MainFormServices().RefreshRibbonTab)
+        MainFormServices().RefreshRibbonTab(*this, TRibbonRefresh::rrCalcMethod);
+    // What was set here is the new project itself, not a change to it.
+    KVMainList().ResetDataChanged();
+    KVMainList().ResetCalcDataChanged();
+    UnMarkDataChanged();
 }
 
 }  // namespace kx
