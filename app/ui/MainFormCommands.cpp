@@ -76,9 +76,11 @@ void CmdRefreshTab(TKXMainForm& Form, TRibbonRefresh Which)
     if (MainFormServices().RefreshRibbonTab) MainFormServices().RefreshRibbonTab(Form, Which);
 }
 
-// The class name of a window without its namespaces (the window lists sort by it).
+// The class of a window as the window lists sort it: a report window's own class name,
+// else its Qt class name without namespaces.
 QString CmdWindowClass(const QWidget* W)
 {
+    if (const auto* report = dynamic_cast<const TKVBaseReportForm*>(W)) return report->ClassName();
     const QString name = QString::fromLatin1(W->metaObject()->className());
     const qsizetype at = name.lastIndexOf(QLatin1String("::"));
     return at < 0 ? name : name.mid(at + 2);
