@@ -575,7 +575,10 @@ void TKXMainForm::PlaceBottomRowButtons()
 
 bool TKXMainForm::eventFilter(QObject* Watched, QEvent* e)
 {
-    if (Watched == cxGroupBox1 && e->type() == QEvent::Resize) PlaceBottomRowButtons();
+    if (Watched == cxGroupBox1 && e->type() == QEvent::Resize) {
+        PlaceBottomRowButtons();
+        ApplyMinimumWidth();
+    }
     return QMainWindow::eventFilter(Watched, e);
 }
 
@@ -1260,7 +1263,7 @@ void TKXMainForm::BuildFileCommands()
     // "Home" comes first.
     ribbonMain->tabBar()->moveTab(ribbonMain->indexOf(ribbonMain->Tab(home)), 0);
     // Sending by e-mail needs the mail layer of the data interchange.
-    ribbonMain->Action(QStringLiteral("sendProjectBarButton"))->setVisible(false);
+    ribbonMain->Action(QStringLiteral("sendProjectBarButton"))->setVisible(bool(MainFormServices().SendMail));
     ribbonMain->QuickAccessBar()->addAction(ribbonMain->Action(QStringLiteral("acSave")));
     // The old user interface's file menu shares the commands.
     QMenu* file = FMainMenu->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);

@@ -357,6 +357,49 @@ void TKXMainForm::BuildCommandTable()
         }
         r.Action(QLatin1String(name))->setEnabled(false);
     }
+    // The measuring units of the project and the skin box belong to the ribbon tabs of
+    // project identification and skins.
+    TKXRibbonGroup* units = r.Group(QStringLiteral("Project Setup"), QStringLiteral("Units"));
+    auto* measuring = new QComboBox(units);
+    measuring->setObjectName(QStringLiteral("bcbProjectMeassuringUnits"));
+    units->AddItem(measuring);
+    connect(measuring, &QComboBox::currentIndexChanged, this, [this, measuring] {
+        if (CmdNewUI() && MainFormServices().MeasuringUnitsChanged) MainFormServices().MeasuringUnitsChanged(*this, measuring);
+    });
+    TKXRibbonGroup* look = r.Group(QStringLiteral("Dev"), QStringLiteral("Look and feel"));
+    auto* kxSkin = new QCheckBox(QStringLiteral("KXSkin"), look);
+    kxSkin->setObjectName(QStringLiteral("chbKXSkin"));
+    look->AddItem(kxSkin);
+    kxSkin->setChecked(reg->AXReadBoolean(QStringLiteral("UI"), QStringLiteral("UseKXSkin"), false, false));
+    connect(kxSkin, &QCheckBox::clicked, this, [this, reg](bool On) {
+        reg->AXWriteBoolean(QStringLiteral("UI"), QStringLiteral("UseKXSkin"), On);
+        if (MainFormServices().SkinChanged) MainFormServices().SkinChanged(*this, On);
+    });
+
+    // The old user interface's "&Project setup" and "&Tools" menus.
+    QMenu* setup = FMainMenu->addMenu(QStringLiteral("&Project setup"));
+    setup->setObjectName(QStringLiteral("dxBarSubItem11"));
+    for (const char* name : {"bbProjectIdentification", "bbtnExternalConditions", "bbtnEconomy", "bbtnFinancing",
+                             "bbtnOperationStrategy"})
+        setup->addAction(r.Action(QLatin1String(name)));
+    QAction* useMilp = setup->addAction(QStringLiteral("MILP"));
+    useMilp->setObjectName(QStringLiteral("bbCheckUseMilp"));
+    useMilp->setCheckable(true);
+    connect(setup, &QMenu::aboutToShow, this, [this, useMilp] {
+        ribbonMain->Action(QStringLiteral("bbtnFinancing"))->setVisible(true);
+        const TProjectID* pid = CmdProjectID();
+        useMilp->setChecked(pid && pid->UseMilpSolver());
+    });
+    QMenu* tools = FMainMenu->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("dxBarSubItem3"));
+    for (const char* name : {"acExportEnergyConversion", "acExportEconomy", "acExportHydralic", "acDraftComparision",
+                             "bbtCharts", "bbtnShowLogReport", "acCalculator"})
+        tools->addAction(r.Action(QLatin1String(name)));
+    connect(tools, &QMenu::aboutToShow, this, [this] {
+        if (MainFormServices().UpdateAlternativeControls) MainFormServices().UpdateAlternativeControls(*this);
+        const TProjectID* pid = CmdProjectID();
+        ribbonMain->Action(QStringLiteral("acExportHydralic"))->setVisible(pid && pid->IncludeTransmissionConstraints());
+    });
     // The main window's bars never dock.
     FCustom1->setMovable(false);
     FCustom1->setFloatable(false);
