@@ -267,6 +267,8 @@ TKXMainForm::~TKXMainForm()
     KVMainHooks().TestNameOK = nullptr;
     FLock.Release();
     ClearMainWindowIntf(this);
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
+    if (!FFlags.TestCalc) SaveFormState(QStringLiteral("TKXMainForm"), this);
     // The project goes with its window (the views only read it while they refresh).
     FDataForms.clear();
     SetCurrentKVMain(nullptr);
@@ -1389,7 +1391,12 @@ bool TKXMainForm::SaveProject(bool SaveAs)
     }
     const QString previousLock = FLock.FileName();
     FLock.Release();
+    TStatusMsg* status = GetStatusMsg();
+    const QString savingKey = QStringLiteral("SaveProject");
     try {
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().FillMetaInformation();
+        status->QueueStatus(savingKey, QStringLiteral("Saving") + QStringLiteral(": ") + target, QStringLiteral("Saving file"));
+        TFinally hideStatus([status, savingKey] { status->FreeStatus(savingKey); });
         list.Save(target, false);
     } catch (const Exception& e) {
         // The file on disk is untouched (written only when complete); the project stays as it was.

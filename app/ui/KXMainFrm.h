@@ -186,6 +186,8 @@ public:
     bool BeforeLanguageChange();
     bool TestCalcStop() const { return FTestCalcStop; }
     void ApplyMinimumWidth();
+    // The old menu's recent files: the first nine of this session's list.
+    void RefreshMRUBarList();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

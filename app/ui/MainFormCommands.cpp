@@ -102,6 +102,7 @@ const TCmdButton CmdRibbonButtons[] = {
     {"Home", "Clipboard", "CopyButton", "Copy", "Copy to clipboard"},
     {"Home", "Clipboard", "sbCopyIputWindowToClipboard", "Copy window", "Copy Editing Window to Clipboard"},
     {"Home", "Tools", "acCalculator", "Calculator", "Start calculator"},
+    {"Home", "Tools", "bbtOptions", "Options", ""},
     {"Project Setup", "Project", "bbProjectIdentification", "Project identification", ""},
     {"Project Setup", "Project", "acOpenProjectIDMeta", "Edit Meta Data", ""},
     {"Project Setup", "Project", "bbtnExternalConditions", "External conditions", ""},
@@ -245,7 +246,11 @@ void TKXMainForm::BuildCommandTable()
     on("acTeamViewer", [this] { btTeamViewerClick(); });
     connect(btTeamViewer->defaultAction(), &QAction::triggered, this, [this] { btTeamViewerClick(); });
     connect(bbtTeamViewer, &QToolButton::clicked, this, [this] { btTeamViewerClick(); });
-    on("acDataProtection", [] { EnsureDataProtectionAccepted(true); });
+    // Withdrawing the required consent ends the program, as at start-up.
+    on("acDataProtection", [this] {
+        if (!EnsureDataProtectionAccepted(true)) close();
+    });
+    on("bbtOptions", [this] { Options1aClick(0, true); });
     on("bbtOpenBetaMail", [this] { bbtOpenBetaMailClick(); });
     on("bbtCopyBetaMail", [this] { bbtCopyBetaMailClick(); });
     on("dxBarButton28", [this] {
@@ -331,6 +336,13 @@ void TKXMainForm::BuildCommandTable()
         file->insertAction(exit, r.Action(QStringLiteral("sendProjectBarButton")));
         file->insertSeparator(exit);
     }
+    if (file) {
+        // The recent files of this session (the stored list belongs to the backstage).
+        QMenu* recent = new QMenu(QStringLiteral("Recent files"), file);
+        recent->setObjectName(QStringLiteral("MRUbarListItem"));
+        file->insertMenu(findChild<QAction*>(QStringLiteral("FileExitItem")), recent);
+        connect(recent, &QMenu::aboutToShow, this, [this] { RefreshMRUBarList(); });
+    }
     QMenu* window = FMainMenu->addMenu(QStringLiteral("&Window"));
     window->setObjectName(QStringLiteral("windowBarSubItem"));
     window->addMenu(QStringLiteral("Production Graphic"))->setObjectName(QStringLiteral("prodGraphBarSubItem"));
@@ -413,6 +425,17 @@ void TKXMainForm::BuildCommandTable()
 }
 
 // --- small commands ------------------------------------------------------------------------
+
+void TKXMainForm::RefreshMRUBarList()
+{
+    QMenu* recent = FMainMenu->findChild<QMenu*>(QStringLiteral("MRUbarListItem"));
+    if (!recent) return;
+    recent->clear();
+    for (qsizetype i = 0; i < FMRUProjects.size() && i < 9; ++i) {
+        const QString file = FMRUProjects[i];
+        connect(recent->addAction(file), &QAction::triggered, this, [this, file] { LoadRecentFile(file); });
+    }
+}
 
 void TKXMainForm::About1Click()
 {

@@ -463,5 +463,26 @@ TEST_F(MainWindowCommands, ALanguageSwitchAsksToRestart)
     for (int i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isChecked(), i == FForm->SelLangNdx()) << i;
 }
 
+TEST_F(MainWindowCommands, TheOldMenuListsTheFirstNineRecentFiles)
+{
+    for (int i = 0; i < 11; ++i) FForm->AddToRecentFiles(FDir + QStringLiteral("/p%1.kxpx").arg(i));
+    FForm->AddToRecentFiles(FDir + "/p3.kxpx");  // moves to the head
+    FForm->RefreshMRUBarList();
+    auto* recent = FForm->findChild<QMenu*>("MRUbarListItem");
+    ASSERT_NE(recent, nullptr);
+    QStringList entries;
+    for (QAction* a : recent->actions()) entries << QFileInfo(a->text()).fileName();
+    EXPECT_EQ(entries, QStringList({"p3.kxpx", "p10.kxpx", "p9.kxpx", "p8.kxpx", "p7.kxpx", "p6.kxpx", "p5.kxpx",
+                                    "p4.kxpx", "p2.kxpx"}));
+    // An entry opens its file; one that is gone says so.
+    QString message;
+    test::DriveModal([&](QWidget* w) {
+        message = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    recent->actions().front()->trigger();
+    EXPECT_TRUE(message.contains("File does not exist"));
+}
+
 }  // namespace
 }  // namespace kx
