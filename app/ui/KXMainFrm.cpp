@@ -750,10 +750,18 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     TReportSetupConfig::Construct();
     StopLoadTiming("Initial data loading");
     status->UpdateStatusProgress(QString::fromLatin1(MainFormLoadStatusKey), 20, QString());
-    // 14 .. 16
-    LoadAlternativesIntoWindow(FileName);
-    // 17 .. 23
-    FinishProjectLoad();
+    try {
+        // 14 .. 16
+        LoadAlternativesIntoWindow(FileName);
+        // 17 .. 23
+        FinishProjectLoad();
+    } catch (const Exception& e) {
+        // A conversion or refresh that fails must not leave a half-loaded window behind.
+        if (unattended) MainFormStdErr(e.Message());
+        else axsShowMessage(e.Message());
+        AbandonProjectLoad();
+        return false;
+    }
     return true;
 }
 

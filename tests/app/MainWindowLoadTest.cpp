@@ -2,6 +2,7 @@
 #include "app/ui/KXRibbon.h"
 #include "calcrun/RunTimingLoggers.h"
 #include "document/KVMain.h"
+#include "document/NeighbourServices.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "economy/EcoDataCalc.h"
@@ -186,6 +187,27 @@ TEST_F(MainWindowLoad, AFileThatCannotBeReadLeavesAnUnnamedProject)
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("PK\x03\x04 not a project"));
+}
+
+TEST_F(MainWindowLoad, AFailingConversionAbandonsTheLoad)
+{
+    const QString file = Fixture("conv.kxpx", "Converted");
+    auto saved = NeighbourServices().ConvertProjectVersion;
+    NeighbourServices().ConvertProjectVersion = [](TKVSubData*, bool) { throw Exception("conversion failed"); };
+    QString message;
+    test::DriveModal([&](QWidget* w) {
+        message = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    EXPECT_FALSE(FForm->LoadProject(file, false));
+    NeighbourServices().ConvertProjectVersion = saved;
+    EXPECT_TRUE(message.contains("conversion failed")) << message.toStdString();
+    EXPECT_TRUE(FForm->CurrentFile().isEmpty());
+    EXPECT_EQ(Site()->GetName(), "Site 1");
+    EXPECT_FALSE(ProjectLoadingFlag);
+    EXPECT_FALSE(MainWindowState().DuringReadProject);
+    EXPECT_FALSE(GetStatusMsg()->Items().contains("ProjectLoad"));
+    EXPECT_TRUE(OutsideCanLock(file));
 }
 
 TEST_F(MainWindowLoad, TheLoadWritesItsTimingLog)
