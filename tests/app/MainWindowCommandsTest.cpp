@@ -8,7 +8,10 @@
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondData.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/UiTestSupport.h"
@@ -482,6 +485,46 @@ TEST_F(MainWindowCommands, TheOldMenuListsTheFirstNineRecentFiles)
     });
     recent->actions().front()->trigger();
     EXPECT_TRUE(message.contains("File does not exist"));
+}
+
+TEST_F(MainWindowCommands, AChangedExternalConditionUpdatesEveryAlternativesTimeSeries)
+{
+    FForm->CreateAlternative(false, 0);
+    TKVMain* second = KVMainList().Items(1);
+    auto needUpdate = [](bool Value) {
+        TCurrentKVMainGuard keep;
+        for (int32_t i = 0; i < KVMainList().Count(); ++i) {
+            SetCurrentKVMain(KVMainList().Items(i));
+            if (TExtCond* ext = GetExtCondCalc()->GetData()) ext->NeedUpdateNow = Value;
+            KVMainList().Items(i)->FFullUpdateTimeseriesFlag = false;
+        }
+    };
+    const QString finance = QStringLiteral("tab:%1").arg(int(TRibbonRefresh::rrFinance));
+    // Only in the new user interface.
+    Settings()->NewUICMD = false;
+    needUpdate(true);
+    Trigger("acExternalCondChange");
+    EXPECT_TRUE(TakeLog().isEmpty());
+    EXPECT_FALSE(second->FFullUpdateTimeseriesFlag);
+    Settings()->NewUICMD = true;
+    needUpdate(false);
+    Trigger("acExternalCondChange");
+    EXPECT_EQ(TakeLog(), QStringList{finance});
+    EXPECT_FALSE(second->FFullUpdateTimeseriesFlag);  // nothing to update
+    needUpdate(true);
+    struct TCmdStatusTexts : IStatusLabel {
+        void SetText(const QString& Text) override { Texts << Text; }
+        QStringList Texts;
+    } shown;
+    GetStatusMsg()->addLabel(&shown);
+    Trigger("acExternalCondChange");
+    GetStatusMsg()->removeLabel(&shown);
+    EXPECT_EQ(TakeLog(), QStringList{finance});
+    EXPECT_TRUE(shown.Texts.contains("Is generating time series in Planning Period......")) << shown.Texts.join('|').toStdString();
+    EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0));  // the current alternative is restored
+    EXPECT_FALSE(GetStatusMsg()->Items().contains("TimeseriesGen"));
+    Settings()->NewUICMD = false;
+    SetCurrentKVMain(KVMainList().Items(0));
 }
 
 }  // namespace
