@@ -28,6 +28,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "results/ResultsRegister.h"
 #include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
 #include "app/ProgramCalculation.h"
@@ -242,6 +243,13 @@ void TStartup::RegisterCalcRun()
     FUnits.Add(QStringLiteral("RunTimingLoggers"), [] { FinalizeCalcRunUnits(); });
 }
 
+void TStartup::RegisterResults()
+{
+    // The result views' report windows in the report windows' factory.
+    RegisterResultsUnits();
+    FUnits.Add(QStringLiteral("ResultViews"), [] { FinalizeResultsUnits(); });
+}
+
 void TStartup::RegisterPrintedReports()
 {
     // The printed-report base behind ExecutePrintedReport, and the list of the open
@@ -260,7 +268,10 @@ void TStartup::RegisterMainWindowUnits()
     FUnits.Add(QStringLiteral("FormDataRegister"), [] { FormDataRegister().Clear(); });
     RepFormDataRegister().Clear();
     RegisterProgramReportForms(RepFormDataRegister(), TradingModuleRequested() ? maKaloriMARKT : maKaloriMax);
-    FUnits.Add(QStringLiteral("RepFormDataRegister"), [] { RepFormDataRegister().Clear(); });
+    FUnits.Add(QStringLiteral("RepFormDataRegister"), [] {
+        ReleaseOpenedReportForms();
+        RepFormDataRegister().Clear();
+    });
     const TCalculationClass before = DefaultCalculationClass();
     RegisterProgramCalculation();
     FUnits.Add(QStringLiteral("KVCalculation"), [before] { SetDefaultCalculationClass(before); });
@@ -276,6 +287,7 @@ void TStartup::InitUnits()
     RegisterUnits();
     RegisterEconomy();
     RegisterCalcRun();
+    RegisterResults();
     RegisterPrintedReports();
     RegisterMainWindowUnits();
 }

@@ -62,6 +62,7 @@ private:
     void RegisterUnits();
     void RegisterEconomy();
     void RegisterCalcRun();
+    void RegisterResults();
     void RegisterPrintedReports();
     void RegisterMainWindowUnits();
 

@@ -458,7 +458,8 @@ void TeEngDataCollate::CollateInletOutletStoreSeries(TDateTime Start)
             const TDateTime t = FSteps.At(Start, j);
             const int32_t k = j + 1;
             content->InsertTimeValue(t, e.Storage->GetSTu(j) + S->UnusedCapacity(t));
-            loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, j));
+            // A loss is the rate over a step, like the flows: step k from its start on.
+            loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, k));
             if (offered) offered->InsertTimeValue(t, e.Balance->Supply()->GetSU(k));
             if (used) used->InsertTimeValue(t, e.Balance->Supply()->GetUsed(k));
             if (outflow) outflow->InsertTimeValue(t, e.Balance->Demand()->GetDE(k));
@@ -516,8 +517,10 @@ void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
         if (S->IncludeLoss) {
             TTimeValue* loss = S->Series(TCollStoreSeries::Loss, Y, true);
             if (st && loss)
+                // The loss of step i + 1 from that step's start on, so that the month's
+                // integral holds the month's steps, not the step before it.
                 for (int32_t i = 0; i <= N - 1; ++i)
-                    loss->InsertTimeValue(FSteps.At(Start, i), CollateStorageLossOfStep(*st, i));
+                    loss->InsertTimeValue(FSteps.At(Start, i), CollateStorageLossOfStep(*st, i + 1));
             double sum = 0;
             CollateStoreTS(Start, PeriodEnd, loss, sum);
             S->SetMonthly(TCollStoreSeries::Loss, FCtx.fMonthNdx, sum);

@@ -114,6 +114,11 @@ private:
     // The flow of the market's external unit at step k (export: its input, import: its
     // output), at operating point 1 times its operating point; 0 without such a unit.
     double ExternalMarketFlow(int32_t m, int32_t k, bool Export) const;
+    // The priority path's exchange of every market at step k: the stores' and the units'
+    // electricity of the market's carrier against the electricity demand and the
+    // blow-off units' consumption (Sale and Purchase sized to the market count).
+    void PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                   std::vector<double>& Sale, std::vector<double>& Purchase);
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;

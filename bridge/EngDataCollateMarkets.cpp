@@ -48,6 +48,48 @@ double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) c
     return l ? l->GetLoad(k, 1.0) * u->GetDelta(k) : 0.0;
 }
 
+void TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                                  std::vector<double>& Sale, std::vector<double>& Purchase)
+{
+    const int32_t markets = FT.MarketCount();
+    const size_t nm = size_t(std::max(markets, 0));
+    Sale.assign(nm, 0.0);
+    Purchase.assign(nm, 0.0);
+    std::vector<double> P(nm, 0.0), C(nm, 0.0);
+    std::vector<QString> carrier(nm);
+    for (int32_t m = 0; m < markets; ++m)
+        for (int32_t i = 0; i < FT.FuelCount(); ++i)
+            if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier[size_t(m)] = FT.FuelName(i);
+    for (TCollateStore* S : FT.InletOutletStores()) {
+        const int32_t m = FT.MarketIndexOfUid(S->ElectricityMarketID);
+        if (m < 0 || m >= markets) continue;
+        TeEngEnergyConversionUnit* in = nullptr;
+        TeEngEnergyConversionUnit* out = nullptr;
+        if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
+            in = map->InletECUList.value(S->UID, nullptr);
+            out = map->OutletECUList.value(S->UID, nullptr);
+        }
+        C[size_t(m)] += CollateMarketFlowOf(in, S->ElecEnergyType, k, false);
+        P[size_t(m)] += CollateMarketFlowOf(out, S->ElecEnergyType, k, true);
+    }
+    // The units' own electricity belongs to the balance of their market (the first
+    // market for a unit without one).
+    for (int32_t u = 0; u < int32_t(Units.size()); ++u) {
+        int32_t m = FT.UnitMarketIndex(u);
+        if (m < 0) m = 0;
+        if (m >= markets || carrier[size_t(m)].isEmpty()) continue;
+        P[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, true);
+        C[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, false);
+    }
+    const TDateTime t = FSteps.TimeOfStep(k);
+    const double D = FT.ElectricityDemandAt(t);
+    for (int32_t m = 0; m < markets; ++m) {
+        const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
+        Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
+        Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+    }
+}
+
 void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
                                               std::vector<std::vector<double>>& Purchase)
 {
@@ -61,52 +103,19 @@ void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std:
     }
     if (markets == 0 || FFlags.IslandPure) return;  // pure island operation: no market peaks
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
-    const std::vector<TCollateStore*> stores = FT.InletOutletStores();
-    const size_t nm = static_cast<size_t>(markets);
-    std::vector<double> P(nm), C(nm);
-    std::vector<QString> carrier(nm);
-    for (int32_t m = 0; m < markets; ++m) {
-        for (int32_t i = 0; i < FT.FuelCount(); ++i)
-            if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier[size_t(m)] = FT.FuelName(i);
-    }
+    std::vector<double> stepSale, stepPurchase;
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        std::fill(P.begin(), P.end(), 0.0);
-        std::fill(C.begin(), C.end(), 0.0);
-        if (!FFlags.UseMilpSolver) {
-            for (TCollateStore* S : stores) {
-                const int32_t m = FT.MarketIndexOfUid(S->ElectricityMarketID);
-                if (m < 0 || m >= markets) continue;
-                TeEngEnergyConversionUnit* in = nullptr;
-                TeEngEnergyConversionUnit* out = nullptr;
-                if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
-                    in = map->InletECUList.value(S->UID, nullptr);
-                    out = map->OutletECUList.value(S->UID, nullptr);
-                }
-                C[size_t(m)] += CollateMarketFlowOf(in, S->ElecEnergyType, k, false);
-                P[size_t(m)] += CollateMarketFlowOf(out, S->ElecEnergyType, k, true);
-            }
-            // The units' own electricity belongs to the balance of their market (the
-            // first market for a unit without one).
-            for (int32_t u = 0; u < int32_t(units.size()); ++u) {
-                int32_t m = FT.UnitMarketIndex(u);
-                if (m < 0) m = 0;
-                if (m >= markets || carrier[size_t(m)].isEmpty()) continue;
-                P[size_t(m)] += CollateMarketFlowOf(units[size_t(u)], carrier[size_t(m)], k, true);
-                C[size_t(m)] += CollateMarketFlowOf(units[size_t(u)], carrier[size_t(m)], k, false);
-            }
-        }
-        const double D = FT.ElectricityDemandAt(t);
+        if (!FFlags.UseMilpSolver) PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
         for (int32_t m = 0; m < markets; ++m) {
             const int32_t g = FT.MarketIsSpot(m) ? 0 : FT.MarketGroupAt(m, t);
             if (g < 0 || size_t(g) >= Sale[size_t(m)].size()) continue;
             double sale = 0, purchase = 0;
             if (!FFlags.UseMilpSolver) {
-                const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
-                sale = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
-                purchase = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+                sale = stepSale[size_t(m)];
+                purchase = stepPurchase[size_t(m)];
             } else {
                 const double X = std::max(0.0, ExternalMarketFlow(m, k, true));
                 const double Y = std::max(0.0, ExternalMarketFlow(m, k, false));
@@ -143,6 +152,12 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
     CO2ImportTs.Clear();
     CO2ExportTs.Clear();
     const double h = 1.0 / double(std::max(60 / std::max(FCal.StepMinutes, 1), 1));
+    // The priority path has no market units: its exchange is the balance that also
+    // gives its peaks.
+    const bool priorityPath = !FFlags.UseMilpSolver && !FFlags.IslandPure;
+    std::vector<TeEngEnergyConversionUnit*> units;
+    if (priorityPath) units = EngineUnits();
+    std::vector<double> stepSale, stepPurchase;
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
@@ -150,13 +165,17 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
         const double cI = FT.MarketCO2(m, t, true);
         const double cE = FT.MarketCO2(m, t, false);
         double X = 0, Y = 0;
-        if (FT.MarketGroupAt(m, t) == g) {
+        if (FT.MarketGroupAt(m, t) == g && FFlags.UseMilpSolver) {
             X = std::max(0.0, ExternalMarketFlow(m, k, true));
             Y = std::max(0.0, ExternalMarketFlow(m, k, false));
             if (X > 1e-6 && Y > 1e-6 && size_t(m) < FCtx.fSimulMarketSteps.size()) {
                 if (FCtx.fSimulMarketSteps[size_t(m)]++ == 0 || t < FCtx.fSimulMarketFirstDt[size_t(m)])
                     FCtx.fSimulMarketFirstDt[size_t(m)] = t;
             }
+        } else if (FT.MarketGroupAt(m, t) == g && priorityPath) {
+            PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
+            X = stepSale[size_t(m)];
+            Y = stepPurchase[size_t(m)];
         }
         const double E = std::max(0.0, X - Y);
         const double I = std::max(0.0, Y - X);

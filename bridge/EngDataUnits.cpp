@@ -151,13 +151,24 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
     if (Plant.ShutDownPeriod() > 0 && startingUp) loads->AddShutdown(double(Plant.ShutDownPeriod()) / 60.0);
 
     if (IsInput) {
-        bool ignore = isElec ? (NeverIgnoreWhenDistributingEnergyFlag(Plant.ElectricityMarketID()) ? false : ignoreFlag)
-                             : ignoreFlag;
-        if (FFlags.UseMilpSolver) ignore = false;
+        // On the solver path the market units carry the electricity; a fuel bought without
+        // restriction stays out of the balance there too (its cost is on the unit's line),
+        // else the model has no source for it.
+        const bool ignore =
+            isElec ? (FFlags.UseMilpSolver || NeverIgnoreWhenDistributingEnergyFlag(Plant.ElectricityMarketID())
+                          ? false
+                          : ignoreFlag)
+                   : ignoreFlag;
         loads->SetIgnoreWhenDistributingEnergy(ignore);
         if (isElec) MaxElecHypImport += peak;
     } else {
-        loads->SetIgnoreWhenDistributingEnergy(false);
+        // Electricity that the unit may sell to an open market leaves the node's balance
+        // on the priority path, as the units' electricity inputs do: the market takes any
+        // amount, and the collation books the exchange from the units' flows. Without a
+        // market, in island operation and on the solver path it stays in the balance.
+        const bool ignore =
+            isElec && !FFlags.UseMilpSolver && !NeverIgnoreWhenDistributingEnergyFlag(Plant.ElectricityMarketID());
+        loads->SetIgnoreWhenDistributingEnergy(ignore);
         if (isElec) MaxElecHypExport += peak;
     }
 }

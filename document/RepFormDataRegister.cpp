@@ -1,6 +1,12 @@
 #include "document/RepFormDataRegister.h"
 
 #include "document/FormDataRegister.h"
+#include "document/KVBaseReportForm.h"
+#include "document/KVMain.h"
+
+#include <QtCore/QHash>
+
+#include <map>
 
 namespace kx {
 
@@ -54,5 +60,79 @@ TRepFormDataRegister& RepFormDataRegister()
     static TRepFormDataRegister reg;
     return reg;
 }
+
+namespace {
+
+QHash<QString, TReportFormCreator>& ReportFormCreators()
+{
+    static QHash<QString, TReportFormCreator> creators;
+    return creators;
+}
+
+std::map<int32_t, std::unique_ptr<TKVBaseReportForm>>& OpenedReportForms()
+{
+    static std::map<int32_t, std::unique_ptr<TKVBaseReportForm>> forms;
+    return forms;
+}
+
+}  // namespace
+
+void RegisterReportFormClass(const QString& FormClassName, TReportFormCreator Creator)
+{
+    if (Creator)
+        ReportFormCreators().insert(FormClassName, std::move(Creator));
+    else
+        ReportFormCreators().remove(FormClassName);
+}
+
+void UnregisterReportFormClass(const QString& FormClassName) { ReportFormCreators().remove(FormClassName); }
+
+bool ReportFormClassRegistered(const QString& FormClassName) { return ReportFormCreators().contains(FormClassName); }
+
+std::unique_ptr<TKVBaseReportForm> CreateReportFormByClassName(const QString& FormClassName)
+{
+    const auto it = ReportFormCreators().constFind(FormClassName);
+    return it == ReportFormCreators().constEnd() ? nullptr : (*it)();
+}
+
+std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID)
+{
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    for (int32_t i = 0; i < reg.Count(); ++i)
+        if (reg.Entry(i).RootBaseID == RootBaseID) return CreateReportFormByClassName(reg.Entry(i).FormClassName);
+    return nullptr;
+}
+
+TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx)
+{
+    TKVMain* alt = CurrentKVMain();
+    std::unique_ptr<TKVBaseReportForm> form = alt ? CreateReportFormByID(RootBaseID) : nullptr;
+    if (!form) return TShowReportOutcome::NoReport;
+    form->SetYearNdx(YearNdx);
+    auto needsOf = [&form] {
+        TReportCalcNeeds n;
+        n.NeedCalculationUncond = form->NeedCalculationUncond();
+        n.NeedCalculation = form->NeedCalculation();
+        n.IsCompareReport = form->IsCompareReport();
+        return n;
+    };
+    TReportCalcNeeds needs = needsOf();
+    TShowReportOutcome outcome = alt->ShowReport(&needs, true);
+    if (outcome == TShowReportOutcome::Calculated) {
+        // Freshly calculated: the report is shown now, without a second calculation.
+        needs = needsOf();
+        needs.NeedCalculationUncond = false;
+        needs.NeedCalculation = false;
+        outcome = alt->ShowReport(&needs, true);
+    }
+    if (outcome != TShowReportOutcome::ShowReport) return outcome;
+    TKVBaseReportForm* shown = form.get();
+    OpenedReportForms()[RootBaseID] = std::move(form);
+    shown->GetData(true, true);
+    shown->SetGotData(true);
+    return outcome;
+}
+
+void ReleaseOpenedReportForms() { OpenedReportForms().clear(); }
 
 }  // namespace kx

@@ -10,9 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kx {
+
+class TKVBaseReportForm;
+enum class TShowReportOutcome;
 
 using TRepIsVisibleCb = std::function<bool()>;
 using TRepGetListOfChildReports = std::function<void(QStringList& List)>;
@@ -53,5 +57,25 @@ private:
 };
 
 TRepFormDataRegister& RepFormDataRegister();
+
+// The report windows' factory: each folder that owns a report window registers how to
+// create it under the class name that the report register lists. The register keeps
+// names only, so the core can create any report without knowing its folder.
+using TReportFormCreator = std::function<std::unique_ptr<TKVBaseReportForm>()>;
+void RegisterReportFormClass(const QString& FormClassName, TReportFormCreator Creator);
+void UnregisterReportFormClass(const QString& FormClassName);
+bool ReportFormClassRegistered(const QString& FormClassName);
+// nullptr for a class that nobody registered.
+std::unique_ptr<TKVBaseReportForm> CreateReportFormByClassName(const QString& FormClassName);
+// By the report's root base id in the report register; nullptr for an unknown id or an
+// unregistered class.
+std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID);
+
+// Opens a report as its tree node or ribbon button does: creates the window, lets the
+// current alternative calculate first where the report needs it (once more after a
+// calculation), then gathers the data and prints it to the preview. The window stays
+// alive until the same report is opened again or ReleaseOpenedReportForms.
+TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx = 0);
+void ReleaseOpenedReportForms();
 
 }  // namespace kx

@@ -1,11 +1,15 @@
 #include "results/MonthReport.h"
 
+#include <QtCore/QThread>
+
+#include <cmath>
 #include <vector>
 
 #include "document/KVMain.h"
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ReportClipBoardData.h"
+#include "foundation/ShowStatus.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
@@ -19,15 +23,27 @@
 #include "sites/PriorityPeriods.h"
 #include "sites/SiteData.h"
 #include "sites/SitesDataCalc.h"
+#include "sites/StStorageInletOutletInterface.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/StStorageBaseData.h"
+#include "units/StorageDataCalc.h"
 
 namespace kx {
 
 namespace {
 const QString kMonthReportTitle = QStringLiteral("Energy conversion, monthly");
+
+// " [" + the CO2 unit + "]".
+QString MonthReportCo2Unit()
+{
+    const TSettings* s = Settings();
+    return s ? s->GetCo2UnitStr(QStringLiteral("]")) : QString();
+}
 }  // namespace
 
 TMonthReport::TMonthReport() { SetNeedCalculation(true); }
@@ -62,6 +78,12 @@ void TMonthReport::GetData(bool FromNode, bool DoPrintNow)
             o.ProjectFile = KXAppContext().CurrentFile();
             TConversionExport(o).Run();
         }
+        // The user sees for a moment that the energy conversion went to its destination.
+        TStatusMsg* status = GetStatusMsg();
+        status->SetStatus(QStringLiteral("Is copying energy conversion to ClipBoard...."));
+        status->Show();
+        QThread::msleep(1000);
+        status->Hide();
         return;
     }
     if (DoPrintNow) {
@@ -96,8 +118,14 @@ void TMonthReport::PrintRows()
     SectionMarkets(true);
     SectionMarkets(false);
     SectionUnits();
+    SectionRejection();
     SectionMissing(true);
     SectionMissing(false);
+    SectionStorageLosses();
+    SectionTransmissions();
+    SectionInletOutletStores();
+    SectionResources();
+    ClosingNotes();
 }
 
 void TMonthReport::PrintHeading()
@@ -149,7 +177,7 @@ void TMonthReport::TitleLine(const QString& ATitle)
 }
 
 void TMonthReport::ValueRow(TLabelForm AForm, const QString& ALabel, const QString& AFormat, double ATotal,
-                            const std::function<double(int32_t)>& AMonth)
+                            const std::function<double(int32_t)>& AMonth, const std::optional<QString>& ATableLabel)
 {
     const QString total = Format(AFormat, {ATotal});
     std::array<QString, 12> months;
@@ -166,7 +194,7 @@ void TMonthReport::ValueRow(TLabelForm AForm, const QString& ALabel, const QStri
     }
     if (TReportClipBoardData* t = ClipBoardData()) {
         t->AddEmptyCells(1);
-        t->AddCell(AForm == lfNone ? QString() : ALabel);
+        t->AddCell(AForm == lfNone ? QString() : ATableLabel.value_or(ALabel));
         t->AddEmptyCells(1);
         t->AddCell(total);
         for (const QString& m : months) t->AddCell(m);
@@ -174,11 +202,30 @@ void TMonthReport::ValueRow(TLabelForm AForm, const QString& ALabel, const QStri
     }
 }
 
-void TMonthReport::BlockEnd()
+void TMonthReport::CellLine(const QString& AText, bool ABold)
 {
-    if (FCanvas) FCanvas->CrLf();
-    if (TReportClipBoardData* t = ClipBoardData()) t->AddLine(QString());
+    if (TReportCanvas* c = FCanvas) {
+        c->SetBold(ABold);
+        c->Print("\t" + AText);
+        c->SetBold(false);
+        c->CrLf();
+    }
+    if (TReportClipBoardData* t = ClipBoardData()) {
+        t->AddEmptyCells(1);
+        t->AddCell(AText);
+        t->CommitLine();
+    }
 }
+
+void TMonthReport::EmptyLines(int32_t APrinted, int32_t ATable)
+{
+    if (FCanvas)
+        for (int32_t i = 0; i < APrinted; ++i) FCanvas->CrLf();
+    if (TReportClipBoardData* t = ClipBoardData())
+        for (int32_t i = 0; i < ATable; ++i) t->AddLine(QString());
+}
+
+void TMonthReport::BlockEnd() { EmptyLines(1, 1); }
 
 void TMonthReport::SectionDemands()
 {
@@ -236,6 +283,14 @@ void TMonthReport::SectionMarkets(bool ASales)
                  [&](int32_t m) {
                      return ASales ? markets->GetMElecSalePeak(m, -1, e) : markets->GetMElecPurchasePeak(m, -1, e);
                  });
+        if (markets->ShowCO2Electricity(e))
+            ValueRow(lfIndented, (ASales ? QStringLiteral("Avoided CO2 emission") : QStringLiteral("CO2 emission")) +
+                                     MonthReportCo2Unit(),
+                     QStringLiteral("%.1n"),
+                     ASales ? markets->GetACO2ExportedElec(FYearNdx, e) : markets->GetACO2ImportedElec(FYearNdx, e),
+                     [&](int32_t m) {
+                         return ASales ? markets->GetMCO2ExportedElec(m, e) : markets->GetMCO2ImportedElec(m, e);
+                     });
         BlockEnd();
     }
 }
@@ -260,14 +315,13 @@ void TMonthReport::SectionUnits()
                 const bool checked = F->GetHeatValueChecked();
                 const bool unitRow = !(checked && F->GetThermalValue() == 1.0 &&
                                        F->GetUnitName().compare(F->GeteuFuelEnergyStr(), Qt::CaseInsensitive) == 0);
-                if (unitRow)
-                    ValueRow(lfPlain, N + " " + word + " [" + F->GetUnitName() + "]", f1,
-                             input ? units->GetAFuelConsumptionFuelUnit2(y, u, -1, b)
-                                   : units->GetAFuelProductionFuelUnit2(y, u, -1, b),
-                             [&](int32_t m) {
-                                 return input ? units->GetMFuelConsumptionFuelUnit2(m, u, -1, b)
-                                              : units->GetMFuelProductionFuelUnit2(m, u, -1, b);
-                             });
+                const double unitTotal = input ? units->GetAFuelConsumptionFuelUnit2(y, u, -1, b)
+                                               : units->GetAFuelProductionFuelUnit2(y, u, -1, b);
+                auto unitMonth = [&](int32_t m) {
+                    return input ? units->GetMFuelConsumptionFuelUnit2(m, u, -1, b)
+                                 : units->GetMFuelProductionFuelUnit2(m, u, -1, b);
+                };
+                if (unitRow) ValueRow(lfPlain, N + " " + word + " [" + F->GetUnitName() + "]", f1, unitTotal, unitMonth);
                 if (checked)
                     ValueRow(lfPlain, N + " " + word + AddSquareBracket(F->GeteuFuelEnergyStr()), f1,
                              input ? units->GetAFuelConsumption2(y, u, b, fctEnergy)
@@ -276,6 +330,12 @@ void TMonthReport::SectionUnits()
                                  return input ? units->GetMFuelConsumption2(m, u, b, fctEnergy)
                                               : units->GetMFuelProduction2(m, u, b, fctEnergy);
                              });
+                if (checked)
+                    for (int32_t k = 0; k < F->MoreUnits().Count(); ++k) {
+                        const TFuelUnitItem& more = F->MoreUnits().Items(k);
+                        ValueRow(lfPlain, N + " " + word + AddSquareBracket(more.NameStr), f1, unitTotal * more.Value,
+                                 [&](int32_t m) { return unitMonth(m) * more.Value; });
+                    }
             }
         }
         ValueRow(lfPlain, "Turn ons", f0, units->GetATurnOns(y, u), [&](int32_t m) { return units->GetMTurnOns(m, u); });
@@ -294,6 +354,12 @@ void TMonthReport::SectionUnits()
                  [&](int32_t m) { return units->GetMUtilzationFactor(m, u); });
         ValueRow(lfPlain, "Total efficiency [%]", f2, units->GetATotalEfficiency(y, u),
                  [&](int32_t m) { return units->GetMTotalEfficiency(m, u); });
+        if (unit && unit->State0() && unit->State0()->DoUseOrProduceCO2()) {
+            ValueRow(lfPlain, "CO2 emission" + MonthReportCo2Unit(), f2, units->GetACO2Prod(y, u),
+                     [&](int32_t m) { return units->GetMCO2Prod(m, u); });
+            ValueRow(lfPlain, "Avoided CO2 emission" + MonthReportCo2Unit(), f2, units->GetACO2Consum(y, u),
+                     [&](int32_t m) { return units->GetMCO2Consum(m, u); });
+        }
         BlockEnd();
     }
 }
@@ -319,6 +385,230 @@ void TMonthReport::SectionMissing(bool AMissingDemand)
                      return AMissingDemand ? GetMonthMissingDemand(id, m, -1) : GetMonthMissingProduction(id, m, -1);
                  });
     }
+    BlockEnd();
+}
+
+void TMonthReport::SectionRejection()
+{
+    TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    if (!units || !fuels || !sites || units->BlowOffCount() <= 0) return;
+    const QString f0 = QStringLiteral("%.0n");
+    for (int32_t s = 0; s < sites->SiteCount(); ++s)
+        for (int32_t b = 0; b < fuels->FuelCount(); ++b) {
+            const uint32_t id = fuels->NdxToUid(b);
+            if (!units->BlowOffAtSite(id, sites->SiteNdxToUID(s))) continue;
+            const double total = units->GetABlowOff(int32_t(id), FYearNdx, s);
+            if (total == 0) continue;
+            const QString T = QStringLiteral("%1 rejection").arg(fuels->FuelName(b));
+            const QString U = AddSquareBracket(fuels->GetData(b)->GeteuFuelEnergyStr());
+            NewPageCheck(6);
+            const TSitedata* site = sites->GetSiteData(s);
+            if (TReportCanvas* c = FCanvas) {
+                c->SetBold(true);
+                c->Print("\t" + T + ": " + (site ? site->GetDataName() : QString()));
+                c->SetBold(false);
+                c->CrLf();
+            }
+            if (TReportClipBoardData* t = ClipBoardData()) {
+                t->AddEmptyCells(1);
+                t->AddCell(T);
+                t->CommitLine();
+                t->AddLine(QString());
+            }
+            ValueRow(lfPlain, T + U, f0, total, [&](int32_t m) { return units->GetMBlowOff(int32_t(id), m, s); });
+            EmptyLines(0, 1);
+            for (int32_t c = 0; c < fuels->FuelCount(); ++c) {
+                const uint32_t eid = fuels->NdxToUid(c);
+                const double E = units->GetABlowOffEC(int32_t(id), int32_t(eid), FYearNdx, s);
+                if (E == 0) continue;
+                ValueRow(lfPlain, fuels->FuelName(c) + " consumption" + U, f0, E,
+                         [&](int32_t m) { return units->GetMBlowOffEC(int32_t(id), int32_t(eid), m, s); });
+                EmptyLines(1, 3);
+            }
+        }
+}
+
+void TMonthReport::SectionStorageLosses()
+{
+    TStorageDataCalc* stores = GetStorageDataCalc();
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    if (!stores || !fuels) return;
+    for (int32_t i = 0; i < stores->GetDataCount(); ++i)
+        if (const TStStorageBaseData* d = stores->GetData(i); d && d->IncludeLoss()) {
+            CellLine(QStringLiteral("Losses"), true);
+            break;
+        }
+    const bool manySites = sites && sites->SiteListCount() > 1;
+    const QString f1 = QStringLiteral("%.1n");
+    for (int32_t f = 0; f < fuels->FuelCount(); ++f) {
+        const uint32_t id = fuels->NdxToUid(f);
+        const int32_t n = stores->GetStorageWithLossCount(-1, id);
+        if (n <= 0) continue;
+        NewPageCheck(n + 1);
+        const QString U = AddSquareBracket(fuels->GetData(f)->GeteuFuelEnergyStr());
+        const QString title = fuels->GetData(f)->GetDataName() + " Store Loss (total for site)";
+        auto lossRow = [&](int32_t s, const QString& ALabel) {
+            ValueRow(lfPlain, ALabel, f1, stores->GetAStorageLoss(FYearNdx, s, id, true),
+                     [&](int32_t m) { return stores->GetMStorageLoss(m, s, id, true); });
+        };
+        if (manySites) {
+            CellLine(title, true);
+            for (int32_t s = 0; s < sites->SiteCount(); ++s)
+                if (stores->GetStorageWithLossCount(s, id) > 0) lossRow(s, sites->SiteName(s) + U);
+        } else {
+            // One site: the values stand on the title's own line.
+            lossRow(0, title);
+        }
+        BlockEnd();
+    }
+}
+
+void TMonthReport::SectionTransmissions()
+{
+    TTransmissionCalc* lines = GetTransmissionCalc();
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!lines || !fuels) return;
+    const QString f0 = QStringLiteral("%.0n"), f1 = QStringLiteral("%.1n");
+    for (int32_t l = 0; l < lines->GetDataCount(); ++l) {
+        TTransmissionData* D = lines->GetData(l);
+        const uint32_t fuelId = D->FuelId();
+        const TFuels* fuel = fuels->GetDataUID(fuelId);
+        const QString U = AddSquareBracket(fuel ? fuel->GeteuFuelEnergyStr() : QString());
+        const TSitedata* a = D->GetSiteAAsSiteData();
+        const TSitedata* b = D->GetSiteBAsSiteData();
+        const QString nameA = a ? a->GetDataName() : QString(), nameB = b ? b->GetDataName() : QString();
+        NewPageCheck(6);
+        TitleLine((fuel ? fuel->GetDataName() : QString()) + " " +
+                  QStringLiteral("Transmission between %1 and %2").arg(nameA, nameB));
+        auto monthOf = [](const TDoubleAr& AMonths) {
+            return [&AMonths](int32_t m) { return AMonths[m]; };
+        };
+        if (D->SiteACanTransmitToB())
+            ValueRow(lfPlain, QStringLiteral("From %1").arg(nameA) + U, f0, lines->GetATransmittedAB(FYearNdx, l, fuelId),
+                     monthOf(D->MTransmittedAB()));
+        if (D->SiteBCanTransmitToA()) {
+            NewPageCheck(6);
+            ValueRow(lfPlain, QStringLiteral("From %1").arg(nameB) + U, f0, lines->GetATransmittedBA(FYearNdx, l, fuelId),
+                     monthOf(D->MTransmittedBA()));
+        }
+        NewPageCheck(6);
+        ValueRow(lfPlain, "Loss " + U, f1, lines->GetALossAB(FYearNdx, l, fuelId) + lines->GetALossBA(FYearNdx, l, fuelId),
+                 [D](int32_t m) { return D->MLossAB()[m] + D->MLossBA()[m]; });
+        BlockEnd();
+    }
+}
+
+void TMonthReport::SectionInletOutletStores()
+{
+    TStorageDataCalc* stores = GetStorageDataCalc();
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!stores || !sites || !fuels) return;
+    const QString f1 = QStringLiteral("%.1n");
+    const int32_t y = FYearNdx;
+    for (int32_t s = 0; s < sites->SiteCount(); ++s)
+        for (int32_t k = 0; k < stores->GetNumberOfInletOutletStores(s); ++k) {
+            IStStorageInletOutletData* X = stores->GetInletOutletStore(s, k);
+            if (!X || !(X->GetAInput(y) > 0 || X->GetAOutput(y) > 0)) continue;
+            TKVBaseData* SD = X->GetStoreData();
+            const TFuels* fuel = fuels->GetDataUID(X->GetStoreFuelID());
+            const QString U = AddSquareBracket(fuel ? fuel->GeteuFuelEnergyStr() : QString());
+            const double etaIn = X->GetInletEfficiency() / 100, etaOut = X->GetOutletEfficiency() / 100;
+            NewPageCheck(6);
+            const QString head = (SD ? SD->GetDataName() : X->GetDataName()) + " " + U;
+            if (TReportCanvas* c = FCanvas) {
+                c->SetBold(true);
+                c->Print("\t" + head);
+                c->SetBold(false);
+                c->CrLf();
+            }
+            if (TReportClipBoardData* t = ClipBoardData()) {
+                t->AddCell(head);
+                t->CommitLine();
+            }
+            const TDoubleAr& in = X->GetMInput();
+            const TDoubleAr& out = X->GetMOutput();
+            const double C = X->GetAInput(y), D = -X->GetAOutput(y);
+            const double K = X->GetAInput(y) * etaIn * etaOut - X->GetAOutput(y);
+            auto change = [&](int32_t i) { return in[i] * etaIn * etaOut - out[i]; };
+            ValueRow(lfPlain, QStringLiteral("Charging"), f1, C, [&](int32_t i) { return in[i]; });
+            ValueRow(lfPlain, QStringLiteral("Discharging"), f1, D, [&](int32_t i) { return -out[i]; });
+            ValueRow(lfPlain, QStringLiteral("Change in storage content"), f1, K, change);
+            ValueRow(lfPlain, QStringLiteral("Losses"), f1, K - C - D,
+                     [&](int32_t i) { return change(i) - in[i] + out[i]; });
+            if (SD && stores->HasCycleCounter(SD->UniqueID())) {
+                const TDoubleAr& cycles = X->GetMCycles();
+                ValueRow(lfPlain, QStringLiteral("Full discharge equivalent cycles"), f1, X->GetACycles(y),
+                         [&](int32_t i) { return cycles[i]; });
+                const double before = y > 0 ? X->GetACyclesAccumulated(y - 1) : 0;
+                ValueRow(lfPlain, QStringLiteral("Full discharge equivalent cycle counter"), f1,
+                         X->GetACyclesAccumulated(y), [&](int32_t i) {
+                             double sum = before;
+                             for (int32_t m = FM0 + 1; m <= i; ++m) sum += cycles[m];
+                             return sum;
+                         });
+            }
+            BlockEnd();
+        }
+}
+
+void TMonthReport::SectionResources()
+{
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!fuels) return;
+    const QString f1 = QStringLiteral("%.1n");
+    const int32_t y = FYearNdx;
+    bool first = true;
+    for (int32_t l = 0; l < fuels->FuelCount(); ++l) {
+        const bool consumed = std::abs(fuels->GetAFuelConsumptionFuelUnit(y, l)) > 1e-12;
+        const bool produced = std::abs(fuels->GetAFuelProductionFuelUnit(y, l)) > 1e-12;
+        if (!consumed && !produced) continue;
+        if (first) {
+            NewPageCheck(10);
+            TitleLine(QStringLiteral("Resources"));
+            first = false;
+        }
+        NewPageCheck(5);
+        TitleLine(fuels->FuelName(l));
+        const TFuels* F = fuels->GetData(l);
+        const QString V = fuels->FuelUnit(l);
+        for (bool consumption : {true, false}) {
+            if (consumption ? !consumed : !produced) continue;
+            const QString word = consumption ? QStringLiteral("Consumption") : QStringLiteral("Production");
+            const double unitTotal =
+                consumption ? fuels->GetAFuelConsumptionFuelUnit(y, l) : fuels->GetAFuelProductionFuelUnit(y, l);
+            auto unitMonth = [&](int32_t m) {
+                return consumption ? fuels->GetMFuelConsumptionFuelUnit(m, l) : fuels->GetMFuelProductionFuelUnit(m, l);
+            };
+            // The page shows the consumption word of the unit row in lower case.
+            const QString printedWord = consumption ? QStringLiteral("consumption") : word;
+            ValueRow(lfPlain, printedWord + " [" + V + "]", f1, unitTotal, unitMonth, word + " [" + V + "]");
+            const bool checked = F && F->GetHeatValueChecked();
+            if (checked && V != F->GeteuFuelEnergyStr())
+                ValueRow(lfPlain, word + AddSquareBracket(F->GeteuFuelEnergyStr()), f1,
+                         consumption ? fuels->GetAFuelConsumption(y, l) : fuels->GetAFuelProduction(y, l),
+                         [&](int32_t m) {
+                             return consumption ? fuels->GetMFuelConsumption(m, l) : fuels->GetMFuelProduction(m, l);
+                         });
+            if (checked)
+                for (int32_t k = 0; k < F->MoreUnits().Count(); ++k) {
+                    const TFuelUnitItem& more = F->MoreUnits().Items(k);
+                    ValueRow(lfPlain, word + AddSquareBracket(more.NameStr), f1, unitTotal * more.Value,
+                             [&](int32_t m) { return unitMonth(m) * more.Value; });
+                }
+        }
+        BlockEnd();
+    }
+    BlockEnd();
+}
+
+void TMonthReport::ClosingNotes()
+{
+    CellLine(QStringLiteral("Consumption: The sum of demands, inputs, exports and losses"), false);
+    CellLine(QStringLiteral("Production: The sum of outputs and imports"), false);
     BlockEnd();
 }
 

@@ -1,7 +1,9 @@
 // The report window "Energy conversion, monthly" (report id 300; the program's report
 // register lists it): for one year of the
 // calculated period, month by month and as a year total, the demands, the wholesale
-// markets' sales and purchases and the energy conversion units. Every row goes to the
+// markets' sales and purchases, the energy conversion units, heat rejection, unmet
+// energy, storage losses, transmissions, the inlet/outlet storages and the resources.
+// Every row goes to the
 // report canvas and to the copy-as-data table at once. Fetched for an export instead,
 // it writes the month/year table or the conversion export and prints nothing.
 #pragma once
@@ -10,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "document/KVBaseReportForm.h"
 
@@ -35,14 +38,24 @@ private:
     enum TLabelForm { lfNone, lfIndented, lfPlain };
     void PrintHeading();
     void TitleLine(const QString& ATitle);
+    // ATableLabel: the table's label where it differs from the printed one.
     void ValueRow(TLabelForm AForm, const QString& ALabel, const QString& AFormat, double ATotal,
-                  const std::function<double(int32_t)>& AMonth);
+                  const std::function<double(int32_t)>& AMonth, const std::optional<QString>& ATableLabel = {});
+    // A printed line "\t" + AText and the table line of an empty cell and AText.
+    void CellLine(const QString& AText, bool ABold);
+    void EmptyLines(int32_t APrinted, int32_t ATable);
     void BlockEnd();
     void NewPageCheck(int32_t ALines);
     void SectionDemands();
     void SectionMarkets(bool ASales);
     void SectionUnits();
+    void SectionRejection();
     void SectionMissing(bool AMissingDemand);
+    void SectionStorageLosses();
+    void SectionTransmissions();
+    void SectionInletOutletStores();
+    void SectionResources();
+    void ClosingNotes();
     void PrintRows();
 
     TReportCanvas* FCanvas = nullptr;  // nullptr: the table only

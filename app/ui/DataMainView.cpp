@@ -1,10 +1,13 @@
 #include "app/ui/DataMainView.h"
 
 #include "document/KVMain.h"
+#include "document/RepFormDataRegister.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
 
 namespace kx {
 
@@ -42,6 +45,21 @@ TKXDataMainView::TKXDataMainView(TKVMain& Alt, QWidget* parent) : QWidget(parent
     FReportTree = new QTreeWidget(split);
     FReportTree->setObjectName(QStringLiteral("tvReports"));
     FReportTree->setHeaderLabel(QStringLiteral("Reports"));
+    // A report node opens its report for the year of its position among the year
+    // nodes (after an opening-period node, if the report has one).
+    connect(FReportTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Item, int) {
+        const int32_t index = Item ? Item->data(0, Qt::UserRole).toInt() : -1;
+        const TRepFormDataRegister& reg = RepFormDataRegister();
+        if (index < 0 || index >= reg.Count()) return;
+        int32_t year = 0;
+        if (QTreeWidgetItem* parent = Item->parent()) {
+            year = parent->indexOfChild(Item);
+            if (!reg.Entry(index).PrePeriodText.isEmpty()) year = std::max(0, year - 1);
+        }
+        TCurrentKVMainGuard keep;
+        SetCurrentKVMain(&FAlt);
+        OpenReportByID(reg.Entry(index).RootBaseID, year);
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);

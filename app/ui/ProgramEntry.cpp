@@ -2,7 +2,9 @@
 
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
 #include "app/ui/UnknownDataFieldsListFrm.h"
+#include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
 
 #include <QtGui/QIcon>
@@ -17,6 +19,10 @@ void RegisterAppUi(TStartup& Startup)
 {
     RegisterUnknownDataFieldsListWindow();
     Startup.UnitList().Add(QStringLiteral("UnknownDataFieldsList"), [] { UnregisterUnknownDataFieldsListWindow(); });
+    // Report buttons open their report through the report windows' factory unless a
+    // later windows layer takes the hook over.
+    if (!MainFormServices().OpenReport)
+        MainFormServices().OpenReport = [](TKXMainForm&, int32_t ReportID) { OpenReportByID(ReportID, 0); };
 }
 
 int RunMainWindow(TStartup& Startup)

@@ -124,6 +124,8 @@ TEST_F(MainWindowStart, StartUpWiresRegistersHooksAndWindows)
     reports.Entry(27).ChildRepCb(children);
     EXPECT_EQ(children, QStringList{"Summary"});
     ReportChildListProviders().clear();
+    // The ribbon's report buttons open their reports through the report windows' factory.
+    EXPECT_TRUE(bool(MainFormServices().OpenReport));
     // Alternatives calculate with the program's calculation run.
     EXPECT_TRUE(test::MakesProgramCalculationRun());
     {

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
+#include "document/RepFormDataRegister.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
 #include "platform/stream/Persistent.h"
@@ -29,7 +30,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "RunTimingLoggers", "BaseRPReport",
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport",
                                "FormDataRegister", "RepFormDataRegister", "KVCalculation"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
@@ -47,6 +48,10 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
         EXPECT_NE(GetQelDialogs(), nullptr);
         // Report windows reach the printed-report base.
         EXPECT_TRUE(bool(ReportServices().ExecutePrintedReport));
+        // The registered report windows are created by their id.
+        const std::unique_ptr<TKVBaseReportForm> month = CreateReportFormByID(300);
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->ClassName(), "TMonthReport");
         // Payment and carrier formulas know the external conditions, which generate the
         // carriers' deliveries and update the series.
         EXPECT_TRUE(bool(EconomyServices().SetupFormularsWeather2));
@@ -65,6 +70,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
     EXPECT_EQ(lines.front(), version + " started");
     EXPECT_EQ(QELVerRegOrNil(), nullptr);  // finalised with its unit
     EXPECT_FALSE(bool(ReportServices().ExecutePrintedReport));
+    EXPECT_FALSE(ReportFormClassRegistered(QStringLiteral("TMonthReport")));
     EXPECT_EQ(DialogRegistry().Count(), 0);
 }
 

@@ -200,6 +200,45 @@ TEST_F(SiteUnitsFixture, LoadLinesOnePerCurvePlusZeroLineAndMinusOneWhereTheUnit
     EXPECT_FALSE(boilerHeat->IgnoreWhenDistributingEnergy());
 }
 
+// A unit's electricity leaves the node's balance on the priority path while an open
+// market takes it; without a market, in island operation and on the solver path (with
+// its market units) the node must place it.
+TEST_F(SiteUnitsFixture, ElectricityForAnOpenMarketIsLeftOutOfThePriorityPathsBalance)
+{
+    struct {
+        bool WithMarket;
+        TBridgeIslandMode Island;
+        bool Milp;
+        bool Ignored;
+    } const cases[] = {
+        {true, biomNone, false, true},
+        {false, biomNone, false, false},
+        {true, biomPure, false, false},
+        {true, biomNeededExchange, false, false},
+        {true, biomNone, true, false},
+    };
+    for (const auto& c : cases) {
+        if (c.WithMarket) {
+            AddMarket();
+        } else {
+            Data.Markets.clear();
+            Src.Markets.clear();
+        }
+        Src.F.IslandOperMode = c.Island;
+        Src.F.UseMilpSolver = c.Milp;
+        Build();
+        TeEngECUEnergyTypeSpecific* elec = Entry(UnitNamed("CHP"), "Electricity");
+        ASSERT_TRUE(elec && elec->Output());
+        EXPECT_EQ(elec->Output()->IgnoreWhenDistributingEnergy(), c.Ignored)
+            << c.WithMarket << int(c.Island) << c.Milp;
+        // Heat always stays in the balance; gas bought without restriction never does,
+        // also on the solver path (which has no source for it).
+        EXPECT_FALSE(Entry(UnitNamed("CHP"), "Heat")->Output()->IgnoreWhenDistributingEnergy());
+        EXPECT_TRUE(Entry(UnitNamed("CHP"), "Gas")->Input()->IgnoreWhenDistributingEnergy()) << c.Milp;
+        Bridge->Dispose();
+    }
+}
+
 TEST_F(SiteUnitsFixture, FormulaElementsAreEvaluatedPerStepAlsoWithoutTheirCompiledObject)
 {
     Build();

@@ -11,6 +11,7 @@
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/StStorageFuelData.h"
 #include "tests/units/StoragesFixture.h"
 
 #include <cmath>
@@ -46,13 +47,13 @@ protected:
         return *node.BaseData();
     }
 
-    // One site over January and February 2024 with a gas fuel and a fixed heat demand of
-    // the monthly amounts (MWh).
-    TStorageAlt MakeHeatProject(const std::vector<float>& Amounts)
+    // One site from January 2024 to CalcEnd (March by default) with a gas fuel and a
+    // fixed heat demand of the monthly amounts (MWh).
+    TStorageAlt MakeHeatProject(const std::vector<float>& Amounts, TDateTime CalcEnd = EncodeDate(2024, 3, 1))
     {
         TStorageAlt A = AddAlternative();
         auto* Ext = static_cast<TExtCond*>(A.Main->SubDataById(ridExtCondCalc)->BaseData());
-        Ext->SetCalcEnd(EncodeDate(2024, 3, 1));
+        Ext->SetCalcEnd(CalcEnd);
         EndToEndItem(A, ridFuelDataCalc, "TFuels", QStringLiteral("Gas")).SetUniqueID(EndToEndGasId);
         A.Refresh();
         auto& D = static_cast<TDemandData&>(EndToEndItem(A, ridDemandCalc, "TDemandData", QStringLiteral("Town")));
@@ -120,7 +121,7 @@ protected:
     }
 
     // The program's run over the alternative: its options, preparation and window refresh.
-    static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors)
+    static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors, bool Threading = true)
     {
         const TBridgeRunInputs In = ReadBridgeRunInputs(Alt);
         TCalcRunOptions Opt;
@@ -129,8 +130,9 @@ protected:
         Opt.Cut.CalcMonthly = In.CalcMonthly;
         Opt.Cut.ExtraDays = In.ExtraDays;
         Opt.TransferInMonthCalc = In.TransferInMonthCalc;
+        Opt.Threading = Threading;
         Opt.MonthsInCalculation = 12;
-        Opt.ThreadCount = 2;
+        Opt.ThreadCount = 3;
         Opt.WaitTickMs = 2;
         TCalcRunServices Svc;
         Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
@@ -178,13 +180,19 @@ TEST_F(EndToEndRun, ABoilerOnGasCoversAMonthlyHeatDemand)
     }
 }
 
-// The CHP unit follows the heat demand and sells its electricity to the market.
-// Disabled until the market's export reaches the model: the analytic path adds no
-// market unit and leaves the CHP unit idle (the heat unmet, no error).
-TEST_F(EndToEndRun, DISABLED_ACHPUnitSellsItsElectricityToTheMarket)
+// The CHP unit (10 MW gas to 5 MW heat and 4 MW electricity, part load) follows a heat
+// demand of 2 MW in January and 1 MW in February and sells all of its electricity, on
+// the priority path and through the solver (cbc) with the market's export unit.
+class EndToEndChpRun : public EndToEndRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndToEndChpRun, ACHPUnitSellsItsElectricityToTheMarket)
 {
     const std::vector<float> Amounts{1488, 696};
     TStorageAlt A = MakeHeatProject(Amounts);
+    if (GetParam()) {
+        A.Pid->SetUseMilpSolver(true);
+        A.Pid->SetSolverEngine(solvEngCbc);
+    }
     AddElecMarket(A, 700);
     TEnergyPlant& Chp = AddGasUnit(A, 10, 5, 4);
     Chp.SetElectricityMarketID(700);
@@ -199,14 +207,186 @@ TEST_F(EndToEndRun, DISABLED_ACHPUnitSellsItsElectricityToTheMarket)
     const int32_t HeatNdx = Fuels->UIDToNdx(100);
     const int32_t ElecNdx = Fuels->UIDToNdx(103);
     const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
+    // January: 744 h at 0.4 of full load; February: 696 h at 0.2.
+    struct {
+        double Heat, Elec, Gas, SalePeak;
+    } const Expected[2] = {{1488, 1190.4, 2976, 1.6}, {696, 556.8, 1392, 0.8}};
     for (int32_t M = 0; M < 2; ++M) {
-        const double Heat = Units->GetMFuelProduction2(M, 0, HeatNdx, fctAll);
-        const double Elec = Units->GetMFuelProduction2(M, 0, ElecNdx, fctAll);
-        EXPECT_NEAR(Heat, Amounts[M], 1e-6 * Amounts[M]) << "month " << M;
-        EXPECT_NEAR(Elec, Heat * 4 / 5, 1e-6 * Amounts[M]) << "month " << M;
-        EXPECT_NEAR(Units->GetMFuelConsumption2(M, 0, GasNdx, fctAll), Heat * 2, 1e-6 * Amounts[M]) << "month " << M;
-        EXPECT_NEAR(Markets->GetMElecSale(M, 0, 0), Elec, 1e-6 * Amounts[M]) << "month " << M;
+        const auto& E = Expected[M];
+        EXPECT_NEAR(Units->GetMFuelProduction2(M, 0, HeatNdx, fctAll), E.Heat, 1e-6) << "month " << M;
+        EXPECT_NEAR(Units->GetMFuelProduction2(M, 0, ElecNdx, fctAll), E.Elec, 1e-6) << "month " << M;
+        EXPECT_NEAR(Units->GetMFuelConsumption2(M, 0, GasNdx, fctAll), E.Gas, 1e-6) << "month " << M;
+        EXPECT_NEAR(Markets->GetMElecSale(M, 0, 0), E.Elec, 1e-6) << "month " << M;
+        EXPECT_NEAR(Markets->GetMElecSalePeak(M, 0, 0), E.SalePeak, 1e-9) << "month " << M;
+        EXPECT_NEAR(Markets->GetMElecPurchase(M, 0, 0), 0.0, 1e-9) << "month " << M;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(PriorityAndSolverPath, EndToEndChpRun, ::testing::Bool());
+
+namespace {
+
+// The monthly heat demand of the year project (MWh): 3, 2.5, 2, 1.5, 1, 0.5, 0.5, 0.5, 1,
+// 1.5, 2 and 3 MW.
+const std::vector<float> EndToEndYearHeat{2232, 1740, 1488, 1080, 744, 360, 372, 372, 720, 1116, 1440, 2232};
+
+// What a year's calculation leaves per month and in the year: the units' heat, electricity
+// and gas, the demand, the market's sale and purchase, the store's loss and end content,
+// and the gas fuel's consumption.
+struct TEndToEndYear {
+    std::vector<double> Heat, Elec, Gas, Demand, Sale, Purchase, StoreLoss, StoreEnd, FuelGas;
+    std::vector<double> ContentAtMonthEnd;  // the store's year series at each month's end
+    double AHeat = 0, AElec = 0, AGas = 0, ASale = 0, AFuelGas = 0;
+    bool operator==(const TEndToEndYear&) const = default;
+};
+
+}  // namespace
+
+class EndToEndYearRun : public EndToEndRun {
+protected:
+    static constexpr double StorePrimo = 10;  // MWh, also its desired end content
+
+    // The heat balance of every month and of the year from the collated results, with
+    // the store's content at each month's start.
+    static void ExpectHeatBalances(const TEndToEndYear& R, const std::vector<double>& MonthStart)
+    {
+        double heat = 0, demand = 0, loss = 0, change = 0;
+        for (size_t M = 0; M < 12; ++M) {
+            const double Change = R.StoreEnd[M] - MonthStart[M];
+            EXPECT_NEAR(R.Demand[M], EndToEndYearHeat[M], 1e-6) << "month " << M;
+            EXPECT_NEAR(R.Heat[M], R.Demand[M] + R.StoreLoss[M] + Change, 1e-6) << "month " << M;
+            EXPECT_GT(R.StoreLoss[M], 0.0) << "month " << M;
+            heat += R.Heat[M];
+            demand += R.Demand[M];
+            loss += R.StoreLoss[M];
+            change += Change;
+        }
+        EXPECT_NEAR(R.AHeat, heat, 1e-6 * heat);
+        EXPECT_NEAR(R.AHeat, demand + loss + change, 1e-6 * heat);
+    }
+
+    // One site over 2024 with the heat demand above, a CHP unit that sells to the market, a
+    // boiler of 2 MW and a heat store of 20 MWh with losses; contents are not handed on
+    // between months, so the months may run in parallel.
+    TStorageAlt MakeYearProject()
+    {
+        TStorageAlt A = MakeHeatProject(EndToEndYearHeat, EncodeDate(2025, 1, 1));
+        AddElecMarket(A, 700);
+        TEnergyPlant& Chp = AddGasUnit(A, 10, 5, 4);
+        Chp.SetElectricityMarketID(700);
+        AddGasUnit(A, 2.5, 2);
+        TStStorageFuelData& S = AddStorage(A, QStringLiteral("Store"));
+        S.SetSiteID(A.Main->SubDataById(ridSitesDataCalc)->SubData().Items(0).BaseData()->UniqueID());
+        S.SetFuelId(100);
+        S.SetMaxCapacity(20);
+        S.SetPrimoStorage(StorePrimo);
+        S.SetUltimoStorage(StorePrimo);
+        S.SetIncludeLoss(true);
+        S.SetFormularFullStorage(QStringLiteral("0.02"));
+        S.SetFormularEmptyStorage(QStringLiteral("0.01"));
+        A.Pid->SetTransferInMonthCalc(false);
+        A.Refresh();
+        return A;
+    }
+
+    static TEndToEndYear CollectYear(TStorageAlt& A)
+    {
+        auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+        auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
+        auto* Markets =
+            static_cast<TPriorityPeriodsCalc*>(A.Main->RootDataRegister().GetFromId(ridPriorityPeriodsCalc));
+        auto* Demands = static_cast<TDemandCalc*>(A.Main->RootDataRegister().GetFromId(ridDemandCalc));
+        TStStorageBaseData* Store = A.Calc().GetData(0);
+        const int32_t HeatNdx = Fuels->UIDToNdx(100);
+        const int32_t ElecNdx = Fuels->UIDToNdx(103);
+        const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
+        const TTimeValue* Content = Store->GetAStorageContentTimeSeries(0);
+        TEndToEndYear R;
+        for (int32_t M = 0; M < 12; ++M) {
+            double heat = 0, elec = 0, gas = 0;
+            for (int32_t u = 0; u < Units->ProductionUnitCount(); ++u) {
+                heat += Units->GetMFuelProduction2(M, u, HeatNdx, fctAll);
+                elec += Units->GetMFuelProduction2(M, u, ElecNdx, fctAll);
+                gas += Units->GetMFuelConsumption2(M, u, GasNdx, fctAll);
+            }
+            R.Heat.push_back(heat);
+            R.Elec.push_back(elec);
+            R.Gas.push_back(gas);
+            R.Demand.push_back(Demands->GetData(100, 0)->MDemand().GetItem(M, 0));
+            R.Sale.push_back(Markets->GetMElecSale(M, -1, 0));
+            R.Purchase.push_back(Markets->GetMElecPurchase(M, -1, 0));
+            R.StoreLoss.push_back(Store->GetMStorageLoss().GetItem(M));
+            // The last period hands no month-end state on: its end content is the year
+            // series' last point.
+            R.StoreEnd.push_back(M < 11 ? Store->LastContent().GetItem(M)
+                                        : (Content ? Content->Value(EncodeDate(2025, 1, 1)) : -1.0));
+            R.FuelGas.push_back(Fuels->GetMFuelConsumption(M, GasNdx));
+            R.ContentAtMonthEnd.push_back(Content ? Content->Value(IncMonth(EncodeDate(2024, 1, 1), M + 1)) : -1.0);
+        }
+        for (int32_t u = 0; u < Units->ProductionUnitCount(); ++u) {
+            R.AHeat += Units->GetAFuelProduction2(0, u, HeatNdx, fctAll);
+            R.AElec += Units->GetAFuelProduction2(0, u, ElecNdx, fctAll);
+            R.AGas += Units->GetAFuelConsumption2(0, u, GasNdx, fctAll);
+        }
+        R.ASale = Markets->GetAElecSale(0, -1, 0);
+        R.AFuelGas = Fuels->GetAFuelConsumption(0, GasNdx);
+        return R;
+    }
+};
+
+// Twelve monthly periods through the real bridge and engine, one after the other and in
+// parallel, give the same results; the store's month-end content is what its month's
+// heat balance leaves, and each month's and the year's balance of heat, electricity and
+// gas closes: production = demand + loss + storage change, production = sale,
+// consumption of the units = consumption of the fuel.
+TEST_F(EndToEndYearRun, TwelveMonthsCloseTheirBalancesAndRunInParallelAsInTurn)
+{
+    TStorageAlt A = MakeYearProject();
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, false)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    const TEndToEndYear InTurn = CollectYear(A);
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, true)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    const TEndToEndYear Parallel = CollectYear(A);
+    EXPECT_TRUE(InTurn == Parallel);
+
+    const TEndToEndYear& R = Parallel;
+    // Without transfer every month starts from the store's start content.
+    ExpectHeatBalances(R, std::vector<double>(12, StorePrimo));
+    double elec = 0, gas = 0, sale = 0;
+    for (size_t M = 0; M < 12; ++M) {
+        EXPECT_NEAR(R.Sale[M], R.Elec[M], 1e-6) << "month " << M;
+        EXPECT_NEAR(R.Purchase[M], 0.0, 1e-6) << "month " << M;
+        EXPECT_NEAR(R.FuelGas[M], R.Gas[M], 1e-6) << "month " << M;
+        elec += R.Elec[M];
+        gas += R.Gas[M];
+        sale += R.Sale[M];
+    }
+    EXPECT_NEAR(R.AElec, elec, 1e-6 * elec);
+    EXPECT_NEAR(R.ASale, sale, 1e-6 * elec);
+    EXPECT_NEAR(R.ASale, R.AElec, 1e-6 * elec);
+    EXPECT_NEAR(R.AGas, gas, 1e-6 * gas);
+    EXPECT_NEAR(R.AFuelGas, R.AGas, 1e-6 * gas);
+    // The CHP unit comes first and sells; the boiler alone could not cover the winter.
+    EXPECT_GT(R.AElec, 0.5 * R.AHeat);
+}
+
+// With contents handed on (the program's default, months in turn) each month starts with
+// the end content of the month before, which is also the year series' content at that
+// month's end.
+TEST_F(EndToEndYearRun, HandedOnContentsChainTheMonthsOfTheStore)
+{
+    TStorageAlt A = MakeYearProject();
+    A.Pid->SetTransferInMonthCalc(true);
+    A.Refresh();
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    const TEndToEndYear R = CollectYear(A);
+    std::vector<double> Start{StorePrimo};
+    for (size_t M = 0; M + 1 < 12; ++M) Start.push_back(R.StoreEnd[M]);
+    ExpectHeatBalances(R, Start);
+    for (size_t M = 0; M < 12; ++M) EXPECT_NEAR(R.ContentAtMonthEnd[M], R.StoreEnd[M], 1e-9) << "month " << M;
 }
 
 }  // namespace kx::test

@@ -85,6 +85,22 @@ TEST(NumFormatDelphi, FormatFloatPictures)
     }
 }
 
+TEST(NumFormatDelphi, ExactHalvesRoundAwayFromZeroAsFreePascal)
+{
+    // Texts as Free Pascal's Format gives them for the same doubles. A month sum just
+    // below a half (an integral's rounding error) stays below it.
+    const struct {
+        const char* format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"%.1n", 5018.25, "5,018.3"}, {"%.1n", -5018.25, "-5,018.3"}, {"%.1f", 5018.25, "5018.3"},
+        {"%.0n", 2.5, "3"},           {"%.0n", -0.5, "-1"},           {"%.2n", 0.125, "0.13"},
+        {"%.0n", 3345.5, "3,346"},    {"%.1n", 5018.2499999996944, "5,018.2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Format(c.format, {c.value}, us), QString::fromLatin1(c.text)) << c.value;
+}
+
 TEST(NumFormatDelphi, FormatSpecifiers)
 {
     EXPECT_EQ(Format("[%5d|%-5d|%*d|%.3d|%x|%.4x|%u|%x]", {42, 42, 4, 7, -7, 255, 10, -1, -7}, us),
