@@ -4,6 +4,7 @@
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
 #include "foundation/FileChangeMonitor.h"
+#include "bridge/BridgeRegister.h"
 #include "calcrun/CalcRunRegister.h"
 #include "document/DocumentUnits.h"
 #include "economy/EconomyServices.h"
@@ -235,6 +236,14 @@ void TStartup::RegisterEconomy()
         };
 }
 
+void TStartup::RegisterBridge()
+{
+    // What the engine data bridge answers for the economy: the environment methods'
+    // values over the alternative's calendar, which the economy reports gather.
+    RegisterBridgeUnits();
+    FUnits.Add(QStringLiteral("BridgeUnits"), [] { FinalizeBridgeUnits(); });
+}
+
 void TStartup::RegisterCalcRun()
 {
     // The timing-log switch (its default written when missing) and the time series'
@@ -286,6 +295,7 @@ void TStartup::InitUnits()
     RegisterSites();
     RegisterUnits();
     RegisterEconomy();
+    RegisterBridge();
     RegisterCalcRun();
     RegisterResults();
     RegisterPrintedReports();

@@ -61,6 +61,7 @@ private:
     void RegisterSites();
     void RegisterUnits();
     void RegisterEconomy();
+    void RegisterBridge();
     void RegisterCalcRun();
     void RegisterResults();
     void RegisterPrintedReports();

@@ -9,6 +9,10 @@
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
 #include "platform/rtl/NumFormat.h"
+#include "sites/PriorityPeriods.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -88,6 +92,89 @@ QString PaySectPriceText(double Price, int32_t Decimals)
 {
     if (Decimals <= 0) return Format(QStringLiteral("%.1n"), {Price});
     return Format(QStringLiteral("%.") + QString::number(Decimals) + QStringLiteral("n"), {Price});
+}
+
+// --- the net-production-cost strategy of a unit (kind 11) -----------------------------------
+
+TEnergyPlant* PaySectNpcUnit()
+{
+    TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    return units ? units->GetProdUnit(EcoReportState().NpcUnitIndex) : nullptr;
+}
+
+// The market of the net-production-cost calculation (the dummy market without any).
+const TPriorityPeriods* PaySectNpcMarket()
+{
+    TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    if (!markets) return nullptr;
+    if (markets->GetMarketCount(mmtWholesale) == 0) return &markets->DummyMarketData();
+    return markets->GetData(mmtWholesale, markets->NPOMarketNdx);
+}
+
+// One column per balance price of the unit (at least one) on an automatic spot market,
+// else one per tariff period of the market.
+int32_t PaySectNpcColumns()
+{
+    const TPriorityPeriods* market = PaySectNpcMarket();
+    if (market && market->MarketType() != mtSpotMarketAuto) return int32_t(market->PeriodNames().size());
+    const TEnergyPlant* unit = PaySectNpcUnit();
+    return std::max(unit ? int32_t(unit->BalPriceAr.size()) : 0, 1);
+}
+
+QString PaySectNpcCell(double Value) { return Format(QStringLiteral("\t%.2n"), {Value * EcoReportState().ValueFactor}); }
+
+bool PaySectMarketModule()
+{
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    return pid && pid->GetData() && pid->GetData()->MarketModuleSelected();
+}
+
+// The row of a payment in the net-production-cost table of the unit: its cost at every
+// balance price (or period), the quantity per price and the price.
+void PaySectNpcLeaf(TEconomyData& Item, std::vector<double>& Sums, QString& Row, bool& HasRow, bool Show)
+{
+    if (!Item.IncludeInOperStrategy()) return;
+    const TEnergyPlant* unit = PaySectNpcUnit();
+    const size_t n = Sums.size();
+    std::vector<double> v(n, 0.0);
+    if (unit && Item.PaymentNdx >= 0)
+        for (size_t k = 0; k < n && k < unit->PUNPCArray.size(); ++k) {
+            const std::vector<double>& costs = unit->PUNPCArray[k];
+            if (size_t(Item.PaymentNdx) < costs.size()) v[k] = costs[size_t(Item.PaymentNdx)];
+        }
+    bool any = false;
+    for (size_t k = 0; k < n; ++k) {
+        Sums[k] += v[k];
+        any = any || v[k] != 0;
+    }
+    if (!Show || !any) return;
+    bool differs = Item.PoolFlag();
+    for (size_t k = 1; k < n && !differs; ++k) differs = std::fabs(v[k] - v[k - 1]) > 1e-7;
+    QString priceText;
+    double quantity = 0;
+    if (differs) {
+        priceText = PaySectTr("Bal. Price");
+        const double first = unit && !unit->BalPriceAr.empty() ? unit->BalPriceAr.front().Value : 0.0;
+        quantity = first != 0 ? v[0] / first : 0.0;
+    } else {
+        const double price = double(Item.Amount()) * Item.Indexval();
+        priceText = Format(QStringLiteral("%.2n"), {price});
+        if (Item.PriceAsTS() && !PaySectMarketModule()) priceText += QLatin1Char('*');
+        quantity = price != 0 && !v.empty() ? v[0] / price : 0.0;
+    }
+    const TPriorityPeriods* market = PaySectNpcMarket();
+    const uint32_t unitMarket = unit ? unit->ElectricityMarketID() : 0;
+    if (unitMarket == 0 || (market && unitMarket == market->UniqueID())) {
+        const TEconomyDataCalc* eco = GetEconomyDataCalc();
+        const QString currency = eco ? eco->GetCurrencyUnit(Item, true, true) : QString();
+        Row += Format(QStringLiteral("\t%.2n"), {quantity}) + QStringLiteral("\t") + currency + QLatin1Char(' ') +
+               PaySectTr("at") + QStringLiteral("\t") + priceText + QStringLiteral(" =");
+    } else {
+        // Priced on another market: no quantity, unit or price.
+        Row += QStringLiteral("\t\t\t");
+    }
+    for (double c : v) Row += PaySectNpcCell(c);
+    HasRow = true;
 }
 
 void PaySectLeafRows(TEconomyData& Item, std::vector<double>& Sums, int32_t YearNdx, TEcoReportList& List,
@@ -173,7 +260,9 @@ void PaySectLeafRows(TEconomyData& Item, std::vector<double>& Sums, int32_t Year
                    PaySectTr("at") + QStringLiteral("\t") + PaySectPriceText(price, decimals) + QStringLiteral("\t") +
                    mark + QStringLiteral("=");
         } else {
-            row += QStringLiteral("\t\t\t");
+            // Empty quantity, "at", price and "=" cells, so that the value stands in the
+            // value column as in the rows priced per unit.
+            row += QStringLiteral("\t\t\t\t");
         }
         row += PaySectAmount(value) + QStringLiteral("\t\t");
         break;
@@ -204,6 +293,9 @@ void PaySectLeafRows(TEconomyData& Item, std::vector<double>& Sums, int32_t Year
         }
         break;
     }
+    case 11:
+        PaySectNpcLeaf(Item, Sums, row, hasRow, Show);
+        break;
     default:
         break;
     }
@@ -253,6 +345,9 @@ void PaySectItemRows(TEconomyData& Item, std::vector<double>& Columns, const QSt
         case 20:
             header = QStringLiteral("\t\t") + Name + PaySectTabs(8) + unit + QStringLiteral("\t\t") + unit;
             break;
+        case 11:
+            header += PaySectTabs(3 + cols);
+            break;
         default:
             header += PaySectTabs(cols - (kind == 6 ? 0 : 1) + (kind == 0 ? 2 : 0));
             break;
@@ -289,6 +384,10 @@ void PaySectItemRows(TEconomyData& Item, std::vector<double>& Columns, const QSt
             for (size_t c = 0; c < size_t(PaySectYearColumns()); ++c)
                 total += PaySectAmount(c < sums.size() ? sums[c] : 0.0);
             break;
+        case 11:
+            total += PaySectTabs(3);
+            for (double v : sums) total += PaySectNpcCell(v);
+            break;
         default:
             break;
         }
@@ -309,7 +408,7 @@ void PaySectSection(std::vector<double>& Columns, int32_t YearNdx, const QString
     st.Depth = 1;
     const std::vector<TKVSubData*> children = PaySectChildren(Root);
     const int32_t span = PaySectSpan();
-    Columns.assign(size_t(span > 10 ? span + 1 : 12), 0.0);
+    Columns.assign(size_t(kind == 11 ? PaySectNpcColumns() : span > 10 ? span + 1 : 12), 0.0);
     if (kind == 5 || kind == 6) {
         bool anyDelayed = false;
         for (TKVSubData* c : children)
@@ -325,9 +424,9 @@ void PaySectSection(std::vector<double>& Columns, int32_t YearNdx, const QString
     if (kind == 3 || kind == 6 || kind == 8)
         title += PaySectTabs(span);
     else
-        title += PaySectTabs(int32_t(Columns.size()));
+        title += PaySectTabs(int32_t(Columns.size()) + (kind == 11 ? 3 : 0));
     AddBoldLine(List, title, -1, ttRepDef);
-    const bool itemRows = kind <= 6 || kind == 8;
+    const bool itemRows = kind <= 6 || kind == 8 || kind == 11;
     if (!itemRows) return;
     for (TKVSubData* c : children)
         if (auto* item = dynamic_cast<TEconomyData*>(c->BaseData()))

@@ -81,6 +81,14 @@ bool SectFinancingHasFee(const TEcoFinancingEntry& f)
     return loan && loan->HasPaymentFee();
 }
 
+// The comparisons of income statements and of cash flows list the items of every
+// alternative with one column per alternative.
+bool SectPerAlternative()
+{
+    const uint8_t kind = EcoReportState().ReportKind;
+    return kind == 15 || kind == 16;
+}
+
 // Columns of the financial-expenditure and grant sections.
 int32_t SectWideColumns()
 {
@@ -108,6 +116,7 @@ int32_t SectColumnCount()
     case 3:
     case 8: return std::max(SectYearSpan(), 0);
     case 6: return std::max(SectYearSpan() + 1, 0);
+    case 15:
     case 16: return KVMainList().Count();
     default: return std::max(SectYearSpan(), 12);
     }
@@ -119,7 +128,7 @@ bool SectSimple(std::vector<double>& Columns, TEcoReportList& List, int32_t Year
                 int32_t ValueSelector, const QString& Title)
 {
     std::vector<uint32_t> ids;
-    if (EcoReportState().ReportKind == 16)
+    if (SectPerAlternative())
         ids = CollectSectionItemIdsAllAlternatives(SetSelector);
     else
         CollectSectionItemIds(SetSelector, CurrentKVMain(), nullptr, ids);
@@ -235,7 +244,7 @@ TTaxationData* FindTaxationById(uint32_t UID)
 
 QString PadSectionTitle(const QString& Title, int32_t n)
 {
-    QString r = EcoReportState().ReportKind == 16 ? QString() : QStringLiteral("\t");
+    QString r = SectPerAlternative() ? QString() : QStringLiteral("\t");
     return r + Title + QString(std::max(n, 0), QLatin1Char('\t'));
 }
 
@@ -372,7 +381,7 @@ void AddSelectorSectionRows(std::vector<double>& Columns, TEcoReportList& List, 
     if (!Title.isEmpty()) AddBoldLine(List, PadSectionTitle(Title, kind == 0 ? n + 1 : n), -1, ttRepDef);
     std::vector<double> values;
     for (uint32_t id : Ids) {
-        if (kind == 16) {
+        if (SectPerAlternative()) {
             TCurrentKVMainGuard guard;
             QString name;
             for (int32_t a = 0; a < KVMainList().Count(); ++a) {
@@ -524,9 +533,9 @@ void AddFinancialExpenditureRows(std::vector<double>& Columns, TEcoReportList& L
 void AddGrantRows(std::vector<double>& Columns, TEcoReportList& List, int32_t YearNdx, bool& HasRows)
 {
     const uint8_t kind = EcoReportState().ReportKind;
-    auto ids = [kind](int32_t Selector) {
+    auto ids = [](int32_t Selector) {
         std::vector<uint32_t> r;
-        if (kind == 16)
+        if (SectPerAlternative())
             r = CollectSectionItemIdsAllAlternatives(Selector);
         else
             CollectSectionItemIds(Selector, CurrentKVMain(), nullptr, r);

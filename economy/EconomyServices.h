@@ -18,6 +18,7 @@
 namespace kx {
 
 class TEconomyDataCalc;
+class TKVBaseReportEcoForm;
 
 class TKXArtExpression;
 class TKVBaseData;
@@ -135,6 +136,11 @@ struct TEconomyServices {
     // The environment methods' monthly, then annual values of the alternative's economy
     // (the economy report windows gather them); empty: they keep their last values.
     std::function<void(TEconomyDataCalc& Eco)> CalculateEnvirMethods;
+
+    // --- windows -------------------------------------------------------------------------------
+    // Shows an economy report opened from the report tree or a ribbon button in the
+    // economy report window (the windows layer installs it); empty: no window.
+    std::function<void(TKVBaseReportEcoForm& Report)> ShowReportWindow;
 
     // --- planning period ---------------------------------------------------------------------
     // Start and end of the calculation; empty: NeighbourServices()' answers.

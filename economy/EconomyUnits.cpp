@@ -16,6 +16,8 @@
 #include "economy/EconomyFinancingData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EnvironmentMethods.h"
+#include "economy/KVBaseReportEcoForm.h"
+#include "document/RepFormDataRegister.h"
 #include "economy/PaymentCheck.h"
 #include "foundation/DynamicArrays.h"
 #include "sites/FuelDataCalc.h"
@@ -163,6 +165,8 @@ void RegisterEconomyUnits()
     // ... and the markets of the markets container, whose names and tariff elements
     // are constants; the container evaluates the net-production-cost items.
     InstallEconomyMarketHooks();
+    // The economy report base in the report windows' factory.
+    RegisterReportFormClass(QStringLiteral("TKVBaseReportEcoForm"), [] { return std::make_unique<TKVBaseReportEcoForm>(); });
 }
 
 void FinalizeEconomyUnits()
@@ -189,6 +193,7 @@ void FinalizeEconomyUnits()
     EconomyServices().UnitSource = {};
     EconomyServices().UnitFunctionsToEconomy = {};
     ClearEconomyMarketHooks();
+    UnregisterReportFormClass(QStringLiteral("TKVBaseReportEcoForm"));
 }
 
 }  // namespace kx

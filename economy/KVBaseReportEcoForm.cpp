@@ -22,18 +22,16 @@ bool EcoFormAnyAlternative(F&& Test)
     }
     return false;
 }
-}  // namespace
 
-void TKVBaseReportEcoForm::GetData(bool FromNode, bool DoPrintNow)
+// Each alternative's economy results, the alternatives current in turn.
+void EcoFormGather(TKVBaseReportEcoForm& Form)
 {
-    TKVBaseReportForm::GetData(FromNode, DoPrintNow);
-    GetDataErrors.clear();
     TCurrentKVMainGuard guard;
     for (int32_t a = 0; a < KVMainList().Count(); ++a) {
         SetCurrentKVMain(KVMainList().Items(a));
         TEconomyDataCalc* eco = GetEconomyDataCalc();
         if (!eco) continue;
-        SetBeginEnd(EcoCalcStartTime(), EcoCalcEndTime());
+        Form.SetBeginEnd(EcoCalcStartTime(), EcoCalcEndTime());
         eco->InitializeTaxTimeSeries();
         eco->PaymentsChildrenAddInit();
         try {
@@ -41,7 +39,7 @@ void TKVBaseReportEcoForm::GetData(bool FromNode, bool DoPrintNow)
         } catch (const std::exception&) {
             const QString msg =
                 QCoreApplication::translate("KVBaseReportEcoForm", "Error in basereportecoform - getdata");
-            GetDataErrors << msg;
+            Form.GetDataErrors << msg;
             try {
                 if (IQelDialogsPtr d = GetQelDialogs()) d->ShowMessage(msg, QString(), false);
             } catch (const std::exception&) {
@@ -50,6 +48,17 @@ void TKVBaseReportEcoForm::GetData(bool FromNode, bool DoPrintNow)
         }
         if (EconomyServices().CalculateEnvirMethods) EconomyServices().CalculateEnvirMethods(*eco);
     }
+}
+}  // namespace
+
+void TKVBaseReportEcoForm::GetData(bool FromNode, bool DoPrintNow)
+{
+    TKVBaseReportForm::GetData(FromNode, DoPrintNow);
+    GetDataErrors.clear();
+    EcoFormGather(*this);
+    // Opened from a node or a button: into the report window, with the current
+    // alternative restored.
+    if (FromNode && EconomyServices().ShowReportWindow) EconomyServices().ShowReportWindow(*this);
 }
 
 bool TKVBaseReportEcoForm::AnyInvestments() const

@@ -17,6 +17,7 @@ public:
     // The base's data, then per alternative (the current one restored afterwards): the
     // report period, the tax series, the group members, the annual report rows (an
     // error there is reported and the gathering goes on) and the environment methods.
+    // Opened from a node (FromNode), the report then goes to EconomyServices().ShowReportWindow.
     void GetData(bool FromNode, bool DoPrintNow) override;
     bool AnyInvestments() const;
     bool AnyTaxations() const;

@@ -396,7 +396,10 @@ public:
     TeCalcConnect eCalcConnect;
     bool OperStategyAffectedByTS = false;
     int32_t NPOBoilerIndex = 0;
-    std::vector<double> PUNPCArray, ElProgvalueAr;
+    // Per balance price (one entry without any), the net production cost of each
+    // payment by its running number, as the last net-production-cost pass left them.
+    std::vector<std::vector<double>> PUNPCArray;
+    std::vector<double> ElProgvalueAr;
     std::vector<int32_t> NPCElecPeriodAr;
     void* MySimulationEngine = nullptr;  // the unit's engine object, not owned
     int32_t MySimylationEtypeNdx = 0;

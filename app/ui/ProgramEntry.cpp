@@ -6,6 +6,7 @@
 #include "app/ui/UnknownDataFieldsListFrm.h"
 #include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
+#include "economy/ui/KVBaseReportEcoWnd.h"
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
@@ -19,6 +20,9 @@ void RegisterAppUi(TStartup& Startup)
 {
     RegisterUnknownDataFieldsListWindow();
     Startup.UnitList().Add(QStringLiteral("UnknownDataFieldsList"), [] { UnregisterUnknownDataFieldsListWindow(); });
+    // The economy reports opened from the tree or the ribbon show in their window.
+    RegisterEconomyUi();
+    Startup.UnitList().Add(QStringLiteral("EconomyUi"), [] { UnregisterEconomyUi(); });
     // Report buttons open their report through the report windows' factory unless a
     // later windows layer takes the hook over.
     if (!MainFormServices().OpenReport)

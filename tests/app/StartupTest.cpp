@@ -30,7 +30,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport",
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport",
                                "FormDataRegister", "RepFormDataRegister", "KVCalculation"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);

@@ -1,9 +1,18 @@
 // A small project calculated end to end by the program's run: the alternative's own
 // sources and collation targets, the real engine, results written back into the
 // calculation-side objects.
+#include "bridge/BridgeRegister.h"
 #include "bridge/EngDataCalcRunInputs.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "calcrun/KVCalculation.h"
+#include "economy/EcoDataCalc.h"
+#include "economy/EconomyData.h"
+#include "economy/EconomyServices.h"
+#include "economy/EconomyUnits.h"
+#include "economy/EnvironmentMethods.h"
+#include "economy/KVBaseReportEcoForm.h"
+#include "foundation/QELVerRegDm.h"
+#include "tests/support/TestSupport.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
@@ -220,6 +229,73 @@ TEST_P(EndToEndChpRun, ACHPUnitSellsItsElectricityToTheMarket)
         EXPECT_NEAR(Markets->GetMElecSalePeak(M, 0, 0), E.SalePeak, 1e-9) << "month " << M;
         EXPECT_NEAR(Markets->GetMElecPurchase(M, 0, 0), 0.0, 1e-9) << "month " << M;
     }
+}
+
+// The environment methods of a calculated project get their values when an economy
+// report gathers its data, through the hook the bridge installs at start-up.
+class EndToEndEnvironment : public EndToEndRun {
+protected:
+    void SetUp() override
+    {
+        EndToEndRun::SetUp();
+        // The report's heading lines read the product version from the settings.
+        Store = std::make_unique<TRegistryStore>(NewTempFolder("envreport") + "/settings.kxreg");
+        Reg = std::make_unique<TQELVerReg>();
+        Reg->SetStore(Store.get());
+        Reg->OverrideExefileVersionFloat(5.1);
+        Reg->OverrideExefileVersion("5.1.341");
+        Reg->OverrideExefileCompanyName("QEL");
+        Reg->OverrideExefileProductName("Kalorimax");
+        SetQELVerReg(Reg.get());
+        RegisterEconomyUnits();
+        RegisterBridgeUnits();
+    }
+    void TearDown() override
+    {
+        FinalizeBridgeUnits();
+        EndToEndRun::TearDown();
+        FinalizeEconomyUnits();
+        EconomyServices() = TEconomyServices{};
+        SetQELVerReg(nullptr);
+    }
+    std::unique_ptr<TRegistryStore> Store;
+    std::unique_ptr<TQELVerReg> Reg;
+};
+
+TEST_F(EndToEndEnvironment, AnEconomyReportGathersTheMethodsOfTheCalculatedProject)
+{
+    ASSERT_TRUE(EconomyServices().CalculateEnvirMethods);
+    const std::vector<float> Amounts{1488, 696};
+    TStorageAlt A = MakeHeatProject(Amounts);
+    TKVSubData& Env = EndToEndNode(*A.Main, "TEnvironmentdata", 750);
+    static_cast<TEconomyData*>(Env.BaseData())->SetPaymentType(ptEnvironmentGroup);
+    auto& Methods = static_cast<TKVSubData&>(Env.SubData().AddItem());
+    Methods.SetDataClassName(QStringLiteral("TEnvirMethodsBaseData"));
+    auto& MethodNode = static_cast<TKVSubData&>(Methods.SubData().AddItem());
+    MethodNode.SetDataClassName(QStringLiteral("TEnvirMethodsData"));
+    auto& Method = *static_cast<TEnvirMethodsData*>(MethodNode.BaseData());
+    Method.SetDataName(QStringLiteral("Town CO2"));
+    EndToEndNode(*A.Main, "TecoExtCondBaseData", 800);
+    AddGasUnit(A, 10, 9);
+    TEnvironFactorCollection Factors;
+    TEnvironFactor& F = Factors.Add();
+    F.FuelID = EndToEndGasId;
+    F.ImportFactor = 200;
+    Method.SetEnvironFactors(Factors);
+    Method.SetenvMethodFormula(QStringLiteral("Input(Boiler;Gas)*CO2factorImport(Gas)/Demand(Town)"));
+    A.Refresh();
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    Method.MKeyValue().Fill(-1);
+    Method.AKeyValue().Fill(-1);
+
+    TKVBaseReportEcoForm Form;
+    Form.GetData(false, false);
+    EXPECT_TRUE(Form.GetDataErrors.isEmpty());
+    // 200 kg per MWh of gas at 90 % efficiency: 222 kg per MWh of heat in both months
+    // and over the year.
+    for (int32_t M = 0; M < 2; ++M) EXPECT_NEAR(Method.MKeyValue().GetItem(M), 200 / 0.9, 1e-6) << "month " << M;
+    EXPECT_NEAR(Method.AKeyValue().GetItem(0), 200 / 0.9, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(PriorityAndSolverPath, EndToEndChpRun, ::testing::Bool());

@@ -34,6 +34,7 @@ protected:
         ClearRootDataCBs();
         RegisterProjectIDCalcUnit();
         RegisterEconomyUnits();
+        RegisterFurtherCalculationObjects();
         KVMainList().Clear();
         EconomyServices() = TEconomyServices{};
         SetPlanningPeriod(EncodeDate(2024, 1, 1), EncodeDate(2027, 1, 1));
@@ -62,6 +63,9 @@ protected:
         ClearRootDataCBs();
         EconomyServices() = TEconomyServices{};
     }
+
+    // Calculation-side objects of other folders a test needs in its alternatives.
+    virtual void RegisterFurtherCalculationObjects() {}
 
     void SetPlanningPeriod(TDateTime Start, TDateTime End)
     {

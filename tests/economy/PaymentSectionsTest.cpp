@@ -123,13 +123,13 @@ TEST_F(PaymentSections, AnnualRowsShowQuantityPriceAndTheMarkOfAPriceSeries)
     std::vector<double> cols;
     AddRevenueRows(cols, 0, QStringLiteral("Revenues"), list);
     // The unpaid item shows here (its cash is what the calculation left in it); the fixed
-    // fee has no quantity cells.
+    // fee has no quantity cells, and its value stands in the value column all the same.
     EXPECT_EQ(PayCopy(list), QStringLiteral("Revenues;\n"
                                             " Heat;\n"
                                             "   Heat sales;24.0;;at;52.083;=;1,250;;\n"
                                             "   Own use;0.0;;at;0.0;=;120;;\n"
                                             " Heat Total;;;;;;;;1,370;\n"
-                                            "  Grid fee;;;;;60;;"));
+                                            "  Grid fee;;;;;;60;;"));
     // No quantity in the year: the item's own price; a price series marks it.
     Sales->MCashVol().Fill(0);
     Sales->SetPriceAsTS(true);
