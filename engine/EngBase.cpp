@@ -79,6 +79,11 @@ void TeStepArray::Resize(size_t n, double v)
     if (FObserver) FObserver->Reset(FData);
 }
 
+void TeStepArray::TRunWriter::RaiseDoesNotFit()
+{
+    throw Exception(QStringLiteral("A step array cannot take a run writer"));
+}
+
 void TeStepArray::Backup()
 {
     EnsureLog();

@@ -52,7 +52,8 @@ inline double EngDefaultTolerance(double a, double b) noexcept
 inline bool EngSameValue(double a, double b, double e = 0.0) noexcept
 {
     if (e == 0.0) e = EngDefaultTolerance(a, b);
-    return a > b ? (a - b) <= e : (b - a) <= e;
+    // |a - b| <= e: b - a is exactly -(a - b), also for infinities and NaN.
+    return std::fabs(a - b) <= e;
 }
 
 // -1, 0 or 1: a less than, equal to (within e) or greater than b.
@@ -223,6 +224,44 @@ private:
     }
     void Grow();
 
+public:
+    // The journal's state for one run of records after Reserve made room for them (see
+    // TeStepArray::TRunWriter): the run keeps it in registers and EndRun takes it back.
+    // Nothing else may record while a run is open.
+    class TRunCursor {
+    public:
+        // PrevAndRecordReserved for the run.
+        double PrevAndRecord(int32_t i, double current) noexcept
+        {
+            TSlot& slot = FSlots[size_t(i)];
+            if (slot.Level == FDepth) return FEntries[size_t(slot.Pos)].Old;
+            FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, current};
+            slot.Level = FDepth;
+            slot.Pos = int32_t(FCount);
+            ++FCount;
+            return current;
+        }
+
+    private:
+        friend class TeJournalUndoLog;
+        TSlot* FSlots = nullptr;
+        TEntry* FEntries = nullptr;
+        size_t FCount = 0;
+        int32_t FDepth = 0;
+    };
+    TRunCursor BeginRun(size_t n)
+    {
+        Reserve(n);
+        TRunCursor c;
+        c.FSlots = FSlots.data();
+        c.FEntries = FEntries.data();
+        c.FCount = FCount;
+        c.FDepth = FDepth;
+        return c;
+    }
+    void EndRun(const TRunCursor& c) noexcept { FCount = c.FCount; }
+
+private:
     // The entries of every open level, oldest level first; only the first FCount are
     // in use (the vector keeps its size, so that a record is a store).
     std::vector<TEntry> FEntries;
@@ -332,11 +371,13 @@ public:
         TRunWriter(TeStepArray& a, size_t entries)
             : FArray(a), FData(a.FData.data()), FJournal(a.FDepth > 0 ? a.FJournal : nullptr)
         {
-            if (!Fits(a)) throw Exception(QStringLiteral("A step array cannot take a run writer"));
-            if (FJournal) FJournal->Reserve(entries);
+            if (!Fits(a)) [[unlikely]]
+                RaiseDoesNotFit();
+            if (FJournal) FCursor = FJournal->BeginRun(entries);
         }
         ~TRunWriter()
         {
+            if (FJournal) FJournal->EndRun(FCursor);
             if (FChanges == 0) return;
             FArray.FVersion += FChanges;
             if (FArray.FTracker) {
@@ -350,8 +391,14 @@ public:
         // Set(i, v), giving what Prev(i) gave before it; i is in range (the caller checked).
         double SetGivingPrev(size_t i, double v) noexcept
         {
+            return FJournal ? SetGivingPrevAs<true>(i, v) : SetGivingPrevAs<false>(i, v);
+        }
+        // The same for a loop that knows whether a backup is open (Journaled).
+        template <bool Journaled>
+        double SetGivingPrevAs(size_t i, double v) noexcept
+        {
             double& d = FData[i];
-            const double pre = FJournal ? FJournal->PrevAndRecordReserved(int32_t(i), d) : d;
+            const double pre = Journaled ? FCursor.PrevAndRecord(int32_t(i), d) : d;
             if (d != v) {
                 FLo = std::min(FLo, i);
                 FHi = std::max(FHi, i);
@@ -363,9 +410,11 @@ public:
         double At(size_t i) const noexcept { return FData[i]; }
 
     private:
+        [[noreturn]] static void RaiseDoesNotFit();
         TeStepArray& FArray;
         double* FData;
         TeJournalUndoLog* FJournal;
+        TeJournalUndoLog::TRunCursor FCursor;
         size_t FLo = SIZE_MAX;
         size_t FHi = 0;
         uint64_t FChanges = 0;

@@ -6,6 +6,7 @@
 #include "engine/EngCalculation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kx {
@@ -174,6 +175,115 @@ bool TeEngCalculation::LoneStoreRunFits(const TPartInfo& info)
     return st && !st->LimitStMax() && TeStepArray::TRunWriter::Fits(st->STuSteps());
 }
 
+namespace {
+
+// The inputs of a lone store's run of steps, taken once.
+struct TLoneStoreRun {
+    TeEngNode* Node;
+    TeEngNodeEnergyTypeSpecific* Balance;
+    TeStepArray* Contents;
+    double Lb;
+    const double* De;
+    const double* Iap;
+    const double* Oap;
+    const double* LossEmpty;
+    const double* Ratio;
+    const double* StMax;
+    bool CheckSurplus, CheckDeficit, StopWhenSettled, SettledIfEmpty;
+};
+
+// The outcome of a run: 0 through or left to the general path, 1 surplus, 2 deficit,
+// 3 settled; k the step it ended at.
+struct TLoneStoreRunEnd {
+    int32_t K;
+    int Result;
+    double Problem;
+    double Reduced;
+    int32_t DistributeTo;
+};
+
+// The loop of DistributeLoneStoreRun, made once for each combination of a backup being
+// open, a loss and a demand, so that the loop carries no test of them. The sums' test
+// and the writer are local objects here, so that their state stays in registers.
+template <bool Open, bool Loss, bool Demand>
+TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
+                                   int32_t distributeTo)
+{
+    const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
+    TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
+    const double Lb = r.Lb;
+    // The steps from the sums' bound on are left to the general path; below it each
+    // step's sums are tested.
+    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
+    // DistributeTo becomes the last step balanced: from the first step at or past it on,
+    // every balanced step is that step.
+    const int32_t distributeTo0 = distributeTo;
+    int32_t k = k0;
+    for (; k <= kLast; ++k) {
+        const size_t i = size_t(k);
+        if (!sums.ValidBelowBound(k)) [[unlikely]]
+            break;
+        double out = Demand ? r.De[i] : 0.0;
+        out += r.Iap[i];
+        double c = prev - out * Lb;
+        if constexpr (Loss) {
+            // Without growth the loss does not depend on the content: its term is then
+            // taken off the chain from step to step (the same value: a nonzero loss plus
+            // a zero product is the loss itself, for any finite content).
+            // ratio == 0 and lossEmpty != 0 tested on the bits (the sign bit shifted out:
+            // either zero is 0, NaN is not), finite as an exponent below all ones.
+            const double ratio = r.Ratio[i];
+            const double lossEmpty = r.LossEmpty[i];
+            const uint64_t ratioBits = std::bit_cast<uint64_t>(ratio) << 1;
+            const uint64_t lossBits = std::bit_cast<uint64_t>(lossEmpty) << 1;
+            const uint64_t prevBits = std::bit_cast<uint64_t>(prev) << 1;
+            if ((ratioBits == 0) & (lossBits != 0) & (prevBits < (uint64_t(0x7ff) << 53)))
+                c -= lossEmpty * Lb;
+            else
+                c -= (lossEmpty + ratio * std::max(prev, 0.0)) * Lb;
+        }
+        const double in = 0.0 + r.Oap[i];
+        c = c + in * Lb;
+        if (std::fabs(c) < 1e-9) [[unlikely]]
+            break;
+        const double pre = writer.SetGivingPrevAs<Open>(i, c);
+        const bool unchanged = EngSameValue(c, pre, EngCompareEpsilon);
+        const bool noContent = !(c > 0.0);
+        prev = c;
+        const double g = std::max(r.StMax[i] - reduced, 0.0);
+        const double over = c - g;
+        const bool surplus = over > 1e-9;
+        const bool deficit = c < -1e-9;
+        if (deficit) [[unlikely]] {
+            prev = 0.0;
+            writer.SetGivingPrevAs<Open>(i, prev);
+        }
+        // Without an open backup Prev is the value as it now stands.
+        const double preNow = Open ? pre : prev;
+        reduced = preNow > EngCompareEpsilon ? reduced : 0.0;
+        if (surplus && r.CheckSurplus) [[unlikely]]
+            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k)};
+        if (deficit && r.CheckDeficit) [[unlikely]]
+            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k)};
+        if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
+            return TLoneStoreRunEnd{k, 3, 0.0, reduced, k};
+    }
+    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0};
+}
+
+template <bool Open>
+TLoneStoreRunEnd LoneStoreRunStepsOf(bool loss, const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev,
+                                     double reduced, int32_t distributeTo)
+{
+    if (loss)
+        return r.De ? LoneStoreRunSteps<Open, true, true>(r, k0, k1, prev, reduced, distributeTo)
+                    : LoneStoreRunSteps<Open, true, false>(r, k0, k1, prev, reduced, distributeTo);
+    return r.De ? LoneStoreRunSteps<Open, false, true>(r, k0, k1, prev, reduced, distributeTo)
+                : LoneStoreRunSteps<Open, false, false>(r, k0, k1, prev, reduced, distributeTo);
+}
+
+}  // namespace
+
 int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
                                                  bool CheckDeficit, bool StopWhenSettled, double& Surplus,
                                                  double& Deficit, int32_t& ProblemNdx,
@@ -195,86 +305,38 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t 
     EngCheckIndex(k0, stu.Size());
     EngCheckIndex(k1, stu.Size() - 1);
     if (k1 < k0) return k0;
-    const double Lb = b->PeriodLen();
-    const double* const de = b->Demand() ? b->Demand()->ValueArr().data() : nullptr;
-    const double* const iap = b->IapArr().data();
-    const double* const oap = b->OapArr().data();
-    const bool loss = st->LossDefined();
-    const double* const lossEmpty = st->LossEmptyStorageArr().data();
-    const double* const ratio = st->RatioArr().data();
-    const double* const stmax = st->ValueArr().data();
+    const TLoneStoreRun run{b->Node(),
+                            b,
+                            &stu,
+                            b->PeriodLen(),
+                            b->Demand() ? b->Demand()->ValueArr().data() : nullptr,
+                            b->IapArr().data(),
+                            b->OapArr().data(),
+                            st->LossEmptyStorageArr().data(),
+                            st->RatioArr().data(),
+                            st->ValueArr().data(),
+                            CheckSurplus,
+                            CheckDeficit,
+                            StopWhenSettled,
+                            CheckSurplus && !info.Consumed};
     const bool open = stu.Depth() > 0;
-    const bool settledIfEmpty = CheckSurplus && !info.Consumed;
-    const TeEngNode::TOapIapSums sums(b->Node(), b);
-    TeStepArray::TRunWriter writer(stu, size_t(k1 - k0) + 1);
-    double reduced = b->ReducedStorage;
-    int32_t distributeTo = FDistributeTo;
-    int32_t k = k0;
-    int result = 0;  // 0 through or left to the general path, 1 surplus, 2 deficit, 3 settled
-    double problem = 0.0;
-    double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
-    for (; k <= k1; ++k) {
-        const size_t i = size_t(k);
-        if (!sums.Valid(k)) [[unlikely]]
-            break;
-        double out = de ? de[i] : 0.0;
-        out += iap[i];
-        double c = prev - out * Lb;
-        if (loss) {
-            // Without growth the loss does not depend on the content: its term is then
-            // taken off the chain from step to step (the same value: a nonzero loss plus
-            // a zero product is the loss itself, for any finite content).
-            if (ratio[i] == 0.0 && lossEmpty[i] != 0.0 && std::isfinite(prev))
-                c -= lossEmpty[i] * Lb;
-            else
-                c -= (lossEmpty[i] + ratio[i] * std::max(prev, 0.0)) * Lb;
-        }
-        const double in = 0.0 + oap[i];
-        c = c + in * Lb;
-        if (std::fabs(c) < 1e-9) [[unlikely]]
-            break;
-        const double pre = writer.SetGivingPrev(i, c);
-        const bool unchanged = EngSameValue(c, pre, EngCompareEpsilon);
-        const bool noContent = !(c > 0.0);
-        prev = c;
-        const double g = std::max(stmax[i] - reduced, 0.0);
-        const double over = c - g;
-        const bool surplus = over > 1e-9;
-        const bool deficit = c < -1e-9;
-        if (deficit) [[unlikely]] {
-            prev = 0.0;
-            writer.SetGivingPrev(i, prev);
-        }
-        const double preNow = open ? pre : writer.At(i);
-        if (!(preNow > EngCompareEpsilon)) reduced = 0.0;
-        if (k > distributeTo) distributeTo = k;
-        if (surplus && CheckSurplus) [[unlikely]] {
-            result = 1;
-            problem = over;
-            break;
-        }
-        if (deficit && CheckDeficit) [[unlikely]] {
-            result = 2;
-            problem = 0.0 - c;
-            break;
-        }
-        if (StopWhenSettled && (unchanged || (settledIfEmpty && noContent)) && k >= distributeTo) [[unlikely]] {
-            result = 3;
-            break;
-        }
-    }
+    const double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
+    const TLoneStoreRunEnd end =
+        open ? LoneStoreRunStepsOf<true>(st->LossDefined(), run, k0, k1, prev, b->ReducedStorage, FDistributeTo)
+             : LoneStoreRunStepsOf<false>(st->LossDefined(), run, k0, k1, prev, b->ReducedStorage, FDistributeTo);
+    const int32_t k = end.K;
     // The steps balanced here (with the one the run stopped at).
-    FStatistics.Balances += (result != 0 ? k + 1 : k) - k0;
-    b->ReducedStorage = reduced;
-    FDistributeTo = distributeTo;
-    if (result == 0) return k;
+    FStatistics.Balances += (end.Result != 0 ? k + 1 : k) - k0;
+    b->ReducedStorage = end.Reduced;
+    FDistributeTo = end.DistributeTo;
+    if (end.Result == 0) return k;
     stopped = true;
-    if (result == 1) {
-        Surplus = problem;
+    if (end.Result == 1) {
+        Surplus = end.Problem;
         ProblemNdx = k;
         ProblemPart = info.Part;
-    } else if (result == 2) {
-        Deficit = problem;
+    } else if (end.Result == 2) {
+        Deficit = end.Problem;
         ProblemNdx = k;
         ProblemPart = info.Part;
     }

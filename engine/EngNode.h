@@ -344,6 +344,15 @@ public:
             const size_t k = size_t(Ndx);
             return FReusable && k < FSize && FGens[k] == FGen && FWrites[k] == FNodeWrites[k];
         }
+        // Steps from this bound on are never valid (none are when the sums cannot be
+        // reused).
+        size_t Bound() const noexcept { return FReusable ? FSize : 0; }
+        // Valid(Ndx) for an Ndx below Bound().
+        bool ValidBelowBound(int32_t Ndx) const noexcept
+        {
+            const size_t k = size_t(Ndx);
+            return FGens[k] == FGen && FWrites[k] == FNodeWrites[k];
+        }
 
     private:
         TeEngNode* FNode;

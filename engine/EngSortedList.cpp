@@ -645,20 +645,30 @@ void TSortedList::CompactChunk(std::vector<TParkEntry>& v)
 void TSortedList::Push(TParkChunk& chunk, const TParkEntry& e)
 {
     chunk.Entries.push_back(e);
-    if (chunk.Entries.size() >= chunk.NextCompact) {
-        CompactChunk(chunk.Entries);
-        chunk.NextCompact = std::max<size_t>(64, 2 * chunk.Entries.size());
-    }
+    if (chunk.Entries.size() >= chunk.NextCompact) [[unlikely]]
+        CompactAfterPush(chunk);
+}
+
+void TSortedList::CompactAfterPush(TParkChunk& chunk)
+{
+    CompactChunk(chunk.Entries);
+    chunk.NextCompact = std::max<size_t>(64, 2 * chunk.Entries.size());
 }
 
 void TSortedList::AddWindow(TSortInfo* item, int32_t lo, int32_t hi)
 {
     lo = std::max(lo, 0);
     hi = std::max(hi, lo);
-    const uint32_t stamp = FParkStampOf[item->FId];
+    const TParkEntry e{item, item->FId, FParkStampOf[item->FId], lo, hi};
     const size_t c1 = size_t(hi >> ChunkShift);
     if (c1 >= FParkChunks.size()) FParkChunks.resize(c1 + 1);
-    for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) Push(FParkChunks[c], TParkEntry{item, item->FId, stamp, lo, hi});
+    for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) {
+        // Push written out: a window meets one or two chunks, and the call was most of it.
+        TParkChunk& chunk = FParkChunks[c];
+        chunk.Entries.push_back(e);
+        if (chunk.Entries.size() >= chunk.NextCompact) [[unlikely]]
+            CompactAfterPush(chunk);
+    }
 }
 
 void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)

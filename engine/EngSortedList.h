@@ -241,6 +241,7 @@ private:
         size_t NextCompact = 64;  // compacted when it grows to this size
     };
     void Push(TParkChunk& chunk, const TParkEntry& e);
+    void CompactAfterPush(TParkChunk& chunk);
     void CompactChunk(std::vector<TParkEntry>& v);
 
     TDateTime FCalcStartTime;

@@ -39,7 +39,7 @@ TKxSolverVariable& TKxSolverVariables::Item(std::string_view name)
 TKxSolverVariable& TKxSolverVariables::Add(std::string_view name, bool isBinary, double lo, double hi)
 {
     TKxSolverVariable& v = FItems.emplace_back();
-    v.Create(name, isBinary, lo, hi);
+    v.Create(FNames.Store(name), isBinary, lo, hi);
     FIndex.Insert(TKxNameIndex::Hash(name));
     return v;
 }
@@ -53,7 +53,7 @@ void TKxSolverObjective::Add(std::string_view name, double value)
         FItems[size_t(i)].Value += value;
         return;
     }
-    FItems.emplace_back(TElem{std::string(name), value});
+    FItems.emplace_back(TElem{FNames.Store(name), value});
     FIndex.Insert(h);
 }
 
@@ -269,15 +269,22 @@ TKxSolverCalc::~TKxSolverCalc() = default;
 
 void TKxSolverCalc::AddConstraint(std::string_view Name, std::string Text)
 {
+    AddRowText(Name, Text);
+}
+
+void TKxSolverCalc::AddRowText(std::string_view Name, std::string& Text)
+{
+    MergeLpRowTerms(Text);
+    const std::string_view text = FRowTexts.Store(Text);
     TKxSolverConstraint& c = FConstraints.emplace_back();
     if (Name.empty()) {
-        c.FName = "_C";
-        AppendInt(c.FName, int64_t(FConstraints.size()));
+        char buf[24] = {'_', 'C'};
+        const auto r = std::to_chars(buf + 2, buf + sizeof buf, int64_t(FConstraints.size()));
+        c.FName = FRowTexts.Store(std::string_view(buf, size_t(r.ptr - buf)));
     } else {
-        c.FName.assign(Name);
+        c.FName = FRowTexts.Store(Name);
     }
-    MergeLpRowTerms(Text);
-    c.FConstraint = std::move(Text);
+    c.FConstraint = text;
 }
 
 void TKxSolverCalc::AddObjective(std::string_view Name, double Value)
@@ -311,8 +318,46 @@ struct TLpRowTerm {
 
 }  // namespace
 
+namespace {
+
+bool IsLpOperatorToken(std::string_view tok)
+{
+    return tok == "<=" || tok == ">=" || tok == "=" || tok == "<" || tok == ">" || tok == "=<" || tok == "=>";
+}
+
+// Whether a name may repeat among the row's terms (read as MergeLpRowTerms reads them,
+// numbers skipped unread): most rows name each variable once, and need no more.
+bool LpRowMayRepeatAName(std::string_view row)
+{
+    constexpr size_t most = 32;
+    std::string_view names[most];
+    size_t count = 0;
+    const char* p = row.data();
+    const char* end = p + row.size();
+    while (p < end) {
+        while (p < end && *p == ' ') ++p;
+        if (p >= end) break;
+        const char* q = p;
+        while (q < end && *q != ' ') ++q;
+        const std::string_view tok(p, size_t(q - p));
+        p = q;
+        if (IsLpOperatorToken(tok)) break;
+        if (tok == "+" || tok == "-") continue;
+        const char c0 = tok[0];
+        if (IsLpNumberStart(c0) || ((c0 == '+' || c0 == '-') && tok.size() > 1 && IsLpNumberStart(tok[1]))) continue;
+        if (count == most) return true;
+        for (size_t j = 0; j < count; ++j)
+            if (names[j] == tok) return true;
+        names[count++] = tok;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool MergeLpRowTerms(std::string& row)
 {
+    if (!LpRowMayRepeatAName(row)) return false;
     // Tokens are separated by blanks; a sign may stand alone or lead a number.
     std::vector<TLpRowTerm> terms;
     terms.reserve(16);
@@ -329,7 +374,7 @@ bool MergeLpRowTerms(std::string& row)
         while (q < end && *q != ' ') ++q;
         const std::string_view tok(p, size_t(q - p));
         p = q;
-        if (tok == "<=" || tok == ">=" || tok == "=" || tok == "<" || tok == ">" || tok == "=<" || tok == "=>") {
+        if (IsLpOperatorToken(tok)) {
             op = tok;
             while (p < end && *p == ' ') ++p;
             rhs = std::string_view(p, size_t(end - p));
@@ -417,7 +462,7 @@ void AppendLpLine(std::string& out, std::string_view line)
 }
 
 // Where a long row may be cut at "-": not in the exponent of a number such as 1E-6.
-bool IsLpCutMinus(const std::string& s, size_t i)
+bool IsLpCutMinus(std::string_view s, size_t i)
 {
     if (i == 0) return true;
     const char prev = s[i - 1];
@@ -427,7 +472,7 @@ bool IsLpCutMinus(const std::string& s, size_t i)
 
 void AppendLpRow(std::string& out, const TKxSolverConstraint& c)
 {
-    const std::string& s = c.FConstraint;
+    const std::string_view s = c.FConstraint;
     if (s.size() < 201) {
         out += c.FName;
         out += ": ";
@@ -436,7 +481,7 @@ void AppendLpRow(std::string& out, const TKxSolverConstraint& c)
     }
     // Cut at every "+"; when there is none, at every "-" between terms.
     char cut = '+';
-    if (s.find('+') == std::string::npos) cut = '-';
+    if (s.find('+') == std::string_view::npos) cut = '-';
     out += c.FName;
     out += ": ";
     size_t start = 0;
@@ -448,7 +493,7 @@ void AppendLpRow(std::string& out, const TKxSolverConstraint& c)
             out += ' ';
             out += cut;
         }
-        AppendLpLine(out, std::string_view(s).substr(start, i - start));
+        AppendLpLine(out, s.substr(start, i - start));
         first = false;
         start = i + 1;
     }

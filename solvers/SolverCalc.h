@@ -4,8 +4,9 @@
 // The model is held as text: variables by name (with bounds and kind), rows as LP text
 // in the order of creation, and one objective coefficient per variable name. Every
 // container keeps insertion order, so the same engine model always gives the same file.
-// Names and rows are 7-bit text (std::string); a readable name's other characters are
-// written as "?".
+// Names and rows are 7-bit text; a readable name's other characters are written as "?".
+// The texts live in the containers' arenas (SolverStore.h): a record's name and a row's
+// text are views that stay valid as long as the model.
 #pragma once
 
 #include "document/ProjectIDData.h"
@@ -13,6 +14,7 @@
 #include "solvers/SolverCalcExternalJson.h"
 #include "solvers/SolverExternalSetups.h"
 #include "solvers/SolverNames.h"
+#include "solvers/SolverStore.h"
 
 #include <QtCore/QString>
 
@@ -40,17 +42,18 @@ enum TKxSolverErr : int32_t {
 };
 
 struct TKxSolverVariable {
-    std::string FName;
+    std::string_view FName;  // in the arena of the variables
     bool FIsBinary = false;
     double FLowBound = 0.0;
     double FHiBound = 0.0;
     double FValue = 0.0;         // the solution value
     bool FConstraintAdded = false;  // stop variables: their rows were added
 
-    // Sets name, kind and bounds; the value and the flag stay.
+    // Sets name (a text that outlives the record), kind and bounds; the value and the
+    // flag stay.
     void Create(std::string_view Name, bool IsBinary, double LowBound, double HiBound)
     {
-        FName.assign(Name);
+        FName = Name;
         FIsBinary = IsBinary;
         FLowBound = LowBound;
         FHiBound = HiBound;
@@ -58,8 +61,8 @@ struct TKxSolverVariable {
 };
 
 struct TKxSolverConstraint {
-    std::string FName;
-    std::string FConstraint;  // left-hand side, operator and right-hand side as LP text
+    std::string_view FName;
+    std::string_view FConstraint;  // left-hand side, operator and right-hand side as LP text
 };
 
 // An open-addressing index of names to positions (one flat array, no allocation per
@@ -107,8 +110,8 @@ private:
         for (size_t i = 0; i < FHashes.size(); ++i) Place(FHashes[i], int32_t(i));
     }
     // Per slot the hash's tag (high half) and the position + 1 (low half); 0: empty.
-    std::vector<uint64_t> FSlots;
-    std::vector<size_t> FHashes;  // per position, for growing
+    std::vector<uint64_t, TKxLargeAllocator<uint64_t>> FSlots;
+    std::vector<size_t, TKxLargeAllocator<size_t>> FHashes;  // per position, for growing
 };
 
 // Variables by name in the order of creation; references stay valid while it grows.
@@ -129,15 +132,16 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
-    std::deque<TKxSolverVariable> FItems;
+    TKxChunkedList<TKxSolverVariable> FItems;
     TKxNameIndex FIndex;
+    TKxTextArena FNames;
 };
 
 // Objective coefficients by name in the order of their first term.
 class TKxSolverObjective {
 public:
     struct TElem {
-        std::string Name;
+        std::string_view Name;  // in the objective's arena
         double Value;
     };
     // Adds to the stored coefficient (stores it when the name is new).
@@ -151,8 +155,9 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
-    std::deque<TElem> FItems;
+    TKxChunkedList<TElem> FItems;
     TKxNameIndex FIndex;
+    TKxTextArena FNames;
 };
 
 // Merges the terms of one LP row that name the same variable (solvers reject a row
@@ -218,7 +223,7 @@ public:
     // --- properties -----------------------------------------------------------------------
     TeEngCalculation* CalcEngine() const noexcept { return FCalcEngine; }
     TKxSolverVariables& Variables() noexcept { return FVariables; }
-    const std::deque<TKxSolverConstraint>& Constraints() const noexcept { return FConstraints; }
+    const TKxChunkedList<TKxSolverConstraint>& Constraints() const noexcept { return FConstraints; }
     const TKxSolverObjective& ObjectiveElems() const noexcept { return FObjectiveElems; }
     bool DebugVarNames() const noexcept { return FDebugVarNames; }
     void SetDebugVarNames(bool v) noexcept { FDebugVarNames = v; }
@@ -304,8 +309,10 @@ protected:
     {
         FRowBuf.clear();
         (solvernames::Part(FRowBuf, parts), ...);
-        AddConstraint({}, std::string(FRowBuf));
+        AddRowText({}, FRowBuf);
     }
+    // AddConstraint of a text built in a buffer of the caller (merged in place).
+    void AddRowText(std::string_view Name, std::string& Text);
     // Get-or-create by the name in FNameBuf; isNew tells whether it was created.
     TKxSolverVariable& GetOrAdd(bool isBinary, double hi, bool& isNew);
     int32_t FirstStartGroupLength(const TeEngEnergyConversionUnit* u) const;
@@ -319,13 +326,15 @@ protected:
     TKxSolverExternalSetupData FExternalSetup;
     TKxSolverCalcExternalLpResultReader FExternalResult;
     TKxSolverVariables FVariables;
-    std::deque<TKxSolverConstraint> FConstraints;
+    TKxChunkedList<TKxSolverConstraint> FConstraints;
+    TKxTextArena FRowTexts;  // the rows' names and texts
     TKxSolverObjective FObjectiveElems;
     QString FCostFromEnergyType;
     bool FDebugVarNames = false;
     int32_t FLpRoundTo = -6;
     bool FUseNewXMLCplexParser = true;
-    std::vector<std::string> FSelfUseExportVars, FSelfUseImportVars, FSelfUseDemandImportVars;
+    // Names of variables (views into the variables' arena).
+    std::vector<std::string_view> FSelfUseExportVars, FSelfUseImportVars, FSelfUseDemandImportVars;
     bool FDisablePreSolve = false;
     bool FForceUseMustRunAsOn = true;
     bool FInfeasibleInCreateModel = false;

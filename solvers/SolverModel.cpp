@@ -116,9 +116,10 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
                     AddObjective(cap.FName, st->CapacityCost());
             }
             if (t == FN - 1) {
-                row = s.FName + " >= ";
+                row.assign(s.FName);
+                row += " >= ";
                 AppendLpNumber(row, std::min(maxContent, std::max(0.0, st->UltimoMaxDesired())));
-                AddConstraint({}, std::move(row));
+                AddRowText({}, row);
             }
             if (t > 0) {
                 const double lossEmpty = st->GetLossEmptyStorage(t);
@@ -143,9 +144,10 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
                 }
             }
             if (t == 0) {
-                row = s.FName + " = ";
+                row.assign(s.FName);
+                row += " = ";
                 AppendLpNumber(row, std::min(maxContent, std::max(0.0, st->GetSTu(0))));
-                AddConstraint({}, std::move(row));
+                AddRowText({}, row);
             }
         }
     }
@@ -208,22 +210,22 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
 void TKxSolverCalc::AddSelfUseMarketRows()
 {
     // A missing market term counts as 0: the row then holds the units' parts alone.
-    auto marketRow = [this](const std::string& marketTerm, const std::vector<std::string>& a,
-                            const std::vector<std::string>* b) {
+    auto marketRow = [this](const std::string& marketTerm, const std::vector<std::string_view>& a,
+                            const std::vector<std::string_view>* b) {
         std::string row;
         if (!marketTerm.empty()) {
             row = "- ";
             row += marketTerm;
         }
-        auto add = [&row](const std::string& name) {
+        auto add = [&row](std::string_view name) {
             row += " + ";
             row += name;
         };
-        for (const std::string& n : a) add(n);
+        for (std::string_view n : a) add(n);
         if (b)
-            for (const std::string& n : *b) add(n);
+            for (std::string_view n : *b) add(n);
         row += " = 0";
-        AddConstraint({}, std::move(row));
+        AddRowText({}, row);
     };
     if (!FSelfUseExportVars.empty()) marketRow(FMarketInputTerm, FSelfUseExportVars, nullptr);
     if (!FSelfUseImportVars.empty()) marketRow(FMarketOutputTerm, FSelfUseImportVars, &FSelfUseDemandImportVars);
@@ -260,18 +262,21 @@ void TKxSolverCalc::CreateModel()
                     }
                     continue;
                 }
-                row = rows.Balance + " = ";
+                row.assign(rows.Balance);
+                row += " = ";
                 AppendLpNumber(row, rows.Rhs);
-                AddConstraint({}, std::move(row));
+                AddRowText({}, row);
                 if (rows.NotTransmitted && rows.HasActiveTransmission && !rows.Production.empty()) {
-                    row = rows.Production + " <= ";
+                    row.assign(rows.Production);
+                    row += " <= ";
                     AppendLpNumber(row, rows.Rhs);
-                    AddConstraint({}, std::move(row));
+                    AddRowText({}, row);
                 }
                 if (rows.NotStored && rows.HasStorage && !rows.StoreLimit.empty()) {
-                    row = rows.StoreLimit + " <= ";
+                    row.assign(rows.StoreLimit);
+                    row += " <= ";
                     AppendLpNumber(row, rows.Rhs);
-                    AddConstraint({}, std::move(row));
+                    AddRowText({}, row);
                 }
                 if (et->IsSelfUseType() && b && b->DemandDefined()) {
                     const std::string& T = TypePrefix(et);
@@ -280,9 +285,12 @@ void TKxSolverCalc::CreateModel()
                     const TKxSolverVariable& imported = GetOrAdd(false, rows.Rhs, isNew);
                     Make(FNameBuf, "DeUsedProd", T, k, "_", t);
                     const TKxSolverVariable& used = GetOrAdd(false, rows.Rhs, isNew);
-                    row = imported.FName + " + " + used.FName + " = ";
+                    row.assign(imported.FName);
+                    row += " + ";
+                    row += used.FName;
+                    row += " = ";
                     AppendLpNumber(row, rows.Rhs);
-                    AddConstraint({}, std::move(row));
+                    AddRowText({}, row);
                     FSelfUseDemandImportVars.push_back(imported.FName);
                 }
             }

@@ -65,10 +65,10 @@ TKxSolverVariable& TKxSolverCalc::GetOnVariable(TeEngEnergyConversionUnit* u, in
     UnitVarSlot(FUnitVarSlots[u].On, k, t) = &v;
     if (!isNew) return v;
     if (k == 1) {
-        const std::string& on0 = GetOnVariable(u, 0, t).FName;
+        const std::string_view on0 = GetOnVariable(u, 0, t).FName;
         AddRow("- ", v.FName, " + ", on0, " >= 0");
     } else if (k >= 2) {
-        const std::string& d = GetDeltaVariable(u, k - 1, t, u->GetMaxDelta(0, t)).FName;
+        const std::string_view d = GetDeltaVariable(u, k - 1, t, u->GetMaxDelta(0, t)).FName;
         if (!d.empty()) AddRow("- ", v.FName, " + ", d, " >= 0");
     } else if (t > 0) {
         TeEngECUDependencyItemList& deps = u->DependencyList();
@@ -81,11 +81,11 @@ TKxSolverVariable& TKxSolverCalc::GetOnVariable(TeEngEnergyConversionUnit* u, in
                 if (d == -1.0 || (other->GetUserLocked(t) && d < 0)) {
                     AddRow(v.FName, " = 0");
                 } else {
-                    const std::string& on = GetOnVariable(other, 0, t).FName;
+                    const std::string_view on = GetOnVariable(other, 0, t).FName;
                     AddRow(v.FName, " - ", on, " <= 0");
                 }
             } else if (dep->RelationShip() == -1) {
-                const std::string& on = GetOnVariable(other, 0, t).FName;
+                const std::string_view on = GetOnVariable(other, 0, t).FName;
                 AddRow(v.FName, " + ", on, " <= 1");
             }
         }
@@ -128,11 +128,11 @@ TKxSolverVariable& TKxSolverCalc::GetDeltaVariable(TeEngEnergyConversionUnit* u,
     TKxSolverVariable& v = FVariables.Add(FNameBuf, false, 0.0, hi);
     UnitVarSlot(FUnitVarSlots[u].Delta, k, t) = &v;
     if (k > 0) {
-        const std::string& on = GetOnVariable(u, k, t).FName;
+        const std::string_view on = GetOnVariable(u, k, t).FName;
         AddRow("- ", v.FName, " + ", on, " >= 0");
     }
     if (u->CapacityCostAtDeltaEquals1() != KxSolverInfinite && k == lastSegment) {
-        const std::string& cap = GetEcuCapVariable(u).FName;
+        const std::string_view cap = GetEcuCapVariable(u).FName;
         AddRow(cap, " - ", v.FName, " >= 0");
     }
     return v;
@@ -188,14 +188,15 @@ TKxSolverVariable& TKxSolverCalc::GetStartVariable(TeEngEnergyConversionUnit* u,
     if (!u->OperationInFixedPeriods() && b > 1 && !u->GetAllowSingleIntervalStart(t)) {
         // A start keeps the unit on for b steps; near the end there are fewer On terms,
         // which forbids the start.
-        std::string row = std::to_string(b) + " " + v.FName;
+        std::string row = std::to_string(b) + " ";
+        row += v.FName;
         const int32_t d = std::min(t + b - 1, FN - 1);
         for (int32_t j = t; j <= d; ++j) {
             row += " - ";
             row += GetOnVariable(u, 0, j).FName;
         }
         row += " <= 0";
-        AddConstraint({}, std::move(row));
+        AddRowText({}, row);
         if (!u->AllowBlocksAcrossMidnight() && SolverDayOf(StepTime(t), 1) != SolverDayOf(StepTime(t + b), -1))
             AddRow(v.FName, " = 0");
     }
@@ -220,7 +221,7 @@ TKxSolverVariable& TKxSolverCalc::GetStopVariable(TeEngEnergyConversionUnit* u, 
         // After a stop the unit stays off until step t + b - 1.
         const int32_t b = u->MinTimeBetweenStarts();
         if (b > 1 && FN >= t + b) {
-            std::string row = v->FName;
+            std::string row(v->FName);
             for (int32_t j = t + 1; j <= t + b - 2; ++j) {
                 row += " + ";
                 row += GetStopVariable(u, j, false).FName;
@@ -228,7 +229,7 @@ TKxSolverVariable& TKxSolverCalc::GetStopVariable(TeEngEnergyConversionUnit* u, 
             row += " + ";
             row += GetOnVariable(u, 0, t + b - 1).FName;
             row += " <= 1";
-            AddConstraint({}, std::move(row));
+            AddRowText({}, row);
         }
         const int32_t g = FirstStartGroupLength(u);
         if (g > 1 && !u->AllowBlocksAcrossMidnight() &&
@@ -252,8 +253,8 @@ TKxSolverVariable* TKxSolverCalc::GetUnitChangeVariable(TeEngEnergyConversionUni
     if (TKxSolverVariable* found = FVariables.Find(FNameBuf)) return found;
     if (!CanChangeUnit(u, t)) return nullptr;
     TKxSolverVariable& v = FVariables.Add(FNameBuf, true, 0.0, 1.0);
-    const std::string& on = GetOnVariable(u, 0, t).FName;
-    const std::string& onPrev = GetOnVariable(u, 0, t - 1).FName;
+    const std::string_view on = GetOnVariable(u, 0, t).FName;
+    const std::string_view onPrev = GetOnVariable(u, 0, t - 1).FName;
     AddRow(on, " - ", onPrev, " - ", v.FName, " <= 0");
     AddRow(onPrev, " - ", on, " - ", v.FName, " <= 0");
     const int32_t a = u->UnitChangeFrequency();
@@ -270,7 +271,7 @@ TKxSolverVariable* TKxSolverCalc::GetUnitChangeVariable(TeEngEnergyConversionUni
                 row += FNameBuf;
             }
             row += " <= 1";
-            AddConstraint({}, std::move(row));
+            AddRowText({}, row);
         }
         if (FirstStartGroupLength(u) > 1 && !u->AllowBlocksAcrossMidnight() &&
             SolverDayOf(StepTime(t - a), 1) != SolverDayOf(StepTime(t), -1))
@@ -291,7 +292,7 @@ void TKxSolverCalc::AddCommitmentRows(TeEngEnergyConversionUnit* u, int32_t t)
     if (done.empty()) done.assign(size_t(FN) + 1, 0);
     if (done[size_t(t)]) return;
     done[size_t(t)] = 1;
-    const std::string& on = GetOnVariable(u, 0, t).FName;
+    const std::string_view on = GetOnVariable(u, 0, t).FName;
     if (u->GetMustRun(t) && t > 0) AddRow(on, " >= 1");
     const int32_t g = FirstStartGroupLength(u);
     const int32_t su = u->StartupPeriodInIntervals();
@@ -305,14 +306,14 @@ void TKxSolverCalc::AddCommitmentRows(TeEngEnergyConversionUnit* u, int32_t t)
             AddRow(GetStartVariable(u, t).FName, " = 0");
             AddRow(GetStopVariable(u, t, true).FName, " = 0");
         } else {
-            const std::string& start = GetStartVariable(u, t + 1).FName;
-            const std::string& stop = GetStopVariable(u, t + 1, true).FName;
+            const std::string_view start = GetStartVariable(u, t + 1).FName;
+            const std::string_view stop = GetStopVariable(u, t + 1, true).FName;
             const bool boundary = (t + FCalcEngine->CalcStartTimestepOffset()) % b == 0;
             AddRow(start, " + ", stop, (boundary ? " <= 1" : " = 0"));
         }
     } else if (su > 0 || sd > 0) {
-        const std::string& start = GetStartVariable(u, t).FName;
-        const std::string& stop = GetStopVariable(u, t, true).FName;
+        const std::string_view start = GetStartVariable(u, t).FName;
+        const std::string_view stop = GetStopVariable(u, t, true).FName;
         AddRow(start, " + ", stop, " <= 1");
         // A unit that is off before the period cannot finish a start-up in its first steps.
         if (su >= t && EngCompareValue(u->GetDelta(0), 0.0) <= 0) AddRow(start, " = 0");
@@ -325,16 +326,16 @@ void TKxSolverCalc::AddCommitmentRows(TeEngEnergyConversionUnit* u, int32_t t)
             }
             row += on;
             row += " <= 1";
-            AddConstraint({}, std::move(row));
+            AddRowText({}, row);
         }
     }
     if (t < FN - 1) {
         const bool plain = u->GetStartCost(t) == 0.0 && u->GetStopCost(t) == 0.0 && su < 1 && sd < 1 && g <= 1 &&
                            u->MinTimeBetweenStarts() < 2;
         if (!plain) {
-            const std::string& next = GetOnVariable(u, 0, t + 1).FName;
-            const std::string& start = GetStartVariable(u, t + 1).FName;
-            const std::string& stop = GetStopVariable(u, t + 1, true).FName;
+            const std::string_view next = GetOnVariable(u, 0, t + 1).FName;
+            const std::string_view start = GetStartVariable(u, t + 1).FName;
+            const std::string_view stop = GetStopVariable(u, t + 1, true).FName;
             AddRow("- ", on, " + ", next, " - ", start, " + ", stop, " = 0");
         }
     }
@@ -397,18 +398,18 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
     std::string& term = FTerm;
     flow.clear();
     negFlow.clear();
-    auto addTerm = [&flow, &negFlow](bool minus, const std::string& text) {
+    auto addTerm = [&flow, &negFlow](bool minus, std::string_view text) {
         flow += minus ? " - " : " + ";
         flow += text;
         negFlow += minus ? " + " : " - ";
         negFlow += text;
     };
-    auto setMarketTerm = [&](const std::string& text) {
+    auto setMarketTerm = [&](std::string_view text) {
         if (!marketTerms) return;
         (isInput ? FMarketInputTerm : FMarketOutputTerm) = text;
     };
     if (!single) {
-        const std::string& on = GetOnVariable(u, 0, t).FName;
+        const std::string_view on = GetOnVariable(u, 0, t).FName;
         AddCommitmentRows(u, t);
         std::string& rampUp = FRampUp;
         std::string& rampDown = FRampDown;
@@ -427,11 +428,23 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             if (c * lmin != 0.0 && t > 0) AddObjective(on, c * lmin);
             const bool ramps = line->GetMaxLoadChangeUp(t) != 0.0 || line->GetMaxLoadChangeDown(t) != 0.0;
             if (ramps && t > 0 && !(t == 1 && u->GetDelta(0) > 0)) {
-                const std::string& onPrev = GetOnVariable(u, 0, t - 1).FName;
-                if (line->GetMaxLoadChangeUp(t) != 0.0)
-                    rampUp += " + " + term + " - " + FormatLpNumber(lmin) + " " + onPrev;
-                if (line->GetMaxLoadChangeDown(t) != 0.0)
-                    rampDown += " + " + FormatLpNumber(lmin) + " " + onPrev + " - " + term;
+                const std::string_view onPrev = GetOnVariable(u, 0, t - 1).FName;
+                if (line->GetMaxLoadChangeUp(t) != 0.0) {
+                    rampUp += " + ";
+                    rampUp += term;
+                    rampUp += " - ";
+                    AppendLpNumber(rampUp, lmin);
+                    rampUp += ' ';
+                    rampUp += onPrev;
+                }
+                if (line->GetMaxLoadChangeDown(t) != 0.0) {
+                    rampDown += " + ";
+                    AppendLpNumber(rampDown, lmin);
+                    rampDown += ' ';
+                    rampDown += onPrev;
+                    rampDown += " - ";
+                    rampDown += term;
+                }
             }
         }
         const bool segments =
@@ -443,7 +456,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             double lprev = lmin;
             for (int32_t k = 1; k <= s; ++k) {
                 delta += g;
-                const std::string& d = GetDeltaVariable(u, k, t, u->GetMaxDelta(0, t)).FName;
+                const std::string_view d = GetDeltaVariable(u, k, t, u->GetMaxDelta(0, t)).FName;
                 const double lk = line->GetLoad(t, delta);
                 const double dl = std::fabs(lk - lprev);
                 if (d.empty()) {
@@ -508,7 +521,9 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             }
             if (CanChangeUnit(u, t) && !change1.empty()) {
                 if (const TKxSolverVariable* uc = GetUnitChangeVariable(u, t)) {
-                    const std::string tail = " -" + std::to_string(s) + " " + uc->FName + " <= 0";
+                    std::string tail = " -" + std::to_string(s) + " ";
+                    tail += uc->FName;
+                    tail += " <= 0";
                     AddRow(change1, tail);
                     AddRow(change2, tail);
                 }
@@ -519,7 +534,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             const int32_t su = u->StartupPeriodInIntervals();
             for (int32_t i = 0; i < su && t + i + 1 < FN; ++i) {
                 const double load = line->GetLoad(t, double(EngStartupDeltaBase + su - i - 1));
-                const std::string& start = GetStartVariable(u, t + i + 1).FName;
+                const std::string_view start = GetStartVariable(u, t + i + 1).FName;
                 term.clear();
                 AppendLpNumber(term, load);
                 term += ' ';
@@ -530,7 +545,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             const int32_t sd = u->ShutdownPeriodInIntervals();
             for (int32_t i = 0; i < sd && t - i > 0; ++i) {
                 const double load = line->GetLoad(t, double(EngShutdownDeltaBase + i));
-                const std::string& stop = GetStopVariable(u, t - i, true).FName;
+                const std::string_view stop = GetStopVariable(u, t - i, true).FName;
                 term.clear();
                 AppendLpNumber(term, load);
                 term += ' ';
@@ -542,7 +557,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
         // The peak follows the flow of the unit's first line: Peak >= flow(t).
         if (u->PeakCost() != KxSolverInfinite && u->PeakCost() != 0.0 && t > 0 && !flow.empty() &&
             u->EnergyTypes().Items(0) == part && line == part->GetLoads()) {
-            const std::string& peak = GetEcuPeakVariable(u, p).FName;
+            const std::string_view peak = GetEcuPeakVariable(u, p).FName;
             AddRow(peak, (isInput ? flow : negFlow), " >= 0");
         }
     } else {
@@ -550,14 +565,16 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
             u->AllowPartialLoad() || u->GetAllowSingleIntervalStart(t) || u->GetMaxDelta(0, t) != 1.0;
         if (segments && n >= 1) {
             if (u->PeakCost() != KxSolverInfinite && u->PeakCost() != 0.0 && t > 0) {
-                const std::string& d0 = GetDeltaVariable(u, 0, t, values[0]).FName;
-                const std::string& peak = GetEcuPeakVariable(u, p).FName;
+                const std::string_view d0 = GetDeltaVariable(u, 0, t, values[0]).FName;
+                const std::string_view peak = GetEcuPeakVariable(u, p).FName;
                 AddRow(peak, " - ", d0, " >= 0");
             }
             if (values[0] != 0.0) {
-                const std::string& d0 = GetDeltaVariable(u, 0, t, values[0]).FName;
+                const std::string_view d0 = GetDeltaVariable(u, 0, t, values[0]).FName;
                 if (!d0.empty()) {
-                    addTerm(isInput, "1.0 " + d0);
+                    FTerm.assign("1.0 ");
+                    FTerm += d0;
+                    addTerm(isInput, FTerm);
                     if (c != 0.0 && t > 0) AddObjective(d0, c);
                     setMarketTerm(d0);
                 }
@@ -567,8 +584,8 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
 
     if (ignored) return;
     if (IsSelfUseStep(et, t) && !u->IsMarket() && !flow.empty()) {
-        const std::string& m = GetEcuMarketVariable(u, line, t).FName;
-        const std::string& s = GetEcuSelfUseVariable(u, line, t).FName;
+        const std::string_view m = GetEcuMarketVariable(u, line, t).FName;
+        const std::string_view s = GetEcuSelfUseVariable(u, line, t).FName;
         if (isInput) {
             AddRow("+ ", m, " + ", s, flow, " = 0");
             FSelfUseImportVars.push_back(m);
