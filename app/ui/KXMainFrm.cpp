@@ -3,6 +3,8 @@
 #include "app/ProgramCalculation.h"
 #include "app/QuantTestData.h"
 #include "app/ui/DataMainWindow.h"
+#include "app/ui/MainFormInternal.h"
+#include "calcrun/RunTimingLoggers.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ReportsRibbon.h"
 #include "app/ui/KXRibbon.h"
@@ -125,6 +127,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     BuildWindow();
     BuildFileCommands();
     BuildReportsTab();
+    BuildCommandTable();
     // A project read from a ".~" copy is saved under a new name.
     KVMainHooks().SaveProjectAs = [this] { SaveProject(true); };
     KVMainHooks().TestNameOK = [this](const QString& Name, TKVSubData* SD, bool Silent) {
@@ -264,6 +267,8 @@ TKXMainForm::~TKXMainForm()
     KVMainHooks().TestNameOK = nullptr;
     FLock.Release();
     ClearMainWindowIntf(this);
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
+    if (!FFlags.TestCalc) SaveFormState(QStringLiteral("TKXMainForm"), this);
     if (TKXDataMainWindowBase* v = FDataForms.value(CurrentKVMain())) v->SaveFormParamTomRegistry();
     // The data windows go before the project they show, and the tree hooks with them.
     for (TKVMain* alt : FDataForms.keys()) {
@@ -398,7 +403,7 @@ void TKXMainForm::BuildWindow()
     FMainMenu = new QMenuBar(this);
     FMainMenu->setObjectName(QStringLiteral("Main Menu"));
     QMenu* file = FMainMenu->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    file->addAction(QStringLiteral("&Exit"), this, &TKXMainForm::FileExitItemClick)->setObjectName(QStringLiteral("FileExitItem"));
     QMenu* options = FMainMenu->addMenu(QStringLiteral("&Options"));
     Language1 = options->addMenu(QStringLiteral("&Language"));
     Language1->setObjectName(QStringLiteral("Language1"));
@@ -619,7 +624,10 @@ void TKXMainForm::PlaceBottomRowButtons()
 
 bool TKXMainForm::eventFilter(QObject* Watched, QEvent* e)
 {
-    if (Watched == cxGroupBox1 && e->type() == QEvent::Resize) PlaceBottomRowButtons();
+    if (Watched == cxGroupBox1 && e->type() == QEvent::Resize) {
+        PlaceBottomRowButtons();
+        ApplyMinimumWidth();
+    }
     return QMainWindow::eventFilter(Watched, e);
 }
 
@@ -677,6 +685,7 @@ void TKXMainForm::NameAlternativeTabs()
 void TKXMainForm::CreateNewProject()
 {
     DropFurtherAlternatives(FDataForms, pcDataForms);
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
     FLock.Release();
     FFileReadOnly = false;
     TKVMainList& list = KVMainList();
@@ -697,35 +706,59 @@ void TKXMainForm::CreateNewProject()
     NameAlternativeTabs();
     UpdateDataTree();
     UnMarkDataChanged();
+    CompleteNewProject();
 }
 
 bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
 {
     TKVMainWindowState& state = MainWindowState();
-    // Another program holding the file (or a write-protected file) is opened read-only
-    // or not at all; the same file again is not tested.
+    TSettings* settings = Settings();
+    TStatusMsg* status = GetStatusMsg();
+    // 1
+    ProjectLoadingFlag = true;
+    StartLoadTimings();
+    // 2
+    PrepareProjectLoad();
+    // 4: another program holding the file (or a write-protected file) is opened
+    // read-only or not at all; the same file again is not tested.
     bool readOnly = false;
     if (!IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
         !TProjectFileLock::CanTakeForWriting(FileName)) {
         QString question = QStringLiteral("The Project file: \"%s\" |is either used by another user or it is write "
                                           "protected.|Do you want to open the project in Read Only mode ?");
         question.replace(QStringLiteral("%s"), FileName).replace(QLatin1Char('|'), QLatin1Char('\n'));
-        if (axsMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+        if (axsMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
+            if (TKVMain* alt = CurrentKVMain()) alt->FTempStopGetStatus = false;
+            ProjectLoadingFlag = false;
+            return false;
+        }
         readOnly = true;
     }
+    // 5
     FOldProjectFile = FileName;
+    EcoReportState().ValueFactor = 1;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    status->QueueStatus(QString::fromLatin1(MainFormLoadStatusKey),
+                        QStringLiteral("Is loading data") + QStringLiteral(": ") + FileName, QString());
+    // 6
     FLock.Release();
-    ProjectLoadingFlag = true;
-    state.DuringReadProject = true;
-    bool ok = false;
+    // 7
+    TKVMainList& list = KVMainList();
+    list.ClearData(false);
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
+    if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
+    // 9
+    FDuringCloseProject = true;
     DropFurtherAlternatives(FDataForms, pcDataForms);
-    // Report options of the previous project do not carry over.
-    TReportSetupConfig::Construct();
+    FDuringCloseProject = false;
+    state.DuringReadProject = true;
+    // 10
+    bool ok = false;
     const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
     try {
-        ok = KVMainList().Load(
+        ok = list.Load(
             FileName, [this](bool DuringLoad, int32_t BasedOn) { return CreateAlternative(DuringLoad, BasedOn); },
-            Settings(), unattended);
+            settings, unattended);
     } catch (const EAbort&) {
         ok = false;  // reported by the load
     } catch (const Exception& e) {
@@ -733,8 +766,6 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         if (unattended) MainFormStdErr(e.Message());
         else axsShowMessage(e.Message());
     }
-    state.DuringReadProject = false;
-    TKVMainList& list = KVMainList();
     if (list.Count() > 0) SetCurrentKVMain(list.Items(0));
     for (int32_t i = 0; i < list.Count(); ++i) {
         TKVMain* alt = list.Items(i);
@@ -746,26 +777,42 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         alt->InitializeReportTree();
     }
     NameAlternativeTabs();
-    ProjectLoadingFlag = false;
-    FFileReadOnly = ok && readOnly;
-    if (ok && !IsBackup) {
+    if (!ok) {
+        // The project list has reported and emptied the project; the window is set
+        // back to an unnamed project rather than left half loaded.
+        AbandonProjectLoad();
+        return false;
+    }
+    // 11
+    FFileReadOnly = readOnly;
+    if (!IsBackup) {
         SetCurrentFile(FileName);
         AddToRecentFiles(FileName);
         if (!FFileReadOnly) FLock.Hold(FileName);
     }
-    list.ResetDataChanged();
-    list.ResetGraphicalChanged();
-    FLocalFormDataChanged = false;
-    if (const TProjectID* pid = MainFormProjectID())
-        bbCalcMethod->setText(pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
-    UpdateDataTree();
-    UpdateErrButton();
-    if (ok && Settings() && Settings()->NewUICMD && !FFlags.TestCalc) {
-        LoadQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
-        ribbonMain->ActivateTab(QStringLiteral("Home"));
+    // 12
+    if (settings) settings->SetConversionUnits();
+    if (FFlags.Test && settings && FStatusPanels.size() > 3) {
+        FStatusPanels[3]->setText(QStringLiteral("Last saved in: ") + settings->SaveVersion);
+        FStatusPanels[3]->setFixedWidth(250);
     }
-    SetMainCaption();
-    return ok;
+    // 13
+    TReportSetupConfig::Construct();
+    StopLoadTiming("Initial data loading");
+    status->UpdateStatusProgress(QString::fromLatin1(MainFormLoadStatusKey), 20, QString());
+    try {
+        // 14 .. 16
+        LoadAlternativesIntoWindow(FileName);
+        // 17 .. 23
+        FinishProjectLoad();
+    } catch (const Exception& e) {
+        // A conversion or refresh that fails must not leave a half-loaded window behind.
+        if (unattended) MainFormStdErr(e.Message());
+        else axsShowMessage(e.Message());
+        AbandonProjectLoad();
+        return false;
+    }
+    return true;
 }
 
 void TKXMainForm::AddFirstSite()
@@ -1277,7 +1324,7 @@ void TKXMainForm::BuildFileCommands()
     // "Home" comes first.
     ribbonMain->tabBar()->moveTab(ribbonMain->indexOf(ribbonMain->Tab(home)), 0);
     // Sending by e-mail needs the mail layer of the data interchange.
-    ribbonMain->Action(QStringLiteral("sendProjectBarButton"))->setVisible(false);
+    ribbonMain->Action(QStringLiteral("sendProjectBarButton"))->setVisible(bool(MainFormServices().SendMail));
     ribbonMain->QuickAccessBar()->addAction(ribbonMain->Action(QStringLiteral("acSave")));
     // The old user interface's file menu shares the commands.
     QMenu* file = FMainMenu->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
@@ -1403,7 +1450,12 @@ bool TKXMainForm::SaveProject(bool SaveAs)
     }
     const QString previousLock = FLock.FileName();
     FLock.Release();
+    TStatusMsg* status = GetStatusMsg();
+    const QString savingKey = QStringLiteral("SaveProject");
     try {
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().FillMetaInformation();
+        status->QueueStatus(savingKey, QStringLiteral("Saving") + QStringLiteral(": ") + target, QStringLiteral("Saving file"));
+        TFinally hideStatus([status, savingKey] { status->FreeStatus(savingKey); });
         list.Save(target, false);
     } catch (const Exception& e) {
         // The file on disk is untouched (written only when complete); the project stays as it was.
@@ -1457,6 +1509,7 @@ bool TKXMainForm::CloseBtnClick()
     if (MainFormServices().CreateDiagram) MainFormServices().CreateDiagram(*first);
     ShowGraphical(false);
     KVMainList().ResetDataChanged();
+    if (TSettings* settings = Settings()) settings->SaveVersion.clear();
     UnMarkDataChanged();
     FOldProjectFile.clear();
     FDuringCloseProject = false;
@@ -1483,7 +1536,7 @@ void TKXMainForm::fileNewBarButtonClick()
         if (newUI && MainFormServices().OpenBackstage) MainFormServices().OpenBackstage(*this);
         return;
     }
-    // The project template belongs to the settings; until it exists the new project is the empty one.
+    if (TSettings* s = Settings()) s->InitProjectTemplate();
     if (newUI) ribbonMain->ActivateTab(QStringLiteral("Project Setup"));
 }
 

@@ -138,7 +138,60 @@ public:
     // The language buttons (their tag is the index of the item in the language menu).
     void LanguageButtonClick(int Tag);
 
+    // --- small commands and the command table (MainFormCommands.cpp) ------------------
+    void About1Click();
+    // Prints / copies the report the data main window shows.
+    void PrintButtonClick();
+    void CopyButtonClick();
+    void bbtnShowLogReportClick();
+    // Closes the project and runs an XML command file the user picks.
+    void ReadXmlBarBtnClick();
+    // The project identification item's dialog at a page (0 main settings, 1 calculation
+    // method, 2 advanced, 3 measuring units, 4 meta data).
+    void OpenProjectIDDialog(int Page);
+    // The options window: at Page with the language menu from a bar button, else page 0.
+    void Options1aClick(int Page, bool FromBarButton);
+    void AddOnlineNCARSpeedButtonClick();
+    void Automaticallycheckforupdates1Click();
+    void FileExitItemClick();
+    // Raises a proposed width to the data main window's left panel and splitter + 628.
+    void FormCanResize(int& NewWidth);
+    void UncheckReportButtons();
+    void Sendproject1Click();
+    void sbCopyIputWindowToClipboardClick();
+    void sbtnCalculatorClick();
+    void bbExternalConditionsClick();
+    void bbEconomyClick();
+    void bbFinancingClick();
+    void bbtnOperationStrategyClick();
+    // The export of the first report-tree node of that report id.
+    void ExportReportById(int32_t ReportID);
+    void barbtnQuickandDirtyClick();
+    void bbtToggleFuelBusClick();
+    void windowBarSubItemClick();
+    void ShowHelpContext(int Context);
+    void TutorialsOnline1Click();
+    void btTeamViewerClick();
+    void bbtOpenBetaMailClick();
+    void bbtCopyBetaMailClick();
+    // The body of the beta-feedback mail ("%0D%0A" line breaks).
+    static QString BetaMailBody(const QStringList& Statistics, const QString& SkinName, const QStringList& Tags);
+    void bbtOpenTipPathClick();
+    void acExternalCondChangeExecute();
+    // One message per further occurrence of an id in the current alternative.
+    void CheckForDublicateUniqueIDs();
+    // The form register's and the report register's ids and names into one text file.
+    bool WriteFormAndReportIds(const QString& FileName);
+    // Before a language change: true when the program is to restart.
+    bool BeforeLanguageChange();
+    bool TestCalcStop() const { return FTestCalcStop; }
+    void ApplyMinimumWidth();
+    // The old menu's recent files: the first nine of this session's list.
+    void RefreshMRUBarList();
+
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* Watched, QEvent* e) override;
@@ -165,6 +218,21 @@ private:
     void BuildReportsTab();
     QString DialogStartFolder() const;
     void StoreDialogFolder(const QString& ChosenFile);
+    // The load's parts around the project list's reading (MainFormLoad.cpp).
+    void StartLoadTimings();
+    void StopLoadTiming(const char* Entry);
+    void PrepareProjectLoad();
+    void AbandonProjectLoad();
+    void LoadAlternativesIntoWindow(const QString& FileName);
+    void FinishProjectLoad();
+    // What a new project gets beyond its empty categories: currency, unit template,
+    // carriers of the demand types, the mixed-integer solver.
+    void CompleteNewProject();
+    void ShowFuelBusFromProject(TKVMain& Alt);
+    // The command table (MainFormCommands.cpp).
+    void BuildCommandTable();
+    void OpenDataLevelDialog(TKVSubData* SD, const char* RefreshAction);
+    void RebuildLanguageList();
 
     TKXCommandLineFlags FFlags;
     QString FCurrentFile;
@@ -183,6 +251,7 @@ private:
     bool FLocalFormDataChanged = false;
     bool FDuringCloseProject = false;
     bool FForceCalculation = false;
+    bool FTestCalcStop = false;
     bool FShown = false;
     bool FClosedDuringShow = false;
     int FExitCode = 0;

@@ -12,13 +12,26 @@
 #include <functional>
 
 class QColor;
+class QComboBox;
 class QWidget;
 
 namespace kx {
 
+class TKVBaseReportForm;
 class TKVMain;
 class TKXMainForm;
 class TKXDataMainWindowBase;
+
+// The ribbon tabs of other folders that refresh their controls from the data (after a
+// dialog closed, a load, a changed option).
+enum class TRibbonRefresh {
+    rrProjectID,        // project identification: module index, settings, time, method, units, sync
+    rrExternCond,       // external-conditions tab
+    rrEconomy,          // economy controls
+    rrFinance,          // finance controls
+    rrMilpSolvers,      // the list of mixed-integer solvers
+    rrCalcMethod,       // calculation-method controls of a new project
+};
 
 struct TMainFormServices {
     // --- first showing -----------------------------------------------------------------
@@ -66,6 +79,72 @@ struct TMainFormServices {
     // --- command files ---------------------------------------------------------------
     // Runs an XML command file with its mode word (the main window's side of the run).
     std::function<void(TKXMainForm& Form, const QString& XmlFile, const QString& ModeWord)> RunXMLCommandFile;
+
+    // --- loading a project ------------------------------------------------------------
+    std::function<void(TKXMainForm& Form)> HideBackstage;
+    // True while the backstage view exists and is hidden (the focus shortcuts act then).
+    std::function<bool(TKXMainForm& Form)> BackstageHidden;
+    std::function<void(TKXMainForm& Form)> CloseOverviewWindow;
+    // Closes the time-series result windows and the report windows.
+    std::function<void()> CloseResultWindows;
+    // The diagram of the alternative draws distribution bars (or not).
+    std::function<void(TKVMain& Alt, bool FuelBus)> SetDiagramFuelBus;
+    // The alternative-dependent buttons of the alternatives' commands.
+    std::function<void(TKXMainForm& Form)> UpdateAlternativeControls;
+    // The trading module's calculation-side object refreshes after a conversion.
+    std::function<void(TKVMain& Alt)> RefreshTradingData;
+    // The economy takes the blanks next to brackets and semicolons out of the payments'
+    // selection formulas.
+    std::function<void(TKVMain& Alt)> TidyPaymentSelectionFormulas;
+    // The closing pass of the version conversion, once every alternative is converted.
+    std::function<void()> FinishVersionConversion;
+
+    // --- small commands and the command table ----------------------------------------------
+    // The report the data main window shows now (nullptr: none).
+    std::function<TKVBaseReportForm*(TKXMainForm& Form)> ActiveReport;
+    // The editing window on the active page of the data main window (nullptr: none).
+    std::function<QWidget*(TKXMainForm& Form)> ActiveEditingWindow;
+    std::function<void(TKXMainForm& Form)> ShowAboutBox;
+    // The options window at a page; with the language menu when WithLanguages.
+    std::function<void(TKXMainForm& Form, int Page, bool WithLanguages)> ShowOptionsForm;
+    std::function<void(TKXMainForm& Form, const QStringList& General, const QStringList& Milp,
+                       const QStringList& Warnings)>
+        ShowCalculationLog;
+    std::function<void(TKXMainForm& Form)> FetchOnlineClimateData;
+    std::function<void(TKXMainForm& Form, TRibbonRefresh Which)> RefreshRibbonTab;
+    std::function<void(TKXMainForm& Form, QComboBox* Combo)> MeasuringUnitsChanged;
+    std::function<void(TKXMainForm& Form)> ShowTimeSeriesOverview;
+    std::function<void(TKXMainForm& Form)> ShowOnlineTimeSeries;
+    std::function<void(TKXMainForm& Form)> ShowDataToJsonConversion;
+    std::function<void(TKXMainForm& Form)> ShowDraftComparison;
+    std::function<void(TKXMainForm& Form)> ShowProductionCharts;
+    std::function<void(TKXMainForm& Form)> ShowQuickGuide;
+    std::function<void(TKXMainForm& Form)> ShowPaletteEditor;
+    std::function<void(TKXMainForm& Form)> ShowEngineeringMode;
+    std::function<void(TKVMain& Alt)> ResetGraphical;
+    // The report at this index of the current alternative's report tree writes its
+    // export (the export dialog first; a cancelled dialog ends it).
+    std::function<void(TKXMainForm& Form, int32_t ReportNdx)> ExportReport;
+    // The trading module's main report gathers its data.
+    std::function<void(TKXMainForm& Form)> GatherTradingReport;
+    // An update check the user asked for; the automatic-check setting.
+    std::function<void(TKXMainForm& Form)> CheckForUpdatesNow;
+    std::function<void(bool Automatic)> SetAutoCheckForUpdates;
+    // The mail program with a prepared mail (recipient left to the user); false: not sent.
+    std::function<bool(const QString& Subject, const QString& Body, const QString& Attachment)> SendMail;
+    // Screen tips of the ribbon: written to, read from a folder, or written as a string file.
+    std::function<void(TKXMainForm& Form, const QString& Folder, const QString& Splitter)> ExportScreenTips;
+    std::function<void(TKXMainForm& Form, const QString& Folder, const QString& Splitter)> ImportScreenTips;
+    std::function<void(TKXMainForm& Form, const QString& Folder)> ScreenTipsToStringFile;
+    // The skins of the new user interface (the "KXSkin" box and the skin lists).
+    std::function<void(TKXMainForm& Form, bool UseKXSkin)> SkinChanged;
+    // The data main window's focus targets and its left panel with the splitter (width,
+    // -1 without a data main window).
+    std::function<void(TKXMainForm& Form)> FocusLeftSideMenu;
+    std::function<int(TKXMainForm& Form)> DataMainLeftWidth;
+    // Opens an address or starts a program through the desktop; empty: the desktop's
+    // own handlers (tests look at what was asked).
+    std::function<bool(const QString& Target, const QStringList& Args)> ShellOpen;
 };
 TMainFormServices& MainFormServices();
 

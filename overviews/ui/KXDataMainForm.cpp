@@ -740,8 +740,26 @@ void RegisterDataMainWindow(TStartup& Startup)
                                                  QWidget* Parent) -> TKXDataMainWindowBase* {
         return new TKXDataMainForm(Alt, Form.Ribbon(), Parent);
     };
+    // The main window's commands that act on the current alternative's data main window.
+    auto current = [](TKXMainForm& Form) { return qobject_cast<TKXDataMainForm*>(Form.DataFormOf(CurrentKVMain())); };
+    MainFormServices().FocusLeftSideMenu = [current](TKXMainForm& Form) {
+        if (TKXDataMainForm* w = current(Form)) w->SetFocusLeftSideMenu();
+    };
+    MainFormServices().CloseOverviewWindow = [current](TKXMainForm& Form) {
+        if (TKXDataMainForm* w = current(Form)) w->ForceCloseOverview();
+    };
+    MainFormServices().DataMainLeftWidth = [current](TKXMainForm& Form) {
+        TKXDataMainForm* w = current(Form);
+        if (!w) return -1;
+        const QWidget* left = w->TreeColumn();
+        const QWidget* bar = w->SplitterBar();
+        return (left && left->isVisible() ? left->width() : 0) + (bar && bar->isVisible() ? bar->width() : 0);
+    };
     Startup.UnitList().Add(QStringLiteral("DataMainWindow"), [] {
         MainFormServices().CreateDataMainWindow = nullptr;
+        MainFormServices().FocusLeftSideMenu = nullptr;
+        MainFormServices().CloseOverviewWindow = nullptr;
+        MainFormServices().DataMainLeftWidth = nullptr;
         OverviewFormRegister().ClearOverviewForms();
     });
 }

@@ -102,6 +102,7 @@ public:
     TKXDataTreeModel* DataTreeModel() const { return FDataModel; }
     QWidget* Anchor(TGripKind Grip) const;
     QGroupBox* TreeColumn() const { return Panel1; }
+    QWidget* SplitterBar() const { return cxSplitter2Bar; }
     QGroupBox* DataTreePanel() const { return Panel4; }
     // The node of the data tree's current entry (nullptr for none).
     TKVSubData* SelectedNode() const;

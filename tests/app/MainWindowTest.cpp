@@ -367,6 +367,9 @@ protected:
     QString MakeFixture()
     {
         Start({});
+        // A new project calculates with the mixed-integer solver; the fixture is analytic so
+        // that its run needs no solver program.
+        GetProjectIDCalc()->GetData()->SetUseMilpSolver(false);
         const QString file = SaveFixtureProject("Quant plan.kxpx");
         FForm.reset();
         FStartup.reset();

@@ -1,0 +1,267 @@
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/KXRibbon.h"
+#include "calcrun/RunTimingLoggers.h"
+#include "document/KVMain.h"
+#include "document/NeighbourServices.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
+#include "economy/EcoDataCalc.h"
+#include "economy/EcoExtCondBaseData.h"
+#include "foundation/ShowStatus.h"
+#include "tests/app/MainWindowFilesFixture.h"
+#include "tests/support/SystemPython.h"
+#include "tests/support/UiTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QProcess>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+// Records every position and text the status service shows while it lives.
+class TLoadStatusRecorder : public IStatusProgressBar, public IStatusLabel {
+public:
+    TLoadStatusRecorder()
+    {
+        GetStatusMsg()->progressBar().addBar(this);
+        GetStatusMsg()->addLabel(this);
+    }
+    ~TLoadStatusRecorder() override
+    {
+        GetStatusMsg()->progressBar().removeBar(this);
+        GetStatusMsg()->removeLabel(this);
+    }
+    double Position() const override { return Positions.isEmpty() ? 0 : Positions.back(); }
+    void SetPosition(double Value) override
+    {
+        if (Positions.isEmpty() || Positions.back() != int(Value)) Positions << int(Value);
+    }
+    void SetMax(double) override {}
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override {}
+    int Width() const override { return 100; }
+    void SetText(const QString& Text) override { Texts << Text; }
+
+    QList<int> Positions;
+    QStringList Texts;
+};
+
+// Whether Want appears in Got in order (other values between them allowed).
+bool LoadInOrder(const QList<int>& Got, const QList<int>& Want)
+{
+    qsizetype at = 0;
+    for (int v : Got)
+        if (at < Want.size() && v == Want[at]) ++at;
+    return at == Want.size();
+}
+
+using MainWindowLoad = MainWindowFiles;
+
+TEST_F(MainWindowLoad, EachPassReportsItsProgressPerAlternative)
+{
+    struct TLoadProgressCase {
+        int Alternatives;
+        QList<int> FirstPass;
+    };
+    // 5 div 5 = 1 step per alternative in the first pass; 5 div 6 = 0.
+    for (const TLoadProgressCase& c : {TLoadProgressCase{5, {20, 21, 22, 23, 24, 25, 37, 49, 61, 73, 85}},
+                                       TLoadProgressCase{6, {20, 25, 35, 45, 55, 65, 75, 85}}}) {
+        for (int i = 1; i < c.Alternatives; ++i) FForm->CreateAlternative(false, 0);
+        ASSERT_EQ(KVMainList().Count(), c.Alternatives);
+        const QString file = FDir + QStringLiteral("/alt%1.kxpx").arg(c.Alternatives);
+        KVMainList().Save(file, false);
+        ASSERT_TRUE(FForm->CloseBtnClick());
+        ASSERT_EQ(KVMainList().Count(), 1);
+
+        TLoadStatusRecorder rec;
+        {
+            test::TNoModalGuard noQuestion;
+            ASSERT_TRUE(FForm->LoadProject(file, false));
+        }
+        EXPECT_EQ(KVMainList().Count(), c.Alternatives);
+        EXPECT_TRUE(LoadInOrder(rec.Positions, c.FirstPass)) << c.Alternatives;
+        // Nothing beyond the first pass's share shows before the time series.
+        const qsizetype tsAt = rec.Texts.indexOf("Updating time series");
+        ASSERT_GE(tsAt, 0);
+        EXPECT_TRUE(rec.Texts.contains(QStringLiteral("Is loading into window: alt%1.kxpx  Reference").arg(c.Alternatives)));
+        EXPECT_TRUE(rec.Texts.contains("Generating graphical components   Reference"));
+        EXPECT_TRUE(rec.Texts.contains("Updating UI"));
+        // The load's keys are all freed, the caption is that of a saved project.
+        EXPECT_FALSE(GetStatusMsg()->Items().contains("ProjectLoad"));
+        EXPECT_EQ(FForm->windowTitle(), FForm->AppMainHeader() + QStringLiteral("  -  alt%1").arg(c.Alternatives));
+        EXPECT_FALSE(FForm->DataChanged());
+        EXPECT_FALSE(ProjectLoadingFlag);
+        EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0));
+        ASSERT_TRUE(FForm->CloseBtnClick());
+    }
+}
+
+TEST_F(MainWindowLoad, AProjectWithoutASiteGetsSiteOneInEveryAlternative)
+{
+    FForm->CreateAlternative(false, 0);
+    // The reference's delete goes to the other alternative too.
+    TKVMain& ref = *KVMainList().Items(0);
+    ASSERT_NE(Site(), nullptr);
+    ref.DelData(Site(), false);
+    for (int32_t i = 0; i < KVMainList().Count(); ++i) {
+        TKVSubData* sites = KVMainList().Items(i)->SubDataById(350);
+        ASSERT_TRUE(!sites || sites->SubData().Count() == 0) << i;
+    }
+    const QString file = FDir + "/nosite.kxpx";
+    KVMainList().Save(file, false);
+    ASSERT_TRUE(FForm->CloseBtnClick());
+    {
+        test::TNoModalGuard noQuestion;
+        ASSERT_TRUE(FForm->LoadProject(file, false));
+    }
+    for (int32_t i = 0; i < KVMainList().Count(); ++i) {
+        TKVSubData* sites = KVMainList().Items(i)->SubDataById(350);
+        ASSERT_TRUE(sites) << i;
+        ASSERT_EQ(sites->SubData().Count(), 1) << i;
+        EXPECT_EQ(sites->SubData().Items(0).GetName(), "Site 1") << i;
+    }
+    // Added by the load, not by the user: nothing to save.
+    EXPECT_FALSE(FForm->DataChanged());
+}
+
+TEST_F(MainWindowLoad, AProjectSavedWithoutTheAutomaticCheckAsksWhetherToKeepItOff)
+{
+    // The file stores the alternative's automatic update as the automatic check.
+    KVMainList().Items(0)->FUpdateAutomatic = false;
+    const QString file = FDir + "/nocheck.kxpx";
+    KVMainList().Save(file, false);
+    ASSERT_TRUE(FForm->CloseBtnClick());
+    struct TAutoCheckCase {
+        const char* Answer;
+        bool CheckOn;
+    };
+    for (const TAutoCheckCase& c : {TAutoCheckCase{"Yes", false}, TAutoCheckCase{"No", true}}) {
+        QString asked;
+        test::DriveModal([&](QWidget* w) {
+            asked = ModalText(w);
+            test::ClickButton(w, c.Answer);
+        });
+        ASSERT_TRUE(FForm->LoadProject(file, false));
+        EXPECT_TRUE(asked.contains("Warning: The project was saved NO automatic check of input data (Project "
+                                   "identification). There will be NO check of data/consistency during editing of "
+                                   "data. Do you want to continue without checking?"))
+            << asked.toStdString();
+        EXPECT_EQ(Settings()->AutoCalc, c.CheckOn) << c.Answer;
+        EXPECT_EQ(KVMainList().Items(0)->FUpdateAutomatic, c.CheckOn) << c.Answer;
+        ASSERT_TRUE(FForm->CloseBtnClick());
+    }
+}
+
+TEST_F(MainWindowLoad, AFileThatCannotBeReadLeavesAnUnnamedProject)
+{
+    const QString bad = FDir + "/damaged.kxpx";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 not a project");
+    }
+    FChoose = bad;
+    QString message;
+    test::DriveModal([&](QWidget* w) {
+        message = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    FForm->LoadBtnClick();
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(FForm->CurrentFile().isEmpty());
+    EXPECT_FALSE(FForm->windowTitle().contains("damaged"));
+    EXPECT_EQ(Site()->GetName(), "Site 1");  // a new project in its place
+    EXPECT_FALSE(ProjectLoadingFlag);
+    EXPECT_FALSE(GetStatusMsg()->Items().contains("ProjectLoad"));
+    // A save asks for a name instead of writing the empty project over the file.
+    FChoose.clear();
+    FOffered.clear();
+    EXPECT_FALSE(FForm->SaveProject(false));
+    EXPECT_EQ(FOffered.size(), 1);
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("PK\x03\x04 not a project"));
+}
+
+TEST_F(MainWindowLoad, AFailingConversionAbandonsTheLoad)
+{
+    const QString file = Fixture("conv.kxpx", "Converted");
+    auto saved = NeighbourServices().ConvertProjectVersion;
+    NeighbourServices().ConvertProjectVersion = [](TKVSubData*, bool) { throw Exception("conversion failed"); };
+    QString message;
+    test::DriveModal([&](QWidget* w) {
+        message = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    EXPECT_FALSE(FForm->LoadProject(file, false));
+    NeighbourServices().ConvertProjectVersion = saved;
+    EXPECT_TRUE(message.contains("conversion failed")) << message.toStdString();
+    EXPECT_TRUE(FForm->CurrentFile().isEmpty());
+    EXPECT_EQ(Site()->GetName(), "Site 1");
+    EXPECT_FALSE(ProjectLoadingFlag);
+    EXPECT_FALSE(MainWindowState().DuringReadProject);
+    EXPECT_FALSE(GetStatusMsg()->Items().contains("ProjectLoad"));
+    EXPECT_TRUE(OutsideCanLock(file));
+}
+
+TEST_F(MainWindowLoad, TheLoadWritesItsTimingLog)
+{
+    const QString file = Fixture("timed.kxpx", "Timed");
+    QELVerReg()->AXWriteString(QString(), "RootWorkDir", FDir);
+    SetTimingLogsEnabled(true);
+    {
+        test::TNoModalGuard noQuestion;
+        ASSERT_TRUE(FForm->LoadProject(file, false));
+    }
+    SetTimingLogsEnabled(false);
+    const QString json = FDir + "/Timer Logging/timed/Timings_ProjectLoadTime.JSON";
+    ASSERT_TRUE(QFileInfo(json).isFile()) << json.toStdString();
+    QProcess py;
+    py.start(test::Python3(), {"-c",
+                               "import json,sys\n"
+                               "names=set()\n"
+                               "def walk(x):\n"
+                               "  if isinstance(x,dict):\n"
+                               "    if 'DataName' in x: names.add(x['DataName'])\n"
+                               "    for v in x.values(): walk(v)\n"
+                               "  elif isinstance(x,list):\n"
+                               "    for v in x: walk(v)\n"
+                               "walk(json.load(open(sys.argv[1],encoding='utf-8')))\n"
+                               "print('|'.join(sorted(names)))\n",
+                               json});
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              "Full project load time|Initial data loading|Loading Graphical components|Ribbon and UI loading|"
+              "TSCalc: Time series ready check|Time series calculations(TSCalc)|Version conversion and data loading");
+}
+
+TEST_F(MainWindowLoad, ANewProjectUsesTheMixedIntegerSolverAndTheLocalCurrency)
+{
+    struct TCurrencyCase {
+        QLocale Locale;
+        const char* Symbol;
+    };
+    const QLocale saved;
+    for (const TCurrencyCase& c : {TCurrencyCase{QLocale(QLocale::Danish, QLocale::Denmark), "kr."},
+                                   TCurrencyCase{QLocale(QLocale::German, QLocale::Germany), "\u20ac"}}) {
+        QLocale::setDefault(c.Locale);
+        RenameSite("Changed");
+        test::DriveModal([](QWidget* w) { test::ClickButton(w, "No"); });
+        ASSERT_TRUE(FForm->CloseBtnClick());
+        EXPECT_EQ(GetEconomyDataCalc()->GetEconomyBase()->Currency(), QString::fromUtf8(c.Symbol));
+        EXPECT_TRUE(GetProjectIDCalc()->GetData()->UseMilpSolver());
+        EXPECT_EQ(FForm->findChild<QToolButton*>("bbCalcMethod")->text(), "MILP");
+        EXPECT_FALSE(FForm->DataChanged());
+    }
+    QLocale::setDefault(saved);
+}
+
+}  // namespace
+}  // namespace kx
