@@ -704,9 +704,10 @@ void TKXMainForm::CreateNewProject()
     SetCurrentFile(QString());
     FBackupOrigFilename.clear();
     NameAlternativeTabs();
-    UpdateDataTree();
     UnMarkDataChanged();
     CompleteNewProject();
+    // After the demand types' carriers: they are added below the fuels without the tree hooks.
+    UpdateDataTree();
 }
 
 bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)

@@ -753,7 +753,8 @@ void RegisterDataMainWindow(TStartup& Startup)
         if (!w) return -1;
         const QWidget* left = w->TreeColumn();
         const QWidget* bar = w->SplitterBar();
-        return (left && left->isVisible() ? left->width() : 0) + (bar && bar->isVisible() ? bar->width() : 0);
+        // Their fixed widths, shown or not: the classic column keeps its width while hidden.
+        return (left ? left->width() : 0) + (bar ? bar->width() : 0);
     };
     Startup.UnitList().Add(QStringLiteral("DataMainWindow"), [] {
         MainFormServices().CreateDataMainWindow = nullptr;

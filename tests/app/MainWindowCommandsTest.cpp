@@ -346,6 +346,7 @@ TEST_F(MainWindowCommands, KeysAndLayoutRules)
 
     // The window is never narrower than the data main window's left side + 628.
     int width = 100;
+    MainFormServices().DataMainLeftWidth = [](TKXMainForm&) { return -1; };
     FForm->FormCanResize(width);
     EXPECT_EQ(width, 100);  // without a data main window nothing changes
     MainFormServices().DataMainLeftWidth = [](TKXMainForm&) { return 300; };
