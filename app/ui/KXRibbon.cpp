@@ -6,6 +6,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 
 namespace kx {
@@ -95,12 +96,24 @@ QWidget* TKXRibbon::Tab(const QString& Caption)
 {
     const int i = IndexOfTab(Caption);
     if (i >= 0) return widget(i);
-    auto* page = new QWidget(this);
+    // A tab wider than the window scrolls sideways; its buttons keep their size.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->addStretch(1);
-    addTab(page, Caption);
-    return page;
+    scroll->setWidget(page);
+    addTab(scroll, Caption);
+    return scroll;
+}
+
+QWidget* TKXRibbon::TabContent(int Index) const
+{
+    auto* scroll = qobject_cast<QScrollArea*>(widget(Index));
+    return scroll ? scroll->widget() : widget(Index);
 }
 
 TKXRibbonGroup* TKXRibbon::FindGroup(const QString& TabCaption, const QString& GroupCaption) const
@@ -114,13 +127,13 @@ QList<TKXRibbonGroup*> TKXRibbon::Groups(const QString& TabCaption) const
 {
     const int i = IndexOfTab(TabCaption);
     if (i < 0) return {};
-    return widget(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+    return TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 TKXRibbonGroup* TKXRibbon::Group(const QString& TabCaption, const QString& GroupCaption)
 {
     if (TKXRibbonGroup* g = FindGroup(TabCaption, GroupCaption)) return g;
-    QWidget* page = Tab(TabCaption);
+    QWidget* page = TabContent(indexOf(Tab(TabCaption)));
     auto* g = new TKXRibbonGroup(GroupCaption, *this, page);
     auto* row = static_cast<QHBoxLayout*>(page->layout());
     row->insertWidget(row->count() - 1, g);  // before the stretch
@@ -207,7 +220,7 @@ void TKXRibbon::UpdateGroupVisibility()
     ++FLayoutPasses;
     for (int i = 0; i < count(); ++i) {
         const bool collapse = FCollapsingTabs.contains(tabText(i));
-        for (TKXRibbonGroup* g : widget(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
             g->setVisible((collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
     }
 }

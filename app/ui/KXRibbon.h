@@ -40,7 +40,7 @@ class TKXRibbon : public QTabWidget {
 public:
     explicit TKXRibbon(QWidget* parent = nullptr);
 
-    // The tab of that caption, made on first request.
+    // The tab page of that caption (a sideways-scrolling area), made on first request.
     QWidget* Tab(const QString& Caption);
     TKXRibbonGroup* Group(const QString& TabCaption, const QString& GroupCaption);
     TKXRibbonGroup* FindGroup(const QString& TabCaption, const QString& GroupCaption) const;
@@ -77,6 +77,8 @@ private:
     friend class TKXRibbonGroup;
     void ItemVisibilityChanged();
     int IndexOfTab(const QString& Caption) const;
+    // The widget inside tab Index that holds its groups.
+    QWidget* TabContent(int Index) const;
     QToolButton* FAppButton = nullptr;
     QToolBar* FQuickAccess = nullptr;
     QStringList FCollapsingTabs;
