@@ -233,22 +233,11 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
         auto* languageBarSubItem = ribbonMain->AddButton(QStringLiteral("Project Setup"), QStringLiteral("Language"),
                                                          QStringLiteral("languageBarSubItem"), QStringLiteral("Language"));
         languageBarSubItem->setPopupMode(QToolButton::InstantPopup);
-        auto* list = new QMenu(languageBarSubItem);
-        auto* group = new QActionGroup(list);  // group index 2
-        group->setExclusive(true);
+        languageBarSubItem->setMenu(new QMenu(languageBarSubItem));
         const QList<QAction*> items = Language1->actions();
-        for (int i = 0; i < items.size(); ++i) {
-            QAction* b = list->addAction(items[i]->text());
-            b->setCheckable(true);
-            b->setData(i);
-            group->addAction(b);
-            if (items[i]->isChecked()) {
-                b->setChecked(true);
-                FSelLangNdx = i;
-            }
-            connect(b, &QAction::triggered, this, [this, i] { LanguageButtonClick(i); });
-        }
-        languageBarSubItem->setMenu(list);
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->isChecked()) FSelLangNdx = i;
+        RebuildLanguageList();
     }
     // 24
     if (MainFormServices().StartUpdateCheck) MainFormServices().StartUpdateCheck(*this);
