@@ -41,6 +41,15 @@ enum TKxSolverErr : int32_t {
     solvErrUnknown
 };
 
+// The outcome that an external program's result document states ("SolverStatus").
+inline TKxSolverErr ExternalResultError(const TKxSolverCalcExternalData& D)
+{
+    if (D.SolverStatus == QLatin1String(ExternalStatusOk)) return solvErrOk;
+    if (D.SolverStatus == QLatin1String(ExternalStatusInfeasible)) return solvErrProblemIsInfeasible;
+    if (D.SolverStatus == QLatin1String(ExternalStatusTimeLimitInfeasible)) return solvErrStoppedOnTimeLimitInfeasible;
+    return solvErrUnknown;
+}
+
 struct TKxSolverVariable {
     std::string_view FName;  // in the arena of the variables
     bool FIsBinary = false;

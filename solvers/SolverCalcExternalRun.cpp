@@ -48,17 +48,12 @@ QString TKxExternalSolverCalc::Calculate(QString RequestFn, QString ResultFn)
             TKxSolverCalcExternalResultReader reader(FCalcEngine);
             reader.ReadResult(ResultFn);
             const TKxSolverCalcExternalData& d = reader.Data();
-            if (d.SolverStatus == QLatin1String(ExternalStatusOk)) {
+            FSolverErr = ExternalResultError(d);
+            if (FSolverErr == solvErrOk) {
                 FResultGap = d.ResultGap;
                 FResultObjective = d.ResultObjective;
                 FStoppedOnTimeLimit = d.StoppedOnTimeLimit;
                 FSolverOutput = d.SolverOutput;
-            } else if (d.SolverStatus == QLatin1String(ExternalStatusInfeasible)) {
-                FSolverErr = solvErrProblemIsInfeasible;
-            } else if (d.SolverStatus == QLatin1String(ExternalStatusTimeLimitInfeasible)) {
-                FSolverErr = solvErrStoppedOnTimeLimitInfeasible;
-            } else {
-                FSolverErr = solvErrUnknown;
             }
         } else {
             FSolverErr = solvErrUnknown;

@@ -399,18 +399,13 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         FExternalResult = TKxSolverCalcExternalLpResultReader();
         FExternalResult.ReadResult(solFn);
         const TKxSolverCalcExternalData& d = FExternalResult.Data();
-        if (d.SolverStatus == QLatin1String(ExternalStatusOk)) {
+        FSolverErr = ExternalResultError(d);
+        if (FSolverErr == solvErrOk) {
             FResultGap = d.ResultGap;
             FResultObjective = d.ResultObjective;
             FStoppedOnTimeLimit = d.StoppedOnTimeLimit;
             FSolverOutput = d.SolverOutput;
             result = solFn;
-        } else if (d.SolverStatus == QLatin1String(ExternalStatusInfeasible)) {
-            FSolverErr = solvErrProblemIsInfeasible;
-        } else if (d.SolverStatus == QLatin1String(ExternalStatusTimeLimitInfeasible)) {
-            FSolverErr = solvErrStoppedOnTimeLimitInfeasible;
-        } else {
-            FSolverErr = solvErrUnknown;
         }
         break;
     }
