@@ -189,4 +189,17 @@ inline std::unique_ptr<TEnergyPlant> MakeFixturePlant(uint32_t Id, const QString
     return p;
 }
 
+// P as a unit of Site in both fake sources, producing and consuming those carrier indexes.
+inline void AddFixtureUnit(TFixtureSources& Src, TFakeModelData& Data, TEnergyPlant& P, uint32_t Site,
+                           std::vector<int32_t> Produces, std::vector<int32_t> Consumes)
+{
+    TFixtureUnit& u = Src.AddUnit(P.UniqueID(), P.GetDataName(), Site);
+    u.Item = &P;
+    u.Produces = std::move(Produces);
+    u.Consumes = std::move(Consumes);
+    u.PowerCurvePoints = P.State0()->PowerCurve().Count();
+    Data.Plants.push_back(&P);
+    Data.PlantSites.push_back(Site);
+}
+
 }  // namespace kx::test

@@ -46,18 +46,9 @@ struct SiteUnitsFixture : ::testing::Test {
         TPowerCurveElement& f = *FormulaUnit->State0()->PowerCurve().Items(0).energyTypes().getOutputelementByType("Heat");
         f.SetUseEX(true);
         f.SetValueEx(QStringLiteral("3+4"));
-        auto addUnit = [&](TEnergyPlant& P, uint32_t Site, std::vector<int32_t> Produces, std::vector<int32_t> Consumes) {
-            test::TFixtureUnit& u = Src.AddUnit(P.UniqueID(), P.GetDataName(), Site);
-            u.Item = &P;
-            u.Produces = std::move(Produces);
-            u.Consumes = std::move(Consumes);
-            u.PowerCurvePoints = P.State0()->PowerCurve().Count();
-            Data.Plants.push_back(&P);
-            Data.PlantSites.push_back(Site);
-        };
-        addUnit(*Boiler, 1, {0}, {4});
-        addUnit(*Chp, 1, {0, 3}, {4});
-        addUnit(*FormulaUnit, 2, {0}, {});
+        test::AddFixtureUnit(Src, Data, *Boiler, 1, {0}, {4});
+        test::AddFixtureUnit(Src, Data, *Chp, 1, {0, 3}, {4});
+        test::AddFixtureUnit(Src, Data, *FormulaUnit, 2, {0}, {});
         Ctx.FSources = &Src;
         Ctx.FModelData = &Data;
     }
