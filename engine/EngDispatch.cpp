@@ -26,32 +26,30 @@ void TeEngCalculation::SetupCalculation(bool forSolver)
     ApplyTracker();
     BuildStartupList(forSolver);
     if (!forSolver) {
-        // Fixed periods: a start only on whole hours that suit the start group, within a day.
-        std::vector<TSortInfo*> items = FSortedList.ToVector();
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            TSortInfo* item = *it;
-            TeEngEnergyConversionUnit* u = item->SECU();
-            if (!u->OperationInFixedPeriods() || u->GetAllowSingleIntervalStart(item->SNdx())) continue;
-            const TDateTime t0 = GetDateTimeForInterval(item->SNdx());
-            const TDateTime t1 = GetDateTimeForInterval(item->SNdx() + item->SMinPeriods());
-            const int32_t g = u->StartGroupLengths().empty() ? 1 : u->StartGroupLengths().front();
-            const int hour = HourOf(t0);
-            const bool stays = item->SStartup() && DayOf(t0) == DayOf(t1 - OneSecond) && MinuteOf(t0) == 0 &&
-                               (hour == 0 || (g != 0 && hour % g == 0));
-            if (!stays) FSortedList.Remove(item);
-        }
-        // Blocks that must not cross midnight.
-        items = FSortedList.ToVector();
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            TSortInfo* item = *it;
-            TeEngEnergyConversionUnit* u = item->SECU();
-            if (!item->SStartup() || u->AllowBlocksAcrossMidnight()) continue;
-            const TDateTime t0 = GetDateTimeForInterval(item->SNdx()) + OneSecond;
-            const TDateTime t1 = GetDateTimeForInterval(item->SNdx() + item->SMinPeriods()) - OneSecond;
-            if (DayOf(t0) != DayOf(t1)) FSortedList.Remove(item);
-        }
+        // One walk removes what either filter refuses. The list was sorted (a stable
+        // sort, then sorted inserts) and removing keeps the rest sorted, so there is
+        // nothing to re-sort; Retain lays the buckets out in list order as a sort did.
+        FSortedList.Retain([this](const TSortInfo& item) {
+            TeEngEnergyConversionUnit* u = item.SECU();
+            // Fixed periods: a start only on whole hours that suit the start group, within a day.
+            if (u->OperationInFixedPeriods() && !u->GetAllowSingleIntervalStart(item.SNdx())) {
+                const TDateTime t0 = GetDateTimeForInterval(item.SNdx());
+                const TDateTime t1 = GetDateTimeForInterval(item.SNdx() + item.SMinPeriods());
+                const int32_t g = u->StartGroupLengths().empty() ? 1 : u->StartGroupLengths().front();
+                const int hour = HourOf(t0);
+                const bool stays = item.SStartup() && DayOf(t0) == DayOf(t1 - OneSecond) && MinuteOf(t0) == 0 &&
+                                   (hour == 0 || (g != 0 && hour % g == 0));
+                if (!stays) return false;
+            }
+            // Blocks that must not cross midnight.
+            if (item.SStartup() && !u->AllowBlocksAcrossMidnight()) {
+                const TDateTime t0 = GetDateTimeForInterval(item.SNdx()) + OneSecond;
+                const TDateTime t1 = GetDateTimeForInterval(item.SNdx() + item.SMinPeriods()) - OneSecond;
+                if (DayOf(t0) != DayOf(t1)) return false;
+            }
+            return true;
+        });
         FSortedList.FreeRemoved();
-        FSortedList.Sort();
         DistributeAllPeriods(1);
     }
     DataUpdated(0);
@@ -62,6 +60,15 @@ void TeEngCalculation::BuildStartupList(bool forSolver)
     FSortedList.SetTimes(FCalcStartTime, FPeriodLength);
     FSortedList.Clear();
     const int32_t N = FNumberOfPeriods;
+    std::vector<TSortInfo*> starts;
+    size_t expected = 0;
+    for (int32_t n = 0; n < FNodes.Count(); ++n)
+        for (int32_t i = 0; i < FNodes.At(size_t(n))->EnergyConversionUnits().Count(); ++i) {
+            const TeEngEnergyConversionUnit* u = FNodes.At(size_t(n))->EnergyConversionUnits().At(size_t(i));
+            const size_t states = size_t(std::max(u->GetNumberOfPriorityStates(), 0));
+            expected += u->StartGroupLengths().size() * states * size_t(std::max(N, 0));
+        }
+    starts.reserve(expected);
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
@@ -79,13 +86,14 @@ void TeEngCalculation::BuildStartupList(bool forSolver)
                     for (int32_t k = S + 1; k <= N - D - L - S; ++k) {
                         const double p = u->GetStartupPriority(int32_t(g), s, k);
                         if (EngSameValue(p, EngPriorityBlocked)) continue;
-                        FSortedList.Add(p, s, true, false, L + S + D, k, u);
+                        starts.push_back(FSortedList.NewItem(p, s, true, false, L + S + D, k, u));
                     }
             }
         }
     }
+    // All at once: the order of appending each and sorting, without one insert each.
+    FSortedList.Fill(starts, !forSolver);
     if (forSolver) return;
-    FSortedList.Sort();
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {

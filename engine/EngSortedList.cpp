@@ -197,10 +197,28 @@ TDateTime TSortedList::GetDateTimeForInterval(int32_t lNdx) const
     return FCalcStartTime + double(lNdx - 1) * FPeriodLength / 24.0;
 }
 
+void* TSortedList::TItemPool::Take()
+{
+    if (FFree) {
+        TFreeSlot* s = FFree;
+        FFree = s->Next;
+        return s;
+    }
+    if (FChunk < FChunks.size() && FUsed == ChunkSlots) {
+        ++FChunk;
+        FUsed = 0;
+    }
+    if (FChunk == FChunks.size()) FChunks.push_back(std::make_unique_for_overwrite<TSlot[]>(ChunkSlots));
+    return &FChunks[FChunk][FUsed++];
+}
+
 void TSortedList::Clear()
 {
     for (auto& b : FBlocks)
-        for (TSortInfo* it : b->Items) delete it;
+        for (TSortInfo* it : b->Items) it->~TSortInfo();
+    for (TSortInfo* it : FRemoved) it->~TSortInfo();
+    FRemoved.clear();
+    FPool.Reset();
     FBlocks.clear();
     FCount = 0;
     FByStep.clear();
@@ -209,12 +227,11 @@ void TSortedList::Clear()
     std::fill(FParkStampOf.begin(), FParkStampOf.end(), 0u);
     FParkedCount = 0;
     FMaxMinPeriods = 0;
-    FreeRemoved();
 }
 
 void TSortedList::FreeRemoved()
 {
-    for (TSortInfo* it : FRemoved) delete it;
+    for (TSortInfo* it : FRemoved) FreeItem(it);
     FRemoved.clear();
 }
 
@@ -404,9 +421,24 @@ const std::vector<TSortInfo*>& TSortedList::ItemsAt(int32_t step) const
 TSortInfo* TSortedList::Add(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
                             int32_t lSNdx, TeEngEnergyConversionUnit* lSECU)
 {
-    auto* item = new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU);
+    TSortInfo* item = NewItem(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU);
     InsertAt(nullptr, 0, item);
     return item;
+}
+
+void TSortedList::Fill(std::vector<TSortInfo*>& lItems, bool lSort)
+{
+    if (FCount > 0) {
+        std::vector<TSortInfo*> all = ToVector();
+        all.insert(all.end(), lItems.begin(), lItems.end());
+        lItems.swap(all);
+    }
+    if (lSort && lItems.size() >= 2) {
+        UnparkAll();
+        std::stable_sort(lItems.begin(), lItems.end(),
+                         [](const TSortInfo* a, const TSortInfo* b) { return TSortInfo::Less(*a, *b); });
+    }
+    Rebuild(lItems);
 }
 
 bool TSortedList::InsertAfterSort(TSortInfo* lItem, bool lCheckEqual)
@@ -414,7 +446,7 @@ bool TSortedList::InsertAfterSort(TSortInfo* lItem, bool lCheckEqual)
     if (lCheckEqual) {
         const auto [b, off] = LowerBound(*lItem);
         if (b && off < b->Items.size() && b->Items[off]->Equals(*lItem)) {
-            delete lItem;
+            FreeItem(lItem);
             return false;
         }
     }
@@ -440,8 +472,7 @@ void TSortedList::InsertAfterSort(int32_t lOrigNdx, double lSPrio, int32_t lPrio
             return;
         }
     }
-    InsertAfterSort(new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockClose,
-                                  lUploader),
+    InsertAfterSort(NewItem(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockClose, lUploader),
                     true);
 }
 
@@ -449,7 +480,7 @@ void TSortedList::DeleteAndInsertAfterSort(double lSPrio, int32_t lPrioState, bo
                                            int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lDoDelete,
                                            bool lBlockCloser, bool lRight)
 {
-    auto* item = new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockCloser, false);
+    TSortInfo* item = NewItem(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockCloser, false);
     if (lDoDelete) {
         std::vector<TSortInfo*> doomed;
         const int32_t lo = std::max(0, lSNdx - FMaxMinPeriods + 1);
@@ -571,16 +602,63 @@ void TSortedList::ChangePrios(int32_t ndx, int32_t minPeriods)
     }
 }
 
-void TSortedList::Rebuild(std::vector<TSortInfo*>& items)
+void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
 {
-    for (auto& b : FBlocks) b->Items.clear();
-    FBlocks.clear();
-    FCount = 0;
-    FByStep.clear();
-    for (TSortInfo* it : items) {
-        it->FBlock = nullptr;
-        InsertAt(nullptr, 0, it);
+    // The blocks (reused where there are some) hold 2 * BlockSize items each, as the
+    // appends of InsertAt fill them; room for one more, so that the first insert does
+    // not grow a block before it splits.
+    const size_t full = 2 * BlockSize;
+    const size_t nBlocks = (items.size() + full - 1) / full;
+    FBlocks.resize(nBlocks);
+    int32_t maxStep = -1;
+    for (size_t bi = 0; bi < nBlocks; ++bi) {
+        if (!FBlocks[bi]) FBlocks[bi] = std::make_unique<TSortBlock>();
+        TSortBlock* b = FBlocks[bi].get();
+        const auto from = items.begin() + std::ptrdiff_t(bi * full);
+        const auto to = items.begin() + std::ptrdiff_t(std::min(items.size(), (bi + 1) * full));
+        b->Items.reserve(full + 1);
+        b->Items.assign(from, to);
+        b->Index = int32_t(bi);
+        b->Active = 0;
+        for (size_t i = 0; i < b->Items.size(); ++i) {
+            TSortInfo* it = b->Items[i];
+            it->FBlock = b;
+            it->FOffset = int32_t(i);
+            if (!it->FParked) ++b->Active;
+            FMaxMinPeriods = std::max(FMaxMinPeriods, it->FSMinPeriods);
+            maxStep = std::max(maxStep, it->FSNdx);  // negative steps go to bucket 0
+            if (FTracker) FTracker->Touch(it->FSNdx);
+        }
     }
+    FCount = int32_t(items.size());
+    // Every bucket sized once (to the capacity its appends would have grown to).
+    for (auto& bucket : FByStep) bucket.clear();
+    if (!items.empty() && size_t(std::max(maxStep, 0)) >= FByStep.size()) FByStep.resize(size_t(std::max(maxStep, 0)) + 1);
+    std::vector<uint32_t> perStep(FByStep.size(), 0);
+    for (const TSortInfo* it : items) ++perStep[size_t(std::max(it->FSNdx, 0))];
+    for (size_t k = 0; k < FByStep.size(); ++k)
+        if (perStep[k] > 0) FByStep[k].reserve(std::bit_ceil(perStep[k]));
+    for (TSortInfo* it : items) AddToBucket(it);
+}
+
+void TSortedList::Retain(const std::function<bool(const TSortInfo&)>& lKeep)
+{
+    UnparkAll();
+    std::vector<TSortInfo*> kept;
+    kept.reserve(size_t(FCount));
+    for (const auto& b : FBlocks)
+        for (TSortInfo* it : b->Items) {
+            if (lKeep(*it)) {
+                kept.push_back(it);
+                continue;
+            }
+            if (FTracker) FTracker->Touch(it->FSNdx);
+            it->FBlock = nullptr;
+            it->FOffset = -1;
+            it->FBucketPos = -1;
+            FRemoved.push_back(it);
+        }
+    Rebuild(kept);
 }
 
 void TSortedList::Sort()

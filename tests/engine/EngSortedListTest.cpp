@@ -103,7 +103,7 @@ TEST(EngSortedList, SortAndInsertsKeepTheOrderAndAreReproducible)
         f.list.Add(double(r.Int(0, 20)), 0, true, false, r.Int(1, 3), r.Int(1, 40), r.Chance(0.5) ? f.a : f.b);
     f.list.Sort();
     for (int i = 0; i < 600; ++i)
-        f.list.InsertAfterSort(new TSortInfo(double(r.Int(0, 20)), 0, r.Chance(0.5), r.Chance(0.5), r.Int(1, 3),
+        f.list.InsertAfterSort(f.list.NewItem(double(r.Int(0, 20)), 0, r.Chance(0.5), r.Chance(0.5), r.Int(1, 3),
                                              r.Int(1, 40), r.Chance(0.5) ? f.a : f.b, r.Chance(0.3)),
                                r.Chance(0.5));
     const auto v = f.Items();
@@ -130,8 +130,8 @@ TEST(EngSortedList, EqualItemIsNotInsertedTwice)
     f.list.InsertAfterSort(0, 3.0, 0, false, true, 1, 5, f.a, false, false);
     f.list.InsertAfterSort(0, 3.0, 0, false, true, 1, 5, f.a, false, false);
     EXPECT_EQ(f.list.Count(), 1);
-    EXPECT_FALSE(f.list.InsertAfterSort(new TSortInfo(3.0, 0, false, true, 1, 5, f.a), true));
-    EXPECT_TRUE(f.list.InsertAfterSort(new TSortInfo(3.0, 0, false, true, 1, 5, f.a), false));
+    EXPECT_FALSE(f.list.InsertAfterSort(f.list.NewItem(3.0, 0, false, true, 1, 5, f.a), true));
+    EXPECT_TRUE(f.list.InsertAfterSort(f.list.NewItem(3.0, 0, false, true, 1, 5, f.a), false));
     EXPECT_EQ(f.list.Count(), 2);
 }
 
