@@ -3,6 +3,7 @@
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
 #include "platform/rtl/NumFormat.h"
+#include "platform/systools/LargeBlocks.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 
 namespace kx {
 
@@ -197,6 +199,16 @@ TDateTime TSortedList::GetDateTimeForInterval(int32_t lNdx) const
     return FCalcStartTime + double(lNdx - 1) * FPeriodLength / 24.0;
 }
 
+namespace {
+constexpr size_t FirstPoolChunkSlots = 1000;
+constexpr std::align_val_t PoolChunkAlign{size_t(2) << 20};  // whole huge pages
+}
+
+TSortedList::TItemPool::~TItemPool()
+{
+    for (const TChunk& c : FChunks) ::operator delete(c.Slots, PoolChunkAlign);
+}
+
 void* TSortedList::TItemPool::Take()
 {
     if (FFree) {
@@ -204,12 +216,18 @@ void* TSortedList::TItemPool::Take()
         FFree = s->Next;
         return s;
     }
-    if (FChunk < FChunks.size() && FUsed == ChunkSlots) {
+    if (FChunk < FChunks.size() && FUsed == FChunks[FChunk].Count) {
         ++FChunk;
         FUsed = 0;
     }
-    if (FChunk == FChunks.size()) FChunks.push_back(std::make_unique_for_overwrite<TSlot[]>(ChunkSlots));
-    return &FChunks[FChunk][FUsed++];
+    if (FChunk == FChunks.size()) {
+        const size_t count = FChunks.empty() ? FirstPoolChunkSlots : (LargeBlockBytes + sizeof(TSlot) - 1) / sizeof(TSlot);
+        const size_t bytes = count * sizeof(TSlot);
+        auto* mem = static_cast<TSlot*>(::operator new(bytes, PoolChunkAlign));
+        AdviseHugePages(mem, bytes);
+        FChunks.push_back(TChunk{mem, count});
+    }
+    return &FChunks[FChunk].Slots[FUsed++];
 }
 
 void TSortedList::Clear()

@@ -254,9 +254,15 @@ private:
         FPool.Give(item);
     }
     // Slots for the items, in chunks; a freed slot is reused first. Reset forgets every
-    // slot at once (the list has destroyed its items) and keeps the chunks.
+    // slot at once (the list has destroyed its items) and keeps the chunks. The first
+    // chunk is small; the others are large blocks advised for huge pages, since the
+    // first touch of fresh memory was most of what a set-up's items cost.
     class TItemPool {
     public:
+        TItemPool() = default;
+        TItemPool(const TItemPool&) = delete;
+        TItemPool& operator=(const TItemPool&) = delete;
+        ~TItemPool();
         void* Take();
         void Give(void* slot) noexcept { FFree = new (slot) TFreeSlot{FFree}; }
         void Reset() noexcept
@@ -273,8 +279,11 @@ private:
         struct TSlot {
             alignas(TSortInfo) std::byte Bytes[sizeof(TSortInfo)];
         };
-        static constexpr size_t ChunkSlots = 1000;  // under the size malloc maps on its own
-        std::vector<std::unique_ptr<TSlot[]>> FChunks;
+        struct TChunk {
+            TSlot* Slots;
+            size_t Count;
+        };
+        std::vector<TChunk> FChunks;
         size_t FChunk = 0;  // the chunk slots are taken from, FUsed of it so far
         size_t FUsed = 0;
         TFreeSlot* FFree = nullptr;
