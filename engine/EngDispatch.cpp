@@ -24,12 +24,20 @@ void TeEngCalculation::SetupCalculation(bool forSolver)
     // start-up list asks for it.
     InitializeModel();
     ApplyTracker();
-    BuildStartupList(forSolver);
+    const bool inserted = BuildStartupList(forSolver);
     if (!forSolver) {
         // One walk removes what either filter refuses. The list was sorted (a stable
         // sort, then sorted inserts) and removing keeps the rest sorted, so there is
         // nothing to re-sort; Retain lays the buckets out in list order as a sort did.
-        FSortedList.Retain([this](const TSortInfo& item) {
+        // Without a unit under either rule nothing goes, and without inserts the list
+        // is still laid out as the sort left it: then there is nothing to do.
+        bool anyRule = false;
+        for (int32_t n = 0; n < FNodes.Count() && !anyRule; ++n)
+            for (int32_t i = 0; i < FNodes.At(size_t(n))->EnergyConversionUnits().Count(); ++i) {
+                const TeEngEnergyConversionUnit* u = FNodes.At(size_t(n))->EnergyConversionUnits().At(size_t(i));
+                if (u->OperationInFixedPeriods() || !u->AllowBlocksAcrossMidnight()) anyRule = true;
+            }
+        if (anyRule || inserted) FSortedList.Retain([this](const TSortInfo& item) {
             TeEngEnergyConversionUnit* u = item.SECU();
             // Fixed periods: a start only on whole hours that suit the start group, within a day.
             if (u->OperationInFixedPeriods() && !u->GetAllowSingleIntervalStart(item.SNdx())) {
@@ -55,7 +63,7 @@ void TeEngCalculation::SetupCalculation(bool forSolver)
     DataUpdated(0);
 }
 
-void TeEngCalculation::BuildStartupList(bool forSolver)
+bool TeEngCalculation::BuildStartupList(bool forSolver)
 {
     FSortedList.SetTimes(FCalcStartTime, FPeriodLength);
     FSortedList.Clear();
@@ -93,7 +101,8 @@ void TeEngCalculation::BuildStartupList(bool forSolver)
     }
     // All at once: the order of appending each and sorting, without one insert each.
     FSortedList.Fill(starts, !forSolver);
-    if (forSolver) return;
+    if (forSolver) return false;
+    bool inserted = false;
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
@@ -102,16 +111,24 @@ void TeEngCalculation::BuildStartupList(bool forSolver)
                 for (int32_t k = 1; k <= N - 1; ++k) {
                     const double p = u->GetPriority(s, k);
                     if (EngSameValue(p, EngPriorityBlocked)) continue;
-                    if (u->GetAllowSingleIntervalStart(k)) FSortedList.InsertAfterSort(k, p, s, false, true, 1, k, u, true, false);
+                    if (u->GetAllowSingleIntervalStart(k)) {
+                        FSortedList.InsertAfterSort(k, p, s, false, true, 1, k, u, true, false);
+                        inserted = true;
+                    }
                     const double before = u->GetDelta(k - 1);
-                    if (before >= u->GetMinDelta(k) && before < double(EngShutdownDeltaBase))
+                    if (before >= u->GetMinDelta(k) && before < double(EngShutdownDeltaBase)) {
                         FSortedList.InsertAfterSort(k - 1, p, s, false, true, 1, k, u, false, false);
+                        inserted = true;
+                    }
                     const double after = u->GetDelta(k + 1);
-                    if (after >= u->GetMinDelta(k) && after < double(EngShutdownDeltaBase))
+                    if (after >= u->GetMinDelta(k) && after < double(EngShutdownDeltaBase)) {
                         FSortedList.InsertAfterSort(k - 1, p, s, false, false, 1, k, u, false, false);
+                        inserted = true;
+                    }
                 }
         }
     }
+    return inserted;
 }
 
 // --- the loop ------------------------------------------------------------------------------------
