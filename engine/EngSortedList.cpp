@@ -446,6 +446,11 @@ TSortInfo* TSortedList::Add(double lSPrio, int32_t lPrioState, bool lSStartup, b
 
 void TSortedList::Fill(std::vector<TSortInfo*>& lItems, bool lSort)
 {
+    if (FCount > 0 && !lSort) {
+        // Appends leave the buckets as they are: only an empty list is laid out anew.
+        for (TSortInfo* it : lItems) InsertAt(nullptr, 0, it);
+        return;
+    }
     if (FCount > 0) {
         std::vector<TSortInfo*> all = ToVector();
         all.insert(all.end(), lItems.begin(), lItems.end());
