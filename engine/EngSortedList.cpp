@@ -629,11 +629,15 @@ void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
 {
     // The blocks (reused where there are some) hold 2 * BlockSize items each, as the
     // appends of InsertAt fill them; room for one more, so that the first insert does
-    // not grow a block before it splits.
+    // not grow a block before it splits. The items lie all over memory: they are read
+    // and written in one walk, which also gives each its place in its step's bucket
+    // and keeps the steps in a flat array for filling the buckets after.
     const size_t full = 2 * BlockSize;
     const size_t nBlocks = (items.size() + full - 1) / full;
     FBlocks.resize(nBlocks);
-    int32_t maxStep = -1;
+    for (auto& bucket : FByStep) bucket.clear();
+    std::vector<uint32_t> perStep(FByStep.size(), 0);
+    std::vector<uint32_t> bucketOf(items.size());
     for (size_t bi = 0; bi < nBlocks; ++bi) {
         if (!FBlocks[bi]) FBlocks[bi] = std::make_unique<TSortBlock>();
         TSortBlock* b = FBlocks[bi].get();
@@ -649,19 +653,20 @@ void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
             it->FOffset = int32_t(i);
             if (!it->FParked) ++b->Active;
             FMaxMinPeriods = std::max(FMaxMinPeriods, it->FSMinPeriods);
-            maxStep = std::max(maxStep, it->FSNdx);  // negative steps go to bucket 0
             if (FTracker) FTracker->Touch(it->FSNdx);
+            const size_t k = size_t(std::max(it->FSNdx, 0));  // negative steps go to bucket 0
+            if (k >= perStep.size()) perStep.resize(k + 1, 0);
+            it->FBucketPos = int32_t(perStep[k]++);
+            bucketOf[bi * full + i] = uint32_t(k);
         }
     }
     FCount = int32_t(items.size());
-    // Every bucket sized once (to the capacity its appends would have grown to).
-    for (auto& bucket : FByStep) bucket.clear();
-    if (!items.empty() && size_t(std::max(maxStep, 0)) >= FByStep.size()) FByStep.resize(size_t(std::max(maxStep, 0)) + 1);
-    std::vector<uint32_t> perStep(FByStep.size(), 0);
-    for (const TSortInfo* it : items) ++perStep[size_t(std::max(it->FSNdx, 0))];
-    for (size_t k = 0; k < FByStep.size(); ++k)
+    // Every bucket sized once (to the capacity its appends would have grown to), then
+    // filled in list order.
+    if (perStep.size() > FByStep.size()) FByStep.resize(perStep.size());
+    for (size_t k = 0; k < perStep.size(); ++k)
         if (perStep[k] > 0) FByStep[k].reserve(std::bit_ceil(perStep[k]));
-    for (TSortInfo* it : items) AddToBucket(it);
+    for (size_t p = 0; p < items.size(); ++p) FByStep[bucketOf[p]].push_back(items[p]);
 }
 
 void TSortedList::Retain(const std::function<bool(const TSortInfo&)>& lKeep)
