@@ -37,7 +37,7 @@ void TeEngCalculation::SetupCalculation(bool forSolver)
                 const TeEngEnergyConversionUnit* u = FNodes.At(size_t(n))->EnergyConversionUnits().At(size_t(i));
                 if (u->OperationInFixedPeriods() || !u->AllowBlocksAcrossMidnight()) anyRule = true;
             }
-        if (anyRule || inserted) FSortedList.Retain([this](const TSortInfo& item) {
+        auto keep = [this](const TSortInfo& item) {
             TeEngEnergyConversionUnit* u = item.SECU();
             // Fixed periods: a start only on whole hours that suit the start group, within a day.
             if (u->OperationInFixedPeriods() && !u->GetAllowSingleIntervalStart(item.SNdx())) {
@@ -56,7 +56,8 @@ void TeEngCalculation::SetupCalculation(bool forSolver)
                 if (DayOf(t0) != DayOf(t1)) return false;
             }
             return true;
-        });
+        };
+        if (anyRule || inserted) FSortedList.Retain(keep);
         FSortedList.FreeRemoved();
         DistributeAllPeriods(1);
     }
@@ -76,7 +77,7 @@ bool TeEngCalculation::BuildStartupList(bool forSolver)
             const size_t states = size_t(std::max(u->GetNumberOfPriorityStates(), 0));
             expected += u->StartGroupLengths().size() * states * size_t(std::max(N, 0));
         }
-    starts.reserve(expected);
+    starts.reserve(expected);  // at most one item per start group, state and step
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {

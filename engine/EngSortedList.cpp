@@ -221,7 +221,8 @@ void* TSortedList::TItemPool::Take()
         FUsed = 0;
     }
     if (FChunk == FChunks.size()) {
-        const size_t count = FChunks.empty() ? FirstPoolChunkSlots : (LargeBlockBytes + sizeof(TSlot) - 1) / sizeof(TSlot);
+        const size_t large = (LargeBlockBytes + sizeof(TSlot) - 1) / sizeof(TSlot);  // advised from this size on
+        const size_t count = FChunks.empty() ? FirstPoolChunkSlots : large;
         const size_t bytes = count * sizeof(TSlot);
         auto* mem = static_cast<TSlot*>(::operator new(bytes, PoolChunkAlign));
         AdviseHugePages(mem, bytes);
