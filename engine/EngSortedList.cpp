@@ -206,7 +206,12 @@ constexpr std::align_val_t PoolChunkAlign{size_t(2) << 20};  // whole huge pages
 
 TSortedList::TItemPool::~TItemPool()
 {
-    for (const TChunk& c : FChunks) ::operator delete(c.Slots, PoolChunkAlign);
+    for (const TChunk& c : FChunks) {
+        if (c.Count == FirstPoolChunkSlots)
+            ::operator delete(c.Slots);
+        else
+            ::operator delete(c.Slots, PoolChunkAlign);
+    }
 }
 
 void* TSortedList::TItemPool::Take()
@@ -222,11 +227,15 @@ void* TSortedList::TItemPool::Take()
     }
     if (FChunk == FChunks.size()) {
         const size_t large = (LargeBlockBytes + sizeof(TSlot) - 1) / sizeof(TSlot);  // advised from this size on
-        const size_t count = FChunks.empty() ? FirstPoolChunkSlots : large;
-        const size_t bytes = count * sizeof(TSlot);
-        auto* mem = static_cast<TSlot*>(::operator new(bytes, PoolChunkAlign));
-        AdviseHugePages(mem, bytes);
-        FChunks.push_back(TChunk{mem, count});
+        FChunks.reserve(FChunks.size() + 1);  // so that the push below cannot lose a chunk
+        if (FChunks.empty()) {
+            FChunks.push_back(
+                TChunk{static_cast<TSlot*>(::operator new(FirstPoolChunkSlots * sizeof(TSlot))), FirstPoolChunkSlots});
+        } else {
+            auto* mem = static_cast<TSlot*>(::operator new(large * sizeof(TSlot), PoolChunkAlign));
+            AdviseHugePages(mem, large * sizeof(TSlot));
+            FChunks.push_back(TChunk{mem, large});
+        }
     }
     return &FChunks[FChunk].Slots[FUsed++];
 }
