@@ -18,9 +18,19 @@ class TTrialLimits {
 public:
     TTrialLimits(TeEngNodeList& nodes, TeEngEnergyConversionUnit* ecu) : FNodes(nodes), FECU(ecu)
     {
-        Apply(true);
+        // Only a trial sets a limit and lifts it on return: with every output allowed to
+        // store and to transmit, setting and lifting would write the cleared flags again.
+        FActive = false;
+        for (int32_t p = 0; p < FECU->EnergyTypes().Count(); ++p) {
+            const TeEngOutput* out = FECU->EnergyTypes().At(size_t(p))->Output();
+            if (out && (!out->ProductionToStoreAllowed() || !out->TransmitToOthersAllowed())) FActive = true;
+        }
+        if (FActive) Apply(true);
     }
-    ~TTrialLimits() { Apply(false); }
+    ~TTrialLimits()
+    {
+        if (FActive) Apply(false);
+    }
     TTrialLimits(const TTrialLimits&) = delete;
     TTrialLimits& operator=(const TTrialLimits&) = delete;
 
@@ -40,6 +50,7 @@ private:
     }
     TeEngNodeList& FNodes;
     TeEngEnergyConversionUnit* FECU;
+    bool FActive;
 };
 
 // The transmission from a balance's node to toNode (the last one in its list).
@@ -111,11 +122,25 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         const auto& map = et->NodeEnergyTypeMap();
         const bool mapped = map.size() == size_t(nodeCount);
         TeEngNodeEnergyTypeSpecific* lone = LeanStoreBalances && nodeCount == 1 && mapped ? map[0] : nullptr;
-        if (lone && !(lone->Storage() && !lone->Dump() && !lone->Supply() && lone->TransmissionsToOther().Count() == 0 &&
-                      lone->TransmissionsFromOther().Count() == 0))
+        TeEngNodeEnergyTypeSpecific* plain = nullptr;
+        if (lone && (lone->Dump() || lone->TransmissionsToOther().Count() != 0 ||
+                     lone->TransmissionsFromOther().Count() != 0))
             lone = nullptr;
+        if (lone && !lone->Storage()) {
+            plain = lone;
+            lone = nullptr;
+        } else if (lone && lone->Supply()) {
+            lone = nullptr;
+        }
         FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
-                                      mapped ? &map : nullptr, lone});
+                                      mapped ? &map : nullptr, lone, plain});
+    }
+    if (FPartInfo.empty()) {
+        // Nothing to balance: of the steps only the second one's set-up of the room kept
+        // free changes anything.
+        if (FromNdx < ToNdx && !(StopWhenSettled && FromNdx >= FDistributeTo))
+            ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
+        return;
     }
     TeEngNode* const firstNode = nodeCount > 0 ? FNodes.At(0) : nullptr;
     // With the lone storage balance as the only part, the steps before the last run in
@@ -142,6 +167,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
                 firstNode->SetOapAndIapBasedOnECUs(k, info.LoneStore);
                 BalanceLoneStore(info.LoneStore, info.LoneStore->Storage(), k, info.AllowDump, s, d, Unchanged,
                                  NoContent);
+            } else if (info.Plain) {
+                firstNode->SetOapAndIapBasedOnECUs(k, info.Plain);
+                BalancePlainNode(info.Plain, k, info.AllowDump, s, d, Unchanged, NoContent);
             } else {
                 for (int32_t n = 0; n < nodeCount; ++n) {
                     TeEngNode* node = FNodes.At(size_t(n));
@@ -609,6 +637,54 @@ void TeEngCalculation::BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngSto
     }
     const double preNow = open ? pre : st->STuAt(k);
     if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
+}
+
+void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump,
+                                        double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent)
+{
+    ++FStatistics.Balances;
+    Surplus = 0.0;
+    Deficit = 0.0;
+    const int32_t N = FNumberOfPeriods;
+    EngCheckIndex(Ndx, size_t(N) + 1);
+    const size_t k = size_t(Ndx);
+    // The content the step leaves, as GetCalculatedSTu has it without storage, dump and
+    // transmissions: no content before, and a supply used up to what the balance lacks.
+    const double Lb = b->PeriodLen();
+    double out = b->Demand() ? b->Demand()->ValueAt(k) : 0.0;
+    out += b->IapArr()[k];
+    double c = 0.0 - out * Lb;
+    TeEngSupply* const su = b->Supply();
+    double sv = 0.0;
+    if (su) {
+        sv = su->ValueAt(k);
+        const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
+        const double u = su->GetPrevUsed(Ndx);
+        su->SetUsed(Ndx, std::max(m, u));
+    }
+    const double in = sv + b->OapArr()[k];
+    c = c + in * Lb;
+
+    // FinishBalance without a storage: nothing before the trial, no room, nothing to
+    // keep free afterwards.
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    if (!EngSameValue(c, 0.0, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), 0.0);
+    else
+        g = std::max(0.0 - b->ReducedStorage, 0.0);
+    if (EngCompareValue(c, g, 1e-9) > 0) {
+        if (su) {
+            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * FPeriodLength);
+            if (c - g > EngCompareEpsilon) Surplus += c - g;
+        } else {
+            Surplus += c - g;
+        }
+    }
+    if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
+    b->ReducedStorage = 0.0;
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
