@@ -623,7 +623,8 @@ void TeEngCalculation::BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngSto
     const bool open = stu.Depth() > 0;
     if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
     if (c > 0.0) NoContent = false;
-    st->SetSTu(Ndx, c);
+    // As in BalancePlainNode: the content the step holds is not written again.
+    if (!(stu.At(k) == c)) st->SetSTu(Ndx, c);
     double g;
     if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
         g = std::max(b->UltimoMaxDesired(), st->GetOrigSTu(N));
@@ -660,7 +661,10 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
         sv = su->ValueAt(k);
         const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
         const double u = su->GetPrevUsed(Ndx);
-        su->SetUsed(Ndx, std::max(m, u));
+        // A write of the value the step holds changes nothing (neither the value nor what
+        // a rollback restores), so it is left out.
+        const double used = std::max(m, u);
+        if (!(su->GetUsed(Ndx) == used)) su->SetUsed(Ndx, used);
     }
     const double in = sv + b->OapArr()[k];
     c = c + in * Lb;
