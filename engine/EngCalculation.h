@@ -284,7 +284,10 @@ private:
     // stopped at (stopped set, with its surplus or deficit reported), else the first
     // step it left to the general path (k1 + 1 when it went through).
     static bool LoneStoreRunFits(const TPartInfo& info);
-    int32_t DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+    // With plain set (a plain balance after the store in the working list) each step
+    // balances it after the store.
+    int32_t DistributeLoneStoreRun(const TPartInfo& info, const TPartInfo* plain, int32_t k0, int32_t k1,
+                                   bool CheckSurplus,
                                    bool CheckDeficit, bool StopWhenSettled, double& Surplus, double& Deficit,
                                    int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped);
 };

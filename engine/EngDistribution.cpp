@@ -64,6 +64,50 @@ TeEngTransmission* TransmissionTo(TeEngNodeEnergyTypeSpecific* b, const TeEngNod
     return r;
 }
 
+// GetCalculatedSTu and FinishBalance of a balance without storage, dump and
+// transmissions in step Ndx, for the room g (so that the balance and the lone store's run
+// share the arithmetic).
+inline void DistribPlainNodeStep(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, double g, double L, double& Surplus,
+                                 double& Deficit, bool& Unchanged, bool& NoContent)
+{
+    const size_t k = size_t(Ndx);
+    // The content the step leaves: no content before, and a supply used up to what the
+    // balance lacks.
+    const double Lb = b->PeriodLen();
+    double out = b->Demand() ? b->Demand()->ValueAt(k) : 0.0;
+    out += b->IapArr()[k];
+    double c = 0.0 - out * Lb;
+    TeEngSupply* const su = b->Supply();
+    double sv = 0.0;
+    if (su) {
+        sv = su->ValueAt(k);
+        const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
+        const double u = su->GetPrevUsed(Ndx);
+        // A write of the value the step holds changes nothing (neither the value nor what
+        // a rollback restores), so it is left out.
+        const double used = std::max(m, u);
+        if (!(su->GetUsed(Ndx) == used)) su->SetUsed(Ndx, used);
+    }
+    const double in = sv + b->OapArr()[k];
+    c = c + in * Lb;
+
+    // FinishBalance without a storage: nothing before the trial, nothing to keep free
+    // afterwards.
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    if (!EngSameValue(c, 0.0, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    if (EngCompareValue(c, g, 1e-9) > 0) {
+        if (su) {
+            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
+            if (c - g > EngCompareEpsilon) Surplus += c - g;
+        } else {
+            Surplus += c - g;
+        }
+    }
+    if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
+    b->ReducedStorage = 0.0;
+}
+
 }  // namespace
 
 void TeEngCalculation::EnsureDistributionParts()
@@ -147,12 +191,16 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     // one tight loop (the content carried on from step to step is most of a dispatch).
     // A step the run leaves to the general path is balanced below, and the run goes on
     // from the next step.
-    const bool loneRun = FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0]);
+    // The same when the lone store comes with a plain balance (a unit's second output),
+    // balanced after it in every step.
+    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && LoneStoreRunFits(FPartInfo[0]);
+    const bool loneRun = (FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0])) || lonePlainRun;
+    const TPartInfo* const runPlain = lonePlainRun ? &FPartInfo[1] : nullptr;
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
             bool stopped = false;
-            k = DistributeLoneStoreRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus,
+            k = DistributeLoneStoreRun(FPartInfo[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus,
                                        CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart,
                                        stopped);
             if (stopped) return;
@@ -218,6 +266,11 @@ struct TLoneStoreRun {
     const double* Ratio;
     const double* StMax;
     bool CheckSurplus, CheckDeficit, StopWhenSettled, SettledIfEmpty;
+    // A plain balance balanced after the store in every step (the unit's second part),
+    // with FinishBalance's period length and its own settled-if-empty rule.
+    TeEngNodeEnergyTypeSpecific* Plain;
+    double PeriodLength;
+    bool PlainSettledIfEmpty;
 };
 
 // The outcome of a run: 0 through or left to the general path, 1 surplus, 2 deficit,
@@ -228,21 +281,24 @@ struct TLoneStoreRunEnd {
     double Problem;
     double Reduced;
     int32_t DistributeTo;
+    bool InPlain;  // the step that ended the run reached the plain balance
 };
 
 // The loop of DistributeLoneStoreRun, made once for each combination of a backup being
 // open, a loss and a demand, so that the loop carries no test of them. The sums' test
 // and the writer are local objects here, so that their state stays in registers.
-template <bool Open, bool Loss, bool Demand>
+template <bool Open, bool Loss, bool Demand, bool Plain>
 TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
                                    int32_t distributeTo)
 {
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
+    const TeEngNode::TOapIapSums plainSums(r.Node, Plain ? r.Plain : r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
     const double Lb = r.Lb;
     // The steps from the sums' bound on are left to the general path; below it each
     // step's sums are tested.
-    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
+    const size_t bound = Plain ? std::min(sums.Bound(), plainSums.Bound()) : sums.Bound();
+    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(bound) - 1));
     // DistributeTo becomes the last step balanced: from the first step at or past it on,
     // every balanced step is that step.
     const int32_t distributeTo0 = distributeTo;
@@ -251,6 +307,10 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         const size_t i = size_t(k);
         if (!sums.ValidBelowBound(k)) [[unlikely]]
             break;
+        if constexpr (Plain) {
+            if (!plainSums.ValidBelowBound(k)) [[unlikely]]
+                break;
+        }
         double out = Demand ? r.De[i] : 0.0;
         out += r.Iap[i];
         double c = prev - out * Lb;
@@ -290,29 +350,48 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         const double preNow = Open ? pre : prev;
         reduced = preNow > EngCompareEpsilon ? reduced : 0.0;
         if (surplus && r.CheckSurplus) [[unlikely]]
-            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k)};
+            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k), false};
         if (deficit && r.CheckDeficit) [[unlikely]]
-            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k)};
-        if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
-            return TLoneStoreRunEnd{k, 3, 0.0, reduced, k};
+            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k), false};
+        if constexpr (!Plain) {
+            if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, false};
+        } else {
+            // DistributeEnergy's step goes on with the plain balance (before the last step
+            // its room is what is kept free, which its previous step cleared).
+            bool stepUnchanged = unchanged || (r.SettledIfEmpty && noContent);
+            bool stepNoContent = noContent;
+            double s = 0.0;
+            double d = 0.0;
+            DistribPlainNodeStep(r.Plain, k, std::max(0.0 - r.Plain->ReducedStorage, 0.0), r.PeriodLength, s, d,
+                                 stepUnchanged, stepNoContent);
+            if (r.CheckSurplus && s > EngCompareEpsilon) [[unlikely]]
+                return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true};
+            if (r.CheckDeficit && d > EngCompareEpsilon) [[unlikely]]
+                return TLoneStoreRunEnd{k, 2, d, reduced, std::max(distributeTo0, k), true};
+            if (r.PlainSettledIfEmpty && stepNoContent) stepUnchanged = true;
+            if (r.StopWhenSettled && stepUnchanged && k >= distributeTo0) [[unlikely]]
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, true};
+        }
     }
-    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0};
+    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0, false};
 }
 
-template <bool Open>
+template <bool Open, bool Plain>
 TLoneStoreRunEnd LoneStoreRunStepsOf(bool loss, const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev,
                                      double reduced, int32_t distributeTo)
 {
     if (loss)
-        return r.De ? LoneStoreRunSteps<Open, true, true>(r, k0, k1, prev, reduced, distributeTo)
-                    : LoneStoreRunSteps<Open, true, false>(r, k0, k1, prev, reduced, distributeTo);
-    return r.De ? LoneStoreRunSteps<Open, false, true>(r, k0, k1, prev, reduced, distributeTo)
-                : LoneStoreRunSteps<Open, false, false>(r, k0, k1, prev, reduced, distributeTo);
+        return r.De ? LoneStoreRunSteps<Open, true, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
+                    : LoneStoreRunSteps<Open, true, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
+    return r.De ? LoneStoreRunSteps<Open, false, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
+                : LoneStoreRunSteps<Open, false, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
 }
 
 }  // namespace
 
-int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TPartInfo* plain, int32_t k0,
+                                                 int32_t k1, bool CheckSurplus,
                                                  bool CheckDeficit, bool StopWhenSettled, double& Surplus,
                                                  double& Deficit, int32_t& ProblemNdx,
                                                  TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped)
@@ -346,27 +425,34 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t 
                             CheckSurplus,
                             CheckDeficit,
                             StopWhenSettled,
-                            CheckSurplus && !info.Consumed};
+                            CheckSurplus && !info.Consumed,
+                            plain ? plain->Plain : nullptr,
+                            FPeriodLength,
+                            plain && CheckSurplus && !plain->Consumed};
     const bool open = stu.Depth() > 0;
     const double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
-    const TLoneStoreRunEnd end =
-        open ? LoneStoreRunStepsOf<true>(st->LossDefined(), run, k0, k1, prev, b->ReducedStorage, FDistributeTo)
-             : LoneStoreRunStepsOf<false>(st->LossDefined(), run, k0, k1, prev, b->ReducedStorage, FDistributeTo);
+    const bool loss = st->LossDefined();
+    const double reduced = b->ReducedStorage;
+    TLoneStoreRunEnd end;
+    if (plain)
+        end = open ? LoneStoreRunStepsOf<true, true>(loss, run, k0, k1, prev, reduced, FDistributeTo)
+                   : LoneStoreRunStepsOf<false, true>(loss, run, k0, k1, prev, reduced, FDistributeTo);
+    else
+        end = open ? LoneStoreRunStepsOf<true, false>(loss, run, k0, k1, prev, reduced, FDistributeTo)
+                   : LoneStoreRunStepsOf<false, false>(loss, run, k0, k1, prev, reduced, FDistributeTo);
     const int32_t k = end.K;
-    // The steps balanced here (with the one the run stopped at).
-    FStatistics.Balances += (end.Result != 0 ? k + 1 : k) - k0;
+    // The balances made here: each part in every step up to the one the run stopped at,
+    // and in that one up to the part that stopped it.
+    const int32_t perStep = plain ? 2 : 1;
+    FStatistics.Balances += perStep * (k - k0) + (end.Result == 0 ? 0 : end.InPlain ? 2 : 1);
     b->ReducedStorage = end.Reduced;
     FDistributeTo = end.DistributeTo;
     if (end.Result == 0) return k;
     stopped = true;
-    if (end.Result == 1) {
-        Surplus = end.Problem;
+    if (end.Result == 1 || end.Result == 2) {
+        (end.Result == 1 ? Surplus : Deficit) = end.Problem;
         ProblemNdx = k;
-        ProblemPart = info.Part;
-    } else if (end.Result == 2) {
-        Deficit = end.Problem;
-        ProblemNdx = k;
-        ProblemPart = info.Part;
+        ProblemPart = end.InPlain ? plain->Part : info.Part;
     }
     return k;
 }
@@ -623,8 +709,7 @@ void TeEngCalculation::BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngSto
     const bool open = stu.Depth() > 0;
     if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
     if (c > 0.0) NoContent = false;
-    // As in BalancePlainNode: the content the step holds is not written again.
-    if (!(stu.At(k) == c)) st->SetSTu(Ndx, c);
+    st->SetSTu(Ndx, c);
     double g;
     if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
         g = std::max(b->UltimoMaxDesired(), st->GetOrigSTu(N));
@@ -648,47 +733,13 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
     Deficit = 0.0;
     const int32_t N = FNumberOfPeriods;
     EngCheckIndex(Ndx, size_t(N) + 1);
-    const size_t k = size_t(Ndx);
-    // The content the step leaves, as GetCalculatedSTu has it without storage, dump and
-    // transmissions: no content before, and a supply used up to what the balance lacks.
-    const double Lb = b->PeriodLen();
-    double out = b->Demand() ? b->Demand()->ValueAt(k) : 0.0;
-    out += b->IapArr()[k];
-    double c = 0.0 - out * Lb;
-    TeEngSupply* const su = b->Supply();
-    double sv = 0.0;
-    if (su) {
-        sv = su->ValueAt(k);
-        const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
-        const double u = su->GetPrevUsed(Ndx);
-        // A write of the value the step holds changes nothing (neither the value nor what
-        // a rollback restores), so it is left out.
-        const double used = std::max(m, u);
-        if (!(su->GetUsed(Ndx) == used)) su->SetUsed(Ndx, used);
-    }
-    const double in = sv + b->OapArr()[k];
-    c = c + in * Lb;
-
-    // FinishBalance without a storage: nothing before the trial, no room, nothing to
-    // keep free afterwards.
-    if (std::fabs(c) < 1e-9) c = 0.0;
-    if (!EngSameValue(c, 0.0, EngCompareEpsilon)) Unchanged = false;
-    if (c > 0.0) NoContent = false;
+    // FinishBalance's room without a storage (the content does not enter it).
     double g;
     if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
         g = std::max(b->UltimoMaxDesired(), 0.0);
     else
         g = std::max(0.0 - b->ReducedStorage, 0.0);
-    if (EngCompareValue(c, g, 1e-9) > 0) {
-        if (su) {
-            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * FPeriodLength);
-            if (c - g > EngCompareEpsilon) Surplus += c - g;
-        } else {
-            Surplus += c - g;
-        }
-    }
-    if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
-    b->ReducedStorage = 0.0;
+    DistribPlainNodeStep(b, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
