@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace kx {
 
@@ -64,31 +65,48 @@ TeEngTransmission* TransmissionTo(TeEngNodeEnergyTypeSpecific* b, const TeEngNod
     return r;
 }
 
-// GetCalculatedSTu and FinishBalance of a balance without storage, dump and
-// transmissions in step Ndx, for the room g (so that the balance and the lone store's run
-// share the arithmetic).
-inline void DistribPlainNodeStep(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, double g, double L, double& Surplus,
+// The look-ups of a balance without storage, dump and transmissions, taken once for its
+// steps (the arrays keep their places while a distribution runs).
+struct TDistribPlainNode {
+    explicit TDistribPlainNode(TeEngNodeEnergyTypeSpecific* b)
+        : Balance(b), De(b->Demand() ? b->Demand()->ValueArr().data() : nullptr), Iap(b->IapArr().data()),
+          Oap(b->OapArr().data()), Supply(b->Supply()), SupplyValue(Supply ? Supply->ValueArr().data() : nullptr),
+          Used(Supply ? Supply->UsedArr().data() : nullptr), Lb(b->PeriodLen())
+    {
+    }
+    TeEngNodeEnergyTypeSpecific* Balance;
+    const double* De;
+    const double* Iap;
+    const double* Oap;
+    TeEngSupply* Supply;
+    const double* SupplyValue;
+    const double* Used;
+    double Lb;
+};
+
+// GetCalculatedSTu and FinishBalance of such a balance in step Ndx (checked by the
+// caller), for the room g (the balance and the lone store's run share the arithmetic).
+inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L, double& Surplus,
                                  double& Deficit, bool& Unchanged, bool& NoContent)
 {
     const size_t k = size_t(Ndx);
     // The content the step leaves: no content before, and a supply used up to what the
     // balance lacks.
-    const double Lb = b->PeriodLen();
-    double out = b->Demand() ? b->Demand()->ValueAt(k) : 0.0;
-    out += b->IapArr()[k];
+    const double Lb = p.Lb;
+    double out = p.De ? p.De[k] : 0.0;
+    out += p.Iap[k];
     double c = 0.0 - out * Lb;
-    TeEngSupply* const su = b->Supply();
     double sv = 0.0;
-    if (su) {
-        sv = su->ValueAt(k);
+    if (p.Supply) {
+        sv = p.SupplyValue[k];
         const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
-        const double u = su->GetPrevUsed(Ndx);
+        const double u = p.Supply->GetPrevUsed(Ndx);
         // A write of the value the step holds changes nothing (neither the value nor what
         // a rollback restores), so it is left out.
         const double used = std::max(m, u);
-        if (!(su->GetUsed(Ndx) == used)) su->SetUsed(Ndx, used);
+        if (!(p.Used[k] == used)) p.Supply->SetUsed(Ndx, used);
     }
-    const double in = sv + b->OapArr()[k];
+    const double in = sv + p.Oap[k];
     c = c + in * Lb;
 
     // FinishBalance without a storage: nothing before the trial, nothing to keep free
@@ -97,15 +115,15 @@ inline void DistribPlainNodeStep(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, do
     if (!EngSameValue(c, 0.0, EngCompareEpsilon)) Unchanged = false;
     if (c > 0.0) NoContent = false;
     if (EngCompareValue(c, g, 1e-9) > 0) {
-        if (su) {
-            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
+        if (p.Supply) {
+            c = std::max(g, c - (p.SupplyValue[k] - p.Used[k]) * L);
             if (c - g > EngCompareEpsilon) Surplus += c - g;
         } else {
             Surplus += c - g;
         }
     }
     if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
-    b->ReducedStorage = 0.0;
+    p.Balance->ReducedStorage = 0.0;
 }
 
 }  // namespace
@@ -268,7 +286,7 @@ struct TLoneStoreRun {
     bool CheckSurplus, CheckDeficit, StopWhenSettled, SettledIfEmpty;
     // A plain balance balanced after the store in every step (the unit's second part),
     // with FinishBalance's period length and its own settled-if-empty rule.
-    TeEngNodeEnergyTypeSpecific* Plain;
+    const TDistribPlainNode* Plain;
     double PeriodLength;
     bool PlainSettledIfEmpty;
 };
@@ -292,7 +310,7 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
                                    int32_t distributeTo)
 {
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
-    const TeEngNode::TOapIapSums plainSums(r.Node, Plain ? r.Plain : r.Balance);
+    const TeEngNode::TOapIapSums plainSums(r.Node, Plain ? r.Plain->Balance : r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
     const double Lb = r.Lb;
     // The steps from the sums' bound on are left to the general path; below it each
@@ -363,8 +381,8 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
             bool stepNoContent = noContent;
             double s = 0.0;
             double d = 0.0;
-            DistribPlainNodeStep(r.Plain, k, std::max(0.0 - r.Plain->ReducedStorage, 0.0), r.PeriodLength, s, d,
-                                 stepUnchanged, stepNoContent);
+            DistribPlainNodeStep(*r.Plain, k, std::max(0.0 - r.Plain->Balance->ReducedStorage, 0.0), r.PeriodLength,
+                                 s, d, stepUnchanged, stepNoContent);
             if (r.CheckSurplus && s > EngCompareEpsilon) [[unlikely]]
                 return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true};
             if (r.CheckDeficit && d > EngCompareEpsilon) [[unlikely]]
@@ -412,6 +430,12 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
     EngCheckIndex(k0, stu.Size());
     EngCheckIndex(k1, stu.Size() - 1);
     if (k1 < k0) return k0;
+    std::optional<TDistribPlainNode> plainNode;
+    if (plain) {
+        plainNode.emplace(plain->Plain);
+        EngCheckIndex(k1, plain->Plain->IapArr().size());
+        if (plainNode->Supply) EngCheckIndex(k1, plainNode->Supply->UsedArr().size());
+    }
     const TLoneStoreRun run{b->Node(),
                             b,
                             &stu,
@@ -426,7 +450,7 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
                             CheckDeficit,
                             StopWhenSettled,
                             CheckSurplus && !info.Consumed,
-                            plain ? plain->Plain : nullptr,
+                            plain ? &*plainNode : nullptr,
                             FPeriodLength,
                             plain && CheckSurplus && !plain->Consumed};
     const bool open = stu.Depth() > 0;
@@ -739,7 +763,10 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
         g = std::max(b->UltimoMaxDesired(), 0.0);
     else
         g = std::max(0.0 - b->ReducedStorage, 0.0);
-    DistribPlainNodeStep(b, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
+    const TDistribPlainNode p(b);
+    EngCheckIndex(Ndx, b->IapArr().size());
+    if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
+    DistribPlainNodeStep(p, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
