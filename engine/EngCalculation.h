@@ -290,6 +290,10 @@ private:
                                    bool CheckSurplus,
                                    bool CheckDeficit, bool StopWhenSettled, double& Surplus, double& Deficit,
                                    int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped);
+    // The same for a working list of one plain balance (BalancePlainNode).
+    int32_t DistributePlainRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus, bool CheckDeficit,
+                               bool StopWhenSettled, double& Surplus, double& Deficit, int32_t& ProblemNdx,
+                               TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped);
 };
 
 }  // namespace kx

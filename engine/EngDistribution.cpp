@@ -86,7 +86,7 @@ struct TDistribPlainNode {
 
 // GetCalculatedSTu and FinishBalance of such a balance in step Ndx (checked by the
 // caller), for the room g (the balance and the lone store's run share the arithmetic).
-inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L, double& Surplus,
+[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L, double& Surplus,
                                  double& Deficit, bool& Unchanged, bool& NoContent)
 {
     const size_t k = size_t(Ndx);
@@ -214,6 +214,8 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && LoneStoreRunFits(FPartInfo[0]);
     const bool loneRun = (FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0])) || lonePlainRun;
     const TPartInfo* const runPlain = lonePlainRun ? &FPartInfo[1] : nullptr;
+    // And a plain balance alone.
+    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain;
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
@@ -221,6 +223,13 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
             k = DistributeLoneStoreRun(FPartInfo[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus,
                                        CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart,
                                        stopped);
+            if (stopped) return;
+            if (k > ToNdx) return;
+        }
+        if (plainRun && k > FromNdx && k < FNumberOfPeriods) {
+            bool stopped = false;
+            k = DistributePlainRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus, CheckDeficit,
+                                   StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart, stopped);
             if (stopped) return;
             if (k > ToNdx) return;
         }
@@ -477,6 +486,50 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
         (end.Result == 1 ? Surplus : Deficit) = end.Problem;
         ProblemNdx = k;
         ProblemPart = end.InPlain ? plain->Part : info.Part;
+    }
+    return k;
+}
+
+int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+                                             bool CheckDeficit, bool StopWhenSettled, double& Surplus, double& Deficit,
+                                             int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart,
+                                             bool& stopped)
+{
+    // DistributeEnergy's step and BalancePlainNode for the steps k0 .. k1 (before the last
+    // step), with the look-ups taken once.
+    TeEngNodeEnergyTypeSpecific* const b = info.Plain;
+    const TDistribPlainNode p(b);
+    EngCheckIndex(k1, b->IapArr().size() - 1);
+    if (p.Supply) EngCheckIndex(k1, p.Supply->UsedArr().size() - 1);
+    const TeEngNode::TOapIapSums sums(b->Node(), b);
+    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
+    const bool settledIfEmpty = CheckSurplus && !info.Consumed;
+    int32_t k = k0;
+    for (; k <= kLast; ++k) {
+        if (!sums.ValidBelowBound(k)) break;
+        double s = 0.0;
+        double d = 0.0;
+        bool unchanged = true;
+        bool noContent = true;
+        DistribPlainNodeStep(p, k, std::max(0.0 - b->ReducedStorage, 0.0), FPeriodLength, s, d, unchanged,
+                             noContent);
+        ++FStatistics.Balances;
+        if (k > FDistributeTo) FDistributeTo = k;
+        if ((CheckSurplus && s > EngCompareEpsilon) || (CheckDeficit && d > EngCompareEpsilon)) {
+            if (CheckSurplus && s > EngCompareEpsilon)
+                Surplus = s;
+            else
+                Deficit = d;
+            ProblemNdx = k;
+            ProblemPart = info.Part;
+            stopped = true;
+            return k;
+        }
+        if (settledIfEmpty && noContent) unchanged = true;
+        if (StopWhenSettled && unchanged && k >= FDistributeTo) {
+            stopped = true;
+            return k;
+        }
     }
     return k;
 }
