@@ -21,7 +21,6 @@ public:
     {
         // Only a trial sets a limit and lifts it on return: with every output allowed to
         // store and to transmit, setting and lifting would write the cleared flags again.
-        FActive = false;
         for (int32_t p = 0; p < FECU->EnergyTypes().Count(); ++p) {
             const TeEngOutput* out = FECU->EnergyTypes().At(size_t(p))->Output();
             if (out && (!out->ProductionToStoreAllowed() || !out->TransmitToOthersAllowed())) FActive = true;
@@ -51,7 +50,7 @@ private:
     }
     TeEngNodeList& FNodes;
     TeEngEnergyConversionUnit* FECU;
-    bool FActive;
+    bool FActive = false;
 };
 
 // The transmission from a balance's node to toNode (the last one in its list).
@@ -86,8 +85,9 @@ struct TDistribPlainNode {
 
 // GetCalculatedSTu and FinishBalance of such a balance in step Ndx (checked by the
 // caller), for the room g (the balance and the lone store's run share the arithmetic).
-[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L, double& Surplus,
-                                 double& Deficit, bool& Unchanged, bool& NoContent)
+[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L,
+                                                        double& Surplus, double& Deficit, bool& Unchanged,
+                                                        bool& NoContent)
 {
     const size_t k = size_t(Ndx);
     // The content the step leaves: no content before, and a supply used up to what the
@@ -220,9 +220,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
             bool stopped = false;
-            k = DistributeLoneStoreRun(FPartInfo[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus,
-                                       CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart,
-                                       stopped);
+            k = DistributeLoneStoreRun(FPartInfo[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1),
+                                       CheckSurplus, CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx,
+                                       ProblemPart, stopped);
             if (stopped) return;
             if (k > ToNdx) return;
         }
@@ -312,7 +312,8 @@ struct TLoneStoreRunEnd {
 };
 
 // The loop of DistributeLoneStoreRun, made once for each combination of a backup being
-// open, a loss and a demand, so that the loop carries no test of them. The sums' test
+// open, a loss, a demand and a plain balance after the store, so that the loop carries
+// no test of them. The sums' test
 // and the writer are local objects here, so that their state stays in registers.
 template <bool Open, bool Loss, bool Demand, bool Plain>
 TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
@@ -418,10 +419,10 @@ TLoneStoreRunEnd LoneStoreRunStepsOf(bool loss, const TLoneStoreRun& r, int32_t 
 }  // namespace
 
 int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TPartInfo* plain, int32_t k0,
-                                                 int32_t k1, bool CheckSurplus,
-                                                 bool CheckDeficit, bool StopWhenSettled, double& Surplus,
-                                                 double& Deficit, int32_t& ProblemNdx,
-                                                 TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped)
+                                                 int32_t k1, bool CheckSurplus, bool CheckDeficit,
+                                                 bool StopWhenSettled, double& Surplus, double& Deficit,
+                                                 int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart,
+                                                 bool& stopped)
 {
     // DistributeEnergy's step and BalanceLoneStore's arithmetic for the steps k0 .. k1
     // (before the last step, whose bounds differ), in the same order, with the look-ups
@@ -499,8 +500,8 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
     // step), with the look-ups taken once.
     TeEngNodeEnergyTypeSpecific* const b = info.Plain;
     const TDistribPlainNode p(b);
-    EngCheckIndex(k1, b->IapArr().size() - 1);
-    if (p.Supply) EngCheckIndex(k1, p.Supply->UsedArr().size() - 1);
+    EngCheckIndex(k1, b->IapArr().size());
+    if (p.Supply) EngCheckIndex(k1, p.Supply->UsedArr().size());
     const TeEngNode::TOapIapSums sums(b->Node(), b);
     const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
     const bool settledIfEmpty = CheckSurplus && !info.Consumed;
