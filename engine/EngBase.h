@@ -201,6 +201,37 @@ public:
     // Entries recorded over all open levels (for tests and statistics).
     size_t EntryCount() const noexcept { return FCount; }
 
+    // The level operations for a step array that knows its log is this journal: no
+    // virtual calls, and a level without records closes without its loop (most levels
+    // of a trial's backup are never written).
+    void BackupLevel(size_t n)
+    {
+        if (FSlots.size() != n) [[unlikely]]
+            FitSlots(n);
+        FLevelStart.push_back(int32_t(FCount));
+        FDepth = int32_t(FLevelStart.size());
+    }
+    void RollbackLevel(std::vector<double>& data, TeStepObserver* observer)
+    {
+        if (FLevelStart.empty()) return;
+        if (size_t(FLevelStart.back()) != FCount) {
+            RestoreTop(data, observer);
+            FCount = size_t(FLevelStart.back());
+        }
+        FLevelStart.pop_back();
+        FDepth = int32_t(FLevelStart.size());
+    }
+    // Throws without an open level.
+    void CommitLevel()
+    {
+        if (FLevelStart.empty() || size_t(FLevelStart.back()) != FCount) {
+            Commit();
+            return;
+        }
+        FLevelStart.pop_back();
+        FDepth = int32_t(FLevelStart.size());
+    }
+
 private:
     struct TEntry {
         int32_t Index;
@@ -223,6 +254,9 @@ private:
         ++FCount;
     }
     void Grow();
+    void FitSlots(size_t n);
+    // Writes back the records of the most recent level, newest first.
+    void RestoreTop(std::vector<double>& data, TeStepObserver* observer) noexcept;
 
 public:
     // The journal's state for one run of records after Reserve made room for them (see
@@ -345,11 +379,40 @@ public:
     // Unchecked read for loops that checked their range.
     double At(size_t i) const noexcept { return FData[i]; }
 
-    void Backup();
+    void Backup()
+    {
+        if (!FJournal) [[unlikely]] {
+            BackupThroughLog();
+            return;
+        }
+        FJournal->BackupLevel(FData.size());
+        FDepth = FJournal->Depth();
+        FRecord = true;
+    }
     // No effect without an open backup.
-    void Rollback();
+    void Rollback()
+    {
+        if (!FJournal) [[unlikely]] {
+            RollbackThroughLog();
+            return;
+        }
+        if (FDepth == 0) return;
+        ++FVersion;
+        FJournal->RollbackLevel(FData, FObserver);
+        FDepth = FJournal->Depth();
+        FRecord = FDepth > 0;
+    }
     // An error without an open backup.
-    void Commit();
+    void Commit()
+    {
+        if (!FJournal) [[unlikely]] {
+            CommitThroughLog();
+            return;
+        }
+        FJournal->CommitLevel();
+        FDepth = FJournal->Depth();
+        FRecord = FDepth > 0;
+    }
     double Prev(int32_t i) const
     {
         EngCheckIndex(i, FData.size());
@@ -428,6 +491,10 @@ public:
 
 private:
     void EnsureLog();
+    // The level operations through the virtual log (another form, or no log yet).
+    void BackupThroughLog();
+    void RollbackThroughLog();
+    void CommitThroughLog();
     void SyncRecord() noexcept
     {
         FDepth = FLog ? FLog->Depth() : 0;

@@ -9,32 +9,42 @@ void TeJournalUndoLog::Grow()
     FEntries.resize(std::max<size_t>(64, 2 * FEntries.size()));
 }
 
+void TeJournalUndoLog::FitSlots(size_t n)
+{
+    if (!FLevelStart.empty()) throw Exception(QStringLiteral("A step array changed its length while a backup was open"));
+    FSlots.assign(n, TSlot{});
+}
+
 void TeJournalUndoLog::Backup(const std::vector<double>& data)
 {
-    if (FSlots.size() != data.size()) {
-        if (!FLevelStart.empty())
-            throw Exception(QStringLiteral("A step array changed its length while a backup was open"));
-        FSlots.assign(data.size(), TSlot{});
+    BackupLevel(data.size());
+}
+
+void TeJournalUndoLog::RestoreTop(std::vector<double>& data, TeStepObserver* observer) noexcept
+{
+    const size_t start = size_t(FLevelStart.back());
+    const TEntry* const entries = FEntries.data();
+    TSlot* const indexSlots = FSlots.data();
+    double* const values = data.data();
+    if (!observer) {
+        for (size_t e = FCount; e-- > start;) {
+            const TEntry& entry = entries[e];
+            values[size_t(entry.Index)] = entry.Old;
+            indexSlots[size_t(entry.Index)] = TSlot{entry.PrevLevel, entry.PrevPos};
+        }
+        return;
     }
-    FLevelStart.push_back(int32_t(FCount));
-    FDepth = int32_t(FLevelStart.size());
+    for (size_t e = FCount; e-- > start;) {
+        const TEntry& entry = entries[e];
+        values[size_t(entry.Index)] = entry.Old;
+        observer->Changed(entry.Index, entry.Old);
+        indexSlots[size_t(entry.Index)] = TSlot{entry.PrevLevel, entry.PrevPos};
+    }
 }
 
 bool TeJournalUndoLog::Rollback(std::vector<double>& data, TeStepObserver* observer)
 {
-    if (FLevelStart.empty()) return true;
-    const size_t start = size_t(FLevelStart.back());
-    for (size_t e = FCount; e-- > start;) {
-        const TEntry& entry = FEntries[e];
-        data[size_t(entry.Index)] = entry.Old;
-        if (observer) observer->Changed(entry.Index, entry.Old);
-        TSlot& slot = FSlots[size_t(entry.Index)];
-        slot.Level = entry.PrevLevel;
-        slot.Pos = entry.PrevPos;
-    }
-    FCount = start;
-    FLevelStart.pop_back();
-    FDepth = int32_t(FLevelStart.size());
+    RollbackLevel(data, observer);
     return true;
 }
 
