@@ -157,14 +157,20 @@ public:
 };
 
 // The journal (see EngUndo.h): per open level, the old value of each entry at its first
-// write.
+// write. A backup only counts the level; the level takes its place among the records at
+// its first record, so that backing up, committing and rolling back an array the level
+// never wrote costs a counter (a trial backs up every quantity and writes few).
 class TeJournalUndoLog final : public TeUndoLog {
 public:
-    void Backup(const std::vector<double>& data) override;
+    void Backup(const std::vector<double>& data) override { BackupLevel(data.size()); }
     void Record(int32_t i, double old) override { RecordInline(i, old); }
     bool RecordsWrites() const noexcept override { return true; }
-    bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) override;
-    void Commit() override;
+    bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) override
+    {
+        RollbackLevel(data, observer);
+        return true;
+    }
+    void Commit() override { CommitLevel(); }
     double Prev(int32_t i, const std::vector<double>& data) const override { return PrevInline(i, data); }
     double Orig(int32_t i, const std::vector<double>& data) const override;
     int32_t Depth() const noexcept override { return FDepth; }
@@ -179,18 +185,6 @@ public:
     {
         if (FEntries.size() - FCount < n) FEntries.resize(std::max(FCount + n, 2 * FEntries.size()));
     }
-    // PrevInline of i and the record of a write of i (whose value is current), at once,
-    // after Reserve made room for the record.
-    double PrevAndRecordReserved(int32_t i, double current) noexcept
-    {
-        TSlot& slot = FSlots[size_t(i)];
-        if (slot.Level == FDepth) return FEntries[size_t(slot.Pos)].Old;
-        FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, current};
-        slot.Level = FDepth;
-        slot.Pos = int32_t(FCount);
-        ++FCount;
-        return current;
-    }
     double PrevInline(int32_t i, const std::vector<double>& data) const
     {
         const TSlot& slot = FSlots[size_t(i)];
@@ -201,35 +195,29 @@ public:
     // Entries recorded over all open levels (for tests and statistics).
     size_t EntryCount() const noexcept { return FCount; }
 
-    // The level operations for a step array that knows its log is this journal: no
-    // virtual calls, and a level without records closes without its loop (most levels
-    // of a trial's backup are never written).
+    // The level operations without virtual calls, for a step array that knows its log
+    // is this journal.
     void BackupLevel(size_t n)
     {
         if (FSlots.size() != n) [[unlikely]]
             FitSlots(n);
-        FLevelStart.push_back(int32_t(FCount));
-        FDepth = int32_t(FLevelStart.size());
+        ++FDepth;
     }
+    // No effect without an open level.
     void RollbackLevel(std::vector<double>& data, TeStepObserver* observer)
     {
-        if (FLevelStart.empty()) return;
-        if (size_t(FLevelStart.back()) != FCount) {
-            RestoreTop(data, observer);
-            FCount = size_t(FLevelStart.back());
-        }
-        FLevelStart.pop_back();
-        FDepth = int32_t(FLevelStart.size());
+        if (FDepth == 0) return;
+        if (TopHoldsRecords()) RollbackRecords(data, observer);
+        --FDepth;
     }
-    // Throws without an open level.
+    // Raises without an open level.
     void CommitLevel()
     {
-        if (FLevelStart.empty() || size_t(FLevelStart.back()) != FCount) {
-            Commit();
+        if (FDepth == 0 || TopHoldsRecords()) {
+            CommitRecords();
             return;
         }
-        FLevelStart.pop_back();
-        FDepth = int32_t(FLevelStart.size());
+        --FDepth;
     }
 
 private:
@@ -245,9 +233,21 @@ private:
         int32_t Level = 0;
         int32_t Pos = 0;
     };
+    // A level with records: its depth and its first entry.
+    struct TLevel {
+        int32_t Depth;
+        int32_t Start;
+    };
+    bool TopHoldsRecords() const noexcept { return !FLevels.empty() && FLevels.back().Depth == FDepth; }
+    // The most recent level takes its place among the records.
+    void OpenTop()
+    {
+        if (!TopHoldsRecords()) FLevels.push_back(TLevel{FDepth, int32_t(FCount)});
+    }
     void Push(int32_t i, TSlot& slot, double old)
     {
         if (FCount == FEntries.size()) Grow();
+        OpenTop();
         FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, old};
         slot.Level = FDepth;
         slot.Pos = int32_t(FCount);
@@ -255,8 +255,10 @@ private:
     }
     void Grow();
     void FitSlots(size_t n);
-    // Writes back the records of the most recent level, newest first.
-    void RestoreTop(std::vector<double>& data, TeStepObserver* observer) noexcept;
+    // Writes back the records of the most recent level (newest first) and drops them.
+    void RollbackRecords(std::vector<double>& data, TeStepObserver* observer) noexcept;
+    // Commit of the most recent level when it holds records (or none is open).
+    void CommitRecords();
 
 public:
     // The journal's state for one run of records after Reserve made room for them (see
@@ -264,7 +266,8 @@ public:
     // Nothing else may record while a run is open.
     class TRunCursor {
     public:
-        // PrevAndRecordReserved for the run.
+        // The value at the most recent open level, recording a write of i (whose value
+        // is current).
         double PrevAndRecord(int32_t i, double current) noexcept
         {
             TSlot& slot = FSlots[size_t(i)];
@@ -283,9 +286,11 @@ public:
         size_t FCount = 0;
         int32_t FDepth = 0;
     };
+    // Only with an open level.
     TRunCursor BeginRun(size_t n)
     {
         Reserve(n);
+        OpenTop();
         TRunCursor c;
         c.FSlots = FSlots.data();
         c.FEntries = FEntries.data();
@@ -296,12 +301,12 @@ public:
     void EndRun(const TRunCursor& c) noexcept { FCount = c.FCount; }
 
 private:
-    // The entries of every open level, oldest level first; only the first FCount are
-    // in use (the vector keeps its size, so that a record is a store).
+    // The entries of every level with records, oldest level first; only the first
+    // FCount are in use (the vector keeps its size, so that a record is a store).
     std::vector<TEntry> FEntries;
     size_t FCount = 0;
-    std::vector<int32_t> FLevelStart;  // first entry of each open level
-    int32_t FDepth = 0;                // FLevelStart.size()
+    std::vector<TLevel> FLevels;  // the open levels with records, oldest first
+    int32_t FDepth = 0;           // open levels
     std::vector<TSlot> FSlots;
 };
 
@@ -392,11 +397,11 @@ public:
     // No effect without an open backup.
     void Rollback()
     {
+        if (FDepth == 0) return;
         if (!FJournal) [[unlikely]] {
             RollbackThroughLog();
             return;
         }
-        if (FDepth == 0) return;
         ++FVersion;
         FJournal->RollbackLevel(FData, FObserver);
         FDepth = FJournal->Depth();

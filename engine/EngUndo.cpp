@@ -11,18 +11,13 @@ void TeJournalUndoLog::Grow()
 
 void TeJournalUndoLog::FitSlots(size_t n)
 {
-    if (!FLevelStart.empty()) throw Exception(QStringLiteral("A step array changed its length while a backup was open"));
+    if (FDepth > 0) throw Exception(QStringLiteral("A step array changed its length while a backup was open"));
     FSlots.assign(n, TSlot{});
 }
 
-void TeJournalUndoLog::Backup(const std::vector<double>& data)
+void TeJournalUndoLog::RollbackRecords(std::vector<double>& data, TeStepObserver* observer) noexcept
 {
-    BackupLevel(data.size());
-}
-
-void TeJournalUndoLog::RestoreTop(std::vector<double>& data, TeStepObserver* observer) noexcept
-{
-    const size_t start = size_t(FLevelStart.back());
+    const size_t start = size_t(FLevels.back().Start);
     const TEntry* const entries = FEntries.data();
     TSlot* const indexSlots = FSlots.data();
     double* const values = data.data();
@@ -32,36 +27,38 @@ void TeJournalUndoLog::RestoreTop(std::vector<double>& data, TeStepObserver* obs
             values[size_t(entry.Index)] = entry.Old;
             indexSlots[size_t(entry.Index)] = TSlot{entry.PrevLevel, entry.PrevPos};
         }
-        return;
+    } else {
+        for (size_t e = FCount; e-- > start;) {
+            const TEntry& entry = entries[e];
+            values[size_t(entry.Index)] = entry.Old;
+            observer->Changed(entry.Index, entry.Old);
+            indexSlots[size_t(entry.Index)] = TSlot{entry.PrevLevel, entry.PrevPos};
+        }
     }
-    for (size_t e = FCount; e-- > start;) {
-        const TEntry& entry = entries[e];
-        values[size_t(entry.Index)] = entry.Old;
-        observer->Changed(entry.Index, entry.Old);
-        indexSlots[size_t(entry.Index)] = TSlot{entry.PrevLevel, entry.PrevPos};
-    }
+    FCount = start;
+    FLevels.pop_back();
 }
 
-bool TeJournalUndoLog::Rollback(std::vector<double>& data, TeStepObserver* observer)
+void TeJournalUndoLog::CommitRecords()
 {
-    RollbackLevel(data, observer);
-    return true;
-}
-
-void TeJournalUndoLog::Commit()
-{
-    if (FLevelStart.empty()) throw ERangeError(QStringLiteral("Range check error: commit without an open backup"));
-    const int32_t depth = int32_t(FLevelStart.size());
-    const size_t start = size_t(FLevelStart.back());
-    FLevelStart.pop_back();
-    FDepth = int32_t(FLevelStart.size());
-    if (depth == 1) {
+    if (FDepth == 0) throw ERangeError(QStringLiteral("Range check error: commit without an open backup"));
+    const size_t start = size_t(FLevels.back().Start);
+    const int32_t below = FDepth - 1;
+    --FDepth;
+    if (below == 0) {
         for (size_t e = start; e < FCount; ++e) FSlots[size_t(FEntries[e].Index)] = TSlot{};
         FCount = start;
+        FLevels.pop_back();
+        return;
+    }
+    if (FLevels.size() < 2 || FLevels[FLevels.size() - 2].Depth != below) {
+        // The level below holds no records: these become its records.
+        FLevels.back().Depth = below;
+        for (size_t e = start; e < FCount; ++e) FSlots[size_t(FEntries[e].Index)].Level = below;
         return;
     }
     // Merge into the level below: its own (older) records win.
-    const int32_t below = depth - 1;
+    FLevels.pop_back();
     size_t w = start;
     for (size_t e = start; e < FCount; ++e) {
         const TEntry entry = FEntries[e];
