@@ -238,12 +238,13 @@ private:
         int32_t Depth;
         int32_t Start;
     };
-    bool TopHoldsRecords() const noexcept { return !FLevels.empty() && FLevels.back().Depth == FDepth; }
+    bool TopHoldsRecords() const noexcept { return FTopDepth == FDepth; }
     // The most recent level takes its place among the records.
     void OpenTop()
     {
-        if (!TopHoldsRecords()) FLevels.push_back(TLevel{FDepth, int32_t(FCount)});
+        if (FTopDepth != FDepth) AddTop();
     }
+    void AddTop();
     void Push(int32_t i, TSlot& slot, double old)
     {
         if (FCount == FEntries.size()) Grow();
@@ -306,6 +307,7 @@ private:
     std::vector<TEntry> FEntries;
     size_t FCount = 0;
     std::vector<TLevel> FLevels;  // the open levels with records, oldest first
+    int32_t FTopDepth = 0;        // the depth of the last of them (0: none)
     int32_t FDepth = 0;           // open levels
     std::vector<TSlot> FSlots;
 };

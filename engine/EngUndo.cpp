@@ -9,6 +9,12 @@ void TeJournalUndoLog::Grow()
     FEntries.resize(std::max<size_t>(64, 2 * FEntries.size()));
 }
 
+void TeJournalUndoLog::AddTop()
+{
+    FLevels.push_back(TLevel{FDepth, int32_t(FCount)});
+    FTopDepth = FDepth;
+}
+
 void TeJournalUndoLog::FitSlots(size_t n)
 {
     if (FDepth > 0) throw Exception(QStringLiteral("A step array changed its length while a backup was open"));
@@ -37,6 +43,7 @@ void TeJournalUndoLog::RollbackRecords(std::vector<double>& data, TeStepObserver
     }
     FCount = start;
     FLevels.pop_back();
+    FTopDepth = FLevels.empty() ? 0 : FLevels.back().Depth;
 }
 
 void TeJournalUndoLog::CommitRecords()
@@ -49,16 +56,19 @@ void TeJournalUndoLog::CommitRecords()
         for (size_t e = start; e < FCount; ++e) FSlots[size_t(FEntries[e].Index)] = TSlot{};
         FCount = start;
         FLevels.pop_back();
+        FTopDepth = FLevels.empty() ? 0 : FLevels.back().Depth;
         return;
     }
     if (FLevels.size() < 2 || FLevels[FLevels.size() - 2].Depth != below) {
         // The level below holds no records: these become its records.
         FLevels.back().Depth = below;
+        FTopDepth = below;
         for (size_t e = start; e < FCount; ++e) FSlots[size_t(FEntries[e].Index)].Level = below;
         return;
     }
     // Merge into the level below: its own (older) records win.
     FLevels.pop_back();
+    FTopDepth = below;
     size_t w = start;
     for (size_t e = start; e < FCount; ++e) {
         const TEntry entry = FEntries[e];
