@@ -375,7 +375,8 @@ public:
             if (FObserver) FObserver->Changed(i, v);
         }
     }
-    // Changes with every write that changed a value and with every rollback.
+    // Changes with every write that changed a value (a run writer's writes together) and
+    // with every rollback.
     uint64_t Version() const noexcept { return FVersion; }
     // Every entry becomes v (written one by one, so the undo sees it).
     void Fill(double v);
@@ -448,8 +449,8 @@ public:
         ~TRunWriter()
         {
             if (FJournal) FJournal->EndRun(FCursor);
-            if (FChanges == 0) return;
-            FArray.FVersion += FChanges;
+            if (FLo > FHi) return;  // nothing changed
+            ++FArray.FVersion;
             if (FArray.FTracker) {
                 FArray.FTracker->Touch(int32_t(FLo));
                 FArray.FTracker->Touch(int32_t(FHi));
@@ -472,7 +473,6 @@ public:
             if (d != v) {
                 FLo = std::min(FLo, i);
                 FHi = std::max(FHi, i);
-                ++FChanges;
                 d = v;
             }
             return pre;
@@ -487,7 +487,6 @@ public:
         TeJournalUndoLog::TRunCursor FCursor;
         size_t FLo = SIZE_MAX;
         size_t FHi = 0;
-        uint64_t FChanges = 0;
     };
 
     // Replaces the undo log (only while no backup is open).
