@@ -183,7 +183,7 @@ public:
     // Room for n more records without growing.
     void Reserve(size_t n)
     {
-        if (FEntries.size() - FCount < n) FEntries.resize(std::max(FCount + n, 2 * FEntries.size()));
+        if (FRoom - FCount < n) GrowTo(std::max(FCount + n, 2 * FRoom));
     }
     double PrevInline(int32_t i, const std::vector<double>& data) const
     {
@@ -247,14 +247,14 @@ private:
     void AddTop();
     void Push(int32_t i, TSlot& slot, double old)
     {
-        if (FCount == FEntries.size()) Grow();
+        if (FCount == FRoom) GrowTo(std::max<size_t>(64, 2 * FRoom));
         OpenTop();
         FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, old};
         slot.Level = FDepth;
         slot.Pos = int32_t(FCount);
         ++FCount;
     }
-    void Grow();
+    void GrowTo(size_t n);
     void FitSlots(size_t n);
     // Writes back the records of the most recent level (newest first) and drops them.
     void RollbackRecords(std::vector<double>& data, TeStepObserver* observer) noexcept;
@@ -305,6 +305,7 @@ private:
     // The entries of every level with records, oldest level first; only the first
     // FCount are in use (the vector keeps its size, so that a record is a store).
     std::vector<TEntry> FEntries;
+    size_t FRoom = 0;  // FEntries.size(), kept so that a record's test needs no division
     size_t FCount = 0;
     std::vector<TLevel> FLevels;  // the open levels with records, oldest first
     int32_t FTopDepth = 0;        // the depth of the last of them (0: none)

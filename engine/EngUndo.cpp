@@ -4,9 +4,10 @@
 
 namespace kx {
 
-void TeJournalUndoLog::Grow()
+void TeJournalUndoLog::GrowTo(size_t n)
 {
-    FEntries.resize(std::max<size_t>(64, 2 * FEntries.size()));
+    FEntries.resize(n);
+    FRoom = n;
 }
 
 void TeJournalUndoLog::AddTop()
