@@ -296,8 +296,9 @@ void TeEngCalculation::WakeChanged()
 bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLimit)
 {
     TeEngEnergyConversionUnit* u = Item->SECU();
+    if (!(u->PrioritizeEmptyStorage() && !u->UseReverseChronological() && Item->SStartup())) return true;
     TSortInfo* Next = FSortedList.Next(Item);
-    if (!(u->PrioritizeEmptyStorage() && !u->UseReverseChronological() && Item->SStartup() && Next)) return true;
+    if (!Next) return true;
     const double prio = Item->SPrio();
     if (Next->SStartup() && Next->SECU() == u && EngSameValue(Next->SPrio(), prio) && Next->SNdx() == Item->SNdx() &&
         Next->SPrioState() != Item->SPrioState()) {
@@ -308,16 +309,19 @@ bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLim
           u->AreDependenciesOKInPeriod(Next->SNdx(), Next->SNdx() + Next->SMinPeriods() - 1, 1.0) &&
           !u->GetILocked(Next->SPrioState(), k1)))
         return true;
-    if (!(u->GetDelta(Next->SNdx()) <= 0.0)) return true;
+    // From here on Next starts at k1.
+    if (!(u->GetDelta(k1) <= 0.0)) return true;
+    const int32_t k0 = k1 - 1;
     bool result = false;
     bool hasLoad = false;
-    for (int32_t p = 0; p < u->EnergyTypes().Count(); ++p) {
-        TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().At(size_t(p));
+    const TeEngECUEnergyTypeSpecificList& parts = u->EnergyTypes();
+    for (int32_t p = 0; p < parts.Count(); ++p) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(p));
         TeEngNodeEnergyTypeSpecific* bal = part->NodeEnergyType();
         if (TeEngOutput* out = part->Output(); out && !out->IgnoreWhenDistributingEnergy()) {
             if (out->GetLoad(k1, 1.0) > EngCompareEpsilon) hasLoad = true;
-            if (!out->ConnectedToInfiniteDemand() && bal->AllStoragesThatImDelivingToAreEmpty(Next->SNdx() - 1, aBottomLimit) &&
-                bal->GetDUap(Next->SNdx() - 1) == 0.0) {
+            if (!out->ConnectedToInfiniteDemand() && bal->AllStoragesThatImDelivingToAreEmpty(k0, aBottomLimit) &&
+                bal->GetDUap(k0) == 0.0) {
                 result = true;
                 break;
             }
@@ -331,7 +335,7 @@ bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLim
             if (!in->ConnectedToInfiniteSupply() && bal->Storage()) {
                 const double cap = bal->GetSTmax(Item->SNdx());
                 if (!EngSameValue(cap, 0.0, EngCompareEpsilon) &&
-                    EngSameValue(bal->GetSTu(Next->SNdx()), cap, EngCompareEpsilon)) {
+                    EngSameValue(bal->GetSTu(k1), cap, EngCompareEpsilon)) {
                     result = true;
                     break;
                 }
