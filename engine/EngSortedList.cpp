@@ -659,15 +659,24 @@ void TSortedList::AddWindow(TSortInfo* item, int32_t lo, int32_t hi)
 {
     lo = std::max(lo, 0);
     hi = std::max(hi, lo);
-    const TParkEntry e{item, item->FId, FParkStampOf[item->FId], lo, hi};
+    const uint32_t id = item->FId;
+    const uint32_t stamp = FParkStampOf[id];
     const size_t c1 = size_t(hi >> ChunkShift);
     if (c1 >= FParkChunks.size()) FParkChunks.resize(c1 + 1);
     for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) {
-        // Push written out: a window meets one or two chunks, and the call was most of it.
         TParkChunk& chunk = FParkChunks[c];
-        chunk.Entries.push_back(e);
-        if (chunk.Entries.size() >= chunk.NextCompact) [[unlikely]]
-            CompactAfterPush(chunk);
+        // A window that overlaps or adjoins the item's last one in the chunk widens it:
+        // steps meet the union of two such windows exactly when they meet one of them,
+        // and most windows of one park do (fewer entries to write and to scan).
+        if (!chunk.Entries.empty()) {
+            TParkEntry& last = chunk.Entries.back();
+            if (last.Id == id && last.Stamp == stamp && lo <= last.Hi + 1 && hi + 1 >= last.Lo) {
+                last.Lo = std::min(last.Lo, lo);
+                last.Hi = std::max(last.Hi, hi);
+                continue;
+            }
+        }
+        Push(chunk, TParkEntry{id, stamp, lo, hi});
     }
 }
 
@@ -677,6 +686,8 @@ void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
     if (item->FId == 0) {
         item->FId = FNextId++;
         FParkStampOf.resize(FNextId, 0);
+        FParkedItemOf.resize(FNextId, nullptr);
+        FParkedItemOf[item->FId] = item;
     }
     item->FParked = true;
     FParkStampOf[item->FId] = FNextStamp++;
@@ -693,7 +704,7 @@ void TSortedList::WatchAlso(TSortInfo* item, int32_t lo, int32_t hi)
 void TSortedList::WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi)
 {
     if (!item->FParked || hi < lo) return;
-    const TParkEntry e{item, item->FId, FParkStampOf[item->FId], lo, hi};
+    const TParkEntry e{item->FId, FParkStampOf[item->FId], lo, hi};
     for (auto& [u, chunk] : FRunWatches)
         if (u == unit) {
             Push(chunk, e);
@@ -712,7 +723,7 @@ void TSortedList::UnparkRuns(const TeEngEnergyConversionUnit* unit, int32_t lo, 
         for (const TParkEntry& e : v) {
             if (FParkStampOf[e.Id] != e.Stamp) continue;
             if (e.Lo <= hi && e.Hi >= lo)
-                Unpark(e.Item);
+                Unpark(FParkedItemOf[e.Id]);
             else
                 v[w++] = e;
         }
@@ -742,7 +753,7 @@ void TSortedList::UnparkSteps(int32_t lo, int32_t hi)
         for (const TParkEntry& e : v) {
             if (FParkStampOf[e.Id] != e.Stamp) continue;
             if (e.Lo <= hi && e.Hi >= lo)
-                Unpark(e.Item);
+                Unpark(FParkedItemOf[e.Id]);
             else
                 v[w++] = e;
         }
@@ -755,7 +766,7 @@ void TSortedList::UnparkAll()
     if (FParkedCount > 0)
         for (auto& chunk : FParkChunks)
             for (const TParkEntry& e : chunk.Entries)
-                if (FParkStampOf[e.Id] == e.Stamp) Unpark(e.Item);
+                if (FParkStampOf[e.Id] == e.Stamp) Unpark(FParkedItemOf[e.Id]);
     FParkChunks.clear();
     FRunWatches.clear();
 }

@@ -228,8 +228,8 @@ private:
     void AddToBucket(TSortInfo* item);
     void RemoveFromBucket(TSortInfo* item);
     void Rebuild(std::vector<TSortInfo*>& items);
+    // One watched window of a parked item in a chunk; the item is FParkedItemOf[Id].
     struct TParkEntry {
-        TSortInfo* Item;
         uint32_t Id;
         uint32_t Stamp;
         int32_t Lo;
@@ -256,6 +256,7 @@ private:
     // its stamp is the item's (entries of items woken or freed are dropped lazily).
     std::vector<TParkChunk> FParkChunks;
     std::vector<uint32_t> FParkStampOf;  // by item id, 0: not parked
+    std::vector<TSortInfo*> FParkedItemOf;  // by item id (read only through a live stamp)
     std::vector<std::pair<const TeEngEnergyConversionUnit*, TParkChunk>> FRunWatches;
     uint32_t FNextId = 1;
     uint32_t FNextStamp = 1;
