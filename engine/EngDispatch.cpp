@@ -125,8 +125,7 @@ TCalculationStatus TeEngCalculation::Calculate()
         ++FStatistics.Passes;
         FSortedList.FreeRemoved();
         DataUpdated(1);
-        TSortInfo* item = FSortedList.First();
-        if (ParkWaitingCandidates) item = FSortedList.NextActive(item);
+        TSortInfo* item = ParkWaitingCandidates ? FSortedList.FirstActive() : FSortedList.First();
         while (item) {
             ++FStatistics.Evaluations;
             if (EvaluateInPass(item, done)) break;

@@ -242,6 +242,14 @@ TSortInfo* TSortedList::Next(const TSortInfo* item) const noexcept
     return nb < FBlocks.size() ? FBlocks[nb]->Items.front() : nullptr;
 }
 
+TSortInfo* TSortedList::FirstActive() noexcept
+{
+    if (FParkedCount == 0) return First();
+    TSortInfo* item = NextActive(FActiveFrom ? FActiveFrom : First());
+    FActiveFrom = item;
+    return item;
+}
+
 TSortInfo* TSortedList::NextActive(TSortInfo* item) const noexcept
 {
     if (!item) return nullptr;
@@ -277,7 +285,12 @@ void TSortedList::UnparkPredecessors(const TSortBlock* b, size_t offset)
     if (FParkedCount == 0) return;
     for (int n = 0; n < 2; ++n) {
         while (offset == 0) {
-            if (!b || b->Index == 0) return;
+            if (!b || b->Index == 0) {
+                // An item that comes first may be active (an unparked item before the
+                // place moves FActiveFrom itself, an active one is not before it).
+                if (n == 0) FActiveFrom = nullptr;
+                return;
+            }
             b = FBlocks[size_t(b->Index) - 1].get();
             offset = b->Items.size();
         }
@@ -334,6 +347,7 @@ void TSortedList::EraseFromBlock(TSortInfo* item)
     TSortBlock* b = item->FBlock;
     const size_t off = size_t(item->FOffset);
     UnparkPredecessors(b, off);
+    if (item == FActiveFrom) FActiveFrom = Next(item);
     if (FTracker) FTracker->Touch(item->FSNdx);
     b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
     for (size_t i = off; i < b->Items.size(); ++i) b->Items[i]->FOffset = int32_t(i);
@@ -689,6 +703,7 @@ void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
         FParkedItemOf.resize(FNextId, nullptr);
         FParkedItemOf[item->FId] = item;
     }
+    if (FParkedCount == 0) FActiveFrom = nullptr;
     item->FParked = true;
     FParkStampOf[item->FId] = FNextStamp++;
     --item->FBlock->Active;
@@ -737,7 +752,10 @@ void TSortedList::Unpark(TSortInfo* item)
     if (!item->FParked) return;
     FParkStampOf[item->FId] = 0;
     item->FParked = false;
-    if (item->FBlock) ++item->FBlock->Active;
+    if (item->FBlock) {
+        ++item->FBlock->Active;
+        if (FActiveFrom && Precedes(item, FActiveFrom)) FActiveFrom = item;
+    }
     --FParkedCount;
 }
 

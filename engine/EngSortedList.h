@@ -214,11 +214,18 @@ public:
     void UnparkAll();
     // The first item at or after item that is not parked (null at the end).
     TSortInfo* NextActive(TSortInfo* item) const noexcept;
+    // NextActive(First()), without walking the parked items at the top again.
+    TSortInfo* FirstActive() noexcept;
     int32_t ParkedCount() const noexcept { return FParkedCount; }
 
 private:
     void InsertAt(TSortBlock* b, size_t offset, TSortInfo* item);
     void UnparkPredecessors(const TSortBlock* b, size_t offset);
+    // a comes before b (both in the list).
+    static bool Precedes(const TSortInfo* a, const TSortInfo* b) noexcept
+    {
+        return a->FBlock == b->FBlock ? a->FOffset < b->FOffset : a->FBlock->Index < b->FBlock->Index;
+    }
     void EraseFromBlock(TSortInfo* item);
     void SplitBlock(TSortBlock* b);
     void RenumberBlocks(size_t from);
@@ -261,6 +268,9 @@ private:
     uint32_t FNextId = 1;
     uint32_t FNextStamp = 1;
     int32_t FParkedCount = 0;
+    // While items are parked, no item before this one is active (null: none known, walk
+    // from the first). Every pass starts at the top of the list, which is mostly parked.
+    TSortInfo* FActiveFrom = nullptr;
 };
 
 }  // namespace kx
