@@ -229,19 +229,6 @@ TSortInfo* TSortedList::Items(int32_t Index) const
     EngListIndexError(Index);
 }
 
-TSortInfo* TSortedList::First() const noexcept
-{
-    return FBlocks.empty() ? nullptr : FBlocks.front()->Items.front();
-}
-
-TSortInfo* TSortedList::Next(const TSortInfo* item) const noexcept
-{
-    const TSortBlock* b = item->FBlock;
-    if (size_t(item->FOffset) + 1 < b->Items.size()) return b->Items[size_t(item->FOffset) + 1];
-    const size_t nb = size_t(b->Index) + 1;
-    return nb < FBlocks.size() ? FBlocks[nb]->Items.front() : nullptr;
-}
-
 TSortInfo* TSortedList::FirstActive() noexcept
 {
     if (FParkedCount == 0) return First();
@@ -611,8 +598,11 @@ void TSortedList::Remove(TSortInfo* item)
 {
     if (!item->FBlock) return;
     if (item->FParked) Unpark(item);
-    RemoveFromBucket(item);
+    // The step's bucket is mostly cold here (a trial ran since it was last read): its
+    // header is fetched while the block is erased.
+    __builtin_prefetch(&FByStep[size_t(std::max(item->FSNdx, 0))]);
     EraseFromBlock(item);
+    RemoveFromBucket(item);
     FRemoved.push_back(item);
 }
 
@@ -690,7 +680,10 @@ void TSortedList::AddWindow(TSortInfo* item, int32_t lo, int32_t hi)
                 continue;
             }
         }
-        Push(chunk, TParkEntry{id, stamp, lo, hi});
+        // Push written out: the call was most of the cost of a park.
+        chunk.Entries.push_back(TParkEntry{id, stamp, lo, hi});
+        if (chunk.Entries.size() >= chunk.NextCompact) [[unlikely]]
+            CompactAfterPush(chunk);
     }
 }
 
@@ -709,6 +702,28 @@ void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
     --item->FBlock->Active;
     ++FParkedCount;
     AddWindow(item, lo, hi);
+}
+
+void TSortedList::Park(TSortInfo* item, TParkWindow* windows, int count)
+{
+    if (count <= 0 || item->FParked || !item->FBlock) return;
+    // As AddWindow takes them; then each window joins the first kept one it overlaps or
+    // adjoins (a change meets the union exactly when it meets one of the two).
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const int32_t lo = std::max(windows[i].Lo, 0);
+        const int32_t hi = std::max(windows[i].Hi, lo);
+        int k = 0;
+        while (k < kept && !(lo <= windows[k].Hi + 1 && hi + 1 >= windows[k].Lo)) ++k;
+        if (k < kept) {
+            windows[k].Lo = std::min(windows[k].Lo, lo);
+            windows[k].Hi = std::max(windows[k].Hi, hi);
+        } else {
+            windows[kept++] = TParkWindow{lo, hi};
+        }
+    }
+    Park(item, windows[0].Lo, windows[0].Hi);
+    for (int k = 1; k < kept; ++k) AddWindow(item, windows[k].Lo, windows[k].Hi);
 }
 
 void TSortedList::WatchAlso(TSortInfo* item, int32_t lo, int32_t hi)

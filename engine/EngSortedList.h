@@ -147,8 +147,15 @@ public:
     int32_t Count() const noexcept { return FCount; }
     // The item at a position (range-checked; walks the blocks).
     TSortInfo* Items(int32_t Index) const;
-    TSortInfo* First() const noexcept;
-    TSortInfo* Next(const TSortInfo* item) const noexcept;
+    // Inline: the walk, the parking and the candidates' rules step through the list.
+    TSortInfo* First() const noexcept { return FBlocks.empty() ? nullptr : FBlocks.front()->Items.front(); }
+    TSortInfo* Next(const TSortInfo* item) const noexcept
+    {
+        const TSortBlock* b = item->FBlock;
+        if (size_t(item->FOffset) + 1 < b->Items.size()) return b->Items[size_t(item->FOffset) + 1];
+        const size_t nb = size_t(b->Index) + 1;
+        return nb < FBlocks.size() ? FBlocks[nb]->Items.front() : nullptr;
+    }
     // A key of the item's position, valid until the list next changes.
     int64_t OrderOf(const TSortInfo* item) const noexcept
     {
@@ -205,6 +212,13 @@ public:
     // WatchRun change in its steps.
     void Park(TSortInfo* item, int32_t lo, int32_t hi);
     void WatchAlso(TSortInfo* item, int32_t lo, int32_t hi);
+    // Park with the windows at once (the same as Park with the first and WatchAlso with
+    // the others); windows that overlap or adjoin are watched as one.
+    struct TParkWindow {
+        int32_t Lo;
+        int32_t Hi;
+    };
+    void Park(TSortInfo* item, TParkWindow* windows, int count);
     void WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi);
     void Unpark(TSortInfo* item);
     // Wakes every parked item whose watched steps meet lo .. hi.
