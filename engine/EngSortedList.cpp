@@ -334,6 +334,8 @@ void TSortedList::EraseFromBlock(TSortInfo* item)
     TSortBlock* b = item->FBlock;
     const size_t off = size_t(item->FOffset);
     UnparkPredecessors(b, off);
+    // (Unparking the item before it has moved FActiveFrom off it while items are parked;
+    // this keeps it valid when none are.)
     if (item == FActiveFrom) FActiveFrom = Next(item);
     if (FTracker) FTracker->Touch(item->FSNdx);
     b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
@@ -599,8 +601,10 @@ void TSortedList::Remove(TSortInfo* item)
     if (!item->FBlock) return;
     if (item->FParked) Unpark(item);
     // The step's bucket is mostly cold here (a trial ran since it was last read): its
-    // header is fetched while the block is erased.
-    __builtin_prefetch(&FByStep[size_t(std::max(item->FSNdx, 0))]);
+    // entries are fetched while the block is erased.
+    const std::vector<TSortInfo*>& bucket = FByStep[size_t(std::max(item->FSNdx, 0))];
+    __builtin_prefetch(bucket.data() + item->FBucketPos);
+    __builtin_prefetch(bucket.data() + bucket.size() - 1);
     EraseFromBlock(item);
     RemoveFromBucket(item);
     FRemoved.push_back(item);
