@@ -752,14 +752,17 @@ void TSortedList::UnparkRuns(const TeEngEnergyConversionUnit* unit, int32_t lo, 
 {
     for (auto& [u, chunk] : FRunWatches) {
         if (u != unit) continue;
+        // A run watch is wide and the changed steps few: the stamp (a look-up elsewhere)
+        // is read only for the watches that meet them; stale ones that do not are left
+        // to the compaction of Push.
         auto& v = chunk.Entries;
         size_t w = 0;
         for (const TParkEntry& e : v) {
-            if (FParkStampOf[e.Id] != e.Stamp) continue;
-            if (e.Lo <= hi && e.Hi >= lo)
-                Unpark(FParkedItemOf[e.Id]);
-            else
+            if (e.Lo <= hi && e.Hi >= lo) {
+                if (FParkStampOf[e.Id] == e.Stamp) Unpark(FParkedItemOf[e.Id]);
+            } else {
                 v[w++] = e;
+            }
         }
         v.resize(w);
         return;
