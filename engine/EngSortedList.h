@@ -275,6 +275,7 @@ private:
     int32_t FMaxMinPeriods = 0;
     // Parked items in every chunk of 64 steps their watch meets; an entry counts while
     // its stamp is the item's (entries of items woken or freed are dropped lazily).
+    // Windows of one park that overlap or adjoin share an entry (16 bytes).
     std::vector<TParkChunk> FParkChunks;
     std::vector<uint32_t> FParkStampOf;  // by item id, 0: not parked
     std::vector<TSortInfo*> FParkedItemOf;  // by item id (read only through a live stamp)
