@@ -10,6 +10,8 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 #include <unordered_map>
 
 namespace kx {
