@@ -258,6 +258,11 @@ private:
     // storage's content carried on step by step after a trial).
     void BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngStorage* st, int32_t Ndx, bool AllowDump,
                           double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent);
+    // The same for a balance at the only node without storage, dump and transmissions
+    // (a market or a fuel at the site): GetCalculatedSTu and FinishBalance in one, in
+    // the same order.
+    void BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
+                          double& Deficit, bool& Unchanged, bool& NoContent);
     void SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
     void AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
 
@@ -271,6 +276,7 @@ private:
         bool Consumed;
         const std::vector<TeEngNodeEnergyTypeSpecific*>* Map;
         TeEngNodeEnergyTypeSpecific* LoneStore;  // set when BalanceLoneStore applies
+        TeEngNodeEnergyTypeSpecific* Plain;      // set when BalancePlainNode applies
     };
     std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
     // DistributeEnergy's steps k0 .. k1 (before the last step) when the working list is
@@ -278,9 +284,16 @@ private:
     // stopped at (stopped set, with its surplus or deficit reported), else the first
     // step it left to the general path (k1 + 1 when it went through).
     static bool LoneStoreRunFits(const TPartInfo& info);
-    int32_t DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+    // With plain set (a plain balance after the store in the working list) each step
+    // balances it after the store.
+    int32_t DistributeLoneStoreRun(const TPartInfo& info, const TPartInfo* plain, int32_t k0, int32_t k1,
+                                   bool CheckSurplus,
                                    bool CheckDeficit, bool StopWhenSettled, double& Surplus, double& Deficit,
                                    int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped);
+    // The same for a working list of one plain balance (BalancePlainNode).
+    int32_t DistributePlainRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus, bool CheckDeficit,
+                               bool StopWhenSettled, double& Surplus, double& Deficit, int32_t& ProblemNdx,
+                               TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped);
 };
 
 }  // namespace kx

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 namespace kx {
 
@@ -18,9 +19,18 @@ class TTrialLimits {
 public:
     TTrialLimits(TeEngNodeList& nodes, TeEngEnergyConversionUnit* ecu) : FNodes(nodes), FECU(ecu)
     {
-        Apply(true);
+        // Only a trial sets a limit and lifts it on return: with every output allowed to
+        // store and to transmit, setting and lifting would write the cleared flags again.
+        for (int32_t p = 0; p < FECU->EnergyTypes().Count(); ++p) {
+            const TeEngOutput* out = FECU->EnergyTypes().At(size_t(p))->Output();
+            if (out && (!out->ProductionToStoreAllowed() || !out->TransmitToOthersAllowed())) FActive = true;
+        }
+        if (FActive) Apply(true);
     }
-    ~TTrialLimits() { Apply(false); }
+    ~TTrialLimits()
+    {
+        if (FActive) Apply(false);
+    }
     TTrialLimits(const TTrialLimits&) = delete;
     TTrialLimits& operator=(const TTrialLimits&) = delete;
 
@@ -40,6 +50,7 @@ private:
     }
     TeEngNodeList& FNodes;
     TeEngEnergyConversionUnit* FECU;
+    bool FActive = false;
 };
 
 // The transmission from a balance's node to toNode (the last one in its list).
@@ -51,6 +62,68 @@ TeEngTransmission* TransmissionTo(TeEngNodeEnergyTypeSpecific* b, const TeEngNod
         if (tr->NodeTo() == toNode) r = tr;
     }
     return r;
+}
+
+// The look-ups of a balance without storage, dump and transmissions, taken once for its
+// steps (the arrays keep their places while a distribution runs).
+struct TDistribPlainNode {
+    explicit TDistribPlainNode(TeEngNodeEnergyTypeSpecific* b)
+        : Balance(b), De(b->Demand() ? b->Demand()->ValueArr().data() : nullptr), Iap(b->IapArr().data()),
+          Oap(b->OapArr().data()), Supply(b->Supply()), SupplyValue(Supply ? Supply->ValueArr().data() : nullptr),
+          Used(Supply ? Supply->UsedArr().data() : nullptr), Lb(b->PeriodLen())
+    {
+    }
+    TeEngNodeEnergyTypeSpecific* Balance;
+    const double* De;
+    const double* Iap;
+    const double* Oap;
+    TeEngSupply* Supply;
+    const double* SupplyValue;
+    const double* Used;
+    double Lb;
+};
+
+// GetCalculatedSTu and FinishBalance of such a balance in step Ndx (checked by the
+// caller), for the room g (the balance and the lone store's run share the arithmetic).
+[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L,
+                                                        double& Surplus, double& Deficit, bool& Unchanged,
+                                                        bool& NoContent)
+{
+    const size_t k = size_t(Ndx);
+    // The content the step leaves: no content before, and a supply used up to what the
+    // balance lacks.
+    const double Lb = p.Lb;
+    double out = p.De ? p.De[k] : 0.0;
+    out += p.Iap[k];
+    double c = 0.0 - out * Lb;
+    double sv = 0.0;
+    if (p.Supply) {
+        sv = p.SupplyValue[k];
+        const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
+        const double u = p.Supply->GetPrevUsed(Ndx);
+        // A write of the value the step holds changes nothing (neither the value nor what
+        // a rollback restores), so it is left out.
+        const double used = std::max(m, u);
+        if (!(p.Used[k] == used)) p.Supply->SetUsed(Ndx, used);
+    }
+    const double in = sv + p.Oap[k];
+    c = c + in * Lb;
+
+    // FinishBalance without a storage: nothing before the trial, nothing to keep free
+    // afterwards.
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    if (!EngSameValue(c, 0.0, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    if (EngCompareValue(c, g, 1e-9) > 0) {
+        if (p.Supply) {
+            c = std::max(g, c - (p.SupplyValue[k] - p.Used[k]) * L);
+            if (c - g > EngCompareEpsilon) Surplus += c - g;
+        } else {
+            Surplus += c - g;
+        }
+    }
+    if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
+    p.Balance->ReducedStorage = 0.0;
 }
 
 }  // namespace
@@ -111,25 +184,52 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         const auto& map = et->NodeEnergyTypeMap();
         const bool mapped = map.size() == size_t(nodeCount);
         TeEngNodeEnergyTypeSpecific* lone = LeanStoreBalances && nodeCount == 1 && mapped ? map[0] : nullptr;
-        if (lone && !(lone->Storage() && !lone->Dump() && !lone->Supply() && lone->TransmissionsToOther().Count() == 0 &&
-                      lone->TransmissionsFromOther().Count() == 0))
+        TeEngNodeEnergyTypeSpecific* plain = nullptr;
+        if (lone && (lone->Dump() || lone->TransmissionsToOther().Count() != 0 ||
+                     lone->TransmissionsFromOther().Count() != 0))
             lone = nullptr;
+        if (lone && !lone->Storage()) {
+            plain = lone;
+            lone = nullptr;
+        } else if (lone && lone->Supply()) {
+            lone = nullptr;
+        }
         FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
-                                      mapped ? &map : nullptr, lone});
+                                      mapped ? &map : nullptr, lone, plain});
+    }
+    if (FPartInfo.empty()) {
+        // Nothing to balance: of the steps only the second one's set-up of the room kept
+        // free changes anything.
+        if (FromNdx < ToNdx && !(StopWhenSettled && FromNdx >= FDistributeTo))
+            ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
+        return;
     }
     TeEngNode* const firstNode = nodeCount > 0 ? FNodes.At(0) : nullptr;
     // With the lone storage balance as the only part, the steps before the last run in
     // one tight loop (the content carried on from step to step is most of a dispatch).
     // A step the run leaves to the general path is balanced below, and the run goes on
     // from the next step.
-    const bool loneRun = FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0]);
+    // The same when the lone store comes with a plain balance (a unit's second output),
+    // balanced after it in every step.
+    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && LoneStoreRunFits(FPartInfo[0]);
+    const bool loneRun = (FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0])) || lonePlainRun;
+    const TPartInfo* const runPlain = lonePlainRun ? &FPartInfo[1] : nullptr;
+    // And a plain balance alone.
+    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain;
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
             bool stopped = false;
-            k = DistributeLoneStoreRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus,
-                                       CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart,
-                                       stopped);
+            k = DistributeLoneStoreRun(FPartInfo[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1),
+                                       CheckSurplus, CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx,
+                                       ProblemPart, stopped);
+            if (stopped) return;
+            if (k > ToNdx) return;
+        }
+        if (plainRun && k > FromNdx && k < FNumberOfPeriods) {
+            bool stopped = false;
+            k = DistributePlainRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus, CheckDeficit,
+                                   StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart, stopped);
             if (stopped) return;
             if (k > ToNdx) return;
         }
@@ -142,6 +242,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
                 firstNode->SetOapAndIapBasedOnECUs(k, info.LoneStore);
                 BalanceLoneStore(info.LoneStore, info.LoneStore->Storage(), k, info.AllowDump, s, d, Unchanged,
                                  NoContent);
+            } else if (info.Plain) {
+                firstNode->SetOapAndIapBasedOnECUs(k, info.Plain);
+                BalancePlainNode(info.Plain, k, info.AllowDump, s, d, Unchanged, NoContent);
             } else {
                 for (int32_t n = 0; n < nodeCount; ++n) {
                     TeEngNode* node = FNodes.At(size_t(n));
@@ -190,6 +293,11 @@ struct TLoneStoreRun {
     const double* Ratio;
     const double* StMax;
     bool CheckSurplus, CheckDeficit, StopWhenSettled, SettledIfEmpty;
+    // A plain balance balanced after the store in every step (the unit's second part),
+    // with FinishBalance's period length and its own settled-if-empty rule.
+    const TDistribPlainNode* Plain;
+    double PeriodLength;
+    bool PlainSettledIfEmpty;
 };
 
 // The outcome of a run: 0 through or left to the general path, 1 surplus, 2 deficit,
@@ -200,21 +308,25 @@ struct TLoneStoreRunEnd {
     double Problem;
     double Reduced;
     int32_t DistributeTo;
+    bool InPlain;  // the step that ended the run reached the plain balance
 };
 
 // The loop of DistributeLoneStoreRun, made once for each combination of a backup being
-// open, a loss and a demand, so that the loop carries no test of them. The sums' test
+// open, a loss, a demand and a plain balance after the store, so that the loop carries
+// no test of them. The sums' test
 // and the writer are local objects here, so that their state stays in registers.
-template <bool Open, bool Loss, bool Demand>
+template <bool Open, bool Loss, bool Demand, bool Plain>
 TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
                                    int32_t distributeTo)
 {
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
+    const TeEngNode::TOapIapSums plainSums(r.Node, Plain ? r.Plain->Balance : r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
     const double Lb = r.Lb;
     // The steps from the sums' bound on are left to the general path; below it each
     // step's sums are tested.
-    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
+    const size_t bound = Plain ? std::min(sums.Bound(), plainSums.Bound()) : sums.Bound();
+    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(bound) - 1));
     // DistributeTo becomes the last step balanced: from the first step at or past it on,
     // every balanced step is that step.
     const int32_t distributeTo0 = distributeTo;
@@ -223,6 +335,10 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         const size_t i = size_t(k);
         if (!sums.ValidBelowBound(k)) [[unlikely]]
             break;
+        if constexpr (Plain) {
+            if (!plainSums.ValidBelowBound(k)) [[unlikely]]
+                break;
+        }
         double out = Demand ? r.De[i] : 0.0;
         out += r.Iap[i];
         double c = prev - out * Lb;
@@ -262,32 +378,51 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         const double preNow = Open ? pre : prev;
         reduced = preNow > EngCompareEpsilon ? reduced : 0.0;
         if (surplus && r.CheckSurplus) [[unlikely]]
-            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k)};
+            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k), false};
         if (deficit && r.CheckDeficit) [[unlikely]]
-            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k)};
-        if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
-            return TLoneStoreRunEnd{k, 3, 0.0, reduced, k};
+            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k), false};
+        if constexpr (!Plain) {
+            if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, false};
+        } else {
+            // DistributeEnergy's step goes on with the plain balance (before the last step
+            // its room is what is kept free, which its previous step cleared).
+            bool stepUnchanged = unchanged || (r.SettledIfEmpty && noContent);
+            bool stepNoContent = noContent;
+            double s = 0.0;
+            double d = 0.0;
+            DistribPlainNodeStep(*r.Plain, k, std::max(0.0 - r.Plain->Balance->ReducedStorage, 0.0), r.PeriodLength,
+                                 s, d, stepUnchanged, stepNoContent);
+            if (r.CheckSurplus && s > EngCompareEpsilon) [[unlikely]]
+                return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true};
+            if (r.CheckDeficit && d > EngCompareEpsilon) [[unlikely]]
+                return TLoneStoreRunEnd{k, 2, d, reduced, std::max(distributeTo0, k), true};
+            if (r.PlainSettledIfEmpty && stepNoContent) stepUnchanged = true;
+            if (r.StopWhenSettled && stepUnchanged && k >= distributeTo0) [[unlikely]]
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, true};
+        }
     }
-    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0};
+    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0, false};
 }
 
-template <bool Open>
+template <bool Open, bool Plain>
 TLoneStoreRunEnd LoneStoreRunStepsOf(bool loss, const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev,
                                      double reduced, int32_t distributeTo)
 {
     if (loss)
-        return r.De ? LoneStoreRunSteps<Open, true, true>(r, k0, k1, prev, reduced, distributeTo)
-                    : LoneStoreRunSteps<Open, true, false>(r, k0, k1, prev, reduced, distributeTo);
-    return r.De ? LoneStoreRunSteps<Open, false, true>(r, k0, k1, prev, reduced, distributeTo)
-                : LoneStoreRunSteps<Open, false, false>(r, k0, k1, prev, reduced, distributeTo);
+        return r.De ? LoneStoreRunSteps<Open, true, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
+                    : LoneStoreRunSteps<Open, true, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
+    return r.De ? LoneStoreRunSteps<Open, false, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
+                : LoneStoreRunSteps<Open, false, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
 }
 
 }  // namespace
 
-int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
-                                                 bool CheckDeficit, bool StopWhenSettled, double& Surplus,
-                                                 double& Deficit, int32_t& ProblemNdx,
-                                                 TeEngECUEnergyTypeSpecific*& ProblemPart, bool& stopped)
+int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TPartInfo* plain, int32_t k0,
+                                                 int32_t k1, bool CheckSurplus, bool CheckDeficit,
+                                                 bool StopWhenSettled, double& Surplus, double& Deficit,
+                                                 int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart,
+                                                 bool& stopped)
 {
     // DistributeEnergy's step and BalanceLoneStore's arithmetic for the steps k0 .. k1
     // (before the last step, whose bounds differ), in the same order, with the look-ups
@@ -305,6 +440,12 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t 
     EngCheckIndex(k0, stu.Size());
     EngCheckIndex(k1, stu.Size() - 1);
     if (k1 < k0) return k0;
+    std::optional<TDistribPlainNode> plainNode;
+    if (plain) {
+        plainNode.emplace(plain->Plain);
+        EngCheckIndex(k1, plain->Plain->IapArr().size());
+        if (plainNode->Supply) EngCheckIndex(k1, plainNode->Supply->UsedArr().size());
+    }
     const TLoneStoreRun run{b->Node(),
                             b,
                             &stu,
@@ -318,27 +459,78 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, int32_t 
                             CheckSurplus,
                             CheckDeficit,
                             StopWhenSettled,
-                            CheckSurplus && !info.Consumed};
+                            CheckSurplus && !info.Consumed,
+                            plain ? &*plainNode : nullptr,
+                            FPeriodLength,
+                            plain && CheckSurplus && !plain->Consumed};
     const bool open = stu.Depth() > 0;
     const double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
-    const TLoneStoreRunEnd end =
-        open ? LoneStoreRunStepsOf<true>(st->LossDefined(), run, k0, k1, prev, b->ReducedStorage, FDistributeTo)
-             : LoneStoreRunStepsOf<false>(st->LossDefined(), run, k0, k1, prev, b->ReducedStorage, FDistributeTo);
+    const bool loss = st->LossDefined();
+    const double reduced = b->ReducedStorage;
+    TLoneStoreRunEnd end;
+    if (plain)
+        end = open ? LoneStoreRunStepsOf<true, true>(loss, run, k0, k1, prev, reduced, FDistributeTo)
+                   : LoneStoreRunStepsOf<false, true>(loss, run, k0, k1, prev, reduced, FDistributeTo);
+    else
+        end = open ? LoneStoreRunStepsOf<true, false>(loss, run, k0, k1, prev, reduced, FDistributeTo)
+                   : LoneStoreRunStepsOf<false, false>(loss, run, k0, k1, prev, reduced, FDistributeTo);
     const int32_t k = end.K;
-    // The steps balanced here (with the one the run stopped at).
-    FStatistics.Balances += (end.Result != 0 ? k + 1 : k) - k0;
+    // The balances made here: each part in every step up to the one the run stopped at,
+    // and in that one up to the part that stopped it.
+    const int32_t perStep = plain ? 2 : 1;
+    FStatistics.Balances += perStep * (k - k0) + (end.Result == 0 ? 0 : end.InPlain ? 2 : 1);
     b->ReducedStorage = end.Reduced;
     FDistributeTo = end.DistributeTo;
     if (end.Result == 0) return k;
     stopped = true;
-    if (end.Result == 1) {
-        Surplus = end.Problem;
+    if (end.Result == 1 || end.Result == 2) {
+        (end.Result == 1 ? Surplus : Deficit) = end.Problem;
         ProblemNdx = k;
-        ProblemPart = info.Part;
-    } else if (end.Result == 2) {
-        Deficit = end.Problem;
-        ProblemNdx = k;
-        ProblemPart = info.Part;
+        ProblemPart = end.InPlain ? plain->Part : info.Part;
+    }
+    return k;
+}
+
+int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, int32_t k1, bool CheckSurplus,
+                                             bool CheckDeficit, bool StopWhenSettled, double& Surplus, double& Deficit,
+                                             int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart,
+                                             bool& stopped)
+{
+    // DistributeEnergy's step and BalancePlainNode for the steps k0 .. k1 (before the last
+    // step), with the look-ups taken once.
+    TeEngNodeEnergyTypeSpecific* const b = info.Plain;
+    const TDistribPlainNode p(b);
+    EngCheckIndex(k1, b->IapArr().size());
+    if (p.Supply) EngCheckIndex(k1, p.Supply->UsedArr().size());
+    const TeEngNode::TOapIapSums sums(b->Node(), b);
+    const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
+    const bool settledIfEmpty = CheckSurplus && !info.Consumed;
+    int32_t k = k0;
+    for (; k <= kLast; ++k) {
+        if (!sums.ValidBelowBound(k)) break;
+        double s = 0.0;
+        double d = 0.0;
+        bool unchanged = true;
+        bool noContent = true;
+        DistribPlainNodeStep(p, k, std::max(0.0 - b->ReducedStorage, 0.0), FPeriodLength, s, d, unchanged,
+                             noContent);
+        ++FStatistics.Balances;
+        if (k > FDistributeTo) FDistributeTo = k;
+        if ((CheckSurplus && s > EngCompareEpsilon) || (CheckDeficit && d > EngCompareEpsilon)) {
+            if (CheckSurplus && s > EngCompareEpsilon)
+                Surplus = s;
+            else
+                Deficit = d;
+            ProblemNdx = k;
+            ProblemPart = info.Part;
+            stopped = true;
+            return k;
+        }
+        if (settledIfEmpty && noContent) unchanged = true;
+        if (StopWhenSettled && unchanged && k >= FDistributeTo) {
+            stopped = true;
+            return k;
+        }
     }
     return k;
 }
@@ -609,6 +801,26 @@ void TeEngCalculation::BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngSto
     }
     const double preNow = open ? pre : st->STuAt(k);
     if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
+}
+
+void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump,
+                                        double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent)
+{
+    ++FStatistics.Balances;
+    Surplus = 0.0;
+    Deficit = 0.0;
+    const int32_t N = FNumberOfPeriods;
+    EngCheckIndex(Ndx, size_t(N) + 1);
+    // FinishBalance's room without a storage (the content does not enter it).
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), 0.0);
+    else
+        g = std::max(0.0 - b->ReducedStorage, 0.0);
+    const TDistribPlainNode p(b);
+    EngCheckIndex(Ndx, b->IapArr().size());
+    if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
+    DistribPlainNodeStep(p, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,

@@ -149,7 +149,8 @@ double TeEngBaseDataLoads::BaseGetLoad(int32_t Ndx, double Delta)
         cache = TeEngDeltaLoadRec{Delta, 0.0};
         return 0.0;
     }
-    const std::span<double> r = GetValue(Ndx);
+    // A row without providers or a row source is the stored one (GetValue's own path).
+    const std::span<double> r = FRowSource || FHasProviders ? GetValue(Ndx) : Row(Ndx);
     const size_t n = r.size();
     if (std::fabs(Delta) <= EngCompareEpsilon) {
         EngCheckIndex(int64_t(n) - 1, n);
@@ -160,6 +161,10 @@ double TeEngBaseDataLoads::BaseGetLoad(int32_t Ndx, double Delta)
     double load;
     if (Delta >= 1.0 - EngCompareEpsilon || n == 1) {
         load = r[0];
+    } else if (n == 2) {
+        // The general form with a spacing of 1: dividing by it and subtracting the
+        // offset 1 - 1 = 0 are exact, so this is the same value without the division.
+        load = r[1] + (r[0] - r[1]) * Delta;
     } else {
         const double s = 1.0 / double(n - 1);
         size_t i = size_t(std::trunc((1.0 - Delta) / s));

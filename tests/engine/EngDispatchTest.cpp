@@ -10,6 +10,7 @@
 
 #include <QtCore/QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -480,6 +481,52 @@ TEST(EngDispatch, LeanStoreLoopEqualsTheGeneralBalanceForEveryKindOfLoss)
             ASSERT_EQ(general.Eng->Calculate(), TCalculationStatus::csOK);
             EXPECT_EQ(Results(lean), Results(general)) << "seed " << seed << " loss " << loss.first << "/" << loss.second;
             EXPECT_EQ(lean.Eng->Statistics().Balances, general.Eng->Statistics().Balances) << "seed " << seed;
+        }
+}
+
+// A one-site plant whose electricity is not an unlimited market: a limited supply and
+// demand varying by the hour, only one of them, or none, so that the electricity balance
+// (no store, dump or transmission) itself runs short or over while CHPs and heat pumps
+// are tried, with or without a heat store.
+TPlant PlainElPlant(int32_t N, bool supply, bool demand, bool store)
+{
+    TPlant p = NewPlant(N);
+    if (supply) {
+        TeEngSupply* su = p.Eng->AddSupply(0, p.El, true, false, 4.0);
+        for (int32_t k = 0; k <= N; ++k) su->SetSU(k, 6.0 * double(k % 5) / 4.0);
+    }
+    if (demand) {
+        TeEngDemand* de = p.Eng->AddDemand(0, p.El, true, false, 3.0);
+        for (int32_t k = 0; k <= N; ++k) de->SetDE(k, 2.0 + 3.0 * double(k % 7) / 6.0);
+    }
+    AddHeatDemand(p, 0, 18.0);
+    if (store) p.Eng->AddStorage(0, p.Heat, true, false, 40.0)->SetLoss(0.1, 0.2);
+    AddChp(p, 0, QStringLiteral("CHP"), 8.0, 6.0, 17.0, 30.0, 0.5);
+    AddElectricHeater(p, 0, QStringLiteral("Heat pump"), 6.0, 3.0, 1.0);
+    AddBoiler(p, 0, QStringLiteral("Boiler"), 12.0, 0.9, 35.0, 2.0);
+    AddChp(p, 0, QStringLiteral("Small CHP"), 4.0, 3.0, 8.5, 33.0, 0.4);
+    AddElectricHeater(p, 0, QStringLiteral("Electric boiler"), 8.0, 0.99);
+    AddBoiler(p, 0, QStringLiteral("Peak boiler"), 30.0, 0.8, 80.0);
+    return p;
+}
+
+TEST(EngDispatch, LeanPlainBalanceEqualsTheGeneralBalance)
+{
+    for (const bool store : {true, false})
+        for (const auto& [supply, demand] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
+            TPlant lean = PlainElPlant(150, supply, demand, store);
+            TPlant general = PlainElPlant(150, supply, demand, store);
+            general.Eng->LeanStoreBalances = false;
+            EXPECT_EQ(lean.Eng->Calculate(), general.Eng->Calculate());
+            const auto r = Results(lean);
+            EXPECT_EQ(r, Results(general)) << "store " << store << " supply " << supply << " demand " << demand;
+            EXPECT_EQ(lean.Eng->Statistics().Balances, general.Eng->Statistics().Balances);
+            // The supply is drawn on and limits the dispatch (not a plant that never asks
+            // the balance anything).
+            if (supply) {
+                const auto& used = lean.Bal(0, lean.El)->Supply()->UsedArr();
+                EXPECT_GT(*std::max_element(used.begin(), used.end()), 0.0);
+            }
         }
 }
 
