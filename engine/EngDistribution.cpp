@@ -85,6 +85,8 @@ struct TDistribPlainNode {
 
 // GetCalculatedSTu and FinishBalance of such a balance in step Ndx (checked by the
 // caller), for the room g (the balance and the lone store's run share the arithmetic).
+// FinishBalance then clears the balance's room kept free: left to the caller, so that a
+// run keeps it in a register.
 [[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L,
                                                         double& Surplus, double& Deficit, bool& Unchanged,
                                                         bool& NoContent)
@@ -123,7 +125,6 @@ struct TDistribPlainNode {
         }
     }
     if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
-    p.Balance->ReducedStorage = 0.0;
 }
 
 }  // namespace
@@ -308,7 +309,8 @@ struct TLoneStoreRunEnd {
     double Problem;
     double Reduced;
     int32_t DistributeTo;
-    bool InPlain;  // the step that ended the run reached the plain balance
+    bool InPlain;         // the step that ended the run reached the plain balance
+    double PlainReduced;  // the plain balance's room kept free as the run leaves it
 };
 
 // The loop of DistributeLoneStoreRun, made once for each combination of a backup being
@@ -316,9 +318,15 @@ struct TLoneStoreRunEnd {
 // no test of them. The sums' test
 // and the writer are local objects here, so that their state stays in registers.
 template <bool Open, bool Loss, bool Demand, bool Plain>
-TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
+TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t k1, double prev, double reduced,
                                    int32_t distributeTo)
 {
+    // Local copies of the inputs (their addresses do not escape, so the writes of the
+    // loop cannot change them: they stay in registers), and the plain balance's room
+    // kept free carried in one, written back by the caller.
+    const TLoneStoreRun r = run;
+    const TDistribPlainNode plain = Plain ? *run.Plain : TDistribPlainNode(run.Balance);
+    double plainReduced = Plain ? plain.Balance->ReducedStorage : 0.0;
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
     const TeEngNode::TOapIapSums plainSums(r.Node, Plain ? r.Plain->Balance : r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
@@ -378,12 +386,12 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         const double preNow = Open ? pre : prev;
         reduced = preNow > EngCompareEpsilon ? reduced : 0.0;
         if (surplus && r.CheckSurplus) [[unlikely]]
-            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k), false};
+            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k), false, plainReduced};
         if (deficit && r.CheckDeficit) [[unlikely]]
-            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k), false};
+            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k), false, plainReduced};
         if constexpr (!Plain) {
             if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
-                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, false};
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, false, plainReduced};
         } else {
             // DistributeEnergy's step goes on with the plain balance (before the last step
             // its room is what is kept free, which its previous step cleared).
@@ -391,18 +399,20 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
             bool stepNoContent = noContent;
             double s = 0.0;
             double d = 0.0;
-            DistribPlainNodeStep(*r.Plain, k, std::max(0.0 - r.Plain->Balance->ReducedStorage, 0.0), r.PeriodLength,
-                                 s, d, stepUnchanged, stepNoContent);
+            DistribPlainNodeStep(plain, k, std::max(0.0 - plainReduced, 0.0), r.PeriodLength, s, d, stepUnchanged,
+                                 stepNoContent);
+            plainReduced = 0.0;
             if (r.CheckSurplus && s > EngCompareEpsilon) [[unlikely]]
-                return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true};
+                return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true, plainReduced};
             if (r.CheckDeficit && d > EngCompareEpsilon) [[unlikely]]
-                return TLoneStoreRunEnd{k, 2, d, reduced, std::max(distributeTo0, k), true};
+                return TLoneStoreRunEnd{k, 2, d, reduced, std::max(distributeTo0, k), true, plainReduced};
             if (r.PlainSettledIfEmpty && stepNoContent) stepUnchanged = true;
             if (r.StopWhenSettled && stepUnchanged && k >= distributeTo0) [[unlikely]]
-                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, true};
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, true, plainReduced};
         }
     }
-    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0, false};
+    return TLoneStoreRunEnd{
+        k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0, false, plainReduced};
 }
 
 template <bool Open, bool Plain>
@@ -480,6 +490,7 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
     const int32_t perStep = plain ? 2 : 1;
     FStatistics.Balances += perStep * (k - k0) + (end.Result == 0 ? 0 : end.InPlain ? 2 : 1);
     b->ReducedStorage = end.Reduced;
+    if (plain) plain->Plain->ReducedStorage = end.PlainReduced;
     FDistributeTo = end.DistributeTo;
     if (end.Result == 0) return k;
     stopped = true;
@@ -514,6 +525,7 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
         bool noContent = true;
         DistribPlainNodeStep(p, k, std::max(0.0 - b->ReducedStorage, 0.0), FPeriodLength, s, d, unchanged,
                              noContent);
+        b->ReducedStorage = 0.0;
         ++FStatistics.Balances;
         if (k > FDistributeTo) FDistributeTo = k;
         if ((CheckSurplus && s > EngCompareEpsilon) || (CheckDeficit && d > EngCompareEpsilon)) {
@@ -821,6 +833,7 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
     EngCheckIndex(Ndx, b->IapArr().size());
     if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
     DistribPlainNodeStep(p, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
+    b->ReducedStorage = 0.0;
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
