@@ -84,14 +84,14 @@ void TeStepArray::TRunWriter::RaiseDoesNotFit()
     throw Exception(QStringLiteral("A step array cannot take a run writer"));
 }
 
-void TeStepArray::Backup()
+void TeStepArray::BackupThroughLog()
 {
     EnsureLog();
     FLog->Backup(FData);
     SyncRecord();
 }
 
-void TeStepArray::Rollback()
+void TeStepArray::RollbackThroughLog()
 {
     if (!FLog || FLog->Depth() == 0) return;
     ++FVersion;
@@ -100,7 +100,7 @@ void TeStepArray::Rollback()
     if (!perEntry && FObserver) FObserver->Reset(FData);
 }
 
-void TeStepArray::Commit()
+void TeStepArray::CommitThroughLog()
 {
     if (!FLog || FLog->Depth() == 0)
         throw ERangeError(QStringLiteral("Range check error: commit without an open backup"));

@@ -157,14 +157,20 @@ public:
 };
 
 // The journal (see EngUndo.h): per open level, the old value of each entry at its first
-// write.
+// write. A backup only counts the level; the level takes its place among the records at
+// its first record, so that backing up, committing and rolling back an array the level
+// never wrote costs a counter (a trial backs up every quantity and writes few).
 class TeJournalUndoLog final : public TeUndoLog {
 public:
-    void Backup(const std::vector<double>& data) override;
+    void Backup(const std::vector<double>& data) override { BackupLevel(data.size()); }
     void Record(int32_t i, double old) override { RecordInline(i, old); }
     bool RecordsWrites() const noexcept override { return true; }
-    bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) override;
-    void Commit() override;
+    bool Rollback(std::vector<double>& data, TeStepObserver* observer = nullptr) override
+    {
+        RollbackLevel(data, observer);
+        return true;
+    }
+    void Commit() override { CommitLevel(); }
     double Prev(int32_t i, const std::vector<double>& data) const override { return PrevInline(i, data); }
     double Orig(int32_t i, const std::vector<double>& data) const override;
     int32_t Depth() const noexcept override { return FDepth; }
@@ -177,19 +183,7 @@ public:
     // Room for n more records without growing.
     void Reserve(size_t n)
     {
-        if (FEntries.size() - FCount < n) FEntries.resize(std::max(FCount + n, 2 * FEntries.size()));
-    }
-    // PrevInline of i and the record of a write of i (whose value is current), at once,
-    // after Reserve made room for the record.
-    double PrevAndRecordReserved(int32_t i, double current) noexcept
-    {
-        TSlot& slot = FSlots[size_t(i)];
-        if (slot.Level == FDepth) return FEntries[size_t(slot.Pos)].Old;
-        FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, current};
-        slot.Level = FDepth;
-        slot.Pos = int32_t(FCount);
-        ++FCount;
-        return current;
+        if (FRoom - FCount < n) GrowTo(std::max(FCount + n, 2 * FRoom));
     }
     double PrevInline(int32_t i, const std::vector<double>& data) const
     {
@@ -200,6 +194,31 @@ public:
 
     // Entries recorded over all open levels (for tests and statistics).
     size_t EntryCount() const noexcept { return FCount; }
+
+    // The level operations without virtual calls, for a step array that knows its log
+    // is this journal.
+    void BackupLevel(size_t n)
+    {
+        if (FSlots.size() != n) [[unlikely]]
+            FitSlots(n);
+        ++FDepth;
+    }
+    // No effect without an open level.
+    void RollbackLevel(std::vector<double>& data, TeStepObserver* observer)
+    {
+        if (FDepth == 0) return;
+        if (TopHoldsRecords()) RollbackRecords(data, observer);
+        --FDepth;
+    }
+    // Raises without an open level.
+    void CommitLevel()
+    {
+        if (FDepth == 0 || TopHoldsRecords()) {
+            CommitRecords();
+            return;
+        }
+        --FDepth;
+    }
 
 private:
     struct TEntry {
@@ -214,15 +233,33 @@ private:
         int32_t Level = 0;
         int32_t Pos = 0;
     };
+    // A level with records: its depth and its first entry.
+    struct TLevel {
+        int32_t Depth;
+        int32_t Start;
+    };
+    bool TopHoldsRecords() const noexcept { return FTopDepth == FDepth; }
+    // The most recent level takes its place among the records.
+    void OpenTop()
+    {
+        if (FTopDepth != FDepth) AddTop();
+    }
+    void AddTop();
     void Push(int32_t i, TSlot& slot, double old)
     {
-        if (FCount == FEntries.size()) Grow();
+        if (FCount == FRoom) GrowTo(std::max<size_t>(64, 2 * FRoom));
+        OpenTop();
         FEntries[FCount] = TEntry{i, slot.Level, slot.Pos, old};
         slot.Level = FDepth;
         slot.Pos = int32_t(FCount);
         ++FCount;
     }
-    void Grow();
+    void GrowTo(size_t n);
+    void FitSlots(size_t n);
+    // Writes back the records of the most recent level (newest first) and drops them.
+    void RollbackRecords(std::vector<double>& data, TeStepObserver* observer) noexcept;
+    // Commit of the most recent level when it holds records (or none is open).
+    void CommitRecords();
 
 public:
     // The journal's state for one run of records after Reserve made room for them (see
@@ -230,7 +267,8 @@ public:
     // Nothing else may record while a run is open.
     class TRunCursor {
     public:
-        // PrevAndRecordReserved for the run.
+        // The value at the most recent open level, recording a write of i (whose value
+        // is current).
         double PrevAndRecord(int32_t i, double current) noexcept
         {
             TSlot& slot = FSlots[size_t(i)];
@@ -249,9 +287,11 @@ public:
         size_t FCount = 0;
         int32_t FDepth = 0;
     };
+    // Only with an open level.
     TRunCursor BeginRun(size_t n)
     {
         Reserve(n);
+        OpenTop();
         TRunCursor c;
         c.FSlots = FSlots.data();
         c.FEntries = FEntries.data();
@@ -262,12 +302,14 @@ public:
     void EndRun(const TRunCursor& c) noexcept { FCount = c.FCount; }
 
 private:
-    // The entries of every open level, oldest level first; only the first FCount are
-    // in use (the vector keeps its size, so that a record is a store).
+    // The entries of every level with records, oldest level first; only the first
+    // FCount are in use (the vector keeps its size, so that a record is a store).
     std::vector<TEntry> FEntries;
+    size_t FRoom = 0;  // FEntries.size(), kept so that a record's test needs no division
     size_t FCount = 0;
-    std::vector<int32_t> FLevelStart;  // first entry of each open level
-    int32_t FDepth = 0;                // FLevelStart.size()
+    std::vector<TLevel> FLevels;  // the open levels with records, oldest first
+    int32_t FTopDepth = 0;        // the depth of the last of them (0: none)
+    int32_t FDepth = 0;           // open levels
     std::vector<TSlot> FSlots;
 };
 
@@ -334,7 +376,8 @@ public:
             if (FObserver) FObserver->Changed(i, v);
         }
     }
-    // Changes with every write that changed a value and with every rollback.
+    // Changes with every write that changed a value (a run writer's writes together) and
+    // with every rollback.
     uint64_t Version() const noexcept { return FVersion; }
     // Every entry becomes v (written one by one, so the undo sees it).
     void Fill(double v);
@@ -345,11 +388,40 @@ public:
     // Unchecked read for loops that checked their range.
     double At(size_t i) const noexcept { return FData[i]; }
 
-    void Backup();
+    void Backup()
+    {
+        if (!FJournal) [[unlikely]] {
+            BackupThroughLog();
+            return;
+        }
+        FJournal->BackupLevel(FData.size());
+        FDepth = FJournal->Depth();
+        FRecord = true;
+    }
     // No effect without an open backup.
-    void Rollback();
+    void Rollback()
+    {
+        if (FDepth == 0) return;
+        if (!FJournal) [[unlikely]] {
+            RollbackThroughLog();
+            return;
+        }
+        ++FVersion;
+        FJournal->RollbackLevel(FData, FObserver);
+        FDepth = FJournal->Depth();
+        FRecord = FDepth > 0;
+    }
     // An error without an open backup.
-    void Commit();
+    void Commit()
+    {
+        if (!FJournal) [[unlikely]] {
+            CommitThroughLog();
+            return;
+        }
+        FJournal->CommitLevel();
+        FDepth = FJournal->Depth();
+        FRecord = FDepth > 0;
+    }
     double Prev(int32_t i) const
     {
         EngCheckIndex(i, FData.size());
@@ -378,8 +450,8 @@ public:
         ~TRunWriter()
         {
             if (FJournal) FJournal->EndRun(FCursor);
-            if (FChanges == 0) return;
-            FArray.FVersion += FChanges;
+            if (FLo > FHi) return;  // nothing changed
+            ++FArray.FVersion;
             if (FArray.FTracker) {
                 FArray.FTracker->Touch(int32_t(FLo));
                 FArray.FTracker->Touch(int32_t(FHi));
@@ -402,7 +474,6 @@ public:
             if (d != v) {
                 FLo = std::min(FLo, i);
                 FHi = std::max(FHi, i);
-                ++FChanges;
                 d = v;
             }
             return pre;
@@ -417,7 +488,6 @@ public:
         TeJournalUndoLog::TRunCursor FCursor;
         size_t FLo = SIZE_MAX;
         size_t FHi = 0;
-        uint64_t FChanges = 0;
     };
 
     // Replaces the undo log (only while no backup is open).
@@ -428,6 +498,10 @@ public:
 
 private:
     void EnsureLog();
+    // The level operations through the virtual log (another form, or no log yet).
+    void BackupThroughLog();
+    void RollbackThroughLog();
+    void CommitThroughLog();
     void SyncRecord() noexcept
     {
         FDepth = FLog ? FLog->Depth() : 0;

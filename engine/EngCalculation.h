@@ -119,9 +119,10 @@ public:
 
     // --- set-up and dispatch ----------------------------------------------------------------
     // Readies the model: transmission lists, start priorities, the start-up list and,
-    // unless for the solver path, its filters, sort and one distribution of every step.
+    // unless for the solver path, its filters and one distribution of every step.
     void SetupCalculation(bool forSolver);
-    void BuildStartupList(bool forSolver);
+    // Gives whether items were inserted after the start-ups were sorted in.
+    bool BuildStartupList(bool forSolver);
     // Dispatches the period by priority.
     TCalculationStatus Calculate();
     bool CanStart(TSortInfo* Item, bool fromTrial, int32_t lastNdx, bool& Blocked);

@@ -24,44 +24,60 @@ void TeEngCalculation::SetupCalculation(bool forSolver)
     // start-up list asks for it.
     InitializeModel();
     ApplyTracker();
-    BuildStartupList(forSolver);
+    const bool inserted = BuildStartupList(forSolver);
     if (!forSolver) {
-        // Fixed periods: a start only on whole hours that suit the start group, within a day.
-        std::vector<TSortInfo*> items = FSortedList.ToVector();
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            TSortInfo* item = *it;
-            TeEngEnergyConversionUnit* u = item->SECU();
-            if (!u->OperationInFixedPeriods() || u->GetAllowSingleIntervalStart(item->SNdx())) continue;
-            const TDateTime t0 = GetDateTimeForInterval(item->SNdx());
-            const TDateTime t1 = GetDateTimeForInterval(item->SNdx() + item->SMinPeriods());
-            const int32_t g = u->StartGroupLengths().empty() ? 1 : u->StartGroupLengths().front();
-            const int hour = HourOf(t0);
-            const bool stays = item->SStartup() && DayOf(t0) == DayOf(t1 - OneSecond) && MinuteOf(t0) == 0 &&
-                               (hour == 0 || (g != 0 && hour % g == 0));
-            if (!stays) FSortedList.Remove(item);
-        }
-        // Blocks that must not cross midnight.
-        items = FSortedList.ToVector();
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            TSortInfo* item = *it;
-            TeEngEnergyConversionUnit* u = item->SECU();
-            if (!item->SStartup() || u->AllowBlocksAcrossMidnight()) continue;
-            const TDateTime t0 = GetDateTimeForInterval(item->SNdx()) + OneSecond;
-            const TDateTime t1 = GetDateTimeForInterval(item->SNdx() + item->SMinPeriods()) - OneSecond;
-            if (DayOf(t0) != DayOf(t1)) FSortedList.Remove(item);
-        }
+        // One walk removes what either filter refuses. The list was sorted (a stable
+        // sort, then sorted inserts) and removing keeps the rest sorted, so there is
+        // nothing to re-sort; Retain lays the buckets out in list order as a sort did.
+        // Without a unit under either rule nothing goes, and without inserts the list
+        // is still laid out as the sort left it: then there is nothing to do.
+        bool anyRule = false;
+        for (int32_t n = 0; n < FNodes.Count() && !anyRule; ++n)
+            for (int32_t i = 0; i < FNodes.At(size_t(n))->EnergyConversionUnits().Count(); ++i) {
+                const TeEngEnergyConversionUnit* u = FNodes.At(size_t(n))->EnergyConversionUnits().At(size_t(i));
+                if (u->OperationInFixedPeriods() || !u->AllowBlocksAcrossMidnight()) anyRule = true;
+            }
+        auto keep = [this](const TSortInfo& item) {
+            TeEngEnergyConversionUnit* u = item.SECU();
+            // Fixed periods: a start only on whole hours that suit the start group, within a day.
+            if (u->OperationInFixedPeriods() && !u->GetAllowSingleIntervalStart(item.SNdx())) {
+                const TDateTime t0 = GetDateTimeForInterval(item.SNdx());
+                const TDateTime t1 = GetDateTimeForInterval(item.SNdx() + item.SMinPeriods());
+                const int32_t g = u->StartGroupLengths().empty() ? 1 : u->StartGroupLengths().front();
+                const int hour = HourOf(t0);
+                const bool stays = item.SStartup() && DayOf(t0) == DayOf(t1 - OneSecond) && MinuteOf(t0) == 0 &&
+                                   (hour == 0 || (g != 0 && hour % g == 0));
+                if (!stays) return false;
+            }
+            // Blocks that must not cross midnight.
+            if (item.SStartup() && !u->AllowBlocksAcrossMidnight()) {
+                const TDateTime t0 = GetDateTimeForInterval(item.SNdx()) + OneSecond;
+                const TDateTime t1 = GetDateTimeForInterval(item.SNdx() + item.SMinPeriods()) - OneSecond;
+                if (DayOf(t0) != DayOf(t1)) return false;
+            }
+            return true;
+        };
+        if (anyRule || inserted) FSortedList.Retain(keep);
         FSortedList.FreeRemoved();
-        FSortedList.Sort();
         DistributeAllPeriods(1);
     }
     DataUpdated(0);
 }
 
-void TeEngCalculation::BuildStartupList(bool forSolver)
+bool TeEngCalculation::BuildStartupList(bool forSolver)
 {
     FSortedList.SetTimes(FCalcStartTime, FPeriodLength);
     FSortedList.Clear();
     const int32_t N = FNumberOfPeriods;
+    std::vector<TSortInfo*> starts;
+    size_t expected = 0;
+    for (int32_t n = 0; n < FNodes.Count(); ++n)
+        for (int32_t i = 0; i < FNodes.At(size_t(n))->EnergyConversionUnits().Count(); ++i) {
+            const TeEngEnergyConversionUnit* u = FNodes.At(size_t(n))->EnergyConversionUnits().At(size_t(i));
+            const size_t states = size_t(std::max(u->GetNumberOfPriorityStates(), 0));
+            expected += u->StartGroupLengths().size() * states * size_t(std::max(N, 0));
+        }
+    starts.reserve(expected);  // at most one item per start group, state and step
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
@@ -79,13 +95,15 @@ void TeEngCalculation::BuildStartupList(bool forSolver)
                     for (int32_t k = S + 1; k <= N - D - L - S; ++k) {
                         const double p = u->GetStartupPriority(int32_t(g), s, k);
                         if (EngSameValue(p, EngPriorityBlocked)) continue;
-                        FSortedList.Add(p, s, true, false, L + S + D, k, u);
+                        starts.push_back(FSortedList.NewItem(p, s, true, false, L + S + D, k, u));
                     }
             }
         }
     }
-    if (forSolver) return;
-    FSortedList.Sort();
+    // All at once: the order of appending each and sorting, without one insert each.
+    FSortedList.Fill(starts, !forSolver);
+    if (forSolver) return false;
+    bool inserted = false;
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
@@ -94,16 +112,24 @@ void TeEngCalculation::BuildStartupList(bool forSolver)
                 for (int32_t k = 1; k <= N - 1; ++k) {
                     const double p = u->GetPriority(s, k);
                     if (EngSameValue(p, EngPriorityBlocked)) continue;
-                    if (u->GetAllowSingleIntervalStart(k)) FSortedList.InsertAfterSort(k, p, s, false, true, 1, k, u, true, false);
+                    if (u->GetAllowSingleIntervalStart(k)) {
+                        FSortedList.InsertAfterSort(k, p, s, false, true, 1, k, u, true, false);
+                        inserted = true;
+                    }
                     const double before = u->GetDelta(k - 1);
-                    if (before >= u->GetMinDelta(k) && before < double(EngShutdownDeltaBase))
+                    if (before >= u->GetMinDelta(k) && before < double(EngShutdownDeltaBase)) {
                         FSortedList.InsertAfterSort(k - 1, p, s, false, true, 1, k, u, false, false);
+                        inserted = true;
+                    }
                     const double after = u->GetDelta(k + 1);
-                    if (after >= u->GetMinDelta(k) && after < double(EngShutdownDeltaBase))
+                    if (after >= u->GetMinDelta(k) && after < double(EngShutdownDeltaBase)) {
                         FSortedList.InsertAfterSort(k - 1, p, s, false, false, 1, k, u, false, false);
+                        inserted = true;
+                    }
                 }
         }
     }
+    return inserted;
 }
 
 // --- the loop ------------------------------------------------------------------------------------
@@ -270,8 +296,9 @@ void TeEngCalculation::WakeChanged()
 bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLimit)
 {
     TeEngEnergyConversionUnit* u = Item->SECU();
+    if (!(u->PrioritizeEmptyStorage() && !u->UseReverseChronological() && Item->SStartup())) return true;
     TSortInfo* Next = FSortedList.Next(Item);
-    if (!(u->PrioritizeEmptyStorage() && !u->UseReverseChronological() && Item->SStartup() && Next)) return true;
+    if (!Next) return true;
     const double prio = Item->SPrio();
     if (Next->SStartup() && Next->SECU() == u && EngSameValue(Next->SPrio(), prio) && Next->SNdx() == Item->SNdx() &&
         Next->SPrioState() != Item->SPrioState()) {
@@ -282,16 +309,19 @@ bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLim
           u->AreDependenciesOKInPeriod(Next->SNdx(), Next->SNdx() + Next->SMinPeriods() - 1, 1.0) &&
           !u->GetILocked(Next->SPrioState(), k1)))
         return true;
-    if (!(u->GetDelta(Next->SNdx()) <= 0.0)) return true;
+    // From here on Next starts at k1.
+    if (!(u->GetDelta(k1) <= 0.0)) return true;
+    const int32_t k0 = k1 - 1;
     bool result = false;
     bool hasLoad = false;
-    for (int32_t p = 0; p < u->EnergyTypes().Count(); ++p) {
-        TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().At(size_t(p));
+    const TeEngECUEnergyTypeSpecificList& parts = u->EnergyTypes();
+    for (int32_t p = 0; p < parts.Count(); ++p) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(p));
         TeEngNodeEnergyTypeSpecific* bal = part->NodeEnergyType();
         if (TeEngOutput* out = part->Output(); out && !out->IgnoreWhenDistributingEnergy()) {
             if (out->GetLoad(k1, 1.0) > EngCompareEpsilon) hasLoad = true;
-            if (!out->ConnectedToInfiniteDemand() && bal->AllStoragesThatImDelivingToAreEmpty(Next->SNdx() - 1, aBottomLimit) &&
-                bal->GetDUap(Next->SNdx() - 1) == 0.0) {
+            if (!out->ConnectedToInfiniteDemand() && bal->AllStoragesThatImDelivingToAreEmpty(k0, aBottomLimit) &&
+                bal->GetDUap(k0) == 0.0) {
                 result = true;
                 break;
             }
@@ -305,7 +335,7 @@ bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLim
             if (!in->ConnectedToInfiniteSupply() && bal->Storage()) {
                 const double cap = bal->GetSTmax(Item->SNdx());
                 if (!EngSameValue(cap, 0.0, EngCompareEpsilon) &&
-                    EngSameValue(bal->GetSTu(Next->SNdx()), cap, EngCompareEpsilon)) {
+                    EngSameValue(bal->GetSTu(k1), cap, EngCompareEpsilon)) {
                     result = true;
                     break;
                 }

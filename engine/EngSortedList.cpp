@@ -3,6 +3,7 @@
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
 #include "platform/rtl/NumFormat.h"
+#include "platform/systools/LargeBlocks.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 
 namespace kx {
 
@@ -197,10 +199,54 @@ TDateTime TSortedList::GetDateTimeForInterval(int32_t lNdx) const
     return FCalcStartTime + double(lNdx - 1) * FPeriodLength / 24.0;
 }
 
+namespace {
+constexpr size_t FirstPoolChunkSlots = 1000;
+constexpr std::align_val_t PoolChunkAlign{size_t(2) << 20};  // whole huge pages
+}
+
+TSortedList::TItemPool::~TItemPool()
+{
+    for (const TChunk& c : FChunks) {
+        if (c.Count == FirstPoolChunkSlots)
+            ::operator delete(c.Slots);
+        else
+            ::operator delete(c.Slots, PoolChunkAlign);
+    }
+}
+
+void* TSortedList::TItemPool::Take()
+{
+    if (FFree) {
+        TFreeSlot* s = FFree;
+        FFree = s->Next;
+        return s;
+    }
+    if (FChunk < FChunks.size() && FUsed == FChunks[FChunk].Count) {
+        ++FChunk;
+        FUsed = 0;
+    }
+    if (FChunk == FChunks.size()) {
+        const size_t large = (LargeBlockBytes + sizeof(TSlot) - 1) / sizeof(TSlot);  // advised from this size on
+        FChunks.reserve(FChunks.size() + 1);  // so that the push below cannot lose a chunk
+        if (FChunks.empty()) {
+            FChunks.push_back(
+                TChunk{static_cast<TSlot*>(::operator new(FirstPoolChunkSlots * sizeof(TSlot))), FirstPoolChunkSlots});
+        } else {
+            auto* mem = static_cast<TSlot*>(::operator new(large * sizeof(TSlot), PoolChunkAlign));
+            AdviseHugePages(mem, large * sizeof(TSlot));
+            FChunks.push_back(TChunk{mem, large});
+        }
+    }
+    return &FChunks[FChunk].Slots[FUsed++];
+}
+
 void TSortedList::Clear()
 {
     for (auto& b : FBlocks)
-        for (TSortInfo* it : b->Items) delete it;
+        for (TSortInfo* it : b->Items) it->~TSortInfo();
+    for (TSortInfo* it : FRemoved) it->~TSortInfo();
+    FRemoved.clear();
+    FPool.Reset();
     FBlocks.clear();
     FCount = 0;
     FByStep.clear();
@@ -209,12 +255,11 @@ void TSortedList::Clear()
     std::fill(FParkStampOf.begin(), FParkStampOf.end(), 0u);
     FParkedCount = 0;
     FMaxMinPeriods = 0;
-    FreeRemoved();
 }
 
 void TSortedList::FreeRemoved()
 {
-    for (TSortInfo* it : FRemoved) delete it;
+    for (TSortInfo* it : FRemoved) FreeItem(it);
     FRemoved.clear();
 }
 
@@ -404,9 +449,29 @@ const std::vector<TSortInfo*>& TSortedList::ItemsAt(int32_t step) const
 TSortInfo* TSortedList::Add(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
                             int32_t lSNdx, TeEngEnergyConversionUnit* lSECU)
 {
-    auto* item = new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU);
+    TSortInfo* item = NewItem(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU);
     InsertAt(nullptr, 0, item);
     return item;
+}
+
+void TSortedList::Fill(std::vector<TSortInfo*>& lItems, bool lSort)
+{
+    if (FCount > 0 && !lSort) {
+        // Appends leave the buckets as they are: only an empty list is laid out anew.
+        for (TSortInfo* it : lItems) InsertAt(nullptr, 0, it);
+        return;
+    }
+    if (FCount > 0) {
+        std::vector<TSortInfo*> all = ToVector();
+        all.insert(all.end(), lItems.begin(), lItems.end());
+        lItems.swap(all);
+    }
+    if (lSort && lItems.size() >= 2) {
+        UnparkAll();
+        std::stable_sort(lItems.begin(), lItems.end(),
+                         [](const TSortInfo* a, const TSortInfo* b) { return TSortInfo::Less(*a, *b); });
+    }
+    Rebuild(lItems);
 }
 
 bool TSortedList::InsertAfterSort(TSortInfo* lItem, bool lCheckEqual)
@@ -414,7 +479,7 @@ bool TSortedList::InsertAfterSort(TSortInfo* lItem, bool lCheckEqual)
     if (lCheckEqual) {
         const auto [b, off] = LowerBound(*lItem);
         if (b && off < b->Items.size() && b->Items[off]->Equals(*lItem)) {
-            delete lItem;
+            FreeItem(lItem);
             return false;
         }
     }
@@ -440,8 +505,7 @@ void TSortedList::InsertAfterSort(int32_t lOrigNdx, double lSPrio, int32_t lPrio
             return;
         }
     }
-    InsertAfterSort(new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockClose,
-                                  lUploader),
+    InsertAfterSort(NewItem(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockClose, lUploader),
                     true);
 }
 
@@ -449,7 +513,7 @@ void TSortedList::DeleteAndInsertAfterSort(double lSPrio, int32_t lPrioState, bo
                                            int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lDoDelete,
                                            bool lBlockCloser, bool lRight)
 {
-    auto* item = new TSortInfo(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockCloser, false);
+    TSortInfo* item = NewItem(lSPrio, lPrioState, lSStartup, lRight, lSMinPeriods, lSNdx, lSECU, lBlockCloser, false);
     if (lDoDelete) {
         std::vector<TSortInfo*> doomed;
         const int32_t lo = std::max(0, lSNdx - FMaxMinPeriods + 1);
@@ -571,16 +635,68 @@ void TSortedList::ChangePrios(int32_t ndx, int32_t minPeriods)
     }
 }
 
-void TSortedList::Rebuild(std::vector<TSortInfo*>& items)
+void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
 {
-    for (auto& b : FBlocks) b->Items.clear();
-    FBlocks.clear();
-    FCount = 0;
-    FByStep.clear();
-    for (TSortInfo* it : items) {
-        it->FBlock = nullptr;
-        InsertAt(nullptr, 0, it);
+    // The blocks (reused where there are some) hold 2 * BlockSize items each, as the
+    // appends of InsertAt fill them; room for one more, so that the first insert does
+    // not grow a block before it splits. The items lie all over memory: they are read
+    // and written in one walk, which also gives each its place in its step's bucket
+    // and keeps the steps in a flat array for filling the buckets after.
+    const size_t full = 2 * BlockSize;
+    const size_t nBlocks = (items.size() + full - 1) / full;
+    FBlocks.resize(nBlocks);
+    for (auto& bucket : FByStep) bucket.clear();
+    std::vector<uint32_t> perStep(FByStep.size(), 0);
+    std::vector<uint32_t> bucketOf(items.size());
+    for (size_t bi = 0; bi < nBlocks; ++bi) {
+        if (!FBlocks[bi]) FBlocks[bi] = std::make_unique<TSortBlock>();
+        TSortBlock* b = FBlocks[bi].get();
+        const auto from = items.begin() + std::ptrdiff_t(bi * full);
+        const auto to = items.begin() + std::ptrdiff_t(std::min(items.size(), (bi + 1) * full));
+        b->Items.reserve(full + 1);
+        b->Items.assign(from, to);
+        b->Index = int32_t(bi);
+        b->Active = 0;
+        for (size_t i = 0; i < b->Items.size(); ++i) {
+            TSortInfo* it = b->Items[i];
+            it->FBlock = b;
+            it->FOffset = int32_t(i);
+            if (!it->FParked) ++b->Active;
+            FMaxMinPeriods = std::max(FMaxMinPeriods, it->FSMinPeriods);
+            if (FTracker) FTracker->Touch(it->FSNdx);
+            const size_t k = size_t(std::max(it->FSNdx, 0));  // negative steps go to bucket 0
+            if (k >= perStep.size()) perStep.resize(k + 1, 0);
+            it->FBucketPos = int32_t(perStep[k]++);
+            bucketOf[bi * full + i] = uint32_t(k);
+        }
     }
+    FCount = int32_t(items.size());
+    // Every bucket sized once (to the capacity its appends would have grown to), then
+    // filled in list order.
+    if (perStep.size() > FByStep.size()) FByStep.resize(perStep.size());
+    for (size_t k = 0; k < perStep.size(); ++k)
+        if (perStep[k] > 0) FByStep[k].reserve(std::bit_ceil(perStep[k]));
+    for (size_t p = 0; p < items.size(); ++p) FByStep[bucketOf[p]].push_back(items[p]);
+}
+
+void TSortedList::Retain(const std::function<bool(const TSortInfo&)>& lKeep)
+{
+    UnparkAll();
+    std::vector<TSortInfo*> kept;
+    kept.reserve(size_t(FCount));
+    for (const auto& b : FBlocks)
+        for (TSortInfo* it : b->Items) {
+            if (lKeep(*it)) {
+                kept.push_back(it);
+                continue;
+            }
+            if (FTracker) FTracker->Touch(it->FSNdx);
+            it->FBlock = nullptr;
+            it->FOffset = -1;
+            it->FBucketPos = -1;
+            FRemoved.push_back(it);
+        }
+    Rebuild(kept);
 }
 
 void TSortedList::Sort()

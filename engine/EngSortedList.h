@@ -14,14 +14,18 @@
 // The list is kept in blocks of a few hundred items: inserts and removals cost the size
 // of a block, a sorted insert a binary search. Items are also kept by step for the
 // partner searches of the start trial. A removed item is freed when the list is next
-// told to (FreeRemoved), so that pointers held during a pass stay valid.
+// told to (FreeRemoved), so that pointers held during a pass stay valid. The items come
+// from the list's own pool (NewItem): a set-up makes some 100 000 of them at once.
 #pragma once
 
 #include "engine/EngBase.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -155,11 +159,22 @@ public:
         return (int64_t(item->FBlock->Index) << 32) | int64_t(uint32_t(item->FOffset));
     }
 
+    // A new item of this list, not yet in it (for InsertAfterSort or Fill, which take
+    // it over; the list frees it).
+    template <class... TArgs>
+    TSortInfo* NewItem(TArgs&&... args)
+    {
+        return new (FPool.Take()) TSortInfo(std::forward<TArgs>(args)...);
+    }
     // Appends without sorting.
     TSortInfo* Add(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
                    int32_t lSNdx, TeEngEnergyConversionUnit* lSECU);
-    // Inserts lItem after the items it does not sort before; with lCheckEqual an equal
-    // item already in the list wins and lItem is freed. Gives whether it was inserted.
+    // Appends the items (made by NewItem) in their order and, with lSort, sorts the
+    // list: the same as Add of each and Sort, without the work of one insert each.
+    void Fill(std::vector<TSortInfo*>& lItems, bool lSort);
+    // Inserts lItem (made by NewItem) after the items it does not sort before; with
+    // lCheckEqual an equal item already in the list wins and lItem is freed. Gives
+    // whether it was inserted.
     bool InsertAfterSort(TSortInfo* lItem, bool lCheckEqual);
     // The full form: the midnight rule, then a new item inserted with the check.
     void InsertAfterSort(int32_t lOrigNdx, double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight,
@@ -178,6 +193,9 @@ public:
 
     // Takes the item out of the list; it is freed by FreeRemoved.
     void Remove(TSortInfo* item);
+    // Removes, in one walk, every item lKeep refuses (freed by FreeRemoved); the others
+    // keep their order. Wakes every parked item, as Sort does.
+    void Retain(const std::function<bool(const TSortInfo&)>& lKeep);
     void FreeRemoved();
     // Empties the list (frees every item).
     void Clear();
@@ -227,7 +245,49 @@ private:
     std::pair<TSortBlock*, size_t> LowerBound(const TSortInfo& item) const;
     void AddToBucket(TSortInfo* item);
     void RemoveFromBucket(TSortInfo* item);
-    void Rebuild(std::vector<TSortInfo*>& items);
+    // Lays the items out in this order: blocks filled as appends leave them, every
+    // step's bucket in list order.
+    void Rebuild(const std::vector<TSortInfo*>& items);
+    void FreeItem(TSortInfo* item) noexcept
+    {
+        item->~TSortInfo();
+        FPool.Give(item);
+    }
+    // Slots for the items, in chunks; a freed slot is reused first. Reset forgets every
+    // slot at once (the list has destroyed its items) and keeps the chunks. The first
+    // chunk is small; the others are large blocks advised for huge pages, since the
+    // first touch of fresh memory was most of what a set-up's items cost.
+    class TItemPool {
+    public:
+        TItemPool() = default;
+        TItemPool(const TItemPool&) = delete;
+        TItemPool& operator=(const TItemPool&) = delete;
+        ~TItemPool();
+        void* Take();
+        void Give(void* slot) noexcept { FFree = new (slot) TFreeSlot{FFree}; }
+        void Reset() noexcept
+        {
+            FFree = nullptr;
+            FChunk = 0;
+            FUsed = 0;
+        }
+
+    private:
+        struct TFreeSlot {
+            TFreeSlot* Next;
+        };
+        struct TSlot {
+            alignas(TSortInfo) std::byte Bytes[sizeof(TSortInfo)];
+        };
+        struct TChunk {
+            TSlot* Slots;
+            size_t Count;
+        };
+        std::vector<TChunk> FChunks;
+        size_t FChunk = 0;  // the chunk slots are taken from, FUsed of it so far
+        size_t FUsed = 0;
+        TFreeSlot* FFree = nullptr;
+    };
     struct TParkEntry {
         TSortInfo* Item;
         uint32_t Id;
@@ -247,6 +307,7 @@ private:
     TDateTime FCalcStartTime;
     double FPeriodLength;
     TeChangeTracker* FTracker = nullptr;
+    TItemPool FPool;
     std::vector<std::unique_ptr<TSortBlock>> FBlocks;
     int32_t FCount = 0;
     std::vector<std::vector<TSortInfo*>> FByStep;

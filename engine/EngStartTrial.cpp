@@ -251,14 +251,15 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
         FromNdx = std::min(FromNdx, k);
     };
 
-    // Proposed operating points; the running steps come from the highest ones.
-    std::vector<int32_t> running;
+    // Proposed operating points; the running steps (runFirst .. runLast) come from the
+    // highest ones.
+    int32_t runFirst = sNdx;
+    int32_t runLast = sNdx + B - 1;
     if (Item->SStartup()) {
+        runFirst = sNdx + S;
+        runLast = sNdx + B - D - 1;
         for (int32_t i = 0; i < S; ++i) write(sNdx + i, double(EngStartupDeltaBase + i));
-        for (int32_t k = sNdx + S; k <= sNdx + B - D - 1; ++k) {
-            write(k, u->GetMaxDelta(s, k));
-            running.push_back(k);
-        }
+        for (int32_t k = runFirst; k <= runLast; ++k) write(k, u->GetMaxDelta(s, k));
         for (int32_t i = 0; i < D; ++i) write(sNdx + B - D + i, double(EngShutdownDeltaBase + i));
     } else {
         if (u->GetIsDeltaLastIntervalInStartup(sNdx)) {
@@ -280,20 +281,17 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
                 }
             for (int32_t k = j; k >= sNdx + 1; --k) write(k, u->GetDelta(k - 1));
         }
-        for (int32_t k = sNdx; k <= sNdx + B - 1; ++k) {
-            write(k, u->GetMaxDelta(s, k));
-            running.push_back(k);
-        }
+        for (int32_t k = runFirst; k <= runLast; ++k) write(k, u->GetMaxDelta(s, k));
     }
     if (Item->STryAgain()) {
         const std::vector<double>& caps = Item->TryAgainDeltas();
-        for (int32_t k : running) {
+        for (int32_t k = runFirst; k <= runLast; ++k) {
             const size_t i = size_t(k - sNdx);
             if (i < caps.size()) u->SetDelta(k, std::min(u->GetDelta(k), caps[i]));
         }
     }
     Item->SetSTryAgain(false);
-    const std::vector<double> retrySnapshot = Item->TryAgainDeltas();
+    const std::vector<double> retrySnapshot = std::move(Item->TryAgainDeltas());
     Item->TryAgainDeltas().clear();
     TDumpAllowedEngType dumpAllowed = Item->DumpAllowedInBlock();
 

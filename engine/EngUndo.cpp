@@ -4,54 +4,72 @@
 
 namespace kx {
 
-void TeJournalUndoLog::Grow()
+void TeJournalUndoLog::GrowTo(size_t n)
 {
-    FEntries.resize(std::max<size_t>(64, 2 * FEntries.size()));
+    FEntries.resize(n);
+    FRoom = n;
 }
 
-void TeJournalUndoLog::Backup(const std::vector<double>& data)
+void TeJournalUndoLog::AddTop()
 {
-    if (FSlots.size() != data.size()) {
-        if (!FLevelStart.empty())
-            throw Exception(QStringLiteral("A step array changed its length while a backup was open"));
-        FSlots.assign(data.size(), TSlot{});
-    }
-    FLevelStart.push_back(int32_t(FCount));
-    FDepth = int32_t(FLevelStart.size());
+    FLevels.push_back(TLevel{FDepth, int32_t(FCount)});
+    FTopDepth = FDepth;
 }
 
-bool TeJournalUndoLog::Rollback(std::vector<double>& data, TeStepObserver* observer)
+void TeJournalUndoLog::FitSlots(size_t n)
 {
-    if (FLevelStart.empty()) return true;
-    const size_t start = size_t(FLevelStart.back());
-    for (size_t e = FCount; e-- > start;) {
-        const TEntry& entry = FEntries[e];
-        data[size_t(entry.Index)] = entry.Old;
-        if (observer) observer->Changed(entry.Index, entry.Old);
-        TSlot& slot = FSlots[size_t(entry.Index)];
-        slot.Level = entry.PrevLevel;
-        slot.Pos = entry.PrevPos;
+    if (FDepth > 0) throw Exception(QStringLiteral("A step array changed its length while a backup was open"));
+    FSlots.assign(n, TSlot{});
+}
+
+void TeJournalUndoLog::RollbackRecords(std::vector<double>& data, TeStepObserver* observer) noexcept
+{
+    const size_t start = size_t(FLevels.back().Start);
+    const TEntry* const entries = FEntries.data();
+    TSlot* const indexSlots = FSlots.data();
+    double* const values = data.data();
+    if (!observer) {
+        for (size_t e = FCount; e-- > start;) {
+            const TEntry& entry = entries[e];
+            values[size_t(entry.Index)] = entry.Old;
+            indexSlots[size_t(entry.Index)] = TSlot{entry.PrevLevel, entry.PrevPos};
+        }
+    } else {
+        for (size_t e = FCount; e-- > start;) {
+            const TEntry& entry = entries[e];
+            values[size_t(entry.Index)] = entry.Old;
+            observer->Changed(entry.Index, entry.Old);
+            indexSlots[size_t(entry.Index)] = TSlot{entry.PrevLevel, entry.PrevPos};
+        }
     }
     FCount = start;
-    FLevelStart.pop_back();
-    FDepth = int32_t(FLevelStart.size());
-    return true;
+    FLevels.pop_back();
+    FTopDepth = FLevels.empty() ? 0 : FLevels.back().Depth;
 }
 
-void TeJournalUndoLog::Commit()
+void TeJournalUndoLog::CommitRecords()
 {
-    if (FLevelStart.empty()) throw ERangeError(QStringLiteral("Range check error: commit without an open backup"));
-    const int32_t depth = int32_t(FLevelStart.size());
-    const size_t start = size_t(FLevelStart.back());
-    FLevelStart.pop_back();
-    FDepth = int32_t(FLevelStart.size());
-    if (depth == 1) {
+    if (FDepth == 0) throw ERangeError(QStringLiteral("Range check error: commit without an open backup"));
+    const size_t start = size_t(FLevels.back().Start);
+    const int32_t below = FDepth - 1;
+    --FDepth;
+    if (below == 0) {
         for (size_t e = start; e < FCount; ++e) FSlots[size_t(FEntries[e].Index)] = TSlot{};
         FCount = start;
+        FLevels.pop_back();
+        FTopDepth = FLevels.empty() ? 0 : FLevels.back().Depth;
+        return;
+    }
+    if (FLevels.size() < 2 || FLevels[FLevels.size() - 2].Depth != below) {
+        // The level below holds no records: these become its records.
+        FLevels.back().Depth = below;
+        FTopDepth = below;
+        for (size_t e = start; e < FCount; ++e) FSlots[size_t(FEntries[e].Index)].Level = below;
         return;
     }
     // Merge into the level below: its own (older) records win.
-    const int32_t below = depth - 1;
+    FLevels.pop_back();
+    FTopDepth = below;
     size_t w = start;
     for (size_t e = start; e < FCount; ++e) {
         const TEntry entry = FEntries[e];

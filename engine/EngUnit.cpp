@@ -111,21 +111,6 @@ void TeStepMatrix::SetRowCount(int32_t n, size_t len, double v)
         if (row.Size() != len) row.Resize(len, v);
 }
 
-void TeStepMatrix::Backup()
-{
-    for (auto& row : FRows) row.Backup();
-}
-
-void TeStepMatrix::Rollback()
-{
-    for (auto& row : FRows) row.Rollback();
-}
-
-void TeStepMatrix::Commit()
-{
-    for (auto& row : FRows) row.Commit();
-}
-
 // --- the unit --------------------------------------------------------------------------------
 
 TeEngEnergyConversionUnit::TeEngEnergyConversionUnit(int32_t lUID, QString lName, TeEngNode* lNode,
@@ -541,31 +526,6 @@ void TeEngEnergyConversionUnit::SetupReducedStorage(int32_t Ndx, double PeriodLe
         TeEngECUEnergyTypeSpecific* p = FEnergyTypes.At(size_t(i));
         if (p->Output() && p->Output()->ProductionToStoreAllowed())
             p->SetupReducedStorage(Ndx, PeriodLen, minDelta, anyDump);
-    }
-}
-
-void TeEngEnergyConversionUnit::BackupDeltas()
-{
-    FValue.Backup();
-    if (FMaxDeltaArr.RowCount() >= 2) {
-        FMaxDeltaArr.Backup();
-        FPriority.Backup();
-    }
-}
-
-void TeEngEnergyConversionUnit::RollbackDeltas()
-{
-    FValue.Rollback();
-    FMaxDeltaArr.Rollback();
-    FPriority.Rollback();
-}
-
-void TeEngEnergyConversionUnit::CommitDeltas()
-{
-    FValue.Commit();
-    if (FMaxDeltaArr.RowCount() >= 2) {
-        FMaxDeltaArr.Commit();
-        FPriority.Commit();
     }
 }
 

@@ -128,9 +128,18 @@ public:
     double Get(int32_t s, int32_t k) const { return Row(s).Get(k); }
     void Set(int32_t s, int32_t k, double v) { Row(s).Set(k, v); }
     void SetRowCount(int32_t n, size_t len, double v);
-    void Backup();
-    void Rollback();
-    void Commit();
+    void Backup()
+    {
+        for (auto& row : FRows) row.Backup();
+    }
+    void Rollback()
+    {
+        for (auto& row : FRows) row.Rollback();
+    }
+    void Commit()
+    {
+        for (auto& row : FRows) row.Commit();
+    }
     int32_t Depth() const noexcept { return FRows.empty() ? 0 : FRows[0].Depth(); }
     std::vector<TeStepArray>& Rows() noexcept { return FRows; }
 
@@ -259,9 +268,30 @@ public:
     void SetupReducedStorage(int32_t Ndx, double PeriodLen, const TDumpAllowedEngType& aAllowDump);
 
     // --- undo ----------------------------------------------------------------------------
-    void BackupDeltas();
-    void RollbackDeltas();
-    void CommitDeltas();
+    // The priorities and highest operating points take part only with two or more
+    // priority states.
+    void BackupDeltas()
+    {
+        FValue.Backup();
+        if (FMaxDeltaArr.RowCount() >= 2) {
+            FMaxDeltaArr.Backup();
+            FPriority.Backup();
+        }
+    }
+    void RollbackDeltas()
+    {
+        FValue.Rollback();
+        FMaxDeltaArr.Rollback();
+        FPriority.Rollback();
+    }
+    void CommitDeltas()
+    {
+        FValue.Commit();
+        if (FMaxDeltaArr.RowCount() >= 2) {
+            FMaxDeltaArr.Commit();
+            FPriority.Commit();
+        }
+    }
 
     // --- properties ----------------------------------------------------------------------
     TeEngECUEnergyTypeSpecificList& EnergyTypes() noexcept { return FEnergyTypes; }

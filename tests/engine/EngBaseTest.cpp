@@ -182,6 +182,54 @@ TEST(EngUndo, JournalEqualsSnapshotsOnRandomSequences)
     }
 }
 
+// The same with many levels that are never written (a trial backs up every quantity and
+// writes few) and with runs of the run writer, whose records take their level's place
+// when the run begins.
+TEST(EngUndo, JournalEqualsSnapshotsWithUnwrittenLevelsAndRuns)
+{
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        TRand r(seed);
+        const size_t n = size_t(r.Int(1, 30));
+        TeStepArray j(n, 1.0);
+        TeStepArray s(n, 1.0);
+        j.SetUndoLog(NewJournalUndoLog());
+        s.SetUndoLog(test::NewSnapshotUndoLog());
+        for (int op = 0; op < 3000; ++op) {
+            const int kind = r.Int(0, 19);
+            if (kind <= 5 && j.Depth() < 10) {
+                j.Backup();
+                s.Backup();
+            } else if (kind <= 8 && j.Depth() > 0) {
+                j.Commit();
+                s.Commit();
+            } else if (kind <= 11) {
+                j.Rollback();
+                s.Rollback();
+            } else if (kind <= 15) {
+                const int32_t i = r.Int(0, int32_t(n) - 1);
+                const double v = double(r.Int(-20, 20));
+                j.Set(i, v);
+                s.Set(i, v);
+            } else {
+                const int32_t lo = r.Int(0, int32_t(n) - 1);
+                const int32_t hi = r.Int(lo, int32_t(n) - 1);
+                TeStepArray::TRunWriter w(j, size_t(hi - lo) + 1);
+                for (int32_t i = lo; i <= hi; ++i) {
+                    const double v = r.Chance(0.2) ? w.At(size_t(i)) : double(r.Int(-20, 20));
+                    ASSERT_EQ(w.SetGivingPrev(size_t(i), v), s.Prev(i)) << "seed " << seed << " op " << op;
+                    s.Set(i, v);
+                }
+            }
+            ASSERT_EQ(j.Depth(), s.Depth());
+            ASSERT_EQ(j.Values(), s.Values()) << "seed " << seed << " op " << op;
+            for (int32_t i = 0; i < int32_t(n); ++i) {
+                ASSERT_EQ(j.Prev(i), s.Prev(i)) << "seed " << seed << " op " << op << " i " << i;
+                ASSERT_EQ(j.Orig(i), s.Orig(i)) << "seed " << seed << " op " << op << " i " << i;
+            }
+        }
+    }
+}
+
 TEST(EngUndo, JournalCostsWhatATrialWrites)
 {
     TeStepArray a(100000, 1.0);

@@ -103,7 +103,7 @@ TEST(EngSortedList, SortAndInsertsKeepTheOrderAndAreReproducible)
         f.list.Add(double(r.Int(0, 20)), 0, true, false, r.Int(1, 3), r.Int(1, 40), r.Chance(0.5) ? f.a : f.b);
     f.list.Sort();
     for (int i = 0; i < 600; ++i)
-        f.list.InsertAfterSort(new TSortInfo(double(r.Int(0, 20)), 0, r.Chance(0.5), r.Chance(0.5), r.Int(1, 3),
+        f.list.InsertAfterSort(f.list.NewItem(double(r.Int(0, 20)), 0, r.Chance(0.5), r.Chance(0.5), r.Int(1, 3),
                                              r.Int(1, 40), r.Chance(0.5) ? f.a : f.b, r.Chance(0.3)),
                                r.Chance(0.5));
     const auto v = f.Items();
@@ -124,14 +124,99 @@ TEST(EngSortedList, SortAndInsertsKeepTheOrderAndAreReproducible)
     for (size_t i = 1; i < w.size(); ++i) ASSERT_FALSE(TSortInfo::Less(*w[i], *w[i - 1]));
 }
 
+// Tags (SOrigNdx) in list order.
+std::vector<int32_t> ListTags(const TSortedList& list)
+{
+    std::vector<int32_t> tags;
+    for (const TSortInfo* it : list.ToVector()) tags.push_back(it->SOrigNdx());
+    return tags;
+}
+
+// Every step's bucket holds that step's items in list order, as a sort used to leave
+// them (the partner searches and the re-pricing walk the buckets in their order).
+bool BucketsInListOrder(const TSortedList& list, int32_t lastStep)
+{
+    size_t seen = 0;
+    for (int32_t k = 0; k <= lastStep; ++k) {
+        std::vector<const TSortInfo*> expected;
+        for (const TSortInfo* it : list.ToVector())
+            if (std::max(it->SNdx(), 0) == k) expected.push_back(it);
+        const auto& bucket = list.ItemsAt(k);
+        if (!std::equal(bucket.begin(), bucket.end(), expected.begin(), expected.end())) return false;
+        seen += bucket.size();
+    }
+    return seen == size_t(list.Count());
+}
+
+// Filling in one go gives the order of inserting each item after its equals, filtering
+// in one walk that of removing one by one; both leave the buckets in list order, and
+// the list then takes inserts as before.
+TEST(EngSortedList, FillAndRetainMatchInsertsAndRemovals)
+{
+    TListFixture f;
+    TSortedList bulk;
+    TSortedList unsorted;
+    bulk.SetTimes(f.eng.CalcStartTime(), 1.0);
+    TRand r(11);
+    std::vector<TSortInfo*> items;
+    std::vector<TSortInfo*> asGiven;
+    for (int32_t i = 0; i < 900; ++i) {  // several blocks, many equal items
+        const double prio = double(r.Int(0, 6));
+        const int32_t len = r.Int(1, 3);
+        const int32_t ndx = r.Int(0, 40);
+        TeEngEnergyConversionUnit* u = r.Chance(0.5) ? f.a : f.b;
+        TSortInfo* ref = f.list.NewItem(prio, 0, true, false, len, ndx, u);
+        ref->SetSOrigNdx(i);
+        f.list.InsertAfterSort(ref, false);
+        items.push_back(bulk.NewItem(*ref));
+        items.back()->SetSOrigNdx(i);
+        asGiven.push_back(unsorted.NewItem(*ref));
+        asGiven.back()->SetSOrigNdx(i);
+    }
+    unsorted.Fill(asGiven, false);
+    const auto given = ListTags(unsorted);
+    for (int32_t i = 0; i < 900; ++i) ASSERT_EQ(given[size_t(i)], i);
+    EXPECT_TRUE(BucketsInListOrder(unsorted, 41));
+    bulk.Fill(items, true);
+    ASSERT_EQ(ListTags(bulk), ListTags(f.list));
+    EXPECT_TRUE(BucketsInListOrder(bulk, 41));
+    EXPECT_EQ(bulk.MaxMinPeriods(), 3);
+
+    for (int32_t j = 0; j < 300; ++j) {
+        const double prio = double(r.Int(0, 6));
+        const bool startup = r.Chance(0.5);
+        const int32_t len = r.Int(1, 3);
+        const int32_t ndx = r.Int(0, 40);
+        TeEngEnergyConversionUnit* u = r.Chance(0.5) ? f.a : f.b;
+        const bool check = r.Chance(0.5);
+        TSortInfo* x = f.list.NewItem(prio, 0, startup, true, len, ndx, u);
+        TSortInfo* y = bulk.NewItem(prio, 0, startup, true, len, ndx, u);
+        x->SetSOrigNdx(1000 + j);
+        y->SetSOrigNdx(1000 + j);
+        ASSERT_EQ(f.list.InsertAfterSort(x, check), bulk.InsertAfterSort(y, check));
+    }
+    ASSERT_EQ(ListTags(bulk), ListTags(f.list));
+
+    auto goes = [](const TSortInfo& it) { return it.SNdx() % 3 == 0 || (it.SStartup() && it.SMinPeriods() == 2); };
+    const auto v = f.list.ToVector();
+    for (auto it = v.rbegin(); it != v.rend(); ++it)
+        if (goes(**it)) f.list.Remove(*it);
+    f.list.FreeRemoved();
+    bulk.Retain([&](const TSortInfo& it) { return !goes(it); });
+    bulk.FreeRemoved();
+    EXPECT_EQ(ListTags(bulk), ListTags(f.list));
+    EXPECT_TRUE(BucketsInListOrder(bulk, 41));
+    EXPECT_LT(bulk.Count(), 900);
+}
+
 TEST(EngSortedList, EqualItemIsNotInsertedTwice)
 {
     TListFixture f;
     f.list.InsertAfterSort(0, 3.0, 0, false, true, 1, 5, f.a, false, false);
     f.list.InsertAfterSort(0, 3.0, 0, false, true, 1, 5, f.a, false, false);
     EXPECT_EQ(f.list.Count(), 1);
-    EXPECT_FALSE(f.list.InsertAfterSort(new TSortInfo(3.0, 0, false, true, 1, 5, f.a), true));
-    EXPECT_TRUE(f.list.InsertAfterSort(new TSortInfo(3.0, 0, false, true, 1, 5, f.a), false));
+    EXPECT_FALSE(f.list.InsertAfterSort(f.list.NewItem(3.0, 0, false, true, 1, 5, f.a), true));
+    EXPECT_TRUE(f.list.InsertAfterSort(f.list.NewItem(3.0, 0, false, true, 1, 5, f.a), false));
     EXPECT_EQ(f.list.Count(), 2);
 }
 
