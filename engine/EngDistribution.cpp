@@ -83,13 +83,35 @@ struct TDistribPlainNode {
     double Lb;
 };
 
+// A plain balance's step reads and writes its supply's used amounts through the supply,
+struct TDistribUsedOfSupply {
+    TeEngSupply* Supply;
+    double Prev(int32_t Ndx) const { return Supply->GetPrevUsed(Ndx); }
+    void Set(int32_t Ndx, double v) const { Supply->SetUsed(Ndx, v); }
+};
+
+// or in a run of steps through a run writer of them (its look-ups taken once for the run;
+// the caller checked the steps' range).
+struct TDistribUsedOfRun {
+    TeStepArray::TRunWriter* Writer;
+    double Prev(int32_t Ndx) const { return Writer->Prev(size_t(Ndx)); }
+    void Set(int32_t Ndx, double v) const { Writer->SetGivingPrev(size_t(Ndx), v); }
+};
+
+// A run of a plain balance's steps can write its supply's used amounts so.
+bool DistribPlainRunFits(TeEngNodeEnergyTypeSpecific* b)
+{
+    return !b->Supply() || TeStepArray::TRunWriter::Fits(b->Supply()->UsedSteps());
+}
+
 // GetCalculatedSTu and FinishBalance of such a balance in step Ndx (checked by the
 // caller), for the room g (the balance and the lone store's run share the arithmetic).
 // FinishBalance then clears the balance's room kept free: left to the caller, so that a
 // run keeps it in a register.
-[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L,
-                                                        double& Surplus, double& Deficit, bool& Unchanged,
-                                                        bool& NoContent)
+template <class TUsed>
+[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, const TUsed& usedSteps,
+                                                        int32_t Ndx, double g, double L, double& Surplus,
+                                                        double& Deficit, bool& Unchanged, bool& NoContent)
 {
     const size_t k = size_t(Ndx);
     // The content the step leaves: no content before, and a supply used up to what the
@@ -102,11 +124,11 @@ struct TDistribPlainNode {
     if (p.Supply) {
         sv = p.SupplyValue[k];
         const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
-        const double u = p.Supply->GetPrevUsed(Ndx);
+        const double u = usedSteps.Prev(Ndx);
         // A write of the value the step holds changes nothing (neither the value nor what
         // a rollback restores), so it is left out.
         const double used = std::max(m, u);
-        if (!(p.Used[k] == used)) p.Supply->SetUsed(Ndx, used);
+        if (!(p.Used[k] == used)) usedSteps.Set(Ndx, used);
     }
     const double in = sv + p.Oap[k];
     c = c + in * Lb;
@@ -212,11 +234,12 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     // from the next step.
     // The same when the lone store comes with a plain balance (a unit's second output),
     // balanced after it in every step.
-    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && LoneStoreRunFits(FPartInfo[0]);
+    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && DistribPlainRunFits(FPartInfo[1].Plain) &&
+                              LoneStoreRunFits(FPartInfo[0]);
     const bool loneRun = (FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0])) || lonePlainRun;
     const TPartInfo* const runPlain = lonePlainRun ? &FPartInfo[1] : nullptr;
     // And a plain balance alone.
-    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain;
+    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain && DistribPlainRunFits(FPartInfo[0].Plain);
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
@@ -327,6 +350,9 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t
     const TLoneStoreRun r = run;
     const TDistribPlainNode plain = Plain ? *run.Plain : TDistribPlainNode(run.Balance);
     double plainReduced = Plain ? plain.Balance->ReducedStorage : 0.0;
+    std::optional<TeStepArray::TRunWriter> usedWriter;
+    if (Plain && plain.Supply) usedWriter.emplace(plain.Supply->UsedSteps(), size_t(k1 - k0) + 1);
+    const TDistribUsedOfRun usedSteps{usedWriter ? &*usedWriter : nullptr};
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
     const TeEngNode::TOapIapSums plainSums(r.Node, Plain ? r.Plain->Balance : r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
@@ -399,8 +425,8 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t
             bool stepNoContent = noContent;
             double s = 0.0;
             double d = 0.0;
-            DistribPlainNodeStep(plain, k, std::max(0.0 - plainReduced, 0.0), r.PeriodLength, s, d, stepUnchanged,
-                                 stepNoContent);
+            DistribPlainNodeStep(plain, usedSteps, k, std::max(0.0 - plainReduced, 0.0), r.PeriodLength, s, d,
+                                 stepUnchanged, stepNoContent);
             plainReduced = 0.0;
             if (r.CheckSurplus && s > EngCompareEpsilon) [[unlikely]]
                 return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true, plainReduced};
@@ -514,6 +540,9 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
     EngCheckIndex(k1, b->IapArr().size());
     if (p.Supply) EngCheckIndex(k1, p.Supply->UsedArr().size());
     const TeEngNode::TOapIapSums sums(b->Node(), b);
+    std::optional<TeStepArray::TRunWriter> usedWriter;
+    if (p.Supply) usedWriter.emplace(p.Supply->UsedSteps(), size_t(k1 - k0) + 1);
+    const TDistribUsedOfRun usedSteps{usedWriter ? &*usedWriter : nullptr};
     const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
     const bool settledIfEmpty = CheckSurplus && !info.Consumed;
     int32_t k = k0;
@@ -523,8 +552,8 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
         double d = 0.0;
         bool unchanged = true;
         bool noContent = true;
-        DistribPlainNodeStep(p, k, std::max(0.0 - b->ReducedStorage, 0.0), FPeriodLength, s, d, unchanged,
-                             noContent);
+        DistribPlainNodeStep(p, usedSteps, k, std::max(0.0 - b->ReducedStorage, 0.0), FPeriodLength, s, d,
+                             unchanged, noContent);
         b->ReducedStorage = 0.0;
         ++FStatistics.Balances;
         if (k > FDistributeTo) FDistributeTo = k;
@@ -832,7 +861,8 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
     const TDistribPlainNode p(b);
     EngCheckIndex(Ndx, b->IapArr().size());
     if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
-    DistribPlainNodeStep(p, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
+    DistribPlainNodeStep(p, TDistribUsedOfSupply{p.Supply}, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged,
+                         NoContent);
     b->ReducedStorage = 0.0;
 }
 
