@@ -151,8 +151,7 @@ TCalculationStatus TeEngCalculation::Calculate()
         ++FStatistics.Passes;
         FSortedList.FreeRemoved();
         DataUpdated(1);
-        TSortInfo* item = FSortedList.First();
-        if (ParkWaitingCandidates) item = FSortedList.NextActive(item);
+        TSortInfo* item = ParkWaitingCandidates ? FSortedList.FirstActive() : FSortedList.First();
         while (item) {
             ++FStatistics.Evaluations;
             if (EvaluateInPass(item, done)) break;
@@ -257,20 +256,21 @@ void TeEngCalculation::ParkAfterTurn(TSortInfo* Item, bool parkable)
     TeEngEnergyConversionUnit* u = Item->SECU();
     const int32_t margin = std::max(u->MinTimeBetweenStarts(), 0) + u->StartupPeriodInIntervals() +
                            u->ShutdownPeriodInIntervals() + 2;
-    FSortedList.Park(Item, Item->SNdx() - margin, Item->SNdx() + Item->SMinPeriods() + margin);
+    TSortedList::TParkWindow windows[4];
+    int count = 0;
+    windows[count++] = {Item->SNdx() - margin, Item->SNdx() + Item->SMinPeriods() + margin};
     // The block of a following candidate of the same unit is watched on its own: the
     // steps between the two blocks are not read (a far one would make a wide window).
     const TSortInfo* next = FSortedList.Next(Item);
     for (int i = 0; i < 2 && next; ++i, next = FSortedList.Next(next))
         if (next->SECU() == u && !(next->SNdx() >= Item->SNdx() && next->SNdx() + next->SMinPeriods() <=
                                                                           Item->SNdx() + Item->SMinPeriods()))
-            FSortedList.WatchAlso(Item, next->SNdx() - margin, next->SNdx() + next->SMinPeriods() + margin);
-    if (FLastRunEnd >= 0) {
-        // An extension read the run it continues up to its end: the unit's operating
-        // points in the run, and the steps at its end.
-        FSortedList.WatchAlso(Item, FLastRunEnd - 1, FLastRunEnd + 1);
-        FSortedList.WatchRun(Item, u, Item->SNdx() + 1, FLastRunEnd);
-    }
+            windows[count++] = {next->SNdx() - margin, next->SNdx() + next->SMinPeriods() + margin};
+    // An extension read the run it continues up to its end: the unit's operating points
+    // in the run, and the steps at its end.
+    if (FLastRunEnd >= 0) windows[count++] = {FLastRunEnd - 1, FLastRunEnd + 1};
+    FSortedList.Park(Item, windows, count);
+    if (FLastRunEnd >= 0) FSortedList.WatchRun(Item, u, Item->SNdx() + 1, FLastRunEnd);
 }
 
 void TeEngCalculation::WakeChanged()

@@ -254,6 +254,7 @@ void TSortedList::Clear()
     FRunWatches.clear();
     std::fill(FParkStampOf.begin(), FParkStampOf.end(), 0u);
     FParkedCount = 0;
+    FActiveFrom = nullptr;
     FMaxMinPeriods = 0;
 }
 
@@ -274,17 +275,12 @@ TSortInfo* TSortedList::Items(int32_t Index) const
     EngListIndexError(Index);
 }
 
-TSortInfo* TSortedList::First() const noexcept
+TSortInfo* TSortedList::FirstActive() noexcept
 {
-    return FBlocks.empty() ? nullptr : FBlocks.front()->Items.front();
-}
-
-TSortInfo* TSortedList::Next(const TSortInfo* item) const noexcept
-{
-    const TSortBlock* b = item->FBlock;
-    if (size_t(item->FOffset) + 1 < b->Items.size()) return b->Items[size_t(item->FOffset) + 1];
-    const size_t nb = size_t(b->Index) + 1;
-    return nb < FBlocks.size() ? FBlocks[nb]->Items.front() : nullptr;
+    if (FParkedCount == 0) return First();
+    TSortInfo* item = NextActive(FActiveFrom ? FActiveFrom : First());
+    FActiveFrom = item;
+    return item;
 }
 
 TSortInfo* TSortedList::NextActive(TSortInfo* item) const noexcept
@@ -322,7 +318,12 @@ void TSortedList::UnparkPredecessors(const TSortBlock* b, size_t offset)
     if (FParkedCount == 0) return;
     for (int n = 0; n < 2; ++n) {
         while (offset == 0) {
-            if (!b || b->Index == 0) return;
+            if (!b || b->Index == 0) {
+                // An item that comes first may be active (an unparked item before the
+                // place moves FActiveFrom itself, an active one is not before it).
+                if (n == 0) FActiveFrom = nullptr;
+                return;
+            }
             b = FBlocks[size_t(b->Index) - 1].get();
             offset = b->Items.size();
         }
@@ -379,6 +380,9 @@ void TSortedList::EraseFromBlock(TSortInfo* item)
     TSortBlock* b = item->FBlock;
     const size_t off = size_t(item->FOffset);
     UnparkPredecessors(b, off);
+    // (Unparking the item before it has moved FActiveFrom off it while items are parked;
+    // this keeps it valid when none are.)
+    if (item == FActiveFrom) FActiveFrom = Next(item);
     if (FTracker) FTracker->Touch(item->FSNdx);
     b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
     for (size_t i = off; i < b->Items.size(); ++i) b->Items[i]->FOffset = int32_t(i);
@@ -713,8 +717,13 @@ void TSortedList::Remove(TSortInfo* item)
 {
     if (!item->FBlock) return;
     if (item->FParked) Unpark(item);
-    RemoveFromBucket(item);
+    // The step's bucket is mostly cold here (a trial ran since it was last read): its
+    // entries are fetched while the block is erased.
+    const std::vector<TSortInfo*>& bucket = FByStep[size_t(std::max(item->FSNdx, 0))];
+    __builtin_prefetch(bucket.data() + item->FBucketPos);
+    __builtin_prefetch(bucket.data() + bucket.size() - 1);
     EraseFromBlock(item);
+    RemoveFromBucket(item);
     FRemoved.push_back(item);
 }
 
@@ -775,13 +784,25 @@ void TSortedList::AddWindow(TSortInfo* item, int32_t lo, int32_t hi)
 {
     lo = std::max(lo, 0);
     hi = std::max(hi, lo);
-    const TParkEntry e{item, item->FId, FParkStampOf[item->FId], lo, hi};
+    const uint32_t id = item->FId;
+    const uint32_t stamp = FParkStampOf[id];
     const size_t c1 = size_t(hi >> ChunkShift);
     if (c1 >= FParkChunks.size()) FParkChunks.resize(c1 + 1);
     for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) {
-        // Push written out: a window meets one or two chunks, and the call was most of it.
         TParkChunk& chunk = FParkChunks[c];
-        chunk.Entries.push_back(e);
+        // A window that overlaps or adjoins the item's last one in the chunk widens it:
+        // steps meet the union of two such windows exactly when they meet one of them,
+        // and most windows of one park do (fewer entries to write and to scan).
+        if (!chunk.Entries.empty()) {
+            TParkEntry& last = chunk.Entries.back();
+            if (last.Id == id && last.Stamp == stamp && lo <= last.Hi + 1 && hi + 1 >= last.Lo) {
+                last.Lo = std::min(last.Lo, lo);
+                last.Hi = std::max(last.Hi, hi);
+                continue;
+            }
+        }
+        // Push written out: the call was most of the cost of a park.
+        chunk.Entries.push_back(TParkEntry{id, stamp, lo, hi});
         if (chunk.Entries.size() >= chunk.NextCompact) [[unlikely]]
             CompactAfterPush(chunk);
     }
@@ -793,12 +814,37 @@ void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
     if (item->FId == 0) {
         item->FId = FNextId++;
         FParkStampOf.resize(FNextId, 0);
+        FParkedItemOf.resize(FNextId, nullptr);
+        FParkedItemOf[item->FId] = item;
     }
+    if (FParkedCount == 0) FActiveFrom = nullptr;
     item->FParked = true;
     FParkStampOf[item->FId] = FNextStamp++;
     --item->FBlock->Active;
     ++FParkedCount;
     AddWindow(item, lo, hi);
+}
+
+void TSortedList::Park(TSortInfo* item, TParkWindow* windows, int count)
+{
+    if (count <= 0 || item->FParked || !item->FBlock) return;
+    // As AddWindow takes them; then each window joins the first kept one it overlaps or
+    // adjoins (a change meets the union exactly when it meets one of the two).
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const int32_t lo = std::max(windows[i].Lo, 0);
+        const int32_t hi = std::max(windows[i].Hi, lo);
+        int k = 0;
+        while (k < kept && !(lo <= windows[k].Hi + 1 && hi + 1 >= windows[k].Lo)) ++k;
+        if (k < kept) {
+            windows[k].Lo = std::min(windows[k].Lo, lo);
+            windows[k].Hi = std::max(windows[k].Hi, hi);
+        } else {
+            windows[kept++] = TParkWindow{lo, hi};
+        }
+    }
+    Park(item, windows[0].Lo, windows[0].Hi);
+    for (int k = 1; k < kept; ++k) AddWindow(item, windows[k].Lo, windows[k].Hi);
 }
 
 void TSortedList::WatchAlso(TSortInfo* item, int32_t lo, int32_t hi)
@@ -809,7 +855,7 @@ void TSortedList::WatchAlso(TSortInfo* item, int32_t lo, int32_t hi)
 void TSortedList::WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi)
 {
     if (!item->FParked || hi < lo) return;
-    const TParkEntry e{item, item->FId, FParkStampOf[item->FId], lo, hi};
+    const TParkEntry e{item->FId, FParkStampOf[item->FId], lo, hi};
     for (auto& [u, chunk] : FRunWatches)
         if (u == unit) {
             Push(chunk, e);
@@ -823,14 +869,17 @@ void TSortedList::UnparkRuns(const TeEngEnergyConversionUnit* unit, int32_t lo, 
 {
     for (auto& [u, chunk] : FRunWatches) {
         if (u != unit) continue;
+        // A run watch is wide and the changed steps few: the stamp (a look-up elsewhere)
+        // is read only for the watches that meet them; stale ones that do not are left
+        // to the compaction of Push.
         auto& v = chunk.Entries;
         size_t w = 0;
         for (const TParkEntry& e : v) {
-            if (FParkStampOf[e.Id] != e.Stamp) continue;
-            if (e.Lo <= hi && e.Hi >= lo)
-                Unpark(e.Item);
-            else
+            if (e.Lo <= hi && e.Hi >= lo) {
+                if (FParkStampOf[e.Id] == e.Stamp) Unpark(FParkedItemOf[e.Id]);
+            } else {
                 v[w++] = e;
+            }
         }
         v.resize(w);
         return;
@@ -842,7 +891,10 @@ void TSortedList::Unpark(TSortInfo* item)
     if (!item->FParked) return;
     FParkStampOf[item->FId] = 0;
     item->FParked = false;
-    if (item->FBlock) ++item->FBlock->Active;
+    if (item->FBlock) {
+        ++item->FBlock->Active;
+        if (FActiveFrom && Precedes(item, FActiveFrom)) FActiveFrom = item;
+    }
     --FParkedCount;
 }
 
@@ -858,7 +910,7 @@ void TSortedList::UnparkSteps(int32_t lo, int32_t hi)
         for (const TParkEntry& e : v) {
             if (FParkStampOf[e.Id] != e.Stamp) continue;
             if (e.Lo <= hi && e.Hi >= lo)
-                Unpark(e.Item);
+                Unpark(FParkedItemOf[e.Id]);
             else
                 v[w++] = e;
         }
@@ -871,7 +923,7 @@ void TSortedList::UnparkAll()
     if (FParkedCount > 0)
         for (auto& chunk : FParkChunks)
             for (const TParkEntry& e : chunk.Entries)
-                if (FParkStampOf[e.Id] == e.Stamp) Unpark(e.Item);
+                if (FParkStampOf[e.Id] == e.Stamp) Unpark(FParkedItemOf[e.Id]);
     FParkChunks.clear();
     FRunWatches.clear();
 }

@@ -151,8 +151,15 @@ public:
     int32_t Count() const noexcept { return FCount; }
     // The item at a position (range-checked; walks the blocks).
     TSortInfo* Items(int32_t Index) const;
-    TSortInfo* First() const noexcept;
-    TSortInfo* Next(const TSortInfo* item) const noexcept;
+    // Inline: the walk, the parking and the candidates' rules step through the list.
+    TSortInfo* First() const noexcept { return FBlocks.empty() ? nullptr : FBlocks.front()->Items.front(); }
+    TSortInfo* Next(const TSortInfo* item) const noexcept
+    {
+        const TSortBlock* b = item->FBlock;
+        if (size_t(item->FOffset) + 1 < b->Items.size()) return b->Items[size_t(item->FOffset) + 1];
+        const size_t nb = size_t(b->Index) + 1;
+        return nb < FBlocks.size() ? FBlocks[nb]->Items.front() : nullptr;
+    }
     // A key of the item's position, valid until the list next changes.
     int64_t OrderOf(const TSortInfo* item) const noexcept
     {
@@ -223,6 +230,13 @@ public:
     // WatchRun change in its steps.
     void Park(TSortInfo* item, int32_t lo, int32_t hi);
     void WatchAlso(TSortInfo* item, int32_t lo, int32_t hi);
+    // Park with the windows at once (the same as Park with the first and WatchAlso with
+    // the others); windows that overlap or adjoin are watched as one.
+    struct TParkWindow {
+        int32_t Lo;
+        int32_t Hi;
+    };
+    void Park(TSortInfo* item, TParkWindow* windows, int count);
     void WatchRun(TSortInfo* item, const TeEngEnergyConversionUnit* unit, int32_t lo, int32_t hi);
     void Unpark(TSortInfo* item);
     // Wakes every parked item whose watched steps meet lo .. hi.
@@ -232,11 +246,18 @@ public:
     void UnparkAll();
     // The first item at or after item that is not parked (null at the end).
     TSortInfo* NextActive(TSortInfo* item) const noexcept;
+    // NextActive(First()), without walking the parked items at the top again.
+    TSortInfo* FirstActive() noexcept;
     int32_t ParkedCount() const noexcept { return FParkedCount; }
 
 private:
     void InsertAt(TSortBlock* b, size_t offset, TSortInfo* item);
     void UnparkPredecessors(const TSortBlock* b, size_t offset);
+    // a comes before b (both in the list).
+    static bool Precedes(const TSortInfo* a, const TSortInfo* b) noexcept
+    {
+        return a->FBlock == b->FBlock ? a->FOffset < b->FOffset : a->FBlock->Index < b->FBlock->Index;
+    }
     void EraseFromBlock(TSortInfo* item);
     void SplitBlock(TSortBlock* b);
     void RenumberBlocks(size_t from);
@@ -288,8 +309,8 @@ private:
         size_t FUsed = 0;
         TFreeSlot* FFree = nullptr;
     };
+    // One watched window of a parked item in a chunk; the item is FParkedItemOf[Id].
     struct TParkEntry {
-        TSortInfo* Item;
         uint32_t Id;
         uint32_t Stamp;
         int32_t Lo;
@@ -315,12 +336,17 @@ private:
     int32_t FMaxMinPeriods = 0;
     // Parked items in every chunk of 64 steps their watch meets; an entry counts while
     // its stamp is the item's (entries of items woken or freed are dropped lazily).
+    // Windows of one park that overlap or adjoin share an entry (16 bytes).
     std::vector<TParkChunk> FParkChunks;
     std::vector<uint32_t> FParkStampOf;  // by item id, 0: not parked
+    std::vector<TSortInfo*> FParkedItemOf;  // by item id (read only through a live stamp)
     std::vector<std::pair<const TeEngEnergyConversionUnit*, TParkChunk>> FRunWatches;
     uint32_t FNextId = 1;
     uint32_t FNextStamp = 1;
     int32_t FParkedCount = 0;
+    // While items are parked, no item before this one is active (null: none known, walk
+    // from the first). Every pass starts at the top of the list, which is mostly parked.
+    TSortInfo* FActiveFrom = nullptr;
 };
 
 }  // namespace kx
