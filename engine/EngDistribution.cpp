@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kx {
@@ -336,11 +337,16 @@ struct TLoneStoreRunEnd {
     double PlainReduced;  // the plain balance's room kept free as the run leaves it
 };
 
+// The forms of a store's loss in a run: none; a constant term in every step of the run
+// (the ratio zero, the loss at empty not: known before the run); or either, told apart
+// step by step.
+enum class TRunLoss { None, Constant, Mixed };
+
 // The loop of DistributeLoneStoreRun, made once for each combination of a backup being
-// open, a loss, a demand and a plain balance after the store, so that the loop carries
-// no test of them. The sums' test
-// and the writer are local objects here, so that their state stays in registers.
-template <bool Open, bool Loss, bool Demand, bool Plain>
+// open, a form of the loss, a demand and a plain balance after the store, so that the
+// loop carries no test of them. The sums' test and the writer are local objects here, so
+// that their state stays in registers.
+template <bool Open, TRunLoss Loss, bool Demand, bool Plain>
 TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t k1, double prev, double reduced,
                                    int32_t distributeTo)
 {
@@ -376,7 +382,13 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t
         double out = Demand ? r.De[i] : 0.0;
         out += r.Iap[i];
         double c = prev - out * Lb;
-        if constexpr (Loss) {
+        if constexpr (Loss == TRunLoss::Constant) {
+            // As the mixed form's first branch; a content that is not finite (whose
+            // product with a zero ratio is not zero) is left to the general path.
+            if (!(std::fabs(prev) <= std::numeric_limits<double>::max())) [[unlikely]]
+                break;
+            c -= r.LossEmpty[i] * Lb;
+        } else if constexpr (Loss == TRunLoss::Mixed) {
             // Without growth the loss does not depend on the content: its term is then
             // taken off the chain from step to step (the same value: a nonzero loss plus
             // a zero product is the loss itself, for any finite content).
@@ -441,15 +453,27 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t
         k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0, false, plainReduced};
 }
 
+template <bool Open, bool Plain, TRunLoss Loss>
+TLoneStoreRunEnd LoneStoreRunStepsWith(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
+                                       int32_t distributeTo)
+{
+    return r.De ? LoneStoreRunSteps<Open, Loss, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
+                : LoneStoreRunSteps<Open, Loss, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
+}
+
 template <bool Open, bool Plain>
-TLoneStoreRunEnd LoneStoreRunStepsOf(bool loss, const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev,
+TLoneStoreRunEnd LoneStoreRunStepsOf(TRunLoss loss, const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev,
                                      double reduced, int32_t distributeTo)
 {
-    if (loss)
-        return r.De ? LoneStoreRunSteps<Open, true, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
-                    : LoneStoreRunSteps<Open, true, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
-    return r.De ? LoneStoreRunSteps<Open, false, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
-                : LoneStoreRunSteps<Open, false, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
+    switch (loss) {
+    case TRunLoss::Constant:
+        return LoneStoreRunStepsWith<Open, Plain, TRunLoss::Constant>(r, k0, k1, prev, reduced, distributeTo);
+    case TRunLoss::Mixed:
+        return LoneStoreRunStepsWith<Open, Plain, TRunLoss::Mixed>(r, k0, k1, prev, reduced, distributeTo);
+    case TRunLoss::None:
+        break;
+    }
+    return LoneStoreRunStepsWith<Open, Plain, TRunLoss::None>(r, k0, k1, prev, reduced, distributeTo);
 }
 
 }  // namespace
@@ -500,16 +524,36 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
                             FPeriodLength,
                             plain && CheckSurplus && !plain->Consumed};
     const bool open = stu.Depth() > 0;
-    const double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
-    const bool loss = st->LossDefined();
-    const double reduced = b->ReducedStorage;
+    const auto runSteps = [&](TRunLoss loss, int32_t from, int32_t to, double prev, double reduced,
+                              int32_t distributeTo) {
+        if (plain)
+            return open ? LoneStoreRunStepsOf<true, true>(loss, run, from, to, prev, reduced, distributeTo)
+                        : LoneStoreRunStepsOf<false, true>(loss, run, from, to, prev, reduced, distributeTo);
+        return open ? LoneStoreRunStepsOf<true, false>(loss, run, from, to, prev, reduced, distributeTo)
+                    : LoneStoreRunStepsOf<false, false>(loss, run, from, to, prev, reduced, distributeTo);
+    };
     TLoneStoreRunEnd end;
-    if (plain)
-        end = open ? LoneStoreRunStepsOf<true, true>(loss, run, k0, k1, prev, reduced, FDistributeTo)
-                   : LoneStoreRunStepsOf<false, true>(loss, run, k0, k1, prev, reduced, FDistributeTo);
-    else
-        end = open ? LoneStoreRunStepsOf<true, false>(loss, run, k0, k1, prev, reduced, FDistributeTo)
-                   : LoneStoreRunStepsOf<false, false>(loss, run, k0, k1, prev, reduced, FDistributeTo);
+    if (!st->LossDefined()) {
+        end = runSteps(TRunLoss::None, k0, k1, k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0, b->ReducedStorage,
+                       FDistributeTo);
+    } else {
+        // The steps of a constant loss first, then the rest told apart step by step. A run
+        // split in two gives what one run gives: the second goes on with the first's
+        // content, room and reach (its steps all lie past the first's, so its tests of
+        // the reach are the same).
+        const int32_t constantTo = std::min(k1, st->ConstantLossEnd(k0) - 1);
+        end = TLoneStoreRunEnd{
+            k0, 0, 0.0, b->ReducedStorage, FDistributeTo, false, plain ? plain->Plain->ReducedStorage : 0.0};
+        if (constantTo >= k0) {
+            end = runSteps(TRunLoss::Constant, k0, constantTo, k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0, end.Reduced,
+                           end.DistributeTo);
+            // The second run starts from the plain balance's room as the first left it.
+            if (plain) plain->Plain->ReducedStorage = end.PlainReduced;
+        }
+        if (end.Result == 0 && end.K == std::max(constantTo, k0 - 1) + 1 && end.K <= k1)
+            end = runSteps(TRunLoss::Mixed, end.K, k1, end.K > 0 ? stu.At(size_t(end.K) - 1) : 0.0, end.Reduced,
+                           end.DistributeTo);
+    }
     const int32_t k = end.K;
     // The balances made here: each part in every step up to the one the run stopped at,
     // and in that one up to the part that stopped it.
