@@ -172,33 +172,49 @@ TeEngEnergyType* TeEngEnergyTypeList::Items(int32_t i) const
 
 // --- dump permissions ----------------------------------------------------------------------
 
+const TDumpAllowedEngType::TEntry* TDumpAllowedEngType::Find(const TeEngEnergyType* engType) const noexcept
+{
+    for (int32_t i = 0; i < FCount; ++i)
+        if (FFirst[size_t(i)].first == engType) return &FFirst[size_t(i)];
+    for (const TEntry& item : FMore)
+        if (item.first == engType) return &item;
+    return nullptr;
+}
+
 bool TDumpAllowedEngType::GetAllowDump(const TeEngEnergyType* engType) const noexcept
 {
-    for (const auto& [t, v] : FItems)
-        if (t == engType) return v;
-    return false;
+    const TEntry* e = Find(engType);
+    return e && e->second;
 }
 
 bool TDumpAllowedEngType::HasEntry(const TeEngEnergyType* engType) const noexcept
 {
-    for (const auto& item : FItems)
-        if (item.first == engType) return true;
-    return false;
+    return Find(engType) != nullptr;
 }
 
 void TDumpAllowedEngType::SetAllowDump(const TeEngEnergyType* engType, bool v)
 {
-    for (auto& item : FItems)
+    for (int32_t i = 0; i < FCount; ++i)
+        if (FFirst[size_t(i)].first == engType) {
+            FFirst[size_t(i)].second = v;
+            return;
+        }
+    for (TEntry& item : FMore)
         if (item.first == engType) {
             item.second = v;
             return;
         }
-    FItems.emplace_back(engType, v);
+    if (FCount < InPlace)
+        FFirst[size_t(FCount++)] = TEntry{engType, v};
+    else
+        FMore.emplace_back(engType, v);
 }
 
 bool TDumpAllowedEngType::AllowDumpAny() const noexcept
 {
-    for (const auto& item : FItems)
+    for (int32_t i = 0; i < FCount; ++i)
+        if (FFirst[size_t(i)].second) return true;
+    for (const TEntry& item : FMore)
         if (item.second) return true;
     return false;
 }

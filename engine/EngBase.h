@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -598,10 +599,17 @@ public:
     void SetAllowDump(const TeEngEnergyType* engType, bool v);
     bool AllowDumpAny() const noexcept;
     bool HasEntry(const TeEngEnergyType* engType) const noexcept;
-    int32_t Count() const noexcept { return int32_t(FItems.size()); }
+    int32_t Count() const noexcept { return FCount + int32_t(FMore.size()); }
 
 private:
-    std::vector<std::pair<const TeEngEnergyType*, bool>> FItems;
+    using TEntry = std::pair<const TeEngEnergyType*, bool>;
+    const TEntry* Find(const TeEngEnergyType* engType) const noexcept;
+    // A unit has few energy types: the first ones are held in place, so that the set of
+    // a trial costs no allocation; entries keep the order they were added in.
+    static constexpr int32_t InPlace = 4;
+    std::array<TEntry, InPlace> FFirst{};
+    int32_t FCount = 0;  // used entries of FFirst
+    std::vector<TEntry> FMore;
 };
 
 // An index into an engine list lies outside it: "List index out of bounds (%d)".

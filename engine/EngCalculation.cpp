@@ -17,6 +17,7 @@ TeEngCalculation::~TeEngCalculation()
 void TeEngCalculation::Clear()
 {
     FDistributionReady = false;
+    DropUndoTargets();
     FTransmissions.Clear();
     FNodes.Clear();
     FEnergyTypes.Clear();
@@ -26,12 +27,14 @@ void TeEngCalculation::Clear()
 
 int32_t TeEngCalculation::AddEnergyType(const QString& lName)
 {
+    DropUndoTargets();
     FEnergyTypes.Add(FEnergyTypes.Count(), lName);
     return FEnergyTypes.Count() - 1;
 }
 
 int32_t TeEngCalculation::AddNode(const QString& lName)
 {
+    DropUndoTargets();
     FDistributionReady = false;
     FNodes.AddNode(FNodes.Count(), lName, &FTransmissions, FNumberOfPeriods, FPeriodLength);
     return FNodes.Count() - 1;
@@ -40,6 +43,7 @@ int32_t TeEngCalculation::AddNode(const QString& lName)
 TeEngDemand* TeEngCalculation::AddDemand(int32_t NodeNdx, int32_t EnergyTypeNdx, bool lUseConstValue,
                                          bool lInfinite, double lConstValue)
 {
+    DropUndoTargets();
     TeEngNode* node = FNodes.Items(NodeNdx);
     return node->AddDemand(FEnergyTypes.Items(EnergyTypeNdx), lUseConstValue, lInfinite, lConstValue);
 }
@@ -47,6 +51,7 @@ TeEngDemand* TeEngCalculation::AddDemand(int32_t NodeNdx, int32_t EnergyTypeNdx,
 TeEngDump* TeEngCalculation::AddDump(int32_t NodeNdx, int32_t EnergyTypeNdx, bool lUseConstValue, bool lInfinite,
                                      double lConstValue)
 {
+    DropUndoTargets();
     TeEngNode* node = FNodes.Items(NodeNdx);
     return node->AddDump(FEnergyTypes.Items(EnergyTypeNdx), lUseConstValue, lInfinite, lConstValue);
 }
@@ -54,6 +59,7 @@ TeEngDump* TeEngCalculation::AddDump(int32_t NodeNdx, int32_t EnergyTypeNdx, boo
 TeEngStorage* TeEngCalculation::AddStorage(int32_t NodeNdx, int32_t EnergyTypeNdx, bool lUseConstValue,
                                            bool lInfinite, double lConstValue)
 {
+    DropUndoTargets();
     TeEngNode* node = FNodes.Items(NodeNdx);
     return node->AddStorage(FEnergyTypes.Items(EnergyTypeNdx), lUseConstValue, lInfinite, lConstValue);
 }
@@ -61,6 +67,7 @@ TeEngStorage* TeEngCalculation::AddStorage(int32_t NodeNdx, int32_t EnergyTypeNd
 TeEngSupply* TeEngCalculation::AddSupply(int32_t NodeNdx, int32_t EnergyTypeNdx, bool lUseConstValue,
                                          bool lInfinite, double lConstValue)
 {
+    DropUndoTargets();
     TeEngNode* node = FNodes.Items(NodeNdx);
     return node->AddSupply(FEnergyTypes.Items(EnergyTypeNdx), lUseConstValue, lInfinite, lConstValue);
 }
@@ -69,6 +76,7 @@ TeEngTransmission* TeEngCalculation::AddTransmission(int32_t lEnergyTypeNdx, int
                                                      int32_t lNodeToNdx, bool lInfiniteOther,
                                                      TPersistent* lOwnerObject)
 {
+    DropUndoTargets();
     TeEngEnergyType* et = FEnergyTypes.Items(lEnergyTypeNdx);
     TeEngNode* from = FNodes.Items(lNodeFromNdx);
     TeEngNode* to = FNodes.Items(lNodeToNdx);
@@ -87,6 +95,7 @@ TeEngTransmission* TeEngCalculation::AddTransmission(int32_t lEnergyTypeNdx, int
 TeEngEnergyConversionUnit* TeEngCalculation::AddEnergyConversionUnit(int32_t NodeNdx, const QString& lName,
                                                                      int32_t lOrderNdx)
 {
+    DropUndoTargets();
     TeEngNode* node = FNodes.Items(NodeNdx);
     TeEngEnergyConversionUnit* u = node->AddEnergyConversionUnit(node->EnergyConversionUnits().Count(), lName);
     u->SetOrderIndex(lOrderNdx);
@@ -165,8 +174,36 @@ void TeEngCalculation::InitializeModel()
 
 // --- undo of the whole model -----------------------------------------------------------------
 
+void TeEngCalculation::BuildUndoTargets()
+{
+    // The same quantities in the same order as the nodes' and units' own walks.
+    FUndoTargets.clear();
+    for (int32_t n = 0; n < FNodes.Count(); ++n) {
+        TeEngNode* node = FNodes.At(size_t(n));
+        for (int32_t i = 0; i < node->EnergyTypes().Count(); ++i) {
+            TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().At(size_t(i));
+            if (b->SupplyDefined()) FUndoTargets.push_back({&b->Supply()->UsedSteps(), nullptr});
+            if (b->DumpDefined()) FUndoTargets.push_back({&b->Dump()->DUapSteps(), nullptr});
+            if (b->StorageDefined() && b->Storage()) FUndoTargets.push_back({&b->Storage()->STuSteps(), nullptr});
+            for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t)
+                FUndoTargets.push_back({&b->TransmissionsToOther().At(size_t(t))->TRapSteps(), nullptr});
+        }
+        for (int32_t u = 0; u < node->EnergyConversionUnits().Count(); ++u)
+            FUndoTargets.push_back({nullptr, node->EnergyConversionUnits().At(size_t(u))});
+    }
+    FUndoTargetsReady = true;
+}
+
 void TeEngCalculation::Backup()
 {
+    if (FUndoTargetsReady) {
+        for (const TUndoTarget& t : FUndoTargets)
+            if (t.Array)
+                t.Array->Backup();
+            else
+                t.Unit->BackupDeltas();
+        return;
+    }
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         node->BackupDynamicParameters();
@@ -177,6 +214,14 @@ void TeEngCalculation::Backup()
 
 void TeEngCalculation::RollbackModel()
 {
+    if (FUndoTargetsReady) {
+        for (const TUndoTarget& t : FUndoTargets)
+            if (t.Array)
+                t.Array->Rollback();
+            else
+                t.Unit->RollbackDeltas();
+        return;
+    }
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         node->RollbackDynamicParameters();
@@ -187,6 +232,14 @@ void TeEngCalculation::RollbackModel()
 
 void TeEngCalculation::CommitModel()
 {
+    if (FUndoTargetsReady) {
+        for (const TUndoTarget& t : FUndoTargets)
+            if (t.Array)
+                t.Array->Commit();
+            else
+                t.Unit->CommitDeltas();
+        return;
+    }
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));
         node->CommitDynamicParameters();
@@ -222,6 +275,7 @@ void TeEngCalculation::UseUndoLogs(TeUndoLogFactory factory)
 
 void TeEngCalculation::ApplyTracker()
 {
+    BuildUndoTargets();
     ForEachDynamicArray([this](TeStepArray& a) { a.SetTracker(&FTracker); });
     for (int32_t n = 0; n < FNodes.Count(); ++n) {
         TeEngNode* node = FNodes.At(size_t(n));

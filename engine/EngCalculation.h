@@ -142,7 +142,9 @@ public:
                            double& Deficit, bool& Unchanged, bool& NoContent);
 
     // --- undo of the whole model ----------------------------------------------------------
-    // Every node's dynamic values and every unit's operating points, node by node.
+    // Every node's dynamic values and every unit's operating points, node by node. From
+    // the set-up of a calculation on (until the model next changes) the quantities are
+    // taken from a list made once, in the same order: a trial backs up every one of them.
     void Backup();
     void RollbackModel();
     void CommitModel();
@@ -229,6 +231,18 @@ protected:
 
     // Steps whose values changed since the dispatch loop last looked.
     TeChangeTracker FTracker;
+
+    // What the model's backup, rollback and commit walk: a node's quantity or a unit
+    // (whose own undo decides which of its quantities take part).
+    struct TUndoTarget {
+        TeStepArray* Array = nullptr;
+        TeEngEnergyConversionUnit* Unit = nullptr;
+    };
+    void BuildUndoTargets();
+    // Dropped whenever the model's objects change.
+    void DropUndoTargets() noexcept { FUndoTargetsReady = false; }
+    std::vector<TUndoTarget> FUndoTargets;
+    bool FUndoTargetsReady = false;
 
 private:
     // One candidate's turn in a pass: 0 nothing changed, 1 the pass ends.

@@ -293,6 +293,19 @@ void TeEngCalculation::WakeChanged()
     FTracker.Reset();
 }
 
+namespace {
+
+// The first answer of AllStoragesThatImDelivingToAreEmpty, read without the call: the
+// balance's own store holds more than the bottom. The rule asks this of a store that
+// mostly holds something, so the call is made only when the answer is still open.
+bool StoreOfBalanceHoldsMore(const TeEngNodeEnergyTypeSpecific* bal, int32_t k, double aBottomLimit)
+{
+    const TeEngStorage* st = bal->Storage();
+    return st && !EngSameValue(st->GetSTmax(k), 0.0, EngCompareEpsilon) && st->GetSTu(k) > aBottomLimit;
+}
+
+}  // namespace
+
 bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLimit)
 {
     TeEngEnergyConversionUnit* u = Item->SECU();
@@ -320,8 +333,8 @@ bool TeEngCalculation::EmptyStorageRuleAllows(TSortInfo* Item, double aBottomLim
         TeEngNodeEnergyTypeSpecific* bal = part->NodeEnergyType();
         if (TeEngOutput* out = part->Output(); out && !out->IgnoreWhenDistributingEnergy()) {
             if (out->GetLoad(k1, 1.0) > EngCompareEpsilon) hasLoad = true;
-            if (!out->ConnectedToInfiniteDemand() && bal->AllStoragesThatImDelivingToAreEmpty(k0, aBottomLimit) &&
-                bal->GetDUap(k0) == 0.0) {
+            if (!out->ConnectedToInfiniteDemand() && !StoreOfBalanceHoldsMore(bal, k0, aBottomLimit) &&
+                bal->AllStoragesThatImDelivingToAreEmpty(k0, aBottomLimit) && bal->GetDUap(k0) == 0.0) {
                 result = true;
                 break;
             }

@@ -407,18 +407,17 @@ bool TeEngEnergyConversionUnit::AnyOfMyOutputsInputsOnOther(const TeEngECUEnergy
     return false;
 }
 
-bool TeEngEnergyConversionUnit::AreDependenciesOK(int32_t lNDX, double lNewDelta) const
+bool TeEngEnergyConversionUnit::DependenciesOKAt(int32_t lNDX, double lNewDelta) const
 {
     for (int32_t i = 0; i < FDependencyList.Count(); ++i)
         if (!FDependencyList.Items(i)->IsProductionOK(lNDX, lNewDelta)) return false;
     return true;
 }
 
-bool TeEngEnergyConversionUnit::AreDependenciesOKInPeriod(int32_t StartNdx, int32_t EndNdx, double lNewDelta) const
+bool TeEngEnergyConversionUnit::DependenciesOKInSteps(int32_t StartNdx, int32_t EndNdx, double lNewDelta) const
 {
-    if (FDependencyList.Count() == 0) return true;
     for (int32_t k = StartNdx; k <= EndNdx; ++k)
-        if (!AreDependenciesOK(k, lNewDelta)) return false;
+        if (!DependenciesOKAt(k, lNewDelta)) return false;
     return true;
 }
 

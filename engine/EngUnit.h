@@ -254,8 +254,15 @@ public:
     bool HasOutput(const TeEngEnergyType* lEnergyType) const;
     bool HasInput(const TeEngEnergyType* lEnergyType) const;
     bool AnyOfMyOutputsInputsOnOther(const TeEngECUEnergyTypeSpecificList& lOther) const;
-    bool AreDependenciesOK(int32_t lNDX, double lNewDelta) const;
-    bool AreDependenciesOKInPeriod(int32_t StartNdx, int32_t EndNdx, double lNewDelta) const;
+    // Most units depend on no other: their answer is read here without a call.
+    bool AreDependenciesOK(int32_t lNDX, double lNewDelta) const
+    {
+        return FDependencyList.Count() == 0 || DependenciesOKAt(lNDX, lNewDelta);
+    }
+    bool AreDependenciesOKInPeriod(int32_t StartNdx, int32_t EndNdx, double lNewDelta) const
+    {
+        return FDependencyList.Count() == 0 || DependenciesOKInSteps(StartNdx, EndNdx, lNewDelta);
+    }
     // Lowers the operating point at Ndx so that the part's load drops by ReduceBy as far
     // as possible; gives what could not be taken off.
     double ReduceDelta(int32_t Ndx, TeEngECUEnergyTypeSpecific* lEnergyType, double ReduceBy, double lMinDelta);
@@ -413,6 +420,8 @@ private:
     void CheckPeriod(double hours, double current, bool startup) const;
 
     TeEngECUEnergyTypeSpecificList FEnergyTypes;
+    bool DependenciesOKAt(int32_t lNDX, double lNewDelta) const;
+    bool DependenciesOKInSteps(int32_t StartNdx, int32_t EndNdx, double lNewDelta) const;
     TeEngECUDependencyItemList FDependencyList;
     TeStepMatrix FPriority;
     TPriorityDynArray FUsedPriority;

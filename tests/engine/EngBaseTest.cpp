@@ -92,6 +92,33 @@ TEST(EngEnergyTypes, ListAndDumpPermissions)
     EXPECT_TRUE(dump.GetAllowDump(el));
 }
 
+// More types than the set holds in place: each keeps its own answer, and a change of
+// one of the later ones is found again.
+TEST(EngEnergyTypes, DumpPermissionsOfManyTypes)
+{
+    TeEngEnergyTypeList list;
+    std::vector<TeEngEnergyType*> types;
+    for (int i = 0; i < 7; ++i) types.push_back(list.Add(list.Count(), QStringLiteral("T%1").arg(i)));
+    TDumpAllowedEngType dump;
+    for (size_t i = 0; i < types.size(); ++i) dump.SetAllowDump(types[i], false);
+    EXPECT_EQ(dump.Count(), 7);
+    EXPECT_FALSE(dump.AllowDumpAny());
+    dump.SetAllowDump(types[5], true);
+    EXPECT_EQ(dump.Count(), 7);
+    EXPECT_TRUE(dump.AllowDumpAny());
+    for (size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(dump.GetAllowDump(types[i]), i == 5) << i;
+        EXPECT_TRUE(dump.HasEntry(types[i])) << i;
+    }
+    dump.SetAllowDump(types[5], false);
+    dump.SetAllowDump(types[1], true);
+    EXPECT_TRUE(dump.GetAllowDump(types[1]));
+    EXPECT_FALSE(dump.GetAllowDump(types[5]));
+    TeEngEnergyType* other = list.Add(list.Count(), QStringLiteral("Other"));
+    EXPECT_FALSE(dump.HasEntry(other));
+    EXPECT_FALSE(dump.GetAllowDump(other));
+}
+
 // Prev/Orig as the snapshot stacks give them: 5, backup, 6, backup, 7.
 void PrevOrigTable(std::unique_ptr<TeUndoLog> log)
 {
