@@ -279,6 +279,12 @@ public:
             ++FCount;
             return current;
         }
+        // The value at the most recent open level, without a record.
+        double Prev(int32_t i, double current) const noexcept
+        {
+            const TSlot& slot = FSlots[size_t(i)];
+            return slot.Level == FDepth ? FEntries[size_t(slot.Pos)].Old : current;
+        }
 
     private:
         friend class TeJournalUndoLog;
@@ -479,6 +485,8 @@ public:
             return pre;
         }
         double At(size_t i) const noexcept { return FData[i]; }
+        // Prev(i) without a write; i is in range.
+        double Prev(size_t i) const noexcept { return FJournal ? FCursor.Prev(int32_t(i), FData[i]) : FData[i]; }
 
     private:
         [[noreturn]] static void RaiseDoesNotFit();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kx {
@@ -83,11 +84,35 @@ struct TDistribPlainNode {
     double Lb;
 };
 
+// A plain balance's step reads and writes its supply's used amounts through the supply,
+struct TDistribUsedOfSupply {
+    TeEngSupply* Supply;
+    double Prev(int32_t Ndx) const { return Supply->GetPrevUsed(Ndx); }
+    void Set(int32_t Ndx, double v) const { Supply->SetUsed(Ndx, v); }
+};
+
+// or in a run of steps through a run writer of them (its look-ups taken once for the run;
+// the caller checked the steps' range).
+struct TDistribUsedOfRun {
+    TeStepArray::TRunWriter* Writer;
+    double Prev(int32_t Ndx) const { return Writer->Prev(size_t(Ndx)); }
+    void Set(int32_t Ndx, double v) const { Writer->SetGivingPrev(size_t(Ndx), v); }
+};
+
+// A run of a plain balance's steps can write its supply's used amounts so.
+bool DistribPlainRunFits(TeEngNodeEnergyTypeSpecific* b)
+{
+    return !b->Supply() || TeStepArray::TRunWriter::Fits(b->Supply()->UsedSteps());
+}
+
 // GetCalculatedSTu and FinishBalance of such a balance in step Ndx (checked by the
 // caller), for the room g (the balance and the lone store's run share the arithmetic).
-[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, int32_t Ndx, double g, double L,
-                                                        double& Surplus, double& Deficit, bool& Unchanged,
-                                                        bool& NoContent)
+// FinishBalance then clears the balance's room kept free: left to the caller, so that a
+// run keeps it in a register.
+template <class TUsed>
+[[gnu::always_inline]] inline void DistribPlainNodeStep(const TDistribPlainNode& p, const TUsed& usedSteps,
+                                                        int32_t Ndx, double g, double L, double& Surplus,
+                                                        double& Deficit, bool& Unchanged, bool& NoContent)
 {
     const size_t k = size_t(Ndx);
     // The content the step leaves: no content before, and a supply used up to what the
@@ -100,11 +125,11 @@ struct TDistribPlainNode {
     if (p.Supply) {
         sv = p.SupplyValue[k];
         const double m = std::min(sv, std::max((0.0 - c) / Lb, 0.0));
-        const double u = p.Supply->GetPrevUsed(Ndx);
+        const double u = usedSteps.Prev(Ndx);
         // A write of the value the step holds changes nothing (neither the value nor what
         // a rollback restores), so it is left out.
         const double used = std::max(m, u);
-        if (!(p.Used[k] == used)) p.Supply->SetUsed(Ndx, used);
+        if (!(p.Used[k] == used)) usedSteps.Set(Ndx, used);
     }
     const double in = sv + p.Oap[k];
     c = c + in * Lb;
@@ -123,7 +148,6 @@ struct TDistribPlainNode {
         }
     }
     if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
-    p.Balance->ReducedStorage = 0.0;
 }
 
 }  // namespace
@@ -211,11 +235,12 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     // from the next step.
     // The same when the lone store comes with a plain balance (a unit's second output),
     // balanced after it in every step.
-    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && LoneStoreRunFits(FPartInfo[0]);
+    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && DistribPlainRunFits(FPartInfo[1].Plain) &&
+                              LoneStoreRunFits(FPartInfo[0]);
     const bool loneRun = (FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0])) || lonePlainRun;
     const TPartInfo* const runPlain = lonePlainRun ? &FPartInfo[1] : nullptr;
     // And a plain balance alone.
-    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain;
+    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain && DistribPlainRunFits(FPartInfo[0].Plain);
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
@@ -308,17 +333,32 @@ struct TLoneStoreRunEnd {
     double Problem;
     double Reduced;
     int32_t DistributeTo;
-    bool InPlain;  // the step that ended the run reached the plain balance
+    bool InPlain;         // the step that ended the run reached the plain balance
+    double PlainReduced;  // the plain balance's room kept free as the run leaves it
 };
 
+// The forms of a store's loss in a run: none; a constant term in every step of the run
+// (the ratio zero, the loss at empty not: known before the run); or either, told apart
+// step by step.
+enum class TRunLoss { None, Constant, Mixed };
+
 // The loop of DistributeLoneStoreRun, made once for each combination of a backup being
-// open, a loss, a demand and a plain balance after the store, so that the loop carries
-// no test of them. The sums' test
-// and the writer are local objects here, so that their state stays in registers.
-template <bool Open, bool Loss, bool Demand, bool Plain>
-TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
+// open, a form of the loss, a demand and a plain balance after the store, so that the
+// loop carries no test of them. The sums' test and the writer are local objects here, so
+// that their state stays in registers.
+template <bool Open, TRunLoss Loss, bool Demand, bool Plain>
+TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t k1, double prev, double reduced,
                                    int32_t distributeTo)
 {
+    // Local copies of the inputs (their addresses do not escape, so the writes of the
+    // loop cannot change them: they stay in registers), and the plain balance's room
+    // kept free carried in one, written back by the caller.
+    const TLoneStoreRun r = run;
+    const TDistribPlainNode plain = Plain ? *run.Plain : TDistribPlainNode(run.Balance);
+    double plainReduced = Plain ? plain.Balance->ReducedStorage : 0.0;
+    std::optional<TeStepArray::TRunWriter> usedWriter;
+    if (Plain && plain.Supply) usedWriter.emplace(plain.Supply->UsedSteps(), size_t(k1 - k0) + 1);
+    const TDistribUsedOfRun usedSteps{usedWriter ? &*usedWriter : nullptr};
     const TeEngNode::TOapIapSums sums(r.Node, r.Balance);
     const TeEngNode::TOapIapSums plainSums(r.Node, Plain ? r.Plain->Balance : r.Balance);
     TeStepArray::TRunWriter writer(*r.Contents, size_t(k1 - k0) + 1);
@@ -342,7 +382,13 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         double out = Demand ? r.De[i] : 0.0;
         out += r.Iap[i];
         double c = prev - out * Lb;
-        if constexpr (Loss) {
+        if constexpr (Loss == TRunLoss::Constant) {
+            // As the mixed form's first branch; a content that is not finite (whose
+            // product with a zero ratio is not zero) is left to the general path.
+            if (!(std::fabs(prev) <= std::numeric_limits<double>::max())) [[unlikely]]
+                break;
+            c -= r.LossEmpty[i] * Lb;
+        } else if constexpr (Loss == TRunLoss::Mixed) {
             // Without growth the loss does not depend on the content: its term is then
             // taken off the chain from step to step (the same value: a nonzero loss plus
             // a zero product is the loss itself, for any finite content).
@@ -378,12 +424,12 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
         const double preNow = Open ? pre : prev;
         reduced = preNow > EngCompareEpsilon ? reduced : 0.0;
         if (surplus && r.CheckSurplus) [[unlikely]]
-            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k), false};
+            return TLoneStoreRunEnd{k, 1, over, reduced, std::max(distributeTo0, k), false, plainReduced};
         if (deficit && r.CheckDeficit) [[unlikely]]
-            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k), false};
+            return TLoneStoreRunEnd{k, 2, 0.0 - c, reduced, std::max(distributeTo0, k), false, plainReduced};
         if constexpr (!Plain) {
             if (r.StopWhenSettled && k >= distributeTo0 && (unchanged || (r.SettledIfEmpty && noContent))) [[unlikely]]
-                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, false};
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, false, plainReduced};
         } else {
             // DistributeEnergy's step goes on with the plain balance (before the last step
             // its room is what is kept free, which its previous step cleared).
@@ -391,29 +437,43 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& r, int32_t k0, int32_t k
             bool stepNoContent = noContent;
             double s = 0.0;
             double d = 0.0;
-            DistribPlainNodeStep(*r.Plain, k, std::max(0.0 - r.Plain->Balance->ReducedStorage, 0.0), r.PeriodLength,
-                                 s, d, stepUnchanged, stepNoContent);
+            DistribPlainNodeStep(plain, usedSteps, k, std::max(0.0 - plainReduced, 0.0), r.PeriodLength, s, d,
+                                 stepUnchanged, stepNoContent);
+            plainReduced = 0.0;
             if (r.CheckSurplus && s > EngCompareEpsilon) [[unlikely]]
-                return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true};
+                return TLoneStoreRunEnd{k, 1, s, reduced, std::max(distributeTo0, k), true, plainReduced};
             if (r.CheckDeficit && d > EngCompareEpsilon) [[unlikely]]
-                return TLoneStoreRunEnd{k, 2, d, reduced, std::max(distributeTo0, k), true};
+                return TLoneStoreRunEnd{k, 2, d, reduced, std::max(distributeTo0, k), true, plainReduced};
             if (r.PlainSettledIfEmpty && stepNoContent) stepUnchanged = true;
             if (r.StopWhenSettled && stepUnchanged && k >= distributeTo0) [[unlikely]]
-                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, true};
+                return TLoneStoreRunEnd{k, 3, 0.0, reduced, k, true, plainReduced};
         }
     }
-    return TLoneStoreRunEnd{k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0, false};
+    return TLoneStoreRunEnd{
+        k, 0, 0.0, reduced, k > k0 ? std::max(distributeTo0, k - 1) : distributeTo0, false, plainReduced};
+}
+
+template <bool Open, bool Plain, TRunLoss Loss>
+TLoneStoreRunEnd LoneStoreRunStepsWith(const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev, double reduced,
+                                       int32_t distributeTo)
+{
+    return r.De ? LoneStoreRunSteps<Open, Loss, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
+                : LoneStoreRunSteps<Open, Loss, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
 }
 
 template <bool Open, bool Plain>
-TLoneStoreRunEnd LoneStoreRunStepsOf(bool loss, const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev,
+TLoneStoreRunEnd LoneStoreRunStepsOf(TRunLoss loss, const TLoneStoreRun& r, int32_t k0, int32_t k1, double prev,
                                      double reduced, int32_t distributeTo)
 {
-    if (loss)
-        return r.De ? LoneStoreRunSteps<Open, true, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
-                    : LoneStoreRunSteps<Open, true, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
-    return r.De ? LoneStoreRunSteps<Open, false, true, Plain>(r, k0, k1, prev, reduced, distributeTo)
-                : LoneStoreRunSteps<Open, false, false, Plain>(r, k0, k1, prev, reduced, distributeTo);
+    switch (loss) {
+    case TRunLoss::Constant:
+        return LoneStoreRunStepsWith<Open, Plain, TRunLoss::Constant>(r, k0, k1, prev, reduced, distributeTo);
+    case TRunLoss::Mixed:
+        return LoneStoreRunStepsWith<Open, Plain, TRunLoss::Mixed>(r, k0, k1, prev, reduced, distributeTo);
+    case TRunLoss::None:
+        break;
+    }
+    return LoneStoreRunStepsWith<Open, Plain, TRunLoss::None>(r, k0, k1, prev, reduced, distributeTo);
 }
 
 }  // namespace
@@ -464,22 +524,43 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
                             FPeriodLength,
                             plain && CheckSurplus && !plain->Consumed};
     const bool open = stu.Depth() > 0;
-    const double prev = k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0;
-    const bool loss = st->LossDefined();
-    const double reduced = b->ReducedStorage;
+    const auto runSteps = [&](TRunLoss loss, int32_t from, int32_t to, double prev, double reduced,
+                              int32_t distributeTo) {
+        if (plain)
+            return open ? LoneStoreRunStepsOf<true, true>(loss, run, from, to, prev, reduced, distributeTo)
+                        : LoneStoreRunStepsOf<false, true>(loss, run, from, to, prev, reduced, distributeTo);
+        return open ? LoneStoreRunStepsOf<true, false>(loss, run, from, to, prev, reduced, distributeTo)
+                    : LoneStoreRunStepsOf<false, false>(loss, run, from, to, prev, reduced, distributeTo);
+    };
     TLoneStoreRunEnd end;
-    if (plain)
-        end = open ? LoneStoreRunStepsOf<true, true>(loss, run, k0, k1, prev, reduced, FDistributeTo)
-                   : LoneStoreRunStepsOf<false, true>(loss, run, k0, k1, prev, reduced, FDistributeTo);
-    else
-        end = open ? LoneStoreRunStepsOf<true, false>(loss, run, k0, k1, prev, reduced, FDistributeTo)
-                   : LoneStoreRunStepsOf<false, false>(loss, run, k0, k1, prev, reduced, FDistributeTo);
+    if (!st->LossDefined()) {
+        end = runSteps(TRunLoss::None, k0, k1, k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0, b->ReducedStorage,
+                       FDistributeTo);
+    } else {
+        // The steps of a constant loss first, then the rest told apart step by step. A run
+        // split in two gives what one run gives: the second goes on with the first's
+        // content, room and reach (its steps all lie past the first's, so its tests of
+        // the reach are the same).
+        const int32_t constantTo = std::min(k1, st->ConstantLossEnd(k0) - 1);
+        end = TLoneStoreRunEnd{
+            k0, 0, 0.0, b->ReducedStorage, FDistributeTo, false, plain ? plain->Plain->ReducedStorage : 0.0};
+        if (constantTo >= k0) {
+            end = runSteps(TRunLoss::Constant, k0, constantTo, k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0, end.Reduced,
+                           end.DistributeTo);
+            // The second run starts from the plain balance's room as the first left it.
+            if (plain) plain->Plain->ReducedStorage = end.PlainReduced;
+        }
+        if (end.Result == 0 && end.K == std::max(constantTo, k0 - 1) + 1 && end.K <= k1)
+            end = runSteps(TRunLoss::Mixed, end.K, k1, end.K > 0 ? stu.At(size_t(end.K) - 1) : 0.0, end.Reduced,
+                           end.DistributeTo);
+    }
     const int32_t k = end.K;
     // The balances made here: each part in every step up to the one the run stopped at,
     // and in that one up to the part that stopped it.
     const int32_t perStep = plain ? 2 : 1;
     FStatistics.Balances += perStep * (k - k0) + (end.Result == 0 ? 0 : end.InPlain ? 2 : 1);
     b->ReducedStorage = end.Reduced;
+    if (plain) plain->Plain->ReducedStorage = end.PlainReduced;
     FDistributeTo = end.DistributeTo;
     if (end.Result == 0) return k;
     stopped = true;
@@ -503,6 +584,9 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
     EngCheckIndex(k1, b->IapArr().size());
     if (p.Supply) EngCheckIndex(k1, p.Supply->UsedArr().size());
     const TeEngNode::TOapIapSums sums(b->Node(), b);
+    std::optional<TeStepArray::TRunWriter> usedWriter;
+    if (p.Supply) usedWriter.emplace(p.Supply->UsedSteps(), size_t(k1 - k0) + 1);
+    const TDistribUsedOfRun usedSteps{usedWriter ? &*usedWriter : nullptr};
     const int32_t kLast = int32_t(std::min<int64_t>(k1, int64_t(sums.Bound()) - 1));
     const bool settledIfEmpty = CheckSurplus && !info.Consumed;
     int32_t k = k0;
@@ -512,8 +596,9 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
         double d = 0.0;
         bool unchanged = true;
         bool noContent = true;
-        DistribPlainNodeStep(p, k, std::max(0.0 - b->ReducedStorage, 0.0), FPeriodLength, s, d, unchanged,
-                             noContent);
+        DistribPlainNodeStep(p, usedSteps, k, std::max(0.0 - b->ReducedStorage, 0.0), FPeriodLength, s, d,
+                             unchanged, noContent);
+        b->ReducedStorage = 0.0;
         ++FStatistics.Balances;
         if (k > FDistributeTo) FDistributeTo = k;
         if ((CheckSurplus && s > EngCompareEpsilon) || (CheckDeficit && d > EngCompareEpsilon)) {
@@ -820,7 +905,9 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
     const TDistribPlainNode p(b);
     EngCheckIndex(Ndx, b->IapArr().size());
     if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
-    DistribPlainNodeStep(p, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
+    DistribPlainNodeStep(p, TDistribUsedOfSupply{p.Supply}, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged,
+                         NoContent);
+    b->ReducedStorage = 0.0;
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,

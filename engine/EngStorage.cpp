@@ -112,12 +112,28 @@ double TeEngStorage::LimitedSTmax(int32_t Ndx) const
 
 void TeEngStorage::RecalcRatio(int32_t k)
 {
+    FConstantLossEndValid = false;
     const double cap = GetSTmax(k);
     FRatio[size_t(k)] = cap > 0.0 ? (FLossFullStorage[size_t(k)] - FLossEmptyStorage[size_t(k)]) / cap : 0.0;
 }
 
+void TeEngStorage::RebuildConstantLossEnds() const
+{
+    // A constant term: the ratio is zero (either sign) and the loss at empty is not.
+    const size_t n = FRatio.size();
+    FConstantLossEnd.resize(n);
+    int32_t end = int32_t(n);
+    for (size_t k = n; k-- > 0;) {
+        const bool constant = FRatio[k] == 0.0 && FLossEmptyStorage[k] != 0.0;
+        if (!constant) end = int32_t(k);
+        FConstantLossEnd[k] = end;
+    }
+    FConstantLossEndValid = true;
+}
+
 void TeEngStorage::SetLoss(double lLossEmptyStorageConst, double lLossFullStorageConst)
 {
+    FConstantLossEndValid = false;
     if (!FLossDefined) FLossDefined = AboveZero(lLossFullStorageConst);
     for (int32_t k = 0; k <= FNumberOfPeriods; ++k) {
         FLossEmptyStorage[size_t(k)] = lLossEmptyStorageConst;
@@ -130,6 +146,7 @@ void TeEngStorage::SetLossEmptyStorage(int32_t Ndx, double Value)
 {
     EngCheckIndex(Ndx, FLossEmptyStorage.size());
     FLossEmptyStorage[size_t(Ndx)] = Value;
+    FConstantLossEndValid = false;
     if (FLossDefined)
         RecalcRatio(Ndx);
     else
@@ -140,6 +157,7 @@ void TeEngStorage::SetLossFullStorage(int32_t Ndx, double Value)
 {
     EngCheckIndex(Ndx, FLossFullStorage.size());
     FLossFullStorage[size_t(Ndx)] = Value;
+    FConstantLossEndValid = false;
     if (FLossDefined)
         RecalcRatio(Ndx);
     else

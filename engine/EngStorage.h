@@ -160,6 +160,16 @@ public:
     const std::vector<double>& LossFullStorageArr() const noexcept { return FLossFullStorage; }
     const std::vector<double>& RatioArr() const noexcept { return FRatio; }
     bool LossDefined() const noexcept { return FLossDefined; }
+    // The first step at or after Ndx (at most the step count) whose loss grows with the
+    // content or is zero: up to it the loss is one constant term per step, which the
+    // lone store's run takes off its chain without the content's product.
+    int32_t ConstantLossEnd(int32_t Ndx) const
+    {
+        EngCheckIndex(Ndx, FRatio.size());
+        if (!FConstantLossEndValid) [[unlikely]]
+            RebuildConstantLossEnds();
+        return FConstantLossEnd[size_t(Ndx)];
+    }
     double UltimoMaxDesired() const noexcept { return FUltimoMaxDesired; }
     void SetUltimoMaxDesired(double v) noexcept { FUltimoMaxDesired = v; }
     double UltimoMinDesired() const noexcept { return FUltimoMinDesired; }
@@ -181,12 +191,17 @@ public:
 private:
     void RecalcRatio(int32_t k);
     double LimitedSTmax(int32_t Ndx) const;
+    void RebuildConstantLossEnds() const;
 
     TeStepArray FSTu;
     std::vector<double> FSTmin;
     std::vector<double> FLossEmptyStorage;
     std::vector<double> FLossFullStorage;
     std::vector<double> FRatio;
+    // Built from FRatio and FLossEmptyStorage when first asked after one of them changed
+    // (each model is calculated by one thread).
+    mutable std::vector<int32_t> FConstantLossEnd;
+    mutable bool FConstantLossEndValid = false;
     bool FLossDefined = false;
     double FUltimoMaxDesired = 0.0;
     double FUltimoMinDesired = 0.0;

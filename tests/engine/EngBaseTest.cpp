@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kx {
 namespace {
 
@@ -139,6 +141,48 @@ TEST(EngUndo, SnapshotIsNotChangedByLaterWrites)
     EXPECT_EQ(out[1], 2);
 }
 
+// A journaled and a snapshot array driven alike.
+struct TUndoPair {
+    TeStepArray J;
+    TeStepArray S;
+    TUndoPair(size_t n, double v) : J(n, v), S(n, v)
+    {
+        J.SetUndoLog(NewJournalUndoLog());
+        S.SetUndoLog(test::NewSnapshotUndoLog());
+    }
+    void Backup()
+    {
+        J.Backup();
+        S.Backup();
+    }
+    void Commit()
+    {
+        J.Commit();
+        S.Commit();
+    }
+    void Rollback()
+    {
+        J.Rollback();
+        S.Rollback();
+    }
+    void Set(int32_t i, double v)
+    {
+        J.Set(i, v);
+        S.Set(i, v);
+    }
+    // Empty while both agree in depth, values and every Prev and Orig.
+    std::string Difference() const
+    {
+        if (J.Depth() != S.Depth()) return "depth";
+        if (J.Values() != S.Values()) return "values";
+        for (int32_t i = 0; i < int32_t(J.Size()); ++i) {
+            if (J.Prev(i) != S.Prev(i)) return "Prev " + std::to_string(i);
+            if (J.Orig(i) != S.Orig(i)) return "Orig " + std::to_string(i);
+        }
+        return {};
+    }
+};
+
 // Random backups, writes, commits and rollbacks on a journaled and a snapshot array:
 // the arrays and every Prev and Orig stay equal.
 TEST(EngUndo, JournalEqualsSnapshotsOnRandomSequences)
@@ -146,38 +190,21 @@ TEST(EngUndo, JournalEqualsSnapshotsOnRandomSequences)
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         TRand r(seed);
         const size_t n = size_t(r.Int(1, 40));
-        TeStepArray j(n, 0.0);
-        TeStepArray s(n, 0.0);
-        j.SetUndoLog(NewJournalUndoLog());
-        s.SetUndoLog(test::NewSnapshotUndoLog());
-        for (size_t i = 0; i < n; ++i) {
-            const double v = r.Real(-5, 5);
-            j.Set(int32_t(i), v);
-            s.Set(int32_t(i), v);
-        }
+        TUndoPair p(n, 0.0);
+        for (size_t i = 0; i < n; ++i) p.Set(int32_t(i), r.Real(-5, 5));
         for (int op = 0; op < 3000; ++op) {
             const int kind = r.Int(0, 9);
-            if (kind <= 1 && j.Depth() < 8) {
-                j.Backup();
-                s.Backup();
-            } else if (kind == 2 && j.Depth() > 0) {
-                j.Commit();
-                s.Commit();
+            if (kind <= 1 && p.J.Depth() < 8) {
+                p.Backup();
+            } else if (kind == 2 && p.J.Depth() > 0) {
+                p.Commit();
             } else if (kind == 3) {
-                j.Rollback();
-                s.Rollback();
+                p.Rollback();
             } else {
                 const int32_t i = r.Int(0, int32_t(n) - 1);
-                const double v = r.Chance(0.1) ? j.Get(i) : double(r.Int(-100, 100));
-                j.Set(i, v);
-                s.Set(i, v);
+                p.Set(i, r.Chance(0.1) ? p.J.Get(i) : double(r.Int(-100, 100)));
             }
-            ASSERT_EQ(j.Depth(), s.Depth());
-            ASSERT_EQ(j.Values(), s.Values()) << "seed " << seed << " op " << op;
-            for (int32_t i = 0; i < int32_t(n); ++i) {
-                ASSERT_EQ(j.Prev(i), s.Prev(i)) << "seed " << seed << " op " << op << " i " << i;
-                ASSERT_EQ(j.Orig(i), s.Orig(i)) << "seed " << seed << " op " << op << " i " << i;
-            }
+            ASSERT_EQ(p.Difference(), "") << "seed " << seed << " op " << op;
         }
     }
 }
@@ -190,42 +217,29 @@ TEST(EngUndo, JournalEqualsSnapshotsWithUnwrittenLevelsAndRuns)
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         TRand r(seed);
         const size_t n = size_t(r.Int(1, 30));
-        TeStepArray j(n, 1.0);
-        TeStepArray s(n, 1.0);
-        j.SetUndoLog(NewJournalUndoLog());
-        s.SetUndoLog(test::NewSnapshotUndoLog());
+        TUndoPair p(n, 1.0);
         for (int op = 0; op < 3000; ++op) {
             const int kind = r.Int(0, 19);
-            if (kind <= 5 && j.Depth() < 10) {
-                j.Backup();
-                s.Backup();
-            } else if (kind <= 8 && j.Depth() > 0) {
-                j.Commit();
-                s.Commit();
+            if (kind <= 5 && p.J.Depth() < 10) {
+                p.Backup();
+            } else if (kind <= 8 && p.J.Depth() > 0) {
+                p.Commit();
             } else if (kind <= 11) {
-                j.Rollback();
-                s.Rollback();
+                p.Rollback();
             } else if (kind <= 15) {
                 const int32_t i = r.Int(0, int32_t(n) - 1);
-                const double v = double(r.Int(-20, 20));
-                j.Set(i, v);
-                s.Set(i, v);
+                p.Set(i, double(r.Int(-20, 20)));
             } else {
                 const int32_t lo = r.Int(0, int32_t(n) - 1);
                 const int32_t hi = r.Int(lo, int32_t(n) - 1);
-                TeStepArray::TRunWriter w(j, size_t(hi - lo) + 1);
+                TeStepArray::TRunWriter w(p.J, size_t(hi - lo) + 1);
                 for (int32_t i = lo; i <= hi; ++i) {
                     const double v = r.Chance(0.2) ? w.At(size_t(i)) : double(r.Int(-20, 20));
-                    ASSERT_EQ(w.SetGivingPrev(size_t(i), v), s.Prev(i)) << "seed " << seed << " op " << op;
-                    s.Set(i, v);
+                    ASSERT_EQ(w.SetGivingPrev(size_t(i), v), p.S.Prev(i)) << "seed " << seed << " op " << op;
+                    p.S.Set(i, v);
                 }
             }
-            ASSERT_EQ(j.Depth(), s.Depth());
-            ASSERT_EQ(j.Values(), s.Values()) << "seed " << seed << " op " << op;
-            for (int32_t i = 0; i < int32_t(n); ++i) {
-                ASSERT_EQ(j.Prev(i), s.Prev(i)) << "seed " << seed << " op " << op << " i " << i;
-                ASSERT_EQ(j.Orig(i), s.Orig(i)) << "seed " << seed << " op " << op << " i " << i;
-            }
+            ASSERT_EQ(p.Difference(), "") << "seed " << seed << " op " << op;
         }
     }
 }

@@ -484,6 +484,39 @@ TEST(EngDispatch, LeanStoreLoopEqualsTheGeneralBalanceForEveryKindOfLoss)
         }
 }
 
+// Losses that change kind from step to step: constant stretches (the run takes the loss
+// off its chain), content-dependent and zero ones between them, so that runs pass from
+// the constant form to the step-by-step one.
+void VaryLossesByStep(TeEngStorage* st, int32_t N)
+{
+    for (int32_t k = 0; k <= N; ++k) {
+        const int32_t phase = (k / 3) % 7;
+        const double empty = phase < 4 ? 0.1 : phase == 4 ? 0.0 : phase == 5 ? 0.05 : 0.0;
+        const double full = phase < 4 ? 0.1 : phase == 4 ? 0.3 : phase == 5 ? 0.2 : 0.0;
+        st->SetLossEmptyStorage(k, empty);
+        st->SetLossFullStorage(k, full);
+    }
+}
+
+TEST(EngDispatch, LeanStoreLoopEqualsTheGeneralBalanceWhenTheLossChangesKind)
+{
+    const std::pair<double, double> someLoss{0.1, 0.1};
+    for (uint64_t seed = 301, plants = 0; plants < 6; ++seed) {
+        TPlant lean = RandomPlant(seed, 150, &someLoss);
+        TeEngNodeEnergyTypeSpecific* heat = lean.Eng->Nodes().Count() == 1 ? lean.Bal(0, lean.Heat) : nullptr;
+        if (!heat || !heat->Storage() || heat->Dump()) continue;
+        ++plants;
+        VaryLossesByStep(heat->Storage(), 150);
+        ASSERT_EQ(lean.Eng->Calculate(), TCalculationStatus::csOK);
+        TPlant general = RandomPlant(seed, 150, &someLoss);
+        VaryLossesByStep(general.Bal(0, general.Heat)->Storage(), 150);
+        general.Eng->LeanStoreBalances = false;
+        ASSERT_EQ(general.Eng->Calculate(), TCalculationStatus::csOK);
+        EXPECT_EQ(Results(lean), Results(general)) << "seed " << seed;
+        EXPECT_EQ(lean.Eng->Statistics().Balances, general.Eng->Statistics().Balances) << "seed " << seed;
+    }
+}
+
 // A one-site plant whose electricity is not an unlimited market: a limited supply and
 // demand varying by the hour, only one of them, or none, so that the electricity balance
 // (no store, dump or transmission) itself runs short or over while CHPs and heat pumps
@@ -516,6 +549,11 @@ TEST(EngDispatch, LeanPlainBalanceEqualsTheGeneralBalance)
         for (const auto& [supply, demand] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
             TPlant lean = PlainElPlant(150, supply, demand, store);
             TPlant general = PlainElPlant(150, supply, demand, store);
+            if (store && supply && demand) {
+                // The store's loss changing kind in the runs that carry the electricity too.
+                VaryLossesByStep(lean.Bal(0, lean.Heat)->Storage(), 150);
+                VaryLossesByStep(general.Bal(0, general.Heat)->Storage(), 150);
+            }
             general.Eng->LeanStoreBalances = false;
             EXPECT_EQ(lean.Eng->Calculate(), general.Eng->Calculate());
             const auto r = Results(lean);
