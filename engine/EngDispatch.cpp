@@ -256,19 +256,31 @@ void TeEngCalculation::ParkAfterTurn(TSortInfo* Item, bool parkable)
     TeEngEnergyConversionUnit* u = Item->SECU();
     const int32_t margin = std::max(u->MinTimeBetweenStarts(), 0) + u->StartupPeriodInIntervals() +
                            u->ShutdownPeriodInIntervals() + 2;
+    // A window that overlaps or adjoins the first widens it (a change meets the union
+    // exactly when it meets one of them): most do, and the park files one window.
     TSortedList::TParkWindow windows[4];
-    int count = 0;
-    windows[count++] = {Item->SNdx() - margin, Item->SNdx() + Item->SMinPeriods() + margin};
+    int count = 1;
+    int32_t lo0 = Item->SNdx() - margin;
+    int32_t hi0 = Item->SNdx() + Item->SMinPeriods() + margin;
+    auto watch = [&](int32_t lo, int32_t hi) {
+        if (lo <= hi0 + 1 && hi + 1 >= lo0) {
+            lo0 = std::min(lo0, lo);
+            hi0 = std::max(hi0, hi);
+        } else {
+            windows[count++] = {lo, hi};
+        }
+    };
     // The block of a following candidate of the same unit is watched on its own: the
     // steps between the two blocks are not read (a far one would make a wide window).
     const TSortInfo* next = FSortedList.Next(Item);
     for (int i = 0; i < 2 && next; ++i, next = FSortedList.Next(next))
         if (next->SECU() == u && !(next->SNdx() >= Item->SNdx() && next->SNdx() + next->SMinPeriods() <=
                                                                           Item->SNdx() + Item->SMinPeriods()))
-            windows[count++] = {next->SNdx() - margin, next->SNdx() + next->SMinPeriods() + margin};
+            watch(next->SNdx() - margin, next->SNdx() + next->SMinPeriods() + margin);
     // An extension read the run it continues up to its end: the unit's operating points
     // in the run, and the steps at its end.
-    if (FLastRunEnd >= 0) windows[count++] = {FLastRunEnd - 1, FLastRunEnd + 1};
+    if (FLastRunEnd >= 0) watch(FLastRunEnd - 1, FLastRunEnd + 1);
+    windows[0] = {lo0, hi0};
     FSortedList.Park(Item, windows, count);
     if (FLastRunEnd >= 0) FSortedList.WatchRun(Item, u, Item->SNdx() + 1, FLastRunEnd);
 }

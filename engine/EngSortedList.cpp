@@ -808,9 +808,8 @@ void TSortedList::AddWindow(TSortInfo* item, int32_t lo, int32_t hi)
     }
 }
 
-void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
+uint32_t TSortedList::StartPark(TSortInfo* item)
 {
-    if (item->FParked || !item->FBlock) return;
     if (item->FId == 0) {
         item->FId = FNextId++;
         FParkStampOf.resize(FNextId, 0);
@@ -819,32 +818,60 @@ void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
     }
     if (FParkedCount == 0) FActiveFrom = nullptr;
     item->FParked = true;
-    FParkStampOf[item->FId] = FNextStamp++;
+    const uint32_t stamp = FNextStamp++;
+    FParkStampOf[item->FId] = stamp;
     --item->FBlock->Active;
     ++FParkedCount;
-    AddWindow(item, lo, hi);
+    return stamp;
+}
+
+void TSortedList::Park(TSortInfo* item, int32_t lo, int32_t hi)
+{
+    if (item->FParked || !item->FBlock) return;
+    const uint32_t stamp = StartPark(item);
+    lo = std::max(lo, 0);
+    FileWindow(item->FId, stamp, lo, std::max(hi, lo));
 }
 
 void TSortedList::Park(TSortInfo* item, TParkWindow* windows, int count)
 {
     if (count <= 0 || item->FParked || !item->FBlock) return;
-    // As AddWindow takes them; then each window joins the first kept one it overlaps or
-    // adjoins (a change meets the union exactly when it meets one of the two).
-    int kept = 0;
+    // As AddWindow takes them; then sorted and joined where they overlap or adjoin (a
+    // change meets the union exactly when it meets one of them), so that the windows
+    // filed are apart and none needs the join with a chunk's last entry.
     for (int i = 0; i < count; ++i) {
         const int32_t lo = std::max(windows[i].Lo, 0);
         const int32_t hi = std::max(windows[i].Hi, lo);
-        int k = 0;
-        while (k < kept && !(lo <= windows[k].Hi + 1 && hi + 1 >= windows[k].Lo)) ++k;
-        if (k < kept) {
-            windows[k].Lo = std::min(windows[k].Lo, lo);
-            windows[k].Hi = std::max(windows[k].Hi, hi);
-        } else {
-            windows[kept++] = TParkWindow{lo, hi};
-        }
+        int k = i;
+        for (; k > 0 && windows[k - 1].Lo > lo; --k) windows[k] = windows[k - 1];
+        windows[k] = TParkWindow{lo, hi};
     }
-    Park(item, windows[0].Lo, windows[0].Hi);
-    for (int k = 1; k < kept; ++k) AddWindow(item, windows[k].Lo, windows[k].Hi);
+    const uint32_t stamp = StartPark(item);
+    const uint32_t id = item->FId;
+    int32_t lo = windows[0].Lo;
+    int32_t hi = windows[0].Hi;
+    for (int i = 1; i < count; ++i) {
+        if (windows[i].Lo <= hi + 1) {
+            hi = std::max(hi, windows[i].Hi);
+            continue;
+        }
+        FileWindow(id, stamp, lo, hi);
+        lo = windows[i].Lo;
+        hi = windows[i].Hi;
+    }
+    FileWindow(id, stamp, lo, hi);
+}
+
+void TSortedList::FileWindow(uint32_t id, uint32_t stamp, int32_t lo, int32_t hi)
+{
+    const size_t c1 = size_t(hi >> ChunkShift);
+    if (c1 >= FParkChunks.size()) FParkChunks.resize(c1 + 1);
+    for (size_t c = size_t(lo >> ChunkShift); c <= c1; ++c) {
+        TParkChunk& chunk = FParkChunks[c];
+        chunk.Entries.push_back(TParkEntry{id, stamp, lo, hi});
+        if (chunk.Entries.size() >= chunk.NextCompact) [[unlikely]]
+            CompactAfterPush(chunk);
+    }
 }
 
 void TSortedList::WatchAlso(TSortInfo* item, int32_t lo, int32_t hi)

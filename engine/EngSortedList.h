@@ -316,7 +316,11 @@ private:
         int32_t Lo;
         int32_t Hi;
     };
+    // Marks the item parked under a new stamp (given) with no windows yet.
+    uint32_t StartPark(TSortInfo* item);
     void AddWindow(TSortInfo* item, int32_t lo, int32_t hi);
+    // A window (lo >= 0, hi >= lo) of a park that meets none of the park's others.
+    void FileWindow(uint32_t id, uint32_t stamp, int32_t lo, int32_t hi);
     struct TParkChunk {
         std::vector<TParkEntry> Entries;
         size_t NextCompact = 64;  // compacted when it grows to this size
