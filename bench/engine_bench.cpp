@@ -3,7 +3,8 @@
 // snapshots of the tests' reference undo, so that the ratio shows in one run. Each
 // case reports the time of one dispatch (the plant is built outside the timing), the
 // trials, the node balances computed, the operating cost of the result and a
-// fingerprint of every step result, which are the same for both undo forms.
+// fingerprint of every step result, which are the same for both undo forms. The ratio
+// case runs the ten units' year with both forms in turn and reports their ratio.
 #include "tests/engine/EnginePlants.h"
 #include "tests/engine/SnapshotUndo.h"
 
@@ -11,6 +12,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <ctime>
 
 
 namespace {
@@ -76,6 +78,43 @@ TPlant TwoSites(int32_t N)
     return ReferenceTwoSitePlant(N);
 }
 
+// CPU time of this thread: the dispatch runs on one core, and a slice the machine gives
+// to others does not count.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The ten units' year with both undo forms in turn, each iteration one of each, so that a
+// shared machine's drift meets both: the ratio of the summed times, and whether the
+// results were the same.
+void BM_TenUnits_Year_Ratio(benchmark::State& state)
+{
+    double seconds[2] = {0.0, 0.0};
+    uint64_t fingerprint[2] = {0, 0};
+    bool same = true;
+    for (auto _ : state) {
+        for (const bool snapshot : {false, true}) {
+            TPlant p = TenUnits(Year);
+            if (snapshot) p.Eng->UseUndoLogs(&NewSnapshotUndoLog);
+            const double t0 = ThreadSeconds();
+            if (p.Eng->Calculate() != TCalculationStatus::csOK) state.SkipWithError("dispatch did not finish");
+            seconds[snapshot] += ThreadSeconds() - t0;
+            fingerprint[snapshot] = ResultFingerprint(*p.Eng);
+        }
+        same = same && fingerprint[0] == fingerprint[1];
+    }
+    const double n = double(state.iterations());
+    state.counters["journal_ms"] = 1000.0 * seconds[0] / n;
+    state.counters["snapshot_ms"] = 1000.0 * seconds[1] / n;
+    state.counters["ratio"] = seconds[0] > 0.0 ? seconds[1] / seconds[0] : 0.0;
+    char label[48];
+    std::snprintf(label, sizeof label, "results %016" PRIx64 " %s", fingerprint[0], same ? "same" : "DIFFER");
+    state.SetLabel(label);
+}
+
 void BM_TenUnits_Month_Journal(benchmark::State& s) { RunDispatch(s, &TenUnits, Month, false); }
 void BM_TenUnits_Month_Snapshot(benchmark::State& s) { RunDispatch(s, &TenUnits, Month, true); }
 void BM_TenUnits_Year_Journal(benchmark::State& s) { RunDispatch(s, &TenUnits, Year, false); }
@@ -101,5 +140,6 @@ BENCHMARK(BM_TenUnitsNoStore_Year_Journal)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_TenUnitsNoStore_Year_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TenUnitsContentLosses_Month_Journal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenUnitsContentLosses_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenUnits_Year_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
