@@ -371,13 +371,20 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t
     // every balanced step is that step.
     const int32_t distributeTo0 = distributeTo;
     int32_t k = k0;
+    // The sums are tested a block of steps ahead (nothing in the run writes them): the
+    // steps below checkedTo are known valid.
+    int32_t checkedTo = k0;
     for (; k <= kLast; ++k) {
         const size_t i = size_t(k);
-        if (!sums.ValidBelowBound(k)) [[unlikely]]
-            break;
-        if constexpr (Plain) {
-            if (!plainSums.ValidBelowBound(k)) [[unlikely]]
-                break;
+        if (k >= checkedTo) [[unlikely]] {
+            if (!sums.ValidBelowBound(k)) break;
+            if constexpr (Plain) {
+                if (!plainSums.ValidBelowBound(k)) break;
+            }
+            checkedTo = k + 1;
+            if (i + 9 <= bound && sums.AllValidBelowBound8(k + 1) &&
+                (!Plain || plainSums.AllValidBelowBound8(k + 1)))
+                checkedTo += 8;
         }
         double out = Demand ? r.De[i] : 0.0;
         out += r.Iap[i];

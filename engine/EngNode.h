@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kx {
 
 class TeEngNode;
@@ -352,6 +356,28 @@ public:
         {
             const size_t k = size_t(Ndx);
             return FGens[k] == FGen && FWrites[k] == FNodeWrites[k];
+        }
+        // ValidBelowBound for each of the 8 steps from Ndx (all below Bound()), four at a
+        // time where the vector unit is there, so that a run can take them in blocks.
+        bool AllValidBelowBound8(int32_t Ndx) const noexcept
+        {
+            const size_t k = size_t(Ndx);
+#if defined(__SSE2__)
+            const __m128i gen = _mm_set1_epi32(int32_t(FGen));
+            __m128i same = _mm_set1_epi32(-1);
+            for (size_t j = 0; j < 8; j += 4) {
+                const auto* g = reinterpret_cast<const __m128i*>(FGens + k + j);
+                const auto* w = reinterpret_cast<const __m128i*>(FWrites + k + j);
+                const auto* n = reinterpret_cast<const __m128i*>(FNodeWrites + k + j);
+                same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(g), gen));
+                same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(w), _mm_loadu_si128(n)));
+            }
+            return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+            for (size_t j = 0; j < 8; ++j)
+                if (!(FGens[k + j] == FGen && FWrites[k + j] == FNodeWrites[k + j])) return false;
+            return true;
+#endif
         }
 
     private:
