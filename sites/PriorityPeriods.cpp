@@ -589,7 +589,7 @@ TStatus TPriorityPeriods::GetStatus()
         for (int32_t p = 0; p < FPeriods.Count(); ++p) {
             const TPrioType& period = FPeriods.Items(p);
             if (MarketEndOfDay(period.TimeEnd()) <= MarketTimeOfDay(period.TimeStart()))
-                return fail("\"From time\" is after \"To time\" in period specification table");
+                return fail("\"From time\" is after \"To time\" in the table of periods");
         }
     }
     if (IsSpotMarket(FMarketType) || FMainMarketType == mmtRegPowerUp || FMainMarketType == mmtRegPowerDown) {

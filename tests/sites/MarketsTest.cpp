@@ -194,7 +194,7 @@ TEST_F(MarketsProject, ValidationMessages)
     m.ErrorList().clear();
     EXPECT_EQ(m.GetStatus(), stError);
     EXPECT_EQ(m.ErrorList(),
-              QStringList{QStringLiteral("Tariff: \"From time\" is after \"To time\" in period specification table")});
+              QStringList{QStringLiteral("Tariff: \"From time\" is after \"To time\" in the table of periods")});
 
     TPriorityPeriods& s = AddMarket(a, QStringLiteral("Spot"));
     s.SetMarketType(mtSpotMarketUserDef);
