@@ -14,6 +14,7 @@
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QProcess>
@@ -34,15 +35,7 @@ protected:
     {
         FDir = test::NewTempFolder("mainwinfiles");
         TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-        SetCommandLine(QStringList{"prog"});
-        FStartup = std::make_unique<TStartup>([](const QString&) {});
-        FStartup->InitUnits();
-        RegisterAppUi(*FStartup);
-        RegisterOverviewsUi(*FStartup);
-        for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                                "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-            QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
-        ASSERT_EQ(FStartup->Run(), 0);
+        ASSERT_EQ(test::StartProgram(FStartup), 0);
         MainFormServices().LaunchInstance = [this](const QStringList& Args) {
             FLaunches << Args;
             return true;
@@ -60,11 +53,7 @@ protected:
     void TearDown() override
     {
         OnShowFileDialog = FSavedFileDialog;
-        FForm.reset();
-        MainFormServices() = {};
-        FStartup.reset();
-        KXAppContext().Reset();
-        TRegistryStore::SetDefaultFileName(QString());
+        test::StopProgram(FForm, FStartup);
     }
     TKVSubData* Site()
     {

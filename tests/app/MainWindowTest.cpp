@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/app/FakeProgramBridge.h"
 #include "tests/support/SystemPython.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondServices.h"
@@ -62,15 +63,7 @@ protected:
     }
     void StartUnits(const QStringList& Args)
     {
-        SetCommandLine(QStringList{"prog"} + Args);
-        FStartup = std::make_unique<TStartup>([this](const QString& line) { FLines << line; });
-        FStartup->InitUnits();
-        RegisterAppUi(*FStartup);
-        RegisterOverviewsUi(*FStartup);
-        for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                                "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-            QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
-        EXPECT_EQ(FStartup->Run(), 0);
+        EXPECT_EQ(test::StartProgram(FStartup, Args, [this](const QString& line) { FLines << line; }), 0);
     }
     // Starts the units and creates and shows the main window.
     TKXMainForm& Start(const QStringList& Args)

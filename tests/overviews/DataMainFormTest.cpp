@@ -19,6 +19,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/Streams.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtGui/QFont>
@@ -44,24 +45,12 @@ protected:
     }
     void TearDown() override
     {
-        FForm.reset();
-        MainFormServices() = {};
-        FStartup.reset();
-        KXAppContext().Reset();
+        test::StopProgram(FForm, FStartup);
         SetCommandLine(QStringList{"prog"});
-        TRegistryStore::SetDefaultFileName(QString());
     }
     TKXMainForm& Start()
     {
-        SetCommandLine(QStringList{"prog"});
-        FStartup = std::make_unique<TStartup>([](const QString&) {});
-        FStartup->InitUnits();
-        RegisterAppUi(*FStartup);
-        RegisterOverviewsUi(*FStartup);
-        for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                                "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-            QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
-        EXPECT_EQ(FStartup->Run(), 0);
+        EXPECT_EQ(test::StartProgram(FStartup), 0);
         FForm = std::make_unique<TKXMainForm>();
         FForm->show();
         return *FForm;

@@ -17,6 +17,7 @@
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -32,25 +33,13 @@ protected:
     {
         FDir = test::NewTempFolder("leftside");
         TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-        SetCommandLine(QStringList{"prog"});
-        FStartup = std::make_unique<TStartup>([](const QString&) {});
-        FStartup->InitUnits();
-        RegisterAppUi(*FStartup);
-        RegisterOverviewsUi(*FStartup);
-        for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                                "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-            QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
-        ASSERT_EQ(FStartup->Run(), 0);
+        ASSERT_EQ(test::StartProgram(FStartup), 0);
         FForm = std::make_unique<TKXMainForm>();
         FForm->show();
     }
     void TearDown() override
     {
-        FForm.reset();
-        MainFormServices() = {};
-        FStartup.reset();
-        KXAppContext().Reset();
-        TRegistryStore::SetDefaultFileName(QString());
+        test::StopProgram(FForm, FStartup);
     }
     TKXDataMainForm* DataMain() const { return dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(CurrentKVMain())); }
     // "caption:SubId:image" of every row after a refill.

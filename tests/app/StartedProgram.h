@@ -1,0 +1,49 @@
+// The program started as its entry starts it, for the tests of the main window and the
+// data view, and the program's global state put back afterwards.
+#pragma once
+
+#include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
+#include "app/ui/ProgramEntry.h"
+#include "foundation/KXAppContext.h"
+#include "foundation/QELVerRegDm.h"
+#include "overviews/ui/OverviewsUiRegister.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace kx::test {
+
+// The core units, the windows layer and the data view started on the command line "prog"
+// and Args, with the data-protection policy accepted (the start-up message would
+// otherwise ask for it); gives the start-up's result.
+inline int StartProgram(std::unique_ptr<TStartup>& Startup, const QStringList& Args = {},
+                        TStartup::TEventSink Sink = {})
+{
+    SetCommandLine(QStringList{"prog"} + Args);
+    Startup = std::make_unique<TStartup>(Sink ? std::move(Sink) : TStartup::TEventSink([](const QString&) {}));
+    Startup->InitUnits();
+    RegisterAppUi(*Startup);
+    RegisterOverviewsUi(*Startup);
+    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
+                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
+        QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
+    return Startup->Run();
+}
+
+// The main window and the start-up gone, the services, the application context and the
+// settings file as before the start.
+inline void StopProgram(std::unique_ptr<TKXMainForm>& Form, std::unique_ptr<TStartup>& Startup)
+{
+    Form.reset();
+    MainFormServices() = {};
+    Startup.reset();
+    KXAppContext().Reset();
+    TRegistryStore::SetDefaultFileName(QString());
+}
+
+}  // namespace kx::test
