@@ -143,6 +143,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             Ctx.fStoreOandM.assign(Src.Storages().size(), {});
             for (int32_t s = 0; s < int32_t(Sites.size()); ++s) AddingSiteInletOutletStores(s, AStartDt, AFirstRun, ALastRun);
             AddingPrioritiesAllUnits();
+            AddingPriorityPathPriorities();
             AddingECUDependencies();
             AddingMarketDependencies();
             AddingTransmissions();

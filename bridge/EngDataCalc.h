@@ -223,6 +223,8 @@ public:
                                 int32_t Row, double U);
     void UpdatePriorityInPeriod(TDateTime ATime, TeEngEnergyConversionUnit* AUnit, double ALoad,
                                 bool ACoverOwnDemand);
+    // The production units' priorities in every step of the priority path.
+    void AddingPriorityPathPriorities();
     // What the commit handler and UpdatePriorityInPeriod read of the alternative, taken
     // while the model is built (they run on the solving thread).
     void PrepareEngineCallbacks();

@@ -134,6 +134,13 @@ public:
     // first operation state allows partial load and its power curve has one point or a
     // last point without any flow.
     virtual bool PartLoadToZero(const QString& UnitName) const = 0;
+    // The flow of a carrier at a load point (an object of the units' power curves, the
+    // point a net-production-cost evaluation prices) in the carrier's power unit; false
+    // when Point is no load point.
+    virtual bool PointFlow(const TPersistent* /*Point*/, uint32_t /*Fuel*/, bool /*Output*/, double& /*Value*/) const
+    {
+        return false;
+    }
 };
 
 class IEcoStorageSource {

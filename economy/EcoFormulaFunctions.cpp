@@ -25,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <span>
 
 namespace kx {
 namespace ecofn {
@@ -397,6 +398,25 @@ double Rejection(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, uint32
 
 // --- units ------------------------------------------------------------------------------------------------
 
+// The priced unit's flow of a carrier at the load point the evaluation prices (the
+// formula object's data object), per unit of the point's main product: heat and process
+// heat, or cooling. A net production cost compares units of any size by what a unit of
+// heat (cooling) costs them; a point without that product gives the flow per hour.
+double NPCPointFlow(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, bool Output, bool Cooling)
+{
+    double flow = 0;
+    if (!E.Src.Units->PointFlow(X.DataObj(), Fuel, Output, flow)) return 0;
+    flow *= FacPowerToEnergy(E, Fuel);
+    double product = 0;
+    static constexpr uint32_t heat[] = {100u, 101u}, cooling[] = {102u};
+    for (const uint32_t main : Cooling ? std::span<const uint32_t>(cooling) : std::span<const uint32_t>(heat)) {
+        double v = 0;
+        if (E.Src.Fuels->Item(main) && E.Src.Units->PointFlow(X.DataObj(), main, true, v))
+            product += v * FacPowerToEnergy(E, main);
+    }
+    return product > 0 ? flow / product : flow;
+}
+
 double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output)
 {
     const int32_t n = VarCount(C);
@@ -411,7 +431,9 @@ double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output
     if (n < 2 || !E.Src.Units) return 0;
     const uint32_t fuel = IdArg(VarArg(C, n - 1));
     if (!E.Src.Fuels || !E.Src.Fuels->Item(fuel)) return 0;
-    if (fuel != X.FuelID() && kind != ectEconomy && kind != ectEnvirMethodsMonthly && kind != ectEnvirMethodsAnnual)
+    const bool npc = kind == ectNPO || kind == ectNPOCool;
+    if (fuel != X.FuelID() && kind != ectEconomy && kind != ectEnvirMethodsMonthly && kind != ectEnvirMethodsAnnual &&
+        !npc)
         return 0;
     double sum = 0;
     for (int32_t k = 0; k + 1 < n; ++k) {
@@ -422,6 +444,10 @@ double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output
             sum += At(E.Src.Units->PowerSeries(u, fuel, X.Yndx(), Output), X.EvalTime()) * FacPowerToEnergy(E, fuel);
             break;
         case ectUnitConvert: X.SetConvertUnit(ConvTypeOf(ReportPowerUnitOf(E, fuel))); break;
+        case ectNPO:
+        case ectNPOCool:
+            if (u == X.NPCProdUnitNdx()) sum += NPCPointFlow(E, X, fuel, Output, kind == ectNPOCool);
+            break;
         case ectSolver:
             if (u == X.NPCProdUnitNdx() && X.Energytype() == (Output ? tetOut : tetIn) &&
                 E.Src.Units->CanUse(u, fuel, Output))

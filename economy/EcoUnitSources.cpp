@@ -5,10 +5,13 @@
 #include <memory>
 #include <mutex>
 
+#include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/PowerCurveData.h"
 
 namespace kx {
 
@@ -183,6 +186,26 @@ public:
             for (const TPowerCurveElement* el : {&entry.Input(), &entry.Output()})
                 if (el->UseEX() || el->Value() != 0) return false;
         }
+        return true;
+    }
+
+    bool PointFlow(const TPersistent* Point, uint32_t Fuel, bool Output, double& Value) const override
+    {
+        auto* curve = dynamic_cast<TPowerCurve*>(const_cast<TPersistent*>(Point));
+        if (!curve) return false;
+        Value = 0;
+        const TFuelDataCalc* fuels = GetFuelDataCalc();
+        const TFuels* f = fuels ? fuels->GetDataUID(Fuel) : nullptr;
+        if (!f) return true;
+        TEnergyTypesColl& types = curve->energyTypes();
+        const QString name = fuels->UidToDataName(Fuel);
+        const TPowerCurveElement* e = Output ? types.getOutputelementByType(name) : types.getInputelementByType(name);
+        if (!e) return true;
+        // In the carrier's unit, as the engine's load lines take the element.
+        double factor = 1.0;
+        if (e->UsepuAsString()) factor = ConvertOrDefault(1, e->GetpuPowerUnit(), f->puFuelEnergy(), 0);
+        else if (f->GetHeatValueChecked()) factor = f->ThermalValueInSettingUnit();
+        Value = e->Value() * factor;
         return true;
     }
 

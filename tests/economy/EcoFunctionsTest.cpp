@@ -2,6 +2,7 @@
 // events with the step factor, the solver indicators, the peak functions and the
 // environment methods' primary-energy saving.
 #include "economy/EcoDataCalc.h"
+#include "units/PowerCurveData.h"
 #include "tests/economy/EcoSourceFakes.h"
 #include "tests/economy/EconomyFixture.h"
 
@@ -122,6 +123,44 @@ TEST_F(EcoFunctions, UnitEventsByKindOfEvaluation)
     EXPECT_ANY_THROW(Eval("Input(9;103)", ectTest, t));
     EXPECT_EQ(Eval("Input(7;103)", ectTest, t), 0);
     EXPECT_EQ(Eval("Output(9;103)", ectTest, t), 0);
+}
+
+// A net production cost prices the unit at its load point per unit of heat (cooling):
+// the flows of the unit being priced, nothing of the other units named.
+TEST_F(EcoFunctions, UnitFlowsAtTheLoadPointPerUnitOfMainProduct)
+{
+    TPowerCurve point;
+    Units.Point = &point;
+    // 4 MW heat, 3.6 MW electricity, 8.64 MW gas
+    Units.PointFlows = {{{100, true}, 4}, {{103, true}, 3.6}, {{kFnGas, false}, 8.64}};
+    const TDateTime t = EncodeDate(2024, 3, 4);
+    auto at = [&](int32_t Ndx, TPersistent* P) {
+        return [Ndx, P](TKXArtExpression& x) {
+            x.SetNPCProdUnitNdx(Ndx);
+            x.SetDataObj(P);
+        };
+    };
+    struct PointCase {
+        const char* Formula;
+        TEcoCalcType Kind;
+        int32_t Ndx;
+        TPersistent* Point;
+        double Expected;
+    };
+    const PointCase cases[] = {
+        {"Input(7;20)", ectNPO, 0, &point, 2.16},
+        {"Input(8;7;20)", ectNPO, 0, &point, 2.16},  // the priced unit among others
+        {"Input(7;20)", ectNPO, 1, &point, 0},       // another unit is priced
+        {"Output(7;103)", ectNPO, 0, &point, 0.9},
+        {"Output(7;103)", ectNPO, 0, nullptr, 0},    // no load point
+        {"Input(7;20)", ectNone, 0, &point, 0},      // the constant part
+        {"Output(7;102)", ectNPOCool, 0, &point, 0}, // no cooling: per hour
+        {"Input(7;20)", ectNPOCool, 0, &point, 8.64},
+    };
+    for (const PointCase& c : cases)
+        EXPECT_NEAR(Eval(c.Formula, c.Kind, t, 0, at(c.Ndx, c.Point)), c.Expected, 1e-12)
+            << c.Formula << " kind " << int(c.Kind);
+    Units.Point = nullptr;
 }
 
 TEST_F(EcoFunctions, ExportPeakPaysAtExactlyOneStep)

@@ -42,6 +42,16 @@ public:
     std::map<std::pair<int32_t, TEcoUnitAnnual>, double> Annuals;
     // (unit index, fuel, output) -> amount of a month in the carrier's own unit.
     std::map<std::tuple<int32_t, uint32_t, bool>, double> MonthlyFuel;
+    // The load point Point and its flows: (fuel, output) -> power.
+    const TPersistent* Point = nullptr;
+    std::map<std::pair<uint32_t, bool>, double> PointFlows;
+    bool PointFlow(const TPersistent* P, uint32_t Fuel, bool Output, double& Value) const override
+    {
+        if (!P || P != Point) return false;
+        const auto it = PointFlows.find({Fuel, Output});
+        Value = it == PointFlows.end() ? 0.0 : it->second;
+        return true;
+    }
 
     int32_t ProductionUnitCount() const override { return int32_t(Ids.size()); }
     int32_t UIDToNdx(uint32_t UnitID) const override

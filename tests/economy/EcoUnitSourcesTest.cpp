@@ -107,6 +107,18 @@ TEST(EcoUnitSources, ProductionUnitsReachThePaymentFormulas)
         EXPECT_EQ(unit, "MW");
         EXPECT_TRUE(src->PartLoadToZero("boiler"));  // one point, partial load by default
         EXPECT_EQ(src->BlowOffSeries(100, 0, 0), nullptr);
+        // A load point's flows in the carrier's unit, as the engine's load lines take them.
+        double flow = -1;
+        EXPECT_FALSE(src->PointFlow(&boiler, 900, false, flow));
+        ASSERT_TRUE(src->PointFlow(&pc, 900, false, flow));
+        EXPECT_EQ(flow, 10);
+        pc.energyTypes().getInputelementByType("Gas")->SetpuAsString("kW");
+        ASSERT_TRUE(src->PointFlow(&pc, 900, false, flow));
+        EXPECT_NEAR(flow, 0.01, 1e-15);
+        ASSERT_TRUE(src->PointFlow(&pc, 900, true, flow));
+        EXPECT_EQ(flow, 0);  // no gas output
+        ASSERT_TRUE(src->PointFlow(&pc, 4711, false, flow));
+        EXPECT_EQ(flow, 0);  // no such carrier
 
         for (const auto& r : THeadlessDialogs::Requests()) ADD_FAILURE() << r.Msg.toStdString();
         TKXArtExpression e;
