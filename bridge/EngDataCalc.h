@@ -225,6 +225,12 @@ public:
                                 bool ACoverOwnDemand);
     // The production units' priorities in every step of the priority path.
     void AddingPriorityPathPriorities();
+    // The spot-price series of the unit's electricity market (its prognosis where it
+    // has one) in the period's year; none on a market of fixed tariffs or without one.
+    const TTimeValue* UnitSpotPriceSeries(const TEnergyPlant& Plant) const;
+    // The unit's net production cost at the load point at T with the spot price of T.
+    double UnitNPCAt(TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot, double ResDemand,
+                     bool CoverOwnDemand, std::vector<double>& Scratch);
     // What the commit handler and UpdatePriorityInPeriod read of the alternative, taken
     // while the model is built (they run on the solving thread).
     void PrepareEngineCallbacks();

@@ -40,14 +40,6 @@ bool CallbackAnyUnitOfType(const std::vector<TBridgeProductionUnit*>& Units, TPr
     return false;
 }
 
-std::vector<TKXArtExpression*> CallbackRaw(const TFormulaObjects& v)
-{
-    std::vector<TKXArtExpression*> r;
-    r.reserve(v.size());
-    for (const auto& e : v) r.push_back(e.get());
-    return r;
-}
-
 template <class T>
 T CallbackMonthEntry(const std::vector<T>& v, int32_t Month)
 {
@@ -176,9 +168,12 @@ void TeEngDataCalc::PrepareEngineCallbacks()
     P.HighLowPrio = [unitIndex](const TEngPriorityUnit& p) {
         return HighLowPrioValue(p.AutoPrio, p.Plant->PUType(), unitIndex(*p.Plant));
     };
-    P.NPCPriority = [this, unitIndex](const TEngNPCRequest& r) {
+    // The spot price series of each unit's market, taken now (not on the solving thread).
+    std::vector<std::pair<const TEnergyPlant*, const TTimeValue*>> spots;
+    for (TEnergyPlant* p : plants)
+        if (p) spots.emplace_back(p, UnitSpotPriceSeries(*p));
+    P.NPCPriority = [this, spots](const TEngNPCRequest& r) {
         TeEngDataCalcContext& C = *FContext;
-        const int32_t month = C.fMonthNdx;
         TPowerCurve* curve = nullptr;
         if (!r.Plant) return 0.0;
         if (r.WorkingCurve && C.fPowercurve) curve = C.fPowercurve.get();
@@ -186,18 +181,13 @@ void TeEngDataCalc::PrepareEngineCallbacks()
             curve = &s0->PowerCurve().Items(0);
         // A unit without power curve has nothing to price.
         if (!curve) return EngPriorityBlocked;
-        std::vector<TKXArtExpression*> prices = CallbackRaw(C.fPayPriceArtExpr);
-        std::vector<TKXArtExpression*> amounts = CallbackRaw(C.fPayAmountArtExpr);
-        for (TKXArtExpression* a : amounts) {
-            a->SetNPCElecPeriodNdx(CallbackMonthEntry(r.Plant->NPCElecPeriodAr, month));
-            a->SetNPCProdUnitNdx(unitIndex(*r.Plant));
-        }
-        for (TKXArtExpression* e : prices) e->SetDataObj(curve);
-        for (TKXArtExpression* e : amounts) e->SetDataObj(curve);
+        for (const TFormulaObject& a : C.fPayAmountArtExpr)
+            if (a) a->SetNPCElecPeriodNdx(CallbackMonthEntry(r.Plant->NPCElecPeriodAr, C.fMonthNdx));
+        const TTimeValue* spot = nullptr;
+        for (const auto& [p, s] : spots)
+            if (p == r.Plant) spot = s;
         std::vector<double> scratch;
-        return r.Plant->CalcNPCPriority(prices, amounts, month, r.Time,
-                                        CallbackMonthEntry(r.Plant->ElProgvalueAr, month), curve, scratch, false,
-                                        r.ResDemand, r.CoverOwnDemand);
+        return UnitNPCAt(*r.Plant, *curve, r.Time, spot, r.ResDemand, r.CoverOwnDemand, scratch);
     };
     P.CalcPowerCurve = [this](TeEngEnergyConversionUnit* u, double L, int32_t k, bool residual) {
         if (u && FContext->fPowercurve) CalcPowerCurve(*u, L, k, *FContext->fPowercurve, residual);

@@ -72,6 +72,54 @@ private:
 
 }  // namespace
 
+const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) const
+{
+    const TEngBridgeModelData& data = ModelData();
+    const std::vector<TPriorityPeriods*> markets = data.WholesaleMarkets();
+    const TPriorityPeriods* market = markets.empty() ? nullptr : markets.front();
+    for (const TPriorityPeriods* m : markets)
+        if (m->UniqueID() == Plant.ElectricityMarketID()) market = m;
+    // The electricity price of a step on the unit's market: the spot series (its
+    // prognosis where it has one); none on a market of fixed tariffs.
+    if (!market || !IsSpotMarket(market->MarketType())) return nullptr;
+    if (const uint32_t prognosis = data.PrognosisID(market->ExternID()))
+        if (const TTimeValue* p = data.WeatherSeries(prognosis, FContext->fYearNdx)) return p;
+    return data.WeatherSeries(market->ExternID(), FContext->fYearNdx);
+}
+
+double TeEngDataCalc::UnitNPCAt(TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,
+                                double ResDemand, bool CoverOwnDemand, std::vector<double>& Scratch)
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    std::vector<TKXArtExpression*> prices, amounts;
+    for (const TFormulaObject& e : Ctx.fPayPriceArtExpr) prices.push_back(e.get());
+    for (const TFormulaObject& e : Ctx.fPayAmountArtExpr) amounts.push_back(e.get());
+    // The evaluation points the formulas at the load point; the collation finds each
+    // payment through its price formula's data object afterwards.
+    struct TRestore {
+        std::vector<TKXArtExpression*>& List;
+        std::vector<TPersistent*> Items;
+        explicit TRestore(std::vector<TKXArtExpression*>& L) : List(L)
+        {
+            for (TKXArtExpression* e : L) Items.push_back(e ? e->DataObj() : nullptr);
+        }
+        ~TRestore()
+        {
+            for (size_t k = 0; k < List.size(); ++k)
+                if (List[k]) {
+                    List[k]->SetDataObj(Items[k]);
+                    List[k]->SetUseNPOSpotPrice(false);
+                }
+        }
+    } keepPrices(prices), keepAmounts(amounts);
+    for (TKXArtExpression* p : prices)
+        if (p) p->SetUseNPOSpotPrice(true);
+    const int32_t month = std::max(Ctx.fMonthNdx, Ctx.fMonthNdx + (YearOf(T) - YearOf(cStartDT)) * 12 +
+                                                      int32_t(MonthOf(T)) - int32_t(MonthOf(cStartDT)));
+    const double price = Spot ? Spot->Value(T) : 0.0;
+    return Plant.CalcNPCPriority(prices, amounts, month, T, price, &Point, Scratch, false, ResDemand, CoverOwnDemand);
+}
+
 void TeEngDataCalc::AddingPriorityPathPriorities()
 {
     if (FFlags.UseMilpSolver || !FContext->FCalc) return;
@@ -82,58 +130,20 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     const bool userDefined = FFlags.StrategyMode == bsmUserDefined;
     const int32_t last = model.NumberOfPeriods();
 
-    // The electricity price of a step on a unit's market: the spot series (its
-    // prognosis where it has one); 0 on a market of fixed tariffs.
     auto marketOf = [&](const TEnergyPlant& Plant) -> int32_t {
         for (size_t m = 0; m < markets.size(); ++m)
             if (markets[m]->UniqueID() == Plant.ElectricityMarketID()) return int32_t(m);
         return markets.empty() ? -1 : 0;
     };
-    auto priceSeries = [&](int32_t M) -> const TTimeValue* {
-        if (M < 0 || !IsSpotMarket(markets[size_t(M)]->MarketType())) return nullptr;
-        const uint32_t series = markets[size_t(M)]->ExternID();
-        if (const uint32_t prognosis = data.PrognosisID(series))
-            if (const TTimeValue* p = data.WeatherSeries(prognosis, Ctx.fYearNdx)) return p;
-        return data.WeatherSeries(series, Ctx.fYearNdx);
-    };
     auto groupSeries = [&](int32_t M) -> const TTimeValue* {
         return M >= 0 && !IsSpotMarket(markets[size_t(M)]->MarketType()) ? &markets[size_t(M)]->PriorityGroupNdxTV()
                                                                           : nullptr;
     };
-    auto monthOfStep = [&](TDateTime T) {
-        const int32_t m = Ctx.fMonthNdx + (YearOf(T) - YearOf(cStartDT)) * 12 + int32_t(MonthOf(T)) -
-                          int32_t(MonthOf(cStartDT));
-        return std::max(m, Ctx.fMonthNdx);
-    };
 
     TPaymentResetScope reset(*this);
     SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
-    std::vector<TKXArtExpression*> prices = PayPriceList(), amounts = PayAmountList();
-    // The evaluation points the formulas at the load point; the collation finds each
-    // payment through its price formula's data object afterwards.
-    std::vector<TPersistent*> priceItems, amountItems;
-    for (TKXArtExpression* p : prices) priceItems.push_back(p ? p->DataObj() : nullptr);
-    for (TKXArtExpression* a : amounts) amountItems.push_back(a ? a->DataObj() : nullptr);
-    struct TRestore {
-        const std::vector<TKXArtExpression*>& P;
-        const std::vector<TKXArtExpression*>& A;
-        const std::vector<TPersistent*>& PI;
-        const std::vector<TPersistent*>& AI;
-        ~TRestore()
-        {
-            for (size_t k = 0; k < P.size(); ++k)
-                if (P[k]) {
-                    P[k]->SetDataObj(PI[k]);
-                    P[k]->SetUseNPOSpotPrice(false);
-                }
-            for (size_t k = 0; k < A.size(); ++k)
-                if (A[k]) A[k]->SetDataObj(AI[k]);
-        }
-    } restore{prices, amounts, priceItems, amountItems};
     bool anyPayment = false;
-    for (TKXArtExpression* a : amounts) anyPayment = anyPayment || (a && !a->NoEvaluation());
-    for (TKXArtExpression* p : prices)
-        if (p) p->SetUseNPOSpotPrice(true);
+    for (const TFormulaObject& a : Ctx.fPayAmountArtExpr) anyPayment = anyPayment || (a && !a->NoEvaluation());
     TFullLoadPoint point(data.Carriers());
     std::vector<double> scratch;
 
@@ -163,14 +173,10 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 for (int32_t i = 0; i <= last; ++i) PriorityPathSet(ecu, i, v);
                 continue;
             }
-            const TTimeValue* spot = priceSeries(market);
+            const TTimeValue* spot = UnitSpotPriceSeries(*plant);
             for (int32_t i = 1; i < last; ++i) {
                 if (!point.Fill(ecu, i)) continue;
-                const TDateTime t = TimeOfStep(i);
-                const double price = spot ? spot->Value(t) : 0.0;
-                const double v = plant->CalcNPCPriority(prices, amounts, monthOfStep(t), t, price, &point.Curve(),
-                                                        scratch, false, EngNoLoad, false);
-                PriorityPathSet(ecu, i, v);
+                PriorityPathSet(ecu, i, UnitNPCAt(*plant, point.Curve(), TimeOfStep(i), spot, EngNoLoad, false, scratch));
             }
         }
     }
