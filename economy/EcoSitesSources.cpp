@@ -2,8 +2,13 @@
 
 #include "document/KVMain.h"
 #include "document/RootDataRegister.h"
+#include "economy/EconomyServices.h"
+#include "platform/rtl/SysUtils.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
+#include "sites/SitesDataCalc.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 
 #include <map>
 #include <memory>
@@ -64,20 +69,123 @@ private:
     const TFuelDataCalc& FCalc;
 };
 
+class TEcoSitesOfSites : public IEcoSiteSource {
+public:
+    explicit TEcoSitesOfSites(const TSitesDataCalc& Calc) : FCalc(Calc) {}
+
+    // At least 1: without sites everything sits at the one implicit site 0.
+    int32_t SiteCount() const override { return FCalc.SiteCount(); }
+    int32_t UIDToSiteNdx(uint32_t SiteID) const override { return FCalc.UIDToSiteNdx(SiteID); }
+
+private:
+    const TSitesDataCalc& FCalc;
+};
+
+class TEcoTransmissionsOfSites : public IEcoTransmissionSource {
+public:
+    explicit TEcoTransmissionsOfSites(const TTransmissionCalc& Calc) : FCalc(Calc) {}
+
+    int32_t Count() const override { return FCalc.GetDataCount(); }
+    TEcoTransmissionFacts Facts(int32_t Ndx) const override
+    {
+        TEcoTransmissionFacts r;
+        const TTransmissionData* t = Line(Ndx);
+        if (!t) {
+            r.CanAToB = r.CanBToA = false;
+            return r;
+        }
+        r.ID = t->UniqueID();
+        r.Fuel = t->FuelId();
+        r.SiteA = t->SiteA();
+        r.SiteB = t->SiteB();
+        r.CanAToB = t->SiteACanTransmitToB();
+        r.CanBToA = t->SiteBCanTransmitToA();
+        r.Hydraulic = t->TransType() == ttHydraulic;
+        return r;
+    }
+    const TTimeValue* Transmitted(int32_t Ndx, bool AToB, int32_t Year) const override
+    {
+        const TTransmissionData* t = Line(Ndx);
+        if (!t) return nullptr;
+        return YearSeries([&] { return AToB ? t->GetATransmittedTimeSeriesAB(Year) : t->GetATransmittedTimeSeriesBA(Year); });
+    }
+    const TTimeValue* WorkOfPumps(int32_t Ndx, int32_t Year) const override
+    {
+        const TTransmissionData* t = Line(Ndx);
+        return t ? YearSeries([&] { return t->GetAWorkOfPumpsTimeSeries(Year); }) : nullptr;
+    }
+
+private:
+    const TTransmissionData* Line(int32_t Ndx) const
+    {
+        return Ndx >= 0 && Ndx < FCalc.GetDataCount() ? FCalc.GetData(Ndx) : nullptr;
+    }
+    // A year the results were not sized for has no series.
+    template <class F>
+    static const TTimeValue* YearSeries(F&& Read)
+    {
+        try {
+            return Read();
+        } catch (const ERangeError&) {
+            return nullptr;
+        }
+    }
+
+    const TTransmissionCalc& FCalc;
+};
+
+// One view per calculation object, made on first demand (formula set-ups may run on
+// calculation threads); a view only refers to its object.
+template <class TView, class TCalc>
+const TView* ViewOf(TKVMain& Alt, TRootDataId Id)
+{
+    const auto* calc = dynamic_cast<const TCalc*>(Alt.RootDataRegister().GetFromId(Id));
+    if (!calc) return nullptr;
+    static std::mutex lock;
+    static std::map<const TCalc*, std::unique_ptr<TView>> views;
+    std::lock_guard<std::mutex> guard(lock);
+    auto& v = views[calc];
+    if (!v) v = std::make_unique<TView>(*calc);
+    return v.get();
+}
+
 }  // namespace
 
 const IEcoFuelSource* EcoFuelSourceOf(TKVMain& Alt)
 {
-    const auto* calc = dynamic_cast<const TFuelDataCalc*>(Alt.RootDataRegister().GetFromId(ridFuelDataCalc));
-    if (!calc) return nullptr;
-    // One view per fuels object, made on first demand (formula set-ups may run on
-    // calculation threads); a view only refers to its object.
-    static std::mutex lock;
-    static std::map<const TFuelDataCalc*, std::unique_ptr<TEcoFuelsOfSites>> views;
-    std::lock_guard<std::mutex> guard(lock);
-    auto& v = views[calc];
-    if (!v) v = std::make_unique<TEcoFuelsOfSites>(*calc);
-    return v.get();
+    return ViewOf<TEcoFuelsOfSites, TFuelDataCalc>(Alt, ridFuelDataCalc);
+}
+
+const IEcoSiteSource* EcoSiteSourceOf(TKVMain& Alt)
+{
+    return ViewOf<TEcoSitesOfSites, TSitesDataCalc>(Alt, ridSitesDataCalc);
+}
+
+const IEcoTransmissionSource* EcoTransmissionSourceOf(TKVMain& Alt)
+{
+    return ViewOf<TEcoTransmissionsOfSites, TTransmissionCalc>(Alt, ridTransmissionCalc);
+}
+
+void InstallEconomySiteHooks()
+{
+    TEconomyServices& eco = EconomyServices();
+    eco.SiteSource = EcoSiteSourceOf;
+    eco.TransmissionSource = EcoTransmissionSourceOf;
+    eco.SiteFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TSitesDataCalc* calc = GetSitesDataCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
+    eco.TransmissionFunctionsToEconomy = [](TKXArtExpression& Expr) {
+        if (const TTransmissionCalc* calc = GetTransmissionCalc()) calc->SetUpFunctionsToEconomy(Expr);
+    };
+}
+
+void ClearEconomySiteHooks()
+{
+    TEconomyServices& eco = EconomyServices();
+    eco.SiteSource = {};
+    eco.TransmissionSource = {};
+    eco.SiteFunctionsToEconomy = {};
+    eco.TransmissionFunctionsToEconomy = {};
 }
 
 }  // namespace kx

@@ -1,4 +1,5 @@
-// The fuels object of an alternative as the economy's formula functions read it.
+// The fuels, sites and transmissions objects of an alternative as the economy's
+// formula functions read them.
 #pragma once
 
 #include "economy/EcoCalcSources.h"
@@ -10,5 +11,17 @@ class TKVMain;
 // The carriers of Alt's fuels object; nullptr when Alt has none. The answer stays valid
 // while that fuels object lives.
 const IEcoFuelSource* EcoFuelSourceOf(TKVMain& Alt);
+
+// The sites of Alt's sites object (id 350); nullptr when Alt has none.
+const IEcoSiteSource* EcoSiteSourceOf(TKVMain& Alt);
+
+// The lines of Alt's transmissions object (id 375) with their results; nullptr when Alt
+// has none.
+const IEcoTransmissionSource* EcoTransmissionSourceOf(TKVMain& Alt);
+
+// Installs the site and transmission sources and their names as payment-formula
+// constants; ClearEconomySiteHooks empties them.
+void InstallEconomySiteHooks();
+void ClearEconomySiteHooks();
 
 }  // namespace kx

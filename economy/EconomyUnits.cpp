@@ -152,6 +152,9 @@ void RegisterEconomyUnits()
     };
     // The payment formulas read the demands and know their names and symbols.
     InstallEconomyDemandHooks();
+    // ... and the sites and transmissions (lines with their results) of sites/, whose
+    // names are constants of their ids.
+    InstallEconomySiteHooks();
     // ... and the storages of the storages object, whose names are constants of their ids.
     EconomyServices().StorageSource = EcoStorageSourceOf;
     EconomyServices().StorageFunctionsToEconomy = [](TKXArtExpression& Expr) {
@@ -188,6 +191,7 @@ void FinalizeEconomyUnits()
     EconomyServices().FuelSource = {};
     EconomyServices().FuelFunctionsToEconomy = {};
     ClearEconomyDemandHooks();
+    ClearEconomySiteHooks();
     EconomyServices().StorageSource = {};
     EconomyServices().StorageFunctionsToEconomy = {};
     EconomyServices().UnitSource = {};

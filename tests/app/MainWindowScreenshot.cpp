@@ -3,6 +3,7 @@
 // for looking at it under a real (or virtual, Xvfb) X display; see README.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/KXRibbon.h"
 #include "app/ui/ProgramEntry.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "foundation/QELVerRegDm.h"
