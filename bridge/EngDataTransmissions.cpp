@@ -95,6 +95,10 @@ void TeEngDataCalc::AddingTransmissions()
             for (const TDirection& d : dirs) {
                 if (!d.Allowed) continue;
                 TeEngTransmission* Tr = Model->AddTransmission(T, d.From, d.To, false, TD.Item);
+                // The model keeps one link per carrier and pair of sites: an item on a
+                // free link of an unrestricted carrier gets that link, which takes its
+                // capacity and loss, and its flow is the item's result.
+                if (!Tr->OwnerObject()) Tr->SetOwnerObject(TD.Item);
                 Tr->SetTransmissionNdx(int32_t(i));
                 TransmissionFillDirection(*Model, TD, Tr, d.Other, optimise, stepMinutes);
                 AddingSolverCostOnTransmission(*Tr, TD.UID, d.StartSite);

@@ -93,6 +93,49 @@ TEST(EngDataTransmissions, CapacityAndLossPerDirection)
     }
 }
 
+// The model has one link per carrier and pair of sites: an item of an unrestricted
+// carrier on the first site takes over the free link, whose flow the collation finds
+// by the item.
+TEST(EngDataTransmissions, AnItemOnAFreeLinkOwnsItsDirections)
+{
+    TFlagScope noSites(LoadingSitesFromFile, true);  // an item without a project
+    TTransmissionData line;
+    for (bool both : {true, false}) {
+        TTransFixture f;
+        f.Item.Item = &line;
+        f.Item.EnergyTypeName = QStringLiteral("Heat");
+        f.Item.SiteANdx = 0;
+        f.Item.SiteBNdx = 1;
+        f.Item.BToA = both;
+        f.Src.TransmissionList = {&f.Item};
+        f.B().AddingTransmissions();
+        EXPECT_EQ(f.Eng().Transmissions().Count(), 4) << both;
+        TeEngTransmission* ab = f.Tr("Heat", 0, 1);
+        TeEngTransmission* ba = f.Tr("Heat", 1, 0);
+        ASSERT_TRUE(ab && ba);
+        EXPECT_EQ(ab->OwnerObject(), &line) << both;
+        EXPECT_DOUBLE_EQ(ab->GetTRmax(3), 12) << both;
+        // A direction the item does not allow stays the free link.
+        EXPECT_EQ(ba->OwnerObject(), both ? &line : nullptr) << both;
+        EXPECT_DOUBLE_EQ(ba->GetTRmax(3), both ? 12 : EngInfinite) << both;
+        EXPECT_EQ(f.Tr("Heat", 0, 2)->OwnerObject(), nullptr) << both;
+    }
+    // A second item between the same sites finds the link owned by the first.
+    TTransmissionData second;
+    TTransFixture f;
+    TLinkFakeTransmission other;
+    for (TLinkFakeTransmission* t : {&f.Item, &other}) {
+        t->EnergyTypeName = QStringLiteral("Heat");
+        t->SiteANdx = 0;
+        t->SiteBNdx = 1;
+    }
+    f.Item.Item = &line;
+    other.Item = &second;
+    f.Src.TransmissionList = {&f.Item, &other};
+    f.B().AddingTransmissions();
+    EXPECT_EQ(f.Tr("Heat", 0, 1)->OwnerObject(), &line);
+}
+
 TEST(EngDataTransmissions, OptimisedDirectionsShareTheirData)
 {
     struct TCase {
