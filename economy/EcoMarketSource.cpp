@@ -29,10 +29,12 @@ public:
     int32_t UidToIndex(uint32_t MarketID) const override { return FCalc.UidToIndex(MarketID); }
     uint32_t IndexToUid(int32_t Ndx) const override { return FCalc.IndexToUId(Ndx); }
     TKVBaseData* Item(int32_t Ndx) const override { return FCalc.GetData(mmtWholesale, Ndx); }
+    // The groups the exchange is kept in: "Export" and "Import" without a period sum
+    // them, so a market without tariff periods counts its one group.
     int32_t PeriodCount(int32_t Ndx) const override
     {
         const TPriorityPeriods* m = FCalc.GetData(mmtWholesale, Ndx);
-        return m ? m->PeriodNamesCount() : 0;
+        return m ? m->ResultGroupCount() : 0;
     }
     const TTimeValue* ExchangeSeries(int32_t Ndx, int32_t Period, int32_t Year, bool Export) const override
     {

@@ -112,11 +112,16 @@ const TPriorityPeriods* PaySectNpcMarket()
 }
 
 // One column per balance price of the unit (at least one) on an automatic spot market,
-// else one per tariff period of the market.
+// else one per result group of the market (one without tariff periods).
 int32_t PaySectNpcColumns()
 {
     const TPriorityPeriods* market = PaySectNpcMarket();
-    if (market && market->MarketType() != mtSpotMarketAuto) return int32_t(market->PeriodNames().size());
+    if (market && market->MarketType() != mtSpotMarketAuto) {
+        // The dummy market of a project without wholesale markets prices no group.
+        const TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+        const bool dummy = markets && markets->GetMarketCount(mmtWholesale) == 0;
+        return dummy ? int32_t(market->PeriodNames().size()) : market->ResultGroupCount();
+    }
     const TEnergyPlant* unit = PaySectNpcUnit();
     return std::max(unit ? int32_t(unit->BalPriceAr.size()) : 0, 1);
 }

@@ -32,8 +32,8 @@ public:
     // The market's carrier name; without the market that of the built-in electricity
     // carrier.
     virtual QString UidToEnergyType(uint32_t AId) const = 0;
-    // Tariff elements of wholesale market AMarketIdx (1 without wholesale markets or for
-    // a negative index).
+    // Result groups (tariff elements) of wholesale market AMarketIdx: 1 for a market
+    // without elements, without wholesale markets or for a negative index.
     virtual int32_t PriorityGroupCount(int32_t AMarketIdx) const = 0;
     // The tariff element of wholesale market AMarketNdx in force at ATime (0 for a
     // negative index).

@@ -327,8 +327,10 @@ void TPriorityPeriods::UpdateInternal(TDateTime StartTime, TDateTime EndTime)
         FPriorityGroupNdxTV.InsertTimeValue(StartTime, 0);
         return;
     }
-    FPriorityGroupNdxTV.InsertTimeValue(StartTime, n - 1);
-    FPriorityGroupNdxTV.InsertTimeValue(EndTime, n - 1);
+    // Without elements every time is in the one group 0.
+    const int32_t last = std::max(n, 1) - 1;
+    FPriorityGroupNdxTV.InsertTimeValue(StartTime, last);
+    FPriorityGroupNdxTV.InsertTimeValue(EndTime, last);
     TExtCondCalc* ext = GetExtCondCalc();
     // From the highest element down, so that a lower index overwrites a higher one
     // where periods overlap.
@@ -469,9 +471,9 @@ double TPriorityPeriods::GetCO2ExportValue(TDateTime DT) const
 void TPriorityPeriods::InitializeResultArrays(int32_t NMonth)
 {
     // The stores need one row and one column at least (a market without tariff
-    // elements keeps its results in column 0).
+    // elements keeps its results in group 0).
     const uint32_t rows = uint32_t(std::max(NMonth, 1));
-    const uint32_t cols = uint32_t(std::max(PeriodNamesCount(), 1));
+    const uint32_t cols = uint32_t(ResultGroupCount());
     for (TDoubleMat* m : {&FMElecPurchase, &FMElecPurchasePeak, &FMElecSale, &FMElecSalePeak, &FMElecDownWardRegulation,
                           &FMElecPurchaseLong, &FMElecPurchaseShort, &FMElecSaleTraded, &FMElecPurchaseTraded,
                           &FMElecSaleLong, &FMElecSaleShort, &FMElecUpwardRegulation}) {
@@ -484,9 +486,9 @@ void TPriorityPeriods::InitializeResultArrays(int32_t NMonth)
         a->SetCount(int32_t(rows));
         a->Clear();
     }
-    const size_t names = size_t(std::max(PeriodNamesCount(), 0));
-    FMImportPeak.assign(size_t(std::max(NMonth, 0)), TTimeValueAr(names));
-    FMExportPeak.assign(size_t(std::max(NMonth, 0)) + 1, TTimeValueAr(names));
+    const size_t groups = size_t(ResultGroupCount());
+    FMImportPeak.assign(size_t(std::max(NMonth, 0)), TTimeValueAr(groups));
+    FMExportPeak.assign(size_t(std::max(NMonth, 0)) + 1, TTimeValueAr(groups));
 }
 
 namespace {

@@ -133,6 +133,9 @@ public:
 
     // --- tariff elements --------------------------------------------------------------------
     int32_t PeriodNamesCount() const { return int32_t(FPeriodNames.size()); }
+    // The groups results are kept in: one per tariff element, and one for a market
+    // without elements (a spot market needs none), so its exchange has a place.
+    int32_t ResultGroupCount() const { return PeriodNamesCount() > 1 ? PeriodNamesCount() : 1; }
     // Empty for an index out of range.
     QString GetPeriodName(int32_t Ndx) const;
     // Appends empty names up to Ndx; a differing name is stored (CalcChanged).
@@ -178,8 +181,8 @@ public:
     double GetCO2ExportValue(TDateTime DT) const;
 
     // --- results ------------------------------------------------------------------------------
-    // Every matrix NMonth x PeriodNamesCount, every vector NMonth entries, all zero; the
-    // peaks NMonth (import) and NMonth + 1 (export) entries of PeriodNamesCount records.
+    // Every matrix NMonth x ResultGroupCount, every vector NMonth entries, all zero; the
+    // peaks NMonth (import) and NMonth + 1 (export) entries of ResultGroupCount records.
     void InitializeResultArrays(int32_t NMonth);
     TDoubleMat& MElecPurchase() { return FMElecPurchase; }
     TDoubleMat& MElecPurchasePeak() { return FMElecPurchasePeak; }

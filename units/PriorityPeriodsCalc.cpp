@@ -322,14 +322,14 @@ void TPriorityPeriodsCalc::UpdateSiteForMarketsWithFuel(uint32_t aFuelId, bool I
 int32_t TPriorityPeriodsCalc::PriorityGroupCount(int32_t AMarketIdx) const
 {
     if (GetMarketCount(mmtWholesale) == 0 || AMarketIdx < 0) return 1;
-    return Wholesale(AMarketIdx).PeriodNamesCount();
+    return Wholesale(AMarketIdx).ResultGroupCount();
 }
 
 int32_t TPriorityPeriodsCalc::PriorityMaxCount() const
 {
     int32_t n = 1;
     for (const TPriorityPeriods* m : FData)
-        if (m->MainMarketType() == mmtWholesale) n = std::max(n, m->PeriodNamesCount());
+        if (m->MainMarketType() == mmtWholesale) n = std::max(n, m->ResultGroupCount());
     return n;
 }
 

@@ -215,7 +215,9 @@ void TPriorityPeriodsCalc::CalcNPC(std::vector<TKXArtExpression*>& APayPriceArtE
     for (int32_t m = 0; m < std::max(1, wholesale); ++m) {
         TPriorityPeriods& market = wholesale > 0 ? Wholesale(m) : *FDummyMarketData;
         NPOMarketNdx = m;
-        const int32_t p = market.PeriodNamesCount();
+        // A wholesale market without tariff elements prices its one group; the dummy
+        // market has none to price.
+        const int32_t p = wholesale > 0 ? market.ResultGroupCount() : market.PeriodNamesCount();
         market.NPCArray.assign(wholesale > 0 ? u * size_t(p) : u, std::vector<double>(size_t(n), 0.0));
 
         // Net production costs of each unit in each tariff element.

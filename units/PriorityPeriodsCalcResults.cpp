@@ -28,12 +28,8 @@ void MarketMatPut(TDoubleMat& A, int32_t M, int32_t P, double Value)
     A.SetItemNoCheck(uint32_t(M), uint32_t(P), Value);
 }
 
-// The tariff elements a market's results are kept in: a market without elements keeps
-// them in element 0, so it is summed too.
-int32_t MarketResultGroups(const TPriorityPeriods& M)
-{
-    return std::max(M.PeriodNamesCount(), 1);
-}
+// The groups a market's results are kept in (group 0 for a market without elements).
+int32_t MarketResultGroups(const TPriorityPeriods& M) { return M.ResultGroupCount(); }
 
 }  // namespace
 
