@@ -3,6 +3,8 @@
 #include "bridge/EngDataCalcAltSources.h"
 #include "bridge/EngDataCalcSources.h"
 #include "bridge/MySemaphore.h"
+#include "document/KVBaseData.h"
+#include "economy/PaymentCheck.h"
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
@@ -119,7 +121,15 @@ void TeEngDataCalcContext::CreateExpressions()
         Price.SetecoCalcType(ectNPO);
         fPCurveArtExpr->ComputeStrN(QStringLiteral("1"));
         Price.SetEvalStr(Pays[p].PriceAsTS ? Pays[p].PriceAsTSString : FloatToStr(Pays[p].Amount));
-        Price.ComputeStrN(Price.EvalStr());
+        try {
+            Price.ComputeStrN(Price.EvalStr());
+        } catch (const Exception& E) {
+            // The compiler's reason alone names neither the payment nor its formula.
+            if (!Pays[p].PriceAsTS) throw;
+            const auto* Item = dynamic_cast<const TKVBaseData*>(Pays[p].Item);
+            throw Exception((Item ? Item->GetDataName() + QStringLiteral(": ") : QString()) +
+                            PriceSeriesFormulaError(Pays[p].PriceAsTSString, E.Message()));
+        }
         Amount.SetEvalStr(Pays[p].PaymentSelectFormular);
         Amount.SetecoCalcType(ectNPO);
         Amount.SetNPOSpotPrice(100);

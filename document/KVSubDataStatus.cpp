@@ -165,7 +165,11 @@ void TKVSubData::PopulateWarningList()
 
 bool TKVSubData::ReadyForCalculationCalc(bool ADoCheckTimeSeries)
 {
-    if (FBaseData && FBaseData->GetStatus() != stOk) return false;
+    if (FBaseData && FBaseData->GetStatus() != stOk) {
+        // The alternative's list is what the refused run reports: it names the item and why.
+        if (TKVMain* m = CurrentKVMain()) m->ErrorList().append(FBaseData->ErrorList());
+        return false;
+    }
     TKVSubDataColl& c = *FSubData;
     for (int32_t i = 0; i < c.Count(); ++i)
         if (!c.Items(i).ReadyForCalculationCalc(ADoCheckTimeSeries)) return false;

@@ -491,6 +491,7 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
         }
     }
     if (!std::isfinite(u)) u = 0;
+    // A price series is scaled by the amount (the payment editor writes 1 beside it).
     Total = u * double(FAmount) * f;
     if (FPriceAsTS) Total *= APayArtPriceEX.ComputeN(T);
     NumofUnits = u;
@@ -874,9 +875,7 @@ TStatus TEconomyData::GetLocalStatus(const QString&, const QString&, bool AFromL
         ext.SetDataObj(this);
         if (!ext.Test(FormulaFromStorage(FPriceAsTSString))) {
             result = stError;
-            if (!AFromLocal)
-                ErrorlistAdd(GetDataName(), QCoreApplication::translate("EconomyData", "Error in function"),
-                             FPriceAsTSString);
+            if (!AFromLocal) ErrorlistAdd(GetDataName(), PriceSeriesFormulaError(FPriceAsTSString, ext.ErrorText()));
         }
     }
     return result;

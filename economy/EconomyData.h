@@ -203,8 +203,9 @@ public:
                            int32_t MNdx, TCalcPaymentType ACalcCostType, int32_t& ArNo, int32_t& PaymentArNo,
                            std::vector<double>& A, bool RevenueFlag, TDateTime Adt);
     // The payment at the amount expression's evaluation time: units (the amount
-    // formula) times price per unit times the index factor, times the price series
-    // when PriceAsTS. Always returns false.
+    // formula) times the price per unit times the index factor. The price per unit is
+    // Amount, or with PriceAsTS the price series' value at that time (Amount is then
+    // no factor). Always returns false.
     bool CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
                     double& NumofUnits, bool AddPayment);
 

@@ -2,6 +2,10 @@
 
 #include "economy/EcoDataCalc.h"
 #include "economy/EconomyServices.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+
+#include <QtCore/QCoreApplication>
 
 namespace kx {
 
@@ -51,6 +55,23 @@ void SetUpExtCondSymbols(TKXArtExpression& Expr)
 void SetUpEnvironmentMethodSymbols(TKXArtExpression& Expr, TEnvirMethodsData* Method)
 {
     if (const TEconomyDataCalc* eco = GetEconomyDataCalc()) eco->SetUPEnvironmentMethodfunctions(Expr, Method);
+}
+
+QString PriceSeriesFormulaError(const QString& Formula, const QString& Reason)
+{
+    const QString f = Formula.trimmed();
+    QString text = QCoreApplication::translate("PaymentCheck", "Error in the price series formula \"%1\"").arg(f);
+    if (!Reason.isEmpty()) text += QStringLiteral(": ") + Reason;
+    bool series = false;
+    if (const TExtCondCalc* ext = GetExtCondCalc())
+        for (int32_t i = 0; i < ext->GetWeatherCount() && !series; ++i)
+            if (const TExtCondWeather* w = ext->GetWeather(i))
+                series = !w->Symbol().isEmpty() && w->Symbol().trimmed().compare(f, Qt::CaseInsensitive) == 0;
+    if (series)
+        text += QStringLiteral(". ") +
+                QCoreApplication::translate("PaymentCheck", "A series is read at a time: write \"%1(_)\" for its value")
+                    .arg(f);
+    return text;
 }
 
 TPaymentCheckExpressionScope::TPaymentCheckExpressionScope()

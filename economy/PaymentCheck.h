@@ -26,6 +26,12 @@ void SetUpExtCondSymbols(TKXArtExpression& Expr);
 // ... and the functions of the environment methods answering for Method.
 void SetUpEnvironmentMethodSymbols(TKXArtExpression& Expr, TEnvirMethodsData* Method);
 
+// The error text of a price series formula that does not compile, with the compiler's
+// reason. A series' symbol alone is no value (the series is a function of the time), so
+// the symbol of a series of the current alternative is answered with how it is
+// written: "NAME(_)".
+QString PriceSeriesFormulaError(const QString& Formula, const QString& Reason);
+
 // The shared expressions while they exist, else two of the scope's own set up the same
 // way (a check called outside a status pass).
 class TPaymentCheckExpressionScope {

@@ -9,6 +9,7 @@
 #include "economy/EconomyData.h"
 #include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
+#include "economy/EcoKeyFigures.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/KVBaseReportEcoForm.h"
 #include "foundation/QELVerRegDm.h"
@@ -16,7 +17,9 @@
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -24,6 +27,7 @@
 #include "tests/units/StoragesFixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace kx::test {
 
@@ -299,6 +303,194 @@ TEST_F(EndToEndEnvironment, AnEconomyReportGathersTheMethodsOfTheCalculatedProje
 }
 
 INSTANTIATE_TEST_SUITE_P(PriorityAndSolverPath, EndToEndChpRun, ::testing::Bool());
+
+// The CHP unit sells on a spot market whose prices are an hourly series and that has no
+// tariff periods; the economy prices the sale by that series, the gas by a fixed price
+// and by a second series.
+class EndToEndSpotRun : public EndToEndEnvironment {
+protected:
+    void SetUp() override
+    {
+        EndToEndEnvironment::SetUp();
+        // As the program's start-up: payment formulas know the series' symbols.
+        EconomyServices().SetupFormularsWeather2 = [](TKXArtExpression& Expr) {
+            if (TExtCondCalc* c = GetExtCondCalc()) c->SetupFormularsWeather2(Expr);
+        };
+    }
+
+    // An hourly series from January 2024 until the calculation's end (one more point at
+    // the end), with the values of Price(h).
+    static TExtCondWeather& AddHourlySeries(TStorageAlt& A, const QString& Symbol, TDateTime End,
+                                            const std::function<double(int)>& Price)
+    {
+        TKVSubData& root = *A.Main->SubDataById(ridExtCondCalc);
+        TKVSubData* group = nullptr;
+        for (int32_t i = 0; i < root.SubData().Count() && !group; ++i)
+            if (root.SubData().Items(i).DataClassName() == QLatin1String("TExtCondSubDataTimeSeries"))
+                group = &root.SubData().Items(i);
+        if (!group) {
+            group = &static_cast<TKVSubData&>(root.SubData().AddItem());
+            group->SetDataClassName(QStringLiteral("TExtCondSubDataTimeSeries"));
+        }
+        auto& node = static_cast<TKVSubData&>(group->SubData().AddItem());
+        node.SetDataClassName(QStringLiteral("TExtCondWeather"));
+        auto& W = *static_cast<TExtCondWeather*>(node.BaseData());
+        W.SetDataName(Symbol + QStringLiteral(" price"));
+        W.SetSymbol(Symbol);
+        const TDateTime Start = EncodeDate(2024, 1, 1);
+        const int Hours = int(std::lround((End - Start) * 24));
+        for (int h = 0; h <= Hours; ++h) W.WeatherData().InsertTimeValue(Start + double(h) / 24, Price(std::min(h, Hours - 1)));
+        A.Refresh();
+        return W;
+    }
+    static TEconomyData& AddPaymentGroup(TStorageAlt& A, const QString& Name)
+    {
+        TKVSubData& eco = EndToEndNode(*A.Main, "TecoExtCondBaseData", ridEconomyDataCalc);
+        auto& node = static_cast<TKVSubData&>(eco.SubData().AddItem());
+        node.SetDataClassName(QStringLiteral("TEconomyData"));
+        auto& G = *static_cast<TEconomyData*>(node.BaseData());
+        G.SetDataName(Name);
+        G.SetPaymentType(ptPaymentGroup);
+        return G;
+    }
+    // A payment of the group; a price series when Series is given (with the amount
+    // factor the item was stored with), else the fixed price.
+    static TEconomyData& AddPayment(TStorageAlt& A, TEconomyData& Group, const QString& Name, const QString& Quantity,
+                                    float Price, const QString& Series = QString())
+    {
+        TKVSubData& parent = *A.Main->GetSubData(&Group);
+        auto& node = static_cast<TKVSubData&>(parent.SubData().AddItem());
+        node.SetDataClassName(QStringLiteral("TEconomyData"));
+        auto& P = *static_cast<TEconomyData*>(node.BaseData());
+        P.SetDataName(Name);
+        P.SetPaymentType(ptPayment);
+        P.SetPaymentSelectFormular(Quantity);
+        P.SetAmount(Price);
+        if (!Series.isEmpty()) {
+            P.SetPriceAsTS(true);
+            P.SetPriceAsTSString(Series);
+        }
+        return P;
+    }
+
+    static double SpotPrice(int h) { return 52 + 21 * std::sin(2 * 3.14159265358979 * h / 24) + h % 7; }
+    static double GasSeriesPrice(int h) { return 30 + (h / 24) % 5; }
+
+    TStorageAlt MakeSpotProject()
+    {
+        const TDateTime End = EncodeDate(2024, 3, 1);
+        TStorageAlt A = MakeHeatProject({1488, 696}, End);
+        const TExtCondWeather& Spot = AddHourlySeries(A, QStringLiteral("SPOT"), End, SpotPrice);
+        AddHourlySeries(A, QStringLiteral("GASP"), End, GasSeriesPrice);
+        TPriorityPeriods& M = AddElecMarket(A, 700);
+        M.SetMarketType(mtSpotMarketUserDef);
+        M.SetPeriodNames({});
+        M.SetExternID(Spot.UniqueID());
+        TEnergyPlant& Chp = AddGasUnit(A, 10, 5, 4);
+        Chp.SetElectricityMarketID(700);
+        TEconomyData& Revenues = AddPaymentGroup(A, QStringLiteral("Revenues"));
+        TEconomyData& Expenditures = AddPaymentGroup(A, QStringLiteral("Expenditures"));
+        // The payment editor stores the amount factor 1 with a price series.
+        Sale = &AddPayment(A, Revenues, QStringLiteral("Power sale"), QStringLiteral("Output(CHP;Electricity)"), 1,
+                           QStringLiteral("SPOT(_)"));
+        Gas = &AddPayment(A, Expenditures, QStringLiteral("Gas purchase"), QStringLiteral("Input(CHP;Gas)"), 35);
+        // A series price scaled by the amount (half of the gas is bought at the series).
+        GasIndexed = &AddPayment(A, Expenditures, QStringLiteral("Gas indexed"), QStringLiteral("Input(CHP;Gas)"), 0.5f,
+                                 QStringLiteral("GASP(_)"));
+        A.Refresh();
+        return A;
+    }
+
+    // Sum over the hours of month M (from January 2024) of the CHP unit's power of the
+    // carrier times Price(h).
+    static double HourlySum(TStorageAlt& A, const QString& Carrier, bool Output, int32_t M,
+                            const std::function<double(int)>& Price)
+    {
+        auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+        const TTimeValue* P = Output ? Units->AGetPowerOutputTimeSeries2(0, Carrier, 0)
+                                     : Units->AGetPowerInputTimeSeries2(0, Carrier, 0);
+        if (!P) return NAN;
+        const TDateTime Start = EncodeDate(2024, 1, 1);
+        const TDateTime From = IncMonth(Start, M), To = IncMonth(Start, M + 1);
+        double sum = 0;
+        for (int h = int(std::lround((From - Start) * 24)); Start + double(h) / 24 < To - 1e-9; ++h)
+            sum += P->Value(Start + double(h) / 24) * Price(h);
+        return sum;
+    }
+
+    TEconomyData* Sale = nullptr;
+    TEconomyData* Gas = nullptr;
+    TEconomyData* GasIndexed = nullptr;
+};
+
+// The run completes with the exchange booked in the market's one group, and every
+// payment is the hourly quantity times its price: the sale at the spot series, the gas
+// at the fixed price and at the gas series (whatever amount factor the item keeps).
+TEST_F(EndToEndSpotRun, SeriesPricedPaymentsOnASpotMarketWithoutTariffPeriods)
+{
+    TStorageAlt A = MakeSpotProject();
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
+    auto* Markets = static_cast<TPriorityPeriodsCalc*>(A.Main->RootDataRegister().GetFromId(ridPriorityPeriodsCalc));
+    const int32_t ElecNdx = Fuels->UIDToNdx(103);
+    const int32_t GasNdx = Fuels->UIDToNdx(EndToEndGasId);
+    double sale = 0, gasCost = 0, gasIndexed = 0;
+    for (int32_t M = 0; M < 2; ++M) {
+        const double Elec = Units->GetMFuelProduction2(M, 0, ElecNdx, fctAll);
+        const double GasMWh = Units->GetMFuelConsumption2(M, 0, GasNdx, fctAll);
+        ASSERT_GT(Elec, 0.0) << "month " << M;
+        EXPECT_NEAR(Markets->GetMElecSale(M, 0, 0), Elec, 1e-6 * Elec) << "month " << M;
+        EXPECT_NEAR(Markets->GetMElecSale(M, -1, 0), Elec, 1e-6 * Elec) << "month " << M;
+        EXPECT_GT(Markets->GetMElecSalePeak(M, 0, 0), 0.0) << "month " << M;
+        TTimeValueRec none;
+        none.Value = -1;
+        EXPECT_GT(Markets->GetMExportPeak(0, 0, M, none).Value, 0.0) << "month " << M;
+
+        const double Revenue = HourlySum(A, QStringLiteral("Electricity"), true, M, SpotPrice);
+        const double GasAtSeries = 0.5 * HourlySum(A, QStringLiteral("Gas"), false, M, GasSeriesPrice);
+        EXPECT_NEAR(HourlySum(A, QStringLiteral("Electricity"), true, M, [](int) { return 1.0; }), Elec, 1e-6 * Elec);
+        EXPECT_NEAR(Sale->MIncome().GetItem(M), Revenue, 1e-6 * Revenue) << "month " << M;
+        EXPECT_NEAR(Gas->MIncome().GetItem(M), 35 * GasMWh, 1e-6 * 35 * GasMWh) << "month " << M;
+        EXPECT_NEAR(GasIndexed->MIncome().GetItem(M), GasAtSeries, 1e-6 * GasAtSeries) << "month " << M;
+        sale += Revenue;
+        gasCost += 35 * GasMWh;
+        gasIndexed += GasAtSeries;
+    }
+    EXPECT_NEAR(CalcYearRevenues(0), sale, 1e-6 * sale);
+    EXPECT_NEAR(CalcYearOperationExpenditures(0), gasCost + gasIndexed, 1e-6 * (gasCost + gasIndexed));
+}
+
+// A price series formula of the series' symbol alone is no formula: the series is a
+// function of the time ("SPOT(_)"). The run stops with the payment's and the formula's
+// name in its error, not only with the run's general failure.
+TEST_F(EndToEndSpotRun, APriceSeriesOfTheSymbolAloneStopsTheRunNamingPaymentAndFormula)
+{
+    TStorageAlt A = MakeSpotProject();
+    Sale->SetPriceAsTSString(QStringLiteral("SPOT"));
+    A.Refresh();
+    const auto ExpectNamed = [](const QString& Text) {
+        EXPECT_TRUE(Text.contains(QLatin1String("Power sale")) && Text.contains(QLatin1String("\"SPOT\"")) &&
+                    Text.contains(QLatin1String("\"SPOT(_)\"")))
+            << Text.toStdString();
+    };
+    // The check before a run refuses it with the item's error in the alternative's list.
+    EXPECT_FALSE(A.Main->ReadyForCalculation(false));
+    ExpectNamed(A.Main->ErrorList().join(QLatin1Char('\n')));
+    // A run started without the check stops with the same error.
+    std::vector<std::string> Errors;
+    QString RunError;
+    try {
+        EXPECT_FALSE(CalculateEndToEnd(*A.Main, Errors));
+        for (const std::string& E : Errors) RunError += QString::fromStdString(E) + QLatin1Char('\n');
+    } catch (const Exception& E) {
+        RunError = E.Message();
+    }
+    ExpectNamed(RunError);
+}
 
 namespace {
 

@@ -246,6 +246,60 @@ TEST_F(EcoPayments, UnitIdChangeMatchesWholeNumbersOnly)
     EXPECT_EQ(p.PriceAsTSString(), "Price(12)");
 }
 
+// With a price series the amount scales the series' value; without one the amount is
+// the price.
+TEST_F(EcoPayments, ASeriesPriceIsScaledByTheAmount)
+{
+    TEconomyData& p = Pay(*Revenues, "P", "3");
+    TKXArtExpression price, amount;
+    Eco().CreateVariableListPayment(amount);
+    amount.SetecoCalcType(ectEconomy);
+    amount.Compile(p.PaymentSelectFormular());
+    amount.SetEvalTime(EncodeDate(2024, 1, 1));
+    price.Compile(QStringLiteral("7"));
+    price.SetMndx(0);
+    struct Case {
+        float Amount;
+        bool Series;
+        double Total;
+    };
+    for (const Case& c : {Case{0, true, 0}, {1, true, 21}, {2, true, 42}, {2, false, 6}, {0, false, 0}}) {
+        p.SetAmount(c.Amount);
+        p.SetPriceAsTS(c.Series);
+        double total = -1, units = -1;
+        p.CalcAmount(price, amount, total, units, true);
+        EXPECT_EQ(total, c.Total) << "amount " << c.Amount << ", series " << c.Series;
+        EXPECT_EQ(units, 3);
+    }
+}
+
+// A price series formula that does not compile is an error naming the payment and the
+// formula (the hint for a series' symbol alone is in the calculation run's tests).
+TEST_F(EcoPayments, APriceSeriesFormulaThatDoesNotCompileIsNamedInTheError)
+{
+    TEconomyData& p = Pay(*Revenues, "Power sale", "3");
+    p.SetPriceAsTS(true);
+    struct Case {
+        const char* Formula;
+        const char* Error;  // empty: no error
+    };
+    for (const Case& c :
+         {Case{"NOSUCH", "Power sale: Error in the price series formula \"NOSUCH\": Unknown identifier 'NOSUCH'"},
+          {"2*(", "Power sale: Error in the price series formula \"2*(\": \")\" expected"},
+          {"2*3", ""}}) {
+        p.SetPriceAsTSString(QString::fromLatin1(c.Formula));
+        p.ErrorList().clear();
+        const bool failed = *c.Error != 0;
+        EXPECT_EQ(p.GetLocalStatus(QString(), QString(), false), failed ? stError : stOk) << c.Formula;
+        if (failed) {
+            ASSERT_FALSE(p.ErrorList().isEmpty()) << c.Formula;
+            EXPECT_EQ(p.ErrorList().last(), QString::fromLatin1(c.Error));
+        } else {
+            EXPECT_TRUE(p.ErrorList().isEmpty()) << c.Formula;
+        }
+    }
+}
+
 TEST_F(EcoPayments, AmountOfOnePaymentRestrictionsAndIndexFactors)
 {
     TEconomyData& p = Pay(*Revenues, "P", "3", 2);
