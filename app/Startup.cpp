@@ -33,6 +33,9 @@
 #include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
 #include "app/ProgramCalculation.h"
+#include "units/EnergyPlantCalc.h"
+#include "sites/FuelDataCalc.h"
+#include "app/QuantTestData.h"
 #include "app/ReportRegister.h"
 #include "document/FormDataRegister.h"
 #include "document/KXSingletons.h"
@@ -216,6 +219,21 @@ void TStartup::RegisterUnits()
     // calculation-side factories and the hooks they answer for the sites.
     RegisterUnitsUnits();
     FUnits.Add(QStringLiteral("UnitsUnits"), [] { FinalizeUnitsUnits(); });
+    // The test-calculation file reads the units' annual flows of a carrier (all units,
+    // all flows) from the current alternative.
+    auto annual = [](bool Output) {
+        return [Output](uint32_t FuelId, int32_t Year) {
+            const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+            const TFuelDataCalc* fuels = GetFuelDataCalc();
+            const int32_t f = fuels ? fuels->UIDToNdx(FuelId) : -1;
+            if (!units || f < 0) return 0.0;
+            return Output ? units->GetAFuelProduction2(Year, -1, f, fctAll)
+                          : units->GetAFuelConsumption2(Year, -1, f, fctAll);
+        };
+    };
+    QuantTestUnitHooks().AnnualFuelConsumption = annual(false);
+    QuantTestUnitHooks().AnnualFuelProduction = annual(true);
+    FUnits.Add(QStringLiteral("QuantTestUnitHooks"), [] { QuantTestUnitHooks() = {}; });
 }
 
 void TStartup::RegisterEconomy()

@@ -37,7 +37,6 @@ public:
             item.SeteName(f->GetDataName());
             item.Input().SetUsepuAsString(false);
             item.Output().SetUsepuAsString(false);
-            FNames.push_back(f->GetDataName());
         }
     }
     TPowerCurve& Curve() { return FCurve; }
@@ -67,7 +66,6 @@ public:
 
 private:
     TPowerCurve FCurve;
-    std::vector<QString> FNames;
 };
 
 }  // namespace

@@ -1,0 +1,62 @@
+// A district-heating plant as a user makes it in a new project: a gas boiler and a
+// back-pressure CHP unit that sells to an hourly spot market, an hourly heat demand that
+// follows the outdoor temperature, the payments of gas and power in the operation
+// strategy and, on request, a heat store. The same hourly series go to the reference
+// dispatch (tests/data/plant_lp/plant_lp.py), so the program's results can be compared
+// with the least-cost dispatch.
+#pragma once
+
+#include "platform/rtl/DateUtils.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace kx {
+class TKVMain;
+}
+
+namespace kx::test {
+
+struct TDistrictHeatingOptions {
+    bool BoilerFirst = true;  // the boiler is created before the CHP unit
+    bool WithStore = false;   // a heat store of 40 MWh and 10 MW
+};
+
+// The plant's figures, shared by the project and the reference.
+namespace dh {
+inline constexpr int Year = 2025;
+inline constexpr double AnnualHeat = 40000;  // MWh
+inline constexpr double GasPrice = 35;       // EUR/MWh
+inline constexpr double BoilerHeat = 12, BoilerEfficiency = 0.92;
+inline constexpr double ChpHeat = 4, ChpPowerToHeat = 0.9, ChpTotalEfficiency = 0.88;
+inline constexpr double StoreCapacity = 40;  // MWh
+inline constexpr double BoilerGas = BoilerHeat / BoilerEfficiency;                               // MW
+inline constexpr double ChpElec = ChpHeat * ChpPowerToHeat;                                      // MW
+inline constexpr double ChpGas = (ChpHeat + ChpElec) / ChpTotalEfficiency;                       // MW
+inline const QString Gas = QStringLiteral("Gas"), Boiler = QStringLiteral("Boiler"), Chp = QStringLiteral("CHP");
+inline const QString Spot = QStringLiteral("SPOT"), Outdoor = QStringLiteral("OUTDOOR");
+}  // namespace dh
+
+// The hourly series of the year, deterministic: outdoor temperature (deg C), heat demand
+// (MW; 40,000 MWh a year) and spot price (EUR/MWh), each with one value per hour of the
+// year from 1 January.
+struct TDistrictHeatingSeries {
+    TDateTime Start = 0;
+    std::vector<double> Outdoor, Demand, Spot;
+    int Hours() const { return int(Demand.size()); }
+};
+const TDistrictHeatingSeries& DistrictHeatingSeries();
+
+// Builds the plant in Alt, the new project the main window made (one site "Site 1" and
+// the demand carriers); the project calculates with the priority (analytic) method.
+void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Options);
+
+// The reference's problem for the plant: the optimum (with the store when asked for),
+// or with Order (unit indexes: 0 boiler, 1 CHP) the dispatch of that fixed order.
+QJsonObject DistrictHeatingProblem(const TDistrictHeatingOptions& Options, const std::vector<int>& Order = {});
+// Runs the reference on Problem; an empty object and Error when it fails.
+QJsonObject SolveDistrictHeatingReference(const QJsonObject& Problem, QString& Error);
+
+}  // namespace kx::test
