@@ -244,9 +244,18 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
         for (TEnergyPlant* plant : plants) plant->State0()->SetAllowedStorage(kHeatFuelID, true);
     }
 
-    // The operation strategy keeps its default, the minimum of net production costs.
-    if (auto* strategy = dynamic_cast<TStrategyData*>(DhNode(Alt, ridStrategyDataCalc).BaseData()))
-        if (strategy->StrategyMode() != smMinimizeNPC) throw std::runtime_error("the strategy's default changed");
+    // The operation strategy's default is the minimum of net production costs.
+    auto* strategy = dynamic_cast<TStrategyData*>(DhNode(Alt, ridStrategyDataCalc).BaseData());
+    if (!strategy || strategy->StrategyMode() != smMinimizeNPC) throw std::runtime_error("the strategy's default changed");
+    if (!Options.UserPriorities.empty()) {
+        strategy->SetStrategyMode(smUserDefined);
+        // The priority table: the first unit named gets priority 1, the next 2.
+        const QString names[] = {dh::Boiler, dh::Chp};
+        for (TEnergyPlant* plant : plants)
+            for (size_t k = 0; k < Options.UserPriorities.size(); ++k)
+                if (plant->GetDataName() == names[Options.UserPriorities[k]])
+                    plant->State0()->PrioritiesNew().SetItem(0, double(k + 1));
+    }
 
     DhAddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"), QStringLiteral("Output(CHP;Electricity)"), 1,
                dh::Spot + QStringLiteral("(_)"));

@@ -21,7 +21,10 @@ namespace kx::test {
 
 struct TDistrictHeatingOptions {
     bool BoilerFirst = true;  // the boiler is created before the CHP unit
-    bool WithStore = false;   // a heat store of 40 MWh and 10 MW
+    bool WithStore = false;   // a heat store of 40 MWh
+    // A user-defined operation strategy with these units first (0 boiler, 1 CHP), as the
+    // strategy's priority table gives them; empty: minimum net production cost.
+    std::vector<int> UserPriorities;
 };
 
 // The plant's figures, shared by the project and the reference.

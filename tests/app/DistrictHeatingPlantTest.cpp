@@ -208,7 +208,9 @@ TEST_P(DistrictHeatingPlant, DispatchesAtLeastCostAndPricesThePowerSold)
     const TDistrictHeatingOptions& opt = GetParam().Options;
     const TDistrictHeatingSeries& s = DistrictHeatingSeries();
     QString error;
-    const QJsonObject best = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(opt), error);
+    // The least-cost dispatch, or under user-defined priorities the dispatch of that order.
+    const QJsonObject best =
+        test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(opt, opt.UserPriorities), error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     // The creation order as a fixed priority: what a dispatch that ignores the costs gives.
     const std::vector<int> created = opt.BoilerFirst ? std::vector<int>{Boiler, Chp} : std::vector<int>{Chp, Boiler};
@@ -304,9 +306,12 @@ TEST_P(DistrictHeatingPlant, DispatchesAtLeastCostAndPricesThePowerSold)
 }
 
 INSTANTIATE_TEST_SUITE_P(CreationOrderAndStore, DistrictHeatingPlant,
-                         ::testing::Values(TCase{"BoilerFirst", {true, false}}, TCase{"ChpFirst", {false, false}},
-                                           TCase{"BoilerFirstWithStore", {true, true}},
-                                           TCase{"ChpFirstWithStore", {false, true}}),
+                         ::testing::Values(TCase{"BoilerFirst", {true, false, {}}}, TCase{"ChpFirst", {false, false, {}}},
+                                           TCase{"BoilerFirstWithStore", {true, true, {}}},
+                                           TCase{"ChpFirstWithStore", {false, true, {}}},
+                                           // The user's priorities decide, whatever the costs and the order made.
+                                           TCase{"UserChpBeforeBoiler", {true, false, {Chp, Boiler}}},
+                                           TCase{"UserBoilerBeforeChp", {false, false, {Boiler, Chp}}}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
