@@ -263,7 +263,9 @@ private:
     TTimeValue FCalcDemands, FCalcDemandProg, FCalcDemandSpecified, FCalcDemandProgSpecified;
     std::vector<std::unique_ptr<TTimeValue>> FACalcDemandData;
 
-    bool IsTimeSeriesStored() const { return ShowAsTimeSeries(); }
+    // A demand given as a series keeps it whichever view the form last showed: the
+    // calculation reads the series by the input kind alone.
+    bool IsTimeSeriesStored() const { return ShowAsTimeSeries() || FDemandInputType == ditTimeSeries; }
     bool IsSpecifiedStored() const { return !ShowAsTimeSeries(); }
     bool IsWeatherStored() const { return !ShowAsTimeSeries() && FWeatherDependend; }
     bool IsEEGUmlageStored() const;

@@ -239,6 +239,14 @@ TEST_F(DemandProject, StreamsItsKeysByInputKindAndReadsTheLegacyKeys)
     EXPECT_FALSE(bytes.contains("IncludedFrom"));
     EXPECT_FALSE(bytes.contains("DemandUnit"));
 
+    // A series demand keeps its series also when the form last showed its specified year.
+    d.SetShowAsTimeSeries(false);
+    d.SetDemandInputType(ditTimeSeries);
+    TDemandData series;
+    ReadStreamedInto(StreamedBytes(d), series);
+    ASSERT_EQ(series.Demands().Count(), 1);
+    EXPECT_EQ(series.Demands().Value(EncodeDate(2024, 1, 1)), 2);
+
     // Legacy keys go through the property table the reader uses.
     TDemandData old;
     const TPropList& props = old.ClassType().Properties();
