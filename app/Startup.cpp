@@ -218,7 +218,10 @@ void TStartup::RegisterUnits()
     // Stream classes of the energy conversion units and storages, their
     // calculation-side factories and the hooks they answer for the sites.
     RegisterUnitsUnits();
-    FUnits.Add(QStringLiteral("UnitsUnits"), [] { FinalizeUnitsUnits(); });
+    FUnits.Add(QStringLiteral("UnitsUnits"), [] {
+        QuantTestUnitHooks() = {};
+        FinalizeUnitsUnits();
+    });
     // The test-calculation file reads the units' annual flows of a carrier (all units,
     // all flows) from the current alternative.
     auto annual = [](bool Output) {
@@ -233,7 +236,6 @@ void TStartup::RegisterUnits()
     };
     QuantTestUnitHooks().AnnualFuelConsumption = annual(false);
     QuantTestUnitHooks().AnnualFuelProduction = annual(true);
-    FUnits.Add(QStringLiteral("QuantTestUnitHooks"), [] { QuantTestUnitHooks() = {}; });
 }
 
 void TStartup::RegisterEconomy()

@@ -9,6 +9,8 @@
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "document/KVBaseData.h"
+#include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
 
@@ -50,6 +52,27 @@ void TransmissionFillDirection(TeEngCalculation& Model, TBridgeTransmission& TD,
         Tr->SetLoss(k, Other ? loss / 2 : loss);
         Tr->SetTRmax(k, TD.Capacity(t) + loss);
     }
+}
+
+// True when some unit at the node produces the energy type and may hand it to another
+// site, or the node produces none of it (a line fed by a store or another line).
+bool TransmissionDirectionFed(TeEngCalculation& Model, int32_t Node, int32_t EnergyType)
+{
+    if (Node < 0 || Node >= Model.Nodes().Count() || EnergyType < 0 || EnergyType >= Model.EnergyTypes().Count())
+        return true;
+    const TeEngEnergyType* type = Model.EnergyTypes().Items(EnergyType);
+    TeEngEnergyConversionUnitList& units = Model.Nodes().Items(Node)->EnergyConversionUnits();
+    bool producer = false;
+    for (int32_t u = 0; u < units.Count(); ++u) {
+        TeEngECUEnergyTypeSpecificList& entries = units.Items(u)->EnergyTypes();
+        for (int32_t k = 0; k < entries.Count(); ++k) {
+            const TeEngOutput* out = entries.Items(k)->Output();
+            if (entries.Items(k)->EnergyType() != type || !out) continue;
+            if (out->TransmitToOthersAllowed()) return true;
+            producer = true;
+        }
+    }
+    return !producer;
 }
 
 }  // namespace
@@ -102,6 +125,17 @@ void TeEngDataCalc::AddingTransmissions()
                 Tr->SetTransmissionNdx(int32_t(i));
                 TransmissionFillDirection(*Model, TD, Tr, d.Other, optimise, stepMinutes);
                 AddingSolverCostOnTransmission(*Tr, TD.UID, d.StartSite);
+                // A unit may hand its production to other sites only where its form allows
+                // it; a line whose sending site has no such unit stays idle, and the log
+                // says why.
+                if (!TransmissionDirectionFed(*Model, d.From, T)) {
+                    const auto* item = dynamic_cast<const TKVBaseData*>(TD.Item);
+                    const QString& from = Model->Nodes().Items(d.From)->Name();
+                    const QString text =
+                        QStringLiteral("%1: no unit at %2 may transmit %3, so nothing is sent from %2")
+                            .arg(item ? item->GetDataName() : TD.EnergyTypeName, from, TD.EnergyTypeName);
+                    SitesCalcLogWarningOnce(text);
+                }
             }
         }
     }

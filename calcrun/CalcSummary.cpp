@@ -205,14 +205,25 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
         CollectSimulMarketWarnings(List, SummaryAsk(S.ElectricityMarkets, std::vector<TCalcSummaryMarket>{}));
     Log.GenerateExportLogAsStringlist();
     if (PID) {
+        // The notes the calculation wrote while it ran follow the summary's warnings.
+        const QStringList notes = PID->CalcLogSLWarnings();
         PID->CalcLogSLGeneral() = Log.ExportLogSLGeneral;
         PID->CalcLogSLMilp() = Log.ExportLogSLMilp;
         PID->CalcLogSLWarnings() = Log.ExportLogSLWarnings;
+        if (!notes.isEmpty()) {
+            PID->CalcLogSLWarnings() << QString() << QStringLiteral("Notes of the calculation:");
+            PID->CalcLogSLWarnings() << notes;
+        }
         AddMissingDemandWarnings(*PID, List, SummaryAsk(S.SiteCount, int32_t(1)));
         AddSimulMarketWarnings(*PID, Log.SimulMarketWarnings);
         AddStorageContentWarnings(*PID, List);
     }
     List.clear();
+}
+
+void StartCalculationNotes(const TCalcSummaryServices& S)
+{
+    if (TProjectID* PID = SummaryAsk(S.ProjectID, static_cast<TProjectID*>(nullptr))) PID->CalcLogSLWarnings().clear();
 }
 
 QString CheckTimeStepResolution(const TCalcSummaryServices& S)

@@ -89,6 +89,9 @@ void AddSimulMarketWarnings(TProjectID& PID, const std::vector<TSimulMarketWarni
 // The time-step resolution check: the offending items as ">name" lines (line feeds),
 // warned about unless switched off; empty in automatic calculation tests.
 QString CheckTimeStepResolution(const TCalcSummaryServices& S);
+// The project's notes of the last run are dropped when a run starts; what the periods
+// note while they run (SitesCalcLogWarning) the summary keeps after its own warnings.
+void StartCalculationNotes(const TCalcSummaryServices& S);
 
 inline constexpr const char* TimeStepWarningHeading =
     "The following items have a resolution that doesn't match the calculation step:";

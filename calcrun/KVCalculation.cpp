@@ -270,6 +270,7 @@ void TKVCalculation::RunCalculation()
     FPeriods.clear();
     FTotalObjective = 0;
     FTimeStepWarningStr.clear();
+    StartCalculationNotes(FServices.SummaryServices);
     if (FServices.Prepare)
         FServices.Prepare();
     CalcOk = true;

@@ -6,6 +6,8 @@
 #include "formula/KXArtExpression.h"
 #include "timeseries/ExtCondCalc.h"
 
+#include <mutex>
+
 namespace kx {
 
 TSitesServices& SitesServices()
@@ -14,15 +16,31 @@ TSitesServices& SitesServices()
     return services;
 }
 
-void SitesCalcLogWarning(const QString& Warning)
+namespace {
+// The periods of a run write their notes from their own threads.
+std::mutex& CalcLogMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+void CalcLogAppend(const QString& Warning, bool Once)
 {
     if (const auto& log = SitesServices().CalcLogWarning) {
         log(Warning);
         return;
     }
     TProjectIDCalc* pid = GetProjectIDCalc();
-    if (TProjectID* data = pid ? pid->GetData() : nullptr) data->CalcLogSLWarnings() << Warning;
+    TProjectID* data = pid ? pid->GetData() : nullptr;
+    if (!data) return;
+    const std::lock_guard<std::mutex> lock(CalcLogMutex());
+    if (!Once || !data->CalcLogSLWarnings().contains(Warning)) data->CalcLogSLWarnings() << Warning;
 }
+}  // namespace
+
+void SitesCalcLogWarning(const QString& Warning) { CalcLogAppend(Warning, false); }
+
+void SitesCalcLogWarningOnce(const QString& Warning) { CalcLogAppend(Warning, true); }
 
 namespace {
 int32_t GridStepMinutes()

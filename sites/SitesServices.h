@@ -97,6 +97,8 @@ TSitesServices& SitesServices();
 
 // Passes a warning of calculation code to the calculation log (never a window).
 void SitesCalcLogWarning(const QString& Warning);
+// The same, unless the project's log holds it already (a notice every period would give).
+void SitesCalcLogWarningOnce(const QString& Warning);
 
 // The stand-in generation of a time-series function: with the formula object set up
 // by CreateVariableListExternCond (when installed), the points Begin + k x step (the

@@ -3,6 +3,7 @@
 
 #include "bridge/MySemaphore.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
 
@@ -91,6 +92,38 @@ TEST(EngDataTransmissions, CapacityAndLossPerDirection)
             << c.Name;
         EXPECT_EQ(ab->GetCost(0), 0) << c.Name;
     }
+}
+
+// A line whose sending site has only units that may not hand their production to other
+// sites stays idle; the calculation log says so, and a site that makes none of the
+// line's carrier (a store or another line feeds it) is no reason for a notice.
+TEST(EngDataTransmissions, AnIdleDirectionIsNamedInTheLog)
+{
+    QStringList log;
+    SitesServices().CalcLogWarning = [&log](const QString& W) {
+        if (!log.contains(W)) log << W;
+    };
+    struct TCase {
+        const char* Name;
+        bool MayTransmit;
+        int Notices;
+    };
+    for (const TCase& c : {TCase{"may not transmit", false, 1}, {"may transmit", true, 0}}) {
+        log.clear();
+        TTransFixture f;
+        f.Item.AToB = true;
+        f.Item.BToA = true;
+        f.Src.TransmissionList = {&f.Item};
+        f.Eng().Nodes().Items(1)->SetName(QStringLiteral("North"));
+        TeEngEnergyConversionUnit* u = f.Eng().AddEnergyConversionUnit(1, QStringLiteral("Boiler"), 0);
+        u->AddOutput(f.Type("Gas"), 2, {1, 0}, {}, c.MayTransmit);
+        for (int run = 0; run < 2; ++run) f.B().AddingTransmissions();
+        EXPECT_EQ(log.size(), c.Notices) << c.Name;
+        if (c.Notices) {
+            EXPECT_TRUE(log.front().contains("no unit at North may transmit Gas")) << log.front().toStdString();
+        }
+    }
+    SitesServices().CalcLogWarning = nullptr;
 }
 
 // The model has one link per carrier and pair of sites: an item of an unrestricted
