@@ -257,7 +257,12 @@ TEST_F(SummaryFixture, RunWritesTheLogAtItsEnd)
     TCalcRunServices RunSvc;
     RunSvc.SummaryServices = Svc;
     int Made = 0;
-    TKVCalculation Calc(Opt, RunSvc, [&](const TEngCalcData&) { return std::make_unique<SummaryBridge>(Made++); });
+    // The last run's log goes; a note written while a period is made stays.
+    PID.CalcLogSLWarnings() = {"a note of the last run"};
+    TKVCalculation Calc(Opt, RunSvc, [&](const TEngCalcData&) {
+        PID.CalcLogSLWarnings() << QStringLiteral("note %1").arg(Made);
+        return std::make_unique<SummaryBridge>(Made++);
+    });
     EXPECT_EQ(CurrentCalculationLog(), &Calc.CalculationLog());
     Calc.RunCalculation();
     ASSERT_TRUE(Calc.CalcOk);
@@ -274,7 +279,8 @@ TEST_F(SummaryFixture, RunWritesTheLogAtItsEnd)
                            "", "WARNING: Demands not met", "01-2025 - 02-2025;Heat;North", "02-2025 - 03-2025;Heat;North",
                            "", "WARNING: Productions not possible", "02-2025 - 03-2025;\"Boiler;2\"", "",
                            "WARNING: The following items has a resolution that doesn't match the calculation step:",
-                           "->Outdoor temp", "", "", "WARNING: Wanted storage content not met", "01-2025-02-2025;Tank"}));
+                           "->Outdoor temp", "", "", "WARNING: Wanted storage content not met", "01-2025-02-2025;Tank",
+                           "", "Notes of the calculation:", "note 0", "note 1"}));
     // Time step, time limit, one joined missing demand, one storage.
     const QStringList& W = PID.WarningList();
     ASSERT_EQ(W.size(), 4);
