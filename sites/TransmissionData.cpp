@@ -85,7 +85,7 @@ void TTransmissionData::DeclareProperties(TPropertyDecl<TTransmissionData>& p)
     p.Prop("CapPowerUnitStr", &T::FCapPowerUnitStr, &T::SetCapPowerUnitStr);
     p.Prop("Capacity", &T::GetCapacity, &T::SetCapacity);
     p.Prop("CapacityEx", &T::GetCapacityEx, &T::SetCapacityEx);
-    p.Prop("UseCapacityEx", &T::FUseCapacityEx, &T::FUseCapacityEx);
+    p.Prop("UseCapacityEx", &T::FUseCapacityEx, &T::ReadUseCapacityEx);
     p.Prop("LossPowerUnitStr", &T::FLossPowerUnitStr, &T::SetLossPowerUnitStr);
     p.Prop("Loss", &T::GetLoss, &T::SetLoss);
     p.Prop("LossEx", &T::FLossEx, &T::SetLossEx);
@@ -300,6 +300,16 @@ void TTransmissionData::SetGroundTempEx(const QString& Value)
 {
     StoreCalc(FGroundTempEx, Value);
     if (!FUseGroundTempEx) StoreCalc(FUseGroundTempEx, true);
+}
+
+void TTransmissionData::ReadUseCapacityEx(bool Value)
+{
+    if (!Value && FUseCapacityEx) {
+        double number = 0;
+        if (TryStrToFloat(FCapacityEx, number)) FCapacity = float(number);
+        FCapacityEx.clear();
+    }
+    FUseCapacityEx = Value;
 }
 
 QString TTransmissionData::GetCapacityEx() const

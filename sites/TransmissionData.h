@@ -83,6 +83,10 @@ public:
     // A non-empty text also sets the number 0 and switches the formula on.
     void SetCapacityEx(const QString& Value);
     bool UseCapacityEx() const { return FUseCapacityEx; }
+    // The stored flag as read back. A file keeps the number as the formula's text while
+    // no formula is in force (GetCapacityEx), and reading that text switched a formula
+    // on and zeroed the number: the flag read as off takes the number back.
+    void ReadUseCapacityEx(bool Value);
     const QString& LossPowerUnitStr() const { return FLossPowerUnitStr; }
     void SetLossPowerUnitStr(const QString& Value);
     float GetLoss() const { return FLoss; }

@@ -103,6 +103,16 @@ TEST_F(Transmissions, NumberAndFormulaTwins)
     EXPECT_EQ(back.GetCapacity(), 0);
     EXPECT_TRUE(back.UseCapacityEx());
     EXPECT_EQ(back.CapacityValue2(0, nullptr), 7);
+    // A number without formula is written twice (as the number and as the formula's
+    // text) and comes back as that number, with no formula in force.
+    for (const float capacity : {5.0f, 2.3f, 0.0f}) {
+        TTransmissionData src, numeric;
+        src.SetCapacity(capacity);
+        ReadStreamedInto(StreamedBytes(src), numeric);
+        EXPECT_FALSE(numeric.UseCapacityEx()) << capacity;
+        EXPECT_EQ(numeric.GetCapacity(), capacity);
+        EXPECT_EQ(numeric.CapacityValue2(0, nullptr), double(capacity));
+    }
 
     // The loss formula knows Cap of its own line.
     d.SetCapacity(40);
