@@ -115,10 +115,19 @@ public:
     }
     std::vector<uint32_t> InletOutletStoreMarkets() const override
     {
+        // Only stores whose inlet draws the market's electricity (batteries, pumped
+        // hydro, electric cars, stores of electricity): a heat store charged through
+        // its own inlet and outlet keeps the units' electricity out of the balance, or
+        // a unit selling its electricity to the market would have nowhere to put it.
         std::vector<uint32_t> r;
+        const auto& marketCarrier = SitesServices().MarketEnergyType;
         if (const TStorageDataCalc* s = Stores())
             for (int32_t i = 0; i < s->GetNumberOfInletOutletStores(-1); ++i)
-                if (IStStorageInletOutletData* st = s->GetInletOutletStore(-1, i)) r.push_back(st->GetElectricityMarketID());
+                if (IStStorageInletOutletData* st = s->GetInletOutletStore(-1, i)) {
+                    const uint32_t market = st->GetElectricityMarketID();
+                    const QString carrier = marketCarrier ? marketCarrier(market) : QString();
+                    if (carrier.isEmpty() || st->GetMyElecEnergyType() == carrier) r.push_back(market);
+                }
         return r;
     }
     TTimeValue* WeatherSeries(uint32_t WeatherUID, int32_t YearNdx) const override

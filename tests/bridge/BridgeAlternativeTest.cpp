@@ -126,6 +126,14 @@ TEST_F(BridgeAlternative, TheSourcesAnswerStoresMarketsAndTransmissionsOfTheAlte
 
     Src->PrepareTransmissionConstraints();
     EXPECT_TRUE(Src->Transmissions().empty());
+
+    // Only a store whose inlet draws the market's electricity keeps the units' electricity
+    // of that market in the balance; a heat store charged through its own inlet does not.
+    for (auto [Fuel, Counted] : {std::pair{103u, true}, std::pair{100u, false}}) {
+        Io.SetFuelId(Fuel);
+        A.Refresh();
+        EXPECT_EQ(MakeAlternativeModelData(*A.Main)->InletOutletStoreMarkets().size(), Counted ? 1u : 0u) << Fuel;
+    }
 }
 
 }  // namespace kx::test
