@@ -247,6 +247,8 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
     // The operation strategy's default is the minimum of net production costs.
     auto* strategy = dynamic_cast<TStrategyData*>(DhNode(Alt, ridStrategyDataCalc).BaseData());
     if (!strategy || strategy->StrategyMode() != smMinimizeNPC) throw std::runtime_error("the strategy's default changed");
+    if (Options.HighPriorityUnit >= 0)
+        plants[Options.BoilerFirst == (Options.HighPriorityUnit == 0) ? 0 : 1]->SetAutoPrioType(aptHigh);
     if (!Options.UserPriorities.empty()) {
         strategy->SetStrategyMode(smUserDefined);
         // The priority table: the first unit named gets priority 1, the next 2.

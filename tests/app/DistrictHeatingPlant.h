@@ -25,6 +25,9 @@ struct TDistrictHeatingOptions {
     // A user-defined operation strategy with these units first (0 boiler, 1 CHP), as the
     // strategy's priority table gives them; empty: minimum net production cost.
     std::vector<int> UserPriorities;
+    // Under minimum net production cost, this unit (0 boiler, 1 CHP) has the fixed high
+    // priority ("High" in the unit's strategy settings); -1: every unit by its cost.
+    int HighPriorityUnit = -1;
 };
 
 // The plant's figures, shared by the project and the reference.

@@ -209,8 +209,9 @@ TEST_P(DistrictHeatingPlant, DispatchesAtLeastCostAndPricesThePowerSold)
     const TDistrictHeatingSeries& s = DistrictHeatingSeries();
     QString error;
     // The least-cost dispatch, or under user-defined priorities the dispatch of that order.
-    const QJsonObject best =
-        test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(opt, opt.UserPriorities), error);
+    std::vector<int> order = opt.UserPriorities;
+    if (opt.HighPriorityUnit >= 0) order = {opt.HighPriorityUnit, 1 - opt.HighPriorityUnit};
+    const QJsonObject best = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(opt, order), error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     // The creation order as a fixed priority: what a dispatch that ignores the costs gives.
     const std::vector<int> created = opt.BoilerFirst ? std::vector<int>{Boiler, Chp} : std::vector<int>{Chp, Boiler};
@@ -311,7 +312,9 @@ INSTANTIATE_TEST_SUITE_P(CreationOrderAndStore, DistrictHeatingPlant,
                                            TCase{"ChpFirstWithStore", {false, true, {}}},
                                            // The user's priorities decide, whatever the costs and the order made.
                                            TCase{"UserChpBeforeBoiler", {true, false, {Chp, Boiler}}},
-                                           TCase{"UserBoilerBeforeChp", {false, false, {Boiler, Chp}}}),
+                                           TCase{"UserBoilerBeforeChp", {false, false, {Boiler, Chp}}},
+                                           // A unit of high priority goes first whatever its cost.
+                                           TCase{"HighPriorityBoiler", {false, false, {}, Boiler}}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
