@@ -425,7 +425,7 @@ protected:
 
 // The run completes with the exchange booked in the market's one group, and every
 // payment is the hourly quantity times its price: the sale at the spot series, the gas
-// at the fixed price and at the gas series (whatever amount factor the item keeps).
+// at the fixed price and at the gas series scaled by its amount.
 TEST_F(EndToEndSpotRun, SeriesPricedPaymentsOnASpotMarketWithoutTariffPeriods)
 {
     TStorageAlt A = MakeSpotProject();
