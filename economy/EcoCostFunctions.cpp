@@ -25,6 +25,24 @@ bool ContainsAny(const QString& LowerText, std::initializer_list<const char*> Pa
     return false;
 }
 
+// The (lower-case) formula calls Function (lower case, with its "(") with Name among
+// its arguments: "Input(CHP;Boiler;Gas)" names the boiler as well as the CHP unit.
+bool CallNamesArgument(const QString& LowerText, const QString& Function, const QString& Name)
+{
+    const QString name = Name.trimmed().toLower();
+    for (qsizetype at = LowerText.indexOf(Function); at >= 0; at = LowerText.indexOf(Function, at + 1)) {
+        const QChar before = at > 0 ? LowerText[at - 1] : QChar(u' ');
+        if (before.isLetterOrNumber() || before == u'_') continue;
+        const qsizetype open = at + Function.size();
+        const qsizetype close = LowerText.indexOf(u')', open);
+        const QStringView args = QStringView(LowerText).mid(open, close < 0 ? -1 : close - open);
+        for (QStringView arg : args.split(u';'))
+            for (QStringView part : arg.split(u','))
+                if (part.trimmed() == name) return true;
+    }
+    return false;
+}
+
 // Pair i of two arrays; an index that the other array does not hold is a range error.
 TKXArtExpression& PairAt(const TEconomyDataCalc::TExprArray& V, size_t i)
 {
@@ -88,10 +106,11 @@ bool TEconomyDataCalc::SetCalcTypePaymentFunctions(TEcoCalcType AEcoCalc, TExprA
             } else if (unit >= 0) {
                 const TKVBaseData* item = src.Units->Item(unit);
                 const QString name = item ? item->GetDataName().toLower() : QString();
+                // Any unit of the call's list, not only the first one.
                 if (a.Energytype() == tetIn)
-                    passes = text.contains(QStringLiteral("input(") + name);
+                    passes = CallNamesArgument(text, QStringLiteral("input("), name);
                 else if (a.Energytype() == tetOut)
-                    passes = text.contains(QStringLiteral("output(") + name);
+                    passes = CallNamesArgument(text, QStringLiteral("output("), name);
             } else if (src.Storages) {
                 for (const TKVBaseData* s : src.Storages->Items())
                     if (s && s->UniqueID() == u) {

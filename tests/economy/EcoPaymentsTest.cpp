@@ -4,6 +4,7 @@
 // functions and the difference rule.
 #include "economy/EcoDataCalc.h"
 #include "tests/economy/EcoSourceFakes.h"
+#include "units/EnergyPlant.h"
 #include "tests/economy/EconomyFixture.h"
 #include "timeseries/ExtCondServices.h"
 
@@ -488,6 +489,46 @@ TEST_F(EcoPayments, DifferenceRuleKeepsOnlyWhatReactsToTheEvent)
     // Arrays of different lengths: a range error, not a result.
     std::vector<TKXArtExpression*> shortPrices{Prices[0]};
     EXPECT_THROW(eco.CalcCosts(shortPrices, Amounts), ERangeError);
+}
+
+// The solver prices a unit with every payment whose "Input"/"Output" call lists it,
+// wherever it stands in the list; a name that only begins like the unit's is another.
+TEST_F(EcoPayments, SolverPricesEveryUnitOfACallsList)
+{
+    FakeEcoFuels fuels;
+    FakeEcoUnits units;
+    units.Ids = {7, 8};
+    // The formulas name the units by their ids, so the names are those ids' texts.
+    TEnergyPlant chp, boiler;
+    chp.SetDataName(QStringLiteral("7"));
+    boiler.SetDataName(QStringLiteral("8"));
+    units.Items = {&chp, &boiler};
+    InstallEcoFakes(&fuels, &units, nullptr);
+    TEconomyData& p = Pay(*Operation, "Gas purchase", "1", 35);
+    TEconomyDataCalc& eco = Eco();
+    struct TCase {
+        const char* Formula;
+        uint32_t Unit;
+        TSolverEnergyType Side;
+        bool Priced;
+    };
+    const TCase cases[] = {
+        {"Input(7;8;20)", 7, tetIn, true},
+        {"Input(7;8;20)", 8, tetIn, true},
+        {"Input(7 ; 8;20)", 8, tetIn, true},
+        {"Input(7;8;20)", 8, tetOut, false},
+        {"Output(8;100)+Input(7;20)", 8, tetIn, false},
+        {"Input(88;20)", 8, tetIn, false},
+        {"Output(7;8;100)", 8, tetOut, true},
+    };
+    for (const TCase& c : cases) {
+        p.SetPaymentSelectFormular(QString::fromLatin1(c.Formula));
+        BuildPairs(eco);
+        Amounts[0]->SetProdUnitID(c.Unit);
+        Amounts[0]->SetEnergytype(c.Side);
+        eco.SetCalcTypePaymentFunctions(ectSolver, Prices, Amounts, 0);
+        EXPECT_EQ(Amounts[0]->NoEvaluation(), !c.Priced) << c.Formula << " unit " << c.Unit;
+    }
 }
 
 TEST_F(EcoPayments, MismatchedUnitIndexIsLoggedNotShown)

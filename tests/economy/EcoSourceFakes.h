@@ -61,7 +61,11 @@ public:
         return -1;
     }
     uint32_t NdxToUid(int32_t Ndx) const override { return Ndx >= 0 && size_t(Ndx) < Ids.size() ? Ids[size_t(Ndx)] : 0; }
-    TKVBaseData* Item(int32_t) const override { return nullptr; }
+    std::vector<TKVBaseData*> Items;  // by unit index, where a test names its units
+    TKVBaseData* Item(int32_t Ndx) const override
+    {
+        return Ndx >= 0 && size_t(Ndx) < Items.size() ? Items[size_t(Ndx)] : nullptr;
+    }
     const TTimeValue* PowerSeries(int32_t, uint32_t, int32_t, bool) const override { return nullptr; }
     std::map<int32_t, TTimeValue> OutputCapacity;  // by unit index, any carrier
     const TTimeValue* CapacitySeries(int32_t Ndx, uint32_t, int32_t, bool Output) const override
