@@ -6,7 +6,7 @@
 // with the least-cost dispatch.
 #pragma once
 
-#include "platform/rtl/DateUtils.h"
+#include "tests/app/PlantFixture.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
@@ -41,16 +41,15 @@ inline constexpr double StoreCapacity = 40;  // MWh
 inline constexpr double BoilerGas = BoilerHeat / BoilerEfficiency;                               // MW
 inline constexpr double ChpElec = ChpHeat * ChpPowerToHeat;                                      // MW
 inline constexpr double ChpGas = (ChpHeat + ChpElec) / ChpTotalEfficiency;                       // MW
-inline const QString Gas = QStringLiteral("Gas"), Boiler = QStringLiteral("Boiler"), Chp = QStringLiteral("CHP");
-inline const QString Spot = QStringLiteral("SPOT"), Outdoor = QStringLiteral("OUTDOOR");
+inline const QString Boiler = QStringLiteral("Boiler"), Chp = QStringLiteral("CHP");
+using plant::Gas;
+using plant::Spot;
 }  // namespace dh
 
-// The hourly series of the year, deterministic: outdoor temperature (deg C), heat demand
-// (MW; 40,000 MWh a year) and spot price (EUR/MWh), each with one value per hour of the
-// year from 1 January.
-struct TDistrictHeatingSeries {
-    TDateTime Start = 0;
-    std::vector<double> Outdoor, Demand, Spot;
+// The hourly series of the year (PlantYear) and the heat demand (MW; 40,000 MWh a year,
+// peak about 11.4 MW), one value per hour of the year from 1 January.
+struct TDistrictHeatingSeries : TPlantYear {
+    std::vector<double> Demand;
     int Hours() const { return int(Demand.size()); }
 };
 const TDistrictHeatingSeries& DistrictHeatingSeries();

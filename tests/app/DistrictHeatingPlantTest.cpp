@@ -3,23 +3,13 @@
 // hours: the net-production-cost priorities must load the cheaper unit each hour
 // whatever order the units were created in, the payments must price the sold power at
 // the spot price of its hour, and the heat must balance.
-#include "app/Startup.h"
-#include "app/ui/KXMainFrm.h"
-#include "app/ui/ProgramEntry.h"
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
-#include "foundation/KXEventMessagelog.h"
-#include "foundation/QELVerRegDm.h"
-#include "overviews/ui/OverviewsUiRegister.h"
-#include "platform/registry/RegistryStore.h"
-#include "platform/rtl/SysUtils.h"
+#include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/DistrictHeatingPlant.h"
-#include "tests/app/StartedProgram.h"
-#include "tests/support/TestSupport.h"
-#include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 
@@ -40,6 +30,8 @@ namespace {
 using test::DistrictHeatingSeries;
 using test::TDistrictHeatingOptions;
 using test::TDistrictHeatingSeries;
+using test::JsonMonths;
+using test::MonthSum;
 namespace dh = test::dh;
 
 constexpr double DhTolerance = 0.005;  // relative, of the figures compared
@@ -75,56 +67,25 @@ struct TCase {
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
-class DistrictHeatingPlant : public ::testing::TestWithParam<TCase> {
+class DistrictHeatingPlant : public test::TPlantProgramTest, public ::testing::WithParamInterface<TCase> {
 protected:
-    void SetUp() override
-    {
-        FDir = test::NewTempFolder("dhplant");
-        TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-    }
-    void TearDown() override
-    {
-        test::StopProgram(FForm, FStartup);
-        SetCommandLine(QStringList{"prog"});
-    }
+    DistrictHeatingPlant() : TPlantProgramTest(QStringLiteral("dhplant")) {}
 
     // The new project of the main window with the plant, saved by the window's save.
     QString MakeProject(const TDistrictHeatingOptions& Options)
     {
-        EXPECT_EQ(test::StartProgram(FStartup), 0);
-        FForm = std::make_unique<TKXMainForm>();
-        FForm->show();
-        test::BuildDistrictHeatingPlant(*KVMainList().Items(0), Options);
-        const QString file = FDir + "/District heating.kxpx";
-        FForm->SetCurrentFile(file);
-        EXPECT_TRUE(FForm->SaveProject(false));
-        test::StopProgram(FForm, FStartup);
-        return file;
+        return TPlantProgramTest::MakeProject(QStringLiteral("District heating.kxpx"), [&](TKVMain& Alt) {
+            test::BuildDistrictHeatingPlant(Alt, Options);
+        });
     }
 
-    // The program started with "-QuantTest <project>": its main window loads and
-    // calculates the project and writes the result files; the figures are read before
-    // the window (and with it the project) goes.
+    // The program's test run of the project, and the result file it writes.
     TPlantFigures CalculateAsTestRun(const QString& File)
     {
         TPlantFigures r;
-        SetCommandLine(QStringList{"prog", "-QuantTest", File});
-        FStartup = std::make_unique<TStartup>([&r](const QString& line) {
-            if (!line.endsWith(QLatin1String(" started"))) r.Messages << line;
-        });
-        FStartup->InitUnits();
-        RegisterAppUi(*FStartup);
-        RegisterOverviewsUi(*FStartup);
-        FStartup->Run([&](TStartup&) {
-            auto form = std::make_unique<TKXMainForm>();
-            {
-                test::TNoModalGuard unattended;
-                form->show();
-            }
-            r.ExitCode = form->ExitCode();
+        RunQuantTest(File, r.Messages, [&r](int ExitCode) {
+            r.ExitCode = ExitCode;
             Collect(r);
-            form.reset();
-            return r.ExitCode;
         });
         QFile f(QFileInfo(File).absolutePath() + "/QuantTestResult.xml");
         QDomDocument doc;
@@ -138,13 +99,8 @@ protected:
 
     static void Collect(TPlantFigures& r)
     {
-        TKVMain* alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
+        TKVMain* alt = CalculatedProject(r.Messages);
         if (!alt) return;
-        SetCurrentKVMain(alt);
-        r.Messages << alt->ErrorList();
-        // The log lives as long as the process: its warnings and errors, not the start lines.
-        for (const QString& line : KXEventMessagelog().Lines())
-            if (!line.contains(QLatin1String(";Info;"))) r.Messages << line;
         auto* units = static_cast<TEnergyPlantCalc*>(alt->RootDataRegister().GetFromId(ridEnergyPlantCalc));
         auto* fuels = static_cast<TFuelDataCalc*>(alt->RootDataRegister().GetFromId(ridFuelDataCalc));
         auto* demands = static_cast<TDemandCalc*>(alt->RootDataRegister().GetFromId(ridDemandCalc));
@@ -180,24 +136,8 @@ protected:
         r.Revenues = CalcYearRevenues(0);
         r.OperationExpenditures = CalcYearOperationExpenditures(0);
     }
-
-    QString FDir;
-    std::unique_ptr<TStartup> FStartup;
-    std::unique_ptr<TKXMainForm> FForm;
 };
 
-double DhSum(const std::array<double, 12>& A)
-{
-    double s = 0;
-    for (double x : A) s += x;
-    return s;
-}
-std::array<double, 12> DhMonths(const QJsonValue& V)
-{
-    std::array<double, 12> a{};
-    for (int m = 0; m < 12; ++m) a[size_t(m)] = V.toArray()[m].toDouble();
-    return a;
-}
 bool DhNear(double Program, double Reference, double Scale)
 {
     return std::abs(Program - Reference) <= DhTolerance * std::max(std::abs(Reference), Scale);
@@ -223,13 +163,13 @@ TEST_P(DistrictHeatingPlant, DispatchesAtLeastCostAndPricesThePowerSold)
     const QJsonArray ref = best["units"].toArray();
     std::array<std::array<double, 12>, 2> refHeat{}, refGas{}, refElec{};
     for (int k : {Boiler, Chp}) {
-        refHeat[k] = DhMonths(ref[k].toObject()["heat_month"]);
-        refGas[k] = DhMonths(ref[k].toObject()["gas_month"]);
-        refElec[k] = DhMonths(ref[k].toObject()["elec_month"]);
+        refHeat[k] = JsonMonths(ref[k].toObject()["heat_month"]);
+        refGas[k] = JsonMonths(ref[k].toObject()["gas_month"]);
+        refElec[k] = JsonMonths(ref[k].toObject()["elec_month"]);
     }
     std::array<double, 12> demand{};
     for (int h = 0; h < s.Hours(); ++h) demand[size_t(best["months"].toArray()[h].toInt() - 1)] += s.Demand[size_t(h)];
-    const double gas = DhSum(p.Gas[Boiler]) + DhSum(p.Gas[Chp]);
+    const double gas = MonthSum(p.Gas[Boiler]) + MonthSum(p.Gas[Chp]);
     const double cost = p.OperationExpenditures - p.Revenues;
 
     // What the program gave against the references, for the reader of a failure.
@@ -298,11 +238,12 @@ TEST_P(DistrictHeatingPlant, DispatchesAtLeastCostAndPricesThePowerSold)
         for (int h = 0; h < s.Hours(); ++h) sold += p.HourlyElec[Chp][h] * s.Spot[h];
         EXPECT_TRUE(DhNear(p.Revenues, sold, 1)) << p.Revenues << " EUR revenue for power worth " << sold;
     }
-    EXPECT_TRUE(DhNear(p.MarketSale, DhSum(p.Elec[Chp]), 1)) << p.MarketSale << " MWh sold of " << DhSum(p.Elec[Chp]);
+    EXPECT_TRUE(DhNear(p.MarketSale, MonthSum(p.Elec[Chp]), 1))
+        << p.MarketSale << " MWh sold of " << MonthSum(p.Elec[Chp]);
 
     // The result file a batch tester compares holds the same figures (one decimal).
     EXPECT_NEAR(p.FileGas, gas, 0.05) << "gas in QuantTestResult.xml";
-    EXPECT_NEAR(p.FileHeat, DhSum(p.Heat[Boiler]) + DhSum(p.Heat[Chp]), 0.05) << "heat in QuantTestResult.xml";
+    EXPECT_NEAR(p.FileHeat, MonthSum(p.Heat[Boiler]) + MonthSum(p.Heat[Chp]), 0.05) << "heat in QuantTestResult.xml";
     EXPECT_NEAR(p.FileRevenues, p.Revenues, 0.05) << "revenues in QuantTestResult.xml";
 }
 

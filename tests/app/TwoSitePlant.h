@@ -6,7 +6,7 @@
 // (tests/data/plant_lp/two_site_lp.py).
 #pragma once
 
-#include "platform/rtl/DateUtils.h"
+#include "tests/app/PlantFixture.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
@@ -32,7 +32,8 @@ inline constexpr double ElBoilerHeat = 4, ElBoilerEfficiency = 0.99;
 // The line: capacity per direction and its heat loss (MW, constant), which a two-way
 // line splits between its directions.
 inline constexpr double LineCapacity = 5, LineLoss = 0.2;
-inline const QString Gas = QStringLiteral("Gas"), Spot = QStringLiteral("SPOT"), Outdoor = QStringLiteral("OUTDOOR");
+using plant::Gas;
+using plant::Spot;
 inline const QString HeatPump = QStringLiteral("Heat pump"), Boiler1 = QStringLiteral("Boiler 1"),
                      Boiler2 = QStringLiteral("Boiler 2"), ElBoiler = QStringLiteral("Electric boiler"),
                      Line = QStringLiteral("Heat line");
@@ -54,11 +55,9 @@ struct TTwoSiteOptions {
     std::vector<int> UserPriorities;
 };
 
-// One value per hour of the year from 1 January: outdoor temperature (deg C), the two
-// sites' heat demands (MW) and the spot price (EUR/MWh).
-struct TTwoSiteSeries {
-    TDateTime Start = 0;
-    std::vector<double> Outdoor, Spot;
+// The hourly series of the year (PlantYear) and the two sites' heat demands (MW), one
+// value per hour of the year from 1 January.
+struct TTwoSiteSeries : TPlantYear {
     std::array<std::vector<double>, 2> Demand;
     int Hours() const { return int(Spot.size()); }
 };

@@ -4,23 +4,14 @@
 // (the line carries the cheaper heat, within its capacity and after its loss), under
 // user-defined priorities the dispatch of that fixed order. Each site's heat must close
 // every month with the line's flows and loss.
-#include "app/Startup.h"
-#include "app/ui/KXMainFrm.h"
-#include "app/ui/ProgramEntry.h"
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
-#include "foundation/KXEventMessagelog.h"
-#include "overviews/ui/OverviewsUiRegister.h"
-#include "platform/registry/RegistryStore.h"
-#include "platform/rtl/SysUtils.h"
+#include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/TransmissionDataCalc.h"
-#include "tests/app/StartedProgram.h"
 #include "tests/app/TwoSitePlant.h"
-#include "tests/support/TestSupport.h"
-#include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlantCalc.h"
 
 #include <QtCore/QJsonArray>
@@ -37,21 +28,23 @@ namespace {
 using test::TTwoSiteOptions;
 using test::TTwoSiteSeries;
 using test::TwoSiteSeries;
+using test::JsonMonths;
+using test::MonthSum;
 namespace tsp = test::tsp;
 
 constexpr double TsTolerance = 0.005;  // relative, of the costs compared
-using TTsMonths = std::array<double, 12>;
+using test::TMonths;
 
 // What the calculated project gives, read from the calculation-side objects.
 struct TTsFigures {
     int ExitCode = -1;
     QStringList Messages;
     int UnitsFound = 0, LinesFound = 0;
-    std::array<TTsMonths, tsp::UnitCount> Heat{}, Gas{}, Elec{};  // MWh per unit and month
-    std::array<TTsMonths, 2> Demand{};                              // per site
-    TTsMonths AB{}, BA{}, LossAB{}, LossBA{};                       // the line, site 1 is A
-    std::vector<double> HourlyAB, HourlyBA;                         // MW, empty without series
-    std::array<std::vector<double>, tsp::UnitCount> HourlyElec;    // MW bought, empty without series
+    std::array<TMonths, tsp::UnitCount> Heat{}, Gas{}, Elec{};   // MWh per unit and month
+    std::array<TMonths, 2> Demand{};                             // per site
+    TMonths AB{}, BA{}, LossAB{}, LossBA{};                      // the line, site 1 is A
+    std::vector<double> HourlyAB, HourlyBA;                      // MW, empty without series
+    std::array<std::vector<double>, tsp::UnitCount> HourlyElec;  // MW bought, empty without series
     double Revenues = 0, OperationExpenditures = 0;
     // The line's capacity as the loaded project gives it to the calculation (MW), and the
     // stored twins behind it.
@@ -67,66 +60,30 @@ struct TTsCase {
 };
 void PrintTo(const TTsCase& C, std::ostream* Os) { *Os << C.Name; }
 
-class TwoSitePlant : public ::testing::TestWithParam<TTsCase> {
+class TwoSitePlant : public test::TPlantProgramTest, public ::testing::WithParamInterface<TTsCase> {
 protected:
-    void SetUp() override
-    {
-        FDir = test::NewTempFolder("twosites");
-        TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-    }
-    void TearDown() override
-    {
-        test::StopProgram(FForm, FStartup);
-        SetCommandLine(QStringList{"prog"});
-    }
+    TwoSitePlant() : TPlantProgramTest(QStringLiteral("twosites")) {}
 
     QString MakeProject(const TTwoSiteOptions& Options)
     {
-        EXPECT_EQ(test::StartProgram(FStartup), 0);
-        FForm = std::make_unique<TKXMainForm>();
-        FForm->show();
-        test::BuildTwoSitePlant(*KVMainList().Items(0), Options);
-        const QString file = FDir + "/Two sites.kxpx";
-        FForm->SetCurrentFile(file);
-        EXPECT_TRUE(FForm->SaveProject(false));
-        test::StopProgram(FForm, FStartup);
-        return file;
+        return TPlantProgramTest::MakeProject(QStringLiteral("Two sites.kxpx"),
+                                              [&](TKVMain& Alt) { test::BuildTwoSitePlant(Alt, Options); });
     }
 
-    // "-QuantTest <project>": the main window loads and calculates the project; the
-    // figures are read before the window (and with it the project) goes.
     TTsFigures CalculateAsTestRun(const QString& File)
     {
         TTsFigures r;
-        SetCommandLine(QStringList{"prog", "-QuantTest", File});
-        FStartup = std::make_unique<TStartup>([&r](const QString& line) {
-            if (!line.endsWith(QLatin1String(" started"))) r.Messages << line;
-        });
-        FStartup->InitUnits();
-        RegisterAppUi(*FStartup);
-        RegisterOverviewsUi(*FStartup);
-        FStartup->Run([&](TStartup&) {
-            auto form = std::make_unique<TKXMainForm>();
-            {
-                test::TNoModalGuard unattended;
-                form->show();
-            }
-            r.ExitCode = form->ExitCode();
+        RunQuantTest(File, r.Messages, [&r](int ExitCode) {
+            r.ExitCode = ExitCode;
             Collect(r);
-            form.reset();
-            return r.ExitCode;
         });
         return r;
     }
 
     static void Collect(TTsFigures& r)
     {
-        TKVMain* alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
+        TKVMain* alt = CalculatedProject(r.Messages);
         if (!alt) return;
-        SetCurrentKVMain(alt);
-        r.Messages << alt->ErrorList();
-        for (const QString& line : KXEventMessagelog().Lines())
-            if (!line.contains(QLatin1String(";Info;"))) r.Messages << line;
         // A failed run leaves the result arrays unsized.
         if (r.ExitCode != 0) return;
         TRootDataRegister& reg = alt->RootDataRegister();
@@ -187,24 +144,8 @@ protected:
         r.Revenues = CalcYearRevenues(0);
         r.OperationExpenditures = CalcYearOperationExpenditures(0);
     }
-
-    QString FDir;
-    std::unique_ptr<TStartup> FStartup;
-    std::unique_ptr<TKXMainForm> FForm;
 };
 
-TTsMonths TsMonths(const QJsonValue& V)
-{
-    TTsMonths a{};
-    for (int m = 0; m < 12; ++m) a[size_t(m)] = V.toArray()[m].toDouble();
-    return a;
-}
-double TsSum(const TTsMonths& A)
-{
-    double s = 0;
-    for (double x : A) s += x;
-    return s;
-}
 std::vector<double> TsHours(const QJsonValue& V)
 {
     std::vector<double> h;
@@ -227,13 +168,13 @@ TEST_P(TwoSitePlant, DispatchesBothSitesOverTheLine)
 
     const QJsonArray refUnits = ref["units"].toArray();
     const QJsonObject refLine = ref["lines"].toArray()[0].toObject();
-    std::array<TTsMonths, tsp::UnitCount> refHeat{};
-    for (int k = 0; k < tsp::UnitCount; ++k) refHeat[k] = TsMonths(refUnits[k].toObject()["heat_month"]);
-    const TTsMonths refAB = TsMonths(refLine["ab_month"]), refBA = TsMonths(refLine["ba_month"]);
-    std::array<TTsMonths, 2> demand{};
-    for (int k = 0; k < 2; ++k) demand[k] = TsMonths(ref["sites"].toArray()[k].toObject()["demand_month"]);
+    std::array<TMonths, tsp::UnitCount> refHeat{};
+    for (int k = 0; k < tsp::UnitCount; ++k) refHeat[k] = JsonMonths(refUnits[k].toObject()["heat_month"]);
+    const TMonths refAB = JsonMonths(refLine["ab_month"]), refBA = JsonMonths(refLine["ba_month"]);
+    std::array<TMonths, 2> demand{};
+    for (int k = 0; k < 2; ++k) demand[k] = JsonMonths(ref["sites"].toArray()[k].toObject()["demand_month"]);
     double gas = 0;
-    for (int k = 0; k < tsp::UnitCount; ++k) gas += TsSum(p.Gas[k]);
+    for (int k = 0; k < tsp::UnitCount; ++k) gas += MonthSum(p.Gas[k]);
     const double cost = p.OperationExpenditures - p.Revenues;
     const char* refName = c.ReferenceOrder.empty() ? "optimum" : "order";
 
@@ -262,7 +203,7 @@ TEST_P(TwoSitePlant, DispatchesBothSitesOverTheLine)
     }
     std::printf("  (each pair: program, %s)\n", refName);
     std::printf("  gas %.1f MWh (%s %.1f), electricity bought %.1f MWh (%s %.1f)\n", gas, refName, ref["gas"].toDouble(),
-                TsSum(p.Elec[tsp::uHeatPump]) + TsSum(p.Elec[tsp::uElBoiler]), refName,
+                MonthSum(p.Elec[tsp::uHeatPump]) + MonthSum(p.Elec[tsp::uElBoiler]), refName,
                 -(refUnits[tsp::uHeatPump].toObject()["elec"].toDouble() +
                   refUnits[tsp::uElBoiler].toObject()["elec"].toDouble()));
     std::printf("  net cost %.1f EUR (%s %.1f; optimum %.1f), revenues %.1f, operation expenditures %.1f\n", cost,
@@ -294,7 +235,7 @@ TEST_P(TwoSitePlant, DispatchesBothSitesOverTheLine)
     }
     // The loss the program books is the line's constant loss, half per direction.
     const double hours = s.Hours();
-    EXPECT_NEAR(TsSum(p.LossAB) + TsSum(p.LossBA), tsp::LineLoss * hours, 1e-3 * tsp::LineLoss * hours);
+    EXPECT_NEAR(MonthSum(p.LossAB) + MonthSum(p.LossBA), tsp::LineLoss * hours, 1e-3 * tsp::LineLoss * hours);
 
     // The costs: the program's payments against the reference.
     EXPECT_NEAR(cost, ref["cost"].toDouble(), TsTolerance * ref["cost"].toDouble())

@@ -49,6 +49,50 @@ def hour_months(start, count):
     return np.array([(t0 + datetime.timedelta(hours=h)).month for h in range(count)], dtype=int)
 
 
+def month_sums(v, months):
+    """The 12 calendar-month sums of the hourly values v."""
+    return [float(np.asarray(v)[months == m].sum()) for m in range(1, 13)]
+
+
+def unit_results(units, q, spot, months):
+    """Each unit's answer entry for its hourly heat q[u] (a unit at a site keeps its site
+    index), and the totals gas (MWh), revenue and purchase (EUR) over the units."""
+    out_units = []
+    gas_total = revenue = purchase = 0.0
+    for u, unit in enumerate(units):
+        heat = q[u]
+        elec = heat * float(unit["elec"])
+        gas = heat * float(unit["gas"])
+        gas_total += gas.sum()
+        revenue += (np.maximum(elec, 0) * spot).sum()
+        purchase += (np.maximum(-elec, 0) * spot).sum()
+        entry = {"name": unit.get("name", "unit %d" % u)}
+        if "site" in unit:
+            entry["site"] = int(unit["site"])
+        entry.update({
+            "heat": float(heat.sum()), "elec": float(elec.sum()), "gas": float(gas.sum()),
+            "heat_month": month_sums(heat, months), "elec_month": month_sums(elec, months),
+            "gas_month": month_sums(gas, months),
+            "q": heat.tolist(),
+        })
+        out_units.append(entry)
+    return out_units, gas_total, revenue, purchase
+
+
+def serve(answer, argv):
+    """Reads the problem from argv[1] (stdin when omitted) and writes answer's result to
+    argv[2] (stdout when omitted)."""
+    src = open(argv[1]) if len(argv) > 1 else sys.stdin
+    with src:
+        problem = json.load(src)
+    text = json.dumps(answer(problem))
+    if len(argv) > 2:
+        with open(argv[2], "w") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text + "\n")
+
+
 def unit_costs(units, spot, gas_price):
     """Cost per MWh heat of every unit in every hour: shape (U, T)."""
     g = np.array([u["gas"] for u in units], dtype=float)[:, None]
@@ -135,22 +179,7 @@ def answer(p):
         return {"status": "infeasible", "message": str(msg)}
     G = float(p["gas_price"])
     months = hour_months(p["start"], len(demand))
-    out_units = []
-    gas_total = revenue = purchase = 0.0
-    for u, unit in enumerate(p["units"]):
-        heat = q[u]
-        elec = heat * float(unit["elec"])
-        gas = heat * float(unit["gas"])
-        gas_total += gas.sum()
-        revenue += (np.maximum(elec, 0) * spot).sum()
-        purchase += (np.maximum(-elec, 0) * spot).sum()
-        by_month = lambda v: [float(v[months == m].sum()) for m in range(1, 13)]
-        out_units.append({
-            "name": unit.get("name", "unit %d" % u),
-            "heat": float(heat.sum()), "elec": float(elec.sum()), "gas": float(gas.sum()),
-            "heat_month": by_month(heat), "elec_month": by_month(elec), "gas_month": by_month(gas),
-            "q": heat.tolist(),
-        })
+    out_units, gas_total, revenue, purchase = unit_results(p["units"], q, spot, months)
     result = {
         "status": "ok", "message": msg,
         "cost": gas_total * G - revenue + purchase,
@@ -164,17 +193,5 @@ def answer(p):
     return result
 
 
-def main(argv):
-    src = open(argv[1]) if len(argv) > 1 else sys.stdin
-    with src:
-        problem = json.load(src)
-    text = json.dumps(answer(problem))
-    if len(argv) > 2:
-        with open(argv[2], "w") as f:
-            f.write(text)
-    else:
-        sys.stdout.write(text + "\n")
-
-
 if __name__ == "__main__":
-    main(sys.argv)
+    serve(answer, sys.argv)

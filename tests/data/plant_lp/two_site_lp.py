@@ -42,7 +42,6 @@ Answer (JSON object):
   months            the calendar month (1..12) of every hour
 """
 
-import json
 import os
 import sys
 
@@ -51,7 +50,7 @@ import scipy.optimize
 import scipy.sparse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from plant_lp import hour_months, unit_costs  # noqa: E402
+from plant_lp import hour_months, month_sums, serve, unit_costs, unit_results  # noqa: E402
 
 
 def directions(lines):
@@ -139,22 +138,8 @@ def answer(p):
         return {"status": "infeasible", "message": str(msg)}
     G = float(p["gas_price"])
     months = hour_months(p["start"], T)
-    by_month = lambda v: [float(np.asarray(v)[months == m].sum()) for m in range(1, 13)]
-    out_units = []
-    gas_total = revenue = purchase = 0.0
-    for u, unit in enumerate(p["units"]):
-        heat = q[u]
-        elec = heat * float(unit["elec"])
-        gas = heat * float(unit["gas"])
-        gas_total += gas.sum()
-        revenue += (np.maximum(elec, 0) * spot).sum()
-        purchase += (np.maximum(-elec, 0) * spot).sum()
-        out_units.append({
-            "name": unit.get("name", "unit %d" % u), "site": int(unit["site"]),
-            "heat": float(heat.sum()), "elec": float(elec.sum()), "gas": float(gas.sum()),
-            "heat_month": by_month(heat), "elec_month": by_month(elec), "gas_month": by_month(gas),
-            "q": heat.tolist(),
-        })
+    by_month = lambda v: month_sums(v, months)
+    out_units, gas_total, revenue, purchase = unit_results(p["units"], q, spot, months)
     out_lines = []
     for k, ln in enumerate(lines):
         r = {"name": ln.get("name", "line %d" % k)}
@@ -178,17 +163,5 @@ def answer(p):
     }
 
 
-def main(argv):
-    src = open(argv[1]) if len(argv) > 1 else sys.stdin
-    with src:
-        problem = json.load(src)
-    text = json.dumps(answer(problem))
-    if len(argv) > 2:
-        with open(argv[2], "w") as f:
-            f.write(text)
-    else:
-        sys.stdout.write(text + "\n")
-
-
 if __name__ == "__main__":
-    main(sys.argv)
+    serve(answer, sys.argv)
