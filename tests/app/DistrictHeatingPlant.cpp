@@ -1,6 +1,8 @@
 #include "tests/app/DistrictHeatingPlant.h"
 
 #include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
@@ -52,6 +54,10 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
 {
     const TDistrictHeatingSeries& s = DistrictHeatingSeries();
     const TExtCondWeather& spot = StartPlantProject(Alt, s);
+    if (Options.MilpSolver >= 0) {
+        GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+        GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(Options.MilpSolver));
+    }
 
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     if (sites.SubData().Count() == 0) throw std::runtime_error("the new project has no site");

@@ -28,6 +28,9 @@ struct TDistrictHeatingOptions {
     // Under minimum net production cost, this unit (0 boiler, 1 CHP) has the fixed high
     // priority ("High" in the unit's strategy settings); -1: every unit by its cost.
     int HighPriorityUnit = -1;
+    // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
+    // priority path.
+    int MilpSolver = -1;
 };
 
 // The plant's figures, shared by the project and the reference.

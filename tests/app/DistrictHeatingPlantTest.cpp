@@ -10,6 +10,7 @@
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/DistrictHeatingPlant.h"
+#include "document/ProjectIDData.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 
@@ -255,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(CreationOrderAndStore, DistrictHeatingPlant,
                                            TCase{"UserChpBeforeBoiler", {true, false, {Chp, Boiler}}},
                                            TCase{"UserBoilerBeforeChp", {false, false, {Boiler, Chp}}},
                                            // A unit of high priority goes first whatever its cost.
-                                           TCase{"HighPriorityBoiler", {false, false, {}, Boiler}}),
+                                           TCase{"HighPriorityBoiler", {false, false, {}, Boiler}},
+                                           // The mixed-integer path prices the same payments.
+                                           TCase{"MilpCbc", {true, false, {}, -1, solvEngCbc}},
+                                           TCase{"MilpHighs", {false, false, {}, -1, solvEngHiGHS}}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace

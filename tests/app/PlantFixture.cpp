@@ -4,6 +4,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EconomyData.h"
 #include "foundation/KXEventMessagelog.h"
+#include "foundation/QELVerRegDm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,6 +21,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/PowerCurveData.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 
@@ -286,6 +288,11 @@ int TPlantProgramTest::RunQuantTest(const QString& File, QStringList& Messages,
     RegisterAppUi(*FStartup);
     RegisterOverviewsUi(*FStartup);
     FStartup->Run([&](TStartup&) {
+        // The HiGHS launcher the build places next to the program, as the user's
+        // solver path (this test program is not that program).
+        const QString highs = QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH);
+        QELVerReg()->AXWriteString(QStringLiteral("Solver"), QStringLiteral("HiGHSLocalPath"),
+                                   QFileInfo(highs).absolutePath() + QStringLiteral("/highs"));
         auto form = std::make_unique<TKXMainForm>();
         {
             TNoModalGuard unattended;
