@@ -218,6 +218,10 @@ TEST_P(DistrictHeatingPlant, DispatchesAtLeastCostAndPricesThePowerSold)
                     << " MWh, optimum " << refHeat[k][m];
         EXPECT_TRUE(DhNear(gas, best["gas"].toDouble(), 1)) << gas << " MWh gas, optimum " << best["gas"].toDouble();
         EXPECT_TRUE(DhNear(cost, best["cost"].toDouble(), 1)) << cost << " EUR, optimum " << best["cost"].toDouble();
+        // The mixed-integer path solves the same linear model: its optimum, to rounding.
+        if (opt.MilpSolver >= 0) {
+            EXPECT_NEAR(cost, best["cost"].toDouble(), 1e-6 * std::abs(best["cost"].toDouble()));
+        }
     } else {
         // The store moves heat to dearer hours: cheaper than the best dispatch without
         // it, never below the optimum with it.
