@@ -36,10 +36,10 @@ TKxSolverVariable& TKxSolverVariables::Item(std::string_view name)
     return *v;
 }
 
-TKxSolverVariable& TKxSolverVariables::Add(std::string_view name, bool isBinary, double lo, double hi)
+TKxSolverVariable& TKxSolverVariables::Add(std::string_view name, TKxSolverVarKind kind, double lo, double hi)
 {
     TKxSolverVariable& v = FItems.emplace_back();
-    v.Create(FNames.Store(name), isBinary, lo, hi);
+    v.Create(FNames.Store(name), kind, lo, hi);
     FIndex.Insert(TKxNameIndex::Hash(name));
     return v;
 }
@@ -68,8 +68,9 @@ double TKxSolverObjective::ValueOf(std::string_view name) const
 
 namespace {
 
-// The general form of the run-time's FloatToStr (15 significant digits) for a finite,
-// non-zero value given by its digits (value = 0.digits x 10^exponent).
+// The general form (as the run-time's FloatToStr writes it) of a finite, non-zero value
+// given by its digits (value = 0.digits x 10^exponent): exponent form from 10^15 on and
+// below 0.0001.
 void AppendGeneralDigits(std::string& out, bool negative, const char* digits, int count, int exponent)
 {
     if (negative) out += '-';
@@ -101,29 +102,55 @@ void AppendGeneralDigits(std::string& out, bool negative, const char* digits, in
     }
 }
 
+// 10^n for 0 <= n <= 22, exact.
+double ExactPowerOf10(int n)
+{
+    double p = 1.0;
+    for (int i = 0; i < n; ++i) p *= 10.0;
+    return p;
+}
+
+// The value rounded to a multiple of 10^roundTo, ties to even. The result is the
+// double nearest to that decimal (an integer divided by an exact power of ten), so its
+// shortest text is the decimal; a value that holds no digits below 10^roundTo stays.
+double RoundLpNumber(double v, int32_t roundTo)
+{
+    constexpr double whole = 9007199254740992.0;  // 2^53: from here on every double is whole
+    if (roundTo < 0) {
+        const double p = ExactPowerOf10(-roundTo);
+        const double q = v * p;
+        if (std::fabs(q) < whole) v = std::nearbyint(q) / p;
+    } else if (roundTo > 0) {
+        const double p = ExactPowerOf10(roundTo);
+        const double q = v / p;
+        if (std::fabs(q) < whole) v = std::nearbyint(q) * p;
+    }
+    return v;
+}
+
 }  // namespace
 
-void TKxSolverCalc::AppendLpNumber(std::string& out, double Value) const
+bool AppendLpNumber(std::string& out, double Value, int32_t roundTo)
 {
-    if (FLpRoundTo < -20 || FLpRoundTo > 20) throw ERangeError();
-    if (FLpRoundTo != 0) Value = RoundTo(Value, FLpRoundTo);
+    if (roundTo < -20 || roundTo > 20) throw ERangeError();
+    if (!std::isfinite(Value)) {
+        out += std::isnan(Value) ? "NaN" : (Value < 0 ? "-Infinity" : "Infinity");
+        return false;
+    }
+    if (roundTo != 0) Value = RoundLpNumber(Value, roundTo);
     if (Value == 0.0) {
         out += '0';
-        return;
-    }
-    if (!std::isfinite(Value)) {
-        out += std::isnan(Value) ? "NAN" : (Value < 0 ? "-INF" : "INF");
-        return;
+        return true;
     }
     const double a = std::fabs(Value);
     if (a < 1e15 && a == std::trunc(a)) {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, int64_t(Value));
         out.append(buf, r.ptr);
-        return;
+        return true;
     }
-    // The shortest form that reads back to the value: when it has at most 15 digits it
-    // is what rounding to 15 digits gives.
+    // The shortest digits that read back as the value (at most 17); where 15 digits
+    // suffice they are the digits of FloatToStr's 15-digit form.
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
     const char* e = static_cast<const char*>(std::memchr(buf, 'e', size_t(r.ptr - buf)));
@@ -131,20 +158,16 @@ void TKxSolverCalc::AppendLpNumber(std::string& out, double Value) const
     int count = 0;
     for (const char* c = buf; c < e && count < 20; ++c)
         if (*c != '.') digits[count++] = *c;
-    if (count <= 15) {
-        int exp10 = 0;
-        std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
-        while (count > 1 && digits[count - 1] == '0') --count;
-        AppendGeneralDigits(out, Value < 0, digits, count, exp10 + 1);
-        return;
-    }
-    TFloatRec rec;
-    FloatToDecimal(rec, Value, 15, 9999);
-    if (rec.Count == 0) {
-        out += '0';
-        return;
-    }
-    AppendGeneralDigits(out, rec.Negative, rec.Digits, rec.Count, rec.Exponent);
+    int exp10 = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
+    while (count > 1 && digits[count - 1] == '0') --count;
+    AppendGeneralDigits(out, Value < 0, digits, count, exp10 + 1);
+    return true;
+}
+
+void TKxSolverCalc::AppendLpNumber(std::string& out, double Value) const
+{
+    if (!kx::AppendLpNumber(out, Value, FLpRoundTo)) ++FNonFinite;
 }
 
 std::string TKxSolverCalc::FormatLpNumber(double Value) const
@@ -172,21 +195,65 @@ TDateTime TKxSolverCalc::StepTime(int32_t Step) const
 
 namespace {
 
-// A readable name: ASCII letters in upper case, blanks, signs, brackets and the Danish
-// letters as "_", every other character outside 7-bit ASCII as "?".
+// The characters a name may hold: those that CPLEX, GLPK, CBC and HiGHS all read as
+// part of a name ("/" and "|" are not, for CBC and HiGHS).
+constexpr std::string_view LpNamePunctuation = "!\"#$%&'(),.;?@_`{}~";
+
+struct TLpNameChars {
+    bool Allowed[256] = {};
+    TLpNameChars()
+    {
+        for (int c = 'a'; c <= 'z'; ++c) Allowed[c] = Allowed[c - 'a' + 'A'] = true;
+        for (int c = '0'; c <= '9'; ++c) Allowed[c] = true;
+        for (char c : LpNamePunctuation) Allowed[static_cast<unsigned char>(c)] = true;
+    }
+};
+const TLpNameChars LpNameChars;
+
+// Words a reader takes as a keyword of the format wherever a name may stand (a binary
+// named "End" would end the file; GLPK takes "b", "g", "i" and "m" alone as section
+// keywords); compared without case.
+bool IsLpKeyword(std::string_view name)
+{
+    static constexpr std::string_view words[] = {
+        "b",        "g",        "i",        "m",        "min",      "max",      "minimize", "maximize",
+        "minimise", "maximise", "minimum",  "maximum",  "st",       "s.t.",     "st.",      "subject",
+        "such",     "bound",    "bounds",   "bin",      "binary",   "binaries", "gen",      "general",
+        "generals", "int",      "integer",  "integers", "semi",     "semis",    "sos",      "end",
+        "free",     "inf",      "infinity", "nan",      "obj"};
+    if (name.size() > 8) return false;
+    char low[8];
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        low[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    const std::string_view l(low, name.size());
+    for (std::string_view w : words)
+        if (l == w) return true;
+    return false;
+}
+
+// The longest readable text of a unit's or an energy type's name: a variable name
+// holds two of them and stays well within the format's 255 characters.
+constexpr qsizetype ReadableNameLength = 64;
+
+// A readable name: ASCII letters in upper case, digits and "_" as they are, every other
+// ASCII character and the Danish letters as "_", every other character as "?". The
+// text holds only A-Z, 0-9, "_" and "?": "#" is left for the ids of clashing names.
 std::string ReadableSolverName(const QString& text)
 {
-    static const char16_t replaced[] = u" -+*()\u00e6\u00f8\u00e5\u00c6\u00d8\u00c5";
+    static const char16_t danish[] = u"\u00e6\u00f8\u00e5\u00c6\u00d8\u00c5";
     std::string s;
-    s.reserve(size_t(text.size()) + 1);
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (std::char_traits<char16_t>::find(replaced, 12, c))
-            s += '_';
-        else if (c >= u'a' && c <= u'z')
+    const qsizetype n = std::min(text.size(), ReadableNameLength);
+    s.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'a' && c <= u'z')
             s += char(c - u'a' + 'A');
-        else if (c < 128)
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
             s += char(c);
+        else if (c < 128 || std::char_traits<char16_t>::find(danish, 6, c))
+            s += '_';
         else
             s += '?';
     }
@@ -200,33 +267,167 @@ void AppendInt(std::string& s, int64_t v)
     s.append(buf, r.ptr);
 }
 
+QString LpNameText(std::string_view name)
+{
+    constexpr size_t most = 80;
+    QString s = QString::fromLatin1(name.data(), qsizetype(std::min(name.size(), most)));
+    if (name.size() > most) s += QStringLiteral("...");
+    return s;
+}
+
+int32_t UnitNodeIndex(const TeEngEnergyConversionUnit* u)
+{
+    return u->Node() ? u->Node()->NodeIndex() : 0;
+}
+
+QString UnitText(const TeEngEnergyConversionUnit* u)
+{
+    return QStringLiteral("\"%1\" (id %2, node %3)").arg(u->Name()).arg(u->UID()).arg(UnitNodeIndex(u));
+}
+
 }  // namespace
+
+const char* LpNameFault(std::string_view name)
+{
+    if (name.empty()) return "it is empty";
+    if (name.size() > 255) return "it is longer than 255 characters";
+    for (char c : name)
+        if (!LpNameChars.Allowed[static_cast<unsigned char>(c)])
+            return "it holds a character the LP format does not allow in names";
+    const char c0 = name[0];
+    if ((c0 >= '0' && c0 <= '9') || c0 == '.') return "it starts with a digit or a period";
+    if ((c0 == 'e' || c0 == 'E') &&
+        (name.size() == 1 || (name[1] >= '0' && name[1] <= '9') || name[1] == 'e' || name[1] == 'E'))
+        return "it can be read as the exponent of a number";
+    if (IsLpKeyword(name)) return "it is a keyword of the LP format";
+    return "";
+}
+
+namespace {
+
+// Raises ELpModelError when the name cannot stand in the file.
+void CheckLpName(std::string_view name, const QString& what)
+{
+    const char* fault = LpNameFault(name);
+    if (*fault)
+        throw ELpModelError(QStringLiteral("The %1 \"%2\" cannot be written to the LP file: %3.")
+                                .arg(what, LpNameText(name), QLatin1String(fault)));
+}
+
+}  // namespace
+
+void TKxSolverCalc::BuildReadablePrefixes() const
+{
+    // Units whose readable texts are equal at one node (Boiler 1, Boiler-1), and energy
+    // types with equal texts, get their id: a shared name would merge their variables.
+    // Two units whose texts joined with an energy type's give one text (a market
+    // variable holds both) get their ids as well. A "#" and an id never come from a
+    // readable text, so the results differ.
+    FReadableUnits.clear();
+    FReadableTypes.clear();
+    TeEngEnergyTypeList& types = FCalcEngine->EnergyTypes();
+    std::unordered_map<std::string, std::vector<const TeEngEnergyType*>> typeTexts;
+    std::vector<std::pair<const TeEngEnergyType*, std::string>> typeBase;
+    for (int32_t e = 0; e < types.Count(); ++e) {
+        const TeEngEnergyType* et = types.Items(e);
+        typeBase.emplace_back(et, ReadableSolverName(et->Name()));
+        typeTexts[typeBase.back().second].push_back(et);
+    }
+    for (auto& [et, base] : typeBase) {
+        std::string s = base;
+        if (typeTexts[base].size() > 1) {
+            s += '#';
+            AppendInt(s, et->UID());
+        }
+        s += '_';
+        FReadableTypes[et] = std::move(s);
+    }
+    struct TUnitText {
+        const TeEngEnergyConversionUnit* Unit;
+        std::string Base;
+        bool WithId;
+    };
+    std::vector<TUnitText> units;
+    TeEngNodeList& nodes = FCalcEngine->Nodes();
+    for (int32_t k = 0; k < nodes.Count(); ++k) {
+        const TeEngEnergyConversionUnitList& list = nodes.Items(k)->EnergyConversionUnits();
+        for (int32_t i = 0; i < list.Count(); ++i)
+            units.push_back(TUnitText{list.Items(i), ReadableSolverName(list.Items(i)->Name()), false});
+    }
+    auto prefixOf = [](const TUnitText& u) {
+        std::string s = u.Base;
+        if (u.WithId) {
+            s += '#';
+            AppendInt(s, u.Unit->UID());
+        }
+        s += '_';
+        AppendInt(s, UnitNodeIndex(u.Unit));
+        s += '_';
+        return s;
+    };
+    // Marks the units of every text that more than one unit gives (alone, or joined
+    // with each energy type's); with fail set, a clash raises the error instead.
+    auto markClashes = [&](bool withTypes, bool fail) {
+        std::unordered_map<std::string, size_t> first;
+        for (size_t i = 0; i < units.size(); ++i) {
+            const std::string p = prefixOf(units[i]);
+            auto mark = [&](const std::string& text) {
+                const auto [it, added] = first.emplace(text, i);
+                if (added || units[it->second].Unit == units[i].Unit) return;
+                if (fail)
+                    throw ELpModelError(QStringLiteral("The units %1 and %2 get the same names in the LP file.")
+                                            .arg(UnitText(units[it->second].Unit), UnitText(units[i].Unit)));
+                units[it->second].WithId = units[i].WithId = true;
+            };
+            if (!withTypes) {
+                mark(p);
+                continue;
+            }
+            for (const auto& [et, t] : FReadableTypes) mark(p + t);
+        }
+    };
+    markClashes(false, false);
+    markClashes(true, false);
+    // With the ids every text is unique; a clash left (two units with one id at one
+    // node) is an error rather than one variable for both.
+    markClashes(false, true);
+    markClashes(true, true);
+    for (const TUnitText& u : units) FReadableUnits[u.Unit] = prefixOf(u);
+}
 
 std::string TKxSolverCalc::EcuPrefix(const TeEngEnergyConversionUnit* Unit) const
 {
-    const int32_t nodeIndex = Unit->Node() ? Unit->Node()->NodeIndex() : 0;
-    std::string s;
     if (FDebugVarNames) {
-        s = ReadableSolverName(Unit->Name() + QLatin1Char('_') + QString::number(nodeIndex));
-    } else {
-        s = "ECU_";
-        AppendInt(s, Unit->UID());
-        s += '_';
-        AppendInt(s, nodeIndex);
+        auto it = FReadableUnits.find(Unit);
+        if (it == FReadableUnits.end()) {
+            BuildReadablePrefixes();
+            it = FReadableUnits.find(Unit);
+        }
+        if (it != FReadableUnits.end()) return it->second;
+        throw ELpModelError(QStringLiteral("The unit %1 is not part of the engine model.").arg(UnitText(Unit)));
     }
+    std::string s = "ECU_";
+    AppendInt(s, Unit->UID());
+    s += '_';
+    AppendInt(s, UnitNodeIndex(Unit));
     s += '_';
     return s;
 }
 
 std::string TKxSolverCalc::EnergyTypePrefix(const TeEngEnergyType* EnergyType) const
 {
-    std::string s;
     if (FDebugVarNames) {
-        s = ReadableSolverName(EnergyType->Name());
-    } else {
-        s = "ETYPE_";
-        AppendInt(s, EnergyType->UID());
+        auto it = FReadableTypes.find(EnergyType);
+        if (it == FReadableTypes.end()) {
+            BuildReadablePrefixes();
+            it = FReadableTypes.find(EnergyType);
+        }
+        if (it != FReadableTypes.end()) return it->second;
+        throw ELpModelError(
+            QStringLiteral("The energy type \"%1\" is not part of the engine model.").arg(EnergyType->Name()));
     }
+    std::string s = "ETYPE_";
+    AppendInt(s, EnergyType->UID());
     s += '_';
     return s;
 }
@@ -267,14 +468,131 @@ TKxSolverCalc::TKxSolverCalc(TeEngCalculation* eng, TKxSolverEngine solvEng)
 
 TKxSolverCalc::~TKxSolverCalc() = default;
 
+namespace {
+
+bool IsLpOperatorToken(std::string_view tok)
+{
+    return tok == "<=" || tok == ">=" || tok == "=" || tok == "<" || tok == ">" || tok == "=<" || tok == "=>";
+}
+
+bool IsNonFiniteToken(std::string_view tok)
+{
+    return tok == "NaN" || tok == "Infinity" || tok == "-Infinity";
+}
+
+// The number of number tokens in the text that AppendLpNumber wrote for values that
+// were not finite.
+int64_t CountNonFiniteTokens(std::string_view text)
+{
+    int64_t n = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        if (j > i && IsNonFiniteToken(text.substr(i, j - i))) ++n;
+        i = j;
+    }
+    return n;
+}
+
+// Reads a number token (a sign may lead it); false when it is none or not finite.
+bool ReadLpNumberToken(std::string_view tok, double& v)
+{
+    const char* s = tok.data();
+    const char* end = s + tok.size();
+    if (s < end && (*s == '+' || *s == '-')) ++s;
+    if (s == end || !((*s >= '0' && *s <= '9') || *s == '.')) return false;
+    const auto r = std::from_chars(s, end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+    if (tok[0] == '-') v = -v;
+    return true;
+}
+
+bool IsAutoRowName(std::string_view name)
+{
+    if (name.size() < 3 || name.substr(0, 2) != "_C") return false;
+    for (char c : name.substr(2))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Raises ELpModelError unless the text is a row the LP format reads as written:
+// terms (signs, an optional coefficient, a valid name), an operator and a finite
+// right-hand side.
+void CheckLpRowText(std::string_view text, const QString& row)
+{
+    auto fail = [&](const QString& why) {
+        throw ELpModelError(QStringLiteral("The row %1 cannot be written to the LP file: %2 (\"%3\").")
+                                .arg(row, why, LpNameText(text)));
+    };
+    enum { Term, Name, Rhs, Done } state = Term;
+    int terms = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i >= text.size()) break;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        const std::string_view tok = text.substr(i, j - i);
+        i = j;
+        if (IsNonFiniteToken(tok) || tok == "nan" || tok == "inf" || tok == "-inf" || tok == "+inf")
+            fail(QStringLiteral("it holds a number that is not finite"));
+        if (state == Done) fail(QStringLiteral("text follows the right-hand side"));
+        if (tok == "+" || tok == "-") {
+            if (state == Name) fail(QStringLiteral("a sign follows a coefficient"));
+            continue;
+        }
+        double v = 0.0;
+        if (state == Rhs) {
+            if (!ReadLpNumberToken(tok, v)) fail(QStringLiteral("the right-hand side is no number"));
+            state = Done;
+            continue;
+        }
+        if (IsLpOperatorToken(tok)) {
+            if (state != Term || terms == 0) fail(QStringLiteral("an operator stands where a term belongs"));
+            state = Rhs;
+            continue;
+        }
+        const char c0 = tok[0];
+        if ((c0 >= '0' && c0 <= '9') || c0 == '.' || c0 == '+' || c0 == '-') {
+            if (state == Name || !ReadLpNumberToken(tok, v)) fail(QStringLiteral("a coefficient is no number"));
+            state = Name;
+            continue;
+        }
+        const char* fault = LpNameFault(tok);
+        if (*fault) fail(QStringLiteral("the name \"%1\" is not valid: %2").arg(LpNameText(tok), QLatin1String(fault)));
+        state = Term;
+        ++terms;
+    }
+    if (state != Done) fail(QStringLiteral("it has no operator and right-hand side"));
+}
+
+}  // namespace
+
 void TKxSolverCalc::AddConstraint(std::string_view Name, std::string Text)
 {
+    size_t h = 0;
+    auto nameOf = [this](int32_t i) -> std::string_view { return FConstraints[size_t(FGivenRowAt[size_t(i)])].FName; };
+    if (!Name.empty()) {
+        CheckLpName(Name, QStringLiteral("row name"));
+        if (IsAutoRowName(Name))
+            throw ELpModelError(QStringLiteral("The row name \"%1\" is kept for rows without a name.").arg(LpNameText(Name)));
+        h = TKxNameIndex::Hash(Name);
+        if (FGivenRowNames.Find(Name, h, nameOf) >= 0)
+            throw ELpModelError(QStringLiteral("Two rows are named \"%1\".").arg(LpNameText(Name)));
+    }
+    CheckLpRowText(Text, Name.empty() ? QStringLiteral("_C%1").arg(FConstraints.size() + 1) : LpNameText(Name));
     AddRowText(Name, Text);
+    if (!Name.empty()) {
+        FGivenRowAt.push_back(int32_t(FConstraints.size()) - 1);
+        FGivenRowNames.Insert(h);
+    }
 }
 
 void TKxSolverCalc::AddRowText(std::string_view Name, std::string& Text)
 {
-    MergeLpRowTerms(Text);
+    const bool merged = MergeLpRowTerms(Text, FLpRoundTo);
     const std::string_view text = FRowTexts.Store(Text);
     TKxSolverConstraint& c = FConstraints.emplace_back();
     if (Name.empty()) {
@@ -285,6 +603,13 @@ void TKxSolverCalc::AddRowText(std::string_view Name, std::string& Text)
         c.FName = FRowTexts.Store(Name);
     }
     c.FConstraint = text;
+    // A number that was not finite went into some row since the last one found: look
+    // for it in this one (only then; the writer refuses the model).
+    if (FNonFiniteRow < 0 && (merged || FNonFinite != FNonFiniteStored)) {
+        const int64_t n = CountNonFiniteTokens(text);
+        FNonFiniteStored += n;
+        if (n > 0) FNonFiniteRow = int32_t(FConstraints.size()) - 1;
+    }
 }
 
 void TKxSolverCalc::AddObjective(std::string_view Name, double Value)
@@ -320,11 +645,6 @@ struct TLpRowTerm {
 
 namespace {
 
-bool IsLpOperatorToken(std::string_view tok)
-{
-    return tok == "<=" || tok == ">=" || tok == "=" || tok == "<" || tok == ">" || tok == "=<" || tok == "=>";
-}
-
 // Whether a name may repeat among the row's terms (read as MergeLpRowTerms reads them,
 // numbers skipped unread): most rows name each variable once, and need no more.
 bool LpRowMayRepeatAName(std::string_view row)
@@ -355,7 +675,7 @@ bool LpRowMayRepeatAName(std::string_view row)
 
 }  // namespace
 
-bool MergeLpRowTerms(std::string& row)
+bool MergeLpRowTerms(std::string& row, int32_t roundTo)
 {
     if (!LpRowMayRepeatAName(row)) return false;
     // Tokens are separated by blanks; a sign may stand alone or lead a number.
@@ -432,13 +752,11 @@ bool MergeLpRowTerms(std::string& row)
     }
     std::string out;
     out.reserve(row.size());
-    char buf[40];
     for (const TLpRowTerm& t : merged) {
         out += t.Coef < 0 ? " - " : " + ";
         const double a = std::fabs(t.Coef);
         if (a != 1.0) {
-            const auto r = std::to_chars(buf, buf + sizeof buf, a);
-            out.append(buf, r.ptr);
+            AppendLpNumber(out, a, roundTo);
             out += ' ';
         }
         out.append(t.Name);
@@ -461,47 +779,72 @@ void AppendLpLine(std::string& out, std::string_view line)
     out += "\r\n";
 }
 
-// Where a long row may be cut at "-": not in the exponent of a number such as 1E-6.
-bool IsLpCutMinus(std::string_view s, size_t i)
-{
-    if (i == 0) return true;
-    const char prev = s[i - 1];
-    if (prev != 'E' && prev != 'e') return true;
-    return !(i >= 2 && (IsLpNumberStart(s[i - 2])));
-}
-
 void AppendLpRow(std::string& out, const TKxSolverConstraint& c)
 {
     const std::string_view s = c.FConstraint;
+    out += c.FName;
+    out += ": ";
     if (s.size() < 201) {
-        out += c.FName;
-        out += ": ";
         AppendLpLine(out, s);
         return;
     }
-    // Cut at every "+"; when there is none, at every "-" between terms.
-    char cut = '+';
-    if (s.find('+') == std::string_view::npos) cut = '-';
-    out += c.FName;
-    out += ": ";
+    // One term a line: broken before each sign that starts a token (after a blank),
+    // never inside a number (1E-6) or a name; the first term stays with the name.
     size_t start = 0;
-    bool first = true;
-    for (size_t i = 0; i <= s.size(); ++i) {
-        const bool atCut = i < s.size() && s[i] == cut && (cut == '+' || IsLpCutMinus(s, i));
-        if (!atCut && i < s.size()) continue;
-        if (!first) {
+    bool seen = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char ch = s[i];
+        if ((ch == '+' || ch == '-') && seen && s[i - 1] == ' ') {
+            AppendLpLine(out, s.substr(start, i - start));
             out += ' ';
-            out += cut;
+            start = i;
         }
-        AppendLpLine(out, s.substr(start, i - start));
-        first = false;
-        start = i + 1;
+        if (ch != ' ') seen = true;
     }
+    AppendLpLine(out, s.substr(start));
+}
+
+// Whether a binary's bounds are the 0..1 that the "Binaries" section gives it.
+bool IsPlainBinary(const TKxSolverVariable& v)
+{
+    return v.IsBinary() && v.FLowBound == 0.0 && v.FHiBound == 1.0;
 }
 
 }  // namespace
 
+void TKxSolverCalc::CheckLp()
+{
+    if (FLpRoundTo < -20 || FLpRoundTo > 20) throw ERangeError();
+    if (FNonFiniteRow >= 0) {
+        const TKxSolverConstraint& c = FConstraints[size_t(FNonFiniteRow)];
+        throw ELpModelError(QStringLiteral("The row %1 holds a number that is not finite (\"%2\").")
+                                .arg(LpNameText(c.FName), LpNameText(c.FConstraint)));
+    }
+    for (const TKxSolverObjective::TElem& e : FObjectiveElems) {
+        CheckLpName(e.Name, QStringLiteral("variable name"));
+        if (!std::isfinite(e.Value))
+            throw ELpModelError(QStringLiteral("The objective coefficient of the variable %1 is not finite (%2).")
+                                    .arg(LpNameText(e.Name), QString::number(e.Value)));
+    }
+    for (const TKxSolverVariable& v : FVariables) {
+        CheckLpName(v.FName, QStringLiteral("variable name"));
+        // The markers stand for "unbounded"; any other bound is a number the file holds.
+        const bool loOk = std::isfinite(v.FLowBound) && v.FLowBound != KxSolverInfinite;
+        const bool hiOk = std::isfinite(v.FHiBound) && v.FHiBound != -KxSolverInfinite;
+        if (!loOk || !hiOk)
+            throw ELpModelError(QStringLiteral("The %1 bound of the variable %2 is not finite (%3).")
+                                    .arg(loOk ? QStringLiteral("upper") : QStringLiteral("lower"), LpNameText(v.FName),
+                                         QString::number(loOk ? v.FHiBound : v.FLowBound)));
+    }
+}
+
 void TKxSolverCalc::BuildLp(const std::function<void(std::string&)>& flush)
+{
+    CheckLp();
+    EmitLp(flush);
+}
+
+void TKxSolverCalc::EmitLp(const std::function<void(std::string&)>& flush)
 {
     // Built in pieces of about a megabyte: a year's model is tens of megabytes.
     constexpr size_t piece = size_t(1) << 20;
@@ -538,21 +881,63 @@ void TKxSolverCalc::BuildLp(const std::function<void(std::string&)>& flush)
         AppendLpRow(out, c);
         maybeFlush();
     }
+    // Every bound the model holds; 0 .. unbounded is the format's default. A negative
+    // upper bound gets its lower bound written as well (some readers take "x <= -1"
+    // alone as a free variable).
     AppendLpLine(out, "Bounds");
+    bool anyGeneral = false;
     for (const TKxSolverVariable& v : FVariables) {
-        if (v.FIsBinary || v.FHiBound == KxSolverInfinite) continue;
-        out += v.FName;
-        out += " <= ";
-        AppendLpNumber(out, v.FHiBound);
+        if (v.FKind == TKxSolverVarKind::Integer || (v.IsBinary() && !IsPlainBinary(v))) anyGeneral = true;
+        if (IsPlainBinary(v)) continue;
+        const double lo = v.FLowBound, hi = v.FHiBound;
+        const bool loFree = lo == -KxSolverInfinite, hiFree = hi == KxSolverInfinite;
+        if (lo == 0.0 && hiFree) continue;
+        if (lo == 0.0 && hi >= 0.0) {
+            out += v.FName;
+            out += " <= ";
+            AppendLpNumber(out, hi);
+        } else if (loFree && hiFree) {
+            out += v.FName;
+            out += " free";
+        } else if (loFree) {
+            out += "-inf <= ";
+            out += v.FName;
+            out += " <= ";
+            AppendLpNumber(out, hi);
+        } else if (hiFree) {
+            out += v.FName;
+            out += " >= ";
+            AppendLpNumber(out, lo);
+        } else if (lo == hi) {
+            out += v.FName;
+            out += " = ";
+            AppendLpNumber(out, lo);
+        } else {
+            AppendLpNumber(out, lo);
+            out += " <= ";
+            out += v.FName;
+            out += " <= ";
+            AppendLpNumber(out, hi);
+        }
         out += "\r\n";
         maybeFlush();
     }
     AppendLpLine(out, "Binaries");
     for (const TKxSolverVariable& v : FVariables)
-        if (v.FIsBinary) {
+        if (IsPlainBinary(v)) {
             AppendLpLine(out, v.FName);
             maybeFlush();
         }
+    // Integers, and binaries with other bounds (a "Binaries" line would reset them to
+    // 0 .. 1).
+    if (anyGeneral) {
+        AppendLpLine(out, "Generals");
+        for (const TKxSolverVariable& v : FVariables)
+            if (v.FKind == TKxSolverVarKind::Integer || (v.IsBinary() && !IsPlainBinary(v))) {
+                AppendLpLine(out, v.FName);
+                maybeFlush();
+            }
+    }
     AppendLpLine(out, "End");
     flush(out);
 }
@@ -572,6 +957,8 @@ std::string TKxSolverCalc::LpText()
 
 QString TKxSolverCalc::WriteLp(const QString& fn)
 {
+    // A model the file cannot hold is refused before a file is named or opened.
+    CheckLp();
     const QString name = fn.isEmpty() ? GetUniqueFileName(GetTempDirectory(), QStringLiteral("kxsolver"),
                                                           QStringLiteral(".lp"))
                                       : fn;
@@ -580,7 +967,7 @@ QString TKxSolverCalc::WriteLp(const QString& fn)
     if (!f.open(QIODevice::WriteOnly))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
     bool ok = true;
-    BuildLp([&f, &ok](std::string& piece) {
+    EmitLp([&f, &ok](std::string& piece) {
         if (ok && f.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) ok = false;
         piece.clear();
     });

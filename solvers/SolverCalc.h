@@ -11,6 +11,7 @@
 
 #include "document/ProjectIDData.h"
 #include "engine/EngCalculation.h"
+#include "platform/rtl/SysUtils.h"
 #include "solvers/SolverCalcExternalJson.h"
 #include "solvers/SolverExternalSetups.h"
 #include "solvers/SolverNames.h"
@@ -30,7 +31,17 @@
 namespace kx {
 
 // The unbounded marker of upper bounds (the engine's unlimited value); compared exactly.
+// Its negative marks a lower bound as unbounded (a free variable).
 inline constexpr double KxSolverInfinite = EngInfinite;
+
+// A model the LP writer cannot write as it stands (a number that is not finite, a name
+// the LP format cannot hold or two items with one name); the message names the item.
+class ELpModelError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class TKxSolverVarKind : uint8_t { Continuous, Binary, Integer };
 
 // The outcome of a solve.
 enum TKxSolverErr : int32_t {
@@ -52,20 +63,25 @@ inline TKxSolverErr ExternalResultError(const TKxSolverCalcExternalData& D)
 
 struct TKxSolverVariable {
     std::string_view FName;  // in the arena of the variables
-    bool FIsBinary = false;
-    double FLowBound = 0.0;
-    double FHiBound = 0.0;
+    TKxSolverVarKind FKind = TKxSolverVarKind::Continuous;
+    double FLowBound = 0.0;   // -KxSolverInfinite: unbounded
+    double FHiBound = 0.0;    // KxSolverInfinite: unbounded
     double FValue = 0.0;         // the solution value
     bool FConstraintAdded = false;  // stop variables: their rows were added
 
+    bool IsBinary() const noexcept { return FKind == TKxSolverVarKind::Binary; }
     // Sets name (a text that outlives the record), kind and bounds; the value and the
     // flag stay.
-    void Create(std::string_view Name, bool IsBinary, double LowBound, double HiBound)
+    void Create(std::string_view Name, TKxSolverVarKind Kind, double LowBound, double HiBound)
     {
         FName = Name;
-        FIsBinary = IsBinary;
+        FKind = Kind;
         FLowBound = LowBound;
         FHiBound = HiBound;
+    }
+    void Create(std::string_view Name, bool IsBinary, double LowBound, double HiBound)
+    {
+        Create(Name, IsBinary ? TKxSolverVarKind::Binary : TKxSolverVarKind::Continuous, LowBound, HiBound);
     }
 };
 
@@ -136,7 +152,11 @@ public:
     // The record of the name; a missing name raises EListError "Item not found".
     TKxSolverVariable& Item(std::string_view name);
     // Appends a new record (the name must not be there yet).
-    TKxSolverVariable& Add(std::string_view name, bool isBinary, double lo, double hi);
+    TKxSolverVariable& Add(std::string_view name, TKxSolverVarKind kind, double lo, double hi);
+    TKxSolverVariable& Add(std::string_view name, bool isBinary, double lo, double hi)
+    {
+        return Add(name, isBinary ? TKxSolverVarKind::Binary : TKxSolverVarKind::Continuous, lo, hi);
+    }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
 
@@ -169,10 +189,24 @@ private:
     TKxTextArena FNames;
 };
 
+// The number as the LP file writes it: rounded to a multiple of 10^roundTo unless
+// roundTo is 0 (ties to even; -20..20, else ERangeError), then the shortest text that
+// reads back as the same double, in the general form (1E-6, 0.25, 1.5E20). A number
+// that is not finite is written as "NaN", "Infinity" or "-Infinity" and gives false:
+// the writer refuses a model that holds one.
+bool AppendLpNumber(std::string& out, double value, int32_t roundTo);
+
+// Why a name cannot stand in an LP file (empty text: it can). Names hold letters,
+// digits and ! " # $ % & ' ( ) , . ; ? @ _ ` { } ~, start with neither a digit nor a
+// period, are at most 255 characters, cannot be read as an exponent (e5, E1, ee) and
+// are no keyword of the format (end, free, inf, st, ...).
+const char* LpNameFault(std::string_view name);
+
 // Merges the terms of one LP row that name the same variable (solvers reject a row
-// that names a variable twice). Gives false and leaves the text alone when no name
-// repeats or the text is not a row it can read.
-bool MergeLpRowTerms(std::string& row);
+// that names a variable twice); the sums are written by AppendLpNumber with roundTo.
+// Gives false and leaves the text alone when no name repeats or the text is not a row
+// it can read.
+bool MergeLpRowTerms(std::string& row, int32_t roundTo = 0);
 
 // The model of one period and its LP file.
 class TKxSolverCalc {
@@ -186,12 +220,18 @@ public:
     // Builds every variable, row and objective term from the engine model.
     void CreateModel();
     // Writes the LP file and gives its name (a new "kxsolver-{GUID}.lp" in the temporary
-    // folder when fn is empty). The text is built in memory and saved at the end.
+    // folder when fn is empty). The file appears only once complete; a model that
+    // cannot be written (CheckLp) raises ELpModelError before any file is touched.
     QString WriteLp(const QString& fn);
     // The whole LP file as it is written (CR LF line ends, 7-bit text).
     std::string LpText();
-    // Builds the LP text and hands it on in pieces (flush takes and empties each).
+    // Builds the LP text and hands it on in pieces (flush takes and empties each);
+    // checks the model first.
     void BuildLp(const std::function<void(std::string&)>& flush);
+    // Raises ELpModelError for the first item the LP file cannot hold as it is: a
+    // number that is not finite (coefficient, right-hand side, bound, objective), a
+    // name that is not valid.
+    void CheckLp();
 
     // --- running the solver and reading its solution --------------------------------------
     // Runs the chosen solver program on the LP file (written first when lpFn is empty)
@@ -218,12 +258,17 @@ public:
     int32_t SpoolWaitLimitMs = 3600 * 1000;
 
     // --- shared services -------------------------------------------------------------------
+    // A row given by a caller: the name (empty: the next "_C" name) must be valid,
+    // unique and not of the "_C" form; the text must be an LP row with valid names and
+    // finite numbers (ELpModelError otherwise).
     void AddConstraint(std::string_view Name, std::string Text);
     void AddObjective(std::string_view Name, double Value);
+    // The name prefixes of a unit and an energy type. Readable prefixes are unique:
+    // units (energy types) whose readable texts are equal, or whose unit and type texts
+    // join to the same text, get their id after a "#" (BOILER#3_0_).
     std::string EcuPrefix(const TeEngEnergyConversionUnit* Unit) const;
     std::string EnergyTypePrefix(const TeEngEnergyType* EnergyType) const;
-    // The number as the LP file writes it (rounded to 10^LpRoundTo unless 0; general
-    // form with 15 significant digits, "." as decimal separator).
+    // The number as the LP file writes it (AppendLpNumber with LpRoundTo).
     std::string FormatLpNumber(double Value) const;
     void AppendLpNumber(std::string& out, double Value) const;
     std::string StorageRateTerm(const TKxSolverVariable& Var, double Value) const;
@@ -329,6 +374,9 @@ protected:
     void RunSolverProgram(const QString& program, const QStringList& args);
     TKxSolverVariable& GetReadVariable(std::string_view name, bool allowNew);
     double DeltaOfSingleUnit(TeEngBaseDataLoads* line, int32_t t, double v);
+    void EmitLp(const std::function<void(std::string&)>& flush);
+    // The readable prefixes of every unit and energy type of the engine model.
+    void BuildReadablePrefixes() const;
 
     QString FCbcLocalPath, FGurobiLocalPath, FCplexLocalPath, FHiGHSLocalPath;
     QString FGurobiSpoolPath;
@@ -337,6 +385,13 @@ protected:
     TKxSolverVariables FVariables;
     TKxChunkedList<TKxSolverConstraint> FConstraints;
     TKxTextArena FRowTexts;  // the rows' names and texts
+    TKxNameIndex FGivenRowNames;  // rows named by a caller, for their uniqueness
+    std::vector<int32_t> FGivenRowAt;  // per given name its row
+    // Numbers that were not finite, as AppendLpNumber counted them and as found in
+    // stored rows; the first row that holds one (-1: none).
+    mutable int64_t FNonFinite = 0;
+    int64_t FNonFiniteStored = 0;
+    int32_t FNonFiniteRow = -1;
     TKxSolverObjective FObjectiveElems;
     QString FCostFromEnergyType;
     bool FDebugVarNames = false;
@@ -361,6 +416,7 @@ protected:
     std::string FFlow, FNegFlow, FTerm, FRampUp, FRampDown, FChange1, FChange2;  // AddUnitLine
     std::string FMarketInputTerm, FMarketOutputTerm;
     std::unordered_map<const void*, std::string> FUnitPrefixes, FTypePrefixes;
+    mutable std::unordered_map<const void*, std::string> FReadableUnits, FReadableTypes;
     std::unordered_map<const TeEngEnergyConversionUnit*, std::vector<uint8_t>> FCommitted;
     TKxSolverVariable FNoVariable;  // the nameless record of GetDeltaVariable at t = 0
     // The units' on and segment variables by level and step: most are looked up many

@@ -137,6 +137,97 @@ if res.status != 0:
 print(repr(res.fun))
 )PY";
 
+// An LP file read by the format's rules: sections, rows over several lines (a row
+// starts with "name:"), terms with their signs, every form of bound, binaries and
+// generals; names and numbers are checked as the format defines them.
+const char* const LpFileScript = R"PY(
+import math, re, sys
+import numpy as np
+from scipy.optimize import milp, LinearConstraint, Bounds
+
+NAME = re.compile(r'^[A-Za-z!"#$%&\'(),;?@_`{}~][A-Za-z0-9!"#$%&\'(),.;?@_`{}~]{0,254}$')
+NUM = re.compile(r'^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$')
+raw = open(sys.argv[1], 'rb').read()
+assert all(b < 128 for b in raw), "not 7-bit text"
+text = raw.decode('ascii')
+assert text.endswith('\r\n') and '\n' not in text.replace('\r\n', ''), "line ends"
+lines = text.split('\r\n')[:-1]
+KEYS = {'minimize': 'obj', 'subject to': 'rows', 'bounds': 'bounds', 'binaries': 'bin', 'generals': 'gen', 'end': 'end'}
+sec, parts = None, {k: [] for k in KEYS.values()}
+for ln in lines:
+    k = KEYS.get(ln.strip().lower())
+    if k:
+        sec = k
+        continue
+    parts[sec].append(ln)
+names, col = [], {}
+def var(n):
+    assert NAME.match(n) and not re.match(r'^[eE]([0-9eE]|$)', n), "bad name " + n
+    if n not in col:
+        col[n] = len(names); names.append(n)
+    return col[n]
+def num(t):
+    assert NUM.match(t), "bad number " + t
+    v = float(t); assert math.isfinite(v); return v
+def terms(toks):
+    out, sign, coef = [], 1.0, None
+    for t in toks:
+        if t in '+-': sign = -sign if t == '-' else sign
+        elif NUM.match(t): coef = num(t)
+        else:
+            out.append((var(t), sign * (1.0 if coef is None else coef))); sign, coef = 1.0, None
+    assert coef is None
+    return out
+otoks = ' '.join(parts['obj']).split()
+assert otoks[0] == 'OBJ:'
+obj = terms(otoks[1:])
+rows, cur = [], None
+for t in ' '.join(parts['rows']).split():
+    if t.endswith(':'):
+        cur = []; rows.append(cur)
+    else:
+        cur.append(t)
+A_rows = []
+for r in rows:
+    i = next(i for i, t in enumerate(r) if t in ('<=', '>=', '='))
+    rhs_toks = r[i + 1:]
+    rhs = num(''.join(rhs_toks))
+    A_rows.append((terms(r[:i]), r[i], rhs))
+bounds = {}
+for ln in parts['bounds']:
+    t = ln.split()
+    if len(t) == 2 and t[1] == 'free':
+        bounds[var(t[0])] = (-np.inf, np.inf)
+    elif len(t) == 3:
+        j = var(t[0]); lo, hi = bounds.get(j, (0.0, np.inf)); v = num(t[2])
+        bounds[j] = {'<=': (lo, v), '>=': (v, hi), '=': (v, v)}[t[1]]
+    else:
+        assert len(t) == 5 and t[1] == '<=' and t[3] == '<=', "bound " + ln
+        bounds[var(t[2])] = (-np.inf if t[0] == '-inf' else num(t[0]), num(t[4]))
+integ = {}
+for n in parts['bin']:
+    j = var(n.strip()); integ[j] = 1; bounds[j] = (0.0, 1.0)
+for n in parts['gen']:
+    integ[var(n.strip())] = 1
+n = len(names)
+c = np.zeros(n)
+for j, a in obj: c[j] += a
+A = np.zeros((max(len(A_rows), 1), n)); lo = np.full(len(A), -np.inf); hi = np.full(len(A), np.inf)
+for i, (ts, op, rhs) in enumerate(A_rows):
+    for j, a in ts:
+        assert A[i, j] == 0, "a row names a variable twice"
+        A[i, j] = a
+    if op in ('>=', '='): lo[i] = rhs
+    if op in ('<=', '='): hi[i] = rhs
+lb = [bounds.get(j, (0.0, np.inf))[0] for j in range(n)]
+ub = [bounds.get(j, (0.0, np.inf))[1] for j in range(n)]
+res = milp(c=c, constraints=[LinearConstraint(A, lo, hi)], integrality=np.array([integ.get(j, 0) for j in range(n)]),
+           bounds=Bounds(lb, ub), options={"mip_rel_gap": 1e-9})
+if res.status != 0:
+    print("FAILED", res.message); sys.exit(1)
+print(repr(res.fun))
+)PY";
+
 }  // namespace
 
 std::unique_ptr<TeEngCalculation> BuildMilpEngine(const TMilpPlant& p)
@@ -271,6 +362,20 @@ double ReferenceObjective(const TMilpPlant& p, QString& error)
     bool ok = false;
     const double v = QString::fromUtf8(py.readAllStandardOutput()).trimmed().toDouble(&ok);
     if (!ok) error = QStringLiteral("no objective from the reference");
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+double ScipyLpObjective(const QString& lpFile, QString& error)
+{
+    QProcess py;
+    py.start(Python3(), QStringList{QStringLiteral("-I"), QStringLiteral("-c"), QString::fromUtf8(LpFileScript), lpFile});
+    if (!py.waitForFinished(WaitLimitMs) || py.exitStatus() != QProcess::NormalExit || py.exitCode() != 0) {
+        error = QString::fromUtf8(py.readAllStandardOutput() + py.readAllStandardError());
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    bool ok = false;
+    const double v = QString::fromUtf8(py.readAllStandardOutput()).trimmed().toDouble(&ok);
+    if (!ok) error = QStringLiteral("no objective from scipy");
     return ok ? v : std::numeric_limits<double>::quiet_NaN();
 }
 

@@ -85,6 +85,10 @@ struct TSolverRun {
 };
 // Solves an LP file with cbc.
 TSolverRun RunCbc(const QString& lpFile);
+// Reads the LP file by the CPLEX LP format's rules (in Python, independently of the
+// writer) and solves it with scipy's milp (HiGHS); the optimum, NaN on failure (with
+// the reason in error).
+double ScipyLpObjective(const QString& lpFile, QString& error);
 // glpsol --check --lp: whether GLPK reads the file as a valid model (output in log).
 bool GlpsolAccepts(const QString& lpFile, QString& log);
 bool HaveProgram(const QString& name);

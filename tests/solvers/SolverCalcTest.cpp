@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 namespace kx::test {
@@ -29,11 +30,13 @@ TEST(SolverCalcNumbers, FormatsAsTheLpFileWritesThem)
     EXPECT_EQ(calc.LpRoundTo(), -6);
     const TLpNumberCase cases[] = {
         {-2, 0.125, "0.12"},      {-2, 0.375, "0.38"},  // ties to even
-        {0, 1.0 / 3.0, "0.333333333333333"},
+        {0, 1.0 / 3.0, "0.3333333333333333"},  // 15 digits would read back as another double
+        {0, 0.1 + 0.2, "0.30000000000000004"}, {-6, 0.1 + 0.2, "0.3"}, {-2, -0.125, "-0.12"},
+        {0, 100000.0, "100000"}, {-6, 1.5e308, "1.5E308"}, {-6, 1e20, "1E20"},  // no overflow in rounding
         {0, 0.000001, "1E-6"},    {0, 0.00005, "5E-5"}, {0, 0.0001, "0.0001"},
         {0, 1e15, "1E15"},        {0, 123456789012345.0, "123456789012345"},
         {0, 1.5e20, "1.5E20"},    {0, -3.0, "-3"},      {0, -0.25, "-0.25"},
-        {0, 0.0, "0"},            {0, -0.0, "0"},       {0, EngInfinite, "9.99999993381581E36"},
+        {0, 0.0, "0"},            {0, -0.0, "0"},       {0, EngInfinite, "9.999999933815813E36"},
         {-6, 2.0 / 3.0, "0.666667"}, {-6, 0.0000004, "0"}, {-6, 1e-6, "1E-6"},
         {2, 1234.0, "1200"},
     };
@@ -47,24 +50,39 @@ TEST(SolverCalcNumbers, FormatsAsTheLpFileWritesThem)
     }
 }
 
-TEST(SolverCalcNumbers, UnroundedNumbersEqualTheRunTimesGeneralForm)
+TEST(SolverCalcNumbers, NumbersReadBackExactlyInTheRunTimesGeneralForm)
 {
-    // The fast paths (whole numbers, short forms) must give what FloatToStr gives.
+    // Every text reads back as the double written (the rounded one with LpRoundTo);
+    // where FloatToStr's 15 digits read back exactly, the text is FloatToStr's.
     TeEngCalculation eng;
     TKxSolverCalc calc(&eng, solvEngCbc);
-    calc.SetLpRoundTo(0);
     TFormatSettings fs = FormatSettings();
     fs.DecimalSeparator = QLatin1Char('.');
     fs.ThousandSeparator = QLatin1Char(',');
     std::mt19937_64 rng(42);
     std::uniform_real_distribution<double> mant(-10.0, 10.0);
     std::uniform_int_distribution<int> exp10(-12, 22);
+    int longer = 0;
     for (int i = 0; i < 20000; ++i) {
         double v = mant(rng) * std::pow(10.0, exp10(rng));
         if (i % 3 == 0) v = std::round(v * 1000.0) / 1000.0;  // short decimals
         if (i % 7 == 0) v = std::trunc(v);                     // whole numbers
-        EXPECT_EQ(QString::fromStdString(calc.FormatLpNumber(v)), FloatToStr(v, fs)) << v;
+        calc.SetLpRoundTo(0);
+        const std::string text = calc.FormatLpNumber(v);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+        const QString general = FloatToStr(v, fs);
+        if (general.toDouble() == v)
+            EXPECT_EQ(QString::fromStdString(text), general) << v;
+        else
+            ++longer;
+        calc.SetLpRoundTo(-6);
+        const double q = v * 1e6;
+        const double rounded = std::fabs(q) < 9007199254740992.0 ? std::nearbyint(q) / 1e6 : v;
+        const std::string r = calc.FormatLpNumber(v);
+        EXPECT_EQ(std::strtod(r.c_str(), nullptr), rounded) << r;
+        EXPECT_LE(r.size(), text.size() + 1) << r;
     }
+    EXPECT_GT(longer, 1000);  // the 16- and 17-digit texts were met
 }
 
 TEST(SolverCalcModel, ContainersKeepFirstRecordsSumTermsAndNumberRows)
@@ -115,6 +133,46 @@ TEST(SolverCalcModel, PrefixesPlainAndReadable)
     EXPECT_EQ(calc.EnergyTypePrefix(eng.EnergyTypes().Items(el)), "EL_GRID___ST__");
 }
 
+TEST(SolverCalcModel, ReadablePrefixesThatClashGetTheirIds)
+{
+    // Texts that map to one readable text would share every variable: each of them gets
+    // its id; the others stay as they are. Other characters than letters and digits
+    // become "_", long names are cut.
+    TeEngCalculation eng;
+    eng.SetNumberOfPeriods(2);
+    const int32_t heat = eng.AddEnergyType(QStringLiteral("Heat"));
+    const int32_t heat2 = eng.AddEnergyType(QStringLiteral("heat"));
+    const int32_t bc = eng.AddEnergyType(QStringLiteral("B 1 C"));
+    const int32_t c = eng.AddEnergyType(QStringLiteral("C"));
+    for (int n = 0; n < 2; ++n) eng.AddNode(QStringLiteral("N%1").arg(n));
+    struct TUnitCase {
+        int32_t Node;
+        const char* Name;
+        const char* Prefix;
+    };
+    const TUnitCase cases[] = {
+        {0, "Boiler 1", "BOILER_1#0_0_"},   {0, "Boiler-1", "BOILER_1#1_0_"},
+        {0, "boiler", "BOILER#2_0_"},       {0, "Boiler", "BOILER#3_0_"},
+        {0, "Kessel S\u00fcd", "KESSEL_S?D#4_0_"}, {0, "Kessel S\u00f6d", "KESSEL_S?D#5_0_"},
+        {1, "Boiler", "BOILER_1_"},         // another node: no clash
+        {0, "Wood/Chips [2]: a<b", "WOOD_CHIPS__2___A_B_0_"},
+        // A_0_ + B_1_C_ and A_0_B_1_ + C_ are one text (a market variable holds both).
+        {0, "A", "A#7_0_"},                 {1, "A 0 B", "A_0_B#1_1_"},
+    };
+    std::vector<TeEngEnergyConversionUnit*> units;
+    for (const TUnitCase& u : cases)
+        units.push_back(eng.AddEnergyConversionUnit(u.Node, QString::fromUtf8(u.Name), 0));
+    TeEngEnergyConversionUnit* longName = eng.AddEnergyConversionUnit(1, QString(300, QLatin1Char('x')), 0);
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    calc.SetDebugVarNames(true);
+    for (size_t i = 0; i < units.size(); ++i) EXPECT_EQ(calc.EcuPrefix(units[i]), cases[i].Prefix) << cases[i].Name;
+    EXPECT_EQ(calc.EcuPrefix(longName), std::string(64, 'X') + "_1_");
+    EXPECT_EQ(calc.EnergyTypePrefix(eng.EnergyTypes().Items(heat)), "HEAT#0_");
+    EXPECT_EQ(calc.EnergyTypePrefix(eng.EnergyTypes().Items(heat2)), "HEAT#1_");
+    EXPECT_EQ(calc.EnergyTypePrefix(eng.EnergyTypes().Items(bc)), "B_1_C_");
+    EXPECT_EQ(calc.EnergyTypePrefix(eng.EnergyTypes().Items(c)), "C_");
+}
+
 TEST(SolverCalcModel, RowsNamingAVariableTwiceAreMerged)
 {
     struct TMergeCase {
@@ -128,12 +186,19 @@ TEST(SolverCalcModel, RowsNamingAVariableTwiceAreMerged)
         {" +1 U1 +1 U2 <= 1", nullptr},
         {"3 Start - On1 - On2 <= 0", nullptr},
         {" + 2 A - 3 B = -5", nullptr},
+        // A sum is written by the LP number form: "1e+05" broke lines inside the number.
+        {" + 200000 D - 100000 D + X >= 0", " + 100000 D + X >= 0"},
+        {" + 1E15 D + 1E15 D >= 0", " + 2E15 D >= 0"},
     };
     for (const TMergeCase& c : cases) {
         std::string row = c.In;
         EXPECT_EQ(MergeLpRowTerms(row), c.Out != nullptr) << c.In;
         EXPECT_EQ(row, c.Out ? c.Out : c.In);
     }
+    // The sums are rounded as every number is.
+    std::string row = " + 0.1 a + 0.2 a >= 0";
+    ASSERT_TRUE(MergeLpRowTerms(row, -6));
+    EXPECT_EQ(row, " + 0.3 a >= 0");
     TeEngCalculation eng;
     TKxSolverCalc calc(&eng, solvEngCbc);
     calc.AddConstraint({}, " + 4 x - 1 x >= 1");
@@ -169,12 +234,47 @@ TEST(SolverCalcWriter, ObjectiveSignsBoundsAndBinaries)
     calc.AddObjective("y", -3.0);
     calc.AddObjective("z", 2.0);
     calc.Variables().Add("x", false, 0.0, 7.5);
-    calc.Variables().Add("free", false, 0.0, KxSolverInfinite);
-    calc.Variables().Add("b", true, 0.0, 1.0);
-    calc.AddConstraint({}, "x + b >= 1");
+    calc.Variables().Add("unbounded", false, 0.0, KxSolverInfinite);
+    calc.Variables().Add("on", true, 0.0, 1.0);
+    calc.AddConstraint({}, "x + on >= 1");
     const QStringList lines = LpLines(calc.LpText());
-    EXPECT_EQ(lines, (QStringList{"Minimize", "OBJ: -3 x", " - 3 y", " + 2 z", "Subject To", "_C1: x + b >= 1",
-                                  "Bounds", "x <= 7.5", "Binaries", "b", "End"}));
+    EXPECT_EQ(lines, (QStringList{"Minimize", "OBJ: -3 x", " - 3 y", " + 2 z", "Subject To", "_C1: x + on >= 1",
+                                  "Bounds", "x <= 7.5", "Binaries", "on", "End"}));
+}
+
+TEST(SolverCalcWriter, EveryBoundAndKindIsWritten)
+{
+    // Lower bounds other than 0 were dropped ([-5, 10] solved as [0, 10]).
+    TeEngCalculation eng;
+    TKxSolverCalc calc(&eng, solvEngCbc);
+    calc.SetLpRoundTo(0);
+    struct TBoundCase {
+        const char* Name;
+        TKxSolverVarKind Kind;
+        double Lo, Hi;
+    };
+    const TBoundCase cases[] = {
+        {"x", TKxSolverVarKind::Continuous, -5.0, 10.0},
+        {"y", TKxSolverVarKind::Continuous, -KxSolverInfinite, KxSolverInfinite},
+        {"q", TKxSolverVarKind::Continuous, -KxSolverInfinite, 4.0},
+        {"p", TKxSolverVarKind::Continuous, 1.0 / 3.0, KxSolverInfinite},
+        {"z", TKxSolverVarKind::Continuous, 2.5, 2.5},
+        {"w", TKxSolverVarKind::Continuous, 0.0, -1.0},  // not "w <= -1": some readers free w then
+        {"u", TKxSolverVarKind::Continuous, 0.0, 7.0},
+        {"n", TKxSolverVarKind::Integer, 0.0, KxSolverInfinite},
+        {"k", TKxSolverVarKind::Integer, -3.0, 7.0},
+        {"on", TKxSolverVarKind::Binary, 0.0, 1.0},
+        {"fixedOn", TKxSolverVarKind::Binary, 1.0, 1.0},  // "Binaries" would make it 0 .. 1
+    };
+    for (const TBoundCase& c : cases) calc.Variables().Add(c.Name, c.Kind, c.Lo, c.Hi);
+    calc.AddObjective("x", 1.0);
+    const QStringList lines = LpLines(calc.LpText());
+    const qsizetype b = lines.indexOf(QStringLiteral("Bounds"));
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(lines.mid(b), (QStringList{"Bounds", "-5 <= x <= 10", "y free", "-inf <= q <= 4",
+                                         "p >= 0.3333333333333333", "z = 2.5", "0 <= w <= -1", "u <= 7",
+                                         "-3 <= k <= 7", "fixedOn = 1", "Binaries", "on", "Generals", "n", "k",
+                                         "fixedOn", "End"}));
 }
 
 TEST(SolverCalcWriter, LongRowsAreSplitAtTheirSigns)
@@ -182,7 +282,7 @@ TEST(SolverCalcWriter, LongRowsAreSplitAtTheirSigns)
     TeEngCalculation eng;
     TKxSolverCalc calc(&eng, solvEngCbc);
     // 200 characters stay on one line, 201 are cut at every "+".
-    const std::string tail = " + B + C >= 0";
+    const std::string tail = " + Bx + Cx >= 0";
     const std::string row200 = " - " + std::string(200 - 3 - tail.size(), 'A') + tail;
     const std::string row201 = " - " + std::string(201 - 3 - tail.size(), 'A') + tail;
     ASSERT_EQ(row200.size(), 200u);
@@ -194,17 +294,34 @@ TEST(SolverCalcWriter, LongRowsAreSplitAtTheirSigns)
     for (int i = 2; i < 30; ++i) minus += " - 1E-6 x" + std::to_string(i);
     minus += " >= -5";
     calc.AddConstraint("Minus", minus);
+    // A caller's "e+05" holds a "+" that starts no term; every line break falls
+    // between terms: the lines rejoined give the row.
+    std::string mixed = " + 2.5e+05 y1";
+    for (int i = 2; i < 20; ++i) mixed += (i % 2 ? " - 1e-07 y" : " + 3.25E+12 y") + std::to_string(i);
+    mixed += " - y0 <= 7";
+    calc.AddConstraint("Mixed", mixed);
     const QStringList lines = LpLines(calc.LpText());
     const qsizetype r200 = lines.indexOf(QRegularExpression(QStringLiteral("R200: .*")));
     ASSERT_GE(r200, 0);
     EXPECT_EQ(lines[r200], QString::fromStdString("R200: " + row200));
     EXPECT_EQ(lines[r200 + 1], QString::fromStdString("R201:  - " + std::string(201 - 3 - tail.size(), 'A') + " "));
-    EXPECT_EQ(lines[r200 + 2], QStringLiteral(" + B "));
-    EXPECT_EQ(lines[r200 + 3], QStringLiteral(" + C >= 0"));
-    EXPECT_EQ(lines[r200 + 4], QStringLiteral("Minus:  "));
-    EXPECT_EQ(lines[r200 + 5], QStringLiteral(" - 1E-6 x1 "));
-    EXPECT_EQ(lines[r200 + 33], QStringLiteral(" - 1E-6 x29 >= "));
-    EXPECT_EQ(lines[r200 + 34], QStringLiteral(" -5"));
+    EXPECT_EQ(lines[r200 + 2], QStringLiteral(" + Bx "));
+    EXPECT_EQ(lines[r200 + 3], QStringLiteral(" + Cx >= 0"));
+    EXPECT_EQ(lines[r200 + 4], QStringLiteral("Minus:  - 1E-6 x1 "));
+    EXPECT_EQ(lines[r200 + 5], QStringLiteral(" - 1E-6 x2 "));
+    EXPECT_EQ(lines[r200 + 32], QStringLiteral(" - 1E-6 x29 >= "));
+    EXPECT_EQ(lines[r200 + 33], QStringLiteral(" -5"));
+    QString joined;
+    qsizetype at = r200 + 34;
+    ASSERT_TRUE(lines[at].startsWith(QLatin1String("Mixed: ")));
+    joined = lines[at].mid(7);
+    while (!lines[++at].startsWith(QLatin1String("Bounds"))) {
+        ASSERT_TRUE(lines[at].startsWith(QLatin1String(" + ")) || lines[at].startsWith(QLatin1String(" - ")))
+            << lines[at].toStdString();
+        joined += lines[at].mid(1);
+    }
+    EXPECT_EQ(joined, QString::fromStdString(mixed));
+    EXPECT_EQ(at - r200 - 34, 20);  // one term a line
     // GLPK reads the split rows back.
     if (HaveProgram(QStringLiteral("glpsol"))) {
         calc.Variables().Add("x1", false, 0.0, 1.0);
