@@ -12,11 +12,24 @@
 
 namespace kx {
 
+QString TAppRunOutcome::Describe() const
+{
+    if (!Started) return QStringLiteral("the program did not start");
+    if (TimedOut) return QStringLiteral("the program ran past its time limit and was ended");
+    if (Aborted) return QStringLiteral("the program was ended before it finished");
+    if (Crashed)
+        return ExitCode > 0 ? QStringLiteral("the program was ended by signal %1").arg(ExitCode)
+                            : QStringLiteral("the program crashed");
+    return QStringLiteral("the program ended with exit code %1").arg(ExitCode);
+}
+
 bool RunConsoleApp(const QString& Path, const QString& Program, const QStringList& Arguments,
                    const TAppRunnerTextHandler& OnOutput, const TAppRunnerTextHandler& OnError,
-                   const TAppRunnerIdleHandler& OnIdle, const QStringList& Environment, int* ExitCode, int IdleMs)
+                   const TAppRunnerIdleHandler& OnIdle, const QStringList& Environment, TAppRunOutcome* Outcome,
+                   int IdleMs, int64_t TimeLimitMs)
 {
-    if (ExitCode) *ExitCode = -1;
+    TAppRunOutcome o;
+    if (Outcome) *Outcome = o;
     WriteDebugLog(QStringLiteral("RunConsoleApp: ") + Program + QLatin1Char(' ') + Arguments.join(QLatin1Char(' ')));
     const QFileInfo exe(Program);
     if (!exe.isFile() || !exe.isExecutable()) return false;
@@ -35,10 +48,10 @@ bool RunConsoleApp(const QString& Path, const QString& Program, const QStringLis
     }
     p.start();
     if (!p.waitForStarted(-1)) return false;
+    o.Started = true;
     QStringDecoder outDecoder(QStringDecoder::System);
     QStringDecoder errDecoder(QStringDecoder::System);
     bool errorSeen = false;
-    bool abort = false;
     auto drain = [&]() {
         const QByteArray out = p.readAllStandardOutput();
         if (!out.isEmpty() && OnOutput) OnOutput(outDecoder.decode(out));
@@ -48,18 +61,23 @@ bool RunConsoleApp(const QString& Path, const QString& Program, const QStringLis
             if (OnError) OnError(errDecoder.decode(err));
         }
     };
-    QElapsedTimer idle;
+    QElapsedTimer idle, running;
     idle.start();
+    running.start();
     while (p.state() != QProcess::NotRunning) {
         // Wakes as soon as output arrives or the program ends.
         if (!p.waitForReadyRead(IdleMs)) p.waitForFinished(0);
         drain();
         if (OnIdle && idle.elapsed() >= IdleMs) {
             idle.restart();
+            bool abort = false;
             OnIdle(abort);
+            o.Aborted = abort;
         }
-        if (abort || (QCoreApplication::instance() && QCoreApplication::closingDown())) {
-            abort = true;
+        if (QCoreApplication::instance() && QCoreApplication::closingDown()) o.Aborted = true;
+        if (TimeLimitMs > 0 && running.elapsed() >= TimeLimitMs && p.state() != QProcess::NotRunning)
+            o.TimedOut = true;
+        if (o.Aborted || o.TimedOut) {
             p.terminate();
             if (!p.waitForFinished(2000)) {
                 p.kill();
@@ -69,9 +87,12 @@ bool RunConsoleApp(const QString& Path, const QString& Program, const QStringLis
         }
     }
     drain();
-    const bool normal = p.exitStatus() == QProcess::NormalExit && !abort;
-    if (ExitCode) *ExitCode = normal ? p.exitCode() : -1;
-    return normal && p.exitCode() == 0 && !errorSeen;
+    const bool ended = !o.Aborted && !o.TimedOut;
+    o.Crashed = ended && p.exitStatus() != QProcess::NormalExit;
+    // After a crash Qt reports the signal as the exit code on Unix.
+    o.ExitCode = ended ? p.exitCode() : -1;
+    if (Outcome) *Outcome = o;
+    return o.Clean() && !errorSeen;
 }
 
 TAppRunner::TAppRunner() = default;
@@ -81,12 +102,12 @@ bool TAppRunner::RunApp(const QString& Path, const QString& Program, const QStri
 {
     Output.clear();
     ErrorOutput.clear();
-    const QFileInfo exe(Program);
-    Started = exe.isFile() && exe.isExecutable();
     const bool ok = RunConsoleApp(
         Path, Program, Arguments, [this](const QString& t) { HandleOutput(t); },
         [this](const QString& t) { HandleErrorOutput(t); }, [this](bool& abort) { HandleIdle(abort); }, Environment,
-        &ExitCode);
+        &Outcome, 100, TimeLimitMs);
+    Started = Outcome.Started;
+    ExitCode = Outcome.Started && !Outcome.Aborted && !Outcome.TimedOut && !Outcome.Crashed ? Outcome.ExitCode : -1;
     if (!ErrorOutput.isEmpty()) {
         if (RaiseError) RaiseError(ErrorOutput);
         throw EAppRunnerException(ErrorOutput);

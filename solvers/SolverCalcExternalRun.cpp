@@ -29,6 +29,7 @@ QString TKxExternalSolverCalc::Calculate(QString RequestFn, QString ResultFn)
 {
     QString result;
     FSolverOutput.clear();
+    FSolverErrOutput.clear();
     FSolverErr = solvErrOk;
     FStoppedOnTimeLimit = false;
     if (RequestFn.isEmpty()) RequestFn = WriteRequest(false, QString());
@@ -40,9 +41,18 @@ QString TKxExternalSolverCalc::Calculate(QString RequestFn, QString ResultFn)
         // The names stay the same over a retry: an answer left from an earlier run must
         // not pass for this one's.
         QFile::remove(ResultFn);
-        RunSolverProgram(program, {QStringLiteral("/ReqFn"), RequestFn, QStringLiteral("/ResFn"), ResultFn});
+        const TKxSolverProgramRun run = RunSolverProgramFor(
+            *this, program, {QStringLiteral("/ReqFn"), RequestFn, QStringLiteral("/ResFn"), ResultFn}, FSolverMaxSec);
+        FSolverOutput = run.Output;
+        FSolverErrOutput = run.ErrorOutput;
+        if (!run.ErrorOutput.isEmpty()) throw EAppRunnerException(run.ErrorOutput);
+        const QString failure = SolverRunFailure(run.Outcome, FSolverMaxSec);
         if (FCalcEngine->StopCalculation()) {
             FSolverErr = solvStopped;
+        } else if (!failure.isEmpty()) {
+            // A program that did not end cleanly may have left half a result.
+            FSolverErr = run.Outcome.TimedOut ? solvErrStoppedOnTimeLimitInfeasible : solvErrUnknown;
+            FSolverErrOutput = failure;
         } else if (QFileInfo::exists(ResultFn)) {
             result = ResultFn;
             TKxSolverCalcExternalResultReader reader(FCalcEngine);

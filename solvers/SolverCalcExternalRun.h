@@ -2,9 +2,13 @@
 // JSON request document and answers with a JSON result document.
 #pragma once
 
+#include "solvers/AppRunnerUtils.h"
 #include "solvers/SolverCalc.h"
 
 #include <QtCore/QString>
+
+#include <atomic>
+#include <initializer_list>
 
 namespace kx {
 
@@ -25,6 +29,29 @@ public:
     double FSolverGap = 0.0;
     int32_t FSolverMaxSec = 0;
 };
+
+// --- running solver programs (the LP and the JSON paths) -----------------------------------
+
+// One run of a solver program: what it printed and how it ended.
+struct TKxSolverProgramRun {
+    QString Output, ErrorOutput;
+    TAppRunOutcome Outcome;
+};
+
+// The least time a program may run past its time limit before it is ended (ms); the
+// allowance is this or the time limit, whichever is longer (reading a large LP file
+// before the solver's clock starts takes a while). Tests shorten it.
+inline std::atomic<int32_t> SolverMinOvertimeMs{10000};
+
+// Runs the program in its own folder with the solver runner of Calc (its output goes
+// to the calculation's log, the stop request ends it) and ends it once it has run past
+// MaxSeconds (0 or less: no limit) by the allowance. Raises nothing itself.
+TKxSolverProgramRun RunSolverProgramFor(TKxSolverCalc& Calc, const QString& Program, const QStringList& Args,
+                                        int32_t MaxSeconds);
+
+// Why a run that was not stopped by the user gives no solution ("the program ended
+// with exit code 3"), or empty when it ended by itself with one of the accepted codes.
+QString SolverRunFailure(const TAppRunOutcome& Outcome, int32_t MaxSeconds, std::initializer_list<int> AcceptedCodes = {0});
 
 // The file name with its (last) extension replaced by Tail ("Result.json").
 QString ExternalSolverChangeExt(const QString& FileName, const QString& Tail);

@@ -2,6 +2,7 @@
 // print, reading their solution files, and writing the solution into the engine model.
 #include "solvers/AppRunnerUtils.h"
 #include "solvers/SolverCalc.h"
+#include "solvers/SolverCalcExternalRun.h"
 #include "solvers/SolverNames.h"
 
 #include "foundation/QELFileUtils.h"
@@ -17,7 +18,9 @@
 #include <QtCore/QUuid>
 #include <QtCore/QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace kx {
 
@@ -115,19 +118,99 @@ private:
 
 }  // namespace
 
+TKxSolverProgramRun RunSolverProgramFor(TKxSolverCalc& Calc, const QString& Program, const QStringList& Args,
+                                        int32_t MaxSeconds)
+{
+    TKxSolverRunner runner(&Calc);
+    if (MaxSeconds > 0) {
+        const int64_t limit = int64_t(MaxSeconds) * 1000;
+        runner.TimeLimitMs = limit + std::max<int64_t>(limit, SolverMinOvertimeMs.load());
+    }
+    TKxSolverProgramRun run;
+    try {
+        runner.RunApp(QFileInfo(Program).absolutePath(), Program, Args);
+    } catch (const EAppRunnerException&) {
+        // The error text is in ErrorOutput; the caller raises it once it has the output.
+    }
+    run.Output = runner.Output;
+    run.ErrorOutput = runner.ErrorOutput;
+    run.Outcome = runner.Outcome;
+    return run;
+}
+
+QString SolverRunFailure(const TAppRunOutcome& Outcome, int32_t MaxSeconds, std::initializer_list<int> AcceptedCodes)
+{
+    if (Outcome.TimedOut)
+        return QStringLiteral("the program was still running well past the time limit of %1 s and was ended")
+            .arg(MaxSeconds);
+    if (Outcome.Started && !Outcome.Aborted && !Outcome.Crashed)
+        for (int c : AcceptedCodes)
+            if (Outcome.ExitCode == c) return QString();
+    return Outcome.Describe();
+}
+
 void TKxSolverCalc::RunSolverProgram(const QString& program, const QStringList& args)
 {
-    TKxSolverRunner runner(this);
-    try {
-        runner.RunApp(QFileInfo(program).absolutePath(), program, args);
-    } catch (...) {
-        FSolverOutput = runner.Output;
-        FSolverErrOutput = runner.ErrorOutput;
-        throw;
-    }
-    FSolverOutput = runner.Output;
-    FSolverErrOutput = runner.ErrorOutput;
+    TKxSolverProgramRun run = RunSolverProgramFor(*this, program, args, 0);
+    FSolverOutput = run.Output;
+    FSolverErrOutput = run.ErrorOutput;
+    if (!run.ErrorOutput.isEmpty()) throw EAppRunnerException(run.ErrorOutput);
 }
+
+namespace {
+
+// The first line of a file (empty when it cannot be read).
+QString SolverFirstLine(const QString& fn)
+{
+    QFile f(fn);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLocal8Bit(f.readLine()).trimmed();
+}
+
+// The capture of the last line that matches, trimmed (empty when none does).
+QString SolverLineMatch(const QString& out, const QRegularExpression& re)
+{
+    QString last;
+    for (QRegularExpressionMatchIterator it = re.globalMatch(out); it.hasNext();) last = it.next().captured(1).trimmed();
+    return last;
+}
+
+// HiGHS's final "Model status        : Optimal" (the spacing differs between versions).
+QString HighsModelStatus(const QString& out)
+{
+    static const QRegularExpression re(QStringLiteral("^Model\\s+status\\s*:\\s*([^\\r\\n]*)"),
+                                       QRegularExpression::MultilineOption);
+    return SolverLineMatch(out, re);
+}
+
+// The line under "# Primal solution values" of a HiGHS solution file: "Feasible",
+// "Infeasible" or "None".
+QString HighsPrimalStatus(const QString& solFn)
+{
+    QFile f(solFn);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    while (!f.atEnd())
+        if (f.readLine().startsWith("# Primal solution values")) return QString::fromLocal8Bit(f.readLine()).trimmed();
+    return QString();
+}
+
+// CBC's "Result - ..." line, for messages.
+QString CbcResultLine(const QString& out)
+{
+    static const QRegularExpression re(QStringLiteral("^(Result - [^\\r\\n]*)"), QRegularExpression::MultilineOption);
+    return SolverLineMatch(out, re);
+}
+
+// CPLEX's outcome line ("MIP - Integer optimal solution:  Objective = ...").
+QString CplexOutcome(const QString& out)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^((?:MIP|Dual simplex|Primal simplex|Barrier|Network) - [^:\\r\\n]*)"),
+        QRegularExpression::MultilineOption);
+    return SolverLineMatch(out, re);
+}
+
+}  // namespace
 
 // --- outcome texts -----------------------------------------------------------------------------------
 
@@ -185,10 +268,14 @@ void TKxSolverCalc::ParseGurobiOutput(bool& infeasible, bool& timeLimit)
 void TKxSolverCalc::ParseHiGHSOutput(bool& infeasible, bool& timeLimit)
 {
     const QString& out = FSolverOutput;
-    infeasible = out.contains(QLatin1String("Status            Infeasible")) ||
-                 out.contains(QLatin1String("Model status        : Infeasible"));
+    const QString status = HighsModelStatus(out);
+    // "Primal infeasible or unbounded" (presolve could not tell which) takes the
+    // infeasible path, so that the retry with dummy units can still find a solution.
+    infeasible = out.contains(QLatin1String("Status            Infeasible")) || status == QLatin1String("Infeasible") ||
+                 status == QLatin1String("Primal infeasible or unbounded");
     timeLimit = false;
-    if (out.contains(QLatin1String("Status            Time limit reached"))) {
+    if (out.contains(QLatin1String("Status            Time limit reached")) ||
+        status == QLatin1String("Time limit reached")) {
         timeLimit = true;
         if (out.contains(QLatin1String("Solution status   -"))) infeasible = true;
     }
@@ -215,26 +302,46 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
     FStoppedOnTimeLimit = false;
     if (FInfeasibleInCreateModel) {
         FSolverErr = solvErrProblemIsInfeasible;
+        FSolverErrOutput = QStringLiteral("the model has no feasible solution (found while it was built)");
         return result;
     }
     if (lpFn.isEmpty()) lpFn = WriteLp(QString());
     if (solFn.isEmpty()) solFn = SolverChangeExt(lpFn, QStringLiteral(".sol"));
     const QString gap = SolverGapText(gapRatio);
     const QString seconds = QString::number(maxSeconds);
+    const QString noSolutionInTime = QStringLiteral("no feasible solution within the time limit of %1 s").arg(maxSeconds);
     auto requireProgram = [](const QString& path, const char* what) {
         if (!QFileInfo(path).isFile())
             throw Exception(QString::fromLatin1(what) + QStringLiteral(" local path not available: ") + path);
     };
-    // Gurobi, CPLEX and HiGHS: the outcome from the two marks.
-    auto classify = [&](bool infeasible, bool timeLimit) {
+    // No usable solution: the outcome and why (SolverErrOutput).
+    auto fail = [&](TKxSolverErr err, const QString& reason) {
+        FSolverErr = err;
+        FSolverErrOutput = reason;
+        result.clear();
+    };
+    // Gurobi, CPLEX and HiGHS: the outcome from the two marks; without either the
+    // program must have said that the solution is optimal.
+    auto classify = [&](bool infeasible, bool timeLimit, bool optimal, const QString& status) {
         if (infeasible && timeLimit)
-            FSolverErr = solvErrStoppedOnTimeLimitInfeasible;
+            fail(solvErrStoppedOnTimeLimitInfeasible, noSolutionInTime);
         else if (infeasible)
-            FSolverErr = solvErrProblemIsInfeasible;
+            fail(solvErrProblemIsInfeasible, status.isEmpty() ? QStringLiteral("infeasible") : status);
+        else if (!timeLimit && !optimal)
+            fail(solvErrUnknown, status.isEmpty() ? QStringLiteral("no optimal solution was reported")
+                                                  : QStringLiteral("no optimal solution (%1)").arg(status));
         else {
             FStoppedOnTimeLimit = timeLimit;
             result = solFn;
         }
+    };
+    TAppRunOutcome ran;
+    auto run = [&](const QString& program, const QStringList& args) {
+        TKxSolverProgramRun r = RunSolverProgramFor(*this, program, args, maxSeconds);
+        FSolverOutput = r.Output;
+        FSolverErrOutput = r.ErrorOutput;
+        ran = r.Outcome;
+        if (!r.ErrorOutput.isEmpty()) throw EAppRunnerException(r.ErrorOutput);
     };
     auto stopped = [&]() {
         if (!FCalcEngine->StopCalculation()) return false;
@@ -242,7 +349,15 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         result.clear();
         return true;
     };
-    // A solution file left from an earlier run must not pass for this one's.
+    // A program that did not end by itself with an accepted exit code gives nothing
+    // usable, whatever it printed or wrote.
+    auto runFailed = [&](std::initializer_list<int> accepted) {
+        const QString why = SolverRunFailure(ran, maxSeconds, accepted);
+        if (why.isEmpty()) return false;
+        fail(ran.TimedOut ? solvErrStoppedOnTimeLimitInfeasible : solvErrUnknown, why);
+        return true;
+    };
+    // A solution left from an earlier run must not pass for this one's.
     QFile::remove(solFn);
 
     switch (FSolverEngine) {
@@ -252,36 +367,62 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         if (maxSeconds > 0) args << QStringLiteral("sec") << seconds;
         args << QStringLiteral("branch") << QStringLiteral("printingOptions") << QStringLiteral("all")
              << QStringLiteral("solution") << solFn;
-        RunSolverProgram(FCbcLocalPath, args);
+        run(FCbcLocalPath, args);
         // CBC ends its lines with LF alone.
         if (FSolverOutput.contains(QLatin1String("Version"))) {
             const QStringList lines = FSolverOutput.split(QLatin1Char('\n'));
             if (lines.size() > 2) FSolverEngineVersion = lines[1].trimmed();
         }
-        if (stopped()) break;
-        const bool timeLimit = FSolverOutput.contains(QLatin1String("Result - Stopped on time limit"));
-        const bool noSolution = FSolverOutput.contains(QLatin1String("No feasible solution found"));
-        if (!timeLimit) {
+        if (stopped() || runFailed({0})) break;
+        const QString& out = FSolverOutput;
+        const bool timeLimit = out.contains(QLatin1String("Result - Stopped on time limit"));
+        if (timeLimit) {
+            FStoppedOnTimeLimit = true;
+            if (out.contains(QLatin1String("No feasible solution found"))) {
+                fail(solvErrStoppedOnTimeLimitInfeasible, noSolutionInTime);
+                break;
+            }
+        } else {
             static const char* const infeasibleTexts[] = {
                 "Problem is infeasible", "Result - Problem proven infeasible", "No feasible solution found",
                 "Pre-processing says infeasible or unbounded", "Result - Linear relaxation infeasible"};
-            bool infeasible = false;
-            for (const char* t : infeasibleTexts) infeasible = infeasible || FSolverOutput.contains(QLatin1String(t));
-            if (infeasible) {
-                FSolverErr = solvErrProblemIsInfeasible;
-            } else {
-                ParseCbcOutput();
-                result = solFn;
+            static const char* const unboundedTexts[] = {"Problem is unbounded", "Result - Linear relaxation unbounded",
+                                                         "Dual infeasible"};
+            QString infeasible, unbounded;
+            for (const char* t : infeasibleTexts)
+                if (infeasible.isEmpty() && out.contains(QLatin1String(t))) infeasible = QString::fromLatin1(t);
+            for (const char* t : unboundedTexts)
+                if (unbounded.isEmpty() && out.contains(QLatin1String(t))) unbounded = QString::fromLatin1(t);
+            if (!infeasible.isEmpty()) {
+                fail(solvErrProblemIsInfeasible, infeasible);
+                break;
             }
-        } else {
-            FStoppedOnTimeLimit = true;
-            if (noSolution) {
-                FSolverErr = solvErrStoppedOnTimeLimitInfeasible;
-            } else {
-                ParseCbcOutput();
-                result = solFn;
+            if (!unbounded.isEmpty()) {
+                fail(solvErrUnknown, QStringLiteral("the problem is unbounded (%1)").arg(unbounded));
+                break;
+            }
+            // A MIP ends with the "Result" line, a pure LP with Clp's status line.
+            if (!out.contains(QLatin1String("Result - Optimal solution found")) &&
+                !out.contains(QLatin1String("Optimal - objective value"))) {
+                const QString line = CbcResultLine(out);
+                fail(solvErrUnknown, line.isEmpty() ? QStringLiteral("no optimal solution was reported")
+                                                    : QStringLiteral("no optimal solution (%1)").arg(line));
+                break;
             }
         }
+        // The solution file's header states its status too ("Optimal - objective value
+        // 3", "Stopped on time - ...", "Unbounded - ...").
+        const QString head = SolverFirstLine(solFn);
+        const bool usable = timeLimit ? head.startsWith(QLatin1String("Stopped on time")) ||
+                                            head.startsWith(QLatin1String("Optimal"))
+                                      : head.startsWith(QLatin1String("Optimal"));
+        if (QFileInfo::exists(solFn) && (!usable || head.contains(QLatin1String("no integer solution")))) {
+            fail(timeLimit ? solvErrStoppedOnTimeLimitInfeasible : solvErrUnknown,
+                 QStringLiteral("the solution file's status is \"%1\"").arg(head));
+            break;
+        }
+        ParseCbcOutput();
+        result = solFn;
         break;
     }
     case solvEngGurobiLocal: {
@@ -289,16 +430,20 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         QStringList args{QStringLiteral("MIPGap=") + gap, QStringLiteral("ResultFile=") + solFn};
         if (maxSeconds > 0) args << QStringLiteral("TimeLimit=") + seconds;
         args << lpFn;
-        RunSolverProgram(FGurobiLocalPath, args);
+        run(FGurobiLocalPath, args);
         if (FSolverOutput.contains(QLatin1String("Gurobi Optimizer version"))) {
             static const QRegularExpression at(QStringLiteral("Gurobi Optimizer version|\\("));
             const QStringList pieces = FSolverOutput.split(at);
             if (pieces.size() > 2) FSolverEngineVersion = QStringLiteral("Version ") + pieces[1].trimmed();
         }
-        if (stopped()) break;
+        if (stopped() || runFailed({0})) break;
         bool infeasible = false, timeLimit = false;
         ParseGurobiOutput(infeasible, timeLimit);
-        classify(infeasible, timeLimit);
+        const QString& out = FSolverOutput;
+        const QString status = out.contains(QLatin1String("Model is infeasible")) ? QStringLiteral("Model is infeasible")
+                               : out.contains(QLatin1String("Model is unbounded")) ? QStringLiteral("Model is unbounded")
+                                                                                    : QString();
+        classify(infeasible, timeLimit, out.contains(QLatin1String("Optimal solution found")), status);
         break;
     }
     case solvEngCplex: {
@@ -307,14 +452,22 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         SolverWriteAscii(cmd, {QStringLiteral("set mip tolerances mipgap ") + gap,
                                QStringLiteral("set timelimit ") + seconds, QStringLiteral("read ") + lpFn,
                                QStringLiteral("mipopt"), QStringLiteral("write ") + solFn, QStringLiteral("quit")});
-        RunSolverProgram(FCplexLocalPath, {QStringLiteral("-f"), cmd});
+        run(FCplexLocalPath, {QStringLiteral("-f"), cmd});
         if (FSolverOutput.contains(QLatin1String("Edition"))) {
             const QString first = FSolverOutput.section(QLatin1Char('\n'), 0, 0);
             const QStringList pieces = first.split(QLatin1String("Edition"));
             if (pieces.size() > 1) FSolverEngineVersion = pieces[1].trimmed();
         }
-        if (stopped()) break;
-        classify(FSolverOutput.contains(QLatin1String("MIP - Integer infeasible")), false);
+        if (stopped() || runFailed({0})) break;
+        // "MIP - Integer optimal solution", "MIP - Time limit exceeded, integer feasible",
+        // "Dual simplex - Optimal", "MIP - Integer unbounded", ...
+        const QString status = CplexOutcome(FSolverOutput);
+        const bool timeLimit = status.contains(QLatin1String("Time limit exceeded"));
+        const bool infeasible = FSolverOutput.contains(QLatin1String("MIP - Integer infeasible")) ||
+                                status.endsWith(QLatin1String("Infeasible")) ||
+                                (timeLimit && !status.contains(QLatin1String("integer feasible")));
+        const bool optimal = status.contains(QLatin1String("ptimal"));
+        classify(infeasible, timeLimit, optimal, status);
         FResultGap = 0.0;
         break;
     }
@@ -328,16 +481,24 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         QStringList args{lpFn, QStringLiteral("--parallel"), QStringLiteral("on"), QStringLiteral("--solution_file"),
                          solFn, QStringLiteral("--options_file"), options};
         if (maxSeconds > 0) args << QStringLiteral("--time_limit") << seconds;
-        RunSolverProgram(FHiGHSLocalPath, args);
+        run(FHiGHSLocalPath, args);
         if (FSolverOutput.contains(QLatin1String("HiGHS"))) {
             static const QRegularExpression at(QStringLiteral("HiGHS|\\["));
             const QStringList pieces = FSolverOutput.split(at);
             if (pieces.size() > 2) FSolverEngineVersion = QStringLiteral("Version ") + pieces[1].trimmed();
         }
-        if (stopped()) break;
+        // HiGHS exits with its run status: 0 ok, 1 warning (a limit was reached).
+        if (stopped() || runFailed({0, 1})) break;
         bool infeasible = false, timeLimit = false;
         ParseHiGHSOutput(infeasible, timeLimit);
-        classify(infeasible, timeLimit);
+        const QString status = HighsModelStatus(FSolverOutput);
+        classify(infeasible, timeLimit, status == QLatin1String("Optimal"),
+                 status.isEmpty() ? QString() : QStringLiteral("model status ") + status);
+        if (result.isEmpty() || !QFileInfo::exists(solFn)) break;
+        const QString primal = HighsPrimalStatus(solFn);
+        if (primal != QLatin1String("Feasible"))
+            fail(timeLimit ? solvErrStoppedOnTimeLimitInfeasible : solvErrUnknown,
+                 QStringLiteral("the solution file holds no feasible solution (\"%1\")").arg(primal));
         break;
     }
     case solvEngGurobiSpool: {
@@ -373,7 +534,7 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
                 QFile::copy(sol, solFn);
                 result = solFn;
             } else {
-                FSolverErr = solvErrProblemIsInfeasible;
+                fail(solvErrProblemIsInfeasible, QStringLiteral("the spool service answered without a solution"));
             }
         }
         for (const QString& f : {spoolLp, go, done, sol}) QFile::remove(f);
@@ -390,17 +551,19 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
                          QStringLiteral("/gap"), SolverGapText(roundedGap)};
         if (maxSeconds > 0) args << QStringLiteral("/MaxSec") << seconds;
         QFile::remove(solFn);
-        RunSolverProgram(program, args);
-        if (stopped()) break;
+        FExternalResult = TKxSolverCalcExternalLpResultReader();
+        run(program, args);
+        if (stopped() || runFailed({0})) break;
         if (!QFileInfo::exists(solFn)) {
-            FSolverErr = solvErrUnknown;
+            fail(solvErrUnknown, QStringLiteral("the program wrote no result document"));
             break;
         }
-        FExternalResult = TKxSolverCalcExternalLpResultReader();
         FExternalResult.ReadResult(solFn);
         const TKxSolverCalcExternalData& d = FExternalResult.Data();
         FSolverErr = ExternalResultError(d);
-        if (FSolverErr == solvErrOk) {
+        if (FSolverErr != solvErrOk) {
+            fail(FSolverErr, QStringLiteral("result status \"%1\"").arg(d.SolverStatus));
+        } else {
             FResultGap = d.ResultGap;
             FResultObjective = d.ResultObjective;
             FStoppedOnTimeLimit = d.StoppedOnTimeLimit;
@@ -412,10 +575,8 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
     default:
         throw Exception(QStringLiteral("No solver program for solver kind %1").arg(int(FSolverEngine)));
     }
-    if (FSolverErr == solvErrOk && (result.isEmpty() || !QFileInfo::exists(result))) {
-        FSolverErr = solvErrUnknown;
-        result.clear();
-    }
+    if (FSolverErr == solvErrOk && (result.isEmpty() || !QFileInfo::exists(result)))
+        fail(solvErrUnknown, QStringLiteral("the program wrote no solution file"));
     return result;
 }
 
@@ -424,18 +585,27 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
 TKxSolverVariable& TKxSolverCalc::GetReadVariable(std::string_view name, bool allowNew)
 {
     if (TKxSolverVariable* v = FVariables.Find(name)) return *v;
-    if (!allowNew) throw EListError(QStringLiteral("Item not found"));
+    if (!allowNew)
+        throw EListError(QStringLiteral("Item not found: the solution names \"%1\", which is not a variable of the model")
+                             .arg(QString::fromLatin1(name.data(), qsizetype(name.size()))));
     return FVariables.Add(name, false, 0.0, 0.0);
 }
 
 bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
 {
-    int32_t count = 0;
-    auto take = [&](const QString& name, const QString& value, bool allowNew) {
+    // Each variable counts once: a name given twice must not make up for a missing one.
+    std::unordered_set<const TKxSolverVariable*> read;
+    auto store = [&](const QString& name, double value, const QString& text, bool allowNew) {
+        // "nan", "inf" and "1e999" read as numbers but are no solution values.
+        if (!std::isfinite(value))
+            throw EConvertError(QStringLiteral("The value '%1' of \"%2\" is not a finite number").arg(text, name));
         const QByteArray n = name.toLatin1();
         TKxSolverVariable& v = GetReadVariable(std::string_view(n.constData(), size_t(n.size())), allowNew);
-        v.FValue = SolverNumber(value);
-        ++count;
+        v.FValue = value;
+        read.insert(&v);
+    };
+    auto take = [&](const QString& name, const QString& value, bool allowNew) {
+        store(name, SolverNumber(value), value, allowNew);
     };
     switch (FSolverEngine) {
     case solvEngCbc: {
@@ -493,7 +663,11 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
             if (!objective && line.startsWith(QLatin1String("Objective "))) {
                 objective = true;
                 const QStringList tok = SolverTokens(line);
-                if (tok.size() == 2) FResultObjective = SolverNumber(tok[1]);
+                if (tok.size() == 2) {
+                    FResultObjective = SolverNumber(tok[1]);
+                    if (!std::isfinite(FResultObjective))
+                        throw EConvertError(QStringLiteral("The objective '%1' is not a finite number").arg(tok[1]));
+                }
                 continue;
             }
             if (line.startsWith(QLatin1String("# Rows"))) break;
@@ -508,17 +682,14 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
     }
     case solvEngExternal: {
         // The values came with the LP result document that CalculateLp read.
-        for (const TKxSolverCalcExternalLpItem& item : FExternalResult.Variables()) {
-            const QByteArray n = item.Name.toLatin1();
-            GetReadVariable(std::string_view(n.constData(), size_t(n.size())), allowNewVars).FValue = item.Value;
-            ++count;
-        }
+        for (const TKxSolverCalcExternalLpItem& item : FExternalResult.Variables())
+            store(item.Name, item.Value, QString::number(item.Value), allowNewVars);
         break;
     }
     default:
         throw Exception(QStringLiteral("No reader for the solution of solver kind %1").arg(int(FSolverEngine)));
     }
-    return count == FVariables.Count();
+    return int32_t(read.size()) == FVariables.Count();
 }
 
 // --- the solution in the engine model ---------------------------------------------------------------

@@ -6,12 +6,20 @@
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELVerRegDm.h"
+#include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace kx {
 
@@ -75,6 +83,53 @@ bool SolverDebugVersion()
 {
     const TSettings* s = Settings();
     return s && s->DebugversionCMD;
+}
+
+// Gives every variable NaN, which no solution value can be (the readers refuse it): a
+// variable still NaN after reading got no value.
+void MarkUnread(TKxSolverVariables& vars)
+{
+    for (int32_t i = 0; i < vars.Count(); ++i) vars.Items(i).FValue = std::numeric_limits<double>::quiet_NaN();
+}
+
+// The variables that got no value, of those the LP file names. A continuous variable
+// with the default bounds (0 up) and no cost that no row names is not in the file, so
+// no solver can give it a value: it keeps 0 (its lower bound).
+std::vector<std::string_view> UnreadVariables(TKxSolverCalc& model)
+{
+    TKxSolverVariables& vars = model.Variables();
+    std::vector<std::string_view> missing;
+    std::unordered_set<std::string_view> unnamed;  // missing and perhaps not in the file
+    for (int32_t i = 0; i < vars.Count(); ++i) {
+        TKxSolverVariable& v = vars.Items(i);
+        if (!std::isnan(v.FValue)) continue;
+        if (v.FKind != TKxSolverVarKind::Continuous || v.FLowBound != 0.0 || v.FHiBound != KxSolverInfinite ||
+            model.ObjectiveElems().ValueOf(v.FName) != 0.0)
+            missing.push_back(v.FName);
+        else
+            unnamed.insert(v.FName);
+    }
+    if (!unnamed.empty()) {
+        std::unordered_set<std::string_view> inRows;
+        for (size_t r = 0; r < model.Constraints().size() && inRows.size() < unnamed.size(); ++r) {
+            const std::string_view text = model.Constraints()[r].FConstraint;
+            for (size_t at = 0; at < text.size();) {
+                const size_t end = std::min(text.find(' ', at), text.size());
+                const std::string_view token = text.substr(at, end - at);
+                if (unnamed.count(token)) inRows.insert(token);
+                at = end + 1;
+            }
+        }
+        for (int32_t i = 0; i < vars.Count(); ++i) {
+            TKxSolverVariable& v = vars.Items(i);
+            if (!std::isnan(v.FValue) || !unnamed.count(v.FName)) continue;
+            if (inRows.count(v.FName))
+                missing.push_back(v.FName);
+            else
+                v.FValue = 0.0;
+        }
+    }
+    return missing;
 }
 
 }  // namespace
@@ -152,6 +207,36 @@ QString SolverErrMessage(TKxSolverErr err)
     }
 }
 
+QString TKxDSolver::SolverName() const
+{
+    if (FProject.Engine == solvEngGurobiSpool) return QStringLiteral("Gurobi (spool folder)");
+    if (FProject.Engine == solvEngExternal)
+        return FExternalName.isEmpty() ? QStringLiteral("External solver")
+                                       : QStringLiteral("External solver \"%1\"").arg(FExternalName);
+    return MilpSolverShortName(FProject.Engine, FProject.ExternalHandle);
+}
+
+QString TKxDSolver::PeriodText() const
+{
+    // Steps 1 .. N - 1 are solved; the last one ends N - 1 steps after the start.
+    const TDateTime start = FCalc->CalcStartTime();
+    const TDateTime end = start + double(std::max(FCalc->NumberOfPeriods() - 1, 0)) * FCalc->PeriodLength() / 24.0;
+    const QString format = QStringLiteral("yyyy\"-\"mm\"-\"dd hh\":\"nn");
+    return FormatDateTime(format, start) + QStringLiteral(" to ") + FormatDateTime(format, end);
+}
+
+TCalculationStatus TKxDSolver::Fail(TKxSolverErr err, const QString& reason)
+{
+    FSolverErr = err;
+    // The table's text for the unknown outcome says "no solution file", which is not
+    // always the reason here.
+    const QString lead = err == solvErrUnknown ? QStringLiteral("MILP Solver gave no usable solution")
+                                               : SolverErrMessage(err);
+    FErrMsg = QStringLiteral("%1 (%2, period %3)").arg(lead, SolverName(), PeriodText());
+    if (!reason.isEmpty()) FErrMsg += QStringLiteral(": ") + reason;
+    return TCalculationStatus::csFailed;
+}
+
 TKxDSolver::TKxDSolver(TeEngCalculation* calc, const TKxDSolverProject& project) : FCalc(calc), FProject(project)
 {
     FFilename = GetUniqueFileName(GetTempDirectory(), QStringLiteral("Solver"), QStringLiteral(".lp"));
@@ -195,6 +280,7 @@ void TKxDSolver::ApplySolverSettings(TKxSolverCalc& model) const
 TCalculationStatus TKxDSolver::Calculate()
 {
     FErrMsg.clear();
+    FExternalName.clear();
     FStoppedOnTimeLimit = false;
     FResultGap = FResultObjective = 0.0;
     TKxSolverExternalSetupData setup;
@@ -203,6 +289,7 @@ TCalculationStatus TKxDSolver::Calculate()
             FErrMsg = QStringLiteral("External solver setup not found");
             return TCalculationStatus::csFailed;
         }
+        FExternalName = setup.Name;
         if (setup.FileType == JsonReqFiles) return CalculateExternalJson(setup);
     }
     TKxSolverCalc model(FCalc, FProject.Engine);
@@ -228,16 +315,33 @@ TCalculationStatus TKxDSolver::Calculate()
         writer.WriteFile(requestCopy);
         DebugLog(QString::number(timer.elapsed()));
     }
-    const QString sol =
-        model.CalculateLp(FProject.MilpCbcRatio, FProject.MilpMaxSec, FFilename, FSolFilename, FOptionsFilename);
+    // Errors of running the program and of reading its solution are this period's
+    // failure (named with solver and period); the model's own errors pass.
+    QString sol;
+    try {
+        sol = model.CalculateLp(FProject.MilpCbcRatio, FProject.MilpMaxSec, FFilename, FSolFilename, FOptionsFilename);
+    } catch (const Exception& e) {
+        FSolverEngineVersion = model.SolverEngineVersion();
+        return Fail(solvErrUnknown, e.Message().trimmed());
+    }
     FSolverErr = model.SolverErr();
     FSolverEngineVersion = model.SolverEngineVersion();
     if (FSolverErr == solvStopped) return TCalculationStatus::csStopped;
-    if (sol != FSolFilename) {
-        FErrMsg = SolverErrMessage(FSolverErr == solvErrOk ? solvErrUnknown : FSolverErr);
-        return TCalculationStatus::csFailed;
+    if (sol != FSolFilename)
+        return Fail(FSolverErr == solvErrOk ? solvErrUnknown : FSolverErr, model.SolverErrOutput().trimmed());
+    MarkUnread(model.Variables());
+    try {
+        model.ReadSol(FSolFilename, false);
+    } catch (const Exception& e) {
+        return Fail(solvErrUnknown, QStringLiteral("the solution file is not readable: ") + e.Message());
     }
-    model.ReadSol(FSolFilename, false);
+    const std::vector<std::string_view> missing = UnreadVariables(model);
+    if (!missing.empty())
+        return Fail(solvErrUnknown,
+                    QStringLiteral("the solution file gives no value for %1 of the model's %2 variables (first: %3)")
+                        .arg(missing.size())
+                        .arg(model.Variables().Count())
+                        .arg(QString::fromLatin1(missing.front().data(), qsizetype(missing.front().size()))));
     FStoppedOnTimeLimit = model.StoppedOnTimeLimit();
     FResultGap = model.ResultGap();
     FResultObjective = model.ResultObjective();
@@ -283,6 +387,9 @@ TCalculationStatus TKxDSolver::CalculateExternalJson(const TKxSolverExternalSetu
     FSolverEngineVersion = calc.SolverEngineVersion();
     if (FSolverErr == solvStopped) return TCalculationStatus::csStopped;
     if (FSolverErr != solvErrOk) {
+        // A run that did not end cleanly says why; the document's own statuses keep
+        // the plain texts.
+        if (!calc.SolverErrOutput().isEmpty()) return Fail(FSolverErr, calc.SolverErrOutput().trimmed());
         FErrMsg = SolverErrMessage(FSolverErr);
         return TCalculationStatus::csFailed;
     }

@@ -49,12 +49,18 @@ private:
     void DebugLog(const QString& text) const;
     // The solve of a user-defined program that takes JSON request documents.
     TCalculationStatus CalculateExternalJson(const TKxSolverExternalSetupData& setup);
+    // A failed solve: the outcome and its message, which names the solver, the period
+    // and the reason.
+    TCalculationStatus Fail(TKxSolverErr err, const QString& reason);
+    QString SolverName() const;
+    QString PeriodText() const;
 
     TeEngCalculation* FCalc;
     TKxDSolverProject FProject;
     QString FFilename, FSolFilename, FOptionsFilename;
     QString FLpFilename;  // the name drawn by the constructor (the JSON path derives its names)
     QString FErrMsg;
+    QString FExternalName;  // the external set-up's name, for messages
     bool FStoppedOnTimeLimit = false;
     double FResultGap = 0.0, FResultObjective = 0.0;
     QString FSolverEngineVersion;

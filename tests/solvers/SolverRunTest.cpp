@@ -95,6 +95,39 @@ TEST(SolverAppRunner, AStopRequestEndsTheProgram)
     EXPECT_EQ(r.ExitCode, -1);
 }
 
+TEST(SolverAppRunner, TellsHowTheProgramEnded)
+{
+    struct TEndCase {
+        const char* Script;
+        int64_t TimeLimitMs;
+        bool Crashed, TimedOut;
+        int ExitCode;
+        const char* Text;
+    };
+    const TEndCase cases[] = {
+        {"exit 0", 0, false, false, 0, "the program ended with exit code 0"},
+        {"echo half a solution; exit 3", 0, false, false, 3, "the program ended with exit code 3"},
+        {"kill -9 $$", 0, true, false, 9, "the program was ended by signal 9"},
+        // Ended at its limit, long before it would end by itself.
+        {"exec sleep 60", 300, false, true, -1, "the program ran past its time limit and was ended"},
+    };
+    for (const TEndCase& c : cases) {
+        SCOPED_TRACE(c.Script);
+        TAppRunner r;
+        r.TimeLimitMs = c.TimeLimitMs;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(r.RunApp(QString(), RunShell(), {QStringLiteral("-c"), QLatin1String(c.Script)}), c.ExitCode == 0);
+        EXPECT_LT(t.elapsed(), 30000);
+        EXPECT_TRUE(r.Outcome.Started);
+        EXPECT_EQ(r.Outcome.Crashed, c.Crashed);
+        EXPECT_EQ(r.Outcome.TimedOut, c.TimedOut);
+        EXPECT_EQ(r.Outcome.ExitCode, c.ExitCode);
+        EXPECT_EQ(r.Outcome.Clean(), c.ExitCode == 0);
+        EXPECT_EQ(r.Outcome.Describe(), QLatin1String(c.Text));
+    }
+}
+
 // --- outcome texts ----------------------------------------------------------------------------------
 
 TEST(SolverOutcome, CbcGurobiAndHiGHSTexts)
@@ -207,6 +240,24 @@ TEST(SolverSolution, GurobiHiGHSAndCplexFiles)
     EXPECT_EQ(f.Value("x"), 7.0);
     EXPECT_EQ(f.Value("y"), 8.0);
     EXPECT_EQ(f.Value("z"), 0.001);
+}
+
+TEST(SolverSolution, RepeatedNamesAndValuesThatAreNoNumbersAreNotASolution)
+{
+    TSolFixture f;
+    f.Calc.SetSolverEngine(solvEngGurobiLocal);
+    // Three values, but z has none.
+    EXPECT_FALSE(f.Calc.ReadSol(RunWriteFile(f.Folder, QStringLiteral("r.sol"), "x 1\nx 1\ny 2\n"), false));
+    for (const char* bad : {"nan", "inf", "-inf", "1e999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(f.Calc.ReadSol(RunWriteFile(f.Folder, QStringLiteral("b.sol"), QByteArray("x 1\ny ") + bad + "\nz 0\n"),
+                                    false),
+                     EConvertError);
+    }
+    f.Calc.SetSolverEngine(solvEngHiGHS);
+    EXPECT_THROW(f.Calc.ReadSol(RunWriteFile(f.Folder, QStringLiteral("h.sol"), "Objective nan\n# Columns 3\nx 1\ny 1\nz 1\n"),
+                                false),
+                 EConvertError);
 }
 
 // --- solving with the real CBC --------------------------------------------------------------------
@@ -328,14 +379,15 @@ TEST(SolverStubPrograms, CommandLinesFilesAndSolutions)
          "printf 'Model status\\nOptimal\\n\\n# Primal solution values\\nFeasible\\nObjective 3\\n"
          "# Columns 2\\nx 1\\ny 2\\n# Rows 1\\nc1 3\\n' > \"$5\"\n"
          "echo 'Running HiGHS 1.7.0 (git hash: 50670fd): Copyright (c) 2024 HiGHS under MIT licence terms'\n"
-         "echo '  Gap       0.25% (tolerance: 1%)'\n",
+         "echo '  Gap       0.25% (tolerance: 1%)'; echo 'Model status        : Optimal'\n",
          "LP|--parallel|on|--solution_file|SOL|--options_file|OPT|", 0},
         {solvEngCplex,
          "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
          "sol=$(sed -n 's/^write \\(.*\\)\\r$/\\1/p' \"$2\")\n"
          "printf '<?xml version=\"1.0\"?><CPLEXSolution><variables><variable name=\"x\" index=\"0\" value=\"1\"/>"
          "<variable name=\"y\" index=\"1\" value=\"2\"/></variables></CPLEXSolution>' > \"$sol\"\n"
-         "echo 'Welcome to IBM(R) ILOG(R) CPLEX(R) Interactive Optimizer Community Edition 22.1.1.0'\n",
+         "echo 'Welcome to IBM(R) ILOG(R) CPLEX(R) Interactive Optimizer Community Edition 22.1.1.0'\n"
+         "echo 'MIP - Integer optimal solution:  Objective =  3.0000000000e+00'\n",
          "-f|CMD|", 0},
     };
     for (const TStubSolverCase& c : cases) {
@@ -469,7 +521,9 @@ TEST_F(SolverCbcRun, TheDriverSolvesRetriesWithTheSameFilesAndCleansUp)
     TKxDSolver failing(eng2.get(), TKxDSolverProject{solvEngCbc, 0, 0.0, 0});
     EXPECT_EQ(failing.Calculate(), TCalculationStatus::csFailed);
     EXPECT_EQ(failing.SolverErr(), solvErrProblemIsInfeasible);
-    EXPECT_EQ(failing.ErrMsg(), QStringLiteral("MILP Solver did not find a feasible solution to the problem"));
+    EXPECT_TRUE(failing.ErrMsg().startsWith(
+        QStringLiteral("MILP Solver did not find a feasible solution to the problem (CBC, period 2026-01-01 00:00 to ")))
+        << failing.ErrMsg().toStdString();
 
     TKxDSolver external(eng2.get(), TKxDSolverProject{solvEngExternal, 7, 0.0, 0});
     EXPECT_EQ(external.Calculate(), TCalculationStatus::csFailed);
