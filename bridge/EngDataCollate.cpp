@@ -55,6 +55,7 @@ TeEngDataCollate::TeEngDataCollate(TeEngCalculation& Eng, TeEngDataCalcContext& 
     FCal = FT.Calendar();
     FSteps = TCollateSteps::Of(FEng);
     FGroups.Markets = FT.Markets();
+    FGroups.UserDefinedSpotAsAuto = FFlags.UseMilpSolver;
 }
 
 bool TeEngDataCollate::ShowCollationStatus() const

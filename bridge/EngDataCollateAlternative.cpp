@@ -474,7 +474,9 @@ double TEngCollateAlternativeTargets::UnitSpotPrice(int32_t U, TDateTime T, int3
 bool TEngCollateAlternativeTargets::MarketIsSpotAuto(int32_t m) const
 {
     const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
-    return p && p->MarketType() == mtSpotMarketAuto;
+    // The mixed-integer path solves a user-defined spot market as an automatic one.
+    return p && (p->MarketType() == mtSpotMarketAuto ||
+                 (FFlags.UseMilpSolver && p->MarketType() == mtSpotMarketUserDef));
 }
 
 TTimeValue* TEngCollateAlternativeTargets::MarketStorageProdSeries(int32_t m, int32_t Y, bool Create)

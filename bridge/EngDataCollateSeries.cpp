@@ -29,7 +29,8 @@ bool TCollateMarketGroups::IsSpotMarketAuto(int32_t Market) const
 {
     if (!Markets || Market < 0) return false;
     const TPriorityPeriods* p = Markets->GetData(mmtWholesale, Market);
-    return p && p->MarketType() == mtSpotMarketAuto;
+    return p && (p->MarketType() == mtSpotMarketAuto ||
+                 (UserDefinedSpotAsAuto && p->MarketType() == mtSpotMarketUserDef));
 }
 
 void CollateStoreTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS, double& lStore)

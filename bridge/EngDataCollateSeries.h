@@ -43,6 +43,9 @@ struct TCollateSteps {
 // Markets nullptr, or a negative market index, puts everything into group 0.
 struct TCollateMarketGroups {
     const IMarketsCalc* Markets = nullptr;
+    // The period was solved with user-defined spot markets as automatic ones (the
+    // mixed-integer path).
+    bool UserDefinedSpotAsAuto = false;
     bool HasMarkets() const;
     int32_t GroupAt(int32_t Market, TDateTime t) const;
     bool IsSpotMarketAuto(int32_t Market) const;

@@ -4,6 +4,10 @@
 #include "bridge/EngDataCollateSeries.h"
 
 #include "platform/rtl/DateUtils.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +209,49 @@ TEST(CollateSeriesTest, EnergyFromSeriesSplitsTheWindowAndKeepsTheTail)
     TTimeValue empty;
     CollateEnergyFromTS(CollateHour(0), CollateHour(6), &empty, e, 1.0, h, false, -1, nullptr, none);
     EXPECT_NEAR(e[0] + h[0], 0, 1e-6);
+}
+
+// One wholesale market of a given type, in two priority groups (by the hour's parity).
+class TOneMarket : public IMarketsCalc {
+public:
+    explicit TOneMarket(TMarketType Type) { FMarket.SetMarketType(Type); }
+    int32_t GetMarketCount(TMainMarketType) const override { return 1; }
+    TPriorityPeriods* GetData(TMainMarketType, int32_t Ndx) const override { return Ndx == 0 ? &FMarket : nullptr; }
+    int32_t GetDataCountD() const override { return 1; }
+    int32_t UidToIndex(uint32_t) const override { return 0; }
+    uint32_t IndexToUId(int32_t) const override { return 1; }
+    TPriorityPeriods* UidToData(uint32_t) const override { return &FMarket; }
+    QString UidToEnergyType(uint32_t) const override { return QStringLiteral("Electricity"); }
+    int32_t PriorityGroupCount(int32_t) const override { return 2; }
+    int32_t PriorityGroupNdx(int32_t, TDateTime T) const override { return int32_t(std::lround(T * 24)) % 2; }
+    void ChangeTimesMarket(TDateTime, TDateTime, TDateTimeAr&, int32_t) const override {}
+    void UpdateSiteForMarketsWithFuel(uint32_t, bool) override {}
+
+private:
+    mutable TPriorityPeriods FMarket;
+};
+
+// An automatic spot market gathers everything in its first group; a user-defined one
+// does so too where the period was solved with it as an automatic one.
+TEST(CollateSeriesTest, SpotMarketsSolvedAsAutomaticGatherInOneGroup)
+{
+    const TTimeValue flat = CollateSeries({{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}});
+    struct TCase {
+        TMarketType Type;
+        bool AsAuto;
+        double First;
+    };
+    for (const TCase& c : {TCase{mtSpotMarketAuto, false, 4}, {mtSpotMarketUserDef, false, 2},
+                           {mtSpotMarketUserDef, true, 4}, {mtFixedTariffsUserDef, true, 2}}) {
+        TOneMarket market(c.Type);
+        TCollateMarketGroups groups;
+        groups.Markets = &market;
+        groups.UserDefinedSpotAsAuto = c.AsAuto;
+        TArOfDouble e(2), h(2);
+        CollateEnergyFromTS(CollateHour(0), CollateHour(4), &flat, e, 1.0, h, false, 0, nullptr, groups);
+        EXPECT_NEAR(e[0], c.First, 1e-6) << int(c.Type) << " " << c.AsAuto;
+        EXPECT_NEAR(e[0] + e[1], 4, 1e-6) << int(c.Type) << " " << c.AsAuto;
+    }
 }
 
 TEST(CollateSeriesTest, BlowOffIntegralCountsPositiveValuesWithoutTail)
