@@ -1,5 +1,6 @@
-// The LP file against the tools that read it: GLPK checks it, CBC and scipy's HiGHS
-// (through an independent reader of the format) solve it to the same optimum; models
+// The LP file against the tools that read it: GLPK checks it, CBC, the program's HiGHS
+// and scipy's HiGHS (through an independent reader of the format) solve it to the same
+// optimum; models
 // the file cannot hold are refused before a file is written.
 #include "solvers/SolverCalc.h"
 #include "tests/solvers/MilpFixtures.h"
@@ -8,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
 
@@ -103,12 +105,31 @@ TLpModel BoundsModel()
     return m;
 }
 
+// The program's HiGHS (the npm build under node, through the wrapper the driver starts)
+// on the file: its optimum, NaN when it reports no optimal solution.
+double ProgramHighsObjective(const QString& lpFile, QString& output)
+{
+    const QString wrapper =
+        QDir::cleanPath(QDir(DataDir()).filePath(QStringLiteral("../../solvers/highs/highs-cli.js")));
+    QProcess p;
+    p.start(QStringLiteral("node"), {wrapper, lpFile, QStringLiteral("--solution_file"), lpFile + QStringLiteral(".sol")});
+    if (!p.waitForFinished(WaitLimitMs)) return std::nan("");
+    output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    if (p.exitCode() != 0 || !output.contains(QLatin1String("Model status        : Optimal"))) return std::nan("");
+    const qsizetype at = output.indexOf(QLatin1String("Objective value     :"));
+    if (at < 0) return std::nan("");
+    bool ok = false;
+    const double v = output.mid(at + 21).section(QLatin1Char('\n'), 0, 0).trimmed().toDouble(&ok);
+    return ok ? v : std::nan("");
+}
+
 class SolverLpFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveProgram(QStringLiteral("cbc")) || !HaveProgram(QStringLiteral("glpsol")))
-            GTEST_SKIP() << "cbc or glpsol missing (scripts/install-deps.sh)";
+        if (!HaveProgram(QStringLiteral("cbc")) || !HaveProgram(QStringLiteral("glpsol")) ||
+            !HaveProgram(QStringLiteral("node")))
+            GTEST_SKIP() << "cbc, glpsol or node missing (scripts/install-deps.sh)";
     }
 };
 
@@ -141,6 +162,8 @@ TEST_F(SolverLpFile, GlpkReadsAndCbcAndHighsSolveToTheSameOptimum)
         const double tol = 1e-6 * std::max(1.0, std::fabs(m.Expected));
         EXPECT_NEAR(cbc.Objective, m.Expected, tol);
         EXPECT_NEAR(highs, m.Expected, tol);
+        QString output;
+        EXPECT_NEAR(ProgramHighsObjective(file, output), m.Expected, tol) << output.toStdString();
         // CBC read every name as written (it renames the columns of names it rejects).
         EXPECT_FALSE(cbc.Values.empty());
         for (const auto& [name, value] : cbc.Values)
