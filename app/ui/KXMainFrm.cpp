@@ -516,6 +516,18 @@ void TKXMainForm::InstallDataTreeHooks()
     };
 }
 
+void TKXMainForm::ReleaseProjectViews()
+{
+    const TKVMainHooks& hooks = KVMainHooks();
+    if (!hooks.ReleaseNodeViews) return;
+    TKVMainList& list = KVMainList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TKVMain& alt = *list.Items(i);
+        TKVSubDataColl& top = alt.Root();
+        for (int32_t j = 0; j < top.Count(); ++j) hooks.ReleaseNodeViews(alt, &top.Items(j));
+    }
+}
+
 void TKXMainForm::SetMainCaption()
 {
     const TKVMainWindowState& state = MainWindowState();
@@ -678,6 +690,7 @@ void TKXMainForm::CreateNewProject()
     FLock.Release();
     FFileReadOnly = false;
     TKVMainList& list = KVMainList();
+    ReleaseProjectViews();
     list.ClearData(true);
     if (TSettings* s = Settings()) s->ClearSettings();
     TReportSetupConfig::Construct();
@@ -734,6 +747,8 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     FLock.Release();
     // 7
     TKVMainList& list = KVMainList();
+    // The load's progress runs the event loop: no view may repaint from the old project.
+    ReleaseProjectViews();
     list.ClearData(false);
     if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
     if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
@@ -1065,6 +1080,7 @@ void TKXMainForm::RunTestCalculation()
     // 2
     if (ok && !QFileInfo(project).isFile()) fail(QStringLiteral("The project file \"%1\" does not exist").arg(project));
     if (ok) {
+        ReleaseProjectViews();
         KVMainList().ClearData(false);
         if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
         if (!LoadProject(project, false)) fail(QStringLiteral("The project \"%1\" could not be loaded").arg(project));

@@ -207,6 +207,9 @@ private:
     TKXDataMainWindowBase* NewDataMainView(TKVMain& Alt);
     // The document's tree hooks reach the data main window of the alternative.
     void InstallDataTreeHooks();
+    // Before the project's trees are emptied as a whole (the project list frees them
+    // without the tree hooks): every alternative's views let go of all its nodes.
+    void ReleaseProjectViews();
     void NameAlternativeTabs();
     void AddFirstSite();
     bool FormCloseQuery();

@@ -135,6 +135,17 @@ TKVSubData* DataMainRootNode(TKVMain& Alt, int32_t BaseID)
     return d ? Alt.GetSubData(d) : nullptr;
 }
 
+// Whether P is Top or a node below it. P is only compared, so a pointer the view kept
+// to a node already freed is never read.
+bool DataMainSubtreeHolds(TKVSubData& Top, const TKVSubData* P)
+{
+    if (&Top == P) return true;
+    TKVSubDataColl& kids = Top.SubData();
+    for (int32_t i = 0; i < kids.Count(); ++i)
+        if (DataMainSubtreeHolds(kids.Items(i), P)) return true;
+    return false;
+}
+
 void AddDataMainReportRows(const std::vector<TReportTreeNode>& Nodes, QStandardItem* Parent)
 {
     const TRepFormDataRegister& reg = RepFormDataRegister();
@@ -520,7 +531,16 @@ void TKXDataMainForm::SelectTreeEntry(TKVSubData* Node, bool ExpandParent, bool 
     TreeView1->scrollTo(i);
 }
 
-void TKXDataMainForm::ReleaseNode(TKVSubData* Node) { FDataModel->Release(Node); }
+void TKXDataMainForm::ReleaseNode(TKVSubData* Node)
+{
+    if (!Node) return;
+    // Everything that shows Node or a node below it lets go, so nothing repaints from
+    // them once they are freed (a load empties the whole tree this way).
+    const auto released = [Node](const TKVSubData* P) { return DataMainSubtreeHolds(*Node, P); };
+    FKXDataOverviewForm->ReleaseData(released);
+    FKXLeftSideForm->RemoveItemsOf(released);
+    FDataModel->Release(Node);
+}
 
 void TKXDataMainForm::NodeTextChanged(TKVSubData* Node) { FDataModel->NodeChanged(Node); }
 

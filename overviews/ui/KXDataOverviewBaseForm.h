@@ -50,6 +50,12 @@ public:
     virtual void ClearRows() {}
 
     TKVSubData* Node() const { return FNode; }
+    // Its node is about to be freed: no row or node pointer stays behind.
+    void ForgetNode()
+    {
+        FNode = nullptr;
+        ClearRows();
+    }
 
     std::function<void(TKXDataOverviewBaseForm* Sender)> FOnIdealWidthChanged;
     std::function<void(TKXDataOverviewBaseForm* Sender)> FOnExpandButtonClicked;

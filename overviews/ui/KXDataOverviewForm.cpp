@@ -234,6 +234,21 @@ void TKXDataOverviewForm::UpdateData(TKVSubData* DataToFocus)
     if (TKXDataOverviewBaseForm* grid = ActiveGrid()) grid->RefreshData(DataToFocus);
 }
 
+void TKXDataOverviewForm::ReleaseData(const std::function<bool(const TKVSubData* Node)>& Released)
+{
+    QWidget* page = pcMain->currentWidget();
+    const QList<TKXDataOverviewBaseForm*> shown =
+        page ? page->findChildren<TKXDataOverviewBaseForm*>(QString(), Qt::FindDirectChildrenOnly)
+             : QList<TKXDataOverviewBaseForm*>();
+    if (!shown.isEmpty() && shown.first()->Node() && Released(shown.first()->Node())) {
+        ForceClose();
+        // In a tab that is not on screen the host is open without being visible.
+        if (!isHidden()) hide();
+    }
+    for (TKXDataOverviewBaseForm* grid : pcMain->findChildren<TKXDataOverviewBaseForm*>())
+        if (grid->Node() && Released(grid->Node())) grid->ForgetNode();
+}
+
 void TKXDataOverviewForm::DoIdealWidthChanged()
 {
     if (TKXDataOverviewBaseForm* grid = ActiveGrid()) IdealWidthChanged(grid);

@@ -56,6 +56,10 @@ public:
     // Closes without asking the grid.
     void ForceClose();
     void UpdateData(TKVSubData* DataToFocus);
+    // Before the document frees the nodes Released names: the host closes when its grid
+    // shows one of them, and every grid on its pages forgets such a node. Released only
+    // compares the pointer, never reads it.
+    void ReleaseData(const std::function<bool(const TKVSubData* Node)>& Released);
     void DoIdealWidthChanged();
     // The grid takes the focus at its first row.
     void FormActivate();

@@ -4,6 +4,7 @@
 #include "foundation/QELVerRegDm.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QSet>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -202,6 +203,32 @@ void TKXLeftSideMainForm::EndFill()
     tlMain->expandAll();
     UpdateGrid();
     FInFill = false;
+}
+
+void TKXLeftSideMainForm::RemoveItemsOf(const std::function<bool(const TKVSubData* Data)>& Released)
+{
+    QSet<const QTreeWidgetItem*> goneRows;
+    for (const auto& item : FItems)
+        if (item->Data && Released(item->Data)) goneRows.insert(item->Node);
+    if (goneRows.isEmpty()) return;
+    // A row below a removed row goes with it (Qt frees child rows with their parent).
+    auto gone = [&goneRows](const QTreeWidgetItem* Row) {
+        for (const QTreeWidgetItem* r = Row; r; r = r->parent())
+            if (goneRows.contains(r)) return true;
+        return false;
+    };
+    TKXLeftSideItem* selected = SelectedItem();
+    const bool selectedGone = selected && gone(selected->Node);
+    std::vector<QTreeWidgetItem*> topmost;
+    for (const auto& item : FItems)
+        if (goneRows.contains(item->Node) && !gone(item->Node->parent())) topmost.push_back(item->Node);
+    std::erase_if(FItems, [&gone](const std::unique_ptr<TKXLeftSideItem>& I) { return gone(I->Node); });
+    for (QTreeWidgetItem* row : topmost) delete row;
+    // The selection is an index over the rows: it follows its row, or ends with it.
+    if (selectedGone) ClearSelection();
+    else if (selected) FSelectedIndex = IndexOfRow(selected->Node);
+    UpdateGrid();
+    tlMain->viewport()->update();
 }
 
 TKXLeftSideItem* TKXLeftSideMainForm::ItemOf(const QTreeWidgetItem* Row) const

@@ -73,6 +73,9 @@ public:
                              int32_t SubId);
     void EndFill();
     bool InFill() const { return FInFill; }
+    // Removes the rows whose node Released names (with the rows below them) before the
+    // document frees those nodes; Released only compares the pointer, never reads it.
+    void RemoveItemsOf(const std::function<bool(const TKVSubData* Data)>& Released);
 
     // --- selection ------------------------------------------------------------------
     int32_t SelectedIndex() const { return FSelectedIndex; }

@@ -8,16 +8,27 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "foundation/ShowStatus.h"
+#include "overviews/ui/DataTreeModel.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "overviews/ui/KXDataOverviewForm.h"
+#include "overviews/ui/KXLeftSideMenu.h"
+#include "platform/stream/Streams.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +71,104 @@ bool LoadInOrder(const QList<int>& Got, const QList<int>& Want)
         if (at < Want.size() && v == Want[at]) ++at;
     return at == Want.size();
 }
+
+void CollectLiveNodes(TKVSubDataColl& Coll, QSet<const TKVSubData*>& Out)
+{
+    for (int32_t i = 0; i < Coll.Count(); ++i) {
+        Out.insert(&Coll.Items(i));
+        CollectLiveNodes(Coll.Items(i).SubData(), Out);
+    }
+}
+
+void CollectModelNodes(const TKXDataTreeModel& M, const QModelIndex& Parent, QList<const TKVSubData*>& Out)
+{
+    for (int r = 0; r < M.rowCount(Parent); ++r) {
+        const QModelIndex i = M.index(r, 0, Parent);
+        Out << M.NodeOf(i);
+        CollectModelNodes(M, i, Out);
+    }
+}
+
+// At every progress step of a load it runs the event loop, as the status window does,
+// repaints the left-side menus (their error colour reads the rows' nodes), and notes
+// each node pointer a data view holds that is not a node of the project as it is now.
+class TLoadViewsProbe : public IStatusProgressBar, public IStatusLabel {
+public:
+    explicit TLoadViewsProbe(TKXMainForm& Form) : FForm(Form)
+    {
+        GetStatusMsg()->progressBar().addBar(this);
+        GetStatusMsg()->addLabel(this);
+    }
+    ~TLoadViewsProbe() override
+    {
+        GetStatusMsg()->progressBar().removeBar(this);
+        GetStatusMsg()->removeLabel(this);
+    }
+    double Position() const override { return FPosition; }
+    void SetPosition(double Value) override
+    {
+        FPosition = Value;
+        Probe();
+    }
+    void SetMax(double) override {}
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override {}
+    int Width() const override { return 100; }
+    void SetText(const QString& Text) override
+    {
+        FText = Text;
+        Probe();
+    }
+
+    // Checks the views now; the pointers that are no live node, by where they were held.
+    QStringList Stale()
+    {
+        QSet<const TKVSubData*> live;
+        TKVMainList& list = KVMainList();
+        for (int32_t i = 0; i < list.Count(); ++i) CollectLiveNodes(list.Items(i)->Root(), live);
+        QStringList out;
+        auto check = [&](const TKVSubData* P, const char* Where) {
+            if (P && !live.contains(P)) out << QString::fromLatin1(Where);
+        };
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            auto* dm = qobject_cast<TKXDataMainForm*>(FForm.DataFormOf(list.Items(i)));
+            if (!dm) continue;
+            QList<const TKVSubData*> rows;
+            CollectModelNodes(*dm->DataTreeModel(), QModelIndex(), rows);
+            for (const TKVSubData* p : rows) check(p, "data tree");
+            for (const auto& item : dm->LeftSideMenu()->Items()) check(item->Data, "left-side menu");
+            for (auto* grid : dm->OverviewHost()->Pages()->findChildren<TKXDataOverviewBaseForm*>()) {
+                check(grid->Node(), "overview grid");
+                if (auto* rowList = qobject_cast<QTreeWidget*>(grid->tlMain()))
+                    for (QTreeWidgetItemIterator it(rowList); *it; ++it)
+                        check(static_cast<const TKVSubData*>((*it)->data(0, Qt::UserRole).value<void*>()),
+                              "overview row");
+            }
+        }
+        out.removeDuplicates();
+        return out;
+    }
+
+    int ChecksWhileReading = 0;
+    QStringList Found;  // "<status text>: <where>"
+
+private:
+    void Probe()
+    {
+        QCoreApplication::processEvents();
+        TKVMainList& list = KVMainList();
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (auto* dm = qobject_cast<TKXDataMainForm*>(FForm.DataFormOf(list.Items(i))))
+                dm->LeftSideMenu()->TreeList()->viewport()->repaint();
+        if (MainWindowState().DuringReadProject) ++ChecksWhileReading;
+        for (const QString& where : Stale()) Found << FText + QStringLiteral(": ") + where;
+        Found.removeDuplicates();
+    }
+
+    TKXMainForm& FForm;
+    double FPosition = 0;
+    QString FText;
+};
 
 using MainWindowLoad = MainWindowFiles;
 
@@ -261,6 +370,83 @@ TEST_F(MainWindowLoad, ANewProjectUsesTheMixedIntegerSolverAndTheLocalCurrency)
         EXPECT_FALSE(FForm->DataChanged());
     }
     QLocale::setDefault(saved);
+}
+
+TEST_F(MainWindowLoad, NoDataViewHoldsANodeOfTheOldProjectWhileALoadRunsTheEventLoop)
+{
+    // Two alternatives, each with an overview open beside its left-side menu.
+    {
+        TKVMain* alt = FForm->CreateAlternative(false, 0);
+        TCurrentKVMainGuard guard;
+        // The reference's data, as a project load gives it.
+        TMemoryStream ms;
+        KVMainList().Items(0)->SaveSingleToStream(ms);
+        ms.SetPosition(0);
+        SetCurrentKVMain(alt);
+        MainWindowState().DuringReadProject = true;
+        alt->LoadSingleFromStream(ms);
+        MainWindowState().DuringReadProject = false;
+        FForm->UpdateDataTree();
+    }
+    const QString file = FDir + "/views.kxpx";
+    const QString bad = FDir + "/damaged.kxpx";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 not a project");
+    }
+    auto openOverviews = [&] {
+        TKVMainList& list = KVMainList();
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            auto* dm = qobject_cast<TKXDataMainForm*>(FForm->DataFormOf(list.Items(i)));
+            ASSERT_NE(dm, nullptr) << i;
+            ASSERT_FALSE(dm->LeftSideMenu()->Items().empty()) << i;
+            TKXLeftSideItem* sites = nullptr;
+            for (const auto& item : dm->LeftSideMenu()->Items())
+                if (item->SubId == 350) sites = item.get();
+            ASSERT_NE(sites, nullptr) << i;
+            FForm->DataFormsPages()->setCurrentWidget(dm);
+            dm->OpenLeftSideItem(sites->Data);
+            ASSERT_TRUE(dm->ShowingOverview()) << i;
+        }
+        FForm->DataFormsPages()->setCurrentIndex(0);
+    };
+    openOverviews();
+    KVMainList().Save(file, false);
+    struct TLoadCase {
+        QString File;
+        bool Loads;
+    };
+    // A load, the same file again over the loaded project, and a file that cannot be read
+    // (its new project replaces the emptied one).
+    for (const TLoadCase& c : {TLoadCase{file, true}, TLoadCase{file, true}, TLoadCase{bad, false}}) {
+        const std::string name = QFileInfo(c.File).fileName().toStdString();
+        TLoadViewsProbe probe(*FForm);
+        ASSERT_TRUE(probe.Stale().isEmpty()) << name;
+        if (c.Loads) {
+            test::TNoModalGuard noQuestion;
+            ASSERT_TRUE(FForm->LoadProject(c.File, false)) << name;
+        } else {
+            test::DriveModal([](QWidget* w) { test::ClickButton(w, "OK"); });
+            ASSERT_FALSE(FForm->LoadProject(c.File, false)) << name;
+        }
+        EXPECT_GT(probe.ChecksWhileReading, 0) << name;
+        EXPECT_EQ(probe.Found, QStringList()) << name;
+        // Rebuilt from the new project.
+        EXPECT_EQ(KVMainList().Count(), c.Loads ? 2 : 1) << name;
+        for (int32_t i = 0; i < KVMainList().Count(); ++i) {
+            TKVMain* alt = KVMainList().Items(i);
+            auto* dm = qobject_cast<TKXDataMainForm*>(FForm->DataFormOf(alt));
+            ASSERT_NE(dm, nullptr) << name << " " << i;
+            EXPECT_TRUE(dm->DataTreeModel()->Shows(alt->SubDataById(350))) << name << " " << i;
+            bool menuHasSites = false;
+            for (const auto& item : dm->LeftSideMenu()->Items())
+                menuHasSites = menuHasSites || item->Data == alt->SubDataById(350);
+            EXPECT_TRUE(menuHasSites) << name << " " << i;
+        }
+        EXPECT_TRUE(probe.Stale().isEmpty()) << name;
+        if (c.Loads) openOverviews();
+    }
 }
 
 }  // namespace

@@ -350,5 +350,72 @@ TEST_F(DataMainWindow, TreeColumnSizesAreStoredWithTheirDefaults)
     EXPECT_EQ(reg->AXReadInteger("MainForm", "Panel1.Width", 0, false), 30);
 }
 
+TEST_F(DataMainWindow, ReleasingANodeLetsGoOfItsTreeRowsMenuRowAndOverview)
+{
+    Start();
+    TKVMain* ref = KVMainList().Items(0);
+    TKXDataMainForm* dm = DataForm(ref);
+    TKXLeftSideMainForm* menu = dm->LeftSideMenu();
+    TKXDataOverviewForm* host = dm->OverviewHost();
+    auto menuItemOf = [](TKXLeftSideMainForm* M, const TKVSubData* Node) -> TKXLeftSideItem* {
+        for (const auto& item : M->Items())
+            if (item->Data == Node) return item.get();
+        return nullptr;
+    };
+    TKVSubData* ext = Category(ref, 200);
+    TKVSubData* sites = Category(ref, 350);
+    TKVSubData* demands = Category(ref, 500);
+    ASSERT_TRUE(ext && sites && demands);
+    ASSERT_EQ(sites->SubData().Count(), 1);
+    TKVSubData* site = &sites->SubData().Items(0);
+    ASSERT_NE(menuItemOf(menu, demands), nullptr);
+    menu->tlMainClick(menuItemOf(menu, demands)->Node, false);
+    ASSERT_TRUE(host->isVisible());
+    const int32_t demandsAt = menu->SelectedIndex();
+
+    // A row above the selected one goes: the selection stays on its row.
+    dm->ReleaseNode(ext);
+    EXPECT_EQ(menuItemOf(menu, ext), nullptr);
+    EXPECT_FALSE(dm->DataTreeModel()->Shows(ext));
+    ASSERT_NE(menu->SelectedItem(), nullptr);
+    EXPECT_EQ(menu->SelectedItem()->Data, demands);
+    EXPECT_EQ(menu->SelectedIndex(), demandsAt - 1);
+    EXPECT_TRUE(host->isVisible());
+    // A node below a category: its rows go, the category's menu row stays.
+    dm->ReleaseNode(site);
+    EXPECT_FALSE(dm->DataTreeModel()->Shows(site));
+    EXPECT_TRUE(dm->DataTreeModel()->Shows(sites));
+    EXPECT_NE(menuItemOf(menu, sites), nullptr);
+    // The shown category: the overview closes, no grid keeps the node, no row is selected.
+    dm->ReleaseNode(demands);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_FALSE(dm->Anchor(TGripKind::TopRight)->isVisible());
+    EXPECT_EQ(menuItemOf(menu, demands), nullptr);
+    EXPECT_EQ(menu->SelectedIndex(), -1);
+    for (auto* grid : host->Pages()->findChildren<TKXDataOverviewBaseForm*>()) {
+        EXPECT_EQ(grid->Node(), nullptr);
+        if (grid->tlMain() && grid->tlMain()->model()) {
+            EXPECT_EQ(grid->tlMain()->model()->rowCount(), 0);
+        }
+    }
+
+    // The overview of an alternative whose tab is not on screen closes too.
+    TKVMain* alt = AddAlternative();
+    TKXDataMainForm* altForm = DataForm(alt);
+    FForm->DataFormsPages()->setCurrentWidget(altForm);
+    altForm->OpenLeftSideItem(Category(alt, 350));
+    ASSERT_TRUE(altForm->ShowingOverview());
+    FForm->DataFormsPages()->setCurrentIndex(0);
+    ASSERT_FALSE(altForm->OverviewHost()->isHidden());
+    altForm->ReleaseNode(Category(alt, 350));
+    EXPECT_TRUE(altForm->OverviewHost()->isHidden());
+    EXPECT_EQ(menuItemOf(altForm->LeftSideMenu(), Category(alt, 350)), nullptr);
+
+    // The next rebuild shows what the document still holds.
+    FForm->UpdateDataTree();
+    for (TKVSubData* n : {ext, demands, sites}) EXPECT_NE(menuItemOf(menu, n), nullptr);
+    ExpectBothMirror(dm, ref, altForm, alt);
+}
+
 }  // namespace
 }  // namespace kx
