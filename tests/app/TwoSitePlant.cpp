@@ -47,16 +47,15 @@ void TsSetHeatPumpDesign(THeatPumpData& Hp, double Heat, double Elec)
     Hp.SetCOP(Heat / Elec);
     Hp.SetMaxHeatCapacity(Heat);
     Hp.SetElectricalCapacity(Elec);
-    const std::pair<void (THeatPumpData::*)(double), void (THeatPumpData::*)(const QString&)> temps[] = {
-        {&THeatPumpData::SetHeatedFrom, &THeatPumpData::SetHeatedFromExprStr},
-        {&THeatPumpData::SetHeatedTo, &THeatPumpData::SetHeatedToExprStr},
-        {&THeatPumpData::SetCooledFrom, &THeatPumpData::SetCooledFromExprStr},
-        {&THeatPumpData::SetCooledTo, &THeatPumpData::SetCooledToExprStr}};
-    const double values[] = {40, 70, 10, 5};  // deg C
-    for (size_t k = 0; k < 4; ++k) {
-        (Hp.*temps[k].first)(values[k]);
-        (Hp.*temps[k].second)(QString::number(values[k]));
-    }
+    // deg C
+    Hp.SetHeatedFrom(40);
+    Hp.SetHeatedFromExprStr(QStringLiteral("40"));
+    Hp.SetHeatedTo(70);
+    Hp.SetHeatedToExprStr(QStringLiteral("70"));
+    Hp.SetCooledFrom(10);
+    Hp.SetCooledFromExprStr(QStringLiteral("10"));
+    Hp.SetCooledTo(5);
+    Hp.SetCooledToExprStr(QStringLiteral("5"));
     Hp.SetCutOffWhenCooled(-50);
 }
 
