@@ -11,6 +11,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 
 namespace kx {
 
@@ -22,7 +23,13 @@ TCalcPeriodBridgeFactory& BridgeFactorySlot()
     return factory;
 }
 
+std::atomic<bool> ProgramCalcStopFlag{false};
+
 }  // namespace
+
+void RequestProgramCalcStop() { ProgramCalcStopFlag.store(true); }
+
+bool ProgramCalcStopRequested() { return ProgramCalcStopFlag.load(); }
 
 void SetCalcPeriodBridgeFactory(TCalcPeriodBridgeFactory Factory) { BridgeFactorySlot() = std::move(Factory); }
 
@@ -71,6 +78,9 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
         const TStatusMsg* st = GetStatusMsg();
         return st && st->Aborted;
     };
+    // A request left from an earlier run does not stop this one.
+    ProgramCalcStopFlag.store(false);
+    sv.TestStopRequested = [] { return ProgramCalcStopRequested(); };
     sv.ProcessEvents = [] { QCoreApplication::processEvents(); };
     sv.ReportError = [](const std::string& Text) { ProgramCalcReportError(QString::fromStdString(Text)); };
     sv.ShowMessage = [](const std::string& Text) { ProgramCalcShowMessage(QString::fromStdString(Text)); };

@@ -40,6 +40,12 @@ void ProgramCalcShowMessage(const QString& Text);
 void ProgramCalcSetCalculationInProgress(bool Value);
 void ProgramCalcSetCalcDuration(double Seconds);
 
+// The program's stop flag: a request to stop the calculation that runs (in a test
+// calculation: the main window's time limit). Any thread may set it; the run looks at
+// it while it waits and while a period solves, and a new run starts without it.
+void RequestProgramCalcStop();
+bool ProgramCalcStopRequested();
+
 // A fresh calculation run of the current alternative (the alternatives' calculation class).
 std::unique_ptr<TCalculation> MakeProgramCalculation();
 

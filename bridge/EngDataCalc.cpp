@@ -159,7 +159,8 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
     if (ShowStatus)
         Src.ShowCalcStatus(QStringLiteral("%1 %2").arg(QStringLiteral("Calculating"),
                                                        FormatDateTime(QStringLiteral("mm/yyyy"), AStartDt)));
-    if (Ctx.Threaded && Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) { EngineDataUpdated(Level); });
+    // Progress and the stop request reach the engine also in a run in turn.
+    if (Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) { EngineDataUpdated(Level); });
 }
 
 TeEngDataCalc::TMilpOutcome TeEngDataCalc::RunMilpSolver()
@@ -210,7 +211,7 @@ TCalculationStatus TeEngDataCalc::Solve()
         Status = Ctx.FCalc->Calculate();
     }
     Ctx.FCalcStatus.store(Status);
-    if (Ctx.Threaded && Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB({});
+    if (Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB({});
     return Status;
 }
 

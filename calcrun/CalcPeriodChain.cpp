@@ -59,8 +59,14 @@ void RunPeriodInTurn(TEngCalcData& Period)
         Ctx.FCalcStatus.store(TCalculationStatus::csStopped);
     else
         Ctx.FCalcStatus.store(Bridge.Solve(Period, Ctx));
+    // The run looks at its stop requests once more before collating: a stop that came
+    // after the solver's last look ends the period as stopped too, not collated.
+    if (Period.InTurnPoll)
+        Period.InTurnPoll(true);
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && Ctx.StopRequested())
+        Ctx.FCalcStatus.store(TCalculationStatus::csStopped);
     Ctx.Prog.Raise(95);
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested())
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK)
         Bridge.Collate(Period, Ctx);
     Ctx.Prog.Raise(100);
 }

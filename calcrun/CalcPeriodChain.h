@@ -89,6 +89,12 @@ struct TEngCalcData {
     std::unique_ptr<TCalcPeriodBridge> calc;
     std::unique_ptr<TCalcChainLinks> Links;  // set in a parallel run only
     std::exception_ptr Excp;                 // the exception that ended it in a parallel run
+    // A run in turn only (empty in a parallel run, whose waiting thread does this): the
+    // bridge calls it while a phase runs (the engine's progress callback, on the run's
+    // thread), so that the run processes events and sees a stop request during a solve.
+    // Cheap on every call: the run does its work at most once a tick, unless Now (the
+    // first call of a solve, and the period's own call before it collates).
+    std::function<void(bool Now)> InTurnPoll;
 
     TeEngDataCalcContext& UsedContext() const { return *WorkContext; }
 };

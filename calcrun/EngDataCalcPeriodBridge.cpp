@@ -11,8 +11,11 @@ TEngDataCalcPeriodBridge::TEngDataCalcPeriodBridge(TKVMain* Alternative, TEngBri
 
 TEngDataCalcPeriodBridge::~TEngDataCalcPeriodBridge()
 {
-    // A period that failed or stopped before its collation still frees its model.
+    // A period that failed or stopped before its collation still frees its model. A
+    // model the market module keeps must not call back into this object once it is gone.
     if (FBridge) try {
+            if (TeEngCalculation* Engine = FBridge->Context()->FCalc.get())
+                Engine->SetDataUpdatedCB({});
             FBridge->Dispose();
         } catch (...) {
         }
@@ -30,7 +33,18 @@ TeEngDataCalc& TEngDataCalcPeriodBridge::Bridge(TeEngDataCalcContext& Context)
 
 void TEngDataCalcPeriodBridge::BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context)
 {
-    Bridge(Context).BuildModel(Period.AStartDt, Period.AEndDt, Period.AFirstRun, Period.ALastRun, Period.AMonth);
+    TeEngDataCalc& B = Bridge(Context);
+    B.BuildModel(Period.AStartDt, Period.AEndDt, Period.AFirstRun, Period.ALastRun, Period.AMonth);
+    // A run in turn solves on the run's thread, with no one waiting beside it: the
+    // engine's progress callback (the solver runner's idle call on the mixed-integer
+    // path) lets the run look at its stop requests first, so the bridge hands a stop to
+    // the engine at once. The first call of a solve always looks, however short it is.
+    if (Period.InTurnPoll && Context.FCalc)
+        Context.FCalc->SetDataUpdatedCB([&B, Poll = Period.InTurnPoll, First = true](int32_t Level) mutable {
+            Poll(First);
+            First = false;
+            B.EngineDataUpdated(Level);
+        });
 }
 
 TCalculationStatus TEngDataCalcPeriodBridge::Solve(const TEngCalcData&, TeEngDataCalcContext& Context)

@@ -97,6 +97,8 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
         Period->Context = std::make_unique<TeEngDataCalcContext>();
         Period->Context->Threaded = Parallel;
         Period->WorkContext = Shared ? Shared : Period->Context.get();
+        if (!Parallel)
+            Period->InTurnPoll = [this](bool Now) { PollInTurn(Now); };
         if (Parallel) {
             Period->Links = std::make_unique<TCalcChainLinks>();
             Period->Links->ModelMutex = &FModelMutex;
@@ -121,6 +123,28 @@ void TKVCalculation::StopAllPeriods()
     for (auto& Period : FCalcDataList) {
         Period->Context->StopCalc.store(true);
         Period->WorkContext->StopCalc.store(true);
+    }
+}
+
+bool TKVCalculation::StopAsked() const
+{
+    return (FServices.Aborted && FServices.Aborted())
+           || (FOptions.TestCalcCMD && FServices.TestStopRequested && FServices.TestStopRequested());
+}
+
+void TKVCalculation::PollInTurn(bool Now)
+{
+    // Called on every step of the engine: only the clock is read there, the events and
+    // the stop services at most once a tick.
+    const auto Time = std::chrono::steady_clock::now();
+    if (!Now && Time - FLastPoll < std::chrono::milliseconds(FOptions.WaitTickMs))
+        return;
+    FLastPoll = Time;
+    if (FOptions.Interactive && FServices.ProcessEvents)
+        FServices.ProcessEvents();
+    if (StopAsked()) {
+        CalcOk = false;
+        StopAllPeriods();
     }
 }
 
@@ -233,14 +257,15 @@ void TKVCalculation::RunParallel()
 
 void TKVCalculation::RunInTurn()
 {
+    FLastPoll = std::chrono::steady_clock::now();
     for (const auto& Period : FCalcDataList) {
         if (FServices.ProcessEvents && FOptions.Interactive)
             FServices.ProcessEvents();
-        const bool AbortedBefore = FServices.Aborted && FServices.Aborted();
+        const bool AbortedBefore = StopAsked();
         if (!AbortedBefore)
             CalculatePeriod(*Period, FOptions.TransferInMonthCalc);
         const TCalculationStatus St = Period->UsedContext().FCalcStatus.load();
-        if (AbortedBefore || (FServices.Aborted && FServices.Aborted()) || St != TCalculationStatus::csOK) {
+        if (AbortedBefore || StopAsked() || St != TCalculationStatus::csOK) {
             CalcOk = false;
             if (!AbortedBefore && St == TCalculationStatus::csFailed && FServices.ReportError)
                 FServices.ReportError(Period->UsedContext().FCalcErrMsg);

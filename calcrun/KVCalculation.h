@@ -47,7 +47,9 @@ struct TCalcRunServices {
     std::function<void(double Position, double Maximum)> SetProgress;
     std::function<void(bool Active)> ActivateStatus;
     std::function<bool()> Aborted;           // the status window's "Abort"
-    std::function<bool()> TestStopRequested;  // the main window's test stop
+    std::function<bool()> TestStopRequested;  // the program's stop request; looked at in test calculations
+    // With Interactive: called every tick while the run waits, and while a period of a
+    // run in turn solves (from the engine's progress callback).
     std::function<void()> ProcessEvents;
     std::function<void(const std::string&)> ReportError;
     std::function<void(int)> SetExtraDays;    // the settings' extra days in month calculations
@@ -93,6 +95,9 @@ private:
     void RunInTurn();
     void Collect(const TEngCalcData& Period);
     void StopAllPeriods();
+    // Aborted, or in a test calculation the test stop.
+    bool StopAsked() const;
+    void PollInTurn(bool Now);
     void Status(const std::string& Text) const;
     void InitCalculationProgress();
     void ShowCalculationTime(double Seconds) const;
@@ -111,6 +116,7 @@ private:
     int FMnInCalc = 0;
     std::unique_ptr<TCalculationLog> FCalculationLog = std::make_unique<TCalculationLog>();
     QString FTimeStepWarningStr;
+    std::chrono::steady_clock::time_point FLastPoll;
 };
 
 }  // namespace kx

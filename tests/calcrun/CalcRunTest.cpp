@@ -295,6 +295,69 @@ TEST_F(CalcRunFixture, AbortInTurnSkipsTheRemainingPeriods)
     ExpectRestored();
 }
 
+// A run in turn solves on the run's thread: the bridge's progress callback (here the
+// fake's loop) must let the run see the abort and the test stop during the solve, which
+// ends as a stopped period that is not collated; no later period is built and no error
+// is reported.
+class CalcRunStopInTurn : public CalcRunFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CalcRunStopInTurn, StopDuringASolveEndsItsPeriodAsStopped)
+{
+    const bool TestStop = GetParam();
+    std::atomic<bool> TestStopFlag{false};
+    Opt.Threading = false;
+    Opt.TestCalcCMD = TestStop;
+    Svc.TestStopRequested = [&] { return TestStopFlag.load(); };
+    Log.Plans[1].SolveUntilStopped = true;
+    Log.OnSolveBegin = [&](int P) {
+        if (P == 1)
+            (TestStop ? TestStopFlag : AbortFlag) = true;
+    };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_TRUE(Collated(0));
+    EXPECT_GE(Log.Pos(1, FakePhase::Solve, false), 0);
+    EXPECT_FALSE(Collated(1));
+    EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
+    EXPECT_TRUE(Errors.empty());
+    ExpectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CalcRunStopInTurn, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "TestStop" : "Abort"; });
+
+// The poll runs on every step of a solve; events are processed at most once a tick,
+// and only when the run is interactive.
+TEST_F(CalcRunFixture, InTurnPollProcessesEventsAtABoundedRate)
+{
+    Opt.Threading = false;
+    Opt.Cut.CalcEnd = EncodeDate(2024, 2, 1);
+    Opt.WaitTickMs = 5;
+    std::atomic<int> Events{0};
+    Svc.ProcessEvents = [&] { ++Events; };
+    Log.Plans[0].PollForMs = 60;
+    for (const bool Interactive : {true, false}) {
+        SCOPED_TRACE(Interactive ? "interactive" : "headless");
+        Opt.Interactive = Interactive;
+        Events = 0;
+        FakePeriodBridge::Polls = 0;
+        auto Calc = Make();
+        const auto Started = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(*Calc), "");
+        const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+        EXPECT_TRUE(Calc->CalcOk);
+        EXPECT_GT(FakePeriodBridge::Polls.load(), 1000);
+        if (Interactive) {
+            // One before the period and one after its solve; the solve's polls a tick apart.
+            EXPECT_GE(Events.load(), 3);
+            EXPECT_LE(Events.load(), 3 + static_cast<int>(Ms / Opt.WaitTickMs));
+        } else {
+            EXPECT_EQ(Events.load(), 0);
+        }
+    }
+}
+
 // ---- whole runs -------------------------------------------------------------------------
 
 TEST_F(CalcRunFixture, NoPeriodIsAFailureWithAClearMessage)

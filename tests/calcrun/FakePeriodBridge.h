@@ -25,7 +25,8 @@ struct FakePeriodPlan {
     FakePhase FailPhase = FakePhase::Build;
     FakeFailKind Fail = FakeFailKind::None;
     int WaitForFailureOf = -1;  // the failing phase waits until that period has failed
-    bool SolveUntilStopped = false;
+    bool SolveUntilStopped = false;  // in a run in turn it calls the run's poll meanwhile, as the engine does
+    int PollForMs = 0;               // the solve calls the run's poll without pause for that long
     int WaitSolveStartOf = -1;  // the solve waits until that period's solve has begun
 };
 
@@ -95,8 +96,9 @@ public:
     {
         Phase(FakePhase::Build, Ctx);
     }
-    TCalculationStatus Solve(const TEngCalcData&, TeEngDataCalcContext& Ctx) override
+    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Ctx) override
     {
+        FPoll = Period.InTurnPoll;
         return Phase(FakePhase::Solve, Ctx);
     }
     void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Ctx) override
@@ -123,9 +125,19 @@ private:
                     return false;
                 });
             }
+            if (Plan.PollForMs > 0 && FPoll) {
+                const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Plan.PollForMs);
+                while (std::chrono::steady_clock::now() < End) {
+                    FPoll(false);
+                    ++Polls;
+                }
+            }
             if (Plan.SolveUntilStopped) {
-                for (int I = 0; I < 60000 && !Ctx.StopRequested(); ++I)
+                for (int I = 0; I < 60000 && !Ctx.StopRequested(); ++I) {
+                    if (FPoll)
+                        FPoll(false);
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 Result = TCalculationStatus::csStopped;
             }
             Ctx.Prog.Raise(50);
@@ -150,6 +162,10 @@ private:
 
     FakeBridgeLog& FLog;
     int FIndex;
+    std::function<void(bool)> FPoll;
+
+public:
+    inline static std::atomic<long> Polls{0};  // calls of the run's poll by PollForMs
 };
 
 // Runs the calculation with a bound: a run that has not ended after 60 s is a deadlock,
