@@ -2,6 +2,7 @@
 // items whose work is a dialog of the data, a window of another folder, a setting, or a
 // little logic of their own (the window lists, the duplicate-id check, sending the
 // project, the beta-feedback mail, the key shortcuts, the ribbon refresh actions).
+#include "app/ProgramCalculation.h"
 #include "app/ui/KXMainFrm.h"
 
 #include "app/ui/DataMainWindow.h"
@@ -420,6 +421,8 @@ void TKXMainForm::BuildCommandTable()
     CalcTestTimer1.setSingleShot(false);
     connect(&CalcTestTimer1, &QTimer::timeout, this, [this] {
         FTestCalcStop = true;
+        // The running calculation reads the program's flag, also during a solve.
+        RequestProgramCalcStop();
         CalcTestTimer1.stop();
     });
 }
