@@ -38,11 +38,20 @@ constexpr int LocalFixedSize = 30;
 constexpr int EndFixedSize = 22;
 constexpr int MaxEndSearch = 0xFFFF + EndFixedSize;
 
+// GCC with the sanitizers takes an empty array's one-byte data for what the callers read
+// (they read only arrays of four bytes and more) and reports it out of bounds.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 uint16_t get16(const char* p)
 {
     const auto* u = reinterpret_cast<const uint8_t*>(p);
     return uint16_t(u[0] | (u[1] << 8));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 uint32_t get32(const char* p)
 {
     return uint32_t(get16(p)) | (uint32_t(get16(p + 2)) << 16);
