@@ -107,6 +107,11 @@ uintptr_t StackFloor()
 
 }  // namespace
 
+bool FormulaStackNearlyFull()
+{
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < StackFloor();
+}
+
 QString FormulaMessageText(TFormulaMessage m) { return FormulaTextTable().msg[m]; }
 QString FormulaErrorText(TFormulaError e) { return FormulaTextTable().err[e]; }
 

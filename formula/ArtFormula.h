@@ -37,6 +37,9 @@ enum TFormulaError {
 // level costs well under 1 KiB of native stack even in a debug build, so the
 // deepest formula compiles on a 512 KiB thread stack.
 constexpr int kMaxFormulaNesting = 256;
+// The current thread's native stack has less than the reserve a nesting level or a
+// subroutine call leaves for what it runs (false where the stack is not known).
+bool FormulaStackNearlyFull();
 
 // Message texts shared by every component of the process (see LoadLang and
 // SetLocalString).

@@ -228,14 +228,15 @@ QString TArtFormula::Compile(const QString& instr, int num, const QStringList* v
 int TArtFormula::CompileOperand()
 {
     // Brackets, calls and constructs nest through this function; beyond this
-    // depth the text is refused before the native stack runs out, also on a
-    // calculation thread with a small stack.
+    // depth, or where the thread's stack runs low (a small calculation thread, a
+    // sanitizer build's larger frames), the text is refused before the native stack
+    // runs out.
     struct Depth {
         int& n;
         explicit Depth(int& d) : n(++d) {}
         ~Depth() { --n; }
     } depth(FNesting);
-    if (FNesting > kMaxFormulaNesting) {
+    if (FNesting > kMaxFormulaNesting || FormulaStackNearlyFull()) {
         SetError(ER_NESTING);
         return 0;
     }

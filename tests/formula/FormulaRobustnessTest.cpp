@@ -63,13 +63,14 @@ void* RunJob(void* arg)
 }
 
 ::testing::AssertionResult RunOnSmallStack(std::function<void()> run,
-                                           std::chrono::seconds limit = std::chrono::seconds(120))
+                                           std::chrono::seconds limit = std::chrono::seconds(120),
+                                           size_t stack = kWorkerStack)
 {
     auto job = std::make_shared<TJob>();
     job->run = std::move(run);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kWorkerStack);
+    pthread_attr_setstacksize(&attr, stack);
     auto* arg = new std::shared_ptr<TJob>(job);
     pthread_t thread;
     const int rc = pthread_create(&thread, &attr, &RunJob, arg);
@@ -190,6 +191,22 @@ TEST(FormulaRobustness, DeepNestingIsRefusedAtAFixedDepthOnASmallStack)
     }
     expected << "!Formula nested too deeply" << QString::number(kMaxFormulaNesting);
     ExpectLines(out->lines, expected);
+}
+
+// On a thread whose stack holds less than the fixed depth (or a sanitizer build's larger
+// frames on an ordinary one), the compiler refuses the text where the stack runs low.
+TEST(FormulaRobustness, DeepNestingIsRefusedWhereATinyStackRunsLow)
+{
+    auto out = std::make_shared<Shared>();
+    ASSERT_TRUE(RunOnSmallStack(
+        [out] {
+            TArtFormula f;
+            const int inner = kMaxFormulaNesting - 1;
+            out->Add(RobustOutcome(f, Repeat("(", inner) + "1" + Repeat(")", inner)).section('@', 0, 0));
+            out->Add(RobustOutcome(f, "(1)"));
+        },
+        std::chrono::seconds(120), 80 * 1024));
+    ExpectLines(out->lines, {"!Formula nested too deeply", "=1"});
 }
 
 // A recursive program ends with an error where the thread's stack ends,
