@@ -360,9 +360,12 @@ TEST(EngSortedList, ParkingWakesExactlyTheWatchersAndTheWalkFindsTheActive)
 {
     TListFixture f(400);
     TRand r(11);
+    // From the list's own pool, which frees what the list removes and what it holds.
     auto randomItem = [&] {
-        return new TSortInfo(double(r.Int(0, 30)), 0, r.Chance(0.5), r.Chance(0.5), r.Int(1, 3), r.Int(1, 150),
-                             r.Chance(0.5) ? f.a : f.b);
+        const double prio = double(r.Int(0, 30));
+        const bool startup = r.Chance(0.5), right = r.Chance(0.5);
+        const int32_t periods = r.Int(1, 3), step = r.Int(1, 150);
+        return f.list.NewItem(prio, 0, startup, right, periods, step, r.Chance(0.5) ? f.a : f.b);
     };
     for (int i = 0; i < 700; ++i) f.list.InsertAfterSort(randomItem(), false);
     struct TWatch {
