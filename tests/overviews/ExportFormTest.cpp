@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kx::test {
 
 namespace {
@@ -210,17 +212,21 @@ TEST_F(ExportSetup, CancelAndTheCloseBoxMarkTheExportAbandoned)
 
 TEST_F(ExportSetup, DefaultsFollowTheModuleAndTheProjectFile)
 {
-    using TSetter = void (TProjectID::*)(bool);
-    const std::vector<std::pair<TSetter, QRadioButton * TExportForm::*>> cases = {
-        {&TProjectID::SetOperationModuleSelected, &TExportForm::rbHour},
-        {&TProjectID::SetDesignModuleSelected, &TExportForm::rbMonth},
-        {&TProjectID::SetInvestModuleSelected, &TExportForm::rbYear},
-        {&TProjectID::SetBudgetModuleSelected, &TExportForm::rbYear},
+    struct TCase {
+        std::function<void(TProjectID&)> Select;
+        std::function<QRadioButton*(TExportForm&)> Button;
     };
-    for (const auto& [select, button] : cases) {
-        (Project->*select)(true);
+    const TCase cases[] = {
+        {[](TProjectID& p) { p.SetOperationModuleSelected(true); }, [](TExportForm& f) { return f.rbHour; }},
+        {[](TProjectID& p) { p.SetDesignModuleSelected(true); }, [](TExportForm& f) { return f.rbMonth; }},
+        {[](TProjectID& p) { p.SetInvestModuleSelected(true); }, [](TExportForm& f) { return f.rbYear; }},
+        {[](TProjectID& p) { p.SetBudgetModuleSelected(true); }, [](TExportForm& f) { return f.rbYear; }},
+    };
+    for (const TCase& c : cases) {
+        c.Select(*Project);
         auto form = Open(expEnergyConversion);
-        EXPECT_TRUE(((*form).*button)->isChecked()) << ((*form).*button)->text().toStdString();
+        QRadioButton* button = c.Button(*form);
+        EXPECT_TRUE(button->isChecked()) << button->text().toStdString();
         EXPECT_TRUE(form->rbClipboard->isChecked());
     }
 
