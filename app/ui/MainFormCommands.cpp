@@ -481,7 +481,9 @@ void TKXMainForm::ReadXmlBarBtnClick()
     const bool wasXml = ctx.XMLModCMD();
     ctx.SetXMLModCMD(true);
     TFinally restore([&ctx, wasXml] { ctx.SetXMLModCMD(wasXml); });
-    if (MainFormServices().RunXMLCommandFile) MainFormServices().RunXMLCommandFile(*this, request.FileName, QString());
+    // A job started from the menu runs with the mode word of the menu.
+    if (MainFormServices().RunXMLCommandFile)
+        MainFormServices().RunXMLCommandFile(*this, request.FileName, QStringLiteral("FromMenu"));
 }
 
 void TKXMainForm::OpenDataLevelDialog(TKVSubData* SD, const char* RefreshAction)

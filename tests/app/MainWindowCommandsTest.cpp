@@ -426,9 +426,10 @@ TEST_F(MainWindowCommands, HelpSupportAndMailAddresses)
 TEST_F(MainWindowCommands, ACommandFileRunIsACommandFileRunOnlyWhileItLasts)
 {
     bool runAsXml = false;
-    QString ran;
-    MainFormServices().RunXMLCommandFile = [&](TKXMainForm&, const QString& File, const QString&) {
+    QString ran, mode;
+    MainFormServices().RunXMLCommandFile = [&](TKXMainForm&, const QString& File, const QString& Mode) {
         ran = File;
+        mode = Mode;
         runAsXml = KXAppContext().XMLModCMD();
     };
     // Cancelled: nothing runs.
@@ -440,6 +441,7 @@ TEST_F(MainWindowCommands, ACommandFileRunIsACommandFileRunOnlyWhileItLasts)
     FChoose = xml;
     Trigger("ReadXmlBarBtn");
     EXPECT_EQ(ran, xml);
+    EXPECT_EQ(mode, "FromMenu");
     EXPECT_TRUE(runAsXml);
     EXPECT_FALSE(KXAppContext().XMLModCMD());
     // Afterwards a close with unsaved data asks again.
