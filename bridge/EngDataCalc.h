@@ -231,6 +231,10 @@ public:
     // The unit's net production cost at the load point at T with the spot price of T.
     double UnitNPCAt(TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot, double ResDemand,
                      bool CoverOwnDemand, std::vector<double>& Scratch);
+    // The same with formulas a caller has pointed at the load point for several steps.
+    double NPCWithFormulas(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
+                           TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,
+                           double ResDemand, bool CoverOwnDemand, std::vector<double>& Scratch) const;
     // What the commit handler and UpdatePriorityInPeriod read of the alternative, taken
     // while the model is built (they run on the solving thread).
     void PrepareEngineCallbacks();

@@ -68,15 +68,55 @@ private:
     TPowerCurve FCurve;
 };
 
+// The unit's electricity market: the market it names, else the first wholesale market.
+const TPriorityPeriods* MarketOfUnit(const std::vector<TPriorityPeriods*>& Markets, const TEnergyPlant& Plant)
+{
+    for (const TPriorityPeriods* m : Markets)
+        if (m->UniqueID() == Plant.ElectricityMarketID()) return m;
+    return Markets.empty() ? nullptr : Markets.front();
+}
+
+// The payment formulas as a net-production-cost evaluation uses them: pointed at the
+// load point and the given spot price while the scope lasts. The collation finds each
+// payment through its price formula's data object, so those are put back at its end.
+class TNPCFormulas {
+public:
+    explicit TNPCFormulas(TeEngDataCalcContext& Ctx)
+    {
+        for (const TFormulaObject& e : Ctx.fPayPriceArtExpr) Prices.push_back(e.get());
+        for (const TFormulaObject& e : Ctx.fPayAmountArtExpr) Amounts.push_back(e.get());
+        for (const std::vector<TKXArtExpression*>* list : {&Prices, &Amounts})
+            for (TKXArtExpression* e : *list) FItems.push_back(e ? e->DataObj() : nullptr);
+        for (TKXArtExpression* p : Prices)
+            if (p) p->SetUseNPOSpotPrice(true);
+    }
+    ~TNPCFormulas()
+    {
+        size_t k = 0;
+        for (const std::vector<TKXArtExpression*>* list : {&Prices, &Amounts})
+            for (TKXArtExpression* e : *list) {
+                if (e) {
+                    e->SetDataObj(FItems[k]);
+                    e->SetUseNPOSpotPrice(false);
+                }
+                ++k;
+            }
+    }
+    TNPCFormulas(const TNPCFormulas&) = delete;
+    TNPCFormulas& operator=(const TNPCFormulas&) = delete;
+
+    std::vector<TKXArtExpression*> Prices, Amounts;
+
+private:
+    std::vector<TPersistent*> FItems;
+};
+
 }  // namespace
 
 const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) const
 {
     const TEngBridgeModelData& data = ModelData();
-    const std::vector<TPriorityPeriods*> markets = data.WholesaleMarkets();
-    const TPriorityPeriods* market = markets.empty() ? nullptr : markets.front();
-    for (const TPriorityPeriods* m : markets)
-        if (m->UniqueID() == Plant.ElectricityMarketID()) market = m;
+    const TPriorityPeriods* market = MarketOfUnit(data.WholesaleMarkets(), Plant);
     // The electricity price of a step on the unit's market: the spot series (its
     // prognosis where it has one); none on a market of fixed tariffs.
     if (!market || !IsSpotMarket(market->MarketType())) return nullptr;
@@ -85,37 +125,23 @@ const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) 
     return data.WeatherSeries(market->ExternID(), FContext->fYearNdx);
 }
 
+double TeEngDataCalc::NPCWithFormulas(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
+                                      TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,
+                                      double ResDemand, bool CoverOwnDemand, std::vector<double>& Scratch) const
+{
+    const int32_t first = FContext->fMonthNdx;
+    const int32_t month =
+        std::max(first, first + (YearOf(T) - YearOf(cStartDT)) * 12 + int32_t(MonthOf(T)) - int32_t(MonthOf(cStartDT)));
+    const double price = Spot ? Spot->Value(T) : 0.0;
+    return Plant.CalcNPCPriority(Prices, Amounts, month, T, price, &Point, Scratch, false, ResDemand, CoverOwnDemand);
+}
+
 double TeEngDataCalc::UnitNPCAt(TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,
                                 double ResDemand, bool CoverOwnDemand, std::vector<double>& Scratch)
 {
-    TeEngDataCalcContext& Ctx = *FContext;
-    std::vector<TKXArtExpression*> prices, amounts;
-    for (const TFormulaObject& e : Ctx.fPayPriceArtExpr) prices.push_back(e.get());
-    for (const TFormulaObject& e : Ctx.fPayAmountArtExpr) amounts.push_back(e.get());
-    // The evaluation points the formulas at the load point; the collation finds each
-    // payment through its price formula's data object afterwards.
-    struct TRestore {
-        std::vector<TKXArtExpression*>& List;
-        std::vector<TPersistent*> Items;
-        explicit TRestore(std::vector<TKXArtExpression*>& L) : List(L)
-        {
-            for (TKXArtExpression* e : L) Items.push_back(e ? e->DataObj() : nullptr);
-        }
-        ~TRestore()
-        {
-            for (size_t k = 0; k < List.size(); ++k)
-                if (List[k]) {
-                    List[k]->SetDataObj(Items[k]);
-                    List[k]->SetUseNPOSpotPrice(false);
-                }
-        }
-    } keepPrices(prices), keepAmounts(amounts);
-    for (TKXArtExpression* p : prices)
-        if (p) p->SetUseNPOSpotPrice(true);
-    const int32_t month = std::max(Ctx.fMonthNdx, Ctx.fMonthNdx + (YearOf(T) - YearOf(cStartDT)) * 12 +
-                                                      int32_t(MonthOf(T)) - int32_t(MonthOf(cStartDT)));
-    const double price = Spot ? Spot->Value(T) : 0.0;
-    return Plant.CalcNPCPriority(prices, amounts, month, T, price, &Point, Scratch, false, ResDemand, CoverOwnDemand);
+    TNPCFormulas formulas(*FContext);
+    return NPCWithFormulas(formulas.Prices, formulas.Amounts, Plant, Point, T, Spot, ResDemand, CoverOwnDemand,
+                           Scratch);
 }
 
 void TeEngDataCalc::AddingPriorityPathPriorities()
@@ -128,14 +154,10 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     const bool userDefined = FFlags.StrategyMode == bsmUserDefined;
     const int32_t last = model.NumberOfPeriods();
 
-    auto marketOf = [&](const TEnergyPlant& Plant) -> int32_t {
-        for (size_t m = 0; m < markets.size(); ++m)
-            if (markets[m]->UniqueID() == Plant.ElectricityMarketID()) return int32_t(m);
-        return markets.empty() ? -1 : 0;
-    };
-    auto groupSeries = [&](int32_t M) -> const TTimeValue* {
-        return M >= 0 && !IsSpotMarket(markets[size_t(M)]->MarketType()) ? &markets[size_t(M)]->PriorityGroupNdxTV()
-                                                                          : nullptr;
+    // The tariff period of a step on a unit's market; none (group 0) on a spot market.
+    auto groupSeries = [&](const TEnergyPlant& Plant) -> const TTimeValue* {
+        const TPriorityPeriods* m = MarketOfUnit(markets, Plant);
+        return m && !IsSpotMarket(m->MarketType()) ? &m->PriorityGroupNdxTV() : nullptr;
     };
 
     TPaymentResetScope reset(*this);
@@ -144,6 +166,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     for (const TFormulaObject& a : Ctx.fPayAmountArtExpr) anyPayment = anyPayment || (a && !a->NoEvaluation());
     TFullLoadPoint point(data.Carriers());
     std::vector<double> scratch;
+    TNPCFormulas formulas(Ctx);
 
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
@@ -152,10 +175,9 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(k);
             auto* plant = dynamic_cast<TEnergyPlant*>(ecu.OwnerObject());
             if (!plant || !plant->State0()) continue;
-            const int32_t market = marketOf(*plant);
             if (userDefined) {
                 const TDoubleAr& table = plant->State0()->PrioritiesNew();
-                const TTimeValue* groups = groupSeries(market);
+                const TTimeValue* groups = groupSeries(*plant);
                 for (int32_t i = 0; i <= last; ++i) {
                     int32_t g = groups ? int32_t(std::lround(groups->Value(TimeOfStep(i)))) : 0;
                     g = std::clamp(g, 0, std::max(table.Count() - 1, 0));
@@ -174,7 +196,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             const TTimeValue* spot = UnitSpotPriceSeries(*plant);
             for (int32_t i = 1; i < last; ++i) {
                 if (!point.Fill(ecu, i)) continue;
-                PriorityPathSet(ecu, i, UnitNPCAt(*plant, point.Curve(), TimeOfStep(i), spot, EngNoLoad, false, scratch));
+                PriorityPathSet(ecu, i, NPCWithFormulas(formulas.Prices, formulas.Amounts, *plant, point.Curve(),
+                                                        TimeOfStep(i), spot, EngNoLoad, false, scratch));
             }
         }
     }
