@@ -12,6 +12,7 @@
 #include "economy/EcoInvestData.h"
 #include "economy/EnvironmentMethods.h"
 #include "formula/ArtFormula.h"
+#include "sites/EnergyCarrierIds.h"
 #include "platform/rtl/RtlMath.h"
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondCalc.h"
@@ -408,7 +409,7 @@ double NPCPointFlow(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, boo
     if (!E.Src.Units->PointFlow(X.DataObj(), Fuel, Output, flow)) return 0;
     flow *= FacPowerToEnergy(E, Fuel);
     double product = 0;
-    static constexpr uint32_t heat[] = {100u, 101u}, cooling[] = {102u};
+    static constexpr uint32_t heat[] = {kHeatFuelID, kProcHeatFuelID}, cooling[] = {kCoolingFuelID};
     for (const uint32_t main : Cooling ? std::span<const uint32_t>(cooling) : std::span<const uint32_t>(heat)) {
         double v = 0;
         if (E.Src.Fuels->Item(main) && E.Src.Units->PointFlow(X.DataObj(), main, true, v))
