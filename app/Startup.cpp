@@ -25,7 +25,6 @@
 #include "foundation/LocInit.h"
 #include "foundation/ProgressBar.h"
 #include "foundation/ShowStatus.h"
-#include "foundation/ui/FoundationUi.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
@@ -45,7 +44,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtWidgets/QApplication>
 
 #include <cstdio>
 
@@ -137,10 +135,7 @@ void TStartup::RegisterFoundation()
     // The windows (message form, status window, styles, cursor, clipboard)
     // behind the core's hooks, when the program runs with a display; a
     // headless run keeps the core's headless answers.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        RegisterFoundationUi();
-        FUnits.Add(QStringLiteral("FoundationUi"), [] { UnregisterFoundationUi(); });
-    }
+    if (FoundationWindows) FoundationWindows(FUnits);
     RegisterQELDialogsImpl();
     FUnits.Add(QStringLiteral("QELDialogsImpl"), [] { UnregisterQELDialogsImpl(); });
     // Class names read from project streams resolve through the class registry.

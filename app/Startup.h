@@ -45,6 +45,11 @@ public:
     using TMainLoop = std::function<int(TStartup&)>;
     int Run(const TMainLoop& MainLoop = {});
 
+    // The foundation's windows behind the core's dialog, status, cursor and clipboard
+    // hooks, registered at their place in the foundation's order; set by the program's
+    // windows layer before InitUnits (empty: headless answers).
+    std::function<void(TUnitList& Units)> FoundationWindows;
+
     const TUnitList& Units() const { return FUnits; }
     // The windows layer adds its units after InitUnits; they finalise first.
     TUnitList& UnitList() { return FUnits; }

@@ -5,7 +5,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/ProgramEntry.h"
-#include "overviews/ui/OverviewsUiRegister.h"
+#include "program/ProgramStart.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
@@ -22,9 +22,7 @@ KX_TEST_CHILD(MainWindowScreenshot)
     kx::TRegistryStore::SetDefaultFileName(kx::test::NewTempFolder("shot") + QStringLiteral("/settings.kxreg"));
     kx::SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
     kx::TStartup startup([](const QString&) {});
-    startup.InitUnits();
-    kx::RegisterAppUi(startup);
-    kx::RegisterOverviewsUi(startup);
+    kx::StartProgramUnits(startup, true);
     for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
                             "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
         kx::QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);

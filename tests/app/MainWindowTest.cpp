@@ -3,7 +3,7 @@
 #include "app/ui/DataMainWindow.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
-#include "overviews/ui/OverviewsUiRegister.h"
+#include "program/ProgramStart.h"
 #include "app/ui/ProgramEntry.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/UnknownDataFieldsListFrm.h"
@@ -385,9 +385,7 @@ TEST_F(TestCalculationRun, TestCalcWritesResultsAndBaseAndEnds)
 
     SetCommandLine(QStringList{"prog", "-TestCalc", project});
     FStartup = std::make_unique<TStartup>([](const QString&) {});
-    FStartup->InitUnits();
-    RegisterAppUi(*FStartup);
-    RegisterOverviewsUi(*FStartup);
+    StartProgramUnits(*FStartup, true);
     test::InstallFakeProgramBridge();
     int code = -1;
     {
@@ -412,9 +410,7 @@ TEST_F(TestCalculationRun, TestCalcWritesResultsAndBaseAndEnds)
     base.close();
     FStartup.reset();
     FStartup = std::make_unique<TStartup>([](const QString&) {});
-    FStartup->InitUnits();
-    RegisterAppUi(*FStartup);
-    RegisterOverviewsUi(*FStartup);
+    StartProgramUnits(*FStartup, true);
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
     EXPECT_EQ(ReadText(FDir + "/Base/QuantTestResult.txt"), "kept");
@@ -425,9 +421,7 @@ TEST_F(TestCalculationRun, QuantTestWritesTheXmlBesideTheProject)
     const QString project = MakeFixture();
     SetCommandLine(QStringList{"prog", "-QuantTest", project});
     FStartup = std::make_unique<TStartup>([](const QString&) {});
-    FStartup->InitUnits();
-    RegisterAppUi(*FStartup);
-    RegisterOverviewsUi(*FStartup);
+    StartProgramUnits(*FStartup, true);
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
     const QString xml = FDir + "/QuantTestResult.xml";
@@ -446,9 +440,7 @@ TEST_F(TestCalculationRun, MissingProjectFailsWithExitCodeOne)
 {
     SetCommandLine(QStringList{"prog", "-TestCalc", FDir + "/none.kxpx"});
     FStartup = std::make_unique<TStartup>([](const QString&) {});
-    FStartup->InitUnits();
-    RegisterAppUi(*FStartup);
-    RegisterOverviewsUi(*FStartup);
+    StartProgramUnits(*FStartup, true);
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 1);
     EXPECT_FALSE(QFileInfo::exists(FDir + "/Results/QuantTestResult.txt"));

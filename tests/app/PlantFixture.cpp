@@ -5,7 +5,7 @@
 #include "economy/EconomyData.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/QELVerRegDm.h"
-#include "overviews/ui/OverviewsUiRegister.h"
+#include "program/ProgramStart.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/DemandData.h"
@@ -284,9 +284,7 @@ int TPlantProgramTest::RunQuantTest(const QString& File, QStringList& Messages,
     FStartup = std::make_unique<TStartup>([&Messages](const QString& line) {
         if (!line.endsWith(QLatin1String(" started"))) Messages << line;
     });
-    FStartup->InitUnits();
-    RegisterAppUi(*FStartup);
-    RegisterOverviewsUi(*FStartup);
+    StartProgramUnits(*FStartup, true);
     FStartup->Run([&](TStartup&) {
         // The HiGHS launcher the build places next to the program, as the user's
         // solver path (this test program is not that program).

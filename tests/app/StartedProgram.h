@@ -8,7 +8,7 @@
 #include "app/ui/ProgramEntry.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
-#include "overviews/ui/OverviewsUiRegister.h"
+#include "program/ProgramStart.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -26,9 +26,7 @@ inline int StartProgram(std::unique_ptr<TStartup>& Startup, const QStringList& A
 {
     SetCommandLine(QStringList{"prog"} + Args);
     Startup = std::make_unique<TStartup>(Sink ? std::move(Sink) : TStartup::TEventSink([](const QString&) {}));
-    Startup->InitUnits();
-    RegisterAppUi(*Startup);
-    RegisterOverviewsUi(*Startup);
+    StartProgramUnits(*Startup, true);
     for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
                             "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
         QELVerReg()->AXWriteBoolean("Kalorimax", key, true);

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "program/ProgramStart.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/RepFormDataRegister.h"
@@ -25,13 +26,14 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
     QString version;
     {
         TStartup startup([&](const QString& line) { lines << line; });
-        startup.InitUnits();
+        StartProgramUnits(startup, true);
         EXPECT_EQ(startup.Units().Names(),
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
                                "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport",
-                               "FormDataRegister", "RepFormDataRegister", "KVCalculation"}));
+                               "FormDataRegister", "RepFormDataRegister", "KVCalculation", "UnknownDataFieldsList", "EconomyUi",
+                               "DataMainWindow"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);

@@ -1,9 +1,8 @@
 // The kalorimax executable.
 #include "app/Startup.h"
 #include "app/ui/ProgramEntry.h"
-#include "overviews/ui/KVDataGroupForm.h"
-#include "overviews/ui/OverviewsUiRegister.h"
 #include "platform/rtl/SysUtils.h"
+#include "program/ProgramStart.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -51,14 +50,8 @@ int main(int argc, char* argv[])
     }
     try {
         kx::TStartup startup;
-        startup.InitUnits();
-        // Groups of the data tree are read in every run, also headless.
-        kx::RegisterDataGroupClasses();
-        if (!windows)
-            return startup.Run();
-        kx::RegisterAppUi(startup);
-        kx::RegisterOverviewsUi(startup);
-        return startup.Run(&kx::RunMainWindow);
+        kx::StartProgramUnits(startup, windows);
+        return windows ? startup.Run(&kx::RunMainWindow) : startup.Run();
     } catch (const kx::Exception& e) {
         std::fprintf(stderr, "Kalorimax cannot start: %s\n", e.what());
         return 1;
