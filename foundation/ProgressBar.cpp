@@ -529,6 +529,18 @@ void SetProgramWindowInFrontHook(TProgramWindowInFrontFunc Hook)
     windowInFrontHook() = std::move(Hook);
 }
 
+bool ProgressBarToastHookInstalled()
+{
+    QMutexLocker lock(&progressHookLock());
+    return bool(toastHook());
+}
+
+bool ProgramWindowInFrontHookInstalled()
+{
+    QMutexLocker lock(&progressHookLock());
+    return bool(windowInFrontHook());
+}
+
 void SetProgressBarTickCountSource(TTickCountFunc Source)
 {
     QMutexLocker lock(&progressHookLock());

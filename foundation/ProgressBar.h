@@ -153,6 +153,9 @@ using TProgressBarToastFunc = std::function<void(const QString& Title, const QSt
 using TProgramWindowInFrontFunc = std::function<bool()>;
 void SetProgressBarToastHook(TProgressBarToastFunc Hook);
 void SetProgramWindowInFrontHook(TProgramWindowInFrontFunc Hook);
+// Whether the hooks are installed (the program's census of its hooks reads them).
+bool ProgressBarToastHookInstalled();
+bool ProgramWindowInFrontHookInstalled();
 // The millisecond tick count the bars measure intervals with (tests replace it).
 using TTickCountFunc = std::function<uint64_t()>;
 void SetProgressBarTickCountSource(TTickCountFunc Source);

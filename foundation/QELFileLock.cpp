@@ -463,6 +463,12 @@ void SetAXReadStringHook(TAXReadStringFunc hook)
     hookStore() = std::move(hook);
 }
 
+bool AXReadStringHookInstalled()
+{
+    QMutexLocker locker(&hookLock());
+    return bool(hookStore());
+}
+
 QString AXReadString(const QString& Section, const QString& Ident, const QString& Default,
                      bool CreateKeyIfNotExists)
 {

@@ -135,6 +135,7 @@ using TAXReadStringFunc =
     std::function<QString(const QString& Section, const QString& Ident, const QString& Default,
                           bool CreateKeyIfNotExists)>;
 void SetAXReadStringHook(TAXReadStringFunc hook);
+bool AXReadStringHookInstalled();
 QString AXReadString(const QString& Section, const QString& Ident, const QString& Default,
                      bool CreateKeyIfNotExists);
 

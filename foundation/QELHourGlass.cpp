@@ -25,6 +25,8 @@ void SetScreenCursorHooks(TScreenCursorHooks h)
     hooks() = std::move(h);
 }
 
+const TScreenCursorHooks& ScreenCursorHooks() { return hooks(); }
+
 TCursor ScreenCursor()
 {
     return hooks().Get ? hooks().Get() : headlessCursor();

@@ -31,6 +31,7 @@ struct TScreenCursorHooks {
     std::function<void(TCursor)> Set;
 };
 void SetScreenCursorHooks(TScreenCursorHooks hooks);
+const TScreenCursorHooks& ScreenCursorHooks();
 TCursor ScreenCursor();
 void SetScreenCursor(TCursor Cursor);
 

@@ -72,6 +72,12 @@ void SetClipboardTextHook(TSetClipboardTextFunc hook)
     clipboardHook() = std::move(hook);
 }
 
+bool ClipboardTextHookInstalled()
+{
+    QMutexLocker lock(&clipboardLock());
+    return bool(clipboardHook());
+}
+
 void SetClipboardText(const QString& text)
 {
     TSetClipboardTextFunc hook;

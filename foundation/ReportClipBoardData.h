@@ -78,6 +78,7 @@ private:
 // memory (HeadlessClipboardText), so batch runs and tests need no display.
 using TSetClipboardTextFunc = std::function<void(const QString& text)>;
 void SetClipboardTextHook(TSetClipboardTextFunc hook);
+bool ClipboardTextHookInstalled();
 void SetClipboardText(const QString& text);
 QString HeadlessClipboardText();
 

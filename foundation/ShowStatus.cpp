@@ -336,6 +336,8 @@ void SetStatusWindowFactory(TStatusWindowFactory Factory)
     factory() = std::move(Factory);
 }
 
+bool StatusWindowFactoryInstalled() { return bool(factory()); }
+
 TStatusMsg* GetStatusMsg()
 {
     std::unique_ptr<TStatusMsg>& p = statusMsgInstance();

@@ -265,6 +265,7 @@ private:
 // default makes a THeadlessStatusWindow.
 using TStatusWindowFactory = std::function<std::unique_ptr<IStatusWindow>()>;
 void SetStatusWindowFactory(TStatusWindowFactory Factory);
+bool StatusWindowFactoryInstalled();
 
 // The process-wide service, created at the first call; main thread only.
 TStatusMsg* GetStatusMsg();

@@ -27,6 +27,8 @@ void SetMdiAreaProvider(TMdiAreaProvider Provider)
     mdiProvider() = std::move(Provider);
 }
 
+bool MdiAreaProviderInstalled() { return bool(mdiProvider()); }
+
 TQELBaseForm::TQELBaseForm(QWidget* parent) : QDialog(parent) {}
 
 TQelWindowForm::TQelWindowForm(QWidget* AOwner) : TQELBaseForm(AOwner) {}

@@ -49,6 +49,7 @@ public:
 // The main window's multiple-document area (none until the main window sets it).
 using TMdiAreaProvider = std::function<QMdiArea*()>;
 void SetMdiAreaProvider(TMdiAreaProvider Provider);
+bool MdiAreaProviderInstalled();
 
 // An OK/Cancel dialog: the form's content goes into gbBase, the buttons sit
 // in paButton below it. OK (default button) gives mrOk, Cancel (also Esc

@@ -74,6 +74,7 @@ public:
     // The factory of a grid class named in the form/data register's entries.
     void RegisterOverviewFormClass(const QString& ClassName, TOverviewFormFactory Factory);
     void UnregisterOverviewFormClass(const QString& ClassName) { FFactories.remove(ClassName); }
+    bool OverviewFormClassRegistered(const QString& ClassName) const { return FFactories.contains(ClassName); }
     // The single grid of a category base id, created on first request (its BaseID then
     // set); nullptr when the register has no entry of that base id.
     TKXDataOverviewBaseForm* GetOverviewForm(int BaseID);

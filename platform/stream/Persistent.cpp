@@ -45,6 +45,16 @@ const TClassInfo* GetClass(const QString& name)
     return r.ByName.value(name.toUpper(), nullptr);
 }
 
+QStringList RegisteredClassNames()
+{
+    TRegistry& r = Registry();
+    QMutexLocker lock(&r.Lock);
+    QStringList names;
+    for (const TClassInfo* c : std::as_const(r.ByName)) names << c->ClassName();
+    names.sort();
+    return names;
+}
+
 const TClassInfo& TPersistent::StaticClassInfo()
 {
     static const TClassInfo info{"TPersistent", nullptr};

@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <atomic>
 #include <type_traits>
@@ -52,6 +53,8 @@ void RegisterClass(const TClassInfo& info);
 void UnRegisterClass(const TClassInfo& info);
 // The registered class of that name, or nullptr.
 const TClassInfo* GetClass(const QString& name);
+// The names of every registered class, sorted.
+QStringList RegisteredClassNames();
 
 // Base of every object that can copy itself from another and be stored in an
 // object stream.

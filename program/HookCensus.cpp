@@ -1,0 +1,319 @@
+#include "program/HookCensus.h"
+
+#include "app/CalcBridgeRegistry.h"
+#include "app/QuantTestData.h"
+#include "app/ui/MainFormServices.h"
+#include "document/FormDataRegister.h"
+#include "document/KVBaseReportForm.h"
+#include "document/KVMain.h"
+#include "document/NeighbourServices.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/RepFormDataRegister.h"
+#include "document/RootDataRegister.h"
+#include "economy/EconomyServices.h"
+#include "foundation/ProgressBar.h"
+#include "foundation/QELFileLock.h"
+#include "foundation/QELHourGlass.h"
+#include "foundation/ReportClipBoardData.h"
+#include "foundation/ShowStatus.h"
+#include "foundation/axsDialogs.h"
+#include "foundation/ui/QELBaseFrm.h"
+#include "overviews/ui/ExportForm.h"
+#include "overviews/ui/KVDataGroupForm.h"
+#include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "platform/stream/Persistent.h"
+#include "reports/engine/ReportSystem.h"
+#include "sites/MarketServices.h"
+#include "sites/SitesServices.h"
+#include "timeseries/ExtCondServices.h"
+#include "units/PriorityPeriodsCalc.h"
+#include "units/UnitsServices.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+// One call of Macro(Arg, x) for each further argument x. Four levels of four rescans
+// take lists of up to 256 names.
+#define KX_CENSUS_PARENS ()
+#define KX_CENSUS_EXPAND(...) KX_CENSUS_EXPAND3(KX_CENSUS_EXPAND3(KX_CENSUS_EXPAND3(KX_CENSUS_EXPAND3(__VA_ARGS__))))
+#define KX_CENSUS_EXPAND3(...) KX_CENSUS_EXPAND2(KX_CENSUS_EXPAND2(KX_CENSUS_EXPAND2(KX_CENSUS_EXPAND2(__VA_ARGS__))))
+#define KX_CENSUS_EXPAND2(...) KX_CENSUS_EXPAND1(KX_CENSUS_EXPAND1(KX_CENSUS_EXPAND1(KX_CENSUS_EXPAND1(__VA_ARGS__))))
+#define KX_CENSUS_EXPAND1(...) __VA_ARGS__
+#define KX_CENSUS_FOR_EACH(Macro, Arg, ...) \
+    __VA_OPT__(KX_CENSUS_EXPAND(KX_CENSUS_FOR_EACH_HELPER(Macro, Arg, __VA_ARGS__)))
+#define KX_CENSUS_FOR_EACH_HELPER(Macro, Arg, First, ...) \
+    Macro(Arg, First) __VA_OPT__(KX_CENSUS_FOR_EACH_AGAIN KX_CENSUS_PARENS(Macro, Arg, __VA_ARGS__))
+#define KX_CENSUS_FOR_EACH_AGAIN() KX_CENSUS_FOR_EACH_HELPER
+
+#define KX_CENSUS_MEMBER(Table, Name) Table.Member(#Name, Table.Of().Name);
+// The census of one hook table: Title, the table object, then every member in
+// declaration order.
+#define KX_CENSUS_TABLE(Census, Title, Object, ...)                    \
+    {                                                                  \
+        TTableCensus table_(Census, Title, Object);                    \
+        KX_CENSUS_FOR_EACH(KX_CENSUS_MEMBER, table_, __VA_ARGS__)     \
+        table_.End();                                                  \
+    }
+
+namespace kx {
+
+namespace {
+
+// Adds a table's members to the census and checks that they make up the whole table:
+// the members' sizes, each at its alignment in declaration order, give the table's size.
+template <class T>
+class TTableCensus {
+public:
+    TTableCensus(THookCensus& Census, const char* Title, const T& Table)
+        : FCensus(Census), FTitle(QString::fromLatin1(Title)), FTable(Table)
+    {
+    }
+    const T& Of() const { return FTable; }
+
+    template <class F>
+    void Member(const char* Name, const std::function<F>& Slot)
+    {
+        Add(Name, bool(Slot));
+        Cover(sizeof Slot, alignof(std::function<F>));
+    }
+    // A list that the program fills at start-up is a slot like the others.
+    void Member(const char* Name, const QStringList& List)
+    {
+        Add(Name, !List.isEmpty());
+        Cover(sizeof List, alignof(QStringList));
+    }
+    // A plain setting of the table, no slot.
+    void Member(const char*, const QChar& Value) { Cover(sizeof Value, alignof(QChar)); }
+
+    void End()
+    {
+        if (AlignUp(FCovered, alignof(T)) != sizeof(T)) FCensus.UnnamedSlots << FTitle;
+    }
+
+private:
+    static size_t AlignUp(size_t Offset, size_t Align) { return (Offset + Align - 1) / Align * Align; }
+    void Add(const char* Name, bool Filled)
+    {
+        FCensus.Slots.emplace_back(FTitle + QLatin1Char('.') + QLatin1String(Name), Filled);
+    }
+    void Cover(size_t Size, size_t Align) { FCovered = AlignUp(FCovered, Align) + Size; }
+
+    THookCensus& FCensus;
+    QString FTitle;
+    const T& FTable;
+    size_t FCovered = 0;
+};
+
+void AddSlot(THookCensus& Census, const char* Name, bool Filled)
+{
+    Census.Slots.emplace_back(QLatin1String(Name), Filled);
+}
+
+QString ClassNameOf(const TRootBaseData& Object)
+{
+    const char* raw = typeid(Object).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    QString text = QString::fromLatin1(status == 0 && name ? name.get() : raw);
+    if (text.startsWith(QLatin1String("kx::"))) text.remove(0, 4);
+    return text;
+}
+
+void CensusOfDocument(THookCensus& C)
+{
+    KX_CENSUS_TABLE(C, "KVMainHooks", KVMainHooks(), GetSelectedModule, GetSelectedSubModules, GetAutoCalc,
+                    SetAutoCalc, GetPVersionDifferSversion, SetPVersionDifferSversion, MarketModuleSelected,
+                    HasProjectID, GetCalcDone, SetCalcDone, DoCalcOneYear, CalcDoneOneYear,
+                    GetOptimizationPeriodLength, SetOptimizationPeriodLength, UpdateInternalData, UpdatePowercurves,
+                    SetupStatusEvaluators, FreeStatusEvaluators, SetupCheckEvaluators, FreeCheckEvaluators,
+                    PrepareCalculation, SaveCalcPeriod, RestoreCalcPeriod, YearsInCalculation, ClearOptiChangeFlags,
+                    OptiNeedsFullUpdate, VersionConversionInprogress, VersionConversionInprogressDoNotRunCalcstatus,
+                    PaymentKind, Backup, CloseBackup, SetMainCaption, Refreshdata, ShowErrorList, ShowExportSetup,
+                    UpdateErrButton, SetErrButtonVisible, MainFormVisible, RedrawMainForm, ShowMessage,
+                    ShowErrorDialog, SetBusyCursor, ForceCalculation, ProjectClosing, TradingIsMainApplication,
+                    SaveProjectAs, TradingProjectSaved, KmarktCalculationCancelled, StopEditForms, UpdateGraphical,
+                    UpdateTree, SolverName, TestNameOK, EditNodeInForm, CreateAndAddGraphicalComponents,
+                    DeleteGraphicalComponents, ReleaseNodeViews, ValidateGraphicalComponents,
+                    ValidateNodeGraphicalComponents, UpdateOverview, ShowGraphical, AddTreeEntry, SelectTreeEntry,
+                    RunDataDialog, RefreshDataForm, UpdateWarningListVisibility, SetStatusBarPanel)
+    KX_CENSUS_TABLE(C, "DataTreeObservers", DataTreeObservers(), RefreshCaption, Terminate, SetNodeText, StartEdit,
+                    DataNameChange)
+    KX_CENSUS_TABLE(C, "MilpWarningProbes", MilpWarningProbes(), IslandOperationActive, AnyHighLowPriority,
+                    RegionBoilerWarningForHeat, StrategyUserDefined, PaymentsUseNonLinear)
+    KX_CENSUS_TABLE(C, "NeighbourServices", NeighbourServices(), CalcStartTime, CalcEndTime, CollateTS,
+                    UpdateCalcTimeSeriesPrecedentOnWeatherData, SetPrognosisID, CollateDemand, FuelIdOf, SetFuelId,
+                    FuelKnown, FuelNames, FuelNamesMarketLegal, DataNameToUid, OnAfterStorageAdd,
+                    OnAfterStorageDelete, OnAfterUnitDelete, FixedTariffPeriodNames, MarketPeriodNames,
+                    SetMarketPeriodName, SetMarketTypeFuelMarket, UpdateInflationIndexItems, ActiveSiteUID,
+                    SetSiteIdToUseOnNextAdd, GraphicalBeforeSave, GraphicalAfterSave, RedrawGraphicalComponents,
+                    ClearMainDiagramFocuses, ConvertProjectVersion)
+    KX_CENSUS_TABLE(C, "ReportServices", ReportServices(), ExecutePrintedReport, AnySpotMarketAuto,
+                    UpdatePowerUnitsInAllPowercurves, ResetTextColumnCount, XMLReportOutputDelimiter)
+    AddSlot(C, "OnSetDiagramFuelBus", bool(OnSetDiagramFuelBus));
+    AddSlot(C, "MainWindowIntf", GetMainWindowIntf() != nullptr);
+}
+
+void CensusOfFoundation(THookCensus& C)
+{
+    KX_CENSUS_TABLE(C, "ScreenCursorHooks", ScreenCursorHooks(), Get, Set)
+    AddSlot(C, "Dialogs.OnGetAutoReply", bool(OnGetAutoReply));
+    AddSlot(C, "Dialogs.OnShowMsgDlgForm", bool(OnShowMsgDlgForm));
+    AddSlot(C, "Dialogs.OnShowConfirmationForm", bool(OnShowConfirmationForm));
+    AddSlot(C, "Dialogs.OnShowMessageForm", bool(OnShowMessageForm));
+    AddSlot(C, "Dialogs.OnShowFileDialog", bool(OnShowFileDialog));
+    AddSlot(C, "Dialogs.OnInputQuery", bool(OnInputQuery));
+    AddSlot(C, "Dialogs.OnColorDialog", bool(OnColorDialog));
+    AddSlot(C, "Dialogs.OnGetAppTopHwnd", bool(OnGetAppTopHwnd));
+    AddSlot(C, "Dialogs.OnSelectFromList", bool(OnSelectFromList));
+    AddSlot(C, "ProgressBar.Toast", ProgressBarToastHookInstalled());
+    AddSlot(C, "ProgressBar.ProgramWindowInFront", ProgramWindowInFrontHookInstalled());
+    AddSlot(C, "AXReadString", AXReadStringHookInstalled());
+    AddSlot(C, "ClipboardText", ClipboardTextHookInstalled());
+    AddSlot(C, "StatusWindowFactory", StatusWindowFactoryInstalled());
+    AddSlot(C, "MdiAreaProvider", MdiAreaProviderInstalled());
+}
+
+void CensusOfCalculation(THookCensus& C)
+{
+    KX_CENSUS_TABLE(C, "ExtCondServices", ExtCondServices(), OperationModuleSelected, InvestOrBudgetModuleSelected,
+                    IndexCount, GetIndexData, IndexValue, CalcStartTime, CreateUniqueSymbol, ForEachWholesaleMarket,
+                    EconomyPriceFormula, EconomyFirstIndexDate, EconomyLastIndexDate, FirstDemandDate,
+                    ProviderDelivery, SetLastProviderUpdate, DiagramPalette, CalculationWarning, TimingLog,
+                    OptiDaysAhead, CollateDemands, TradedUnits, HeatBidCurve, PrepareNPCFormulas,
+                    AnyPaymentsinStrategyWithTimeseriesSymbol, AnyPowerCurveWithTimeseriesSymbol, ProductionUnits)
+    KX_CENSUS_TABLE(C, "SitesServices", SitesServices(), CreateVariableListExternCond, GenerateFunctionTSNew,
+                    TimeSeriesFullUpdate, MoveTransmissionsWithEnergyType, UpdateSiteForMarketsWithFuel,
+                    IsWholesaleMarket, MarketEnergyType, CalcLogWarning, SiteDiagramPng, AnyPowerTimeseriesPresent,
+                    AnyInputOutPowerTimeseriesPresent, AnyInletOutStoreTimeSeriesPresent, FuelProducedByEnergyUnit,
+                    ForEachPowerCurveElementOfFuel, MarketUidToIndex, MarketPriorityGroupCount,
+                    MarketPriorityGroupNdx, MarketChangeTimes, FirstWholesaleMarketUID)
+    KX_CENSUS_TABLE(C, "MarketServices", MarketServices(), ElectricityDemandOnMarket, DemandCountOfCarrier,
+                    UnitsOnElectricityMarket, ForEachProductionUnitMarkets, RenameSymbolInUnitPriorityFunctions)
+    KX_CENSUS_TABLE(C, "UnitsServices", UnitsServices(), UpdatePowerUnitsInAllPowercurves,
+                    SetUpFunctionsToPowerCurve, SetUpFunctionsToSolarLosses, PlannedProductionFunctions,
+                    WholesaleMarketCount, FirstWholesaleMarketID, WholesaleMarketKnown, PriorityGroupCount,
+                    WholesaleMarket, CO2FactorCheckedFromFuel, StrategyUserDefined, DemandCount, DemandSymbol,
+                    DemandItem, SetupDemandFormulas, NPCCount, CalcNPCPayments)
+    KX_CENSUS_TABLE(C, "MarketsCalcServices", MarketsCalcServices(), PrepareNPCPayment, ShowMessage)
+    KX_CENSUS_TABLE(C, "EconomyServices", EconomyServices(), UnitDataName, OutputFuelsFromUID, UnitFirstPowerPoint,
+                    FuelDataName, DemandFromUID, FinancingFacts, CalcFinancingValues, SetupFormularsWeather2,
+                    SetupFormularsIndex, FuelFunctionsToEconomy, UnitFunctionsToEconomy, MarketFunctionsToEconomy,
+                    DemandFormulars2, SiteFunctionsToEconomy, StorageFunctionsToEconomy,
+                    TransmissionFunctionsToEconomy, PrecedentWeatherData, FuelSource, DemandSource, SiteSource,
+                    TransmissionSource, UnitSource, StorageSource, MarketSource, CalculationMessage,
+                    CalculateEnvirMethods, ShowReportWindow, CalcStartTime, CalcEndTime)
+    KX_CENSUS_TABLE(C, "ReportWindowHooks", ReportWindowHooks(), ShowStatus, UpdateStatus, CloseStatus, ShowSetup,
+                    ShowRenderSetup, ShowPreview, Print)
+    KX_CENSUS_TABLE(C, "QuantTestUnitHooks", QuantTestUnitHooks(), AnnualFuelConsumption, AnnualFuelProduction)
+    AddSlot(C, "CalcPeriodBridgeFactory", bool(CalcPeriodBridgeFactory()));
+}
+
+void CensusOfWindows(THookCensus& C)
+{
+    KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, StartUpdateCheck,
+                    SilentUpdateRun, AutomaticUpdateCheck, LoadSkin, AssignRibbonControls, RefreshRibbonFields,
+                    LoadQuickAccessBar, ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,
+                    ShowMainDiagram, CreateDataMainWindow, InsertDataForms, SkinColor, ShowErrorList,
+                    RefreshErrorList, OpenReport, LaunchInstance, RunXMLCommandFile, HideBackstage, BackstageHidden,
+                    CloseOverviewWindow, CloseResultWindows, SetDiagramFuelBus, UpdateAlternativeControls,
+                    RefreshTradingData, TidyPaymentSelectionFormulas, FinishVersionConversion, ActiveReport,
+                    ActiveEditingWindow, ShowAboutBox, ShowOptionsForm, ShowCalculationLog, FetchOnlineClimateData,
+                    RefreshRibbonTab, MeasuringUnitsChanged, ShowTimeSeriesOverview, ShowOnlineTimeSeries,
+                    ShowDataToJsonConversion, ShowDraftComparison, ShowProductionCharts, ShowQuickGuide,
+                    ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
+                    CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
+                    ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
+    AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
+    AddSlot(C, "ExportProjectFileSource", bool(ExportProjectFileSource()));
+}
+
+void CensusOfRegisters(THookCensus& C)
+{
+    C.StreamClasses = RegisteredClassNames();
+    // A register of its own, so that no alternative of the program sees the objects.
+    TRootDataRegister objects;
+    FillRootDataRegister(objects);
+    QList<int32_t> ids;
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+        const TRootBaseData& o = objects.RootDataRegisterAr(i);
+        ids << o.RegisterSortOrderByBaseID();
+        C.CalculationObjects << QStringLiteral("%1 %2").arg(o.RegisterSortOrderByBaseID()).arg(ClassNameOf(o));
+    }
+    for (TRootDataId id : {ridProjectIDCalc, ridExtCondCalc, ridDataProviderCalc, ridSitesDataCalc,
+                           ridTransmissionCalc, ridFuelDataCalc, ridDemandCalc, ridEnergyPlantCalc,
+                           ridStorageDataCalc, ridPriorityPeriodsCalc, ridStrategyDataCalc, ridKaloriMarktDataCalc,
+                           ridEconomyDataCalc})
+        if (!ids.contains(id)) C.EmptyEntries << QStringLiteral("CalculationObject.%1").arg(int(id));
+
+    const TFormDataRegister& forms = FormDataRegister();
+    for (int32_t i = 0; i < forms.Count(); ++i) {
+        const TFormDataRegisterData& e = forms.Entry(i);
+        if (!C.DataForms.contains(e.FormClassName)) C.DataForms << e.FormClassName;
+        const QString grid = e.OverviewFormClassName;
+        if (grid.isEmpty() || C.OverviewGrids.contains(grid)) continue;
+        if (OverviewFormRegister().OverviewFormClassRegistered(grid))
+            C.OverviewGrids << grid;
+        else if (!C.EmptyEntries.contains(QStringLiteral("OverviewGrid.") + grid))
+            C.EmptyEntries << QStringLiteral("OverviewGrid.") + grid;
+    }
+    const TRepFormDataRegister& reports = RepFormDataRegister();
+    for (int32_t i = 0; i < reports.Count(); ++i) {
+        const QString cls = reports.Entry(i).FormClassName;
+        if (ReportFormClassRegistered(cls))
+            C.ReportWindows << cls;
+        else
+            C.EmptyEntries << QStringLiteral("ReportWindow.") + cls;
+    }
+}
+
+}  // namespace
+
+QStringList THookCensus::Empty() const
+{
+    QStringList empty = EmptyEntries;
+    for (const auto& [name, filled] : Slots)
+        if (!filled) empty << name;
+    empty.sort();
+    return empty;
+}
+
+QString THookCensus::Text() const
+{
+    QStringList lines;
+    for (const auto& [name, filled] : Slots) lines << (filled ? QStringLiteral("filled ") : QStringLiteral("EMPTY  ")) + name;
+    for (const QString& t : UnnamedSlots) lines << QStringLiteral("UNNAMED SLOTS in ") + t;
+    for (const QString& e : EmptyEntries) lines << QStringLiteral("EMPTY  ") + e;
+    auto list = [&lines](const char* Title, const QStringList& Items) {
+        lines << QLatin1String(Title) + QStringLiteral(" (%1): ").arg(Items.size()) + Items.join(QStringLiteral(", "));
+    };
+    list("calculation objects", CalculationObjects);
+    list("data forms", DataForms);
+    list("overview grids", OverviewGrids);
+    list("report windows", ReportWindows);
+    list("stream classes", StreamClasses);
+    return lines.join(QLatin1Char('\n'));
+}
+
+THookCensus TakeHookCensus()
+{
+    THookCensus census;
+    CensusOfFoundation(census);
+    CensusOfDocument(census);
+    CensusOfCalculation(census);
+    CensusOfWindows(census);
+    CensusOfRegisters(census);
+    return census;
+}
+
+const std::vector<TAwaitedEntry>& AwaitedEntries()
+{
+    static const std::vector<TAwaitedEntry> entries = {};
+    return entries;
+}
+
+}  // namespace kx
