@@ -37,6 +37,10 @@
 #include "app/QuantTestData.h"
 #include "app/ReportRegister.h"
 #include "document/FormDataRegister.h"
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "solvers/rOziDSolver.h"
 #include "document/KXSingletons.h"
 #include "document/RepFormDataRegister.h"
 #include "timeseries/ExtCondCalc.h"
@@ -296,6 +300,13 @@ void TStartup::RegisterMainWindowUnits()
         ReleaseOpenedReportForms();
         RepFormDataRegister().Clear();
     });
+    // The status caption of a calculation names the project's solver.
+    KVMainHooks().SolverName = [] {
+        TProjectIDCalc* calc = GetProjectIDCalc();
+        const TProjectID* pid = calc ? calc->GetData() : nullptr;
+        return pid ? MilpSolverShortName(pid->SolverEngine(), pid->SolverEngineExternalHandle()) : QString();
+    };
+    FUnits.Add(QStringLiteral("SolverName"), [] { KVMainHooks().SolverName = nullptr; });
     const TCalculationClass before = DefaultCalculationClass();
     RegisterProgramCalculation();
     FUnits.Add(QStringLiteral("KVCalculation"), [before] { SetDefaultCalculationClass(before); });

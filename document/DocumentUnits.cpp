@@ -4,6 +4,8 @@
 #include "document/KVMain.h"
 #include "document/KXSetup.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
+#include "foundation/axsDialogs.h"
 
 namespace kx {
 
@@ -48,6 +50,13 @@ void WireDocumentHooks()
     h.SetPVersionDifferSversion = [](bool Value) {
         if (TSettings* s = Settings()) s->PVersionDifferSversion = Value;
     };
+    h.TradingIsMainApplication = [] {
+        const TSettings* s = Settings();
+        return s && s->MainApplication == maKaloriMARKT;
+    };
+    // Through the dialog facade, which answers without a window in unattended runs.
+    h.ShowMessage = [](const QString& Text) { axsShowMessage(Text); };
+    h.ShowErrorDialog = [](const QString& Text) { axsMessageDlg(Text, mtError, {mbOK}, 0); };
 
     h.MarketModuleSelected = [] {
         const TProjectID* p = CurrentProjectID();

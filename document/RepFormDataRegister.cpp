@@ -3,6 +3,7 @@
 #include "document/FormDataRegister.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
+#include "document/KXSingletons.h"
 
 #include <QtCore/QHash>
 
@@ -95,6 +96,14 @@ std::unique_ptr<TKVBaseReportForm> CreateReportFormByClassName(const QString& Fo
     return it == ReportFormCreators().constEnd() ? nullptr : (*it)();
 }
 
+bool ReportFormAvailable(int32_t RootBaseID)
+{
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    for (int32_t i = 0; i < reg.Count(); ++i)
+        if (reg.Entry(i).RootBaseID == RootBaseID) return ReportFormClassRegistered(reg.Entry(i).FormClassName);
+    return false;
+}
+
 std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID)
 {
     const TRepFormDataRegister& reg = RepFormDataRegister();
@@ -103,19 +112,28 @@ std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID)
     return nullptr;
 }
 
+namespace {
+// What a report asks of the show-report operation; its calculation needs depend on
+// whether it is shown or exported, so the flag is set first.
+TReportCalcNeeds ReportNeedsOf(TKVBaseReportForm& Form, bool FromNode)
+{
+    ExportConfig().FromNodeFlag = FromNode;
+    TReportCalcNeeds n;
+    n.NeedCalculationUncond = Form.NeedCalculationUncond();
+    n.NeedCalculation = Form.NeedCalculation();
+    n.IsCompareReport = Form.IsCompareReport();
+    n.ReportName = Form.ClassName();
+    return n;
+}
+}  // namespace
+
 TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx)
 {
     TKVMain* alt = CurrentKVMain();
     std::unique_ptr<TKVBaseReportForm> form = alt ? CreateReportFormByID(RootBaseID) : nullptr;
     if (!form) return TShowReportOutcome::NoReport;
     form->SetYearNdx(YearNdx);
-    auto needsOf = [&form] {
-        TReportCalcNeeds n;
-        n.NeedCalculationUncond = form->NeedCalculationUncond();
-        n.NeedCalculation = form->NeedCalculation();
-        n.IsCompareReport = form->IsCompareReport();
-        return n;
-    };
+    auto needsOf = [&form] { return ReportNeedsOf(*form, true); };
     TReportCalcNeeds needs = needsOf();
     TShowReportOutcome outcome = alt->ShowReport(&needs, true);
     if (outcome == TShowReportOutcome::Calculated) {
@@ -130,6 +148,19 @@ TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx)
     OpenedReportForms()[RootBaseID] = std::move(form);
     shown->GetData(true, true);
     shown->SetGotData(true);
+    return outcome;
+}
+
+TShowReportOutcome ExportReportByID(int32_t RootBaseID)
+{
+    TKVMain* alt = CurrentKVMain();
+    std::unique_ptr<TKVBaseReportForm> form = alt ? CreateReportFormByID(RootBaseID) : nullptr;
+    if (!form) return TShowReportOutcome::NoReport;
+    TReportCalcNeeds needs = ReportNeedsOf(*form, false);
+    // The export set-up first, then the calculation where the report needs one.
+    const TShowReportOutcome outcome = alt->ShowReport(&needs, false);
+    if (outcome != TShowReportOutcome::Calculated && outcome != TShowReportOutcome::ShowReport) return outcome;
+    form->GetData(false, true);
     return outcome;
 }
 

@@ -67,6 +67,8 @@ void UnregisterReportFormClass(const QString& FormClassName);
 bool ReportFormClassRegistered(const QString& FormClassName);
 // nullptr for a class that nobody registered.
 std::unique_ptr<TKVBaseReportForm> CreateReportFormByClassName(const QString& FormClassName);
+// Whether the register holds a report of that id whose window class is registered.
+bool ReportFormAvailable(int32_t RootBaseID);
 // By the report's root base id in the report register; nullptr for an unknown id or an
 // unregistered class.
 std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID);
@@ -77,5 +79,9 @@ std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID);
 // alive until the same report is opened again or ReleaseOpenedReportForms.
 TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx = 0);
 void ReleaseOpenedReportForms();
+// Writes a report's export as the export commands do: the export set-up (a cancelled
+// set-up ends it), the calculation where the report needs one, then the report's
+// export (its data gathered for an export, not a node).
+TShowReportOutcome ExportReportByID(int32_t RootBaseID);
 
 }  // namespace kx

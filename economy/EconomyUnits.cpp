@@ -168,8 +168,6 @@ void RegisterEconomyUnits()
     // ... and the markets of the markets container, whose names and tariff elements
     // are constants; the container evaluates the net-production-cost items.
     InstallEconomyMarketHooks();
-    // The economy report base in the report windows' factory.
-    RegisterReportFormClass(QStringLiteral("TKVBaseReportEcoForm"), [] { return std::make_unique<TKVBaseReportEcoForm>(); });
 }
 
 void FinalizeEconomyUnits()
@@ -197,7 +195,6 @@ void FinalizeEconomyUnits()
     EconomyServices().UnitSource = {};
     EconomyServices().UnitFunctionsToEconomy = {};
     ClearEconomyMarketHooks();
-    UnregisterReportFormClass(QStringLiteral("TKVBaseReportEcoForm"));
 }
 
 }  // namespace kx

@@ -17,8 +17,6 @@
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
-#include "foundation/ui/QELBaseFrm.h"
-#include "overviews/ui/ExportForm.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
@@ -170,12 +168,10 @@ void CensusOfFoundation(THookCensus& C)
     AddSlot(C, "Dialogs.OnColorDialog", bool(OnColorDialog));
     AddSlot(C, "Dialogs.OnGetAppTopHwnd", bool(OnGetAppTopHwnd));
     AddSlot(C, "Dialogs.OnSelectFromList", bool(OnSelectFromList));
-    AddSlot(C, "ProgressBar.Toast", ProgressBarToastHookInstalled());
     AddSlot(C, "ProgressBar.ProgramWindowInFront", ProgramWindowInFrontHookInstalled());
     AddSlot(C, "AXReadString", AXReadStringHookInstalled());
     AddSlot(C, "ClipboardText", ClipboardTextHookInstalled());
     AddSlot(C, "StatusWindowFactory", StatusWindowFactoryInstalled());
-    AddSlot(C, "MdiAreaProvider", MdiAreaProviderInstalled());
 }
 
 void CensusOfCalculation(THookCensus& C)
@@ -217,7 +213,7 @@ void CensusOfWindows(THookCensus& C)
 {
     KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, StartUpdateCheck,
                     SilentUpdateRun, AutomaticUpdateCheck, LoadSkin, AssignRibbonControls, RefreshRibbonFields,
-                    LoadQuickAccessBar, ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,
+                    ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,
                     ShowMainDiagram, CreateDataMainWindow, InsertDataForms, SkinColor, ShowErrorList,
                     RefreshErrorList, OpenReport, LaunchInstance, RunXMLCommandFile, HideBackstage, BackstageHidden,
                     CloseOverviewWindow, CloseResultWindows, SetDiagramFuelBus, UpdateAlternativeControls,
@@ -229,7 +225,6 @@ void CensusOfWindows(THookCensus& C)
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
-    AddSlot(C, "ExportProjectFileSource", bool(ExportProjectFileSource()));
 }
 
 void CensusOfRegisters(THookCensus& C)

@@ -9,4 +9,4 @@ bash scripts/install-deps.sh
 build_dir="${KX_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" -j "$(nproc)" --target kalorimax
-exec "$build_dir/app/kalorimax" "$@"
+exec "$build_dir/program/kalorimax" "$@"

@@ -1,5 +1,6 @@
 #include "app/ui/KXMainFrm.h"
 
+#include "app/MRUReaderWriter.h"
 #include "app/ProgramCalculation.h"
 #include "app/QuantTestData.h"
 #include "app/ui/DataMainWindow.h"
@@ -11,6 +12,7 @@
 #include "document/KVMain.h"
 #include "document/KXSingletons.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoReportState.h"
@@ -128,11 +130,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     BuildFileCommands();
     BuildReportsTab();
     BuildCommandTable();
-    // A project read from a ".~" copy is saved under a new name.
-    KVMainHooks().SaveProjectAs = [this] { SaveProject(true); };
-    KVMainHooks().TestNameOK = [this](const QString& Name, TKVSubData* SD, bool Silent) {
-        return TestNameOK(Name, SD, Silent);
-    };
+    InstallDocumentHooks();
     TQELVerReg* reg = QELVerReg();
     TSettings* settings = Settings();
 
@@ -170,9 +168,17 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     SetCurrentKVMain(&first);
     InstallDataTreeHooks();
     NewDataMainView(first)->FExpanding = false;
-    // 14: the recent files belong to the backstage; the lists start empty here.
+    // 14: the recent files as every instance left them.
     FMRUProjects.clear();
     FMRUPDates.clear();
+    try {
+        for (const TMRUItem& item : TMRUReaderWriter().GetMRUItems()) {
+            FMRUProjects << item.Location;
+            FMRUPDates << DateTimeToStr(item.Date);
+        }
+    } catch (const Exception& e) {
+        KXEventMessagelog().AddLineStamped(e.Message(), etWarning);
+    }
     // 15
     TExportConfig::Construct();
     if (settings)
@@ -252,8 +258,7 @@ TKXMainForm::~TKXMainForm()
 {
     const TSettings* settings = Settings();
     if (settings && settings->NewUICMD && !FFlags.TestCalc) SaveQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
-    KVMainHooks().SaveProjectAs = nullptr;
-    KVMainHooks().TestNameOK = nullptr;
+    RemoveDocumentHooks();
     FLock.Release();
     ClearMainWindowIntf(this);
     if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
@@ -514,6 +519,58 @@ void TKXMainForm::InstallDataTreeHooks()
         for (auto it = FDataForms.cbegin(); it != FDataForms.cend(); ++it)
             if (top && top->Collection() == &it.key()->Root()) it.value()->NodeTextChanged(Node);
     };
+}
+
+void TKXMainForm::InstallDocumentHooks()
+{
+    TKVMainHooks& hooks = KVMainHooks();
+    // A project read from a ".~" copy is saved under a new name.
+    hooks.SaveProjectAs = [this] { SaveProject(true); };
+    hooks.TestNameOK = [this](const QString& Name, TKVSubData* SD, bool Silent) { return TestNameOK(Name, SD, Silent); };
+    hooks.SetMainCaption = [this] { SetMainCaption(); };
+    DataTreeObservers().RefreshCaption = [this] { SetMainCaption(); };
+    hooks.Refreshdata = [this] { Refreshdata(); };
+    hooks.UpdateErrButton = [this] { UpdateErrButton(); };
+    hooks.SetErrButtonVisible = [this](bool Visible) {
+        ribbonMain->Action(QStringLiteral("dxBarButton1"))->setVisible(Visible);
+        btBRError->setVisible(Visible);
+        if (Visible) PlaceBottomRowButtons();
+    };
+    hooks.MainFormVisible = [this] { return isVisible(); };
+    hooks.RedrawMainForm = [this] { update(); };
+    // The core brackets its long operations; the cursors stack, so nested ones balance.
+    hooks.SetBusyCursor = [](bool Busy) {
+        if (Busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+    hooks.ForceCalculation = [this] { return FForceCalculation; };
+    hooks.ProjectClosing = [this] { return FDuringCloseProject; };
+    hooks.UpdateWarningListVisibility = [this] { UpdateErrButton(); };
+    hooks.SetStatusBarPanel = [this](int32_t Panel, const QString& Text, int32_t Width) {
+        if (Panel < 0 || Panel >= FStatusPanels.size()) return;
+        FStatusPanels[Panel]->setText(Text);
+        FStatusPanels[Panel]->setFixedWidth(Width);
+    };
+    // An unattended run that met its first data error ends the program.
+    DataTreeObservers().Terminate = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+}
+
+void TKXMainForm::RemoveDocumentHooks()
+{
+    TKVMainHooks& hooks = KVMainHooks();
+    for (std::function<void()>* f : {&hooks.SaveProjectAs, &hooks.SetMainCaption, &hooks.Refreshdata,
+                                     &hooks.UpdateErrButton, &hooks.RedrawMainForm, &hooks.UpdateWarningListVisibility,
+                                     &DataTreeObservers().RefreshCaption, &DataTreeObservers().Terminate})
+        *f = nullptr;
+    hooks.TestNameOK = nullptr;
+    hooks.SetErrButtonVisible = nullptr;
+    hooks.MainFormVisible = nullptr;
+    hooks.SetBusyCursor = nullptr;
+    hooks.ForceCalculation = nullptr;
+    hooks.ProjectClosing = nullptr;
+    hooks.SetStatusBarPanel = nullptr;
 }
 
 void TKXMainForm::ReleaseProjectViews()
@@ -1013,7 +1070,8 @@ void TKXMainForm::FormShow()
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
         UpdateRibbonReports();
         if (MainFormServices().RefreshRibbonFields) MainFormServices().RefreshRibbonFields(*this);
-        if (MainFormServices().LoadQuickAccessBar) MainFormServices().LoadQuickAccessBar(*this, QStringLiteral("QuickAccess.ini"));
+        // The bar as the user left it; the window saves it again when it closes.
+        if (settings && settings->NewUICMD) LoadQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
     }
     SetMainCaption();
 }
@@ -1242,6 +1300,10 @@ void TKXMainForm::UpdateRibbonReports()
     }
     FReportsRibbon->CreateProjectReports(ribbonMain->Action(QStringLiteral("bbtProjectReports")));
     FReportsRibbon->CollapseDisabledSubGroups(QLatin1String(MainFormReportsTab));
+    // An export command works where its report can write the export.
+    for (const auto& [name, id] : {std::pair{"acExportEnergyConversion", 300}, std::pair{"acExportEconomy", 10000},
+                                   std::pair{"acExportHydralic", 175}})
+        if (QAction* a = ribbonMain->Action(QLatin1String(name))) a->setEnabled(ReportFormAvailable(id));
     // The Home tab's "Reports" shows the first report of "Graphics".
     TKXRibbonGroup* home = ribbonMain->Group(QStringLiteral("Home"), QStringLiteral("Reports"));
     TKXRibbonGroup* graphics = ribbonMain->FindGroup(QLatin1String(MainFormReportsTab), QStringLiteral("Graphics"));
@@ -1347,10 +1409,15 @@ QString TKXMainForm::QuickAccessIniFile()
     return QDir(QELVerReg()->AXApplicationDataRoot()).filePath(QStringLiteral("QuickAccess.ini"));
 }
 
+bool StartProgramInstance(const QStringList& Args)
+{
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), Args);
+}
+
 bool TKXMainForm::LaunchFurtherInstance(const QStringList& Args)
 {
-    if (MainFormServices().LaunchInstance) return MainFormServices().LaunchInstance(Args);
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), Args);
+    const auto& launch = MainFormServices().LaunchInstance;
+    return launch ? launch(Args) : StartProgramInstance(Args);
 }
 
 bool TKXMainForm::DoOpenNewKXInstance()
@@ -1374,16 +1441,13 @@ void TKXMainForm::StoreDialogFolder(const QString& ChosenFile)
 
 void TKXMainForm::AddToRecentFiles(const QString& FileName)
 {
-    const QString path = QFileInfo(FileName).absoluteFilePath();
-    const int at = FMRUProjects.indexOf(path);
-    if (at >= 0) {
-        FMRUProjects.removeAt(at);
-        if (at < FMRUPDates.size()) FMRUPDates.removeAt(at);
+    try {
+        TMRUReaderWriter().WriteMRUItems(FMRUProjects, FMRUPDates, QFileInfo(FileName).absoluteFilePath());
+    } catch (const Exception& e) {
+        // The project is open all the same; only the list could not be stored.
+        KXEventMessagelog().AddLineStamped(e.Message(), etWarning);
     }
-    FMRUProjects.prepend(path);
-    FMRUPDates.prepend(QDateTime::currentDateTime().toString(Qt::ISODate));
-    while (FMRUProjects.size() > 50) FMRUProjects.removeLast();
-    while (FMRUPDates.size() > FMRUProjects.size()) FMRUPDates.removeLast();
+    RefreshMRUBarList();
 }
 
 void TKXMainForm::LoadBtnClick(TLoadSender Sender)

@@ -207,6 +207,10 @@ private:
     TKXDataMainWindowBase* NewDataMainView(TKVMain& Alt);
     // The document's tree hooks reach the data main window of the alternative.
     void InstallDataTreeHooks();
+    // What the project document asks of the main window (caption, error button,
+    // cursor, messages, the flags it reads); taken back when the window goes.
+    void InstallDocumentHooks();
+    void RemoveDocumentHooks();
     // Before the project's trees are emptied as a whole (the project list frees them
     // without the tree hooks): every alternative's views let go of all its nodes.
     void ReleaseProjectViews();

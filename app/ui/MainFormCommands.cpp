@@ -48,6 +48,14 @@
 
 namespace kx {
 
+bool DesktopShellOpen(const QString& Target, const QStringList& Args)
+{
+    if (Target.contains(QLatin1String("://")) || Target.startsWith(QLatin1String("mailto:")))
+        return QDesktopServices::openUrl(QUrl(Target));
+    if (QFileInfo(Target).isDir()) return QDesktopServices::openUrl(QUrl::fromLocalFile(Target));
+    return QProcess::startDetached(Target, Args);
+}
+
 namespace {
 
 TProjectID* CmdProjectID()
@@ -65,11 +73,8 @@ bool CmdNewUI()
 // Opens an address or starts a program through the desktop (or the hook).
 bool CmdShellOpen(const QString& Target, const QStringList& Args = {})
 {
-    if (MainFormServices().ShellOpen) return MainFormServices().ShellOpen(Target, Args);
-    if (Target.contains(QLatin1String("://")) || Target.startsWith(QLatin1String("mailto:")))
-        return QDesktopServices::openUrl(QUrl(Target));
-    if (QFileInfo(Target).isDir()) return QDesktopServices::openUrl(QUrl::fromLocalFile(Target));
-    return QProcess::startDetached(Target, Args);
+    const auto& open = MainFormServices().ShellOpen;
+    return open ? open(Target, Args) : DesktopShellOpen(Target, Args);
 }
 
 void CmdRefreshTab(TKXMainForm& Form, TRibbonRefresh Which)

@@ -49,7 +49,6 @@ struct TMainFormServices {
     // their controls; the ribbon fields are refreshed from the data.
     std::function<void(TKXMainForm& Form)> AssignRibbonControls;
     std::function<void(TKXMainForm& Form)> RefreshRibbonFields;
-    std::function<void(TKXMainForm& Form, const QString& IniName)> LoadQuickAccessBar;
     std::function<void(TKXMainForm& Form)> ApplyScreenTips;
     // --- the diagram -----------------------------------------------------------------
     std::function<void(TKVMain& Alt)> PrepareGraphical;    // before the first site is added
@@ -147,5 +146,11 @@ struct TMainFormServices {
     std::function<bool(const QString& Target, const QStringList& Args)> ShellOpen;
 };
 TMainFormServices& MainFormServices();
+
+// What the program fills LaunchInstance and ShellOpen with: the program's own
+// executable started detached, and the desktop's handlers (an address or a folder
+// opens in its program, anything else is started as a program).
+bool StartProgramInstance(const QStringList& Args);
+bool DesktopShellOpen(const QString& Target, const QStringList& Args);
 
 }  // namespace kx

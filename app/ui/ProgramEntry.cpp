@@ -6,6 +6,8 @@
 #include "app/ui/UnknownDataFieldsListFrm.h"
 #include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
+#include "document/KVMain.h"
+#include "economy/EcoDataCalc.h"
 #include "economy/ui/KVBaseReportEcoWnd.h"
 
 #include <QtGui/QIcon>
@@ -23,10 +25,28 @@ void RegisterAppUi(TStartup& Startup)
     // The economy reports opened from the tree or the ribbon show in their window.
     RegisterEconomyUi();
     Startup.UnitList().Add(QStringLiteral("EconomyUi"), [] { UnregisterEconomyUi(); });
+    TMainFormServices& services = MainFormServices();
     // Report buttons open their report through the report windows' factory unless a
     // later windows layer takes the hook over.
-    if (!MainFormServices().OpenReport)
-        MainFormServices().OpenReport = [](TKXMainForm&, int32_t ReportID) { OpenReportByID(ReportID, 0); };
+    if (!services.OpenReport)
+        services.OpenReport = [](TKXMainForm&, int32_t ReportID) { OpenReportByID(ReportID, 0); };
+    // The export commands: the report of that place in the report tree writes its export.
+    services.ExportReport = [](TKXMainForm&, int32_t ReportNdx) {
+        TKVMain* alt = CurrentKVMain();
+        if (alt && ReportNdx >= 0 && size_t(ReportNdx) < alt->Report().size())
+            ExportReportByID(alt->Report()[size_t(ReportNdx)].FBaseID);
+    };
+    services.CloseResultWindows = [] { ReleaseOpenedReportForms(); };
+    // A loaded alternative's payment selection formulas lose their blanks next to
+    // brackets and semicolons.
+    services.TidyPaymentSelectionFormulas = [](TKVMain& Alt) {
+        TCurrentKVMainGuard keep;
+        SetCurrentKVMain(&Alt);
+        if (TEconomyDataCalc* eco = GetEconomyDataCalc()) eco->CleanSpacesAllPayments();
+    };
+    services.LaunchInstance = &StartProgramInstance;
+    services.ShellOpen = &DesktopShellOpen;
+    Startup.UnitList().Add(QStringLiteral("MainFormServices"), [] { MainFormServices() = {}; });
 }
 
 int RunMainWindow(TStartup& Startup)

@@ -26,7 +26,8 @@ bool TReportsRibbon::Bind(QAction* Button, int32_t ReportID, bool OverrideCaptio
         Button->setEnabled(false);
         return false;
     }
-    Button->setEnabled(true);
+    // A report whose window is not part of the program cannot open.
+    Button->setEnabled(ReportFormClassRegistered(reg.Entry(index).FormClassName));
     if (OverrideCaption) Button->setText(reg.Entry(index).RootNodeText);
     auto it = FButtons.find(Button);
     if (it == FButtons.end()) {

@@ -1,6 +1,6 @@
 // The report buttons of the ribbon: each fixed button is bound to its report in the
-// report register by report id. A report the register does not hold disables its
-// button; a bound button is bound again to the report's current place; the click
+// report register by report id. A report the register does not hold, or whose window
+// is not part of the program, disables its button; a bound button is bound again to the report's current place; the click
 // opens the report through MainFormServices().OpenReport.
 #pragma once
 

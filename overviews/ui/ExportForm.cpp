@@ -1,10 +1,10 @@
 #include "overviews/ui/ExportForm.h"
 
-#include "app/ui/KXMainFrm.h"
 #include "document/KXSingletons.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "foundation/KXAppContext.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -45,12 +45,8 @@ private:
     TExportForm& FForm;
 };
 
-QString ExportOpenProjectFile()
-{
-    if (ExportProjectFileSource()) return ExportProjectFileSource()();
-    if (auto* form = dynamic_cast<TKXMainForm*>(GetMainWindowIntf())) return form->CurrentFile();
-    return QString();
-}
+// The open project's file, which the main window keeps in the application context.
+QString ExportOpenProjectFile() { return KXAppContext().CurrentFile(); }
 
 // The list separator of the choice ("Windows setting" is the locale's).
 QString ExportListSeparatorOf(const QString& Choice)
@@ -74,12 +70,6 @@ bool ExportNameHasBadCharacter(const QString& Name)
 }
 
 }  // namespace
-
-TProjectFileSource& ExportProjectFileSource()
-{
-    static TProjectFileSource source;
-    return source;
-}
 
 TExportType ExportTypeOfReport(const QString& ReportWindowName)
 {

@@ -60,10 +60,6 @@ private:
     void cbListPropertiesEditValueChanged();
 };
 
-// The open project's file (the suggested export name); empty: the main window's.
-using TProjectFileSource = std::function<QString()>;
-TProjectFileSource& ExportProjectFileSource();
-
 // Shows the dialog modally for ExportType; true.
 bool ShowExportSetup(TExportType ExportType);
 

@@ -8,6 +8,7 @@
 #include "overviews/ui/ErrorListForm.h"
 #include "overviews/ui/ExportForm.h"
 #include "overviews/ui/KVDataGroupForm.h"
+#include "overviews/ui/KVNodeDialog.h"
 #include "overviews/ui/KXDataMainForm.h"
 
 namespace kx {
@@ -39,6 +40,9 @@ void RegisterExportSetup()
     KVMainHooks().ShowExportSetup = [](const QString& ReportName) { ShowExportSetup(ExportTypeOfReport(ReportName)); };
 }
 
+// "Open" and a double click in the data tree edit the item in the modal data dialog.
+void RegisterDataDialog() { KVMainHooks().RunDataDialog = &RunNodeDialog; }
+
 }  // namespace
 
 void RegisterOverviewsUi(TStartup& Startup)
@@ -47,6 +51,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterDataGroupClasses();
     RegisterErrorLists();
     RegisterExportSetup();
+    RegisterDataDialog();
 }
 
 }  // namespace kx

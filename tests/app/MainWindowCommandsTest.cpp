@@ -141,7 +141,8 @@ TEST_F(MainWindowCommands, CommandsReachTheWindowsOfTheirFolders)
         {"bbtSetupWizard", {"guide"}},
         {"acResetGUI", {"resetgraphical"}},
         {"acExportEnergyConversion", {"export:300"}},
-        {"acExportEconomy", {"export:10000"}},
+        // The monthly cash flow has no window in the program yet: its export is disabled.
+        {"acExportEconomy", {}},
     };
     for (const TCmdCase& c : cases) {
         test::TNoModalGuard noQuestion;

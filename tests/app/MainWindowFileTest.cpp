@@ -6,6 +6,7 @@
 #include "app/ui/ProgramEntry.h"
 #include "app/ui/ReportsRibbon.h"
 #include "document/KVBaseData.h"
+#include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
@@ -344,6 +345,15 @@ TEST_F(MainWindowFiles, StateButtonsFollowTheListsInTheBottomRightCorner)
 TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
 {
     TKXRibbon& ribbon = *FForm->Ribbon();
+    // Windows for the reports whose buttons the test clicks; a report without one
+    // cannot open, so its button is disabled.
+    struct TProbeReport : TKVBaseReportForm {};
+    for (const char* cls : {"TTimeSeriesResultForm", "TEcoOperationIncomeform"})
+        RegisterReportFormClass(QLatin1String(cls), [] { return std::make_unique<TProbeReport>(); });
+    TFinally unregister([] {
+        for (const char* cls : {"TTimeSeriesResultForm", "TEcoOperationIncomeform"})
+            UnregisterReportFormClass(QLatin1String(cls));
+    });
     FForm->UpdateRibbonReports();
     const auto& bound = FForm->ReportsRibbon()->RibbonReportButtons();
     const qsizetype count = bound.size();
@@ -354,6 +364,9 @@ TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
     EXPECT_EQ(ribbon.Action("bbtProductionGraphic")->text(),
               RepFormDataRegister().GetRootNameByFormClass("TTimeSeriesResultForm"));
     EXPECT_EQ(ribbon.Action("bbtDurationCurves")->text(), "Duration Curves");
+    EXPECT_TRUE(ribbon.Action("bbtProductionGraphic")->isEnabled());
+    EXPECT_FALSE(ribbon.Action("bbtDurationCurves")->isEnabled());
+    EXPECT_FALSE(cashAnnual->isEnabled());
 
     // A program without the annual cash flow and the environment reports.
     TRepFormDataRegister& reg = RepFormDataRegister();

@@ -67,6 +67,8 @@ protected:
         RenameSite(SiteName);
         const QString file = FDir + "/" + FileName;
         KVMainList().Save(file, false);
+        // Saved past the main window: it is told, as its own save does.
+        FForm->UnMarkDataChanged();
         EXPECT_TRUE(FForm->CloseBtnClick());
         return file;
     }

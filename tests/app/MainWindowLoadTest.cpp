@@ -185,6 +185,8 @@ TEST_F(MainWindowLoad, EachPassReportsItsProgressPerAlternative)
         ASSERT_EQ(KVMainList().Count(), c.Alternatives);
         const QString file = FDir + QStringLiteral("/alt%1.kxpx").arg(c.Alternatives);
         KVMainList().Save(file, false);
+        // Saved past the main window: it is told, as its own save does.
+        FForm->UnMarkDataChanged();
         ASSERT_TRUE(FForm->CloseBtnClick());
         ASSERT_EQ(KVMainList().Count(), 1);
 
@@ -224,6 +226,8 @@ TEST_F(MainWindowLoad, AProjectWithoutASiteGetsSiteOneInEveryAlternative)
     }
     const QString file = FDir + "/nosite.kxpx";
     KVMainList().Save(file, false);
+    // Saved past the main window: it is told, as its own save does.
+    FForm->UnMarkDataChanged();
     ASSERT_TRUE(FForm->CloseBtnClick());
     {
         test::TNoModalGuard noQuestion;
@@ -245,6 +249,8 @@ TEST_F(MainWindowLoad, AProjectSavedWithoutTheAutomaticCheckAsksWhetherToKeepItO
     KVMainList().Items(0)->FUpdateAutomatic = false;
     const QString file = FDir + "/nocheck.kxpx";
     KVMainList().Save(file, false);
+    // Saved past the main window: it is told, as its own save does.
+    FForm->UnMarkDataChanged();
     ASSERT_TRUE(FForm->CloseBtnClick());
     struct TAutoCheckCase {
         const char* Answer;
@@ -413,6 +419,8 @@ TEST_F(MainWindowLoad, NoDataViewHoldsANodeOfTheOldProjectWhileALoadRunsTheEvent
     };
     openOverviews();
     KVMainList().Save(file, false);
+    // Saved past the main window: it is told, as its own save does.
+    FForm->UnMarkDataChanged();
     struct TLoadCase {
         QString File;
         bool Loads;

@@ -1,6 +1,7 @@
 #include "overviews/ui/ExportForm.h"
 
 #include "document/KXSingletons.h"
+#include "foundation/KXAppContext.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/document/ConfigFixture.h"
 
@@ -24,13 +25,12 @@ protected:
         ConfigFixture::SetUp();
         Project = &AddAlternative();
         TExportConfig::Construct();
-        ExportProjectFileSource() = [this] { return ProjectFile; };
         SavedFormat = FormatSettings();
     }
     void TearDown() override
     {
         SetFormatSettings(SavedFormat);
-        ExportProjectFileSource() = nullptr;
+        KXAppContext().SetCurrentFile(QString());
         TExportConfig::Construct();
         ConfigFixture::TearDown();
     }
@@ -59,7 +59,6 @@ protected:
     }
 
     TProjectID* Project = nullptr;
-    QString ProjectFile;
     TFormatSettings SavedFormat;
 };
 
@@ -232,12 +231,12 @@ TEST_F(ExportSetup, DefaultsFollowTheModuleAndTheProjectFile)
 
     // The suggested name is the project's with ".csv"; the configuration's is cleared.
     ExportConfig().ExportFileSaveName = QStringLiteral("last.csv");
-    ProjectFile = Folder + QStringLiteral("/Plant.v2.kxpx");
+    KXAppContext().SetCurrentFile(Folder + QStringLiteral("/Plant.v2.kxpx"));
     auto form = Open(expEnergyConversion);
     EXPECT_EQ(form->fExportFileSaveName, Folder + QStringLiteral("/Plant.v2.csv"));
     EXPECT_EQ(form->edSavePath->text(), form->fExportFileSaveName);
     EXPECT_TRUE(ExportConfig().ExportFileSaveName.isEmpty());
-    ProjectFile.clear();
+    KXAppContext().SetCurrentFile(QString());
     EXPECT_TRUE(Open(expEnergyConversion)->fExportFileSaveName.isEmpty());
 }
 

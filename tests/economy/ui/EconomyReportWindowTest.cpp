@@ -29,8 +29,7 @@ protected:
 
 TEST_F(EcoReportWindowTest, AReportOpenedFromANodeShowsItsCopyTable)
 {
-    std::unique_ptr<TKVBaseReportForm> form = CreateReportFormByClassName(QStringLiteral("TKVBaseReportEcoForm"));
-    ASSERT_NE(form, nullptr);
+    std::unique_ptr<TKVBaseReportForm> form = std::make_unique<TKVBaseReportEcoForm>();
     form->GetData(true, false);
     TKVBaseReportEcoWnd* w = EconomyReportWindow();
     ASSERT_NE(w, nullptr);
@@ -49,7 +48,7 @@ TEST_F(EcoReportWindowTest, AReportOpenedFromANodeShowsItsCopyTable)
     form.reset();
     EXPECT_EQ(w->tvReportTable->rowCount(), lines.size());
     // Opened again, the same window comes to the front.
-    form = CreateReportFormByClassName(QStringLiteral("TKVBaseReportEcoForm"));
+    form = std::make_unique<TKVBaseReportEcoForm>();
     form->GetData(true, false);
     EXPECT_EQ(EconomyReportWindow(), w);
     UnregisterEconomyUi();
