@@ -174,7 +174,8 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     try {
         for (const TMRUItem& item : TMRUReaderWriter().GetMRUItems()) {
             FMRUProjects << item.Location;
-            FMRUPDates << DateTimeToStr(item.Date);
+            // Kept as ISO text, which reads back whatever the regional date format.
+            FMRUPDates << TMRUReaderWriter::IsoLocalText(DateTimeToQDateTime(item.Date));
         }
     } catch (const Exception& e) {
         KXEventMessagelog().AddLineStamped(e.Message(), etWarning);
