@@ -305,9 +305,178 @@ THookCensus TakeHookCensus()
     return census;
 }
 
+namespace {
+
+// Who fills what is awaited, by the windows or subsystem that are not built yet.
+constexpr const char* Diagram = "the plant diagram and its graphical controller (diagram/)";
+constexpr const char* DiagramSkin = "the diagram's skin controller (diagram/)";
+constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
+constexpr const char* Trading = "the trading module (trading/)";
+constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
+constexpr const char* ReportPreview = "the report preview, status and output set-up windows (reports/ui)";
+constexpr const char* Backstage = "the backstage start page (app/ui)";
+constexpr const char* UpdateCheck = "the update check (app/)";
+constexpr const char* Skins = "the program's skin (diagram/ skin controller, app/ui)";
+constexpr const char* RibbonTabs = "the ribbon tabs of project set-up, economy and external conditions (app/ui)";
+constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
+constexpr const char* ShellWindows = "the options window, about box, quick guide and palette editor (app/ui)";
+constexpr const char* RunWindows = "the calculation-run windows: calculation log, engineering mode (calcrun/ui)";
+constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
+constexpr const char* Online = "the online data client (online/)";
+constexpr const char* SeriesOverview = "the time-series overview (timeseries/ui)";
+constexpr const char* Compare = "the comparison reports and web views (compare/)";
+constexpr const char* PrintedReports = "the printed reports (reports/)";
+constexpr const char* Alternatives = "the alternatives' commands of the main window (app/ui)";
+constexpr const char* Grids = "the category overview grids (overviews/ui)";
+constexpr const char* ResultCharts = "the result charts and graphics (results/ui)";
+constexpr const char* EcoReports = "the economy and environment reports (ecoforms/)";
+constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
+
+}  // namespace
+
 const std::vector<TAwaitedEntry>& AwaitedEntries()
 {
-    static const std::vector<TAwaitedEntry> entries = {};
+    static const std::vector<TAwaitedEntry> entries = {
+        // the plant diagram
+        {"KVMainHooks.UpdateGraphical", Diagram},
+        {"KVMainHooks.CreateAndAddGraphicalComponents", Diagram},
+        {"KVMainHooks.DeleteGraphicalComponents", Diagram},
+        {"KVMainHooks.ValidateGraphicalComponents", Diagram},
+        {"KVMainHooks.ValidateNodeGraphicalComponents", Diagram},
+        {"KVMainHooks.ShowGraphical", Diagram},
+        {"NeighbourServices.SetSiteIdToUseOnNextAdd", Diagram},
+        {"NeighbourServices.GraphicalBeforeSave", Diagram},
+        {"NeighbourServices.GraphicalAfterSave", Diagram},
+        {"NeighbourServices.RedrawGraphicalComponents", Diagram},
+        {"NeighbourServices.ClearMainDiagramFocuses", Diagram},
+        {"OnSetDiagramFuelBus", Diagram},
+        {"SitesServices.SiteDiagramPng", Diagram},
+        {"MainFormServices.PrepareGraphical", Diagram},
+        {"MainFormServices.ArrangeGraphical", Diagram},
+        {"MainFormServices.CreateDiagram", Diagram},
+        {"MainFormServices.ShowMainDiagram", Diagram},
+        {"MainFormServices.SetDiagramFuelBus", Diagram},
+        {"MainFormServices.ResetGraphical", Diagram},
+        {"ExtCondServices.DiagramPalette", DiagramSkin},
+        // the data-entry windows
+        {"KVMainHooks.StopEditForms", DataForms},
+        {"KVMainHooks.EditNodeInForm", DataForms},
+        {"KVMainHooks.RefreshDataForm", DataForms},
+        {"DataTreeObservers.StartEdit", DataForms},
+        {"MainFormServices.InsertDataForms", DataForms},
+        {"MainFormServices.ActiveEditingWindow", DataForms},
+        {"CategoryFormLookup", DataForms},
+        // the trading module and its providers
+        {"KVMainHooks.TradingProjectSaved", Trading},
+        {"KVMainHooks.KmarktCalculationCancelled", Trading},
+        {"ExtCondServices.TradedUnits", Trading},
+        {"ExtCondServices.HeatBidCurve", Trading},
+        {"MainFormServices.RefreshTradingData", Trading},
+        {"MainFormServices.GatherTradingReport", Trading},
+        {"CalculationObject.720", Trading},
+        {"ReportWindow.TkmarktMainReportForm", Trading},
+        {"ExtCondServices.ProviderDelivery", Providers},
+        {"ExtCondServices.SetLastProviderUpdate", Providers},
+        {"CalculationObject.220", Providers},
+        // the windows of a printed report
+        {"ReportWindowHooks.ShowStatus", ReportPreview},
+        {"ReportWindowHooks.UpdateStatus", ReportPreview},
+        {"ReportWindowHooks.CloseStatus", ReportPreview},
+        {"ReportWindowHooks.ShowSetup", ReportPreview},
+        {"ReportWindowHooks.ShowRenderSetup", ReportPreview},
+        {"ReportWindowHooks.ShowPreview", ReportPreview},
+        {"ReportWindowHooks.Print", ReportPreview},
+        {"MainFormServices.ActiveReport", ReportPreview},
+        // the main window's further windows
+        {"MainFormServices.SetupBackstage", Backstage},
+        {"MainFormServices.OpenBackstage", Backstage},
+        {"MainFormServices.HideBackstage", Backstage},
+        {"MainFormServices.BackstageHidden", Backstage},
+        {"MainFormServices.StartUpdateCheck", UpdateCheck},
+        {"MainFormServices.SilentUpdateRun", UpdateCheck},
+        {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
+        {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
+        {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
+        {"MainFormServices.LoadSkin", Skins},
+        {"MainFormServices.SkinColor", Skins},
+        {"MainFormServices.SkinChanged", Skins},
+        {"MainFormServices.AssignRibbonControls", RibbonTabs},
+        {"MainFormServices.RefreshRibbonFields", RibbonTabs},
+        {"MainFormServices.RefreshRibbonTab", RibbonTabs},
+        {"MainFormServices.MeasuringUnitsChanged", RibbonTabs},
+        {"MainFormServices.ApplyScreenTips", ScreenTips},
+        {"MainFormServices.ExportScreenTips", ScreenTips},
+        {"MainFormServices.ImportScreenTips", ScreenTips},
+        {"MainFormServices.ScreenTipsToStringFile", ScreenTips},
+        {"MainFormServices.ShowAboutBox", ShellWindows},
+        {"MainFormServices.ShowOptionsForm", ShellWindows},
+        {"MainFormServices.ShowQuickGuide", ShellWindows},
+        {"MainFormServices.ShowPaletteEditor", ShellWindows},
+        {"MainFormServices.UpdateAlternativeControls", Alternatives},
+        {"MainFormServices.ShowCalculationLog", RunWindows},
+        {"MainFormServices.ShowEngineeringMode", RunWindows},
+        {"MainFormServices.RunXMLCommandFile", Interchange},
+        {"MainFormServices.FinishVersionConversion", Interchange},
+        {"MainFormServices.ShowDataToJsonConversion", Interchange},
+        {"MainFormServices.SendMail", Interchange},
+        {"MainFormServices.FetchOnlineClimateData", Online},
+        {"MainFormServices.ShowOnlineTimeSeries", Online},
+        {"MainFormServices.ShowTimeSeriesOverview", SeriesOverview},
+        {"MainFormServices.ShowDraftComparison", Compare},
+        {"MainFormServices.ShowProductionCharts", PrintedReports},
+        // the category grids
+        {"OverviewGrid.TKXDataOverviewTimeSeriesForm", Grids},
+        {"OverviewGrid.TKXDataOverviewSitesForm", Grids},
+        {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
+        {"OverviewGrid.TKXDataOverviewFuelsForm", Grids},
+        {"OverviewGrid.TKXDataOverviewDemandsForm", Grids},
+        {"OverviewGrid.TKXDataOverviewECUForm", Grids},
+        {"OverviewGrid.TKXDataOverviewStoragesForm", Grids},
+        {"OverviewGrid.TKXDataOverviewElecMarketForm", Grids},
+        {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
+        {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
+        {"OverviewGrid.TKXDataOverviewEconomyForm", Grids},
+        {"OverviewGrid.TKXDataOverviewInvestmentsForm", Grids},
+        {"OverviewGrid.TKXDataOverviewFinancingForm", Grids},
+        {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
+        // the report windows
+        {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
+        {"ReportWindow.TTimeseriesInvestigatorSelectorform", ResultCharts},
+        {"ReportWindow.TNetModelGraphicForm", ResultCharts},
+        {"ReportWindow.TDurationCurveForm", ResultCharts},
+        {"ReportWindow.TMainResultForm", PrintedReports},
+        {"ReportWindow.TEnergyConversionSummary", PrintedReports},
+        {"ReportWindow.TProductionPlan", PrintedReports},
+        {"ReportWindow.TTAssumptionsForm", PrintedReports},
+        {"ReportWindow.TGraphicalReportForm", PrintedReports},
+        {"ReportWindow.TCombinedReportForm", PrintedReports},
+        {"ReportWindow.TEcoNPCStrategyForm", Strategy},
+        {"ReportWindow.TenvMonthlyRepForm", EcoReports},
+        {"ReportWindow.TEnvironmentAnnualReport", EcoReports},
+        {"ReportWindow.TEnvironmentsummaryReport", EcoReports},
+        {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},
+        {"ReportWindow.TecoCashFlowAnnualform", EcoReports},
+        {"ReportWindow.TCashFlowSummary", EcoReports},
+        {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},
+        {"ReportWindow.TEcoOperationIncomeform", EcoReports},
+        {"ReportWindow.TecoInvestmentKeynumbers", EcoReports},
+        {"ReportWindow.TEcoIncomeStatfrm", EcoReports},
+        {"ReportWindow.TEcoIncomeStatementSummaryFrm", EcoReports},
+        {"ReportWindow.TecoBalanceSheetAnnual", EcoReports},
+        {"ReportWindow.TecoBalanceSheetSummaryfrm", EcoReports},
+        {"ReportWindow.TecoAssumptionsfrm", EcoReports},
+        {"ReportWindow.TKXCalculationReportForm", RunWindows},
+        {"ReportWindow.TSankeyForm", Compare},
+        {"ReportWindow.TDashboardReportForm", Compare},
+        {"ReportWindow.TMainResultCompareForm", Compare},
+        {"ReportWindow.TEnvironmentCompareForm", Compare},
+        {"ReportWindow.TCashFlowCompareForm", Compare},
+        {"ReportWindow.TecoIncomeStatementCompareForm", Compare},
+        {"ReportWindow.TecoInvestmentKeynumbersCompare", Compare},
+        {"ReportWindow.TDiscountedPaybackPeriodGraphicForm", Compare},
+        {"ReportWindow.TNetPresentValueCompareGraphForm", Compare},
+        {"ReportWindow.TIRRGraphicForm", Compare},
+    };
     return entries;
 }
 

@@ -9,6 +9,9 @@
 #include "overviews/ui/ExportForm.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KVNodeDialog.h"
+#include "overviews/ui/KXDataGroupOverview.h"
+#include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "document/FormDataRegister.h"
 #include "overviews/ui/KXDataMainForm.h"
 
 namespace kx {
@@ -43,6 +46,13 @@ void RegisterExportSetup()
 // "Open" and a double click in the data tree edit the item in the modal data dialog.
 void RegisterDataDialog() { KVMainHooks().RunDataDialog = &RunNodeDialog; }
 
+// A category without a grid of its own lists its items and groups.
+void RegisterDefaultOverview()
+{
+    OverviewFormRegister().RegisterOverviewFormClass(QLatin1String(DefaultOverviewFormClassName),
+                                                     [] { return new TKXDataGroupOverview(); });
+}
+
 }  // namespace
 
 void RegisterOverviewsUi(TStartup& Startup)
@@ -52,6 +62,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterErrorLists();
     RegisterExportSetup();
     RegisterDataDialog();
+    RegisterDefaultOverview();
 }
 
 }  // namespace kx
