@@ -638,8 +638,9 @@ bool TKVMain::CalculateOPTI()
             if (KVMainList().Count() == 1 && years == 1) {
                 Call(h.ClearOptiChangeFlags);
             } else {
-                Call(h.OptiNeedsFullUpdate);
+                // Raised first: the full update recalculates every series only then.
                 cur->FFullUpdateTimeseriesFlag = true;
+                Call(h.OptiNeedsFullUpdate);
             }
         });
         Call(h.SetOptimizationPeriodLength, 1);
@@ -750,10 +751,7 @@ void TKVMainList::StopEditFormsAll()
 void TKVMainList::ClearData(bool deleteBackup)
 {
     for (const auto& m : FItems) m->ClearSingleData();
-    if (deleteBackup) {
-        CloseBackupFiles();
-        Call(H().CloseBackup);
-    }
+    if (deleteBackup) CloseBackupFiles();
     FCurFilename.clear();
     FLastBackupTick = 0;
 }
