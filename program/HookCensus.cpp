@@ -133,7 +133,7 @@ void CensusOfDocument(THookCensus& C)
                     SetupStatusEvaluators, FreeStatusEvaluators, SetupCheckEvaluators, FreeCheckEvaluators,
                     PrepareCalculation, SaveCalcPeriod, RestoreCalcPeriod, YearsInCalculation, ClearOptiChangeFlags,
                     OptiNeedsFullUpdate, VersionConversionInprogress, VersionConversionInprogressDoNotRunCalcstatus,
-                    PaymentKind, Backup, CloseBackup, SetMainCaption, Refreshdata, ShowErrorList, ShowExportSetup,
+                    PaymentKind, Backup, SetMainCaption, Refreshdata, ShowErrorList, ShowExportSetup,
                     UpdateErrButton, SetErrButtonVisible, MainFormVisible, RedrawMainForm, ShowMessage,
                     ShowErrorDialog, SetBusyCursor, ForceCalculation, ProjectClosing, TradingIsMainApplication,
                     SaveProjectAs, TradingProjectSaved, KmarktCalculationCancelled, StopEditForms, UpdateGraphical,
