@@ -627,6 +627,8 @@ bool TKVMain::CalculateOPTI()
     TKVMain* cur = CurrentKVMain() ? CurrentKVMain() : this;
     SetStatusCaption(getStatusMsgCaption(cur->GetAltName()));
     const int32_t period = h.GetOptimizationPeriodLength ? h.GetOptimizationPeriodLength() : 0;
+    // The optimiser's own period setting below is no edit of the user's.
+    const bool editedBefore = cur->DataChanged();
     int32_t years = 0;
     bool ok = false;
     {
@@ -637,6 +639,7 @@ bool TKVMain::CalculateOPTI()
             Call(h.RestoreCalcPeriod);
             if (KVMainList().Count() == 1 && years == 1) {
                 Call(h.ClearOptiChangeFlags);
+                cur->FEditedBeforeCalculation = editedBefore;
             } else {
                 // Raised first: the full update recalculates every series only then.
                 cur->FFullUpdateTimeseriesFlag = true;
