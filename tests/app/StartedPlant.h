@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kx::test {
@@ -21,9 +22,9 @@ protected:
     explicit TStartedPlantTest(QString FolderHint) : FFolderHint(std::move(FolderHint)) {}
     void TearDown() override { StopProgram(FForm, FStartup); }
 
-    // The program started, its new project holding the plant Options describe; gives
-    // the project's first alternative, current.
-    TKVMain& StartWithPlant(const TDistrictHeatingOptions& Options = {})
+    // The program started, its new project holding what Build makes; gives the
+    // project's first alternative, current.
+    TKVMain& StartWith(const std::function<void(TKVMain&)>& Build)
     {
         FDir = NewTempFolder(FFolderHint);
         TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
@@ -31,9 +32,14 @@ protected:
         FForm = std::make_unique<TKXMainForm>();
         FForm->show();
         TKVMain& alt = *KVMainList().Items(0);
-        BuildDistrictHeatingPlant(alt, Options);
+        Build(alt);
         SetCurrentKVMain(&alt);
         return alt;
+    }
+    // ... with the district-heating plant Options describe.
+    TKVMain& StartWithPlant(const TDistrictHeatingOptions& Options = {})
+    {
+        return StartWith([&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, Options); });
     }
 
     QString FDir;
