@@ -474,11 +474,11 @@ void TPriorityPeriodsCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula
         try {
             AArtFormula.AddUserConstant(Name, QString::number(Value), false);
         } catch (const std::exception& e) {
-            // The formula set-up runs in calculations too: the message goes to the log
-            // and stays with the market for its window.
+            // The formula set-up runs in calculations too, in every period: the message
+            // goes to the log once and stays with the market for its window.
             const QString msg = QString::fromUtf8(e.what());
             M.NameOrSymbolError = msg;
-            SitesCalcLogWarning(M.GetDataName() + QStringLiteral(": ") + msg);
+            SitesCalcLogWarningOnce(M.GetDataName() + QStringLiteral(": ") + msg);
         }
     };
     for (TPriorityPeriods* m : FData) {
