@@ -1,3 +1,4 @@
+#include "app/CalcBridgeRegistry.h"
 #include "app/ProgramCalculation.h"
 
 #include "document/KVMain.h"
@@ -69,6 +70,10 @@ void ProgramCalcSetCalcDuration(double Seconds)
     if (TSettings* s = Settings()) s->CalcDuration = Seconds;
 }
 
-void RegisterProgramCalculation() { SetDefaultCalculationClass(&MakeProgramCalculation); }
+void RegisterProgramCalculation()
+{
+    SetDefaultCalculationClass(&MakeProgramCalculation);
+    SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
+}
 
 }  // namespace kx

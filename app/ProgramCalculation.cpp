@@ -35,6 +35,13 @@ void SetCalcPeriodBridgeFactory(TCalcPeriodBridgeFactory Factory) { BridgeFactor
 
 const TCalcPeriodBridgeFactory& CalcPeriodBridgeFactory() { return BridgeFactorySlot(); }
 
+TCalcPeriodBridgeFactory EngineDataBridgeFactory()
+{
+    return [](const TEngCalcData&) -> std::unique_ptr<TCalcPeriodBridge> {
+        return std::make_unique<TEngDataCalcPeriodBridge>(CurrentKVMain());
+    };
+}
+
 TCalcRunOptions ProgramCalcRunOptions()
 {
     const TProgramCalcInputs in = ReadProgramCalcInputs();
@@ -89,10 +96,10 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
     sv.SetCalcDuration = [](double Seconds) { ProgramCalcSetCalcDuration(Seconds); };
     // The calculation log and the warnings of the run go to the project identification.
     sv.SummaryServices = ProgramCalcSummaryServices();
-    // The engine data bridge over the alternative being calculated, unless another one
-    // was registered (tests).
+    // The registered bridge (the start-up's real one, or a test's); before the start-up
+    // the real one.
     TCalcPeriodBridgeFactory bridges = CalcPeriodBridgeFactory();
-    if (!bridges) bridges = MakeEngDataCalcBridgeFactory(CurrentKVMain());
+    if (!bridges) bridges = EngineDataBridgeFactory();
     TCalcRunOptions options = ProgramCalcRunOptions();
     // The calculation-side objects of the alternative being calculated: result arrays
     // before the periods, the window refresh at each 12-month window.

@@ -49,7 +49,8 @@ bool ProgramCalcStopRequested();
 // A fresh calculation run of the current alternative (the alternatives' calculation class).
 std::unique_ptr<TCalculation> MakeProgramCalculation();
 
-// Every new alternative calculates with MakeProgramCalculation.
+// Every new alternative calculates with MakeProgramCalculation, through the real engine
+// data bridge.
 void RegisterProgramCalculation();
 
 }  // namespace kx

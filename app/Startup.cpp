@@ -31,6 +31,7 @@
 #include "results/ResultsRegister.h"
 #include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
+#include "app/CalcBridgeRegistry.h"
 #include "app/ProgramCalculation.h"
 #include "units/EnergyPlantCalc.h"
 #include "sites/FuelDataCalc.h"
@@ -309,7 +310,10 @@ void TStartup::RegisterMainWindowUnits()
     FUnits.Add(QStringLiteral("SolverName"), [] { KVMainHooks().SolverName = nullptr; });
     const TCalculationClass before = DefaultCalculationClass();
     RegisterProgramCalculation();
-    FUnits.Add(QStringLiteral("KVCalculation"), [before] { SetDefaultCalculationClass(before); });
+    FUnits.Add(QStringLiteral("KVCalculation"), [before] {
+        SetDefaultCalculationClass(before);
+        SetCalcPeriodBridgeFactory({});
+    });
 }
 
 void TStartup::InitUnits()

@@ -1,11 +1,29 @@
 #include "calcrun/CalcRunRegister.h"
 
+#include "calcrun/CalcSummary.h"
 #include "calcrun/RunTimingLoggers.h"
+#include "economy/EconomyServices.h"
+#include "sites/SitesServices.h"
+#include "timeseries/ExtCondServices.h"
 
 namespace kx {
 
-void RegisterCalcRunUnits() { RegisterTimingLogs(); }
+void RegisterCalcRunUnits()
+{
+    RegisterTimingLogs();
+    // What the sites, the units, the series and the payments note while they calculate
+    // goes to the calculation log of the run (outside a run: the event log).
+    SitesServices().CalcLogWarning = [](const QString& Warning, bool Once) { AddCalculationNote(Warning, Once); };
+    ExtCondServices().CalculationWarning = [](const QString& Text) { AddCalculationNote(Text, false); };
+    EconomyServices().CalculationMessage = [](const QString& Text) { AddCalculationNote(Text, false); };
+}
 
-void FinalizeCalcRunUnits() { FinalizeTimingLogs(); }
+void FinalizeCalcRunUnits()
+{
+    SitesServices().CalcLogWarning = {};
+    ExtCondServices().CalculationWarning = {};
+    EconomyServices().CalculationMessage = {};
+    FinalizeTimingLogs();
+}
 
 }  // namespace kx

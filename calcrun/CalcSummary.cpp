@@ -18,7 +18,11 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
 #include <algorithm>
+#include <mutex>
 
 namespace kx {
 
@@ -29,6 +33,18 @@ QStringList SummaryLines(const std::string& Text, QChar Sep)
     QStringList Parts = QString::fromStdString(Text).split(Sep);
     Parts.removeAll(QString());
     return Parts;
+}
+
+// The notes of the run in progress: its project identification's warnings, open from
+// the run's start until its summary takes them.
+struct TRunNotes {
+    std::mutex Lock;
+    TProjectID* PID = nullptr;
+};
+TRunNotes& RunNotes()
+{
+    static TRunNotes notes;
+    return notes;
 }
 
 template <class F> auto SummaryAsk(const F& Hook, decltype(Hook()) Default)
@@ -206,7 +222,13 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
     Log.GenerateExportLogAsStringlist();
     if (PID) {
         // The notes the calculation wrote while it ran follow the summary's warnings.
-        const QStringList notes = PID->CalcLogSLWarnings();
+        QStringList notes;
+        {
+            TRunNotes& run = RunNotes();
+            const std::lock_guard<std::mutex> guard(run.Lock);
+            notes = PID->CalcLogSLWarnings();
+            if (run.PID == PID) run.PID = nullptr;
+        }
         PID->CalcLogSLGeneral() = Log.ExportLogSLGeneral;
         PID->CalcLogSLMilp() = Log.ExportLogSLMilp;
         PID->CalcLogSLWarnings() = Log.ExportLogSLWarnings;
@@ -223,7 +245,32 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
 
 void StartCalculationNotes(const TCalcSummaryServices& S)
 {
-    if (TProjectID* PID = SummaryAsk(S.ProjectID, static_cast<TProjectID*>(nullptr))) PID->CalcLogSLWarnings().clear();
+    TProjectID* PID = SummaryAsk(S.ProjectID, static_cast<TProjectID*>(nullptr));
+    TRunNotes& run = RunNotes();
+    const std::lock_guard<std::mutex> guard(run.Lock);
+    if (PID) PID->CalcLogSLWarnings().clear();
+    run.PID = PID;
+}
+
+void AddCalculationNote(const QString& Text, bool Once)
+{
+    {
+        TRunNotes& run = RunNotes();
+        const std::lock_guard<std::mutex> guard(run.Lock);
+        if (run.PID) {
+            QStringList& notes = run.PID->CalcLogSLWarnings();
+            if (!Once || !notes.contains(Text)) notes << Text;
+            return;
+        }
+    }
+    // The event log belongs to the main thread; other threads queue their line.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        KXEventMessagelog().AddLineStamped(Text, etWarning);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [Text] { KXEventMessagelog().AddLineStamped(Text, etWarning); }, Qt::QueuedConnection);
 }
 
 QString CheckTimeStepResolution(const TCalcSummaryServices& S)

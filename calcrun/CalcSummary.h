@@ -92,6 +92,10 @@ QString CheckTimeStepResolution(const TCalcSummaryServices& S);
 // The project's notes of the last run are dropped when a run starts; what the periods
 // note while they run (SitesCalcLogWarning) the summary keeps after its own warnings.
 void StartCalculationNotes(const TCalcSummaryServices& S);
+// A note of calculation code (any thread): while a run is between its start and its
+// summary, a line of the run's notes in its calculation log (Once: unless it holds the
+// line already); otherwise a warning in the event log. Never a window.
+void AddCalculationNote(const QString& Text, bool Once);
 
 inline constexpr const char* TimeStepWarningHeading =
     "The following items have a resolution that doesn't match the calculation step:";

@@ -92,6 +92,8 @@ void WireDocumentHooks()
     h.UpdateInternalData = [] {
         if (TRootDataRegister* r = CurrentRootDataRegister()) r->UpdateInternalData(0, 0);
     };
+    // The auto-backup of the open project (a failed save raises to the caller).
+    h.Backup = [](bool Forced) { KVMainList().Backup(Forced); };
 }
 
 void RegisterDocumentUnits()

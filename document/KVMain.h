@@ -456,9 +456,8 @@ struct TKVMainHooks {
     // The payment kind of an economy or environment item; without it, items with
     // children are groups and the others payments.
     std::function<TPaymentKind(const TKVBaseData*)> PaymentKind;
-    // auto-backup
+    // auto-backup (ClearData(true) removes it itself)
     std::function<void(bool Forced)> Backup;
-    std::function<void()> CloseBackup;  // lock closed, backup files deleted
     // main window
     std::function<void()> SetMainCaption;
     std::function<void()> Refreshdata;

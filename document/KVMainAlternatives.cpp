@@ -627,6 +627,8 @@ bool TKVMain::CalculateOPTI()
     TKVMain* cur = CurrentKVMain() ? CurrentKVMain() : this;
     SetStatusCaption(getStatusMsgCaption(cur->GetAltName()));
     const int32_t period = h.GetOptimizationPeriodLength ? h.GetOptimizationPeriodLength() : 0;
+    // The optimiser's own period setting below is no edit of the user's.
+    const bool editedBefore = cur->DataChanged();
     int32_t years = 0;
     bool ok = false;
     {
@@ -637,9 +639,11 @@ bool TKVMain::CalculateOPTI()
             Call(h.RestoreCalcPeriod);
             if (KVMainList().Count() == 1 && years == 1) {
                 Call(h.ClearOptiChangeFlags);
+                cur->FEditedBeforeCalculation = editedBefore;
             } else {
-                Call(h.OptiNeedsFullUpdate);
+                // Raised first: the full update recalculates every series only then.
                 cur->FFullUpdateTimeseriesFlag = true;
+                Call(h.OptiNeedsFullUpdate);
             }
         });
         Call(h.SetOptimizationPeriodLength, 1);
@@ -750,10 +754,7 @@ void TKVMainList::StopEditFormsAll()
 void TKVMainList::ClearData(bool deleteBackup)
 {
     for (const auto& m : FItems) m->ClearSingleData();
-    if (deleteBackup) {
-        CloseBackupFiles();
-        Call(H().CloseBackup);
-    }
+    if (deleteBackup) CloseBackupFiles();
     FCurFilename.clear();
     FLastBackupTick = 0;
 }

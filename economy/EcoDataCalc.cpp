@@ -97,19 +97,17 @@ void TEconomyDataCalc::Clear()
 }
 
 namespace {
-// What the annual rows read of a financing item: a TFinancingData answers itself, an
-// item of another class through the services.
+// What the annual rows read of a financing item; an item of another class in the
+// financing group (a group of the user's) has no facts.
 bool EcoFinancingFactsOf(const TKVBaseData* Item, TFinancingFacts& Facts)
 {
-    if (const auto* f = dynamic_cast<const TFinancingData*>(Item)) {
-        Facts.LoanType = int32_t(f->LoanType());
-        Facts.IndexingBooked = f->IndexingBooked();
-        Facts.LoanPeriodYears = f->LoanPeriodYears();
-        Facts.LoanPeriodMonths = f->LoanPeriodMonths();
-        return true;
-    }
-    const auto& read = EconomyServices().FinancingFacts;
-    return read && read(Item, Facts);
+    const auto* f = dynamic_cast<const TFinancingData*>(Item);
+    if (!f) return false;
+    Facts.LoanType = int32_t(f->LoanType());
+    Facts.IndexingBooked = f->IndexingBooked();
+    Facts.LoanPeriodYears = f->LoanPeriodYears();
+    Facts.LoanPeriodMonths = f->LoanPeriodMonths();
+    return true;
 }
 
 // Runs one item's schedule; an exception empties what it filled and is reported on the
@@ -161,7 +159,6 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
     FTaxRoot = main->GetData(FEconomyRoot, 4);
     Clear();
 
-    const TEconomyServices& svc = EconomyServices();
     for (TKVBaseData* f : ChildrenOf(FFinanceRoot)) {
         TEcoFinancingEntry e;
         e.Item = f;
@@ -185,7 +182,7 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
                                              &scratch};
             RunScheduleOf(f, {refs.Depreciation, refs.Investment, refs.LeftForDepreciation},
                           [&] { CalcInvestmentValue(f, false, refs); });
-        } else if (auto* loan = dynamic_cast<TFinancingData*>(&f); loan || svc.CalcFinancingValues) {
+        } else if (auto* loan = dynamic_cast<TFinancingData*>(&f)) {
             const TFinancingSeriesRefs refs{S(fsDisbursement), S(fsDisburseFee),  S(fsFinancing),
                                             S(fsRemainDebt),   S(fsInterest),     S(fsFinanceIndexing),
                                             S(fsIndexSaldo),   S(fsIndexDepr)};
@@ -193,12 +190,9 @@ void TEconomyDataCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd
                           {refs.Disbursement, refs.DisburseFee, refs.Financing, refs.RemainDebt, refs.Interest,
                            refs.FinanceIndexing, refs.IndexSaldo, refs.IndexDepr},
                           [&] {
-                              if (loan)
-                                  loan->CalcFinancingValues(*refs.Disbursement, *refs.DisburseFee, *refs.Financing,
-                                                            *refs.RemainDebt, *refs.Interest, *refs.FinanceIndexing,
-                                                            *refs.IndexSaldo, *refs.IndexDepr, IndexValues());
-                              else
-                                  svc.CalcFinancingValues(f, refs);
+                              loan->CalcFinancingValues(*refs.Disbursement, *refs.DisburseFee, *refs.Financing,
+                                                        *refs.RemainDebt, *refs.Interest, *refs.FinanceIndexing,
+                                                        *refs.IndexSaldo, *refs.IndexDepr, IndexValues());
                           });
         }
     }

@@ -206,11 +206,11 @@ void PrintReportHeaderLine(TReportCanvas& Canvas, bool WithCopy)
     const uint8_t k = st.ReportKind;
     const bool has = k == 0 || k == 18 || k == 3 || k == 7 || k == 8 || k == 9 || k == 10 || k == 13 || k == 17 || k == 6;
     if (!has) return;
-    st.HeaderLabelCells = k == 10 || k == 13 ? 3 : 1;
+    st.TextColumnCount = k == 10 || k == 13 ? 3 : 1;
     const QStringList titles = ReportHeaderTitles();
     Canvas.Print((k == 7 ? QStringLiteral("\t\t\t") : QStringLiteral("\t\t")) + titles.join(QLatin1Char('\t')));
     Canvas.NewLine();
-    if (WithCopy) CopyTable(titles, st.HeaderLabelCells);
+    if (WithCopy) CopyTable(titles, st.TextColumnCount);
 }
 
 void PrintNumberedHeading(TReportCanvas& Canvas, const QString& Title, int32_t Level, int32_t Number,

@@ -25,7 +25,8 @@ struct TEcoReportState {
     // The annual report row whose taxes are being computed.
     int32_t TaxYear = 0;
     TReportClipBoardData* ClipBoard = nullptr;  // not owned
-    int32_t HeaderLabelCells = 0;
+    // The text cells before the first value cell of a copy-table line.
+    int32_t TextColumnCount = 0;
     bool IndexedPriceMarked = false;
     int32_t NpcUnitIndex = 0;
     int32_t NpcPeriod = 0;

@@ -7,9 +7,11 @@
 
 #include "document/ConversionUnits.h"
 #include "document/KVMain.h"
+#include "economy/EconomyServices.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
+#include "sites/SitesServices.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PowerCurveData.h"
 
@@ -229,7 +231,69 @@ private:
     const TEnergyPlantCalc& FCalc;
 };
 
+// Value in the power unit of column PV converted to the unit To; 0 (and a line in the
+// calculation log) when the two do not convert.
+double EcoColumnIn(const TPowerCurve& Point, TPowerValue PV, TConvType To)
+{
+    const double value = Point.ColumnValue(PV);
+    const TConvType from = Point.ColumnConvType(PV);
+    if (value == 0 || from == To) return value;
+    InitKXConvUnits();
+    try {
+        return Convert(value, from, To);
+    } catch (const std::exception&) {
+        SitesCalcLogWarning(QStringLiteral("Conversion error: %1 %2").arg(ConvTypeToDescription(from),
+                                                                           ConvTypeToDescription(To)));
+        return 0;
+    }
+}
+
+bool EcoUnitFirstPowerPoint(uint32_t UnitUID, TUnitPowerPoint& Point)
+{
+    const TEnergyPlantCalc* calc = GetEnergyPlantCalc();
+    TEnergyPlant* unit = calc ? calc->UIDToEnergyPlantData(double(UnitUID)) : nullptr;
+    TOperState* state = unit ? unit->State0() : nullptr;
+    if (!state) return false;
+    Point = TUnitPowerPoint{};
+    if (state->EnableFormulars()) {
+        Point.FormulasEnabled = true;
+        return true;
+    }
+    if (state->PowerCurve().Count() == 0) return false;
+    TPowerCurve& first = state->PowerCurve().Items(0);
+    first.UpDateGetpuUnits();
+    // Every value in the unit of the fuel column: the ratios are what counts.
+    const TConvType common = first.ColumnConvType(pvFuel);
+    Point.Fuel = first.ColumnValue(pvFuel);
+    Point.HeatProd = EcoColumnIn(first, pvHeatProd, common);
+    Point.ProcHeatProd = EcoColumnIn(first, pvProcHeatProd, common);
+    Point.ElProd = EcoColumnIn(first, pvElProd, common);
+    return true;
+}
+
 }  // namespace
+
+void InstallEconomyUnitHooks()
+{
+    TEconomyServices& eco = EconomyServices();
+    eco.UnitDataName = [](uint32_t UnitUID) {
+        const TEnergyPlantCalc* calc = GetEnergyPlantCalc();
+        return calc ? calc->UIDToDataName(UnitUID) : QString();
+    };
+    eco.OutputFuelsFromUID = [](uint32_t UnitUID) {
+        const TEnergyPlantCalc* calc = GetEnergyPlantCalc();
+        return calc ? calc->OutputFuelsFromUID(UnitUID) : std::vector<uint32_t>();
+    };
+    eco.UnitFirstPowerPoint = EcoUnitFirstPowerPoint;
+}
+
+void ClearEconomyUnitHooks()
+{
+    TEconomyServices& eco = EconomyServices();
+    eco.UnitDataName = {};
+    eco.OutputFuelsFromUID = {};
+    eco.UnitFirstPowerPoint = {};
+}
 
 const IEcoUnitSource* EcoUnitSourceOf(TKVMain& Alt)
 {

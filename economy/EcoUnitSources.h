@@ -12,4 +12,10 @@ class TKVMain;
 // stays valid while that units object lives.
 const IEcoUnitSource* EcoUnitSourceOf(TKVMain& Alt);
 
+// What the environment methods read of the current alternative's units (their names,
+// the carriers they deliver and the first load point of a unit's curve);
+// ClearEconomyUnitHooks empties them.
+void InstallEconomyUnitHooks();
+void ClearEconomyUnitHooks();
+
 }  // namespace kx

@@ -89,14 +89,6 @@ struct TEconomyServices {
     // The demand with that unique id: true with its data name and energy carrier.
     std::function<bool(uint32_t DemandUID, QString& DataName, uint32_t& FuelID)> DemandFromUID;
 
-    // --- financing items of another class ------------------------------------------------------
-    // The economy reads a TFinancingData itself; for an item of another class in the
-    // financing group these give its loan type and booked indexing share, and fill
-    // the series of its schedule (an exception is reported on the item and leaves its
-    // series empty). Empty: such items have no facts and their series stay empty.
-    std::function<bool(const TKVBaseData* Item, TFinancingFacts& Facts)> FinancingFacts;
-    std::function<void(TKVBaseData& Financing, const TFinancingSeriesRefs& Series)> CalcFinancingValues;
-
     // --- what other calculation objects give payment formulas ----------------------------------
     // Each registers its symbols and functions on a formula object (in this order by the
     // payment set-up): the external-condition series, the indexes, then the economy

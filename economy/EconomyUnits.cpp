@@ -1,11 +1,13 @@
 #include "economy/EconomyUnits.h"
 
+#include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
+#include "economy/EcoReportState.h"
 #include "economy/EcoSitesSources.h"
 #include "economy/EcoDemandSource.h"
 #include "economy/EcoUnitSources.h"
@@ -21,7 +23,9 @@
 #include "economy/PaymentCheck.h"
 #include "foundation/DynamicArrays.h"
 #include "sites/FuelDataCalc.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ExtCondWeather.h"
 #include "units/StorageDataCalc.h"
 
 namespace kx {
@@ -32,6 +36,8 @@ struct TSavedHooks {
     std::function<TPaymentKind(const TKVBaseData*)> PaymentKind;
     std::function<void()> SetupStatusEvaluators;
     std::function<void()> FreeStatusEvaluators;
+    std::function<void()> SetupCheckEvaluators;
+    std::function<void()> FreeCheckEvaluators;
     std::function<void(TDataNameChangeHook, const QString&, const QString&)> DataNameChange;
     std::function<bool()> PaymentsUseNonLinear;
     std::function<TDateTime()> EconomyFirstIndexDate;
@@ -54,6 +60,74 @@ TPaymentKind KindOf(TPaymentType t)
     case ptEconomyBase: break;
     }
     return TPaymentKind::ptEconomyBase;
+}
+
+// The price and amount objects of every net-production-cost payment, prepared as a
+// priority evaluation reads them: the price of a payment priced by a series compiled,
+// the amount's constant part (its value with no calculation kind) computed once.
+void PrepareNPCFormulas(TNPCFormulas& Formulas)
+{
+    const TEconomyDataCalc* calc = GetEconomyDataCalc();
+    const int32_t n = calc ? calc->NPCCount() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        auto price = std::make_unique<TKXArtExpression>();
+        auto amount = std::make_unique<TKXArtExpression>();
+        calc->CreateVariableListExternCond(*price);
+        calc->CreateVariableListPayment(*amount);
+        if (const TEconomyData* item = calc->GetPayment(uint32_t(i), true)) {
+            price->SetecoCalcType(ectNPO);
+            amount->SetecoCalcType(ectNPO);
+            if (item->PriceAsTS()) price->ComputeStrN(item->PriceAsTSString());
+            price->SetecoCalcType(ectNone);
+            amount->SetecoCalcType(ectNone);
+            amount->SetNeedDoubleCalculation(false);
+            amount->SetConstantPartValue(amount->ComputeStrN(item->PaymentSelectFormular()));
+            price->SetecoCalcType(ectNPO);
+            amount->SetecoCalcType(ectNPO);
+        }
+        Formulas.Prices.push_back(std::move(price));
+        Formulas.Amounts.push_back(std::move(amount));
+    }
+}
+
+// What the economy answers for the external conditions, the report windows and its
+// own planning period.
+void WireEconomyAnswers()
+{
+    TExtCondServices& ext = ExtCondServices();
+    ext.PrepareNPCFormulas = PrepareNPCFormulas;
+    ext.AnyPaymentsinStrategyWithTimeseriesSymbol = [](const QString& Symbol) {
+        TEconomyDataCalc* eco = GetEconomyDataCalc();
+        if (!eco) return false;
+        eco->fAnyPaymentTimeseriesSymbolFlag = false;
+        return eco->AnyPaymentsinStrategyWithTimeseriesSymbol(Symbol);
+    };
+    // Each report starts its copy table without leading text cells.
+    ReportServices().ResetTextColumnCount = [] { EcoReportState().TextColumnCount = 0; };
+    TEconomyServices& eco = EconomyServices();
+    // The planning period is the external conditions'.
+    eco.CalcStartTime = [] {
+        TExtCondCalc* c = GetExtCondCalc();
+        return c ? c->CalcStartTime() : 0.0;
+    };
+    eco.CalcEndTime = [] {
+        TExtCondCalc* c = GetExtCondCalc();
+        return c ? c->CalcEndTime() : 0.0;
+    };
+    eco.PrecedentWeatherData = [](const TExtCondWeather& Weather, TDateTime From, TDateTime To, TTimeValue& Into) {
+        if (TExtCondCalc* c = GetExtCondCalc()) c->CollatePrecedingSpan(Weather, From, To, Into);
+    };
+}
+
+void UnwireEconomyAnswers()
+{
+    ExtCondServices().PrepareNPCFormulas = {};
+    ExtCondServices().AnyPaymentsinStrategyWithTimeseriesSymbol = {};
+    ReportServices().ResetTextColumnCount = {};
+    TEconomyServices& eco = EconomyServices();
+    eco.CalcStartTime = {};
+    eco.CalcEndTime = {};
+    eco.PrecedentWeatherData = {};
 }
 }  // namespace
 
@@ -81,6 +155,8 @@ void RegisterEconomyUnits()
         s.PaymentKind = h.PaymentKind;
         s.SetupStatusEvaluators = h.SetupStatusEvaluators;
         s.FreeStatusEvaluators = h.FreeStatusEvaluators;
+        s.SetupCheckEvaluators = h.SetupCheckEvaluators;
+        s.FreeCheckEvaluators = h.FreeCheckEvaluators;
         s.DataNameChange = DataTreeObservers().DataNameChange;
         s.PaymentsUseNonLinear = MilpWarningProbes().PaymentsUseNonLinear;
         s.EconomyFirstIndexDate = ExtCondServices().EconomyFirstIndexDate;
@@ -98,6 +174,16 @@ void RegisterEconomyUnits()
         CreatePaymentCheckExpression();
     };
     h.FreeStatusEvaluators = [previous = s.FreeStatusEvaluators] {
+        FreePaymentCheckExpression();
+        if (previous) previous();
+    };
+    // The readiness check before a calculation tests every payment formula with the same
+    // shared objects; set up once for the whole check (an error there fails the check).
+    h.SetupCheckEvaluators = [previous = s.SetupCheckEvaluators] {
+        if (previous) previous();
+        CreatePaymentCheckExpression();
+    };
+    h.FreeCheckEvaluators = [previous = s.FreeCheckEvaluators] {
         FreePaymentCheckExpression();
         if (previous) previous();
     };
@@ -162,12 +248,14 @@ void RegisterEconomyUnits()
     };
     // ... and the production units of the units object, whose names are constants of their ids.
     EconomyServices().UnitSource = EcoUnitSourceOf;
+    InstallEconomyUnitHooks();
     EconomyServices().UnitFunctionsToEconomy = [](TKXArtExpression& Expr) {
         if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc()) calc->SetUpFunctionsToEconomy(Expr);
     };
     // ... and the markets of the markets container, whose names and tariff elements
     // are constants; the container evaluates the net-production-cost items.
     InstallEconomyMarketHooks();
+    WireEconomyAnswers();
 }
 
 void FinalizeEconomyUnits()
@@ -178,6 +266,8 @@ void FinalizeEconomyUnits()
     h.PaymentKind = s.PaymentKind;
     h.SetupStatusEvaluators = s.SetupStatusEvaluators;
     h.FreeStatusEvaluators = s.FreeStatusEvaluators;
+    h.SetupCheckEvaluators = s.SetupCheckEvaluators;
+    h.FreeCheckEvaluators = s.FreeCheckEvaluators;
     DataTreeObservers().DataNameChange = s.DataNameChange;
     MilpWarningProbes().PaymentsUseNonLinear = s.PaymentsUseNonLinear;
     ExtCondServices().EconomyFirstIndexDate = s.EconomyFirstIndexDate;
@@ -193,8 +283,10 @@ void FinalizeEconomyUnits()
     EconomyServices().StorageSource = {};
     EconomyServices().StorageFunctionsToEconomy = {};
     EconomyServices().UnitSource = {};
+    ClearEconomyUnitHooks();
     EconomyServices().UnitFunctionsToEconomy = {};
     ClearEconomyMarketHooks();
+    UnwireEconomyAnswers();
 }
 
 }  // namespace kx

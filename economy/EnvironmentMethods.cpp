@@ -381,7 +381,8 @@ double TEnvirMethodsData::CalcPESFactorNoFormula(uint32_t Unit) const
 {
     const auto& read = EconomyServices().UnitFirstPowerPoint;
     TUnitPowerPoint p;
-    if (!read || !read(Unit, p) || p.FormulasEnabled) return 0;
+    // A point without fuel has no efficiency to compare (no saving rather than 100 %).
+    if (!read || !read(Unit, p) || p.FormulasEnabled || !(p.Fuel > 0)) return 0;
     const double h = (p.HeatProd + p.ProcHeatProd) / p.Fuel / (FRefCHPth / 100);
     const double e = p.ElProd / p.Fuel / (FRefCHPel / 100);
     return 1 - 1 / MaxOf(h + e, 1);

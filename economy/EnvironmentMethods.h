@@ -110,7 +110,7 @@ public:
     // 1 - Ta / ((Ti - To) / ln(Ti / To)), the temperatures in kelvin.
     double CalcCarnotFactor() const;
     // 1 - 1 / max(h + e, 1) from the unit's first power-curve point; 0 for a unit whose
-    // curve is computed by formulas or that does not exist.
+    // curve is computed by formulas, whose point has no fuel or that does not exist.
     double CalcPESFactorNoFormula(uint32_t Unit) const;
     // The first factor entry of that carrier: its import or export factor; 0 without one.
     double GetPEForCO2Factor(uint32_t Carrier, bool Import) const;

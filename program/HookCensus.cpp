@@ -131,7 +131,7 @@ void CensusOfDocument(THookCensus& C)
                     SetupStatusEvaluators, FreeStatusEvaluators, SetupCheckEvaluators, FreeCheckEvaluators,
                     PrepareCalculation, SaveCalcPeriod, RestoreCalcPeriod, YearsInCalculation, ClearOptiChangeFlags,
                     OptiNeedsFullUpdate, VersionConversionInprogress, VersionConversionInprogressDoNotRunCalcstatus,
-                    PaymentKind, Backup, CloseBackup, SetMainCaption, Refreshdata, ShowErrorList, ShowExportSetup,
+                    PaymentKind, Backup, SetMainCaption, Refreshdata, ShowErrorList, ShowExportSetup,
                     UpdateErrButton, SetErrButtonVisible, MainFormVisible, RedrawMainForm, ShowMessage,
                     ShowErrorDialog, SetBusyCursor, ForceCalculation, ProjectClosing, TradingIsMainApplication,
                     SaveProjectAs, TradingProjectSaved, KmarktCalculationCancelled, StopEditForms, UpdateGraphical,
@@ -197,7 +197,7 @@ void CensusOfCalculation(THookCensus& C)
                     DemandItem, SetupDemandFormulas, NPCCount, CalcNPCPayments)
     KX_CENSUS_TABLE(C, "MarketsCalcServices", MarketsCalcServices(), PrepareNPCPayment, ShowMessage)
     KX_CENSUS_TABLE(C, "EconomyServices", EconomyServices(), UnitDataName, OutputFuelsFromUID, UnitFirstPowerPoint,
-                    FuelDataName, DemandFromUID, FinancingFacts, CalcFinancingValues, SetupFormularsWeather2,
+                    FuelDataName, DemandFromUID, SetupFormularsWeather2,
                     SetupFormularsIndex, FuelFunctionsToEconomy, UnitFunctionsToEconomy, MarketFunctionsToEconomy,
                     DemandFormulars2, SiteFunctionsToEconomy, StorageFunctionsToEconomy,
                     TransmissionFunctionsToEconomy, PrecedentWeatherData, FuelSource, DemandSource, SiteSource,
@@ -374,6 +374,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.RefreshTradingData", Trading},
         {"MainFormServices.GatherTradingReport", Trading},
         {"CalculationObject.720", Trading},
+        {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},
         {"ExtCondServices.ProviderDelivery", Providers},
         {"ExtCondServices.SetLastProviderUpdate", Providers},
@@ -404,6 +405,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.RefreshRibbonFields", RibbonTabs},
         {"MainFormServices.RefreshRibbonTab", RibbonTabs},
         {"MainFormServices.MeasuringUnitsChanged", RibbonTabs},
+        {"NeighbourServices.UpdateInflationIndexItems", RibbonTabs},
         {"MainFormServices.ApplyScreenTips", ScreenTips},
         {"MainFormServices.ExportScreenTips", ScreenTips},
         {"MainFormServices.ImportScreenTips", ScreenTips},

@@ -27,7 +27,7 @@ std::mutex& CalcLogMutex()
 void CalcLogAppend(const QString& Warning, bool Once)
 {
     if (const auto& log = SitesServices().CalcLogWarning) {
-        log(Warning);
+        log(Warning, Once);
         return;
     }
     TProjectIDCalc* pid = GetProjectIDCalc();

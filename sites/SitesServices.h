@@ -58,9 +58,10 @@ struct TSitesServices {
     std::function<QString(uint32_t MarketId)> MarketEnergyType;
 
     // --- calculation log and diagram --------------------------------------------------------
-    // A warning of calculation code for the calculation log. Empty: the line is appended
-    // to the warnings of the current alternative's project identification.
-    std::function<void(const QString& Warning)> CalcLogWarning;
+    // A warning of calculation code for the calculation log (Once: unless the log holds
+    // it already). Empty: the line is appended to the warnings of the current
+    // alternative's project identification.
+    std::function<void(const QString& Warning, bool Once)> CalcLogWarning;
     // The PNG of the diagram window of a site (0: the overview) of an alternative; empty
     // when that alternative's graphical controller has no such window. Empty: none.
     std::function<QByteArray(TKVMain& Alt, uint32_t SiteId)> SiteDiagramPng;

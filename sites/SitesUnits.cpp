@@ -2,6 +2,7 @@
 
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
+#include "document/ProjectIDDataCalc.h"
 #include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
@@ -76,6 +77,44 @@ void WireSitesHooks()
     };
 }
 
+// The current alternative's strategy item, or nullptr.
+const TStrategyData* CurrentStrategy()
+{
+    TStrategyDataCalc* calc = GetStrategyDataCalc();
+    return calc ? calc->GetData() : nullptr;
+}
+
+// What the strategy and market items answer for the project identification's
+// mixed-integer warnings, the collation of the market module and a loaded fuel's
+// matching market.
+void WireStrategyAnswers()
+{
+    TMilpWarningProbes& milp = MilpWarningProbes();
+    milp.IslandOperationActive = [] {
+        const TStrategyData* s = CurrentStrategy();
+        return s && s->IslandOperMode() != iomNone;
+    };
+    milp.StrategyUserDefined = [] {
+        const TStrategyData* s = CurrentStrategy();
+        return s && s->StrategyMode() == smUserDefined;
+    };
+    ExtCondServices().OptiDaysAhead = [] {
+        const TStrategyData* s = CurrentStrategy();
+        return s ? s->OptiDaysAhead() : 0;
+    };
+    NeighbourServices().SetMarketTypeFuelMarket = [](TKVBaseData* Market) {
+        if (auto* m = dynamic_cast<TPriorityPeriods*>(Market)) m->SetMarketType(mtFuelMarket);
+    };
+}
+
+void UnwireStrategyAnswers()
+{
+    MilpWarningProbes().IslandOperationActive = {};
+    MilpWarningProbes().StrategyUserDefined = {};
+    ExtCondServices().OptiDaysAhead = {};
+    NeighbourServices().SetMarketTypeFuelMarket = {};
+}
+
 // The markets and the operation strategy: their stream classes, the strategy object
 // (id 700) and the market hooks of the sites, answered by the markets container (id
 // 690), which the units register.
@@ -87,6 +126,7 @@ void RegisterMarketsAndStrategy()
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TStrategyDataCalc); });
     OnStrategyPreSetData = {};
     OnStrategyPostSetData = {};
+    WireStrategyAnswers();
     TSitesServices& ss = SitesServices();
     ss.UpdateSiteForMarketsWithFuel = [](uint32_t FuelId, bool Restricted) {
         if (IMarketsCalc* calc = GetMarketsCalc()) calc->UpdateSiteForMarketsWithFuel(FuelId, Restricted);
@@ -139,6 +179,8 @@ void FinalizeMarketsAndStrategy()
 {
     OnStrategyPreSetData = {};
     OnStrategyPostSetData = {};
+    UnwireStrategyAnswers();
+    WireStrategyAnswers();
     TSitesServices& ss = SitesServices();
     ss.UpdateSiteForMarketsWithFuel = {};
     ss.IsWholesaleMarket = {};

@@ -628,6 +628,59 @@ TProjectID* CurrentProjectID()
     return pid ? pid->GetData() : nullptr;
 }
 
+// The planning period that the capacity optimiser's calculation changes and puts back.
+struct TSavedCalcPeriod {
+    const TExtCond* Item = nullptr;
+    TDateTime Start = 0, End = 0;
+};
+TSavedCalcPeriod& SavedCalcPeriod()
+{
+    static TSavedCalcPeriod saved;
+    return saved;
+}
+
+TExtCond* CurrentExtCond()
+{
+    TExtCondCalc* c = GetExtCondCalc();
+    return c ? c->GetData() : nullptr;
+}
+
+void WireOptimiserPeriodHooks(TKVMainHooks& h)
+{
+    h.SaveCalcPeriod = [] {
+        const TExtCond* d = CurrentExtCond();
+        SavedCalcPeriod() = d ? TSavedCalcPeriod{d, d->StoredCalcStart(), d->StoredCalcEnd()} : TSavedCalcPeriod{};
+    };
+    h.RestoreCalcPeriod = [] {
+        const TSavedCalcPeriod saved = SavedCalcPeriod();
+        SavedCalcPeriod() = {};
+        TExtCond* d = CurrentExtCond();
+        if (!d || d != saved.Item) return;
+        d->SetCalcStart(saved.Start);
+        d->SetCalcEnd(saved.End);
+    };
+    // A one-year optimiser run of a one-alternative project: what the run set and set
+    // back is no change of the project.
+    h.ClearOptiChangeFlags = [] {
+        TKVBaseData* items[] = {CurrentProjectID(), CurrentExtCond()};
+        for (TKVBaseData* item : items)
+            if (item) {
+                item->SetCalcChanged(false);
+                item->SetChanged(false);
+            }
+    };
+    // Otherwise the results are no longer those of the project's own period: it counts as
+    // not calculated and its series are collated anew (the caller raised the full-update
+    // flag).
+    h.OptiNeedsFullUpdate = [] {
+        if (TProjectID* p = CurrentProjectID()) {
+            p->LastCalculatiedInOptiStr.clear();
+            p->SetCalcDone(false);
+        }
+        if (TExtCondCalc* c = GetExtCondCalc()) c->TimeSeriesFullUpdate();
+    };
+}
+
 void WireExtCondCalcHooks()
 {
     TExtCondServices& svc = ExtCondServices();
@@ -701,6 +754,8 @@ void WireExtCondCalcHooks()
         const TExtCondCalc* c = GetExtCondCalc();
         return c && c->VersionConversionInprogressDoNotRunCalcstatus;
     };
+
+    WireOptimiserPeriodHooks(h);
 
     // The rename hook of series names; the other hooks stay with whoever set them.
     TDataTreeObservers& obs = DataTreeObservers();

@@ -242,6 +242,11 @@ public:
     static bool SeriesUses(const TExtCondWeather& X, const TExtCondWeather& Y);
 
     // --- collation and generation ----------------------------------------------------------------------
+    // Completes Into (a copy of a series' collated data) for [From, To) with the series'
+    // own data collated there, where Into has no point yet (before its first point). A
+    // plain series only: a function's precedents are collated for the planning window
+    // alone. The series itself is not changed (calculation threads read it).
+    void CollatePrecedingSpan(const TExtCondWeather& WD, TDateTime From, TDateTime To, TTimeValue& Into);
     // Collates one series: with AUpdateAnnualTS every calculation year's slot and the
     // monthly and annual means, else one window into the collated series.
     void CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTime ACalcstart, TDateTime ACalcEnd,

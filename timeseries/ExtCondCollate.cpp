@@ -210,6 +210,33 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
     if (function && AUpdateAnnualTS) WD->CalcWeatherData().Assign(WD->WeatherData());
 }
 
+void TExtCondCalc::CollatePrecedingSpan(const TExtCondWeather& WD, TDateTime From, TDateTime To, TTimeValue& Into)
+{
+    if (WD.WeatherDataType() == wdtTSFunctions || WD.WeatherData().Count() == 0 || !(From < To)) return;
+    TTZI projectZone = TimeZoneInfo();
+    TTZI sourceZone = projectZone;
+    if (WD.TimeZoneDefined()) {
+        sourceZone = WD.TimeZoneInfo().TimeZoneInfo();
+        sourceZone.Bias = projectZone.Bias - sourceZone.Bias;
+    }
+    if (!WD.IsInDaylightSaving()) sourceZone.DaylightBias = 0;
+    const TTimeValue* indexSource = nullptr;
+    if (WD.DevelopingFlag())
+        if (TIndexData* index = GetIndexDataUID(WD.DevelopingIndexID())) indexSource = &index->CalcIndexvalues();
+    const TDateTime calcStart = CalcStartTime();
+    TTimeValue span;
+    span.CopyTimeSeries(WD.WeatherData(), WD.HasAsyncValues, From, To, sourceZone, projectZone,
+                        CollateStepMinutes(OwnProjectID()), WD.UseWeekConservation(), indexSource,
+                        indexSource ? calcStart : -calcStart, 0, WD.ScalingFlag(), WD.ScalingGradient(),
+                        WD.ScalingOffset());
+    const bool hasFirst = Into.Count() > 0;
+    const TDateTime first = hasFirst ? Into.Times().front() : 0;
+    const auto& times = span.Times();
+    const auto& values = span.ValuesArray();
+    for (size_t i = 0; i < times.size(); ++i)
+        if (times[i] < To && (!hasFirst || times[i] < first)) Into.InsertTimeValue(times[i], values[i]);
+}
+
 bool TExtCondCalc::TestAsync(int32_t Ndx)
 {
     const TExtCondWeather* w = GetWeather(Ndx);

@@ -68,6 +68,9 @@ public:
     TDateTime GetCalcEnd() const;
     void SetCalcStart(TDateTime Value);
     void SetCalcEnd(TDateTime Value);
+    // The stored values (0: the default of the effective period).
+    TDateTime StoredCalcStart() const { return FCalcStart; }
+    TDateTime StoredCalcEnd() const { return FCalcEnd; }
     const QString& TimeZone() const { return FTimeZone; }
     void SetTimeZone(const QString& Value);
     const TTZIPersistent& TimeZoneInfo() const { return FTimeZoneInfo; }

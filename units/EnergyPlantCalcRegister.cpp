@@ -1,8 +1,10 @@
 // The factory of the units' calculation object and the hooks it answers for the
 // document, the sites, the markets and the unit item.
+#include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
+#include "document/ProjectIDDataCalc.h"
 #include "formula/KVCUtils.h"
 #include "sites/MarketServices.h"
 #include "sites/SitesServices.h"
@@ -58,6 +60,41 @@ void EpcWireMarketHooks()
     };
 }
 
+// What the alternatives, the report windows and the project identification's
+// mixed-integer warnings ask of the units' calculation object.
+void EpcWireDocumentAnswers()
+{
+    // The power units and compiled formulas of every unit's curves, compiled anew.
+    KVMainHooks().UpdatePowercurves = [] {
+        if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc()) calc->UpdatePowerUnitsInAllPowercurves(nullptr, true);
+    };
+    // Every alternative in turn; the caller puts the current one back.
+    ReportServices().UpdatePowerUnitsInAllPowercurves = [] {
+        const TKVMainList& list = KVMainList();
+        for (int32_t a = 0; a < list.Count(); ++a) {
+            SetCurrentKVMain(list.Items(a));
+            if (const TEnergyPlantCalc* calc = GetEnergyPlantCalc()) calc->UpdatePowerUnitsInAllPowercurves(nullptr, false);
+        }
+    };
+    TMilpWarningProbes& milp = MilpWarningProbes();
+    milp.AnyHighLowPriority = [] {
+        const TEnergyPlantCalc* calc = GetEnergyPlantCalc();
+        return calc && calc->AnyPlantsWithHighorLowPriorities();
+    };
+    milp.RegionBoilerWarningForHeat = [] {
+        const TEnergyPlantCalc* calc = GetEnergyPlantCalc();
+        return calc && calc->RaiseMilpRegionBoilerWarning(dtHeat);
+    };
+}
+
+void EpcUnwireDocumentAnswers()
+{
+    KVMainHooks().UpdatePowercurves = {};
+    ReportServices().UpdatePowerUnitsInAllPowercurves = {};
+    MilpWarningProbes().AnyHighLowPriority = {};
+    MilpWarningProbes().RegionBoilerWarningForHeat = {};
+}
+
 }  // namespace
 
 void RegisterEnergyPlantCalc()
@@ -89,6 +126,7 @@ void RegisterEnergyPlantCalc()
         return calc && calc->AnyInputOutPowerTimeseriesPresent();
     };
     EpcWireMarketHooks();
+    EpcWireDocumentAnswers();
 
     TEpcSavedHooks& saved = EpcSaved();
     TNeighbourServices& ns = NeighbourServices();
@@ -140,6 +178,7 @@ void FinalizeEnergyPlantCalc()
     ms.UnitsOnElectricityMarket = nullptr;
     ms.ForEachProductionUnitMarkets = nullptr;
     ms.RenameSymbolInUnitPriorityFunctions = nullptr;
+    EpcUnwireDocumentAnswers();
 }
 
 }  // namespace kx

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDDataCalc.h"
+#include "foundation/axsDialogs.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
@@ -472,11 +474,11 @@ void TPriorityPeriodsCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula
         try {
             AArtFormula.AddUserConstant(Name, QString::number(Value), false);
         } catch (const std::exception& e) {
-            // The formula set-up runs in calculations too: the message goes to the log
-            // and stays with the market for its window.
+            // The formula set-up runs in calculations too, in every period: the message
+            // goes to the log once and stays with the market for its window.
             const QString msg = QString::fromUtf8(e.what());
             M.NameOrSymbolError = msg;
-            SitesCalcLogWarning(M.GetDataName() + QStringLiteral(": ") + msg);
+            SitesCalcLogWarningOnce(M.GetDataName() + QStringLiteral(": ") + msg);
         }
     };
     for (TPriorityPeriods* m : FData) {
@@ -532,6 +534,22 @@ void RegisterPriorityPeriodsCalc()
         };
         installed.PeriodNames = true;
     }
+    // Report windows leave out the tariff groups when a market is an automatic spot market.
+    ReportServices().AnySpotMarketAuto = [] {
+        const TPriorityPeriodsCalc* calc = GetPriorityPeriodsCalc();
+        const int32_t n = calc ? calc->GetMarketCount(mmtWholesale) : 0;
+        for (int32_t i = 0; i < n; ++i)
+            if (const TPriorityPeriods* m = calc->GetData(mmtWholesale, i); m && m->MarketType() == mtSpotMarketAuto)
+                return true;
+        return false;
+    };
+    // A refused new market is said by the dialog facade (recorded, not shown, in batch runs).
+    MarketsCalcServices().ShowMessage = [](const QString& Text, bool Information) {
+        if (Information)
+            axsMessageDlg(Text, mtInformation, TMsgDlgButtons{mbOK}, 0);
+        else
+            axsShowMessage(Text);
+    };
     TExtCondServices& ext = ExtCondServices();
     if (!ext.ForEachWholesaleMarket) {
         ext.ForEachWholesaleMarket = [](const std::function<void(uint32_t ExternID, bool SpotMarket)>& Visit) {
@@ -549,6 +567,7 @@ void RegisterPriorityPeriodsCalc()
 void FinalizePriorityPeriodsCalc()
 {
     MarketsCalcServices() = {};
+    ReportServices().AnySpotMarketAuto = {};
     UnitsServices().CO2FactorCheckedFromFuel = {};
     TMarketsCalcInstalled& installed = MarketsCalcInstalled();
     if (installed.PeriodNames) {

@@ -28,7 +28,7 @@ void InstallFakeProgramBridge()
     SetCalcPeriodBridgeFactory([](const TEngCalcData&) { return std::make_unique<TFakeProgramBridge>(); });
 }
 
-void RemoveFakeProgramBridge() { SetCalcPeriodBridgeFactory({}); }
+void RemoveFakeProgramBridge() { SetCalcPeriodBridgeFactory(EngineDataBridgeFactory()); }
 
 int FakeProgramBridgeSolves() { return FakeSolves; }
 

@@ -21,6 +21,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/PowerCurveData.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>

@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCalcPeriodBridgeFactory({});
+        SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
         TPlantProgramTest::TearDown();
     }
 
@@ -107,7 +107,7 @@ protected:
         SetCurrentKVMain(FAlt);
         const bool Ok = FAlt->Calculate();
         Ended = TClock::now();
-        SetCalcPeriodBridgeFactory({});
+        SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
         return Ok;
     }
 

@@ -272,7 +272,7 @@ TEST_F(SiteUnitsFixture, StartUpLinesOnlyWhenTheProjectModelsThem)
 TEST_F(SiteUnitsFixture, ElementUnitsScaleTheLinesAndAFailedConversionIsLoggedAsZero)
 {
     QStringList log;
-    SitesServices().CalcLogWarning = [&log](const QString& W) { log << W; };
+    SitesServices().CalcLogWarning = [&log](const QString& W, bool) { log << W; };
     TPowerCurve& pc = Boiler->State0()->PowerCurve().Items(0);
     pc.energyTypes().getOutputelementByType("Heat")->SetpuAsString(QStringLiteral("kW"));
     Build();

@@ -100,8 +100,8 @@ TEST(EngDataTransmissions, CapacityAndLossPerDirection)
 TEST(EngDataTransmissions, AnIdleDirectionIsNamedInTheLog)
 {
     QStringList log;
-    SitesServices().CalcLogWarning = [&log](const QString& W) {
-        if (!log.contains(W)) log << W;
+    SitesServices().CalcLogWarning = [&log](const QString& W, bool Once) {
+        if (!Once || !log.contains(W)) log << W;
     };
     struct TCase {
         const char* Name;

@@ -730,14 +730,11 @@ TEST_F(Alternatives, ClearingTheProjectEmptiesTreesButKeepsTheAlternatives)
 {
     TKVMain& ref = AddAlternative("Reference");
     Units(ref, {"A"});
-    int closed = 0;
-    KVMainHooks().CloseBackup = [&] { ++closed; };
     KVMainList().FCurFilename = "x.kxpx";
     KVMainList().FBackupLockFileHandle = 5;
     KVMainList().ClearData(true);
     EXPECT_EQ(KVMainList().Count(), 1);
     EXPECT_EQ(ref.Root().Count(), 0);
-    EXPECT_EQ(closed, 1);
     EXPECT_EQ(KVMainList().FBackupLockFileHandle, 0);
     EXPECT_TRUE(KVMainList().FCurFilename.isEmpty());
 }

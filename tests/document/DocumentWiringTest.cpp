@@ -184,11 +184,15 @@ TEST_F(DocumentWiring, CalculatingStoresTheOutcomeInTheProjectIdentification)
     EXPECT_THROW(m.Calculate(), Exception);
     EXPECT_FALSE(pid.CalcDone());
 
-    // After the run the automatic recalculation follows the settings object.
+    // After the run the automatic recalculation follows the settings object. The switch
+    // sets both, as the program's does: the auto-backup before the run writes the
+    // alternative's flag into the settings.
     RunScript() = {};
     S().AutoCalc = false;
+    m.FUpdateAutomatic = false;
     m.Calculate();
     EXPECT_FALSE(m.FUpdateAutomatic);
+    EXPECT_FALSE(S().AutoCalc);
 }
 
 TEST_F(DocumentWiring, SettingsHooksReadTheProjectOfTheCurrentAlternative)

@@ -2,6 +2,7 @@
 // their twelve-month lag, and the income-statement and balance parts of investments
 // and financing.
 #include "economy/EcoAnnualReport.h"
+#include "economy/EconomyFinancingData.h"
 #include "economy/EcoKeyFigures.h"
 #include "economy/EcoReportState.h"
 #include "tests/economy/EconomyFixture.h"
@@ -138,13 +139,14 @@ TEST_F(AnnualReport, InvestmentsAndLoansEnterCashIncomeAndBalance)
     Payments();
     Finance->SetOpeningCashAccount(0);
     TInvestmentData& plant = AddInvestment("Plant");
-    auto* loan = AddChild(*FinanceNode, "TKVBaseData", "Loan").BaseData();
-    auto* grant = AddChild(*FinanceNode, "TKVBaseData", "Grant").BaseData();
-    EconomyServices().FinancingFacts = [loan, grant](const TKVBaseData* Item, TFinancingFacts& Facts) {
-        Facts.LoanType = Item == loan ? ltNominalLoan : Item == grant ? ltGrant : ltOwnersCapital;
-        Facts.IndexingBooked = Item == loan ? 50 : 0;
-        return true;
-    };
+    // A loan with half its indexing booked and a grant, without amounts: the test gives
+    // their series.
+    auto* loan = dynamic_cast<TFinancingData*>(AddChild(*FinanceNode, "TFinancingData", "Loan").BaseData());
+    auto* grant = dynamic_cast<TFinancingData*>(AddChild(*FinanceNode, "TFinancingData", "Grant").BaseData());
+    ASSERT_TRUE(loan && grant);
+    loan->SetLoanType(ltNominalLoan);
+    loan->SetIndexingBooked(50);
+    grant->SetLoanType(ltGrant);
     TEconomyDataCalc& eco = Eco();
     const TDateTime start = EcoCalcStartTime();
     auto once = [](TTimeValue& s, TDateTime t, double v) {

@@ -203,21 +203,14 @@ TEST_F(EcoPayments, DataTreeRenamesReachTheEconomyThroughItsHook)
     EXPECT_EQ(p.PaymentSelectFormular(), "Export(Day ahead;Day ahead)+Demand(City)");
 }
 
-TEST_F(EcoPayments, AFailingLoanScheduleIsReportedAndTheNextLoanStillComputed)
+TEST_F(EcoPayments, EachLoanOfTheFinancingGroupIsFoundByItsIdAndAnUnknownIdGivesNothing)
 {
-    TKVBaseData& first = *AddChild(*FinanceNode, "TKVBaseData", "Loan 1").BaseData();
-    TKVBaseData& second = *AddChild(*FinanceNode, "TKVBaseData", "Loan 2").BaseData();
-    EconomyServices().CalcFinancingValues = [&first](TKVBaseData& Item, const TFinancingSeriesRefs& Series) {
-        Series.Disbursement->InsertTimeValue(EncodeDate(2024, 1, 1), 100);
-        if (&Item == &first) throw std::runtime_error("no interest rate");
-    };
+    TKVBaseData& first = *AddChild(*FinanceNode, "TFinancingData", "Loan 1").BaseData();
+    TKVBaseData& second = *AddChild(*FinanceNode, "TFinancingData", "Loan 2").BaseData();
     TEconomyDataCalc& eco = Eco();
     ASSERT_EQ(eco.FinancingCount(), 2);
-    EXPECT_EQ(eco.Disbursement(first.UniqueID(), EncodeDate(2024, 1, 1)), 0);  // emptied
-    EXPECT_EQ(eco.Disbursement(second.UniqueID(), EncodeDate(2024, 1, 1)), 100);
-    ASSERT_FALSE(first.ErrorList().isEmpty());
-    EXPECT_TRUE(first.ErrorList().last().startsWith(QStringLiteral("Loan 1: The economy values could not be calculated")))
-        << first.ErrorList().last().toStdString();
+    EXPECT_EQ(eco.FinancingUIDToNdx(first.UniqueID()), 0);
+    EXPECT_EQ(eco.FinancingUIDToNdx(second.UniqueID()), 1);
     EXPECT_EQ(eco.Disbursement(12345, EncodeDate(2024, 1, 1)), 0);
     EXPECT_EQ(eco.FinancingUIDToNdx(12345), -1);
     EXPECT_EQ(eco.GetFinancingDataUID(12345), nullptr);

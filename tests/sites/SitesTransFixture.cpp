@@ -19,7 +19,7 @@ TKVSubData& SitesTransRootNode(TKVMain& M, const char* DataClass, int32_t BaseId
 void SitesTransProject::SetUp()
 {
     SitesProject::SetUp();
-    SitesServices().CalcLogWarning = [this](const QString& W) { LogWarnings << W; };
+    SitesServices().CalcLogWarning = [this](const QString& W, bool) { LogWarnings << W; };
     SitesServices().CreateVariableListExternCond = [](TKXArtExpression& E) {
         E.AddUserFunction(QStringLiteral("RAMP"), 1, [](TFormulaCalc& c) {
             TKXArtExpression* e = TKXArtExpression::Of(c);

@@ -102,7 +102,7 @@ TEST_F(EnergyPlantNPC, OwnDemandPassesAndTheCountWarning)
 
     // The economy knows another number of payments: a calculation-log line, no window.
     QStringList log;
-    SitesServices().CalcLogWarning = [&](const QString& W) { log << W; };
+    SitesServices().CalcLogWarning = [&](const QString& W, bool) { log << W; };
     UnitsServices().NPCCount = [] { return 3; };
     EXPECT_EQ(Priority(boiler), 150);
     ASSERT_EQ(log.size(), 1);

@@ -23,7 +23,7 @@ protected:
     {
         UnitProject::SetUp();
         Settings()->muMassCO2Str = QStringLiteral("Kilograms");
-        SitesServices().CalcLogWarning = [this](const QString& W) { Log << W; };
+        SitesServices().CalcLogWarning = [this](const QString& W, bool) { Log << W; };
     }
     TPriorityPeriods& AddMarket(const QString& Name, uint32_t Id, TMainMarketType Kind = mmtWholesale,
                                 TMarketType Type = mtFixedTariffsUserDef, const QStringList& Periods = {"Flat"},

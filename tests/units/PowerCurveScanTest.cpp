@@ -140,7 +140,7 @@ protected:
     void SetUp() override
     {
         SitesServices() = {};
-        SitesServices().CalcLogWarning = [this](const QString& W) { Warnings << W; };
+        SitesServices().CalcLogWarning = [this](const QString& W, bool) { Warnings << W; };
         // Power in kW rising linearly to 2000 kW at 20 m/s.
         TConversionItem& a = Table.TableElements().Add();
         a.SetConvInput(0);
