@@ -263,14 +263,7 @@ void AddCalculationNote(const QString& Text, bool Once)
             return;
         }
     }
-    // The event log belongs to the main thread; other threads queue their line.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        KXEventMessagelog().AddLineStamped(Text, etWarning);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app, [Text] { KXEventMessagelog().AddLineStamped(Text, etWarning); }, Qt::QueuedConnection);
+    AddEventLineFromAnyThread(Text, etWarning);
 }
 
 QString CheckTimeStepResolution(const TCalcSummaryServices& S)

@@ -97,14 +97,7 @@ void EcoCalculationMessage(const QString& Text)
         f(Text);
         return;
     }
-    // The event log belongs to the main thread; calculation threads queue their line.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        KXEventMessagelog().AddLineStamped(Text, etWarning);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app, [Text] { KXEventMessagelog().AddLineStamped(Text, etWarning); }, Qt::QueuedConnection);
+    AddEventLineFromAnyThread(Text, etWarning);
 }
 
 }  // namespace kx

@@ -5,6 +5,8 @@
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtCore/QtGlobal>
 
 namespace kx {
@@ -79,6 +81,17 @@ TKXEventMessagelog& KXEventMessagelog()
 {
     static TKXEventMessagelog log;
     return log;
+}
+
+void AddEventLineFromAnyThread(const QString& Line, TEventType EventType)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        KXEventMessagelog().AddLineStamped(Line, EventType);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [Line, EventType] { KXEventMessagelog().AddLineStamped(Line, EventType); }, Qt::QueuedConnection);
 }
 
 namespace {

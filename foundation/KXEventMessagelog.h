@@ -51,6 +51,10 @@ private:
 // Main thread only.
 TKXEventMessagelog& KXEventMessagelog();
 
+// Adds a stamped line to the program's event log from any thread: on the main thread
+// (or without an application) at once, from another thread queued to the main thread.
+void AddEventLineFromAnyThread(const QString& Line, TEventType EventType);
+
 // Reports one event by the logging type of the application context:
 // ltNologging shows a box, ltLoggingAndOnScreenMessages logs and shows,
 // ltOnlyLogging only logs. etInfoSilent never shows a box. The box goes
