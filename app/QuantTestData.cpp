@@ -224,6 +224,12 @@ void WriteQuantTestData(const QString& XmlPath, int32_t Selector, TQuantTestSour
             WriteQuantTestFuels(doc, item, Source, years);
             bottom = WriteQuantTestEconomy(doc, item, Source, years);
             AppendQuantTestElement(doc, item, QStringLiteral("DemandNotMet"), Source.DemandNotMetWarning());
+            // Only a refused or failed run has it, so a good run's file is as it always was.
+            const QStringList errors = Source.CalculationErrors();
+            if (!errors.isEmpty()) {
+                QDomElement list = AppendQuantTestElement(doc, item, QStringLiteral("CalculationErrors"), QString());
+                for (const QString& e : errors) AppendQuantTestElement(doc, list, QStringLiteral("Error"), e);
+            }
         }
     } catch (...) {
         // What was built so far is kept for the comparison; the error goes on.
@@ -238,9 +244,10 @@ void WriteQuantTestData(const QString& XmlPath, int32_t Selector, TQuantTestSour
                       bottomLine.toUtf8());
 }
 
-void WriteQuantTestData(const QString& XmlPath, int32_t Selector)
+void WriteQuantTestData(const QString& XmlPath, int32_t Selector, const QStringList& Errors)
 {
     TCurrentAlternativeQuantTestSource source;
+    source.Errors = Errors;
     WriteQuantTestData(XmlPath, Selector, source);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ public:
     virtual double YearRevenues(int32_t Year) = 0;
     virtual double YearOperationExpenditures(int32_t Year) = 0;
     virtual QString DemandNotMetWarning() = 0;
+    // Why the calculation was refused or failed, one line each; empty after a good run.
+    virtual QStringList CalculationErrors() { return {}; }
 };
 
 // The source over the current alternative after its calculation.
@@ -52,6 +55,8 @@ public:
     double YearRevenues(int32_t Year) override;
     double YearOperationExpenditures(int32_t Year) override;
     QString DemandNotMetWarning() override;
+    QStringList CalculationErrors() override { return Errors; }
+    QStringList Errors;
 };
 
 // The energy conversion units' annual fuel flows of a fuel (by unique id), all flows;
@@ -72,8 +77,8 @@ QString QuantTestFileName(const QString& CurrentFile);
 // built so far is saved and the error goes on (no bottom-line file then); a file that
 // cannot be written raises EInOutError.
 void WriteQuantTestData(const QString& XmlPath, int32_t Selector, TQuantTestSource& Source);
-// The same over the current alternative.
-void WriteQuantTestData(const QString& XmlPath, int32_t Selector);
+// The same over the current alternative, with the errors of its calculation.
+void WriteQuantTestData(const QString& XmlPath, int32_t Selector, const QStringList& Errors = {});
 
 inline constexpr const char* QuantTestResultXmlName = "QuantTestResult.xml";
 inline constexpr const char* QuantTestResultTxtName = "QuantTestResult.txt";

@@ -17,11 +17,13 @@
 #include "solvers/SolverCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "formula/KVCTimeValue.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace kx {
@@ -266,6 +268,31 @@ void AddCalculationNote(const QString& Text, bool Once)
     AddEventLineFromAnyThread(Text, etWarning);
 }
 
+QString SeriesAssumptionNote(const QString& Name, const TTimeValue& Series, int32_t StepMinutes)
+{
+    const int32_t n = Series.Count();
+    if (n <= 1)
+        return QStringLiteral("%1: the series holds one value only; it is used for the whole planning period")
+            .arg(Name);
+    if (StepMinutes <= 0)
+        return QString();
+    // The finest spacing of the entered points, in whole minutes.
+    double finest = 0;
+    for (int32_t I = 1; I < n; ++I) {
+        const double d = (Series.At(I).Time - Series.At(I - 1).Time) * 1440.0;
+        if (d > 0 && (finest == 0 || d < finest))
+            finest = d;
+    }
+    const int32_t minutes = int32_t(std::lround(finest));
+    if (minutes <= StepMinutes)
+        return QString();
+    return QStringLiteral("%1: one value per %2 minutes; each value holds for the %3-minute calculation steps "
+                          "until the next")
+        .arg(Name)
+        .arg(minutes)
+        .arg(StepMinutes);
+}
+
 QString CheckTimeStepResolution(const TCalcSummaryServices& S)
 {
     if (SummaryAsk(S.IsCalcAutoTest, false))
@@ -357,6 +384,26 @@ TCalcSummaryServices ProgramCalcSummaryServices()
                 if (const TFuels* Item = F->GetData(I); Item && Item->HasAsyncValues)
                     Names << Item->GetDataName();
         return Names;
+    };
+    S.SeriesAssumptions = [] {
+        QStringList Notes;
+        TProjectIDCalc* P = GetProjectIDCalc();
+        const TProjectID* PID = P ? P->GetData() : nullptr;
+        const int32_t Step = PID ? PID->CalcPeriodLengthMinutes() : 60;
+        auto note = [&](const QString& Name, const TTimeValue& Series) {
+            const QString N = SeriesAssumptionNote(Name, Series, Step);
+            if (!N.isEmpty())
+                Notes << N;
+        };
+        if (TExtCondCalc* C = GetExtCondCalc())
+            for (int32_t I = 0; I < C->GetWeatherCount(); ++I)
+                if (TExtCondWeather* W = C->GetWeather(I); W && !W->IsTimeSeriesFunction())
+                    note(W->GetDataName(), W->WeatherData());
+        if (const TDemandCalc* D = GetDemandCalc())
+            for (int32_t I = 0; I < D->DataCountD(); ++I)
+                if (const TDemandData* Item = D->GetDemandData(I); Item && Item->DemandInputType() == ditTimeSeries)
+                    note(Item->GetDataName(), Item->Demands());
+        return Notes;
     };
     S.ReportInformation = [](const QString& Msg) { ReportEventMessage(Msg, etInfo); };
     return S;

@@ -18,6 +18,7 @@
 namespace kx {
 
 class TProjectID;
+class TTimeValue;
 
 // What one period contributes to the calculation summary.
 struct TMilpCalcRes {
@@ -61,8 +62,16 @@ struct TCalcSummaryServices {
     // The names of the weather series, demands and fuels with values off the step grid,
     // in that order (the weather series' flags are refreshed on the way).
     std::function<QStringList()> TimeStepOffendingItems;
+    // What the run assumes of entered series that hold fewer values than it has steps:
+    // a note per weather series or demand series (a single value, or values coarser than
+    // the calculation step, which then hold for the steps until the next).
+    std::function<QStringList()> SeriesAssumptions;
     std::function<void(const QString&)> ReportInformation;
 };
+
+// The note of a series with those points for a calculation step of StepMinutes, empty
+// when each step has a value of its own.
+QString SeriesAssumptionNote(const QString& Name, const TTimeValue& Series, int32_t StepMinutes);
 
 // The services over the current alternative's calculation-side objects, the settings
 // and the event log.

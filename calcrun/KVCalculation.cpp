@@ -23,6 +23,11 @@ TKVCalculation::~TKVCalculation()
 QString TKVCalculation::CheckTimeStepResolution()
 {
     FTimeStepWarningStr = kx::CheckTimeStepResolution(FServices.SummaryServices);
+    // What is assumed of coarse series is noted in every run, also a test run, which
+    // leaves the resolution warning out.
+    if (const auto& Notes = FServices.SummaryServices.SeriesAssumptions)
+        for (const QString& N : Notes())
+            AddCalculationNote(N, true);
     return FTimeStepWarningStr;
 }
 

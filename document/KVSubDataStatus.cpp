@@ -165,10 +165,14 @@ void TKVSubData::PopulateWarningList()
 
 bool TKVSubData::ReadyForCalculationCalc(bool ADoCheckTimeSeries)
 {
-    if (FBaseData && FBaseData->GetStatus() != stOk) {
-        // The alternative's list is what the refused run reports: it names the item and why.
-        if (TKVMain* m = CurrentKVMain()) m->ErrorList().append(FBaseData->ErrorList());
-        return false;
+    if (FBaseData) {
+        const qsizetype known = FBaseData->ErrorList().size();
+        if (FBaseData->GetStatus() != stOk) {
+            // The alternative's list is what the refused run reports: it names the item and
+            // why, with the lines of this check only (earlier checks left theirs in the item).
+            if (TKVMain* m = CurrentKVMain()) m->ErrorList().append(FBaseData->ErrorList().mid(known));
+            return false;
+        }
     }
     TKVSubDataColl& c = *FSubData;
     for (int32_t i = 0; i < c.Count(); ++i)

@@ -259,6 +259,8 @@ void TMonthReport::SectionMarkets(bool ASales)
     TFuelDataCalc* fuels = GetFuelDataCalc();
     if (!markets || !fuels) return;
     for (int32_t e = 0; e < markets->GetMarketCount(mmtWholesale); ++e) {
+        // A market without results (no calculation ran since it was made) has nothing to show.
+        if (!markets->HasYearResults(e, FYearNdx)) continue;
         NewPageCheck(markets->PriorityGroupCount(e) + 3);
         const double total = ASales ? markets->GetAElecSale(FYearNdx, -1, e) : markets->GetAElecPurchase(FYearNdx, -1, e);
         if (!(total > 0)) continue;

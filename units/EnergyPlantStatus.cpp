@@ -130,7 +130,11 @@ TStatus TEnergyPlant::GetStatus()
                 return stError;
             }
         }
-        if (!st || st->PowerCurve().Count() == 0) return stError;
+        if (!st || st->PowerCurve().Count() == 0) {
+            // Refused for a reason the user must be told.
+            ErrorlistAdd(name, StatusText("Power curve. No operating point. Please check"));
+            return stError;
+        }
         const bool milp = pid && pid->UseMilpSolver();
         if (milp && st->AnyPowercurvesWithPaP()) {
             ErrorlistAdd(name, StatusText("Using Productions Allready Planned functions in powercurves not possible "

@@ -220,6 +220,9 @@ public:
     double GetMExportByEnergyType(int32_t M, uint32_t aFuelId) const;
     double GetAElecPurchase(int32_t Y, int32_t PrioPer, int32_t AMarketNdx) const;
     double GetAElecSale(int32_t Y, int32_t PrioPer, int32_t AMarketNdx) const;
+    // Whether the wholesale market of that index holds the monthly results of year Y (a
+    // calculation filled them); the monthly getters raise for months it does not hold.
+    bool HasYearResults(int32_t AMarketNdx, int32_t Y) const;
     double GetAElecPurchasePeak(int32_t Y, int32_t Prio, int32_t AMarketNdx) const;
     double GetAElecSalePeak(int32_t Y, int32_t Prio, int32_t AMarketNdx) const;
     double GetAPurchase(int32_t Y, uint32_t aFuelID) const;

@@ -441,6 +441,14 @@ double TPriorityPeriodsCalc::GetAElecPurchase(int32_t Y, int32_t PrioPer, int32_
     return r;
 }
 
+bool TPriorityPeriodsCalc::HasYearResults(int32_t AMarketNdx, int32_t Y) const
+{
+    TPriorityPeriods* m = GetData(mmtWholesale, AMarketNdx);
+    if (!m || Y < 0) return false;
+    const int32_t last = ReadMonth(FirstMonthOfYear(Y) + 11);
+    return last >= 0 && uint32_t(last) < m->MElecSale().Rows() && uint32_t(last) < m->MElecPurchase().Rows();
+}
+
 double TPriorityPeriodsCalc::GetAElecSale(int32_t Y, int32_t PrioPer, int32_t AMarketNdx) const
 {
     if (GetMarketCount(mmtWholesale) == 0) return 0;

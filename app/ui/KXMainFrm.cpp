@@ -1165,19 +1165,33 @@ void TKXMainForm::RunTestCalculation()
         SetCurrentKVMain(list.Items(0));
         TKVMainWindowState& state = MainWindowState();
         state.CloneDataInProgess = state.CopyDataInProgess = state.SyncronizeInProgess = false;
+        // Why a run was refused or failed: each item's error on a line of its own.
+        QStringList errors;
         try {
             if (!list.Items(0)->CalculateQorn()) {
-                const QStringList& errors = list.Items(0)->ErrorList();
-                fail(QStringLiteral("The calculation did not succeed") +
-                     (errors.isEmpty() ? QString() : QStringLiteral(": ") + errors.join(QStringLiteral("; "))));
+                errors = list.Items(0)->ErrorList();
+                errors.removeDuplicates();
+                fail(QStringLiteral("The calculation did not succeed"));
             }
         } catch (const Exception& e) {
-            fail(QStringLiteral("The calculation did not succeed: ") + e.Message());
+            errors << e.Message();
+            fail(QStringLiteral("The calculation did not succeed"));
+        }
+        for (const QString& e : std::as_const(errors)) {
+            MainFormStdErr(e);
+            KXEventMessagelog().AddLineStamped(e, etError);
+        }
+        // The calculation log's warnings and notes (what it assumed) go to the tester too.
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            SetCurrentKVMain(list.Items(i));
+            if (TProjectID* pid = MainFormProjectID())
+                for (const QString& w : pid->CalcLogSLWarnings())
+                    if (!w.trimmed().isEmpty()) MainFormStdErr(w);
         }
         SetCurrentKVMain(list.Items(0));
         // 6: written also after a failed calculation, so the tester sees what came out.
         try {
-            WriteQuantTestData(resultFile, 1);
+            WriteQuantTestData(resultFile, 1, errors);
             if (!baseFile.isEmpty() && !QFileInfo::exists(baseFile)) QFile::copy(resultFile, baseFile);
         } catch (const Exception& e) {
             fail(e.Message());
