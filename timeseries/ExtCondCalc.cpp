@@ -741,9 +741,9 @@ void WireExtCondCalcHooks()
         return c ? c->YearsInCalculation() : 0;
     };
     // Before a run the series are brought up to date (the run raised the full-update
-    // flag); what was prepared before stays first.
-    h.PrepareCalculation = [previous = h.PrepareCalculation] {
-        if (previous) previous();
+    // flag). The first preparation of the start-up: later folders add theirs after it,
+    // so a second start-up (tests) replaces rather than stacks it.
+    h.PrepareCalculation = [] {
         if (TExtCondCalc* c = GetExtCondCalc()) c->TimeSeriesFullUpdate();
     };
     h.VersionConversionInprogress = [] {
