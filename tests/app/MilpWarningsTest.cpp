@@ -10,6 +10,7 @@
 #include "tests/support/UiTestSupport.h"
 #include "units/StStorageFuelData.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QLabel>
 
 namespace kx {
