@@ -51,8 +51,21 @@ QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>&
     // A project named on the command line would be opened instead of the new one.
     SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
     QString error;
-    {
+    const auto attempt = [&error](const std::function<void()>& Step) {
+        try {
+            Step();
+        } catch (const Exception& e) {
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+    };
+    attempt([&] {
         TStartup startup([](const QString&) {});
+        // The windows' hooks go before the units they call, also after an error.
+        struct TWindowHooksReset {
+            ~TWindowHooksReset() { MainFormServices() = {}; }
+        } windowHooksReset;
         StartProgramUnits(startup, true);
         // The first showing would otherwise ask for it in a window.
         for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
@@ -61,21 +74,16 @@ QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>&
         startup.Run([&](TStartup&) {
             auto form = std::make_unique<TKXMainForm>();
             form->show();
-            try {
+            attempt([&] {
                 if (KVMainList().Count() == 0) throw Exception(QStringLiteral("the main window made no new project"));
                 Build(*KVMainList().Items(0));
                 form->SetCurrentFile(QFileInfo(File).absoluteFilePath());
                 if (!form->SaveProject(false)) error = QStringLiteral("the main window did not save ") + File;
-            } catch (const Exception& e) {
-                error = e.Message();
-            } catch (const std::exception& e) {
-                error = QString::fromLocal8Bit(e.what());
-            }
+            });
             form.reset();
             return error.isEmpty() ? 0 : 1;
         });
-        MainFormServices() = {};
-    }
+    });
     KXAppContext().Reset();
     return error;
 }
