@@ -1,8 +1,8 @@
 // The example projects (examples/) give the same figures three ways: built in the started
-// program's new project and calculated there; the file the build made
-// (<build>/examples/), opened by the main window and calculated; and a copy of that file
-// calculated by the program's executable with -QuantTest, whose result file Python's
-// ElementTree reads. The figures are those of the result file: the demands, the units'
+// program's new project and calculated there; saved with the main window's save and
+// opened again (the stored results, and a new calculation); and a copy of the file the
+// build made (<build>/examples/) calculated by the program's executable with -QuantTest,
+// whose result file Python's ElementTree reads. The figures are those of the result file: the demands, the units'
 // consumption and production per carrier, revenues, operation expenditures and the bottom
 // line. Where the tests have a reference dispatch of the example, its optimum is the
 // example's net cost.
@@ -144,13 +144,12 @@ protected:
     ExampleProject() : TStartedPlantTest(QStringLiteral("example")) {}
 
     // The example's file as the build made it, copied into a folder of its own.
-    QString CopyOfBuiltFile(const QString& Folder)
+    QString CopyOfBuiltFile() const
     {
         const QString built = QCoreApplication::applicationDirPath() +
                               QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH "/") + GetParam();
         EXPECT_TRUE(QFileInfo(built).isFile()) << built.toStdString() << ": the build makes it (kx_example_projects)";
-        const QString dir = test::NewTempFolder(Folder);
-        const QString copy = dir + QLatin1Char('/') + GetParam();
+        const QString copy = test::NewTempFolder(QStringLiteral("quanttest")) + QLatin1Char('/') + GetParam();
         EXPECT_TRUE(QFile::copy(built, copy));
         return copy;
     }
@@ -188,7 +187,7 @@ protected:
     }
 };
 
-TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterLoadingAndInTheProgramsTestRun)
+TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterSavingAndInTheProgramsTestRun)
 {
     const examples::TExample* example = examples::FindExample(GetParam());
     ASSERT_NE(example, nullptr);
@@ -199,17 +198,22 @@ TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterLoadingAndInTheProgramsT
     std::printf("[%s] built and calculated\n", qPrintable(GetParam()));
     const QStringList idle = IdleUnits();
     EXPECT_TRUE(idle.isEmpty()) << "units without heat: " << idle.join(", ").toStdString();
-    test::StopProgram(FForm, FStartup);
 
-    // 2. The build's file, opened by the main window and calculated.
-    const QString opened = CopyOfBuiltFile(QStringLiteral("opened"));
+    // 2. Saved with the window's save and opened again: the results it was saved with,
+    // and those of a new calculation.
+    const QString saved = FDir + QLatin1Char('/') + GetParam();
+    FForm->SetCurrentFile(saved);
+    ASSERT_TRUE(FForm->SaveProject(false));
+    test::StopProgram(FForm, FStartup);
     StartWith([](TKVMain&) {});
-    ASSERT_TRUE(FForm->LoadProject(opened, false));
-    const TExampleFigures loaded = Calculate(*CurrentKVMain(), messages);
+    ASSERT_TRUE(FForm->LoadProject(saved, false));
+    const TExampleFigures stored = InProcessFigures();
+    CurrentKVMain()->ForceCalulation = true;
+    const TExampleFigures recalculated = Calculate(*CurrentKVMain(), messages);
     test::StopProgram(FForm, FStartup);
 
-    // 3. A copy calculated by the executable, without any display.
-    const QString project = CopyOfBuiltFile(QStringLiteral("quanttest"));
+    // 3. A copy of the file the build made, calculated by the executable without any display.
+    const QString project = CopyOfBuiltFile();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
@@ -228,19 +232,25 @@ TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterLoadingAndInTheProgramsT
         FileFigures(QFileInfo(project).absolutePath() + QLatin1Char('/') + QLatin1String(QuantTestResultXmlName), error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
+    const auto first = [](const TExampleFigures& F, const QString& Name) {
+        return F.Values.count(Name) ? F.Values.at(Name).at(0) : NAN;
+    };
+    std::printf("  %-24s %14s %14s %14s %14s\n", "", "built", "opened", "recalculated", "-QuantTest");
     for (const auto& [name, v] : built.Values)
-        std::printf("  %-24s %14.1f | opened %14.1f | -QuantTest %14.1f\n", qPrintable(name), v.at(0),
-                    loaded.Values.count(name) ? loaded.Values.at(name).at(0) : NAN,
-                    file.Values.count(name) ? file.Values.at(name).at(0) : NAN);
+        std::printf("  %-24s %14.1f %14.1f %14.1f %14.1f\n", qPrintable(name), v.at(0), first(stored, name),
+                    first(recalculated, name), first(file, name));
     for (const QString& m : messages) std::printf("  message: %s\n", qPrintable(m));
 
     EXPECT_TRUE(messages.isEmpty()) << "the example calculates with errors";
     ASSERT_FALSE(built.Values.empty());
     EXPECT_GT(built.Values[QStringLiteral("FuelProd/Heat")].at(0), 0) << "no heat made";
     EXPECT_TRUE(built.DemandNotMet.isEmpty()) << built.DemandNotMet.toStdString();
-    // Saved and opened, the project calculates to the same figures, unrounded.
-    const QString afterLoad = FigureDifferences(built, loaded, 0);
+    // Saved and opened, the project keeps its results and calculates to them again, unrounded.
+    const QString afterLoad = FigureDifferences(built, stored, 0);
     EXPECT_TRUE(afterLoad.isEmpty()) << "built against opened:\n" << afterLoad.toStdString();
+    EXPECT_FALSE(stored.DataIsModified) << "the opened project counts as not calculated";
+    const QString again = FigureDifferences(built, recalculated, 0);
+    EXPECT_TRUE(again.isEmpty()) << "built against recalculated:\n" << again.toStdString();
     // The executable's result file holds them with one decimal, for a calculated project.
     const QString testRun = FigureDifferences(built, file, 0.05);
     EXPECT_TRUE(testRun.isEmpty()) << "built against -QuantTest:\n" << testRun.toStdString();
