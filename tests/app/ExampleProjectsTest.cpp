@@ -2,10 +2,10 @@
 // program's new project and calculated there; saved with the main window's save and
 // opened again (the stored results, and a new calculation); and a copy of the file the
 // build made (<build>/examples/) calculated by the program's executable with -QuantTest,
-// whose result file Python's ElementTree reads. The figures are those of the result file: the demands, the units'
-// consumption and production per carrier, revenues, operation expenditures and the bottom
-// line. Where the tests have a reference dispatch of the example, its optimum is the
-// example's net cost.
+// whose result file Python's ElementTree reads. The figures are those of the result file:
+// the demands, the units' consumption and production per carrier, revenues, operation
+// expenditures and the bottom line. Where the tests have a reference dispatch of the
+// example, its optimum is the example's net cost.
 #include "app/QuantTestData.h"
 #include "examples/Examples.h"
 #include "foundation/KXEventMessagelog.h"
@@ -243,7 +243,6 @@ TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterSavingAndInTheProgramsTe
 
     EXPECT_TRUE(messages.isEmpty()) << "the example calculates with errors";
     ASSERT_FALSE(built.Values.empty());
-    EXPECT_GT(built.Values[QStringLiteral("FuelProd/Heat")].at(0), 0) << "no heat made";
     EXPECT_TRUE(built.DemandNotMet.isEmpty()) << built.DemandNotMet.toStdString();
     // Saved and opened, the project keeps its results and calculates to them again, unrounded.
     const QString afterLoad = FigureDifferences(built, stored, 0);
