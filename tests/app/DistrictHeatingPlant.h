@@ -1,11 +1,8 @@
-// A district-heating plant as a user makes it in a new project: a gas boiler and a
-// back-pressure CHP unit that sells to an hourly spot market, an hourly heat demand that
-// follows the outdoor temperature, the payments of gas and power in the operation
-// strategy and, on request, a heat store. The same hourly series go to the reference
-// dispatch (tests/data/plant_lp/plant_lp.py), so the program's results can be compared
-// with the least-cost dispatch.
+// The reference dispatch of the district-heating example (examples/DistrictHeatingPlant.h):
+// the same hourly series as the project, solved in python (tests/data/plant_lp/plant_lp.py).
 #pragma once
 
+#include "examples/DistrictHeatingPlant.h"
 #include "tests/app/PlantFixture.h"
 
 #include <QtCore/QJsonObject>
@@ -13,53 +10,7 @@
 
 #include <vector>
 
-namespace kx {
-class TKVMain;
-}
-
 namespace kx::test {
-
-struct TDistrictHeatingOptions {
-    bool BoilerFirst = true;  // the boiler is created before the CHP unit
-    bool WithStore = false;   // a heat store of 40 MWh
-    // A user-defined operation strategy with these units first (0 boiler, 1 CHP), as the
-    // strategy's priority table gives them; empty: minimum net production cost.
-    std::vector<int> UserPriorities;
-    // Under minimum net production cost, this unit (0 boiler, 1 CHP) has the fixed high
-    // priority ("High" in the unit's strategy settings); -1: every unit by its cost.
-    int HighPriorityUnit = -1;
-    // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
-    // priority path.
-    int MilpSolver = -1;
-};
-
-// The plant's figures, shared by the project and the reference.
-namespace dh {
-inline constexpr int Year = 2025;
-inline constexpr double AnnualHeat = 40000;  // MWh
-inline constexpr double GasPrice = 35;       // EUR/MWh
-inline constexpr double BoilerHeat = 12, BoilerEfficiency = 0.92;
-inline constexpr double ChpHeat = 4, ChpPowerToHeat = 0.9, ChpTotalEfficiency = 0.88;
-inline constexpr double StoreCapacity = 40;  // MWh
-inline constexpr double BoilerGas = BoilerHeat / BoilerEfficiency;                               // MW
-inline constexpr double ChpElec = ChpHeat * ChpPowerToHeat;                                      // MW
-inline constexpr double ChpGas = (ChpHeat + ChpElec) / ChpTotalEfficiency;                       // MW
-inline const QString Boiler = QStringLiteral("Boiler"), Chp = QStringLiteral("CHP");
-using plant::Gas;
-using plant::Spot;
-}  // namespace dh
-
-// The hourly series of the year (PlantYear) and the heat demand (MW; 40,000 MWh a year,
-// peak about 11.4 MW), one value per hour of the year from 1 January.
-struct TDistrictHeatingSeries : TPlantYear {
-    std::vector<double> Demand;
-    int Hours() const { return int(Demand.size()); }
-};
-const TDistrictHeatingSeries& DistrictHeatingSeries();
-
-// Builds the plant in Alt, the new project the main window made (one site "Site 1" and
-// the demand carriers); the project calculates with the priority (analytic) method.
-void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Options);
 
 // The reference's problem for the plant: the optimum (with the store when asked for),
 // or with Order (unit indexes: 0 boiler, 1 CHP) the dispatch of that fixed order.

@@ -1,208 +1,23 @@
 #include "tests/app/PlantFixture.h"
 
 #include "app/ui/ProgramEntry.h"
-#include "document/ProjectIDDataCalc.h"
-#include "economy/EconomyData.h"
+#include "examples/Examples.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/QELVerRegDm.h"
 #include "program/ProgramStart.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
-#include "sites/DemandData.h"
-#include "sites/EnergyCarrierIds.h"
-#include "sites/MarketTypes.h"
-#include "sites/PriorityPeriods.h"
-#include "sites/StrategyData.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
-#include "timeseries/ExtCondData.h"
-#include "timeseries/ExtCondWeather.h"
-#include "units/PowerCurveData.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 
-#include <cmath>
-#include <numbers>
-
 namespace kx::test {
-
-namespace {
-
-constexpr double PlantPi2 = 2 * std::numbers::pi;
-constexpr double PlantHeatingLimit = 15;  // deg C, below which a site heats
-
-// One value per hour from Start, and the last once more at the year's end, so the step
-// series covers the whole planning period.
-TTimeValue PlantHourlySeries(TDateTime Start, const std::vector<double>& Values)
-{
-    TTimeValue tv;
-    for (size_t h = 0; h < Values.size(); ++h) tv.InsertTimeValue(Start + double(h) / 24, Values[h]);
-    tv.InsertTimeValue(Start + double(Values.size()) / 24, Values.back());
-    return tv;
-}
-
-// A child group of the given data class below Parent (the time-series group below the
-// external conditions, the revenues below the economy ...), made when missing.
-TKVSubData& PlantGroup(TKVMain& Alt, TKVSubData& Parent, const char* DataClass, const QString& Name = QString())
-{
-    for (int32_t i = 0; i < Parent.SubData().Count(); ++i) {
-        TKVSubData& c = Parent.SubData().Items(i);
-        if (c.DataClassName() == QLatin1String(DataClass) && (Name.isEmpty() || c.GetName() == Name)) return c;
-    }
-    if (!Name.isEmpty()) {
-        std::string have;
-        for (int32_t i = 0; i < Parent.SubData().Count(); ++i)
-            have += " \"" + Parent.SubData().Items(i).GetName().toStdString() + "\"";
-        throw std::runtime_error("the new project has no group " + Name.toStdString() + "; there are:" + have);
-    }
-    TKVBaseData* made = Alt.NewData(&Parent, 0, true, QString(), QString(), QString::fromLatin1(DataClass), QString(),
-                                    nullptr, nullptr, true, true, false, false, 0, QString(), QString());
-    return *Alt.GetSubData(made);
-}
-
-TExtCondWeather& PlantAddSeries(TKVMain& Alt, TDateTime Start, const QString& Name, const QString& Symbol,
-                                const QString& Unit, const std::vector<double>& Values)
-{
-    TKVSubData& group = PlantGroup(Alt, Node(Alt, ridExtCondCalc), "TExtCondSubDataTimeSeries");
-    auto& w = NewItem<TExtCondWeather>(Alt, group, 0, "TExtCondWeather", Name);
-    w.SetSymbol(Symbol);
-    w.SetWeatherUnit(Unit);
-    w.WeatherData() = PlantHourlySeries(Start, Values);
-    return w;
-}
-
-}  // namespace
-
-TPlantYear PlantYear(int Year)
-{
-    TPlantYear y;
-    y.Start = EncodeDate(Year, 1, 1);
-    y.End = EncodeDate(Year + 1, 1, 1);
-    const int hours = int(std::lround((y.End - y.Start) * 24));
-    for (int h = 0; h < hours; ++h) {
-        const double x = double(h) / hours, hh = h % 24;
-        y.Outdoor.push_back(6 - 13 * std::cos(PlantPi2 * (x - 0.04)) - 5 * std::cos(PlantPi2 * (hh - 4) / 24));
-        y.Spot.push_back(62 + 20 * std::cos(PlantPi2 * x) - 25 * std::cos(PlantPi2 * (hh - 1) / 24) -
-                         10 * std::cos(2 * PlantPi2 * (hh - 2) / 24));
-    }
-    return y;
-}
-
-std::vector<double> HeatDemand(const std::vector<double>& Outdoor, double Base, double Annual)
-{
-    const int hours = int(Outdoor.size());
-    double degreeHours = 0;
-    for (double t : Outdoor) degreeHours += std::max(0.0, PlantHeatingLimit - t);
-    const double k = (Annual - Base * hours) / degreeHours;
-    std::vector<double> demand;
-    for (double t : Outdoor) demand.push_back(Base + k * std::max(0.0, PlantHeatingLimit - t));
-    return demand;
-}
-
-TKVSubData& Node(TKVMain& Alt, int32_t BaseId)
-{
-    TKVSubData* n = Alt.SubDataById(BaseId);
-    if (!n) throw std::runtime_error("the new project has no node " + std::to_string(BaseId));
-    return *n;
-}
-
-const TExtCondWeather& StartPlantProject(TKVMain& Alt, const TPlantYear& Year)
-{
-    SetCurrentKVMain(&Alt);
-    // The priority engine dispatches by net production costs; the new project's default
-    // is the mixed-integer solver.
-    GetProjectIDCalc()->GetData()->SetUseMilpSolver(false);
-    auto* ext = dynamic_cast<TExtCond*>(Node(Alt, ridExtCondCalc).BaseData());
-    ext->SetCalcStart(Year.Start);
-    ext->SetCalcEnd(Year.End);
-    PlantAddSeries(Alt, Year.Start, QStringLiteral("Outdoor temperature"), plant::Outdoor, QStringLiteral("°C"),
-                   Year.Outdoor);
-    return PlantAddSeries(Alt, Year.Start, QStringLiteral("Spot price"), plant::Spot, QStringLiteral("EUR/MWh"),
-                          Year.Spot);
-}
-
-TDemandData& AddHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
-                           const std::vector<double>& Values)
-{
-    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kHeatFuelID), "TDemandData", Name);
-    d.SetSiteID(SiteId);
-    d.SetWeatherDependend(false);
-    // Entered as an hourly series (the form's time-series view, which also decides what is saved).
-    d.SetShowAsTimeSeries(true);
-    d.SetDemandInputType(ditTimeSeries);
-    d.SetPowerUnitAsStr(QStringLiteral("MW"));
-    d.SetDemands(PlantHourlySeries(Start, Values));
-    return d;
-}
-
-TPriorityPeriods& AddSpotMarket(TKVMain& Alt, const TExtCondWeather& Spot)
-{
-    auto& market = NewItem<TPriorityPeriods>(Alt, Node(Alt, ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
-                                             "TPriorityPeriods", QStringLiteral("Spot market"));
-    market.SetMainMarketType(mmtWholesale);
-    market.SetMarketType(mtSpotMarketUserDef);
-    market.SetExternID(Spot.UniqueID());
-    return market;
-}
-
-void AddCurveEntry(TPowerCurve& Curve, const QString& Carrier, double In, double Out)
-{
-    TenergyType& e = Curve.energyTypes().Add();
-    e.SeteName(Carrier);
-    e.SeteType(kEnergyTypeFuel);
-    e.Input().SetValue(In);
-    e.Output().SetValue(Out);
-    e.Input().SetpuAsString(QStringLiteral("MW"));
-    e.Output().SetpuAsString(QStringLiteral("MW"));
-}
-
-TEnergyPlant& AddUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, const QString& Name,
-                      const QString& Input, uint32_t InputId, double In, double Heat,
-                      const std::function<void(TEnergyPlant&, TPowerCurve&)>& More)
-{
-    auto& u = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 0, "TEnergyPlant", Name);
-    u.SetSiteID(SiteId);
-    u.State0()->SetProductionUnitType(Type);
-    TPowerCurve& pc = u.State0()->PowerCurve().Items(0);
-    AddCurveEntry(pc, Input, In, 0);
-    AddCurveEntry(pc, QStringLiteral("Heat"), 0, Heat);
-    pc.SetColumnValue(pvHeatProd, float(Heat));
-    if (More) More(u, pc);
-    u.State0()->FuelInputIDs().SetItem(0, InputId);
-    u.State0()->FuelOutputIDs().SetItem(0, kHeatFuelID);
-    u.UpdateEnergyTypeFuelDic(false);
-    return u;
-}
-
-TEconomyData& AddPayment(TKVMain& Alt, const QString& GroupName, const QString& Name, const QString& Amount,
-                         double Price, const QString& PriceSeries)
-{
-    TKVSubData& group = PlantGroup(Alt, Node(Alt, ridEconomyDataCalc), "TEconomyData", GroupName);
-    auto& p = NewItem<TEconomyData>(Alt, group, 0, "TEconomyData", Name);
-    p.SetPaymentType(ptPayment);
-    p.SetIncludeInOperStrategy(true);
-    p.SetPaymentSelectFormular(Amount);
-    p.SetPricePerUnitFlag(true);
-    p.SetAmount(float(Price));
-    if (!PriceSeries.isEmpty()) {
-        p.SetPriceAsTS(true);
-        p.SetPriceAsTSString(PriceSeries);
-    }
-    return p;
-}
-
-TStrategyData& DefaultStrategy(TKVMain& Alt)
-{
-    auto* strategy = dynamic_cast<TStrategyData*>(Node(Alt, ridStrategyDataCalc).BaseData());
-    if (!strategy || strategy->StrategyMode() != smMinimizeNPC)
-        throw std::runtime_error("the strategy's default changed");
-    return *strategy;
-}
 
 QJsonArray JsonArray(const std::vector<double>& V)
 {
@@ -266,14 +81,9 @@ void TPlantProgramTest::TearDown()
 
 QString TPlantProgramTest::MakeProject(const QString& FileName, const std::function<void(TKVMain&)>& Build)
 {
-    EXPECT_EQ(StartProgram(FStartup), 0);
-    FForm = std::make_unique<TKXMainForm>();
-    FForm->show();
-    Build(*KVMainList().Items(0));
     const QString file = FDir + "/" + FileName;
-    FForm->SetCurrentFile(file);
-    EXPECT_TRUE(FForm->SaveProject(false));
-    StopProgram(FForm, FStartup);
+    const QString error = SaveNewProject(file, Build);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     return file;
 }
 

@@ -1,6 +1,7 @@
 // Each folder includes only what lies beneath it: the subsystems in the order of the
 // build, a ui/ folder above its own core, core code never a ui/ folder (so it runs
-// headless), and the program's start-up, which wires both layers, above all of them.
+// headless), the program's start-up, which wires both layers, above all of them, and the
+// example projects, made in the started program, on top.
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -13,9 +14,11 @@
 namespace kx {
 namespace {
 
-const QStringList LayerOrder = {"platform", "foundation", "formula",  "document", "timeseries", "sites",
-                                "units",    "engine",     "economy",  "solvers",  "bridge",     "calcrun",
-                                "results",  "reports",    "app",      "overviews", "program"};
+const QStringList LayerOrder = {"platform", "foundation", "formula",  "document",  "timeseries", "sites",
+                                "units",    "engine",     "economy",  "solvers",   "bridge",     "calcrun",
+                                "results",  "reports",    "app",      "overviews", "program",    "examples"};
+// The folders above both layers: they start the program with its windows.
+const QStringList WindowsAndCore = {"program", "examples"};
 
 // The rank of a source (or included) path: its folder's place, a ui/ folder just above
 // its core; -1 outside the layers.
@@ -47,7 +50,7 @@ TEST(Layering, EachFolderIncludesOnlyWhatLiesBeneathIt)
                 const QRegularExpressionMatch m = include.match(line);
                 if (!m.hasMatch()) continue;
                 const QString included = m.captured(1);
-                const bool coreTakesWindows = !file.startsWith(QLatin1String("program/")) &&
+                const bool coreTakesWindows = !WindowsAndCore.contains(file.section(QLatin1Char('/'), 0, 0)) &&
                                               !file.contains(QLatin1String("/ui/")) &&
                                               included.contains(QLatin1String("/ui/"));
                 if (Rank(included) > own || coreTakesWindows) wrong << file + QStringLiteral(" -> ") + included;

@@ -1,0 +1,120 @@
+#include "examples/DistrictHeatingPlant.h"
+
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
+#include "units/EnergyPlant.h"
+#include "units/PowerCurveData.h"
+#include "units/StStorageFuelData.h"
+
+#include <stdexcept>
+
+namespace kx::examples {
+
+namespace {
+
+TDistrictHeatingSeries MakeDhSeries()
+{
+    TDistrictHeatingSeries s;
+    static_cast<TPlantYear&>(s) = PlantYear(dh::Year);
+    // Heat: a base of hot water and the rest by the degree hours; the spot price makes the
+    // boiler cheaper in some hours and the CHP unit in the others.
+    s.Demand = HeatDemand(s.Outdoor, 0.6, dh::AnnualHeat);
+    return s;
+}
+
+// A unit on gas, and for a CHP unit its power output (ElecOut MW).
+TEnergyPlant& DhAddGasUnit(TKVMain& Alt, uint32_t SiteId, uint32_t GasId, const QString& Name, double GasIn,
+                           double HeatOut, double ElecOut)
+{
+    return AddUnit(Alt, SiteId, ElecOut > 0 ? puCHP : puBoiler, Name, dh::Gas, GasId, GasIn, HeatOut,
+                   [&](TEnergyPlant&, TPowerCurve& pc) {
+                       if (ElecOut > 0) {
+                           AddCurveEntry(pc, QStringLiteral("Electricity"), 0, ElecOut);
+                           pc.SetColumnValue(pvElProd, float(ElecOut));
+                       }
+                   });
+}
+
+}  // namespace
+
+const TDistrictHeatingSeries& DistrictHeatingSeries()
+{
+    static const TDistrictHeatingSeries s = MakeDhSeries();
+    return s;
+}
+
+void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Options)
+{
+    const TDistrictHeatingSeries& s = DistrictHeatingSeries();
+    const TExtCondWeather& spot = StartPlantProject(Alt, s);
+    if (Options.MilpSolver >= 0) {
+        GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+        GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(Options.MilpSolver));
+    }
+
+    TKVSubData& sites = Node(Alt, ridSitesDataCalc);
+    if (sites.SubData().Count() == 0) throw std::runtime_error("the new project has no site");
+    const uint32_t siteId = sites.SubData().Items(0).BaseData()->UniqueID();
+
+    auto& gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
+    const uint32_t gasId = gas.UniqueID();
+
+    AddHeatDemand(Alt, s.Start, siteId, QStringLiteral("Town"), s.Demand);
+    const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+
+    std::vector<TEnergyPlant*> plants;
+    const auto boiler = [&] {
+        plants.push_back(&DhAddGasUnit(Alt, siteId, gasId, dh::Boiler, dh::BoilerGas, dh::BoilerHeat, 0));
+    };
+    const auto chp = [&] {
+        plants.push_back(&DhAddGasUnit(Alt, siteId, gasId, dh::Chp, dh::ChpGas, dh::ChpHeat, dh::ChpElec));
+        plants.back()->SetElectricityMarketID(market.UniqueID());
+    };
+    if (Options.BoilerFirst) {
+        boiler();
+        chp();
+    } else {
+        chp();
+        boiler();
+    }
+
+    if (Options.WithStore) {
+        auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
+                                                  QStringLiteral("Store"));
+        store.SetSiteID(siteId);
+        store.SetFuelId(kHeatFuelID);
+        store.SetMaxCapacity(dh::StoreCapacity);
+        store.SetPrimoStorage(0);
+        store.SetIncludeLoss(false);
+        // A heat store on the site's heat: the units put their heat into it where they
+        // may (the unit form's "store" choice).
+        for (TEnergyPlant* plant : plants) plant->State0()->SetAllowedStorage(kHeatFuelID, true);
+    }
+
+    // The operation strategy's default is the minimum of net production costs.
+    TStrategyData& strategy = DefaultStrategy(Alt);
+    if (Options.HighPriorityUnit >= 0)
+        plants[Options.BoilerFirst == (Options.HighPriorityUnit == 0) ? 0 : 1]->SetAutoPrioType(aptHigh);
+    if (!Options.UserPriorities.empty()) {
+        strategy.SetStrategyMode(smUserDefined);
+        // The priority table: the first unit named gets priority 1, the next 2.
+        const QString names[] = {dh::Boiler, dh::Chp};
+        for (TEnergyPlant* plant : plants)
+            for (size_t k = 0; k < Options.UserPriorities.size(); ++k)
+                if (plant->GetDataName() == names[Options.UserPriorities[k]])
+                    plant->State0()->PrioritiesNew().SetItem(0, double(k + 1));
+    }
+
+    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"), QStringLiteral("Output(CHP;Electricity)"),
+               1, dh::Spot + QStringLiteral("(_)"));
+    AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+               QStringLiteral("Input(CHP;Boiler;Gas)"), dh::GasPrice, QString());
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+}
+
+}  // namespace kx::examples

@@ -1,0 +1,91 @@
+#include "examples/Examples.h"
+
+#include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
+#include "document/KVMain.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/SolarHeatPumpPlant.h"
+#include "examples/TwoSitePlant.h"
+#include "foundation/KXAppContext.h"
+#include "foundation/QELVerRegDm.h"
+#include "platform/rtl/SysUtils.h"
+#include "program/ProgramStart.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+
+#include <exception>
+#include <memory>
+
+namespace kx::examples {
+
+const std::vector<TExample>& Examples()
+{
+    static const std::vector<TExample> examples = {
+        {QStringLiteral("DistrictHeating.kxpx"),
+         QStringLiteral("a gas boiler and a CHP unit that sells its power on an hourly spot market, dispatched "
+                        "each hour by net production costs for a town's heat demand"),
+         [](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, {}); }},
+        {QStringLiteral("TwoSiteHeatLine.kxpx"),
+         QStringLiteral("two sites joined by a heat line with a constant loss: a heat pump and gas boilers on one "
+                        "side, a gas boiler and an electric boiler on the other, the cheaper heat sent over the line"),
+         [](TKVMain& Alt) { BuildTwoSitePlant(Alt, {}); }},
+        {QStringLiteral("SolarHeatPump.kxpx"),
+         QStringLiteral("an air-source heat pump whose COP follows the outdoor air, a flat-plate solar collector "
+                        "field on an hourly radiation series, and a gas boiler as backup"),
+         [](TKVMain& Alt) { BuildSolarHeatPumpPlant(Alt); }},
+    };
+    return examples;
+}
+
+const TExample* FindExample(const QString& FileName)
+{
+    for (const TExample& e : Examples())
+        if (e.FileName == FileName) return &e;
+    return nullptr;
+}
+
+QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>& Build)
+{
+    // A project named on the command line would be opened instead of the new one.
+    SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
+    QString error;
+    const auto attempt = [&error](const std::function<void()>& Step) {
+        try {
+            Step();
+        } catch (const Exception& e) {
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+    };
+    attempt([&] {
+        TStartup startup([](const QString&) {});
+        // The windows' hooks go before the units they call, also after an error.
+        struct TWindowHooksReset {
+            ~TWindowHooksReset() { MainFormServices() = {}; }
+        } windowHooksReset;
+        StartProgramUnits(startup, true);
+        // The first showing would otherwise ask for it in a window.
+        for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
+                                "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
+            QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
+        startup.Run([&](TStartup&) {
+            auto form = std::make_unique<TKXMainForm>();
+            form->show();
+            attempt([&] {
+                if (KVMainList().Count() == 0) throw Exception(QStringLiteral("the main window made no new project"));
+                Build(*KVMainList().Items(0));
+                form->SetCurrentFile(QFileInfo(File).absoluteFilePath());
+                if (!form->SaveProject(false)) error = QStringLiteral("the main window did not save ") + File;
+            });
+            form.reset();
+            return error.isEmpty() ? 0 : 1;
+        });
+    });
+    KXAppContext().Reset();
+    return error;
+}
+
+}  // namespace kx::examples

@@ -1,0 +1,97 @@
+// Building a plant in a new project as a user makes it: the year's weather and spot
+// price as hourly series, demands, units, the spot market, payments in the operation
+// strategy. The example projects and the end-to-end tests share these steps.
+#pragma once
+
+#include "document/KVMain.h"
+#include "platform/rtl/DateUtils.h"
+#include "units/EnergyPlant.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kx {
+class TDemandData;
+class TEconomyData;
+class TExtCondWeather;
+class TPowerCurve;
+class TPriorityPeriods;
+class TStrategyData;
+}  // namespace kx
+
+namespace kx::examples {
+
+// The names the plants give their gas and their hourly series.
+namespace plant {
+inline const QString Gas = QStringLiteral("Gas"), Spot = QStringLiteral("SPOT"), Outdoor = QStringLiteral("OUTDOOR");
+}
+
+// One value per hour of the year from 1 January, deterministic: the outdoor temperature
+// (deg C; a yearly sine coldest in mid-January and a daily wave coldest at 4 o'clock)
+// and the spot price (EUR/MWh; a seasonal and a daily shape with morning and evening
+// peaks, 8 to 105 EUR/MWh).
+struct TPlantYear {
+    TDateTime Start = 0, End = 0;
+    std::vector<double> Outdoor, Spot;
+};
+TPlantYear PlantYear(int Year);
+// Heat demand (MW) for Outdoor: a base of hot water and a share proportional to the
+// degree hours below 15 C, scaled to Annual MWh over the hours.
+std::vector<double> HeatDemand(const std::vector<double>& Outdoor, double Base, double Annual);
+
+TKVSubData& Node(TKVMain& Alt, int32_t BaseId);
+
+// A new item below Parent, made as the data tree's "New" command makes it, and named.
+template <class T>
+T& NewItem(TKVMain& Alt, TKVSubData& Parent, int32_t DType, const char* DataClass, const QString& Name)
+{
+    TKVBaseData* item = Alt.NewData(&Parent, DType, true, Name, Name, QString::fromLatin1(DataClass), QString(),
+                                    nullptr, nullptr, true, true, false, false, 0, QString(), QString());
+    auto* typed = dynamic_cast<T*>(item);
+    if (!typed) throw std::runtime_error(std::string("no item of class ") + DataClass);
+    Alt.SetName(Alt.GetSubData(item), Name, false, false, true);
+    return *typed;
+}
+
+// Readies the new project for the plant: the priority (analytic) engine, the planning
+// period of Year, and its outdoor temperature and spot price as hourly series; gives the
+// spot series.
+const TExtCondWeather& StartPlantProject(TKVMain& Alt, const TPlantYear& Year);
+// A further hourly series of the external conditions from Start, with its formula
+// symbol and unit text.
+TExtCondWeather& AddHourlySeries(TKVMain& Alt, TDateTime Start, const QString& Name, const QString& Symbol,
+                                 const QString& Unit, const std::vector<double>& Values);
+// The series of the external conditions with that formula symbol.
+TExtCondWeather& SeriesOfSymbol(TKVMain& Alt, const QString& Symbol);
+// A heat demand of the site, entered as an hourly series from Start (MW).
+TDemandData& AddHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
+                           const std::vector<double>& Values);
+// The spot market that prices electricity by the Spot series.
+TPriorityPeriods& AddSpotMarket(TKVMain& Alt, const TExtCondWeather& Spot);
+
+// One power-curve entry of a carrier: In MW taken, Out MW given.
+void AddCurveEntry(TPowerCurve& Curve, const QString& Carrier, double In, double Out);
+// A unit with one full-load point (part load down to 0, the default): In MW of the input
+// carrier for Heat MW of heat. More adds what the kind of unit has besides, before the
+// unit takes its carriers in.
+TEnergyPlant& AddUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, const QString& Name,
+                      const QString& Input, uint32_t InputId, double In, double Heat,
+                      const std::function<void(TEnergyPlant&, TPowerCurve&)>& More);
+
+// A payment in the operation strategy, in the economy's group GroupName: Price per unit
+// of Amount, or with PriceSeries the price of each hour.
+TEconomyData& AddPayment(TKVMain& Alt, const QString& GroupName, const QString& Name, const QString& Amount,
+                         double Price, const QString& PriceSeries);
+
+// The operation strategy, which must still be the new project's minimum of net
+// production costs.
+TStrategyData& DefaultStrategy(TKVMain& Alt);
+
+// The unique id of the new project's first site ("Site 1").
+uint32_t FirstSiteId(TKVMain& Alt);
+
+}  // namespace kx::examples

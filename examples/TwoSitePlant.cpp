@@ -1,0 +1,155 @@
+#include "examples/TwoSitePlant.h"
+
+#include "document/KVMain.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/SiteData.h"
+#include "sites/StrategyData.h"
+#include "sites/TransmissionData.h"
+#include "units/EnergyPlant.h"
+#include "units/HeatPumpData.h"
+#include "units/PowerCurveData.h"
+
+#include <stdexcept>
+
+namespace kx::examples {
+
+namespace tsp {
+const QString& UnitName(int Unit)
+{
+    static const QString names[] = {HeatPump, Boiler1, Boiler2, ElBoiler};
+    return names[Unit];
+}
+}  // namespace tsp
+
+namespace {
+
+// The shapes of the one-site district-heating plant, the heat of each site a base of
+// hot water plus a share of the degree hours (site 1 peaks at about 7 MW, site 2 at
+// about 4 MW); the spot price is below the gas boilers' cost per MWh of heat in some
+// hours and above it in the others.
+TTwoSiteSeries MakeTsSeries()
+{
+    TTwoSiteSeries s;
+    static_cast<TPlantYear&>(s) = PlantYear(tsp::Year);
+    s.Demand[0] = HeatDemand(s.Outdoor, 0.4, tsp::AnnualHeat1);
+    s.Demand[1] = HeatDemand(s.Outdoor, 0.3, tsp::AnnualHeat2);
+    return s;
+}
+
+// The heat-pump form's design point and temperatures: constant temperatures at the
+// design point keep the COP at its design value. The power curve holds the same point.
+void TsSetHeatPumpDesign(THeatPumpData& Hp, double Heat, double Elec)
+{
+    Hp.SetCOP(Heat / Elec);
+    Hp.SetMaxHeatCapacity(Heat);
+    Hp.SetElectricalCapacity(Elec);
+    // deg C
+    Hp.SetHeatedFrom(40);
+    Hp.SetHeatedFromExprStr(QStringLiteral("40"));
+    Hp.SetHeatedTo(70);
+    Hp.SetHeatedToExprStr(QStringLiteral("70"));
+    Hp.SetCooledFrom(10);
+    Hp.SetCooledFromExprStr(QStringLiteral("10"));
+    Hp.SetCooledTo(5);
+    Hp.SetCooledToExprStr(QStringLiteral("5"));
+    Hp.SetCutOffWhenCooled(-50);
+}
+
+// A heat-only unit, its heat allowed onto the site's lines (the unit form's "transmit"
+// choice); on electricity it buys from the market MarketId.
+TEnergyPlant& TsAddHeatUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, const QString& Name,
+                            const QString& Input, uint32_t InputId, double In, double Heat, uint32_t MarketId)
+{
+    return AddUnit(Alt, SiteId, Type, Name, Input, InputId, In, Heat, [&](TEnergyPlant& u, TPowerCurve& pc) {
+        if (InputId == kElectricityFuelID) {
+            pc.SetColumnValue(pvElCon, float(In));
+            u.SetElectricityMarketID(MarketId);
+        }
+        u.State0()->SetAllowedTransmit(kHeatFuelID, true);
+        if (Type == puElHeatPump) TsSetHeatPumpDesign(u.HeatPump(), Heat, In);
+    });
+}
+
+}  // namespace
+
+const TTwoSiteSeries& TwoSiteSeries()
+{
+    static const TTwoSiteSeries s = MakeTsSeries();
+    return s;
+}
+
+void BuildTwoSitePlant(TKVMain& Alt, const TTwoSiteOptions& Options)
+{
+    const TTwoSiteSeries& s = TwoSiteSeries();
+    const TExtCondWeather& spot = StartPlantProject(Alt, s);
+
+    TKVSubData& sites = Node(Alt, ridSitesDataCalc);
+    if (sites.SubData().Count() != 1) throw std::runtime_error("the new project has not one site");
+    const uint32_t site1 = sites.SubData().Items(0).BaseData()->UniqueID();
+    const uint32_t site2 = NewItem<TSitedata>(Alt, sites, 0, "TSitedata", QStringLiteral("Site 2")).UniqueID();
+
+    const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", tsp::Gas).UniqueID();
+    AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), s.Demand[0]);
+    AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), s.Demand[1]);
+    const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+
+    // The line as the transmission form leaves it: heat, site 1 to site 2 and back, a
+    // capacity and a constant loss, both in MW.
+    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
+                                            "TTransmissionData", tsp::Line);
+    line.SetSiteA(site1);
+    line.SetSiteB(site2);
+    line.SetSiteACanTransmitToB(true);
+    line.SetSiteBCanTransmitToA(true);
+    line.SetCapPowerUnitStr(QStringLiteral("MW"));
+    line.SetLossPowerUnitStr(QStringLiteral("MW"));
+    if (Options.CapacityAsFormula)
+        line.SetCapacityEx(QString::number(tsp::LineCapacity));
+    else
+        line.SetCapacity(float(tsp::LineCapacity));
+    line.SetLoss(float(tsp::LineLoss));
+
+    std::array<TEnergyPlant*, tsp::UnitCount> plants{};
+    const uint32_t elec = kElectricityFuelID, mkt = market.UniqueID();
+    const auto makeSite1 = [&] {
+        plants[tsp::uHeatPump] = &TsAddHeatUnit(Alt, site1, puElHeatPump, tsp::HeatPump, QStringLiteral("Electricity"),
+                                                elec, tsp::HeatPumpHeat / tsp::HeatPumpCop, tsp::HeatPumpHeat, mkt);
+        plants[tsp::uBoiler1] = &TsAddHeatUnit(Alt, site1, puBoiler, tsp::Boiler1, tsp::Gas, gas,
+                                               tsp::Boiler1Heat / tsp::Boiler1Efficiency, tsp::Boiler1Heat, 0);
+    };
+    const auto makeSite2 = [&] {
+        plants[tsp::uBoiler2] = &TsAddHeatUnit(Alt, site2, puBoiler, tsp::Boiler2, tsp::Gas, gas,
+                                               tsp::Boiler2Heat / tsp::Boiler2Efficiency, tsp::Boiler2Heat, 0);
+        plants[tsp::uElBoiler] = &TsAddHeatUnit(Alt, site2, puElecboiler, tsp::ElBoiler, QStringLiteral("Electricity"),
+                                                elec, tsp::ElBoilerHeat / tsp::ElBoilerEfficiency, tsp::ElBoilerHeat,
+                                                mkt);
+    };
+    if (Options.Site1First) {
+        makeSite1();
+        makeSite2();
+    } else {
+        makeSite2();
+        makeSite1();
+    }
+
+    TStrategyData& strategy = DefaultStrategy(Alt);
+    if (!Options.UserPriorities.empty()) {
+        strategy.SetStrategyMode(smUserDefined);
+        // The strategy editor's table with one column (a spot market has no tariff
+        // periods): the first unit named gets priority 1, the next 2, ...
+        for (size_t k = 0; k < Options.UserPriorities.size(); ++k)
+            plants[size_t(Options.UserPriorities[k])]->State0()->PrioritiesNew().SetItem(0, double(k + 1));
+    }
+
+    const QString expenditures = QStringLiteral("Operation expenditures");
+    AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
+               QStringLiteral("Input(%1;%2;%3)").arg(tsp::Boiler1, tsp::Boiler2, tsp::Gas), tsp::GasPrice, QString());
+    AddPayment(Alt, expenditures, QStringLiteral("Electricity purchase"),
+               QStringLiteral("Input(%1;%2;Electricity)").arg(tsp::HeatPump, tsp::ElBoiler), 1,
+               tsp::Spot + QStringLiteral("(_)"));
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+}
+
+}  // namespace kx::examples
