@@ -199,9 +199,10 @@ TEST_F(EnergyPlantChecks, FixedPeriodsMilpDependenciesWindAndEmptyCurves)
     EXPECT_EQ(FirstError(u), "E|Boiler: Name taken");
     u.NameOrSymbolError.clear();
 
-    // No point: stError without a line.
+    // No point: stError, with a line that says why (a refusal without a reason leaves
+    // the user nothing to mend).
     u.State0()->PowerCurve().Clear();
-    EXPECT_EQ(FirstError(u), "E|");
+    EXPECT_EQ(FirstError(u), "E|Boiler: Power curve. No operating point. Please check");
 
     // Wind farms: the series, then the table, then the factor.
     TExtCondWeather& wind = AddWeather("Wind", "WIND", 7);
