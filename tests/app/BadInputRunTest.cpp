@@ -70,17 +70,6 @@ protected:
             if (d.SubData().Items(i).GetName() == Name) return *dynamic_cast<TEnergyPlant*>(d.SubData().Items(i).BaseData());
         throw std::runtime_error("no unit");
     }
-    static TExtCondWeather& Series(TKVMain& Alt, const QString& Symbol)
-    {
-        std::function<TExtCondWeather*(TKVSubData&)> find = [&](TKVSubData& n) -> TExtCondWeather* {
-            if (auto* w = dynamic_cast<TExtCondWeather*>(n.BaseData()); w && w->Symbol() == Symbol) return w;
-            for (int32_t i = 0; i < n.SubData().Count(); ++i)
-                if (TExtCondWeather* w = find(n.SubData().Items(i))) return w;
-            return nullptr;
-        };
-        if (TExtCondWeather* w = find(Node(Alt, ridExtCondCalc))) return *w;
-        throw std::runtime_error("no series");
-    }
 };
 
 // Each case: how the plant is spoiled, the exit code, and the lines stderr must hold
@@ -119,7 +108,7 @@ TEST_F(BadInputRun, EachCaseEndsWithItsReasonOnStderr)
          },
          1, {refused, QStringLiteral("Heat pump: Heated from function")}},
         // The file keeps a new series' one value where the series was emptied.
-        {"spot price without values", false, [](TKVMain& Alt) { Series(Alt, plant::Spot).WeatherData().Clear(); },
+        {"spot price without values", false, [](TKVMain& Alt) { SeriesOfSymbol(Alt, plant::Spot).WeatherData().Clear(); },
          0, {QStringLiteral("Spot price: the series holds one value only; it is used for the whole planning period")}},
         {"quarter-hour step on hourly series", false,
          [](TKVMain&) { GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15); }, 0,
