@@ -41,13 +41,8 @@ protected:
     TRun RunExecutable(const QString& File)
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH),
-                {QStringLiteral("-QuantTest"), File});
+        StartProgramWithoutDisplay(p, {QStringLiteral("-QuantTest"), File},
+                                   QFileInfo(File).absolutePath() + QStringLiteral("/program-settings.kxreg"));
         EXPECT_TRUE(p.waitForFinished(WaitLimitMs));
         TRun r;
         r.ExitCode = p.exitCode();

@@ -215,15 +215,9 @@ TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterSavingAndInTheProgramsTe
     // 3. A copy of the file the build made, calculated by the executable without any display.
     const QString project = CopyOfBuiltFile();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("KX_SETTINGS_FILE", QFileInfo(project).absolutePath() + "/program-settings.kxreg");
-    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH),
-            {QStringLiteral("-QuantTest"), project});
+    test::StartProgramWithoutDisplay(p, {QStringLiteral("-QuantTest"), project},
+                                     QFileInfo(project).absolutePath() + "/program-settings.kxreg");
     ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();

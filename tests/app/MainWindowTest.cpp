@@ -453,15 +453,8 @@ TEST_F(TestCalculationRun, TheProgramRunsATestCalculationWithoutADisplay)
 {
     const QString project = MakeFixture();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
-    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH),
-            {"-TestCalc", project});
+    test::StartProgramWithoutDisplay(p, {"-TestCalc", project}, FDir + "/program-settings.kxreg");
     ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();

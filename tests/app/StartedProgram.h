@@ -12,6 +12,8 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -35,6 +37,25 @@ inline int StartProgram(std::unique_ptr<TStartup>& Startup, const QStringList& A
 
 // The main window and the start-up gone, the services, the application context and the
 // settings file as before the start.
+#ifdef KX_PROGRAM_RELATIVE_PATH
+// The program's executable the build placed beside the test programs.
+inline QString ProgramExecutable()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_PROGRAM_RELATIVE_PATH);
+}
+
+// The executable started as without any display (it then runs offscreen by itself) on
+// its own settings file.
+inline void StartProgramWithoutDisplay(QProcess& Process, const QStringList& Args, const QString& SettingsFile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("KX_SETTINGS_FILE"), SettingsFile);
+    Process.setProcessEnvironment(env);
+    Process.start(ProgramExecutable(), Args);
+}
+#endif
+
 inline void StopProgram(std::unique_ptr<TKXMainForm>& Form, std::unique_ptr<TStartup>& Startup)
 {
     Form.reset();
