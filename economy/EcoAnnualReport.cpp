@@ -82,7 +82,9 @@ double CalcIncomeStatementYear(int32_t Y)
     const TDateTime start = EcoCalcStartTime();
     const int32_t first = CheckedMonth(12 * int64_t(Y - 1));
     const TDateTime yearEnd = IncMonth(start, CheckedMonth(12 * int64_t(Y) - 1));
-    const TDateTime yearStart = EcoYearNdxToTime(Y);
+    // The book value of the fiscal year that row Y reports: its schedule row sits at the
+    // year's start and holds the value left at the year's end.
+    const TDateTime yearStart = EcoYearNdxToTime(Y - 1);
     double X = 0;
     for (int32_t k = first; k < first + 12; ++k) {
         const TDateTime d = IncMonth(start, k);

@@ -224,8 +224,10 @@ double TransferredResult(const TEnv& E, const TKXArtExpression& X)
 {
     if (X.ecoCalcType() != ectKeyFigures || !InvestOrBudgetModule()) return 0;
     const TRepAnnual& rows = E.Eco->RepAnnual();
+    // The results after tax of the report years before year Yndx: rows 1 .. Yndx (row 0
+    // is the opening, row Yndx + 1 the year itself).
     double sum = 0;
-    for (int32_t r = 0; r < X.Yndx() && size_t(r) < rows.size(); ++r)
+    for (int32_t r = 1; r <= X.Yndx() && size_t(r) < rows.size(); ++r)
         sum += rows[size_t(r)].IncomeStatementBT - rows[size_t(r)].TaxAnnual;
     return sum;
 }

@@ -4,10 +4,12 @@
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoReportState.h"
 #include "economy/EconomyServices.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kx {
 
@@ -152,7 +154,48 @@ TStatus TInvestmentData::GetStatus()
         ErrorlistAdd(GetDataName(), QStringLiteral("Depreciation type not selected"));
         return stError;
     }
+    for (int32_t j = 0; j < FInvestment.Count(); ++j) {
+        const TTimeValueRec r = FInvestment.At(j);
+        if (!std::isfinite(r.Value)) {
+            ErrorlistAdd(GetDataName(), QStringLiteral("Investment must be a finite number"), DateToStr(r.Time));
+            return stError;
+        }
+    }
+    if (BudgetModuleSelected()) {
+        std::vector<TDepreciationEntryInput> entries;
+        for (int32_t i = 0; i < FDepreciation.Count(); ++i)
+            entries.push_back({FDepreciation[i].FiscalYear(), FDepreciation[i].Amount()});
+        if (!CheckDepreciationInputs(*this, FDepreciationType, FDepreciationSaldoPercentage, FOldRemainDep, entries))
+            return stError;
+    }
     return base;
+}
+
+bool CheckDepreciationInputs(TKVBaseData& Item, TDepreciationType Type, double SaldoPercentage, double OldRemainDep,
+                             const std::vector<TDepreciationEntryInput>& Entries)
+{
+    if (Type == dtNone) return true;
+    if (!std::isfinite(OldRemainDep)) {
+        Item.ErrorlistAdd(Item.GetDataName(),
+                          QStringLiteral("Amount left for depreciation at the opening must be a finite number"));
+        return false;
+    }
+    // A share outside 0 to 100 % a year would depreciate more than is left, or add to it.
+    if (Type == dtSaldo && !(SaldoPercentage >= 0 && SaldoPercentage <= 100)) {
+        Item.ErrorlistAdd(Item.GetDataName(), QStringLiteral("Depreciation percentage must lie between 0 and 100"),
+                          QString::number(SaldoPercentage));
+        return false;
+    }
+    // Entry 0 is the opening row; the schedule reads the amounts of the others.
+    if (Type == dtUserDefined)
+        for (size_t i = 1; i < Entries.size(); ++i)
+            if (!std::isfinite(Entries[i].Amount)) {
+                const QString label = Entries[i].Label.isEmpty() ? QString::number(i) : Entries[i].Label;
+                Item.ErrorlistAdd(Item.GetDataName(), QStringLiteral("Depreciation amount must be a finite number"),
+                                  label);
+                return false;
+            }
+    return true;
 }
 
 // --- finance base data ------------------------------------------------------------------------------
@@ -165,6 +208,27 @@ void TEcoFinanceBaseData::DeclareProperties(TPropertyDecl<TEcoFinanceBaseData>& 
     p.Prop("CashAccountPositive", &C::FCashAccountPositive, &C::SetCashAccountPositive);
     p.Prop("CashAccountNegative", &C::FCashAccountNegative, &C::SetCashAccountNegative);
     p.Prop("OpeningCashAccount", &C::FOpeningCashAccount, &C::SetOpeningCashAccount);
+}
+
+TStatus TEcoFinanceBaseData::GetStatus()
+{
+    const TStatus base = TKVBaseData::GetStatus();
+    if (base == stError) return base;
+    // The monthly rate is (1 + p / 100)^(1/12) - 1: none exists at -100 % or below.
+    const std::pair<double, const char*> rates[] = {
+        {FCashAccountPositive, "Interest on a positive cash account must be a number above -100"},
+        {FCashAccountNegative, "Interest on a negative cash account must be a number above -100"},
+    };
+    for (const auto& [rate, text] : rates)
+        if (!(rate > -100) || !std::isfinite(rate)) {
+            ErrorlistAdd(GetDataName(), QString::fromLatin1(text), QString::number(rate));
+            return stError;
+        }
+    if (!std::isfinite(FOpeningCashAccount)) {
+        ErrorlistAdd(GetDataName(), QStringLiteral("Opening cash account must be a finite number"));
+        return stError;
+    }
+    return base;
 }
 
 void TEcoFinanceBaseData::SetCashAccountPositive(double Value)

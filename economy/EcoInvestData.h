@@ -11,6 +11,7 @@
 #include "platform/stream/TypInfo.h"
 
 #include <functional>
+#include <vector>
 
 namespace kx {
 
@@ -89,9 +90,26 @@ private:
     uint32_t FIndexID = 0;
 };
 
+// One depreciation entry as the status checks see it: its fiscal-year label (or its
+// number when it has none) and its amount.
+struct TDepreciationEntryInput {
+    QString Label;
+    double Amount = 0;
+};
+
+// The status check of the depreciation inputs a method uses (an investment's or a
+// grant's): an error under Item's name for the first one no schedule can be computed
+// with; false then.
+bool CheckDepreciationInputs(TKVBaseData& Item, TDepreciationType Type, double SaldoPercentage, double OldRemainDep,
+                             const std::vector<TDepreciationEntryInput>& Entries);
+
 class TEcoFinanceBaseData : public TKVBaseData {
     KX_STREAMED_CLASS(TEcoFinanceBaseData)
 public:
+    // The base check, then rates and opening amount that no cash account can be
+    // computed with.
+    TStatus GetStatus() override;
+
     // Percent per year.
     double CashAccountPositive() const { return FCashAccountPositive; }
     void SetCashAccountPositive(double Value);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kx {
 
@@ -58,11 +59,14 @@ int32_t BookYearDifference(TDateTime A, TDateTime B)
     return m >= 0 ? m / 12 : -((-m + 11) / 12);
 }
 
-// Whole 365.25-day years between two dates.
+// Whole calendar years from A to B (the same day and time of day n years on), so a
+// century without its leap day still has all its fiscal years.
 int32_t BookYearsBetween(TDateTime A, TDateTime B)
 {
-    const int64_t ms = std::llround(std::fabs(A - B) * 86400000.0);
-    return int32_t(ms / int64_t(365.25 * 86400000.0));
+    if (B < A) std::swap(A, B);
+    int32_t n = std::max(BookYearDifference(B, A), 0);
+    while (n > 0 && IncMonth(A, 12 * n) > B) --n;
+    return n;
 }
 
 bool BookModuleSelected(bool AIsInvestment)

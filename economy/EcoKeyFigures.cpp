@@ -81,6 +81,9 @@ double CalcInternalRateOfReturn(const TCashFlowArrays& A, bool WithFinancingAndT
 {
     double S = PlainSum(A.Revenues) + PlainSum(A.OperationExpenditures) + PlainSum(A.Investments);
     if (WithFinancingAndTax) S += PlainSum(A.Taxes) + PlainSum(A.DebtService) + PlainSum(A.Disbursements);
+    // A flow that is not a number (or infinite) has no rate of return; the search's
+    // markers would read as answers.
+    if (!std::isfinite(S)) return std::numeric_limits<double>::quiet_NaN();
     if (S == 0) return 0;
     // The rate per period of a trial annual fraction.
     auto periodRate = [MonthlyBased](double x) { return MonthlyBased ? std::pow(1 + x, 1.0 / 12) - 1 : x; };

@@ -64,7 +64,7 @@ double CalcPresentValue(const TCashFlowArrays& A, TPresentValueFlags Flags);
 // (so the true rate lies less than one step above it). kIRRAbove100 when the present
 // value keeps its sign up to 101 %, kIRRBelowMinus100 when it does so down to -101 %
 // (or, without the monthly basis, down to -100 %, where it is undefined); 0 for a
-// total of 0. Without WithFinancingAndTax only revenues, operation expenditures and
+// total of 0; not a number when a flow is not finite. Without WithFinancingAndTax only revenues, operation expenditures and
 // investments count.
 double CalcInternalRateOfReturn(const TCashFlowArrays& A, bool WithFinancingAndTax, bool MonthlyBased);
 

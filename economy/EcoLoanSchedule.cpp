@@ -131,10 +131,12 @@ public:
         const int32_t last = int32_t(FP.size()) - 1;
         // Only a grace period past the last payment leaves nothing to pay off.
         if (GraceEnd > FP[size_t(last)].Date) return 0;
-        const double rate = FP[size_t(i)].Interestrate;
-        if (rate == 0) return N > 0 ? 1.0 / N : 0;
-        const double q = std::max(0.0001, rate) / 100;
-        return q / (1 - std::exp(-N * std::log(1 + q)));
+        if (N <= 0) return 0;
+        const double q = FP[size_t(i)].Interestrate / 100;
+        if (q == 0) return 1.0 / N;
+        // q / (1 - (1 + q)^-N) for every rate above -100 % a period (the status check
+        // refuses the others); log1p and expm1 keep tiny rates exact.
+        return q / -std::expm1(-N * std::log1p(q));
     }
 
 private:

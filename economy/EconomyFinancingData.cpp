@@ -2,6 +2,7 @@
 
 #include "document/Calculation.h"
 #include "document/ProjectIDDataCalc.h"
+#include "economy/EcoInvestData.h"
 #include "economy/EconomyServices.h"
 #include "platform/rtl/DateUtils.h"
 #include "timeseries/ExtCondServices.h"
@@ -270,8 +271,16 @@ TStatus TFinancingData::GetStatus()
     const TStatus base = TKVBaseData::GetStatus();
     const bool optimising = IsCapacityOptimiserCalculating && IsCapacityOptimiserCalculating();
     if (base == stError || optimising) return base;
-    if ((FAmortization == atAnnuity || FAmortization == atSerial) && FPaymentsprYear == 0) {
+    const bool scheduled = FAmortization == atAnnuity || FAmortization == atSerial;
+    if (scheduled && FPaymentsprYear == 0) {
         ErrorlistAdd(GetDataName(), QStringLiteral("Zero payments per year not allowed"));
+        return stError;
+    }
+    // Only these give whole months between payments and a first payment date.
+    if (scheduled && FPaymentsprYear != 1 && FPaymentsprYear != 2 && FPaymentsprYear != 4 && FPaymentsprYear != 6 &&
+        FPaymentsprYear != 12) {
+        ErrorlistAdd(GetDataName(), QStringLiteral("Payments per year must be 1, 2, 4, 6 or 12"),
+                     QString::number(FPaymentsprYear));
         return stError;
     }
     if (FAmortization == atUserDefined)
@@ -285,12 +294,51 @@ TStatus TFinancingData::GetStatus()
         ErrorlistAdd(GetDataName(), QStringLiteral("No index is selected for index loan or foreign loan"));
         return stError;
     }
+    if (!AmountsOk()) return stError;
     TDateTime first = 0;
     double value = 0;
     if (FDisbursement.First(first, value) && EcoCalcStartTime() > first)
         WarninglistAdd(GetDataName(),
                        QStringLiteral("Disbursements before planning period will not be included in the calculations"));
     return base;
+}
+
+bool TFinancingData::AmountsOk()
+{
+    auto refuse = [this](const char* Text, const QString& Detail = QString()) {
+        ErrorlistAdd(GetDataName(), QString::fromLatin1(Text), Detail);
+        return false;
+    };
+    for (int32_t j = 0; j < FDisbursement.Count(); ++j) {
+        const TTimeValueRec r = FDisbursement.At(j);
+        if (!std::isfinite(r.Value)) return refuse("Disbursement must be a finite number", DateToStr(r.Time));
+    }
+    if (!std::isfinite(FOldDebt)) return refuse("Opening debt must be a finite number");
+    for (int32_t k = 0; k < FFee.Count(); ++k)
+        if (!std::isfinite(FFee[k].Amount()) || !std::isfinite(FFee[k].Percentage()))
+            return refuse("Fee must be a finite number", FFee[k].Name());
+    if (FAmortization == atUserDefined) {
+        // Row 0 is the opening row; the schedule reads the others.
+        for (int32_t i = 1; i < FPayment.Count(); ++i) {
+            if (!std::isfinite(FPayment[i].TotalPayment()))
+                return refuse("Total payment must be a finite number", DateToStr(FPayment[i].Date()));
+            if (!std::isfinite(FPayment[i].Interestrate()))
+                return refuse("Interest rate must be a finite number", DateToStr(FPayment[i].Date()));
+        }
+    } else if (FLoanType != ltGrant) {
+        if (!std::isfinite(FAnnualInterest)) return refuse("Annual interest must be a finite number");
+        // The annuity factor has no value at -100 % a payment period or below.
+        if (FAmortization == atAnnuity && !(FAnnualInterest / FPaymentsprYear > -100))
+            return refuse("Interest per payment period must exceed -100", QString::number(FAnnualInterest / FPaymentsprYear));
+    }
+    if (FLoanType == ltGrant && FinancingStoresDepreciation()) {
+        std::vector<TDepreciationEntryInput> entries;
+        for (int32_t i = 0; i < FDepreciation.Count(); ++i)
+            entries.push_back({FDepreciation[i].FiscalYear(), FDepreciation[i].Amount()});
+        if (!CheckDepreciationInputs(*this, FDepreciationType, FDepreciationSaldoPercentage, FOldRemainDep, entries))
+            return false;
+    }
+    return true;
 }
 
 void TFinancingData::AssignTo(TPersistent& Dest) const

@@ -139,10 +139,12 @@ public:
 
     // A one-year annuity loan with one payment a year, no interest and no grace.
     void Initialize(int32_t DType) override;
-    // The base check, then zero payments per year of an annuity or serial loan,
-    // duplicate dates of a user's list, an indexed or foreign loan without index
-    // (errors), and disbursements before the planning period (a warning). Only the
-    // base check while the capacity optimiser calculates.
+    // The base check, then zero or other than 1, 2, 4, 6 or 12 payments per year of an
+    // annuity or serial loan, duplicate dates of a user's list, an indexed or foreign
+    // loan without index, amounts and rates that are not finite (or an annuity's rate
+    // at -100 % a period or below), a grant's depreciation inputs (errors), and
+    // disbursements before the planning period (a warning). Only the base check while
+    // the capacity optimiser calculates.
     TStatus GetStatus() override;
 
     // A fee is paid at each disbursement as an amount or a share of the disbursement.
@@ -214,6 +216,8 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
 
 private:
+    // The amount and rate checks of GetStatus: an error for the first bad one.
+    bool AmountsOk();
     // The changed flag without moving the modification time (the setters run while a
     // file is read, which must not stamp the item as edited now).
     void MarkChanged();
