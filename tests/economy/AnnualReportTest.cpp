@@ -165,9 +165,12 @@ TEST_F(AnnualReport, InvestmentsAndLoansEnterCashIncomeAndBalance)
     once(*eco.InvestSeries(TEconomyDataCalc::isInvestment, 0), start, 12000);
     monthly(*eco.InvestSeries(TEconomyDataCalc::isDepreciation, 0), 250);
     TTimeValue& left = *eco.InvestSeries(TEconomyDataCalc::isLeftForDepreciation, 0);
-    left.InsertTimeValue(start, 12000);
-    left.InsertTimeValue(IncMonth(start, 12), 9000);
-    left.InsertTimeValue(IncMonth(start, 24), 6000);
+    // As the schedule writes it: each fiscal year's row at its start, holding the
+    // value left at its end (the opening row a year before the start).
+    for (int r = 0; r < 3; ++r) {
+        left.InsertTimeValue(IncMonth(start, 12 * (r - 1)), 12000 - 3000 * r);
+        left.InsertTimeValue(IncMonth(start, 12 * (r - 1) + 1), 0);
+    }
     once(*eco.FinanceSeries(TEconomyDataCalc::fsDisbursement, 0), start, 8000);
     monthly(*eco.FinanceSeries(TEconomyDataCalc::fsFinancing, 0), 100);
     monthly(*eco.FinanceSeries(TEconomyDataCalc::fsInterest, 0), 30);
@@ -190,7 +193,7 @@ TEST_F(AnnualReport, InvestmentsAndLoansEnterCashIncomeAndBalance)
     EXPECT_DOUBLE_EQ(r1.FinancialExpenditures, 360);
     EXPECT_DOUBLE_EQ(r1.LongTermLiabilities, 7200);  // the debt at the year's last month
     EXPECT_DOUBLE_EQ(r1.OwnersCapital, 0);
-    EXPECT_DOUBLE_EQ(r1.FixedAssets, 9000);  // left for depreciation at the start of year 1's end
+    EXPECT_DOUBLE_EQ(r1.FixedAssets, 9000);  // left at the end of year 1
     EXPECT_DOUBLE_EQ(r1.ExtraOrdinaryIncome, 2000);
     EXPECT_DOUBLE_EQ(r1.Reserves, 0);
 }

@@ -54,7 +54,7 @@ TEST_F(EcoFunctions, KeyFiguresOnlyInTheKeyFigureEvaluation)
     for (int32_t r = 0; r < 4; ++r) {
         eco.FRepAnnual()[size_t(r)].Revenues = 100 + r;
         eco.FRepAnnual()[size_t(r)].Depreciations = 10 + r;
-        eco.FRepAnnual()[size_t(r)].IncomeStatementBT = 20;
+        eco.FRepAnnual()[size_t(r)].IncomeStatementBT = 20 + 10 * r;
         eco.FRepAnnual()[size_t(r)].TaxAnnual = 5;
     }
     const TDateTime t = EncodeDate(2024, 1, 1);
@@ -62,7 +62,10 @@ TEST_F(EcoFunctions, KeyFiguresOnlyInTheKeyFigureEvaluation)
     EXPECT_EQ(Eval("Revenues", ectKeyFigures, t, 24), 103);  // year 2 reads row 3
     EXPECT_EQ(Eval("Depreciations", ectKeyFigures, t, 24), 13);
     EXPECT_EQ(Eval("TransferredResult", ectKeyFigures, t, 0), 0);  // an empty sum
-    EXPECT_EQ(Eval("TransferredResult", ectKeyFigures, t, 24), 2 * 15);
+    // Year 2 carries the results after tax of years 0 and 1 (rows 1 and 2), not the
+    // opening row's.
+    EXPECT_EQ(Eval("TransferredResult", ectKeyFigures, t, 12), 30 - 5);
+    EXPECT_EQ(Eval("TransferredResult", ectKeyFigures, t, 24), (30 - 5) + (40 - 5));
     // The module-bound figures need the investment or budget module.
     Pid->SetBudgetModuleSelected(false);
     Pid->SetInvestModuleSelected(false);
