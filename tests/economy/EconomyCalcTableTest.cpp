@@ -30,8 +30,9 @@ public:
         const int32_t row = int32_t(FRows.size()) + 1;
         QString f = Formula;
         if (!Data.empty())
-            f.replace(QStringLiteral("RANGE"), QStringLiteral("B%1:%2%1").arg(row).arg(SheetColumn(int(Data.size()))));
-        QString line = f;
+            f.replace(QStringLiteral("RANGE"), QStringLiteral("B%1:%2%1").arg(QString::number(row), SheetColumn(int(Data.size()))));
+        // A formula with a text argument is a quoted field with its quotes doubled.
+        QString line = f.contains(QLatin1Char('"')) ? QLatin1Char('"') + QString(f).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"') : f;
         for (double v : Data) line += QLatin1Char(',') + Num(v);
         FRows << line;
         FChecks.push_back({What, Program, Scale, nullptr});
@@ -262,9 +263,12 @@ TEST_F(EconomyCalcTable, FiguresAgreeWithLibreOfficeCalc)
         saldo.SetDepreciationSaldoPercentage(20);
         GetEconomyDataCalc()->CalcInvestmentValue(saldo, true, {&dep, &inv, &left, &index});
         ASSERT_EQ(saldo.Depreciation().Count(), 101);
-        for (int32_t r : {1, 2, 3, 10, 100}) {
-            sheet.Expect(QStringLiteral("declining, depreciation of row %1").arg(r), QStringLiteral("=DDB(1000;0;5;%1;1)").arg(r),
-                         saldo.Depreciation()[r].Amount(), 1000);
+        for (int32_t r : {1, 2, 3, 5, 10, 100}) {
+            // DDB takes periods within the life only; later years at the same share.
+            const QString dep = r <= 5 ? QStringLiteral("=DDB(1000;0;5;%1;1)").arg(r)
+                                       : QStringLiteral("=1000*(1-1/5)^%1/5").arg(r - 1);
+            sheet.Expect(QStringLiteral("declining, depreciation of row %1").arg(r), dep, saldo.Depreciation()[r].Amount(),
+                         1000);
             sheet.Expect(QStringLiteral("declining, left after row %1").arg(r), QStringLiteral("=1000*(1-1/5)^%1").arg(r),
                          saldo.Depreciation()[r].LeftForDepreciation, 1000);
         }
