@@ -1,7 +1,13 @@
 // The book values of investments and grants against hand-computed schedules: linear,
 // declining-balance, user-defined and no depreciation, opening values, indexing; the
 // fiscal years counted by calendar; the module gate; a zero index value; the grant
-// series the economy keeps.
+// series the economy keeps; what the balance sheet reads of investments made on
+// another day of the month than the calculation start's.
+#include "economy/EcoAnnualReport.h"
+#include "economy/EcoKeyFigures.h"
+#include "economy/EcoReportRows.h"
+#include "economy/EcoReportSections.h"
+#include "economy/EcoReportState.h"
 #include "economy/EconomyFinancingData.h"
 #include "tests/economy/EconomyFixture.h"
 #include "timeseries/ExtCondServices.h"
@@ -186,6 +192,66 @@ TEST_F(BookValues, TheEconomyKeepsTheGrantSeries)
     Eco();
     EXPECT_DOUBLE_EQ(eco.Depreciation(plant.UniqueID(), EncodeDate(2025, 1, 1)), 200);
     EXPECT_DOUBLE_EQ(eco.LeftForDepreciation(plant.UniqueID(), EncodeDate(2026, 1, 1)), 1620);
+}
+
+// 100,000 linear over 10 years, made on another day of the month than the calculation
+// start's: the fiscal years still begin on the start's day, so the balance sheet, the
+// "FixedAssets" figure, the fixed-asset section and the opening balance read what is
+// left at each year's end, and the last calculation year keeps its depreciation.
+TEST_F(BookValues, InvestmentsMadeMidMonthKeepTheirBookValuesInTheBalanceSheet)
+{
+    struct TCase {
+        const char* Name;
+        TDateTime Start, Invested;
+        int32_t YearsBefore;  // fiscal years depreciated before the calculation start
+    };
+    const TCase cases[] = {
+        {"start 1 January, invested 15 March", EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 15), 0},
+        {"start 1 January, invested 15 December", EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 15), 0},
+        {"start 1 January, invested 15 March two years before", EncodeDate(2024, 1, 1), EncodeDate(2022, 3, 15), 2},
+        {"start 15 January, invested 20 March", EncodeDate(2024, 1, 15), EncodeDate(2024, 3, 20), 0},
+        {"start 15 January, invested 1 March", EncodeDate(2024, 1, 15), EncodeDate(2024, 3, 1), 0},
+        {"start 10 January, invested 31 October a year before", EncodeDate(2024, 1, 10), EncodeDate(2023, 10, 31), 1},
+    };
+    TInvestmentData& inv = AddInvestment("Plant");
+    inv.SetDepreciationType(dtLinear);
+    inv.SetDepreciationPeriodYears(10);
+    EcoReportState() = TEcoReportState{};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Six fiscal years from the start.
+        SetPlanningPeriod(c.Start, IncMonth(c.Start, 72));
+        inv.Investment().Clear();
+        inv.Investment().InsertTimeValue(c.Invested, 100000);
+        TEconomyDataCalc& eco = Eco();
+        CalcAnnualReportRows();
+        const TRepAnnual& rows = eco.FRepAnnual();
+        ASSERT_EQ(rows.size(), 8u);
+        // Left at the end of report year y (1 to 6), y = 0 the calculation start.
+        auto left = [&c](int32_t y) { return 100000.0 - 10000.0 * (y + c.YearsBefore); };
+        EXPECT_DOUBLE_EQ(CalcOpeningBalance(0), c.YearsBefore > 0 ? left(0) : 0);
+        TKXArtExpression x;
+        eco.CreateVariableListPayment(x);
+        x.SetecoCalcType(ectKeyFigures);
+        EcoReportState().ReportKind = 6;
+        EcoReportState().FirstYear = 2024;
+        EcoReportState().LastYear = 2030;
+        TEcoReportList list;
+        std::vector<double> section;
+        bool hasRows = false;
+        AddFixedAssetRows(section, list, 0, hasRows);
+        EXPECT_TRUE(hasRows);
+        ASSERT_EQ(section.size(), 7u);  // the opening column and the six years
+        EXPECT_NEAR(section[0], c.YearsBefore > 0 ? left(0) : 0, 1e-6);
+        for (int32_t y = 1; y <= 6; ++y) {
+            EXPECT_NEAR(rows[size_t(y)].FixedAssets, left(y), 1e-6) << "year " << y;
+            EXPECT_NEAR(rows[size_t(y)].Depreciations, 10000, 1e-6) << "year " << y;
+            x.SetYndx(y - 1);
+            EXPECT_NEAR(x.ComputeStrN(c.Start, QStringLiteral("FixedAssets")), left(y), 1e-6) << "year " << y;
+            EXPECT_NEAR(section[size_t(y)], left(y), 1e-6) << "year " << y;
+        }
+    }
+    EcoReportState() = TEcoReportState{};
 }
 
 }  // namespace
