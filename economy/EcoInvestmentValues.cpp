@@ -125,19 +125,21 @@ void TEconomyDataCalc::CalcInvestmentValue(TKVBaseData& Item, bool AIsInvestment
                                       .arg(name, DateToStr(At)));
         };
         // 3. The opening row: the fiscal year before the one of the first payment
-        // (fiscal years begin in the month of the calculation start).
+        // (fiscal years begin in the month of the calculation start). Every row is dated
+        // on the day a fiscal year begins, whatever the payment's day of month: the
+        // balance sheet reads a row at its year's start, and rows dated later in the month
+        // than the start left the last calculation year without one.
         TDepreciation opening;
         opening.AmountLeft = in.OldRemainDep;
-        const int32_t m = BookMonthDifference(list[0].InvDate, start);
         const int32_t y = BookYearDifference(list[0].InvDate, start) - 1;
-        opening.DepDate = IncMonth(list[0].InvDate, 12 * y - m);
+        opening.DepDate = IncMonth(start, 12 * y);
         // 4. The rows.
         const int32_t rows = AIsInvestment ? std::max(BookYearsBetween(opening.DepDate, end + 1), 1)
                                            : EcoYearsInCalculation() + 1;
         R.assign(size_t(rows), TDepreciation{});
         R[0] = opening;
         for (int32_t r = 1; r < rows; ++r) {
-            R[size_t(r)].DepDate = IncMonth(R[0].DepDate, 12 * r);
+            R[size_t(r)].DepDate = IncMonth(start, 12 * (y + r));
             if (in.Type == dtUserDefined && size_t(r) < in.UserAmounts.size()) R[size_t(r)].Amount = in.UserAmounts[size_t(r)];
         }
         // 5. The growth of the index from row i to row i + 1 (from D when given).
