@@ -254,5 +254,40 @@ TEST_F(BookValues, InvestmentsMadeMidMonthKeepTheirBookValuesInTheBalanceSheet)
     EcoReportState() = TEcoReportState{};
 }
 
+// A sale of 400 written back over 2 years leaves a negative book value: the balance
+// sheet's reserves and its "Reserves" section read the same row, on the start's day of
+// month or not.
+TEST_F(BookValues, NegativeBookValuesAreTheReservesOfTheirYear)
+{
+    TInvestmentData& sale = AddInvestment("Sale");
+    sale.SetDepreciationType(dtLinear);
+    sale.SetDepreciationPeriodYears(2);
+    EcoReportState() = TEcoReportState{};
+    for (const TDateTime sold : {EncodeDate(2024, 1, 1), EncodeDate(2024, 6, 15)}) {
+        SCOPED_TRACE(DateToStr(sold).toStdString());
+        sale.Investment().Clear();
+        sale.Investment().InsertTimeValue(sold, -400);
+        TEconomyDataCalc& eco = Eco();
+        CalcAnnualReportRows();
+        EcoReportState().ReportKind = 6;
+        EcoReportState().FirstYear = 2024;
+        EcoReportState().LastYear = 2027;
+        TEcoReportList list;
+        std::vector<double> section;
+        bool hasRows = false;
+        AddNegativeBookValueRows(section, list, 0, hasRows);
+        ASSERT_TRUE(hasRows);
+        ASSERT_EQ(section.size(), 4u);
+        const double reserves[] = {0, 200, 0, 0};  // the opening column, then 2024 to 2026
+        for (size_t c = 0; c < 4; ++c) {
+            EXPECT_NEAR(section[c], reserves[c], 1e-9) << "column " << c;
+            if (c > 0) {
+                EXPECT_NEAR(eco.FRepAnnual()[c].Reserves, reserves[c], 1e-9) << "year " << c;
+            }
+        }
+    }
+    EcoReportState() = TEcoReportState{};
+}
+
 }  // namespace
 }  // namespace kx::test
