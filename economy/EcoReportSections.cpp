@@ -262,7 +262,8 @@ void FillMonthlyValues(std::vector<double>& Values, double Start, int32_t Select
         constant = true;
         break;
     case evsNegativeBookValue:
-        same = -eco->LeftForDepreciation(UID, IncMonth(d, 1)) / 12;
+        // The same schedule row as the fixed assets (a month on is the gap after it).
+        same = -eco->LeftForDepreciation(UID, d) / 12;
         constant = true;
         break;
     case evsRemainingDebt:
