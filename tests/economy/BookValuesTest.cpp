@@ -254,6 +254,65 @@ TEST_F(BookValues, InvestmentsMadeMidMonthKeepTheirBookValuesInTheBalanceSheet)
     EcoReportState() = TEcoReportState{};
 }
 
+// Investments are paid in the calendar month of their date, as they are depreciated in
+// its fiscal year, and two of one month add up: the monthly cash flow, the cash account
+// and the investment section read each month at its start.
+TEST_F(BookValues, InvestmentsArePaidInTheMonthOfTheirDate)
+{
+    struct TCase {
+        const char* Name;
+        TDateTime Start;
+        std::vector<TBookPay> Pays;
+        std::vector<double> Months;  // paid in months 0, 1, ... of the calculation
+    };
+    const TCase cases[] = {
+        {"15 December", EncodeDate(2024, 1, 1), {{EncodeDate(2024, 12, 15), 100000}},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100000}},
+        {"1 and 20 March", EncodeDate(2024, 1, 1), {{EncodeDate(2024, 3, 1), 300}, {EncodeDate(2024, 3, 20), 500}},
+         {0, 0, 800}},
+        {"20 March and 1 April", EncodeDate(2024, 1, 1), {{EncodeDate(2024, 3, 20), 300}, {EncodeDate(2024, 4, 1), 500}},
+         {0, 0, 300, 500}},
+        {"start 15 January, 1 and 31 March", EncodeDate(2024, 1, 15),
+         {{EncodeDate(2024, 3, 1), 300}, {EncodeDate(2024, 3, 31), 500}}, {0, 0, 800}},
+    };
+    TInvestmentData& inv = AddInvestment("Plant");
+    inv.SetDepreciationType(dtLinear);
+    inv.SetDepreciationPeriodYears(10);
+    EcoReportState() = TEcoReportState{};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetPlanningPeriod(c.Start, IncMonth(c.Start, 24));
+        inv.Investment().Clear();
+        double total = 0;
+        for (const TBookPay& p : c.Pays) {
+            inv.Investment().InsertTimeValue(p.Date, p.Amount);
+            total += p.Amount;
+        }
+        TEconomyDataCalc& eco = Eco();
+        eco.CalcKeyValueArrays();
+        CalcAnnualReportRows();
+        EcoReportState().ReportKind = 0;
+        EcoReportState().FirstYear = 2024;
+        EcoReportState().LastYear = 2025;
+        TEcoReportList list;
+        std::vector<double> section;
+        bool hasRows = false;
+        AddInvestmentRows(section, list, 0, hasRows);
+        ASSERT_EQ(section.size(), 12u);
+        ASSERT_EQ(eco.MInvestments().size(), 24u);
+        for (size_t m = 0; m < 24; ++m) {
+            const double paid = m < c.Months.size() ? c.Months[m] : 0.0;
+            EXPECT_EQ(eco.MInvestments()[m], -paid) << "month " << m;
+            if (m < 12) {
+                EXPECT_EQ(section[m], paid) << "month " << m;
+            }
+        }
+        EXPECT_DOUBLE_EQ(eco.FRepAnnual()[1].CashAccount, -total);
+        EXPECT_DOUBLE_EQ(eco.FRepAnnual()[1].FixedAssets, 0.9 * total);
+    }
+    EcoReportState() = TEcoReportState{};
+}
+
 // A sale of 400 written back over 2 years leaves a negative book value: the balance
 // sheet's reserves and its "Reserves" section read the same row, on the start's day of
 // month or not.
