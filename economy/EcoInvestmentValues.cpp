@@ -195,13 +195,18 @@ void TEconomyDataCalc::CalcInvestmentValue(TKVBaseData& Item, bool AIsInvestment
             }
     }
 
-    // 8. The series.
+    // 8. The series. Each payment sits on the first of its calendar month, as the loans'
+    // series do: the months are read at their start's day and its fiscal year is counted
+    // by calendar months; payments of one month add up. At their own day a payment after
+    // the start's day of month was read a month late, and one of the same month as
+    // another was lost.
     if (TTimeValue* s = Series.Investment) {
         s->Clear();
         s->InsertTimeValue(IncMonth(list[0].InvDate, -1), 0);
         for (const TInvestment& i : list) {
-            s->InsertTimeValue(i.InvDate, i.Amount);
-            s->InsertTimeValue(IncMonth(i.InvDate, 1), 0);
+            const TDateTime month = StartOfTheMonth(i.InvDate);
+            s->InsertOrAddTimeValue(month, i.Amount);
+            s->InsertTimeValue(IncMonth(month, 1), 0);
         }
     }
     auto write = [&R](TTimeValue* S, double TDepreciation::*Field) {

@@ -274,6 +274,8 @@ TEST_F(BookValues, InvestmentsArePaidInTheMonthOfTheirDate)
          {0, 0, 300, 500}},
         {"start 15 January, 1 and 31 March", EncodeDate(2024, 1, 15),
          {{EncodeDate(2024, 3, 1), 300}, {EncodeDate(2024, 3, 31), 500}}, {0, 0, 800}},
+        {"start 31 January, 1 and 31 March", EncodeDate(2024, 1, 31),
+         {{EncodeDate(2024, 3, 1), 300}, {EncodeDate(2024, 3, 31), 500}}, {0, 0, 800}},
     };
     TInvestmentData& inv = AddInvestment("Plant");
     inv.SetDepreciationType(dtLinear);
