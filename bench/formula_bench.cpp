@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,7 @@ BENCHMARK(BM_ComputeToTimeValueHourlyYear)->Unit(benchmark::kMillisecond);
 // evaluates a block with each of the three in turn (so that a shared machine's drift
 // meets all of them), each with its own inputs changing every call in the same way. The
 // counters give the time of an evaluation and the ratio of the project's evaluator to
-// muParser (the target is at most 1); the label says whether the three sums are equal.
+// muParser (the target is at most 1); the sums are compared with native code's.
 namespace mp {
 double x = 3, y = 4;
 double Price() { return x; }
@@ -249,9 +250,19 @@ void BM_AgainstMuParser(benchmark::State& state)
     state.counters["muparser_ns"] = ns[1] / n;
     state.counters["native_ns"] = ns[2] / n;
     state.counters["ratio"] = ns[1] > 0 ? ns[0] / ns[1] : 0;
-    const bool same = sums[0] == sums[1] && sums[0] == sums[2];
-    state.counters["sums_equal"] = same ? 1 : 0;
-    state.SetLabel(std::string(cf.Kx) + (same ? " (sums equal)" : " (SUMS DIFFER)"));
+    // Native code is the reference: the evaluator keeps its order of operations, so its
+    // sum is the same to the last bit; muParser's optimiser may reorder and round
+    // differently.
+    const bool kxSame = sums[0] == sums[2];
+    const bool muSame = sums[1] == sums[2];
+    state.counters["kx_equals_native"] = kxSame ? 1 : 0;
+    state.counters["muparser_equals_native"] = muSame ? 1 : 0;
+    if (!kxSame || !muSame)
+        std::fprintf(stderr, "%s: sums %.17g (evaluator) %.17g (muParser) %.17g (native)\n", cf.Kx, sums[0], sums[1],
+                     sums[2]);
+    if (!kxSame)
+        state.SkipWithError("the evaluator's sum differs from native code's");
+    state.SetLabel(std::string(cf.Kx) + (muSame ? " (sums equal)" : " (evaluator = native; muParser rounds differently)"));
 }
 BENCHMARK(BM_AgainstMuParser)->DenseRange(0, 4)->ComputeStatistics("min", Fastest);
 #endif
