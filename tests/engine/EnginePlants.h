@@ -235,7 +235,10 @@ inline TPlant ReferenceTwoSitePlant(int32_t N)
 }
 
 // Five sites in a ring, each joined to both neighbours by transmissions both ways: a CHP
-// and a wood boiler at the first, a store at the second, a heat pump at the third, a boiler at every site and a peak boiler at the last.
+// and a wood boiler at the first, a heat pump at the third, a boiler at every site and a
+// peak boiler at the last. No store: with one, a trial's change of its content travels
+// round the ring for months (some 370 million balances a year), which measures how far
+// trials reach, not the network.
 inline TPlant ReferenceRingPlant(int32_t N)
 {
     constexpr int32_t Sites = 5;
@@ -244,7 +247,6 @@ inline TPlant ReferenceRingPlant(int32_t N)
         AddElMarket(p, n);
         AddHeatDemand(p, n, 6.0 + 2.0 * double(n));
     }
-    p.Eng->AddStorage(1, p.Heat, true, false, 40.0)->SetLoss(0.02, 0.1);
     AddChp(p, 0, QStringLiteral("CHP"), 14.0, 11.0, 30.0, 30.0, 0.5);
     AddBoiler(p, 0, QStringLiteral("Wood"), 8.0, 0.85, 22.0, 2.0);
     AddElectricHeater(p, 2, QStringLiteral("Heat pump"), 6.0, 3.2, 1.0);
