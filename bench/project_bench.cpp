@@ -27,7 +27,12 @@ namespace {
 using namespace kx;
 using TClock = std::chrono::steady_clock;
 
-constexpr int Years = 25;
+// KX_BENCH_YEARS gives another number of years (a profile of a shorter run).
+const int Years = [] {
+    bool ok = false;
+    const int y = qEnvironmentVariableIntValue("KX_BENCH_YEARS", &ok);
+    return ok && y > 0 ? y : 25;
+}();
 
 struct TPhaseSums {
     std::atomic<int64_t> BuildNs{0}, SolveNs{0}, CollateNs{0};
