@@ -4,7 +4,8 @@
 // case reports the time of one dispatch (the plant is built outside the timing), the
 // trials, the node balances computed, the operating cost of the result and a
 // fingerprint of every step result, which are the same for both undo forms. The ratio
-// case runs the ten units' year with both forms in turn and reports their ratio.
+// case runs the ten units' year with both forms in turn and reports their ratio; the
+// sites' ratio case runs the ten units, two sites and a ring of five sites in turn.
 #include "tests/engine/EnginePlants.h"
 #include "tests/engine/SnapshotUndo.h"
 
@@ -78,6 +79,11 @@ TPlant TwoSites(int32_t N)
     return ReferenceTwoSitePlant(N);
 }
 
+TPlant RingOfFive(int32_t N)
+{
+    return ReferenceRingPlant(N);
+}
+
 // CPU time of this thread: the dispatch runs on one core, and a slice the machine gives
 // to others does not count.
 double ThreadSeconds()
@@ -115,6 +121,40 @@ void BM_TenUnits_Year_Ratio(benchmark::State& state)
     state.SetLabel(label);
 }
 
+// The networks of sites against the ten units' year: the ten units at one site, the two
+// sites and the ring of five in turn in each iteration (so that a shared machine's drift
+// meets all three), the thread CPU time of each and the ratios of the networks to the
+// ten units. A network's year should take at most three times the ten units' one.
+void BM_Sites_Year_Ratio(benchmark::State& state)
+{
+    constexpr TMakePlant plants[] = {&TenUnits, &TwoSites, &RingOfFive};
+    double seconds[3] = {0.0, 0.0, 0.0};
+    uint64_t fingerprint[3] = {0, 0, 0};
+    int64_t balances[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (size_t i = 0; i < 3; ++i) {
+            TPlant p = plants[i](Year);
+            const double t0 = ThreadSeconds();
+            if (p.Eng->Calculate() != TCalculationStatus::csOK) state.SkipWithError("dispatch did not finish");
+            seconds[i] += ThreadSeconds() - t0;
+            fingerprint[i] = ResultFingerprint(*p.Eng);
+            balances[i] = p.Eng->Statistics().Balances;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["ten_units_ms"] = 1000.0 * seconds[0] / n;
+    state.counters["two_sites_ms"] = 1000.0 * seconds[1] / n;
+    state.counters["ring_ms"] = 1000.0 * seconds[2] / n;
+    state.counters["two_sites_ratio"] = seconds[0] > 0.0 ? seconds[1] / seconds[0] : 0.0;
+    state.counters["ring_ratio"] = seconds[0] > 0.0 ? seconds[2] / seconds[0] : 0.0;
+    state.counters["two_sites_balances"] = double(balances[1]);
+    state.counters["ring_balances"] = double(balances[2]);
+    char label[96];
+    std::snprintf(label, sizeof label, "results %016" PRIx64 " %016" PRIx64 " %016" PRIx64, fingerprint[0],
+                  fingerprint[1], fingerprint[2]);
+    state.SetLabel(label);
+}
+
 void BM_TenUnits_Month_Journal(benchmark::State& s) { RunDispatch(s, &TenUnits, Month, false); }
 void BM_TenUnits_Month_Snapshot(benchmark::State& s) { RunDispatch(s, &TenUnits, Month, true); }
 void BM_TenUnits_Year_Journal(benchmark::State& s) { RunDispatch(s, &TenUnits, Year, false); }
@@ -123,6 +163,8 @@ void BM_TwoSites_Month_Journal(benchmark::State& s) { RunDispatch(s, &TwoSites, 
 void BM_TwoSites_Month_Snapshot(benchmark::State& s) { RunDispatch(s, &TwoSites, Month, true); }
 void BM_TwoSites_Year_Journal(benchmark::State& s) { RunDispatch(s, &TwoSites, Year, false); }
 void BM_TwoSites_Year_Snapshot(benchmark::State& s) { RunDispatch(s, &TwoSites, Year, true); }
+void BM_Ring_Month_Journal(benchmark::State& s) { RunDispatch(s, &RingOfFive, Month, false); }
+void BM_Ring_Year_Journal(benchmark::State& s) { RunDispatch(s, &RingOfFive, Year, false); }
 void BM_TenUnitsNoStore_Year_Journal(benchmark::State& s) { RunDispatch(s, &TenUnitsNoStore, Year, false); }
 void BM_TenUnitsNoStore_Year_Snapshot(benchmark::State& s) { RunDispatch(s, &TenUnitsNoStore, Year, true); }
 void BM_TenUnitsContentLosses_Month_Journal(benchmark::State& s) { RunDispatch(s, &TenUnitsMixedStore, Month, false); }
@@ -136,10 +178,13 @@ BENCHMARK(BM_TwoSites_Month_Journal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoSites_Month_Snapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoSites_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TwoSites_Year_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Ring_Month_Journal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ring_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TenUnitsNoStore_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TenUnitsNoStore_Year_Snapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TenUnitsContentLosses_Month_Journal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenUnitsContentLosses_Year_Journal)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TenUnits_Year_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sites_Year_Ratio)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -6,7 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#ifdef KX_HAVE_MUPARSER
+#include <muParser.h>
+#endif
 
 using namespace kx;
 
@@ -134,5 +142,129 @@ void BM_ComputeToTimeValueHourlyYear(benchmark::State& state)
     state.SetItemsProcessed(points);
 }
 BENCHMARK(BM_ComputeToTimeValueHourlyYear)->Unit(benchmark::kMillisecond);
+
+#ifdef KX_HAVE_MUPARSER
+// The same formulas against muParser and native code in one run: each iteration
+// evaluates a block with each of the three in turn (so that a shared machine's drift
+// meets all of them), each with its own inputs changing every call in the same way. The
+// counters give the time of an evaluation and the ratio of the project's evaluator to
+// muParser (the target is at most 1); the sums are compared with native code's.
+namespace mp {
+double x = 3, y = 4;
+double Price() { return x; }
+double Load(double a) { return y * a; }
+}  // namespace mp
+
+struct TComparedFormula {
+    const char* Kx;
+    const char* MuParser;
+    double (*Native)(double x, double y);
+};
+
+// x is PRICE (or T), y is LOAD's factor (or P).
+const TComparedFormula kCompared[] = {
+    {"PRICE*2,5+LOAD(0,5)/3-1", "PRICE()*2.5+LOAD(0.5)/3-1",
+     [](double x, double y) { return x * 2.5 + y * 0.5 / 3 - 1; }},
+    {"IF(PRICE>2;PRICE*LOAD(1);0)", "(PRICE()>2) ? PRICE()*LOAD(1) : 0",
+     [](double x, double y) { return x > 2 ? x * (y * 1) : 0.0; }},
+    {"MAX(PRICE;LOAD(1);2,5)", "max(PRICE(), LOAD(1), 2.5)",
+     [](double x, double y) { return std::max({x, y * 1, 2.5}); }},
+    {"(PRICE>1)&(PRICE<10)|(LOAD(1)=4)", "(PRICE()>1)&&(PRICE()<10)||(LOAD(1)==4)",
+     [](double x, double y) { return (x > 1 && x < 10) || y * 1 == 4 ? 1.0 : 0.0; }},
+    {kPlantFormula, "((T<15) ? (15-T)*2.5 : 0) + max(0, P*0.9-3)",
+     [](double t, double p) { return (t < 15 ? (15 - t) * 2.5 : 0.0) + std::max(0.0, p * 0.9 - 3); }},
+};
+constexpr int kPlantCompared = 4;
+
+template <class F>
+double TimedBlock(F&& evaluate, int calls)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i)
+        evaluate();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_AgainstMuParser(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const TComparedFormula& cf = kCompared[which];
+    const bool plant = which == kPlantCompared;
+    constexpr int Block = 512;
+
+    // The project's evaluator: PRICE and LOAD as registered functions, T and P as
+    // declared variables bound by slot.
+    Setup s;
+    TArtFormula& f = s.f;
+    const QStringList vars{"T", "P"};
+    TCalcArray vals{NumberItem(10), NumberItem(8)};
+    if (plant)
+        f.Compile(QString::fromLatin1(cf.Kx), 2, &vars);
+    else
+        f.Compile(QString::fromLatin1(cf.Kx));
+
+    mu::Parser m;
+    double mt = 10, mpv = 8;
+    m.DefineVar("T", &mt);
+    m.DefineVar("P", &mpv);
+    // Not folded at parse time: their values change between calls.
+    m.DefineFun("PRICE", &mp::Price, false);
+    m.DefineFun("LOAD", &mp::Load, false);
+    m.SetExpr(cf.MuParser);
+
+    double nx = plant ? 10 : 3, ny = plant ? 8 : 4;
+    mp::x = 3;
+    mp::y = 4;
+    double sums[3] = {0, 0, 0}, ns[3] = {0, 0, 0};
+    int64_t calls = 0;
+    for (auto _ : state) {
+        if (plant) {
+            ns[0] += TimedBlock([&] {
+                vals[0].data += 1e-9;
+                sums[0] += f.ComputeN(2, &vals);
+            }, Block);
+            ns[1] += TimedBlock([&] {
+                mt += 1e-9;
+                sums[1] += m.Eval();
+            }, Block);
+        } else {
+            ns[0] += TimedBlock([&] {
+                s.x += 1e-9;
+                sums[0] += f.ComputeN();
+            }, Block);
+            ns[1] += TimedBlock([&] {
+                mp::x += 1e-9;
+                sums[1] += m.Eval();
+            }, Block);
+        }
+        ns[2] += TimedBlock([&] {
+            nx += 1e-9;
+            double v = cf.Native(nx, ny);
+            benchmark::DoNotOptimize(v);
+            sums[2] += v;
+        }, Block);
+        calls += Block;
+    }
+    const double n = double(std::max<int64_t>(calls, 1));
+    state.counters["kx_ns"] = ns[0] / n;
+    state.counters["muparser_ns"] = ns[1] / n;
+    state.counters["native_ns"] = ns[2] / n;
+    state.counters["ratio"] = ns[1] > 0 ? ns[0] / ns[1] : 0;
+    // Native code is the reference: the evaluator keeps its order of operations, so its
+    // sum is the same to the last bit; muParser's optimiser may reorder and round
+    // differently.
+    const bool kxSame = sums[0] == sums[2];
+    const bool muSame = sums[1] == sums[2];
+    state.counters["kx_equals_native"] = kxSame ? 1 : 0;
+    state.counters["muparser_equals_native"] = muSame ? 1 : 0;
+    if (!kxSame || !muSame)
+        std::fprintf(stderr, "%s: sums %.17g (evaluator) %.17g (muParser) %.17g (native)\n", cf.Kx, sums[0], sums[1],
+                     sums[2]);
+    if (!kxSame)
+        state.SkipWithError("the evaluator's sum differs from native code's");
+    state.SetLabel(std::string(cf.Kx) + (muSame ? " (sums equal)" : " (evaluator = native; muParser rounds differently)"));
+}
+BENCHMARK(BM_AgainstMuParser)->DenseRange(0, 4)->ComputeStatistics("min", Fastest);
+#endif
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QtCore/QMutex>
 #include <QtCore/QReadWriteLock>
 
+#include <array>
+#include <atomic>
 #include <optional>
 
 namespace kx {
@@ -30,6 +32,9 @@ struct TConvRegistry {
     std::vector<TConvFamilyEntry> Families{TConvFamilyEntry{}};  // slot 0: illegal
     std::vector<TConvTypeEntry> Types{TConvTypeEntry{}};
     QHash<QString, TConvType> TypeByUpper;
+    // Rises with every registration and unregistration (under the lock): what a cache
+    // of look-ups checks.
+    std::atomic<uint64_t> Generation{1};
 };
 TConvRegistry& Reg()
 {
@@ -54,6 +59,7 @@ TConvType AddType(TConvTypeEntry e)
         throw EConversionError(QStringLiteral("Conversion type (%1) already registered").arg(e.Description));
     e.Registered = true;
     r.Types.push_back(std::move(e));
+    r.Generation.fetch_add(1, std::memory_order_acq_rel);
     const TConvType id = TConvType(r.Types.size() - 1);
     r.TypeByUpper.insert(upper, id);
     return id;
@@ -69,6 +75,7 @@ TConvFamily RegisterConversionFamily(const QString& Description)
         if (r.Families[i].Registered && r.Families[i].Description.compare(Description, Qt::CaseInsensitive) == 0)
             throw EConversionError(QStringLiteral("Conversion family (%1) already registered").arg(Description));
     r.Families.push_back(TConvFamilyEntry{Description, true});
+    r.Generation.fetch_add(1, std::memory_order_acq_rel);
     return TConvFamily(r.Families.size() - 1);
 }
 
@@ -89,6 +96,7 @@ void UnregisterConversionFamily(TConvFamily Family)
     QWriteLocker lock(&r.Lock);
     if (Family == CIllegalConvFamily || Family >= r.Families.size()) return;
     r.Families[Family].Registered = false;
+    r.Generation.fetch_add(1, std::memory_order_acq_rel);
     for (size_t i = 1; i < r.Types.size(); ++i) {
         TConvTypeEntry& t = r.Types[i];
         if (t.Registered && t.Family == Family) {
@@ -326,8 +334,24 @@ const TKXConvUnits& InitKXConvUnits() { return Table().Families; }
 TConvType KXConvType(const QString& Key)
 {
     InitKXConvUnits();
+    // The same few units are asked for over and over (a fuel's units in every hour's
+    // payments): each thread keeps the answers for its latest keys while no unit was
+    // registered or unregistered since.
+    struct TEntry {
+        QString Key;
+        TConvType Type = CIllegalConvType;
+        uint64_t Generation = 0;
+    };
+    thread_local std::array<TEntry, 8> cache;
+    thread_local size_t next = 0;
+    const uint64_t generation = Reg().Generation.load(std::memory_order_acquire);
+    for (const TEntry& e : cache)
+        if (e.Generation == generation && e.Key == Key) return e.Type;
     TConvType t = CIllegalConvType;
-    return DescriptionToConvType(Key, t) ? t : CIllegalConvType;
+    if (!DescriptionToConvType(Key, t)) t = CIllegalConvType;
+    cache[next] = TEntry{Key, t, generation};
+    next = (next + 1) % cache.size();
+    return t;
 }
 
 double ConvertOrDefault(double Value, TConvType FromUnit, TConvType ToUnit, double Default)

@@ -278,8 +278,29 @@ private:
     // the same order.
     void BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
                           double& Deficit, bool& Unchanged, bool& NoContent);
-    void SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
-    void AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx);
+    // The transmissions of one energy type's balances as the network rule walks them
+    // (balances in node order, each one's transmissions in its list's order), with their
+    // reverse transmissions looked up once; kept per type while the balances and their
+    // lists stay what they were.
+    struct TNetTransmission {
+        TeEngTransmission* Tr;
+        TeEngTransmission* Rev;  // the transmission back, as TransmissionTo finds it
+        int32_t From;
+        int32_t To;
+        bool Nets;  // the pair is netted from this side
+    };
+    struct TNetPlan {
+        std::vector<TeEngNodeEnergyTypeSpecific*> Balances;
+        std::vector<int32_t> Counts;  // transmissions to other nodes, per balance
+        int32_t AllTransmissions = 0;
+        std::vector<TNetTransmission> Trs;
+        std::vector<int32_t> FirstOf;  // per node: its first entry in Trs (size n + 1)
+    };
+    const TNetPlan& NetPlanOf(const TeEngEnergyType* et, const std::vector<TeEngNodeEnergyTypeSpecific*>& balances);
+    void SetFlowEdges(const TNetPlan& plan, int32_t Ndx);
+    void AddFlowsToTransmissions(const TNetPlan& plan, int32_t Ndx);
+    std::vector<TNetPlan> FNetPlans;  // per energy type
+    std::vector<double> FCalcSTu;     // scratch of BalanceEnergyType: a pass's contents
 
     std::vector<TeEngNodeEnergyTypeSpecific*> FBalances;  // scratch of BalanceEnergyType
     bool FDistributionReady = false;  // flow network and node sort list fit the nodes

@@ -675,42 +675,66 @@ void TeEngCalculation::SingleNodeDumps(const std::vector<TeEngNodeEnergyTypeSpec
     }
 }
 
-void TeEngCalculation::SetFlowEdges(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, int32_t Ndx)
+const TeEngCalculation::TNetPlan& TeEngCalculation::NetPlanOf(const TeEngEnergyType* et,
+                                                              const std::vector<TeEngNodeEnergyTypeSpecific*>& balances)
 {
-    const int32_t n = FNodes.Count();
-    FFlowCalc->ClearEdgeCapacities();
-    for (int32_t i = 0; i < n; ++i) {
-        TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
+    const size_t e = size_t(et->UID());
+    if (FNetPlans.size() <= e) FNetPlans.resize(e + 1);
+    TNetPlan& plan = FNetPlans[e];
+    bool fits = plan.Balances == balances && plan.AllTransmissions == FTransmissions.Count();
+    for (size_t i = 0; fits && i < balances.size(); ++i)
+        fits = !balances[i] || plan.Counts[i] == balances[i]->TransmissionsToOther().Count();
+    if (fits) return plan;
+    plan.Balances = balances;
+    plan.AllTransmissions = FTransmissions.Count();
+    plan.Counts.assign(balances.size(), 0);
+    plan.Trs.clear();
+    plan.FirstOf.assign(balances.size() + 1, 0);
+    for (size_t i = 0; i < balances.size(); ++i) {
+        plan.FirstOf[i] = int32_t(plan.Trs.size());
+        TeEngNodeEnergyTypeSpecific* b = balances[i];
         if (!b) continue;
-        const bool starting = FNodes.At(size_t(i))->ECUStarting() > 0;
-        const double leaving = starting ? b->GetSumTRapTo(Ndx) : 0.0;
+        plan.Counts[i] = b->TransmissionsToOther().Count();
         for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
             TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
-            const int32_t j = tr->NodeTo()->NodeIndex();
-            const double F = tr->GetTRmax(Ndx);
-            const double G = tr->GetTRap(Ndx);
             TeEngTransmission* rev = tr->NodeToSpec() ? TransmissionTo(tr->NodeToSpec(), tr->NodeFrom()) : nullptr;
-            const double R = rev ? rev->GetTRap(Ndx) : 0.0;
+            const int32_t from = tr->NodeFrom()->NodeIndex();
+            const int32_t to = tr->NodeTo()->NodeIndex();
+            plan.Trs.push_back(TNetTransmission{tr, rev, from, to, from <= to && rev});
+        }
+    }
+    plan.FirstOf[balances.size()] = int32_t(plan.Trs.size());
+    return plan;
+}
+
+void TeEngCalculation::SetFlowEdges(const TNetPlan& plan, int32_t Ndx)
+{
+    FFlowCalc->ClearEdgeCapacities();
+    for (size_t i = 0; i < plan.Balances.size(); ++i) {
+        TeEngNodeEnergyTypeSpecific* b = plan.Balances[i];
+        if (!b || plan.FirstOf[i] == plan.FirstOf[i + 1]) continue;
+        const bool starting = FNodes.At(i)->ECUStarting() > 0;
+        const double leaving = starting ? b->GetSumTRapTo(Ndx) : 0.0;
+        for (int32_t t = plan.FirstOf[i]; t < plan.FirstOf[i + 1]; ++t) {
+            const TNetTransmission& n = plan.Trs[size_t(t)];
+            const double F = n.Tr->GetTRmax(Ndx);
+            const double G = n.Tr->GetTRap(Ndx);
+            const double R = n.Rev ? n.Rev->GetTRap(Ndx) : 0.0;
             double cap;
             if (EngSameValue(F, 0.0))
                 cap = starting ? std::max(0.0, R - leaving) : std::max(0.0, R);
             else
                 cap = std::max(0.0, F - G + R);
-            FFlowCalc->SetCapacityOnEdge(i, j, cap);
+            FFlowCalc->SetCapacityOnEdge(int32_t(i), n.To, cap);
         }
     }
 }
 
-void TeEngCalculation::AddFlowsToTransmissions(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances,
-                                               int32_t Ndx)
+void TeEngCalculation::AddFlowsToTransmissions(const TNetPlan& plan, int32_t Ndx)
 {
-    for (TeEngNodeEnergyTypeSpecific* b : balances) {
-        if (!b) continue;
-        for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
-            TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
-            const double f = FFlowCalc->GetFlowOnEdge(tr->NodeFrom()->NodeIndex(), tr->NodeTo()->NodeIndex());
-            if (f != 0.0) tr->SetTRap(Ndx, tr->GetTRap(Ndx) + f);
-        }
+    for (const TNetTransmission& n : plan.Trs) {
+        const double f = FFlowCalc->GetFlowOnEdge(n.From, n.To);
+        if (f != 0.0) n.Tr->SetTRap(Ndx, n.Tr->GetTRap(Ndx) + f);
     }
 }
 
@@ -741,48 +765,67 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
     const std::vector<TeEngNodeEnergyTypeSpecific*>& balances = mapped ? EnergyType->NodeEnergyTypeMap() : FBalances;
     const double L = FPeriodLength;
     bool anyDump = false;
+    bool anyTransmission = false;
     for (TeEngNodeEnergyTypeSpecific* b : balances) {
         if (!b) continue;
-        if (b->TransmissionsToOther().Count() > 0) b->ClearTRapToAll(Ndx);
+        // The network rule sets the transmissions back to their amounts before the trial
+        // in place of clearing them first: nothing reads them in between.
+        if (b->TransmissionsToOther().Count() > 0 || b->TransmissionsFromOther().Count() > 0) anyTransmission = true;
         if (TeEngDump* d = b->Dump()) {
             d->SetDUap(Ndx, 0.0);
             anyDump = true;
         }
     }
 
-    if (FNodes.Count() < 2) {
+    if (FNodes.Count() < 2 || !anyTransmission) {
+        // Without a transmission of the type nothing can flow: the passes would find no
+        // flow, and the nodes' supplies they set are set again to the same amounts by
+        // the dumps and the finish, so each node is balanced on its own.
         if (anyDump) SingleNodeDumps(balances, Ndx, AllowDump);
     } else {
         const int32_t n = FNodes.Count();
+        const TNetPlan& plan = NetPlanOf(EnergyType, balances);
+        if (FCalcSTu.size() < size_t(n)) FCalcSTu.resize(size_t(n));
         // Back to the flows before the trial, and only the difference of opposite flows.
-        for (TeEngNodeEnergyTypeSpecific* b : balances) {
-            if (!b) continue;
-            for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
-                TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
-                tr->SetTRap(Ndx, tr->GetPrevTRap(Ndx));
+        for (const TNetTransmission& t : plan.Trs) t.Tr->SetTRap(Ndx, t.Tr->GetPrevTRap(Ndx));
+        for (const TNetTransmission& t : plan.Trs) {
+            if (!t.Nets) continue;
+            TeEngTransmission* tr = t.Tr;
+            TeEngTransmission* rev = t.Rev;
+            const double M = tr->GetTRap(Ndx);
+            const double R = rev->GetTRap(Ndx);
+            if (EngSameValue(M, R)) {
+                tr->SetTRap(Ndx, 0.0);
+                rev->SetTRap(Ndx, 0.0);
+            } else if (M > R) {
+                tr->SetTRap(Ndx, M - R);
+                rev->SetTRap(Ndx, 0.0);
+            } else {
+                rev->SetTRap(Ndx, R - M);
+                tr->SetTRap(Ndx, 0.0);
             }
         }
-        for (TeEngNodeEnergyTypeSpecific* b : balances) {
-            if (!b) continue;
-            for (int32_t t = 0; t < b->TransmissionsToOther().Count(); ++t) {
-                TeEngTransmission* tr = b->TransmissionsToOther().At(size_t(t));
-                if (tr->NodeFrom()->NodeIndex() > tr->NodeTo()->NodeIndex() || !tr->NodeToSpec()) continue;
-                TeEngTransmission* rev = TransmissionTo(tr->NodeToSpec(), tr->NodeFrom());
-                if (!rev) continue;
-                const double M = tr->GetTRap(Ndx);
-                const double R = rev->GetTRap(Ndx);
-                if (EngSameValue(M, R)) {
-                    tr->SetTRap(Ndx, 0.0);
-                    rev->SetTRap(Ndx, 0.0);
-                } else if (M > R) {
-                    tr->SetTRap(Ndx, M - R);
-                    rev->SetTRap(Ndx, 0.0);
-                } else {
-                    rev->SetTRap(Ndx, R - M);
-                    tr->SetTRap(Ndx, 0.0);
-                }
-            }
-        }
+
+        // A pass sets the nodes' capacities; the network runs only where a flow can
+        // arise (a source and a sink), else every flow is 0 and the pass changes
+        // nothing.
+        int32_t sources = 0;
+        int32_t sinks = 0;
+        const auto setNode = [&](int32_t i, double cap) {
+            FFlowCalc->SetCapacityOnNode(i, cap);
+            const int c = EngCompareValue(cap, 0.0, 1e-12);
+            sources += c > 0;
+            sinks += c < 0;
+        };
+        const auto runPass = [&]() {
+            const bool flows = sources > 0 && sinks > 0;
+            sources = 0;
+            sinks = 0;
+            if (!flows) return false;
+            SetFlowEdges(plan, Ndx);
+            FFlowCalc->DoMaxFlow(nullptr);
+            return true;
+        };
 
         // Pass 1: sharing.
         for (int32_t i = 0; i < n; ++i) {
@@ -793,25 +836,28 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
             item.NodeSpec = b;
             item.AccessToStore = b ? b->AnyStoragesImDeliveringToWithCapacity(Ndx, 0.0) : false;
             item.Startup = node->ECUStarting() > 0;
-            item.CalcStu = b ? b->GetCalculatedSTu(Ndx) / L : 0.0;
+            const double c = b ? b->GetCalculatedSTu(Ndx) : 0.0;
+            FCalcSTu[size_t(i)] = c;
+            item.CalcStu = b ? c / L : 0.0;
             node->SetSortIndex(i);
-            FFlowCalc->SetCapacityOnNode(i, item.CalcStu);
+            setNode(i, item.CalcStu);
         }
-        SetFlowEdges(balances, Ndx);
-        FFlowCalc->DoMaxFlow(nullptr);
-        AddFlowsToTransmissions(balances, Ndx);
+        // Without a flow in the first pass the contents stay what they were (and their
+        // recalculation would set the supplies to the same amounts again).
+        const bool flowed = runPass();
+        if (flowed) AddFlowsToTransmissions(plan, Ndx);
 
         // Pass 2: room in storages.
         for (int32_t i = 0; i < n; ++i) {
             TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
             double cap = 0.0;
-            if (b)
-                cap = b->GetCalculatedSTu(Ndx) / L - std::max(b->GetSTmax(Ndx) - b->ReducedStorage, 0.0) / L;
-            FFlowCalc->SetCapacityOnNode(i, cap);
+            if (b) {
+                const double c = flowed ? b->GetCalculatedSTu(Ndx) : FCalcSTu[size_t(i)];
+                cap = c / L - std::max(b->GetSTmax(Ndx) - b->ReducedStorage, 0.0) / L;
+            }
+            setNode(i, cap);
         }
-        SetFlowEdges(balances, Ndx);
-        FFlowCalc->DoMaxFlow(nullptr);
-        AddFlowsToTransmissions(balances, Ndx);
+        if (runPass()) AddFlowsToTransmissions(plan, Ndx);
 
         // Local dumps, then pass 3: dumps elsewhere.
         SingleNodeDumps(balances, Ndx, AllowDump);
@@ -829,21 +875,21 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
                         if (room > 0.0) cap = -room;
                     }
                 }
-                FFlowCalc->SetCapacityOnNode(i, cap);
+                setNode(i, cap);
             }
-            SetFlowEdges(balances, Ndx);
-            FFlowCalc->DoMaxFlow(nullptr);
-            for (int32_t i = 0; i < n; ++i) {
-                TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
-                if (!b) continue;
-                const double net = FFlowCalc->GetCapacityOnNode(i);
-                if (net > 0.0) {
-                    double dumped = b->GetDUap(Ndx) + net;
-                    if (!AllowDump) dumped = std::min(dumped, b->GetPrevDUap(Ndx));
-                    b->SetDUap(Ndx, dumped);
+            if (runPass()) {
+                for (int32_t i = 0; i < n; ++i) {
+                    TeEngNodeEnergyTypeSpecific* b = balances[size_t(i)];
+                    if (!b) continue;
+                    const double net = FFlowCalc->GetCapacityOnNode(i);
+                    if (net > 0.0) {
+                        double dumped = b->GetDUap(Ndx) + net;
+                        if (!AllowDump) dumped = std::min(dumped, b->GetPrevDUap(Ndx));
+                        b->SetDUap(Ndx, dumped);
+                    }
                 }
+                AddFlowsToTransmissions(plan, Ndx);
             }
-            AddFlowsToTransmissions(balances, Ndx);
         }
     }
 

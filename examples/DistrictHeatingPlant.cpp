@@ -48,9 +48,30 @@ const TDistrictHeatingSeries& DistrictHeatingSeries()
     return s;
 }
 
+namespace {
+
+// The series of Years calendar years from dh::Year on, one after another.
+TDistrictHeatingSeries DhSeriesOfYears(int Years)
+{
+    TDistrictHeatingSeries s;
+    for (int y = 0; y < Years; ++y) {
+        const TPlantYear year = PlantYear(dh::Year + y);
+        if (y == 0) s.Start = year.Start;
+        s.End = year.End;
+        s.Outdoor.insert(s.Outdoor.end(), year.Outdoor.begin(), year.Outdoor.end());
+        s.Spot.insert(s.Spot.end(), year.Spot.begin(), year.Spot.end());
+        const std::vector<double> demand = HeatDemand(year.Outdoor, 0.6, dh::AnnualHeat);
+        s.Demand.insert(s.Demand.end(), demand.begin(), demand.end());
+    }
+    return s;
+}
+
+}  // namespace
+
 void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Options)
 {
-    const TDistrictHeatingSeries& s = DistrictHeatingSeries();
+    const TDistrictHeatingSeries years = Options.Years > 1 ? DhSeriesOfYears(Options.Years) : TDistrictHeatingSeries();
+    const TDistrictHeatingSeries& s = Options.Years > 1 ? years : DistrictHeatingSeries();
     const TExtCondWeather& spot = StartPlantProject(Alt, s);
     if (Options.MilpSolver >= 0) {
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);

@@ -29,6 +29,9 @@ struct TDistrictHeatingOptions {
     // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
     // priority path.
     int MilpSolver = -1;
+    // The calculation's years from dh::Year on, each with the series of its own calendar
+    // (the same shapes, the demand scaled to the annual heat each year).
+    int Years = 1;
 };
 
 // The plant's figures, shared by the project and the reference.

@@ -280,8 +280,9 @@ private:
     void ExecuteCode(const QString& code, int from);
     int ExecuteInstruction(const char16_t* c, int n, int i);
     std::shared_ptr<const TDirectCode> Translate(const QString& code);
-    int RunDirect(const TDirectCode& code);
+    int RunDirect(const TDirectCode& code, int from = 0);
     int RunDirectCall(const TDirectCode& code);
+    int RunNumeric(const TDirectCode& code);
     void CallSub(int idx, int cnt);
     TArtSubFormula* FindVarIn(const QString& name, int& index) const;
 

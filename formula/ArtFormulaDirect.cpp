@@ -9,6 +9,7 @@
 #include "formula/FormulaFunctions.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -136,7 +137,7 @@ int CompareKind(char16_t op)
 
 // Comparison of two numbers as the operator routines give it (IEEE 754: a
 // NaN operand makes all but "<>" false).
-inline bool Compare(uint8_t kind, double x, double y)
+[[gnu::always_inline]] inline bool Compare(uint8_t kind, double x, double y)
 {
     switch (kind) {
     case dcLT: return x < y;
@@ -533,6 +534,45 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
         if (op.op == TDirect::Jump || op.op == TDirect::JumpIfZero || op.op == TDirect::CmpJump ||
             op.op == TDirect::CmpKJump)
             op.target = firstOp[static_cast<size_t>(std::min(op.target, n))];
+    d->numeric = d->depth + 1 <= kNumericDepth;
+    for (const TDirectOp& op : ops) {
+        switch (op.op) {
+        case TDirect::PushVar:
+        case TDirect::AddV:
+        case TDirect::SubV:
+        case TDirect::MulV:
+        case TDirect::DivV:
+        case TDirect::CmpV:
+            if (std::find(d->varSlots.begin(), d->varSlots.end(), op.a) == d->varSlots.end())
+                d->varSlots.push_back(op.a);
+            break;
+        case TDirect::PushNum:
+        case TDirect::Add:
+        case TDirect::Sub:
+        case TDirect::Mul:
+        case TDirect::Div:
+        case TDirect::Cmp:
+        case TDirect::AddK:
+        case TDirect::SubK:
+        case TDirect::MulK:
+        case TDirect::DivK:
+        case TDirect::CmpK:
+        case TDirect::Jump:
+        case TDirect::JumpIfZero:
+        case TDirect::CmpJump:
+        case TDirect::CmpKJump:
+        case TDirect::Drop:
+        case TDirect::Line:
+        case TDirect::Call0:
+        case TDirect::Call:
+        case TDirect::MaxMin:
+        case TDirect::Return: break;
+        default: d->numeric = false; break;
+        }
+    }
+    d->keepsVariables = d->numeric && std::none_of(ops.begin(), ops.end(), [](const TDirectOp& op) {
+        return op.op == TDirect::Call0 || op.op == TDirect::Call;
+    });
     d->ok = true;
     return d;
 }
@@ -544,11 +584,11 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
 // number, in a register (its place on the stack is kept, not written). Both
 // are handed back to the value stack before anything else works on it
 // (operator routines, function bodies, stored instructions, errors).
-__attribute__((always_inline)) inline int TArtFormula::RunDirect(const TDirectCode& code)
+__attribute__((always_inline)) inline int TArtFormula::RunDirect(const TDirectCode& code, int from)
 {
 #define KX_INLINE __attribute__((always_inline))
     const TDirectOp* const ops = code.ops.data();
-    const TDirectOp* op = ops;
+    const TDirectOp* op = ops + from;
     TFormulaCalc& c = C;
     // Room for the deepest stack the code builds, so that pushes need no check.
     c.Reserve(code.depth);
@@ -838,6 +878,224 @@ __attribute__((always_inline)) inline int TArtFormula::RunDirect(const TDirectCo
     }
 }
 
+// Numeric code on a stack of plain numbers: the same operations in the same order as
+// RunDirect's paths for numbers, so the same results, without the value stack's items.
+// What is not a plain number (a variable holding a text, a call's result that is not
+// a number, a built-in MAX or MIN changed since the translation) hands the numbers to
+// the value stack, and RunDirect goes on from there.
+int TArtFormula::RunNumeric(const TDirectCode& code)
+{
+    // The declared variables the code reads, all numbers.
+    auto variablesFit = [this, &code]() __attribute__((always_inline)) {
+        const std::vector<TCalcItem>& values = pformula->values;
+        for (const int32_t slot : code.varSlots) {
+            if (static_cast<size_t>(slot) >= values.size())
+                return false;
+            const TCalcItem& v = values[static_cast<size_t>(slot)];
+            if (v.typ != fdtnumber || !v.str.isNull())
+                return false;
+        }
+        return true;
+    };
+    if (!variablesFit())
+        return RunDirect(code);
+    TFormulaCalc& c = C;
+    c.Reserve(code.depth);
+    const int pos0 = c.pos;
+    const TCalcItem* vars = pformula->values.data();
+    const TDirectOp* const ops = code.ops.data();
+    const TDirectOp* op = ops;
+    double st[kNumericDepth];
+    double* sp = st;  // one past the top
+    // The numbers onto the value stack, above what it held at the start.
+    auto handOver = [&]() __attribute__((always_inline)) {
+        TCalcItem* base = c.data.data() + pos0;
+        const int h = static_cast<int>(sp - st);
+        for (int i = 0; i < h; ++i)
+            SetNumber(base[i], st[i]);
+        c.pos = pos0 + h;
+    };
+    auto general = [&](const TDirectOp* at) {
+        handOver();
+        return RunDirect(code, static_cast<int>(at - ops));
+    };
+    // Direct threading: each operation jumps straight to the next one's code.
+#define KX_NEXT                                                                                                      \
+    do {                                                                                                             \
+        ++op;                                                                                                        \
+        goto* labels[static_cast<size_t>(op->op)];                                                                   \
+    } while (false)
+#define KX_JUMP                                                                                                      \
+    do {                                                                                                             \
+        op = ops + op->target;                                                                                       \
+        goto* labels[static_cast<size_t>(op->op)];                                                                   \
+    } while (false)
+    static void* const labels[] = {
+        &&PushNum, &&PushVar, &&Other,  &&Other,      &&Other,   &&Add,      &&Sub,  &&Mul,  &&Div,
+        &&Cmp,     &&AddK,    &&SubK,   &&MulK,       &&DivK,    &&CmpK,     &&AddV, &&SubV, &&MulV,
+        &&DivV,    &&CmpV,    &&Jump,   &&JumpIfZero, &&CmpJump, &&CmpKJump, &&Drop, &&Line, &&Call,
+        &&Call,    &&Other,   &&Other,  &&MaxMin,     &&Other,   &&Return};
+    static_assert(sizeof labels / sizeof labels[0] == static_cast<size_t>(TDirect::Return) + 1);
+    goto* labels[static_cast<size_t>(op->op)];
+PushNum:
+    *sp++ = op->k;
+    KX_NEXT;
+PushVar:
+    *sp++ = vars[op->a].data;
+    KX_NEXT;
+Add:
+    sp[-2] = sp[-2] + sp[-1];
+    --sp;
+    KX_NEXT;
+Sub:
+    sp[-2] = sp[-2] - sp[-1];
+    --sp;
+    KX_NEXT;
+Mul:
+    sp[-2] = sp[-2] * sp[-1];
+    --sp;
+    KX_NEXT;
+Div:
+    sp[-2] = sp[-2] / sp[-1];
+    --sp;
+    KX_NEXT;
+Cmp:
+    sp[-2] = Compare(op->kind, sp[-2], sp[-1]) ? 1.0 : 0.0;
+    --sp;
+    KX_NEXT;
+AddK:
+    sp[-1] = sp[-1] + op->k;
+    KX_NEXT;
+SubK:
+    sp[-1] = sp[-1] - op->k;
+    KX_NEXT;
+MulK:
+    sp[-1] = sp[-1] * op->k;
+    KX_NEXT;
+DivK:
+    sp[-1] = sp[-1] / op->k;
+    KX_NEXT;
+CmpK:
+    sp[-1] = Compare(op->kind, sp[-1], op->k) ? 1.0 : 0.0;
+    KX_NEXT;
+AddV:
+    sp[-1] = sp[-1] + vars[op->a].data;
+    KX_NEXT;
+SubV:
+    sp[-1] = sp[-1] - vars[op->a].data;
+    KX_NEXT;
+MulV:
+    sp[-1] = sp[-1] * vars[op->a].data;
+    KX_NEXT;
+DivV:
+    sp[-1] = sp[-1] / vars[op->a].data;
+    KX_NEXT;
+CmpV:
+    sp[-1] = Compare(op->kind, sp[-1], vars[op->a].data) ? 1.0 : 0.0;
+    KX_NEXT;
+Jump:
+    KX_JUMP;
+JumpIfZero:
+    if (*--sp == 0)
+        KX_JUMP;
+    KX_NEXT;
+CmpJump: {
+    const bool holds = Compare(op->kind, sp[-2], sp[-1]);
+    sp -= 2;
+    if (!holds)
+        KX_JUMP;
+    KX_NEXT;
+}
+CmpKJump:
+    if (!Compare(op->kind, *--sp, op->k))
+        KX_JUMP;
+    KX_NEXT;
+Drop:
+    --sp;
+    KX_NEXT;
+Line:
+    lines = op->a;
+    xlines = 0;
+    KX_NEXT;
+MaxMin: {
+    ForgetText(FModuleName);
+    const int count = op->a;
+    if (static_cast<uint32_t>(op->target) != BuiltinRevision() || sp - count < st)
+        return general(op);
+    // In delivery order (last argument first), as RunDirect takes them.
+    double mx = sp[-1], mn = mx;
+    for (int j = 2; j <= count; ++j) {
+        const double v = sp[-j];
+        if (std::isnan(v) || std::isnan(mx)) {
+            mx = mn = std::numeric_limits<double>::quiet_NaN();
+        } else {
+            if (v > mx)
+                mx = v;
+            if (v < mn)
+                mn = v;
+        }
+    }
+    FLastFunction = op->fn;
+    FParamCount = op->fn->paramcount;
+    FGetVarCount = count;
+    FGetVarNext = count + 1;
+    FExpandedNext = -1;
+    sp -= count - 1;
+    sp[-1] = op->kind ? mn : mx;
+    KX_NEXT;
+}
+Call: {
+    ForgetText(FModuleName);
+    int args = op->a;
+    if (op->op == TDirect::Call0) {
+        *sp++ = 0;  // the dummy argument
+        args = 1;
+    }
+    handOver();
+    FLastFunction = op->fn;
+    FParamCount = op->fn->paramcount;
+    TResultSlot slot;
+    TCalcItem& r = *new (&slot.item) TCalcItem(op->fn->fun(c));
+    // The result in place of the first argument, as RunDirect puts it; the items
+    // below it, which a body may have touched, are read back.
+    TCalcItem* base = c.data.data();
+    const int at = c.pos - args;
+    bool numbers = at >= pos0 && r.typ == fdtnumber && r.str.isNull() && base[at].str.isNull();
+    for (int i = pos0; numbers && i < at; ++i)
+        numbers = base[i].typ == fdtnumber && base[i].str.isNull();
+    if (!numbers || !variablesFit()) {
+        TCalcItem& dst = base[at];
+        if (r.typ == fdtnumber && r.str.isNull() && dst.str.isNull()) {
+            dst.data = r.data;
+            dst.typ = fdtnumber;
+        } else {
+            TakeResult(dst, r);
+        }
+        c.pos = at + 1;
+        if (Step)
+            return op->next;
+        return RunDirect(code, static_cast<int>(op - ops) + 1);
+    }
+    sp = st;
+    for (int i = pos0; i < at; ++i)
+        *sp++ = base[i].data;
+    *sp++ = r.data;
+    vars = pformula->values.data();
+    if (Step) {
+        handOver();
+        return op->next;
+    }
+    KX_NEXT;
+}
+Return:
+    handOver();
+    return -1;
+Other:
+    return general(op);
+#undef KX_NEXT
+#undef KX_JUMP
+}
+
 namespace {
 
 // Variables created by the last run are dropped; the declared ones stay.
@@ -887,7 +1145,9 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
         return;
     }
     int rest;
-    if constexpr (kRunInline)
+    if (direct.numeric)
+        rest = RunNumeric(direct);
+    else if constexpr (kRunInline)
         rest = RunDirect(direct);
     else
         rest = RunDirectCall(direct);
@@ -916,7 +1176,8 @@ __attribute__((always_inline)) inline void TArtFormula::RunCodeInline(TArtSubFor
     FStop = false;
     FStopped = false;
     ExecuteInline<kRunInline>(code);
-    if (n > 0)
+    // Code that cannot write a variable would copy the same values back.
+    if (n > 0 && !(code.direct && code.direct->keepsVariables))
         CopyValuesOut(f, n, *vals);
 }
 

@@ -74,6 +74,15 @@ struct TDirectCode {
     int depth = 0;    // the most items the code has on the stack at once
     std::vector<TDirectOp> ops;
     std::vector<QString> strings;
+    // The code works on numbers alone (numbers, declared variables, arithmetic,
+    // comparisons, jumps, MAX and MIN, calls): while the variables it reads hold
+    // numbers it runs on a stack of plain numbers (RunNumeric).
+    bool numeric = false;
+    std::vector<int32_t> varSlots;  // the declared variables it reads
+    bool keepsVariables = false;    // numeric without calls: no run can write a variable
 };
+
+// The deepest stack the numeric run keeps in place.
+inline constexpr int kNumericDepth = 32;
 
 }  // namespace kx

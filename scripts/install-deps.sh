@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the formula benchmark measures the evaluator against muParser (benchmark only)
+  libmuparser-dev
   # outside tools the tests compare against
   python3 python3-scipy python3-dateutil zip unzip fpc
   # the dispatch engine's max-flow is checked against networkx

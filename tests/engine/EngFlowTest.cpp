@@ -1,10 +1,14 @@
 // The maximum-flow network, also against networkx on random networks.
 #include "engine/EngFlow.h"
+#include "tests/engine/DenseFlowReference.h"
 #include "tests/engine/EngTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTextStream>
+
+#include <bit>
+#include <cmath>
 
 namespace kx {
 namespace {
@@ -157,6 +161,62 @@ TEST(EngFlow, EqualsNetworkxOnRandomNetworks)
         EXPECT_NEAR(sum, 0.0, 1e-9);
     }
     EXPECT_GT(nonTrivial, Cases / 3);
+}
+
+// One network calculated again and again with new node and edge capacities (as the
+// engine's steps do: the same pairs, capacities often 0, sometimes a pair added, tiny and
+// rounded values) gives the flows of the dense search to the last bit.
+TEST(EngFlow, SameFlowsAsTheDenseSearch)
+{
+    test::TRand r(7);
+    int withFlow = 0;
+    int compared = 0;
+    for (int c = 0; c < 300; ++c) {
+        const int32_t n = r.Int(2, 10);
+        TeFlowCalc f(n);
+        test::TDenseFlowReference ref(n);
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < n; ++j)
+                if (i != j && r.Chance(0.3)) pairs.emplace_back(i, j);
+        for (int round = 0; round < 12; ++round) {
+            if (r.Chance(0.2)) pairs.emplace_back(r.Int(0, n - 1), r.Int(0, n - 1));
+            const auto value = [&r]() {
+                if (r.Chance(0.25)) return 0.0;
+                if (r.Chance(0.1)) return r.Real(-2e-12, 2e-12);
+                return r.Real(-10, 10) / 3.0;
+            };
+            for (int32_t i = 0; i < n; ++i) {
+                const double v = value();
+                f.SetCapacityOnNode(i, v);
+                ref.SetCapacityOnNode(i, v);
+            }
+            f.ClearEdgeCapacities();
+            for (int32_t i = 0; i < n; ++i)
+                for (int32_t j = 0; j < n; ++j) ref.SetCapacityOnEdge(i, j, 0.0);
+            for (const auto& [i, j] : pairs) {
+                const double v = r.Chance(0.3) ? 0.0 : std::fabs(value());
+                f.SetCapacityOnEdge(i, j, v);
+                ref.SetCapacityOnEdge(i, j, v);
+            }
+            f.DoMaxFlow();
+            ref.DoMaxFlow();
+            ++compared;
+            if (ref.FlowValue() > 0) ++withFlow;
+            ASSERT_EQ(std::bit_cast<uint64_t>(f.FlowValue()), std::bit_cast<uint64_t>(ref.FlowValue()))
+                << "case " << c << " round " << round;
+            for (int32_t i = 0; i < n; ++i) {
+                ASSERT_EQ(std::bit_cast<uint64_t>(f.GetCapacityOnNode(i)),
+                          std::bit_cast<uint64_t>(ref.GetCapacityOnNode(i)))
+                    << "case " << c << " round " << round << " node " << i;
+                for (int32_t j = 0; j < n; ++j)
+                    ASSERT_EQ(std::bit_cast<uint64_t>(f.GetFlowOnEdge(i, j)),
+                              std::bit_cast<uint64_t>(ref.GetFlowOnEdge(i, j)))
+                        << "case " << c << " round " << round << " edge " << i << " " << j;
+            }
+        }
+    }
+    EXPECT_GT(withFlow, compared / 3);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace kx::test {
@@ -229,6 +230,36 @@ inline TPlant ReferenceTwoSitePlant(int32_t N)
     for (auto [from, to] : {std::pair{0, 1}, std::pair{1, 0}}) {
         TeEngTransmission* t = p.Eng->AddTransmission(p.Heat, from, to, false, nullptr);
         for (int32_t k = 0; k <= N; ++k) t->SetTRmax(k, from == 0 ? 12.0 : 4.0);
+    }
+    return p;
+}
+
+// Five sites in a ring, each joined to both neighbours by transmissions both ways: a CHP
+// and a wood boiler at the first, a heat pump at the third, a boiler at every site and a
+// peak boiler at the last. No store: with one, a trial's change of its content travels
+// round the ring for months (some 370 million balances a year), which measures how far
+// trials reach, not the network.
+inline TPlant ReferenceRingPlant(int32_t N)
+{
+    constexpr int32_t Sites = 5;
+    TPlant p = NewPlant(N, Sites);
+    for (int32_t n = 0; n < Sites; ++n) {
+        AddElMarket(p, n);
+        AddHeatDemand(p, n, 6.0 + 2.0 * double(n));
+    }
+    AddChp(p, 0, QStringLiteral("CHP"), 14.0, 11.0, 30.0, 30.0, 0.5);
+    AddBoiler(p, 0, QStringLiteral("Wood"), 8.0, 0.85, 22.0, 2.0);
+    AddElectricHeater(p, 2, QStringLiteral("Heat pump"), 6.0, 3.2, 1.0);
+    for (int32_t n = 0; n < Sites; ++n)
+        AddBoiler(p, n, QStringLiteral("Boiler %1").arg(n + 1), 12.0 + 2.0 * double(n), 0.92 - 0.01 * double(n),
+                  36.0 + double(n));
+    AddBoiler(p, Sites - 1, QStringLiteral("Peak"), 30.0, 0.85, 70.0);
+    for (int32_t n = 0; n < Sites; ++n) {
+        const int32_t m = (n + 1) % Sites;
+        for (auto [from, to, cap] : {std::tuple{n, m, 10.0}, std::tuple{m, n, 5.0}}) {
+            TeEngTransmission* t = p.Eng->AddTransmission(p.Heat, from, to, false, nullptr);
+            for (int32_t k = 0; k <= N; ++k) t->SetTRmax(k, cap);
+        }
     }
     return p;
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include <QtCore/QFile>
 
 using namespace kx;
@@ -284,6 +286,53 @@ TEST(FormulaEvaluation, NoParameterBodyReplacesTheDummy)
     f.Compile("SEVEN");
     EXPECT_EQ(f.ComputeN(), 7);
     EXPECT_EQ(f.Calc().Num(), 1);
+}
+
+// Code on numbers alone runs on a stack of plain numbers; whatever is not a number on the
+// way (a variable holding a text, a body's text result, a body that switches step mode on)
+// must give what running the stored code step by step gives, error or result.
+TEST(FormulaEvaluation, NumberRunsGiveWhatTheStoredCodeGives)
+{
+    struct TCase {
+        const char* Formula;
+        const char* A;  // the declared variable A: a number, or a text when quoted
+    };
+    const TCase cases[] = {
+        {"A*2+1", "3"},
+        {"A*2+1", "'x'"},
+        {"A+1", "'4'"},
+        {"IF(A<15;(15-A)*2,5;0)+MAX(0;A*0,9-3)", "10"},
+        {"IF(A<15;(15-A)*2,5;0)+MAX(0;A*0,9-3)", "'ab'"},
+        {"MAX(A;TXT(1);2)", "1"},
+        {"TXT(A)+1", "2"},
+        {"NUM(A)*2+NUM(A+1)", "5"},
+        {"STEPON(A)*3+1", "2"},
+        {"MIN(STEPON(A);A-1;7)", "2"},
+        {"(A>1)&(A<10)|(NUM(1)=4)", "'z'"},
+    };
+    for (const TCase& c : cases) {
+        QString results[2];
+        for (const bool step : {false, true}) {
+            TArtFormula f;
+            f.AddUserFunction("TXT", 1, [](TFormulaCalc& k) { return StringItem(QString::number(k.ItemN(0))); });
+            f.AddUserFunction("NUM", 1, [](TFormulaCalc& k) { return NumberItem(k.ItemN(0)); });
+            f.AddUserFunction("STEPON", 1, [&f](TFormulaCalc& k) {
+                f.Step = true;
+                return NumberItem(k.ItemN(0));
+            });
+            const QStringList vars{"A"};
+            f.Compile(QString::fromLatin1(c.Formula), 1, &vars);
+            const QString a = QString::fromLatin1(c.A);
+            TCalcArray vals{a.startsWith('\'') ? StringItem(a.mid(1, a.size() - 2)) : NumberItem(a.toDouble())};
+            f.Step = step;
+            try {
+                results[step] = f.Compute(1, &vals);
+            } catch (const std::exception& e) {
+                results[step] = QStringLiteral("error: ") + QString::fromUtf8(typeid(e).name());
+            }
+        }
+        EXPECT_EQ(results[0], results[1]) << c.Formula << " with A = " << c.A;
+    }
 }
 
 }  // namespace

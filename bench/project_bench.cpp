@@ -1,0 +1,175 @@
+// A whole project's run: the district-heating example calculated for 25 years of hourly
+// steps through the program's calculation (the engine data bridge, the dispatch engine,
+// the collation), once with its periods in turn on one thread and once in parallel on
+// every core. A recorder around the bridge sums the time of each phase: the model
+// building and the collation are the time outside the engine, the solve the engine's.
+// Counters: seconds per calculated year, the speed-up of all cores against one, the
+// share outside the engine (of the one-thread run's time) and the periods.
+#include "app/CalcBridgeRegistry.h"
+#include "calcrun/EngDataCalcPeriodBridge.h"
+#include "document/KVMain.h"
+#include "document/Setting.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "tests/app/StartedProgram.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using namespace kx;
+using TClock = std::chrono::steady_clock;
+
+// KX_BENCH_YEARS gives another number of years (a profile of a shorter run).
+const int Years = [] {
+    bool ok = false;
+    const int y = qEnvironmentVariableIntValue("KX_BENCH_YEARS", &ok);
+    return ok && y > 0 ? y : 25;
+}();
+
+struct TPhaseSums {
+    std::atomic<int64_t> BuildNs{0}, SolveNs{0}, CollateNs{0};
+    std::atomic<int> Periods{0};
+};
+
+int64_t NsSince(TClock::time_point From)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now() - From).count();
+}
+
+class TTimedBridge : public TCalcPeriodBridge {
+public:
+    TTimedBridge(std::unique_ptr<TCalcPeriodBridge> Real, TPhaseSums& Sums) : FReal(std::move(Real)), FSums(Sums) {}
+    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        const auto t0 = TClock::now();
+        FReal->BuildModel(Period, Context);
+        FSums.BuildNs += NsSince(t0);
+        ++FSums.Periods;
+    }
+    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        const auto t0 = TClock::now();
+        const TCalculationStatus s = FReal->Solve(Period, Context);
+        FSums.SolveNs += NsSince(t0);
+        return s;
+    }
+    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        const auto t0 = TClock::now();
+        FReal->Collate(Period, Context);
+        FSums.CollateNs += NsSince(t0);
+    }
+
+private:
+    std::unique_ptr<TCalcPeriodBridge> FReal;
+    TPhaseSums& FSums;
+};
+
+// The program started once, with the project built in its main window's new project.
+struct TProgram {
+    QTemporaryDir Dir;
+    std::unique_ptr<TStartup> Startup;
+    std::unique_ptr<TKXMainForm> Form;
+    TKVMain* Alt = nullptr;
+    bool Ok = false;
+
+    TProgram()
+    {
+        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
+        if (test::StartProgram(Startup) != 0)
+            return;
+        Form = std::make_unique<TKXMainForm>();
+        Form->show();
+        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
+        if (!Alt)
+            return;
+        examples::TDistrictHeatingOptions o;
+        o.Years = Years;
+        examples::BuildDistrictHeatingPlant(*Alt, o);
+        Ok = true;
+    }
+    ~TProgram() { test::StopProgram(Form, Startup); }
+
+    // One calculation: the wall time in seconds, or a negative value when it failed.
+    double Calculate(bool Threading, TPhaseSums& Sums)
+    {
+        Settings()->Threading = Threading;
+        TKVMain* alt = Alt;
+        SetCalcPeriodBridgeFactory([alt, &Sums](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
+            return std::make_unique<TTimedBridge>(MakeEngDataCalcBridgeFactory(alt)(Period), Sums);
+        });
+        SetCurrentKVMain(Alt);
+        const auto t0 = TClock::now();
+        const bool ok = Alt->Calculate();
+        const double seconds = 1e-9 * double(NsSince(t0));
+        SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
+        if (!ok)
+            std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
+        return ok ? seconds : -1;
+    }
+};
+
+TProgram* Program = nullptr;
+
+void BM_DistrictHeating25Years(benchmark::State& state)
+{
+    if (!Program || !Program->Ok) {
+        state.SkipWithError("the program or the project did not start");
+        return;
+    }
+    double seconds[2] = {0, 0};
+    TPhaseSums sums[2];
+    for (auto _ : state) {
+        for (const bool threading : {false, true}) {
+            const double s = Program->Calculate(threading, sums[threading]);
+            if (s < 0) {
+                state.SkipWithError("the calculation failed");
+                return;
+            }
+            seconds[threading] += s;
+        }
+    }
+    const double n = double(state.iterations());
+    const double one = seconds[0] / n, all = seconds[1] / n;
+    const double solve = 1e-9 * double(sums[0].SolveNs) / n;
+    const double build = 1e-9 * double(sums[0].BuildNs) / n, collate = 1e-9 * double(sums[0].CollateNs) / n;
+    state.counters["one_thread_s"] = one;
+    state.counters["all_cores_s"] = all;
+    state.counters["s_per_year_one"] = one / Years;
+    state.counters["s_per_year_all"] = all / Years;
+    state.counters["speedup"] = all > 0 ? one / all : 0;
+    state.counters["threads"] = double(std::thread::hardware_concurrency());
+    state.counters["build_s"] = build;
+    state.counters["solve_s"] = solve;
+    state.counters["collate_s"] = collate;
+    state.counters["outside_engine_share"] = one > 0 ? (one - solve) / one : 0;
+    state.counters["periods"] = double(sums[0].Periods) / n;
+}
+BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
+    benchmark::Initialize(&argc, argv);
+    {
+        TProgram program;
+        Program = &program;
+        benchmark::RunSpecifiedBenchmarks();
+        Program = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
