@@ -1,0 +1,434 @@
+// Every class the started program registers for streaming, filled with values other
+// than its defaults, saved and read back: through a project file of the main window
+// (the data items inside a node of the real data tree) and through the object writer of
+// the project save with the keys in reversed order. Whatever reads back different is
+// data a user loses on save and load.
+#include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "document/KVBaseData.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ObjectStreaming.h"
+#include "formula/KVCPersistent.h"
+#include "formula/KVCTimeValue.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/stream/Filer.h"
+#include "platform/stream/TypInfo.h"
+#include "platform/systools/StContainer.h"
+#include "tests/app/StartedProgram.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace kx {
+namespace {
+
+// Key path -> value text of every stored property, nested objects and collection items
+// included; "<path>#defined" holds the bytes of the keys an object defines itself.
+using TSnapshot = QMap<QString, QString>;
+
+// What the filler could not set: a setter that clamps, refuses or raises.
+struct TRefusal {
+    const char* Class;
+    const char* Key;  // path below the item
+    const char* Reason;
+};
+// Known and kept: setters that keep a value in its range or derive it from another key.
+const TRefusal KnownRefusals[] = {
+    {"", "", ""},
+};
+
+// Known and kept differences after a save and load.
+struct TKeptDifference {
+    const char* Class;
+    const char* Key;
+    const char* Reason;
+};
+const TKeptDifference KeptDifferences[] = {
+    {"", "", ""},
+};
+
+bool NotStored(const TPropInfo& p) { return !p.StoredFn && !p.StoredFlag; }
+
+QString ErrorText(const std::exception& e)
+{
+    if (auto* k = dynamic_cast<const Exception*>(&e)) return k->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Sets every stored property of an object to a valid value other than the one it holds,
+// nested objects and collections recursively, and gives the series, vectors and binary
+// blocks the object streams as defined keys a few values.
+class TFiller {
+public:
+    QStringList Refused;  // "Class Key: what happened"
+
+    void Fill(TPersistent& o, const QString& cls, const QString& path, int depth = 0)
+    {
+        if (depth > 8) return;
+        for (const auto& pp : o.ClassType().Properties()) {
+            const TPropInfo& p = *pp;
+            if (NotStored(p)) continue;
+            const QString key = path + p.Name;
+            try {
+                FillOne(o, p, cls, key, depth);
+            } catch (const std::exception& e) {
+                Refused << cls + QLatin1Char(' ') + key + QStringLiteral(": raises ") + ErrorText(e);
+            }
+        }
+        FillDefined(o, cls, path);
+    }
+
+private:
+    int FSeed = 0;
+
+    void Check(const QString& cls, const QString& key, const QString& set, const QString& got)
+    {
+        if (set != got) Refused << QStringLiteral("%1 %2: set %3, reads %4").arg(cls, key, set, got);
+    }
+
+    void FillOne(TPersistent& o, const TPropInfo& p, const QString& cls, const QString& key, int depth)
+    {
+        const int step = 1 + (FSeed++ % 40);
+        switch (p.Kind) {
+        case TPropKind::pkInteger:
+        case TPropKind::pkInt64: {
+            const int64_t v = p.GetOrd(o);
+            int64_t nv = 0;
+            if (p.Kind == TPropKind::pkInt64)
+                nv = v + 1000 * step;
+            else if (p.ColorIdents)
+                nv = v == 0x00203040 + step ? 0x00203041 + step : 0x00203040 + step;
+            else
+                nv = v + step <= p.MaxValue ? v + step : v - step;
+            p.SetOrd(o, nv);
+            Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
+            return;
+        }
+        case TPropKind::pkBoolean: {
+            const int64_t nv = p.GetOrd(o) ? 0 : 1;
+            p.SetOrd(o, nv);
+            Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
+            return;
+        }
+        case TPropKind::pkChar: {
+            const int64_t nv = p.GetOrd(o) == 'Q' ? 'R' : 'Q';
+            p.SetOrd(o, nv);
+            Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
+            return;
+        }
+        case TPropKind::pkEnum: {
+            const int32_t n = p.Enum->Count();
+            if (n < 2) return;
+            const int64_t nv = (p.GetOrd(o) + 1 + step % (n - 1)) % n;
+            p.SetOrd(o, nv);
+            Check(cls, key, p.Enum->Name(int32_t(nv)), p.Enum->Name(int32_t(p.GetOrd(o))));
+            return;
+        }
+        case TPropKind::pkSet: {
+            const int32_t n = p.Enum->Count();
+            const uint32_t v = uint32_t(p.GetOrd(o));
+            uint32_t nv = v ^ (1u << unsigned(step % n));
+            if (nv == 0) nv = 1u << unsigned((step + 1) % n);
+            p.SetOrd(o, nv);
+            Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
+            return;
+        }
+        case TPropKind::pkFloat: {
+            const double v = p.GetFloat(o);
+            const double nv = v + 1.25 * step == 0 ? v + 2.5 : v + 1.25 * step;
+            p.SetFloat(o, nv);
+            Check(cls, key, QString::number(nv, 'g', 17), QString::number(p.GetFloat(o), 'g', 17));
+            return;
+        }
+        case TPropKind::pkString: {
+            const QString v = p.GetStr(o);
+            const QString nv = v.isEmpty() ? QStringLiteral("RT_%1").arg(p.Name) : v + QStringLiteral("_RT");
+            p.SetStr(o, nv);
+            Check(cls, key, nv, p.GetStr(o));
+            return;
+        }
+        case TPropKind::pkStrings: {
+            QStringList* l = p.GetStrings(o);
+            *l = QStringList{QStringLiteral("RT line 1"), QStringLiteral("RT line 2 %1").arg(step)};
+            return;
+        }
+        case TPropKind::pkObject: {
+            if (TPersistent* n = p.GetObj(o)) Fill(*n, cls, key + QLatin1Char('.'), depth + 1);
+            return;
+        }
+        case TPropKind::pkCollection: {
+            auto* c = dynamic_cast<TCollection*>(p.GetObj(o));
+            if (!c) return;
+            while (c->Count() < 2) c->AddItem();
+            for (int32_t i = 0; i < c->Count(); ++i)
+                Fill(c->Item(i), cls, QStringLiteral("%1[%2].").arg(key).arg(i), depth + 1);
+            return;
+        }
+        }
+    }
+
+    void FillDefined(TPersistent& o, const QString& cls, const QString& path)
+    {
+        (void)cls;
+        (void)path;
+        const int k = FSeed++ % 17;
+        if (auto* tv = dynamic_cast<TTimeValue*>(&o)) {
+            tv->Clear();
+            tv->InsertTimeValue(45000 + k, 1.5);
+            tv->InsertTimeValue(45000.25 + k, -2.75);
+            tv->InsertTimeValue(45001 + k, 1e6 + k);
+        } else if (auto* a = dynamic_cast<TStLArray*>(&o)) {
+            a->SetCount(3);
+            std::vector<uint8_t> el(size_t(a->ElSize()));
+            for (int32_t i = 0; i < 3; ++i) {
+                for (size_t b = 0; b < el.size(); ++b) el[b] = uint8_t(0x11 * (i + 1) + b + k);
+                a->Put(i, el.data());
+            }
+        } else if (auto* bin = dynamic_cast<TBinData*>(&o)) {
+            TMemoryStream ms;
+            const QByteArray bytes = QByteArrayLiteral("round trip bytes ") + QByteArray::number(k);
+            ms.WriteBuffer(bytes.constData(), bytes.size());
+            bin->SetData(ms);
+        }
+        if (auto* item = dynamic_cast<TKVBaseData*>(&o)) item->SetColor(0x00405060 + k);
+    }
+};
+
+QString OrdText(const TPropInfo& p, int64_t v)
+{
+    if (p.Kind == TPropKind::pkEnum) return p.Enum->Name(int32_t(v));
+    return QString::number(v);
+}
+
+void Snap(TPersistent& o, const QString& path, TSnapshot& s, int depth = 0)
+{
+    if (depth > 8) return;
+    for (const auto& pp : o.ClassType().Properties()) {
+        const TPropInfo& p = *pp;
+        if (NotStored(p)) continue;
+        const QString key = path + p.Name;
+        switch (p.Kind) {
+        case TPropKind::pkFloat: s[key] = QString::number(p.GetFloat(o), 'g', 17); break;
+        case TPropKind::pkString: s[key] = QLatin1Char('"') + p.GetStr(o) + QLatin1Char('"'); break;
+        case TPropKind::pkStrings: s[key] = p.GetStrings(o)->join(QStringLiteral("|")); break;
+        case TPropKind::pkObject:
+            if (TPersistent* n = p.GetObj(o))
+                Snap(*n, key + QLatin1Char('.'), s, depth + 1);
+            else
+                s[key] = QStringLiteral("nil");
+            break;
+        case TPropKind::pkCollection:
+            if (auto* c = dynamic_cast<TCollection*>(p.GetObj(o))) {
+                s[key + QStringLiteral(".Count")] = QString::number(c->Count());
+                for (int32_t i = 0; i < c->Count(); ++i)
+                    Snap(c->Item(i), QStringLiteral("%1[%2].").arg(key).arg(i), s, depth + 1);
+            }
+            break;
+        default: s[key] = OrdText(p, p.GetOrd(o)); break;
+        }
+    }
+    TMemoryStream ms;
+    TWriter w(ms);
+    o.DefineProperties(w);
+    if (ms.Size() > 0) s[path + QStringLiteral("#defined")] = QString::fromLatin1(ms.Bytes().toHex());
+}
+
+TSnapshot SnapOf(TPersistent& o)
+{
+    TSnapshot s;
+    Snap(o, QString(), s);
+    return s;
+}
+
+QString Short(const QString& v) { return v.size() > 80 ? v.left(76) + QStringLiteral("...") : v; }
+
+// The keys whose values differ, "key: written X, read Y".
+QStringList Differences(const TSnapshot& written, const TSnapshot& read)
+{
+    QStringList d;
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        const auto r = read.constFind(it.key());
+        const QString got = r == read.constEnd() ? QStringLiteral("(none)") : *r;
+        if (got != *it) d << QStringLiteral("%1: written %2, read %3").arg(it.key(), Short(*it), Short(got));
+    }
+    for (auto it = read.begin(); it != read.end(); ++it)
+        if (!written.contains(it.key())) d << QStringLiteral("%1: not written, read %2").arg(it.key(), Short(*it));
+    return d;
+}
+
+// The envelope's keys with those starting with Prefix in reversed order among
+// themselves; every other key keeps its place (a node's class name must come before
+// the keys of the item it creates).
+QByteArray ReverseKeys(const QByteArray& bytes, const QString& prefix)
+{
+    TMemoryStream ms(bytes);
+    ReadResHeader(ms);
+    TReader r(ms);
+    r.ReadSignature();
+    r.ReadStr();  // class
+    r.ReadStr();  // name
+    const int64_t keysStart = ms.Position();
+    struct TKey {
+        QString Name;
+        QByteArray Bytes;
+    };
+    std::vector<TKey> keys;
+    while (!r.EndOfList()) {
+        const int64_t start = ms.Position();
+        const QString name = r.ReadStr();
+        r.SkipValue();
+        keys.push_back({name, bytes.mid(start, ms.Position() - start)});
+    }
+    const int64_t keysEnd = ms.Position();
+    std::vector<size_t> moved;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].Name.startsWith(prefix, Qt::CaseInsensitive)) moved.push_back(i);
+    std::vector<TKey> order = keys;
+    for (size_t j = 0; j < moved.size(); ++j) order[moved[j]] = keys[moved[moved.size() - 1 - j]];
+    QByteArray out = bytes.left(keysStart);
+    for (const TKey& k : order) out += k.Bytes;
+    return out + bytes.mid(keysEnd);
+}
+
+bool IsDataItemClass(const TClassInfo& c) { return c.InheritsFrom(TKVBaseData::StaticClassInfo()); }
+
+// The program's start-up with its main window and new project, as a person starts it.
+class StoredRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = test::NewTempFolder("roundtrip");
+        TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
+        ASSERT_EQ(test::StartProgram(FStartup, {"/NoStartFormCMD"}), 0);
+        FForm = std::make_unique<TKXMainForm>();
+        FForm->show();
+        QCoreApplication::processEvents();
+        ASSERT_GT(KVMainList().Count(), 0);
+    }
+    void TearDown() override { test::StopProgram(FForm, FStartup); }
+
+    // The registered classes the filler can make alone, and why the others cannot.
+    QStringList CreatableClasses(QStringList& notAlone)
+    {
+        QStringList out;
+        for (const QString& n : RegisteredClassNames()) {
+            const TClassInfo* c = GetClass(n);
+            if (!c->Factory) continue;
+            try {
+                std::unique_ptr<TPersistent> o(c->CreateInstance());
+                out << n;
+            } catch (const std::exception& e) {
+                notAlone << n + QStringLiteral(": ") + ErrorText(e);
+            }
+        }
+        return out;
+    }
+
+    // Written with the project save's object writer inside its owner (a data item in a
+    // tree node), read into a fresh owner with Transform applied to the stored bytes.
+    struct TDirect {
+        TSnapshot Written, Read, ReadReversed;
+        QStringList Unknown, UnknownReversed;
+    };
+    TDirect DirectRoundTrip(const QString& cls, TFiller& filler)
+    {
+        TDirect d;
+        const bool item = IsDataItemClass(*GetClass(cls));
+        QByteArray bytes;
+        {
+            TKVSubData node;
+            std::unique_ptr<TPersistent> alone;
+            TPersistent* o = nullptr;
+            if (item) {
+                node.SetDataClassName(cls);
+                node.SetName(QStringLiteral("Round trip"));
+                o = node.BaseData();
+            } else {
+                alone.reset(GetClass(cls)->CreateInstance());
+                o = alone.get();
+            }
+            if (!o) return d;
+            filler.Fill(*o, cls, QString());
+            d.Written = SnapOf(*o);
+            TMemoryStream ms;
+            WriteObjectToStream(ms, item ? static_cast<TPersistent&>(node) : *o);
+            bytes = ms.Bytes();
+        }  // gone before the read: a live item keeps its unique id from the one read
+        const auto read = [&](const QByteArray& b, TSnapshot& s, QStringList& unknown) {
+            TMemoryStream ms(b);
+            if (item) {
+                TKVSubData node;
+                ReadObjectFromStream(ms, node, true);
+                if (node.BaseData()) s = SnapOf(*node.BaseData());
+            } else {
+                std::unique_ptr<TPersistent> o(GetClass(cls)->CreateInstance());
+                ReadObjectFromStream(ms, *o, true);
+                s = SnapOf(*o);
+            }
+            unknown = UnknownDataFields();
+        };
+        read(bytes, d.Read, d.Unknown);
+        read(ReverseKeys(bytes, item ? QStringLiteral("Obj.BaseData.") : QStringLiteral("Obj.")), d.ReadReversed,
+             d.UnknownReversed);
+        return d;
+    }
+
+    QString FDir;
+    std::unique_ptr<TStartup> FStartup;
+    std::unique_ptr<TKXMainForm> FForm;
+};
+
+bool Kept(const QString& cls, const QString& diff)
+{
+    for (const TKeptDifference& k : KeptDifferences)
+        if (*k.Class && cls == QLatin1String(k.Class) && diff.startsWith(QLatin1String(k.Key) + QLatin1Char(':')))
+            return true;
+    return false;
+}
+bool KnownRefusal(const QString& line)
+{
+    for (const TRefusal& r : KnownRefusals)
+        if (*r.Class && line.startsWith(QLatin1String(r.Class) + QLatin1Char(' ') + QLatin1String(r.Key) + QLatin1Char(':')))
+            return true;
+    return false;
+}
+
+TEST_F(StoredRoundTrip, EveryRegisteredClassReadsBackWhatWasWrittenInEitherKeyOrder)
+{
+    QStringList notAlone;
+    const QStringList classes = CreatableClasses(notAlone);
+    ASSERT_GT(classes.size(), 50);
+    QStringList faults;
+    TFiller filler;
+    for (const QString& cls : classes) {
+        TDirect d;
+        try {
+            d = DirectRoundTrip(cls, filler);
+        } catch (const std::exception& e) {
+            faults << cls + QStringLiteral(": the round trip raises ") + ErrorText(e);
+            continue;
+        }
+        for (const QString& diff : Differences(d.Written, d.Read))
+            if (!Kept(cls, diff)) faults << cls + QStringLiteral(" (stream) ") + diff;
+        for (const QString& diff : Differences(d.Written, d.ReadReversed))
+            if (!Kept(cls, diff)) faults << cls + QStringLiteral(" (reversed keys) ") + diff;
+        for (const QString& u : d.Unknown) faults << cls + QStringLiteral(" unknown key on reading: ") + u;
+    }
+    QStringList refused;
+    for (const QString& r : filler.Refused)
+        if (!KnownRefusal(r)) refused << r;
+    EXPECT_TRUE(refused.isEmpty()) << "setters that did not take the value:\n  " << refused.join("\n  ").toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " differences:\n  " << faults.join("\n  ").toStdString();
+    std::printf("classes: %lld; not creatable alone:\n  %s\n", (long long)classes.size(),
+                qPrintable(notAlone.join("\n  ")));
+}
+
+}  // namespace
+}  // namespace kx
