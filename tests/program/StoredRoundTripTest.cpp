@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,12 @@ namespace {
 
 // Key path -> value text of every stored property, nested objects and collection items
 // included; "<path>#defined" holds the bytes of the keys an object defines itself.
-using TSnapshot = QMap<QString, QString>;
+struct TSnapshot {
+    QMap<QString, QString> Values;
+    // Keys the object's stored rules leave out of the stream (the plant's heat pump
+    // part of a boiler, ...): not compared.
+    QStringList LeftOutByRule;
+};
 
 // What the filler could not set: a setter that clamps, refuses or raises.
 struct TRefusal {
@@ -144,7 +150,9 @@ private:
             const double v = p.GetFloat(o);
             const double nv = v + 1.25 * step == 0 ? v + 2.5 : v + 1.25 * step;
             p.SetFloat(o, nv);
-            Check(cls, key, QString::number(nv, 'g', 17), QString::number(p.GetFloat(o), 'g', 17));
+            // Single-precision fields keep the float nearest to the value.
+            const double got = p.GetFloat(o);
+            if (got != double(float(nv))) Check(cls, key, QString::number(nv, 'g', 17), QString::number(got, 'g', 17));
             return;
         }
         case TPropKind::pkString: {
@@ -207,20 +215,22 @@ QString OrdText(const TPropInfo& p, int64_t v)
     return QString::number(v);
 }
 
-void Snap(TPersistent& o, const QString& path, TSnapshot& s, int depth = 0)
+void Snap(TPersistent& o, const QString& path, TSnapshot& snap, int depth = 0)
 {
     if (depth > 8) return;
+    auto& s = snap.Values;
     for (const auto& pp : o.ClassType().Properties()) {
         const TPropInfo& p = *pp;
         if (NotStored(p)) continue;
         const QString key = path + p.Name;
+        if (!p.IsStored(o)) snap.LeftOutByRule << key;
         switch (p.Kind) {
         case TPropKind::pkFloat: s[key] = QString::number(p.GetFloat(o), 'g', 17); break;
         case TPropKind::pkString: s[key] = QLatin1Char('"') + p.GetStr(o) + QLatin1Char('"'); break;
         case TPropKind::pkStrings: s[key] = p.GetStrings(o)->join(QStringLiteral("|")); break;
         case TPropKind::pkObject:
             if (TPersistent* n = p.GetObj(o))
-                Snap(*n, key + QLatin1Char('.'), s, depth + 1);
+                Snap(*n, key + QLatin1Char('.'), snap, depth + 1);
             else
                 s[key] = QStringLiteral("nil");
             break;
@@ -228,7 +238,7 @@ void Snap(TPersistent& o, const QString& path, TSnapshot& s, int depth = 0)
             if (auto* c = dynamic_cast<TCollection*>(p.GetObj(o))) {
                 s[key + QStringLiteral(".Count")] = QString::number(c->Count());
                 for (int32_t i = 0; i < c->Count(); ++i)
-                    Snap(c->Item(i), QStringLiteral("%1[%2].").arg(key).arg(i), s, depth + 1);
+                    Snap(c->Item(i), QStringLiteral("%1[%2].").arg(key).arg(i), snap, depth + 1);
             }
             break;
         default: s[key] = OrdText(p, p.GetOrd(o)); break;
@@ -250,51 +260,110 @@ TSnapshot SnapOf(TPersistent& o)
 QString Short(const QString& v) { return v.size() > 80 ? v.left(76) + QStringLiteral("...") : v; }
 
 // The keys whose values differ, "key: written X, read Y".
+bool LeftOut(const TSnapshot& written, const QString& key)
+{
+    for (const QString& k : written.LeftOutByRule)
+        if (key == k || key.startsWith(k + QLatin1Char('.')) || key.startsWith(k + QLatin1Char('['))) return true;
+    return false;
+}
+
 QStringList Differences(const TSnapshot& written, const TSnapshot& read)
 {
     QStringList d;
-    for (auto it = written.begin(); it != written.end(); ++it) {
-        const auto r = read.constFind(it.key());
-        const QString got = r == read.constEnd() ? QStringLiteral("(none)") : *r;
+    for (auto it = written.Values.begin(); it != written.Values.end(); ++it) {
+        if (LeftOut(written, it.key())) continue;
+        const auto r = read.Values.constFind(it.key());
+        const QString got = r == read.Values.constEnd() ? QStringLiteral("(none)") : *r;
         if (got != *it) d << QStringLiteral("%1: written %2, read %3").arg(it.key(), Short(*it), Short(got));
     }
-    for (auto it = read.begin(); it != read.end(); ++it)
-        if (!written.contains(it.key())) d << QStringLiteral("%1: not written, read %2").arg(it.key(), Short(*it));
+    for (auto it = read.Values.begin(); it != read.Values.end(); ++it)
+        if (!written.Values.contains(it.key()) && !LeftOut(written, it.key()))
+            d << QStringLiteral("%1: not written, read %2").arg(it.key(), Short(*it));
     return d;
 }
 
-// The envelope's keys with those starting with Prefix in reversed order among
-// themselves; every other key keeps its place (a node's class name must come before
-// the keys of the item it creates).
+// Key lists with their keys in reversed order, the keys of collection items too.
+class TKeyReverser {
+public:
+    explicit TKeyReverser(const QByteArray& bytes) : FBytes(bytes), FStream(bytes), FReader(FStream) {}
+
+    // The envelope with the keys Pick selects reversed among themselves; every other key
+    // keeps its place (a node's class name must come before the keys of the item it
+    // creates).
+    QByteArray Envelope(const std::function<bool(const QString&)>& pick)
+    {
+        ReadResHeader(FStream);
+        FReader.ReadSignature();
+        FReader.ReadStr();  // class
+        FReader.ReadStr();  // name
+        QByteArray out = FBytes.left(FStream.Position());
+        out += List(pick);
+        return out + FBytes.mid(FStream.Position());
+    }
+
+private:
+    QByteArray Since(int64_t start) const { return FBytes.mid(start, FStream.Position() - start); }
+
+    QByteArray List(const std::function<bool(const QString&)>& pick)
+    {
+        struct TKey {
+            QString Name;
+            QByteArray Bytes;
+        };
+        std::vector<TKey> keys;
+        while (!FReader.EndOfList()) {
+            const int64_t start = FStream.Position();
+            const QString name = FReader.ReadStr();
+            QByteArray b = Since(start);
+            b += Value(name);
+            keys.push_back({name, b});
+        }
+        FReader.ReadValue();
+        std::vector<size_t> moved;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (pick(keys[i].Name)) moved.push_back(i);
+        std::vector<TKey> order = keys;
+        for (size_t j = 0; j < moved.size(); ++j) order[moved[j]] = keys[moved[moved.size() - 1 - j]];
+        QByteArray out;
+        for (const TKey& k : order) out += k.Bytes;
+        return out + char(vaNull);
+    }
+
+    QByteArray Value(const QString& name)
+    {
+        const int64_t start = FStream.Position();
+        if (name.endsWith(QStringLiteral("ResultValues"))) {
+            // A size and the bytes without a value tag (see KeptDifferences).
+            const int32_t n = FReader.ReadInteger();
+            FStream.SetPosition(FStream.Position() + n);
+            return Since(start);
+        }
+        if (FReader.NextValue() != vaCollection) {
+            FReader.SkipValue();
+            return Since(start);
+        }
+        FReader.ReadValue();
+        QByteArray out = Since(start);
+        while (!FReader.EndOfList()) {
+            const int64_t item = FStream.Position();
+            const TValueType next = FReader.NextValue();
+            if (next == vaInt8 || next == vaInt16 || next == vaInt32) FReader.ReadInteger();
+            FReader.ReadListBegin();
+            out += Since(item);
+            out += List([](const QString& n) { return n.compare(QStringLiteral("DataClassName"), Qt::CaseInsensitive) != 0; });
+        }
+        FReader.ReadValue();
+        return out + char(vaNull);
+    }
+
+    const QByteArray& FBytes;
+    TMemoryStream FStream;
+    TReader FReader;
+};
+
 QByteArray ReverseKeys(const QByteArray& bytes, const QString& prefix)
 {
-    TMemoryStream ms(bytes);
-    ReadResHeader(ms);
-    TReader r(ms);
-    r.ReadSignature();
-    r.ReadStr();  // class
-    r.ReadStr();  // name
-    const int64_t keysStart = ms.Position();
-    struct TKey {
-        QString Name;
-        QByteArray Bytes;
-    };
-    std::vector<TKey> keys;
-    while (!r.EndOfList()) {
-        const int64_t start = ms.Position();
-        const QString name = r.ReadStr();
-        r.SkipValue();
-        keys.push_back({name, bytes.mid(start, ms.Position() - start)});
-    }
-    const int64_t keysEnd = ms.Position();
-    std::vector<size_t> moved;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i].Name.startsWith(prefix, Qt::CaseInsensitive)) moved.push_back(i);
-    std::vector<TKey> order = keys;
-    for (size_t j = 0; j < moved.size(); ++j) order[moved[j]] = keys[moved[moved.size() - 1 - j]];
-    QByteArray out = bytes.left(keysStart);
-    for (const TKey& k : order) out += k.Bytes;
-    return out + bytes.mid(keysEnd);
+    return TKeyReverser(bytes).Envelope([&](const QString& n) { return n.startsWith(prefix, Qt::CaseInsensitive); });
 }
 
 bool IsDataItemClass(const TClassInfo& c) { return c.InheritsFrom(TKVBaseData::StaticClassInfo()); }
@@ -428,6 +497,59 @@ TEST_F(StoredRoundTrip, EveryRegisteredClassReadsBackWhatWasWrittenInEitherKeyOr
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " differences:\n  " << faults.join("\n  ").toStdString();
     std::printf("classes: %lld; not creatable alone:\n  %s\n", (long long)classes.size(),
                 qPrintable(notAlone.join("\n  ")));
+}
+
+// The data items in a node of the new project's data tree, saved by the main window as
+// a project file and loaded again.
+TEST_F(StoredRoundTrip, DataItemsOfAProjectFileReadBackWhatWasSaved)
+{
+    QStringList notAlone;
+    QStringList items;
+    for (const QString& cls : CreatableClasses(notAlone))
+        if (IsDataItemClass(*GetClass(cls))) items << cls;
+    ASSERT_GT(items.size(), 30);
+    TKVSubData& group = KVMainList().Items(0)->Root().Add();
+    group.SetName(QStringLiteral("Round trip"));
+    TFiller filler;
+    for (const QString& cls : items) {
+        TKVSubData& n = group.SubData().Add();
+        n.SetDataClassName(cls);
+        if (!n.BaseData()) {
+            ADD_FAILURE() << qPrintable(cls) << ": no item in a node";
+            continue;
+        }
+        n.SetName(cls);
+        filler.Fill(*n.BaseData(), cls, QString());
+    }
+    // After every item is filled: an item's setters may reach others of the tree.
+    QMap<QString, TSnapshot> written;
+    for (int32_t i = 0; i < group.SubData().Count(); ++i)
+        if (TKVBaseData* d = group.SubData().Items(i).BaseData())
+            written[group.SubData().Items(i).DataClassName()] = SnapOf(*d);
+
+    const QString file = FDir + QStringLiteral("/roundtrip.kxpx");
+    FForm->SetCurrentFile(file);
+    ASSERT_TRUE(FForm->SaveProject(false));
+    ASSERT_TRUE(FForm->LoadProject(file, false));
+    TKVSubDataColl& root = KVMainList().Items(0)->Root();
+    TKVSubData* back = nullptr;
+    for (int32_t i = 0; i < root.Count(); ++i)
+        if (root.Items(i).GetName() == QStringLiteral("Round trip")) back = &root.Items(i);
+    ASSERT_NE(back, nullptr);
+    QStringList faults;
+    QMap<QString, TSnapshot> read;
+    for (int32_t i = 0; i < back->SubData().Count(); ++i)
+        if (TKVBaseData* d = back->SubData().Items(i).BaseData())
+            read[back->SubData().Items(i).DataClassName()] = SnapOf(*d);
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        if (!read.contains(it.key())) {
+            faults << it.key() + QStringLiteral(": no item read back");
+            continue;
+        }
+        for (const QString& diff : Differences(*it, read[it.key()]))
+            if (!Kept(it.key(), diff)) faults << it.key() + QLatin1Char(' ') + diff;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " differences:\n  " << faults.join("\n  ").toStdString();
 }
 
 }  // namespace
