@@ -9,6 +9,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ObjectStreaming.h"
+#include "document/RootDataRegister.h"
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
 #include "platform/registry/RegistryStore.h"
@@ -20,6 +21,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -39,26 +41,69 @@ struct TSnapshot {
     QStringList LeftOutByRule;
 };
 
-// What the filler could not set: a setter that clamps, refuses or raises.
-struct TRefusal {
-    const char* Class;
-    const char* Key;  // path below the item
-    const char* Reason;
-};
-// Known and kept: setters that keep a value in its range or derive it from another key.
-const TRefusal KnownRefusals[] = {
-    {"", "", ""},
-};
-
-// Known and kept differences after a save and load.
-struct TKeptDifference {
+// What the filler could not set: setters that keep a value in its range, check it
+// against the project or derive it from other keys. Class "*": every class; "[]" in a
+// key stands for any item index; a key also matches as the last part of a dotted path.
+struct TException {
     const char* Class;
     const char* Key;
     const char* Reason;
 };
-const TKeptDifference KeptDifferences[] = {
-    {"", "", ""},
+const TException KnownRefusals[] = {
+    {"*", "SiteID", "checked against the project's sites: an unknown id takes the first site"},
+    {"*", "GraphicalConnection.Color", "written for older readers, derived from ColorUID; reading passes over it"},
+    {"TGraphicalConnection", "Color", "written for older readers, derived from ColorUID; reading passes over it"},
+    {"TEnergyPlant", "CalcChanged", "a production unit without an operating state always answers changed"},
+    {"TFuels", "UnitName", "a unit text must name a unit of the conversion table"},
+    {"TFuels", "GraphUnitStr", "a unit text must name a unit of the conversion table"},
+    {"TFuels", "euReportUnitStr", "a unit text must name a unit of the conversion table"},
+    {"TFuels", "ThermalValue", "1 for a carrier measured in an energy unit"},
+    {"TPriorityPeriods", "OperationDependencies", "counts only while a market is chosen that the periods depend on"},
+    {"TProjectID", "DataName", "the project identification's name is fixed"},
+    {"TStrategyData", "DataName", "the operation strategy's name is fixed"},
+    {"TProjectID", "NetworkModuleSelected", "follows the module selection"},
+    {"*", "MinStorageCapPct", "a fuel storage answers 0 unless its capacity is a volume"},
+    {"TStStorageFuelData", "InflowTimeSeries", "a series id must name a series of the project"},
+    {"TStStorageFuelData", "OutflowTimeSeries", "a series id must name a series of the project"},
+    {"TStStorageFuelData", "RestrictionTimeSeries", "a series id must name a series of the project"},
+    {"TStStorageFuelData", "ChargingRestrictions", "answered by the inlet and outlet part, which has no series"},
+    {"TStStorageFuelData", "TempTop", "a fuel storage has no temperatures (answers 0)"},
+    {"TStStorageFuelData", "TempBottom", "a fuel storage has no temperatures (answers 0)"},
 };
+
+// Known and kept differences after a save and load. The filler never empties a series,
+// so the first row does not arise here; it is the one rule of the series' stored form.
+const TException KeptDifferences[] = {
+    {"TTimeValue", "#defined",
+     "an emptied series is not written (HasData = Count() > 0, as the reference platform "
+     "writes it), so it reads back with its constructor's default point"},
+    {"*", "ModifiedTime",
+     "a run-time stamp of the last change for the calculation-side caches: every SetChanged moves it to now, "
+     "the setters a read calls and the load's reset of the change flags too"},
+};
+// Kept in the project file path only: the main window's load resets the edit state of
+// the reference alternative.
+const TException KeptAfterProjectLoad[] = {
+    {"*", "CalcChanged", "a loaded project starts unchanged"},
+    {"*", "ModifiedInAlternative", "the reference alternative is never marked modified in an alternative"},
+};
+
+QString WithoutIndexes(QString key)
+{
+    static const QRegularExpression index(QStringLiteral("\\[\\d+\\]"));
+    return key.replace(index, QStringLiteral("[]"));
+}
+
+template <size_t N>
+bool Listed(const TException (&table)[N], const QString& cls, const QString& key)
+{
+    const QString k = WithoutIndexes(key);
+    for (const TException& e : table)
+        if ((QLatin1String(e.Class) == QLatin1String("*") || cls == QLatin1String(e.Class)) &&
+            (k == QLatin1String(e.Key) || k.endsWith(QLatin1Char('.') + QLatin1String(e.Key))))
+            return true;
+    return false;
+}
 
 bool NotStored(const TPropInfo& p) { return !p.StoredFn && !p.StoredFlag; }
 
@@ -83,6 +128,7 @@ public:
             if (NotStored(p)) continue;
             const QString key = path + p.Name;
             try {
+                // Each key set as a read of that key alone would set it.
                 FillOne(o, p, cls, key, depth);
             } catch (const std::exception& e) {
                 Refused << cls + QLatin1Char(' ') + key + QStringLiteral(": raises ") + ErrorText(e);
@@ -114,18 +160,21 @@ private:
             else
                 nv = v + step <= p.MaxValue ? v + step : v - step;
             p.SetOrd(o, nv);
+            o.Loaded();
             Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
             return;
         }
         case TPropKind::pkBoolean: {
             const int64_t nv = p.GetOrd(o) ? 0 : 1;
             p.SetOrd(o, nv);
+            o.Loaded();
             Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
             return;
         }
         case TPropKind::pkChar: {
             const int64_t nv = p.GetOrd(o) == 'Q' ? 'R' : 'Q';
             p.SetOrd(o, nv);
+            o.Loaded();
             Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
             return;
         }
@@ -134,6 +183,7 @@ private:
             if (n < 2) return;
             const int64_t nv = (p.GetOrd(o) + 1 + step % (n - 1)) % n;
             p.SetOrd(o, nv);
+            o.Loaded();
             Check(cls, key, p.Enum->Name(int32_t(nv)), p.Enum->Name(int32_t(p.GetOrd(o))));
             return;
         }
@@ -143,6 +193,7 @@ private:
             uint32_t nv = v ^ (1u << unsigned(step % n));
             if (nv == 0) nv = 1u << unsigned((step + 1) % n);
             p.SetOrd(o, nv);
+            o.Loaded();
             Check(cls, key, QString::number(nv), QString::number(p.GetOrd(o)));
             return;
         }
@@ -150,6 +201,7 @@ private:
             const double v = p.GetFloat(o);
             const double nv = v + 1.25 * step == 0 ? v + 2.5 : v + 1.25 * step;
             p.SetFloat(o, nv);
+            o.Loaded();
             // Single-precision fields keep the float nearest to the value.
             const double got = p.GetFloat(o);
             if (got != double(float(nv))) Check(cls, key, QString::number(nv, 'g', 17), QString::number(got, 'g', 17));
@@ -159,6 +211,7 @@ private:
             const QString v = p.GetStr(o);
             const QString nv = v.isEmpty() ? QStringLiteral("RT_%1").arg(p.Name) : v + QStringLiteral("_RT");
             p.SetStr(o, nv);
+            o.Loaded();
             Check(cls, key, nv, p.GetStr(o));
             return;
         }
@@ -380,6 +433,15 @@ protected:
         FForm->show();
         QCoreApplication::processEvents();
         ASSERT_GT(KVMainList().Count(), 0);
+        // A transmission joins two sites; the new project has one.
+        TKVMain& alt = *KVMainList().Items(0);
+        TKVSubData* sites = alt.SubDataById(ridSitesDataCalc);
+        ASSERT_NE(sites, nullptr);
+        while (sites->SubData().Count() < 2)
+            ASSERT_NE(alt.NewData(sites, 0, true, QStringLiteral("Site 2"), QStringLiteral("Site 2"),
+                                  QStringLiteral("TSitedata"), QString(), nullptr, nullptr, true, true, false, false, 0,
+                                  QString(), QString()),
+                      nullptr);
     }
     void TearDown() override { test::StopProgram(FForm, FStartup); }
 
@@ -454,19 +516,14 @@ protected:
     std::unique_ptr<TKXMainForm> FForm;
 };
 
-bool Kept(const QString& cls, const QString& diff)
-{
-    for (const TKeptDifference& k : KeptDifferences)
-        if (*k.Class && cls == QLatin1String(k.Class) && diff.startsWith(QLatin1String(k.Key) + QLatin1Char(':')))
-            return true;
-    return false;
-}
+// Diff lines begin with the key and a colon.
+QString DiffKey(const QString& diff) { return diff.left(diff.indexOf(QLatin1Char(':'))); }
+bool Kept(const QString& cls, const QString& diff) { return Listed(KeptDifferences, cls, DiffKey(diff)); }
+// Refusal lines: "Class Key: ...".
 bool KnownRefusal(const QString& line)
 {
-    for (const TRefusal& r : KnownRefusals)
-        if (*r.Class && line.startsWith(QLatin1String(r.Class) + QLatin1Char(' ') + QLatin1String(r.Key) + QLatin1Char(':')))
-            return true;
-    return false;
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    return Listed(KnownRefusals, line.left(space), line.mid(space + 1, line.indexOf(QLatin1Char(':')) - space - 1));
 }
 
 TEST_F(StoredRoundTrip, EveryRegisteredClassReadsBackWhatWasWrittenInEitherKeyOrder)
@@ -547,7 +604,8 @@ TEST_F(StoredRoundTrip, DataItemsOfAProjectFileReadBackWhatWasSaved)
             continue;
         }
         for (const QString& diff : Differences(*it, read[it.key()]))
-            if (!Kept(it.key(), diff)) faults << it.key() + QLatin1Char(' ') + diff;
+            if (!Kept(it.key(), diff) && !Listed(KeptAfterProjectLoad, it.key(), DiffKey(diff)))
+                faults << it.key() + QLatin1Char(' ') + diff;
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " differences:\n  " << faults.join("\n  ").toStdString();
 }
