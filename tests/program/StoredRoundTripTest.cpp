@@ -467,6 +467,7 @@ protected:
     struct TDirect {
         TSnapshot Written, Read, ReadReversed;
         QStringList Unknown, UnknownReversed;
+        bool Reversed = false;  // the reversed stream differs from the written one
     };
     TDirect DirectRoundTrip(const QString& cls, TFiller& filler)
     {
@@ -506,8 +507,9 @@ protected:
             unknown = UnknownDataFields();
         };
         read(bytes, d.Read, d.Unknown);
-        read(ReverseKeys(bytes, item ? QStringLiteral("Obj.BaseData.") : QStringLiteral("Obj.")), d.ReadReversed,
-             d.UnknownReversed);
+        const QByteArray reversed = ReverseKeys(bytes, item ? QStringLiteral("Obj.BaseData.") : QStringLiteral("Obj."));
+        d.Reversed = reversed != bytes;
+        read(reversed, d.ReadReversed, d.UnknownReversed);
         return d;
     }
 
@@ -533,6 +535,7 @@ TEST_F(StoredRoundTrip, EveryRegisteredClassReadsBackWhatWasWrittenInEitherKeyOr
     ASSERT_GT(classes.size(), 50);
     QStringList faults;
     TFiller filler;
+    qsizetype reversed = 0;
     for (const QString& cls : classes) {
         TDirect d;
         try {
@@ -546,14 +549,19 @@ TEST_F(StoredRoundTrip, EveryRegisteredClassReadsBackWhatWasWrittenInEitherKeyOr
         for (const QString& diff : Differences(d.Written, d.ReadReversed))
             if (!Kept(cls, diff)) faults << cls + QStringLiteral(" (reversed keys) ") + diff;
         for (const QString& u : d.Unknown) faults << cls + QStringLiteral(" unknown key on reading: ") + u;
+        for (const QString& u : d.UnknownReversed)
+            faults << cls + QStringLiteral(" unknown key on reading the reversed keys: ") + u;
+        if (d.Reversed) ++reversed;
     }
+    // Most classes write several keys: the reversed stream must really differ.
+    EXPECT_GT(reversed, classes.size() / 2);
+    EXPECT_TRUE(notAlone.isEmpty()) << "classes the started program cannot make alone:\n  "
+                                    << notAlone.join("\n  ").toStdString();
     QStringList refused;
     for (const QString& r : filler.Refused)
         if (!KnownRefusal(r)) refused << r;
     EXPECT_TRUE(refused.isEmpty()) << "setters that did not take the value:\n  " << refused.join("\n  ").toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " differences:\n  " << faults.join("\n  ").toStdString();
-    std::printf("classes: %lld; not creatable alone:\n  %s\n", (long long)classes.size(),
-                qPrintable(notAlone.join("\n  ")));
 }
 
 // The data items in a node of the new project's data tree, saved by the main window as
