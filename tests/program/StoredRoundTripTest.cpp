@@ -77,6 +77,9 @@ const TException KeptDifferences[] = {
     {"TTimeValue", "#defined",
      "an emptied series is not written (HasData = Count() > 0, as the reference platform "
      "writes it), so it reads back with its constructor's default point"},
+    {"*", "CalcChanged",
+     "the setters a read calls after the stored flag mark the item for recalculation: an item read from a "
+     "stream is calculated again (the project load then sets the flags from its calculation state)"},
     {"*", "ModifiedTime",
      "a run-time stamp of the last change for the calculation-side caches: every SetChanged moves it to now, "
      "the setters a read calls and the load's reset of the change flags too"},
@@ -84,7 +87,6 @@ const TException KeptDifferences[] = {
 // Kept in the project file path only: the main window's load resets the edit state of
 // the reference alternative.
 const TException KeptAfterProjectLoad[] = {
-    {"*", "CalcChanged", "a loaded project starts unchanged"},
     {"*", "ModifiedInAlternative", "the reference alternative is never marked modified in an alternative"},
 };
 
@@ -119,19 +121,22 @@ QString ErrorText(const std::exception& e)
 class TFiller {
 public:
     QStringList Refused;  // "Class Key: what happened"
+    // The keys set last to first: setters that act on each other leave other states.
+    bool Backwards = false;
 
     void Fill(TPersistent& o, const QString& cls, const QString& path, int depth = 0)
     {
         if (depth > 8) return;
-        for (const auto& pp : o.ClassType().Properties()) {
-            const TPropInfo& p = *pp;
+        const TPropList& props = o.ClassType().Properties();
+        for (int32_t n = 0; n < props.Count(); ++n) {
+            const TPropInfo& p = props[Backwards ? props.Count() - 1 - n : n];
             if (NotStored(p)) continue;
             const QString key = path + p.Name;
             try {
                 // Each key set as a read of that key alone would set it.
                 FillOne(o, p, cls, key, depth);
             } catch (const std::exception& e) {
-                Refused << cls + QLatin1Char(' ') + key + QStringLiteral(": raises ") + ErrorText(e);
+                if (!Backwards) Refused << cls + QLatin1Char(' ') + key + QStringLiteral(": raises ") + ErrorText(e);
             }
         }
         FillDefined(o, cls, path);
@@ -142,7 +147,9 @@ private:
 
     void Check(const QString& cls, const QString& key, const QString& set, const QString& got)
     {
-        if (set != got) Refused << QStringLiteral("%1 %2: set %3, reads %4").arg(cls, key, set, got);
+        // Backwards, a setter that checks a key against one set later refuses values
+        // that forwards are valid: only the round trip counts then.
+        if (set != got && !Backwards) Refused << QStringLiteral("%1 %2: set %3, reads %4").arg(cls, key, set, got);
     }
 
     void FillOne(TPersistent& o, const TPropInfo& p, const QString& cls, const QString& key, int depth)
@@ -536,25 +543,29 @@ TEST_F(StoredRoundTrip, EveryRegisteredClassReadsBackWhatWasWrittenInEitherKeyOr
     QStringList faults;
     TFiller filler;
     qsizetype reversed = 0;
-    for (const QString& cls : classes) {
-        TDirect d;
-        try {
-            d = DirectRoundTrip(cls, filler);
-        } catch (const std::exception& e) {
-            faults << cls + QStringLiteral(": the round trip raises ") + ErrorText(e);
-            continue;
+    for (const bool backwards : {false, true}) {
+        for (const QString& clsName : classes) {
+            filler.Backwards = backwards;
+            const QString cls = backwards ? QStringLiteral("%1 (filled backwards)").arg(clsName) : clsName;
+            TDirect d;
+            try {
+                d = DirectRoundTrip(clsName, filler);
+            } catch (const std::exception& e) {
+                faults << cls + QStringLiteral(": the round trip raises ") + ErrorText(e);
+                continue;
+            }
+            for (const QString& diff : Differences(d.Written, d.Read))
+                if (!Kept(clsName, diff)) faults << cls + QStringLiteral(" (stream) ") + diff;
+            for (const QString& diff : Differences(d.Written, d.ReadReversed))
+                if (!Kept(clsName, diff)) faults << cls + QStringLiteral(" (reversed keys) ") + diff;
+            for (const QString& u : d.Unknown) faults << cls + QStringLiteral(" unknown key on reading: ") + u;
+            for (const QString& u : d.UnknownReversed)
+                faults << cls + QStringLiteral(" unknown key on reading the reversed keys: ") + u;
+            if (d.Reversed) ++reversed;
         }
-        for (const QString& diff : Differences(d.Written, d.Read))
-            if (!Kept(cls, diff)) faults << cls + QStringLiteral(" (stream) ") + diff;
-        for (const QString& diff : Differences(d.Written, d.ReadReversed))
-            if (!Kept(cls, diff)) faults << cls + QStringLiteral(" (reversed keys) ") + diff;
-        for (const QString& u : d.Unknown) faults << cls + QStringLiteral(" unknown key on reading: ") + u;
-        for (const QString& u : d.UnknownReversed)
-            faults << cls + QStringLiteral(" unknown key on reading the reversed keys: ") + u;
-        if (d.Reversed) ++reversed;
     }
     // Most classes write several keys: the reversed stream must really differ.
-    EXPECT_GT(reversed, classes.size() / 2);
+    EXPECT_GT(reversed, classes.size());
     EXPECT_TRUE(notAlone.isEmpty()) << "classes the started program cannot make alone:\n  "
                                     << notAlone.join("\n  ").toStdString();
     QStringList refused;
@@ -573,48 +584,57 @@ TEST_F(StoredRoundTrip, DataItemsOfAProjectFileReadBackWhatWasSaved)
     for (const QString& cls : CreatableClasses(notAlone))
         if (IsDataItemClass(*GetClass(cls))) items << cls;
     ASSERT_GT(items.size(), 30);
-    TKVSubData& group = KVMainList().Items(0)->Root().Add();
-    group.SetName(QStringLiteral("Round trip"));
+    // One group filled first key to last, one last to first.
+    const QString groups[] = {QStringLiteral("Round trip"), QStringLiteral("Round trip, filled backwards")};
     TFiller filler;
-    for (const QString& cls : items) {
-        TKVSubData& n = group.SubData().Add();
-        n.SetDataClassName(cls);
-        if (!n.BaseData()) {
-            ADD_FAILURE() << qPrintable(cls) << ": no item in a node";
-            continue;
+    for (const QString& name : groups) {
+        TKVSubData& group = KVMainList().Items(0)->Root().Add();
+        group.SetName(name);
+        filler.Backwards = name != groups[0];
+        for (const QString& cls : items) {
+            TKVSubData& n = group.SubData().Add();
+            n.SetDataClassName(cls);
+            if (!n.BaseData()) {
+                ADD_FAILURE() << qPrintable(cls) << ": no item in a node";
+                continue;
+            }
+            n.SetName(cls);
+            filler.Fill(*n.BaseData(), cls, QString());
         }
-        n.SetName(cls);
-        filler.Fill(*n.BaseData(), cls, QString());
     }
+    // Group name / class -> stored keys.
+    const auto snapshots = [&groups](TKVSubDataColl& root) {
+        QMap<QString, QMap<QString, TSnapshot>> s;
+        for (int32_t g = 0; g < root.Count(); ++g) {
+            TKVSubData& group = root.Items(g);
+            if (group.GetName() != groups[0] && group.GetName() != groups[1]) continue;
+            for (int32_t i = 0; i < group.SubData().Count(); ++i)
+                if (TKVBaseData* d = group.SubData().Items(i).BaseData())
+                    s[group.GetName()][group.SubData().Items(i).DataClassName()] = SnapOf(*d);
+        }
+        return s;
+    };
     // After every item is filled: an item's setters may reach others of the tree.
-    QMap<QString, TSnapshot> written;
-    for (int32_t i = 0; i < group.SubData().Count(); ++i)
-        if (TKVBaseData* d = group.SubData().Items(i).BaseData())
-            written[group.SubData().Items(i).DataClassName()] = SnapOf(*d);
+    const auto written = snapshots(KVMainList().Items(0)->Root());
+    ASSERT_EQ(written.size(), 2);
 
     const QString file = FDir + QStringLiteral("/roundtrip.kxpx");
     FForm->SetCurrentFile(file);
     ASSERT_TRUE(FForm->SaveProject(false));
     ASSERT_TRUE(FForm->LoadProject(file, false));
-    TKVSubDataColl& root = KVMainList().Items(0)->Root();
-    TKVSubData* back = nullptr;
-    for (int32_t i = 0; i < root.Count(); ++i)
-        if (root.Items(i).GetName() == QStringLiteral("Round trip")) back = &root.Items(i);
-    ASSERT_NE(back, nullptr);
+    auto read = snapshots(KVMainList().Items(0)->Root());
     QStringList faults;
-    QMap<QString, TSnapshot> read;
-    for (int32_t i = 0; i < back->SubData().Count(); ++i)
-        if (TKVBaseData* d = back->SubData().Items(i).BaseData())
-            read[back->SubData().Items(i).DataClassName()] = SnapOf(*d);
-    for (auto it = written.begin(); it != written.end(); ++it) {
-        if (!read.contains(it.key())) {
-            faults << it.key() + QStringLiteral(": no item read back");
-            continue;
+    for (auto g = written.begin(); g != written.end(); ++g)
+        for (auto it = g->begin(); it != g->end(); ++it) {
+            const QString where = g.key() + QStringLiteral(": ") + it.key();
+            if (!read[g.key()].contains(it.key())) {
+                faults << where + QStringLiteral(": no item read back");
+                continue;
+            }
+            for (const QString& diff : Differences(*it, read[g.key()][it.key()]))
+                if (!Kept(it.key(), diff) && !Listed(KeptAfterProjectLoad, it.key(), DiffKey(diff)))
+                    faults << where + QLatin1Char(' ') + diff;
         }
-        for (const QString& diff : Differences(*it, read[it.key()]))
-            if (!Kept(it.key(), diff) && !Listed(KeptAfterProjectLoad, it.key(), DiffKey(diff)))
-                faults << it.key() + QLatin1Char(' ') + diff;
-    }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " differences:\n  " << faults.join("\n  ").toStdString();
 }
 
