@@ -195,6 +195,8 @@ void TKVBaseData::AssignTo(TPersistent& Dest) const
         default: p.SetOrd(*d, p.GetOrd(*this)); break;
         }
     }
+    // As after a read: keys the setters only kept are applied now.
+    d->Loaded();
 }
 
 void TKVBaseData::SetChanged(bool Value)

@@ -124,6 +124,7 @@ void ReadObjectFromXmlNode(const QDomElement& Node, TPersistent& Obj)
                 break;
         }
     }
+    Obj.Loaded();
 }
 
 void LoadObjectFromXmlText(const QString& XmlText, TPersistent& Obj, const QString& RootName)

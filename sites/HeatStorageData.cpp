@@ -12,12 +12,14 @@ KX_DEFINE_PERSISTENT_CLASS(THeatStorageData, TPersistent)
 void THeatStorageData::DeclareProperties(TPropertyDecl<THeatStorageData>& p)
 {
     using T = THeatStorageData;
-    p.Prop("TempTop", &T::GetTempTop, &T::SetTempTop);
-    p.Prop("TempTopEx", &T::GetTempTopEx, &T::SetTempTopEx);
-    p.Prop("UseTempTopEx", &T::FUseTempTopEx);
-    p.Prop("TempBottom", &T::GetTempBottom, &T::SetTempBottom);
-    p.Prop("TempBottomEx", &T::GetTempBottomEx, &T::SetTempBottomEx);
-    p.Prop("UseTempBottomEx", &T::FUseTempBottomEx);
+    // Read into FReadTop / FReadBottom and applied by Loaded(): a stored switch read
+    // before its formula text would otherwise be switched on again by the text.
+    p.Prop("TempTop", &T::GetTempTop, [](T& o, float v) { o.FReadTop.Number = v; });
+    p.Prop("TempTopEx", &T::GetTempTopEx, [](T& o, const QString& v) { o.FReadTop.Formula = v; });
+    p.Prop("UseTempTopEx", &T::FUseTempTopEx, [](T& o, bool v) { o.FReadTop.Use = v; });
+    p.Prop("TempBottom", &T::GetTempBottom, [](T& o, float v) { o.FReadBottom.Number = v; });
+    p.Prop("TempBottomEx", &T::GetTempBottomEx, [](T& o, const QString& v) { o.FReadBottom.Formula = v; });
+    p.Prop("UseTempBottomEx", &T::FUseTempBottomEx, [](T& o, bool v) { o.FReadBottom.Use = v; });
     p.Prop("StorageVolume", &T::FStorageVolume, &T::SetStorageVolume);
     p.Prop("StorageUtilization", &T::FStorageUtilization, &T::SetStorageUtilization);
     p.Prop("IncludeLoss", &T::FIncludeLoss, &T::SetIncludeLoss);
@@ -34,6 +36,15 @@ void THeatStorageData::DeclareProperties(TPropertyDecl<THeatStorageData>& p)
 }
 
 THeatStorageData::THeatStorageData(TKVBaseData* DataOwner) : FDataOwner(DataOwner) {}
+
+void THeatStorageData::Loaded()
+{
+    TPersistent::Loaded();
+    FReadTop.Apply([this](float v) { SetTempTop(v); }, [this](const QString& v) { SetTempTopEx(v); },
+                   [this](bool v) { FUseTempTopEx = v; });
+    FReadBottom.Apply([this](float v) { SetTempBottom(v); }, [this](const QString& v) { SetTempBottomEx(v); },
+                      [this](bool v) { FUseTempBottomEx = v; });
+}
 
 void THeatStorageData::MarkOwner() const
 {

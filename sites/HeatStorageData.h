@@ -13,6 +13,7 @@
 #include "foundation/DynamicArrays.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/TypInfo.h"
+#include "sites/FormulaKeys.h"
 
 namespace kx {
 
@@ -22,6 +23,8 @@ class THeatStorageData : public TPersistent {
     KX_STREAMED_CLASS(THeatStorageData)
 public:
     explicit THeatStorageData(TKVBaseData* DataOwner = nullptr);
+    // The temperatures' keys as read, applied in their declared order.
+    void Loaded() override;
 
     // The symbols of the loss formulas, as the editor shows them beside the fields.
     static QString LossSymbolStorageVolume() { return QStringLiteral("V"); }
@@ -118,6 +121,7 @@ private:
     float FTempBottom = 50;
     QString FTempTopEx, FTempBottomEx;
     bool FUseTempTopEx = false, FUseTempBottomEx = false;
+    TNumberOrFormulaKeys<float> FReadTop, FReadBottom;
     float FStorageVolume = 0;
     float FStorageUtilization = 0;
     bool FIncludeLoss = false;

@@ -83,13 +83,15 @@ void TTransmissionData::DeclareProperties(TPropertyDecl<TTransmissionData>& p)
     p.Prop("SiteBCanTransmitToA", &T::FSiteBCanTransmitToA, &T::SetSiteBCanTransmitToA);
     p.Prop("DemandType", &T::FDemandType, &T::SetDemandType);
     p.Prop("CapPowerUnitStr", &T::FCapPowerUnitStr, &T::SetCapPowerUnitStr);
-    p.Prop("Capacity", &T::GetCapacity, &T::SetCapacity);
-    p.Prop("CapacityEx", &T::GetCapacityEx, &T::SetCapacityEx);
-    p.Prop("UseCapacityEx", &T::FUseCapacityEx, &T::ReadUseCapacityEx);
+    // The number, formula and switch keys are kept as read and applied by Loaded(): their
+    // setters act on each other, so the order of the keys must not decide.
+    p.Prop("Capacity", &T::GetCapacity, [](T& o, float v) { o.FReadCapacity.Number = v; });
+    p.Prop("CapacityEx", &T::GetCapacityEx, [](T& o, const QString& v) { o.FReadCapacity.Formula = v; });
+    p.Prop("UseCapacityEx", &T::FUseCapacityEx, [](T& o, bool v) { o.FReadCapacity.Use = v; });
     p.Prop("LossPowerUnitStr", &T::FLossPowerUnitStr, &T::SetLossPowerUnitStr);
-    p.Prop("Loss", &T::GetLoss, &T::SetLoss);
-    p.Prop("LossEx", &T::FLossEx, &T::SetLossEx);
-    p.Prop("UseLossEx", &T::FUseLossEx, &T::FUseLossEx);
+    p.Prop("Loss", &T::GetLoss, [](T& o, float v) { o.FReadLoss.Number = v; });
+    p.Prop("LossEx", &T::FLossEx, [](T& o, const QString& v) { o.FReadLoss.Formula = v; });
+    p.Prop("UseLossEx", &T::FUseLossEx, [](T& o, bool v) { o.FReadLoss.Use = v; });
     p.Prop("OperationalFrom", &T::FOperationalFrom, &T::SetOperationalFrom);
     p.Prop("OperationalTo", &T::FOperationalTo, &T::SetOperationalTo);
     p.Prop("NonAvailableTimes", &T::FNonAvailTimes);
@@ -106,9 +108,9 @@ void TTransmissionData::DeclareProperties(TPropertyDecl<TTransmissionData>& p)
     p.Prop("InternalDiameter", &T::FInternalDiameter, &T::SetInternalDiameter);
     p.Prop("SpecificHeatloss", &T::FSpecificHeatloss, &T::SetSpecificHeatloss);
     p.Prop("PipeRoughness", &T::FPipeRoughness, &T::SetPipeRoughness);
-    p.Prop("GroundTemp", &T::FGroundTemp, &T::SetGroundTemp);
-    p.Prop("GroundTempEx", &T::FGroundTempEx, &T::SetGroundTempEx);
-    p.Prop("UseGroundTempEx", &T::FUseGroundTempEx, &T::FUseGroundTempEx);
+    p.Prop("GroundTemp", &T::FGroundTemp, [](T& o, double v) { o.FReadGroundTemp.Number = v; });
+    p.Prop("GroundTempEx", &T::FGroundTempEx, [](T& o, const QString& v) { o.FReadGroundTemp.Formula = v; });
+    p.Prop("UseGroundTempEx", &T::FUseGroundTempEx, [](T& o, bool v) { o.FReadGroundTemp.Use = v; });
     p.Prop("MaxVelocity", &T::FMaxVelocity, &T::SetMaxVelocity);
     p.Prop("MaxPressureGradient", &T::FMaxPressureGradient, &T::SetMaxPressureGradient);
     p.Prop("OptiLifeTime", &T::FOptiLifeTime, &T::FOptiLifeTime);
@@ -300,6 +302,17 @@ void TTransmissionData::SetGroundTempEx(const QString& Value)
 {
     StoreCalc(FGroundTempEx, Value);
     if (!FUseGroundTempEx) StoreCalc(FUseGroundTempEx, true);
+}
+
+void TTransmissionData::Loaded()
+{
+    TKVBaseData::Loaded();
+    FReadCapacity.Apply([this](float v) { SetCapacity(v); }, [this](const QString& v) { SetCapacityEx(v); },
+                        [this](bool v) { ReadUseCapacityEx(v); });
+    FReadLoss.Apply([this](float v) { SetLoss(v); }, [this](const QString& v) { SetLossEx(v); },
+                    [this](bool v) { FUseLossEx = v; });
+    FReadGroundTemp.Apply([this](double v) { SetGroundTemp(v); }, [this](const QString& v) { SetGroundTempEx(v); },
+                          [this](bool v) { FUseGroundTempEx = v; });
 }
 
 void TTransmissionData::ReadUseCapacityEx(bool Value)

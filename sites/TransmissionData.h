@@ -19,6 +19,7 @@
 #include "foundation/DynamicArrays.h"
 #include "platform/stream/TypInfo.h"
 #include "sites/EnergyTypeUnitData.h"
+#include "sites/FormulaKeys.h"
 #include "sites/NonAvailableTimesData.h"
 #include "sites/RejectionData.h"
 
@@ -289,7 +290,14 @@ protected:
     // own fields.
     void AssignTo(TPersistent& Dest) const override;
 
+public:
+    // The capacity's, the loss's and the ground temperature's keys as read, applied in
+    // their declared order.
+    void Loaded() override;
+
 private:
+    TNumberOrFormulaKeys<float> FReadCapacity, FReadLoss;
+    TNumberOrFormulaKeys<double> FReadGroundTemp;
     uint32_t FSiteA = 0, FSiteB = 0;
     bool FSiteACanTransmitToB = true, FSiteBCanTransmitToA = true;
     TDemandType FDemandType = dtHeat;

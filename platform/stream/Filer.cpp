@@ -6,6 +6,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Extended.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -609,6 +610,8 @@ void TReader::ReadProperty(TPersistent& instance)
             if (!p || (p->Kind != TPropKind::pkObject && p->Kind != TPropKind::pkCollection)) PropertyError(parts[i]);
             TPersistent* next = p->GetObj(*inst);
             if (!next) PropertyError(parts[i]);
+            if (FReached && std::find(FReached->begin(), FReached->end(), next) == FReached->end())
+                FReached->push_back(next);
             inst = next;
         }
         if (const TPropInfo* p = inst->ClassType().Properties().Find(last)) {
@@ -655,8 +658,20 @@ void TReader::ReadProperty(TPersistent& instance)
 
 void TReader::ReadProperties(TPersistent& instance)
 {
-    while (!EndOfList()) ReadProperty(instance);
-    ReadListEnd();
+    std::vector<TPersistent*> reached;
+    {
+        struct TReachedScope {
+            std::vector<TPersistent*>*& Field;
+            std::vector<TPersistent*>* Saved;
+            ~TReachedScope() { Field = Saved; }
+        } scope{FReached, FReached};
+        FReached = &reached;
+        while (!EndOfList()) ReadProperty(instance);
+        ReadListEnd();
+    }
+    // Innermost first: an owner may look at its parts when it applies its own keys.
+    for (auto it = reached.rbegin(); it != reached.rend(); ++it) (*it)->Loaded();
+    instance.Loaded();
 }
 
 void TReader::ReadSetValue(TPersistent& instance, const TPropInfo& prop)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kx {
 
@@ -223,6 +224,9 @@ private:
     void SkipBytes(int64_t count);
     void EnterNesting();
     QString FPendingProperty;
+    // The nested objects the dotted keys of the key list being read have reached, in
+    // the order first reached: told Loaded() before the list's object.
+    std::vector<TPersistent*>* FReached = nullptr;
     TErrorHandler FOnError;
     int64_t FItemsCreated = 0;
     friend struct TDepthGuard;

@@ -73,6 +73,12 @@ public:
     // Keys of the object stream beyond the declared properties (binary values,
     // legacy keys, values in a form of their own).
     virtual void DefineProperties(TFiler& /*filer*/) {}
+    // Called when a reader has set the keys of one stored object (the binary reader at
+    // the end of the object's key list, nested objects its dotted keys reached before
+    // their owner; the XML reader; CopyProperties). Keys whose setters act on each
+    // other are kept as read and applied here in the order of their meaning, so the
+    // order of the keys in a stream does not change the value.
+    virtual void Loaded() {}
 
 protected:
     virtual void AssignTo(TPersistent& dest) const;

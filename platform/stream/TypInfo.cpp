@@ -135,6 +135,7 @@ void CopyProperties(const TPersistent& source, TPersistent& dest)
         default: p->SetOrd(dest, p->GetOrd(source)); break;
         }
     }
+    dest.Loaded();
 }
 
 }  // namespace kx

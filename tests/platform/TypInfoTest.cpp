@@ -284,3 +284,66 @@ TEST(StreamedProperties, SkipValuePassesOverEveryKind)
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Records the order in which the readers tell objects that their keys are set.
+QStringList& LoadedLog()
+{
+    static QStringList log;
+    return log;
+}
+class TLoadPart : public TPersistent {
+    KX_STREAMED_CLASS(TLoadPart)
+public:
+    QString Note;
+    void Loaded() override { LoadedLog() << QStringLiteral("part ") + Note; }
+};
+class TLoadOwner : public TPersistent {
+    KX_STREAMED_CLASS(TLoadOwner)
+public:
+    int32_t Plain = 0;
+    TLoadPart Part;
+    TCollectionOf<TLoadPart> Rows;
+    void Loaded() override { LoadedLog() << QStringLiteral("owner %1").arg(Plain); }
+};
+
+}  // namespace
+
+KX_DEFINE_PERSISTENT_CLASS(TLoadPart, TPersistent)
+void TLoadPart::DeclareProperties(TPropertyDecl<TLoadPart>& p) { p.Prop("Note", &TLoadPart::Note); }
+KX_DEFINE_PERSISTENT_CLASS(TLoadOwner, TPersistent)
+void TLoadOwner::DeclareProperties(TPropertyDecl<TLoadOwner>& p)
+{
+    p.Prop("Plain", &TLoadOwner::Plain);
+    p.Prop("Part", &TLoadOwner::Part);
+    p.Prop("Rows", &TLoadOwner::Rows);
+}
+
+namespace {
+
+// Loaded() comes once per object after its keys: collection items as their lists end,
+// nested objects reached by dotted keys before their owner, also after a copy.
+TEST(StreamedProperties, LoadedFollowsTheKeysOfEachObjectPartsBeforeTheirOwner)
+{
+    TLoadOwner src;
+    src.Plain = 3;
+    src.Part.Note = "p";
+    src.Rows.Add().Note = "r1";
+    src.Rows.Add().Note = "r2";
+    TMemoryStream s;
+    TWriter(s).WriteRootComponent(src);
+    s.SetPosition(0);
+    LoadedLog().clear();
+    TLoadOwner back;
+    TReader(s).ReadRootComponent(back);
+    EXPECT_EQ(LoadedLog(), (QStringList{"part r1", "part r2", "part p", "owner 3"}));
+    LoadedLog().clear();
+    TLoadOwner copy;
+    copy.Assign(src);
+    EXPECT_EQ(LoadedLog(), (QStringList{"part p", "part r1", "part r2", "owner 3"}));
+}
+
+}  // namespace
+}  // namespace kx
