@@ -29,8 +29,23 @@ using namespace kx;
 
 namespace {
 
+// Frames of an AddressSanitizer build are several times larger (red zones around every
+// local), so the worker's stack grows with them: these tests meet the fixed depth, not
+// the end of the stack, in every build. (scripts/sanitize.sh runs them that way.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kFrameGrowth = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kFrameGrowth = 4;
+#else
+constexpr size_t kFrameGrowth = 1;
+#endif
+#else
+constexpr size_t kFrameGrowth = 1;
+#endif
+
 // The stack of a calculation worker thread.
-constexpr size_t kWorkerStack = 512 * 1024;
+constexpr size_t kWorkerStack = 512 * 1024 * kFrameGrowth;
 
 // Runs job on its own thread with a small stack and waits for it. A job that
 // has not ended after a generous time fails the test instead of hanging it;
