@@ -14,7 +14,7 @@ namespace {
 
 void EnterPrivateHome(const QString& Dir)
 {
-    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"}) QDir().mkpath(Dir + "/" + sub);
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"}) QDir().mkpath(Dir + "/" + sub);
     QFile::setPermissions(Dir + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const auto set = [&](const char* Name, const char* Sub) { qputenv(Name, QFile::encodeName(Dir + "/" + Sub)); };
     set("HOME", "home");
@@ -23,6 +23,9 @@ void EnterPrivateHome(const QString& Dir)
     set("XDG_CACHE_HOME", "cache");
     set("XDG_STATE_HOME", "state");
     set("XDG_RUNTIME_DIR", "runtime");
+    // The auto-backups live under the temporary folder: one left by another process
+    // must not stop the build at the offer to recover it.
+    set("TMPDIR", "tmp");
     qputenv("KX_SETTINGS_FILE", QFile::encodeName(Dir + "/settings.kxreg"));
 }
 
