@@ -23,10 +23,18 @@ namespace {
 struct Setup {
     TArtFormula f;
     double x = 3, y = 4;
-    Setup()
+    // Numeric bodies (a plain function on numbers, as muParser's), or general bodies
+    // on the value stack.
+    explicit Setup(bool numeric = true)
     {
-        f.AddUserFunction("PRICE", 0, [this](TFormulaCalc&) { return NumberItem(x); });
-        f.AddUserFunction("LOAD", 1, [this](TFormulaCalc& c) { return NumberItem(y * c.ItemN(0)); });
+        if (numeric) {
+            f.AddNumericFunction("PRICE", 0, [](void* s, const double*) { return static_cast<Setup*>(s)->x; }, this);
+            f.AddNumericFunction(
+                "LOAD", 1, [](void* s, const double* a) { return static_cast<Setup*>(s)->y * a[0]; }, this);
+        } else {
+            f.AddUserFunction("PRICE", 0, [this](TFormulaCalc&) { return NumberItem(x); });
+            f.AddUserFunction("LOAD", 1, [this](TFormulaCalc& c) { return NumberItem(y * c.ItemN(0)); });
+        }
     }
 };
 

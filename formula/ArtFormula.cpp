@@ -212,8 +212,29 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pfo
     e->name = up;
     e->paramcount = paramcount;
     e->fun = std::move(fun);
+    e->numeric = nullptr;
+    e->numericContext = nullptr;
     e->defvalues = std::move(defval);
     e->module = ismodule;
+    return e;
+}
+
+PTableItem TArtFormula::AddNumericFunction(const QString& name, int paramcount, TNumericBody body, void* context,
+                                           bool replace)
+{
+    if (paramcount < 0 || paramcount > kMaxNumericParams || !body)
+        throw FormulaException(FormulaMessageText(kmFunction) + QStringLiteral(" \"") + name + QStringLiteral("\""));
+    PTableItem e = AddUserFunction(
+        name, paramcount,
+        [body, context, paramcount](TFormulaCalc& c) {
+            double args[kMaxNumericParams];
+            for (int i = 0; i < paramcount; ++i)
+                args[i] = c.ItemN(paramcount - 1 - i);
+            return NumberItem(body(context, args));
+        },
+        nullptr, false, replace);
+    e->numeric = body;
+    e->numericContext = context;
     return e;
 }
 

@@ -169,6 +169,11 @@ public:
     // Symbols.
     PTableItem AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
                                PDefArray defval = nullptr, bool ismodule = false, bool replace = false);
+    // A function on numbers alone (at most kMaxNumericParams parameters): code on
+    // numbers calls body directly; everywhere else a general body reads the
+    // arguments as numbers (texts convert as for any function) and calls it.
+    PTableItem AddNumericFunction(const QString& name, int paramcount, TNumericBody body, void* context,
+                                  bool replace = false);
     PTableItem AddModuleFunction(PTableItem module, const QString& name, int paramcount, pformulafunction fun,
                                  bool ismodule = false, bool replace = false);
     void AddUserConstant(const QString& name, const QString& value, bool test = false);
@@ -281,8 +286,10 @@ private:
     int ExecuteInstruction(const char16_t* c, int n, int i);
     std::shared_ptr<const TDirectCode> Translate(const QString& code);
     int RunDirect(const TDirectCode& code, int from = 0);
-    int RunDirectCall(const TDirectCode& code);
+    int RunDirectCall(const TDirectCode& code, int from = 0);
     int RunNumeric(const TDirectCode& code);
+    int RunFast(const TDirectCode& code, double& result);
+    bool FastValuesIn(const TDirectCode& code, int num, TCalcArray* vals, size_t& copied);
     void CallSub(int idx, int cnt);
     TArtSubFormula* FindVarIn(const QString& name, int& index) const;
 

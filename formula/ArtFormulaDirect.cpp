@@ -312,6 +312,129 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
     return true;
 }
 
+// The code on plain numbers, where every operation has a form there: numbers,
+// declared variables, arithmetic, comparisons, the logical operators, jumps, MAX
+// and MIN in place, calls of numeric bodies. An operation whose operand a jump
+// may land on between them stays apart.
+void BuildFast(TDirectCode& d, const char16_t* c)
+{
+    const std::vector<TDirectOp>& ops = d.ops;
+    if (d.depth + 1 > kNumericDepth)
+        return;
+    std::vector<uint8_t> landing(ops.size() + 1, 0);
+    for (const TDirectOp& op : ops)
+        if (op.op == TDirect::Jump || op.op == TDirect::JumpIfZero || op.op == TDirect::CmpJump ||
+            op.op == TDirect::CmpKJump)
+            landing[static_cast<size_t>(op.target)] = 1;
+    std::vector<TFastOp> fast;
+    std::vector<int32_t> fastOf(ops.size() + 1, 0);
+    auto slotOf = [&](int32_t slot) {
+        if (std::find(d.fastSlots.begin(), d.fastSlots.end(), slot) == d.fastSlots.end())
+            d.fastSlots.push_back(slot);
+    };
+    auto shifted = [](TFast base, TDirect op, TDirect first) {
+        return static_cast<TFast>(static_cast<int>(base) + static_cast<int>(op) - static_cast<int>(first));
+    };
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const TDirectOp& o = ops[i];
+        fastOf[i] = static_cast<int32_t>(fast.size());
+        TFastOp f;
+        f.from = static_cast<int32_t>(i);
+        f.kind = o.kind;
+        f.a = o.a;
+        f.k = o.k;
+        f.fn = o.fn;
+        f.target = o.target;
+        const TDirectOp* next = i + 1 < ops.size() && !landing[i + 1] ? &ops[i + 1] : nullptr;
+        switch (o.op) {
+        case TDirect::PushNum:
+            if (next && next->op >= TDirect::AddV && next->op <= TDirect::DivV) {
+                f.op = shifted(TFast::KAddV, next->op, TDirect::AddV);
+                f.slot = next->a;
+                slotOf(next->a);
+                fastOf[++i] = static_cast<int32_t>(fast.size());
+            } else {
+                f.op = TFast::PushK;
+            }
+            break;
+        case TDirect::PushVar:
+            slotOf(o.a);
+            f.slot = o.a;
+            if (next && next->op >= TDirect::AddK && next->op <= TDirect::DivK) {
+                f.op = shifted(TFast::VarAddK, next->op, TDirect::AddK);
+                f.k = next->k;
+                fastOf[++i] = static_cast<int32_t>(fast.size());
+            } else if (next && next->op == TDirect::CmpKJump) {
+                f.op = TFast::VarCmpKJump;
+                f.kind = next->kind;
+                f.k = next->k;
+                f.target = next->target;
+                fastOf[++i] = static_cast<int32_t>(fast.size());
+            } else {
+                f.op = TFast::PushV;
+            }
+            break;
+        case TDirect::Add:
+        case TDirect::Sub:
+        case TDirect::Mul:
+        case TDirect::Div: f.op = shifted(TFast::Add, o.op, TDirect::Add); break;
+        case TDirect::AddK:
+        case TDirect::SubK:
+        case TDirect::MulK:
+        case TDirect::DivK: f.op = shifted(TFast::AddK, o.op, TDirect::AddK); break;
+        case TDirect::AddV:
+        case TDirect::SubV:
+        case TDirect::MulV:
+        case TDirect::DivV:
+            f.op = shifted(TFast::AddV, o.op, TDirect::AddV);
+            f.slot = o.a;
+            slotOf(o.a);
+            break;
+        case TDirect::Cmp: f.op = TFast::Cmp; break;
+        case TDirect::CmpK: f.op = TFast::CmpK; break;
+        case TDirect::CmpV:
+            f.op = TFast::CmpV;
+            f.slot = o.a;
+            slotOf(o.a);
+            break;
+        case TDirect::Jump: f.op = TFast::Jump; break;
+        case TDirect::JumpIfZero: f.op = TFast::JumpIfZero; break;
+        case TDirect::CmpJump: f.op = TFast::CmpJump; break;
+        case TDirect::CmpKJump: f.op = TFast::CmpKJump; break;
+        case TDirect::Drop: f.op = TFast::Drop; break;
+        case TDirect::Line: f.op = TFast::Line; break;
+        case TDirect::MaxMin: f.op = o.a == 2 ? TFast::Max2 : TFast::MaxMin; break;
+        case TDirect::Call0:
+        case TDirect::Call:
+            if (!o.fn->numeric || o.fn->module || o.fn->paramcount != (o.op == TDirect::Call0 ? 0 : o.a))
+                return;
+            f.op = o.op == TDirect::Call0 ? TFast::Call0 : TFast::Call;
+            break;
+        case TDirect::Instruction:
+            switch (c[o.a]) {
+            case u'&': f.op = TFast::And; break;
+            case u'|': f.op = TFast::Or; break;
+            case fc::Xor: f.op = TFast::Xor; break;
+            case u'!': f.op = TFast::Not; break;
+            case fc::UMinus: f.op = TFast::Neg; break;
+            default: return;
+            }
+            break;
+        case TDirect::Return: f.op = TFast::Return; break;
+        default: return;
+        }
+        fast.push_back(f);
+    }
+    fastOf[ops.size()] = static_cast<int32_t>(fast.size());
+    for (TFastOp& f : fast)
+        if (f.op == TFast::Jump || f.op == TFast::JumpIfZero || f.op == TFast::CmpJump || f.op == TFast::CmpKJump ||
+            f.op == TFast::VarCmpKJump)
+            f.target = fastOf[static_cast<size_t>(f.target)];
+    for (const int32_t slot : d.fastSlots)
+        d.fastLast = std::max(d.fastLast, slot + 1);
+    d.fast = std::move(fast);
+}
+
 }  // namespace
 
 std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
@@ -573,6 +696,7 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
     d->keepsVariables = d->numeric && std::none_of(ops.begin(), ops.end(), [](const TDirectOp& op) {
         return op.op == TDirect::Call0 || op.op == TDirect::Call;
     });
+    BuildFast(*d, c);
     d->ok = true;
     return d;
 }
@@ -1096,6 +1220,303 @@ Other:
 #undef KX_JUMP
 }
 
+// Code on plain numbers alone (TDirectCode::fast), the top number in a register:
+// the operations of RunDirect's paths for numbers in the same order, so the same
+// results. Gives -2 with the result when it ran to the end (-3: it left no item); where a call's body or
+// a built-in MAX or MIN has changed since the translation, the numbers go to the
+// value stack and RunDirect goes on from there (its result is then returned).
+int TArtFormula::RunFast(const TDirectCode& code, double& result)
+{
+    const TCalcItem* const vars = pformula->values.data();
+    const TFastOp* const ops = code.fast.data();
+    const TFastOp* op = ops;
+    // st[0] is never an item: the first push writes the empty register there.
+    double st[kNumericDepth + 1];
+    double* sp = st;  // items: st[1] .. sp[-1] and top (sp - st of them)
+    double top = 0;
+#define KX_NEXT                                                                                                      \
+    do {                                                                                                             \
+        ++op;                                                                                                        \
+        goto* labels[static_cast<size_t>(op->op)];                                                                   \
+    } while (false)
+#define KX_JUMP                                                                                                      \
+    do {                                                                                                             \
+        op = ops + op->target;                                                                                       \
+        goto* labels[static_cast<size_t>(op->op)];                                                                   \
+    } while (false)
+#define KX_VAR(s) vars[s].data
+    static void* const labels[] = {
+        &&PushK,  &&PushV,   &&Add,    &&Sub,        &&Mul,     &&Div,      &&AddK,        &&SubK,  &&MulK,
+        &&DivK,   &&AddV,    &&SubV,   &&MulV,       &&DivV,    &&VarAddK,  &&VarSubK,     &&VarMulK, &&VarDivK,
+        &&KAddV,  &&KSubV,   &&KMulV,  &&KDivV,      &&Cmp,     &&CmpK,     &&CmpV,        &&And,   &&Or,
+        &&Xor,    &&Not,     &&Neg,    &&Jump,       &&JumpIfZero, &&CmpJump, &&CmpKJump,  &&VarCmpKJump,
+        &&Drop,   &&Line,    &&Max2,   &&MaxMin,     &&Call,    &&Call0,    &&Return};
+    static_assert(sizeof labels / sizeof labels[0] == static_cast<size_t>(TFast::Return) + 1);
+    goto* labels[static_cast<size_t>(op->op)];
+PushK:
+    *sp++ = top;
+    top = op->k;
+    KX_NEXT;
+PushV:
+    *sp++ = top;
+    top = KX_VAR(op->slot);
+    KX_NEXT;
+Add:
+    top = *--sp + top;
+    KX_NEXT;
+Sub:
+    top = *--sp - top;
+    KX_NEXT;
+Mul:
+    top = *--sp * top;
+    KX_NEXT;
+Div:
+    top = *--sp / top;
+    KX_NEXT;
+AddK:
+    top = top + op->k;
+    KX_NEXT;
+SubK:
+    top = top - op->k;
+    KX_NEXT;
+MulK:
+    top = top * op->k;
+    KX_NEXT;
+DivK:
+    top = top / op->k;
+    KX_NEXT;
+AddV:
+    top = top + KX_VAR(op->slot);
+    KX_NEXT;
+SubV:
+    top = top - KX_VAR(op->slot);
+    KX_NEXT;
+MulV:
+    top = top * KX_VAR(op->slot);
+    KX_NEXT;
+DivV:
+    top = top / KX_VAR(op->slot);
+    KX_NEXT;
+VarAddK:
+    *sp++ = top;
+    top = KX_VAR(op->slot) + op->k;
+    KX_NEXT;
+VarSubK:
+    *sp++ = top;
+    top = KX_VAR(op->slot) - op->k;
+    KX_NEXT;
+VarMulK:
+    *sp++ = top;
+    top = KX_VAR(op->slot) * op->k;
+    KX_NEXT;
+VarDivK:
+    *sp++ = top;
+    top = KX_VAR(op->slot) / op->k;
+    KX_NEXT;
+KAddV:
+    *sp++ = top;
+    top = op->k + KX_VAR(op->slot);
+    KX_NEXT;
+KSubV:
+    *sp++ = top;
+    top = op->k - KX_VAR(op->slot);
+    KX_NEXT;
+KMulV:
+    *sp++ = top;
+    top = op->k * KX_VAR(op->slot);
+    KX_NEXT;
+KDivV:
+    *sp++ = top;
+    top = op->k / KX_VAR(op->slot);
+    KX_NEXT;
+Cmp:
+    top = Compare(op->kind, *--sp, top) ? 1.0 : 0.0;
+    KX_NEXT;
+CmpK:
+    top = Compare(op->kind, top, op->k) ? 1.0 : 0.0;
+    KX_NEXT;
+CmpV:
+    top = Compare(op->kind, top, KX_VAR(op->slot)) ? 1.0 : 0.0;
+    KX_NEXT;
+And: {
+    const double x = *--sp;
+    top = x != 0 && top != 0 ? 1.0 : 0.0;
+    KX_NEXT;
+}
+Or: {
+    const double x = *--sp;
+    top = x != 0 || top != 0 ? 1.0 : 0.0;
+    KX_NEXT;
+}
+Xor: {
+    const double x = *--sp;
+    top = (x == 0) != (top == 0) ? 1.0 : 0.0;
+    KX_NEXT;
+}
+Not:
+    top = top == 0 ? 1.0 : 0.0;
+    KX_NEXT;
+Neg:
+    top = -top;
+    KX_NEXT;
+Jump:
+    KX_JUMP;
+JumpIfZero: {
+    const double v = top;
+    top = *--sp;
+    if (v == 0)
+        KX_JUMP;
+    KX_NEXT;
+}
+CmpJump: {
+    const bool holds = Compare(op->kind, sp[-1], top);
+    sp -= 2;
+    top = *sp;
+    if (!holds)
+        KX_JUMP;
+    KX_NEXT;
+}
+CmpKJump: {
+    const bool holds = Compare(op->kind, top, op->k);
+    top = *--sp;
+    if (!holds)
+        KX_JUMP;
+    KX_NEXT;
+}
+VarCmpKJump:
+    if (!Compare(op->kind, KX_VAR(op->slot), op->k))
+        KX_JUMP;
+    KX_NEXT;
+Drop:
+    top = *--sp;
+    KX_NEXT;
+Line:
+    lines = op->a;
+    xlines = 0;
+    KX_NEXT;
+Max2: {
+    if (static_cast<uint32_t>(op->target) != BuiltinRevision()) [[unlikely]]
+        goto general;
+    // In delivery order (the last argument first), as the body's running extremes take them.
+    const double last = top, first = *--sp;
+    if (std::isnan(first) || std::isnan(last))
+        top = std::numeric_limits<double>::quiet_NaN();
+    else if (op->kind)
+        top = first < last ? first : last;
+    else
+        top = first > last ? first : last;
+    FLastFunction = op->fn;
+    FParamCount = op->fn->paramcount;
+    FGetVarCount = 2;
+    FGetVarNext = 3;
+    FExpandedNext = -1;
+    KX_NEXT;
+}
+MaxMin: {
+    if (static_cast<uint32_t>(op->target) != BuiltinRevision()) [[unlikely]]
+        goto general;
+    const int count = op->a;
+    double mx = top, mn = mx;
+    for (int j = 1; j < count; ++j) {
+        const double v = sp[-j];
+        if (std::isnan(v) || std::isnan(mx)) {
+            mx = mn = std::numeric_limits<double>::quiet_NaN();
+        } else {
+            if (v > mx)
+                mx = v;
+            if (v < mn)
+                mn = v;
+        }
+    }
+    FLastFunction = op->fn;
+    FParamCount = op->fn->paramcount;
+    FGetVarCount = count;
+    FGetVarNext = count + 1;
+    FExpandedNext = -1;
+    sp -= count - 1;
+    top = op->kind ? mn : mx;
+    KX_NEXT;
+}
+Call: {
+    const FTableItem& fn = *op->fn;
+    const TNumericBody body = fn.numeric;
+    if (!body) [[unlikely]]
+        goto general;
+    // The arguments in order, the last one from the register.
+    *sp = top;
+    sp -= op->a - 1;
+    FLastFunction = &fn;
+    FParamCount = fn.paramcount;
+    top = body(fn.numericContext, sp);
+    KX_NEXT;
+}
+Call0: {
+    const FTableItem& fn = *op->fn;
+    const TNumericBody body = fn.numeric;
+    if (!body) [[unlikely]]
+        goto general;
+    *sp++ = top;
+    FLastFunction = &fn;
+    FParamCount = fn.paramcount;
+    top = body(fn.numericContext, sp);
+    KX_NEXT;
+}
+Return:
+    result = top;
+    return sp == st ? -3 : -2;
+general: {
+    // The items onto the value stack above what it holds, as RunDirect keeps them.
+    TFormulaCalc& c = C;
+    const int h = static_cast<int>(sp - st);
+    c.Reserve(h);
+    TCalcItem* base = c.data.data() + c.pos;
+    for (int i = 1; i < h; ++i)
+        SetNumber(base[i - 1], st[i]);
+    if (h > 0)
+        SetNumber(base[h - 1], top);
+    c.pos += h;
+    return RunDirectCall(code, op->from);
+}
+#undef KX_NEXT
+#undef KX_JUMP
+#undef KX_VAR
+}
+
+// Copies the first num values in (as CopyValuesIn) and tells whether every declared
+// variable the fast code reads is then a plain number.
+bool TArtFormula::FastValuesIn(const TDirectCode& code, int num, TCalcArray* vals, size_t& copied)
+{
+    std::vector<TCalcItem>& values = pformula->values;
+    const size_t size = values.size();
+    size_t n = 0;
+    bool plain = true;
+    if (vals && num > 0) {
+        n = std::min({static_cast<size_t>(num), vals->size(), size});
+        TCalcItem* dst = values.data();
+        const TCalcItem* src = vals->data();
+        for (size_t i = 0; i < n; ++i) {
+            if (src[i].typ == fdtnumber && src[i].str.isNull() && dst[i].str.isNull()) [[likely]] {
+                dst[i].data = src[i].data;
+                dst[i].typ = fdtnumber;
+            } else {
+                AssignItem(dst[i], src[i]);
+                plain = false;
+            }
+        }
+    }
+    copied = n;
+    if (plain && static_cast<size_t>(code.fastLast) <= n)
+        return true;
+    if (static_cast<size_t>(code.fastLast) > size)
+        return false;
+    for (const int32_t slot : code.fastSlots) {
+        const TCalcItem& v = values[static_cast<size_t>(slot)];
+        if (v.typ != fdtnumber || !v.str.isNull())
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Variables created by the last run are dropped; the declared ones stay.
@@ -1127,7 +1548,7 @@ namespace {
 
 }  // namespace
 
-int TArtFormula::RunDirectCall(const TDirectCode& code) { return RunDirect(code); }
+int TArtFormula::RunDirectCall(const TDirectCode& code, int from) { return RunDirect(code, from); }
 
 template <bool kRunInline>
 __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFormula& f)
@@ -1195,6 +1616,46 @@ QString TArtFormula::Compute(int num, PCalcArray vals)
 
 double TArtFormula::ComputeN(int num, PCalcArray vals)
 {
+    // Code on plain numbers that ran before: nothing to set up but the run state and
+    // the values, and no value stack.
+    TArtSubFormula& f = *pformula;
+    const TDirectCode* d = f.direct.get();
+    size_t n = 0;
+    if (d && !d->fast.empty() && !Step && d->owner == this && d->source.isSharedWith(f.fcompiled) &&
+        f.values.size() == static_cast<size_t>(f.paramcount) && f.varnames.size() <= f.paramcount &&
+        FastValuesIn(*d, num, vals, n)) [[likely]] {
+        C.Clear();
+        xlines = 0;
+        lines = 1;
+        ForgetText(FModuleName);
+        FModuleList = nullptr;
+        FError = ER_Ok;
+        FStop = false;
+        FStopped = false;
+        double r;
+        int rest = RunFast(*d, r);
+        if (rest == -2) [[likely]] {
+            // The result where the value stack keeps it.
+            if (C.max == 0) [[unlikely]]
+                C.Reserve(1);
+            SetNumber(C.data[0], r);
+            C.pos = 1;
+            return r;
+        }
+        if (rest == -3)
+            return 0;
+        // A body or a built-in changed since the translation: the general run went on.
+        if (rest >= 0) {
+            if (OnStep)
+                OnStep(this);
+            ExecuteCode(d->source, rest);
+        }
+        if (n > 0)
+            CopyValuesOut(f, n, *vals);
+        if (FStopped || C.Num() == 0)
+            return 0;
+        return C.TopN();
+    }
     C.Clear();
     RunCodeInline<true>(*pformula, num, vals);
     if (FStopped || C.Num() == 0)

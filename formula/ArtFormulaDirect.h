@@ -67,6 +67,65 @@ struct TDirectOp {
     const FTableItem* fn = nullptr;
 };
 
+// The operations of code on numbers alone, run on plain numbers with the top one
+// in a register (RunFast). "Var"/"K" before the operator: a declared variable or
+// the constant is pushed with the operation.
+enum class TFast : uint8_t {
+    PushK,
+    PushV,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    AddK,
+    SubK,
+    MulK,
+    DivK,
+    AddV,
+    SubV,
+    MulV,
+    DivV,
+    VarAddK,
+    VarSubK,
+    VarMulK,
+    VarDivK,
+    KAddV,
+    KSubV,
+    KMulV,
+    KDivV,
+    Cmp,
+    CmpK,
+    CmpV,
+    And,
+    Or,
+    Xor,
+    Not,
+    Neg,
+    Jump,
+    JumpIfZero,
+    CmpJump,
+    CmpKJump,
+    VarCmpKJump,
+    Drop,
+    Line,
+    Max2,  // MAX or MIN (kind 1) of two, while the built-in revision is target
+    MaxMin,
+    Call,   // a numeric body with a arguments
+    Call0,  // a numeric body without parameters
+    Return,
+};
+
+struct TFastOp {
+    TFast op = TFast::Return;
+    uint8_t kind = 0;
+    int32_t a = 0;
+    int32_t target = 0;  // fast operation of a jump; built-in revision of MAX and MIN
+    int32_t from = 0;    // the direct operation it starts at (where the general run goes on)
+    int32_t slot = 0;    // the declared variable of the Var/K forms
+    double k = 0;
+    const FTableItem* fn = nullptr;
+};
+
 struct TDirectCode {
     const TArtFormula* owner = nullptr;
     QString source;   // the code it was made from (shared, not copied)
@@ -80,6 +139,10 @@ struct TDirectCode {
     bool numeric = false;
     std::vector<int32_t> varSlots;  // the declared variables it reads
     bool keepsVariables = false;    // numeric without calls: no run can write a variable
+    // The same code on plain numbers alone, calls only to numeric bodies (empty: none).
+    std::vector<TFastOp> fast;
+    std::vector<int32_t> fastSlots;  // the declared variables it reads
+    int fastLast = 0;                // 1 + the highest of fastSlots (0: none)
 };
 
 // The deepest stack the numeric run keeps in place.

@@ -63,6 +63,14 @@ inline TCalcItem StringItem(const QString& text)
 // item 0), neither pushes nor pops, and returns the result.
 using pformulafunction = std::function<TCalcItem(TFormulaCalc&)>;
 
+// A function body on numbers alone: the arguments in order (the first at args[0]),
+// the result returned. It gives what the entry's general body gives for number
+// arguments and touches neither the formula component nor its stack, so code on
+// numbers calls it directly, without the value stack.
+using TNumericBody = double (*)(void* context, const double* args);
+// The most parameters a function with a numeric body takes.
+inline constexpr int kMaxNumericParams = 8;
+
 struct FTableItem;
 using PTableItem = FTableItem*;
 // Entries keep their addresses: compiled code and callers refer to them.
@@ -74,6 +82,8 @@ struct FTableItem {
     int32_t paramcount = 0;   // -1: any number of arguments
     PDefArray defvalues;      // defaults by position, or none
     pformulafunction fun;
+    TNumericBody numeric = nullptr;  // the same body on numbers alone, or none
+    void* numericContext = nullptr;
     bool module = false;      // the entry is a module whose members follow
     ATableItem funs;          // the members of a module
 };

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <typeinfo>
 
 #include <QtCore/QFile>
@@ -333,6 +336,89 @@ TEST(FormulaEvaluation, NumberRunsGiveWhatTheStoredCodeGives)
         }
         EXPECT_EQ(results[0], results[1]) << c.Formula << " with A = " << c.A;
     }
+}
+
+
+// Code on numbers whose calls all have numeric bodies runs on plain numbers from the
+// second ComputeN on (the first one translates). Against step-by-step runs of the
+// stored code, to the last bit (NaN as NaN), with the function the run ends on;
+// texts in variables or arguments go the general way.
+TEST(FormulaEvaluation, NumericBodiesGiveWhatTheStoredCodeGives)
+{
+    struct TCase {
+        const char* Formula;
+        const char* A;  // the declared variable A: a number, or a text when quoted
+    };
+    const TCase cases[] = {
+        {"IF(A<15;(15-A)*2,5;0)+MAX(0;A*0,9-3)", "10"},
+        {"IF(A<15;(15-A)*2,5;0)+MAX(0;A*0,9-3)", "20"},
+        {"IF(A<15;(15-A)*2,5;0)+MAX(0;A*0,9-3)", "'ab'"},
+        {"TRIPLE(A)/3-ONE+DIFF(A;2)*A", "0,1"},
+        {"DIFF(TRIPLE(A);DIFF(A;ONE))", "'4'"},
+        {"MAX(A;TRIPLE(A);2)+MIN(A;-A;A*A;0)", "-1,5"},
+        {"MAX(A;0/0)+MIN(1;0/0;A)", "2"},
+        {"MAX(0/0;A)", "2"},
+        {"(A>1)&(A<10)|(TRIPLE(1)=3)", "12"},
+        {"(A>1)&(A<10)|!(TRIPLE(1)=3)", "12"},
+        {"-A+(A=1)+(A<>2)+(A>=2)+(A<=1)", "2"},
+        {"IF(TRIPLE(A)>=ONE;A/0;-A)", "1"},
+        {"IF(A;1;2)+IF(A-1;3;4)", "1"},
+        {"DIFF(\"3\";A)", "1"},
+    };
+    for (const TCase& c : cases) {
+        double results[2];
+        QString functions[2];
+        for (const bool step : {false, true}) {
+            TArtFormula f;
+            f.AddNumericFunction("TRIPLE", 1, [](void*, const double* a) { return a[0] * 3; }, nullptr);
+            f.AddNumericFunction("DIFF", 2, [](void*, const double* a) { return a[0] - a[1]; }, nullptr);
+            int ones = 0;
+            f.AddNumericFunction("ONE", 0, [](void* n, const double*) { return double(++*static_cast<int*>(n)); },
+                                 &ones);
+            const QStringList vars{"A"};
+            f.Compile(QString::fromLatin1(c.Formula), 1, &vars);
+            const QString a = QString::fromLatin1(c.A);
+            TCalcArray vals{a.startsWith('\'') ? StringItem(a.mid(1, a.size() - 2))
+                                               : NumberItem(QString(a).replace(',', '.').toDouble())};
+            f.Step = step;
+            try {
+                f.ComputeN(1, &vals);
+                ones = 0;
+                results[step] = f.ComputeN(1, &vals);
+                functions[step] = f.FunctionName() + QString::number(f.ParamCount());
+            } catch (const std::exception& e) {
+                results[step] = -12345;
+                functions[step] = QStringLiteral("error: ") + QString::fromUtf8(typeid(e).name());
+            }
+        }
+        EXPECT_TRUE(std::memcmp(&results[0], &results[1], sizeof(double)) == 0 ||
+                    (std::isnan(results[0]) && std::isnan(results[1])))
+            << c.Formula << " with A = " << c.A << ": " << results[0] << " against " << results[1];
+        EXPECT_EQ(functions[0], functions[1]) << c.Formula;
+    }
+}
+
+// A numeric body replaced after the code ran: the next run calls the new body.
+TEST(FormulaEvaluation, ReplacedNumericBodiesAreCalledAfresh)
+{
+    TArtFormula f;
+    f.AddNumericFunction("F", 1, [](void*, const double* a) { return a[0] + 1; }, nullptr);
+    const QStringList vars{"A"};
+    f.Compile("F(A)*2+A", 1, &vars);
+    TCalcArray vals{NumberItem(3)};
+    EXPECT_EQ(f.ComputeN(1, &vals), 11);
+    EXPECT_EQ(f.ComputeN(1, &vals), 11);
+    f.AddUserFunction("F", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 10); }, nullptr, false, true);
+    EXPECT_EQ(f.ComputeN(1, &vals), 63);
+    f.AddNumericFunction("F", 1, [](void*, const double* a) { return -a[0]; }, nullptr, true);
+    EXPECT_EQ(f.ComputeN(1, &vals), -3);
+    EXPECT_EQ(f.ComputeN(1, &vals), -3);
+    vals[0] = StringItem("4");
+    EXPECT_EQ(f.ComputeN(1, &vals), -4);
+    EXPECT_EQ(f.Calc().Num(), 1);
+    EXPECT_EQ(f.Calc().TopN(), -4);
+    EXPECT_THROW(f.AddNumericFunction("G", kMaxNumericParams + 1, [](void*, const double*) { return 0.0; }, nullptr),
+                 FormulaException);
 }
 
 }  // namespace
