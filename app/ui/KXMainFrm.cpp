@@ -1,4 +1,5 @@
 #include "app/ui/KXMainFrm.h"
+#include "document/ui/KVMainDataForms.h"
 
 #include "app/MRUReaderWriter.h"
 #include "app/ProgramCalculation.h"
@@ -505,6 +506,7 @@ void TKXMainForm::InstallDataTreeHooks()
         if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->SelectTreeEntry(Node, ExpandParent, EditText);
     };
     hooks.ReleaseNodeViews = [this](TKVMain& Alt, TKVSubData* SD) {
+        ReleaseDataFormNodes(Alt, SD);
         if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->ReleaseNode(SD);
     };
     hooks.UpdateTree = [this](TKVMain& Alt) {

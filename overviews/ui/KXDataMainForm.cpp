@@ -1,4 +1,5 @@
 #include "overviews/ui/KXDataMainForm.h"
+#include "document/ui/KVMainDataForms.h"
 
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
@@ -552,6 +553,15 @@ void TKXDataMainForm::TreeView1Click()
     TKVMain& alt = Alternative();
     if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(alt);
     TKVSubData* node = SelectedNode();
+    // An item with a data-entry window of its own is shown in it.
+    if (node && node->HasEditableData()) {
+        TKVMain& alt2 = Alternative();
+        if (FormOfNode(alt2, node)) {
+            StartEdit(node, true);
+            if (FMainCaptionUpdate) FMainCaptionUpdate();
+            return;
+        }
+    }
     if (node) {
         if (!FNewUI) {
             if (node->DataClassName() == QLatin1String("TSitedata") && KVMainHooks().EditNodeInForm)
