@@ -6,6 +6,7 @@
 #include "document/ui/KVMainDataForms.h"
 #include "economy/ui/EconomyFinancingForm.h"
 #include "sites/SitesDataCalc.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
 #include "foundation/ui/FoundationUi.h"
 #include "overviews/ui/KVDataGroupForm.h"
@@ -33,7 +34,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         if (TSitesDataCalc* sites = GetSitesDataCalc()) {
             TObjectStringList sl;
             sites->SiteNames(sl);
-            for (int32_t i = 0; i < sl.Count(); ++i) names.append({sl.Strings[i], uint32_t(sl.Objects[i])});
+            for (int32_t i = 0; i < sl.Count(); ++i) names.append(std::pair<QString, uint32_t>(sl.Strings[i], uint32_t(sl.Objects[i])));
         }
         return names;
     };

@@ -55,10 +55,10 @@ bool IncludeTransmissionConstraints()
 }
 
 // Keeps a progress flag set for a scope, also when an exception passes.
-class TFlagScope {
+class TFormFlagScope {
 public:
-    explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
+    explicit TFormFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TFormFlagScope() { FFlag = false; }
 
 private:
     bool& FFlag;
@@ -550,7 +550,7 @@ TKVSubData* TKVBaseForm::Load(const QString& SpecFilter, const QString& Ext, con
                               bool NewLevel, bool NewData, const QString& DataClassName,
                               const QString& FormClassName, TKVSubData* aSubData)
 {
-    TFlagScope loading(MainWindowState().LoadDataObjectInProgress);
+    TFormFlagScope loading(MainWindowState().LoadDataObjectInProgress);
     TKVMainList& list = KVMainList();
     const bool saved = list.Count() > 0 && list.Items(0)->FTempStopGetStatus;
     for (int32_t i = 0; i < list.Count(); ++i) list.Items(i)->FTempStopGetStatus = true;
@@ -604,10 +604,10 @@ void TKVBaseForm::Synchronizetoreference1Click()
     TKVSubData* refNode = ref->GetSubDataByIdAndBaseData(item);
     if (!refNode) {
         ReportEventMessage(QStringLiteral("\"%1\" is not found in the reference").arg(item->GetDataName()),
-                           etInformation);
+                           etInfo);
         return;
     }
-    TFlagScope syncing(MainWindowState().SyncronizeInProgess);
+    TFormFlagScope syncing(MainWindowState().SyncronizeInProgess);
     TMemoryStream stream;
     WriteObjectToStream(stream, *refNode);
     const QString question =

@@ -10,6 +10,8 @@
 #include "platform/rtl/NumFormat.h"
 #include "timeseries/ExtCondCalc.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QLocale>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
@@ -84,6 +86,16 @@ TDateTime CalcStart()
     return ext ? ext->CalcStartTime() : 0;
 }
 
+// A date cell's text: the locale's date text or the grid's own "d MMM yyyy".
+bool ReadDate(const QString& Text, TDateTime& D)
+{
+    if (TryStrToDate(Text, D)) return true;
+    const QDate q = QLocale::c().toDate(Text.trimmed(), QStringLiteral("d MMM yyyy"));
+    if (!q.isValid()) return false;
+    D = EncodeDate(q.year(), q.month(), q.day());
+    return true;
+}
+
 }  // namespace
 
 QStringList FinancingFiscalYearLabels(TDateTime Start, int32_t Years)
@@ -101,7 +113,7 @@ QStringList FinancingFiscalYearLabels(TDateTime Start, int32_t Years)
 QString FirstOfMonthText(const QString& Typed)
 {
     TDateTime d = 0;
-    if (!TryStrToDate(Typed, d)) return Typed;
+    if (!ReadDate(Typed, d)) return Typed;
     return DateToStr(EncodeDate(YearOf(d), MonthOf(d), 1));
 }
 
@@ -446,13 +458,13 @@ void TEconomyFinancingform::StoreInto(TFinancingData& X)
     const TDateTime start = CalcStart();
     for (int r = 0; r < tvDisbursements->rowCount(); ++r) {
         TDateTime t = 0;
-        if (!TryStrToDate(CellText(tvDisbursements, r, 0), t)) continue;
+        if (!ReadDate(CellText(tvDisbursements, r, 0), t)) continue;
         if (t < start && !warned) {
             ReportEventMessage(QStringLiteral("Disbursements before planning period will not be included in the calculations"),
                                etWarning);
             warned = true;
         }
-        points.AppendPoint(t, CellNumber(tvDisbursements, r, 1));
+        points.InsertTimeValue(t, CellNumber(tvDisbursements, r, 1));
     }
     if (X.Disbursement().SetTimeseriesChanged(points)) X.SetChanged(true);
     // 2. Type, amortisation, index.
