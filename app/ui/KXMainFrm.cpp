@@ -269,6 +269,7 @@ TKXMainForm::~TKXMainForm()
     // The data windows go before the project they show, and the tree hooks with them.
     for (TKVMain* alt : FDataForms.keys()) {
         TKXDataMainWindowBase* v = FDataForms.take(alt);
+        ReleaseDataForms(*alt);
         v->ForceCloseOverview();
         delete v;
     }
@@ -711,6 +712,8 @@ TKVMain* TKXMainForm::CreateAlternative(bool DuringLoad, int32_t BasedOnNdx)
     TKXDataMainWindowBase* view = NewDataMainView(alt);
     view->FExpanding = false;
     view->InitializeFormParamFromRegistry();
+    // Every alternative edits its items in the pages of its own data window.
+    if (MainFormServices().InsertDataForms) MainFormServices().InsertDataForms(alt, view);
     return &alt;
 }
 
@@ -722,6 +725,7 @@ void DropFurtherAlternatives(QHash<TKVMain*, TKXDataMainWindowBase*>& Forms, QTa
     while (list.Count() > 1) {
         TKVMain* alt = list.Items(list.Count() - 1);
         if (TKXDataMainWindowBase* v = Forms.take(alt)) {
+            ReleaseDataForms(*alt);
             v->ForceCloseOverview();
             Pages->removeTab(Pages->indexOf(v));
             delete v;

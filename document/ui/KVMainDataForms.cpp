@@ -63,6 +63,8 @@ void InsertDataForms(TKVMain& Alt, QStackedWidget* PageControl)
     }
 }
 
+void ReleaseDataForms(const TKVMain& Alt) { Hosts().erase(&Alt); }
+
 TKVBaseForm* GetOrCreateDataForm(TKVMain& Alt, const QString& FormClassName)
 {
     auto it = Hosts().find(&Alt);

@@ -20,6 +20,8 @@ class TKVSubData;
 
 // One empty page per register entry in PageControl (tabs are never shown).
 void InsertDataForms(TKVMain& Alt, QStackedWidget* PageControl);
+// Forgets the alternative's pages and forms (its data window is going).
+void ReleaseDataForms(const TKVMain& Alt);
 // The form of a form class, made in its page on first use; null when the class has no
 // page or no factory.
 TKVBaseForm* GetOrCreateDataForm(TKVMain& Alt, const QString& FormClassName);

@@ -3,8 +3,10 @@
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/ui/KVBaseForm.h"
+#include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EconomyFinancingData.h"
+#include "economy/ui/EcoFinanceBaseForm.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/QELDialogs.h"
 #include "platform/rtl/NumFormat.h"
@@ -250,6 +252,8 @@ TEconomyFinancingform::TEconomyFinancingform(QWidget* parent)
     connect(cboLoanType, &QComboBox::currentIndexChanged, this, [this] {
         cboLoanTypeChange();
         UpdateLoans();
+        // A grant shows its release at once.
+        if (cboLoanType->currentIndex() == 4) RefreshDeferredIncome();
     });
     connect(cbLoanAmortizationType, &QComboBox::currentIndexChanged, this, [this] {
         cboLoanTypeChange();
@@ -266,6 +270,10 @@ TEconomyFinancingform::TEconomyFinancingform(QWidget* parent)
         if (Years > 0 || OpfLoanPeriodMonths->value() > 0) UpdateLoans();
     });
     connect(rgDepreciationType, &QComboBox::currentIndexChanged, this, [this] { RefreshDeferredIncome(); });
+    connect(opfDepreciationPercentage, &QDoubleSpinBox::valueChanged, this, [this] { RefreshDeferredIncome(); });
+    connect(opfDepreciationPeriodYears, &QSpinBox::valueChanged, this, [this] { RefreshDeferredIncome(); });
+    // A posted row of the user's own release amounts.
+    connect(tvDepreciation, &QTableWidget::itemChanged, this, [this] { RefreshDeferredIncome(); });
     connect(buAddline, &QPushButton::clicked, this, [this] {
         DisbursementsAddLine();
         UpdateLoans();
@@ -593,6 +601,13 @@ void TEconomyFinancingform::RefreshDeferredIncome()
     opfDepreciationPeriodYears->setVisible(t == 0);
     opfDepreciationPercentage->setVisible(t == 1);
     StoreInto(*FMyLocData);
+    // The release schedule of a grant comes from the economy's book values, which
+    // write the working copy's entries.
+    if (cboLoanType->currentIndex() == 4)
+        if (TEconomyDataCalc* eco = GetEconomyDataCalc()) {
+            TTimeValue scratch;
+            eco->CalcInvestmentValue(*FMyLocData, false, {&scratch, &scratch, &scratch, &scratch});
+        }
     const QSignalBlocker block(tvDepreciation);
     tvDepreciation->setRowCount(1);
     SetCell(tvDepreciation, 0, 0, QString(), false);
@@ -611,6 +626,8 @@ void TEconomyFinancingform::RefreshDeferredIncome()
 void RegisterEconomyDataForms()
 {
     RegisterDataFormClass(QStringLiteral("TEconomyFinancingform"), [] { return new TEconomyFinancingform(); });
+    // The "Financing" category (its entry comes with the register's categories).
+    RegisterDataFormClass(QStringLiteral("TEcoFinanceBaseForm"), [] { return new TEcoFinanceBaseForm(); });
     TFormDataRegister& reg = FormDataRegister();
     if (reg.NdxFromClassName(QStringLiteral("TEconomyFinancingform")) < 0)
         reg.RegisterDataForm(QString(), QStringLiteral("TEconomyFinancingform"), QStringLiteral("TFinancingData"),
