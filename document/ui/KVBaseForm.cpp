@@ -629,6 +629,13 @@ void TKVBaseForm::Synchronizetoreference1Click()
     item->SetCalcChanged(true);
     if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().UpdateInternalData(0, 0);
     if (FKVSubData && KVMainHooks().ValidateNodeGraphicalComponents) KVMainHooks().ValidateNodeGraphicalComponents(FKVSubData);
+    // The window shows the item as it is now, or its next write would undo the synchronisation.
+    if (Editing) {
+        const bool during = FDuringShow;
+        FDuringShow = false;
+        GetData();
+        FDuringShow = during;
+    }
 }
 
 // --- formula fields ----------------------------------------------------------------------------

@@ -167,8 +167,13 @@ void StopEditForms(TKVMain& Alt)
         QWidget* current = it->second.PageControl ? it->second.PageControl->currentWidget() : nullptr;
         // Only the form on the active page holds edits; the others were written when
         // their page was left.
+        // The form goes on showing its node, so it stays in editing: a later edit is
+        // written as well.
         for (const QPointer<TKVBaseForm>& f : it->second.Forms)
-            if (f && f->Editing && f->parentWidget() == current) f->SetData();
+            if (f && f->Editing && f->parentWidget() == current) {
+                f->SetData();
+                f->Editing = f->FKVSubData != nullptr;
+            }
     }
     Alt.RootDataRegister().UpdateInternalData(0, 0);
 }
@@ -194,6 +199,7 @@ void RefreshDataForm(TKVSubData* SD)
         if (f && f->FKVSubData == SD) {
             f->GetData();
             f->SetData();
+            f->Editing = true;
         }
 }
 

@@ -364,10 +364,15 @@ TEST_F(StartedFinancingForm, EachAlternativeEditsInItsOwnWindowAndSynchronisesWi
     EXPECT_EQ(form2->FKVSubData, second.GetSubData(copy));
     EXPECT_TRUE(dm2->isAncestorOf(form2));
     EXPECT_FALSE(FForm->DataFormOf(&ref)->isAncestorOf(form2));
+    // Detached from the reference first, then changed here.
+    ASSERT_EQ(DataTreeMenuForm(), form2);
+    EXPECT_FALSE(form2->MenuItem("Synchronizetoreference1")->isVisible());
+    ASSERT_TRUE(form2->MenuItem("DesynchronizeFromReference")->isVisible());
+    form2->MenuItem("DesynchronizeFromReference")->trigger();
+    EXPECT_TRUE(copy->ModifiedInAlternative());
     form2->opfAnnualInterest->setValue(9);
     Click(dm2, FinancingCategory(second));
     EXPECT_DOUBLE_EQ(copy->AnnualInterest(), 9);
-    EXPECT_TRUE(copy->ModifiedInAlternative());
     EXPECT_DOUBLE_EQ(loan->AnnualInterest(), 3) << "the reference keeps its value";
 
     // The changed item offers the synchronisation; No keeps the change, Yes takes the reference's.
@@ -392,6 +397,10 @@ TEST_F(StartedFinancingForm, EachAlternativeEditsInItsOwnWindowAndSynchronisesWi
     EXPECT_DOUBLE_EQ(copy->AnnualInterest(), 3);
     EXPECT_FALSE(copy->ModifiedInAlternative());
     EXPECT_EQ(copy->UniqueID(), loan->UniqueID());
+    // The window shows the synchronised item, and leaving it does not write the old value back.
+    EXPECT_DOUBLE_EQ(form2->opfAnnualInterest->value(), 3);
+    Click(dm2, FinancingCategory(second));
+    EXPECT_DOUBLE_EQ(copy->AnnualInterest(), 3);
 
     // An item of the alternative alone is not found in the reference: a note, no question.
     TKVBaseData* own = second.NewData(FinancingCategory(second), 0, true, QStringLiteral("New"),
@@ -401,14 +410,18 @@ TEST_F(StartedFinancingForm, EachAlternativeEditsInItsOwnWindowAndSynchronisesWi
     second.SetName(second.GetSubData(own), QStringLiteral("Own loan"), false, false, true);
     Click(dm2, second.GetSubData(own));
     ASSERT_EQ(DataTreeMenuForm(), form2);
-    const int32_t before = KXEventMessagelog().LinesCount();
-    {
-        test::TNoModalGuard noQuestion;
-        form2->MenuItem("Synchronizetoreference1")->trigger();
-    }
-    ASSERT_GT(KXEventMessagelog().LinesCount(), before);
-    EXPECT_TRUE(KXEventMessagelog().Lines()[before].endsWith(QStringLiteral("\"Own loan\" is not found in the reference")))
-        << KXEventMessagelog().Lines()[before].toStdString();
+    ASSERT_TRUE(form2->MenuItem("Synchronizetoreference1")->isVisible());
+    QString told;
+    QStringList buttons;
+    test::DriveModal([&](QWidget* Note) {
+        if (auto* text = Note->findChild<QLabel*>(QStringLiteral("lMsg"))) told = text->text();
+        buttons = test::ButtonCaptions(Note);
+        test::ClickButton(Note, QStringLiteral("OK"));
+    });
+    form2->MenuItem("Synchronizetoreference1")->trigger();
+    EXPECT_EQ(told, QStringLiteral("\"Own loan\" is not found in the reference"));
+    EXPECT_EQ(buttons, QStringList{"OK"}) << "a note, no question";
+    EXPECT_TRUE(own->ModifiedInAlternative());
 }
 
 }  // namespace
