@@ -134,7 +134,7 @@ TEconomyFinancingform::TEconomyFinancingform(QWidget* parent)
     auto* body = new QVBoxLayout();
     static_cast<QVBoxLayout*>(gboxBase->layout())->addLayout(body, 1);
     auto* top = new QHBoxLayout();
-    body->addLayout(top);
+    body->addLayout(top, 1);
 
     auto* desc = new QGroupBox(QStringLiteral("Description of Financing"), gboxBase);
     auto* form = new QFormLayout(desc);
@@ -172,7 +172,7 @@ TEconomyFinancingform::TEconomyFinancingform(QWidget* parent)
     top->addWidget(disb, 1);
 
     auto* mid = new QHBoxLayout();
-    body->addLayout(mid);
+    body->addLayout(mid, 1);
     gbLoanPeriod = new QGroupBox(gboxBase);
     gbLoanPeriod->setObjectName(QStringLiteral("gbLoanPeriod"));
     auto* lp = new QFormLayout(gbLoanPeriod);
@@ -229,7 +229,7 @@ TEconomyFinancingform::TEconomyFinancingform(QWidget* parent)
                       {QStringLiteral("Date"), QStringLiteral("Total Payment"), QStringLiteral("Interest Rate"),
                        QStringLiteral("Interest and Fees"), QStringLiteral("Instalment"), QStringLiteral("Remaining Debt")});
     tvPayments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    body->addWidget(tvPayments, 1);
+    body->addWidget(tvPayments, 3);  // the payment list gets most of the height
 
     gbDepreciation = new QGroupBox(QStringLiteral("Deferred income"), gboxBase);
     gbDepreciation->setObjectName(QStringLiteral("gbDepreciation"));

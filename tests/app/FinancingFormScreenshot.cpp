@@ -63,8 +63,9 @@ KX_TEST_CHILD(FinancingFormScreenshot)
         if (!category || !dm) return 1;
         TKVBaseData* loan = alt.NewData(category, 0, true, QStringLiteral("New"), QStringLiteral("Financing"),
                                         QStringLiteral("TFinancingData"), QStringLiteral("TEconomyFinancingform"),
-                                        nullptr, nullptr, true, true, false, false, 0, QString(),
-                                        QStringLiteral("Bank loan"));
+                                        nullptr);
+        if (!loan) return 1;
+        alt.SetName(alt.GetSubData(loan), QStringLiteral("Bank loan"), false, false, true);
         dm->UpdateDataTree();
         dm->DataTreeModel()->Sync();
         dm->DataTree()->setCurrentIndex(dm->DataTreeModel()->IndexOf(alt.GetSubData(loan)));
