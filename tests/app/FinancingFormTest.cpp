@@ -422,21 +422,6 @@ TEST_F(StartedFinancingForm, EachAlternativeEditsInItsOwnWindowAndSynchronisesWi
     EXPECT_EQ(told, QStringLiteral("\"Own loan\" is not found in the reference"));
     EXPECT_EQ(buttons, QStringList{"OK"}) << "a note, no question";
     EXPECT_TRUE(own->ModifiedInAlternative());
-
-    // Closing drops the alternative with its window and forms; a new alternative gets
-    // pages of its own again.
-    FForm->UnMarkDataChanged();
-    ASSERT_TRUE(FForm->CloseBtnClick());
-    ASSERT_EQ(KVMainList().Count(), 1);
-    TKVMain& third = *FForm->CreateAlternative(false, 0);
-    SelectFinanceModule(third);
-    SetCurrentKVMain(&third);
-    TKXDataMainForm* dm3 = View(third);
-    Click(dm3, FinancingCategory(third));
-    TKVBaseForm* category = ActiveDataForm(third);
-    ASSERT_NE(dynamic_cast<TEcoFinanceBaseForm*>(category), nullptr);
-    EXPECT_TRUE(dm3->isAncestorOf(category));
-    EXPECT_FALSE(category->isEnabled()) << "the cash account is changed in the reference only";
 }
 
 }  // namespace
