@@ -121,7 +121,16 @@ public:
     void SetAltName(const QString& Value) { FRoot.AlternativeName = Value; }
 
     // Told when an item's calculation-relevant data changed.
-    void HandleCalcDataChanged() { ++FCalcDataChangedCount; }
+    // Recalculated data: while a report is showing, the report windows release their
+    // data, the forms take over their edits and a site (or the diagram's last node) is
+    // shown again.
+    void HandleCalcDataChanged();
+    // The opened report windows of the visible report entries release their data; the
+    // alternative shows no report any more.
+    void HideReportForms();
+    // The node last shown in the plant diagram (none: nullptr); read only while the
+    // tree still holds it.
+    TKVSubData* GLastShownGraphical = nullptr;
     int32_t CalcDataChangedCount() const { return FCalcDataChangedCount; }
 
     TReferenceRegistry& DataReferenceRegistry() { return FDataReferenceRegistry; }

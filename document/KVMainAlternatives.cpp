@@ -2,6 +2,8 @@
 // and the project list's operations across alternatives.
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
+#include "document/KVBaseReportForm.h"
+#include "document/RepFormDataRegister.h"
 #include "document/KXSingletons.h"
 #include "formula/KVCUtils.h"
 #include "foundation/KXAppContext.h"
@@ -706,6 +708,46 @@ TShowReportOutcome TKVMain::ShowReport(const TReportCalcNeeds* F, bool FromNode)
     }
     fCurrentlyShowingReport = true;
     return TShowReportOutcome::ShowReport;
+}
+
+namespace {
+bool TreeHolds(TKVSubDataColl& Nodes, const TKVSubData* P)
+{
+    for (int32_t i = 0; i < Nodes.Count(); ++i) {
+        TKVSubData& n = Nodes.Items(i);
+        if (&n == P || TreeHolds(n.SubData(), P)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void TKVMain::HideReportForms()
+{
+    try {
+        const TRepFormDataRegister& reg = RepFormDataRegister();
+        for (int32_t i = 0; i < reg.Count(); ++i) {
+            const TRepFormDataRegisterData& e = reg.Entry(i);
+            if (e.IsVisibleCb && !e.IsVisibleCb()) continue;
+            if (TKVBaseReportForm* f = OpenedReportForm(e.RootBaseID)) f->FreeData();
+        }
+        fCurrentlyShowingReport = false;
+    } catch (...) {
+        // A report that cannot let go of its data keeps the flag as it was.
+    }
+}
+
+void TKVMain::HandleCalcDataChanged()
+{
+    ++FCalcDataChangedCount;
+    if (!fCurrentlyShowingReport) return;
+    HideReportForms();
+    Call(H().StopEditForms, *this);
+    TKVSubData* show = GLastShownGraphical && TreeHolds(FRoot, GLastShownGraphical) ? GLastShownGraphical : nullptr;
+    if (!show) {
+        TKVSubData* sites = SubDataById(350);
+        if (sites) show = sites->SubData().Count() < 2 && sites->SubData().Count() > 0 ? &sites->SubData().Items(0) : sites;
+    }
+    if (show) Call(H().EditNodeInForm, show);
 }
 
 // ---- project list ------------------------------------------------------------------------

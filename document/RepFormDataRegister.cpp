@@ -166,4 +166,10 @@ TShowReportOutcome ExportReportByID(int32_t RootBaseID)
 
 void ReleaseOpenedReportForms() { OpenedReportForms().clear(); }
 
+TKVBaseReportForm* OpenedReportForm(int32_t RootBaseID)
+{
+    const auto it = OpenedReportForms().find(RootBaseID);
+    return it == OpenedReportForms().end() ? nullptr : it->second.get();
+}
+
 }  // namespace kx

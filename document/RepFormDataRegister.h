@@ -79,6 +79,8 @@ std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID);
 // alive until the same report is opened again or ReleaseOpenedReportForms.
 TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx = 0);
 void ReleaseOpenedReportForms();
+// The opened report window of a report entry's root base id (none: nullptr).
+TKVBaseReportForm* OpenedReportForm(int32_t RootBaseID);
 // Writes a report's export as the export commands do: the export set-up (a cancelled
 // set-up ends it), the calculation where the report needs one, then the report's
 // export (its data gathered for an export, not a node).

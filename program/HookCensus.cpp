@@ -10,6 +10,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
 #include "document/RootDataRegister.h"
+#include "document/ui/KVBaseForm.h"
 #include "economy/EconomyServices.h"
 #include "foundation/ProgressBar.h"
 #include "foundation/QELFileLock.h"
@@ -225,6 +226,8 @@ void CensusOfWindows(THookCensus& C)
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
+    KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
+                    DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName)
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -310,6 +313,8 @@ namespace {
 // Who fills what is awaited, by the windows or subsystem that are not built yet.
 constexpr const char* Diagram = "the plant diagram and its graphical controller (diagram/)";
 constexpr const char* DiagramSkin = "the diagram's skin controller (diagram/)";
+constexpr const char* FunctionList = "the function list and formula test of formula fields (formula/ui)";
+constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
 constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
@@ -359,13 +364,12 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ResetGraphical", Diagram},
         {"ExtCondServices.DiagramPalette", DiagramSkin},
         // the data-entry windows
-        {"KVMainHooks.StopEditForms", DataForms},
-        {"KVMainHooks.EditNodeInForm", DataForms},
-        {"KVMainHooks.RefreshDataForm", DataForms},
-        {"DataTreeObservers.StartEdit", DataForms},
-        {"MainFormServices.InsertDataForms", DataForms},
-        {"MainFormServices.ActiveEditingWindow", DataForms},
-        {"CategoryFormLookup", DataForms},
+        {"BaseFormHooks.RenameSelectedNode", DataForms},
+        {"BaseFormHooks.SetTempComponentColor", Diagram},
+        {"BaseFormHooks.ShowFunctionList", FunctionList},
+        {"BaseFormHooks.TestFormula", FunctionList},
+        {"BaseFormHooks.OpenFileName", FileChoice},
+        {"BaseFormHooks.SaveFileName", FileChoice},
         // the trading module and its providers
         {"KVMainHooks.TradingProjectSaved", Trading},
         {"KVMainHooks.KmarktCalculationCancelled", Trading},

@@ -2,6 +2,12 @@
 
 #include "app/Startup.h"
 #include "app/ui/ProgramEntry.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "economy/ui/EconomyFinancingForm.h"
+#include "sites/SitesDataCalc.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondServices.h"
 #include "foundation/ui/FoundationUi.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
@@ -21,6 +27,22 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     if (!Windows) return;
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);
+    // The data-entry windows: the base forms' hooks, then the forms of the items.
+    RegisterDocumentUi();
+    BaseFormHooks().SiteNames = [] {
+        QList<std::pair<QString, uint32_t>> names;
+        if (TSitesDataCalc* sites = GetSitesDataCalc()) {
+            TObjectStringList sl;
+            sites->SiteNames(sl);
+            for (int32_t i = 0; i < sl.Count(); ++i) names.append(std::pair<QString, uint32_t>(sl.Strings[i], uint32_t(sl.Objects[i])));
+        }
+        return names;
+    };
+    BaseFormHooks().DiagramPalette = [] {
+        return ExtCondServices().DiagramPalette ? ExtCondServices().DiagramPalette() : std::vector<int32_t>{};
+    };
+    RegisterEconomyDataForms();
+    Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
 }
 
 }  // namespace kx

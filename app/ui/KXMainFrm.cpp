@@ -1,4 +1,5 @@
 #include "app/ui/KXMainFrm.h"
+#include "document/ui/KVMainDataForms.h"
 
 #include "app/MRUReaderWriter.h"
 #include "app/ProgramCalculation.h"
@@ -268,6 +269,7 @@ TKXMainForm::~TKXMainForm()
     // The data windows go before the project they show, and the tree hooks with them.
     for (TKVMain* alt : FDataForms.keys()) {
         TKXDataMainWindowBase* v = FDataForms.take(alt);
+        ReleaseDataForms(*alt);
         v->ForceCloseOverview();
         delete v;
     }
@@ -505,6 +507,7 @@ void TKXMainForm::InstallDataTreeHooks()
         if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->SelectTreeEntry(Node, ExpandParent, EditText);
     };
     hooks.ReleaseNodeViews = [this](TKVMain& Alt, TKVSubData* SD) {
+        ReleaseDataFormNodes(Alt, SD);
         if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->ReleaseNode(SD);
     };
     hooks.UpdateTree = [this](TKVMain& Alt) {
@@ -709,6 +712,8 @@ TKVMain* TKXMainForm::CreateAlternative(bool DuringLoad, int32_t BasedOnNdx)
     TKXDataMainWindowBase* view = NewDataMainView(alt);
     view->FExpanding = false;
     view->InitializeFormParamFromRegistry();
+    // Every alternative edits its items in the pages of its own data window.
+    if (MainFormServices().InsertDataForms) MainFormServices().InsertDataForms(alt, view);
     return &alt;
 }
 
@@ -720,6 +725,7 @@ void DropFurtherAlternatives(QHash<TKVMain*, TKXDataMainWindowBase*>& Forms, QTa
     while (list.Count() > 1) {
         TKVMain* alt = list.Items(list.Count() - 1);
         if (TKXDataMainWindowBase* v = Forms.take(alt)) {
+            ReleaseDataForms(*alt);
             v->ForceCloseOverview();
             Pages->removeTab(Pages->indexOf(v));
             delete v;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/KVBaseData.h"
+#include "document/ui/KVCategoryForm.h"
 
 #include <QtWidgets/QWidget>
 
@@ -21,20 +22,6 @@ class TKVMain;
 // A group: a data item with the base properties only.
 class TKVDataGroup : public TKVBaseData {
     KX_PERSISTENT_CLASS()
-};
-
-// The data-entry form of a category as the group form needs it: its context menu
-// (built for its node) and its node with the "new items one level down" flag.
-class IKVCategoryForm {
-public:
-    virtual ~IKVCategoryForm() = default;
-    virtual TKVSubData* Node() const = 0;
-    virtual void SetNode(TKVSubData* Node) = 0;
-    virtual bool NewLevel() const = 0;
-    virtual void SetNewLevel(bool Value) = 0;
-    // Builds the local menu for the node (SetUpMenuLocal).
-    virtual void SetUpMenuLocal() = 0;
-    virtual QMenu* PopupMenu() = 0;
 };
 
 // The category forms by form class name; empty: no category commands are offered.

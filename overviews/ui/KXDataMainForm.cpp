@@ -1,4 +1,6 @@
 #include "overviews/ui/KXDataMainForm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "document/ui/KVBaseForm.h"
 
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
@@ -300,6 +302,19 @@ void TKXDataMainForm::BuildWindow()
 
     connect(TreeView1, &QTreeView::clicked, this, [this](const QModelIndex&) { TreeView1Click(); });
     connect(TreeView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { TreeView1DblClick(); });
+    // The right button shows the item menu of the node under it.
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QTreeView::customContextMenuRequested, this, [this](const QPoint& Pos) {
+        const QModelIndex i = TreeView1->indexAt(Pos);
+        TKVSubData* node = FDataModel->NodeOf(i);
+        if (!node) return;
+        TreeView1->setCurrentIndex(i);
+        UpdateMenus(node);
+        if (TKVBaseForm* f = DataTreeMenuForm()) {
+            const QPoint at = TreeView1->viewport()->mapToGlobal(Pos);
+            f->PopupMenuPopup(&at);
+        }
+    });
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& i) { FDataModel->SetSelectedNode(FDataModel->NodeOf(i)); });
     connect(TreeView1, &QTreeView::expanded, this, [this](const QModelIndex& i) {
@@ -552,6 +567,22 @@ void TKXDataMainForm::TreeView1Click()
     TKVMain& alt = Alternative();
     if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(alt);
     TKVSubData* node = SelectedNode();
+    // The node's item menu becomes the tree's popup menu.
+    if (node) {
+        try {
+            UpdateMenus(node);
+        } catch (...) {
+            // A menu that cannot be set up leaves the tree without one.
+        }
+    }
+    // An item with a data-entry window of its own is shown in it.
+    if (node && node->HasEditableData()) {
+        if (FormOfNode(alt, node)) {
+            StartEdit(node, true);
+            if (FMainCaptionUpdate) FMainCaptionUpdate();
+            return;
+        }
+    }
     if (node) {
         if (!FNewUI) {
             if (node->DataClassName() == QLatin1String("TSitedata") && KVMainHooks().EditNodeInForm)

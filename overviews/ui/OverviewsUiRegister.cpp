@@ -13,6 +13,15 @@
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "document/FormDataRegister.h"
 #include "overviews/ui/KXDataMainForm.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
+
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
 
 namespace kx {
 
@@ -43,8 +52,57 @@ void RegisterExportSetup()
     KVMainHooks().ShowExportSetup = [](const QString& ReportName) { ShowExportSetup(ExportTypeOfReport(ReportName)); };
 }
 
+// The modal data dialog with a fresh form of the node's class: the form shows the node,
+// OK asks it to check and write its data. Nodes without a form keep the node dialog.
+bool RunFormDialog(TKVSubData* SD, QString& EnteredName)
+{
+    TKVMain* alt = AlternativeOf(SD);
+    TKVBaseForm* probe = alt ? FormOfNode(*alt, SD) : nullptr;
+    const QString cls = probe ? probe->FormClassName() : QString();
+    std::unique_ptr<TKVBaseForm> form(cls.isEmpty() ? nullptr : CreateDataForm(cls));
+    if (!form) return RunNodeDialog(SD, EnteredName);
+    QDialog dlg(GetMainWindowIntf() ? dynamic_cast<QWidget*>(GetMainWindowIntf()) : nullptr);
+    dlg.setObjectName(QStringLiteral("KVBaseFormDialog"));
+    dlg.setWindowTitle(NodeDialogCaption(*SD));
+    auto* l = new QVBoxLayout(&dlg);
+    TKVBaseForm* f = form.release();
+    f->setParent(&dlg);
+    l->addWidget(f, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    l->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, f] {
+        if (f->CheckDataBeforeClose()) dlg.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    f->FKVSubData = SD;
+    f->GetData();
+    if (dlg.exec() != QDialog::Accepted) return false;
+    f->SetData();
+    EnteredName.clear();
+    if (auto* site = f->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit")); site && site->isVisibleTo(f))
+        EnteredName = site->text().trimmed();
+    return true;
+}
+
 // "Open" and a double click in the data tree edit the item in the modal data dialog.
-void RegisterDataDialog() { KVMainHooks().RunDataDialog = &RunNodeDialog; }
+void RegisterDataDialog() { KVMainHooks().RunDataDialog = &RunFormDialog; }
+
+// Each alternative's data forms live in its data main window's page control.
+void RegisterDataForms()
+{
+    MainFormServices().InsertDataForms = [](TKVMain& Alt, QWidget* DataMainWindow) {
+        auto* w = dynamic_cast<TKXDataMainWindowBase*>(DataMainWindow);
+        InsertDataForms(Alt, w ? w->PageControl() : nullptr);
+    };
+    MainFormServices().ActiveEditingWindow = [](TKXMainForm&) -> QWidget* {
+        TKVMain* alt = CurrentKVMain();
+        return alt ? ActiveDataForm(*alt) : nullptr;
+    };
+    CategoryFormLookup() = [](const QString& FormClassName) -> IKVCategoryForm* {
+        TKVMain* alt = CurrentKVMain();
+        return alt ? GetOrCreateDataForm(*alt, FormClassName) : nullptr;
+    };
+}
 
 // A category without a grid of its own lists its items and groups.
 void RegisterDefaultOverview()
@@ -62,6 +120,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterErrorLists();
     RegisterExportSetup();
     RegisterDataDialog();
+    RegisterDataForms();
     RegisterDefaultOverview();
 }
 

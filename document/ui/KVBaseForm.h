@@ -1,0 +1,212 @@
+// The base of every data-entry window: it edits one node of an alternative's data tree
+// (or one item assigned directly), reads and writes the item's description, builds the
+// item menu of the data tree (open, synchronise with the reference, uses / used by, add,
+// add group, copy, rename, delete, load and save as a single-item file, save as JSON,
+// reset unique id) and keeps the formula fields of its descendants. The data window of
+// an alternative keeps one per form class (KVMainDataForms.h); the data-entry dialog
+// makes a fresh one each time.
+#pragma once
+
+#include "document/ui/KVCategoryForm.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kx {
+
+class TKVBaseData;
+class TKVMain;
+class TKVSubData;
+
+// What the base windows ask of the main window, the sites, the diagram and the function
+// list; every member may stay empty (then the base does without).
+struct TBaseFormHooks {
+    // The in-place rename of the main window's selected data-tree node (below the top).
+    std::function<void()> RenameSelectedNode;
+    // The main window's colour for the next diagram components.
+    std::function<void(int32_t Color)> SetTempComponentColor;
+    // The site names of the project, each with its site id.
+    std::function<QList<std::pair<QString, uint32_t>>()> SiteNames;
+    // The diagram palette's colours.
+    std::function<std::vector<int32_t>()> DiagramPalette;
+    // The function list for a formula field (its formula context, the item); a changed
+    // formula is written back into the edit.
+    std::function<void(QLineEdit* Edit, int32_t Context, TKVBaseData* Item)> ShowFunctionList;
+    // Tests a formula text in its context and tells the user the result.
+    std::function<void(const QString& Text, int32_t Context, TKVBaseData* Item)> TestFormula;
+    // The file dialogs of the single-item files: true with the file chosen.
+    std::function<bool(const QString& Filter, const QString& Ext, const QString& InitialDir, QString& File)> OpenFileName;
+    std::function<bool(const QString& Filter, const QString& Ext, const QString& InitialDir, QString& File)> SaveFileName;
+};
+TBaseFormHooks& BaseFormHooks();
+
+// A formula field of a window: its formula context for the function list and its edit.
+struct TFunctionEdit {
+    int32_t FunctionEditType = 0;
+    QLineEdit* Edit = nullptr;
+    static TFunctionEdit Create(int32_t Kind, QLineEdit* Edit) { return {Kind, Edit}; }
+};
+
+// The tag that marks formula fields (the data-entry dialog looks for it).
+inline constexpr int FormulaFieldTag = 100;
+
+// The placeholder of an empty description.
+inline constexpr const char* CommentsPlaceholder = "Comments:";
+
+// The category noun put into "%s" captions: unchanged in German, else with its first
+// character in lower case and "CO2", "NOx", "SO2" restored.
+QString CategoryNoun(const QString& DefName, const QString& LanguageExt);
+// A caption template formatted with the noun: in German always, elsewhere only when
+// DefName is not empty (else the template stays).
+QString FormatMenuCaption(const QString& Caption, const QString& DefName, const QString& LanguageExt);
+
+// Sets the tab order of Root's windowed children by position, top first, then left,
+// recursively.
+void SetTabOrderByPosition(QWidget* Root);
+
+class TKVBaseForm : public QWidget, public IKVCategoryForm {
+    Q_OBJECT
+public:
+    explicit TKVBaseForm(QWidget* parent = nullptr);
+    ~TKVBaseForm() override;
+
+    // The window's class name as the registers know it ("TEconomyFinancingform").
+    virtual QString FormClassName() const { return QStringLiteral("TKVBaseForm"); }
+
+    // --- properties --------------------------------------------------------------------
+    TKVBaseData* Data() const;
+    void SetData(TKVBaseData* Item);
+    TKVSubData* KVSubData() const { return FKVSubData; }
+    void SetKVSubData(TKVSubData* Node) { FKVSubData = Node; }
+    TKVSubData* FKVSubData = nullptr;
+    bool FDuringShow = true;
+    bool Editing = false;
+    QString DefName, DefNew, DefFormClassName, DefDataClassName, FileExt;
+    int32_t DefSubType = 0;
+    bool FNewLevel = false;
+    QString JsonFileExt() const { return FJsonFileExt; }
+    void SetJsonFileExt(const QString& Value) { FJsonFileExt = Value; }
+    bool ShowInSplash = true;
+    bool ShowAsGraphicsEnabled = false, ShowAsDurationCurveEnabled = false, ShowAsCarpetsEnabled = false,
+         ShowFunctionListEnabled = false, ExportTSToClipboardEnabled = false;
+    TKVBaseData* TempData = nullptr;
+    std::function<void()> UpdateParentControls;
+    // The alternative whose tree the window edits (the current one when unset).
+    TKVMain* Alternative() const;
+
+    // --- IKVCategoryForm ----------------------------------------------------------------
+    TKVSubData* Node() const override { return FKVSubData; }
+    void SetNode(TKVSubData* Node) override { FKVSubData = Node; }
+    bool NewLevel() const override { return FNewLevel; }
+    void SetNewLevel(bool Value) override { FNewLevel = Value; }
+    QMenu* PopupMenu() override { return FPopupMenu; }
+
+    // --- virtual operations ----------------------------------------------------------------
+    virtual void AddItemClick();
+    virtual void DeleteItemClick();
+    virtual void LoadItemClick();
+    virtual void SaveItemClick();
+    virtual void Synchronizetoreference1Click();
+    virtual void GetData();
+    virtual void SetData();
+    void SetUpMenuLocal() override;
+    virtual void CopyData();
+    virtual TKVBaseData* AddData();
+    virtual bool CheckDataBeforeClose() { return true; }
+    virtual QPixmap GetKXFormImage();
+    virtual bool WantsToBeWidder() const { return false; }
+    virtual bool WantsToBeHigher() const { return false; }
+    virtual void ShowAsGraphics() {}
+    virtual void ShowAsDurationCurve() {}
+    virtual void ShowAsCarpet() {}
+    virtual void ShowFunctionList();
+    virtual void CheckFormula();
+    virtual void ExportTSToClipboard() {}
+
+    // The first showing: "%s" captions, tab order, the group box to the back.
+    virtual void FormShow();
+    bool WasShown() const { return FShown; }
+
+    // --- single-item files -------------------------------------------------------------------
+    TKVSubData* Load(const QString& SpecFilter, const QString& Ext, const QString& IniName, bool NewLevel,
+                     bool NewData, const QString& DataClassName, const QString& FormClassName, TKVSubData* aSubData);
+    void Save(const QString& SpecFilter, const QString& Ext, const QString& IniName);
+    // "<DefName>|*.<FileExt>|"
+    QString CategoryFilter() const;
+
+    // --- formula fields --------------------------------------------------------------------------
+    void AddFunctionEdits(const std::vector<TFunctionEdit>& Edits);
+    void ShowFunctionListTrigger(QObject* Sender);
+    void CheckFormularTrigger(QObject* Sender);
+    QLineEdit* LastFocusedFormulaField() const { return FLastFunctionEdit >= 0 ? FFunctionEdits[size_t(FLastFunctionEdit)].Edit : nullptr; }
+
+    // --- the item menu -------------------------------------------------------------------------
+    // Rebuilds "Uses"/"Used by" and copies the item menu into the bar popup menu, which
+    // is shown at Pos (global) unless Pos is null.
+    void PopupMenuPopup(const QPoint* Pos = nullptr);
+    QMenu* BarPopupMenu() const { return FNewPopupMenu; }
+    QMenu* DummyPopupMenu() const { return FDummyPopupMenu; }
+    QAction* MenuItem(const QString& ObjectName) const;
+    // Opens the item with the unique id from "Uses"/"Used by" (see the categories searched).
+    void OpenReferencedItem(uint32_t UniqueID);
+
+    // Controls.
+    QGroupBox* gboxBase = nullptr;
+    QPushButton* EditBtn = nullptr;
+    QPlainTextEdit* meUserDescription = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
+    // Set by the base SetData: nothing is to be written (no GetData before, or no item).
+    bool _Exit = false;
+
+private:
+    void BuildMenu();
+    void FillReferences(QAction* Root, const QList<TKVBaseData*>& Items);
+    void CopyMenu(QMenu* From, QMenu* To);
+    void RememberFolder(const QString& Ext, const QString& File);
+    QString InitialFolder(const QString& Ext) const;
+
+    TKVBaseData* FDirectData = nullptr;
+    QString FJsonFileExt;
+    std::unique_ptr<TKVBaseData> FScratch;
+    std::vector<TFunctionEdit> FFunctionEdits;
+    int FLastFunctionEdit = -1;
+    bool FShown = false;
+    QMenu* FPopupMenu = nullptr;
+    QMenu* FDummyPopupMenu = nullptr;
+    QMenu* FNewPopupMenu = nullptr;
+    std::vector<std::pair<QAction*, QString>> FCaptionTemplates;
+};
+
+// The form whose item menu is the data tree's popup menu now (set by SetUpMenuLocal);
+// null when none.
+TKVBaseForm* DataTreeMenuForm();
+
+// --- the factory of data forms by class name ---------------------------------------------
+using TDataFormFactory = std::function<TKVBaseForm*()>;
+void RegisterDataFormClass(const QString& FormClassName, TDataFormFactory Factory);
+// A new form of the class; null when none is registered.
+TKVBaseForm* CreateDataForm(const QString& FormClassName);
+bool HasDataFormClass(const QString& FormClassName);
+QStringList RegisteredDataFormClasses();
+void ClearDataFormClasses();
+
+}  // namespace kx

@@ -1,0 +1,264 @@
+#include "document/ui/KVMainDataForms.h"
+
+#include "document/FormDataRegister.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "foundation/QELDialogs.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+struct TAltForms {
+    QPointer<QStackedWidget> PageControl;
+    std::vector<QPointer<QWidget>> Pages;
+    std::vector<QPointer<TKVBaseForm>> Forms;
+};
+
+std::map<const TKVMain*, TAltForms>& Hosts()
+{
+    static std::map<const TKVMain*, TAltForms> hosts;
+    return hosts;
+}
+
+bool Holds(const TKVSubData& Root, const TKVSubData* P)
+{
+    for (const TKVSubData* n = P; n; n = n->GetOwner())
+        if (n == &Root) return true;
+    return false;
+}
+
+TKVSubData* CategoryNode(TKVMain& Alt, int32_t BaseID)
+{
+    TKVBaseData* d = Alt.GetDataLevel0(BaseID);
+    return d ? Alt.GetSubData(d) : nullptr;
+}
+
+}  // namespace
+
+void InsertDataForms(TKVMain& Alt, QStackedWidget* PageControl)
+{
+    TAltForms& h = Hosts()[&Alt];
+    h.PageControl = PageControl;
+    const int32_t n = FormDataRegister().Count();
+    h.Pages.assign(size_t(n), nullptr);
+    h.Forms.assign(size_t(n), nullptr);
+    if (!PageControl) return;
+    for (int32_t i = 0; i < n; ++i) {
+        auto* page = new QWidget(PageControl);
+        page->setObjectName(QStringLiteral("DataFormPage%1").arg(i));
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        PageControl->addWidget(page);
+        h.Pages[size_t(i)] = page;
+    }
+}
+
+void ReleaseDataForms(const TKVMain& Alt) { Hosts().erase(&Alt); }
+
+TKVBaseForm* GetOrCreateDataForm(TKVMain& Alt, const QString& FormClassName)
+{
+    auto it = Hosts().find(&Alt);
+    if (it == Hosts().end()) return nullptr;
+    TAltForms& h = it->second;
+    const int32_t ndx = FormDataRegister().NdxFromClassName(FormClassName);
+    if (ndx < 0 || size_t(ndx) >= h.Pages.size() || !h.Pages[size_t(ndx)]) return nullptr;
+    if (h.Forms[size_t(ndx)]) return h.Forms[size_t(ndx)];
+    TKVBaseForm* form = CreateDataForm(FormClassName);
+    if (!form) return nullptr;
+    QWidget* page = h.Pages[size_t(ndx)];
+    form->setParent(page);
+    page->layout()->addWidget(form);
+    form->show();
+    h.Forms[size_t(ndx)] = form;
+    return form;
+}
+
+TKVBaseForm* GetDataForm(TKVMain& Alt, int32_t Ndx)
+{
+    auto it = Hosts().find(&Alt);
+    const size_t n = it == Hosts().end() ? 0 : it->second.Forms.size();
+    if (Ndx < 0 || size_t(Ndx) >= n) throw std::out_of_range("Range check error");
+    return it->second.Forms[size_t(Ndx)];
+}
+
+TKVBaseForm* FormOfNode(TKVMain& Alt, TKVSubData* SD)
+{
+    if (!SD) return nullptr;
+    if (HasDataFormClass(SD->FormClassName)) return GetOrCreateDataForm(Alt, SD->FormClassName);
+    // Items made without a form class of their own (tests, older files) still find the
+    // form registered for their data class.
+    for (const TFormDataRegisterData& e : FormDataRegister().Entries())
+        if (e.DataClassName == SD->DataClassName() && HasDataFormClass(e.FormClassName))
+            return GetOrCreateDataForm(Alt, e.FormClassName);
+    return nullptr;
+}
+
+TKVBaseForm* ActiveDataForm(TKVMain& Alt)
+{
+    auto it = Hosts().find(&Alt);
+    if (it == Hosts().end() || !it->second.PageControl) return nullptr;
+    QWidget* page = it->second.PageControl->currentWidget();
+    for (const QPointer<TKVBaseForm>& f : it->second.Forms)
+        if (f && f->parentWidget() == page) return f;
+    return nullptr;
+}
+
+TKVMain* AlternativeOf(const TKVSubData* SD)
+{
+    const TKVSubData* top = SD;
+    while (top && top->GetOwner()) top = top->GetOwner();
+    TKVMainList& list = KVMainList();
+    for (int32_t i = 0; top && i < list.Count(); ++i) {
+        TKVMain* m = list.Items(i);
+        TKVSubDataColl& roots = m->Root();
+        for (int32_t r = 0; r < roots.Count(); ++r)
+            if (&roots.Items(r) == top) return m;
+    }
+    return CurrentKVMain();
+}
+
+void StartEdit(TKVSubData* SD, bool ActivatePage)
+{
+    TKVMain* alt = AlternativeOf(SD);
+    if (!alt || !SD) return;
+    TKVBaseForm* form = FormOfNode(*alt, SD);
+    if (!form || !form->parentWidget()) return;
+    form->FKVSubData = SD;
+    const TKVSubData* parent = SD->GetOwner();
+    if (ActivatePage || SD->BaseID() == 350 || (parent && parent->BaseID() == 350)) {
+        try {
+            auto& h = Hosts()[alt];
+            if (h.PageControl) {
+                h.PageControl->setCurrentWidget(form->parentWidget());
+                form->parentWidget()->setEnabled(true);
+            }
+        } catch (...) {
+            GetQelDialogs()->ShowMessage(QStringLiteral("Error"), QString(), false);
+        }
+    }
+    form->FDuringShow = false;
+    form->GetData();
+    form->FDuringShow = true;
+}
+
+void UpdateMenus(TKVSubData* SD)
+{
+    TKVMain* alt = AlternativeOf(SD);
+    TKVBaseForm* form = alt ? FormOfNode(*alt, SD) : nullptr;
+    if (!form || !form->parentWidget()) return;
+    form->FKVSubData = SD;
+    form->SetUpMenuLocal();
+}
+
+void StopEditForms(TKVMain& Alt)
+{
+    auto it = Hosts().find(&Alt);
+    if (it != Hosts().end()) {
+        QWidget* current = it->second.PageControl ? it->second.PageControl->currentWidget() : nullptr;
+        // Only the form on the active page holds edits; the others were written when
+        // their page was left.
+        // The form goes on showing its node, so it stays in editing: a later edit is
+        // written as well.
+        for (const QPointer<TKVBaseForm>& f : it->second.Forms)
+            if (f && f->Editing && f->parentWidget() == current) {
+                f->SetData();
+                f->Editing = f->FKVSubData != nullptr;
+            }
+    }
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+}
+
+void ReleaseDataFormNodes(TKVMain& Alt, TKVSubData* SD)
+{
+    auto it = Hosts().find(&Alt);
+    if (it == Hosts().end() || !SD) return;
+    for (const QPointer<TKVBaseForm>& f : it->second.Forms) {
+        if (!f) continue;
+        f->Editing = false;
+        if (f->FKVSubData && Holds(*SD, f->FKVSubData)) f->FKVSubData = nullptr;
+    }
+}
+
+void RefreshDataForm(TKVSubData* SD)
+{
+    TKVMain* alt = AlternativeOf(SD);
+    if (!alt) return;
+    auto it = Hosts().find(alt);
+    if (it == Hosts().end()) return;
+    for (const QPointer<TKVBaseForm>& f : it->second.Forms)
+        if (f && f->FKVSubData == SD) {
+            f->GetData();
+            f->SetData();
+            f->Editing = true;
+        }
+}
+
+TKVBaseData* AddBasedOnBaseID(TKVMain& Alt, int32_t BaseID)
+{
+    const TFormDataRegister& reg = FormDataRegister();
+    for (int32_t i = 0; i < reg.Count(); ++i) {
+        if (reg.Entry(i).RootBaseID != BaseID) continue;
+        TKVBaseForm* form = GetDataForm(Alt, i);
+        if (!form) continue;
+        if (!form->FKVSubData) form->FKVSubData = CategoryNode(Alt, BaseID);
+        return form->AddData();
+    }
+    return nullptr;
+}
+
+void LoadBasedOnBaseID(TKVMain& Alt, int32_t BaseID)
+{
+    const TFormDataRegister& reg = FormDataRegister();
+    for (int32_t i = 0; i < reg.Count(); ++i) {
+        const TFormDataRegisterData& e = reg.Entry(i);
+        if (e.RootBaseID != BaseID || !e.ParentFormClassName.isEmpty() || !GetDataForm(Alt, i)) continue;
+        TKVBaseForm* form = GetOrCreateDataForm(Alt, e.FormClassName);
+        if (!form) return;
+        if (!form->FKVSubData) form->FKVSubData = CategoryNode(Alt, BaseID);
+        form->LoadItemClick();
+        return;
+    }
+}
+
+void DeleteBasedOnData(TKVMain& Alt, TKVSubData* Data)
+{
+    StartEdit(Data);
+    auto it = Hosts().find(&Alt);
+    if (it == Hosts().end()) return;
+    for (const QPointer<TKVBaseForm>& f : it->second.Forms)
+        if (f && f->FKVSubData == Data) {
+            f->DeleteItemClick();
+            return;
+        }
+}
+
+void RegisterDocumentUi()
+{
+    KVMainHooks().EditNodeInForm = [](TKVSubData* SD) { StartEdit(SD); };
+    KVMainHooks().RefreshDataForm = &RefreshDataForm;
+    KVMainHooks().StopEditForms = &StopEditForms;
+    DataTreeObservers().StartEdit = [](TKVSubData* SD) { StartEdit(SD); };
+}
+
+void UnregisterDocumentUi()
+{
+    KVMainHooks().EditNodeInForm = nullptr;
+    KVMainHooks().RefreshDataForm = nullptr;
+    KVMainHooks().StopEditForms = nullptr;
+    DataTreeObservers().StartEdit = nullptr;
+    Hosts().clear();
+    BaseFormHooks() = {};
+    ClearDataFormClasses();
+}
+
+}  // namespace kx
