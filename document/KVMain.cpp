@@ -1,5 +1,7 @@
 #include "document/KVMain.h"
 
+#include "document/KVBaseReportForm.h"
+
 namespace kx {
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -70,6 +71,7 @@ enum class TShowReportOutcome {
                     // alternatives of a comparison where they needed it)
 };
 
+class TKVBaseReportForm;
 class TSettings;
 class TZipFile;
 class TStream;
@@ -77,6 +79,10 @@ class TKVMain;
 // Creates a new alternative, adds it to the project list and answers it (the main
 // window's; during a load it copies nothing into the new alternative).
 using TKVMainCreateAlternativeCB = std::function<TKVMain*(bool duringLoad, int32_t basedOnNdx)>;
+
+// The property (the register index) that marks a report window's page in the report
+// page control.
+inline constexpr const char* kReportPageProperty = "kxReportNdx";
 
 class TKVMain {
 public:
@@ -128,6 +134,24 @@ public:
     // The opened report windows of the visible report entries release their data; the
     // alternative shows no report any more.
     void HideReportForms();
+    // The same for the report windows of the given report tree entries (and the entries
+    // below them).
+    void HideReportForms(const std::vector<TReportTreeNode>& Nodes);
+
+    // --- report windows: one per report register entry, made on first use ----------------
+    // As many empty slots as the report register has entries; the windows made later get
+    // their pages in PageControl (none: windowless, e.g. command-file runs).
+    void InsertReports(QObject* PageControl);
+    // The window at a register index: made (with its page) when missing and Create is
+    // true, else nullptr. An index outside the slots raises std::out_of_range.
+    TKVBaseReportForm* GetReportForm(int32_t Ndx, bool Create);
+    // The window of the first register entry with that root base id (made when
+    // missing); nullptr for an id no entry has or a window class nobody registered.
+    TKVBaseReportForm* ReportFormByID(int32_t ID);
+    // Frees every report window of the alternative and its page (the slots stay).
+    void ReleaseReportForms();
+    int32_t ReportFormSlots() const { return int32_t(FReportFormsLazy.size()); }
+    QObject* PageControlRep() const { return FPageControlRep; }
     // The node last shown in the plant diagram (none: nullptr); read only while the
     // tree still holds it.
     TKVSubData* GLastShownGraphical = nullptr;
@@ -317,6 +341,9 @@ private:
     void CheckOneAlternative();
     int32_t FCalcDataChangedCount = 0;
     TReferenceRegistry FDataReferenceRegistry;
+    // Declared last: the report windows go before the data they show.
+    QPointer<QObject> FPageControlRep;
+    std::vector<std::unique_ptr<TKVBaseReportForm>> FReportFormsLazy;
 };
 
 // The project's alternatives; the first is the reference.
@@ -491,6 +518,9 @@ struct TKVMainHooks {
     std::function<void(const QString& Filename)> TradingProjectSaved;
     std::function<void()> KmarktCalculationCancelled;
     std::function<void(TKVMain&)> StopEditForms;
+    // A report window of Alt just made: its page (tab not shown) in Alt's report page
+    // control, which holds it from then on.
+    std::function<void(TKVMain& Alt, QObject* PageControl, int32_t Ndx, TKVBaseReportForm& Form)> AddReportPage;
     std::function<void(TKVMain&)> UpdateGraphical;  // diagram rebuild of one alternative
     std::function<void(TKVMain&)> UpdateTree;       // data tree view rebuild of one alternative
     std::function<QString()> SolverName;

@@ -11,6 +11,9 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QVariant>
+
+#include <stdexcept>
 
 namespace kx {
 
@@ -725,14 +728,76 @@ void TKVMain::HideReportForms()
 {
     try {
         const TRepFormDataRegister& reg = RepFormDataRegister();
-        for (int32_t i = 0; i < reg.Count(); ++i) {
+        for (int32_t i = 0; i < reg.Count() && size_t(i) < FReportFormsLazy.size(); ++i) {
             const TRepFormDataRegisterData& e = reg.Entry(i);
             if (e.IsVisibleCb && !e.IsVisibleCb()) continue;
-            if (TKVBaseReportForm* f = OpenedReportForm(e.RootBaseID)) f->FreeData();
+            if (TKVBaseReportForm* f = FReportFormsLazy[size_t(i)].get()) f->FreeData();
         }
         fCurrentlyShowingReport = false;
     } catch (...) {
         // A report that cannot let go of its data keeps the flag as it was.
+    }
+}
+
+void TKVMain::HideReportForms(const std::vector<TReportTreeNode>& Nodes)
+{
+    std::function<void(const std::vector<TReportTreeNode>&)> walk = [&](const std::vector<TReportTreeNode>& List) {
+        for (const TReportTreeNode& n : List) {
+            if (n.Data >= 0 && size_t(n.Data) < FReportFormsLazy.size())
+                if (TKVBaseReportForm* f = FReportFormsLazy[size_t(n.Data)].get()) f->FreeData();
+            walk(n.Children);
+        }
+    };
+    try {
+        walk(Nodes);
+        fCurrentlyShowingReport = false;
+    } catch (...) {
+        // As above: the flag stays as it was.
+    }
+}
+
+void TKVMain::InsertReports(QObject* PageControl)
+{
+    FReportFormsLazy.clear();
+    FReportFormsLazy.resize(size_t(RepFormDataRegister().Count()));
+    FPageControlRep = PageControl;
+}
+
+TKVBaseReportForm* TKVMain::GetReportForm(int32_t Ndx, bool Create)
+{
+    if (Ndx < 0 || size_t(Ndx) >= FReportFormsLazy.size()) throw std::out_of_range("Range check error");
+    std::unique_ptr<TKVBaseReportForm>& slot = FReportFormsLazy[size_t(Ndx)];
+    if (slot || !Create) return slot.get();
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    if (Ndx >= reg.Count()) return nullptr;
+    slot = CreateReportFormByClassName(reg.Entry(Ndx).FormClassName);
+    if (slot && FPageControlRep && H().AddReportPage) H().AddReportPage(*this, FPageControlRep.data(), Ndx, *slot);
+    return slot.get();
+}
+
+TKVBaseReportForm* TKVMain::ReportFormByID(int32_t ID)
+{
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    for (int32_t i = 0; i < reg.Count(); ++i) {
+        if (reg.Entry(i).RootBaseID != ID) continue;
+        // An alternative without a data window (command-file runs) or made before the
+        // register was complete still gets its slots.
+        if (size_t(i) >= FReportFormsLazy.size()) FReportFormsLazy.resize(size_t(reg.Count()));
+        return GetReportForm(i, true);
+    }
+    return nullptr;
+}
+
+void TKVMain::ReleaseReportForms()
+{
+    if (fCurrentlyShowingReport) HideReportForms();
+    for (auto& f : FReportFormsLazy) f.reset();
+    // Their pages go with them; the page control itself stays for the next windows.
+    if (FPageControlRep) {
+        QList<QObject*> pages;
+        for (QObject* c : FPageControlRep->children())
+            if (c->property(kReportPageProperty).isValid()) pages << c;
+        qDeleteAll(pages);
     }
 }
 

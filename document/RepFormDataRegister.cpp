@@ -7,7 +7,6 @@
 
 #include <QtCore/QHash>
 
-#include <map>
 
 namespace kx {
 
@@ -70,12 +69,6 @@ QHash<QString, TReportFormCreator>& ReportFormCreators()
     return creators;
 }
 
-std::map<int32_t, std::unique_ptr<TKVBaseReportForm>>& OpenedReportForms()
-{
-    static std::map<int32_t, std::unique_ptr<TKVBaseReportForm>> forms;
-    return forms;
-}
-
 }  // namespace
 
 void RegisterReportFormClass(const QString& FormClassName, TReportFormCreator Creator)
@@ -130,10 +123,10 @@ TReportCalcNeeds ReportNeedsOf(TKVBaseReportForm& Form, bool FromNode)
 TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx)
 {
     TKVMain* alt = CurrentKVMain();
-    std::unique_ptr<TKVBaseReportForm> form = alt ? CreateReportFormByID(RootBaseID) : nullptr;
+    TKVBaseReportForm* form = alt ? alt->ReportFormByID(RootBaseID) : nullptr;
     if (!form) return TShowReportOutcome::NoReport;
     form->SetYearNdx(YearNdx);
-    auto needsOf = [&form] { return ReportNeedsOf(*form, true); };
+    auto needsOf = [form] { return ReportNeedsOf(*form, true); };
     TReportCalcNeeds needs = needsOf();
     TShowReportOutcome outcome = alt->ShowReport(&needs, true);
     if (outcome == TShowReportOutcome::Calculated) {
@@ -144,32 +137,41 @@ TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx)
         outcome = alt->ShowReport(&needs, true);
     }
     if (outcome != TShowReportOutcome::ShowReport) return outcome;
-    TKVBaseReportForm* shown = form.get();
-    OpenedReportForms()[RootBaseID] = std::move(form);
-    shown->GetData(true, true);
-    shown->SetGotData(true);
+    // The window is the alternative's for good: what it gathered last time goes first.
+    if (form->GotData()) form->FreeData();
+    form->GetData(true, true);
+    form->SetGotData(true);
     return outcome;
 }
 
 TShowReportOutcome ExportReportByID(int32_t RootBaseID)
 {
     TKVMain* alt = CurrentKVMain();
-    std::unique_ptr<TKVBaseReportForm> form = alt ? CreateReportFormByID(RootBaseID) : nullptr;
+    TKVBaseReportForm* form = alt ? alt->ReportFormByID(RootBaseID) : nullptr;
     if (!form) return TShowReportOutcome::NoReport;
     TReportCalcNeeds needs = ReportNeedsOf(*form, false);
     // The export set-up first, then the calculation where the report needs one.
     const TShowReportOutcome outcome = alt->ShowReport(&needs, false);
     if (outcome != TShowReportOutcome::Calculated && outcome != TShowReportOutcome::ShowReport) return outcome;
+    if (form->GotData()) form->FreeData();
     form->GetData(false, true);
     return outcome;
 }
 
-void ReleaseOpenedReportForms() { OpenedReportForms().clear(); }
+void ReleaseOpenedReportForms()
+{
+    TKVMainList& list = KVMainList();
+    for (int32_t i = 0; i < list.Count(); ++i) list.Items(i)->ReleaseReportForms();
+}
 
 TKVBaseReportForm* OpenedReportForm(int32_t RootBaseID)
 {
-    const auto it = OpenedReportForms().find(RootBaseID);
-    return it == OpenedReportForms().end() ? nullptr : it->second.get();
+    TKVMain* alt = CurrentKVMain();
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    for (int32_t i = 0; alt && i < reg.Count(); ++i)
+        if (reg.Entry(i).RootBaseID == RootBaseID)
+            return i < alt->ReportFormSlots() ? alt->GetReportForm(i, false) : nullptr;
+    return nullptr;
 }
 
 }  // namespace kx

@@ -73,13 +73,16 @@ bool ReportFormAvailable(int32_t RootBaseID);
 // unregistered class.
 std::unique_ptr<TKVBaseReportForm> CreateReportFormByID(int32_t RootBaseID);
 
-// Opens a report as its tree node or ribbon button does: creates the window, lets the
-// current alternative calculate first where the report needs it (once more after a
-// calculation), then gathers the data and prints it to the preview. The window stays
-// alive until the same report is opened again or ReleaseOpenedReportForms.
+// Opens a report as its tree node or ribbon button does: the current alternative's
+// window of the report (made on first use), the calculation first where the report
+// needs it (once more after a calculation), then the data gathered and printed to the
+// preview. The window stays the alternative's until ReleaseOpenedReportForms or the
+// alternative goes.
 TShowReportOutcome OpenReportByID(int32_t RootBaseID, int32_t YearNdx = 0);
+// Frees the report windows of every alternative.
 void ReleaseOpenedReportForms();
-// The opened report window of a report entry's root base id (none: nullptr).
+// The current alternative's report window of a root base id, when it was made (none:
+// nullptr); makes nothing.
 TKVBaseReportForm* OpenedReportForm(int32_t RootBaseID);
 // Writes a report's export as the export commands do: the export set-up (a cancelled
 // set-up ends it), the calculation where the report needs one, then the report's

@@ -37,6 +37,9 @@ public:
     virtual QTreeView* ReportTree() const { return nullptr; }
     // The data-form area (one page per data-entry form).
     virtual QStackedWidget* PageControl() const { return nullptr; }
+    // The report area: one page per report window the alternative made (never shown
+    // as tabs; the reports themselves show in the preview).
+    virtual QStackedWidget* ReportPageControl() const { return nullptr; }
     // Both trees anew from the alternative (expanded nodes and the selection stay).
     virtual void Refresh() {}
     // The data tree follows the alternative's edits (the document's tree hooks).

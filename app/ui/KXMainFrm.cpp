@@ -270,6 +270,7 @@ TKXMainForm::~TKXMainForm()
     for (TKVMain* alt : FDataForms.keys()) {
         TKXDataMainWindowBase* v = FDataForms.take(alt);
         ReleaseDataForms(*alt);
+        alt->ReleaseReportForms();
         v->ForceCloseOverview();
         delete v;
     }
@@ -726,6 +727,7 @@ void DropFurtherAlternatives(QHash<TKVMain*, TKXDataMainWindowBase*>& Forms, QTa
         TKVMain* alt = list.Items(list.Count() - 1);
         if (TKXDataMainWindowBase* v = Forms.take(alt)) {
             ReleaseDataForms(*alt);
+            alt->ReleaseReportForms();
             v->ForceCloseOverview();
             Pages->removeTab(Pages->indexOf(v));
             delete v;

@@ -1,6 +1,7 @@
 #include "document/ui/KVMainDataForms.h"
 
 #include "document/FormDataRegister.h"
+#include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
@@ -242,12 +243,24 @@ void DeleteBasedOnData(TKVMain& Alt, TKVSubData* Data)
         }
 }
 
+void AddReportPage(TKVMain& /*Alt*/, QObject* PageControl, int32_t Ndx, TKVBaseReportForm& Form)
+{
+    auto* pc = qobject_cast<QStackedWidget*>(PageControl);
+    if (!pc) return;
+    auto* page = new QWidget(pc);
+    page->setObjectName(QStringLiteral("ReportPage%1").arg(Ndx));
+    page->setProperty(kReportPageProperty, Ndx);
+    page->setProperty("kxReportClass", Form.ClassName());
+    pc->addWidget(page);
+}
+
 void RegisterDocumentUi()
 {
     KVMainHooks().EditNodeInForm = [](TKVSubData* SD) { StartEdit(SD); };
     KVMainHooks().RefreshDataForm = &RefreshDataForm;
     KVMainHooks().StopEditForms = &StopEditForms;
     DataTreeObservers().StartEdit = [](TKVSubData* SD) { StartEdit(SD); };
+    KVMainHooks().AddReportPage = &AddReportPage;
 }
 
 void UnregisterDocumentUi()
@@ -256,6 +269,7 @@ void UnregisterDocumentUi()
     KVMainHooks().RefreshDataForm = nullptr;
     KVMainHooks().StopEditForms = nullptr;
     DataTreeObservers().StartEdit = nullptr;
+    KVMainHooks().AddReportPage = nullptr;
     Hosts().clear();
     BaseFormHooks() = {};
     ClearDataFormClasses();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class QObject;
 class QStackedWidget;
 class QWidget;
 
@@ -15,6 +16,7 @@ namespace kx {
 
 class TKVBaseData;
 class TKVBaseForm;
+class TKVBaseReportForm;
 class TKVMain;
 class TKVSubData;
 
@@ -55,8 +57,12 @@ void DeleteBasedOnData(TKVMain& Alt, TKVSubData* Data);
 // The alternative whose tree holds the node (the current one when none does).
 TKVMain* AlternativeOf(const TKVSubData* SD);
 
+// The page of an alternative's report window just made, in its report page control (the
+// page's kReportPageProperty is the register index).
+void AddReportPage(TKVMain& Alt, QObject* PageControl, int32_t Ndx, TKVBaseReportForm& Form);
+
 // Fills the document's hooks of the data forms (EditNodeInForm, RefreshDataForm,
-// StopEditForms, the tree observers' StartEdit); UnregisterDocumentUi empties them.
+// StopEditForms, the tree observers' StartEdit, AddReportPage); UnregisterDocumentUi empties them.
 void RegisterDocumentUi();
 void UnregisterDocumentUi();
 

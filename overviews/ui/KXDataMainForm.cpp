@@ -294,6 +294,10 @@ void TKXDataMainForm::BuildWindow()
     PageControl1 = new QStackedWidget(bgGroupBox);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     row->addWidget(PageControl1, 1);
+    // The report windows' pages hold no controls of their own: kept out of the layout.
+    FPageControlRep = new QStackedWidget(bgGroupBox);
+    FPageControlRep->setObjectName(QStringLiteral("PageControlRep"));
+    FPageControlRep->hide();
 
     FDataModel = new TKXDataTreeModel(Alternative(), this);
     TreeView1->setModel(FDataModel);

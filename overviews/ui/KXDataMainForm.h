@@ -62,6 +62,7 @@ public:
     QTreeView* DataTree() const override { return TreeView1; }
     QTreeView* ReportTree() const override { return TreeView2; }
     QStackedWidget* PageControl() const override { return PageControl1; }
+    QStackedWidget* ReportPageControl() const override { return FPageControlRep; }
     void Refresh() override;
     bool AddTreeEntry(TKVSubData* Parent, TKVSubData* Node) override;
     void SelectTreeEntry(TKVSubData* Node, bool ExpandParent, bool EditText) override;
@@ -130,6 +131,7 @@ private:
     QTreeView* TreeView1 = nullptr;
     QTreeView* TreeView2 = nullptr;
     QStackedWidget* PageControl1 = nullptr;
+    QStackedWidget* FPageControlRep = nullptr;
     QWidget* TopAnchor = nullptr;
     QWidget* TopRightAnchor = nullptr;
     QWidget* RightAnchor = nullptr;

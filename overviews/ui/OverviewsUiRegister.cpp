@@ -93,6 +93,7 @@ void RegisterDataForms()
     MainFormServices().InsertDataForms = [](TKVMain& Alt, QWidget* DataMainWindow) {
         auto* w = dynamic_cast<TKXDataMainWindowBase*>(DataMainWindow);
         InsertDataForms(Alt, w ? w->PageControl() : nullptr);
+        Alt.InsertReports(w ? w->ReportPageControl() : nullptr);
     };
     MainFormServices().ActiveEditingWindow = [](TKXMainForm&) -> QWidget* {
         TKVMain* alt = CurrentKVMain();
