@@ -12,6 +12,8 @@
 #include "examples/DistrictHeatingPlant.h"
 #include "tests/app/StartedProgram.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -161,6 +163,16 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The per-user folders in a folder of the run's own: an auto-backup that another
+    // program left in the real ones would stop the start-up at its question.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
+        QDir().mkpath(dir);
+        qputenv(var, QFile::encodeName(dir));
+    }
     QApplication app(argc, argv);
     SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
     benchmark::Initialize(&argc, argv);

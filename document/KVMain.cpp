@@ -54,10 +54,12 @@ TKVSubData* TKVMain::SubDataById(int32_t BaseId)
 
 TKVSubData* TKVMain::GetSubData(const TKVBaseData* BaseData)
 {
-    if (!BaseData) return nullptr;
-    for (int32_t i = 0; i < FRoot.Count(); ++i)
-        if (TKVSubData* n = FRoot.Items(i).GetItemByBaseData(BaseData)) return n;
-    return nullptr;
+    // The item's own node, when the top of its branch is one of this alternative's roots.
+    TKVSubData* node = TKVSubData::NodeOfItem(BaseData);
+    if (!node) return nullptr;
+    const TKVSubData* top = node;
+    while (TKVSubData* up = top->GetOwner()) top = up;
+    return top->Collection() == &FRoot ? node : nullptr;
 }
 
 int32_t TKVMain::GetDataCount(const TKVBaseData* BaseData)

@@ -6,6 +6,10 @@
 
 #include <QtCore/QSet>
 
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
 namespace kx {
 
 // ---- node ---------------------------------------------------------------------------
@@ -25,10 +29,47 @@ void TKVSubData::DeclareProperties(TPropertyDecl<TKVSubData>& p)
     p.Prop("SaveVersionData", &TKVSubData::SaveVersionData);
 }
 
+namespace {
+
+// Every node's item -> the node. The calculation asks for items' nodes in every hour's
+// formulas, from the periods' threads; the tree is edited on the main thread.
+struct TItemNodeIndex {
+    std::shared_mutex Lock;
+    std::unordered_map<const TKVBaseData*, TKVSubData*> Nodes;
+};
+TItemNodeIndex& ItemNodeIndex()
+{
+    static auto* index = new TItemNodeIndex;  // never freed: nodes may outlive static data
+    return *index;
+}
+
+}  // namespace
+
+TKVSubData* TKVSubData::NodeOfItem(const TKVBaseData* BD)
+{
+    if (!BD) return nullptr;
+    TItemNodeIndex& index = ItemNodeIndex();
+    std::shared_lock lock(index.Lock);
+    const auto it = index.Nodes.find(BD);
+    return it == index.Nodes.end() ? nullptr : it->second;
+}
+
+void TKVSubData::DropBaseData()
+{
+    if (!FBaseData) return;
+    {
+        TItemNodeIndex& index = ItemNodeIndex();
+        std::unique_lock lock(index.Lock);
+        index.Nodes.erase(FBaseData.get());
+    }
+    FBaseData.reset();
+}
+
 TKVSubData::TKVSubData() : FSubData(std::make_unique<TKVSubDataColl>(this)) {}
 
 TKVSubData::~TKVSubData()
 {
+    DropBaseData();
     // The alternatives' pointers at a node must not outlive it, whoever frees it.
     for (int32_t i = 0; i < KVMainList().Count(); ++i) {
         TKVMain* m = KVMainList().Items(i);
@@ -42,7 +83,7 @@ TKVSubData* TKVSubData::GetOwner() const { return FCollection ? FCollection->Get
 void TKVSubData::SetBaseData(const TKVBaseData* Value)
 {
     if (!Value) {
-        FBaseData.reset();
+        DropBaseData();
         return;
     }
     if (FBaseData) FBaseData->Assign(*Value);
@@ -54,15 +95,22 @@ void TKVSubData::SetDataClassName(const QString& Value)
 {
     if (Value != FDataClassName) {
         FDataClassName = Value;
-        FBaseData.reset();
+        DropBaseData();
     }
     if (FBaseData) return;
     try {
         const TClassInfo* c = GetClass(FDataClassName);
-        if (c && c->InheritsFrom(TKVBaseData::StaticClassInfo()))
-            FBaseData.reset(static_cast<TKVBaseData*>(c->CreateInstance()));
+        if (c && c->InheritsFrom(TKVBaseData::StaticClassInfo())) {
+            std::unique_ptr<TKVBaseData> item(static_cast<TKVBaseData*>(c->CreateInstance()));
+            if (item) {
+                TItemNodeIndex& index = ItemNodeIndex();
+                std::unique_lock lock(index.Lock);
+                index.Nodes[item.get()] = this;
+            }
+            FBaseData = std::move(item);
+        }
     } catch (const std::exception&) {
-        FBaseData.reset();
+        DropBaseData();
     }
 }
 
@@ -330,10 +378,11 @@ QString TKVSubData::MakeNameUnique()
 
 TKVSubData* TKVSubData::GetItemByBaseData(const TKVBaseData* BD)
 {
-    if (!BD) return nullptr;
-    if (FBaseData.get() == BD) return this;
-    for (int32_t i = 0; i < FSubData->Count(); ++i)
-        if (TKVSubData* hit = FSubData->Items(i).GetItemByBaseData(BD)) return hit;
+    // An item has one owning node: it lies below this node when this node is among that
+    // node's ancestors (a walk up the tree in place of a search through it).
+    TKVSubData* node = NodeOfItem(BD);
+    for (const TKVSubData* n = node; n; n = n->GetOwner())
+        if (n == this) return node;
     return nullptr;
 }
 

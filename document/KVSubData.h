@@ -67,6 +67,10 @@ public:
     QString MakeNameUnique();
 
     TKVSubData* GetItemByBaseData(const TKVBaseData* BD);
+    // The node that owns the item, from an index of every node's item (no search and no
+    // look at the item itself: a caller may hold the address of an item already freed);
+    // nullptr when no node owns it.
+    static TKVSubData* NodeOfItem(const TKVBaseData* BD);
     TKVBaseData* GetItemByID(uint32_t lID);
     TKVBaseData* GetItemByDataName(const QString& ADataName, const QString& AParent, QString GroupName);
     void DataList(int32_t SubDataType, QList<std::pair<QString, uint32_t>>& SL, bool Level0);
@@ -134,6 +138,8 @@ private:
     int32_t FID = 0;
 
     void SetNameField(const QString& Value);
+    // Frees the item (and takes it out of the index of items).
+    void DropBaseData();
     struct TLegacyKeyWalk;
     void WalkLegacyKeys(TLegacyKeyWalk& Walk) const;
     friend class TKVSubDataColl;

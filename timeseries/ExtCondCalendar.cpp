@@ -106,12 +106,26 @@ int32_t TExtCondCalc::YearsInCalculation()
 
 int32_t TExtCondCalc::YearNdx(TDateTime DT)
 {
-    const TDateTime s = StartOfTheMonth(CalcStartTime());
+    const TDateTime start = CalcStartTime();
     const TDateTime date = DateOf(DT);
-    if (date < s) return 0;
-    const int32_t k = CalendarDifference(s, date).Years;
-    const int32_t kmax = CalendarDifference(s, IncDay(StDateToDateTime(FCalcEndSt.D), -1)).Years;
-    return std::min(k, kmax);
+    const int32_t endD = FCalcEndSt.D;
+    // The hourly series and formulas ask for one day many times in a row: each thread
+    // keeps its latest answer (the start, the end and the day are its whole input).
+    struct TLast {
+        TDateTime Start = -1, Date = -1;
+        int32_t EndD = -1, Ndx = 0;
+    };
+    thread_local TLast last;
+    if (last.Start == start && last.Date == date && last.EndD == endD) return last.Ndx;
+    const TDateTime s = StartOfTheMonth(start);
+    int32_t r = 0;
+    if (date >= s) {
+        const int32_t k = CalendarDifference(s, date).Years;
+        const int32_t kmax = CalendarDifference(s, IncDay(StDateToDateTime(endD), -1)).Years;
+        r = std::min(k, kmax);
+    }
+    last = {start, date, endD, r};
+    return r;
 }
 
 int32_t TExtCondCalc::YearNdxOld(TDateTime DT) const

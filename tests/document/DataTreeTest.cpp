@@ -242,6 +242,49 @@ TEST_F(DataTree, QueriesOfAnAlternative)
     EXPECT_EQ(names, QStringList({"UNITS", "X", "Y", "UNITS", ""}));
 }
 
+// An item's node is found from the item alone: in its own alternative and branch only,
+// never for an item that is freed (callers may hold such an address), and for the new
+// item after the node's class changed.
+TEST_F(DataTree, AnItemsNodeIsFoundInItsOwnAlternativeAndBranchOnly)
+{
+    TKVMain& m = KVMainList().Add();
+    TKVMain& other = KVMainList().Add();
+    TKVSubData& cat = Category(m, {"X", "Y"});
+    TKVSubData& otherCat = Category(other, {"Z"});
+    TKVSubData& x = cat.SubData().Items(0);
+    auto& deep = static_cast<TKVSubData&>(x.SubData().AddItem());
+    deep.SetDataClassName("TTreeItem");
+
+    EXPECT_EQ(m.GetSubData(deep.BaseData()), &deep);
+    EXPECT_EQ(m.GetSubData(cat.BaseData()), &cat);
+    EXPECT_EQ(cat.GetItemByBaseData(deep.BaseData()), &deep);
+    EXPECT_EQ(x.GetItemByBaseData(deep.BaseData()), &deep);
+    EXPECT_EQ(cat.SubData().Items(1).GetItemByBaseData(deep.BaseData()), nullptr);  // a sibling's branch
+    EXPECT_EQ(deep.GetItemByBaseData(x.BaseData()), nullptr);                       // above, not below
+    EXPECT_EQ(m.GetSubData(otherCat.SubData().Items(0).BaseData()), nullptr);
+    EXPECT_EQ(other.GetSubData(otherCat.SubData().Items(0).BaseData()), &otherCat.SubData().Items(0));
+    EXPECT_EQ(m.GetDataCount(x.BaseData()), 1);
+
+    // A changed class frees the old item and makes a new one.
+    const TKVBaseData* before = deep.BaseData();
+    deep.SetDataClassName("TOtherItem");
+    ASSERT_NE(deep.BaseData(), nullptr);
+    EXPECT_EQ(m.GetSubData(deep.BaseData()), &deep);
+    if (before != deep.BaseData()) {
+        EXPECT_EQ(m.GetSubData(before), nullptr);
+    }
+
+    // A deleted branch: its items' addresses find nothing any more.
+    const TKVBaseData* freedX = x.BaseData();
+    const TKVBaseData* freedDeep = deep.BaseData();
+    cat.SubData().Delete(0);
+    EXPECT_EQ(m.GetSubData(freedX), nullptr);
+    EXPECT_EQ(m.GetSubData(freedDeep), nullptr);
+    EXPECT_EQ(cat.GetItemByBaseData(freedDeep), nullptr);
+    EXPECT_EQ(m.GetDataCount(cat.BaseData()), 1);
+    EXPECT_EQ(m.GetSubData(nullptr), nullptr);
+}
+
 TEST_F(DataTree, RenameInAnAlternativeOfAnItemOfTheReferenceIsRefused)
 {
     TKVMain& ref = KVMainList().Add();
