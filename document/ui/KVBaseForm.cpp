@@ -699,13 +699,6 @@ TKVBaseForm* CreateDataForm(const QString& FormClassName)
 
 bool HasDataFormClass(const QString& FormClassName) { return Factories().count(FormClassName) > 0; }
 
-QStringList RegisteredDataFormClasses()
-{
-    QStringList names;
-    for (const auto& [name, f] : Factories()) names << name;
-    return names;
-}
-
 void ClearDataFormClasses() { Factories().clear(); }
 
 }  // namespace kx

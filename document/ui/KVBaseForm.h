@@ -206,7 +206,6 @@ void RegisterDataFormClass(const QString& FormClassName, TDataFormFactory Factor
 // A new form of the class; null when none is registered.
 TKVBaseForm* CreateDataForm(const QString& FormClassName);
 bool HasDataFormClass(const QString& FormClassName);
-QStringList RegisteredDataFormClasses();
 void ClearDataFormClasses();
 
 }  // namespace kx
