@@ -324,6 +324,11 @@ TEST_F(StartedRestrictedPeriod, OkStoresThePeriodCancelLeavesTheItem)
     EXPECT_TRUE(f->chbTo->isChecked());
     EXPECT_FALSE(f->deTo->isEnabled());
     EXPECT_EQ(f->deFrom->date(), DateTimeToQDate(from));
+    // Switched off and written: stored as off, the dates cleared in the frame's settings.
+    f->chbEnabled->click();
+    EXPECT_EQ(f->PeriodSettings().FromDate(), 0);
+    form.SetData();
+    EXPECT_FALSE(stored->GetRestrictionEnabled());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "overviews/ui/TableGraphicFrm.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondWeather.h"
 
 #include <QtCharts/QChart>
@@ -12,7 +13,10 @@
 #include <QtCharts/QValueAxis>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
 #include <gtest/gtest.h>
@@ -217,9 +221,39 @@ TEST_F(CommaLocale, MaxOutAndTheChart)
     auto* s0 = static_cast<QLineSeries*>(FFrame.chart1->series()[0]);
     EXPECT_EQ(s0->points(), (QList<QPointF>{{1, 0}, {2, 30}, {3, 10}}));
     EXPECT_EQ(static_cast<QLineSeries*>(FFrame.chart1->series()[1])->count(), 0) << "no modified outputs";
+    // A cell the user enters marks the frame changed and redraws; the Input may not be emptied.
+    FFrame.cChanged = false;
+    TNullableTableModel* t = FFrame.ConversionTable();
+    EXPECT_TRUE(t->setData(t->index(0, 1), 40.0, Qt::EditRole));
+    EXPECT_TRUE(FFrame.cChanged);
+    EXPECT_DOUBLE_EQ(y->max(), 42);
+    EXPECT_FALSE(t->setData(t->index(0, 0), QVariant(), Qt::EditRole));
+    EXPECT_EQ(t->Value(0, 0), 3.0);
     SetTable({});
     EXPECT_EQ(x->min(), 0);
     EXPECT_EQ(x->max(), 0);
+}
+
+TEST_F(CommaLocale, ChartWindowsOpenModally)
+{
+    SetTable({{1, 2}, {2, 3}});
+    // A double click on the chart opens its editor; OK takes the edits.
+    test::DriveModal([](QWidget* Editor) {
+        EXPECT_EQ(Editor->objectName(), QStringLiteral("ChartEditor"));
+        Editor->findChild<QLineEdit*>(QStringLiteral("edTitle"))->setText(QStringLiteral("Power curve"));
+        test::ClickButton(Editor, QStringLiteral("OK"));
+    });
+    QTest::mouseDClick(FFrame.chartView1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(FFrame.chart1->title(), QStringLiteral("Power curve"));
+    // "Show as graphics" of the matrix.
+    PasteMatrix(QStringLiteral("x;10\n1;5\n"));
+    bool shown = false;
+    test::DriveModal([&](QWidget* Window) {
+        shown = Window->objectName() == QLatin1String("BilinearGraphics");
+        Window->close();
+    });
+    FFrame.btnShowasGraphic->click();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(CommaLocale, MatrixFromTheSeriesAndItsChart)
