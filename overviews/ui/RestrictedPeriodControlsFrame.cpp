@@ -97,13 +97,13 @@ TRestrictedPeriodControlsFrame::TRestrictedPeriodControlsFrame(QObject* Owner)
     g->addWidget(deTo, 0, 3);
     g->addWidget(chbTo, 1, 3);
     l->addWidget(panBody);
-    l->addStretch(1);
     panBody->setVisible(false);
 
-    QWidget* container = parentWidget();
-    if (container) {
+    // The container takes the frame's height through its layout, also while the body
+    // shows and hides.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (QWidget* container = parentWidget()) {
         if (container->layout()) container->layout()->addWidget(this);
-        container->setMinimumHeight(std::max(container->minimumHeight(), sizeHint().height()));
         container->show();
     }
     fOwnerForm = dynamic_cast<TKVBaseForm*>(Owner);

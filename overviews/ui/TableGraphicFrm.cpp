@@ -12,6 +12,8 @@
 #include <QtCharts/QValueAxis>
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QBrush>
+#include <QtGui/QFont>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
@@ -192,6 +194,15 @@ QVariant TNullableTableModel::data(const QModelIndex& Index, int Role) const
     }
     if (Role == Qt::EditRole) return v ? QVariant(*v) : QVariant();
     if (Role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (Role == Qt::BackgroundRole) {
+        if (ReadOnlyCell && ReadOnlyCell(Index.row(), Index.column())) return QBrush(Qt::white);
+        if (ParameterCell && ParameterCell(Index.row(), Index.column())) return QBrush(QColor(0xE8, 0xE8, 0xE8));
+    }
+    if (Role == Qt::FontRole && ParameterCell && ParameterCell(Index.row(), Index.column())) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
     return {};
 }
 
@@ -428,6 +439,7 @@ void TTableGraphicFrm::BuildBilinearPage()
     l->addWidget(bands);
     FMatModel = new TNullableTableModel(MatrixHeaders(2), QStringLiteral("#,##0.0000"), this);
     FMatModel->ReadOnlyCell = [](int Record, int Column) { return Record == 0 && Column == 0; };
+    FMatModel->ParameterCell = [](int Record, int Column) { return (Record == 0) != (Column == 0); };
     FMatModel->OnUserEdit = [this] { cChanged = true; };
     FMatProxy = new TAscendingProxy(this);
     FMatProxy->setSourceModel(FMatModel);
@@ -445,6 +457,7 @@ void TTableGraphicFrm::BuildBilinearPage()
     gridLookup->installEventFilter(this);
     l->addWidget(gridLookup, 1);
     connect(gridLookup->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceBands(); });
+    connect(gridLookup->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceBands(); });
     connect(FMatModel, &QAbstractItemModel::modelReset, this, [this] { PlaceBands(); });
     connect(FMatModel, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int) {
         gridLookup->setColumnWidth(first, 64);

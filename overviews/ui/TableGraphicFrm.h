@@ -89,6 +89,8 @@ public:
     std::vector<bool> Nullable;
     // Cells that only show (the matrix corner).
     std::function<bool(int Record, int Column)> ReadOnlyCell;
+    // Cells drawn as headings (the matrix's parameter row and column).
+    std::function<bool(int Record, int Column)> ParameterCell;
     // A cell the user entered.
     std::function<void()> OnUserEdit;
 
