@@ -8,7 +8,10 @@
 #include "document/NeighbourServices.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/kALODataModule.h"
+#include "document/ui/KVMainDataForms.h"
+#include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/EnergyTypeSelectionModule.h"
+#include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/RestrictedPeriodControlsFrame.h"
 #include "platform/rtl/DateUtils.h"
 #include "sites/DemandData.h"
@@ -21,6 +24,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +333,37 @@ TEST_F(StartedRestrictedPeriod, OkStoresThePeriodCancelLeavesTheItem)
     EXPECT_EQ(f->PeriodSettings().FromDate(), 0);
     form.SetData();
     EXPECT_FALSE(stored->GetRestrictionEnabled());
+}
+
+// The page form of the data window: clicking the unit shows it with the frame, clicking
+// another node writes the edits, a second unit shows its own period.
+TEST_F(StartedRestrictedPeriod, ThePageFormWritesWhenAnotherNodeIsShown)
+{
+    TEnergyPlant& first = NewUnit();
+    TEnergyPlant& second = NewUnit();
+    RegisterDataFormClass(QStringLiteral("TEnergyUnitBase"), [] { return new TKVBaseForm(); });
+    auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+    ASSERT_NE(dm, nullptr);
+    dm->UpdateDataTree();
+    auto click = [&](TKVSubData* Node) {
+        dm->DataTreeModel()->Sync();
+        const QModelIndex i = dm->DataTreeModel()->IndexOf(Node);
+        ASSERT_TRUE(i.isValid());
+        dm->DataTree()->setCurrentIndex(i);
+        dm->TreeView1Click();
+    };
+    click(Alt().GetSubData(&first));
+    TKVBaseForm* form = ActiveDataForm(Alt());
+    ASSERT_NE(form, nullptr);
+    TRestrictedPeriodControlsFrame* f = FrameOf(form);
+    ASSERT_NE(f, nullptr);
+    f->chbEnabled->click();
+    click(Alt().GetSubData(&second));
+    EXPECT_TRUE(first.GetRestrictionEnabled()) << "written when the next node is shown";
+    EXPECT_EQ(first.GetOperationalTo(), FEnd);
+    ASSERT_EQ(FrameOf(form), f) << "the same frame shows the next unit";
+    EXPECT_FALSE(f->chbEnabled->isChecked());
+    EXPECT_FALSE(second.GetRestrictionEnabled());
 }
 
 }  // namespace
