@@ -104,6 +104,31 @@ std::vector<int32_t> TFormDataRegister::VisitOrder() const
     return AscendingBaseIDOrder(ids);
 }
 
+void TFormDataRegister::RegisterInterfacedUI(TUIInterfaceRegisterData Entry)
+{
+    for (auto& e : FInterfacedUIs)
+        if (e.UIClassName == Entry.UIClassName) {
+            e = std::move(Entry);
+            return;
+        }
+    FInterfacedUIs.push_back(std::move(Entry));
+}
+
+std::vector<QObject*> TFormDataRegister::CreateInterfacedUIs(QObject* Form, TKVBaseData* Item,
+                                                             const QStringList& Existing) const
+{
+    std::vector<QObject*> made;
+    if (!Item) return made;
+    for (const auto& e : FInterfacedUIs) {
+        if (Existing.contains(e.UIClassName) || !e.Supports || !e.Create || !e.Supports(Item)) continue;
+        if (QObject* ui = e.Create(Form)) {
+            ui->setObjectName(e.UIClassName);
+            made.push_back(ui);
+        }
+    }
+    return made;
+}
+
 TFormDataRegister& FormDataRegister()
 {
     static TFormDataRegister reg;

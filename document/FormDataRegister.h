@@ -7,10 +7,12 @@
 #include "document/KVBaseDataTypes.h"
 
 #include <QtCore/QList>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -39,6 +41,18 @@ struct TFormDataRegisterData {
     QString OverviewFormClassName;
 };
 
+class TKVBaseData;
+
+// A user interface bound to a data interface: every data-entry form whose item supports
+// the interface gets one, made with the form as owner. The windows layer fills the
+// entries at start-up (the frames live above this folder); Supports answers for an item.
+struct TUIInterfaceRegisterData {
+    QString UIClassName;
+    QString InterfaceName;
+    std::function<bool(TKVBaseData* Item)> Supports;
+    std::function<QObject*(QObject* Owner)> Create;
+};
+
 class TFormDataRegister {
 public:
     // Appends one entry; an empty overview class becomes the default overview.
@@ -64,11 +78,26 @@ public:
     // registered only.
     std::vector<int32_t> VisitOrder() const;
 
-    // Tests and the end of the program.
-    void Clear() { FEntries.clear(); }
+    // Tests and the end of the program: the entries and the interface-bound user interfaces.
+    void Clear()
+    {
+        FEntries.clear();
+        FInterfacedUIs.clear();
+    }
+
+    // --- interface-bound user interfaces -------------------------------------------------
+    // A second entry of the same class replaces the first.
+    void RegisterInterfacedUI(TUIInterfaceRegisterData Entry);
+    const std::vector<TUIInterfaceRegisterData>& InterfacedUIs() const { return FInterfacedUIs; }
+    // Makes, with Form as owner, every registered user interface whose interface Item
+    // supports, except the classes named in Existing (a form showing its next item keeps
+    // what it has); each gets its class name as object name. Errors of a creation pass.
+    std::vector<QObject*> CreateInterfacedUIs(QObject* Form, TKVBaseData* Item,
+                                              const QStringList& Existing = {}) const;
 
 private:
     std::vector<TFormDataRegisterData> FEntries;
+    std::vector<TUIInterfaceRegisterData> FInterfacedUIs;
 };
 
 TFormDataRegister& FormDataRegister();

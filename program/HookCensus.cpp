@@ -260,6 +260,12 @@ void CensusOfRegisters(THookCensus& C)
         else if (!C.EmptyEntries.contains(QStringLiteral("OverviewGrid.") + grid))
             C.EmptyEntries << QStringLiteral("OverviewGrid.") + grid;
     }
+    // The frames that data-entry forms get for the interfaces of their items.
+    for (const char* intf : {"IOperationRestrictionData"}) {
+        const auto& uis = forms.InterfacedUIs();
+        if (std::none_of(uis.begin(), uis.end(), [intf](const TUIInterfaceRegisterData& e) { return e.InterfaceName == QLatin1String(intf); }))
+            C.EmptyEntries << QStringLiteral("InterfacedUI.") + QLatin1String(intf);
+    }
     const TRepFormDataRegister& reports = RepFormDataRegister();
     for (int32_t i = 0; i < reports.Count(); ++i) {
         const QString cls = reports.Entry(i).FormClassName;

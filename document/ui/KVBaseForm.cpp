@@ -260,6 +260,38 @@ void TKVBaseForm::GetData()
                                             ? d
                                             : QString::fromLatin1(CommentsPlaceholder));
     }
+    CreateInterfacedUIs();
+    for (QObject* ui : InterfacedUIs())
+        if (auto* bound = dynamic_cast<IKVFormInterfacedUI*>(ui)) bound->FormShowsData();
+}
+
+// Not in the constructor: the item decides which frames the form gets, and a
+// descendant's host container is only reachable once it is constructed.
+void TKVBaseForm::CreateInterfacedUIs()
+{
+    QStringList existing;
+    for (QObject* ui : InterfacedUIs()) existing << ui->objectName();
+    for (QObject* ui : FormDataRegister().CreateInterfacedUIs(this, Data(), existing)) FInterfacedUIs.emplace_back(ui);
+}
+
+std::vector<QObject*> TKVBaseForm::InterfacedUIs() const
+{
+    std::vector<QObject*> uis;
+    for (const QPointer<QObject>& ui : FInterfacedUIs)
+        if (ui) uis.push_back(ui.data());
+    return uis;
+}
+
+QWidget* TKVBaseForm::GetOperationRestrictionControlParent()
+{
+    if (!FRestrictionPanel) {
+        FRestrictionPanel = new QWidget(this);
+        FRestrictionPanel->setObjectName(QStringLiteral("panRestrictedPeriod"));
+        auto* l = new QVBoxLayout(FRestrictionPanel);
+        l->setContentsMargins(0, 0, 0, 0);
+        if (auto* form = qobject_cast<QVBoxLayout*>(layout())) form->insertWidget(form->indexOf(meUserDescription), FRestrictionPanel);
+    }
+    return FRestrictionPanel;
 }
 
 void TKVBaseForm::SetData()
@@ -274,6 +306,8 @@ void TKVBaseForm::SetData()
         Data()->SetDescription(text);
     else
         Data()->SetDescription(QString());
+    for (QObject* ui : InterfacedUIs())
+        if (auto* bound = dynamic_cast<IKVFormInterfacedUI*>(ui)) bound->FormWritesData();
 }
 
 bool TKVBaseForm::eventFilter(QObject* Watched, QEvent* e)

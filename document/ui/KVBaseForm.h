@@ -7,6 +7,7 @@
 // makes a fresh one each time.
 #pragma once
 
+#include "document/ui/InterfacedUI.h"
 #include "document/ui/KVCategoryForm.h"
 
 #include <QtCore/QList>
@@ -78,7 +79,7 @@ QString FormatMenuCaption(const QString& Caption, const QString& DefName, const 
 // recursively.
 void SetTabOrderByPosition(QWidget* Root);
 
-class TKVBaseForm : public QWidget, public IKVCategoryForm {
+class TKVBaseForm : public QWidget, public IKVCategoryForm, public IPeriodRestrictedUI {
     Q_OBJECT
 public:
     explicit TKVBaseForm(QWidget* parent = nullptr);
@@ -137,6 +138,15 @@ public:
     virtual void CheckFormula();
     virtual void ExportTSToClipboard() {}
 
+    // --- interface-bound user interfaces (made by the form register for the item) --------
+    // Made at the first GetData of an item that supports their interface.
+    void CreateInterfacedUIs();
+    std::vector<QObject*> InterfacedUIs() const;
+    // A panel below the group box, shown once a frame is placed into it; descendants
+    // return a container of their own.
+    QWidget* GetOperationRestrictionControlParent() override;
+    void OnOperationRestrictionsChanged(QObject*) override {}
+
     // The first showing: "%s" captions, tab order, the group box to the back.
     virtual void FormShow();
     bool WasShown() const { return FShown; }
@@ -194,6 +204,8 @@ private:
     QMenu* FDummyPopupMenu = nullptr;
     QMenu* FNewPopupMenu = nullptr;
     std::vector<std::pair<QAction*, QString>> FCaptionTemplates;
+    std::vector<QPointer<QObject>> FInterfacedUIs;
+    QWidget* FRestrictionPanel = nullptr;
 };
 
 // The form whose item menu is the data tree's popup menu now (set by SetUpMenuLocal);

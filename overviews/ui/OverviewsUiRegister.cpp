@@ -13,6 +13,7 @@
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "document/FormDataRegister.h"
 #include "overviews/ui/KXDataMainForm.h"
+#include "overviews/ui/RestrictedPeriodControlsFrame.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
@@ -121,6 +122,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterErrorLists();
     RegisterExportSetup();
     RegisterDataDialog();
+    RegisterRestrictedPeriodFrame();
     RegisterDataForms();
     RegisterDefaultOverview();
 }
