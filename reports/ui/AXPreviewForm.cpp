@@ -227,7 +227,7 @@ void TAXPreviewForm::BuildBars()
         b->setMovable(false);
         b->setFloatable(false);
         b->setAllowedAreas(Qt::TopToolBarArea);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         return b;
     };
     FileBar = bar(QStringLiteral("FileBar"));
