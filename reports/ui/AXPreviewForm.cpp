@@ -246,6 +246,7 @@ void TAXPreviewForm::BuildBars()
     PageBar->addWidget(pageSpinEdit);
     pageCountLabel = new QLabel(PageBar);
     pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
+    pageCountLabel->setContentsMargins(4, 0, 4, 0);
     PageBar->addWidget(pageCountLabel);
 
     ZoomBar = bar(QStringLiteral("ZoomBar"));
@@ -370,7 +371,7 @@ void TAXPreviewForm::NDRPreviewPageChange()
         pageSpinEdit->setMaximum(std::max(1, PageCount()));
         pageSpinEdit->setValue(FCurrentPage);
     }
-    pageCountLabel->setText(QStringLiteral(" of ") + count);
+    pageCountLabel->setText(QStringLiteral("of ") + count);
     StatusPanel->setText(QStringLiteral("Page ") + QString::number(FCurrentPage) + QStringLiteral(" of ") + count);
     UpdateEngineActions();
 }

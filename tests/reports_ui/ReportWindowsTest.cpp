@@ -5,6 +5,7 @@
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
 #include "foundation/ui/QELUiUtils.h"
+#include "platform/report/ReportSnapshot.h"
 #include "reports/engine/ReportSetupValues.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "reports/ui/AXRenderSetupForm.h"
@@ -18,16 +19,23 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 
@@ -107,7 +115,7 @@ TEST_F(ReportWindows, PreviewPagesZoomAndGoToPageKeepSpinBoxesAndStatusLineInSte
     TAXPreviewForm f(std::move(r));
     f.show();
     EXPECT_EQ(f.StatusPanel->text(), QStringLiteral("Page 1 of 3"));
-    EXPECT_EQ(f.pageCountLabel->text(), QStringLiteral(" of 3"));
+    EXPECT_EQ(f.pageCountLabel->text(), QStringLiteral("of 3"));
     EXPECT_EQ(f.pageSpinEdit->maximum(), 3);
     EXPECT_FALSE(f.actnPage_Prior->isEnabled());
     f.pageSpinEdit->setValue(3);
@@ -127,13 +135,95 @@ TEST_F(ReportWindows, PreviewPagesZoomAndGoToPageKeepSpinBoxesAndStatusLineInSte
     EXPECT_EQ(f.ZoomFactor(), 200);
     EXPECT_FALSE(f.actnZoom_In->isEnabled());
 
-    EXPECT_EQ(f.actnPage_GotoPage->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    // Ctrl+G asks for the page.
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
     DriveModal([](QWidget* w) {
         w->findChild<QSpinBox*>()->setValue(2);
         ClickButton(w, QStringLiteral("OK"));
     });
-    f.actnPage_GotoPage->trigger();
+    QTest::keyClick(&f, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(f.StatusPanel->text(), QStringLiteral("Page 2 of 3"));
+
+    // "Copy as Image": the page as shown.
+    f.EditCopy1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), f.PageImage->pixmap().size());
+}
+
+// Dragging moves the page with the mouse, the wheel scrolls it; neither past its edges.
+TEST_F(ReportWindows, DragAndWheelScrollThePageInsideItsFrame)
+{
+    TReportPreviewRequest r = Request(true);
+    TAXPreviewForm f(std::move(r));
+    f.resize(700, 500);
+    f.show();
+    f.SetZoom(200);
+    QCoreApplication::processEvents();
+    QScrollBar* h = f.ScrollBox->horizontalScrollBar();
+    QScrollBar* v = f.ScrollBox->verticalScrollBar();
+    ASSERT_GT(v->maximum(), 300);
+    ASSERT_GT(h->maximum(), 100);
+    QTest::mousePress(f.PageImage, Qt::LeftButton, {}, QPoint(200, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 140), f.PageImage->mapToGlobal(QPointF(150, 140)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.PageImage, &move);
+    EXPECT_EQ(h->value(), 50);
+    EXPECT_EQ(v->value(), 60);
+    QMouseEvent back(QEvent::MouseMove, QPointF(900, 900), f.PageImage->mapToGlobal(QPointF(900, 900)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.PageImage, &back);
+    EXPECT_EQ(h->value(), 0);
+    EXPECT_EQ(v->value(), 0);
+    QTest::mouseRelease(f.PageImage, Qt::LeftButton, {}, QPoint(900, 900));
+
+    auto wheel = [&](int Delta) {
+        const QPointF at(100, 100);
+        QWheelEvent e(at, f.ScrollBox->viewport()->mapToGlobal(at), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.ScrollBox->viewport(), &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(v->value(), 120);
+    wheel(240);
+    EXPECT_EQ(v->value(), 0);
+    for (int i = 0; i < 100; ++i) wheel(-120);
+    EXPECT_EQ(v->value(), v->maximum());
+}
+
+// "Open" shows a saved snapshot; a damaged file is refused with a message and the
+// pages shown stay.
+TEST_F(ReportWindows, OpenShowsASnapshotAndRefusesADamagedFile)
+{
+    TReportPreviewRequest r = Request(true);
+    TAXPreviewForm f(std::move(r));
+    const QString good = Folder + QStringLiteral("/good.ndr"), bad = Folder + QStringLiteral("/bad.ndr");
+    TReportDocument two = *f.Document();
+    two.Pages.pop_back();
+    SaveReportSnapshot(two, good);
+    QFile damaged(bad);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(ReportSnapshotBytes(two).left(40));
+    damaged.close();
+    auto open = [](const QString& File) {
+        return [File](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->setDirectory(QFileInfo(File).absolutePath());
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(File).fileName());
+            static_cast<QDialog*>(d)->accept();
+        };
+    };
+    DriveModal(open(bad));
+    f.actnFile_Open->trigger();
+    EXPECT_EQ(f.PageCount(), 3);
+    ASSERT_EQ(ShownMessages().size(), 1);
+    EXPECT_TRUE(ShownMessages().front().contains(QStringLiteral("bad.ndr"))) << ShownMessages().front().toStdString();
+    DriveModal(open(good));
+    f.actnFile_Open->trigger();
+    EXPECT_EQ(f.PageCount(), 2);
+    EXPECT_EQ(*f.Document(), two);
+    EXPECT_EQ(f.StatusPanel->text(), QStringLiteral("Page 1 of 2"));
+    EXPECT_FALSE(f.EditCopyAsData->isEnabled());
 }
 
 TEST_F(ReportWindows, WithoutAReportWindowThePreviewShowsNoSetUpAndNoCopyAsData)
@@ -176,6 +266,10 @@ TEST_F(ReportWindows, PrintButtonsNameThePrinterOrAreDisabledWithoutOne)
     EXPECT_EQ(f.ToolButton3->isEnabled(), PrintersListed());
     if (!PrintersListed()) {
         EXPECT_TRUE(f.bbtPrint->toolTip().endsWith(QStringLiteral("()")));
+        // A run to the printer destination says why nothing was printed.
+        TReportSystem sys;
+        EXPECT_FALSE(ReportWindowHooks().Print(*f.Document(), sys));
+        EXPECT_EQ(ShownMessages(), QStringList{QStringLiteral("Printing cancelled. No printers installed!")});
     }
 }
 
