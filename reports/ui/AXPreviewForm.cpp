@@ -577,6 +577,23 @@ void TAXPreviewForm::actnPage_GotoPageExecute()
         ShowPage(page);
 }
 
+namespace {
+
+// The report window gathers and prints again; what fails is said, as for a report opened
+// from the ribbon, and leaves the program running.
+void RunGetData(TKVBaseReportForm& Report)
+{
+    try {
+        Report.GetData(true, true);
+    } catch (const EAbort&) {
+        // Cancelled by the user: nothing to say.
+    } catch (const Exception& e) {
+        axsShowMessage(e.Message());
+    }
+}
+
+}  // namespace
+
 TKVBaseReportForm* TAXPreviewForm::ReportWindow() const
 {
     TKVMain* alt = CurrentKVMain();
@@ -589,7 +606,7 @@ void TAXPreviewForm::RunReportWindowAgain(TKVBaseReportForm& Report)
     Report.FreeData();
     // This window goes (later, from the event loop); the report opens a new preview.
     close();
-    Report.GetData(true, true);
+    RunGetData(Report);
 }
 
 void TAXPreviewForm::actnFile_EcoDesignExecute()
@@ -638,7 +655,7 @@ void TAXPreviewForm::actnFile_StrategySetupExecute()
     close();
     shared.NPCMonthNdx = month;
     shared.NPCShowZeroLines = zero;
-    report->GetData(true, true);
+    RunGetData(*report);
 }
 
 void TAXPreviewForm::closeEvent(QCloseEvent* Event)
