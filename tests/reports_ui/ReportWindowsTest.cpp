@@ -2,6 +2,7 @@
 // printing into a PDF file, the status, output set-up and render set-up windows and the
 // economy set-up dialog. The run through the started program is in tests/app.
 #include "economy/EcoReportState.h"
+#include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
 #include "foundation/ui/QELUiUtils.h"
@@ -134,6 +135,17 @@ TEST_F(ReportWindows, PreviewPagesZoomAndGoToPageKeepSpinBoxesAndStatusLineInSte
     f.SetZoom(500);
     EXPECT_EQ(f.ZoomFactor(), 200);
     EXPECT_FALSE(f.actnZoom_In->isEnabled());
+    // Page width fills the visible width; the whole page fits both ways.
+    f.resize(900, 700);
+    QCoreApplication::processEvents();
+    const QSize view = f.ScrollBox->viewport()->size();
+    f.actnZoom_PageWidth->trigger();
+    EXPECT_LE(f.PageImage->width(), view.width());
+    EXPECT_GT(f.PageImage->width(), view.width() * 9 / 10);
+    f.actnZoom_WholePage->trigger();
+    EXPECT_LE(f.PageImage->height(), view.height());
+    EXPECT_LE(f.PageImage->width(), view.width());
+    EXPECT_EQ(f.zoomSpinEdit->value(), int(f.ZoomFactor()));
 
     // Ctrl+G asks for the page.
     f.activateWindow();
@@ -505,6 +517,15 @@ TEST_F(ReportWindows, EconomySetUpSetsTheValueFactorAndDesignOrOnlyTheCancelFlag
     EXPECT_FALSE(ExecuteEcoPrintDesign(nullptr));
     EXPECT_TRUE(ReportSetupValues().ReportSetupCancelled);
     EXPECT_EQ(EcoReportState().ValueFactor, 0.000001);
+    // A command-file run asks nothing and takes the defaults.
+    KXAppContext().SetXMLModCMD(true);
+    {
+        TNoModalGuard none;
+        EXPECT_TRUE(ExecuteEcoPrintDesign(nullptr));
+    }
+    KXAppContext().SetXMLModCMD(false);
+    EXPECT_EQ(EcoReportState().ValueFactor, 1);
+    EXPECT_EQ(EcoReportState().PrintDesign, 0);
     EcoReportState() = {};
     ReportSetupValues() = {};
 }
