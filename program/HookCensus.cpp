@@ -322,7 +322,7 @@ constexpr const char* DataForms = "the data-entry windows of the items (editors/
 constexpr const char* Trading = "the trading module (trading/)";
 constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
 constexpr const char* ProductionPlan = "the production plan report and its resource selection (reports/)";
-constexpr const char* ReportPreview = "the report preview, status and output set-up windows (reports/ui)";
+constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Skins = "the program's skin (diagram/ skin controller, app/ui)";
@@ -387,8 +387,8 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondServices.ProviderDelivery", Providers},
         {"ExtCondServices.SetLastProviderUpdate", Providers},
         {"CalculationObject.220", Providers},
-        // the windows of a printed report
-        {"MainFormServices.ActiveReport", ReportPreview},
+        // the printed reports
+        {"MainFormServices.ActiveReport", ShownReport},
         {"ReportSetupDialogs.ResourceSelect", ProductionPlan},
         // the main window's further windows
         {"MainFormServices.SetupBackstage", Backstage},
