@@ -19,6 +19,9 @@ struct TEcoReportState {
     uint16_t LastYear = 0;
     uint16_t StartMonth = 1;
     double ValueFactor = 1;
+    // Which payments the reports list: 0 all, 2 only those visible in the input data's
+    // folder structure (set by the report set-up dialog).
+    int32_t PrintDesign = 0;
     uint8_t DetailMode = 0;
     bool ShowItemRows = true;
     int32_t Depth = 0;

@@ -21,6 +21,7 @@
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
+#include "reports/engine/ReportSetupValues.h"
 #include "reports/engine/ReportSystem.h"
 #include "sites/MarketServices.h"
 #include "sites/SitesServices.h"
@@ -207,6 +208,7 @@ void CensusOfCalculation(THookCensus& C)
                     CalculateEnvirMethods, ShowReportWindow, CalcStartTime, CalcEndTime)
     KX_CENSUS_TABLE(C, "ReportWindowHooks", ReportWindowHooks(), ShowStatus, UpdateStatus, CloseStatus, ShowSetup,
                     ShowRenderSetup, ShowPreview, Print)
+    KX_CENSUS_TABLE(C, "ReportSetupDialogs", ReportSetupDialogs(), ResourceSelect)
     KX_CENSUS_TABLE(C, "QuantTestUnitHooks", QuantTestUnitHooks(), AnnualFuelConsumption, AnnualFuelProduction)
     AddSlot(C, "CalcPeriodBridgeFactory", bool(CalcPeriodBridgeFactory()));
 }
@@ -325,7 +327,8 @@ constexpr const char* FileChoice = "a test's own file choice (the program asks w
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
 constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
-constexpr const char* ReportPreview = "the report preview, status and output set-up windows (reports/ui)";
+constexpr const char* ProductionPlan = "the production plan report and its resource selection (reports/)";
+constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Skins = "the program's skin (diagram/ skin controller, app/ui)";
@@ -390,15 +393,9 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondServices.ProviderDelivery", Providers},
         {"ExtCondServices.SetLastProviderUpdate", Providers},
         {"CalculationObject.220", Providers},
-        // the windows of a printed report
-        {"ReportWindowHooks.ShowStatus", ReportPreview},
-        {"ReportWindowHooks.UpdateStatus", ReportPreview},
-        {"ReportWindowHooks.CloseStatus", ReportPreview},
-        {"ReportWindowHooks.ShowSetup", ReportPreview},
-        {"ReportWindowHooks.ShowRenderSetup", ReportPreview},
-        {"ReportWindowHooks.ShowPreview", ReportPreview},
-        {"ReportWindowHooks.Print", ReportPreview},
-        {"MainFormServices.ActiveReport", ReportPreview},
+        // the printed reports
+        {"MainFormServices.ActiveReport", ShownReport},
+        {"ReportSetupDialogs.ResourceSelect", ProductionPlan},
         // the main window's further windows
         {"MainFormServices.SetupBackstage", Backstage},
         {"MainFormServices.OpenBackstage", Backstage},

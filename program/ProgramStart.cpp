@@ -11,6 +11,7 @@
 #include "foundation/ui/FoundationUi.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
+#include "reports/ui/ReportsUi.h"
 
 namespace kx {
 
@@ -27,6 +28,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     if (!Windows) return;
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);
+    // The windows of a report run: status, set-ups, preview and printing.
+    RegisterReportsUi();
+    Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });
     // The data-entry windows: the base forms' hooks, then the forms of the items.
     RegisterDocumentUi();
     BaseFormHooks().SiteNames = [] {

@@ -122,6 +122,13 @@ public:
     QSizeF PaperSize{210, 297};
     int32_t PrinterScaleX = 100, PrinterScaleY = 100;
     int32_t Copies = 1;
+    // The printout's further set-up: collated copies, both sides, the pages (1-based;
+    // LastPage 0: to the end) and the printer (empty: the default one).
+    bool Collate = false;
+    bool Duplex = false;
+    int32_t FirstPage = 1;
+    int32_t LastPage = 0;
+    QString PrinterName;
     bool PreviewModal = false;
     // File output (destination file): the file and the renderer (-1: snapshot).
     QString OutputFileName;

@@ -1,0 +1,64 @@
+#include "reports/ui/ReportsUi.h"
+
+#include "reports/engine/ReportSystem.h"
+#include "reports/ui/AXPreviewForm.h"
+#include "reports/ui/AXRenderSetupForm.h"
+#include "reports/ui/AXSetupForm.h"
+#include "reports/ui/AXStatusForm.h"
+#include "reports/ui/ReportPrinting.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+
+namespace kx {
+
+namespace {
+
+// The status window of the running report (one report prints at a time).
+QPointer<TAXStatusForm>& StatusWindow()
+{
+    static QPointer<TAXStatusForm> window;
+    return window;
+}
+
+}  // namespace
+
+void RegisterReportsUi()
+{
+    TReportWindowHooks& hooks = ReportWindowHooks();
+    hooks.ShowStatus = [](const QString& Caption) {
+        delete StatusWindow().data();
+        auto* w = new TAXStatusForm;
+        w->setWindowTitle(Caption);
+        StatusWindow() = w;
+        w->show();
+        QCoreApplication::processEvents();
+    };
+    hooks.UpdateStatus = [](const QString& Line) {
+        TAXStatusForm* w = StatusWindow();
+        return w ? w->SetStatusLine(Line) : true;
+    };
+    hooks.CloseStatus = [](bool WaitForOk) {
+        TAXStatusForm* w = StatusWindow();
+        if (!w)
+            return;
+        if (WaitForOk)
+            w->WaitForOk();
+        delete w;
+    };
+    hooks.ShowSetup = [](TReportSystem& System) { return ShowReportSetupWindow(System); };
+    hooks.ShowRenderSetup = [](TReportPdfRenderer& Renderer, const QStringList& Types, int32_t Selected,
+                               bool FromPreview) { return ShowRenderSetupDialog(Renderer, Types, Selected, FromPreview); };
+    hooks.ShowPreview = [](TReportPreviewRequest& Request) { ShowReportPreview(Request); };
+    hooks.Print = [](const TReportDocument& Doc, TReportSystem& System) { return PrintReportOnPrinter(Doc, System); };
+}
+
+void UnregisterReportsUi()
+{
+    ReportWindowHooks() = {};
+    delete StatusWindow().data();
+    for (TAXPreviewForm* p : OpenReportPreviews())
+        delete p;
+}
+
+}  // namespace kx
