@@ -307,8 +307,9 @@ private:
     void BalanceTwoNodes(const TTwoNodes& pair, int32_t Ndx, bool AllowDump, double& Surplus, double& Deficit,
                          bool& Unchanged, bool& NoContent);
     // One pass of the network rule between the two nodes with the given node capacities
-    // (the flow into the node with too little): whether a flow could arise.
-    bool TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, double cap0, double cap1);
+    // (the flow into the node with too little): whether a flow could arise; pushed is
+    // set when one was added to a transmission.
+    bool TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, double cap0, double cap1, bool& pushed);
     // FinishBalance with the content of the step given (as GetCalculatedSTu gave it).
     void FinishBalanceWith(TeEngNodeEnergyTypeSpecific* b, double c, int32_t Ndx, bool AllowDump, double& Surplus,
                            double& Deficit, bool& Unchanged, bool& NoContent);

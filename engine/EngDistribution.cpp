@@ -824,7 +824,7 @@ bool TeEngCalculation::TwoNodesFit(const std::vector<TeEngNodeEnergyTypeSpecific
     return true;
 }
 
-bool TeEngCalculation::TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, double cap0, double cap1)
+bool TeEngCalculation::TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, double cap0, double cap1, bool& pushed)
 {
     // The pass's sources and sinks as the network sees them; a flow needs one of each.
     const int c0 = EngCompareValue(cap0, 0.0, 1e-12);
@@ -863,12 +863,16 @@ bool TeEngCalculation::TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, doubl
     push = std::min(push, fromSource);
     if (push <= FlowTolerance) return true;
     // The flow added to the transmission that carries it (the other one carries none).
-    if (push != 0.0) out->SetTRap(Ndx, out->GetTRap(Ndx) + push);
+    out->SetTRap(Ndx, out->GetTRap(Ndx) + push);
+    pushed = true;
     return true;
 }
 
-void TeEngCalculation::BalanceTwoNodes(const TTwoNodes& pair, int32_t Ndx, bool AllowDump, double& Surplus,
-                                       double& Deficit, bool& Unchanged, bool& NoContent)
+// Flattened: the step arrays' writes and reads, FinishBalance and the contents inline in
+// one body (a dispatch of two sites is mostly these steps).
+[[gnu::flatten]] void TeEngCalculation::BalanceTwoNodes(const TTwoNodes& pair, int32_t Ndx, bool AllowDump,
+                                                        double& Surplus, double& Deficit, bool& Unchanged,
+                                                        bool& NoContent)
 {
     EngCheckIndex(Ndx, size_t(FNumberOfPeriods) + 1);
     const TTwoNodeSide& a = pair.Side[0];
@@ -884,6 +888,9 @@ void TeEngCalculation::BalanceTwoNodes(const TTwoNodes& pair, int32_t Ndx, bool 
         return;
     }
     const double L = FPeriodLength;
+    // x / L; a division by 1 gives x itself, bit for bit.
+    const bool unitLength = L == 1.0;
+    const auto perL = [L, unitLength](double x) { return unitLength ? x : x / L; };
     // Back to the flows before the trial, and only the difference of opposite flows.
     TeStepArray& ab = a.Out->TRapSteps();
     TeStepArray& ba = b.Out->TRapSteps();
@@ -904,23 +911,33 @@ void TeEngCalculation::BalanceTwoNodes(const TTwoNodes& pair, int32_t Ndx, bool 
         }
     }
 
+    // A content depends on the step's transmissions and on nothing else the balance
+    // writes (a supply's used amount it writes is the same again for the same content):
+    // it is computed again only after a flow changed them, as the general rule's
+    // recalculation would give the same.
     // Pass 1: sharing.
-    const double c0 = TwoNodeContent(a, Ndx);
-    const double c1 = TwoNodeContent(b, Ndx);
-    const bool flowed = TwoNodeFlowPass(pair, Ndx, c0 / L, c1 / L);
+    double c0 = TwoNodeContent(a, Ndx);
+    double c1 = TwoNodeContent(b, Ndx);
+    bool pushed = false;
+    const bool flowed = TwoNodeFlowPass(pair, Ndx, perL(c0), perL(c1), pushed);
 
     // Pass 2: room in storages.
-    {
-        const double d0 = flowed ? TwoNodeContent(a, Ndx) : c0;
-        const double d1 = flowed ? TwoNodeContent(b, Ndx) : c1;
-        const double cap0 = d0 / L - std::max((a.St ? a.St->GetSTmax(Ndx) : 0.0) - a.B->ReducedStorage, 0.0) / L;
-        const double cap1 = d1 / L - std::max((b.St ? b.St->GetSTmax(Ndx) : 0.0) - b.B->ReducedStorage, 0.0) / L;
-        TwoNodeFlowPass(pair, Ndx, cap0, cap1);
+    if (flowed && pushed) {
+        c0 = TwoNodeContent(a, Ndx);
+        c1 = TwoNodeContent(b, Ndx);
+        pushed = false;
     }
+    const double cap0 = perL(c0) - perL(std::max((a.St ? a.St->GetSTmax(Ndx) : 0.0) - a.B->ReducedStorage, 0.0));
+    const double cap1 = perL(c1) - perL(std::max((b.St ? b.St->GetSTmax(Ndx) : 0.0) - b.B->ReducedStorage, 0.0));
+    TwoNodeFlowPass(pair, Ndx, cap0, cap1, pushed);
 
-    // No dumps: no pass 3.
-    FinishBalanceWith(a.B, TwoNodeContent(a, Ndx), Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
-    FinishBalanceWith(b.B, TwoNodeContent(b, Ndx), Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+    // No dumps: no pass 3. A's finish writes nothing B's content reads.
+    if (pushed) {
+        c0 = TwoNodeContent(a, Ndx);
+        c1 = TwoNodeContent(b, Ndx);
+    }
+    FinishBalanceWith(a.B, c0, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+    FinishBalanceWith(b.B, c1, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
 }
 
 void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Ndx, bool AllowDump, double& Surplus,
