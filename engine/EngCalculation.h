@@ -311,11 +311,11 @@ private:
     // set when one was added to a transmission.
     bool TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, double cap0, double cap1, bool& pushed);
     // FinishBalance with the content of the step given (as GetCalculatedSTu gave it).
-    void FinishBalanceWith(TeEngNodeEnergyTypeSpecific* b, double c, int32_t Ndx, bool AllowDump, double& Surplus,
-                           double& Deficit, bool& Unchanged, bool& NoContent);
+    inline void FinishBalanceWith(TeEngNodeEnergyTypeSpecific* b, double c, int32_t Ndx, bool AllowDump,
+                                  double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent);
     // BalancePlainNode's arithmetic (Surplus and Deficit added to).
-    void FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
-                         double& Deficit, bool& Unchanged, bool& NoContent);
+    void FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus, double& Deficit,
+                         bool& Unchanged, bool& NoContent);
     // The transmissions of one energy type's balances as the network rule walks them
     // (balances in node order, each one's transmissions in its list's order), with their
     // reverse transmissions looked up once; kept per type while the balances and their

@@ -775,8 +775,48 @@ void TeEngCalculation::AddFlowsToTransmissions(const TNetPlan& plan, int32_t Ndx
     }
 }
 
-bool TeEngCalculation::TwoNodesFit(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances,
-                                   TTwoNodes& pair) const
+// Inline where it is called: FinishBalance and the two-node balance.
+[[gnu::always_inline]] inline void TeEngCalculation::FinishBalanceWith(TeEngNodeEnergyTypeSpecific* b, double c,
+                                                                       int32_t Ndx, bool AllowDump, double& Surplus,
+                                                                       double& Deficit, bool& Unchanged,
+                                                                       bool& NoContent)
+{
+    const int32_t N = FNumberOfPeriods;
+    const size_t k = size_t(Ndx);
+    const double L = FPeriodLength;
+    TeEngStorage* st = b->Storage();
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    const double pre = st ? st->GetPrevSTu(Ndx) : 0.0;
+    // Within a trial the content before it stays what it was; without one it is the
+    // content as this step leaves it.
+    const bool open = st && st->STuSteps().Depth() > 0;
+    if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    if (st) st->SetSTu(Ndx, c);
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), st ? st->GetOrigSTu(N) : 0.0);
+    else
+        g = std::max((st ? st->GetSTmax(Ndx) : 0.0) - b->ReducedStorage, 0.0);
+    const double l = Ndx == N && st ? b->UltimoMinDesired() : 0.0;
+    if (EngCompareValue(c, g, 1e-9) > 0) {
+        if (TeEngSupply* su = b->Supply()) {
+            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
+            if (st) st->SetSTu(Ndx, c);
+            if (c - g > EngCompareEpsilon) Surplus += c - g;
+        } else {
+            Surplus += c - g;
+        }
+    }
+    if (EngCompareValue(c, l, 1e-9) < 0) {
+        Deficit += l - c;
+        if (st) st->SetSTu(Ndx, std::max(0.0, c));
+    }
+    const double preNow = st ? (open ? pre : st->STuAt(k)) : 0.0;
+    if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
+}
+
+bool TeEngCalculation::TwoNodesFit(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, TTwoNodes& pair) const
 {
     if (FNodes.Count() != 2 || balances.size() != 2) return false;
     for (size_t i = 0; i < 2; ++i) {
@@ -1159,8 +1199,8 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
     FinishPlainNode(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
 }
 
-void TeEngCalculation::FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump,
-                                       double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent)
+void TeEngCalculation::FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
+                                       double& Deficit, bool& Unchanged, bool& NoContent)
 {
     const int32_t N = FNumberOfPeriods;
     EngCheckIndex(Ndx, size_t(N) + 1);
@@ -1184,42 +1224,5 @@ void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx
     FinishBalanceWith(b, b->GetCalculatedSTu(Ndx), Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
 }
 
-void TeEngCalculation::FinishBalanceWith(TeEngNodeEnergyTypeSpecific* b, double c, int32_t Ndx, bool AllowDump,
-                                         double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent)
-{
-    const int32_t N = FNumberOfPeriods;
-    const size_t k = size_t(Ndx);
-    const double L = FPeriodLength;
-    TeEngStorage* st = b->Storage();
-    if (std::fabs(c) < 1e-9) c = 0.0;
-    const double pre = st ? st->GetPrevSTu(Ndx) : 0.0;
-    // Within a trial the content before it stays what it was; without one it is the
-    // content as this step leaves it.
-    const bool open = st && st->STuSteps().Depth() > 0;
-    if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
-    if (c > 0.0) NoContent = false;
-    if (st) st->SetSTu(Ndx, c);
-    double g;
-    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
-        g = std::max(b->UltimoMaxDesired(), st ? st->GetOrigSTu(N) : 0.0);
-    else
-        g = std::max((st ? st->GetSTmax(Ndx) : 0.0) - b->ReducedStorage, 0.0);
-    const double l = Ndx == N && st ? b->UltimoMinDesired() : 0.0;
-    if (EngCompareValue(c, g, 1e-9) > 0) {
-        if (TeEngSupply* su = b->Supply()) {
-            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
-            if (st) st->SetSTu(Ndx, c);
-            if (c - g > EngCompareEpsilon) Surplus += c - g;
-        } else {
-            Surplus += c - g;
-        }
-    }
-    if (EngCompareValue(c, l, 1e-9) < 0) {
-        Deficit += l - c;
-        if (st) st->SetSTu(Ndx, std::max(0.0, c));
-    }
-    const double preNow = st ? (open ? pre : st->STuAt(k)) : 0.0;
-    if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
-}
 
 }  // namespace kx
