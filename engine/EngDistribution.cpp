@@ -1,8 +1,9 @@
 // Energy distribution: after a unit's operating points changed, every node balance of
 // the touched energy types is recalculated step by step; storages take or give what
 // they can, surplus goes to dumps, energy flows between nodes over the transmissions
-// (three maximum-flow passes: sharing, room in storages, dumps elsewhere), and what is
-// left over or missing is reported as surplus or deficit.
+// (three maximum-flow passes: sharing, room in storages, dumps elsewhere; between two
+// nodes the one edge decides, without the network), and what is left over or missing is
+// reported as surplus or deficit.
 #include "engine/EngCalculation.h"
 
 #include <algorithm>
@@ -892,10 +893,13 @@ bool TeEngCalculation::TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, doubl
     } else {
         edge = std::max(0.0, F - G + R);
     }
+    // The residuals with no flow yet are the capacities: the sink's edge takes the
+    // sink's need, the source's edge gives the source's excess. The search goes on only
+    // over residuals above the network's tolerance (a NaN stops it too).
     constexpr double FlowTolerance = 1e-12;
-    const double toSink = -capT - 0.0 + 0.0;
-    const double fromSource = capS - 0.0 + 0.0;
-    const double along = edge - 0.0 + 0.0;
+    const double toSink = -capT;
+    const double fromSource = capS;
+    const double along = edge;
     if (!(fromSource > FlowTolerance) || !(along > FlowTolerance) || !(toSink > FlowTolerance)) return true;
     double push = std::numeric_limits<double>::max();
     push = std::min(push, toSink);
