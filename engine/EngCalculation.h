@@ -74,8 +74,9 @@ public:
     // give the same dispatch.
     bool ParkWaitingCandidates = true;
     // The lone storage balance at a single node takes the lean path of the distribution
-    // (BalanceLoneStore); false sends it through the general one. Both give the same
-    // dispatch to the last bit.
+    // (BalanceLoneStore), and so does a type's balance at the two nodes of a two-node
+    // model (BalanceTwoNodes); false sends them through the general one. Both give the
+    // same dispatch to the last bit.
     bool LeanStoreBalances = true;
     // Statistics of the last Calculate.
     struct TStatistics {
@@ -278,6 +279,43 @@ private:
     // the same order.
     void BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
                           double& Deficit, bool& Unchanged, bool& NoContent);
+    // The balances of one type in a model of two nodes, when neither has a dump and they
+    // are joined by one transmission each way (the only ones of the type: Network) or by
+    // none; looked up once. Then a flow can only run over the one edge from the node with
+    // too much to the node with too little, and the maximum flow is the least of the
+    // three capacities on that path: BalanceTwoNodes does the network rule's arithmetic
+    // in its order without the network, the plan and the general look-ups.
+    struct TTwoNodeSide {
+        TeEngNodeEnergyTypeSpecific* B = nullptr;
+        TeEngNode* Node = nullptr;
+        TeEngStorage* St = nullptr;
+        TeEngSupply* Su = nullptr;
+        TeEngTransmission* Out = nullptr;  // to the other node (Network only)
+        TeEngTransmission* In = nullptr;   // from the other node (Network only)
+        const double* De = nullptr;        // the demand's rates, null without one
+        const double* Iap = nullptr;
+        const double* Oap = nullptr;
+        double Lb = 0.0;  // the balance's period length
+    };
+    struct TTwoNodes {
+        TTwoNodeSide Side[2];
+        bool Network = false;
+    };
+    // Whether the balances (by node) fit BalanceTwoNodes, filling pair.
+    bool TwoNodesFit(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, TTwoNodes& pair) const;
+    // BalanceEnergyType for such a pair (Surplus and Deficit added to, not cleared).
+    void BalanceTwoNodes(const TTwoNodes& pair, int32_t Ndx, bool AllowDump, double& Surplus, double& Deficit,
+                         bool& Unchanged, bool& NoContent);
+    // One pass of the network rule between the two nodes with the given node capacities
+    // (the flow into the node with too little): whether a flow could arise; pushed is
+    // set when one was added to a transmission.
+    bool TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, double cap0, double cap1, bool& pushed);
+    // FinishBalance with the content of the step given (as GetCalculatedSTu gave it).
+    inline void FinishBalanceWith(TeEngNodeEnergyTypeSpecific* b, double c, int32_t Ndx, bool AllowDump,
+                                  double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent);
+    // BalancePlainNode's arithmetic (Surplus and Deficit added to).
+    void FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus, double& Deficit,
+                         bool& Unchanged, bool& NoContent);
     // The transmissions of one energy type's balances as the network rule walks them
     // (balances in node order, each one's transmissions in its list's order), with their
     // reverse transmissions looked up once; kept per type while the balances and their
@@ -313,6 +351,8 @@ private:
         const std::vector<TeEngNodeEnergyTypeSpecific*>* Map;
         TeEngNodeEnergyTypeSpecific* LoneStore;  // set when BalanceLoneStore applies
         TeEngNodeEnergyTypeSpecific* Plain;      // set when BalancePlainNode applies
+        bool TwoNodes;                           // set when BalanceTwoNodes applies
+        TTwoNodes Pair;
     };
     std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
     // DistributeEnergy's steps k0 .. k1 (before the last step) when the working list is

@@ -1,8 +1,9 @@
 // Energy distribution: after a unit's operating points changed, every node balance of
 // the touched energy types is recalculated step by step; storages take or give what
 // they can, surplus goes to dumps, energy flows between nodes over the transmissions
-// (three maximum-flow passes: sharing, room in storages, dumps elsewhere), and what is
-// left over or missing is reported as surplus or deficit.
+// (three maximum-flow passes: sharing, room in storages, dumps elsewhere; between two
+// nodes the one edge decides, without the network), and what is left over or missing is
+// reported as surplus or deficit.
 #include "engine/EngCalculation.h"
 
 #include <algorithm>
@@ -150,6 +151,36 @@ template <class TUsed>
     if (EngCompareValue(c, 0.0, 1e-9) < 0) Deficit += 0.0 - c;
 }
 
+// GetCalculatedSTu of one side of a two-node pair (TeEngCalculation::TTwoNodeSide),
+// with its look-ups taken once: the same terms in the same order (a balance of the pair
+// has no dump and at most the one transmission each way).
+template <class TSide>
+[[gnu::always_inline]] inline double TwoNodeContent(const TSide& s, int32_t Ndx)
+{
+    const size_t k = size_t(Ndx);
+    const double L = s.Lb;
+    TeEngStorage* const st = s.St;
+    const double prev = st && Ndx > 0 ? st->STuAt(k - 1) : 0.0;
+    double out = s.De ? s.De[k] : 0.0;
+    out += s.Iap[k];
+    // The sums over the transmissions start from 0, as the balance's sums do.
+    if (s.Out) out += 0.0 + s.Out->TRapArr()[k];
+    if (s.In) out += s.In->LossDefined() ? 0.0 + s.In->LossArr()[k] : 0.0;
+    double c = prev - out * L;
+    if (st && st->LossDefined()) c -= st->GetLossAt(Ndx, prev) * L;
+    double su = 0.0;
+    if (TeEngSupply* const supply = s.Su) {
+        su = supply->ValueAt(k);
+        const double cap = st ? st->GetSTmax(Ndx) : 0.0;
+        const double m = std::min(su, std::max((cap - c) / L, 0.0));
+        const double u = supply->GetPrevUsed(Ndx);
+        supply->SetUsed(Ndx, std::max(m, u));
+    }
+    double in = su + s.Oap[k];
+    if (s.In) in += 0.0 + s.In->TRapArr()[k];
+    return c + in * L;
+}
+
 }  // namespace
 
 void TeEngCalculation::EnsureDistributionParts()
@@ -219,7 +250,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
             lone = nullptr;
         }
         FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
-                                      mapped ? &map : nullptr, lone, plain});
+                                      mapped ? &map : nullptr, lone, plain, false, TTwoNodes{}});
+        TPartInfo& info = FPartInfo.back();
+        info.TwoNodes = LeanStoreBalances && nodeCount == 2 && mapped && TwoNodesFit(map, info.Pair);
     }
     if (FPartInfo.empty()) {
         // Nothing to balance: of the steps only the second one's set-up of the room kept
@@ -270,6 +303,11 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
             } else if (info.Plain) {
                 firstNode->SetOapAndIapBasedOnECUs(k, info.Plain);
                 BalancePlainNode(info.Plain, k, info.AllowDump, s, d, Unchanged, NoContent);
+            } else if (info.TwoNodes) {
+                info.Pair.Side[0].Node->SetOapAndIapBasedOnECUs(k, info.Pair.Side[0].B);
+                info.Pair.Side[1].Node->SetOapAndIapBasedOnECUs(k, info.Pair.Side[1].B);
+                ++FStatistics.Balances;
+                BalanceTwoNodes(info.Pair, k, info.AllowDump, s, d, Unchanged, NoContent);
             } else {
                 for (int32_t n = 0; n < nodeCount; ++n) {
                     TeEngNode* node = FNodes.At(size_t(n));
@@ -738,6 +776,214 @@ void TeEngCalculation::AddFlowsToTransmissions(const TNetPlan& plan, int32_t Ndx
     }
 }
 
+// Inline where it is called: FinishBalance and the two-node balance.
+[[gnu::always_inline]] inline void TeEngCalculation::FinishBalanceWith(TeEngNodeEnergyTypeSpecific* b, double c,
+                                                                       int32_t Ndx, bool AllowDump, double& Surplus,
+                                                                       double& Deficit, bool& Unchanged,
+                                                                       bool& NoContent)
+{
+    const int32_t N = FNumberOfPeriods;
+    const size_t k = size_t(Ndx);
+    const double L = FPeriodLength;
+    TeEngStorage* st = b->Storage();
+    if (std::fabs(c) < 1e-9) c = 0.0;
+    const double pre = st ? st->GetPrevSTu(Ndx) : 0.0;
+    // Within a trial the content before it stays what it was; without one it is the
+    // content as this step leaves it.
+    const bool open = st && st->STuSteps().Depth() > 0;
+    if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
+    if (c > 0.0) NoContent = false;
+    if (st) st->SetSTu(Ndx, c);
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), st ? st->GetOrigSTu(N) : 0.0);
+    else
+        g = std::max((st ? st->GetSTmax(Ndx) : 0.0) - b->ReducedStorage, 0.0);
+    const double l = Ndx == N && st ? b->UltimoMinDesired() : 0.0;
+    if (EngCompareValue(c, g, 1e-9) > 0) {
+        if (TeEngSupply* su = b->Supply()) {
+            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
+            if (st) st->SetSTu(Ndx, c);
+            if (c - g > EngCompareEpsilon) Surplus += c - g;
+        } else {
+            Surplus += c - g;
+        }
+    }
+    if (EngCompareValue(c, l, 1e-9) < 0) {
+        Deficit += l - c;
+        if (st) st->SetSTu(Ndx, std::max(0.0, c));
+    }
+    const double preNow = st ? (open ? pre : st->STuAt(k)) : 0.0;
+    if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
+}
+
+bool TeEngCalculation::TwoNodesFit(const std::vector<TeEngNodeEnergyTypeSpecific*>& balances, TTwoNodes& pair) const
+{
+    if (FNodes.Count() != 2 || balances.size() != 2) return false;
+    for (size_t i = 0; i < 2; ++i) {
+        TeEngNodeEnergyTypeSpecific* b = balances[i];
+        if (!b || b->Dump() || b->Node() != FNodes.At(i) || b->Node()->NodeIndex() != int32_t(i)) return false;
+        if (b->IapArr().size() != size_t(FNumberOfPeriods) + 1 || b->OapArr().size() != b->IapArr().size())
+            return false;
+        TTwoNodeSide& s = pair.Side[i];
+        s = TTwoNodeSide{b,
+                         b->Node(),
+                         b->Storage(),
+                         b->Supply(),
+                         nullptr,
+                         nullptr,
+                         b->Demand() ? b->Demand()->ValueArr().data() : nullptr,
+                         b->IapArr().data(),
+                         b->OapArr().data(),
+                         b->PeriodLen()};
+    }
+    TeEngNodeEnergyTypeSpecific* const a = balances[0];
+    TeEngNodeEnergyTypeSpecific* const b = balances[1];
+    const int32_t counts = a->TransmissionsToOther().Count() + a->TransmissionsFromOther().Count() +
+                           b->TransmissionsToOther().Count() + b->TransmissionsFromOther().Count();
+    if (counts == 0) {
+        pair.Network = false;
+        return true;
+    }
+    // One transmission each way, each the other's reverse as the network rule finds it.
+    if (a->TransmissionsToOther().Count() != 1 || a->TransmissionsFromOther().Count() != 1 ||
+        b->TransmissionsToOther().Count() != 1 || b->TransmissionsFromOther().Count() != 1)
+        return false;
+    TeEngTransmission* const ab = a->TransmissionsToOther().At(0);
+    TeEngTransmission* const ba = b->TransmissionsToOther().At(0);
+    if (ab == ba || b->TransmissionsFromOther().At(0) != ab || a->TransmissionsFromOther().At(0) != ba) return false;
+    if (ab->NodeFrom() != a->Node() || ab->NodeTo() != b->Node() || ab->NodeToSpec() != b) return false;
+    if (ba->NodeFrom() != b->Node() || ba->NodeTo() != a->Node() || ba->NodeToSpec() != a) return false;
+    for (const TeEngTransmission* t : {ab, ba})
+        if (t->TRapArr().size() != size_t(FNumberOfPeriods) + 1 || t->LossArr().size() != t->TRapArr().size())
+            return false;
+    pair.Side[0].Out = ab;
+    pair.Side[0].In = ba;
+    pair.Side[1].Out = ba;
+    pair.Side[1].In = ab;
+    pair.Network = true;
+    return true;
+}
+
+bool TeEngCalculation::TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, double cap0, double cap1, bool& pushed)
+{
+    // The pass's sources and sinks as the network sees them; a flow needs one of each.
+    const int c0 = EngCompareValue(cap0, 0.0, 1e-12);
+    const int c1 = EngCompareValue(cap1, 0.0, 1e-12);
+    if (!((c0 > 0 || c1 > 0) && (c0 < 0 || c1 < 0))) return false;
+    // From the source s to the sink t: the network's one augmenting path is source, s, t,
+    // sink, each edge's residual the capacity (no flow yet), and the flow the least of
+    // them, taken in the path's order from the sink back. After it one edge of the path
+    // is full, so no second path exists.
+    const int32_t from = c0 > 0 ? 0 : 1;
+    const TTwoNodeSide& s = pair.Side[from];
+    const double capS = from == 0 ? cap0 : cap1;
+    const double capT = from == 0 ? cap1 : cap0;
+    TeEngTransmission* const out = s.Out;
+    TeEngTransmission* const back = s.In;
+    // The edge's capacity as the network rule sets it.
+    const bool starting = s.Node->ECUStarting() > 0;
+    const double F = out->GetTRmax(Ndx);
+    const double G = out->GetTRap(Ndx);
+    const double R = back->GetTRap(Ndx);
+    double edge;
+    if (EngSameValue(F, 0.0)) {
+        const double leaving = starting ? 0.0 + G : 0.0;
+        edge = starting ? std::max(0.0, R - leaving) : std::max(0.0, R);
+    } else {
+        edge = std::max(0.0, F - G + R);
+    }
+    // The residuals with no flow yet are the capacities: the sink's edge takes the
+    // sink's need, the source's edge gives the source's excess. The search goes on only
+    // over residuals above the network's tolerance (a NaN stops it too).
+    constexpr double FlowTolerance = 1e-12;
+    const double toSink = -capT;
+    const double fromSource = capS;
+    const double along = edge;
+    if (!(fromSource > FlowTolerance) || !(along > FlowTolerance) || !(toSink > FlowTolerance)) return true;
+    double push = std::numeric_limits<double>::max();
+    push = std::min(push, toSink);
+    push = std::min(push, along);
+    push = std::min(push, fromSource);
+    if (push <= FlowTolerance) return true;
+    // The flow added to the transmission that carries it (the other one carries none).
+    out->SetTRap(Ndx, out->GetTRap(Ndx) + push);
+    pushed = true;
+    return true;
+}
+
+// Flattened: the step arrays' writes and reads, FinishBalance and the contents inline in
+// one body (a dispatch of two sites is mostly these steps).
+[[gnu::flatten]] void TeEngCalculation::BalanceTwoNodes(const TTwoNodes& pair, int32_t Ndx, bool AllowDump,
+                                                        double& Surplus, double& Deficit, bool& Unchanged,
+                                                        bool& NoContent)
+{
+    EngCheckIndex(Ndx, size_t(FNumberOfPeriods) + 1);
+    const TTwoNodeSide& a = pair.Side[0];
+    const TTwoNodeSide& b = pair.Side[1];
+    if (!pair.Network) {
+        // Each node on its own, as without a transmission of the type.
+        for (const TTwoNodeSide& side : pair.Side) {
+            if (side.St)
+                FinishBalance(side.B, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+            else
+                FinishPlainNode(side.B, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+        }
+        return;
+    }
+    const double L = FPeriodLength;
+    // x / L; a division by 1 gives x itself, bit for bit.
+    const bool unitLength = L == 1.0;
+    const auto perL = [L, unitLength](double x) { return unitLength ? x : x / L; };
+    // Back to the flows before the trial, and only the difference of opposite flows.
+    TeStepArray& ab = a.Out->TRapSteps();
+    TeStepArray& ba = b.Out->TRapSteps();
+    ab.Set(Ndx, ab.Depth() > 0 ? ab.Prev(Ndx) : 0.0);
+    ba.Set(Ndx, ba.Depth() > 0 ? ba.Prev(Ndx) : 0.0);
+    {
+        const double M = ab.Get(Ndx);
+        const double R = ba.Get(Ndx);
+        if (EngSameValue(M, R)) {
+            ab.Set(Ndx, 0.0);
+            ba.Set(Ndx, 0.0);
+        } else if (M > R) {
+            ab.Set(Ndx, M - R);
+            ba.Set(Ndx, 0.0);
+        } else {
+            ba.Set(Ndx, R - M);
+            ab.Set(Ndx, 0.0);
+        }
+    }
+
+    // A content depends on the step's transmissions and on nothing else the balance
+    // writes (a supply's used amount it writes is the same again for the same content):
+    // it is computed again only after a flow changed them, as the general rule's
+    // recalculation would give the same.
+    // Pass 1: sharing.
+    double c0 = TwoNodeContent(a, Ndx);
+    double c1 = TwoNodeContent(b, Ndx);
+    bool pushed = false;
+    const bool flowed = TwoNodeFlowPass(pair, Ndx, perL(c0), perL(c1), pushed);
+
+    // Pass 2: room in storages.
+    if (flowed && pushed) {
+        c0 = TwoNodeContent(a, Ndx);
+        c1 = TwoNodeContent(b, Ndx);
+        pushed = false;
+    }
+    const double cap0 = perL(c0) - perL(std::max((a.St ? a.St->GetSTmax(Ndx) : 0.0) - a.B->ReducedStorage, 0.0));
+    const double cap1 = perL(c1) - perL(std::max((b.St ? b.St->GetSTmax(Ndx) : 0.0) - b.B->ReducedStorage, 0.0));
+    TwoNodeFlowPass(pair, Ndx, cap0, cap1, pushed);
+
+    // No dumps: no pass 3. A's finish writes nothing B's content reads.
+    if (pushed) {
+        c0 = TwoNodeContent(a, Ndx);
+        c1 = TwoNodeContent(b, Ndx);
+    }
+    FinishBalanceWith(a.B, c0, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+    FinishBalanceWith(b.B, c1, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+}
+
 void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Ndx, bool AllowDump, double& Surplus,
                                          double& Deficit, bool& Unchanged, bool& NoContent)
 {
@@ -763,6 +1009,13 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
     const bool mapped = EnergyType->NodeEnergyTypeMap().size() == size_t(FNodes.Count());
     if (!mapped) BalancesOf(EnergyType, FBalances);
     const std::vector<TeEngNodeEnergyTypeSpecific*>& balances = mapped ? EnergyType->NodeEnergyTypeMap() : FBalances;
+    if (LeanStoreBalances && FNodes.Count() == 2) {
+        TTwoNodes pair;
+        if (TwoNodesFit(balances, pair)) {
+            BalanceTwoNodes(pair, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+            return;
+        }
+    }
     const double L = FPeriodLength;
     bool anyDump = false;
     bool anyTransmission = false;
@@ -947,6 +1200,12 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
     ++FStatistics.Balances;
     Surplus = 0.0;
     Deficit = 0.0;
+    FinishPlainNode(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+}
+
+void TeEngCalculation::FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
+                                       double& Deficit, bool& Unchanged, bool& NoContent)
+{
     const int32_t N = FNumberOfPeriods;
     EngCheckIndex(Ndx, size_t(N) + 1);
     // FinishBalance's room without a storage (the content does not enter it).
@@ -966,40 +1225,8 @@ void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
                                      double& Deficit, bool& Unchanged, bool& NoContent)
 {
-    const int32_t N = FNumberOfPeriods;
-    const size_t k = size_t(Ndx);
-    const double L = FPeriodLength;
-    TeEngStorage* st = b->Storage();
-    double c = b->GetCalculatedSTu(Ndx);
-    if (std::fabs(c) < 1e-9) c = 0.0;
-    const double pre = st ? st->GetPrevSTu(Ndx) : 0.0;
-    // Within a trial the content before it stays what it was; without one it is the
-    // content as this step leaves it.
-    const bool open = st && st->STuSteps().Depth() > 0;
-    if (!EngSameValue(c, pre, EngCompareEpsilon)) Unchanged = false;
-    if (c > 0.0) NoContent = false;
-    if (st) st->SetSTu(Ndx, c);
-    double g;
-    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
-        g = std::max(b->UltimoMaxDesired(), st ? st->GetOrigSTu(N) : 0.0);
-    else
-        g = std::max((st ? st->GetSTmax(Ndx) : 0.0) - b->ReducedStorage, 0.0);
-    const double l = Ndx == N && st ? b->UltimoMinDesired() : 0.0;
-    if (EngCompareValue(c, g, 1e-9) > 0) {
-        if (TeEngSupply* su = b->Supply()) {
-            c = std::max(g, c - (su->ValueAt(k) - su->GetUsed(Ndx)) * L);
-            if (st) st->SetSTu(Ndx, c);
-            if (c - g > EngCompareEpsilon) Surplus += c - g;
-        } else {
-            Surplus += c - g;
-        }
-    }
-    if (EngCompareValue(c, l, 1e-9) < 0) {
-        Deficit += l - c;
-        if (st) st->SetSTu(Ndx, std::max(0.0, c));
-    }
-    const double preNow = st ? (open ? pre : st->STuAt(k)) : 0.0;
-    if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
+    FinishBalanceWith(b, b->GetCalculatedSTu(Ndx), Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
 }
+
 
 }  // namespace kx

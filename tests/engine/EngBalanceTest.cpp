@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 namespace kx {
 namespace {
 
@@ -265,6 +269,166 @@ TEST(EngDistribute, AllPeriodsAtSetUp)
     EXPECT_DOUBLE_EQ(st->GetSTu(1), 6.0);
     EXPECT_DOUBLE_EQ(st->GetSTu(2), 2.0);
     EXPECT_EQ(st->GetSTu(3), 0.0);
+}
+
+
+// A random model of two sites with one energy type, built alike from a seed: what each
+// site has (demand, supply, a store with losses and end contents, room kept free, a unit
+// starting), transmissions both ways (or none) with zero, tiny and limited capacities
+// and losses, and amounts before and within a trial. Values are drawn from a few that
+// meet the rule's tolerances and ties (equal opposite amounts, a flow bounded by two
+// equal capacities) and from wide ranges.
+struct TRandomPair {
+    TRandomPair(uint64_t seed, bool lean)
+    {
+        test::TRand r(seed);
+        const auto value = [&r](double hi) {
+            switch (r.Int(0, 7)) {
+            case 0:
+                return 0.0;
+            case 1:
+                return r.Chance(0.5) ? 1e-13 : 5e-13;
+            case 2:
+                return r.Chance(0.5) ? 2e-12 : 1e-9;
+            case 3:
+                return 2.5;
+            default:
+                return r.Real(0.0, hi);
+            }
+        };
+        N = r.Int(2, 6);
+        const double L = r.Chance(0.6) ? 1.0 : r.Chance(0.5) ? 0.25 : 1.5;
+        eng.LeanStoreBalances = lean;
+        eng.SetNumberOfPeriods(N);
+        eng.SetPeriodLength(L);
+        heat = eng.AddEnergyType(QStringLiteral("Heat"));
+        eng.AddNode(QStringLiteral("A"));
+        eng.AddNode(QStringLiteral("B"));
+        for (int32_t i = 0; i < 2; ++i) {
+            Bal(i);
+            if (r.Chance(0.6)) {
+                TeEngDemand* d = eng.AddDemand(i, heat, true, false, 0.0);
+                for (int32_t k = 0; k <= N; ++k) d->SetDE(k, value(12.0));
+            }
+            if (r.Chance(0.4)) {
+                TeEngSupply* su = eng.AddSupply(i, heat, true, false, 0.0);
+                for (int32_t k = 0; k <= N; ++k) su->SetSU(k, value(6.0));
+            }
+            if (r.Chance(0.6)) {
+                TeEngStorage* st = eng.AddStorage(i, heat, true, false, r.Real(1.0, 30.0));
+                if (r.Chance(0.5)) st->SetLoss(value(0.5), value(1.0));
+                if (r.Chance(0.3)) st->SetUltimoMaxDesired(value(10.0));
+                if (r.Chance(0.3)) st->SetUltimoMinDesired(value(5.0));
+                for (int32_t k = 0; k <= N; ++k) st->SetSTu(k, value(20.0));
+            }
+        }
+        if (r.Chance(0.85)) {
+            TeEngTransmission* ab = eng.AddTransmission(heat, 0, 1, false, nullptr);
+            TeEngTransmission* ba = eng.AddTransmission(heat, 1, 0, false, nullptr);
+            for (TeEngTransmission* t : {ab, ba}) {
+                const bool lossy = r.Chance(0.3);
+                for (int32_t k = 0; k <= N; ++k) {
+                    t->SetTRmax(k, value(15.0));
+                    t->SetTRap(k, value(8.0));
+                    if (lossy) t->SetLoss(k, value(0.4));
+                }
+                t->SetLimitTrMax(r.Chance(0.15));
+            }
+        }
+        for (int32_t i = 0; i < 2; ++i) {
+            TeEngNode* node = eng.Nodes().Items(i);
+            node->InitializeTransmissionLists();
+            if (r.Chance(0.3)) node->SetECUStarting(1);
+        }
+        eng.InitializeModel();
+        for (int32_t i = 0; i < 2; ++i) {
+            TeEngNodeEnergyTypeSpecific* b = Bal(i);
+            if (r.Chance(0.3)) b->ReducedStorage = value(5.0);
+            for (int32_t k = 0; k <= N; ++k) {
+                b->SetOap(k, value(25.0));
+                b->SetIap(k, value(6.0));
+            }
+        }
+        // Within a trial (one or two levels) with some amounts changed since its start.
+        levels = r.Int(0, 2);
+        for (int32_t l = 0; l < levels; ++l) {
+            eng.Backup();
+            for (TeEngTransmission* t : TransmissionsOf())
+                for (int32_t k = 1; k <= N; ++k)
+                    if (r.Chance(0.3)) t->SetTRap(k, value(8.0));
+            for (int32_t i = 0; i < 2; ++i)
+                if (TeEngStorage* st = Bal(i)->Storage())
+                    for (int32_t k = 0; k <= N; ++k)
+                        if (r.Chance(0.3)) st->SetSTu(k, value(20.0));
+        }
+        for (int32_t k = 1; k <= N; ++k) allowDump.push_back(r.Chance(0.5));
+    }
+    TeEngNodeEnergyTypeSpecific* Bal(int32_t i)
+    {
+        TeEngNode* node = eng.Nodes().Items(i);
+        return node->EnergyTypes().GetItemByEnergyTypeDef(eng.EnergyTypes().Items(heat), node, N);
+    }
+    std::vector<TeEngTransmission*> TransmissionsOf()
+    {
+        std::vector<TeEngTransmission*> ts;
+        for (int32_t t = 0; t < eng.Transmissions().Count(); ++t) ts.push_back(eng.Transmissions().Items(t));
+        return ts;
+    }
+    // Every dynamic amount and each balance's room kept free, bit for bit.
+    std::vector<uint64_t> State()
+    {
+        std::vector<uint64_t> bits;
+        eng.ForEachDynamicArray([&bits](TeStepArray& a) {
+            for (const double v : a.Values()) bits.push_back(std::bit_cast<uint64_t>(v));
+        });
+        for (int32_t i = 0; i < 2; ++i) bits.push_back(std::bit_cast<uint64_t>(Bal(i)->ReducedStorage));
+        return bits;
+    }
+    TeEngCalculation eng;
+    int32_t heat = -1;
+    int32_t N = 0;
+    int32_t levels = 0;
+    std::vector<bool> allowDump;
+};
+
+// The balance of two sites takes a direct path (one edge decides the flow); on random
+// pairs it gives what the network rule gives, to the last bit: every amount, the surplus
+// and deficit and the flags after each step, and every amount again after the trial's
+// levels are rolled back (so the undo recorded the same).
+TEST(EngBalanceNetwork, TwoSitesDirectPathEqualsTheNetworkRule)
+{
+    int flows = 0;
+    int steps = 0;
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        TRandomPair lean(seed, true);
+        TRandomPair general(seed, false);
+        ASSERT_EQ(lean.State(), general.State()) << "seed " << seed;
+        for (int32_t k = 1; k <= lean.N; ++k) {
+            TModel::TResult a;
+            TModel::TResult b;
+            const bool allow = lean.allowDump[size_t(k - 1)];
+            lean.eng.BalanceEnergyType(lean.eng.EnergyTypes().Items(lean.heat), k, allow, a.Surplus, a.Deficit,
+                                       a.Unchanged, a.NoContent);
+            general.eng.BalanceEnergyType(general.eng.EnergyTypes().Items(general.heat), k, allow, b.Surplus,
+                                          b.Deficit, b.Unchanged, b.NoContent);
+            ASSERT_EQ(std::bit_cast<uint64_t>(a.Surplus), std::bit_cast<uint64_t>(b.Surplus)) << "seed " << seed;
+            ASSERT_EQ(std::bit_cast<uint64_t>(a.Deficit), std::bit_cast<uint64_t>(b.Deficit)) << "seed " << seed;
+            ASSERT_EQ(a.Unchanged, b.Unchanged) << "seed " << seed << " step " << k;
+            ASSERT_EQ(a.NoContent, b.NoContent) << "seed " << seed << " step " << k;
+            ASSERT_EQ(lean.State(), general.State()) << "seed " << seed << " step " << k;
+            ++steps;
+            for (TeEngTransmission* t : lean.TransmissionsOf())
+                if (t->GetTRap(k) != 0.0) ++flows;
+        }
+        EXPECT_EQ(lean.eng.Statistics().Balances, general.eng.Statistics().Balances);
+        for (int32_t l = 0; l < lean.levels; ++l) {
+            lean.eng.RollbackModel();
+            general.eng.RollbackModel();
+            ASSERT_EQ(lean.State(), general.State()) << "seed " << seed << " rollback " << l;
+        }
+    }
+    // The pairs carry flows, not only the networks without one.
+    EXPECT_GT(flows, steps / 3);
 }
 
 }  // namespace
