@@ -731,6 +731,8 @@ TKVMain* TKXMainForm::CreateAlternative(bool DuringLoad, int32_t BasedOnNdx)
     view->InitializeFormParamFromRegistry();
     // Every alternative edits its items in the pages of its own data window.
     if (MainFormServices().InsertDataForms) MainFormServices().InsertDataForms(alt, view);
+    // A load sets the controls once all alternatives are there.
+    if (!DuringLoad) UpdateAlternativeControls();
     return &alt;
 }
 

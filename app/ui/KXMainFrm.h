@@ -124,7 +124,8 @@ public:
     bool LocalFormDataChanged() const { return FLocalFormDataChanged; }
     bool DuringCloseProject() const { return FDuringCloseProject; }
     bool ForceCalculation() const { return FForceCalculation; }
-    void SetForceCalculation(bool Value) { FForceCalculation = Value; }
+    // Set: the next calculation run is forced (the report click's).
+    void SetForceCalculation(bool Value);
     const QStringList& MRUProjects() const { return FMRUProjects; }
     const QStringList& MRUPDates() const { return FMRUPDates; }
     TKXDataMainWindowBase* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }

@@ -142,13 +142,18 @@ void TKXMainForm::SelectFirstReport(TKXDataMainWindowBase& View)
     }
 }
 
+void TKXMainForm::SetForceCalculation(bool Value)
+{
+    FForceRunsAtStart = ProgramCalculationRuns();
+    FForceCalculation = Value;
+}
+
 void TKXMainForm::CalculateShowingFirstReport(TKXDataMainWindowBase& View)
 {
     View.Alternative().ClearWarningList();
     SelectFirstReport(View);
-    FForceRunsAtStart = ProgramCalculationRuns();
-    FForceCalculation = true;
-    TFinally clear([this] { FForceCalculation = false; });
+    SetForceCalculation(true);
+    TFinally clear([this] { SetForceCalculation(false); });
     View.TreeView2PublicClick();
 }
 

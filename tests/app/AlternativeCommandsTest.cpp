@@ -334,8 +334,16 @@ TEST_F(AlternativeCommands, CreateCloneRenameDeleteAndSwitchTabs)
     Popup(2, "Rename1");
     EXPECT_EQ(AltNames(), (QStringList{"Reference", "Base", "Alternative - 2"}));
     EXPECT_EQ(TabTexts(), AltNames());
-    // "Create alternative" from the third tab copies the reference: "Alternative - 3".
-    Trigger("btCreateAlternative");
+    // The tab control's "+" from the third tab copies the reference: "Alternative - 3".
+    auto* plus = qobject_cast<QToolButton*>(FForm->DataFormsPages()->cornerWidget(Qt::TopRightCorner));
+    ASSERT_NE(plus, nullptr);
+    TKVSubData* renamed = &Alt(2)->SubDataById(400)->SubData().Items(0);
+    const QString original = renamed->GetName();
+    Alt(2)->SetName(renamed, QStringLiteral("OnlyInTheClone"), false, false, true);
+    ASSERT_EQ(CurrentKVMain(), Alt(2));
+    plus->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Alt(3)->SubDataById(400)->SubData().Items(0).GetName(), original);
     EXPECT_EQ(AltNames().last(), QStringLiteral("Alternative - 3"));
 
     // The reference can be neither deleted nor renamed.
