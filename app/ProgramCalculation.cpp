@@ -76,7 +76,7 @@ TCalcRunOptions ProgramCalcRunOptions()
 }
 
 namespace {
-int ProgramCalculationRunCount = 0;
+std::atomic<int> ProgramCalculationRunCount{0};
 }
 
 int ProgramCalculationRuns() { return ProgramCalculationRunCount; }

@@ -488,8 +488,8 @@ void TKXMainForm::ShowGraphical(bool aForceOverview)
     TKXAppContext& ctx = KXAppContext();
     if (ctx.IsCalcAutoTest() || ctx.XMLModCMD() || !TryToCloseOverview()) return;
     // More than one site: the diagram opens on the sites' overview.
-    const TKVMain* alt = CurrentKVMain();
-    const TKVSubData* sites = alt ? const_cast<TKVMain*>(alt)->SubDataById(350) : nullptr;
+    TKVMain* alt = CurrentKVMain();
+    const TKVSubData* sites = alt ? alt->SubDataById(350) : nullptr;
     const bool forced = aForceOverview || (sites && sites->SubData().Count() > 1);
     if (MainFormServices().ShowMainDiagram) MainFormServices().ShowMainDiagram(forced);
     const TSettings* settings = Settings();
@@ -690,6 +690,8 @@ void TKXMainForm::UpdateErrButton()
         panBottomRowButtons->update();
     }
     if (MainFormServices().RefreshErrorList) MainFormServices().RefreshErrorList(*this);
+    // The tabs of alternatives with errors are drawn marked.
+    pcDataForms->tabBar()->update();
 }
 
 int TKXMainForm::BottomRowMargin() const { return 5 + (panStatus->isHidden() ? 0 : panStatus->height()); }

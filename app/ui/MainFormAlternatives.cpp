@@ -52,6 +52,7 @@ class TDataFormsTabBar : public QTabBar {
 public:
     using QTabBar::QTabBar;
     std::function<bool(int Index)> Marked;
+    std::function<QColor()> TextColour;  // of the other tabs; invalid: the style's
     // Asked before a click makes another tab active (the tab being left still shows).
     std::function<bool(int Index)> MayActivate;
 
@@ -85,10 +86,14 @@ protected:
             QStyleOptionTab opt;
             initStyleOption(&opt, i);
             QFont f = font();
+            QColor text = TextColour ? TextColour() : QColor();
             if (Marked && Marked(i)) {
                 f.setBold(true);
-                opt.palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-                opt.palette.setColor(QPalette::ButtonText, QColor(255, 0, 0));
+                text = QColor(255, 0, 0);
+            }
+            if (text.isValid()) {
+                opt.palette.setColor(QPalette::WindowText, text);
+                opt.palette.setColor(QPalette::ButtonText, text);
             }
             p.setFont(f);
             p.drawControl(QStyle::CE_TabBarTab, opt);
@@ -107,9 +112,11 @@ void ShowGroupItems(TKXRibbonGroup* Group, bool Visible)
 
 TKXDataFormsPages::TKXDataFormsPages(QWidget* parent) : QTabWidget(parent) { setTabBar(new TDataFormsTabBar(this)); }
 
-void TKXDataFormsPages::SetMarkedTabs(std::function<bool(int Index)> Marked)
+void TKXDataFormsPages::SetMarkedTabs(std::function<bool(int Index)> Marked, std::function<QColor()> TextColour)
 {
-    static_cast<TDataFormsTabBar*>(tabBar())->Marked = std::move(Marked);
+    auto* bar = static_cast<TDataFormsTabBar*>(tabBar());
+    bar->Marked = std::move(Marked);
+    bar->TextColour = std::move(TextColour);
 }
 
 void TKXDataFormsPages::SetActivationCheck(std::function<bool(int Index)> MayActivate)
@@ -165,7 +172,12 @@ void TKXMainForm::BuildAlternativeCommands()
     connect(bar, &QTabBar::tabCloseRequested, this, [this](int Index) {
         if (Index == pcDataForms->currentIndex()) Delete1Click();
     });
-    static_cast<TKXDataFormsPages*>(pcDataForms)->SetMarkedTabs([this](int Index) { return AlternativeTabMarked(Index); });
+    static_cast<TKXDataFormsPages*>(pcDataForms)
+        ->SetMarkedTabs([this](int Index) { return AlternativeTabMarked(Index); },
+                        [] {
+                            const auto& skin = MainFormServices().SkinColor;
+                            return skin ? skin(QStringLiteral("GeneralText")) : QColor();
+                        });
     static_cast<TKXDataFormsPages*>(pcDataForms)->SetActivationCheck([this](int) { return MayLeaveDataTab(); });
     FActiveDataTab = pcDataForms->currentIndex();
     connect(pcDataForms, &QTabWidget::currentChanged, this, [this](int Index) { DataFormsTabChanged(Index); });

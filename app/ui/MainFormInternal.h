@@ -3,6 +3,7 @@
 
 #include "foundation/axsDialogs.h"
 
+#include <QtGui/QColor>
 #include <QtWidgets/QTabWidget>
 
 #include <functional>
@@ -26,7 +27,8 @@ std::vector<TFileDialogFilter> MainFormSaveFilters();
 class TKXDataFormsPages : public QTabWidget {
 public:
     explicit TKXDataFormsPages(QWidget* parent = nullptr);
-    void SetMarkedTabs(std::function<bool(int Index)> Marked);
+    // Marked tabs are drawn red and bold, the others in TextColour (invalid: the style's).
+    void SetMarkedTabs(std::function<bool(int Index)> Marked, std::function<QColor()> TextColour);
     // Asked before a click on a tab makes it active; false keeps the active one.
     void SetActivationCheck(std::function<bool(int Index)> MayActivate);
 };

@@ -16,6 +16,7 @@
 #include "document/Setting.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "timeseries/ExtCondCalc.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
@@ -433,6 +434,36 @@ TEST_F(AlternativeCommands, SavedProjectKeepsItsAlternativesAndSaveAsWritesOneAl
     EXPECT_EQ(AltNames(), QStringList{"Reference"});
     EXPECT_EQ(Tabs()->count(), 1);
     EXPECT_EQ(Alt(0)->SubDataById(400)->SubData().Count(), fuels);
+}
+
+// A report with one node per year: "Calculate" shows its first year.
+class MultiYearCalculate : public test::TStartedPlantTest {
+protected:
+    MultiYearCalculate() : TStartedPlantTest(QStringLiteral("years")) {}
+    void TearDown() override
+    {
+        TStartedPlantTest::TearDown();
+        SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
+    }
+};
+
+TEST_F(MultiYearCalculate, CalculateShowsTheFirstYearOfTheFirstReport)
+{
+    test::TDistrictHeatingOptions two;
+    two.Years = 2;
+    TKVMain& alt = StartWithPlant(two);
+    SetCalcPeriodBridgeFactory([](const TEngCalcData&) { return std::make_unique<TStandInBridge>(); });
+    // As a load leaves it: the tree of the plant's period.
+    if (TExtCondCalc* ext = GetExtCondCalc()) alt.UpdateReportTree(ext->CalcStartTime(), ext->CalcEndTime());
+    FForm->DataFormOf(&alt)->Refresh();
+    FForm->Ribbon()->Action(QStringLiteral("acCalculate"))->trigger();
+    const QModelIndex shown = FForm->DataFormOf(&alt)->ReportTree()->currentIndex();
+    ASSERT_TRUE(shown.parent().isValid());
+    EXPECT_EQ(shown.row(), 0);
+    EXPECT_EQ(shown.parent().data().toString(), QStringLiteral("Energy conversion, monthly"));
+    EXPECT_FALSE(alt.CalcDataChanged());
+    ASSERT_NE(alt.ReportFormByID(300), nullptr);
+    EXPECT_TRUE(alt.ReportFormByID(300)->GotData());
 }
 
 // --- the real start-up and bridge -----------------------------------------------------------
