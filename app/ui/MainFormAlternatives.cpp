@@ -370,6 +370,9 @@ TKVMain* TKXMainForm::AddAlternative(int32_t PageIndex)
         alt->FCalculationClass = &MakeProgramCalculation;
         alt->FTempStopGetStatus = true;
         TFinally statusAgain([alt] { alt->FTempStopGetStatus = false; });
+        // The empty categories it was made with go: no view may keep their nodes.
+        if (const TKVMainHooks& hooks = KVMainHooks(); hooks.ReleaseNodeViews)
+            for (int32_t j = 0; j < alt->Root().Count(); ++j) hooks.ReleaseNodeViews(*alt, &alt->Root().Items(j));
         alt->LoadSingleFromStream(copy);
         alt->SetAltName(QString());
         alt->RootDataRegister().UpdateInternalData(0, 0);
@@ -505,7 +508,7 @@ bool TKXMainForm::pcDataFormsCanCloseEx(int Index)
 
 void TKXMainForm::BeforeDeleteData(TKVMain& Alt, TKVSubData* Node)
 {
-    const QString cls = Node ? Node->DataClassName() : QString();
+    const QString cls = Node && Node->BaseData() ? Node->BaseData()->ClassName() : Node ? Node->DataClassName() : QString();
     bool counts = cls != QLatin1String("TEnvironmentdata") && cls != QLatin1String("TProjectReportData");
     if (cls == QLatin1String("TEconomyData")) {
         const auto* strategy = dynamic_cast<const TStrategyData*>(Alt.GetDataLevel0(700));

@@ -16,6 +16,7 @@
 #include "document/Setting.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "sites/StrategyData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
@@ -434,6 +435,36 @@ TEST_F(AlternativeCommands, SavedProjectKeepsItsAlternativesAndSaveAsWritesOneAl
     EXPECT_EQ(AltNames(), QStringList{"Reference"});
     EXPECT_EQ(Tabs()->count(), 1);
     EXPECT_EQ(Alt(0)->SubDataById(400)->SubData().Count(), fuels);
+}
+
+TKVSubData* FirstOfClass(TKVSubData& Parent, const QString& ClassName)
+{
+    for (int32_t i = 0; i < Parent.SubData().Count(); ++i) {
+        TKVSubData& n = Parent.SubData().Items(i);
+        if (n.BaseData() && n.BaseData()->ClassName() == ClassName) return &n;
+        if (TKVSubData* below = FirstOfClass(n, ClassName)) return below;
+    }
+    return nullptr;
+}
+
+TEST_F(AlternativeCommands, DeletingAPaymentUnderUserPrioritiesLeavesTheCalculationAloneAFuelDoesNot)
+{
+    TKVMain& alt = *Alt(0);
+    ClickTab(0);
+    auto* strategy = dynamic_cast<TStrategyData*>(alt.GetDataLevel0(700));
+    ASSERT_NE(strategy, nullptr);
+    TKVBaseData* ext = alt.GetDataLevel0(200);
+    TKVSubData* payment = FirstOfClass(*alt.SubDataById(800), QStringLiteral("TEconomyData"));
+    ASSERT_NE(payment, nullptr);
+    strategy->SetStrategyMode(smUserDefined);
+    ext->SetCalcChanged(false);
+    alt.DelData(payment, false);
+    EXPECT_FALSE(ext->GetCalcChanged());
+    TKVSubData& fuels = *alt.SubDataById(400);
+    ext->SetCalcChanged(false);
+    alt.DelData(&fuels.SubData().Items(fuels.SubData().Count() - 1), false);
+    EXPECT_TRUE(ext->GetCalcChanged());
+    EXPECT_FALSE(alt.FTempStopGetStatus);
 }
 
 // A report with one node per year: "Calculate" shows its first year.
