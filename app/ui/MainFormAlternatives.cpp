@@ -70,8 +70,9 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
     QSize tabSizeHint(int Index) const override
     {
+        // Room for the bold caption always: a mark needs no new layout of the tabs.
         QSize s = QTabBar::tabSizeHint(Index);
-        if (Marked && Marked(Index)) {
+        {
             QFont bold = font();
             bold.setBold(true);
             s.rwidth() += QFontMetrics(bold).horizontalAdvance(tabText(Index)) -

@@ -35,6 +35,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
@@ -382,14 +383,27 @@ TEST_F(AlternativeCommands, CreateCloneRenameDeleteAndSwitchTabs)
 
 TEST_F(AlternativeCommands, AnAlternativeWithErrorsHasAMarkedTab)
 {
+    // Red pixels of a tab's caption (left of its close button, which is red itself).
+    const auto redCaption = [this](int Tab) {
+        const QImage drawn = Tabs()->grab().toImage();
+        QRect r = Tabs()->tabRect(Tab);
+        if (const QWidget* close = Tabs()->tabButton(Tab, QTabBar::RightSide); close && close->isVisible())
+            r.setRight(close->geometry().left() - 1);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++n;
+            }
+        return n;
+    };
     EXPECT_FALSE(FForm->AlternativeTabMarked(1));
+    EXPECT_EQ(redCaption(1), 0);
     Alt(1)->ErrorList() << QStringLiteral("Boiler: no fuel");
     EXPECT_TRUE(FForm->AlternativeTabMarked(1));
     EXPECT_FALSE(FForm->AlternativeTabMarked(0));
-    // Drawn without trouble, wider for the bold caption.
-    Tabs()->update();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(Tabs()->grab().isNull());
+    EXPECT_GT(redCaption(1), 20);
+    EXPECT_EQ(redCaption(0), 0);
 }
 
 TEST_F(AlternativeCommands, SavedProjectKeepsItsAlternativesAndSaveAsWritesOneAlone)
