@@ -356,9 +356,12 @@ TEST_F(AlternativeCommands, CreateCloneRenameDeleteAndSwitchTabs)
     EXPECT_FALSE(FForm->AlternativePopup()->findChild<QAction*>(QStringLiteral("Rename1"))->isEnabled());
 
     // Switching by clicks makes the tab's alternative current.
+    // The close button only on the active tab, never on the reference's.
     for (int i : {1, 3, 0, 2}) {
         ClickTab(i);
         EXPECT_EQ(CurrentKVMain(), Alt(i)) << i;
+        for (int t = 0; t < Tabs()->count(); ++t)
+            EXPECT_EQ(!Tabs()->tabButton(t, QTabBar::RightSide)->isHidden(), t == i && t > 0) << i << " " << t;
     }
     // Delete: No keeps it, Yes deletes it.
     FDialogs().Replies = {mrNo};
@@ -572,15 +575,24 @@ TEST_F(ExampleCalculate, CalculateShowsTheMonthlyFiguresThatTheTestRunWrites)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
     // The program as a person starts it on a copy of the example, "Calculate" clicked.
-    StartWith([](TKVMain&) {});
+    FDir = test::NewTempFolder(QStringLiteral("examplecalc"));
     const QString project = FDir + QStringLiteral("/DistrictHeating.kxpx");
     ASSERT_TRUE(QFile::copy(built, project));
-    ASSERT_TRUE(FForm->LoadProject(project, false));
+    TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
+    ASSERT_EQ(test::StartProgram(FStartup, {project}), 0);
+    FForm = std::make_unique<TKXMainForm>();
+    FForm->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(FForm->CurrentFile(), project);
     TKVMain* alt = CurrentKVMain();
+    ASSERT_NE(alt, nullptr);
     QToolButton* calculate = FForm->findChild<QToolButton*>(QStringLiteral("bbtnCalculate"));
     ASSERT_NE(calculate, nullptr);
+    const int runs = ProgramCalculationRuns();
     calculate->click();
     QCoreApplication::processEvents();
+    EXPECT_EQ(ProgramCalculationRuns(), runs + 1);
+    EXPECT_FALSE(alt->CalcDataChanged());
     EXPECT_EQ(FForm->Ribbon()->ActiveTabCaption(), QStringLiteral("Reports"));
     TKVBaseReportForm* month = alt->ReportFormByID(300);
     ASSERT_NE(month, nullptr);
