@@ -13,6 +13,8 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
@@ -452,6 +454,31 @@ TEST_F(AlternativeCommands, SavedProjectKeepsItsAlternativesAndSaveAsWritesOneAl
     EXPECT_EQ(AltNames(), QStringList{"Reference"});
     EXPECT_EQ(Tabs()->count(), 1);
     EXPECT_EQ(Alt(0)->SubDataById(400)->SubData().Count(), fuels);
+}
+
+TEST_F(AlternativeCommands, TheMilpSwitchAndTheCalculationMethodPage)
+{
+    ClickTab(0);
+    TProjectID* pid = GetProjectIDCalc()->GetData();
+    QAction* milp = FForm->Ribbon()->Action(QStringLiteral("bbCheckUseMilp"));
+    ASSERT_TRUE(milp->isCheckable());
+    Alt(0)->ResetCalcDataChanged();
+    milp->setChecked(!pid->UseMilpSolver());
+    milp->trigger();  // the click toggles it back: the stored state follows the button
+    milp->trigger();
+    EXPECT_EQ(pid->UseMilpSolver(), milp->isChecked());
+    EXPECT_TRUE(Alt(0)->CalcDataChanged());
+    // The project identification's dialog opens on its calculation-method page.
+    int page = -1;
+    TKVMainHooks& hooks = KVMainHooks();
+    auto dialog = std::exchange(hooks.RunDataDialog, [&page](TKVSubData* SD, QString&) {
+        page = SD->BaseData()->MyTag;
+        return false;
+    });
+    TFinally back([&] { hooks.RunDataDialog = std::move(dialog); });
+    FForm->bbCalcMethodClick();
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(pid->MyTag, 0);
 }
 
 TKVSubData* FirstOfClass(TKVSubData& Parent, const QString& ClassName)
