@@ -75,8 +75,15 @@ TCalcRunOptions ProgramCalcRunOptions()
     return o;
 }
 
+namespace {
+std::atomic<int> ProgramCalculationRunCount{0};
+}
+
+int ProgramCalculationRuns() { return ProgramCalculationRunCount; }
+
 std::unique_ptr<TCalculation> MakeProgramCalculation()
 {
+    ++ProgramCalculationRunCount;
     TCalcRunServices sv;
     sv.SetStatusText = [](const std::string& Text) {
         if (TStatusMsg* st = GetStatusMsg()) st->SetStatus(QString::fromStdString(Text));

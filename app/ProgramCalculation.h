@@ -49,6 +49,9 @@ bool ProgramCalcStopRequested();
 // A fresh calculation run of the current alternative (the alternatives' calculation class).
 std::unique_ptr<TCalculation> MakeProgramCalculation();
 
+// How many runs MakeProgramCalculation has made in this process (main thread).
+int ProgramCalculationRuns();
+
 // Every new alternative calculates with MakeProgramCalculation, through the real engine
 // data bridge.
 void RegisterProgramCalculation();

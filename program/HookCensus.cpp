@@ -221,6 +221,7 @@ void CensusOfWindows(THookCensus& C)
                     ShowMainDiagram, CreateDataMainWindow, InsertDataForms, SkinColor, ShowErrorList,
                     RefreshErrorList, OpenReport, LaunchInstance, RunXMLCommandFile, HideBackstage, BackstageHidden,
                     CloseOverviewWindow, CloseResultWindows, SetDiagramFuelBus, UpdateAlternativeControls,
+                    ShowCapacityOptimiser, RunTradingStepping,
                     RefreshTradingData, TidyPaymentSelectionFormulas, FinishVersionConversion, ActiveReport,
                     ActiveEditingWindow, ShowAboutBox, ShowOptionsForm, ShowCalculationLog, FetchOnlineClimateData,
                     RefreshRibbonTab, MeasuringUnitsChanged, ShowTimeSeriesOverview, ShowOnlineTimeSeries,
@@ -341,7 +342,7 @@ constexpr const char* Online = "the online data client (online/)";
 constexpr const char* SeriesOverview = "the time-series overview (timeseries/ui)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
 constexpr const char* PrintedReports = "the printed reports (reports/)";
-constexpr const char* Alternatives = "the alternatives' commands of the main window (app/ui)";
+constexpr const char* Optimiser = "the capacity optimiser's window (calcrun/ui)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
 constexpr const char* ResultCharts = "the result charts and graphics (results/ui)";
 constexpr const char* EcoReports = "the economy and environment reports (ecoforms/)";
@@ -422,7 +423,8 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowOptionsForm", ShellWindows},
         {"MainFormServices.ShowQuickGuide", ShellWindows},
         {"MainFormServices.ShowPaletteEditor", ShellWindows},
-        {"MainFormServices.UpdateAlternativeControls", Alternatives},
+        {"MainFormServices.ShowCapacityOptimiser", Optimiser},
+        {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.ShowCalculationLog", RunWindows},
         {"MainFormServices.ShowEngineeringMode", RunWindows},
         {"MainFormServices.RunXMLCommandFile", Interchange},

@@ -73,6 +73,8 @@ public:
     virtual void UpdateOverview(TKVSubData* DataToFocus) { (void)DataToFocus; }
     virtual void SyncLeftSideExpanded() {}
     virtual void ToggleLeftSide() {}
+    // The lower panel of the tree column keeps its height, but at most MaxHeight.
+    virtual void LimitLowerPanel(int MaxHeight) { (void)MaxHeight; }
     // Shows the report selected in the report tree.
     virtual void TreeView2PublicClick() {}
 

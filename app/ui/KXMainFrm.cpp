@@ -130,6 +130,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     BuildWindow();
     BuildFileCommands();
     BuildReportsTab();
+    BuildCalcCommands();
     BuildCommandTable();
     InstallDocumentHooks();
     TQELVerReg* reg = QELVerReg();
@@ -164,11 +165,12 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     SetCurrentKVMain(nullptr);
     KVMainList().Clear();
     TKVMain& first = KVMainList().Add();
-    first.BeforeDeleteCB = [](TKVSubData*) {};
-    first.AfterDeleteCB = [this] { UpdateDataTree(); };
+    InstallDeleteCallbacks(first);
     SetCurrentKVMain(&first);
     InstallDataTreeHooks();
     NewDataMainView(first)->FExpanding = false;
+    BuildAlternativeCommands();
+    UpdateAlternativeControls();
     // 14: the recent files as every instance left them.
     FMRUProjects.clear();
     FMRUPDates.clear();
@@ -258,6 +260,8 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
 
 TKXMainForm::~TKXMainForm()
 {
+    // Tabs removed from here on change no alternative.
+    FChangingTab = true;
     const TSettings* settings = Settings();
     if (settings && settings->NewUICMD && !FFlags.TestCalc) SaveQuickAccessBar(QuickAccessIniFile(), *ribbonMain);
     RemoveDocumentHooks();
@@ -344,7 +348,7 @@ void TKXMainForm::BuildWindow()
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
     auto* dataLayout = new QVBoxLayout(cxGroupBox1);
     dataLayout->setContentsMargins(0, 0, 0, 0);
-    pcDataForms = new QTabWidget(cxGroupBox1);
+    pcDataForms = new TKXDataFormsPages(cxGroupBox1);
     pcDataForms->setObjectName(QStringLiteral("pcDataForms"));
     auto* newTab = new QToolButton(pcDataForms);
     newTab->setObjectName(QStringLiteral("pcDataFormsNewTab"));
@@ -481,7 +485,18 @@ TKXDataMainWindowBase* TKXMainForm::NewDataMainView(TKVMain& Alt)
 
 void TKXMainForm::ShowGraphical(bool aForceOverview)
 {
-    if (MainFormServices().ShowMainDiagram) MainFormServices().ShowMainDiagram(aForceOverview);
+    TKXAppContext& ctx = KXAppContext();
+    if (ctx.IsCalcAutoTest() || ctx.XMLModCMD() || !TryToCloseOverview()) return;
+    // More than one site: the diagram opens on the sites' overview.
+    TKVMain* alt = CurrentKVMain();
+    const TKVSubData* sites = alt ? alt->SubDataById(350) : nullptr;
+    const bool forced = aForceOverview || (sites && sites->SubData().Count() > 1);
+    if (MainFormServices().ShowMainDiagram) MainFormServices().ShowMainDiagram(forced);
+    const TSettings* settings = Settings();
+    if (settings && settings->NewUICMD) {
+        if (QAction* a = ribbonMain->Action(QStringLiteral("acProjectIDClosed"))) a->trigger();
+        UncheckReportButtons();
+    }
 }
 
 void TKXMainForm::Refreshdata()
@@ -550,7 +565,9 @@ void TKXMainForm::InstallDocumentHooks()
         else
             QGuiApplication::restoreOverrideCursor();
     };
-    hooks.ForceCalculation = [this] { return FForceCalculation; };
+    // Forced is the calculation that the calculate command's report click makes; the
+    // show-report operation asks again once it has calculated.
+    hooks.ForceCalculation = [this] { return FForceCalculation && ProgramCalculationRuns() == FForceRunsAtStart; };
     hooks.ProjectClosing = [this] { return FDuringCloseProject; };
     hooks.UpdateWarningListVisibility = [this] { UpdateErrButton(); };
     hooks.SetStatusBarPanel = [this](int32_t Panel, const QString& Text, int32_t Width) {
@@ -673,6 +690,8 @@ void TKXMainForm::UpdateErrButton()
         panBottomRowButtons->update();
     }
     if (MainFormServices().RefreshErrorList) MainFormServices().RefreshErrorList(*this);
+    // The tabs of alternatives with errors are drawn marked.
+    pcDataForms->tabBar()->update();
 }
 
 int TKXMainForm::BottomRowMargin() const { return 5 + (panStatus->isHidden() ? 0 : panStatus->height()); }
@@ -701,8 +720,7 @@ TKVMain* TKXMainForm::CreateAlternative(bool DuringLoad, int32_t BasedOnNdx)
     (void)BasedOnNdx;  // copying the data of another alternative belongs to the alternatives' commands
     TKVMainList& list = KVMainList();
     TKVMain& alt = list.Add();
-    alt.BeforeDeleteCB = [](TKVSubData*) {};
-    alt.AfterDeleteCB = [this] { UpdateDataTree(); };
+    InstallDeleteCallbacks(alt);
     alt.FCalculationClass = &MakeProgramCalculation;
     if (!DuringLoad) {
         TCurrentKVMainGuard guard;
@@ -715,6 +733,8 @@ TKVMain* TKXMainForm::CreateAlternative(bool DuringLoad, int32_t BasedOnNdx)
     view->InitializeFormParamFromRegistry();
     // Every alternative edits its items in the pages of its own data window.
     if (MainFormServices().InsertDataForms) MainFormServices().InsertDataForms(alt, view);
+    // A load sets the controls once all alternatives are there.
+    if (!DuringLoad) UpdateAlternativeControls();
     return &alt;
 }
 
@@ -1351,8 +1371,6 @@ void TKXMainForm::UpdateRibbonReports()
 
 // --- file commands ----------------------------------------------------------------------
 
-namespace {
-
 bool MainFormFileDialog(TFileDialogRequest& Request)
 {
     if (OnShowFileDialog) return OnShowFileDialog(Request);
@@ -1362,14 +1380,18 @@ bool MainFormFileDialog(TFileDialogRequest& Request)
     return THeadlessDialogs::Answer(std::move(asked), mrCancel) == mrOk;
 }
 
+namespace {
 bool MainFormIsTrading()
 {
     const TSettings* settings = Settings();
     return settings && settings->MainApplication == maKaloriMARKT;
 }
 
+}  // namespace
+
 QString MainFormDefaultExt() { return MainFormIsTrading() ? QStringLiteral("kmpx") : QStringLiteral("kxpx"); }
 
+namespace {
 std::vector<TFileDialogFilter> MainFormOpenFilters()
 {
     if (MainFormIsTrading())
@@ -1379,12 +1401,15 @@ std::vector<TFileDialogFilter> MainFormOpenFilters()
             {QStringLiteral("Kalorimax backup project files"), QStringLiteral("*.~kxp;*.~kxx")}};
 }
 
+}  // namespace
+
 std::vector<TFileDialogFilter> MainFormSaveFilters()
 {
     if (MainFormIsTrading()) return {{QStringLiteral("KaloriMARKT project files"), QStringLiteral("*.kmpx")}};
     return {{QStringLiteral("Kalorimax project files"), QStringLiteral("*.kxpx;*.kmpx")}};
 }
 
+namespace {
 QString MainFormInitialDirIdent() { return QStringLiteral("OpenSaveDialog.InitialDir.") + MainFormDefaultExt(); }
 
 }  // namespace

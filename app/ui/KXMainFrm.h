@@ -26,6 +26,9 @@ class QProgressBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class QTreeView;
+class QPoint;
+class QResizeEvent;
 
 namespace kx {
 
@@ -121,13 +124,62 @@ public:
     bool LocalFormDataChanged() const { return FLocalFormDataChanged; }
     bool DuringCloseProject() const { return FDuringCloseProject; }
     bool ForceCalculation() const { return FForceCalculation; }
-    void SetForceCalculation(bool Value) { FForceCalculation = Value; }
+    // Set: the next calculation run is forced (the report click's).
+    void SetForceCalculation(bool Value);
     const QStringList& MRUProjects() const { return FMRUProjects; }
     const QStringList& MRUPDates() const { return FMRUPDates; }
     TKXDataMainWindowBase* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }
     QTabWidget* DataFormsPages() const { return pcDataForms; }
     TKXRibbon* Ribbon() const { return ribbonMain; }
     QMenu* LanguageMenu() const { return Language1; }
+
+    // --- calculation commands (MainFormCalculate.cpp) ------------------------------------
+    // Calculates the current alternative and shows its first report.
+    void bbtnCalculateClick();
+    // Calculates every alternative in turn; the current one is current again afterwards.
+    void bbtnCalculateAllClick();
+    // True when a calculation must not start: an overview keeps its edits, or the user
+    // cancels the warning question. AKVMain nullptr: every alternative.
+    bool ExitWhenWarning(TKVMain* AKVMain);
+    void sbuForceCalcClick();
+    void btAbortClick();
+    void btAbortAllClick();
+    void bbtnOptimizeClick();
+    void MarketCalc1Execute();
+    void bbCheckUseMilpClick();
+    void bbCalcMethodClick();
+
+    // --- alternatives and their tabs (MainFormAlternatives.cpp) -------------------------------
+    // A copy of the reference as a new alternative.
+    void btCreateAlternativeClick();
+    // A new alternative as a copy of the alternative of tab PageIndex; nullptr when refused.
+    TKVMain* AddAlternative(int32_t PageIndex);
+    void UpdateAlternativeTabCaptions();
+    void UpdateAlternativeControls();
+    void Clone1Click();
+    void Rename1Click();
+    void Delete1Click();
+    void Saveas1Click();
+    // The active tab closes (its alternative deleted after the question); false: kept.
+    bool pcDataFormsCanCloseEx(int Index);
+    // Makes the alternative of tab NewIndex current; false (and the previous one current
+    // again) when an overview keeps its edits.
+    bool pcDataFormsPageChanging(int NewIndex);
+    // The tab popup at a position of the tab bar (nothing outside the tabs).
+    void pcDataFormsContextPopup(const QPoint& Pos);
+    QMenu* AlternativePopup() const { return pmAlternative; }
+    // The data main window of the current alternative (nullptr before there is one).
+    TKXDataMainWindowBase* GetDataForm() const;
+    QTreeView* TreeView1() const;
+    QTreeView* TreeView2() const;
+    bool TryToCloseOverview();
+    void UpdateOverview(TKVSubData* DataToFocus);
+    // Whether the tab of alternative Index is drawn as holding errors.
+    bool AlternativeTabMarked(int Index) const;
+    void FormResize();
+    // What the alternatives' delete commands do around a deletion.
+    void BeforeDeleteData(TKVMain& Alt, TKVSubData* Node);
+    void AfterDeleteData(TKVMain& Alt);
 
     // The exit code of the program once the window has closed: 0, or 1 after a
     // test calculation that could not load or calculate its project.
@@ -190,6 +242,7 @@ public:
     void RefreshMRUBarList();
 
 protected:
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -240,6 +293,19 @@ private:
     void BuildCommandTable();
     void OpenDataLevelDialog(TKVSubData* SD, const char* RefreshAction);
     void RebuildLanguageList();
+    // The calculation and alternatives' commands on the ribbon, the tab popup and the
+    // abort buttons of the status row.
+    void BuildCalcCommands();
+    void BuildAlternativeCommands();
+    void InstallDeleteCallbacks(TKVMain& Alt);
+    // The report of the alternative's report tree a calculate command shows, selected.
+    void SelectFirstReport(TKXDataMainWindowBase& View);
+    // One alternative calculated as the calculate commands do (ForceCalculation around
+    // the report click, cleared also when an exception passes).
+    void CalculateShowingFirstReport(TKXDataMainWindowBase& View);
+    void DataFormsTabChanged(int Index);
+    // The active tab may be left: no overview of it keeps its edits.
+    bool MayLeaveDataTab();
 
     TKXCommandLineFlags FFlags;
     QString FCurrentFile;
@@ -258,6 +324,14 @@ private:
     bool FLocalFormDataChanged = false;
     bool FDuringCloseProject = false;
     bool FForceCalculation = false;
+    // The calculation runs made when a calculate command set ForceCalculation: the
+    // forced calculation is the first one after it, not every one while it is set.
+    int FForceRunsAtStart = 0;
+    // "Abort All" was pressed during "Calculate all" (the status service clears its own
+    // flag whenever a status is shown again).
+    bool FAbortAllPressed = false;
+    int FActiveDataTab = 0;
+    bool FChangingTab = false;
     bool FTestCalcStop = false;
     bool FShown = false;
     bool FClosedDuringShow = false;
@@ -285,6 +359,9 @@ private:
     QToolButton* bbCalcMethod = nullptr;
     QToolButton* PrintButton = nullptr;
     QToolButton* dxBarCompareSync = nullptr;
+    QToolButton* btAbort = nullptr;
+    QToolButton* btAbortAll = nullptr;
+    QMenu* pmAlternative = nullptr;
     QComboBox* FLookAndFeel = nullptr;
     QWidget* mainBarUserManagerBar = nullptr;
     QTimer CalcTestTimer1;

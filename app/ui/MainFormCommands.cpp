@@ -400,9 +400,8 @@ void TKXMainForm::BuildCommandTable()
     for (const char* name : {"bbProjectIdentification", "bbtnExternalConditions", "bbtnEconomy", "bbtnFinancing",
                              "bbtnOperationStrategy"})
         setup->addAction(r.Action(QLatin1String(name)));
-    QAction* useMilp = setup->addAction(QStringLiteral("MILP"));
-    useMilp->setObjectName(QStringLiteral("bbCheckUseMilp"));
-    useMilp->setCheckable(true);
+    QAction* useMilp = r.Action(QStringLiteral("bbCheckUseMilp"));
+    setup->addAction(useMilp);
     connect(setup, &QMenu::aboutToShow, this, [this, useMilp] {
         ribbonMain->Action(QStringLiteral("bbtnFinancing"))->setVisible(true);
         const TProjectID* pid = CmdProjectID();

@@ -90,6 +90,10 @@ struct TMainFormServices {
     std::function<void(TKVMain& Alt, bool FuelBus)> SetDiagramFuelBus;
     // The alternative-dependent buttons of the alternatives' commands.
     std::function<void(TKXMainForm& Form)> UpdateAlternativeControls;
+    // The capacity optimiser's window (modal) and the trading module's stepping run of
+    // its calculation; the commands are disabled while these are empty.
+    std::function<void(TKXMainForm& Form)> ShowCapacityOptimiser;
+    std::function<void(TKXMainForm& Form)> RunTradingStepping;
     // The trading module's calculation-side object refreshes after a conversion.
     std::function<void(TKVMain& Alt)> RefreshTradingData;
     // The economy takes the blanks next to brackets and semicolons out of the payments'

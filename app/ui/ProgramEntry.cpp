@@ -44,6 +44,7 @@ void RegisterAppUi(TStartup& Startup)
         SetCurrentKVMain(&Alt);
         if (TEconomyDataCalc* eco = GetEconomyDataCalc()) eco->CleanSpacesAllPayments();
     };
+    services.UpdateAlternativeControls = [](TKXMainForm& Form) { Form.UpdateAlternativeControls(); };
     services.LaunchInstance = &StartProgramInstance;
     services.ShellOpen = &DesktopShellOpen;
     Startup.UnitList().Add(QStringLiteral("MainFormServices"), [] { MainFormServices() = {}; });

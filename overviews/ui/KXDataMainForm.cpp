@@ -768,6 +768,11 @@ void TKXDataMainForm::ToggleLeftSide()
     FKXLeftSideForm->setVisible(Panel1->isHidden());
 }
 
+void TKXDataMainForm::LimitLowerPanel(int MaxHeight)
+{
+    if (Panel4->height() > MaxHeight) Panel4->setFixedHeight(std::max(0, MaxHeight));
+}
+
 // --- settings ----------------------------------------------------------------------------------
 
 void TKXDataMainForm::SaveFormParamTomRegistry()

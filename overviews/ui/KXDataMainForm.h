@@ -80,6 +80,7 @@ public:
     void UpdateOverview(TKVSubData* DataToFocus) override;
     void SyncLeftSideExpanded() override;
     void ToggleLeftSide() override;
+    void LimitLowerPanel(int MaxHeight) override;
     void TreeView2PublicClick() override;
 
     // The report tree's click (nothing while a calculation asks to stop on warnings).

@@ -139,7 +139,8 @@ TEST_F(MainWindowCommands, CommandsReachTheWindowsOfTheirFolders)
         {"bbtDataToJsonConversion", {"closeoverview", "json"}},
         {"bbtCharts", {"charts"}},
         {"bbtSetupWizard", {"guide"}},
-        {"acResetGUI", {"resetgraphical"}},
+        // The diagram shown again refreshes the project set-up's ribbon tabs.
+        {"acResetGUI", {"resetgraphical", "tab:0", "tab:1", "tab:2"}},
         {"acExportEnergyConversion", {"export:300"}},
         // The monthly cash flow has no window in the program yet: its export is disabled.
         {"acExportEconomy", {}},
@@ -335,7 +336,7 @@ TEST_F(MainWindowCommands, KeysAndLayoutRules)
     EXPECT_FALSE(FForm->windowTitle().endsWith(" (Calculated)")) << FForm->windowTitle().toStdString();
     press(Qt::Key_F8, Qt::ControlModifier | Qt::AltModifier);
     press(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(TakeLog(), QStringList({"engineering", "resetgraphical"}));
+    EXPECT_EQ(TakeLog(), QStringList({"engineering", "resetgraphical", "tab:0", "tab:1", "tab:2"}));
     // Alt+Left only while the backstage exists and is hidden.
     bool backstageHidden = false;
     MainFormServices().BackstageHidden = [&backstageHidden](TKXMainForm&) { return backstageHidden; };

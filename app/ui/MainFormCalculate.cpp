@@ -1,0 +1,280 @@
+// The main window's calculation commands: "Calculate" (the current alternative) and
+// "Calculate all alternatives" show the first report of an alternative's report tree
+// through its data main window, with ForceCalculation set around the click so that the
+// alternative's show-report operation calculates first; the warning question before
+// them, the two abort buttons of the status row, the mixed-integer switch and the
+// calculation-method page. The capacity optimiser and the trading module's stepping run
+// are windows of their own folders (MainFormServices).
+#include "app/ProgramCalculation.h"
+#include "app/ui/KXMainFrm.h"
+
+#include "app/ui/DataMainWindow.h"
+#include "app/ui/KXRibbon.h"
+#include "app/ui/MainFormServices.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/RepFormDataRegister.h"
+#include "foundation/ShowStatus.h"
+#include "foundation/axsDialogs.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QAbstractItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
+
+namespace kx {
+
+namespace {
+
+const char* const CalcAllStatusKey = "CalcAll";
+const char* const CalcReportsTab = "Reports";
+
+TProjectID* CalcProjectID()
+{
+    TProjectIDCalc* calc = GetProjectIDCalc();
+    return calc ? calc->GetData() : nullptr;
+}
+
+// The register entry a report-tree node opens (a node of years opens its first child's).
+int32_t CalcNodeReportNdx(const TReportTreeNode& Node)
+{
+    if (Node.Data >= 0) return Node.Data;
+    return Node.Children.empty() ? -1 : Node.Children.front().Data;
+}
+
+}  // namespace
+
+void TKXMainForm::BuildCalcCommands()
+{
+    TKXRibbon& r = *ribbonMain;
+    const QString home = QStringLiteral("Home");
+    const QString calc = QStringLiteral("Calculate");
+    auto button = [&r](const QString& Tab, const QString& Group, const char* Action, const char* Caption,
+                       const char* Hint, const char* ButtonName) {
+        QToolButton* b = r.AddButton(Tab, Group, QLatin1String(Action), QLatin1String(Caption));
+        if (*Hint) b->defaultAction()->setToolTip(QLatin1String(Hint));
+        if (ButtonName) b->setObjectName(QLatin1String(ButtonName));
+        return b;
+    };
+    button(home, calc, "acCalculate", "Calculate", "Calculate", "bbtnCalculate");
+    button(home, calc, "bbtnCalculateAll", "Calculate All", "Calculate all alternatives", nullptr);
+    button(home, calc, "acOptimize", "OPTIMIZE", "", "bbtnOptimize");
+    button(home, calc, "Action1", "Stepping", "", "buStepping");
+    button(QStringLiteral("Reports"), QStringLiteral("Compare"), "bbtCalculateAll", "Calculate All",
+           "Calculate all alternatives", nullptr);
+    r.AddAction(QStringLiteral("acCalculateAll"), QStringLiteral("Calculate All"))
+        ->setToolTip(QStringLiteral("Calculate all alternatives"));
+    QToolButton* milp = button(QStringLiteral("Project Setup"), QStringLiteral("Calculation Method"), "bbCheckUseMilp",
+                               "Use MILP Solver", "Use MILP Solver", nullptr);
+    milp->defaultAction()->setCheckable(true);
+    bbCalcMethod->defaultAction()->setToolTip(QStringLiteral("Calculation method"));
+
+    auto on = [this, &r](const char* Name, auto&& Handler) {
+        connect(r.Action(QLatin1String(Name)), &QAction::triggered, this, std::forward<decltype(Handler)>(Handler));
+    };
+    on("acCalculate", [this] { bbtnCalculateClick(); });
+    for (const char* name : {"bbtnCalculateAll", "bbtCalculateAll", "acCalculateAll"})
+        on(name, [this] { bbtnCalculateAllClick(); });
+    on("acOptimize", [this] { bbtnOptimizeClick(); });
+    on("Action1", [this] { MarketCalc1Execute(); });
+    on("bbCheckUseMilp", [this] { bbCheckUseMilpClick(); });
+    connect(bbCalcMethod->defaultAction(), &QAction::triggered, this, [this] { bbCalcMethodClick(); });
+    // The capacity optimiser and the trading module's stepping are not in every build.
+    r.Action(QStringLiteral("acOptimize"))->setEnabled(bool(MainFormServices().ShowCapacityOptimiser));
+    r.Action(QStringLiteral("Action1"))->setEnabled(bool(MainFormServices().RunTradingStepping));
+    // "Calculate" on the quick-access toolbar.
+    QToolBar* qa = r.QuickAccessBar();
+    qa->addAction(r.Action(QStringLiteral("acCalculate")));
+    if (QWidget* w = qa->widgetForAction(r.Action(QStringLiteral("acCalculate"))))
+        w->setObjectName(QStringLiteral("bbtQACalculate"));
+
+    // The abort buttons of the status row.
+    auto* row = qobject_cast<QHBoxLayout*>(panStatus->layout());
+    btAbort = new QToolButton(panStatus);
+    btAbort->setObjectName(QStringLiteral("btAbort"));
+    btAbort->setText(QStringLiteral("Abort"));
+    btAbortAll = new QToolButton(panStatus);
+    btAbortAll->setObjectName(QStringLiteral("btAbortAll"));
+    btAbortAll->setText(QStringLiteral("Abort All"));
+    if (row) {
+        row->insertWidget(row->indexOf(PBarCalc) + 1, btAbort);
+        row->insertWidget(row->indexOf(btAbort) + 1, btAbortAll);
+    }
+    connect(btAbort, &QToolButton::clicked, this, [this] { btAbortClick(); });
+    connect(btAbortAll, &QToolButton::clicked, this, [this] { btAbortAllClick(); });
+}
+
+void TKXMainForm::SelectFirstReport(TKXDataMainWindowBase& View)
+{
+    QTreeView* tree = View.ReportTree();
+    if (!tree || !tree->model()) return;
+    const QAbstractItemModel* model = tree->model();
+    // The first report of the tree that has a window in the program (the windows of the
+    // reports before it may be missing from a build); its first year when it has years.
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    int row = -1;
+    const std::vector<TReportTreeNode>& nodes = View.Alternative().ReportTV().Nodes;
+    for (const TReportTreeNode& n : nodes) {
+        const int32_t ndx = CalcNodeReportNdx(n);
+        if (ndx < 0 || ndx >= reg.Count() || !ReportFormAvailable(reg.Entry(ndx).RootBaseID)) continue;
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data().toString() == n.Text) {
+                row = i;
+                break;
+            }
+        if (row >= 0) break;
+    }
+    if (row < 0) row = 0;
+    const QModelIndex top = model->index(row, 0);
+    if (!top.isValid()) return;
+    if (model->rowCount(top) > 0) {
+        tree->setCurrentIndex(model->index(0, 0, top));
+        View.FExpanding = false;
+    } else {
+        tree->setCurrentIndex(top);
+    }
+}
+
+void TKXMainForm::SetForceCalculation(bool Value)
+{
+    FForceRunsAtStart = ProgramCalculationRuns();
+    FForceCalculation = Value;
+}
+
+void TKXMainForm::CalculateShowingFirstReport(TKXDataMainWindowBase& View)
+{
+    View.Alternative().ClearWarningList();
+    SelectFirstReport(View);
+    SetForceCalculation(true);
+    TFinally clear([this] { SetForceCalculation(false); });
+    View.TreeView2PublicClick();
+}
+
+bool TKXMainForm::ExitWhenWarning(TKVMain* AKVMain)
+{
+    if (!TryToCloseOverview()) return true;
+    bool warnings = false;
+    if (AKVMain) {
+        warnings = AKVMain->PopulateWarningList();
+    } else {
+        TCurrentKVMainGuard keep;
+        TKVMainList& list = KVMainList();
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            SetCurrentKVMain(list.Items(i));
+            if (list.Items(i)->PopulateWarningList()) warnings = true;
+        }
+    }
+    if (!warnings) return false;
+    return axsMessageDlg(QStringLiteral("There is one or more warnings in the project. Plesase check the warning "
+                                        "button. Continue calculation?"),
+                         mtWarning, {mbOK, mbCancel}, 0) != mrOk;
+}
+
+void TKXMainForm::bbtnCalculateClick()
+{
+    TKVMain* alt = CurrentKVMain();
+    TFinally errButton([this] { UpdateErrButton(); });
+    if (!alt || ExitWhenWarning(alt)) return;
+    TKXDataMainWindowBase* view = FDataForms.value(alt);
+    if (!view) return;
+    CalculateShowingFirstReport(*view);
+    ribbonMain->ActivateTab(QLatin1String(CalcReportsTab));
+}
+
+void TKXMainForm::bbtnCalculateAllClick()
+{
+    if (ExitWhenWarning(nullptr)) return;
+    TStatusMsg* status = GetStatusMsg();
+    const QString key = QLatin1String(CalcAllStatusKey);
+    status->QueueStatus(key, QStringLiteral("Calculating"), QString());
+    FAbortAllPressed = false;
+    {
+        TKVMain* current = CurrentKVMain();
+        TFinally restore([this, current, status, key] {
+            SetCurrentKVMain(current);
+            status->FreeStatus(key);
+            FAbortAllPressed = false;
+        });
+        TKVMainList& list = KVMainList();
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            TKVMain* alt = list.Items(i);
+            SetCurrentKVMain(alt);
+            if (TKXDataMainWindowBase* view = FDataForms.value(alt)) CalculateShowingFirstReport(*view);
+            if (status->AbortedAll || FAbortAllPressed) break;
+        }
+    }
+    UpdateErrButton();
+    ribbonMain->ActivateTab(QLatin1String(CalcReportsTab));
+}
+
+void TKXMainForm::sbuForceCalcClick()
+{
+    if (TKVMain* alt = CurrentKVMain()) alt->ForceCalulation = true;
+}
+
+void TKXMainForm::btAbortClick()
+{
+    TStatusMsg* status = GetStatusMsg();
+    status->Aborted = true;
+    status->FreeStatus(QLatin1String(CalcAllStatusKey));
+    status->KeyDownCheck();
+    status->SetActive(false);
+}
+
+void TKXMainForm::btAbortAllClick()
+{
+    FAbortAllPressed = true;
+    btAbortClick();
+    // Set after the status service's own reset, which freeing the status may make.
+    TStatusMsg* status = GetStatusMsg();
+    status->Aborted = true;
+    status->AbortedAll = true;
+}
+
+void TKXMainForm::bbtnOptimizeClick()
+{
+    if (!MainFormServices().ShowCapacityOptimiser) return;
+    MainFormServices().ShowCapacityOptimiser(*this);
+    activateWindow();
+}
+
+void TKXMainForm::MarketCalc1Execute()
+{
+    const TProjectID* pid = CalcProjectID();
+    if (!pid || !pid->MarketModuleSelected()) {
+        axsShowMessage(QStringLiteral("Aborted: Market module not selected in projectidentification"));
+        return;
+    }
+    if (MainFormServices().RunTradingStepping) MainFormServices().RunTradingStepping(*this);
+}
+
+void TKXMainForm::bbCheckUseMilpClick()
+{
+    TProjectID* pid = CalcProjectID();
+    QAction* check = ribbonMain->Action(QStringLiteral("bbCheckUseMilp"));
+    if (!pid || !check) return;
+    pid->SetUseMilpSolver(check->isChecked());
+    bbCalcMethod->setText(pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
+    SetMainCaption();
+}
+
+void TKXMainForm::bbCalcMethodClick()
+{
+    TKVMain* alt = CurrentKVMain();
+    TKVSubData* SD = alt ? alt->SubDataById(100) : nullptr;
+    if (!SD) return;
+    if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*alt);
+    TKVBaseData* pid = SD->BaseData();
+    pid->MyTag = 1;
+    TFinally back([pid] { pid->MyTag = 0; });
+    alt->StartEditInDlg(SD);
+}
+
+}  // namespace kx
