@@ -16,6 +16,7 @@
 #include "document/NeighbourServices.h"
 #include "document/Setting.h"
 #include "document/ui/KVMainDataForms.h"
+#include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
@@ -548,6 +549,14 @@ void TKXMainForm::Saveas1Click()
     QString target = request.FileName;
     // Written in the zip container, which keeps the old file until the new one is complete.
     if (QFileInfo(target).suffix().isEmpty()) target += QLatin1Char('.') + MainFormDefaultExt();
+    // One alternative written over the open project's file would drop every other
+    // alternative from it, while the window still shows them as saved.
+    const QString open = KXAppContext().CurrentFile();
+    if (!open.isEmpty() && QFileInfo(target).absoluteFilePath() == QFileInfo(open).absoluteFilePath()) {
+        axsShowMessage(QStringLiteral("The alternative cannot be saved over the open project's file. "
+                                      "Please choose another file name."));
+        return;
+    }
     try {
         alt->SaveSingle(target, false);
     } catch (const Exception& e) {

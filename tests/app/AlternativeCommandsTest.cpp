@@ -447,6 +447,22 @@ TEST_F(AlternativeCommands, SavedProjectKeepsItsAlternativesAndSaveAsWritesOneAl
     }
     EXPECT_EQ(QDir(FDir).entryList({QStringLiteral("variant*")}, QDir::Files), QStringList{"variant.kxpx"});
 
+    // Onto the open project's own file: refused, and the project's file keeps both alternatives.
+    const QByteArray whole = [&] {
+        QFile f(project);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    FDialogs().File = project;
+    FDialogs().Told.clear();
+    Popup(1, "Saveas1");
+    ASSERT_EQ(FDialogs().Told.size(), 1);
+    EXPECT_TRUE(FDialogs().Told.front().contains(QStringLiteral("open project's file")));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), whole);
+    }
+
     ASSERT_TRUE(FForm->LoadProject(project, false));
     EXPECT_EQ(AltNames(), (QStringList{"Reference", "Variant"}));
     EXPECT_EQ(TabTexts(), AltNames());
