@@ -443,8 +443,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
         {"OverviewGrid.TKXDataOverviewEconomyForm", Grids},
-        {"OverviewGrid.TKXDataOverviewInvestmentsForm", Grids},
-        {"OverviewGrid.TKXDataOverviewFinancingForm", Grids},
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
         {"ReportWindow.TTimeSeriesResultForm", ResultCharts},

@@ -11,6 +11,8 @@
 #include "overviews/ui/KVNodeDialog.h"
 #include "overviews/ui/KXDataGroupOverview.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "overviews/ui/KXDataOverviewFinancingForm.h"
+#include "overviews/ui/KXDataOverviewInvestmentsForm.h"
 #include "document/FormDataRegister.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "document/KVSubData.h"
@@ -112,6 +114,15 @@ void RegisterDefaultOverview()
                                                      [] { return new TKXDataGroupOverview(); });
 }
 
+// The economy's grids of investments and financing items.
+void RegisterEconomyOverviews()
+{
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewInvestmentsForm"),
+                                                     [] { return new TKXDataOverviewInvestmentsForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFinancingForm"),
+                                                     [] { return new TKXDataOverviewFinancingForm(); });
+}
+
 }  // namespace
 
 void RegisterOverviewsUi(TStartup& Startup)
@@ -123,6 +134,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterDataDialog();
     RegisterDataForms();
     RegisterDefaultOverview();
+    RegisterEconomyOverviews();
 }
 
 }  // namespace kx
