@@ -285,6 +285,10 @@ int TKXDataOverviewBaseForm::GetMinWidth() const
 
 TKVMain* TKXDataOverviewBaseForm::Alternative() const { return CurrentKVMain(); }
 
+TKVBaseForm* TKXDataOverviewBaseForm::KVBaseForm() const { return FKVBaseForm; }
+
+TKXRibbon* TKXDataOverviewBaseForm::Ribbon() const { return FRibbon; }
+
 // --- the ribbon tab ----------------------------------------------------------------------------------------------------
 
 QToolButton* TKXDataOverviewBaseForm::AddRibbonButton(const QString& Group, const QString& Caption,
@@ -307,6 +311,14 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
     if (Created() && Node && alt) FKVBaseForm = GetOrCreateDataForm(*alt, Node->FormClassName);
     if (!Created() || FRibbon || !Ribbon) return;
     FRibbon = Ribbon;
+    FSelectedGroupButtons.clear();
+    FOwnButtons.clear();
+    // A ribbon that goes takes the grid's buttons along; a later one gets a tab anew.
+    connect(Ribbon, &QObject::destroyed, this, [this] {
+        FSelectedGroupButtons.clear();
+        FOwnButtons.clear();
+        FRibbonTab.clear();
+    });
     // The tab of the category the left-side menu named (two grids of one category node
     // would otherwise share the tab of its caption).
     FRibbonTab = FormDataRegister().GetRootNodeTextByBaseID(BaseID);

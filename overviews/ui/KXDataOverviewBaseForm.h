@@ -14,6 +14,7 @@
 #include "overviews/ui/KXOverviewGrid.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
@@ -102,8 +103,8 @@ public:
     TKXOverviewTreeList* Grid() const { return FGrid; }
     TKXCellsDict& ChangedCells() { return FChangedCells; }
     const QStringList& CellErrorList() const { return FCellErrorList; }
-    TKVBaseForm* KVBaseForm() const { return FKVBaseForm; }
-    TKXRibbon* Ribbon() const { return FRibbon; }
+    TKVBaseForm* KVBaseForm() const;
+    TKXRibbon* Ribbon() const;
     const TOverviewColors& Colors() const { return ColorCache; }
     bool ChangesPending() const { return FChangedCells.Count() > 0; }
 
@@ -223,8 +224,9 @@ private:
     TKXOverviewTreeList* FGrid = nullptr;
     TKXCellsDict FChangedCells;
     QStringList FCellErrorList;
-    TKVBaseForm* FKVBaseForm = nullptr;
-    TKXRibbon* FRibbon = nullptr;
+    // Neither belongs to the grid, which may outlive them.
+    QPointer<TKVBaseForm> FKVBaseForm;
+    QPointer<TKXRibbon> FRibbon;
     QList<QToolButton*> FSelectedGroupButtons;
     QList<QToolButton*> FOwnButtons;
     int FButtonSerial = 0;

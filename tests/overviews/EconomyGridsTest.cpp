@@ -8,6 +8,7 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/ui/KVBaseForm.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EconomyFinancingData.h"
 #include "overviews/ui/KXDataMainForm.h"
@@ -459,6 +460,78 @@ TEST_F(StartedEconomyGrids, AFailingRowRestoresTheFlagsAndTheGridShowsTheItems)
     inv->imgExpand->click();
     EXPECT_FALSE(inv->Expanded());
     EXPECT_EQ(inv->ExpandedColumnsShown, shown + 2);
+}
+
+TEST_F(StartedEconomyGrids, DepreciationCellsEditByTypeInTheBudgetModule)
+{
+    {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(&Alt());
+        GetProjectIDCalc()->GetData()->SetBudgetModuleSelected(true);
+    }
+    Boiler->SetDepreciationType(dtLinear);
+    Boiler->SetDepreciationPeriodYears(20);
+    Pipes->SetDepreciationType(dtSaldo);
+    Pipes->SetDepreciationSaldoPercentage(12);
+    Pumps->SetDepreciationType(dtNone);
+    auto* inv = dynamic_cast<TKXDataOverviewInvestmentsForm*>(Open(840));
+    ASSERT_NE(inv, nullptr);
+    TKXOverviewModel* m = inv->Grid()->Model();
+    struct TCase {
+        const char* Row;
+        QString Type, Shown;
+        TKXEditorKind Editor;
+    };
+    const std::vector<TCase> cases = {{"Boiler house", "Linear", "20 years", TKXEditorKind::Currency},
+                                      {"Pipes", "Saldo", "12 %", TKXEditorKind::Currency},
+                                      {"Pumps", "", "", TKXEditorKind::Blank}};
+    for (const TCase& c : cases) {
+        TKXOverviewRow* r = RowNamed(inv, c.Row);
+        EXPECT_EQ(r->Value(inv->colDepreciationType).toString(), c.Type) << c.Row;
+        EXPECT_EQ(m->data(m->IndexOf(r, inv->colPeriodPercentage), Qt::DisplayRole).toString(), c.Shown) << c.Row;
+        EXPECT_EQ(m->EditProps(r, inv->colPeriodPercentage)->Kind, c.Editor) << c.Row;
+    }
+    EXPECT_FALSE(inv->Grid()->isColumnHidden(inv->colDepreciationType));
+    // An edited period reaches the item's depreciation of its type.
+    Type(inv, "Boiler house", inv->colPeriodPercentage, "25");
+    Type(inv, "Pipes", inv->colPeriodPercentage, "15");
+    inv->ApplyChanges();
+    EXPECT_EQ(Boiler->DepreciationPeriodYears(), 25);
+    EXPECT_DOUBLE_EQ(Pipes->DepreciationSaldoPercentage(), 15);
+    EXPECT_EQ(Pipes->DepreciationType(), dtSaldo);
+}
+
+TEST_F(StartedEconomyGrids, ALoadedFileOfAnotherKindIsReportedAndRemoved)
+{
+    const QString file = FDir + "/loan.eiv";
+    Alt().SaveData(Alt().GetSubData(Loan), file);
+    auto* inv = dynamic_cast<TKXDataOverviewInvestmentsForm*>(Open(840));
+    ASSERT_NE(inv, nullptr);
+    const int32_t before = Group(2)->SubData().Count();
+    QString offered;
+    const auto saved = BaseFormHooks().OpenFileName;
+    BaseFormHooks().OpenFileName = [&](const QString& Filter, const QString&, const QString&, QString& File) {
+        offered = Filter;
+        File = file;
+        return true;
+    };
+    QString message;
+    QToolButton* load = nullptr;
+    for (QToolButton* b : inv->OwnRibbonButtons())
+        if (b->text() == "Investment" && b->parentWidget() &&
+            inv->Ribbon()->FindGroup("Investments", "Load")->isAncestorOf(b))
+            load = b;
+    ASSERT_NE(load, nullptr);
+    test::DriveModal([&](QWidget* w) {
+        message = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    load->click();
+    BaseFormHooks().OpenFileName = saved;
+    EXPECT_EQ(offered, "Investments|*.eiv|");
+    EXPECT_EQ(message, QString::fromLatin1(LoadMismatchText));
+    EXPECT_EQ(Group(2)->SubData().Count(), before) << "the loaded item is removed again";
+    EXPECT_EQ(Names(inv), (QStringList{"Investments", "Boiler house", "Pipes", "Pumps"}));
 }
 
 TEST_F(StartedEconomyGrids, HeaderClicksSortEmptyLastAndNumbersByValue)

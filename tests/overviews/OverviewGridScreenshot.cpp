@@ -24,6 +24,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QToolButton>
 
 #include <cstdio>
 
@@ -62,7 +63,7 @@ KX_TEST_CHILD(OverviewGridScreenshot)
             double Interest;
         };
         const TLoan loans[] = {{"Bank loan", ltNominalLoan, atAnnuity, {2000000, 500000}, 15, 4, 4.25},
-                               {"Owners' share", ltOwnersCapital, atSerial, {750000}, 10, 1, 6},
+                               {"Owners capital", ltOwnersCapital, atSerial, {750000}, 10, 1, 6},
                                {"Heat network grant", ltGrant, atUserDefined, {400000}, 20, 1, 0}};
         for (const TLoan& l : loans) {
             auto* item = dynamic_cast<TFinancingData*>(
@@ -84,10 +85,11 @@ KX_TEST_CHILD(OverviewGridScreenshot)
             if (item->SubId == 850) dm->LeftSideMenu()->tlMainClick(item->Node, false);
         auto* grid = dynamic_cast<TKXDataOverviewFinancingForm*>(dm->OverviewHost()->ActiveGrid());
         if (!grid) return 1;
-        // One waiting edit, framed, with Apply and Revert shown.
+        // Expanded, with one waiting edit, framed, and Apply and Revert shown.
+        grid->imgExpand->click();
         TKXOverviewModel* m = grid->Grid()->Model();
         for (TKXOverviewRow* r : m->AllRows())
-            if (r->Value(grid->colName).toString() == QLatin1String("Owners' share"))
+            if (r->Value(grid->colName).toString() == QLatin1String("Owners capital"))
                 m->setData(m->IndexOf(r, grid->colAnnualInterest), 5.5, Qt::EditRole);
         QElapsedTimer t;
         t.start();
