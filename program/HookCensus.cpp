@@ -229,6 +229,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName)
+    KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts)
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -445,6 +446,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewEconomyForm", Grids},
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
+        {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
         {"ReportWindow.TTimeseriesInvestigatorSelectorform", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},

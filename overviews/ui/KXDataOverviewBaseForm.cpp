@@ -317,6 +317,7 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
     connect(Ribbon, &QObject::destroyed, this, [this] {
         FSelectedGroupButtons.clear();
         FOwnButtons.clear();
+        FGraphsButton = nullptr;
         FRibbonTab.clear();
     });
     // The tab of the category the left-side menu named (two grids of one category node
@@ -360,9 +361,15 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
             }
         }
     }
+    if (FGrid->Model()->Column(colShowAsChart).Tag == 1) {
+        FGraphsButton = AddRibbonButton(QStringLiteral("Graphs"), QStringLiteral("Show line charts"),
+                                        [this] { ShowLineChartsClick(); }, true);
+        if (FGraphsButton) FGraphsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    }
     AddOwnRibbonItems();
     for (QToolButton* b : Ribbon->findChildren<QToolButton*>())
-        if (b->objectName().startsWith(QStringLiteral("Overview%1.").arg(BaseID)) && !FSelectedGroupButtons.contains(b))
+        if (b->objectName().startsWith(QStringLiteral("Overview%1.").arg(BaseID)) && !FSelectedGroupButtons.contains(b) &&
+            b != FGraphsButton)
             FOwnButtons << b;
     UpdateControls();
 }
@@ -782,6 +789,11 @@ void TKXDataOverviewBaseForm::UpdateControls()
     TKXOverviewRow* focused = FGrid->FocusedRow();
     const bool one = focused != nullptr;
     for (QToolButton* b : FSelectedGroupButtons) b->setEnabled(!ChangesPending() && one && NodeHasEditableData(focused));
+    if (FGraphsButton) {
+        bool ticked = false;
+        for (TKXOverviewRow* r : FGrid->Model()->AllRows()) ticked = ticked || r->Value(colShowAsChart).toBool();
+        FGraphsButton->setEnabled(ticked);
+    }
 }
 
 void TKXDataOverviewBaseForm::resizeEvent(QResizeEvent* e)
@@ -845,6 +857,24 @@ void TKXDataOverviewBaseForm::CopyToClipboard()
         lines << cells.join(QLatin1Char('\t'));
     }
     QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void TKXDataOverviewBaseForm::ShowLineChartsClick()
+{
+    if (!FGrid || !FNode) return;
+    QList<TKVBaseData*> items;
+    for (TKXOverviewRow* r : FGrid->Model()->AllRows())
+        if (r->Value(colShowAsChart).toBool() && r->Data && r->Data->BaseData()) items << r->Data->BaseData();
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (items.isEmpty() || !ext || !OverviewGridHooks().ShowLineCharts) return;
+    OverviewGridHooks().ShowLineCharts(FormDataRegister().GetRootNodeTextByFormClassName(FNode->FormClassName), items,
+                                       ext->CalcStartTime(), ext->CalcEndTime());
+}
+
+TOverviewGridHooks& OverviewGridHooks()
+{
+    static TOverviewGridHooks hooks;
+    return hooks;
 }
 
 // --- item commands ---------------------------------------------------------------------------------------------------

@@ -51,6 +51,14 @@ inline constexpr const char* EditWhileChangedText =
     "Items cannot be edited while changes are made. Do you want to save your changes before editing the item?";
 inline constexpr const char* LoadMismatchText = "The loaded data does not match the type you selected to load";
 
+// What the grids need of windows of other folders; empty while none is there.
+struct TOverviewGridHooks {
+    // One graph window of the items' series from From to To, captioned Caption.
+    std::function<void(const QString& Caption, const QList<class TKVBaseData*>& Items, double From, double To)>
+        ShowLineCharts;
+};
+TOverviewGridHooks& OverviewGridHooks();
+
 class TKXDataOverviewBaseForm : public QWidget {
     Q_OBJECT
 public:
@@ -120,6 +128,8 @@ public:
     void DefaultAddClick();
     void DefaultLoadClick();
     void CopyToClipboard();
+    // The items of the rows whose Chart cell is ticked, in row order, in one graph window.
+    void ShowLineChartsClick();
     // The Edit cell's ellipsis button (and Enter on it) for that row.
     void EditButtonClick(TKXOverviewRow* Row);
     // The double-click rule (the name column opens, other columns edit).
@@ -141,6 +151,7 @@ public:
     // The ribbon groups' buttons, by caption.
     QList<QToolButton*> SelectedButtons() const { return FSelectedGroupButtons; }
     QList<QToolButton*> OwnRibbonButtons() const { return FOwnButtons; }
+    QToolButton* ShowLineChartsButton() const { return FGraphsButton; }
 
     // Base columns (item indexes).
     int colBaseData = -1, colName = -1, colOpenEdit = -1, colColor = -1, colShowAsChart = -1;
@@ -229,6 +240,7 @@ private:
     QPointer<TKXRibbon> FRibbon;
     QList<QToolButton*> FSelectedGroupButtons;
     QList<QToolButton*> FOwnButtons;
+    QToolButton* FGraphsButton = nullptr;
     int FButtonSerial = 0;
     // A rebuild asked for while Apply walks the rows or a drop moves them waits for
     // their end (the walk holds rows a rebuild would free).

@@ -5,6 +5,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
@@ -546,6 +547,19 @@ bool TKXOverviewDelegate::eventFilter(QObject* Watched, QEvent* e)
         }
     }
     return QStyledItemDelegate::eventFilter(Watched, e);
+}
+
+bool TKXOverviewDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index)
+{
+    if (!(model->flags(index) & Qt::ItemIsUserCheckable))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() == QEvent::MouseButtonDblClick) return true;
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* m = static_cast<QMouseEvent*>(event);
+    if (m->button() != Qt::LeftButton || !option.rect.contains(m->position().toPoint())) return false;
+    const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 QSize TKXOverviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

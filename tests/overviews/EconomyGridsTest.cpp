@@ -354,6 +354,7 @@ public:
     {
         colFormula = AddColumn("colFormula", "Formula", &erFormulaTextEdit);
         Grid()->Model()->Column(colFormula).Tag = 1;
+        Grid()->Model()->Column(colShowAsChart).Tag = 1;  // with the line charts
     }
     int colFormula = -1;
     int ExpandedColumnsShown = 0;
@@ -532,6 +533,43 @@ TEST_F(StartedEconomyGrids, ALoadedFileOfAnotherKindIsReportedAndRemoved)
     EXPECT_EQ(message, QString::fromLatin1(LoadMismatchText));
     EXPECT_EQ(Group(2)->SubData().Count(), before) << "the loaded item is removed again";
     EXPECT_EQ(Names(inv), (QStringList{"Investments", "Boiler house", "Pipes", "Pumps"}));
+}
+
+TEST_F(StartedEconomyGrids, TickedChartCellsChooseTheItemsOfTheLineCharts)
+{
+    OverviewFormRegister().RegisterOverviewFormClass("TKXDataOverviewInvestmentsForm",
+                                                     [] { return new TCheckedInvestmentsGrid(); });
+    QString caption;
+    QList<TKVBaseData*> shown;
+    double from = 0, to = 0;
+    OverviewGridHooks().ShowLineCharts = [&](const QString& C, const QList<TKVBaseData*>& Items, double F, double T) {
+        caption = C;
+        shown = Items;
+        from = F;
+        to = T;
+    };
+    auto* inv = dynamic_cast<TCheckedInvestmentsGrid*>(Open(840));
+    ASSERT_NE(inv, nullptr);
+    QToolButton* charts = inv->ShowLineChartsButton();
+    ASSERT_NE(charts, nullptr) << "a grid with the chart feature has the Graphs group";
+    EXPECT_FALSE(charts->isEnabled());
+    TKXOverviewTreeList* tl = inv->Grid();
+    TKXOverviewModel* m = tl->Model();
+    EXPECT_FALSE(m->flags(m->IndexOf(RowNamed(inv, "Investments"), inv->colShowAsChart)) & Qt::ItemIsUserCheckable);
+    for (const char* row : {"Pumps", "Boiler house"}) {
+        const QModelIndex i = m->IndexOf(RowNamed(inv, row), inv->colShowAsChart);
+        tl->scrollTo(i);
+        QTest::mouseClick(tl->viewport(), Qt::LeftButton, Qt::NoModifier, tl->visualRect(i).center());
+    }
+    EXPECT_EQ(inv->ChangedCells().Count(), 0) << "ticks are no edits";
+    EXPECT_FALSE(inv->btApplyChanges->isVisible());
+    EXPECT_TRUE(charts->isEnabled());
+    charts->click();
+    OverviewGridHooks().ShowLineCharts = nullptr;
+    EXPECT_EQ(shown, (QList<TKVBaseData*>{Boiler, Pumps})) << "in row order";
+    EXPECT_EQ(caption, "Economy");
+    EXPECT_DOUBLE_EQ(from, Start);
+    EXPECT_DOUBLE_EQ(to, End);
 }
 
 TEST_F(StartedEconomyGrids, HeaderClicksSortEmptyLastAndNumbersByValue)
