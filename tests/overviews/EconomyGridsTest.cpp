@@ -397,6 +397,16 @@ TEST_F(StartedEconomyGrids, RevertCloseQuestionRefusalsAndValidationMessages)
     EXPECT_EQ(Group(2)->SubData().Count(), before);
     EXPECT_EQ(Answered("OK", [&] { inv->AddInvestmentClick(); }),
               "Items can not be added while changes are made. Either apply or revert the changes before editing");
+    // A double click on a name opens the item, which waits as well.
+    const QModelIndex name = inv->Grid()->Model()->IndexOf(RowNamed(inv, "Boiler house"), inv->colName);
+    const QPoint at = inv->Grid()->visualRect(name).center();
+    QTest::mouseClick(inv->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(Answered("OK", [&] { QTest::mouseDClick(inv->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at); }),
+              "Items can not be edited while changes are made. Either apply or revert the changes before editing");
+    // The Edit cell's button asks first; Cancel keeps everything as it is.
+    EXPECT_EQ(Answered("Cancel", [&] { inv->EditButtonClick(RowNamed(inv, "Pipes")); }),
+              QString::fromLatin1(EditWhileChangedText));
+    EXPECT_EQ(inv->ChangedCells().Count(), 1);
 
     // A formula with an unknown symbol and a date after the planning period: one box
     // lists both; nothing is written and the grid stays open after "Yes".
@@ -570,6 +580,28 @@ TEST_F(StartedEconomyGrids, TickedChartCellsChooseTheItemsOfTheLineCharts)
     EXPECT_EQ(caption, "Economy");
     EXPECT_DOUBLE_EQ(from, Start);
     EXPECT_DOUBLE_EQ(to, End);
+}
+
+TEST_F(StartedEconomyGrids, CopyAndDeleteOfTheSelectedRow)
+{
+    auto* inv = dynamic_cast<TKXDataOverviewInvestmentsForm*>(Open(840));
+    ASSERT_NE(inv, nullptr);
+    TKXOverviewTreeList* tl = inv->Grid();
+    tl->setCurrentIndex(tl->Model()->IndexOf(RowNamed(inv, "Pipes"), inv->colName));
+    QToolButton* copy = RibbonButton(inv, "Copy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->isEnabled());
+    copy->click();
+    ASSERT_EQ(Group(2)->SubData().Count(), 4);
+    const QString copied = Group(2)->SubData().Items(3).GetName();
+    EXPECT_TRUE(copied.startsWith("Pipes")) << copied.toStdString();
+    EXPECT_EQ(Names(inv).size(), 5);
+    ASSERT_NE(tl->FocusedRow(), nullptr);
+    EXPECT_EQ(tl->FocusedRow()->Value(inv->colName).toString(), copied) << "the copy is focused";
+    EXPECT_DOUBLE_EQ(tl->FocusedRow()->Value(inv->colAmount).toDouble(), 9);
+    RibbonButton(inv, "Delete")->click();
+    EXPECT_EQ(Group(2)->SubData().Count(), 3);
+    EXPECT_EQ(Names(inv), (QStringList{"Investments", "Boiler house", "Pipes", "Pumps"}));
 }
 
 TEST_F(StartedEconomyGrids, HeaderClicksSortEmptyLastAndNumbersByValue)
