@@ -389,10 +389,7 @@ void TKXDataOverviewBaseForm::UpdateData(TKVSubData* Node, bool Full, void* Extr
     (void)Full;
     (void)ExtraData;
     FNode = Node;
-    if (FBusy) {
-        FRefreshWanted = true;
-        return;
-    }
+    if (FBusy) return;  // the walk ends with a rebuild of its own
     FChangedCells.Clear();
     if (!FGrid) return;
     // The host's closing switches the view's own sorting off, and with it header clicks.
@@ -661,7 +658,6 @@ void TKXDataOverviewBaseForm::ApplyChanges()
     // Also after a failed row: the flags of the earlier edits come back with those of the
     // rows written so far, and the grid shows what the items now hold.
     alt->RestoreDataChanged([alt](TKVBaseData* Item) { alt->PropagateEditToAlternatives(Item); });
-    FRefreshWanted = false;
     UpdateData(FNode, true, nullptr);
     alt->UpdateErrorInAlternatives();
     if (!failure.isEmpty())
@@ -701,8 +697,8 @@ void TKXDataOverviewBaseForm::ValidateFormulaCell(const TKXCellIdentifier& Cell,
     text.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
     bool ok = false;
     {
-        TKXArtExpression expr;
         TKXArtExpression data;
+        TKXArtExpression expr;
         expr.SetSilent(true);
         expr.SetDataExpr(&data);
         expr.SetDataObj(Data ? Data->BaseData() : nullptr);
@@ -1044,7 +1040,6 @@ void TKXDataOverviewBaseForm::ShowItemMenu()
         const QPoint at = QCursor::pos();
         f->PopupMenuPopup(&at);
     }
-    FRefreshWanted = false;
     RefreshData(FindNodeByData(*FGrid, before) ? before : nullptr);
 }
 
@@ -1088,7 +1083,6 @@ void TKXDataOverviewBaseForm::DropRow(TKXOverviewRow* Dragged, TKXOverviewRow* T
     }
     if (dest && dest->DataClassName() == QLatin1String("TSitedata"))
         if (TKVSubData* sites = alt->SubDataById(350); sites && sites->BaseData()) sites->BaseData()->SetCalcChanged(true);
-    FRefreshWanted = false;
     RefreshData(copy ? copy : moved);
 }
 

@@ -242,10 +242,9 @@ private:
     QList<QToolButton*> FOwnButtons;
     QToolButton* FGraphsButton = nullptr;
     int FButtonSerial = 0;
-    // A rebuild asked for while Apply walks the rows or a drop moves them waits for
-    // their end (the walk holds rows a rebuild would free).
+    // No rebuild while Apply walks the rows, a drop moves them or the item menu is open
+    // (each holds rows a rebuild would free, and rebuilds at its end).
     bool FBusy = false;
-    bool FRefreshWanted = false;
 };
 
 using TOverviewFormFactory = std::function<TKXDataOverviewBaseForm*()>;
