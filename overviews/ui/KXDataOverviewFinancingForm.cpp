@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "economy/EconomyFinancingData.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <cmath>
 #include <vector>
@@ -100,16 +101,21 @@ void TKXDataOverviewFinancingForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubDa
     if (has(colDisbursements)) {
         std::vector<double> times = item->Disbursement().Times();
         std::vector<double> values = item->Disbursement().ValuesArray();
-        // An item without disbursements keeps none: there is no date to give the value.
-        if (!values.empty()) {
-            values[0] = Row->Value(colDisbursements).toDouble();
-            TTimeValueAr points(times.size());
-            for (size_t k = 0; k < times.size(); ++k) points[k] = {times[k], values[k], 0, 0};
-            TTimeValue series;
-            series.AddArray(points, true);
-            item->SetDisbursement(series);
-            item->SetChanged(true);
+        const double typed = Row->Value(colDisbursements).toDouble();
+        if (values.empty()) {
+            // An item without disbursements gets its first one at the calculation start.
+            TExtCondCalc* ext = GetExtCondCalc();
+            times.push_back(ext ? ext->CalcStartTime() : 0.0);
+            values.push_back(typed);
+        } else {
+            values[0] = typed;
         }
+        TTimeValueAr points(times.size());
+        for (size_t k = 0; k < times.size(); ++k) points[k] = {times[k], values[k], 0, 0};
+        TTimeValue series;
+        series.AddArray(points, true);
+        item->SetDisbursement(series);
+        item->SetChanged(true);
     }
     if (has(colLoanPeriodYears)) item->SetLoanPeriodYears(int32_t(std::lround(Row->Value(colLoanPeriodYears).toDouble())));
     if (has(colLoanPeriodMonths))

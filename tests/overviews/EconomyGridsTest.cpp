@@ -334,14 +334,19 @@ TEST_F(StartedEconomyGrids, ApplyWritesEachChangedRowOnceInTreeOrder)
 {
     OverviewFormRegister().RegisterOverviewFormClass("TKXDataOverviewFinancingForm",
                                                      [] { return new TRecordingFinancingGrid(); });
+    Subsidy->SetDisbursement(TTimeValue());
     auto* fin = dynamic_cast<TRecordingFinancingGrid*>(Open(850));
     ASSERT_NE(fin, nullptr);
     Type(fin, "Subsidy", fin->colLoanPeriodYears, "3");
+    Type(fin, "Subsidy", fin->colDisbursements, "300");
     Type(fin, "Subsidy", fin->colLoanPeriodMonths, "6");
     Type(fin, "Bank loan", fin->colLoanPeriodYears, "12");
     fin->ApplyChanges();
     EXPECT_EQ(fin->Applied, (QList<TKVSubData*>{Alt().GetSubData(Loan), Alt().GetSubData(Subsidy)}));
     EXPECT_EQ(Subsidy->LoanPeriodMonths(), 6);
+    ASSERT_EQ(Subsidy->Disbursement().Count(), 1) << "a first disbursement for an item without one";
+    EXPECT_DOUBLE_EQ(Subsidy->Disbursement().Times()[0], Start);
+    EXPECT_DOUBLE_EQ(Subsidy->Disbursement().ValuesArray()[0], 300);
     EXPECT_EQ(Loan->LoanPeriodYears(), 12);
 }
 
