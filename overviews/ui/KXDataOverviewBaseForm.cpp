@@ -798,6 +798,16 @@ void TKXDataOverviewBaseForm::resizeEvent(QResizeEvent* e)
     PlaceTopButtons();
 }
 
+void TKXDataOverviewBaseForm::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (FGrid && (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange)) {
+        ReadColors();
+        FGrid->viewport()->update();
+        FGrid->header()->viewport()->update();
+    }
+}
+
 void TKXDataOverviewBaseForm::PlaceTopButtons()
 {
     if (!gbTopBox) return;

@@ -201,6 +201,8 @@ protected:
     TKVMain* Alternative() const;
 
     void resizeEvent(QResizeEvent* e) override;
+    // A change of style or palette reads the skin colours again.
+    void changeEvent(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
     // The edit repository.

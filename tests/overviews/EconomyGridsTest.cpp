@@ -239,6 +239,13 @@ TEST_F(StartedEconomyGrids, TheMenuOpensEachGridWithItsRowsAndTab)
     EXPECT_EQ(fin->Grid()->model()->data(fin->Grid()->Model()->IndexOf(loan, fin->colAnnualInterest)).toString(),
               "4.5 %");
     EXPECT_EQ(RowNamed(fin, "Subsidy")->Value(fin->colType).toString(), "Grant") << "an extraordinary income";
+    // The copy button: captions, then one line per row.
+    fin->imgCopyData->click();
+    const QStringList lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("Name\tEdit\tType\tAmortization\tDisbursements\tMore disbursements"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("Bank loan\t…\tNominal loan\tAnnuity\t1000\tTrue")) << lines[2].toStdString();
 }
 
 TEST_F(StartedEconomyGrids, TypedCellsAreFramedAppliedAndInTheFileAfterAReopen)
