@@ -90,7 +90,7 @@ KX_TEST_CHILD(OverviewGridScreenshot)
         TKXOverviewModel* m = grid->Grid()->Model();
         for (TKXOverviewRow* r : m->AllRows())
             if (r->Value(grid->colName).toString() == QLatin1String("Owners capital"))
-                m->setData(m->IndexOf(r, grid->colAnnualInterest), 5.5, Qt::EditRole);
+                m->setData(m->IndexOf(r, grid->colDisbursements), 800000.0, Qt::EditRole);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
