@@ -183,8 +183,8 @@ enum TKXFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrik
 class TKXOverviewStyles {
 public:
     explicit TKXOverviewStyles(const TOverviewColors& Colors) : FColors(Colors) {}
-    // A request of a base name, font styles, band kind (0, 1 first-other... see the
-    // rules: 2 band 0, 1 other bands) and row index.
+    // The style of a base name, font styles, band kind (2: band 0, 1: another band, each
+    // giving an even or odd row's style; 0: the name itself) and row index.
     TKXCellStyle* Style(const QString& BaseName, uint8_t FontStyles, int BandKind, int RowIndex);
     TKXCellStyle* Named(const QString& Name);
     int Count() const { return int(FStyles.size()); }
