@@ -232,6 +232,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName)
+    KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts)
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -448,10 +449,9 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
         {"OverviewGrid.TKXDataOverviewEconomyForm", Grids},
-        {"OverviewGrid.TKXDataOverviewInvestmentsForm", Grids},
-        {"OverviewGrid.TKXDataOverviewFinancingForm", Grids},
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
+        {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
         {"ReportWindow.TTimeseriesInvestigatorSelectorform", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},

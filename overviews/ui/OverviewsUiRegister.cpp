@@ -11,6 +11,8 @@
 #include "overviews/ui/KVNodeDialog.h"
 #include "overviews/ui/KXDataGroupOverview.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "overviews/ui/KXDataOverviewFinancingForm.h"
+#include "overviews/ui/KXDataOverviewInvestmentsForm.h"
 #include "document/FormDataRegister.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/RestrictedPeriodControlsFrame.h"
@@ -113,6 +115,15 @@ void RegisterDefaultOverview()
                                                      [] { return new TKXDataGroupOverview(); });
 }
 
+// The economy's grids of investments and financing items.
+void RegisterEconomyOverviews()
+{
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewInvestmentsForm"),
+                                                     [] { return new TKXDataOverviewInvestmentsForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFinancingForm"),
+                                                     [] { return new TKXDataOverviewFinancingForm(); });
+}
+
 }  // namespace
 
 void RegisterOverviewsUi(TStartup& Startup)
@@ -125,6 +136,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterRestrictedPeriodFrame();
     RegisterDataForms();
     RegisterDefaultOverview();
+    RegisterEconomyOverviews();
 }
 
 }  // namespace kx

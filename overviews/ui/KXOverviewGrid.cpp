@@ -1,0 +1,893 @@
+#include "overviews/ui/KXOverviewGrid.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/NumFormat.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+constexpr const char* RowMimeType = "application/x-kx-overview-row";
+
+// TDateTime counts days from 30 December 1899.
+QDate DateOfDateTime(double V) { return QDate(1899, 12, 30).addDays(qint64(std::floor(V))); }
+double DateTimeOfDate(const QDate& D, double Old)
+{
+    const double time = Old - std::floor(Old);
+    return double(QDate(1899, 12, 30).daysTo(D)) + (time > 0 ? time : 0);
+}
+
+QFont GridFont(int PointSize, bool Bold = false)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(PointSize);
+    f.setBold(Bold);
+    return f;
+}
+
+void AppendRows(const TKXOverviewRow& Parent, std::vector<TKXOverviewRow*>& Out)
+{
+    for (const auto& c : Parent.Children) {
+        Out.push_back(c.get());
+        AppendRows(*c, Out);
+    }
+}
+
+void SortChildren(TKXOverviewRow& Parent, int Col, bool Descending)
+{
+    std::stable_sort(Parent.Children.begin(), Parent.Children.end(),
+                     [&](const std::unique_ptr<TKXOverviewRow>& a, const std::unique_ptr<TKXOverviewRow>& b) {
+                         return CompareOverviewValues(a->Value(Col), b->Value(Col), Descending) < 0;
+                     });
+    for (auto& c : Parent.Children) SortChildren(*c, Col, Descending);
+}
+
+}  // namespace
+
+// --- the changed cells -------------------------------------------------------------------------------------------
+
+bool TKXCellsDict::AnyWithRowNdx(int32_t RowNdx) const
+{
+    for (auto it = FCells.cbegin(); it != FCells.cend(); ++it)
+        if (it.key().RowNdx == RowNdx) return true;
+    return false;
+}
+
+int32_t TKXCellsDict::CountCellsWithRowNdx(int32_t RowNdx) const
+{
+    int32_t n = 0;
+    for (auto it = FCells.cbegin(); it != FCells.cend(); ++it)
+        if (it.key().RowNdx == RowNdx) ++n;
+    return n;
+}
+
+std::vector<TKXCellIdentifier> TKXCellsDict::AllCellsWithColNdx(int32_t ColNdx) const
+{
+    std::vector<TKXCellIdentifier> out;
+    for (auto it = FCells.cbegin(); it != FCells.cend(); ++it)
+        if (it.key().ColNdx == ColNdx) out.push_back(it.key());
+    return out;
+}
+
+bool TKXCellsDict::EditedInColumnsOtherThan(const std::vector<int32_t>& Columns) const
+{
+    for (auto it = FCells.cbegin(); it != FCells.cend(); ++it)
+        if (std::find(Columns.begin(), Columns.end(), it.key().ColNdx) == Columns.end()) return true;
+    return false;
+}
+
+// --- rows and values -------------------------------------------------------------------------------------------
+
+int32_t TKXOverviewRow::Level() const
+{
+    int32_t l = -1;
+    for (const TKXOverviewRow* p = Parent; p; p = p->Parent) ++l;
+    return l;
+}
+
+bool TKXOverviewRow::IsDescendantOf(const TKXOverviewRow* Other) const
+{
+    for (const TKXOverviewRow* p = Parent; p; p = p->Parent)
+        if (p == Other) return true;
+    return false;
+}
+
+const TKXOverviewRow* TKXOverviewRow::Level0() const
+{
+    const TKXOverviewRow* r = this;
+    while (r->Parent && r->Parent->Parent) r = r->Parent;
+    return r;
+}
+
+bool OverviewValueIsEmpty(const QVariant& V)
+{
+    if (!V.isValid() || V.isNull()) return true;
+    return V.typeId() == QMetaType::QString && V.toString().isEmpty();
+}
+
+QString OverviewDisplayText(const QVariant& V, const TKXEditorProps* Props)
+{
+    if (OverviewValueIsEmpty(V)) return QString();
+    if (!Props) return V.toString();
+    switch (Props->Kind) {
+    case TKXEditorKind::Check:
+    case TKXEditorKind::ReadOnlyCheck:
+        return QString();
+    case TKXEditorKind::Date: {
+        const double d = V.toDouble();
+        if (Props->DisplayFormat == QLatin1String("MM-YYYY")) {
+            uint16_t y = 0, m = 0, day = 0;
+            DecodeDate(d, y, m, day);
+            return QStringLiteral("%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
+        }
+        return DateToStr(d);
+    }
+    case TKXEditorKind::Currency: {
+        bool ok = false;
+        const double d = V.toDouble(&ok);
+        if (!ok) return V.toString();
+        const QString f = Props->DisplayFormat;
+        // The numeric part of the format, then its literal tail (" years", " %").
+        int n = 0;
+        while (n < f.size() && QStringLiteral("#0.,").contains(f[n])) ++n;
+        if (n > 0) return FormatFloat(f.left(n), d) + f.mid(n);
+        if (Props->Decimals >= 0) return FloatToStrF(d, ffFixed, 15, Props->Decimals);
+        return FloatToStr(d);
+    }
+    default:
+        if (V.typeId() == QMetaType::Double) return FloatToStr(V.toDouble());
+        return V.toString();
+    }
+}
+
+int CompareOverviewValues(const QVariant& A, const QVariant& B, bool Descending)
+{
+    // Empty cells always last, whatever the order.
+    if (OverviewValueIsEmpty(A)) return OverviewValueIsEmpty(B) ? 0 : 1;
+    if (OverviewValueIsEmpty(B)) return -1;
+    int r = 0;
+    const QString a = A.toString(), b = B.toString();
+    double x = 0, y = 0;
+    const bool numA = A.typeId() == QMetaType::Double || A.typeId() == QMetaType::Int ? (x = A.toDouble(), true)
+                                                                                        : TryStrToFloat(a, x);
+    const bool numB = B.typeId() == QMetaType::Double || B.typeId() == QMetaType::Int ? (y = B.toDouble(), true)
+                                                                                        : TryStrToFloat(b, y);
+    if (numA && numB)
+        r = x < y ? -1 : (x > y ? 1 : 0);
+    else
+        r = a < b ? -1 : (a > b ? 1 : 0);
+    return Descending ? -r : r;
+}
+
+// --- the model -------------------------------------------------------------------------------------------------
+
+TKXOverviewModel::TKXOverviewModel(QObject* parent) : QAbstractItemModel(parent) {}
+TKXOverviewModel::~TKXOverviewModel() = default;
+
+int TKXOverviewModel::ColumnIndex(const QString& Name) const
+{
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (Columns[i].Name == Name) return int(i);
+    return -1;
+}
+
+int TKXOverviewModel::AddColumn(TKXOverviewColumn C)
+{
+    beginResetModel();
+    Columns.push_back(std::move(C));
+    endResetModel();
+    return int(Columns.size()) - 1;
+}
+
+void TKXOverviewModel::RemoveColumn(const QString& Name)
+{
+    const int i = ColumnIndex(Name);
+    if (i < 0) return;
+    beginResetModel();
+    Columns.erase(Columns.begin() + i);
+    for (TKXOverviewRow* r : AllRows())
+        if (size_t(i) < r->Values.size()) r->Values.erase(r->Values.begin() + i);
+    endResetModel();
+}
+
+const TKXEditorProps* TKXOverviewModel::EditProps(TKXOverviewRow* Row, int Col) const
+{
+    if (Col < 0 || size_t(Col) >= Columns.size()) return nullptr;
+    const TKXOverviewColumn& c = Columns[size_t(Col)];
+    if (c.GetEditProperties && Row) return c.GetEditProperties(Row);
+    return c.Properties;
+}
+
+void TKXOverviewModel::Clear()
+{
+    beginResetModel();
+    FRoot.Children.clear();
+    FCount = 0;
+    endResetModel();
+}
+
+void TKXOverviewModel::BeginRebuild()
+{
+    beginResetModel();
+    FResetting = true;
+    FRoot.Children.clear();
+    FCount = 0;
+}
+
+void TKXOverviewModel::EndRebuild()
+{
+    if (!FResetting) return;
+    FResetting = false;
+    Reindex();
+    endResetModel();
+}
+
+TKXOverviewRow* TKXOverviewModel::AddRow(TKXOverviewRow* Parent, TKVSubData* Data)
+{
+    auto row = std::make_unique<TKXOverviewRow>();
+    row->Data = Data;
+    row->Parent = Parent ? Parent : &FRoot;
+    row->Values.resize(Columns.size());
+    TKXOverviewRow* r = row.get();
+    row->Parent->Children.push_back(std::move(row));
+    return r;
+}
+
+std::vector<TKXOverviewRow*> TKXOverviewModel::AllRows() const
+{
+    std::vector<TKXOverviewRow*> out;
+    AppendRows(FRoot, out);
+    return out;
+}
+
+void TKXOverviewModel::Reindex()
+{
+    int32_t n = 0;
+    for (TKXOverviewRow* r : AllRows()) r->AbsoluteIndex = n++;
+    FCount = n;
+}
+
+TKXOverviewRow* TKXOverviewModel::RowOf(const QModelIndex& I) const
+{
+    return I.isValid() ? static_cast<TKXOverviewRow*>(I.internalPointer()) : nullptr;
+}
+
+QModelIndex TKXOverviewModel::IndexOf(const TKXOverviewRow* Row, int Col) const
+{
+    if (!Row || !Row->Parent) return {};
+    const auto& siblings = Row->Parent->Children;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == Row) return createIndex(int(i), Col, const_cast<TKXOverviewRow*>(Row));
+    return {};
+}
+
+void TKXOverviewModel::SetValue(TKXOverviewRow* Row, int Col, const QVariant& V)
+{
+    if (!Row || Col < 0) return;
+    if (Row->Values.size() < Columns.size()) Row->Values.resize(Columns.size());
+    Row->Values[size_t(Col)] = V;
+    if (FResetting) return;
+    const QModelIndex i = IndexOf(Row, Col);
+    if (i.isValid()) emit dataChanged(i, i);
+}
+
+void TKXOverviewModel::SortRows(int Col, bool Descending)
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<TKXOverviewRow*> rows;
+    for (const QModelIndex& i : before) rows.push_back(RowOf(i));
+    SortChildren(FRoot, Col, Descending);
+    Reindex();
+    QModelIndexList after;
+    for (size_t k = 0; k < rows.size(); ++k) after << IndexOf(rows[k], before[int(k)].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+QModelIndex TKXOverviewModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const TKXOverviewRow* p = parent.isValid() ? RowOf(parent) : &FRoot;
+    if (!p || row < 0 || size_t(row) >= p->Children.size() || column < 0 || column >= columnCount()) return {};
+    return createIndex(row, column, p->Children[size_t(row)].get());
+}
+
+QModelIndex TKXOverviewModel::parent(const QModelIndex& child) const
+{
+    TKXOverviewRow* r = RowOf(child);
+    if (!r || !r->Parent || r->Parent == &FRoot) return {};
+    return IndexOf(r->Parent, 0);
+}
+
+int TKXOverviewModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0) return 0;
+    const TKXOverviewRow* p = parent.isValid() ? RowOf(parent) : &FRoot;
+    return p ? int(p->Children.size()) : 0;
+}
+
+int TKXOverviewModel::columnCount(const QModelIndex&) const { return int(Columns.size()); }
+
+QVariant TKXOverviewModel::data(const QModelIndex& index, int role) const
+{
+    TKXOverviewRow* r = RowOf(index);
+    if (!r) return {};
+    const int col = index.column();
+    const TKXEditorProps* p = EditProps(r, col);
+    const bool check = p && (p->Kind == TKXEditorKind::Check || p->Kind == TKXEditorKind::ReadOnlyCheck);
+    switch (role) {
+    case Qt::DisplayRole:
+        return OverviewDisplayText(r->Value(col), p);
+    case Qt::EditRole:
+        return r->Value(col);
+    case Qt::CheckStateRole:
+        if (!check) return {};
+        return r->Value(col).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return p ? QVariant(int(p->Align)) : QVariant();
+    default:
+        return ExtraData ? ExtraData(r, col, role) : QVariant();
+    }
+}
+
+bool TKXOverviewModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    TKXOverviewRow* r = RowOf(index);
+    if (!r) return false;
+    const int col = index.column();
+    QVariant v = value;
+    if (role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked;
+    else if (role != Qt::EditRole)
+        return false;
+    const QVariant old = r->Value(col);
+    if (old == v && old.typeId() == v.typeId()) return false;
+    if (OverviewValueIsEmpty(old) && OverviewValueIsEmpty(v)) return false;
+    SetValue(r, col, v);
+    if (OnValueEdited) OnValueEdited(r, col);
+    return true;
+}
+
+Qt::ItemFlags TKXOverviewModel::flags(const QModelIndex& index) const
+{
+    TKXOverviewRow* r = RowOf(index);
+    if (!r) return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    const TKXEditorProps* p = EditProps(r, index.column());
+    if (!p || p->IsReadOnly() || (CanEdit && !CanEdit(r, index.column()))) return f;
+    if (p->Kind == TKXEditorKind::Check) return f | Qt::ItemIsUserCheckable;
+    return f | Qt::ItemIsEditable;
+}
+
+QVariant TKXOverviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= Columns.size()) return {};
+    if (role == Qt::DisplayRole) return Columns[size_t(section)].Caption;
+    return {};
+}
+
+QStringList TKXOverviewModel::mimeTypes() const { return {QLatin1String(RowMimeType)}; }
+
+QMimeData* TKXOverviewModel::mimeData(const QModelIndexList&) const
+{
+    auto* m = new QMimeData();
+    m->setData(QLatin1String(RowMimeType), QByteArrayLiteral("row"));
+    return m;
+}
+
+// --- named styles ------------------------------------------------------------------------------------------------
+
+TKXCellStyle* TKXOverviewStyles::Named(const QString& Name)
+{
+    std::shared_ptr<TKXCellStyle>& s = FStyles[Name];
+    if (!s) {
+        s = std::make_shared<TKXCellStyle>();
+        s->Name = Name;
+    }
+    return s.get();
+}
+
+TKXCellStyle* TKXOverviewStyles::Style(const QString& BaseName, uint8_t FontStyles, int BandKind, int RowIndex)
+{
+    if (BandKind != 0) {
+        TKXCellStyle* s = nullptr;
+        if (RowIndex % 2 == 0) {
+            s = Style(BaseName + QStringLiteral("Even"), FontStyles, 0, RowIndex);
+            s->Color = FColors.ContentEven;
+        } else if (BandKind == 2) {
+            s = Style(BaseName + QStringLiteral("OddFirst"), FontStyles, 0, RowIndex);
+            s->Color = FColors.ContentOddFirstBand;
+        } else {
+            s = Style(BaseName + QStringLiteral("OddOther"), FontStyles, 0, RowIndex);
+            s->Color = FColors.ContentOddOtherBand;
+        }
+        return s;
+    }
+    if (FontStyles == 0) return Named(BaseName);
+    QString name = BaseName;
+    const uint8_t order[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
+    for (int i = 0; i < 4; ++i)
+        if (FontStyles & order[i]) name += QString::number(i);
+    TKXCellStyle* s = Named(name);
+    s->Font.setBold(FontStyles & fsBold);
+    s->Font.setItalic(FontStyles & fsItalic);
+    s->Font.setUnderline(FontStyles & fsUnderline);
+    s->Font.setStrikeOut(FontStyles & fsStrikeOut);
+    return s;
+}
+
+// --- delegate ----------------------------------------------------------------------------------------------------
+
+TKXOverviewDelegate::TKXOverviewDelegate(TKXOverviewTreeList& List) : QStyledItemDelegate(&List), FList(List) {}
+
+QWidget* TKXOverviewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    TKXOverviewModel* m = FList.Model();
+    TKXOverviewRow* r = m->RowOf(index);
+    const TKXEditorProps* p = m->EditProps(r, index.column());
+    if (!p || p->IsReadOnly()) return nullptr;
+    QWidget* w = nullptr;
+    switch (p->Kind) {
+    case TKXEditorKind::Date: {
+        auto* e = new QDateEdit(parent);
+        e->setDisplayFormat(p->DisplayFormat == QLatin1String("MM-YYYY") ? QStringLiteral("MM-yyyy")
+                                                                          : QStringLiteral("dd.MM.yyyy"));
+        e->setCalendarPopup(true);
+        w = e;
+        break;
+    }
+    case TKXEditorKind::Combo:
+    case TKXEditorKind::Color: {
+        auto* e = new QComboBox(parent);
+        if (p->Kind == TKXEditorKind::Color) {
+            for (int i = 0; i < p->Items.size(); ++i) {
+                QPixmap px(12, 12);
+                px.fill(QColor::fromRgb(QRgb(p->Items[i].section(QLatin1Char('='), 1).toUInt())));
+                e->addItem(QIcon(px), p->Items[i].section(QLatin1Char('='), 0, 0),
+                           p->Items[i].section(QLatin1Char('='), 1).toInt());
+            }
+        } else {
+            e->addItems(p->Items);
+        }
+        w = e;
+        break;
+    }
+    case TKXEditorKind::EditButton: {
+        auto* b = new QToolButton(parent);
+        b->setText(QStringLiteral("…"));
+        b->setObjectName(QStringLiteral("erEditButton"));
+        connect(b, &QToolButton::clicked, this, [this, r] {
+            if (FList.OnEditButton) FList.OnEditButton(r);
+        });
+        w = b;
+        break;
+    }
+    default: {
+        auto* e = new QLineEdit(parent);
+        e->setAlignment(p->Align);
+        e->setFrame(false);
+        w = e;
+        break;
+    }
+    }
+    w->setObjectName(w->objectName().isEmpty() ? QStringLiteral("InplaceEditor") : w->objectName());
+    w->installEventFilter(const_cast<TKXOverviewDelegate*>(this));
+    return w;
+}
+
+void TKXOverviewDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    TKXOverviewModel* m = FList.Model();
+    const TKXEditorProps* p = m->EditProps(m->RowOf(index), index.column());
+    if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        d->setDate(OverviewValueIsEmpty(v) ? QDate::currentDate() : DateOfDateTime(v.toDouble()));
+    } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        if (p && p->Kind == TKXEditorKind::Color)
+            c->setCurrentIndex(c->findData(v.toInt()));
+        else
+            c->setCurrentIndex(c->findText(v.toString()));
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        e->setText(p && p->Kind == TKXEditorKind::Currency && !OverviewValueIsEmpty(v) ? FloatToStr(v.toDouble())
+                                                                                          : v.toString());
+    }
+}
+
+void TKXOverviewDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    TKXOverviewModel* m = FList.Model();
+    const TKXEditorProps* p = m->EditProps(m->RowOf(index), index.column());
+    if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        model->setData(index, DateTimeOfDate(d->date(), index.data(Qt::EditRole).toDouble()), Qt::EditRole);
+    } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
+        if (c->currentIndex() < 0) return;
+        if (p && p->Kind == TKXEditorKind::Color)
+            model->setData(index, c->currentData().toInt(), Qt::EditRole);
+        else
+            model->setData(index, c->currentText(), Qt::EditRole);
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        if (p && p->Kind == TKXEditorKind::Currency) {
+            // A number editor takes numbers only; other text leaves the cell as it was.
+            double v = 0;
+            const QString t = e->text().trimmed();
+            if (t.isEmpty() || !TryStrToFloat(t, v)) return;
+            if (p->Decimals == 0) v = std::round(v);
+            model->setData(index, v, Qt::EditRole);
+        } else {
+            model->setData(index, e->text(), Qt::EditRole);
+        }
+    }
+}
+
+bool TKXOverviewDelegate::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape) {
+            // Esc cancels the edit and then goes on as Esc on the grid (it closes it).
+            auto* w = qobject_cast<QWidget*>(Watched);
+            emit const_cast<TKXOverviewDelegate*>(this)->closeEditor(w, QAbstractItemDelegate::RevertModelCache);
+            if (FList.OnKey) FList.OnKey(k);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(Watched, e);
+}
+
+bool TKXOverviewDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index)
+{
+    if (!(model->flags(index) & Qt::ItemIsUserCheckable))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() == QEvent::MouseButtonDblClick) return true;
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* m = static_cast<QMouseEvent*>(event);
+    if (m->button() != Qt::LeftButton || !option.rect.contains(m->position().toPoint())) return false;
+    const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+QSize TKXOverviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(FList.DefaultRowHeight);
+    s.setWidth(s.width() + 12);
+    return s;
+}
+
+void TKXOverviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    TKXOverviewModel* m = FList.Model();
+    TKXOverviewRow* r = m->RowOf(index);
+    if (!r) return;
+    const TOverviewColors& c = FList.Colors();
+    const int col = index.column();
+    const QRect rect = option.rect;
+    const bool changed = FList.ChangedCells && FList.ChangedCells->HasItem(r->AbsoluteIndex, col);
+    const int vis = FList.VisibleIndex(r);
+    const bool focusedCell = FList.currentIndex().isValid() && FList.model()->index(0, 0).isValid() &&
+                             m->RowOf(FList.currentIndex()) == r && FList.currentIndex().column() == col;
+    // The content style of the cell, named and cached.
+    uint8_t fontStyles = 0;
+    if (col == FList.NameColumn) {
+        const QFont f = index.data(Qt::FontRole).value<QFont>();
+        if (index.data(Qt::FontRole).isValid()) {
+            if (f.bold()) fontStyles |= fsBold;
+            if (f.italic()) fontStyles |= fsItalic;
+        }
+    }
+    TKXCellStyle* style = changed ? FList.Styles().Style(QStringLiteral("ContentOddFirst"), fontStyles, 0, vis)
+                                  : FList.Styles().Style(QStringLiteral("Content"), fontStyles,
+                                                         FList.BandOf(col) == 0 ? 2 : 1, vis);
+    if (changed) style->Color = c.ContentOddFirstBand;
+    style->Font.setFamily(QStringLiteral("Verdana"));
+    style->Font.setPointSize(8);
+    style->TextColor = c.BoldText;
+
+    const TKXEditorProps* p = m->EditProps(r, col);
+    const bool colourCell = col == FList.ColorColumn && p && p->Kind == TKXEditorKind::Color;
+    QColor back = style->Color.isValid() ? style->Color : c.ContentEven;
+    if (colourCell) back = focusedCell ? c.Highlight : (vis % 2 ? c.ContentOddFirstBand : c.ContentEven);
+    else if (focusedCell) back = c.Highlight;
+    painter->save();
+    painter->fillRect(rect, back);
+    if (colourCell && !OverviewValueIsEmpty(r->Value(col))) {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        QColor dot = QColor::fromRgb(QRgb(r->Value(col).toUInt()));
+        dot.setAlpha(255);
+        painter->setBrush(dot);
+        painter->setPen(Qt::NoPen);
+        const int radius = rect.height() / 4;
+        painter->drawEllipse(QPoint((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2), radius, radius);
+    } else if (p && (p->Kind == TKXEditorKind::Check || p->Kind == TKXEditorKind::ReadOnlyCheck)) {
+        if (!(p->Kind == TKXEditorKind::ReadOnlyCheck && OverviewValueIsEmpty(r->Value(col)))) {
+            QStyleOptionViewItem o = option;
+            o.rect = QRect(rect.center().x() - 7, rect.center().y() - 7, 14, 14);
+            o.state = QStyle::State_Enabled |
+                      (r->Value(col).toBool() ? QStyle::State_On : QStyle::State_Off);
+            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &o, painter);
+        }
+    } else {
+        QFont font = style->Font;
+        if (col == FList.NameColumn) {
+            font.setBold(fontStyles & fsBold);
+            font.setItalic(fontStyles & fsItalic);
+        }
+        painter->setFont(font);
+        QColor text = c.BoldText;
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        if (col == FList.NameColumn && fg.isValid()) text = fg.value<QColor>();
+        painter->setPen(text);
+        const QVariant a = index.data(Qt::TextAlignmentRole);
+        const int align = a.isValid() ? a.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        const QString s = index.data(Qt::DisplayRole).toString();
+        painter->drawText(rect.adjusted(4, 0, -4, 0), (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(s, Qt::ElideRight, rect.width() - 8));
+    }
+    if (col != FList.NameColumn) {
+        painter->setPen(c.Background);
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+    }
+    if (changed) {
+        painter->setPen(c.Highlight);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+// --- header ---------------------------------------------------------------------------------------------------------
+
+TKXOverviewHeader::TKXOverviewHeader(TKXOverviewTreeList& List) : QHeaderView(Qt::Horizontal, &List), FList(List)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(false);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+QSize TKXOverviewHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const QFontMetrics fm(GridFont(8, true));
+    int w = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    const int h = int(lines.size()) * fm.height() + 12 + (FList.ShowBands ? FList.BandLineHeight : 0);
+    return {w + 16, std::max(h, 2 * fm.height() + 12 + (FList.ShowBands ? FList.BandLineHeight : 0))};
+}
+
+void TKXOverviewHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const TOverviewColors& c = FList.Colors();
+    const int band = FList.BandOf(logicalIndex);
+    painter->save();
+    QRect r = rect;
+    if (FList.ShowBands) {
+        // The band line above the captions.
+        const QRect bandRect(rect.left(), rect.top(), rect.width(), FList.BandLineHeight);
+        painter->fillRect(bandRect, c.Background);
+        r.setTop(rect.top() + FList.BandLineHeight);
+    }
+    painter->fillRect(r, band == 0 ? c.ContentOddFirstBand : c.ContentOddOtherBand);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const bool first = FList.IsFirstVisibleInBand(logicalIndex), last = FList.IsLastVisibleInBand(logicalIndex);
+    const int L = r.left(), T = r.top(), R = r.right() + 1;
+    if (first) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        path.moveTo(L, T);
+        path.lineTo(L + 9, T);
+        path.arcTo(QRectF(L, T, 18, 18), 90, 90);
+        path.lineTo(L, T);
+        painter->fillPath(path, c.Background);
+    }
+    if (last) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        path.moveTo(R - 1, T);
+        path.lineTo(R - 10, T);
+        path.arcTo(QRectF(R - 19, T, 18, 18), 90, -90);
+        path.lineTo(R - 1, T);
+        painter->fillPath(path, c.Background);
+    }
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setFont(GridFont(8, true));
+    painter->setPen(c.BoldText);
+    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    const int align = (logicalIndex == FList.NameColumn ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    painter->drawText(r.adjusted(6, 2, -6, -2), align | Qt::TextWordWrap, text);
+    if (FList.SortColumn == logicalIndex) {
+        // The sort mark: a small triangle at the right.
+        QPolygon tri;
+        const int x = r.right() - 10, y = r.center().y();
+        if (FList.SortDescending)
+            tri << QPoint(x - 4, y - 2) << QPoint(x + 4, y - 2) << QPoint(x, y + 3);
+        else
+            tri << QPoint(x - 4, y + 3) << QPoint(x + 4, y + 3) << QPoint(x, y - 2);
+        painter->setBrush(c.BoldText);
+        painter->drawPolygon(tri);
+    }
+    if (logicalIndex != FList.NameColumn) {
+        painter->setPen(c.Background);
+        painter->drawLine(r.topRight(), r.bottomRight());
+    }
+    painter->restore();
+}
+
+// --- the tree list ------------------------------------------------------------------------------------------------
+
+TKXOverviewTreeList::TKXOverviewTreeList(const TOverviewColors& Colors, QWidget* parent)
+    : QTreeView(parent), FColors(Colors), FStyles(Colors)
+{
+    setObjectName(QStringLiteral("tlMain"));
+    FModel = new TKXOverviewModel(this);
+    setModel(FModel);
+    setHeader(new TKXOverviewHeader(*this));
+    setItemDelegate(new TKXOverviewDelegate(*this));
+    setFont(GridFont(8));
+    setFrameShape(QFrame::NoFrame);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setAllColumnsShowFocus(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int col) {
+        if (OnHeaderClicked) OnHeaderClicked(col);
+    });
+}
+
+TKXOverviewTreeList::~TKXOverviewTreeList() = default;
+
+TKXOverviewRow* TKXOverviewTreeList::FocusedRow() const { return FModel->RowOf(currentIndex()); }
+
+int TKXOverviewTreeList::VisibleIndex(const TKXOverviewRow* Row) const
+{
+    int n = 0;
+    for (QModelIndex i = FModel->index(0, 0); i.isValid(); i = indexBelow(i), ++n)
+        if (FModel->RowOf(i) == Row) return n;
+    return n;
+}
+
+int TKXOverviewTreeList::BandOf(int Col) const
+{
+    return Col >= 0 && size_t(Col) < FModel->Columns.size() ? FModel->Columns[size_t(Col)].Band : 0;
+}
+
+bool TKXOverviewTreeList::IsFirstVisibleInBand(int Col) const
+{
+    const int band = BandOf(Col);
+    for (int v = 0; v < header()->count(); ++v) {
+        const int l = header()->logicalIndex(v);
+        if (isColumnHidden(l) || BandOf(l) != band) continue;
+        return l == Col;
+    }
+    return false;
+}
+
+bool TKXOverviewTreeList::IsLastVisibleInBand(int Col) const
+{
+    const int band = BandOf(Col);
+    for (int v = header()->count() - 1; v >= 0; --v) {
+        const int l = header()->logicalIndex(v);
+        if (isColumnHidden(l) || BandOf(l) != band) continue;
+        return l == Col;
+    }
+    return false;
+}
+
+void TKXOverviewTreeList::ApplyColumns()
+{
+    for (size_t i = 0; i < FModel->Columns.size(); ++i) setColumnHidden(int(i), !FModel->Columns[i].Visible);
+}
+
+void TKXOverviewTreeList::BestFitColumns()
+{
+    for (size_t i = 0; i < FModel->Columns.size(); ++i) {
+        const TKXOverviewColumn& c = FModel->Columns[i];
+        if (!c.Visible) continue;
+        int w = std::max(sizeHintForColumn(int(i)), header()->sectionSizeHint(int(i)));
+        if (c.BestFitMaxWidth > 0) w = std::min(w, c.BestFitMaxWidth);
+        w = std::max(w, c.MinWidth);
+        setColumnWidth(int(i), w);
+    }
+}
+
+void TKXOverviewTreeList::CancelEdit()
+{
+    if (!Editing()) return;
+    // The editor of the current cell closes without writing its value back.
+    if (QWidget* editor = indexWidget(currentIndex())) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TKXOverviewTreeList::keyPressEvent(QKeyEvent* e)
+{
+    if (OnKey && OnKey(e)) return;
+    QTreeView::keyPressEvent(e);
+}
+
+bool TKXOverviewTreeList::DragMoveAt(TKXOverviewRow* Dragged, const QPoint& Pos)
+{
+    TKXOverviewRow* target = FModel->RowOf(indexAt(Pos));
+    return Dragged && target && CanDrop && CanDrop(Dragged, target);
+}
+
+void TKXOverviewTreeList::startDrag(Qt::DropActions supportedActions)
+{
+    TKXOverviewRow* r = FocusedRow();
+    if (!r || !CanStartDrag || !CanStartDrag(r)) return;
+    FDragged = r;
+    QTreeView::startDrag(supportedActions);
+    FDragged = nullptr;
+}
+
+void TKXOverviewTreeList::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (FDragged && e->mimeData()->hasFormat(QLatin1String(RowMimeType)))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TKXOverviewTreeList::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (FDragged && e->mimeData()->hasFormat(QLatin1String(RowMimeType)) &&
+        DragMoveAt(FDragged, e->position().toPoint()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TKXOverviewTreeList::dropEvent(QDropEvent* e)
+{
+    TKXOverviewRow* target = FModel->RowOf(indexAt(e->position().toPoint()));
+    TKXOverviewRow* dragged = FDragged;
+    // The view moves no rows itself: only the data moves, and the rebuild shows it.
+    e->setDropAction(Qt::IgnoreAction);
+    e->accept();
+    if (dragged && target && CanDrop && CanDrop(dragged, target) && OnDrop) {
+        FDragged = nullptr;
+        OnDrop(dragged, target);
+    }
+}
+
+void TKXOverviewTreeList::drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const
+{
+    // The indent in front of the first cell takes the row's colour.
+    TKXOverviewRow* r = FModel->RowOf(index);
+    if (r && options.rect.isValid()) {
+        const int vis = VisibleIndex(r);
+        TKXCellStyle* s = const_cast<TKXOverviewStyles&>(FStyles).Style(QStringLiteral("NodeIndent"), 0, 2, vis);
+        const int indentWidth = columnViewportPosition(header()->logicalIndex(0)) +
+                                (rootIsDecorated() ? indentation() : 0) * (r->Level() + 1);
+        painter->fillRect(QRect(options.rect.left(), options.rect.top(), std::max(0, indentWidth), options.rect.height()),
+                          s->Color.isValid() ? s->Color : FColors.ContentEven);
+    }
+    QTreeView::drawRow(painter, options, index);
+}
+
+}  // namespace kx
