@@ -349,9 +349,16 @@ TEST_F(DataDialog, AFormulaFieldOpensTheListOfFunctionsByDoubleClickAndFromTheTo
     ASSERT_NE(item, nullptr);
     QString listCaption, afterList;
     bool toolbarEnabled = false;
+    QList<bool> shownStates;
     int rows = 0;
     test::DriveModals({
         [&](QWidget* w) {
+            // The toolbar follows the window's flags: formulas yes, charts no, the
+            // duration curve never.
+            if (auto* d = dynamic_cast<TKVBaseFormDialog*>(w))
+                shownStates = {d->btFx->isEnabled(), d->btCheckFormula->isEnabled(), d->btCarpets->isEnabled(),
+                               d->btShowAsGraphics->isEnabled(), d->btShowAsDurationCurve->isEnabled(),
+                               d->btExportTSToClipbord->isEnabled()};
             auto* edit = w->findChild<QLineEdit*>(QStringLiteral("edFormula"));
             ASSERT_NE(edit, nullptr);
             edit->setText(QStringLiteral("1+"));
@@ -386,6 +393,7 @@ TEST_F(DataDialog, AFormulaFieldOpensTheListOfFunctionsByDoubleClickAndFromTheTo
     EXPECT_GT(rows, 10);
     EXPECT_EQ(afterList, QStringLiteral("1+2"));
     EXPECT_TRUE(toolbarEnabled);
+    EXPECT_EQ(shownStates, (QList<bool>{true, true, false, false, false, false}));
 }
 
 }  // namespace
