@@ -17,7 +17,11 @@
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/HeatPumpData.h"
+#include "units/PowerCurveData.h"
+#include "sites/DemandDataCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StStorageInletOutletData.h"
@@ -377,7 +381,60 @@ TEST_F(FunctionLists, EachKindAcceptsWhatTheCalculationsOwnCheckAccepts)
         EXPECT_GE(accepted, 2) << "the calculation accepts the series and the standard functions";
         EXPECT_FALSE(TestFormulaText(c.Kind, QStringLiteral("NOSUCHTHING(_)"), c.Item, true));
     }
+    // Fields whose calculation reads the formula from the item: a line's capacity and
+    // loss, and a unit's power curve (compiled with the calculation's own symbols).
+    TEnergyPlant* boiler = nullptr;
+    TKVSubData& units = Node(alt, ridEnergyPlantCalc);
+    for (int32_t i = 0; i < units.SubData().Count(); ++i)
+        if (auto* u = dynamic_cast<TEnergyPlant*>(units.SubData().Items(i).BaseData()); u && u->GetDataName() == QLatin1String("Boiler"))
+            boiler = u;
+    ASSERT_NE(boiler, nullptr);
+    TPowerCurveElement* gasIn = boiler->State0()->PowerCurve().Items(0).energyTypes().getInputelementByType(examples::plant::Gas);
+    ASSERT_NE(gasIn, nullptr);
+    TObjectStringList demandSymbols;
+    GetDemandCalc()->DemandSymbols(demandSymbols);
+    ASSERT_GT(demandSymbols.Count(), 0);
+    const QStringList own = {QStringLiteral("abs(") + outdoor + QStringLiteral(")+1"), demandSymbols.Strings[0] + QStringLiteral("(_)+1"),
+                             QStringLiteral("Cap(_)*0,01"), QStringLiteral("max(1;2)"), QStringLiteral("NOSUCHTHING(_)")};
+    struct TItemCase {
+        const char* Field;
+        TFlFrom Kind;
+        TPersistent* Item;
+        std::function<bool(const QString&)> Calculation;
+    };
+    const TItemCase itemCases[] = {
+        {"line capacity", FLTransCapacity, FLine,
+         [this](const QString& F) {
+             FLine->SetCapacityEx(F);
+             return FLine->CapacityFormularOK(QString());
+         }},
+        {"line loss", FLTransLoss, FLine,
+         [this](const QString& F) {
+             FLine->SetCapacity(5);  // "Cap" reads a capacity that evaluates
+             FLine->SetLossEx(F);
+             return FLine->FormularWithLossOK(QString());
+         }},
+        {"power curve", FLEUnit, boiler,
+         [&](const QString& F) {
+             gasIn->SetUseEX(true);
+             gasIn->SetValueEx(F);
+             return GetEnergyPlantCalc()->UpdatePowerUnitsInAllPowercurves(boiler, true).isEmpty();
+         }},
+    };
+    for (const TItemCase& c : itemCases) {
+        SCOPED_TRACE(c.Field);
+        int accepted = 0;
+        for (const QString& f : own)
+            if (c.Calculation(f)) {
+                ++accepted;
+                EXPECT_TRUE(TestFormulaText(c.Kind, f, c.Item, true)) << f.toStdString();
+            }
+        EXPECT_GE(accepted, 2);
+        EXPECT_FALSE(TestFormulaText(c.Kind, QStringLiteral("NOSUCHTHING(_)"), c.Item, true));
+    }
     // The loss of a line reads its capacity, as the calculation's loss formula does.
+    FLine->SetLossEx(QStringLiteral("Cap(_)*0,01"));
+    EXPECT_TRUE(FLine->FormularWithLossOK(QString()));
     EXPECT_TRUE(TestFormulaText(FLTransLoss, QStringLiteral("Cap(_)*0,01"), FLine, true));
     EXPECT_FALSE(TestFormulaText(FLTransCapacity, QStringLiteral("Cap(_)*0,01"), FLine, true));
     // An inlet/outlet storage's content field: both content variables and the cycles.
