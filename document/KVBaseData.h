@@ -161,6 +161,9 @@ public:
     bool RefHasDeletedInAlternative = false;
     TStatus StatusSpecial = stOk;
     bool BackupChanged = false;
+    // The modification time before an edit dialog; an item the dialog left unchanged
+    // gets it back.
+    TDateTime BackupModifiedTime = 0;
     QString MyParent;
     uint32_t MyParentID = 0;
     int32_t MyTag = 0;

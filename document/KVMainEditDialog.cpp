@@ -73,6 +73,9 @@ void TKVSubData::StartEditInDlg()
     }, finish);
     if (!newName.isEmpty() && (!h.TestNameOK || h.TestNameOK(newName, this, true)))
         cur->SetName(this, newName, false, false, true);
+    // A data form that shows the node reads what the dialog wrote, or its next write
+    // would put its older values back.
+    if (ok && h.RefreshDataForm) h.RefreshDataForm(this);
     if (h.Refreshdata) h.Refreshdata();
 }
 

@@ -110,6 +110,7 @@ void TKVSubData::BackupDataChanged()
 {
     if (FBaseData) {
         FBaseData->BackupChanged = FBaseData->GetChanged();
+        FBaseData->BackupModifiedTime = FBaseData->ModifiedTime();
         FBaseData->SetChanged(false);
     }
     EachChild(*this, [](TKVSubData& c) { c.BackupDataChanged(); });
@@ -121,6 +122,10 @@ void TKVSubData::RestoreDataChanged(const std::function<void(TKVBaseData*)>& Cb)
         const bool changed = FBaseData->GetChanged();
         if (changed && Cb) Cb(FBaseData.get());
         FBaseData->SetChanged(FBaseData->BackupChanged || changed);
+        // Clearing and restoring the flag is no modification: an item the dialog did not
+        // change keeps the time of its last change (so a cancelled dialog leaves it as
+        // it was stored).
+        if (!changed) FBaseData->SetModifiedTime(FBaseData->BackupModifiedTime);
     }
     EachChild(*this, [&](TKVSubData& c) { c.RestoreDataChanged(Cb); });
 }

@@ -5,6 +5,7 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/EconomyFunctionList.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
 #include "economy/EcoReportState.h"
@@ -148,6 +149,7 @@ void RegisterEconomyUnits()
           &TFinancingData::StaticClassInfo()})
         RegisterClass(*c);
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TEconomyDataCalc); });
+    RegisterEconomyFunctionList();
 
     TKVMainHooks& h = KVMainHooks();
     TSavedHooks& s = Saved();

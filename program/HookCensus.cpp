@@ -324,7 +324,6 @@ namespace {
 // Who fills what is awaited, by the windows or subsystem that are not built yet.
 constexpr const char* Diagram = "the plant diagram and its graphical controller (diagram/)";
 constexpr const char* DiagramSkin = "the diagram's skin controller (diagram/)";
-constexpr const char* FunctionList = "the function list and formula test of formula fields (formula/ui)";
 constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
@@ -378,8 +377,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the data-entry windows
         {"BaseFormHooks.RenameSelectedNode", DataForms},
         {"BaseFormHooks.SetTempComponentColor", Diagram},
-        {"BaseFormHooks.ShowFunctionList", FunctionList},
-        {"BaseFormHooks.TestFormula", FunctionList},
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},
         // the trading module and its providers

@@ -12,6 +12,7 @@
 #include "sites/DisabledDataManager.h"
 #include "sites/SiteData.h"
 #include "sites/SitesDataCalc.h"
+#include "sites/SitesFunctionList.h"
 #include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
@@ -275,6 +276,7 @@ void RegisterSitesUnits()
     RegisterClass(TDayNightVariations::StaticClassInfo());
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TDemandCalc); });
     WireDemandHooks();
+    RegisterSitesFunctionList();
 }
 
 void FinalizeSitesUnits()

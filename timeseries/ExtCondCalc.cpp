@@ -1,4 +1,5 @@
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondFunctionList.h"
 
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
@@ -430,7 +431,7 @@ void TExtCondCalc::IndexSymbols(TObjectStringList& SL) const
     BuildOrEmpty(SL, [&] {
         SL.Clear();
         for (const TIndexData* i : FIndexData)
-            if (!i->Symbol().isEmpty() && SL.IndexOf(i->Symbol()) < 0) SL.Add(i->Symbol());
+            if (!i->Symbol().isEmpty() && SL.IndexOf(i->Symbol()) < 0) SL.Add(i->Symbol(), i->UniqueID());
     });
 }
 
@@ -776,6 +777,7 @@ void RegisterExtCondCalcUnit()
     RegisterClass(TTimeSeriesSetupPersistent::StaticClassInfo());
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TExtCondCalc); });
     WireExtCondCalcHooks();
+    RegisterExtCondFunctionList();
 }
 
 }  // namespace kx

@@ -1,5 +1,7 @@
 #include "units/UnitsRegister.h"
 
+#include "units/UnitsFunctionList.h"
+
 #include <algorithm>
 
 #include "sites/DemandData.h"
@@ -217,6 +219,7 @@ void RegisterUnitsUnits()
     RegisterEnergyPlantCalc();
     // The markets container (id 690) and the market hooks it answers.
     RegisterPriorityPeriodsCalc();
+    RegisterUnitsFunctionList();
 }
 
 void FinalizeUnitsUnits()

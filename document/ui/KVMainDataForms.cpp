@@ -5,6 +5,9 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
+#include "document/ui/KVBaseFormDialog.h"
+#include "formula/FunctionList.h"
+#include "formula/ui/FunctionListForm.h"
 #include "foundation/QELDialogs.h"
 
 #include <QtCore/QPointer>
@@ -92,16 +95,21 @@ TKVBaseForm* GetDataForm(TKVMain& Alt, int32_t Ndx)
     return it->second.Forms[size_t(Ndx)];
 }
 
-TKVBaseForm* FormOfNode(TKVMain& Alt, TKVSubData* SD)
+QString DataFormClassOfNode(const TKVSubData* SD)
 {
-    if (!SD) return nullptr;
-    if (HasDataFormClass(SD->FormClassName)) return GetOrCreateDataForm(Alt, SD->FormClassName);
+    if (!SD) return QString();
+    if (HasDataFormClass(SD->FormClassName)) return SD->FormClassName;
     // Items made without a form class of their own (tests, older files) still find the
     // form registered for their data class.
     for (const TFormDataRegisterData& e : FormDataRegister().Entries())
-        if (e.DataClassName == SD->DataClassName() && HasDataFormClass(e.FormClassName))
-            return GetOrCreateDataForm(Alt, e.FormClassName);
-    return nullptr;
+        if (e.DataClassName == SD->DataClassName() && HasDataFormClass(e.FormClassName)) return e.FormClassName;
+    return QString();
+}
+
+TKVBaseForm* FormOfNode(TKVMain& Alt, TKVSubData* SD)
+{
+    const QString cls = DataFormClassOfNode(SD);
+    return cls.isEmpty() ? nullptr : GetOrCreateDataForm(Alt, cls);
 }
 
 TKVBaseForm* ActiveDataForm(TKVMain& Alt)
@@ -261,6 +269,19 @@ void RegisterDocumentUi()
     KVMainHooks().StopEditForms = &StopEditForms;
     DataTreeObservers().StartEdit = [](TKVSubData* SD) { StartEdit(SD); };
     KVMainHooks().AddReportPage = &AddReportPage;
+    // Items are edited in the data dialog; a node no window of the program edits keeps
+    // the dialog installed before (the data view's node dialog), else a message.
+    KVMainHooks().RunDataDialog = [previous = KVMainHooks().RunDataDialog](TKVSubData* SD, QString& EnteredName) {
+        if (DialogFormClassOfNode(SD).isEmpty() && previous) return previous(SD, EnteredName);
+        return RunBaseFormDialog(SD, EnteredName);
+    };
+    // Formula fields open the list of functions of their kind and test in it.
+    BaseFormHooks().ShowFunctionList = [](QLineEdit* Edit, int32_t Context, TKVBaseData* Item) {
+        if (Context >= 0 && Context < kFlFromCount) ShowFunctionListForControl(TFlFrom(Context), Edit, Item);
+    };
+    BaseFormHooks().TestFormula = [](const QString& Text, int32_t Context, TKVBaseData* Item) {
+        if (Context >= 0 && Context < kFlFromCount) TestFormulaText(TFlFrom(Context), Text, Item);
+    };
 }
 
 void UnregisterDocumentUi()
@@ -270,6 +291,7 @@ void UnregisterDocumentUi()
     KVMainHooks().StopEditForms = nullptr;
     DataTreeObservers().StartEdit = nullptr;
     KVMainHooks().AddReportPage = nullptr;
+    KVMainHooks().RunDataDialog = nullptr;
     Hosts().clear();
     BaseFormHooks() = {};
     ClearDataFormClasses();

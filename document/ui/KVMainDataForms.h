@@ -33,6 +33,9 @@ TKVBaseForm* GetDataForm(TKVMain& Alt, int32_t Ndx);
 // The form that edits the node: its form class, else the first register entry of its
 // data class that has a form.
 TKVBaseForm* FormOfNode(TKVMain& Alt, TKVSubData* SD);
+// The form class that edits the node (as FormOfNode finds it); empty when no window of
+// the program edits it.
+QString DataFormClassOfNode(const TKVSubData* SD);
 // The page control's current form of the alternative (null when none).
 TKVBaseForm* ActiveDataForm(TKVMain& Alt);
 
@@ -62,7 +65,9 @@ TKVMain* AlternativeOf(const TKVSubData* SD);
 void AddReportPage(TKVMain& Alt, QObject* PageControl, int32_t Ndx, TKVBaseReportForm& Form);
 
 // Fills the document's hooks of the data forms (EditNodeInForm, RefreshDataForm,
-// StopEditForms, the tree observers' StartEdit, AddReportPage); UnregisterDocumentUi empties them.
+// StopEditForms, the tree observers' StartEdit, AddReportPage), the data dialog
+// (RunDataDialog: TKVBaseFormDialog, see RegisterDocumentUi's comment) and the formula
+// fields' list of functions and test; UnregisterDocumentUi empties them.
 void RegisterDocumentUi();
 void UnregisterDocumentUi();
 
