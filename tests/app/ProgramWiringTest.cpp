@@ -12,6 +12,7 @@
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 
