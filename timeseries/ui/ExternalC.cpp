@@ -16,6 +16,7 @@
 #include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
@@ -29,6 +30,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -147,6 +149,36 @@ struct THolidayRow {
     QString Name;
     int32_t Day = 0, Month = 0;
 };
+
+// A date typed into the holiday table: with or without the year of the short format
+// (then Year is taken), numbers or month names.
+bool ReadHolidayDate(const QString& Text, int Year, TDateTime& D)
+{
+    if (TryStrToDate(Text, D)) return true;
+    const QString format = FormatSettings().ShortDateFormat;
+    const int at = int(format.indexOf(QLatin1Char('y'), 0, Qt::CaseInsensitive));
+    QString full = Text.trimmed();
+    if (at >= 0) {
+        int end = at;
+        while (end < format.size() && format[end].toLower() == QLatin1Char('y')) ++end;
+        const QString year = QString::number(Year);
+        if (at > 0)
+            full = full + format[at - 1] + year;
+        else if (end < format.size())
+            full = year + format[end] + full;
+    }
+    if (TryStrToDate(full, D)) return true;
+    for (const QLocale& l : {QLocale(), QLocale::c()}) {
+        const QDate q = l.toDate(full, format);
+        if (q.isValid()) return TryEncodeDate(q.year(), q.month(), q.day(), D);
+    }
+    // Day and month as numbers in the order of the format.
+    const QString f = format.toLower();
+    const QStringList nums = Text.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+    if (nums.size() != 2) return false;
+    const bool monthFirst = f.indexOf(QLatin1Char('m')) < f.indexOf(QLatin1Char('d'));
+    return TryEncodeDate(Year, nums[monthFirst ? 0 : 1].toInt(), nums[monthFirst ? 1 : 0].toInt(), D);
+}
 
 }  // namespace
 
@@ -357,20 +389,15 @@ TExternalC::TExternalC(QWidget* parent) : TKVBaseSiteForm(parent)
     // A date typed into the table is read back at once, so that its text always shows it.
     connect(tvHolidays, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
         if (FGetting || Item->column() != 1) return;
-        const QString text = Item->text();
         TDateTime d = 0;
-        bool ok = TryStrToDate(text, d);
+        const bool ok = ReadHolidayDate(Item->text(), YearOf(CalcStartTime()), d);
         if (!ok) {
-            // Day and month in the order of the format without its year.
-            const QString f = DateFormatWithoutYear(FormatSettings().ShortDateFormat).toLower();
-            const QStringList nums = text.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
-            if (nums.size() == 2) {
-                const bool monthFirst = f.indexOf(QLatin1Char('m')) < f.indexOf(QLatin1Char('d'));
-                const int day = nums[monthFirst ? 1 : 0].toInt(), month = nums[monthFirst ? 0 : 1].toInt();
-                ok = TryEncodeDate(YearOf(CalcStartTime()), month, day, d);
-            }
+            // Kept as typed; the write-back reports it and leaves the item as it was.
+            const QSignalBlocker b(tvHolidays);
+            Item->setData(Qt::UserRole, 0.0);
+            return;
         }
-        if (ok) SetHolidayRow(Item->row(), tvHolidays->item(Item->row(), 0) ? tvHolidays->item(Item->row(), 0)->text() : QString(), d);
+        SetHolidayRow(Item->row(), tvHolidays->item(Item->row(), 0) ? tvHolidays->item(Item->row(), 0)->text() : QString(), d);
     });
     InstallExtCondSetHooks();
 }
@@ -608,6 +635,11 @@ void TExternalC::SetData()
 {
     TKVBaseSiteForm::SetData();
     if (_Exit) return;
+    // A form on a page that is not the active one writes nothing: its edits were taken
+    // over when its page was left.
+    QWidget* page = parentWidget();
+    auto* pages = page ? qobject_cast<QStackedWidget*>(page->parentWidget()) : nullptr;
+    if (pages && pages->currentWidget() != page) return;
     auto* item = dynamic_cast<TExtCond*>(Data());
     if (!item) return;
     // Everything is read from the controls first; the item changes only when all of it

@@ -198,14 +198,14 @@ TEST_F(StartedExternalC, StoredPeriodLoadsAsWholeYears)
         {EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 1) + 400, 1},
         {EncodeDate(2020, 1, 1), EncodeDate(2021, 7, 2), 2},
     };
+    TExternalC* form = Form(alt);
+    ASSERT_NE(form, nullptr);
     for (const TCase& c : cases) {
         Item(alt)->SetCalcStart(c.Start);
         Item(alt)->SetCalcEnd(c.End);
-        TExternalC* form = Form(alt);
-        ASSERT_NE(form, nullptr);
+        form->GetData();
         EXPECT_EQ(form->vYears->value(), c.Years);
         EXPECT_EQ(form->vCalcEnd->date(), DateTimeToQDate(IncMonth(c.Start, 12 * c.Years)));
-        Leave(alt);
     }
 }
 
@@ -389,8 +389,7 @@ TEST_F(StartedExternalC, AnUnreadableHolidayDateKeepsTheItem)
     form->ComboBox1->setCurrentIndex(4);
     form->btnAddLine->click();
     form->tvHolidays->item(0, 0)->setText(QStringLiteral("Broken"));
-    // Stored without a date the row cannot be read.
-    form->tvHolidays->item(0, 1)->setData(Qt::UserRole, 0.0);
+    form->tvHolidays->item(0, 1)->setText(QStringLiteral("no date"));
     QString shown;
     test::DriveModal([&](QWidget* W) {
         shown = ModalText(W);
@@ -427,6 +426,7 @@ TEST_F(StartedExternalC, ANonReferenceAlternativeShowsTheValuesDisabled)
                        static_cast<QWidget*>(form->ComboBox1), static_cast<QWidget*>(form->btnEditTimeZone),
                        static_cast<QWidget*>(form->tvHolidays), static_cast<QWidget*>(form->vPeriodBegindate)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    SetCurrentKVMain(KVMainList().Items(0));
     TExternalC* ref = Form(*KVMainList().Items(0));
     ASSERT_NE(ref, nullptr);
     EXPECT_TRUE(ref->ComboBox1->isEnabled());
