@@ -186,7 +186,9 @@ QString TimeZoneDescription(const QString& TimeZone, const TTZI& TZI, QString& S
 {
     if (!TimeZone.isEmpty() && TimeZone != UserDefinedTimeZone) {
         SecondLine.clear();
-        return AXTimezones().DisplayNameFromID(TimeZone);
+        // A zone the list does not know (another system's) is shown by its identifier.
+        const QString name = AXTimezones().DisplayNameFromID(TimeZone);
+        return name.isEmpty() ? TimeZone : name;
     }
     SecondLine = TZI.DaylightBias != 0 ? QStringLiteral("with daylight savings") : QStringLiteral("without daylight savings");
     const QString offset = TZI.Bias > 0 ? QStringLiteral("UTC - ") + HoursMinutes(TZI.Bias) + QStringLiteral(",")
@@ -592,6 +594,8 @@ void TExternalC::GetData()
     const TDateTime start = item->GetCalcStart(), end = item->GetCalcEnd();
     vCalcStart->setDate(DateTimeToQDate(start));
     vYears->setValue(std::max(1, int(std::lround((end - start) / 365.25))));
+    // The design module plans one year.
+    if (DesignModule()) vYears->setValue(1);
     FGetting = false;
     RecalcEnd();
     FGetting = true;
@@ -600,7 +604,6 @@ void TExternalC::GetData()
     vPeriodEndDate->setDateTime(DateTimeToQDateTime(operation ? end : std::floor(end)));
     pnlYears->setVisible(!operation);
     pnlOperation->setVisible(operation);
-    if (DesignModule()) vYears->setValue(1);
 
     ComboBox1->setCurrentIndex(PositionOfKind(item->HolyDaysType()));
     if (item->HolyDaysType() == hdtGerman) germanStateComboBox->setCurrentIndex(int(item->HolidayGermanState()));

@@ -64,6 +64,8 @@ TEST(ExternalConditionsText, TimeZoneDescription)
     QString second = QStringLiteral("x");
     EXPECT_EQ(TimeZoneDescription(id, TTZI{}, second), AXTimezones().DisplayNameFromID(id));
     EXPECT_TRUE(second.isEmpty());
+    // A zone the list does not know is named by its identifier.
+    EXPECT_EQ(TimeZoneDescription(QStringLiteral("Mars Standard Time"), TTZI{}, second), QStringLiteral("Mars Standard Time"));
 }
 
 TEST(ExternalConditionsText, DateFormatWithoutYearKeepsTheOtherFields)
