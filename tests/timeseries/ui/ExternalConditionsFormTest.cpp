@@ -341,6 +341,37 @@ TEST_F(StartedExternalC, HolidaysZoneAndPeriodSavedAndReopened)
     EXPECT_EQ(reopened->lbTimeZone->text(), QStringLiteral("User defined, UTC + 01:00,"));
 }
 
+// Manual dates show without their year in any order of the short date format, and a
+// date typed so is read back.
+TEST_F(StartedExternalC, ManualDatesDropTheYearOfYearFirstFormats)
+{
+    const TFormatSettings saved = FormatSettings();
+    struct TCase {
+        const char* Format;
+        const char* Shown;
+    };
+    for (const TCase& c : {TCase{"yyyy-MM-dd", "07-09"}, TCase{"dd.MM.yyyy", "09.07"}, TCase{"yyyy/M/d", "7/9"}}) {
+        TFormatSettings fs = saved;
+        fs.ShortDateFormat = QLatin1String(c.Format);
+        fs.DateSeparator = QLatin1Char(c.Shown[2] == '.' ? '.' : c.Shown[1] == '/' ? '/' : '-');
+        SetFormatSettings(fs);
+        TKVMain& alt = *KVMainList().Items(0);
+        TExternalC* form = Form(alt);
+        ASSERT_NE(form, nullptr);
+        form->ComboBox1->setCurrentIndex(4);
+        form->tvHolidays->setRowCount(0);
+        form->btnAddLine->click();
+        form->tvHolidays->item(0, 0)->setText(QStringLiteral("Plant day"));
+        form->tvHolidays->item(0, 1)->setText(QLatin1String(c.Shown));
+        EXPECT_EQ(form->tvHolidays->item(0, 1)->text(), QLatin1String(c.Shown)) << c.Format;
+        Leave(alt);
+        ASSERT_EQ(Item(alt)->HolyDays().Count(), 1) << c.Format;
+        EXPECT_EQ(Item(alt)->HolyDays()[0].Day(), 9) << c.Format;
+        EXPECT_EQ(Item(alt)->HolyDays()[0].Month(), 7) << c.Format;
+    }
+    SetFormatSettings(saved);
+}
+
 TEST_F(StartedExternalC, AHolidayLoadReplacesTheListAndABadFileKeepsIt)
 {
     TKVMain& alt = *KVMainList().Items(0);

@@ -117,6 +117,28 @@ TEST(TimeZoneSelection, CancelLeavesZoneAndRecord)
     EXPECT_EQ(tzi, CentralEurope());
 }
 
+TEST(TimeZoneSelection, LeavingTheUserDefinedZoneTakesAZoneOfTheList)
+{
+    QString zone = UserDefinedTimeZone;
+    TTZI tzi = CentralEurope();
+    QString chosen;
+    test::DriveModal([&](QWidget* W) {
+        auto* dlg = qobject_cast<TTimeZoneSelectionDlgForm*>(W);
+        ASSERT_NE(dlg, nullptr);
+        dlg->cbUserDefined->click();
+        EXPECT_GT(dlg->TimeZoneCombo->count(), 1);
+        EXPECT_TRUE(dlg->TimeZoneCombo->isEnabled());
+        EXPECT_FALSE(dlg->TimeZoneBias->isEnabled());
+        chosen = dlg->TimeZoneCombo->currentText();
+        test::ClickButton(W, QStringLiteral("Ok"));
+    });
+    ASSERT_TRUE(ExecuteTimeZoneSelection(zone, tzi));
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(zone, AXTimezones().IDFromDisplayName(chosen));
+    EXPECT_NE(zone, UserDefinedTimeZone);
+    EXPECT_EQ(tzi.Bias, AXTimezones().TimezoneInfoFromDisplayName(chosen).Bias);
+}
+
 TEST(TimeZoneSelection, ZoneListNearestToUtcFirstAndOneZoneDisabled)
 {
     TTimeZoneSelectionDlgForm dlg;
