@@ -5,6 +5,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "foundation/QELDialogs.h"
+#include "foundation/ReportClipBoardData.h"
 #include "platform/rtl/SysUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
@@ -207,6 +208,25 @@ QString DateFormatWithoutYear(const QString& Format)
     if (separator(at - 1)) return Format.left(at - 1) + Format.mid(end);
     if (separator(end)) return Format.left(at) + Format.mid(end + 1);
     return Format.left(at) + Format.mid(end);
+}
+
+QString GermanHolidaysTable(int Year)
+{
+    QStringList lines;
+    lines << QString() + QLatin1Char('\t') + GermanStateDisplayTexts().join(QLatin1Char('\t'));
+    const TDateTime first = EncodeDate(Year, 1, 1), last = EncodeDate(Year, 12, 31);
+    for (TDateTime d = first; d <= last; d += 1) {
+        QStringList row{DateToStr(d)};
+        bool any = false;
+        for (int s = 0; s < GermanStateCount; ++s) {
+            QString name;
+            const bool holiday = DateIsGermanHolyday(d, TGermanStateHolydaysType(s), name);
+            row << (holiday ? QStringLiteral("X") : QString());
+            any = any || holiday;
+        }
+        if (any) lines << row.join(QLatin1Char('\t'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 void InstallExtCondSetHooks()
@@ -722,6 +742,11 @@ void TExternalC::AddEntry(int Kind)
     const TEntryKind& k = EntryKinds[Kind];
     alt->NewData(group, k.DataKind, FNewLevel, QLatin1String(k.DefNew), QLatin1String(k.DefName),
                  QLatin1String(k.DataClass), QLatin1String(k.FormClass), [](TKVBaseData*, TKVSubData*, void*) {});
+}
+
+void TExternalC::CopyGermanHolidaysToClipboard()
+{
+    SetClipboardText(GermanHolidaysTable(vPeriodBegindate->date().year()));
 }
 
 void TExternalC::LoadEntry(int Kind)

@@ -28,6 +28,11 @@ QString TimeZoneDescription(const QString& TimeZone, const TTZI& TZI, QString& S
 // rest ("dd.mm.yyyy" -> "dd.mm", "yyyy-MM-dd" -> "MM-dd").
 QString DateFormatWithoutYear(const QString& Format);
 
+// The German holidays of a year as a tab-separated table: a header with the 21 state
+// texts, then one row per day that is a holiday in at least one state (its date, "X"
+// in each state's column where it is one).
+QString GermanHolidaysTable(int Year);
+
 // The external conditions' set-hook callbacks (each installed once; they use only the
 // item they are given).
 void InstallExtCondSetHooks();
@@ -57,6 +62,8 @@ public:
     void SaveHolidaysClick();
     // Kind 0: time series, 1: time-series function, 2: index.
     void AddEntry(int Kind);
+    // The German holidays of the year of vPeriodBegindate to the clipboard.
+    void CopyGermanHolidaysToClipboard();
     void LoadEntry(int Kind);
 
     QString FTimeZone;

@@ -14,6 +14,7 @@
 #include "timeseries/AXTimezone.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
+#include "timeseries/HolidayDataUtils.h"
 #include "timeseries/ui/ExtCondBaseForms.h"
 #include "timeseries/ui/ExternalC.h"
 #include "timeseries/ui/TimeSeriesUi.h"
@@ -76,6 +77,22 @@ TEST(ExternalConditionsText, DateFormatWithoutYearKeepsTheOtherFields)
         {"dd-mm-yyyy", "dd-mm"}, {"ddmmyyyy", "ddmm"},  {"dd.mm", "dd.mm"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(DateFormatWithoutYear(QLatin1String(in)), QLatin1String(out)) << in;
+}
+
+TEST(ExternalConditionsText, GermanHolidaysTableMarksEachStatesDays)
+{
+    const QStringList lines = GermanHolidaysTable(2024).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 10);
+    const QStringList header = lines[0].split(QLatin1Char('\t'));
+    ASSERT_EQ(header.size(), 1 + GermanStateCount);
+    EXPECT_EQ(header.mid(1), GermanStateDisplayTexts());
+    // New Year's Day is a holiday everywhere, 2 January nowhere.
+    const QStringList newYear = lines[1].split(QLatin1Char('\t'));
+    EXPECT_EQ(newYear[0], DateToStr(EncodeDate(2024, 1, 1)));
+    EXPECT_EQ(newYear.mid(1), QStringList(GermanStateCount, QStringLiteral("X")));
+    for (const QString& l : lines) EXPECT_FALSE(l.startsWith(DateToStr(EncodeDate(2024, 1, 2)) + QLatin1Char('\t')));
+    // Every row below the header marks at least one state.
+    for (int i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].contains(QStringLiteral("\tX"))) << i;
 }
 
 // The program with its main window on a project of the investment module; the
