@@ -25,7 +25,9 @@
 #include "reports/engine/ReportSystem.h"
 #include "sites/MarketServices.h"
 #include "sites/SitesServices.h"
+#include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ui/TimeSeriesUi.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
 
@@ -230,6 +232,10 @@ void CensusOfWindows(THookCensus& C)
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
+    KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
+                    RefreshEconomyRibbon)
+    AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
+    AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts)
@@ -431,6 +437,8 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.SendMail", Interchange},
         {"MainFormServices.FetchOnlineClimateData", Online},
         {"MainFormServices.ShowOnlineTimeSeries", Online},
+        {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
+        {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         {"MainFormServices.ShowTimeSeriesOverview", SeriesOverview},
         {"MainFormServices.ShowDraftComparison", Compare},
         {"MainFormServices.ShowProductionCharts", PrintedReports},

@@ -1,6 +1,8 @@
 #include "program/ProgramStart.h"
 
 #include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
@@ -8,10 +10,13 @@
 #include "sites/SitesDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ui/TimeSeriesUi.h"
 #include "foundation/ui/FoundationUi.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "reports/ui/ReportsUi.h"
+
+#include <QtWidgets/QApplication>
 
 namespace kx {
 
@@ -46,6 +51,14 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         return ExtCondServices().DiagramPalette ? ExtCondServices().DiagramPalette() : std::vector<int32_t>{};
     };
     RegisterEconomyDataForms();
+    RegisterTimeSeriesUi();
+    Startup.UnitList().Add(QStringLiteral("TimeSeriesUi"), [] { ExtCondFormHooks() = {}; });
+    // The index window's changes reach the economy ribbon of the main window.
+    ExtCondFormHooks().RefreshEconomyRibbon = [] {
+        if (!MainFormServices().RefreshRibbonTab) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = dynamic_cast<TKXMainForm*>(w)) MainFormServices().RefreshRibbonTab(*main, TRibbonRefresh::rrEconomy);
+    };
     Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
 }
 

@@ -1,0 +1,25 @@
+#include "timeseries/ui/TimeSeriesUi.h"
+
+#include "document/ui/KVBaseForm.h"
+#include "timeseries/ui/ExtCondBaseForms.h"
+#include "timeseries/ui/ExternalC.h"
+
+namespace kx {
+
+TExtCondFormHooks& ExtCondFormHooks()
+{
+    static TExtCondFormHooks hooks;
+    return hooks;
+}
+
+void RegisterTimeSeriesUi()
+{
+    RegisterDataFormClass(QStringLiteral("TExternalC"), [] { return new TExternalC(); });
+    RegisterDataFormClass(QStringLiteral("TExtCondTimeSeriesBaseForm"), [] { return new TExtCondTimeSeriesBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TExtCondTimeSeriesFunctionsBaseForm"),
+                          [] { return new TExtCondTimeSeriesFunctionsBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TExtCondIndexesBaseForm"), [] { return new TExtCondIndexesBaseForm(); });
+    InstallExtCondSetHooks();
+}
+
+}  // namespace kx

@@ -1,0 +1,26 @@
+// The windows of the external conditions and time series: their classes in the factory
+// of data forms, and what they ask of later folders.
+#pragma once
+
+#include <functional>
+
+namespace kx {
+
+class TKVSubData;
+
+// Every member may stay empty; the windows then hide or skip what it serves.
+struct TExtCondFormHooks {
+    // The online climate data: chosen, downloaded and added as series below the group.
+    std::function<void(TKVSubData* Group)> AddOnlineClimateTimeSeries;
+    // The online time-series window, shown without waiting.
+    std::function<void()> ShowOnlineTimeSeries;
+    // The inflation-index entries of the economy ribbon rebuilt.
+    std::function<void()> RefreshEconomyRibbon;
+};
+TExtCondFormHooks& ExtCondFormHooks();
+
+// Registers the windows' classes in the factory of data forms and installs the external
+// conditions' set-hook callbacks.
+void RegisterTimeSeriesUi();
+
+}  // namespace kx
