@@ -19,7 +19,9 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QKeySequence>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -292,6 +294,29 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
         }
         UpdateTimeZoneControls();
     });
+    // The table's shortcut menu.
+    tvTSTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto addAction = [this](const QString& Caption, const QKeySequence& Key, auto Slot) {
+        auto* a = new QAction(Caption, tvTSTable);
+        if (!Key.isEmpty()) {
+            a->setShortcut(Key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        if (Slot) connect(a, &QAction::triggered, this, Slot);
+        tvTSTable->addAction(a);
+        return a;
+    };
+    using TSlot = void (TEditTimeSeriesForm::*)();
+    addAction(QStringLiteral("Copy All"), {}, TSlot(&TEditTimeSeriesForm::CopyAllBtnClick));
+    addAction(QStringLiteral("Copy Selected"), QKeySequence(QStringLiteral("Ctrl+C")), TSlot(&TEditTimeSeriesForm::CopySelectedBtnClick));
+    addAction(QStringLiteral("Delete Selected"), {}, TSlot(&TEditTimeSeriesForm::DeleteSelectedBtnClick));
+    addAction(QStringLiteral("Delete All"), {}, TSlot(&TEditTimeSeriesForm::DeleteAllBtnClick));
+    addAction(QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), TSlot(&TEditTimeSeriesForm::TSPasteWizBtnClick));
+    // The graphs come with the function page; sorting is the table's own order.
+    addAction(QStringLiteral("Graphics"), QKeySequence(QStringLiteral("Ctrl+G")), TSlot(nullptr));
+    addAction(QStringLiteral("Sort"), QKeySequence(QStringLiteral("Ctrl+S")), TSlot(nullptr));
+    addAction(QStringLiteral("Cancel"), {}, TSlot(&TEditTimeSeriesForm::CancelBtnClick));
+
     UpdateLocationControls();
     UpdateTimeZoneControls();
 }

@@ -365,6 +365,17 @@ void TTimeSeriesImportForm::FillHeaderRows()
             tsPreviewGrid->setColumnWidth(f + 1, std::max(tsPreviewGrid->columnWidth(f + 1), fm.horizontalAdvance(line[f]) + 8));
         }
     }
+    // The selection and header rows stand apart from the entries.
+    for (int r = 0; r < tsPreviewGrid->rowCount(); ++r)
+        for (int c = 0; c < tsPreviewGrid->columnCount(); ++c) {
+            QTableWidgetItem* item = tsPreviewGrid->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem();
+                item->setFlags(Qt::ItemIsEnabled);
+                tsPreviewGrid->setItem(r, c, item);
+            }
+            item->setBackground(QColor(220, 228, 212));
+        }
     const int start = int(Reader.MetaDataArr.size()) + 1;
     seValueStart->setMinimum(start);
     seValueStart->setMaximum(std::max(seValueStart->maximum(), start));
