@@ -106,6 +106,8 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
     BtnText1 = QStringLiteral("Return");
     BtnText2 = QStringLiteral("Cancel");
     paTopPanel->hide();
+    // Embedded in its host's panel: the host has the edit button and the description.
+    EditBtn->hide();
 
     auto* body = new QVBoxLayout();
     static_cast<QVBoxLayout*>(gboxBase->layout())->addLayout(body, 1);

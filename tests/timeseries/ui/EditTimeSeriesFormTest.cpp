@@ -8,6 +8,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtCore/QItemSelectionModel>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -82,7 +83,14 @@ TEST_F(EditTimeSeriesForm, EditingACellMarksTheLineChangedAndTheEditor)
     EXPECT_TRUE(Editor->Model->setData(Editor->Model->index(0, TTimeSeriesTableModel::colValue), QStringLiteral("2.25")));
     EXPECT_FALSE(Editor->Model->setData(Editor->Model->index(0, TTimeSeriesTableModel::colValue), QStringLiteral("x")));
     EXPECT_TRUE(Editor->DChanged);
-    Editor->TSGridExit();
+    EXPECT_EQ(Editor->TTVA[0].Value, 1.0) << "the table reaches the lines when it is left";
+    // Leaving the table for another field.
+    QApplication::setActiveWindow(Host.get());
+    Editor->tvTSTable->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Editor->tvTSTable->hasFocus());
+    Editor->vSymbol->setFocus();
+    QApplication::processEvents();
     ASSERT_EQ(Editor->TTVA.size(), 1u);
     EXPECT_EQ(Editor->TTVA[0].Value, 2.25);
     EXPECT_EQ(Editor->TTVA[0].Tags, 2);

@@ -219,6 +219,11 @@ TEST_F(TimeSeriesImportForm, AskedAboutMissingDataAndTheSetupIsStored)
     THeadlessDialogs::PushReply(mrYes);
     ConfirmImport();
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    // The row without a second value is skipped.
+    Editor->PopulateFromImportWizard(*Dialog);
+    ASSERT_EQ(Editor->TTVA.size(), 2u);
+    EXPECT_EQ(Editor->TTVA[0].Value, 2.0);
+    EXPECT_EQ(Editor->TTVA[1].Value, 5.0);
     Dialog.reset();
     EXPECT_FALSE(ReadImportDataSetup().BlankToZero);
 }
