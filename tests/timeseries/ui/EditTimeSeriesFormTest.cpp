@@ -1,0 +1,250 @@
+#include "tests/timeseries/ui/TimeSeriesEditorFixture.h"
+
+#include "tests/support/UiTestSupport.h"
+
+#include "foundation/ReportClipBoardData.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtCore/QItemSelectionModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+using EditTimeSeriesForm = TimeSeriesEditorHost;
+
+TEST_F(EditTimeSeriesForm, AddsLinesAtTheCalculationStartAndByTheStoredStep)
+{
+    Editor->TSAddLineBtnClick();
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(RowTime(0), EncodeDate(2024, 1, 1));
+    EXPECT_EQ(Editor->Model->Line(0).Value, 0.0);
+    EXPECT_TRUE(Editor->DChanged);
+    // "Monthly" (the stored default): one calendar month later, at the bottom.
+    Editor->TSAddLineBtnClick();
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(RowTime(1), EncodeDate(2024, 2, 1));
+
+    // Hourly at the top of a table starting 1 January 00:00: the last hour of the year before.
+    WriteTimeStepSetting(tsHourly);
+    Editor->SerializedSettings->LineAddSetting = lamAbove;
+    Editor->TSAddLineBtnClick();
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(RowTime(0), EncodeDateTime(2023, 12, 31, 23, 0, 0, 0));
+
+    // Insert at the focused row: after it, one step after it, and focused.
+    Editor->SerializedSettings->LineAddSetting = lamInsert;
+    Editor->tvTSTable->selectionModel()->clearCurrentIndex();
+    Editor->TSAddLineBtnClick();
+    EXPECT_EQ(Rows(), 3) << "no focused row: nothing is inserted";
+    Editor->tvTSTable->setCurrentIndex(Editor->Model->index(1, TTimeSeriesTableModel::colDate));
+    Editor->TSAddLineBtnClick();
+    ASSERT_EQ(Rows(), 4);
+    EXPECT_EQ(RowTime(2), EncodeDateTime(2024, 1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(Editor->tvTSTable->currentIndex().row(), 2);
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(EditTimeSeriesForm, AStoredTimeStepOutsideTheModesAddsNoLine)
+{
+    Editor->TSAddLineBtnClick();
+    WriteTimeStepSetting(9);
+    Editor->TSAddLineBtnClick();
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Unexpected TimeStepSetting value: 9")});
+}
+
+TEST_F(EditTimeSeriesForm, ShowsMidnightWithItsTimeAndValuesWithFourDecimals)
+{
+    SetLines({{EncodeDate(2024, 1, 1), 1.5, 0, 0}, {EncodeDateTime(2024, 1, 1, 13, 30, 0, 0), -2.0, 0, 0}});
+    auto text = [this](int Row, int Col) { return Editor->Model->index(Row, Col).data().toString(); };
+    EXPECT_EQ(text(0, TTimeSeriesTableModel::colNum), QStringLiteral("1"));
+    EXPECT_EQ(text(0, TTimeSeriesTableModel::colDate), QStringLiteral("1/1/2024 00:00:00"));
+    EXPECT_EQ(text(1, TTimeSeriesTableModel::colDate), QStringLiteral("1/1/2024 1:30:00 PM"));
+    EXPECT_EQ(text(0, TTimeSeriesTableModel::colValue), QStringLiteral("1.5000"));
+    EXPECT_EQ(text(1, TTimeSeriesTableModel::colValue), QStringLiteral("-2.0000"));
+    Editor->vSymbol->setText(QStringLiteral("TSheat"));
+    Editor->vUnit->setText(QStringLiteral("kW"));
+    EXPECT_EQ(Editor->Model->headerData(TTimeSeriesTableModel::colValue, Qt::Horizontal).toString(),
+              QStringLiteral("TSheat [kW]"));
+}
+
+TEST_F(EditTimeSeriesForm, EditingACellMarksTheLineChangedAndTheEditor)
+{
+    SetLines({{EncodeDate(2024, 1, 1), 1.0, 0, 0}});
+    EXPECT_TRUE(Editor->Model->setData(Editor->Model->index(0, TTimeSeriesTableModel::colValue), QStringLiteral("2.25")));
+    EXPECT_FALSE(Editor->Model->setData(Editor->Model->index(0, TTimeSeriesTableModel::colValue), QStringLiteral("x")));
+    EXPECT_TRUE(Editor->DChanged);
+    EXPECT_EQ(Editor->TTVA[0].Value, 1.0) << "the table reaches the lines when it is left";
+    // Leaving the table for another field.
+    QApplication::setActiveWindow(Host.get());
+    Editor->tvTSTable->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Editor->tvTSTable->hasFocus());
+    Editor->vSymbol->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Editor->TTVA.size(), 1u);
+    EXPECT_EQ(Editor->TTVA[0].Value, 2.25);
+    EXPECT_EQ(Editor->TTVA[0].Tags, 2);
+    TTimeValueAr plain;
+    Editor->GetTTVAFromTable(plain);
+    EXPECT_EQ(plain[0].Tags, 0);
+}
+
+TEST_F(EditTimeSeriesForm, CopiesDateTimeAndValueUnderTheLocale)
+{
+    TFormatSettings dayFirst = TFormatSettings::EnUS();
+    dayFirst.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    dayFirst.DateSeparator = QLatin1Char('.');
+    dayFirst.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    SetFormatSettings(dayFirst);
+    SetLines({{EncodeDate(2024, 1, 1), 1.5, 0, 0}, {EncodeDateTime(2024, 1, 2, 6, 15, 0, 0), 2.0, 0, 0}});
+    Editor->CopyAllBtnClick();
+    EXPECT_EQ(HeadlessClipboardText(), QStringLiteral("01.01.2024\t00:00:00\t1.5000\r\n02.01.2024\t06:15:00\t2.0000"));
+    Editor->tvTSTable->selectRow(1);
+    Editor->CopySelectedBtnClick();
+    EXPECT_EQ(HeadlessClipboardText(), QStringLiteral("02.01.2024\t06:15:00\t2.0000"));
+}
+
+TEST_F(EditTimeSeriesForm, DeletesSelectedLinesAndAllAfterTheQuestion)
+{
+    SetLines({{EncodeDate(2024, 1, 1), 1, 0, 0}, {EncodeDate(2024, 1, 2), 2, 0, 0}, {EncodeDate(2024, 1, 3), 3, 0, 0}});
+    Editor->tvTSTable->selectRow(0);
+    Editor->tvTSTable->selectionModel()->select(Editor->Model->index(2, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Editor->DeleteSelectedBtnClick();
+    ASSERT_EQ(Editor->TTVA.size(), 1u);
+    EXPECT_EQ(Editor->TTVA[0].Value, 2.0);
+    EXPECT_TRUE(Editor->DChanged);
+
+    Editor->DeleteAllBtnClick();  // answered No
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Messages().last(), QStringLiteral("Delete whole time series?"));
+    THeadlessDialogs::PushReply(mrYes);
+    Editor->DeleteAllBtnClick();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(Editor->TTVA.empty());
+}
+
+TEST_F(EditTimeSeriesForm, CancelAsksBeforeDiscardingChanges)
+{
+    int returned = 0;
+    Editor->OnReturn = [&] { ++returned; };
+    Editor->CancelBtnClick();  // nothing changed: no question
+    EXPECT_EQ(returned, 1);
+    EXPECT_TRUE(Messages().isEmpty());
+
+    Editor->show();
+    Editor->TSChange();
+    Editor->CancelBtnClick();  // answered No
+    EXPECT_EQ(returned, 1);
+    EXPECT_TRUE(Editor->isVisible());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral(
+                              "If you cancel, you will loose all changes made in the time series data\nOk to cancel ?")});
+    THeadlessDialogs::PushReply(mrYes);
+    Editor->CancelBtnClick();
+    EXPECT_EQ(returned, 2);
+    EXPECT_FALSE(Editor->isVisible());
+}
+
+TEST_F(EditTimeSeriesForm, ChecksTheSymbolWithOneMessagePerError)
+{
+    const struct {
+        const char* Symbol;
+        const char* Error;
+    } cases[] = {
+        {"", ""},
+        {"_a1", ""},
+        {"  TSWärme  ", ""},
+        {"1abc", "Only 'A'..'Z','a'..'z','_' allowed as first character in Symbol"},
+        {"ab-c", "Only 'A'..'Z','a'..'z','_','0'..'9' allowed i Symbol"},
+        {"a b", "Only 'A'..'Z','a'..'z','_','0'..'9' allowed i Symbol"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TEditTimeSeriesForm::SymbolError(QString::fromUtf8(c.Symbol)), QString::fromUtf8(c.Error)) << c.Symbol;
+
+    // Leaving the field reports the error; accepting afterwards does not repeat it.
+    Editor->vSymbol->setText(QStringLiteral("1abc"));
+    emit Editor->vSymbol->editingFinished();
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_FALSE(Editor->SymbolOK());
+    EXPECT_EQ(Messages().size(), 1);
+    // Accepting again without leaving the field reports it once more.
+    EXPECT_FALSE(Editor->SymbolOK());
+    EXPECT_EQ(Messages().size(), 2);
+    // Corrected: the first attempt succeeds without a message.
+    Editor->vSymbol->setText(QStringLiteral("_a1"));
+    emit Editor->vSymbol->editingFinished();
+    EXPECT_TRUE(Editor->SymbolOK());
+    EXPECT_EQ(Messages().size(), 2);
+}
+
+TEST_F(EditTimeSeriesForm, ShowsTheTimeZoneAndTheLocation)
+{
+    Editor->FTimeZone = QStringLiteral("User defined");
+    Editor->FTZI.Bias = -60;
+    Editor->FTZI.DaylightBias = -60;
+    Editor->UpdateTimeZoneControls();
+    EXPECT_TRUE(Editor->cbDifferentTimeZone->isChecked());
+    EXPECT_EQ(Editor->lbTimeZone->text(), QStringLiteral("User defined, UTC + 01:00,"));
+    EXPECT_EQ(Editor->lbTimeZone2->text(), QStringLiteral("with daylight savings"));
+    Editor->FTZI.Bias = 330;
+    Editor->FTZI.DaylightBias = 0;
+    Editor->UpdateTimeZoneControls();
+    EXPECT_EQ(Editor->lbTimeZone->text(), QStringLiteral("User defined, UTC - 05:30,"));
+    EXPECT_EQ(Editor->lbTimeZone2->text(), QStringLiteral("without daylight savings"));
+    Editor->FTimeZone.clear();
+    Editor->UpdateTimeZoneControls();
+    EXPECT_FALSE(Editor->cbDifferentTimeZone->isChecked());
+    EXPECT_FALSE(Editor->btEditTimeZone->isVisible());
+
+    Editor->cbDefineLocation->setChecked(true);
+    Editor->vLatitude->setText(QStringLiteral("55.5"));
+    emit Editor->vLatitude->textEdited(Editor->vLatitude->text());
+    EXPECT_EQ(Editor->GetLatitude(), 55.5);
+    Editor->cbDefineLocation->setChecked(false);
+    EXPECT_EQ(Editor->GetLatitude(), TSUndefinedLocation);
+    Editor->cbDefineLocation->setChecked(true);
+    EXPECT_EQ(Editor->vLatitude->text(), QStringLiteral("<Undefined>"));
+    EXPECT_EQ(Editor->vLongitude->text(), QStringLiteral("<Undefined>"));
+    EXPECT_EQ(Editor->GetLongitude(), TSUndefinedLocation);
+}
+
+TEST_F(EditTimeSeriesForm, ArrangesTheControlsPerContext)
+{
+    Editor->vSymbol->setText(QStringLiteral("Fuel"));
+    Editor->vUnit->setText(QStringLiteral("MWh"));
+    Editor->UpdateTSTable(tsfFuel);
+    EXPECT_FALSE(Editor->vSymbol->isVisible());
+    EXPECT_TRUE(Editor->vUnit->isReadOnly());
+    EXPECT_FALSE(Editor->gbTimeZone->isVisible());
+    EXPECT_EQ(Editor->Model->headerData(TTimeSeriesTableModel::colValue, Qt::Horizontal).toString(), QStringLiteral("[MWh]"));
+    Editor->UpdateTSTable(tsfDemand);
+    EXPECT_TRUE(Editor->cboUnit->isVisible());
+    EXPECT_FALSE(Editor->vUnit->isVisible());
+    Editor->UpdateTSTable(tsfLocal);
+    EXPECT_EQ(Editor->lFrom, tsfDemand);
+    Editor->UpdateTSTable(tsfTS);
+    EXPECT_TRUE(Editor->gbTimeZone->isVisible());
+    EXPECT_TRUE(Editor->gbScaling->isVisible());
+    EXPECT_TRUE(Editor->gbLatLon->isVisible());
+    // No data provider is registered: the group, "Get data" and the changed column stay hidden.
+    EXPECT_FALSE(Editor->gbDataProv->isVisible());
+    EXPECT_FALSE(Editor->GetDataBtn->isVisible());
+    EXPECT_TRUE(Editor->tvTSTable->isColumnHidden(TTimeSeriesTableModel::colValueChanged));
+    // Scaling takes the free-text unit when switched on.
+    Editor->cbModifying->setChecked(true);
+    EXPECT_EQ(Editor->vScaleUnit->text(), QStringLiteral("MWh"));
+    EXPECT_TRUE(Editor->vOffset->isVisible());
+}
+
+}  // namespace
+}  // namespace kx::test

@@ -1,0 +1,167 @@
+#include "tests/timeseries/ui/TimeSeriesEditorFixture.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+class TimeSeriesPaste : public TimeSeriesEditorHost {
+protected:
+    void Paste(const QString& Text)
+    {
+        QGuiApplication::clipboard()->setText(Text);
+        Editor->TSPasteBtnClick();
+    }
+    // The times and values of the table, "yyyy-mm-dd hh:nn=value".
+    QStringList Table() const
+    {
+        QStringList out;
+        for (const TTimeValueRec& l : Editor->Model->Lines())
+            out << FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), l.Time) + QLatin1Char('=') + QString::number(l.Value);
+        return out;
+    }
+};
+
+TEST_F(TimeSeriesPaste, AnEmptyClipboardIsReported)
+{
+    QGuiApplication::clipboard()->clear();
+    Editor->TSPasteBtnClick();
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Clipboard is empty")});
+    EXPECT_FALSE(Editor->DChanged);
+}
+
+TEST_F(TimeSeriesPaste, CombinedDateTimeLinesWithBlankAndSeparatorOnlyLines)
+{
+    Paste(QStringLiteral("1/1/2024 00:00\t1.5\r\n\r\n;\t;\r\n1/1/2024 01:00;;2\r\n1/1/2024 02:00;x\r\n"));
+    EXPECT_EQ(Table(), (QStringList{"2024-01-01 00:00=1.5", "2024-01-01 01:00=2", "2024-01-01 02:00=0"}));
+    ASSERT_EQ(Editor->TTVA.size(), 3u);
+    EXPECT_EQ(Editor->TTVA[0].Tags, 2) << "pasted lines are marked changed";
+    EXPECT_TRUE(Editor->DChanged);
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(TimeSeriesPaste, SeparateDateAndTimeWithTheLocalesNumbers)
+{
+    // Month-first with "," as thousand separator: removed before reading.
+    Paste(QStringLiteral("1/1/2024\t00:00\t1,234.5\n1/1/2024\t00:15\t2\n"));
+    EXPECT_EQ(Table(), (QStringList{"2024-01-01 00:00=1234.5", "2024-01-01 00:15=2"}));
+
+    // Comma decimals: "1.234,5" is 1234.5, while "1.5" loses its thousand separator.
+    SetFormatSettings(TFormatSettings::DaDK());
+    SetLines({});
+    Paste(QStringLiteral("01-02-2024;00:00;1.234,5\n01-02-2024;01:00;1.5\n01-02-2024;02:00;7,25\n"));
+    EXPECT_EQ(Table(), (QStringList{"2024-02-01 00:00=1234.5", "2024-02-01 01:00=15", "2024-02-01 02:00=7.25"}));
+}
+
+TEST_F(TimeSeriesPaste, ErrorsOfTheDateAndTimeLayoutsAddNothing)
+{
+    const struct {
+        const char* Text;
+        const char* Message;
+    } cases[] = {
+        // One field: the separate layout, whose time is missing.
+        {"1/1/2024\n", "Invalid time format:  is found. The expected format is h:mm:ss AMPM"},
+        {"1/1/2024;25:99;1\n", "Invalid time format: 25:99 is found. The expected format is h:mm:ss AMPM"},
+        {"1/1/2024;00:00;1\nnot a date;01:00;2\n", "Invalid date format: not a date is found. The expected format is M/d/yyyy"},
+        {"1/1/2024 00:00;1\n1/1/2024 01:00;2\nsoon;3\n",
+         "Invalid date time format: soon is found. The expected format is M/d/yyyy h:mm:ss AMPM"},
+    };
+    SetLines({{EncodeDate(2023, 1, 1), 9, 0, 0}});
+    for (const auto& c : cases) {
+        THeadlessDialogs::Clear();
+        Paste(QString::fromUtf8(c.Text));
+        EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(c.Message)}) << c.Text;
+        EXPECT_EQ(Table(), QStringList{"2023-01-01 00:00=9"}) << c.Text;
+    }
+}
+
+TEST_F(TimeSeriesPaste, DayFirstDatesUnderAMonthFirstLocaleAreOfferedFirst)
+{
+    const QString text = QStringLiteral("13.01.2024 00:00;1\n13.01.2024 01:00;2\n13.01.2024 02:00;3\n");
+    Paste(text);  // answered No
+    EXPECT_TRUE(Table().isEmpty());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0], QStringLiteral("The pasted dates do not fit the expected format M/d/yyyy, but can be read as "
+                                            "dd.mm.yyyy (first row: 13.01.2024 00:00 is read as 2024-01-13 00:00).\n\n"
+                                            "Interpret the dates as dd.mm.yyyy?"));
+    THeadlessDialogs::PushReply(mrYes);
+    Paste(text);
+    EXPECT_EQ(Table(), (QStringList{"2024-01-13 00:00=1", "2024-01-13 01:00=2", "2024-01-13 02:00=3"}));
+    // The same question in the separate layout, the times added to the dates.
+    SetLines({});
+    THeadlessDialogs::PushReply(mrYes);
+    Paste(QStringLiteral("13.01.2024;06:00;4\n14.01.2024;06:00;5\n15.01.2024;06:00;6\n"));
+    EXPECT_EQ(Table(), (QStringList{"2024-01-13 06:00=4", "2024-01-14 06:00=5", "2024-01-15 06:00=6"}));
+}
+
+QString MatrixLine(const QString& Date, int Count, double First = 0)
+{
+    QStringList f{Date};
+    for (int i = 0; i < Count; ++i) f << QString::number(First + i);
+    return f.join(QLatin1Char('\t'));
+}
+
+TEST_F(TimeSeriesPaste, OneDayPerLineInStepsOfTheValueCount)
+{
+    Paste(MatrixLine("1/1/2024", 24) + "\n" + MatrixLine("1/2/2024", 24, 100) + "\n");
+    ASSERT_EQ(Rows(), 48);
+    EXPECT_EQ(Table()[0], QStringLiteral("2024-01-01 00:00=0"));
+    EXPECT_EQ(Table()[23], QStringLiteral("2024-01-01 23:00=23"));
+    EXPECT_EQ(Table()[24], QStringLiteral("2024-01-02 00:00=100"));
+    SetLines({});
+    // 96 values: every 15 minutes; fields beyond the first line's count are ignored.
+    Paste(MatrixLine("1/1/2024", 96) + "\n" + MatrixLine("1/2/2024", 97) + "\n");
+    ASSERT_EQ(Rows(), 192);
+    EXPECT_EQ(Table()[1], QStringLiteral("2024-01-01 00:15=1"));
+    EXPECT_EQ(Table()[95], QStringLiteral("2024-01-01 23:45=95"));
+    EXPECT_EQ(RowTime(96), EncodeDate(2024, 1, 2)) << "after 96 steps the next day starts exactly";
+    SetLines({});
+    Paste(MatrixLine("1/1/2024", 48));
+    ASSERT_EQ(Rows(), 48);
+    EXPECT_EQ(Table()[47], QStringLiteral("2024-01-01 23:30=47"));
+}
+
+TEST_F(TimeSeriesPaste, ABadDayLineKeepsNoneOfThePaste)
+{
+    const struct {
+        QString Text;
+        QString Message;
+    } cases[] = {
+        // Date and time in two fields and 23 values: 25 fields, so one day per line.
+        {MatrixLine("1/1/2024\t00:00", 23) + "\n",
+         "Invalid number of values in row 1: 23 found, expected 24, 48 or 96."},
+        {MatrixLine("1/1/2024", 24) + "\n" + MatrixLine("1/2/2024", 20) + "\n",
+         "Invalid numeric value in row 2, column 22: \"\". Please ensure it is a valid number."},
+        {MatrixLine("1/1/2024", 24) + "\n" + MatrixLine("1/2/2024", 24).replace("\t5\t", "\tfive\t") + "\n",
+         "Invalid numeric value in row 2, column 7: \"five\". Please ensure it is a valid number."},
+        {MatrixLine("1/1/2024", 24) + "\n\n" + MatrixLine("1/3/2024", 24) + "\n",
+         "Invalid date format in row 2. Expected format: M/d/yyyy. Error: '' is not a valid date and time"},
+    };
+    SetLines({{EncodeDate(2023, 1, 1), 9, 0, 0}});
+    for (const auto& c : cases) {
+        THeadlessDialogs::Clear();
+        Paste(c.Text);
+        ASSERT_EQ(Messages().size(), 1) << c.Text.toStdString();
+        if (c.Message.startsWith("Invalid date format"))
+            EXPECT_TRUE(Messages()[0].startsWith("Invalid date format in row 2. Expected format: M/d/yyyy. Error: "))
+                << Messages()[0].toStdString();
+        else
+            EXPECT_EQ(Messages()[0], c.Message);
+        EXPECT_EQ(Table(), QStringList{"2023-01-01 00:00=9"});
+    }
+}
+
+TEST_F(TimeSeriesPaste, DeleteThenPasteAppendsToTheRemainingLines)
+{
+    SetLines({{EncodeDate(2023, 1, 1), 1, 0, 0}, {EncodeDate(2023, 1, 2), 2, 0, 0}});
+    Editor->tvTSTable->selectRow(0);
+    Editor->DeleteSelectedBtnClick();
+    Paste(QStringLiteral("1/5/2023 00:00;7\n"));
+    EXPECT_EQ(Table(), (QStringList{"2023-01-02 00:00=2", "2023-01-05 00:00=7"}));
+}
+
+}  // namespace
+}  // namespace kx::test

@@ -1,0 +1,164 @@
+// The editor of one time series of a data item: a table of dated values with
+// adding, deleting, copying, the paste of clipboard text in three layouts, the
+// paste wizard (the import window), the add-line wizard and the settings pop-up,
+// the series' symbol and unit, time zone, location, scaling and development.
+// It is not opened on its own: a host data form embeds it in a panel, binds it
+// and tells it through UpdateTSTable what kind of series it edits.
+#pragma once
+
+#include "document/ui/KVBaseSiteForm.h"
+#include "formula/KVCTimeValue.h"
+#include "foundation/QELTimeZoneRules.h"
+#include "timeseries/TimeSeriesSettings.h"
+
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+
+namespace kx {
+
+class TTimeSeriesTableModel;
+class TTimeSeriesImportForm;
+
+enum TTSFrom : uint8_t { tsfDemand, tsfTSFunc, tsfTS, tsfFuel, tsfIndex, tsfLocal, tsfFuelAsFunc, tsfDemandAsFunc };
+
+// The location's "not set" marker: the largest double.
+inline constexpr double TSUndefinedLocation = 1.7976931348623157e308;
+
+class TEditTimeSeriesForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TEditTimeSeriesForm(QWidget* parent = nullptr);
+    ~TEditTimeSeriesForm() override;
+    QString FormClassName() const override { return QStringLiteral("TEditTimeSeriesForm"); }
+
+    // --- what hosts call -------------------------------------------------------------------
+    void UpdateTSTable(TTSFrom From);
+    void GetTTVAFromTable(TTimeValueAr& Lines) const;
+    void TSChange();
+    bool SymbolOK();
+    double GetLatitude() const;
+    double GetLongitude() const;
+    void UpdateTimeZoneControls();
+    // The table into TTVA, in display order, Tags 2 for checked changed marks.
+    void TSGridExit();
+
+    // --- the buttons ------------------------------------------------------------------------
+    void TSAddLineBtnClick();
+    void AddWizardBtnClick();
+    void DeleteSelectedBtnClick();
+    void DeleteAllBtnClick();
+    void CopyAllBtnClick();
+    void CopySelectedBtnClick();
+    void CancelBtnClick();
+    void DeselectBtnClick();
+    void PopoutSettingsBtnClick();
+    void TSPasteBtnClick();
+    void TSPasteWizBtnClick();
+
+    // --- the paste layouts (lines of the clipboard text) ------------------------------------
+    void HandleCombinedDateTimeData(QStringList Lines);
+    void HandleSeparateDateTimeData(QStringList Lines);
+    void TSMatrixFromClipboard(const QStringList& Lines);
+    void PopulateFromImportWizard(const TTimeSeriesImportForm& Dialog);
+
+    // Fields of a clipboard line: ";" or tab separated, runs counting as one.
+    static QStringList PasteFields(const QString& Line);
+    // A pasted value text as a number (see the paste's number rules).
+    static bool PasteTextToFloat(const QString& Text, bool RemoveThousandSeparator, double& Value);
+    // The symbol check; empty text when valid.
+    static QString SymbolError(const QString& Symbol);
+    // The first label's text of the "User defined" time zone.
+    static QString UserDefinedTimeZoneText(const TTZI& TZI);
+
+    // --- state -----------------------------------------------------------------------------
+    std::unique_ptr<TSerializedEditTimeSeriesSettings> SerializedSettings;
+    double FLatitudeUI = TSUndefinedLocation;
+    double FLongitudeUI = TSUndefinedLocation;
+    TTimeValueAr TTVA;
+    std::vector<TTimeValueAr> TTVArofAr;
+    QString Header;
+    bool DChanged = false;
+    QString BtnText1, BtnText2;
+    bool CheckCancel = true;
+    TKVBaseData* lData = nullptr;
+    TTSFrom lFrom = tsfTS;
+    QString FTimeZone;
+    TTZI FTZI;
+    bool SymbolErrorRaisedOnExit = false;
+    std::function<void()> OnReturn;
+
+    // --- controls ---------------------------------------------------------------------------
+    TTimeSeriesTableModel* Model = nullptr;
+    QTableView* tvTSTable = nullptr;
+    QPushButton* TSAddLineBtn = nullptr;
+    QPushButton* DeleteSelectedBtn = nullptr;
+    QPushButton* DeleteAllBtn = nullptr;
+    QPushButton* TSPasteBtn = nullptr;
+    QPushButton* TSCopyAllBtn = nullptr;
+    QPushButton* CopySelectedBtn = nullptr;
+    QPushButton* TSDeleteLine = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* buDeselect = nullptr;
+    QPushButton* GetDataBtn = nullptr;
+    QPushButton* PasteWizBtn = nullptr;
+    QToolButton* PopoutSettingsBtn = nullptr;
+    QPushButton* AddWizardBtn = nullptr;
+    QGroupBox* gbTimeZone = nullptr;
+    QCheckBox* cbDifferentTimeZone = nullptr;
+    QLabel* lbTimeZone = nullptr;
+    QLabel* lbTimeZone2 = nullptr;
+    QPushButton* btEditTimeZone = nullptr;
+    QLineEdit* vSymbol = nullptr;
+    QLabel* lSymbol = nullptr;
+    QLineEdit* vUnit = nullptr;
+    QComboBox* cboUnit = nullptr;
+    QGroupBox* gbDataProv = nullptr;
+    QComboBox* cbDataProv = nullptr;
+    QComboBox* cbDataProvData = nullptr;
+    QGroupBox* gbLatLon = nullptr;
+    QCheckBox* cbDefineLocation = nullptr;
+    QLabel* lLatitude = nullptr;
+    QLabel* lLongitude = nullptr;
+    QLineEdit* vLatitude = nullptr;
+    QLineEdit* vLongitude = nullptr;
+    QCheckBox* cbIsInDaylightSaving = nullptr;
+    QGroupBox* gbScaling = nullptr;
+    QCheckBox* cbModifying = nullptr;
+    QLineEdit* vOffset = nullptr;
+    QLineEdit* vScale = nullptr;
+    QLineEdit* vScaleUnit = nullptr;
+    QWidget* paScalingFields = nullptr;
+    QGroupBox* rgUseWeekConservation = nullptr;
+    QRadioButton* rbWeekly = nullptr;
+    QRadioButton* rbDate = nullptr;
+    QCheckBox* cbDeveloping = nullptr;
+    QComboBox* vDevelopingIndex = nullptr;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override;
+
+private:
+    void vSymbolPropertiesValidate();
+    void RefillTable();
+    void UpdateLocationControls();
+    void ChangedColumnVisibility();
+    bool ChangedColumnShown() const;
+    std::vector<int> SelectedRows() const;
+    void CopyLines(bool OnlySelected);
+    // Asks about a found date format; true to go on.
+    bool ConfirmOtherDateFormat(const QString& FoundFormat, const QString& FirstText, TDateTime FirstDate);
+};
+
+}  // namespace kx
