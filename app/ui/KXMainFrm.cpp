@@ -132,6 +132,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     BuildReportsTab();
     BuildCalcCommands();
     BuildCommandTable();
+    BuildReportToolButtons();
     InstallDocumentHooks();
     TQELVerReg* reg = QELVerReg();
     TSettings* settings = Settings();
@@ -1281,40 +1282,58 @@ struct TMainFormReportButton {
     const char* Group;
     int32_t ReportID;
     bool CaptionFromRegister;
+    bool Large;
 };
-// In the order of binding; the project-report button comes last.
+// The report buttons in their order on the tab.
 const TMainFormReportButton MainFormReportButtons[] = {
-    {"bbtProductionGraphic", "Production (graphic)", "Graphics", 100, true},
-    {"bbtProductionCarpets", "Production (carpets)", "Graphics", 150, true},
-    {"bbtTransmission", "Transmission (graphic)", "Graphics", 175, true},
-    {"bbtCashFlowGraphic", "Cash Flow Graphic", "Graphics", 10020, true},
-    {"bbtDurationCurves", "Duration Curves", "Graphics", 400, false},
-    {"bbtSankey", "Sankey diagram", "Graphics", 500, false},
-    {"bbtReportDashboard", "Dashboard (Beta)", "Graphics", 501, false},
-    {"bbtEnergyAnnual", "Annual", "Energy", 200, false},
-    {"bbtEnergyMonthly", "Monthly", "Energy", 300, false},
-    {"bbtEnergySummary", "Summary", "Energy", 350, false},
-    {"bbtnProductionPlan", "Production Plan", "Energy", 1000, true},
-    {"bbtEnvironmentAnnual", "Annual", "Environment", 892, false},
-    {"bbtEnvironmentMonthly", "Monthly", "Environment", 890, false},
-    {"bbtEnvironmentSummary", "Summary", "Environment", 900, false},
-    {"bbtCashAnnual", "Annual", "Cash Flow", 10005, false},
-    {"bbtCashMonthly", "Monthly", "Cash Flow", 10000, false},
-    {"bbtCashSummary", "Summary", "Cash Flow", 10010, false},
-    {"bbtKeyFigures", "Key Figures", "Cash Flow", 10040, false},
-    {"bbtCompEnvironment", "Environment", "Compare", 21500, false},
-    {"bbtCompCashFlow", "Cash Flow", "Compare", 22000, false},
-    {"bbtCompEnergy", "Energy Conversion", "Compare", 21000, false},
-    {"bbtCompKeyFigures", "Key Financial Figures", "Compare", 22200, false},
-    {"bbtIncomeStatementSummary", "Summary", "Income", 10080, false},
-    {"bbtIncomeStatement", "Statements", "Income", 10060, false},
-    {"bbtBalanceSheetSummary", "Summary", "Balance", 10110, false},
-    {"bbtBalanceSheet", "Sheets", "Balance", 10100, false},
-    {"bbtReportTechnical", "Technical", "Inputs", 12000, false},
-    {"bbtReportEconomic", "Economic", "Inputs", 12100, false},
-    {"bbtGraphicalLayout", "Graphical Layout", "Inputs", 20090, false},
+    {"bbtProductionGraphic", "Production (graphic)", "Graphics", 100, true, true},
+    {"bbtProductionCarpets", "Production (carpets)", "Graphics", 150, true, false},
+    {"bbtTransmission", "Transmission (graphic)", "Graphics", 175, true, false},
+    {"bbtSankey", "Sankey diagram", "Graphics", 500, false, false},
+    {"bbtCashFlowGraphic", "Cash Flow Graphic", "Graphics", 10020, true, false},
+    {"bbtDurationCurves", "Duration Curves", "Graphics", 400, false, false},
+    {"bbtReportDashboard", "Dashboard (Beta)", "Graphics", 501, false, false},
+    {"bbtEnergyAnnual", "Annual", "Energy", 200, false, true},
+    {"bbtEnergySummary", "Summary", "Energy", 350, false, false},
+    {"bbtEnergyMonthly", "Monthly", "Energy", 300, false, false},
+    {"bbtnProductionPlan", "Production Plan", "Energy", 1000, true, false},
+    {"bbtEnvironmentAnnual", "Annual", "Environment", 892, false, true},
+    {"bbtEnvironmentSummary", "Summary", "Environment", 900, false, false},
+    {"bbtEnvironmentMonthly", "Monthly", "Environment", 890, false, false},
+    {"bbtCashAnnual", "Annual", "Cash Flow", 10005, false, true},
+    {"bbtCashSummary", "Summary", "Cash Flow", 10010, false, false},
+    {"bbtCashMonthly", "Monthly", "Cash Flow", 10000, false, false},
+    {"bbtKeyFigures", "Key Figures", "Cash Flow", 10040, false, false},
+    {"bbtCompEnergy", "Energy Conversion", "Compare", 21000, false, true},
+    {"bbtCompEnvironment", "Environment", "Compare", 21500, false, false},
+    {"bbtCompCashFlow", "Cash Flow", "Compare", 22000, false, false},
+    {"bbtCompKeyFigures", "Key Financial Figures", "Compare", 22200, false, false},
+    {"bbtIncomeStatementSummary", "Summary", "Income", 10080, false, false},
+    {"bbtIncomeStatement", "Statements", "Income", 10060, false, false},
+    {"bbtBalanceSheetSummary", "Summary", "Balance", 10110, false, false},
+    {"bbtBalanceSheet", "Sheets", "Balance", 10100, false, false},
+    {"bbtReportTechnical", "Technical", "Inputs", 12000, false, false},
+    {"bbtReportEconomic", "Economic", "Inputs", 12100, false, false},
+    {"bbtGraphicalLayout", "Graphical Layout", "Inputs", 20090, false, false},
 };
+// The order in which the buttons are bound (the project-report button comes last).
+const int32_t MainFormReportBindOrder[] = {100,   150,   175,   10020, 400,   500,   501,   200,   300,   350,
+                                           1000,  892,   890,   900,   10005, 10000, 10010, 10040, 21500, 22000,
+                                           21000, 22200, 10080, 10060, 10110, 10100, 12000, 12100, 20090};
 const char* const MainFormReportsTab = "Reports";
+
+const TMainFormReportButton* MainFormReportButtonOf(int32_t ReportID)
+{
+    for (const TMainFormReportButton& b : MainFormReportButtons)
+        if (b.ReportID == ReportID) return &b;
+    return nullptr;
+}
+
+void MarkLargeButton(QToolButton* Button)
+{
+    Button->setProperty("kxLargeButton", true);
+    Button->setIconSize(QSize(32, 32));
+}
 
 }  // namespace
 
@@ -1322,24 +1341,61 @@ void TKXMainForm::BuildReportsTab()
 {
     const QString tab = QLatin1String(MainFormReportsTab);
     // The groups in their order on the tab.
-    for (const char* g : {"Graphics", "Energy", "Environment", "Cash Flow", "Income", "Balance", "Inputs",
-                          "Report Tools", "Already Open Reports", "Compare"})
+    for (const char* g : {"Graphics", "Energy", "Environment", "Cash Flow", "Compare", "Income", "Balance", "Inputs",
+                          "Report Tools", "Already Open Reports"})
         ribbonMain->Group(tab, QLatin1String(g));
-    for (const TMainFormReportButton& b : MainFormReportButtons)
-        ribbonMain->AddButton(tab, QLatin1String(b.Group), QLatin1String(b.Name), QLatin1String(b.Caption));
-    ribbonMain->AddButton(tab, QStringLiteral("Inputs"), QStringLiteral("bbtProjectReports"), QStringLiteral("Project Report"));
+    for (const TMainFormReportButton& b : MainFormReportButtons) {
+        QToolButton* button =
+            ribbonMain->AddButton(tab, QLatin1String(b.Group), QLatin1String(b.Name), QLatin1String(b.Caption));
+        if (b.Large) MarkLargeButton(button);
+    }
+    ribbonMain->AddButton(tab, QStringLiteral("Report Tools"), QStringLiteral("bbtProjectReports"),
+                          QStringLiteral("Project Report"));
     ribbonMain->Group(QStringLiteral("Home"), QStringLiteral("Reports"))->setObjectName(QStringLiteral("subgrpHomeReports"));
     FReportsRibbon = new TReportsRibbon(*this, *ribbonMain);
+}
+
+void TKXMainForm::BuildReportToolButtons()
+{
+    // Commands of the main window that the tab shows too, on the same actions.
+    const QString tab = QLatin1String(MainFormReportsTab);
+    auto place = [this, &tab](const char* Group, int Index, const char* Action, bool Large) {
+        QAction* a = ribbonMain->Action(QLatin1String(Action));
+        if (!a) return static_cast<QToolButton*>(nullptr);
+        auto* b = new QToolButton;
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setVisible(a->isVisible());
+        connect(a, &QAction::changed, b, [a, b] {
+            if (b->isHidden() == a->isVisible()) b->setVisible(a->isVisible());
+        });
+        if (Large) MarkLargeButton(b);
+        ribbonMain->Group(tab, QLatin1String(Group))->InsertItem(Index, b);
+        return b;
+    };
+    place("Inputs", 0, "bbtnOperationStrategy", true);
+    place("Report Tools", 0, "bbtCharts", true);
+    place("Report Tools", 1, "bbtnShowLogReport", false);
+    // "Export Results": the export commands in one drop-down.
+    QAction* exports = ribbonMain->AddAction(QStringLiteral("bbtExportResults"), QStringLiteral("Export Results"));
+    auto* menu = new QMenu(ribbonMain);
+    menu->setObjectName(QStringLiteral("bbtExportResultsMenu"));
+    for (const char* name : {"acExportEnergyConversion", "acExportEconomy", "acExportHydralic"})
+        if (QAction* a = ribbonMain->Action(QLatin1String(name))) menu->addAction(a);
+    exports->setMenu(menu);
+    if (QToolButton* b = place("Report Tools", 3, "bbtExportResults", false)) b->setPopupMode(QToolButton::InstantPopup);
 }
 
 void TKXMainForm::UpdateRibbonReports()
 {
     TKXRibbonUpdate bracket(*ribbonMain);
-    for (const TMainFormReportButton& b : MainFormReportButtons) {
-        QAction* a = ribbonMain->Action(QLatin1String(b.Name));
+    for (const int32_t id : MainFormReportBindOrder) {
+        const TMainFormReportButton* b = MainFormReportButtonOf(id);
+        QAction* a = ribbonMain->Action(QLatin1String(b->Name));
+        FReportsRibbon->CreateReportButton(a, b->ReportID, b->CaptionFromRegister);
         // Without the annual cash flow the button shows the operation income.
-        if (!FReportsRibbon->CreateReportButton(a, b.ReportID, b.CaptionFromRegister) && b.ReportID == 10005)
-            FReportsRibbon->CreateReportButton(a, 10030, false);
+        if (id == 10040 && !ribbonMain->Action(QStringLiteral("bbtCashAnnual"))->isEnabled())
+            FReportsRibbon->CreateReportButton(ribbonMain->Action(QStringLiteral("bbtCashAnnual")), 10030, false);
     }
     FReportsRibbon->CreateProjectReports(ribbonMain->Action(QStringLiteral("bbtProjectReports")));
     FReportsRibbon->CollapseDisabledSubGroups(QLatin1String(MainFormReportsTab));

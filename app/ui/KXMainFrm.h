@@ -276,6 +276,8 @@ private:
     void PlaceBottomRowButtons();
     void BuildFileCommands();
     void BuildReportsTab();
+    // The main window's own commands on the Reports tab (after the command table).
+    void BuildReportToolButtons();
     QString DialogStartFolder() const;
     void StoreDialogFolder(const QString& ChosenFile);
     // The load's parts around the project list's reading (MainFormLoad.cpp).

@@ -26,11 +26,14 @@ TKXRibbonGroup::TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidge
     setVisible(false);
 }
 
-void TKXRibbonGroup::AddItem(QWidget* Item)
+void TKXRibbonGroup::AddItem(QWidget* Item) { InsertItem(-1, Item); }
+
+void TKXRibbonGroup::InsertItem(int Index, QWidget* Item)
 {
     Item->setParent(this);
     Item->installEventFilter(this);
-    layout()->addWidget(Item);
+    auto* row = static_cast<QBoxLayout*>(layout());
+    row->insertWidget(Index < 0 || Index > row->count() ? row->count() : Index, Item);
     FRibbon.ItemVisibilityChanged();
 }
 

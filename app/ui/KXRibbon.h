@@ -23,6 +23,8 @@ class TKXRibbonGroup : public QGroupBox {
 public:
     TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent);
     void AddItem(QWidget* Item);
+    // At position Index of the row (past the end: at its end).
+    void InsertItem(int Index, QWidget* Item);
     // Items not hidden (whether the group itself is on screen or not).
     int ShownItemCount() const;
     int EnabledShownItemCount() const;

@@ -571,11 +571,7 @@ void TKXMainForm::ApplyMinimumWidth()
     setMinimumWidth(w);
 }
 
-void TKXMainForm::UncheckReportButtons()
-{
-    for (auto it = FReportsRibbon->RibbonReportButtons().cbegin(); it != FReportsRibbon->RibbonReportButtons().cend(); ++it)
-        if (it.key()->isCheckable()) it.key()->setChecked(false);
-}
+void TKXMainForm::UncheckReportButtons() { FReportsRibbon->UncheckReportButtons(); }
 
 // --- the command table's own logic ----------------------------------------------------------
 

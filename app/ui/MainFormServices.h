@@ -69,8 +69,9 @@ struct TMainFormServices {
     std::function<void(TKXMainForm& Form, bool Warnings)> ShowErrorList;
     std::function<void(TKXMainForm& Form)> RefreshErrorList;
     // --- reports ----------------------------------------------------------------------
-    // A report button of the ribbon was clicked (the report's id in the report register).
-    std::function<void(TKXMainForm& Form, int32_t ReportID)> OpenReport;
+    // A report button of the ribbon was clicked: the report's id in the report register and
+    // the year index (the entry's position in the button's drop-down, 0 without one).
+    std::function<void(TKXMainForm& Form, int32_t ReportID, int32_t YearIndex)> OpenReport;
     // --- further instances --------------------------------------------------------------
     // Starts the program again with these arguments; empty: the program's own executable
     // is started detached.

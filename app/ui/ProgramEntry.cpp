@@ -29,7 +29,9 @@ void RegisterAppUi(TStartup& Startup)
     // Report buttons open their report through the report windows' factory unless a
     // later windows layer takes the hook over.
     if (!services.OpenReport)
-        services.OpenReport = [](TKXMainForm&, int32_t ReportID) { OpenReportByID(ReportID, 0); };
+        services.OpenReport = [](TKXMainForm&, int32_t ReportID, int32_t YearIndex) {
+            OpenReportByID(ReportID, YearIndex);
+        };
     // The export commands: the report of that place in the report tree writes its export.
     services.ExportReport = [](TKXMainForm&, int32_t ReportNdx) {
         TKVMain* alt = CurrentKVMain();

@@ -1,46 +1,269 @@
 #include "app/ui/ReportsRibbon.h"
 
+#include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
-#include "document/RepFormDataRegister.h"
+#include "document/KVBaseReportForm.h"
+#include "document/KVMain.h"
+#include "document/NeighbourServices.h"
+#include "platform/rtl/DateUtils.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QCursor>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 
 namespace kx {
 
-TReportsRibbon::TReportsRibbon(TKXMainForm& Form, TKXRibbon& Ribbon) : QObject(&Ribbon), FForm(Form), FRibbon(Ribbon)
+namespace {
+
+// Whether the report of the row shows as a full-screen graphic: the alternative's window
+// when it has one, else a window made only to ask (the alternative gets none by binding).
+bool RowIsFullscreenReport(int32_t ReportIndex, const TRepFormDataRegisterData& Row)
 {
+    TKVMain* alt = CurrentKVMain();
+    if (alt && ReportIndex < alt->ReportFormSlots())
+        if (TKVBaseReportForm* form = alt->GetReportForm(ReportIndex, false)) return form->IsFullscreenReport();
+    std::unique_ptr<TKVBaseReportForm> probe = CreateReportFormByClassName(Row.FormClassName);
+    return probe && probe->IsFullscreenReport();
+}
+
+void SetPopupMode(QAction* Button, QToolButton::ToolButtonPopupMode Mode)
+{
+    for (QObject* o : Button->associatedObjects())
+        if (auto* b = qobject_cast<QToolButton*>(o)) b->setPopupMode(Mode);
+}
+
+}  // namespace
+
+int32_t ReportRowIndexOfID(int32_t ReportID)
+{
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    for (int32_t i = 0; i < reg.Count(); ++i)
+        if (reg.Entry(i).RootBaseID == ReportID) return i;
+    return -1;
+}
+
+QStringList CalculationYearCaptions(double Start, double End)
+{
+    QStringList years;
+    // Each year counted from the start itself, so that a start on 29 February does not drift.
+    for (int k = 0; k < 1000; ++k) {
+        const TDateTime d = IncMonth(Start, 12 * k);
+        if (!(d < End)) break;
+        uint16_t y = 0, m = 0, day = 0;
+        DecodeDate(d, y, m, day);
+        if (m == 1 && day == 1) years << QString::number(y);
+        else years << QStringLiteral("%1/%2").arg(y).arg(YearOf(IncMonth(d, 12)));
+    }
+    return years;
+}
+
+// --- one report button --------------------------------------------------------------------
+
+TRibbonReportButton::TRibbonReportButton(QAction* Button, QWidget* MenuParent, QActionGroup* ToggleGroup)
+    : FButton(Button), FMenuParent(MenuParent), FToggleGroup(ToggleGroup)
+{
+    // One handler for the button, whatever report it is bound to later.
+    QObject::connect(FButton, &QAction::triggered, FMenuParent, [this] { ButtonClick(FButton); });
+}
+
+// The drop-downs belong to the menu parent, which may already have freed the bar button.
+TRibbonReportButton::~TRibbonReportButton() = default;
+
+QMenu* TRibbonReportButton::DropDown() const { return FButton->menu<QMenu*>(); }
+
+bool TRibbonReportButton::HasChildren() const { return DropDown() != nullptr; }
+
+void TRibbonReportButton::UncheckChildren()
+{
+    if (QMenu* m = DropDown())
+        for (QAction* a : m->actions())
+            if (a->isCheckable() && a->isChecked()) a->setChecked(false);
+}
+
+void TRibbonReportButton::Create(int32_t ReportIndex, bool OverrideCaption)
+{
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    FReportIndex = ReportIndex >= 0 && ReportIndex < reg.Count() ? ReportIndex : -1;
+    FRow = FReportIndex >= 0 ? reg.Entry(FReportIndex) : TRepFormDataRegisterData{};
+    if (OverrideCaption && FReportIndex >= 0) FButton->setText(FRow.RootNodeText);
+    if (FReportIndex >= 0) FButton->setData(FRow.RootBaseID);
+    // A full-screen report stays pressed while it shows; a second click releases it.
+    const bool toggle = FReportIndex >= 0 && RowIsFullscreenReport(FReportIndex, FRow);
+    if (!toggle && FButton->isChecked()) FButton->setChecked(false);
+    FButton->setCheckable(toggle);
+    FButton->setActionGroup(toggle ? FToggleGroup : nullptr);
+    if (HasChildren()) FreeItems();
+    CreateItems(FRow);
+}
+
+void TRibbonReportButton::CreateItems(const TRepFormDataRegisterData& Row)
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    const TDateTime start = ext ? ext->CalcStartTime() : 0, end = ext ? ext->CalcEndTime() : 0;
+    const bool multiYear = ext && IncMonth(start, 12) < end;
+    FButton->setEnabled(true);
+    FButton->setVisible(true);
+    // Hidden reports, reports not available now, and reports whose window is not part of
+    // the program cannot open: their button is disabled, without a drop-down.
+    if (Row.RootBaseID > kHiddenReportBaseID || (Row.IsVisibleCb && !Row.IsVisibleCb()) ||
+        !ReportFormClassRegistered(Row.FormClassName)) {
+        FButton->setEnabled(false);
+        return;
+    }
+    auto children = [&Row] {
+        QStringList list;
+        if (Row.ChildRepCb) Row.ChildRepCb(list);
+        return list;
+    };
+    if (Row.ExpandType == etGetList) {
+        const QStringList list = children();
+        FreeItems();
+        for (const QString& name : list) AddDropDownItem(CreateChildButton(name, Row.RootBaseID, nullptr));
+        return;
+    }
+    if (Row.ExpandType == etCompList) {
+        AddDropDownItem(CreateChildButton(Row.RootNodeText, Row.RootBaseID, nullptr));
+        FButton->setData(0);
+        for (const QString& name : children()) {
+            int32_t tag = -1;
+            const TRepFormDataRegister& reg = RepFormDataRegister();
+            for (int32_t i = 0; i < reg.Count(); ++i)
+                if (reg.Entry(i).RootNodeText == name) {
+                    tag = reg.Entry(i).RootBaseID;
+                    break;
+                }
+            AddDropDownItem(CreateChildButton(name, tag, nullptr));
+        }
+        return;
+    }
+    if (Row.PrePeriodText.isEmpty() && (Row.ExpandType == etNone || !multiYear)) {
+        FButton->setData(Row.RootBaseID);
+        return;
+    }
+    FreeItems();
+    if (!Row.PrePeriodText.isEmpty()) AddDropDownItem(CreateChildButton(Row.PrePeriodText, Row.RootBaseID, nullptr));
+    const QStringList years = ext ? CalculationYearCaptions(start, end) : QStringList();
+    for (const QString& year : years) AddDropDownItem(CreateChildButton(year, Row.RootBaseID, nullptr));
+}
+
+QMenu* TRibbonReportButton::EnsureDropDown()
+{
+    QMenu* m = DropDown();
+    if (!m) {
+        m = new QMenu(FMenuParent);
+        m->setObjectName(FButton->objectName() + QStringLiteral("Menu"));
+        FButton->setMenu(m);
+        // A click on the button itself opens the drop-down.
+        SetPopupMode(FButton, QToolButton::InstantPopup);
+    }
+    return m;
+}
+
+void TRibbonReportButton::AddDropDownItem(QAction* Item)
+{
+    QMenu* m = EnsureDropDown();
+    // The entries go with their drop-down.
+    if (!Item->parent() || Item->parent() == FMenuParent) Item->setParent(m);
+    m->addAction(Item);
+}
+
+void TRibbonReportButton::AddSeparator(const QString& Text) { EnsureDropDown()->addSection(Text); }
+
+QAction* TRibbonReportButton::CreateChildButton(const QString& Caption, int32_t Tag, QObject* Parent)
+{
+    auto* a = new QAction(Caption, Parent ? Parent : FMenuParent);
+    a->setData(Tag);
+    if (FButton->isCheckable()) {
+        a->setCheckable(true);
+        a->setActionGroup(FToggleGroup);
+    }
+    if (Caption.contains(QRegularExpression(QStringLiteral("[^ /]"))))
+        a->setObjectName(FButton->objectName() + QLatin1Char('_') + QString::number(Tag));
+    QObject::connect(a, &QAction::triggered, a, [this, a] { ButtonClick(a); });
+    return a;
+}
+
+void TRibbonReportButton::FreeItems()
+{
+    QMenu* m = DropDown();
+    if (!m) return;
+    FButton->setMenu(static_cast<QMenu*>(nullptr));
+    SetPopupMode(FButton, QToolButton::DelayedPopup);
+    // The update that rebuilds the entries may run from a click on one of them.
+    for (QAction* a : m->actions()) a->setActionGroup(nullptr);
+    m->hide();
+    m->deleteLater();
+}
+
+void TRibbonReportButton::ButtonClick(QAction* Sender)
+{
+    if (!Sender) return;
+    // A pressed full-screen report released by its second click clears the graphic.
+    if (Sender->isCheckable() && !Sender->isChecked()) {
+        if (ClearGraphicalRequest) ClearGraphicalRequest(Sender);
+        return;
+    }
+    if (Sender != FButton) {
+        // A sub-entry: an entry of this report opens it for the entry's position (the
+        // report tree's child order); any other opens its own report's first year.
+        const int32_t tag = Sender->data().toInt();
+        if (tag == FButton->data().toInt()) {
+            const qsizetype pos = DropDown() ? DropDown()->actions().indexOf(Sender) : -1;
+            if (pos >= 0 && OnClick) OnClick(tag, int32_t(pos));
+        } else if (OnClick) {
+            OnClick(tag, 0);
+        }
+        return;
+    }
+    if (QMenu* m = DropDown()) {
+        m->popup(QCursor::pos());
+        return;
+    }
+    if (OnClick) OnClick(FButton->data().toInt(), 0);
+}
+
+// --- the ribbon ---------------------------------------------------------------------------
+
+TReportsRibbon::TReportsRibbon(TKXMainForm& Form, TKXRibbon& Ribbon)
+    : QObject(&Ribbon), FForm(Form), FRibbon(Ribbon), FToggleGroup(new QActionGroup(this))
+{
+    FToggleGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+}
+
+TReportsRibbon::~TReportsRibbon() = default;
+
+TRibbonReportButton* TReportsRibbon::ReportButton(const QAction* Button) const
+{
+    for (const auto& b : FButtons)
+        if (b->Button() == Button) return b.get();
+    return nullptr;
 }
 
 bool TReportsRibbon::Bind(QAction* Button, int32_t ReportID, bool OverrideCaption, bool ProjectReports)
 {
     if (!Button) return false;
-    const TRepFormDataRegister& reg = RepFormDataRegister();
-    int32_t index = -1;
-    for (int32_t i = 0; i < reg.Count(); ++i)
-        if (reg.Entry(i).RootBaseID == ReportID) {
-            index = i;
-            break;
-        }
+    const int32_t index = ReportRowIndexOfID(ReportID);
     if (index < 0) {
+        // Stays bound to its old report button until a later update finds the row again.
         Button->setEnabled(false);
         return false;
     }
-    // A report whose window is not part of the program cannot open.
-    Button->setEnabled(ReportFormClassRegistered(reg.Entry(index).FormClassName));
-    if (OverrideCaption) Button->setText(reg.Entry(index).RootNodeText);
-    auto it = FButtons.find(Button);
-    if (it == FButtons.end()) {
-        it = FButtons.insert(Button, TRibbonReportButton{Button, ReportID, index, ProjectReports});
-        // One click handler per button, whatever report it is bound to later.
-        connect(Button, &QAction::triggered, this, [this, Button] {
-            const TRibbonReportButton& b = FButtons.value(Button);
-            if (MainFormServices().OpenReport) MainFormServices().OpenReport(FForm, b.ReportID);
-        });
+    TRibbonReportButton* b = ReportButton(Button);
+    if (b) {
+        b->Create(index, false);
+    } else {
+        FButtons.push_back(std::make_unique<TRibbonReportButton>(Button, &FRibbon, FToggleGroup));
+        b = FButtons.back().get();
+        b->Create(index, OverrideCaption && !ProjectReports);
     }
-    it->ReportID = ReportID;
-    it->RegisterIndex = index;
-    it->ProjectReports = ProjectReports;
+    b->ProjectReports = ProjectReports;
+    b->OnClick = [this](int32_t ID, int32_t YearIndex) { ReportButtonClick(ID, YearIndex); };
+    b->ClearGraphicalRequest = [this](QAction* Sender) { RequestedClearGraphical(Sender); };
     return true;
 }
 
@@ -50,6 +273,39 @@ bool TReportsRibbon::CreateReportButton(QAction* Button, int32_t ReportID, bool 
 }
 
 bool TReportsRibbon::CreateProjectReports(QAction* Button) { return Bind(Button, 20095, false, true); }
+
+void TReportsRibbon::ReportButtonClick(int32_t ID, int32_t YearIndex)
+{
+    TKVMain* alt = CurrentKVMain();
+    struct TRestore {
+        TKVMain* Alt;
+        bool Flag;
+        ~TRestore()
+        {
+            if (Alt) Alt->FUpdateAutomatic = Flag;
+        }
+    } restore{alt, alt ? alt->FUpdateAutomatic : false};
+    if (alt) {
+        alt->HideReportForms();
+        alt->FUpdateAutomatic = true;
+        if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*alt);
+    }
+    if (MainFormServices().OpenReport) MainFormServices().OpenReport(FForm, ID, YearIndex);
+}
+
+void TReportsRibbon::RequestedClearGraphical(QAction*)
+{
+    if (IKVDataUIHandler* w = GetMainWindowIntf()) w->ShowGraphical(false);
+    UncheckReportButtons();
+}
+
+void TReportsRibbon::UncheckReportButtons()
+{
+    for (const auto& b : FButtons) {
+        if (b->Button()->isCheckable()) b->Button()->setChecked(false);
+        b->UncheckChildren();
+    }
+}
 
 void TReportsRibbon::CollapseDisabledSubGroups(const QString& TabCaption) { FRibbon.CollapseDisabledGroups(TabCaption); }
 

@@ -1,41 +1,111 @@
-// The report buttons of the ribbon: each fixed button is bound to its report in the
-// report register by report id. A report the register does not hold, or whose window
-// is not part of the program, disables its button; a bound button is bound again to the report's current place; the click
-// opens the report through MainFormServices().OpenReport.
+// The report buttons of the ribbon. Each fixed bar button of the "Reports" tab is bound
+// by report id to its row of the report register: the button takes the row's root id as
+// tag, becomes a toggle for a full-screen report, and gets a drop-down by the row's expand
+// type (one entry per calculation year, an extra first entry for a pre-period text, or
+// the report's child reports). A click asks the ribbon to open a report id for a year
+// index, the entry's position in the drop-down, which is the child order of the report
+// tree. A report that is not available, hidden (id above 10,000,000) or whose window is
+// not part of the program leaves its button disabled: a click never silently does nothing.
 #pragma once
 
-#include <QtCore/QHash>
+#include "document/RepFormDataRegister.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
 class QAction;
+class QActionGroup;
+class QMenu;
+class QWidget;
 
 namespace kx {
 
 class TKXRibbon;
 class TKXMainForm;
 
-struct TRibbonReportButton {
-    QAction* Button = nullptr;
-    int32_t ReportID = 0;
-    int32_t RegisterIndex = -1;  // the report's place in the register
+class TRibbonReportButton {
+public:
+    // Opens report ID for the year index; set by the ribbon.
+    using TReportButtonClick = std::function<void(int32_t ID, int32_t YearIndex)>;
+
+    // MenuParent: the widget that keeps the drop-downs; ToggleGroup: the group of the
+    // full-screen buttons (one pressed at most).
+    TRibbonReportButton(QAction* Button, QWidget* MenuParent, QActionGroup* ToggleGroup);
+    virtual ~TRibbonReportButton();
+    TRibbonReportButton(const TRibbonReportButton&) = delete;
+    TRibbonReportButton& operator=(const TRibbonReportButton&) = delete;
+
+    // Binds (again) to register row ReportIndex (-1: none) and rebuilds the drop-down.
+    virtual void Create(int32_t ReportIndex, bool OverrideCaption);
+    virtual void CreateItems(const TRepFormDataRegisterData& Row);
+    virtual void FreeItems();
+    bool HasChildren() const;
+    void UncheckChildren();
+
+    // Links Item into the drop-down (made when missing).
+    void AddDropDownItem(QAction* Item);
+    // A heading entry of the drop-down.
+    void AddSeparator(const QString& Text);
+    // A sub-entry; its click goes to ButtonClick. Its parent is the drop-down it goes into.
+    QAction* CreateChildButton(const QString& Caption, int32_t Tag, QObject* Parent);
+    // The click handler of the bar button and of every sub-entry.
+    void ButtonClick(QAction* Sender);
+
+    QAction* Button() const { return FButton; }
+    QMenu* DropDown() const;
+    // The root id of the bound row (0 with none).
+    int32_t ReportID() const { return FRow.RootBaseID; }
+    int32_t ReportIndex() const { return FReportIndex; }
     bool ProjectReports = false;
+
+    TReportButtonClick OnClick;
+    std::function<void(QAction* Sender)> ClearGraphicalRequest;
+
+protected:
+    QMenu* EnsureDropDown();
+    QAction* FButton;
+    QWidget* FMenuParent;
+    QActionGroup* FToggleGroup;
+    TRepFormDataRegisterData FRow;
+    int32_t FReportIndex = -1;
 };
 
 class TReportsRibbon : public QObject {
 public:
     TReportsRibbon(TKXMainForm& Form, TKXRibbon& Ribbon);
+    ~TReportsRibbon() override;
     // False when the register holds no report of that id (the button is then disabled).
     bool CreateReportButton(QAction* Button, int32_t ReportID, bool OverrideCaption);
+    // The project reports (id 20095); their drop-down comes with the project reports.
     bool CreateProjectReports(QAction* Button);
+    // Opens report ID for YearIndex in the current alternative.
+    void ReportButtonClick(int32_t ID, int32_t YearIndex);
+    // The main window stops showing its full-screen graphic; the buttons are released.
+    void RequestedClearGraphical(QAction* Sender);
+    void UncheckReportButtons();
     void CollapseDisabledSubGroups(const QString& TabCaption);
-    const QHash<QAction*, TRibbonReportButton>& RibbonReportButtons() const { return FButtons; }
+
+    // In binding order, one per bound bar button.
+    const std::vector<std::unique_ptr<TRibbonReportButton>>& RibbonReportButtons() const { return FButtons; }
+    TRibbonReportButton* ReportButton(const QAction* Button) const;
 
 private:
     bool Bind(QAction* Button, int32_t ReportID, bool OverrideCaption, bool ProjectReports);
     TKXMainForm& FForm;
     TKXRibbon& FRibbon;
-    QHash<QAction*, TRibbonReportButton> FButtons;
+    QActionGroup* FToggleGroup;
+    std::vector<std::unique_ptr<TRibbonReportButton>> FButtons;
 };
+
+// The first row of the register with that root id; -1 when there is none.
+int32_t ReportRowIndexOfID(int32_t ReportID);
+// The calculation years' captions from Start (12 months each while before End):
+// "2024" for a year from 1 January, "2023/2024" otherwise.
+QStringList CalculationYearCaptions(double Start, double End);
 
 }  // namespace kx

@@ -355,18 +355,20 @@ TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
             UnregisterReportFormClass(QLatin1String(cls));
     });
     FForm->UpdateRibbonReports();
-    const auto& bound = FForm->ReportsRibbon()->RibbonReportButtons();
+    const TReportsRibbon& reports = *FForm->ReportsRibbon();
+    const auto& bound = reports.RibbonReportButtons();
     const qsizetype count = bound.size();
     FForm->UpdateRibbonReports();
     EXPECT_EQ(bound.size(), count);  // bound again, not twice
     QAction* cashAnnual = ribbon.Action("bbtCashAnnual");
-    EXPECT_EQ(bound.value(cashAnnual).ReportID, 10005);
+    // The annual cash flow has no window in this program: the button opens the operation income.
+    EXPECT_EQ(reports.ReportButton(cashAnnual)->ReportID(), 10030);
     EXPECT_EQ(ribbon.Action("bbtProductionGraphic")->text(),
               RepFormDataRegister().GetRootNameByFormClass("TTimeSeriesResultForm"));
     EXPECT_EQ(ribbon.Action("bbtDurationCurves")->text(), "Duration Curves");
     EXPECT_TRUE(ribbon.Action("bbtProductionGraphic")->isEnabled());
     EXPECT_FALSE(ribbon.Action("bbtDurationCurves")->isEnabled());
-    EXPECT_FALSE(cashAnnual->isEnabled());
+    EXPECT_TRUE(cashAnnual->isEnabled());
 
     // A program without the annual cash flow and the environment reports.
     TRepFormDataRegister& reg = RepFormDataRegister();
@@ -378,7 +380,7 @@ TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
             reg.RegisterReportForm(e.FormClassName, e.RootNodeText, e.RootBaseID, e.ExpandType, e.IsVisibleCb,
                                    e.ChildRepCb, e.PrePeriodText);
     FForm->UpdateRibbonReports();
-    EXPECT_EQ(bound.value(cashAnnual).ReportID, 10030);
+    EXPECT_EQ(reports.ReportButton(cashAnnual)->ReportID(), 10030);
     EXPECT_TRUE(cashAnnual->isEnabled());
     EXPECT_FALSE(ribbon.Action("bbtEnvironmentAnnual")->isEnabled());
     EXPECT_TRUE(ribbon.FindGroup("Reports", "Environment")->isHidden());
@@ -391,7 +393,7 @@ TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
 
     // A click opens the bound report.
     int opened = 0;
-    MainFormServices().OpenReport = [&opened](TKXMainForm&, int32_t Id) { opened = Id; };
+    MainFormServices().OpenReport = [&opened](TKXMainForm&, int32_t Id, int32_t) { opened = Id; };
     cashAnnual->trigger();
     EXPECT_EQ(opened, 10030);
     reg.Clear();
