@@ -117,9 +117,18 @@ bool TolerantFieldNumber(const QString& Field, double& Value, const TFormatSetti
 
 std::optional<std::vector<TConversionRow>> ParseConversionPaste(const QString& Text, const TFormatSettings& Fs)
 {
+    // The copy writes the locale's list separator, so a line is also split there, unless
+    // that is the decimal mark or the line holds ";" or TAB (then a "," in it may be a
+    // thousands separator, as in a table copied from a spreadsheet).
     static const QString delims = QStringLiteral(";\t");
+    const QString withList = Fs.ListSeparator != Fs.DecimalSeparator ? delims + Fs.ListSeparator : delims;
     const QStringList lines = TextLines(Text);
-    auto firstField = [&](int Line, double& V) { return TolerantFieldNumber(ExtractWord(1, lines[Line], delims), V, Fs); };
+    auto delimsOf = [&](const QString& Line) {
+        return Line.contains(QLatin1Char(';')) || Line.contains(QLatin1Char('\t')) ? delims : withList;
+    };
+    auto firstField = [&](int Line, double& V) {
+        return TolerantFieldNumber(ExtractWord(1, lines[Line], delimsOf(lines[Line])), V, Fs);
+    };
     int first = -1;
     double v = 0;
     for (int i = 0; i < lines.size() && first < 0; ++i)
@@ -130,7 +139,7 @@ std::optional<std::vector<TConversionRow>> ParseConversionPaste(const QString& T
     for (int i = first; i < lines.size(); ++i) {
         double input = 0;
         if (!firstField(i, input)) break;
-        QString second = ExtractWord(2, lines[i], delims);
+        QString second = ExtractWord(2, lines[i], delimsOf(lines[i]));
         const qsizetype at = second.indexOf(Fs.ThousandSeparator);
         if (at >= 0) second.remove(at, 1);
         double out = 0;

@@ -42,7 +42,8 @@ using TNullableDouble = std::optional<double>;
 bool TolerantFieldNumber(const QString& Field, double& Value, const TFormatSettings& Fs = FormatSettings());
 
 // The linear table as (Input, Output) rows from clipboard text; nullopt when no line
-// starts with a number (nothing to paste).
+// starts with a number (nothing to paste). Fields are split at ";" and TAB, and in a
+// line without either also at Fs's list separator when that is not its decimal mark.
 struct TConversionRow {
     double Input = 0;
     double Output = 0;

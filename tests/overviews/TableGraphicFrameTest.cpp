@@ -107,13 +107,29 @@ TEST_F(CommaLocale, PastingTheLinearTable)
 
 TEST_F(CommaLocale, CopyGivesTextThatPastesBackEqual)
 {
-    SetTable({{4, 1200.5}, {3, 0.5}, {10.25, -2}});
-    FFrame.dxBarButton1Click();
-    const QString text = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(text, QStringLiteral("3;0,5\r\n4;1200,5\r\n10,25;-2\r\n")) << "display order, list separator, CR LF";
-    SetTable({});
-    PasteTable(text);
-    EXPECT_EQ(Displayed(), (TRows{{3, 0.5}, {4, 1200.5}, {10.25, -2}}));
+    struct TCase {
+        const char* Name;
+        TFormatSettings Fs;
+        QString Copied;
+    };
+    const std::vector<TCase> cases = {
+        {"da-DK", TFormatSettings::DaDK(), QStringLiteral("3;0,5\r\n4;1200,5\r\n10,25;-2\r\n")},
+        // "," is both the list and the thousands separator here.
+        {"en-US", TFormatSettings::EnUS(), QStringLiteral("3,0.5\r\n4,1200.5\r\n10.25,-2\r\n")},
+    };
+    for (const TCase& c : cases) {
+        SetFormatSettings(c.Fs);
+        SetTable({{4, 1200.5}, {3, 0.5}, {10.25, -2}});
+        FFrame.dxBarButton1Click();
+        const QString text = QGuiApplication::clipboard()->text();
+        EXPECT_EQ(text, c.Copied) << c.Name << ": display order, list separator, CR LF";
+        SetTable({});
+        PasteTable(text);
+        EXPECT_EQ(Displayed(), (TRows{{3, 0.5}, {4, 1200.5}, {10.25, -2}})) << c.Name;
+    }
+    // A line with a TAB or ";" keeps "," as the thousands separator of its output.
+    PasteTable(QStringLiteral("3\t1,200.5\r\n4;2,000\r\n"));
+    EXPECT_EQ(Displayed(), (TRows{{3, 1200.5}, {4, 2000}}));
 }
 
 TEST_F(CommaLocale, PastingTheMatrix)

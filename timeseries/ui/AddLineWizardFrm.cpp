@@ -2,10 +2,12 @@
 
 #include "timeseries/ExtCondCalc.h"
 
+#include "formula/ui/FunctionListForm.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDialogButtonBox>
@@ -50,6 +52,7 @@ TAddLineWizardForm::TAddLineWizardForm(QWidget* parent) : QDialog(parent)
     teFormula = new QLineEdit(QStringLiteral("0"), this);
     teFormula->setObjectName(QStringLiteral("teFormula"));
     teFormula->setToolTip(QStringLiteral("A formula field for entering in values"));
+    teFormula->installEventFilter(this);
     form->addRow(QStringLiteral("Formula"), teFormula);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
@@ -77,6 +80,15 @@ TAddLineWizardForm::TAddLineWizardForm(QWidget* parent) : QDialog(parent)
         if (!fInitializing && i >= 0) Resolution = TResolution(i);
     });
     fInitializing = false;
+}
+
+bool TAddLineWizardForm::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (Watched == teFormula && e->type() == QEvent::MouseButtonDblClick) {
+        ShowFunctionListForControl(flAddLineWizard, teFormula, nullptr);
+        return true;
+    }
+    return QDialog::eventFilter(Watched, e);
 }
 
 void TAddLineWizardForm::OkBtnClick()

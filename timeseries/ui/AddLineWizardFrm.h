@@ -33,6 +33,10 @@ public:
     QComboBox* cbResolution = nullptr;
     QSpinBox* seResolution = nullptr;
     QLineEdit* teFormula = nullptr;
+
+protected:
+    // A double click on the formula opens the list of functions for it.
+    bool eventFilter(QObject* Watched, QEvent* e) override;
 };
 
 }  // namespace kx

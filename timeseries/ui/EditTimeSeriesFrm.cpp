@@ -7,6 +7,7 @@
 #include "timeseries/ui/EditTimeSeriesSettingsFrm.h"
 #include "timeseries/ui/TimeSeriesImportFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
+#include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
 
 #include "document/KVBaseData.h"
 #include "foundation/KXEventMessagelog.h"
@@ -296,6 +297,7 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
         }
         UpdateTimeZoneControls();
     });
+    connect(btEditTimeZone, &QPushButton::clicked, this, &TEditTimeSeriesForm::EditTimeZoneBtnClick);
     // The table's shortcut menu.
     tvTSTable->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addAction = [this](const QString& Caption, const QKeySequence& Key, auto Slot) {
@@ -617,6 +619,18 @@ void TEditTimeSeriesForm::UpdateTimeZoneControls()
         lbTimeZone->clear();
         lbTimeZone2->clear();
     }
+}
+
+void TEditTimeSeriesForm::EditTimeZoneBtnClick()
+{
+    // On copies: a cancelled dialog leaves the zone as it was (it would turn an empty
+    // zone into "User defined").
+    QString zone = FTimeZone;
+    TTZI tzi = FTZI;
+    if (!ExecuteTimeZoneSelection(zone, tzi)) return;
+    FTimeZone = zone;
+    FTZI = tzi;
+    UpdateTimeZoneControls();
 }
 
 // --- paste -----------------------------------------------------------------------------------------

@@ -51,6 +51,8 @@ public:
     double GetLatitude() const;
     double GetLongitude() const;
     void UpdateTimeZoneControls();
+    // "Edit" of the time-zone group: the selection dialog on FTimeZone and FTZI.
+    void EditTimeZoneBtnClick();
     // The table into TTVA, in display order, Tags 2 for checked changed marks.
     void TSGridExit();
 

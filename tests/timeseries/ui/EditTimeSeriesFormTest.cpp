@@ -3,9 +3,12 @@
 #include "tests/support/UiTestSupport.h"
 
 #include "foundation/ReportClipBoardData.h"
+#include "timeseries/AXTimezone.h"
+#include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QGroupBox>
 #include <QtCore/QItemSelectionModel>
 #include <QtWidgets/QApplication>
@@ -216,6 +219,63 @@ TEST_F(EditTimeSeriesForm, ShowsTheTimeZoneAndTheLocation)
     EXPECT_EQ(Editor->vLatitude->text(), QStringLiteral("<Undefined>"));
     EXPECT_EQ(Editor->vLongitude->text(), QStringLiteral("<Undefined>"));
     EXPECT_EQ(Editor->GetLongitude(), TSUndefinedLocation);
+}
+
+TEST_F(EditTimeSeriesForm, EditOfTheTimeZoneGroupTakesTheDialogsChoice)
+{
+    Editor->FTimeZone = UserDefinedTimeZone;
+    Editor->FTZI.Bias = -60;
+    Editor->FTZI.DaylightBias = -60;
+    Editor->UpdateTimeZoneControls();
+    ASSERT_TRUE(Editor->btEditTimeZone->isVisible());
+    auto driveDialog = [](std::function<void(TTimeZoneSelectionDlgForm*)> Act) {
+        DriveModal([Act](QWidget* W) {
+            auto* dlg = qobject_cast<TTimeZoneSelectionDlgForm*>(W);
+            ASSERT_NE(dlg, nullptr);
+            Act(dlg);
+        });
+    };
+
+    // The editor's own zone is what the dialog opens on; a changed offset without
+    // daylight saving comes back.
+    driveDialog([](TTimeZoneSelectionDlgForm* Dlg) {
+        EXPECT_TRUE(Dlg->cbUserDefined->isChecked());
+        EXPECT_DOUBLE_EQ(Dlg->TimeZoneBias->value(), 1.0);
+        Dlg->TimeZoneBias->setValue(-5.5);
+        Dlg->cbDLS->setChecked(false);
+        ClickButton(Dlg, QStringLiteral("Ok"));
+    });
+    Editor->btEditTimeZone->click();
+    EXPECT_EQ(Editor->FTimeZone, UserDefinedTimeZone);
+    EXPECT_EQ(Editor->FTZI.Bias, 330);
+    EXPECT_EQ(Editor->lbTimeZone->text(), QStringLiteral("User defined, UTC - 05:30,"));
+    EXPECT_EQ(Editor->lbTimeZone2->text(), QStringLiteral("without daylight savings"));
+
+    // Cancel keeps zone, record and labels.
+    driveDialog([](TTimeZoneSelectionDlgForm* Dlg) {
+        Dlg->TimeZoneBias->setValue(3);
+        ClickButton(Dlg, QStringLiteral("Cancel"));
+    });
+    Editor->btEditTimeZone->click();
+    EXPECT_EQ(Editor->FTZI.Bias, 330);
+    EXPECT_EQ(Editor->lbTimeZone->text(), QStringLiteral("User defined, UTC - 05:30,"));
+
+    // A zone of the list: its id is kept and its display name shown.
+    QString chosen;
+    driveDialog([&chosen](TTimeZoneSelectionDlgForm* Dlg) {
+        Dlg->cbUserDefined->click();
+        ASSERT_GT(Dlg->TimeZoneCombo->count(), 1);
+        Dlg->TimeZoneCombo->setCurrentIndex(1);
+        chosen = Dlg->TimeZoneCombo->currentText();
+        ClickButton(Dlg, QStringLiteral("Ok"));
+    });
+    Editor->btEditTimeZone->click();
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(Editor->FTimeZone, AXTimezones().IDFromDisplayName(chosen));
+    EXPECT_EQ(Editor->FTZI.Bias, AXTimezones().TimezoneInfoFromDisplayName(chosen).Bias);
+    EXPECT_EQ(Editor->lbTimeZone->text(), chosen);
+    EXPECT_TRUE(Editor->lbTimeZone2->text().isEmpty());
+    EXPECT_TRUE(Editor->cbDifferentTimeZone->isChecked());
 }
 
 TEST_F(EditTimeSeriesForm, ArrangesTheControlsPerContext)

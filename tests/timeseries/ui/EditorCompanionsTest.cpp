@@ -6,12 +6,16 @@
 #include "timeseries/ui/EditTimeSeriesSettingsFrm.h"
 
 #include "foundation/KXVerRegDM.h"
+#include "formula/ui/FunctionListForm.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -116,6 +120,61 @@ TEST_F(EditorCompanions, TheEditorAppendsTheWizardsLinesUnmarked)
     EXPECT_EQ(RowTime(1), EncodeDate(2024, 1, 1));
     EXPECT_EQ(Editor->Model->Line(3).Value, 6.0);
     EXPECT_FALSE(Editor->DChanged);
+}
+
+TEST_F(EditorCompanions, ADoubleClickOnTheWizardsFormulaOpensTheListOfFunctions)
+{
+    auto wizardOf = [](QWidget* W) {
+        auto* wizard = qobject_cast<TAddLineWizardForm*>(W);
+        EXPECT_NE(wizard, nullptr);
+        return wizard;
+    };
+    bool stepListed = false;
+    TFlFrom kind = FlEco;
+    QString afterOk, afterCancel;
+    DriveModals({
+        [&](QWidget* W) {
+            if (TAddLineWizardForm* wizard = wizardOf(W)) QTest::mouseDClick(wizard->teFormula, Qt::LeftButton);
+        },
+        [&](QWidget* W) {
+            auto* list = qobject_cast<TFunctionListForm*>(W);
+            ASSERT_NE(list, nullptr);
+            kind = list->AFLFrom;
+            EXPECT_EQ(list->Formula(), QStringLiteral("0")) << "the field's text is edited";
+            for (int r = 0; r < list->tvFunctionList->rowCount(); ++r)
+                if (auto* item = list->tvFunctionList->item(r, TFunctionListForm::colFunction))
+                    stepListed |= item->text() == QStringLiteral("Step(VALUE)");
+            list->Memo1->setPlainText(QStringLiteral("step(1)"));
+            ClickButton(W, QStringLiteral("OK"));
+        },
+        [&](QWidget* W) {
+            TAddLineWizardForm* wizard = wizardOf(W);
+            if (!wizard) return;
+            afterOk = wizard->teFormula->text();
+            QTest::mouseDClick(wizard->teFormula, Qt::LeftButton);
+        },
+        [](QWidget* W) {
+            auto* list = qobject_cast<TFunctionListForm*>(W);
+            ASSERT_NE(list, nullptr);
+            list->Memo1->setPlainText(QStringLiteral("changed"));
+            ClickButton(W, QStringLiteral("Cancel"));
+        },
+        [&](QWidget* W) {
+            TAddLineWizardForm* wizard = wizardOf(W);
+            if (!wizard) return;
+            afterCancel = wizard->teFormula->text();
+            wizard->cbResolution->setCurrentText(QStringLiteral("Daily"));
+            wizard->deEnd->setDateTime(Utc(2024, 1, 3));
+            wizard->OkBtnClick();
+        },
+    });
+    Editor->AddWizardBtnClick();
+    EXPECT_EQ(kind, flAddLineWizard);
+    EXPECT_TRUE(stepListed);
+    EXPECT_EQ(afterOk, QStringLiteral("step(1)"));
+    EXPECT_EQ(afterCancel, QStringLiteral("step(1)")) << "Cancel in the list leaves the field";
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Editor->Model->Line(1).Value, 2.0);
 }
 
 }  // namespace
