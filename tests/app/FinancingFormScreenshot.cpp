@@ -20,6 +20,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 
@@ -36,14 +37,8 @@ KX_TEST_CHILD(FinancingFormScreenshot)
 {
     using namespace kx;
     const QString file = args.value(0, QStringLiteral("/tmp/kx-financing-form.png"));
-    TRegistryStore::SetDefaultFileName(test::NewTempFolder("shot") + QStringLiteral("/settings.kxreg"));
-    SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
-    TStartup startup([](const QString&) {});
-    StartProgramUnits(startup, true);
-    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-        QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);
-    if (startup.Run() != 0) return 1;
+    std::unique_ptr<TStartup> startup;
+    if (kx::test::StartProgramForPicture(startup, "shot") != 0) return 1;
     bool saved = false;
     {
         TKXMainForm form;
@@ -80,11 +75,8 @@ KX_TEST_CHILD(FinancingFormScreenshot)
             f->tvFeeGrid->item(0, 2)->setText(QStringLiteral("1"));
             f->tvFeeGrid->item(0, 3)->setText(QStringLiteral("% of Disbursement"));
         }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        kx::test::ProcessEventsFor(1500);
         saved = form.grab().save(file, "PNG");
     }
-    std::fprintf(stdout, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved ? 0 : 1;
+    return kx::test::ReportPicture(saved, file);
 }

@@ -9,6 +9,7 @@
 #include "foundation/QELVerRegDm.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QElapsedTimer>
@@ -19,25 +20,16 @@
 KX_TEST_CHILD(MainWindowScreenshot)
 {
     const QString file = args.value(0, QStringLiteral("/tmp/kx-main-window.png"));
-    kx::TRegistryStore::SetDefaultFileName(kx::test::NewTempFolder("shot") + QStringLiteral("/settings.kxreg"));
-    kx::SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
-    kx::TStartup startup([](const QString&) {});
-    kx::StartProgramUnits(startup, true);
-    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-        kx::QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);
-    if (startup.Run() != 0) return 1;
+    std::unique_ptr<kx::TStartup> startup;
+    if (kx::test::StartProgramForPicture(startup, "shot") != 0) return 1;
     bool saved = false;
     {
         kx::TKXMainForm form;
         form.resize(1100, 700);
         form.show();
         form.Ribbon()->ActivateTab(QStringLiteral("Home"));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        kx::test::ProcessEventsFor(1500);
         saved = form.grab().save(file, "PNG");
     }
-    std::fprintf(stdout, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved ? 0 : 1;
+    return kx::test::ReportPicture(saved, file);
 }

@@ -13,6 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
 #include "reports/ui/AXPreviewForm.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QElapsedTimer>
@@ -25,14 +26,8 @@ KX_TEST_CHILD(ReportPreviewScreenshot)
 {
     using namespace kx;
     const QString file = args.value(0, QStringLiteral("/tmp/kx-report-preview.png"));
-    TRegistryStore::SetDefaultFileName(test::NewTempFolder("shot") + QStringLiteral("/settings.kxreg"));
-    SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
-    TStartup startup([](const QString&) {});
-    StartProgramUnits(startup, true);
-    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-        QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);
-    if (startup.Run() != 0) return 1;
+    std::unique_ptr<TStartup> startup;
+    if (kx::test::StartProgramForPicture(startup, "shot") != 0) return 1;
     bool saved = false;
     {
         TKXMainForm form;
@@ -49,11 +44,8 @@ KX_TEST_CHILD(ReportPreviewScreenshot)
         TAXPreviewForm* preview = open.front();
         preview->resize(1100, 760);
         preview->zoomSpinEdit->setValue(90);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        kx::test::ProcessEventsFor(1500);
         saved = preview->grab().save(file, "PNG");
     }
-    std::fprintf(stdout, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved ? 0 : 1;
+    return kx::test::ReportPicture(saved, file);
 }

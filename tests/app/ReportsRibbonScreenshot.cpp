@@ -12,6 +12,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QElapsedTimer>
@@ -26,14 +27,8 @@ KX_TEST_CHILD(ReportsRibbonScreenshot)
 {
     using namespace kx;
     const QString file = args.value(0, QStringLiteral("/tmp/kx-reports-ribbon.png"));
-    TRegistryStore::SetDefaultFileName(test::NewTempFolder("shot") + QStringLiteral("/settings.kxreg"));
-    SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
-    TStartup startup([](const QString&) {});
-    StartProgramUnits(startup, true);
-    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-        QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);
-    if (startup.Run() != 0) return 1;
+    std::unique_ptr<TStartup> startup;
+    if (kx::test::StartProgramForPicture(startup, "shot") != 0) return 1;
     bool saved = false;
     {
         TKXMainForm form;
@@ -46,15 +41,10 @@ KX_TEST_CHILD(ReportsRibbonScreenshot)
         examples::BuildDistrictHeatingPlant(alt, two);
         SetCurrentKVMain(&alt);
         form.UpdateRibbonReports();
-        auto wait = [](int Ms) {
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        };
-        wait(800);
+        kx::test::ProcessEventsFor(800);
         // After the start has settled, which shows the tab of the project's set-up.
         form.Ribbon()->ActivateTab(QStringLiteral("Reports"));
-        wait(500);
+        kx::test::ProcessEventsFor(500);
         QAction* monthly = form.Ribbon()->Action(QStringLiteral("bbtEnergyMonthly"));
         QMenu* menu = monthly ? monthly->menu<QMenu*>() : nullptr;
         if (!menu) return 1;
@@ -64,11 +54,10 @@ KX_TEST_CHILD(ReportsRibbonScreenshot)
                 menu->popup(b->mapToGlobal(QPoint(0, b->height())));
                 break;
             }
-        wait(800);
+        kx::test::ProcessEventsFor(800);
         QScreen* screen = QGuiApplication::primaryScreen();
         saved = screen && screen->grabWindow(0, 0, 0, 1280, 800).save(file, "PNG");
         menu->hide();
     }
-    std::fprintf(stdout, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved ? 0 : 1;
+    return kx::test::ReportPicture(saved, file);
 }

@@ -11,11 +11,14 @@
 #include "program/ProgramStart.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
+#include <cstdio>
 #include <memory>
 
 namespace kx::test {
@@ -33,6 +36,30 @@ inline int StartProgram(std::unique_ptr<TStartup>& Startup, const QStringList& A
                             "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
         QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
     return Startup->Run();
+}
+
+// The start of a screenshot child (README): a settings file of its own and the program
+// started without the start page; gives the start-up's result.
+inline int StartProgramForPicture(std::unique_ptr<TStartup>& Startup, const char* Folder)
+{
+    TRegistryStore::SetDefaultFileName(NewTempFolder(Folder) + QStringLiteral("/settings.kxreg"));
+    return StartProgram(Startup, {QStringLiteral("/NoStartFormCMD")});
+}
+
+// Events processed for Ms milliseconds, so that what was shown is laid out and painted
+// before a picture is taken.
+inline void ProcessEventsFor(int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A screenshot child's last line and exit code.
+inline int ReportPicture(bool Saved, const QString& File)
+{
+    std::fprintf(stdout, "%s %s\n", Saved ? "saved" : "could not save", qPrintable(File));
+    return Saved ? 0 : 1;
 }
 
 // The main window and the start-up gone, the services, the application context and the

@@ -19,6 +19,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 
@@ -32,14 +33,8 @@ KX_TEST_CHILD(OverviewGridScreenshot)
 {
     using namespace kx;
     const QString file = args.value(0, QStringLiteral("/tmp/kx-overview-grid.png"));
-    TRegistryStore::SetDefaultFileName(test::NewTempFolder("gridshot") + QStringLiteral("/settings.kxreg"));
-    SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
-    TStartup startup([](const QString&) {});
-    StartProgramUnits(startup, true);
-    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-        QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);
-    if (startup.Run() != 0) return 1;
+    std::unique_ptr<TStartup> startup;
+    if (kx::test::StartProgramForPicture(startup, "gridshot") != 0) return 1;
     bool saved = false;
     {
         TKXMainForm form;
@@ -91,11 +86,8 @@ KX_TEST_CHILD(OverviewGridScreenshot)
         for (TKXOverviewRow* r : m->AllRows())
             if (r->Value(grid->colName).toString() == QLatin1String("Owners capital"))
                 m->setData(m->IndexOf(r, grid->colDisbursements), 800000.0, Qt::EditRole);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        kx::test::ProcessEventsFor(1500);
         saved = form.grab().save(file, "PNG");
     }
-    std::fprintf(stdout, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved ? 0 : 1;
+    return kx::test::ReportPicture(saved, file);
 }

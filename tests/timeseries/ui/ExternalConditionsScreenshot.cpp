@@ -15,6 +15,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/HolidayDataUtils.h"
 #include "timeseries/ui/ExternalC.h"
@@ -30,14 +31,8 @@ KX_TEST_CHILD(ExternalConditionsScreenshot)
 {
     using namespace kx;
     const QString file = args.value(0, QStringLiteral("/tmp/kx-external-conditions.png"));
-    TRegistryStore::SetDefaultFileName(test::NewTempFolder("shot") + QStringLiteral("/settings.kxreg"));
-    SetCommandLine(QStringList{QStringLiteral("prog"), QStringLiteral("/NoStartFormCMD")});
-    TStartup startup([](const QString&) {});
-    StartProgramUnits(startup, true);
-    for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                            "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-        QELVerReg()->AXWriteBoolean(QStringLiteral("Kalorimax"), QLatin1String(key), true);
-    if (startup.Run() != 0) return 1;
+    std::unique_ptr<TStartup> startup;
+    if (kx::test::StartProgramForPicture(startup, "shot") != 0) return 1;
     bool saved = false;
     {
         TKXMainForm form;
@@ -59,11 +54,8 @@ KX_TEST_CHILD(ExternalConditionsScreenshot)
             f->ComboBox1->setCurrentIndex(2);  // German holidays
             f->germanStateComboBox->setCurrentIndex(int(gshNordrheinWestfalen));
         }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        kx::test::ProcessEventsFor(1500);
         saved = form.grab().save(file, "PNG");
     }
-    std::fprintf(stdout, "%s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved ? 0 : 1;
+    return kx::test::ReportPicture(saved, file);
 }
