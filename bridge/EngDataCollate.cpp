@@ -86,6 +86,15 @@ void TeEngDataCollate::AddToYear(TTimeValue* Target, const TTimeValue& Work, boo
 {
     if (!Target) return;
     if (Clear) Target->Clear();
+    // A year's series grows period by period: room for the whole year at its first
+    // period (as many points a day as this one holds), so it is not copied as it grows.
+    if (Target->Count() == 0 && Work.Count() > 1) {
+        const std::vector<double>& t = Work.Times();
+        if (t.back() > t.front()) {
+            const double perDay = double(t.size()) / (t.back() - t.front());
+            Target->Reserve(int32_t(std::min(perDay * 367.0, double(t.size()) * 14.0)));
+        }
+    }
     Target->AddTimeValue(Work, nullptr);
 }
 
