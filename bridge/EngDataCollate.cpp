@@ -366,13 +366,16 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
             fl.InsertTimeValue(t, FullLoadFractionAt(U, t, Ys));
         }
         if (flTs) {
+            // The points before this period stay as they are, and so does their running total.
+            const std::vector<double>& times = flTs->Times();
+            const int32_t before =
+                int32_t((fl.Count() > 0 ? std::lower_bound(times.begin(), times.end(), fl.Times().front()) : times.end()) -
+                        times.begin());
             flTs->AddTimeValue(fl, nullptr);
             // The running total of the whole year: the points a period wrote for its
             // extra days were replaced by the next period's and must not count twice.
-            if (accTs) {
-                accTs->Clear();
-                flTs->ConvertToAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)));
-            }
+            if (accTs)
+                flTs->ContinueAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)), before);
         }
     }
 }

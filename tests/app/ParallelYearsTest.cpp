@@ -76,6 +76,11 @@ std::vector<double> RunFigures()
             }
             f.push_back(fuels->GetMFuelConsumption(m, c));
         }
+    // The units' full-load hours and their running total through each year: every point.
+    for (int32_t y = 0; y < years; ++y)
+        for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+            for (const TTimeValue* ts : {units->GetFullLoadHourTimeSeries(y, u), units->GetFullLoadHourAccTimeSeries(y, u)})
+                if (ts) f.insert(f.end(), ts->ValuesArray().begin(), ts->ValuesArray().end());
     for (int32_t y = 0; y < years; ++y) {
         for (int32_t c = 0; c < src.FuelCount(); ++c) {
             f.push_back(src.AnnualDemand(c, y));
@@ -131,6 +136,22 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
         GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
         TSolveThreads one, all;
         const std::vector<double> inTurn = Calculate(alt, false, one);
+        // The running total of the full-load hours, continued month by month, is the sum
+        // over the year's series from its first point.
+        TEnergyPlantCalc* units = GetEnergyPlantCalc();
+        size_t totals = 0;
+        for (int32_t y = 0; y < o.Years; ++y)
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                const TTimeValue* fl = units->GetFullLoadHourTimeSeries(y, u);
+                const TTimeValue* acc = units->GetFullLoadHourAccTimeSeries(y, u);
+                if (!fl || !acc) continue;
+                TTimeValue whole;
+                fl->ConvertToAccumulated(whole, 1);
+                EXPECT_EQ(acc->Times(), whole.Times()) << "year " << y << " unit " << u;
+                EXPECT_TRUE(acc->ValuesArray() == whole.ValuesArray()) << "year " << y << " unit " << u;
+                totals += acc->Count() > 8000 ? 1 : 0;
+            }
+        EXPECT_EQ(totals, size_t(o.Years) * size_t(units->ProductionUnitCount()));
         const std::vector<double> parallel = Calculate(alt, true, all);
         test::StopProgram(FForm, FStartup);
 
