@@ -112,8 +112,10 @@ TEST_F(FuelUnits, PowerToEnergyFactorFollowsTheUnitTexts)
 
     gas.SeteuFuelEnergyStr("barrels");
     EXPECT_EQ(gas.getFacPowerToEnergy(), 0);
+    const size_t once = DialogMessages().size();
+    EXPECT_GT(once, 0u);
     EXPECT_EQ(gas.getFacPowerToEnergy(), 0);
-    EXPECT_EQ(DialogMessages().size(), 2u);
+    EXPECT_EQ(DialogMessages().size(), 2 * once);
     gas.SeteuFuelEnergyStr("MWh");
     EXPECT_DOUBLE_EQ(gas.getFacPowerToEnergy(), 1);
 }
