@@ -8,6 +8,8 @@
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "tests/app/StartedProgram.h"
@@ -96,6 +98,10 @@ struct TProgram {
         examples::TDistrictHeatingOptions o;
         o.Years = Years;
         examples::BuildDistrictHeatingPlant(*Alt, o);
+        // The project's default hands storage contents on from month to month, and its
+        // months then run in turn whatever the setting says. The example has no store, so
+        // without the transfer it calculates the same figures, with its months in parallel.
+        GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
         Ok = true;
     }
     ~TProgram() { test::StopProgram(Form, Startup); }
@@ -163,12 +169,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The per-user folders in a folder of the run's own: an auto-backup that another
-    // program left in the real ones would stop the start-up at its question.
+    // The per-user folders and the temporary folder in a folder of the run's own: the
+    // auto-backups live under the temporary folder, and one that another program (or a
+    // profiled run that was stopped) left there would stop the start-up at its question.
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
         const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
         QDir().mkpath(dir);
         qputenv(var, QFile::encodeName(dir));

@@ -86,6 +86,15 @@ void TeEngDataCollate::AddToYear(TTimeValue* Target, const TTimeValue& Work, boo
 {
     if (!Target) return;
     if (Clear) Target->Clear();
+    // A year's series grows period by period: room for the whole year at its first
+    // period (as many points a day as this one holds), so it is not copied as it grows.
+    if (Target->Count() == 0 && Work.Count() > 1) {
+        const std::vector<double>& t = Work.Times();
+        if (t.back() > t.front()) {
+            const double perDay = double(t.size()) / (t.back() - t.front());
+            Target->Reserve(int32_t(std::min(perDay * 367.0, double(t.size()) * 14.0)));
+        }
+    }
     Target->AddTimeValue(Work, nullptr);
 }
 
@@ -357,13 +366,16 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
             fl.InsertTimeValue(t, FullLoadFractionAt(U, t, Ys));
         }
         if (flTs) {
+            // The points before this period stay as they are, and so does their running total.
+            const std::vector<double>& times = flTs->Times();
+            const int32_t before =
+                int32_t((fl.Count() > 0 ? std::lower_bound(times.begin(), times.end(), fl.Times().front()) : times.end()) -
+                        times.begin());
             flTs->AddTimeValue(fl, nullptr);
             // The running total of the whole year: the points a period wrote for its
             // extra days were replaced by the next period's and must not count twice.
-            if (accTs) {
-                accTs->Clear();
-                flTs->ConvertToAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)));
-            }
+            if (accTs)
+                flTs->ContinueAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)), before);
         }
     }
 }

@@ -167,6 +167,8 @@ std::vector<TConvType> GetConvTypes(TConvFamily Family)
     return result;
 }
 
+uint64_t ConversionRegistryGeneration() { return Reg().Generation.load(std::memory_order_acquire); }
+
 // --- the program's table -----------------------------------------------------------
 
 namespace {

@@ -46,6 +46,9 @@ TConvFamily ConvTypeToFamily(TConvType Type);
 double Convert(double Value, TConvType From, TConvType To);
 // The units of a family in registration order.
 std::vector<TConvType> GetConvTypes(TConvFamily Family);
+// Rises with every registration and unregistration: a cache of answers computed from
+// the registry holds while it is unchanged.
+uint64_t ConversionRegistryGeneration();
 
 // --- the program's table ---------------------------------------------------------
 // The program's families and units, registered once (first call) in table order.

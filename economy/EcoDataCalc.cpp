@@ -79,6 +79,13 @@ TEcoSources TEconomyDataCalc::Sources() const
     return s;
 }
 
+const IEcoUnitSource* TEconomyDataCalc::UnitSource() const
+{
+    TKVMain* main = Owner();
+    const TEconomyServices& svc = EconomyServices();
+    return main && svc.UnitSource ? svc.UnitSource(*main) : nullptr;
+}
+
 // --- life cycle -----------------------------------------------------------------------------------------------
 
 void TEconomyDataCalc::Clear()

@@ -320,6 +320,9 @@ public:
     void SetUPTaxation(TKXArtExpression& AExpr2) const;
     // The interfaces of the alternative's other calculation objects.
     TEcoSources Sources() const;
+    // Sources().Units alone (asked in every hour's payments, where the other views are not
+    // needed).
+    const IEcoUnitSource* UnitSource() const;
 
     // --- cost functions for dispatch and solver ---------------------------------------------------
     using TExprArray = std::vector<TKXArtExpression*>;

@@ -427,8 +427,8 @@ double IndexFactor(uint32_t Id, int32_t Months)
 void CheckUnitIndex(const TEconomyData& Item, const TKXArtExpression& A, std::atomic<bool>& Reported)
 {
     const TEconomyDataCalc* eco = GetEconomyDataCalc();
-    const TEcoSources src = eco ? eco->Sources() : TEcoSources{};
-    if (!src.Units || src.Units->UIDToNdx(A.ProdUnitID()) == A.NPCProdUnitNdx()) return;
+    const IEcoUnitSource* units = eco ? eco->UnitSource() : nullptr;
+    if (!units || units->UIDToNdx(A.ProdUnitID()) == A.NPCProdUnitNdx()) return;
     if (Reported.exchange(true)) return;
     EcoCalculationMessage(QCoreApplication::translate("EconomyData", "Error") + QStringLiteral(": ") + Item.GetDataName() +
                           QStringLiteral(" (unit ") + QString::number(A.ProdUnitID()) + QStringLiteral(", index ") +

@@ -498,7 +498,7 @@ void TTimeValue::AddArray(TTimeValueAr& A, bool DataClear, bool TimeAtEnd, const
         for (const TTimeValueRec& r : A)
             if (TVDoNotAdd->Value(r.Time) != 1) InsertTimeValue(r.Time, r.Value);
     } else {
-        Reserve(int32_t(FTimes.size() + A.size()));
+        ReserveMore(A.size());
         for (const TTimeValueRec& r : A) InsertTimeValue(r.Time, r.Value);
     }
 }
@@ -506,7 +506,7 @@ void TTimeValue::AddArray(TTimeValueAr& A, bool DataClear, bool TimeAtEnd, const
 void TTimeValue::AddArray(const TTimeValueAr& A, bool DataClear)
 {
     if (DataClear) Clear();
-    Reserve(int32_t(FTimes.size() + A.size()));
+    ReserveMore(A.size());
     for (const TTimeValueRec& r : A) InsertTimeValue(r.Time, r.Value);
 }
 
@@ -536,6 +536,12 @@ void TTimeValue::AddStArray(const TStDateTimeValueAr& A, bool DataClear)
 void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd)
 {
     if (TV.Count() == 0) return;
+    if (!TVDoNotAdd && &TV != this) {
+        // Point by point as AddArray would, without the copy of the points between.
+        ReserveMore(TV.FTimes.size());
+        for (size_t i = 0; i < TV.FTimes.size(); ++i) InsertTimeValue(TV.FTimes[i], TV.FValues[i]);
+        return;
+    }
     TTimeValueAr a;
     TV.ExtractArray(a);
     AddArray(a, false, false, TVDoNotAdd);

@@ -204,6 +204,10 @@ public:
     void MulNumberToAll(double val);
     void TimeSeriesScaling(double AGradient, double AOffset);
     void ConvertToAccumulated(TTimeValue& AAccTS, double AConvertFactor) const;
+    // AAccTS made as ConvertToAccumulated makes it into an empty series, where AAccTS
+    // already holds that running total for this series' first Kept points (their times
+    // are checked; otherwise it is made anew): only the points from Kept on are summed.
+    void ContinueAccumulated(TTimeValue& AAccTS, double AConvertFactor, int32_t Kept) const;
     void ResampleInto(TTimeValue& Target, TDateTime TimeBegin, TDateTime TimeEnd, int32_t StepMinutes) const;
 
     // ---- period copy, time-zone and time-step adaptation -------------------------------

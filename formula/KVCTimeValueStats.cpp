@@ -319,6 +319,28 @@ void TTimeValue::ConvertToAccumulated(TTimeValue& AAccTS, double AConvertFactor)
     AAccTS.AddArray(a, false);
 }
 
+void TTimeValue::ContinueAccumulated(TTimeValue& AAccTS, double AConvertFactor, int32_t Kept) const
+{
+    const size_t kept = size_t(std::max(Kept, 0));
+    const bool holds = kept > 0 && kept <= FTimes.size() && AAccTS.FTimes.size() >= kept &&
+                       std::equal(FTimes.begin(), FTimes.begin() + std::ptrdiff_t(kept), AAccTS.FTimes.begin());
+    if (!holds) {
+        AAccTS.Clear();
+        ConvertToAccumulated(AAccTS, AConvertFactor);
+        return;
+    }
+    AAccTS.FTimes.resize(kept);
+    AAccTS.FValues.resize(kept);
+    AAccTS.FHint.store(0, std::memory_order_relaxed);
+    // The same additions in the same order as a sum from the first point.
+    double r = AAccTS.FValues.back();
+    AAccTS.ReserveMore(FTimes.size() - kept);
+    for (size_t k = kept; k < FTimes.size(); ++k) {
+        r += FValues[k] * AConvertFactor;
+        AAccTS.InsertTimeValue(FTimes[k], r);
+    }
+}
+
 void TTimeValue::ResampleInto(TTimeValue& Target, TDateTime TimeBegin, TDateTime TimeEnd, int32_t StepMinutes) const
 {
     Target.Clear();

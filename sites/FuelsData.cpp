@@ -2,6 +2,8 @@
 // The preparation of the deliveries lives in FuelsDeliveries.cpp.
 #include "sites/FuelsData.h"
 
+#include <array>
+
 #include <QtCore/QCoreApplication>
 
 #include "document/ProjectIDDataCalc.h"
@@ -340,8 +342,29 @@ double TFuels::ThermalUnitToSettingUnitScale() const
 
 double TFuels::getFacPowerToEnergy() const
 {
-    return ConvertOrDefault(ConvertOrDefault(1, puFuelEnergy(), KXConvType(QStringLiteral("MW")), 0),
-                            KXConvType(QStringLiteral("MWh")), euFuelEnergy(), 0);
+    // Asked in every hour's payments. The factor depends on the two unit texts alone
+    // (and the conversion registry), so each thread keeps its latest answers by those
+    // texts; a failed conversion (0) is not kept, so it is reported every time as before.
+    const QString energy = GeteuFuelEnergyStr();
+    const QString target = FUseUserUnit ? GeteuReportUnitStr() : energy;
+    struct TEntry {
+        QString Energy, Target;
+        uint64_t Generation = 0;
+        double Factor = 0;
+    };
+    thread_local std::array<TEntry, 4> cache;
+    thread_local size_t next = 0;
+    const uint64_t generation = ConversionRegistryGeneration();
+    for (const TEntry& e : cache)
+        if (e.Generation == generation && e.Energy == energy && e.Target == target) return e.Factor;
+    const double factor =
+        ConvertOrDefault(ConvertOrDefault(1, KXConvType(PowerUnitOfEnergyUnit(energy)), KXConvType(QStringLiteral("MW")), 0),
+                         KXConvType(QStringLiteral("MWh")), KXConvType(target), 0);
+    if (factor != 0) {
+        cache[next] = TEntry{energy, target, generation, factor};
+        next = (next + 1) % cache.size();
+    }
+    return factor;
 }
 
 double TFuels::FurtherUnitScale(const TFuelUnitItem& Unit) const

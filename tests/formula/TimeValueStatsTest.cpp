@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -166,6 +167,39 @@ TEST(TimeValueStats, ScalingAccumulationAndResampling)
     ASSERT_EQ(r.Count(), 96);
     EXPECT_EQ(r.At(95).Time, At(23, 45));
     EXPECT_EQ(r.At(48).Value, 2);
+}
+
+// A running total continued from the points a series kept is, bit for bit, the total
+// summed from its first point: month by month with the extra days of a month replaced by
+// the next, and made anew where the kept points do not match the total's.
+TEST(TimeValueStats, ContinuedAccumulationEqualsTheSumFromTheFirstPoint)
+{
+    const double factor = 0.1;  // no exact binary fraction: every addition rounds
+    const auto value = [](int32_t h) { return 0.37 + 0.013 * (h % 17) + 1e-7 * h; };
+    TTimeValue series, continued;
+    // Periods of 100 hours, each with 30 hours beyond its end that the next rewrites.
+    for (int32_t start = 0; start < 600; start += 100) {
+        const std::vector<double>& times = series.Times();
+        const int32_t kept = int32_t(std::lower_bound(times.begin(), times.end(), At(start)) - times.begin());
+        for (int32_t h = start; h < start + 130; ++h) series.InsertTimeValue(At(h), value(h) + start);
+        series.ContinueAccumulated(continued, factor, kept);
+        TTimeValue whole;
+        series.ConvertToAccumulated(whole, factor);
+        ASSERT_EQ(continued.Count(), whole.Count()) << start;
+        for (int32_t i = 0; i < whole.Count(); ++i) {
+            ASSERT_EQ(continued.At(i).Time, whole.At(i).Time) << start << " " << i;
+            ASSERT_EQ(std::bit_cast<uint64_t>(continued.At(i).Value), std::bit_cast<uint64_t>(whole.At(i).Value))
+                << start << " " << i;
+        }
+    }
+    // Kept points whose times the total does not hold: the total is made anew.
+    TTimeValue other = Series({{At(-5), 100}, {At(0), 100}});
+    series.ContinueAccumulated(other, factor, 2);
+    TTimeValue whole;
+    series.ConvertToAccumulated(whole, factor);
+    ASSERT_EQ(other.Count(), whole.Count());
+    EXPECT_EQ(other.At(whole.Count() - 1).Value, whole.At(whole.Count() - 1).Value);
+    EXPECT_EQ(other.At(0).Time, series.At(0).Time);
 }
 
 TEST(TimeValueStats, SumTimeValuesOnTheCalculationGrid)

@@ -86,6 +86,40 @@ TEST_F(FuelUnits, ScaleFactorsOfUserFurtherAndRegisteredUnits)
     EXPECT_TRUE(DialogMessages()[0].startsWith("Conversion error:"));
 }
 
+// The factor from a power to an energy per step is kept by the thread for its unit
+// texts: it follows every change of the fuel's units (also between two fuels asked in
+// turn), and a failed conversion is reported at every ask, not kept.
+TEST_F(FuelUnits, PowerToEnergyFactorFollowsTheUnitTexts)
+{
+    TSitesAlt a = AddAlternative();
+    TFuels& wood = AddFuel(a, "Wood chips");
+    TFuels& gas = AddFuel(a, "Gas");
+    wood.SetUseUserUnit(true);
+    wood.SetUnitName("t");
+    wood.SetHeatValueChecked(true);
+    wood.SetThermalValue(3.5f);
+    wood.SeteuHeatUnitStr("MWh");
+    const struct {
+        const char* Report;
+        double Factor;  // MW over one hour in the report unit
+    } rows[] = {{"kWh", 1000}, {"MWh", 1}, {"GJ", 3.6}, {"kWh", 1000}};
+    for (const auto& r : rows) {
+        wood.SeteuReportUnitStr(r.Report);
+        EXPECT_DOUBLE_EQ(wood.getFacPowerToEnergy(), r.Factor) << r.Report;
+        EXPECT_DOUBLE_EQ(gas.getFacPowerToEnergy(), 1) << r.Report;
+    }
+    EXPECT_TRUE(DialogMessages().empty());
+
+    gas.SeteuFuelEnergyStr("barrels");
+    EXPECT_EQ(gas.getFacPowerToEnergy(), 0);
+    const size_t once = DialogMessages().size();
+    EXPECT_GT(once, 0u);
+    EXPECT_EQ(gas.getFacPowerToEnergy(), 0);
+    EXPECT_EQ(DialogMessages().size(), 2 * once);
+    gas.SeteuFuelEnergyStr("MWh");
+    EXPECT_DOUBLE_EQ(gas.getFacPowerToEnergy(), 1);
+}
+
 // A further unit whose size is still 0 gives no infinite factor to the items that use
 // it, and the carrier's validation names it.
 TEST_F(FuelUnits, FurtherUnitWithoutValue)

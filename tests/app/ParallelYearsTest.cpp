@@ -1,0 +1,180 @@
+// A run of several years, hourly, through the program's calculation: its months in turn on
+// one thread and in parallel on every core give the same figures to the last bit (the
+// periods only share what they build and collate one at a time and in period order).
+// Months run in parallel only without the transfer of storage contents between them (the
+// project's default hands them on, and the months then run in turn).
+#include "app/CalcBridgeRegistry.h"
+#include "app/QuantTestData.h"
+#include "calcrun/EngDataCalcPeriodBridge.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
+#include "sites/FuelDataCalc.h"
+#include "tests/app/StartedPlant.h"
+#include "units/EnergyPlantCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace kx {
+namespace {
+
+// The threads that solved the periods of a run.
+struct TSolveThreads {
+    std::mutex Mutex;
+    std::set<std::thread::id> Ids;
+};
+
+class TThreadNotingBridge : public TCalcPeriodBridge {
+public:
+    TThreadNotingBridge(std::unique_ptr<TCalcPeriodBridge> Real, TSolveThreads& Threads)
+        : FReal(std::move(Real)), FThreads(Threads)
+    {
+    }
+    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        FReal->BuildModel(Period, Context);
+    }
+    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        {
+            std::lock_guard lock(FThreads.Mutex);
+            FThreads.Ids.insert(std::this_thread::get_id());
+        }
+        return FReal->Solve(Period, Context);
+    }
+    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        FReal->Collate(Period, Context);
+    }
+
+private:
+    std::unique_ptr<TCalcPeriodBridge> FReal;
+    TSolveThreads& FThreads;
+};
+
+// Every figure the run leaves that the reports add up: per unit, carrier and month the
+// production and consumption, per carrier and month the fuel's consumption, per year the
+// result file's figures (demands, consumption, production, revenues, expenditures).
+std::vector<double> RunFigures()
+{
+    std::vector<double> f;
+    TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    TCurrentAlternativeQuantTestSource src;
+    const int32_t years = src.YearsInCalculation();
+    for (int32_t m = 0; m < 12 * years; ++m)
+        for (int32_t c = 0; c < fuels->FuelCount(); ++c) {
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                f.push_back(units->GetMFuelProduction2(m, u, c, fctAll));
+                f.push_back(units->GetMFuelConsumption2(m, u, c, fctAll));
+            }
+            f.push_back(fuels->GetMFuelConsumption(m, c));
+        }
+    // The units' full-load hours and their running total through each year: every point.
+    for (int32_t y = 0; y < years; ++y)
+        for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+            for (const TTimeValue* ts : {units->GetFullLoadHourTimeSeries(y, u), units->GetFullLoadHourAccTimeSeries(y, u)})
+                if (ts) f.insert(f.end(), ts->ValuesArray().begin(), ts->ValuesArray().end());
+    for (int32_t y = 0; y < years; ++y) {
+        for (int32_t c = 0; c < src.FuelCount(); ++c) {
+            f.push_back(src.AnnualDemand(c, y));
+            f.push_back(src.AnnualFuelConsumption(c, y));
+            f.push_back(src.AnnualFuelProduction(c, y));
+        }
+        f.push_back(src.YearRevenues(y));
+        f.push_back(src.YearOperationExpenditures(y));
+    }
+    return f;
+}
+
+// A hash of the figures' bits: equal runs print the same, so builds can be compared by it.
+uint64_t FiguresHash(const std::vector<double>& Figures)
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (const double v : Figures) {
+        h ^= std::bit_cast<uint64_t>(v);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+class ParallelYears : public test::TStartedPlantTest {
+protected:
+    ParallelYears() : TStartedPlantTest(QStringLiteral("parallel-years")) {}
+
+    // The figures of a run on one thread or on every core; the threads that solved.
+    std::vector<double> Calculate(TKVMain& Alt, bool Threading, TSolveThreads& Threads)
+    {
+        Settings()->Threading = Threading;
+        TKVMain* alt = &Alt;
+        SetCalcPeriodBridgeFactory([alt, &Threads](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
+            return std::make_unique<TThreadNotingBridge>(MakeEngDataCalcBridgeFactory(alt)(Period), Threads);
+        });
+        const bool ok = Alt.Calculate();
+        SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
+        EXPECT_TRUE(ok) << Alt.ErrorList().join(QLatin1Char('\n')).toStdString();
+        return RunFigures();
+    }
+};
+
+// Three years: 36 months in three 12-month windows, so periods of different windows build,
+// solve and collate side by side; with the store and without.
+TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
+{
+    for (const bool store : {false, true}) {
+        SCOPED_TRACE(store ? "with the heat store" : "without a store");
+        test::TDistrictHeatingOptions o;
+        o.Years = 3;
+        o.WithStore = store;
+        TKVMain& alt = StartWithPlant(o);
+        GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
+        TSolveThreads one, all;
+        const std::vector<double> inTurn = Calculate(alt, false, one);
+        // The running total of the full-load hours, continued month by month, is the sum
+        // over the year's series from its first point.
+        TEnergyPlantCalc* units = GetEnergyPlantCalc();
+        size_t totals = 0;
+        for (int32_t y = 0; y < o.Years; ++y)
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                const TTimeValue* fl = units->GetFullLoadHourTimeSeries(y, u);
+                const TTimeValue* acc = units->GetFullLoadHourAccTimeSeries(y, u);
+                if (!fl || !acc) continue;
+                TTimeValue whole;
+                fl->ConvertToAccumulated(whole, 1);
+                EXPECT_EQ(acc->Times(), whole.Times()) << "year " << y << " unit " << u;
+                EXPECT_TRUE(acc->ValuesArray() == whole.ValuesArray()) << "year " << y << " unit " << u;
+                totals += acc->Count() > 8000 ? 1 : 0;
+            }
+        EXPECT_EQ(totals, size_t(o.Years) * size_t(units->ProductionUnitCount()));
+        const std::vector<double> parallel = Calculate(alt, true, all);
+        test::StopProgram(FForm, FStartup);
+
+        EXPECT_EQ(one.Ids.size(), 1u);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_GT(all.Ids.size(), 1u) << "the months ran in parallel";
+        }
+        ASSERT_EQ(inTurn.size(), parallel.size());
+        ASSERT_GT(inTurn.size(), 36u);
+        double heat = 0;
+        size_t differ = 0;
+        for (size_t i = 0; i < inTurn.size(); ++i) {
+            heat += std::abs(inTurn[i]);
+            if (std::bit_cast<uint64_t>(inTurn[i]) != std::bit_cast<uint64_t>(parallel[i])) {
+                if (differ++ < 5) ADD_FAILURE() << "figure " << i << ": " << inTurn[i] << " against " << parallel[i];
+            }
+        }
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(heat, 0);
+        std::printf("  %s: %zu figures, hash %016llx\n", store ? "store" : "no store", inTurn.size(),
+                    static_cast<unsigned long long>(FiguresHash(inTurn)));
+    }
+}
+
+}  // namespace
+}  // namespace kx
