@@ -20,6 +20,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -154,6 +156,26 @@ void TKXDataOverviewBaseForm::FormCreate()
     layout->setSpacing(0);
     layout->addWidget(gbTopBox);
     layout->addWidget(FGrid, 1);
+    FilterBox = new QWidget(this);
+    FilterBox->setObjectName(QStringLiteral("FilterBox"));
+    auto* filterLayout = new QHBoxLayout(FilterBox);
+    filterLayout->setContentsMargins(6, 2, 6, 2);
+    btClearFilter = new QToolButton(FilterBox);
+    btClearFilter->setObjectName(QStringLiteral("btClearFilter"));
+    btClearFilter->setAutoRaise(true);
+    btClearFilter->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    btClearFilter->setToolTip(QStringLiteral("Clear filter"));
+    lbFilter = new QLabel(FilterBox);
+    lbFilter->setObjectName(QStringLiteral("lbFilter"));
+    filterLayout->addWidget(btClearFilter);
+    filterLayout->addWidget(lbFilter, 1);
+    layout->addWidget(FilterBox);
+    FilterBox->hide();
+    connect(btClearFilter, &QToolButton::clicked, this, [this] { FGrid->ClearFilters(); });
+    FGrid->OnFilterChanged = [this] {
+        lbFilter->setText(FGrid->FilterText());
+        FilterBox->setVisible(FGrid->Filtered());
+    };
 
     // The base columns of band 0.
     TKXOverviewModel* m = FGrid->Model();
@@ -174,6 +196,7 @@ void TKXDataOverviewBaseForm::FormCreate()
     c.Caption = QStringLiteral("Edit");
     c.Tag = 1;
     c.Sortable = false;
+    c.Filterable = false;
     c.Properties = &erEditButton;
     colOpenEdit = m->AddColumn(c);
     c = {};
@@ -187,6 +210,7 @@ void TKXDataOverviewBaseForm::FormCreate()
     c.Caption = QStringLiteral("Chart");
     c.Tag = 1;
     c.Sortable = false;
+    c.Filterable = false;
     c.GetEditProperties = [this](TKXOverviewRow* Row) { return colShowAsChartGetEditProperties(Row); };
     colShowAsChart = m->AddColumn(c);
     FGrid->NameColumn = colName;
@@ -202,11 +226,13 @@ void TKXDataOverviewBaseForm::FormCreate()
     FGrid->OnDrop = [this](TKXOverviewRow* D, TKXOverviewRow* T) { DropRow(D, T); };
     FGrid->OnHeaderClicked = [this](int Col) { HeaderClicked(Col); };
     FGrid->OnEditButton = [this](TKXOverviewRow* Row) { EditButtonClick(Row); };
-    connect(FGrid, &QTreeView::clicked, this, [this](const QModelIndex& i) {
-        // A click opens the cell's editor at once, except in the name column.
-        if (!FIsReadOnly && i.column() != colName && (FGrid->model()->flags(i) & Qt::ItemIsEditable)) FGrid->edit(i);
-    });
-    connect(FGrid, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) { tlMainDblClick(i); });
+    for (QTreeView* v : {static_cast<QTreeView*>(FGrid), static_cast<QTreeView*>(FGrid->Frozen())}) {
+        connect(v, &QTreeView::clicked, this, [this, v](const QModelIndex& i) {
+            // A click opens the cell's editor at once, except in the name column.
+            if (!FIsReadOnly && i.column() != colName && (FGrid->model()->flags(i) & Qt::ItemIsEditable)) v->edit(i);
+        });
+        connect(v, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) { tlMainDblClick(i); });
+    }
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateControls(); });
     FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGrid, &QWidget::customContextMenuRequested, this, [this] { ShowItemMenu(); });
@@ -762,8 +788,10 @@ void TKXDataOverviewBaseForm::ShowFunctionListForm(TKXOverviewRow* Row, int Col,
 void TKXDataOverviewBaseForm::DisableControls()
 {
     if (!FGrid) return;
-    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QTreeView* v : {static_cast<QTreeView*>(FGrid), static_cast<QTreeView*>(FGrid->Frozen())}) {
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setContextMenuPolicy(Qt::NoContextMenu);
+    }
     btApplyChanges->setVisible(false);
     btRevertChanges->setVisible(false);
 }
@@ -774,8 +802,10 @@ void TKXDataOverviewBaseForm::UpdateControls()
     if (FIsReadOnly) {
         DisableControls();
     } else {
-        FGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-        FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+        for (QTreeView* v : {static_cast<QTreeView*>(FGrid), static_cast<QTreeView*>(FGrid->Frozen())}) {
+            v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+            v->setContextMenuPolicy(Qt::CustomContextMenu);
+        }
         btApplyChanges->setVisible(ChangesPending());
         btRevertChanges->setVisible(ChangesPending());
         btApplyChanges->setEnabled(ChangesPending());

@@ -28,6 +28,8 @@ class QPushButton;
 class QToolButton;
 class QTreeView;
 
+class QLabel;
+
 namespace kx {
 
 class TKVBaseForm;
@@ -148,6 +150,10 @@ public:
     QToolButton* imgCopyData = nullptr;
     QToolButton* imgExpand = nullptr;
     QToolButton* imgClose = nullptr;
+    // The filter box under the grid, shown while a column filter is set.
+    QWidget* FilterBox = nullptr;
+    QLabel* lbFilter = nullptr;
+    QToolButton* btClearFilter = nullptr;
     // The ribbon groups' buttons, by caption.
     QList<QToolButton*> SelectedButtons() const { return FSelectedGroupButtons; }
     QList<QToolButton*> OwnRibbonButtons() const { return FOwnButtons; }

@@ -11,7 +11,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
@@ -759,6 +761,285 @@ TKXOverviewTreeList::TKXOverviewTreeList(const TOverviewColors& Colors, QWidget*
     connect(header(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (OnHeaderClicked) OnHeaderClicked(col);
     });
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ShowHeaderMenu(header(), p); });
+
+    FFrozen = new TKXOverviewFrozenView(*this);
+    viewport()->stackUnder(FFrozen);
+    connect(header(), &QHeaderView::sectionResized, this, [this] { SyncFrozen(); });
+    connect(FFrozen->header(), &QHeaderView::sectionResized, this, [this](int Col, int, int Size) {
+        // Only a user's resize of a shown band-0 column goes back to the tree list.
+        if (!FSyncing && Size > 0 && BandOf(Col) == 0 && !FFrozen->isColumnHidden(Col)) setColumnWidth(Col, Size);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, FFrozen->verticalScrollBar(), &QScrollBar::setValue);
+    connect(FFrozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(this, &QTreeView::expanded, FFrozen, &QTreeView::expand);
+    connect(this, &QTreeView::collapsed, FFrozen, &QTreeView::collapse);
+    connect(FFrozen, &QTreeView::expanded, this, &QTreeView::expand);
+    connect(FFrozen, &QTreeView::collapsed, this, &QTreeView::collapse);
+    // A rebuild or a sort gives new rows: the filter applies to them too.
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (Filtered()) ApplyFilter();
+    });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (Filtered()) ApplyFilter();
+    });
+}
+
+// --- the fixed band 0 ---------------------------------------------------------------------------------------------------
+
+TKXOverviewFrozenView::TKXOverviewFrozenView(TKXOverviewTreeList& List) : QTreeView(&List), FList(List)
+{
+    setObjectName(QStringLiteral("tlMainFixedBand"));
+    setModel(List.Model());
+    setSelectionModel(List.selectionModel());
+    setHeader(new TKXOverviewHeader(List));
+    // A delegate of its own: editors close only in the view that opened them.
+    setItemDelegate(new TKXOverviewDelegate(List));
+    setFont(List.font());
+    setFrameShape(QFrame::NoFrame);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(false);
+    setSelectionMode(List.selectionMode());
+    setSelectionBehavior(List.selectionBehavior());
+    setEditTriggers(List.editTriggers());
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setAllColumnsShowFocus(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int col) {
+        if (FList.OnHeaderClicked) FList.OnHeaderClicked(col);
+    });
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const int col = header()->logicalIndexAt(p);
+        if (QMenu* m = FList.HeaderMenu(col, this)) {
+            m->exec(header()->mapToGlobal(p));
+            delete m;
+        }
+    });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    // The item menu opens as from the tree list.
+    connect(this, &QWidget::customContextMenuRequested, &List, [this](const QPoint& p) {
+        emit FList.customContextMenuRequested(FList.viewport()->mapFromGlobal(viewport()->mapToGlobal(p)));
+    });
+}
+
+void TKXOverviewFrozenView::CloseEditorOf(const QModelIndex& I)
+{
+    if (QWidget* editor = indexWidget(I)) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TKXOverviewFrozenView::keyPressEvent(QKeyEvent* e)
+{
+    if (FList.OnKey && FList.OnKey(e)) return;
+    QTreeView::keyPressEvent(e);
+}
+
+void TKXOverviewFrozenView::startDrag(Qt::DropActions supportedActions)
+{
+    TKXOverviewRow* r = FList.FocusedRow();
+    if (!r || !FList.CanStartDrag || !FList.CanStartDrag(r)) return;
+    FList.SetDraggedRow(r);
+    QTreeView::startDrag(supportedActions);
+    FList.SetDraggedRow(nullptr);
+}
+
+void TKXOverviewFrozenView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (FList.DraggedRow() && e->mimeData()->hasFormat(QLatin1String(RowMimeType)))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TKXOverviewFrozenView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (e->mimeData()->hasFormat(QLatin1String(RowMimeType)) &&
+        FList.CanDropOn(FList.DraggedRow(), FList.Model()->RowOf(indexAt(e->position().toPoint()))))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TKXOverviewFrozenView::dropEvent(QDropEvent* e)
+{
+    e->setDropAction(Qt::IgnoreAction);
+    e->accept();
+    FList.DropOn(FList.Model()->RowOf(indexAt(e->position().toPoint())));
+}
+
+void TKXOverviewFrozenView::drawRow(QPainter* painter, const QStyleOptionViewItem& options,
+                                    const QModelIndex& index) const
+{
+    FList.PaintRowIndent(painter, options, index, *this);
+    QTreeView::drawRow(painter, options, index);
+}
+
+int TKXOverviewTreeList::FrozenWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < int(FModel->Columns.size()); ++c)
+        if (!isColumnHidden(c) && BandOf(c) == 0) w += columnWidth(c);
+    return w;
+}
+
+void TKXOverviewTreeList::SyncFrozen()
+{
+    if (FSyncing || !FFrozen) return;
+    FSyncing = true;
+    for (int c = 0; c < int(FModel->Columns.size()); ++c) {
+        const bool hide = isColumnHidden(c) || BandOf(c) != 0;
+        FFrozen->setColumnHidden(c, hide);
+        if (!hide && FFrozen->columnWidth(c) != columnWidth(c)) FFrozen->setColumnWidth(c, columnWidth(c));
+    }
+    FFrozen->setRootIsDecorated(rootIsDecorated());
+    FFrozen->setIndentation(indentation());
+    // expandAll and rebuilds change the expanded rows without signals.
+    for (TKXOverviewRow* r : FModel->AllRows())
+        if (!r->Children.empty()) {
+            const QModelIndex i = FModel->IndexOf(r);
+            if (FFrozen->isExpanded(i) != isExpanded(i)) FFrozen->setExpanded(i, isExpanded(i));
+        }
+    FFrozen->header()->setFixedHeight(header()->height());
+    const int w = FrozenWidth();
+    FFrozen->setGeometry(frameWidth(), frameWidth(), w, header()->height() + viewport()->height());
+    FFrozen->setVisible(w > 0);
+    FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    FSyncing = false;
+}
+
+void TKXOverviewTreeList::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    SyncFrozen();
+}
+
+void TKXOverviewTreeList::resizeEvent(QResizeEvent* e)
+{
+    QTreeView::resizeEvent(e);
+    SyncFrozen();
+}
+
+bool TKXOverviewTreeList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A band-0 cell scrolled under the fixed band edits there, where it can be seen.
+    if (index.isValid() && BandOf(index.column()) == 0 && FFrozen && !FFrozen->isHidden() &&
+        horizontalScrollBar()->value() > 0)
+        return FFrozen->EditCell(index, trigger, event);
+    return QTreeView::edit(index, trigger, event);
+}
+
+void TKXOverviewTreeList::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int h = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    if (!index.isValid() || !FFrozen || FFrozen->isHidden()) return;
+    if (BandOf(index.column()) == 0) {
+        // The fixed band shows it wherever the other columns stand.
+        horizontalScrollBar()->setValue(h);
+        return;
+    }
+    const int left = visualRect(index).left(), covered = FrozenWidth();
+    if (left < covered) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (covered - left));
+}
+
+// --- filters ------------------------------------------------------------------------------------------------
+
+bool TKXOverviewTreeList::CanFilter(int Col) const
+{
+    return Col >= 0 && size_t(Col) < FModel->Columns.size() && FModel->Columns[size_t(Col)].Filterable;
+}
+
+void TKXOverviewTreeList::SetColumnFilter(int Col, const QString& Text)
+{
+    if (!CanFilter(Col)) return;
+    if (Text.isEmpty())
+        FFilters.remove(Col);
+    else
+        FFilters.insert(Col, Text);
+    ApplyFilter();
+}
+
+void TKXOverviewTreeList::ClearFilters()
+{
+    FFilters.clear();
+    ApplyFilter();
+}
+
+QString TKXOverviewTreeList::FilterText() const
+{
+    QStringList parts;
+    for (auto it = FFilters.cbegin(); it != FFilters.cend(); ++it)
+        parts << QStringLiteral("%1 contains \"%2\"")
+                     .arg(FModel->Columns[size_t(it.key())].Caption.simplified(), it.value());
+    return parts.join(QStringLiteral(" and "));
+}
+
+bool TKXOverviewTreeList::FilterRows(const QModelIndex& Parent)
+{
+    bool any = false;
+    for (int r = 0; r < FModel->rowCount(Parent); ++r) {
+        const QModelIndex i = FModel->index(r, 0, Parent);
+        bool show = FilterRows(i);
+        if (!show) {
+            show = true;
+            for (auto it = FFilters.cbegin(); show && it != FFilters.cend(); ++it)
+                show = FModel->index(r, it.key(), Parent)
+                           .data(Qt::DisplayRole)
+                           .toString()
+                           .contains(it.value(), Qt::CaseInsensitive);
+        }
+        setRowHidden(r, Parent, !show);
+        FFrozen->setRowHidden(r, Parent, !show);
+        any = any || show;
+    }
+    return any;
+}
+
+void TKXOverviewTreeList::ApplyFilter()
+{
+    FilterRows({});
+    SyncFrozen();
+    if (OnFilterChanged) OnFilterChanged();
+}
+
+bool TKXOverviewTreeList::RowFilteredOut(const TKXOverviewRow* Row) const
+{
+    const QModelIndex i = FModel->IndexOf(Row);
+    return i.isValid() && isRowHidden(i.row(), i.parent());
+}
+
+QMenu* TKXOverviewTreeList::HeaderMenu(int Col, QWidget* Parent)
+{
+    if (!CanFilter(Col)) return nullptr;
+    auto* m = new QMenu(Parent);
+    m->setObjectName(QStringLiteral("HeaderMenu"));
+    const QString caption = FModel->Columns[size_t(Col)].Caption.simplified();
+    m->addAction(QStringLiteral("Filter..."), this, [this, Col, caption] {
+        bool ok = false;
+        const QString t = QInputDialog::getText(this, QStringLiteral("Filter"), caption, QLineEdit::Normal,
+                                                ColumnFilter(Col), &ok);
+        if (ok) SetColumnFilter(Col, t);
+    });
+    QAction* clear = m->addAction(QStringLiteral("Clear filter"), this, [this, Col] { SetColumnFilter(Col, {}); });
+    clear->setEnabled(FFilters.contains(Col));
+    return m;
+}
+
+void TKXOverviewTreeList::ShowHeaderMenu(QHeaderView* Header, const QPoint& Pos)
+{
+    if (QMenu* m = HeaderMenu(Header->logicalIndexAt(Pos), this)) {
+        m->exec(Header->mapToGlobal(Pos));
+        delete m;
+    }
 }
 
 TKXOverviewTreeList::~TKXOverviewTreeList() = default;
@@ -815,6 +1096,15 @@ void TKXOverviewTreeList::BestFitColumns()
         w = std::max(w, c.MinWidth);
         setColumnWidth(int(i), w);
     }
+    // The name column fills band 0 up to its minimum width.
+    const int short_ = MinFirstBandWidth - FrozenWidth();
+    if (short_ > 0 && NameColumn >= 0 && !isColumnHidden(NameColumn))
+        setColumnWidth(NameColumn, columnWidth(NameColumn) + short_);
+}
+
+bool TKXOverviewTreeList::Editing() const
+{
+    return state() == QAbstractItemView::EditingState || (FFrozen && FFrozen->Editing());
 }
 
 void TKXOverviewTreeList::CancelEdit()
@@ -822,6 +1112,7 @@ void TKXOverviewTreeList::CancelEdit()
     if (!Editing()) return;
     // The editor of the current cell closes without writing its value back.
     if (QWidget* editor = indexWidget(currentIndex())) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    if (FFrozen) FFrozen->CloseEditorOf(currentIndex());
 }
 
 void TKXOverviewTreeList::keyPressEvent(QKeyEvent* e)
@@ -832,8 +1123,7 @@ void TKXOverviewTreeList::keyPressEvent(QKeyEvent* e)
 
 bool TKXOverviewTreeList::DragMoveAt(TKXOverviewRow* Dragged, const QPoint& Pos)
 {
-    TKXOverviewRow* target = FModel->RowOf(indexAt(Pos));
-    return Dragged && target && CanDrop && CanDrop(Dragged, target);
+    return CanDropOn(Dragged, FModel->RowOf(indexAt(Pos)));
 }
 
 void TKXOverviewTreeList::startDrag(Qt::DropActions supportedActions)
@@ -864,29 +1154,38 @@ void TKXOverviewTreeList::dragMoveEvent(QDragMoveEvent* e)
 
 void TKXOverviewTreeList::dropEvent(QDropEvent* e)
 {
-    TKXOverviewRow* target = FModel->RowOf(indexAt(e->position().toPoint()));
-    TKXOverviewRow* dragged = FDragged;
     // The view moves no rows itself: only the data moves, and the rebuild shows it.
     e->setDropAction(Qt::IgnoreAction);
     e->accept();
-    if (dragged && target && CanDrop && CanDrop(dragged, target) && OnDrop) {
+    DropOn(FModel->RowOf(indexAt(e->position().toPoint())));
+}
+
+void TKXOverviewTreeList::DropOn(TKXOverviewRow* Target)
+{
+    TKXOverviewRow* dragged = FDragged;
+    if (CanDropOn(dragged, Target) && OnDrop) {
         FDragged = nullptr;
-        OnDrop(dragged, target);
+        OnDrop(dragged, Target);
     }
+}
+
+void TKXOverviewTreeList::PaintRowIndent(QPainter* painter, const QStyleOptionViewItem& options,
+                                         const QModelIndex& index, const QTreeView& View) const
+{
+    // The indent in front of the first cell takes the row's colour.
+    TKXOverviewRow* r = FModel->RowOf(index);
+    if (!r || !options.rect.isValid()) return;
+    const int vis = VisibleIndex(r);
+    TKXCellStyle* s = const_cast<TKXOverviewStyles&>(FStyles).Style(QStringLiteral("NodeIndent"), 0, 2, vis);
+    const int indentWidth = View.columnViewportPosition(View.header()->logicalIndex(0)) +
+                            (View.rootIsDecorated() ? View.indentation() : 0) * (r->Level() + 1);
+    painter->fillRect(QRect(options.rect.left(), options.rect.top(), std::max(0, indentWidth), options.rect.height()),
+                      s->Color.isValid() ? s->Color : FColors.ContentEven);
 }
 
 void TKXOverviewTreeList::drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const
 {
-    // The indent in front of the first cell takes the row's colour.
-    TKXOverviewRow* r = FModel->RowOf(index);
-    if (r && options.rect.isValid()) {
-        const int vis = VisibleIndex(r);
-        TKXCellStyle* s = const_cast<TKXOverviewStyles&>(FStyles).Style(QStringLiteral("NodeIndent"), 0, 2, vis);
-        const int indentWidth = columnViewportPosition(header()->logicalIndex(0)) +
-                                (rootIsDecorated() ? indentation() : 0) * (r->Level() + 1);
-        painter->fillRect(QRect(options.rect.left(), options.rect.top(), std::max(0, indentWidth), options.rect.height()),
-                          s->Color.isValid() ? s->Color : FColors.ContentEven);
-    }
+    PaintRowIndent(painter, options, index, *this);
     QTreeView::drawRow(painter, options, index);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+class QMenu;
 
 namespace kx {
 
@@ -78,6 +81,7 @@ struct TKXOverviewColumn {
     int Tag = 0;  // 1: never hidden for being empty
     bool Visible = true;
     bool Sortable = true;
+    bool Filterable = true;
     int Width = 80;
     int MinWidth = 20;
     int BestFitMaxWidth = 0;  // 0: none
@@ -230,6 +234,28 @@ private:
     TKXOverviewTreeList& FList;
 };
 
+// The band-0 columns of a tree list, laid over its left part so that they stay put while
+// the other columns scroll: the same model, selection and callbacks as the tree list.
+class TKXOverviewFrozenView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TKXOverviewFrozenView(TKXOverviewTreeList& List);
+    bool EditCell(const QModelIndex& I, EditTrigger Trigger, QEvent* e) { return edit(I, Trigger, e); }
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    void CloseEditorOf(const QModelIndex& I);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
+
+private:
+    TKXOverviewTreeList& FList;
+};
+
 // The grid's tree list (tlMain).
 class TKXOverviewTreeList : public QTreeView {
     Q_OBJECT
@@ -264,8 +290,31 @@ public:
     int SortColumn = -1;
     bool SortDescending = false;
     // A row edit is running.
-    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    bool Editing() const;
     void CancelEdit();
+
+    // The fixed band-0 columns at the left.
+    TKXOverviewFrozenView* Frozen() const { return FFrozen; }
+    int FrozenWidth() const;
+    // Band 0 is at least this wide (its name column takes the rest).
+    int MinFirstBandWidth = 400;
+    void SyncFrozen();
+    void PaintRowIndent(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index,
+                        const QTreeView& View) const;
+
+    // Column filters: a row shows when the displayed text of each filtered column contains
+    // the column's filter text (any case), or when a row below it shows.
+    bool CanFilter(int Col) const;
+    void SetColumnFilter(int Col, const QString& Text);  // empty: no filter on that column
+    QString ColumnFilter(int Col) const { return FFilters.value(Col); }
+    void ClearFilters();
+    bool Filtered() const { return !FFilters.isEmpty(); }
+    QString FilterText() const;  // what the filter box shows
+    void ApplyFilter();
+    bool RowFilteredOut(const TKXOverviewRow* Row) const;
+    // The header's menu of a column: its filter commands, or none for a column without filter.
+    QMenu* HeaderMenu(int Col, QWidget* Parent);
+    std::function<void()> OnFilterChanged;
 
     // Set by the grid.
     std::function<bool(QKeyEvent* e)> OnKey;         // true: consumed
@@ -277,6 +326,11 @@ public:
 
     // The drop handling as a drop of Dragged at Pos would run (tests and the view).
     bool DragMoveAt(TKXOverviewRow* Dragged, const QPoint& Pos);
+    bool CanDropOn(TKXOverviewRow* Dragged, TKXOverviewRow* Target) const
+    {
+        return Dragged && Target && CanDrop && CanDrop(Dragged, Target);
+    }
+    void DropOn(TKXOverviewRow* Target);
     TKXOverviewRow* DraggedRow() const { return FDragged; }
     void SetDraggedRow(TKXOverviewRow* Row) { FDragged = Row; }
 
@@ -287,9 +341,22 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index) const override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* e) override;
+
+public:
+    using QTreeView::edit;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    int horizontalOffset() const override { return QTreeView::horizontalOffset(); }
 
 private:
+    void ShowHeaderMenu(QHeaderView* Header, const QPoint& Pos);
+    bool FilterRows(const QModelIndex& Parent);
     const TOverviewColors& FColors;
+    TKXOverviewFrozenView* FFrozen = nullptr;
+    bool FSyncing = false;
+    QMap<int, QString> FFilters;
     TKXOverviewStyles FStyles;
     TKXOverviewModel* FModel = nullptr;
     TKXOverviewRow* FDragged = nullptr;

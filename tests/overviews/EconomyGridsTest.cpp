@@ -25,6 +25,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -701,6 +704,109 @@ TEST_F(StartedEconomyGrids, EscInAnEditCancelsItAndClosesTheGrid)
     EXPECT_EQ(inv->ChangedCells().Count(), 0);
     EXPECT_DOUBLE_EQ(Pipes->Investment().ValuesArray()[0], 9);
     EXPECT_FALSE(Host()->isVisible());
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(StartedEconomyGrids, TheBaseColumnsStayAtTheLeftWhileTheOthersScroll)
+{
+    auto* fin = dynamic_cast<TKXDataOverviewFinancingForm*>(Open(850));
+    ASSERT_NE(fin, nullptr);
+    TKXOverviewTreeList* tl = fin->Grid();
+    TKXOverviewFrozenView* frozen = tl->Frozen();
+    EXPECT_GE(tl->FrozenWidth(), 400) << "band 0 is at least 400 pixels wide";
+    tl->resize(700, tl->height());
+    QApplication::processEvents();
+    QScrollBar* h = tl->horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 0) << "the item columns are wider than the grid";
+    h->setValue(h->maximum());
+    QApplication::processEvents();
+
+    TKXOverviewRow* loan = RowNamed(fin, "Bank loan");
+    const QModelIndex name = tl->Model()->IndexOf(loan, fin->colName);
+    EXPECT_LT(tl->visualRect(name).right(), 0) << "the tree list's own name cell has scrolled away";
+    const QRect cell = frozen->visualRect(name);
+    const QPoint at = frozen->viewport()->mapTo(tl, cell.center());
+    EXPECT_GE(at.x(), 0);
+    EXPECT_LT(at.x(), 400);
+    EXPECT_EQ(tl->childAt(at), frozen->viewport()) << "the fixed band lies on top";
+    EXPECT_EQ(frozen->indexAt(cell.center()), name);
+    // A click on a fixed cell selects its row; one on the edit button cell opens its editor there.
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(tl->FocusedRow(), loan);
+    EXPECT_TRUE(tl->selectionModel()->isRowSelected(name.row(), name.parent()));
+    const QModelIndex button = tl->Model()->IndexOf(RowNamed(fin, "Subsidy"), fin->colOpenEdit);
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier, frozen->visualRect(button).center());
+    EXPECT_EQ(tl->FocusedRow(), RowNamed(fin, "Subsidy"));
+    EXPECT_NE(qobject_cast<QToolButton*>(frozen->indexWidget(button)), nullptr);
+    EXPECT_TRUE(tl->Editing());
+    tl->CancelEdit();
+    EXPECT_FALSE(tl->Editing());
+    EXPECT_EQ(h->value(), h->maximum()) << "the item columns stay where they were scrolled";
+}
+
+TEST_F(StartedEconomyGrids, AColumnFilterHidesRowsInAnyCaseAndApplyStillWritesThem)
+{
+    auto* fin = dynamic_cast<TKXDataOverviewFinancingForm*>(Open(850));
+    ASSERT_NE(fin, nullptr);
+    TKXOverviewTreeList* tl = fin->Grid();
+    EXPECT_FALSE(fin->FilterBox->isVisibleTo(fin));
+    // The edit button and chart columns have no filter.
+    for (int col : {fin->colOpenEdit, fin->colShowAsChart}) EXPECT_EQ(tl->HeaderMenu(col, tl), nullptr) << col;
+    Type(fin, "Subsidy", fin->colLoanPeriodYears, "3");
+
+    // The name column's filter through its header menu.
+    std::unique_ptr<QMenu> menu(tl->HeaderMenu(fin->colName, tl));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Filter...");
+    EXPECT_FALSE(menu->actions()[1]->isEnabled()) << "nothing to clear yet";
+    test::DriveModal([](QWidget* w) {
+        auto* e = w->findChild<QLineEdit*>();
+        ASSERT_NE(e, nullptr);
+        e->setText("BaNK");
+        test::ClickButton(w, "OK");
+    });
+    menu->actions()[0]->trigger();
+    auto shown = [&] {
+        QStringList out;
+        for (TKXOverviewRow* r : tl->Model()->AllRows())
+            if (!tl->RowFilteredOut(r)) out << r->Value(fin->colName).toString();
+        return out;
+    };
+    const QString group = tl->Model()->TopRows()[0]->Value(fin->colName).toString();
+    EXPECT_EQ(shown(), (QStringList{group, "Bank loan"})) << "the group row stays above its match";
+    EXPECT_TRUE(fin->FilterBox->isVisibleTo(fin));
+    EXPECT_EQ(fin->lbFilter->text(), "Name contains \"BaNK\"");
+    const QModelIndex subsidy = tl->Model()->IndexOf(RowNamed(fin, "Subsidy"));
+    EXPECT_TRUE(tl->Frozen()->isRowHidden(subsidy.row(), subsidy.parent())) << "the fixed band hides it too";
+
+    // Apply writes the hidden row's edit; the rebuilt rows are filtered the same way.
+    fin->ApplyChanges();
+    EXPECT_EQ(Subsidy->LoanPeriodYears(), 3);
+    EXPECT_EQ(fin->ChangedCells().Count(), 0);
+    EXPECT_EQ(shown(), (QStringList{group, "Bank loan"}));
+
+    // Two filters must both match; the box names both.
+    tl->SetColumnFilter(fin->colName, "s");
+    EXPECT_EQ(shown(), (QStringList{group, "Subsidy"}));
+    tl->SetColumnFilter(fin->colName, "");
+    EXPECT_EQ(shown().size(), tl->Model()->RowCount());
+    tl->SetColumnFilter(fin->colName, "LOAN");
+    tl->SetColumnFilter(fin->colLoanPeriodYears, "1");
+    EXPECT_EQ(shown(), (QStringList{group, "Bank loan"}));
+    EXPECT_TRUE(fin->lbFilter->text().contains(" and "));
+    tl->SetColumnFilter(fin->colLoanPeriodYears, "xyz");
+    EXPECT_EQ(shown(), QStringList{}) << "no match hides the group row too";
+
+    fin->btClearFilter->click();
+    EXPECT_EQ(shown().size(), tl->Model()->RowCount());
+    EXPECT_FALSE(fin->FilterBox->isVisibleTo(fin));
+    EXPECT_FALSE(tl->Filtered());
 }
 
 }  // namespace
