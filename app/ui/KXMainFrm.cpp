@@ -479,6 +479,12 @@ TKXDataMainWindowBase* TKXMainForm::NewDataMainView(TKVMain& Alt)
     view->FMainUpdateErrorBtn = [this] { UpdateErrButton(); };
     FDataForms.insert(&Alt, view);
     pcDataForms->addTab(view, Alt.GetAltName());
+    // Only the active tab of an alternative other than the reference shows its close
+    // button; a new tab does not become active by being added.
+    QTabBar* bar = pcDataForms->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (QWidget* close = bar->tabButton(i, QTabBar::RightSide))
+            close->setVisible(i == pcDataForms->currentIndex() && i > 0);
     return view;
 }
 

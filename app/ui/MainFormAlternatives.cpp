@@ -171,6 +171,10 @@ void TKXMainForm::BuildAlternativeCommands()
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bar, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { pcDataFormsContextPopup(Pos); });
     bar->setTabsClosable(true);
+    // The buttons made for the tabs already there show only on an active non-reference tab.
+    for (int i = 0; i < bar->count(); ++i)
+        if (QWidget* close = bar->tabButton(i, QTabBar::RightSide))
+            close->setVisible(i == pcDataForms->currentIndex() && i > 0);
     connect(bar, &QTabBar::tabCloseRequested, this, [this](int Index) {
         if (Index == pcDataForms->currentIndex()) Delete1Click();
     });

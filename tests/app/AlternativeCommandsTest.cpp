@@ -148,6 +148,9 @@ protected:
         SetCalcPeriodBridgeFactory([](const TEngCalcData&) { return std::make_unique<TStandInBridge>(); });
         FAnswers.emplace();
         FForm->UnMarkDataChanged();
+        // A project's first tab, the reference's, shows no close button.
+        ASSERT_EQ(Tabs()->count(), 1);
+        EXPECT_TRUE(Tabs()->tabButton(0, QTabBar::RightSide)->isHidden());
         // The second alternative, as "Create alternative" makes it.
         Trigger("btCreateAlternative");
         ASSERT_EQ(KVMainList().Count(), 2);
