@@ -677,29 +677,39 @@ void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
     }
     std::vector<double> offsets(size_t(texts.size()), 0.0);
     std::vector<TDateTime> dates;
-    QString found;
-    int32_t bad = -1;
-    switch (ResolvePastedDates(texts, offsets, fs, dates, found, bad)) {
-    case pdrOtherFormat:
-        if (!ConfirmOtherDateFormat(found, texts.value(0), dates.empty() ? 0.0 : dates[0])) {
-            UpdateTSTable(tsfLocal);
-            return;
-        }
-        break;
-    case pdrNoFormat:
-        axsMessageDlg(QStringLiteral("Invalid date time format: %1 is found. The expected format is %2 %3")
-                          .arg(texts.value(bad), fs.ShortDateFormat, fs.LongTimeFormat),
-                      mtError, {mbOK}, 0);
-        UpdateTSTable(tsfLocal);
+    if (!ResolvePasteDates(texts, offsets, dates, [&](const QString& Bad) {
+            return QStringLiteral("Invalid date time format: %1 is found. The expected format is %2 %3")
+                .arg(Bad, fs.ShortDateFormat, fs.LongTimeFormat);
+        }))
         return;
-    case pdrSystemFormat:
-        break;
-    }
     for (size_t i = 0; i < fields.size(); ++i) {
         double v = 0;
         if (!PasteTextToFloat(PasteField(fields[i], 2), true, v)) v = 0;
         TTVA.push_back({dates[i], v, 2, 0});
     }
+}
+
+bool TEditTimeSeriesForm::ResolvePasteDates(const QStringList& Texts, const std::vector<double>& Offsets,
+                                            std::vector<TDateTime>& Dates,
+                                            const std::function<QString(const QString& Bad)>& NoFormatMessage)
+{
+    QString found;
+    int32_t bad = -1;
+    switch (ResolvePastedDates(Texts, Offsets, FormatSettings(), Dates, found, bad)) {
+    case pdrOtherFormat:
+        if (!ConfirmOtherDateFormat(found, Texts.value(0), Dates.empty() ? 0.0 : Dates[0])) {
+            UpdateTSTable(tsfLocal);
+            return false;
+        }
+        return true;
+    case pdrNoFormat:
+        axsMessageDlg(NoFormatMessage(Texts.value(bad)), mtError, {mbOK}, 0);
+        UpdateTSTable(tsfLocal);
+        return false;
+    case pdrSystemFormat:
+        break;
+    }
+    return true;
 }
 
 void TEditTimeSeriesForm::HandleSeparateDateTimeData(QStringList Lines)
@@ -726,23 +736,10 @@ void TEditTimeSeriesForm::HandleSeparateDateTimeData(QStringList Lines)
         offsets.push_back(t);
     }
     std::vector<TDateTime> dates;
-    QString found;
-    int32_t bad = -1;
-    switch (ResolvePastedDates(texts, offsets, fs, dates, found, bad)) {
-    case pdrOtherFormat:
-        if (!ConfirmOtherDateFormat(found, texts.value(0), dates.empty() ? 0.0 : dates[0])) {
-            UpdateTSTable(tsfLocal);
-            return;
-        }
-        break;
-    case pdrNoFormat:
-        axsMessageDlg(QStringLiteral("Invalid date format: %1 is found. The expected format is %2").arg(texts.value(bad), fs.ShortDateFormat),
-                      mtError, {mbOK}, 0);
-        UpdateTSTable(tsfLocal);
+    if (!ResolvePasteDates(texts, offsets, dates, [&](const QString& Bad) {
+            return QStringLiteral("Invalid date format: %1 is found. The expected format is %2").arg(Bad, fs.ShortDateFormat);
+        }))
         return;
-    case pdrSystemFormat:
-        break;
-    }
     for (size_t i = 0; i < fields.size(); ++i) {
         double v = 0;
         if (!PasteTextToFloat(PasteField(fields[i], 3), true, v)) v = 0;

@@ -161,6 +161,10 @@ private:
     void CopyLines(bool OnlySelected);
     // Asks about a found date format; true to go on.
     bool ConfirmOtherDateFormat(const QString& FoundFormat, const QString& FirstText, TDateTime FirstDate);
+    // The pasted dates resolved (the other-format question asked); false after the
+    // message, with the table shown again.
+    bool ResolvePasteDates(const QStringList& Texts, const std::vector<double>& Offsets, std::vector<TDateTime>& Dates,
+                           const std::function<QString(const QString& Bad)>& NoFormatMessage);
 };
 
 }  // namespace kx
