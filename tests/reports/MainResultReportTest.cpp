@@ -181,6 +181,39 @@ TEST_F(MainResultReport, MarketExchangeFuelLinesPeriodsAndCO2Total)
     EXPECT_EQ(rows[byMarket + 6], (QStringList{"Total CO2 Emissions", "2.5"}));
 }
 
+TEST_F(MainResultReport, CO2TablesOfCarriersWhoseMarketShowsTheFactor)
+{
+    // A gas market that shows its CO2 factor; 2 t of CO2 a month from the boiler's gas.
+    auto& node = static_cast<TKVSubData&>(
+        ConvRootNode(*Main, "TKVBaseData", ridPriorityPeriodsCalc).SubData().AddItem());
+    node.SetDataClassName(QStringLiteral("TPriorityPeriods"));
+    auto& market = *static_cast<TPriorityPeriods*>(node.BaseData());
+    market.SetDataName(QStringLiteral("Gas market"));
+    market.Initialize(900);
+    market.SetMainMarketType(mmtWholesale);
+    market.SetShowCO2Factor(true);
+    Refresh();
+    GetPriorityPeriodsCalc()->InitializeResultArrays(18);
+    Settings()->muMassCO2Str = QStringLiteral("MetricTons");
+    for (int32_t m = 0; m < 18; ++m) Boiler->MCO2Prod().SetItem(m, 2);
+    const QList<QStringList> rows = Rows();
+    const qsizetype co2 = At(rows, QStringLiteral("CO2"));
+    ASSERT_GE(co2, 0) << Dump(rows);
+    // The heading once, then the carrier's own; the CO2 unit needs no further unit column;
+    // heat, whose market does not show the factor, has no table.
+    const QList<QStringList> expected = {
+        {"CO2"},
+        {"Gas"},
+        {"Emission", "Quantity tonne", "Share %"},
+        {"Boiler", "24.0", "100.00"},
+        {"Total", "24.0", "100.00"},
+        {},
+        {"By Electricity market"},
+        {"Gas market", "Quantity tonne"},
+    };
+    EXPECT_EQ(rows.mid(co2, expected.size()), expected) << Dump(rows);
+}
+
 TEST_F(MainResultReport, KeyFiguresListEveryUnitAlsoOneThatNeverRan)
 {
     AddIdleUnit();
