@@ -461,7 +461,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TTimeseriesInvestigatorSelectorform", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
-        {"ReportWindow.TMainResultForm", PrintedReports},
         {"ReportWindow.TEnergyConversionSummary", PrintedReports},
         {"ReportWindow.TProductionPlan", PrintedReports},
         {"ReportWindow.TTAssumptionsForm", PrintedReports},

@@ -31,7 +31,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport",
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport", "MainCalcRepport",
                                "FormDataRegister", "RepFormDataRegister", "SolverName", "KVCalculation", "UnknownDataFieldsList",
                                "EconomyUi", "MainFormServices", "DataMainWindow", "ReportsUi", "TimeSeriesUi", "DataForms"}));
         // Stored vectors and matrices find their classes by name.
