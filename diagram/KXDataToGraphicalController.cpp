@@ -5,16 +5,19 @@
 #include "document/KVSubData.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
+#include "timeseries/ExtCondCalc.h"
 #include "sites/DemandData.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/RejectionData.h"
 #include "sites/SitesDataCalc.h"
+#include "sites/StStorageInletOutletInterface.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
+#include "units/StStorageBaseData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
@@ -192,6 +195,13 @@ QString TKXDataToGraphicalController::DataToAttributeLabel(const TKVBaseData* Da
                        u->RejectionData().RejectionPowerUnitStr();
         }
         break;
+    case 650:
+        if (const auto* st = dynamic_cast<const TStStorageFuelData*>(Data)) {
+            TExtCondCalc* ext = GetExtCondCalc();
+            const double cap = const_cast<TStStorageFuelData*>(st)->StorageCapacityInStoreUnit(ext ? ext->CalcStartTime() : 0, true);
+            return FormatAttributeValue(cap, 2) + QLatin1Char(' ') + st->CapacityUnitStr();
+        }
+        break;
     case 690:
         if (const auto* m = dynamic_cast<const TPriorityPeriods*>(Data)) {
             if (m->MainMarketType() != mmtWholesale) break;
@@ -291,6 +301,24 @@ QString TKXDataToGraphicalController::EndText(const TGraphicalComponent* Own, co
             const TPowerCurveElement* e =
                 Input ? types.getInputelementByType(f->GetDataName()) : types.getOutputelementByType(f->GetDataName());
             return e ? ConnectionLabelText(e->GetValueEx(), e->puAsString()) : QString();
+        }
+        break;
+    case 650:
+        // Storages with inlet and outlet: the inlet feeds in, the outlet gives out; both
+        // ways when the line is neutral.
+        if (const auto* io = dynamic_cast<const IStStorageInletOutletData*>(data); io && io->UsesInletOutlet()) {
+            const auto* st = dynamic_cast<const TStStorageBaseData*>(data);
+            const QString unit = st ? st->PowerUnitStr() : QString();
+            const bool inlet = Input != Neutral;
+            return ConnectionLabelText(inlet ? io->GetInletCapacityEx() : io->GetOutletCapacityEx(), unit);
+        }
+        break;
+    case 690:
+        if (const auto* m = dynamic_cast<const TPriorityPeriods*>(data); m && m->IsMarketRestrictionsPresent()) {
+            // What enters the market is exported, what leaves it imported.
+            const bool exportSide = Input != Neutral;
+            return exportSide ? ConnectionLabelText(m->MaxExportCapacityEX(), m->puMaxExportCapacityAsStr())
+                              : ConnectionLabelText(m->MaxImportCapacityEX(), m->puMaxImportCapacityAsStr());
         }
         break;
     default: break;

@@ -18,6 +18,8 @@
 #include "tests/app/StartedProgram.h"
 #include "timeseries/ExtCondServices.h"
 #include "units/EnergyPlant.h"
+#include "units/PowerCurveData.h"
+#include "sites/PriorityPeriods.h"
 
 #include <QtWidgets/QApplication>
 
@@ -137,6 +139,37 @@ TEST_F(StartedDiagram, UnitsTakeTheIconOfTheirKind)
     bare.SetUnitType(gutFuelBus);
     EXPECT_EQ(Map.ComponentToIconDetails(bare).Filename, "Fuel");
     EXPECT_TRUE(Map.GetConnectionConditions(&boiler, nullptr, 100) == TConnectionConditions{ccNone});
+}
+
+TEST_F(StartedDiagram, LineEndsShowCapacitiesOrAFormulaMark)
+{
+    TKVMain& alt = Alt();
+    const TExtCondWeather& spot = examples::StartPlantProject(alt, examples::PlantYear(2025));
+    const uint32_t site = examples::FirstSiteId(alt);
+    TEnergyPlant& boiler = examples::AddUnit(alt, site, puBoiler, "Boiler 1", examples::plant::Gas, 0, 11, 10, {});
+    TPriorityPeriods& market = examples::AddSpotMarket(alt, spot);
+    TGraphicalComponent unit, grid;
+    unit.SetData(&boiler);
+    grid.SetData(&market);
+    const uint32_t heat = 100;
+    EXPECT_EQ(Map.GetOutputStringOfColorID(&unit, &grid, heat, false), "10 MW");
+    TenergyType* e = boiler.State0()->PowerCurve().Items(0).energyTypes().getItemByTypeName(Map.UIDToHintStr(heat));
+    ASSERT_NE(e, nullptr);
+    e->Output().SetUseEX(true);
+    e->Output().SetValueEx("Max(5;10)");
+    EXPECT_EQ(Map.GetOutputStringOfColorID(&unit, &grid, heat, false), "f x");
+    EXPECT_EQ(Map.GetInputStringOfColorID(&unit, &grid, heat, false), "") << "a market without restrictions";
+
+    market.SetIsMarketRestrictionsPresent(true);
+    market.SetMaxExportCapacityEX("5");
+    market.SetpuMaxExportCapacityAsStr("MW");
+    market.SetMaxImportCapacityEX("7");
+    market.SetpuMaxImportCapacityAsStr("kW");
+    EXPECT_EQ(Map.GetInputStringOfColorID(&unit, &grid, heat, false), "5 MW");
+    EXPECT_EQ(Map.GetInputStringOfColorID(&unit, &grid, heat, true), "7 kW") << "both ways: the other direction";
+    EXPECT_EQ(Map.GetOutputStringOfColorID(&grid, &unit, heat, false), "7 kW");
+    unit.SetData(nullptr);
+    grid.SetData(nullptr);
 }
 
 TEST_F(StartedDiagram, TheLaterOfTwoCarriersOfOneColourOwnsIt)
