@@ -86,11 +86,16 @@ QString SkinStyleSheet(const TKXSkinController& Skin)
     int32_t header = Skin.GetSkinColor(QStringLiteral("ContainerHighlightBorderColor"));
     Skin.GetSkinColor(QStringLiteral("Ribbon"), QStringLiteral("BackstageContainer"), QStringLiteral("HeaderColor"), header);
     const QString border = hex(Skin.GetSkinColor(QStringLiteral("ContainerBorderColor")));
-    // Only the ribbon's tabs and the window's frames: the widgets keep their own metrics.
-    return QStringLiteral("kx--TKXRibbon > QTabBar::tab:selected { border-bottom: 3px solid %1; }\n"
+    int32_t button = Skin.GetSkinColor(QStringLiteral("ContentOddColor"));
+    Skin.GetSkinColor(QStringLiteral("Common"), QStringLiteral("Button"), button);
+    // Only the ribbon's tabs and the window's splitters: the widgets keep their metrics.
+    return QStringLiteral("kx--TKXRibbon > QTabBar::tab { background: %3; color: %4; border: 1px solid %2;"
+                          " border-bottom: none; padding: 3px 10px; }\n"
+                          "kx--TKXRibbon > QTabBar::tab:selected { background: %5; border-bottom: 3px solid %1; }\n"
                           "kx--TKXRibbon::pane { border-top: 1px solid %2; }\n"
                           "QSplitter::handle { background: %2; }")
-        .arg(hex(header), border);
+        .arg(hex(header), border, hex(button), hex(Skin.GetSkinColor(QStringLiteral("OverviewBoldTextColor"))),
+             hex(Skin.GetSkinColor(QStringLiteral("ContentColor"))));
 }
 
 void RegisterDiagramUi(TStartup& Startup)
