@@ -283,6 +283,21 @@ QString TKXDataToGraphicalController::EndText(const TGraphicalComponent* Own, co
 {
     const TKVBaseData* data = Own ? Own->Data() : nullptr;
     switch (Category(data)) {
+    case 350: {
+        // The site overview: the transmission of the carrier between the two sites, when
+        // it lets the carrier flow from the other site to this one.
+        const TKVBaseData* other = Other ? Other->Data() : nullptr;
+        const TTransmissionCalc* trans = GetTransmissionCalc();
+        if (!other || !trans) return {};
+        const uint32_t own = data->UniqueID(), from = other->UniqueID();
+        const TTransmissionData* t = trans->GetDataByTypeAndSites(ColorUID, from, own, nullptr);
+        if (!t) t = trans->GetDataByTypeAndSites(ColorUID, own, from, nullptr);
+        if (!t) return {};
+        const bool flows = t->SiteA() == from ? t->SiteACanTransmitToB() : t->SiteBCanTransmitToA();
+        if (!flows) return {};
+        if (t->TransType() == ttHydraulic) return QStringLiteral("f x");
+        return ConnectionLabelText(t->GetCapacityEx(), t->CapPowerUnitStr());
+    }
     case 400:
         // A bus passes on the text of the other end when flow may go either way.
         if (!Neutral) return {};

@@ -9,6 +9,7 @@
 #include "diagram/KXV5GraphicData.h"
 #include "document/KVMain.h"
 #include "examples/PlantBuilding.h"
+#include "examples/TwoSitePlant.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/FormatSettings.h"
@@ -20,6 +21,10 @@
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 #include "sites/PriorityPeriods.h"
+#include "sites/SiteData.h"
+#include "sites/SitesDataCalc.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 
 #include <QtWidgets/QApplication>
 
@@ -170,6 +175,34 @@ TEST_F(StartedDiagram, LineEndsShowCapacitiesOrAFormulaMark)
     EXPECT_EQ(Map.GetOutputStringOfColorID(&grid, &unit, heat, false), "7 kW");
     unit.SetData(nullptr);
     grid.SetData(nullptr);
+}
+
+TEST_F(StartedDiagram, TheSiteOverviewShowsTheLineCapacityTowardsEachSite)
+{
+    examples::BuildTwoSitePlant(Alt(), {});
+    TTransmissionData* line = GetTransmissionCalc()->GetData(0);
+    ASSERT_NE(line, nullptr);
+    TSitedata* a = nullptr;
+    TSitedata* b = nullptr;
+    for (int32_t i = 0; i < GetSitesDataCalc()->SiteListCount(); ++i) {
+        TSitedata* s = GetSitesDataCalc()->GetSiteData(i);
+        if (s->UniqueID() == line->SiteA()) a = s;
+        if (s->UniqueID() == line->SiteB()) b = s;
+    }
+    ASSERT_TRUE(a && b);
+    TGraphicalComponent ca, cb;
+    ca.SetData(a);
+    cb.SetData(b);
+    const uint32_t heat = line->FuelId();
+    const QString both = "5 " + line->CapPowerUnitStr();
+    EXPECT_EQ(Map.GetInputStringOfColorID(&ca, &cb, heat, false), both);
+    EXPECT_EQ(Map.GetOutputStringOfColorID(&ca, &cb, heat, false), both);
+    line->SetSiteACanTransmitToB(false);
+    EXPECT_EQ(Map.GetInputStringOfColorID(&ca, &cb, heat, false), "") << "nothing flows from A to B";
+    EXPECT_EQ(Map.GetOutputStringOfColorID(&ca, &cb, heat, false), both) << "B still feeds A";
+    EXPECT_EQ(Map.GetInputStringOfColorID(&ca, &cb, heat + 1, false), "") << "no line of that carrier";
+    ca.SetData(nullptr);
+    cb.SetData(nullptr);
 }
 
 TEST_F(StartedDiagram, TheLaterOfTwoCarriersOfOneColourOwnsIt)
