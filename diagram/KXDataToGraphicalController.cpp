@@ -11,6 +11,7 @@
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/RejectionData.h"
+#include "sites/SiteData.h"
 #include "sites/SitesDataCalc.h"
 #include "sites/StStorageInletOutletInterface.h"
 #include "sites/TransmissionData.h"
@@ -160,15 +161,24 @@ uint32_t TKXDataToGraphicalController::ColorToUID(int32_t Color)
     return id;
 }
 
-std::vector<TFuelColorPair> TKXDataToGraphicalController::GetFuelInputColors(const TKVBaseData* Data, uint32_t)
+std::vector<TFuelColorPair> TKXDataToGraphicalController::GetFuelInputColors(const TKVBaseData* Data, uint32_t SiteID)
 {
-    return Data ? const_cast<TKVBaseData*>(Data)->GetInputFuels() : std::vector<TFuelColorPair>{};
+    auto* d = const_cast<TKVBaseData*>(Data);
+    if (!d) return {};
+    if (auto* t = dynamic_cast<TTransmissionData*>(d)) return t->GetInputFuels(SiteID);
+    if (auto* site = dynamic_cast<TSitedata*>(d))
+        return GetSitesDataCalc() ? GetSitesDataCalc()->GetSiteInputFuels(*site, SiteID) : std::vector<TFuelColorPair>{};
+    return d->GetInputFuels();
 }
-std::vector<TFuelColorPair> TKXDataToGraphicalController::GetFuelOutColors(const TKVBaseData* Data, uint32_t)
+std::vector<TFuelColorPair> TKXDataToGraphicalController::GetFuelOutColors(const TKVBaseData* Data, uint32_t SiteID)
 {
-    return Data ? const_cast<TKVBaseData*>(Data)->GetOutputFuels() : std::vector<TFuelColorPair>{};
+    auto* d = const_cast<TKVBaseData*>(Data);
+    if (!d) return {};
+    if (auto* t = dynamic_cast<TTransmissionData*>(d)) return t->GetOutputFuels(SiteID);
+    if (auto* site = dynamic_cast<TSitedata*>(d))
+        return GetSitesDataCalc() ? GetSitesDataCalc()->GetSiteOutputFuels(*site, SiteID) : std::vector<TFuelColorPair>{};
+    return d->GetOutputFuels();
 }
-
 QString TKXDataToGraphicalController::DataToAttributeLabel(const TKVBaseData* Data)
 {
     switch (Category(Data)) {

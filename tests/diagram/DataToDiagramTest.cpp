@@ -197,7 +197,11 @@ TEST_F(StartedDiagram, TheSiteOverviewShowsTheLineCapacityTowardsEachSite)
     const QString both = "5 " + line->CapPowerUnitStr();
     EXPECT_EQ(Map.GetInputStringOfColorID(&ca, &cb, heat, false), both);
     EXPECT_EQ(Map.GetOutputStringOfColorID(&ca, &cb, heat, false), both);
+    // The line takes heat in at the site it transmits from and gives it out at the other.
+    ASSERT_EQ(Map.GetFuelInputColors(line, a->UniqueID()).size(), 1u);
+    EXPECT_EQ(Map.GetFuelInputColors(line, a->UniqueID())[0].FuelID, heat);
     line->SetSiteACanTransmitToB(false);
+    EXPECT_TRUE(Map.GetFuelInputColors(line, a->UniqueID()).empty());
     EXPECT_EQ(Map.GetInputStringOfColorID(&ca, &cb, heat, false), "") << "nothing flows from A to B";
     EXPECT_EQ(Map.GetOutputStringOfColorID(&ca, &cb, heat, false), both) << "B still feeds A";
     EXPECT_EQ(Map.GetInputStringOfColorID(&ca, &cb, heat + 1, false), "") << "no line of that carrier";
