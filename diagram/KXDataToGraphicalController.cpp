@@ -2,6 +2,7 @@
 
 #include "diagram/KXV5GraphicData.h"
 #include "document/KVBaseData.h"
+#include "document/ConversionUnits.h"
 #include "document/KVSubData.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
@@ -18,6 +19,8 @@
 #include "sites/TransmissionDataCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
+#include "units/SolarUnitData.h"
+#include "sites/WindFarmData.h"
 #include "units/StStorageBaseData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
@@ -203,6 +206,20 @@ QString TKXDataToGraphicalController::DataToAttributeLabel(const TKVBaseData* Da
             if (u->EnergyPlantType() == eptRejection)
                 return FormatAttributeValue(u->RejectionData().BlowOffCapacity(), 2) + QLatin1Char(' ') +
                        u->RejectionData().RejectionPowerUnitStr();
+            if (u->EnergyPlantType() != eptProdUnit) break;
+            switch (u->PUType()) {
+            case puWindfarm: return FormatAttributeValue(u->WindFarm().MaxPowerCurvekW(), 1) + QStringLiteral(" kW");
+            case puSolarCollector:
+            case puTubeSolarCollector:
+                return FormatAttributeValue(u->SolarUnit().TotalArea(), 1) + QLatin1Char(' ') +
+                       UnitDisplayText(u->SolarUnit().TotalAreaUnitStr(), QString());
+            case puSolarPV: {
+                const TOperState* st = u->State0();
+                const QString unit = st && st->PowerCurve().Count() > 0 ? st->PowerCurve().Items(0).ColumnUnit(pvElProd) : QString();
+                return FormatAttributeValue(u->SolarUnit().InstalledElecCapacity(), 1) + QLatin1Char(' ') + unit;
+            }
+            default: break;
+            }
         }
         break;
     case 650:

@@ -8,7 +8,9 @@
 #include "diagram/KXSkinController.h"
 #include "diagram/KXV5GraphicData.h"
 #include "document/KVMain.h"
+#include "document/KVSubData.h"
 #include "examples/PlantBuilding.h"
+#include "examples/SolarHeatPumpPlant.h"
 #include "examples/TwoSitePlant.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/registry/RegistryStore.h"
@@ -207,6 +209,22 @@ TEST_F(StartedDiagram, TheSiteOverviewShowsTheLineCapacityTowardsEachSite)
     EXPECT_EQ(Map.GetInputStringOfColorID(&ca, &cb, heat + 1, false), "") << "no line of that carrier";
     ca.SetData(nullptr);
     cb.SetData(nullptr);
+}
+
+TEST_F(StartedDiagram, ASolarFieldIsLabelledWithItsArea)
+{
+    examples::BuildSolarHeatPumpPlant(Alt());
+    TEnergyPlant* field = nullptr;
+    ForEachNodePreOrder(examples::Node(Alt(), 600), [&](TKVSubData& n) {
+        if (n.GetName() == examples::shp::Collector) field = dynamic_cast<TEnergyPlant*>(n.BaseData());
+    });
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(Map.DataToAttributeLabel(field).startsWith("1500 ")) << Map.DataToAttributeLabel(field).toStdString();
+    TGraphicalComponent c;
+    c.SetUnitType(gutECU);
+    c.SetData(field);
+    EXPECT_EQ(Map.ComponentToIconDetails(c).Filename, "SolarCollector");
+    c.SetData(nullptr);
 }
 
 TEST_F(StartedDiagram, TheLaterOfTwoCarriersOfOneColourOwnsIt)
