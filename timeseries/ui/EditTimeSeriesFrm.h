@@ -22,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QStackedWidget;
 class QTableWidget;
+class QVBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,7 @@ public:
     double GetLatitude() const;
     double GetLongitude() const;
     void UpdateTimeZoneControls();
+    void UpdateLocationControls();
     // "Edit" of the time-zone group: the selection dialog on FTimeZone and FTZI.
     void EditTimeZoneBtnClick();
     // The table into TTVA, in display order, Tags 2 for checked changed marks.
@@ -210,10 +212,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
-    void BuildFunctionPage(class QVBoxLayout* Body);
+    void BuildFunctionPage(QVBoxLayout* Body);
     void vSymbolPropertiesValidate();
     void RefillTable();
-    void UpdateLocationControls();
     void ChangedColumnVisibility();
     bool ChangedColumnShown() const;
     std::vector<int> SelectedRows() const;
