@@ -291,11 +291,9 @@ void TEditTimeSeriesForm::GetTTVAPlanningPeriod(TTimeValueAr& Lines)
         TTimeValue changed;
         changed.AddChangedArray(marks, CalcStepMinutes());
         copy.SetWDataChanged(changed);
-        calc->CollateTS(&copy, true, 0, 0, false, false);
-        TTimeValue all;
-        for (int32_t y = 0; y < copy.YearSlotCount(); ++y)
-            if (TTimeValue* ts = copy.GetACalcWeatherData(y)) all.AddTimeValue(*ts, nullptr);
-        all.ExtractArray(Lines, calc->CalcStartTime(), calc->CalcEndTime());
+        // The whole planning period at once: the copy is no series of the register.
+        calc->CollateTS(&copy, false, 0, 0, false, false);
+        copy.CalcWeatherData().ExtractArray(Lines, calc->CalcStartTime(), calc->CalcEndTime());
     } catch (...) {
         Lines.clear();
     }

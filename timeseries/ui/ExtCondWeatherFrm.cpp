@@ -151,9 +151,9 @@ void ShowGenerated(TExtCondWeather& Copy, TKVBaseData* Item, int Kind)
 {
     TExtCondCalc* calc = GetExtCondCalc();
     const TDateTime start = calc ? calc->CalcStartTime() : 0, end = calc ? calc->CalcEndTime() : 0;
-    TTimeValue all;
-    for (int32_t y = 0; y < Copy.YearSlotCount(); ++y)
-        if (TTimeValue* ts = Copy.GetACalcWeatherData(y)) all.AddTimeValue(*ts, nullptr);
+    // The private copy is collated over the whole planning period at once (it is no
+    // series of the register, so it has no year slots).
+    const TTimeValue& all = Copy.CalcWeatherData();
     const QString title = Item ? Item->GetDataName() : Copy.GetDataName();
     if (Kind == 2) {
         TTimeValueAr lines;
@@ -294,7 +294,8 @@ bool TExtCondWeatherForm::LocSetData(TExtCondWeather* Item)
     Item->NeedUpdateNow = false;
     Item->SetColor(StoredColor(PanelColor(paColor)));
     Item->SetTimeZone(ed->FTimeZone);
-    Item->SetTimeZoneInfo(TziOf(ed->FTZI));
+    // The record is copied whole by its setter, which always raises the change flags.
+    if (!(Item->TimeZoneInfo().TimeZoneInfo() == ed->FTZI)) Item->SetTimeZoneInfo(TziOf(ed->FTZI));
     Item->SetDataProviderID(uint32_t(ed->cbDataProv->currentData().toULongLong()));
     Item->SetDataProviderDataID(uint32_t(ed->cbDataProvData->currentData().toULongLong()));
     Item->SetLatitude(ed->GetLatitude());
@@ -326,7 +327,7 @@ bool TExtCondWeatherForm::LocSetData(TExtCondWeather* Item)
     if (!calc) return true;
     try {
         if (Item->UniqueID() == 1)
-            calc->CollateTS(Item, true, 0, 0, false, false);
+            calc->CollateTS(Item, false, 0, 0, false, false);
         else if (Item->NeedUpdateNow)
             calc->TimeSeriesUpdate(Item);
     } catch (const std::exception& e) {
@@ -590,7 +591,7 @@ bool TTSfunctionsfrm::Transfer(TExtCondWeather* T)
         TExtCondCalc* calc = GetExtCondCalc();
         try {
             if (T->UniqueID() == 1)
-                calc->CollateTS(T, true, 0, 0, false, false);
+                calc->CollateTS(T, false, 0, 0, false, false);
             else if (T->NeedUpdateNow && T->GetStatus() == stOk)
                 calc->TimeSeriesUpdate(T);
         } catch (const std::exception& e) {
