@@ -459,7 +459,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
-        {"ReportWindow.TTimeseriesInvestigatorSelectorform", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
         {"ReportWindow.TMainResultForm", PrintedReports},
