@@ -136,8 +136,9 @@ void TTimeseriesInvestigatorSelectorform::BuildProductionGrid()
         while (int32_t(Rows.size()) <= Row) Rows.emplace_back(Columns.size());
     };
     const uint32_t siteId = SelSiteNdx >= 0 && size_t(SelSiteNdx + 1) < SiteIds.size() ? SiteIds[size_t(SelSiteNdx + 1)] : 0;
-    for (int32_t u = 0; plants && u < plants->GetDataCount(); ++u) {
-        TEnergyPlant* unit = plants->GetData(u);
+    // The row of a unit is its index among the production units, as its series are kept.
+    for (int32_t u = 0; plants && u < plants->ProductionUnitCount(); ++u) {
+        TEnergyPlant* unit = plants->GetProdUnit(u);
         if (!unit) continue;
         if (SelSiteNdx >= 0 && unit->GetSiteID() != siteId) continue;
         ensureRow(u);
