@@ -188,7 +188,6 @@ TExtCondWeatherForm::TExtCondWeatherForm(QWidget* parent) : TKVBaseSiteForm(pare
     DefDataClassName = QStringLiteral("TExtCondWeather");
     ShowAsGraphicsEnabled = ShowAsCarpetsEnabled = ShowAsDurationCurveEnabled = ExportTSToClipboardEnabled = true;
     fEditTimeSeriesForm = EmbedEditor(this, paTS, "paTS");
-    setMinimumSize(fEditTimeSeriesForm->minimumSizeHint());
     MylocData = std::make_unique<TExtCondWeather>();
 }
 
