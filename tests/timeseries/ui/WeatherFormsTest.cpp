@@ -351,6 +351,29 @@ TEST_F(StartedWeatherForms, TheFunctionWindowArrangesItsModesAndStoresTheCycle)
     EXPECT_EQ(F->Periods()[0].HolyDaysStatus(), hdsHDIncl);
 }
 
+TEST_F(StartedWeatherForms, TheFunctionWindowTakesTheTableOfItsModeAndRenamesItsSymbol)
+{
+    F->SetColor(1234567);
+    TConversionItem& old = F->Conversiontable().Add();
+    old.SetConvInput(1);
+    old.SetConvOutput(2);
+    TTSfunctionsfrm* form = Open<TTSfunctionsfrm>(F);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(F->Color(), F->AGetColor()) << "the placeholder colour is replaced";
+    TEditTimeSeriesForm* ed = form->fEditTimeSeriesForm;
+    ASSERT_EQ(ed->ConversionRows().size(), 1u);
+    ed->SetConversionIndex(1);
+    ed->cbx2Parameter->setChecked(true);
+    ed->edFunctionformula2Parameter->setText(QStringLiteral("T(_)"));
+    ed->vSymbol->setText(QStringLiteral("F2"));
+    Leave();
+    EXPECT_EQ(F->TSFConversionType(), tsfcConvTable);
+    EXPECT_TRUE(F->FuncFormular2ParamChecked());
+    EXPECT_EQ(F->Conversiontable().Count(), 0) << "the two-parameter grid replaces the one-parameter table";
+    EXPECT_EQ(F->BiInterPolMat().GetItem(0, 0), -2147483647.0);
+    EXPECT_EQ(F->Symbol(), QStringLiteral("F2"));
+}
+
 TEST_F(StartedWeatherForms, TheCarpetsSetupIsSavedWithTheProjectAndItsPageCarriesTheTitle)
 {
     std::vector<std::shared_ptr<const TReportDocument>> printed;
