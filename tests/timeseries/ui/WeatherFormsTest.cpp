@@ -324,6 +324,14 @@ TEST_F(StartedWeatherForms, TheFunctionWindowArrangesItsModesAndStoresTheCycle)
     EXPECT_EQ(ed->edFunctionformula->text(), QStringLiteral("T(_)*2"));
     EXPECT_FALSE(form->meBackwardJSON->isVisible()) << "without the setting and a converter";
     EXPECT_FALSE(ed->ConvTable->isVisibleTo(ed));
+    // The carpet of the (empty) table of a function says so.
+    QString shown;
+    test::DriveModal([&](QWidget* W) {
+        shown = MainWindowFiles::ModalText(W);
+        test::ClickButton(W, QStringLiteral("OK"));
+    });
+    ed->buCarpetClick(0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("No data found in generated time series function"))) << shown.toStdString();
 
     ed->SetConversionIndex(1);
     EXPECT_TRUE(ed->ConvTable->isVisibleTo(ed));
