@@ -155,6 +155,9 @@ void RegisterProgramDataForms(TFormDataRegister& r)
     top("TExternalC", "TExtCond", "External conditions", 200, kdExtCond, all, "TKXDataOverviewTimeSeriesForm");
     r.RegisterDataForm(QString(), QStringLiteral("TExtCondWeatherForm"), QStringLiteral("TExtCondWeather"),
                        QString(), -1, kdNone, all);
+    // The window of a time-series function; the node's form class picks between the two.
+    r.RegisterDataForm(QString(), QStringLiteral("TTSfunctionsfrm"), QStringLiteral("TExtCondWeather"), QString(), -1,
+                       kdNone, all);
     child("TExternalC", "TExtCondTimeSeriesBaseForm", "TExtCondSubDataTimeSeries", "Time series", 205, all);
     child("TExternalC", "TExtCondTimeSeriesFunctionsBaseForm", "TExtCondSubDataTimeSeriesFunctions",
           "Time series functions", 210, all);

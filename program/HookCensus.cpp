@@ -233,7 +233,7 @@ void CensusOfWindows(THookCensus& C)
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
-                    RefreshEconomyRibbon)
+                    RefreshEconomyRibbon, CreateJsonForData, SkinColor)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
@@ -433,6 +433,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
+        {"ExtCondFormHooks.CreateJsonForData", Interchange},
         {"MainFormServices.ShowTimeSeriesOverview", SeriesOverview},
         {"MainFormServices.ShowDraftComparison", Compare},
         {"MainFormServices.ShowProductionCharts", PrintedReports},
@@ -452,7 +453,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
-        {"ReportWindow.TTimeseriesInvestigatorSelectorform", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
         {"ReportWindow.TEnergyConversionSummary", PrintedReports},

@@ -18,6 +18,7 @@
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "reports/ui/ReportsUi.h"
 
+#include <QtGui/QColor>
 #include <QtWidgets/QApplication>
 
 namespace kx {
@@ -64,6 +65,10 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         if (!MainFormServices().RefreshRibbonTab) return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* main = dynamic_cast<TKXMainForm*>(w)) MainFormServices().RefreshRibbonTab(*main, TRibbonRefresh::rrEconomy);
+    };
+    // The skin's colours for the grids of the time-series windows, once a skin is loaded.
+    ExtCondFormHooks().SkinColor = [](const QString& Name) {
+        return MainFormServices().SkinColor ? MainFormServices().SkinColor(Name) : QColor();
     };
     Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
 }

@@ -1,3 +1,4 @@
+#include "overviews/ui/InvestigatorSelectorWnd.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 
 #include "app/Startup.h"
@@ -137,6 +138,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterDataForms();
     RegisterDefaultOverview();
     RegisterEconomyOverviews();
+    RegisterInvestigatorSelectorWindow();
 }
 
 }  // namespace kx

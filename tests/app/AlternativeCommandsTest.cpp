@@ -143,6 +143,7 @@ protected:
     void SetUp() override
     {
         StartWithPlant();
+        test::LeaveTheMonthlyReportFirst();
         // After the start-up, which sets the real bridge and the real dialogs.
         ActiveCalls = &FCalls;
         SetCalcPeriodBridgeFactory([](const TEngCalcData&) { return std::make_unique<TStandInBridge>(); });
@@ -546,6 +547,7 @@ TEST_F(MultiYearCalculate, CalculateShowsTheFirstYearOfTheFirstReport)
     test::TDistrictHeatingOptions two;
     two.Years = 2;
     TKVMain& alt = StartWithPlant(two);
+    test::LeaveTheMonthlyReportFirst();
     SetCalcPeriodBridgeFactory([](const TEngCalcData&) { return std::make_unique<TStandInBridge>(); });
     // As a load leaves it: the tree of the plant's period.
     if (TExtCondCalc* ext = GetExtCondCalc()) alt.UpdateReportTree(ext->CalcStartTime(), ext->CalcEndTime());
@@ -626,6 +628,7 @@ TEST_F(ExampleCalculate, CalculateShowsTheMonthlyFiguresThatTheTestRunWrites)
     ASSERT_TRUE(QFile::copy(built, project));
     TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
     ASSERT_EQ(test::StartProgram(FStartup, {project}), 0);
+    test::LeaveTheMonthlyReportFirst();
     FForm = std::make_unique<TKXMainForm>();
     FForm->show();
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"
+#include "document/RepFormDataRegister.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/StartedProgram.h"
@@ -16,6 +17,15 @@
 #include <memory>
 
 namespace kx::test {
+
+// The production reports (graphic, carpets) come first in the report tree; tests that
+// follow the calculate command's first report through the monthly energy report take
+// them out of the program for the test.
+inline void LeaveTheMonthlyReportFirst()
+{
+    for (const char* c : {"TTimeSeriesResultForm", "TTimeseriesInvestigatorSelectorform"})
+        UnregisterReportFormClass(QString::fromLatin1(c));
+}
 
 class TStartedPlantTest : public ::testing::Test {
 protected:

@@ -12,6 +12,10 @@ void ExtCondProject::SetUp()
     RegisterSubDataClasses();
     RegisterExtCondClasses();
     RegisterProjectIDDataUnit();
+    // The started program's own group class (same name) gives way while the test runs.
+    FForeignGroup = GetClass(QStringLiteral("TKVDataGroup"));
+    if (FForeignGroup == &TKVDataGroup::StaticClassInfo()) FForeignGroup = nullptr;
+    if (FForeignGroup) UnRegisterClass(*FForeignGroup);
     RegisterClass(TKVDataGroup::StaticClassInfo());
     SetCurrentKVMain(nullptr);
     KVMainList().Clear();
@@ -33,6 +37,9 @@ void ExtCondProject::TearDown()
     NeighbourServices() = {};
     KVMainHooks() = {};
     DataTreeObservers() = {};
+    // The started program registers a group class of its own under the same name.
+    UnRegisterClass(TKVDataGroup::StaticClassInfo());
+    if (FForeignGroup) RegisterClass(*FForeignGroup);
     SetFormatSettings(FSavedFormat);
 }
 

@@ -29,6 +29,7 @@ class ExtCondProject : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    const TClassInfo* FForeignGroup = nullptr;
 
     struct TAlt {
         TKVMain* Main = nullptr;

@@ -194,6 +194,12 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
                                                        TSPasteBtn, PasteWizBtn, TSCopyAllBtn, CopySelectedBtn, buDeselect,
                                                        GetDataBtn, PopoutSettingsBtn})
         buttons->addWidget(w);
+    TSGraphicsBtn = TsButton("TSGraphicsBtn", QStringLiteral("Graphics"), QStringLiteral("Show as graphics"), this);
+    buCarpet = TsButton("buCarpet", QStringLiteral("Carpet"), QStringLiteral("Show as carpet"), this);
+    buttons->addWidget(TSGraphicsBtn);
+    buttons->addWidget(buCarpet);
+    connect(TSGraphicsBtn, &QPushButton::clicked, this, [this] { TSGraphicsBtnClick(0); });
+    connect(buCarpet, &QPushButton::clicked, this, [this] { buCarpetClick(0); });
     buttons->addStretch(1);
     buttons->addWidget(CancelBtn);
     buDeselect->hide();
@@ -254,6 +260,7 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
     bottom->addWidget(cbDeveloping);
     bottom->addWidget(vDevelopingIndex);
     bottom->addStretch(1);
+    BuildFunctionPage(body);
 
     // --- events ---------------------------------------------------------------------------
     connect(TSAddLineBtn, &QPushButton::clicked, this, &TEditTimeSeriesForm::TSAddLineBtnClick);
@@ -316,8 +323,9 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
     addAction(QStringLiteral("Delete Selected"), {}, TSlot(&TEditTimeSeriesForm::DeleteSelectedBtnClick));
     addAction(QStringLiteral("Delete All"), {}, TSlot(&TEditTimeSeriesForm::DeleteAllBtnClick));
     addAction(QStringLiteral("Paste"), QKeySequence(QStringLiteral("Ctrl+V")), TSlot(&TEditTimeSeriesForm::TSPasteWizBtnClick));
-    // The graphs come with the function page; sorting is the table's own order.
-    addAction(QStringLiteral("Graphics"), QKeySequence(QStringLiteral("Ctrl+G")), TSlot(nullptr));
+    // Sorting is the table's own order.
+    GraphicsAction = addAction(QStringLiteral("Graphics"), QKeySequence(QStringLiteral("Ctrl+G")), TSlot(nullptr));
+    connect(GraphicsAction, &QAction::triggered, this, [this] { TSGraphicsBtnClick(0); });
     addAction(QStringLiteral("Sort"), QKeySequence(QStringLiteral("Ctrl+S")), TSlot(nullptr));
     addAction(QStringLiteral("Cancel"), {}, TSlot(&TEditTimeSeriesForm::CancelBtnClick));
 
@@ -331,6 +339,15 @@ bool TEditTimeSeriesForm::eventFilter(QObject* Watched, QEvent* e)
 {
     // The table's exit: its lines go into TTVA.
     if (Watched == tvTSTable && e->type() == QEvent::FocusOut) TSGridExit();
+    // The formula fields: the one entered last is the one the function list fills.
+    if (Watched == edFunctionformula || Watched == edFunctionformula2Parameter) {
+        if (e->type() == QEvent::FocusIn) LastFocussedTextEdit = static_cast<QLineEdit*>(Watched);
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            QLineEdit* edit = LastFocussedTextEdit ? LastFocussedTextEdit : static_cast<QLineEdit*>(Watched);
+            if (BaseFormHooks().ShowFunctionList) BaseFormHooks().ShowFunctionList(edit, 1, lData);
+            return true;
+        }
+    }
     return TKVBaseSiteForm::eventFilter(Watched, e);
 }
 
@@ -340,7 +357,7 @@ void TEditTimeSeriesForm::UpdateTSTable(TTSFrom From)
 {
     if (From != tsfLocal) {
         const bool funcPage = From == tsfTSFunc || From == tsfFuelAsFunc || From == tsfDemandAsFunc;
-        (void)funcPage;
+        tsTimeSeriesFunc->setVisible(funcPage);
         const bool unitBox = From == tsfDemand;
         vUnit->setVisible(!unitBox && From != tsfDemandAsFunc);
         cboUnit->setVisible(!vUnit->isVisibleTo(this));

@@ -16,8 +16,13 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QStackedWidget;
+class QTableWidget;
+class QVBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +35,8 @@ namespace kx {
 
 class TTimeSeriesTableModel;
 class TTimeSeriesImportForm;
+class TCycleGeneratorFrame;
+class TDoubleMat;
 
 enum TTSFrom : uint8_t { tsfDemand, tsfTSFunc, tsfTS, tsfFuel, tsfIndex, tsfLocal, tsfFuelAsFunc, tsfDemandAsFunc };
 
@@ -51,6 +58,7 @@ public:
     double GetLatitude() const;
     double GetLongitude() const;
     void UpdateTimeZoneControls();
+    void UpdateLocationControls();
     // "Edit" of the time-zone group: the selection dialog on FTimeZone and FTZI.
     void EditTimeZoneBtnClick();
     // The table into TTVA, in display order, Tags 2 for checked changed marks.
@@ -83,6 +91,33 @@ public:
     static QString SymbolError(const QString& Symbol);
     // The first label's text of the "User defined" time zone.
     static QString UserDefinedTimeZoneText(const TTZI& TZI);
+
+    // --- the function page, the planning-period series and the graphs ---------------------
+    // The series of the whole planning period derived from the table (nothing while the
+    // development index is illegal or when the calculation fails).
+    void GetTTVAPlanningPeriod(TTimeValueAr& Lines);
+    // That series at the calculation step on the clipboard.
+    void DumpPlanningPeriodsToClipboard();
+    // The graph (or duration curve) of the series; Tag != 0: a whole-period button.
+    void TSGraphicsBtnClick(int Tag = 0, bool DurationCurve = false);
+    // The carpet of the table (Tag 0) or of the whole period (Tag != 0).
+    void buCarpetClick(int Tag = 0);
+    // Arranges the function page for rgConversion's item.
+    void rgConversionPropertiesEditValueChanged();
+    // Writes the page into the bound weather series.
+    void LocsetTSdata();
+    int ConversionIndex() const;
+    void SetConversionIndex(int Index);
+    // The one-parameter table (input, output) and the two-parameter grid.
+    std::vector<std::pair<double, double>> ConversionRows() const;
+    void SetConversionRows(const std::vector<std::pair<double, double>>& Rows);
+    void SetBilinearGrid(const TDoubleMat& Mat);
+    // The grid's rows (row 0 holds the second parameter's values, column 0 the function's).
+    std::vector<std::vector<double>> BilinearGrid() const;
+    // The panel named "paTSFunc" hosts the editor of a time-series function.
+    bool InFunctionHost() const;
+    // The unit of the carpet: the unit box's value when shown, else the free text.
+    QString ShownUnit() const;
 
     // --- state -----------------------------------------------------------------------------
     std::unique_ptr<TSerializedEditTimeSeriesSettings> SerializedSettings;
@@ -147,14 +182,39 @@ public:
     QRadioButton* rbDate = nullptr;
     QCheckBox* cbDeveloping = nullptr;
     QComboBox* vDevelopingIndex = nullptr;
+    QPushButton* TSGraphicsBtn = nullptr;
+    QPushButton* buCarpet = nullptr;
+    QAction* GraphicsAction = nullptr;
+
+    // The function page.
+    QWidget* tsTimeSeriesFunc = nullptr;
+    QGroupBox* rgConversion = nullptr;
+    QButtonGroup* rgConversionButtons = nullptr;
+    QPushButton* CancelBtn2 = nullptr;
+    QLabel* laFunction = nullptr;
+    QLabel* la1Parameter = nullptr;
+    QLabel* la2Parameter = nullptr;
+    QLineEdit* edFunctionformula = nullptr;
+    QCheckBox* cbx2Parameter = nullptr;
+    QLineEdit* edFunctionformula2Parameter = nullptr;
+    QPushButton* buCheckFunction = nullptr;
+    QGroupBox* gbModificationParent = nullptr;
+    QStackedWidget* ConvTable = nullptr;
+    QTableWidget* tsLinear = nullptr;
+    QTableWidget* tsBilinear = nullptr;
+    TCycleGeneratorFrame* FixedTariffCyclefrm = nullptr;
+    QLineEdit* LastFocussedTextEdit = nullptr;
+    // The host's check of the formula (the function form's own); without one the editor
+    // writes the page and asks the external conditions.
+    std::function<void(bool FromControl)> OnCheckFunction;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
+    void BuildFunctionPage(QVBoxLayout* Body);
     void vSymbolPropertiesValidate();
     void RefillTable();
-    void UpdateLocationControls();
     void ChangedColumnVisibility();
     bool ChangedColumnShown() const;
     std::vector<int> SelectedRows() const;

@@ -1,5 +1,7 @@
 #include "timeseries/ui/TimeSeriesImportFrm.h"
 
+#include "timeseries/ui/TimeSeriesUi.h"
+
 #include "foundation/KXVerRegDM.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/CodePages.h"
@@ -11,6 +13,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -23,6 +26,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -49,7 +53,34 @@ void SelectText(QComboBox* Box, const QString& Text)
     else Box->setCurrentIndex(0);
 }
 
+// The preview's cells: a line 2 pixels wide along each cell's left edge, white in the
+// selection and header rows, else in the skin's grid line colour.
+class TPreviewGridDelegate : public QStyledItemDelegate {
+public:
+    TPreviewGridDelegate(const TTimeSeriesImportReader& Reader, QObject* Parent) : QStyledItemDelegate(Parent), FReader(Reader) {}
+    void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyledItemDelegate::paint(P, Option, Index);
+        const bool header = Index.row() < FReader.metaLineCount + 2;
+        P->save();
+        P->setPen(QPen(header ? QColor(Qt::white) : PreviewGridLineColor(), 2));
+        P->drawLine(Option.rect.topLeft(), Option.rect.bottomLeft());
+        P->restore();
+    }
+
+private:
+    const TTimeSeriesImportReader& FReader;
+};
+
 }  // namespace
+
+QColor PreviewGridLineColor()
+{
+    QColor c;
+    if (ExtCondFormHooks().SkinColor) c = ExtCondFormHooks().SkinColor(QStringLiteral("TreeListGridLineColor"));
+    // Without a skin: the grey of the program's grids.
+    return c.isValid() ? c : QColor(212, 212, 212);
+}
 
 TTimeSeriesImportForm::TTimeSeriesImportForm(QWidget* parent) : QDialog(parent)
 {
@@ -135,6 +166,7 @@ TTimeSeriesImportForm::TTimeSeriesImportForm(QWidget* parent) : QDialog(parent)
     tsPreviewGrid->setSortingEnabled(false);
     tsPreviewGrid->setColumnWidth(0, 30);
     tsPreviewGrid->setColumnWidth(1, 105);
+    tsPreviewGrid->setItemDelegate(new TPreviewGridDelegate(Reader, tsPreviewGrid));
     preview->addWidget(tsPreviewGrid, 1);
     layout->addWidget(gbPreview, 1);
 
@@ -389,6 +421,11 @@ void TTimeSeriesImportForm::AddDictionaryDataToGrid()
     std::stable_sort(entries.begin(), entries.end(),
                      [](auto* a, auto* b) { return TTimeSeriesImportReader::CompareImportTimes(a->first, b->first) < 0; });
     const TFormatSettings fs = GetFormatSettings();
+    // A focused preview row gets an empty row below it, which takes the focus.
+    if (const int focused = tsPreviewGrid->currentRow(); focused >= 0) {
+        tsPreviewGrid->insertRow(focused + 1);
+        tsPreviewGrid->setCurrentCell(focused + 1, 1);
+    }
     for (const auto* e : entries) {
         if (tsPreviewGrid->rowCount() > Reader.maxRecordCount) break;
         const int row = AppendRow();

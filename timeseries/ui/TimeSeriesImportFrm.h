@@ -5,6 +5,8 @@
 // the chosen column, the value start line and the number settings afterwards.
 #pragma once
 
+#include <QtGui/QColor>
+
 #include "timeseries/TimeSeriesImport.h"
 
 #include <QtWidgets/QDialog>
@@ -89,10 +91,13 @@ public:
     QSpinBox* seValueStart = nullptr;
     QPushButton* ImportBtn = nullptr;
 
+    // The read entries appended to the preview (below an empty row when a row has the
+    // focus), up to the preview's limit.
+    void AddDictionaryDataToGrid();
+
 private:
     void AddValueColumns();
     void FillHeaderRows();
-    void AddDictionaryDataToGrid();
     void RawLinesToGrid();
     void SetupFromBoxes();
     int AppendRow();
@@ -101,5 +106,8 @@ private:
     bool FLoadingSetup = false;
     bool FFillingGrid = false;
 };
+
+// The preview's grid line colour: the skin's "TreeListGridLineColor", else light grey.
+QColor PreviewGridLineColor();
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 
 #include "document/ui/KVBaseForm.h"
 #include "timeseries/ui/ExtCondBaseForms.h"
+#include "timeseries/ui/ExtCondWeatherFrm.h"
 #include "timeseries/ui/ExternalC.h"
 
 namespace kx {
@@ -19,6 +20,8 @@ void RegisterTimeSeriesUi()
     RegisterDataFormClass(QStringLiteral("TExtCondTimeSeriesFunctionsBaseForm"),
                           [] { return new TExtCondTimeSeriesFunctionsBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TExtCondIndexesBaseForm"), [] { return new TExtCondIndexesBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TExtCondWeatherForm"), [] { return new TExtCondWeatherForm(); });
+    RegisterDataFormClass(QStringLiteral("TTSfunctionsfrm"), [] { return new TTSfunctionsfrm(); });
     InstallExtCondSetHooks();
 }
 

@@ -2,10 +2,14 @@
 // of data forms, and what they ask of later folders.
 #pragma once
 
+#include <QtCore/QString>
+#include <QtGui/QColor>
+
 #include <functional>
 
 namespace kx {
 
+class TKVBaseData;
 class TKVSubData;
 
 // Every member may stay empty; the windows then hide or skip what it serves.
@@ -16,6 +20,10 @@ struct TExtCondFormHooks {
     std::function<void()> ShowOnlineTimeSeries;
     // The inflation-index entries of the economy ribbon rebuilt.
     std::function<void()> RefreshEconomyRibbon;
+    // The JSON form of an item (the data interchange's converter); false when it has none.
+    std::function<bool(TKVBaseData* Item, QString& Json)> CreateJsonForData;
+    // A colour of the program's skin by name; an invalid colour when there is no skin.
+    std::function<QColor(const QString& Name)> SkinColor;
 };
 TExtCondFormHooks& ExtCondFormHooks();
 

@@ -3,6 +3,7 @@
 #include "tests/support/UiTestSupport.h"
 
 #include "timeseries/ui/TimeSeriesImportFrm.h"
+#include "timeseries/ui/TimeSeriesUi.h"
 
 #include "foundation/KXVerRegDM.h"
 
@@ -246,6 +247,28 @@ TEST_F(TimeSeriesImportForm, ThePasteWizardOfTheEditorTakesTheTickedColumn)
     EXPECT_EQ(Editor->Model->Line(1).Value, 0.0);
     EXPECT_EQ(Editor->Model->Line(6).Value, 50.0);
     EXPECT_FALSE(Editor->DChanged) << "the wizard's path does not mark the editor";
+}
+
+TEST_F(TimeSeriesImportForm, AFocusedPreviewRowGetsAnEmptyRowBelowAndTheSkinsGridColour)
+{
+    Open("dated_two_columns.csv");
+    QTableWidget* grid = Dialog->tsPreviewGrid;
+    ASSERT_EQ(grid->rowCount(), 9);
+    const QString below = Cell(5, 1);
+    grid->setCurrentCell(4, 1);
+    Dialog->AddDictionaryDataToGrid();
+    EXPECT_EQ(grid->currentRow(), 5) << "the new empty row takes the focus";
+    EXPECT_TRUE(Cell(5, 1).isEmpty());
+    EXPECT_EQ(Cell(6, 1), below) << "the rows below move down";
+    EXPECT_EQ(Cell(10, 1), Cell(3, 1)) << "the entries are appended after the rows shown";
+
+    // The grid lines follow the skin; without one they are light grey.
+    EXPECT_EQ(PreviewGridLineColor(), QColor(212, 212, 212));
+    ExtCondFormHooks().SkinColor = [](const QString& Name) {
+        return Name == QLatin1String("TreeListGridLineColor") ? QColor(10, 20, 30) : QColor();
+    };
+    EXPECT_EQ(PreviewGridLineColor(), QColor(10, 20, 30));
+    ExtCondFormHooks().SkinColor = nullptr;
 }
 
 }  // namespace

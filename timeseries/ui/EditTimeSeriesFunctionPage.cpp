@@ -1,0 +1,355 @@
+// The function page of the time-series editor, the series of the whole planning period
+// derived from the table, its clipboard dump, and the graph and carpet buttons.
+#include "timeseries/ui/EditTimeSeriesFrm.h"
+
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "timeseries/ui/CycleGeneratorFrm.h"
+#include "timeseries/ui/SeriesGraph.h"
+#include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
+#include "timeseries/ui/TimeSeriesTableModel.h"
+
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/ui/KVBaseForm.h"
+#include "formula/KVCUtils.h"
+#include "foundation/KXEventMessagelog.h"
+#include "foundation/ReportClipBoardData.h"
+#include "foundation/DynamicArrays.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumFormat.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+int32_t CalcStepMinutes()
+{
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    return pid && pid->GetData() ? pid->GetData()->CalcPeriodLengthMinutes() : 60;
+}
+
+QString CellText(const QTableWidget* T, int R, int C)
+{
+    const QTableWidgetItem* i = T->item(R, C);
+    return i ? i->text().trimmed() : QString();
+}
+
+double CellValue(const QTableWidget* T, int R, int C)
+{
+    double v = 0;
+    return TryStrToFloat(CellText(T, R, C), v, FormatSettings()) ? v : 0.0;
+}
+
+}  // namespace
+
+void TEditTimeSeriesForm::BuildFunctionPage(QVBoxLayout* Body)
+{
+    tsTimeSeriesFunc = new QWidget(this);
+    tsTimeSeriesFunc->setObjectName(QStringLiteral("tsTimeSeriesFunc"));
+    auto* v = new QVBoxLayout(tsTimeSeriesFunc);
+    v->setContentsMargins(0, 0, 0, 0);
+    rgConversion = new QGroupBox(tsTimeSeriesFunc);
+    rgConversion->setObjectName(QStringLiteral("rgConversion"));
+    rgConversionButtons = new QButtonGroup(rgConversion);
+    {
+        auto* h = new QHBoxLayout(rgConversion);
+        const char* captions[] = {"No change of function", "Function to be modified in conversion table",
+                                  "Function set by cycle periods"};
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new QRadioButton(QString::fromLatin1(captions[i]), rgConversion);
+            rgConversionButtons->addButton(b, i);
+            h->addWidget(b);
+        }
+        rgConversionButtons->button(0)->setChecked(true);
+    }
+    v->addWidget(rgConversion);
+
+    auto* formulas = new QGroupBox(tsTimeSeriesFunc);
+    {
+        auto* g = new QVBoxLayout(formulas);
+        auto* row1 = new QHBoxLayout();
+        laFunction = new QLabel(QStringLiteral("Function:"), formulas);
+        la1Parameter = new QLabel(QStringLiteral("1. Parameter"), formulas);
+        edFunctionformula = new QLineEdit(formulas);
+        edFunctionformula->setObjectName(QStringLiteral("edFunctionformula"));
+        edFunctionformula->setProperty("Tag", FormulaFieldTag);
+        buCheckFunction = new QPushButton(QStringLiteral("Check"), formulas);
+        buCheckFunction->setObjectName(QStringLiteral("buCheckFunction"));
+        CancelBtn2 = new QPushButton(QStringLiteral("Cancel"), formulas);
+        CancelBtn2->hide();
+        row1->addWidget(laFunction);
+        row1->addWidget(la1Parameter);
+        row1->addWidget(edFunctionformula, 1);
+        row1->addWidget(buCheckFunction);
+        row1->addWidget(CancelBtn2);
+        g->addLayout(row1);
+        auto* row2 = new QHBoxLayout();
+        cbx2Parameter = new QCheckBox(formulas);
+        cbx2Parameter->setObjectName(QStringLiteral("cbx2Parameter"));
+        la2Parameter = new QLabel(QStringLiteral("2. Parameter:"), formulas);
+        edFunctionformula2Parameter = new QLineEdit(formulas);
+        edFunctionformula2Parameter->setObjectName(QStringLiteral("edFunctionformula2Parameter"));
+        edFunctionformula2Parameter->setProperty("Tag", FormulaFieldTag);
+        row2->addWidget(cbx2Parameter);
+        row2->addWidget(la2Parameter);
+        row2->addWidget(edFunctionformula2Parameter, 1);
+        g->addLayout(row2);
+    }
+    v->addWidget(formulas);
+
+    gbModificationParent = new QGroupBox(tsTimeSeriesFunc);
+    gbModificationParent->setObjectName(QStringLiteral("gbModificationParent"));
+    {
+        auto* g = new QVBoxLayout(gbModificationParent);
+        ConvTable = new QStackedWidget(gbModificationParent);
+        ConvTable->setObjectName(QStringLiteral("ConvTable"));
+        tsLinear = new QTableWidget(0, 2, ConvTable);
+        tsLinear->setObjectName(QStringLiteral("tsLinear"));
+        tsLinear->setHorizontalHeaderLabels({QStringLiteral("Input values"), QStringLiteral("Converted to")});
+        tsLinear->horizontalHeader()->setStretchLastSection(true);
+        tsBilinear = new QTableWidget(2, 2, ConvTable);
+        tsBilinear->setObjectName(QStringLiteral("tsBilinear"));
+        ConvTable->addWidget(tsLinear);
+        ConvTable->addWidget(tsBilinear);
+        auto* convButtons = new QHBoxLayout();
+        auto* add = new QPushButton(QStringLiteral("Add line"), gbModificationParent);
+        auto* del = new QPushButton(QStringLiteral("Delete line"), gbModificationParent);
+        convButtons->addWidget(add);
+        convButtons->addWidget(del);
+        convButtons->addStretch(1);
+        connect(add, &QPushButton::clicked, this, [this] {
+            auto* t = ConvTable->currentWidget() == tsLinear ? tsLinear : tsBilinear;
+            t->insertRow(t->rowCount());
+        });
+        connect(del, &QPushButton::clicked, this, [this] {
+            auto* t = ConvTable->currentWidget() == tsLinear ? tsLinear : tsBilinear;
+            if (t->rowCount() > 0) t->removeRow(t->currentRow() >= 0 ? t->currentRow() : t->rowCount() - 1);
+        });
+        g->addWidget(ConvTable);
+        g->addLayout(convButtons);
+        FixedTariffCyclefrm = new TCycleGeneratorFrame(gbModificationParent);
+        g->addWidget(FixedTariffCyclefrm);
+    }
+    v->addWidget(gbModificationParent, 1);
+    Body->addWidget(tsTimeSeriesFunc, 1);
+    tsTimeSeriesFunc->hide();
+
+    connect(rgConversionButtons, &QButtonGroup::idClicked, this, [this] { rgConversionPropertiesEditValueChanged(); });
+    connect(cbx2Parameter, &QCheckBox::toggled, this, [this](bool On) {
+        edFunctionformula2Parameter->setVisible(On && ConversionIndex() == 1);
+        ConvTable->setCurrentWidget(On ? tsBilinear : tsLinear);
+    });
+    for (QLineEdit* e : {edFunctionformula, edFunctionformula2Parameter}) e->installEventFilter(this);
+    connect(buCheckFunction, &QPushButton::clicked, this, [this] {
+        if (OnCheckFunction) {
+            OnCheckFunction(true);
+            return;
+        }
+        LocsetTSdata();
+        if (TExtCondCalc* calc = GetExtCondCalc()) calc->FormularsArtOkNew(false, FormulaToStorage(edFunctionformula->text()));
+    });
+    rgConversionPropertiesEditValueChanged();
+}
+
+int TEditTimeSeriesForm::ConversionIndex() const { return std::max(0, rgConversionButtons->checkedId()); }
+
+void TEditTimeSeriesForm::SetConversionIndex(int Index)
+{
+    if (QAbstractButton* b = rgConversionButtons->button(std::clamp(Index, 0, 2))) b->setChecked(true);
+    rgConversionPropertiesEditValueChanged();
+}
+
+void TEditTimeSeriesForm::rgConversionPropertiesEditValueChanged()
+{
+    const int item = ConversionIndex();
+    const bool table = item == 1, cycle = item == 2;
+    ConvTable->setVisible(table);
+    ConvTable->setCurrentWidget(cbx2Parameter->isChecked() ? tsBilinear : tsLinear);
+    FixedTariffCyclefrm->setVisible(cycle);
+    gbModificationParent->setVisible(table || cycle);
+    edFunctionformula->setEnabled(!cycle);
+    // A cycle's elements carry their own formulas: the function itself is the factor 1.
+    if (cycle) edFunctionformula->setText(QStringLiteral("1"));
+    cbx2Parameter->setVisible(table);
+    la2Parameter->setVisible(table);
+    edFunctionformula2Parameter->setVisible(table && cbx2Parameter->isChecked());
+    edFunctionformula2Parameter->setEnabled(!cycle);
+    laFunction->setVisible(!table);
+    la1Parameter->setVisible(table);
+}
+
+std::vector<std::pair<double, double>> TEditTimeSeriesForm::ConversionRows() const
+{
+    std::vector<std::pair<double, double>> rows;
+    for (int r = 0; r < tsLinear->rowCount(); ++r) {
+        if (CellText(tsLinear, r, 0).isEmpty() && CellText(tsLinear, r, 1).isEmpty()) continue;
+        rows.emplace_back(CellValue(tsLinear, r, 0), CellValue(tsLinear, r, 1));
+    }
+    return rows;
+}
+
+void TEditTimeSeriesForm::SetConversionRows(const std::vector<std::pair<double, double>>& Rows)
+{
+    tsLinear->setRowCount(int(Rows.size()));
+    for (int r = 0; r < int(Rows.size()); ++r) {
+        tsLinear->setItem(r, 0, new QTableWidgetItem(FloatToStr(Rows[size_t(r)].first, FormatSettings())));
+        tsLinear->setItem(r, 1, new QTableWidgetItem(FloatToStr(Rows[size_t(r)].second, FormatSettings())));
+    }
+}
+
+void TEditTimeSeriesForm::SetBilinearGrid(const TDoubleMat& Mat)
+{
+    const int rows = std::max<int>(2, int(Mat.Rows())), cols = std::max<int>(2, int(Mat.Cols()));
+    tsBilinear->setRowCount(rows);
+    tsBilinear->setColumnCount(cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            tsBilinear->setItem(r, c,
+                                new QTableWidgetItem(r == 0 && c == 0 ? QString() : FloatToStr(Mat.GetItem(uint32_t(r), uint32_t(c)), FormatSettings())));
+}
+
+std::vector<std::vector<double>> TEditTimeSeriesForm::BilinearGrid() const
+{
+    std::vector<std::vector<double>> g(size_t(tsBilinear->rowCount()), std::vector<double>(size_t(tsBilinear->columnCount())));
+    for (int r = 0; r < tsBilinear->rowCount(); ++r)
+        for (int c = 0; c < tsBilinear->columnCount(); ++c) g[size_t(r)][size_t(c)] = CellValue(tsBilinear, r, c);
+    return g;
+}
+
+bool TEditTimeSeriesForm::InFunctionHost() const
+{
+    return parentWidget() && parentWidget()->objectName() == QStringLiteral("paTSFunc");
+}
+
+QString TEditTimeSeriesForm::ShownUnit() const
+{
+    return cboUnit->isVisibleTo(this) ? cboUnit->currentText() : vUnit->text();
+}
+
+void TEditTimeSeriesForm::LocsetTSdata()
+{
+    auto* w = dynamic_cast<TExtCondWeather*>(lData);
+    if (!w) return;
+    w->SetSymbol(vSymbol->text());
+    w->SetWeatherUnit(vUnit->text());
+    w->SetFuncFormular(FormulaToStorage(edFunctionformula->text()));
+    w->SetFuncFormular2Param(FormulaToStorage(edFunctionformula2Parameter->text()));
+    w->Conversiontable().Clear();
+    if (w->ConvAdvanced())
+        for (const auto& [in, out] : ConversionRows()) {
+            TConversionItem& i = w->Conversiontable().Add();
+            i.SetConvInput(in);
+            i.SetConvOutput(out);
+        }
+}
+
+void TEditTimeSeriesForm::GetTTVAPlanningPeriod(TTimeValueAr& Lines)
+{
+    Lines.clear();
+    auto* w = dynamic_cast<TExtCondWeather*>(lData);
+    if (cbDeveloping->isChecked() && w && w->IllegalIndex(false)) {
+        show();
+        ReportEventMessage(QStringLiteral("Not able to show graphics due to illegal use of index"), etWarning);
+        return;
+    }
+    TExtCondCalc* calc = GetExtCondCalc();
+    if (!calc || !w || (lFrom != tsfTS && lFrom != tsfTSFunc)) return;
+    try {
+        // The series is computed on a scratch copy: the project's item keeps its input
+        // lines until the window writes them.
+        TExtCondWeather copy;
+        copy.Assign(*w);
+        copy.SetUniqueID(1);
+        copy.SetIsInDaylightSaving(cbIsInDaylightSaving->isChecked());
+        copy.SetTimeZone(FTimeZone);
+        TTZIPersistent tzi;
+        tzi.SetTimeZoneInfo(FTZI);
+        copy.SetTimeZoneInfo(tzi);
+        if (lFrom == tsfTS) copy.SetUseWeekConservation(rbWeekly->isChecked());
+        TTimeValue data;
+        data.AddArray(TTVA, true);
+        copy.SetWeatherData(data);
+        TTimeValueAr marks = TTVA;
+        TTimeValue changed;
+        changed.AddChangedArray(marks, CalcStepMinutes());
+        copy.SetWDataChanged(changed);
+        // The whole planning period at once: the copy is no series of the register.
+        calc->CollateTS(&copy, false, 0, 0, false, false);
+        copy.CalcWeatherData().ExtractArray(Lines, calc->CalcStartTime(), calc->CalcEndTime());
+    } catch (...) {
+        Lines.clear();
+    }
+}
+
+void TEditTimeSeriesForm::DumpPlanningPeriodsToClipboard()
+{
+    TSGridExit();
+    TTimeValueAr lines;
+    GetTTVAPlanningPeriod(lines);
+    TTimeValue tv;
+    tv.AddArray(lines, true);
+    TExtCondCalc* calc = GetExtCondCalc();
+    tv.ModifyToRespectTimeStep(CalcStepMinutes() / 60.0, calc ? calc->CalcEndTime() : 0.0);
+    SetClipboardText(tv.DumpToClipboardText());
+}
+
+void TEditTimeSeriesForm::TSGraphicsBtnClick(int Tag, bool DurationCurve)
+{
+    TSGridExit();
+    // The table page of a function works on the lines as typed; everything else on the
+    // whole planning period.
+    const bool wholePeriod = Tag != 0 || !InFunctionHost();
+    TTimeValue series;
+    if (wholePeriod) {
+        TTimeValueAr lines;
+        GetTTVAPlanningPeriod(lines);
+        series.AddArray(lines, true);
+    } else {
+        series.AddArray(TTVA, true);
+    }
+    const QString title = lData ? lData->GetDataName() : Header;
+    if (series.Count() == 0) {
+        ShowSeriesGraph(title, ShownUnit(), series, 0, 0, DurationCurve);
+        return;
+    }
+    ShowSeriesGraph(title, ShownUnit(), series, series.Times().front(), series.Times().back(), DurationCurve);
+}
+
+void TEditTimeSeriesForm::buCarpetClick(int Tag)
+{
+    TSGridExit();
+    TTimeValueAr lines;
+    if (Tag != 0) GetTTVAPlanningPeriod(lines);
+    else lines = TTVA;
+    if (!lines.empty()) {
+        ShowTimeSeriesInvestigator(lData, lines, ShownUnit(), lData ? lData->GetDataName() : Header, QString(), QString());
+        return;
+    }
+    const QString host = parentWidget() ? parentWidget()->objectName() : QString();
+    if (host == QStringLiteral("paTS"))
+        ReportEventMessage(QStringLiteral("No data found in generated time series"), etWarning);
+    else if (host == QStringLiteral("paTSFunc"))
+        ReportEventMessage(Tag != 0 ? QStringLiteral("No data found in generated time series")
+                                    : QStringLiteral("No data found in generated time series function"),
+                           etWarning);
+}
+
+}  // namespace kx
