@@ -143,7 +143,7 @@ protected:
     void SetUp() override
     {
         StartWithPlant();
-        test::LeaveTheMonthlyReportFirst();
+        test::TakeOutTheProductionReports();
         // After the start-up, which sets the real bridge and the real dialogs.
         ActiveCalls = &FCalls;
         SetCalcPeriodBridgeFactory([](const TEngCalcData&) { return std::make_unique<TStandInBridge>(); });
@@ -547,7 +547,7 @@ TEST_F(MultiYearCalculate, CalculateShowsTheFirstYearOfTheFirstReport)
     test::TDistrictHeatingOptions two;
     two.Years = 2;
     TKVMain& alt = StartWithPlant(two);
-    test::LeaveTheMonthlyReportFirst();
+    test::TakeOutTheProductionReports();
     SetCalcPeriodBridgeFactory([](const TEngCalcData&) { return std::make_unique<TStandInBridge>(); });
     // As a load leaves it: the tree of the plant's period.
     if (TExtCondCalc* ext = GetExtCondCalc()) alt.UpdateReportTree(ext->CalcStartTime(), ext->CalcEndTime());
@@ -628,7 +628,7 @@ TEST_F(ExampleCalculate, CalculateShowsTheMonthlyFiguresThatTheTestRunWrites)
     ASSERT_TRUE(QFile::copy(built, project));
     TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
     ASSERT_EQ(test::StartProgram(FStartup, {project}), 0);
-    test::LeaveTheMonthlyReportFirst();
+    test::TakeOutTheProductionReports();
     FForm = std::make_unique<TKXMainForm>();
     FForm->show();
     QCoreApplication::processEvents();

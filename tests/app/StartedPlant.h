@@ -19,9 +19,9 @@
 namespace kx::test {
 
 // The production reports (graphic, carpets) come first in the report tree; tests that
-// follow the calculate command's first report through the monthly energy report take
-// them out of the program for the test.
-inline void LeaveTheMonthlyReportFirst()
+// follow the calculate command's first report through the energy reports take them out
+// of the program for the test.
+inline void TakeOutTheProductionReports()
 {
     for (const char* c : {"TTimeSeriesResultForm", "TTimeseriesInvestigatorSelectorform"})
         UnregisterReportFormClass(QString::fromLatin1(c));
