@@ -1,8 +1,6 @@
 #include "app/ui/KXRibbon.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QToolBar>
@@ -10,10 +8,6 @@
 #include <QtWidgets/QToolButton>
 
 namespace kx {
-
-namespace {
-const char* const QuickAccessSection = "QuickAccess";
-}  // namespace
 
 // --- groups ------------------------------------------------------------------------------
 
@@ -43,6 +37,13 @@ QList<QWidget*> TKXRibbonGroup::Items() const
     for (int i = 0; i < layout()->count(); ++i)
         if (QWidget* w = layout()->itemAt(i)->widget()) items << w;
     return items;
+}
+
+void TKXRibbonGroup::SetGroupHidden(bool Value)
+{
+    if (FGroupHidden == Value) return;
+    FGroupHidden = Value;
+    FRibbon.ItemVisibilityChanged();
 }
 
 int TKXRibbonGroup::ShownItemCount() const
@@ -224,7 +225,7 @@ void TKXRibbon::UpdateGroupVisibility()
     for (int i = 0; i < count(); ++i) {
         const bool collapse = FCollapsingTabs.contains(tabText(i));
         for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
-            g->setVisible((collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
+            g->setVisible(!g->GroupHidden() && (collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
     }
 }
 
@@ -232,41 +233,6 @@ void TKXRibbon::CollapseDisabledGroups(const QString& TabCaption)
 {
     if (!FCollapsingTabs.contains(TabCaption)) FCollapsingTabs << TabCaption;
     ItemVisibilityChanged();
-}
-
-// --- quick-access toolbar -------------------------------------------------------------------
-
-void LoadQuickAccessBar(const QString& IniFileName, TKXRibbon& Ribbon)
-{
-    if (!QFileInfo(IniFileName).isFile()) return;
-    QSettings ini(IniFileName, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return;
-    ini.beginGroup(QLatin1String(QuickAccessSection));
-    const int n = ini.value(QStringLiteral("Count"), 0).toInt();
-    QList<QAction*> actions;
-    for (int i = 0; i < n; ++i) {
-        QAction* a = Ribbon.Action(ini.value(QStringLiteral("Item%1").arg(i)).toString());
-        if (a && !actions.contains(a)) actions << a;
-    }
-    ini.endGroup();
-    QToolBar* bar = Ribbon.QuickAccessBar();
-    bar->clear();
-    bar->addActions(actions);
-}
-
-bool SaveQuickAccessBar(const QString& IniFileName, const TKXRibbon& Ribbon)
-{
-    QSettings ini(IniFileName, QSettings::IniFormat);
-    ini.remove(QLatin1String(QuickAccessSection));
-    ini.beginGroup(QLatin1String(QuickAccessSection));
-    QStringList names;
-    for (QAction* a : Ribbon.QuickAccessBar()->actions())
-        if (!a->objectName().isEmpty()) names << a->objectName();
-    ini.setValue(QStringLiteral("Count"), int(names.size()));
-    for (int i = 0; i < names.size(); ++i) ini.setValue(QStringLiteral("Item%1").arg(i), names[i]);
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
 }
 
 }  // namespace kx

@@ -29,12 +29,17 @@ public:
     int ShownItemCount() const;
     int EnabledShownItemCount() const;
     QList<QWidget*> Items() const;
+    // A group the program hides whatever its items are (a tab's group that does not
+    // apply to the project).
+    void SetGroupHidden(bool Value);
+    bool GroupHidden() const { return FGroupHidden; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
     TKXRibbon& FRibbon;
+    bool FGroupHidden = false;
 };
 
 class TKXRibbon : public QTabWidget {
@@ -99,13 +104,14 @@ public:
 
 private:
     TKXRibbon& FRibbon;
+    bool FGroupHidden = false;
 };
 
-// The quick-access toolbar in an ini file: the actions' object names in order.
-// Names the ribbon does not know (a file of another version) are passed over; a
-// missing or unreadable file leaves the toolbar as it is.
+// The main window's quick-access toolbar, kept in the settings under "QuickAccess.ini"
+// (BarItemHelpers.h); an older ini file of that name (IniFileName, "Count"/"Item0..")
+// is read once when the settings hold no layout yet. Names the ribbon does not know
+// are passed over.
 void LoadQuickAccessBar(const QString& IniFileName, TKXRibbon& Ribbon);
-// False when the file cannot be written.
 bool SaveQuickAccessBar(const QString& IniFileName, const TKXRibbon& Ribbon);
 
 }  // namespace kx
