@@ -3,6 +3,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
@@ -20,7 +21,58 @@ TKXRibbonGroup::TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidge
     setVisible(false);
 }
 
-void TKXRibbonGroup::AddItem(QWidget* Item) { InsertItem(-1, Item); }
+namespace {
+
+// Items stacked in one column of a group.
+class TKXRibbonColumn : public QWidget {
+public:
+    explicit TKXRibbonColumn(QWidget* parent) : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+    }
+    QList<QWidget*> Items() const
+    {
+        QList<QWidget*> items;
+        for (int i = 0; i < layout()->count(); ++i)
+            if (QWidget* w = layout()->itemAt(i)->widget()) items << w;
+        return items;
+    }
+    // Shown while one of its items is.
+    void Follow()
+    {
+        bool any = false;
+        for (QWidget* w : Items()) any = any || !w->isHidden();
+        if (isHidden() == any) setVisible(any);
+    }
+};
+
+}  // namespace
+
+void TKXRibbonGroup::AddItem(QWidget* Item, bool BeginsNewColumn)
+{
+    auto* row = static_cast<QBoxLayout*>(layout());
+    QWidget* last = row->count() > 0 ? row->itemAt(row->count() - 1)->widget() : nullptr;
+    if (BeginsNewColumn || !last) {
+        InsertItem(-1, Item);
+        return;
+    }
+    auto* column = dynamic_cast<TKXRibbonColumn*>(last);
+    if (!column) {
+        const bool shown = !last->isHidden();
+        column = new TKXRibbonColumn(this);
+        row->replaceWidget(last, column);
+        last->setParent(column);
+        column->layout()->addWidget(last);
+        last->setVisible(shown);
+    }
+    Item->setParent(column);
+    Item->installEventFilter(this);
+    column->layout()->addWidget(Item);
+    column->Follow();
+    FRibbon.ItemVisibilityChanged();
+}
 
 void TKXRibbonGroup::InsertItem(int Index, QWidget* Item)
 {
@@ -34,8 +86,11 @@ void TKXRibbonGroup::InsertItem(int Index, QWidget* Item)
 QList<QWidget*> TKXRibbonGroup::Items() const
 {
     QList<QWidget*> items;
-    for (int i = 0; i < layout()->count(); ++i)
-        if (QWidget* w = layout()->itemAt(i)->widget()) items << w;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QWidget* w = layout()->itemAt(i)->widget();
+        if (auto* column = dynamic_cast<TKXRibbonColumn*>(w)) items << column->Items();
+        else if (w) items << w;
+    }
     return items;
 }
 
@@ -64,8 +119,11 @@ int TKXRibbonGroup::EnabledShownItemCount() const
 
 bool TKXRibbonGroup::eventFilter(QObject* Watched, QEvent* e)
 {
-    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange)
+    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange) {
+        if (auto* w = qobject_cast<QWidget*>(Watched))
+            if (auto* column = dynamic_cast<TKXRibbonColumn*>(w->parentWidget())) column->Follow();
         FRibbon.ItemVisibilityChanged();
+    }
     return QGroupBox::eventFilter(Watched, e);
 }
 

@@ -17,15 +17,18 @@ namespace kx {
 
 class TKXRibbon;
 
-// One group of a tab; its items are the widgets in its row.
+// One group of a tab; its items stand in a row of columns, each item in a column of
+// its own unless it is put below the item before it.
 class TKXRibbonGroup : public QGroupBox {
     Q_OBJECT
 public:
     TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent);
-    void AddItem(QWidget* Item);
-    // At position Index of the row (past the end: at its end).
+    // BeginsNewColumn false: below the last item, in its column.
+    void AddItem(QWidget* Item, bool BeginsNewColumn = true);
+    // At position Index of the row (past the end: at its end), in a column of its own.
     void InsertItem(int Index, QWidget* Item);
-    // Items not hidden (whether the group itself is on screen or not).
+    // Items not hidden (whether the group itself is on screen or not); all items in
+    // order, column by column.
     int ShownItemCount() const;
     int EnabledShownItemCount() const;
     QList<QWidget*> Items() const;

@@ -12,6 +12,7 @@
 #include "document/Setting.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
 
@@ -21,11 +22,13 @@ namespace {
 
 const char* const SetupTab = "Project Setup";
 
-TKXBarEditItem* AddEdit(TKXRibbon& R, const char* Group, TBarEditKind Kind, const char* Name, const char* Caption)
+// Below: under the item before it, in its column.
+TKXBarEditItem* AddEdit(TKXRibbon& R, const char* Group, TBarEditKind Kind, const char* Name, const char* Caption,
+                        bool Below = false)
 {
     TKXRibbonGroup* g = R.Group(QLatin1String(SetupTab), QLatin1String(Group));
     auto* item = new TKXBarEditItem(Kind, QLatin1String(Name), QLatin1String(Caption), g);
-    g->AddItem(item);
+    g->AddItem(item, !Below);
     return item;
 }
 
@@ -53,62 +56,66 @@ void LayOutProjectSetupRibbon(TKXMainForm& Form, TKXRibbon& R)
     for (const char* m : {"DESIGN", "FINANCE", "ACCOUNTS", "OPERATION"}) module->AddItem(QLatin1String(m));
     module->SetEditWidth(100);
     module->OnChange = [&Form](TKXBarEditItem*) { bcbCalcModuleChange(Form); };
+    // The module comes first on the tab.
+    TKXRibbonGroup* moduleGroup = R.FindGroup(QLatin1String(SetupTab), QStringLiteral("Calculation Module"));
+    if (auto* row = qobject_cast<QBoxLayout*>(moduleGroup->parentWidget()->layout())) {
+        row->removeWidget(moduleGroup);
+        row->insertWidget(0, moduleGroup);
+    }
 
-    // The solver settings sit before "MILP Settings", which the command table placed.
+    // The solver settings come before the buttons the command table placed there.
     TKXRibbonGroup* method = R.Group(QLatin1String(SetupTab), QStringLiteral("Calculation Method"));
-    for (QWidget* w : method->Items())
+    const QList<QWidget*> buttons = method->Items();
+    for (QWidget* w : buttons) {
+        method->layout()->removeWidget(w);
         if (w->objectName() == QLatin1String("acOpenMilpSolverOptions")) w->setObjectName(QStringLiteral("bbtMilpSettings"));
-    int at = 0;
-    auto methodItem = [&](K Kind, const char* Name, const char* Caption) {
-        auto* item = new TKXBarEditItem(Kind, QLatin1String(Name), QLatin1String(Caption), method);
-        method->InsertItem(at++, item);
-        return item;
-    };
-    methodItem(K::ekLabel, "lbSolverType", "Solver Type");
-    methodItem(K::ekCombo, "bcbSolver", "")->SetEditWidth(130);
-    methodItem(K::ekCheckBox, "bchbPrivateWire", "Private Wire");
-    methodItem(K::ekLabel, "lbMaxCalcTime", "Max Calc. Time (sec)");
-    TKXBarEditItem* maxTime = methodItem(K::ekSpin, "spnMaxCalcTime", "");
-    maxTime->SetEditWidth(60);
-    methodItem(K::ekCheckBox, "bchbIgnoreWarn", "Ignore Warn.");
-    methodItem(K::ekLabel, "lbGap", "Gap(%)");
-    TKXBarEditItem* gap = methodItem(K::ekSpin, "ceGap", "");
+    }
+    const char* const M = "Calculation Method";
+    AddEdit(R, M, K::ekLabel, "lbSolverType", "Solver Type");
+    AddEdit(R, M, K::ekCombo, "bcbSolver", "", true)->SetEditWidth(150);
+    AddEdit(R, M, K::ekLabel, "lbMaxCalcTime", "Max Calc. Time (sec)");
+    AddEdit(R, M, K::ekSpin, "spnMaxCalcTime", "", true)->SetEditWidth(60);
+    AddEdit(R, M, K::ekLabel, "lbGap", "Gap(%)");
+    TKXBarEditItem* gap = AddEdit(R, M, K::ekSpin, "ceGap", "", true);
     gap->Increment = 0.1;
     gap->MinValue = 0;
     gap->MaxValue = 100;
     gap->SetEditWidth(50);
+    AddEdit(R, M, K::ekCheckBox, "bchbIgnoreWarn", "Ignore Warn.");
+    AddEdit(R, M, K::ekCheckBox, "bchbPrivateWire", "Private Wire", true);
+    for (QWidget* w : buttons) method->AddItem(w);
 
     AddEdit(R, "Time", K::ekLabel, "lbCalculationStep", "Calculation Step");
-    AddEdit(R, "Time", K::ekCombo, "bcbCalcLength", "")->SetEditWidth(100);
-    AddEdit(R, "Time", K::ekCheckBox, "bchbAsyncWarn", "Async Warning");
+    AddEdit(R, "Time", K::ekCombo, "bcbCalcLength", "", true)->SetEditWidth(110);
     AddEdit(R, "Time", K::ekLabel, "lbOptimisationPeriod", "Optimisation Period");
-    TKXBarEditItem* period = AddEdit(R, "Time", K::ekCombo, "bcbOptimisationPeriod", "");
+    TKXBarEditItem* period = AddEdit(R, "Time", K::ekCombo, "bcbOptimisationPeriod", "", true);
     period->AddItem(QStringLiteral("Month"));
     period->AddItem(QStringLiteral("Year"));
-    period->SetEditWidth(70);
-    AddEdit(R, "Time", K::ekCheckBox, "bchbTransStorage", "Transfer Storage");
+    period->SetEditWidth(80);
     AddEdit(R, "Time", K::ekLabel, "lbExtendTimeSeries", "Extend Time Series");
-    AddEdit(R, "Time", K::ekSpin, "spnExtendDays", "Days:")->SetEditWidth(50);
+    AddEdit(R, "Time", K::ekSpin, "spnExtendDays", "Days:", true)->SetEditWidth(50);
+    AddEdit(R, "Time", K::ekCheckBox, "bchbAsyncWarn", "Async Warning");
+    AddEdit(R, "Time", K::ekCheckBox, "bchbTransStorage", "Transfer Storage", true);
     AddEdit(R, "Time", K::ekCheckBox, "bchbShowCalcTime", "Show Calc Time");
 
     AddEdit(R, "Enable advanced features", K::ekCheckBox, "bchbStartUp", "Start Up");
-    AddEdit(R, "Enable advanced features", K::ekCheckBox, "bchbFixedPeriods", "Fixed Periods");
+    AddEdit(R, "Enable advanced features", K::ekCheckBox, "bchbFixedPeriods", "Fixed Periods", true);
     AddEdit(R, "Enable advanced features", K::ekCheckBox, "bchbHydraulicTrans", "Hydraulic Transmission");
 
     AddEdit(R, "Synchronise", K::ekCheckBox, "bchbSyncWithRef", "Synchronized");
 
     AddEdit(R, "External Conditions", K::ekDateTime, "deFromDate", "From");
-    AddEdit(R, "External Conditions", K::ekDateTime, "deToDate", "To");
-    AddEdit(R, "External Conditions", K::ekCombo, "bcbToDate", "To")->SetEditWidth(130);
+    AddEdit(R, "External Conditions", K::ekDateTime, "deToDate", "To", true);
+    AddEdit(R, "External Conditions", K::ekCombo, "bcbToDate", "To", true)->SetEditWidth(130);
     AddEdit(R, "External Conditions", K::ekCombo, "bcbHolidays", "");
-    AddEdit(R, "External Conditions", K::ekCombo, "bcbHolidayArea", "")->SetEditWidth(150);
-    AddEdit(R, "External Conditions", K::ekCombo, "bcbTimeZone", "")->SetEditWidth(200);
+    AddEdit(R, "External Conditions", K::ekCombo, "bcbHolidayArea", "", true)->SetEditWidth(170);
+    AddEdit(R, "External Conditions", K::ekCombo, "bcbTimeZone", "")->SetEditWidth(220);
     AddForwardButton(R, "External Conditions", "bbtEditHolidays", "Edit...", "bbtnExternalConditions");
 
     TKXBarEditItem* currency = AddEdit(R, "Economy", K::ekCombo, "bcbCurrency", "Currency");
     currency->SetEditable(true);
     currency->SetEditWidth(50);
-    AddEdit(R, "Economy", K::ekCombo, "bcbInterest", "Inflation")->SetEditWidth(120);
+    AddEdit(R, "Economy", K::ekCombo, "bcbInterest", "Inflation", true)->SetEditWidth(120);
     TKXBarEditItem* discount = AddEdit(R, "Economy", K::ekSpin, "spnDiscount", "Discount rate");
     discount->Increment = 0.1;
     discount->SetEditWidth(50);
@@ -117,11 +124,11 @@ void LayOutProjectSetupRibbon(TKXMainForm& Form, TKXRibbon& R)
     const QString percent = QStringLiteral(",0.00 %;-,0.00 %");
     TKXBarEditItem* paid = AddEdit(R, "Financing", K::ekCurrency, "spnAnulIntPos", "Paid");
     paid->SetDisplayFormat(percent);
-    TKXBarEditItem* charged = AddEdit(R, "Financing", K::ekCurrency, "spnAnulIntNeg", "Charged");
+    TKXBarEditItem* charged = AddEdit(R, "Financing", K::ekCurrency, "spnAnulIntNeg", "Charged", true);
     charged->SetDisplayFormat(percent);
     for (TKXBarEditItem* i : {paid, charged}) i->SetEditWidth(70);
     AddEdit(R, "Financing", K::ekCurrency, "ceCashAccount", "Cash Account")->SetEditWidth(110);
-    AddEdit(R, "Financing", K::ekLabel, "lbCashAccountDate", "");
+    AddEdit(R, "Financing", K::ekLabel, "lbCashAccountDate", "", true);
 }
 
 void bcbCalcModuleChange(TKXMainForm& Form)

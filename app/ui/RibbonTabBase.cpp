@@ -3,6 +3,7 @@
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 
 #include <QtCore/QEvent>
@@ -20,6 +21,38 @@
 namespace kx {
 
 // --- edit items --------------------------------------------------------------------------
+
+namespace {
+
+// The program's short date for the date editor (the run-time library's format letters
+// are Qt's but for the month, and "/" stands for the date separator).
+QString EditorDateFormat(bool WithTime)
+{
+    const TFormatSettings& fs = FormatSettings();
+    QString out;
+    for (QChar c : fs.ShortDateFormat) {
+        if (c == QLatin1Char('m') || c == QLatin1Char('M')) out += QLatin1Char('M');
+        else if (c == QLatin1Char('D')) out += QLatin1Char('d');
+        else if (c == QLatin1Char('Y')) out += QLatin1Char('y');
+        else if (c == QLatin1Char('/')) out += fs.DateSeparator;
+        else if (c.isLetter() && c != QLatin1Char('d') && c != QLatin1Char('y')) out += QLatin1Char('\'') + c + QLatin1Char('\'');
+        else out += c;
+    }
+    if (out.isEmpty()) out = QStringLiteral("yyyy-MM-dd");
+    return WithTime ? out + QStringLiteral(" HH:mm") : out;
+}
+
+bool IsNumberKind(TBarEditKind K) { return K == TBarEditKind::ekSpin || K == TBarEditKind::ekCurrency; }
+
+// A typed text as a number when it reads as one, else the text itself.
+QVariant ParsedNumber(const QString& Text)
+{
+    double v = 0;
+    if (TryStrToFloat(Text.trimmed(), v)) return v;
+    return Text;
+}
+
+}  // namespace
 
 TKXBarEditItem::TKXBarEditItem(TBarEditKind Kind, const QString& Name, const QString& Caption, QWidget* parent)
     : QWidget(parent), FKind(Kind)
@@ -71,7 +104,7 @@ TKXBarEditItem::TKXBarEditItem(TBarEditKind Kind, const QString& Name, const QSt
     case TBarEditKind::ekDateTime:
         FDate = new QDateTimeEdit(this);
         FDate->setCalendarPopup(true);
-        FDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FDate->setDisplayFormat(EditorDateFormat(false));
         FEditor = FDate;
         FValue = 0.0;
         connect(FDate, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& V) {
@@ -95,19 +128,6 @@ void TKXBarEditItem::SetCaption(const QString& Text)
     }
 }
 
-namespace {
-
-bool IsNumberKind(TBarEditKind K) { return K == TBarEditKind::ekSpin || K == TBarEditKind::ekCurrency; }
-
-// A typed text as a number when it reads as one, else the text itself.
-QVariant ParsedNumber(const QString& Text)
-{
-    double v = 0;
-    if (TryStrToFloat(Text.trimmed(), v)) return v;
-    return Text;
-}
-
-}  // namespace
 
 void TKXBarEditItem::SetEditValue(const QVariant& Value)
 {
@@ -183,9 +203,7 @@ void TKXBarEditItem::SetEditable(bool Value)
 void TKXBarEditItem::SetDisplayFormat(const QString& Format)
 {
     FDisplayFormat = Format;
-    if (FDate)
-        FDate->setDisplayFormat(Format.contains(QLatin1String("hh")) ? QStringLiteral("yyyy-MM-dd HH:mm")
-                                                                     : QStringLiteral("yyyy-MM-dd"));
+    if (FDate) FDate->setDisplayFormat(EditorDateFormat(Format.contains(QLatin1String("hh"))));
     ShowValue();
 }
 
