@@ -368,6 +368,77 @@ TEST_F(ProjectSetupRibbon, ThePlanningPeriodFromTheRibbonReachesEveryAlternative
     EXPECT_EQ(Item("bcbHolidays")->TextValue(), "German holidays");
 }
 
+// The module rules on their own, over the same three alternatives.
+TEST_F(ProjectSetupRibbon, ModuleRulesForThePeriodAndTheWarnings)
+{
+    struct TPeriodCase {
+        TModuleTypes Current, Asked;
+        TDateTime Start, End, NewStart, NewEnd;
+    };
+    const TDateTime s = EncodeDate(2023, 3, 15), e = EncodeDate(2025, 3, 14);
+    const TPeriodCase periods[] = {
+        {DESIGN, FINANCE, s, e, EncodeDate(2023, 3, 1), e},
+        {DESIGN, DESIGN, s, e, EncodeDate(2023, 3, 1), EncodeDate(2024, 3, 1)},
+        {DESIGN, OPERATION, s, e, s, EncodeDate(2024, 3, 15)},
+        {OPERATION, FINANCE, s, e, EncodeDate(2023, 3, 1), EncodeDate(2024, 3, 1)},
+        // Exactly 366 days stay.
+        {DESIGN, OPERATION, EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1), EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1)},
+    };
+    TProjectIDInterpretor& rules = GetProjectIDInterpretor();
+    for (const TPeriodCase& c : periods) {
+        SetModuleFlag(Pid(0), c.Current);
+        Ext(0).SetCalcStart(c.Start);
+        Ext(0).SetCalcEnd(c.End);
+        rules.UpdateProjectModule(c.Asked);
+        EXPECT_EQ(Ext(0).GetCalcStart(), c.NewStart) << ModuleTypeName(c.Current).toStdString() << " to "
+                                                     << ModuleTypeName(c.Asked).toStdString();
+        EXPECT_EQ(Ext(0).GetCalcEnd(), c.NewEnd) << ModuleTypeName(c.Current).toStdString() << " to "
+                                                 << ModuleTypeName(c.Asked).toStdString();
+    }
+
+    auto warning = [&rules](TModuleTypes Current, TModuleTypes Asked) {
+        SetModuleFlag(Pid(0), Current);
+        TWarningFlagVars wf = TWarningFlagVars::create(Asked, false, QString());
+        rules.CheckForWarningFlags(wf);
+        return wf.warningFlag ? wf.warningStr : QString();
+    };
+    EXPECT_EQ(warning(DESIGN, FINANCE), "");
+    EXPECT_EQ(warning(DESIGN, OPERATION), "");
+    EXPECT_TRUE(warning(OPERATION, ACCOUNTING).contains("from \"Operation\""));
+    EXPECT_EQ(warning(OPERATION, OPERATION), "");
+    // Items in one alternative only: a loan in the third, then an investment in the second.
+    auto add = [](int Alt, const char* Category, const char* Class, const char* Form) {
+        TKVMain& alt = *KVMainList().Items(Alt);
+        TKVSubData* eco = alt.SubDataById(800);
+        for (int32_t i = 0; eco && i < eco->SubData().Count(); ++i)
+            if (eco->SubData().Items(i).FormClassName == QLatin1String(Category))
+                return alt.NewData(&eco->SubData().Items(i), 0, true, "New", "Item", Class, Form, nullptr) != nullptr;
+        return false;
+    };
+    SetModuleFlag(Pid(0), ACCOUNTING);
+    RebuildTreesForModule(*KVMainList().Items(1));
+    RebuildTreesForModule(*KVMainList().Items(2));
+    ASSERT_TRUE(add(2, "TEcoFinanceBaseForm", "TFinancingData", "TEconomyFinancingform"));
+    EXPECT_EQ(warning(ACCOUNTING, FINANCE), "");
+    EXPECT_TRUE(warning(FINANCE, DESIGN).contains("to a simpler module"));
+    ASSERT_TRUE(add(1, "TEcoInvestBaseForm", "TInvestmentData", "TEconomyInvestmentform"));
+    EXPECT_TRUE(warning(ACCOUNTING, FINANCE).contains("Depreciations will be lost"));
+    EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0)) << "the current alternative is given back";
+
+    // A module written in another alternative stays there.
+    SetModuleFlag(Pid(0), FINANCE);
+    SetModuleFlag(Pid(1), FINANCE);
+    SetModuleFlag(Pid(2), FINANCE);
+    SetCurrentKVMain(KVMainList().Items(2));
+    rules.setPreModuleSelection();
+    SetModuleFlag(Pid(2), OPERATION);
+    rules.WriteModuleDataToKVMain(Pid(2));
+    EXPECT_TRUE(Pid(0).InvestModuleSelected());
+    EXPECT_TRUE(Pid(1).InvestModuleSelected());
+    EXPECT_TRUE(Pid(2).OperationModuleSelected());
+    SetCurrentKVMain(KVMainList().Items(0));
+}
+
 // --- the framework and the quick-access toolbar ------------------------------------------------
 
 class TTestTab : public TRibbonTabInstance {
