@@ -36,6 +36,7 @@ public:
     // apply to the project).
     void SetGroupHidden(bool Value);
     bool GroupHidden() const { return FGroupHidden; }
+    TKXRibbon& Ribbon() const { return FRibbon; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;

@@ -11,7 +11,9 @@
 #include "solvers/rOziDSolver.h"
 #include "timeseries/ExtCondCalc.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QToolButton>
 
 #include <cmath>
 
@@ -132,6 +134,17 @@ void TProjectIDRibbon::UpdateIndexFromData(TKXBarEditItem& ComboBox)
     ComboBox.SetEditValue(text);
 }
 
+namespace {
+
+// "Sites Overview" is for projects with hydraulic transmission constraints only.
+void EnableSitesOverview(const TRibbonControlsGroup& Group, bool Hydraulic)
+{
+    if (TKXRibbonGroup* g = Group.ribbonGroup())
+        if (QAction* a = g->Ribbon().Action(QStringLiteral("bbtnSitesOverview"))) a->setEnabled(Hydraulic);
+}
+
+}  // namespace
+
 void TProjectIDRibbon::UpdateSettingsFromData()
 {
     const TProjectID* pid = CurrentPID();
@@ -140,6 +153,7 @@ void TProjectIDRibbon::UpdateSettingsFromData()
     SettingsControls->StartUpBox->SetEditValue(pid->StartingUPSelected());
     SettingsControls->FixPeriodBox->SetEditValue(pid->AllowOperationInFixedPeriods());
     SettingsControls->HydraulicTransBox->SetEditValue(pid->IncludeTransmissionConstraints());
+    EnableSitesOverview(*SettingsControls, pid->IncludeTransmissionConstraints());
 }
 
 void TProjectIDRibbon::UpdateTimeFromData()
@@ -271,6 +285,9 @@ void TProjectIDRibbon::OnCalcMethodChanged(TKVMain& AKVMain)
         pid->SetUseMilpSolver(true);
         pid->SetSolverEngine(ch.Engine);
         if (ch.Engine == solvEngExternal) pid->SetSolverEngineExternalHandle(ch.ExternalHandle);
+        // The calculation-method button tells the method.
+        if (auto* method = qobject_cast<QToolButton*>(c.FindItem(QStringLiteral("bbCalcMethod"))))
+            method->setText(QStringLiteral("MILP"));
     }
     // A time that is no whole number of seconds, or a negative one, is not taken.
     const QVariant max = c.MaxCalcCombo->EditValue();
@@ -324,6 +341,7 @@ void TProjectIDRibbon::OnSettingsChanged(TKVMain& AKVMain)
     pid->SetIncludeTransmissionConstraints(SettingsControls->HydraulicTransBox->EditValue().toBool());
     if (pid->IncludeTransmissionConstraints())
         if (TSitesDataCalc* sites = GetSitesDataCalc()) sites->ApplyHydraulicTemperatureDefaults();
+    if (&AKVMain == CurrentKVMain()) EnableSitesOverview(*SettingsControls, pid->IncludeTransmissionConstraints());
 }
 
 void TProjectIDRibbon::OnMeassureUnitsChanged(QComboBox& ComboBox)

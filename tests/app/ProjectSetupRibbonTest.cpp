@@ -9,6 +9,7 @@
 #include "app/ui/ProjectIDRibbon.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
+#include "document/Setting.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoInvestData.h"
 #include "foundation/KXVerRegDM.h"
@@ -174,7 +175,11 @@ TEST_F(ProjectSetupRibbon, SolversNotInstalledAreListedAndRefused)
     TKXBarEditItem* solver = Item("bcbSolver");
     EXPECT_EQ(solver->Items(), QStringList({"HiGHS", "CBC", "Gurobi (not installed)", "CPLEX (not installed)"}));
 
+    auto* method = FForm->findChild<QToolButton*>("bbCalcMethod");
+    ASSERT_NE(method, nullptr);
+    method->setText("Analytic");
     Choose(solver, "CBC");
+    EXPECT_EQ(method->text(), "MILP");
     EXPECT_EQ(Pid(0).SolverEngine(), solvEngCbc);
     EXPECT_EQ(Pid(1).SolverEngine(), solvEngHiGHS) << "modified in its alternative";
     EXPECT_EQ(Pid(2).SolverEngine(), solvEngCbc);
@@ -217,7 +222,20 @@ TEST_F(ProjectSetupRibbon, TypedNumbersArePostedAndBadOnesAreNotStored)
 
     Click(Item("bchbIgnoreWarn"));
     Choose(Item("bcbOptimisationPeriod"), "Year");
+    Click(Item("bchbHydraulicTrans"));
+    EXPECT_TRUE(Pid(2).IncludeTransmissionConstraints());
+    EXPECT_TRUE(FForm->Ribbon()->Action("bbtnSitesOverview")->isEnabled());
+    // The units of measure belong to the project's settings.
+    auto* units = FForm->findChild<QComboBox*>("bcbProjectMeassuringUnits");
+    ASSERT_NE(units, nullptr);
+    ASSERT_GE(units->count(), 2);
+    units->setCurrentIndex(1);
+    EXPECT_EQ(Settings()->UnitTemplate, tutkW);
+    EXPECT_EQ(Settings()->UnitTemplateStr, "tutkW");
     SaveAndReopen();
+    EXPECT_EQ(Settings()->UnitTemplate, tutkW);
+    EXPECT_EQ(units->currentIndex(), 1);
+    EXPECT_TRUE(FForm->Ribbon()->Action("bbtnSitesOverview")->isEnabled());
     EXPECT_EQ(Pid(0).MilpMaxSec(), 300);
     EXPECT_TRUE(Pid(2).MilpIgnoreMaxRunTimeExceed());
     EXPECT_EQ(Pid(2).OptimizationPeriodLength(), oplYear);
