@@ -113,15 +113,18 @@ void TEconomyRibbon::UpdateInflationIndexItems()
     if (!EconomyControls) return;
     TUpdatingValues updating(*this);
     TKXBarEditItem& field = *EconomyControls->inflationField;
-    field.ClearItems();
-    field.AddItem(QStringLiteral("(Select index)"), 0);
+    QStringList names{QStringLiteral("(Select index)")};
+    std::vector<uint32_t> ids{0};
     TKVMain* alt = CurrentKVMain();
     TExtCondCalc* ec = GetExtCondCalc();
     if (TKVSubData* group = ec ? ec->GetIndexSubData() : nullptr)
         for (int32_t i = 0; i < group->SubData().Count(); ++i) {
             auto* index = dynamic_cast<TIndexData*>(group->SubData().Items(i).BaseData());
-            if (index && index->GetSubDataType() == 20) field.AddItem(index->GetDataName(), index->UniqueID());
+            if (!index || index->GetSubDataType() != 20) continue;
+            names << index->GetDataName();
+            ids.push_back(index->UniqueID());
         }
+    field.SetItems(names, ids);
     TecoExtCondBaseData* root = alt ? EconomyRootOf(*alt) : nullptr;
     if (!root) return;
     if (field.Items().size() == 1) root->SetIndexID(0);

@@ -225,8 +225,13 @@ void TExternCondRibbon::UpdateTimePickers()
         c.toDatePicker->setVisible(false);
         c.toDateCombo->setVisible(true);
         FYearsBase = start;
-        c.toDateCombo->ClearItems();
-        for (int k = 1; k <= 100; ++k) c.toDateCombo->AddItem(DateTimeToStr(IncMonth(start, 12 * k)), uint32_t(k));
+        QStringList years;
+        std::vector<uint32_t> counts;
+        for (int k = 1; k <= 100; ++k) {
+            years << DateTimeToStr(IncMonth(start, 12 * k));
+            counts.push_back(uint32_t(k));
+        }
+        c.toDateCombo->SetItems(years, counts);
         SetBarComboItemIndex(*c.toDateCombo, 0);
     };
     // A later selected flag overrides an earlier one.
@@ -265,10 +270,7 @@ void TExternCondRibbon::UpdateTimezone()
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList sorted;
     for (const auto& [bias, n] : byBias) sorted << n;
-    if (box.Items() != sorted) {
-        box.ClearItems();
-        BarComboAddItems(box, sorted);
-    }
+    if (box.Items() != sorted) box.SetItems(sorted);
     box.SetEditValue(zones.DisplayNameFromID(zones.GetCurrentTimeZone()));
     TKVMain* alt = CurrentKVMain();
     if (const TExtCond* ec = alt ? ExtCondOf(*alt) : nullptr) box.SetEditValue(zones.DisplayNameFromID(ec->TimeZone()));

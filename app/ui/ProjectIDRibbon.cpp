@@ -164,8 +164,7 @@ void TProjectIDRibbon::UpdateTimeFromData()
     TCalcTimeControls& c = *CalcTimeControls;
     QStringList captions;
     TProjectIDInterpretor::GenerateCalcStepLengths(captions, PeriodMinuteList);
-    c.calcLengthBox->ClearItems();
-    BarComboAddItems(*c.calcLengthBox, captions);
+    c.calcLengthBox->SetItems(captions);
     c.calcLengthBox->SetEditValue(TProjectIDInterpretor::CalcStepCaption(pid->CalcPeriodLengthMinutes()));
     c.asynchWarnCheckBox->SetEditValue(pid->WarnTimeStepResolution());
     SetBarComboItemIndex(*c.optimisePeriodBox, pid->OptimizationPeriodLength() == oplYear ? 1 : 0);

@@ -190,6 +190,14 @@ void TKXBarEditItem::AddItem(const QString& Text, uint32_t Id)
     ShowValue();
 }
 
+void TKXBarEditItem::SetItems(const QStringList& Texts, const std::vector<uint32_t>& Ids)
+{
+    FItems = Texts;
+    FIds = Ids;
+    FIds.resize(size_t(Texts.size()), 0);
+    ShowValue();
+}
+
 uint32_t TKXBarEditItem::ItemId(int Index) const
 {
     return Index >= 0 && size_t(Index) < FIds.size() ? FIds[size_t(Index)] : 0;

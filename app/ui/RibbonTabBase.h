@@ -65,6 +65,8 @@ public:
     const QStringList& Items() const { return FItems; }
     void ClearItems();
     void AddItem(const QString& Text, uint32_t Id = 0);
+    // The whole list at once (an open drop-down is left alone when nothing changed).
+    void SetItems(const QStringList& Texts, const std::vector<uint32_t>& Ids = {});
     uint32_t ItemId(int Index) const;
     // Entries shared with other items; used while the own list is empty.
     void SetRepositoryItems(const QStringList* Items) { FRepository = Items; }

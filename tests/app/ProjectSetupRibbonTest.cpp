@@ -18,6 +18,7 @@
 #include "solvers/rOziDSolver.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/UiTestSupport.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 
 #include <QtGui/QAction>
@@ -314,10 +315,27 @@ TEST_F(ProjectSetupRibbon, EconomyItemsFollowTheCurrencyAndTheModule)
     EXPECT_TRUE(Item("lbCashAccountDate")->Caption().startsWith("at "));
     EXPECT_FALSE(FForm->Ribbon()->FindGroup("Project Setup", "Financing")->isHidden());
 
-    // An index id that no index has any more shows "(Select index)"; with no index at all it is 0.
+    // A price index is offered once the user enters the field, and its id is stored.
+    TKVMain& ref = *KVMainList().Items(0);
+    TKVSubData* indexes = GetExtCondCalc()->GetIndexSubData();
+    ASSERT_NE(indexes, nullptr);
+    TKVBaseData* index = ref.NewData(indexes, 20, true, "New", "Index", "TIndexData", "TEconomyIndexForm", nullptr);
+    ASSERT_NE(index, nullptr);
+    ref.SetName(ref.GetSubData(index), "Prices", false, false, true);
+    TKXBarEditItem* inflation = Item("bcbInterest");
+    QApplication::setActiveWindow(FForm.get());
+    inflation->Editor()->setFocus();
+    Choose(inflation, "Prices");
+    EXPECT_EQ(inflation->TextValue(), "Prices") << inflation->Items().join(",").toStdString();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Eco(i).IndexID(), index->UniqueID()) << i;
+    // Deleting the only index leaves "(Select index)" and no index id.
+    ref.DelData(ref.GetSubData(index), false);
+    EXPECT_EQ(inflation->TextValue(), "(Select index)");
+    EXPECT_EQ(Eco(0).IndexID(), 0u);
+    // An index id that no index has shows "(Select index)".
     Eco(0).SetIndexID(12345);
     Refresh();
-    EXPECT_EQ(Item("bcbInterest")->TextValue(), "(Select index)");
+    EXPECT_EQ(inflation->TextValue(), "(Select index)");
     EXPECT_EQ(Eco(0).IndexID(), 0u);
 
     Type(Item("spnDiscount"), "4.5");
