@@ -28,6 +28,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "reports/results/ReportsResultsRegister.h"
 #include "results/ResultsRegister.h"
 #include "units/UnitsRegister.h"
 #include "reports/engine/BaseRPReport.h"
@@ -285,6 +286,9 @@ void TStartup::RegisterPrintedReports()
     // modeless report objects (freed, with their reports, at the end).
     RegisterReports();
     FUnits.Add(QStringLiteral("BaseRPReport"), [] { FinalizeReports(); });
+    // The energy result reports' windows in the report windows' factory.
+    RegisterReportsResultsUnits();
+    FUnits.Add(QStringLiteral("MainCalcRepport"), [] { FinalizeReportsResultsUnits(); });
 }
 
 void TStartup::RegisterMainWindowUnits()

@@ -250,22 +250,22 @@ int32_t TGraphicalComponent::GetNextAvailableOutputConnectionIndex(const TGraphi
 
 QString TGraphicalComponent::Name() const
 {
-    if (fData && fDataToGraphicalInterface) return fDataToGraphicalInterface->GetName(fData);
+    if (fData && fDataToGraphicalInterface) return fDataToGraphicalInterface->DataToComponentName(fData);
     return QStringLiteral("[Component Name]");
 }
 QString TGraphicalComponent::AttributeString() const
 {
-    if (fData && fDataToGraphicalInterface) return fDataToGraphicalInterface->GetAttributeString(fData);
+    if (fData && fDataToGraphicalInterface) return fDataToGraphicalInterface->DataToAttributeLabel(fData);
     return QStringLiteral("<Undefined>");
 }
 int32_t TGraphicalComponent::Color() const
 {
-    if (fData && fDataToGraphicalInterface) return fDataToGraphicalInterface->GetColor(fData);
+    if (fData && fDataToGraphicalInterface) return fDataToGraphicalInterface->DataToColor(fData);
     return graphicData ? graphicData->GetColor(0) : 0;
 }
 uint32_t TGraphicalComponent::ColorUID() const
 {
-    return fDataToGraphicalInterface ? fDataToGraphicalInterface->GetColorUID(Color()) : 0;
+    return fDataToGraphicalInterface ? fDataToGraphicalInterface->ColorToUID(Color()) : 0;
 }
 
 void TGraphicalComponent::ApplyButtonData()
@@ -468,7 +468,7 @@ void TGraphicalConnection::SetConnectionType(TGraphicalConnectionTypes Value)
 
 int32_t TGraphicalConnection::Color() const
 {
-    return fDataToGraphicalInterface ? fDataToGraphicalInterface->GetConnectionColor(fColorUID) : 0;
+    return fDataToGraphicalInterface ? fDataToGraphicalInterface->UIDToColor(fColorUID) : 0;
 }
 
 void TGraphicalConnection::UpdateObject()

@@ -12,6 +12,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <cstdint>
 #include <functional>
@@ -23,16 +24,27 @@ class TKVBaseData;
 class TGraphicalComponent;
 class TGraphicalConnection;
 
-// The diagram's graphics data: the colour palette and the project's bus-bar choice.
+// The diagram's graphics data: the colour lists, the icons and the project's bus-bar
+// choice. The diagram folder supplies the one implementation; the data side sees it here.
 class IKXV5GraphicData {
 public:
     virtual ~IKXV5GraphicData() = default;
+    // The colour at Index of the active list (0x00BBGGRR): below 0 gives position 0,
+    // beyond the list wraps around.
     virtual int32_t GetColor(int32_t Index) const = 0;
-    // The palette index of Color, -1 when it is not in the palette.
+    // A copy of the active list.
+    virtual std::vector<int32_t> GetColors() const = 0;
+    // The first position of Color in the active list, -1 when it is not in it.
     virtual int32_t GetColorIndex(int32_t Color) const = 0;
+    // The same in a given list; -1 for a list outside the enumeration.
+    virtual int32_t GetColorIndex(int32_t Color, int32_t FromList) const = 0;
+    // The position of a plain colour of an older project in the legacy list.
+    virtual int32_t ExchangeColorToDefaultIndex(int32_t Color) const = 0;
     virtual bool UseFuelBusInCurrentProject() const { return false; }
+    // The picture of a symbol's icon details; a null image when there is none.
+    virtual QImage GetIconFromDetails(const TPictureDetails& Details, int32_t Size) const = 0;
 };
-// The graphics data of the running diagram editor; nullptr while there is none.
+// The graphics data of the program; nullptr until the diagram folder registered it.
 IKXV5GraphicData* KXV5GraphicData();
 void SetKXV5GraphicData(IKXV5GraphicData* Value);
 
@@ -40,11 +52,28 @@ void SetKXV5GraphicData(IKXV5GraphicData* Value);
 class IDataToGraphicalInterface {
 public:
     virtual ~IDataToGraphicalInterface() = default;
-    virtual QString GetName(const TKVBaseData* Data) = 0;
-    virtual int32_t GetColor(const TKVBaseData* Data) = 0;
-    virtual uint32_t GetColorUID(int32_t Color) = 0;
-    virtual QString GetAttributeString(const TKVBaseData* Data) = 0;
-    virtual int32_t GetConnectionColor(uint32_t ColorUID) = 0;
+    virtual int32_t DataToColor(const TKVBaseData* Data) = 0;
+    virtual QString DataToComponentName(const TKVBaseData* Data) = 0;
+    virtual QString DataToAttributeLabel(const TKVBaseData* Data) = 0;
+    virtual int32_t DataToFontColor(const TKVBaseData* Data) = 0;
+    // Bold, and italic too when the item differs from the reference alternative.
+    virtual TFontStyles DataToFontStyle(const TKVBaseData* Data) = 0;
+    virtual TPictureDetails ComponentToIconDetails(const TGraphicalComponent& Component) = 0;
+    virtual void SetColorOfData(TKVBaseData* Data, int32_t Color) = 0;
+    virtual int32_t UIDToColor(uint32_t UID) = 0;
+    virtual QString UIDToHintStr(uint32_t UID) = 0;
+    virtual uint32_t ColorToUID(int32_t Color) = 0;
+    virtual std::vector<TFuelColorPair> GetFuelInputColors(const TKVBaseData* Data, uint32_t SiteID) = 0;
+    virtual std::vector<TFuelColorPair> GetFuelOutColors(const TKVBaseData* Data, uint32_t SiteID) = 0;
+    // The texts at the two ends of a connection line of the carrier ColorUID.
+    virtual QString GetOutputStringOfColorID(const TGraphicalComponent* StartData, const TGraphicalComponent* EndData,
+                                             uint32_t ColorUID, bool Neutral) = 0;
+    virtual QString GetInputStringOfColorID(const TGraphicalComponent* StartData, const TGraphicalComponent* EndData,
+                                            uint32_t ColorUID, bool Neutral) = 0;
+    // The left, top and bottom of a carrier's bus bar on the diagram of a site.
+    virtual TxyzPoint CalcConnectionBusPosition(const TDiagramSiteView& PresenterForm, uint32_t ColorID) = 0;
+    virtual TConnectionConditions GetConnectionConditions(const TKVBaseData* StartComponentData,
+                                                          const TKVBaseData* EndComponentData, uint32_t ColorUID) = 0;
 };
 
 // The diagram canvas: registers components and connections and draws them.
@@ -145,6 +174,13 @@ public:
     void SetIconImageIndex(int32_t Value) { fIconImageIndex = Value; }
     const QString& IconFilename() const { return fIconFilename; }
     void SetIconFilename(const QString& Value) { fIconFilename = Value; }
+    TPictureDetails IconDetails() const { return TPictureDetails{fIconGroup, fIconImageIndex, fIconFilename}; }
+    void SetIconDetails(const TPictureDetails& Value)
+    {
+        fIconGroup = Value.Group;
+        fIconImageIndex = Value.ImageIndex;
+        fIconFilename = Value.Filename;
+    }
     bool TextLabelVisible() const { return fTextLabelVisible; }
     void SetTextLabelVisible(bool Value) { fTextLabelVisible = Value; }
     bool AttributeStringVisible() const { return fAttributeStringVisible; }
@@ -186,7 +222,7 @@ private:
     bool fStoreFilename = false;
     bool fOwnsPicture = false;
     QString fFileName;
-    TIconCatagory fIconGroup = icatBuiltIn;
+    TIconCatagory fIconGroup = icatFuel;
     int32_t fIconImageIndex = 0;
     QString fIconFilename;
     QString fPicExtension;

@@ -16,9 +16,61 @@ class TReader;
 KX_ENUM(TGraphicalShapes, gsKXV5Default, gsKXV5Square, gsKXV5Circle, gsKXV5Rectangle, gsKXV5Ellipse, gsConnectionBus)
 KX_ENUM(TGraphicalUnitType, gutNone, gutStore, gutECU, gutRejectionUnit, gutMarket, gutDemand, gutSite, gutFuelBus)
 KX_ENUM(TGraphicalConnectionTypes, gctStraightLine, gctKXV5CornerLine)
-// The picture groups of the diagram's graphics data: the program's own icon set, a
-// picture of the user's own, a picture supplied by a picture provider.
-KX_ENUM(TIconCatagory, icatBuiltIn, icatUser, icatProvider)
+// The picture groups of the diagram's graphics data, in their stored order: the seven
+// categories of the program's own vector icons, a picture file of the user's own, the
+// older built-in pictures ("BI:" names) and a picture supplied by a picture provider.
+KX_ENUM(TIconCatagory, icatFuel, icatChemicals, icatConvUnit, icatTechnical, icatStore, icatDemand, icatOther,
+        icatUser, icatLegacy, icatProvider)
+// The diagram's colour lists (stored as their position in the settings).
+KX_ENUM(TColorList, clGreenMono, clColorful, clLegacy)
+
+// The icon a diagram symbol shows: for the built-in categories the position in the
+// category's list together with the icon's name (the name wins when they disagree),
+// for icatUser the picture file's full path, for icatLegacy the store position.
+struct TPictureDetails {
+    TIconCatagory Group = icatFuel;
+    int32_t ImageIndex = 0;
+    QString Filename;
+    // An empty inFilename keeps the old file name.
+    void Fill(TIconCatagory inGroup, int32_t inImageIndex, const QString& inFilename)
+    {
+        Group = inGroup;
+        ImageIndex = inImageIndex;
+        if (!inFilename.isEmpty()) Filename = inFilename;
+    }
+};
+
+// A fuel entering or leaving an item, with its colour (for the diagram).
+struct TFuelColorPair {
+    uint32_t FuelID = 0;
+    int32_t Color = 0;
+    QString FuelName;
+};
+
+// The font styles of a symbol's name.
+struct TFontStyles {
+    bool Bold = false;
+    bool Italic = false;
+    bool operator==(const TFontStyles&) const = default;
+};
+
+// A bus bar's left (X), top (Y) and bottom (Z).
+struct TxyzPoint {
+    int32_t X = 0, Y = 0, Z = 0;
+    bool operator==(const TxyzPoint&) const = default;
+};
+
+// The restrictions marked on a connection line to a carrier's bus.
+KX_ENUM(TConnectionCondition, ccNone, ccNoStorage, ccNoTransmission, ccMultipleRestrictions)
+using TConnectionConditions = TSet<TConnectionCondition>;
+
+// What the bus placement needs of a site's diagram window: its site and its zoom.
+class TDiagramSiteView {
+public:
+    virtual ~TDiagramSiteView() = default;
+    virtual uint32_t SiteID() const = 0;
+    virtual int32_t ZoomInPercent() const = 0;
+};
 
 // One renamed identifier of an enumeration.
 struct TOrdTypePair {

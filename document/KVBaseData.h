@@ -43,12 +43,6 @@ struct TWarningItem {
     std::function<void()> GoToWarningEvent;
 };
 
-// A fuel entering or leaving an item, with its colour (for the diagram).
-struct TFuelColorPair {
-    uint32_t FuelID = 0;
-    int32_t Color = 0;
-    QString FuelName;
-};
 
 using TBaseDataClass = const TClassInfo*;
 

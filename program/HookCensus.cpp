@@ -329,7 +329,6 @@ namespace {
 
 // Who fills what is awaited, by the windows or subsystem that are not built yet.
 constexpr const char* Diagram = "the plant diagram and its graphical controller (diagram/)";
-constexpr const char* DiagramSkin = "the diagram's skin controller (diagram/)";
 constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
@@ -338,7 +337,6 @@ constexpr const char* ProductionPlan = "the production plan report and its resou
 constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
-constexpr const char* Skins = "the program's skin (diagram/ skin controller, app/ui)";
 constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
 constexpr const char* ShellWindows = "the options window, about box, quick guide and palette editor (app/ui)";
 constexpr const char* RunWindows = "the calculation-run windows: calculation log, engineering mode (calcrun/ui)";
@@ -378,7 +376,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowMainDiagram", Diagram},
         {"MainFormServices.SetDiagramFuelBus", Diagram},
         {"MainFormServices.ResetGraphical", Diagram},
-        {"ExtCondServices.DiagramPalette", DiagramSkin},
         // the data-entry windows
         {"BaseFormHooks.RenameSelectedNode", DataForms},
         {"BaseFormHooks.SetTempComponentColor", Diagram},
@@ -410,9 +407,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
-        {"MainFormServices.LoadSkin", Skins},
-        {"MainFormServices.SkinColor", Skins},
-        {"MainFormServices.SkinChanged", Skins},
         {"MainFormServices.ApplyScreenTips", ScreenTips},
         {"MainFormServices.ExportScreenTips", ScreenTips},
         {"MainFormServices.ImportScreenTips", ScreenTips},
@@ -455,7 +449,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TTimeseriesInvestigatorSelectorform", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
-        {"ReportWindow.TMainResultForm", PrintedReports},
         {"ReportWindow.TEnergyConversionSummary", PrintedReports},
         {"ReportWindow.TProductionPlan", PrintedReports},
         {"ReportWindow.TTAssumptionsForm", PrintedReports},

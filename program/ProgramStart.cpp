@@ -4,6 +4,8 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
+#include "diagram/DiagramRegister.h"
+#include "diagram/ui/DiagramUi.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "economy/ui/EconomyFinancingForm.h"
@@ -28,11 +30,15 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
             Units.Add(QStringLiteral("FoundationUi"), [] { UnregisterFoundationUi(); });
         };
     Startup.InitUnits();
+    // The diagram's graphics data, icons and skin: the data items take their colours
+    // from it, also headless.
+    RegisterDiagram(Startup.UnitList());
     // Groups of the data tree are read in every run, also headless.
     RegisterDataGroupClasses();
     if (!Windows) return;
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);
+    RegisterDiagramUi(Startup);
     // The windows of a report run: status, set-ups, preview and printing.
     RegisterReportsUi();
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });

@@ -2,6 +2,7 @@
 // meta information of the planning period.
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -152,7 +153,15 @@ QString TExtCondCalc::StartTimeStr(int32_t AYear)
 {
     const TDateTime from = YearNdxToTime(AYear);
     const QString pattern = QStringLiteral("mm/yyyy");
-    return FormatDateTime(pattern, from) + QStringLiteral(" - ") + FormatDateTime(pattern, IncMonth(from, 11));
+    // A last year cut short by the calculation end ends at its last calculated month
+    // (the end itself is exclusive).
+    TDateTime to = IncMonth(from, 11);
+    const TDateTime end = CalcEndTime();
+    if (end > from) {
+        const TDateTime lastMonth = IncMilliSecond(end, -1);
+        if (12 * YearOf(lastMonth) + MonthOf(lastMonth) < 12 * YearOf(to) + MonthOf(to)) to = lastMonth;
+    }
+    return FormatDateTime(pattern, from) + QStringLiteral(" - ") + FormatDateTime(pattern, to);
 }
 
 TDateTime TExtCondCalc::FirstCalcIndexDateTime()

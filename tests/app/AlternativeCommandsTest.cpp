@@ -198,9 +198,9 @@ protected:
         const QTreeView* tree = FForm->DataFormOf(Alt(I))->ReportTree();
         return tree->currentIndex().data().toString();
     }
-    bool MonthReportShown(int I) const
+    bool FirstReportShown(int I) const
     {
-        TKVBaseReportForm* r = Alt(I)->ReportFormByID(300);
+        TKVBaseReportForm* r = Alt(I)->ReportFormByID(200);
         return r && r->GotData();
     }
 
@@ -219,19 +219,19 @@ TEST_F(AlternativeCommands, CalculateShowsTheFirstReportOfTheCurrentAlternativeO
     EXPECT_EQ(ProgramCalculationRuns(), runs + 1);
     EXPECT_GT(FCalls.Solves.load(), 0);
     EXPECT_FALSE(Alt(0)->CalcDataChanged());
-    EXPECT_FALSE(MonthReportShown(1));
-    // The first report with a window in the program: the monthly energy conversion.
-    EXPECT_EQ(SelectedReport(0), QStringLiteral("Energy conversion, monthly"));
-    EXPECT_TRUE(MonthReportShown(0));
+    EXPECT_FALSE(FirstReportShown(1));
+    // The first report with a window in the program: the annual energy conversion.
+    EXPECT_EQ(SelectedReport(0), QStringLiteral("Energy conversion, annual"));
+    EXPECT_TRUE(FirstReportShown(0));
     EXPECT_EQ(FForm->Ribbon()->ActiveTabCaption(), QStringLiteral("Reports"));
     EXPECT_FALSE(FForm->ForceCalculation());
 
     // Unchanged data: the command calculates again, once, and shows the report.
-    Alt(0)->ReportFormByID(300)->FreeData();
-    Alt(0)->ReportFormByID(300)->SetGotData(false);
+    Alt(0)->ReportFormByID(200)->FreeData();
+    Alt(0)->ReportFormByID(200)->SetGotData(false);
     Trigger("acCalculate");
     EXPECT_EQ(ProgramCalculationRuns(), runs + 2);
-    EXPECT_TRUE(MonthReportShown(0));
+    EXPECT_TRUE(FirstReportShown(0));
     // The quick-access toolbar runs the same command.
     EXPECT_NE(FForm->Ribbon()->QuickAccessBar()->findChild<QWidget*>(QStringLiteral("bbtQACalculate")), nullptr);
 }
@@ -245,8 +245,8 @@ TEST_F(AlternativeCommands, CalculateAllCalculatesEveryAlternativeAndRestoresThe
     EXPECT_EQ(ProgramCalculationRuns(), runs + 2);
     EXPECT_FALSE(Alt(0)->CalcDataChanged());
     EXPECT_FALSE(Alt(1)->CalcDataChanged());
-    EXPECT_TRUE(MonthReportShown(0));
-    EXPECT_TRUE(MonthReportShown(1));
+    EXPECT_TRUE(FirstReportShown(0));
+    EXPECT_TRUE(FirstReportShown(1));
     EXPECT_EQ(CurrentKVMain(), Alt(1));
     EXPECT_FALSE(GetStatusMsg()->Items().contains(QStringLiteral("CalcAll")));
     EXPECT_EQ(FForm->Ribbon()->ActiveTabCaption(), QStringLiteral("Reports"));
@@ -262,7 +262,7 @@ TEST_F(AlternativeCommands, AbortAllDuringTheFirstAlternativeStopsBeforeTheSecon
     const int runs = ProgramCalculationRuns();
     Trigger("bbtnCalculateAll");
     EXPECT_EQ(ProgramCalculationRuns(), runs + 1);
-    EXPECT_FALSE(MonthReportShown(1));
+    EXPECT_FALSE(FirstReportShown(1));
     EXPECT_EQ(CurrentKVMain(), Alt(1));
     EXPECT_FALSE(GetStatusMsg()->Items().contains(QStringLiteral("CalcAll")));
 }
@@ -554,10 +554,10 @@ TEST_F(MultiYearCalculate, CalculateShowsTheFirstYearOfTheFirstReport)
     const QModelIndex shown = FForm->DataFormOf(&alt)->ReportTree()->currentIndex();
     ASSERT_TRUE(shown.parent().isValid());
     EXPECT_EQ(shown.row(), 0);
-    EXPECT_EQ(shown.parent().data().toString(), QStringLiteral("Energy conversion, monthly"));
+    EXPECT_EQ(shown.parent().data().toString(), QStringLiteral("Energy conversion, annual"));
     EXPECT_FALSE(alt.CalcDataChanged());
-    ASSERT_NE(alt.ReportFormByID(300), nullptr);
-    EXPECT_TRUE(alt.ReportFormByID(300)->GotData());
+    ASSERT_NE(alt.ReportFormByID(200), nullptr);
+    EXPECT_TRUE(alt.ReportFormByID(200)->GotData());
 }
 
 // --- the real start-up and bridge -----------------------------------------------------------
@@ -640,6 +640,11 @@ TEST_F(ExampleCalculate, CalculateShowsTheMonthlyFiguresThatTheTestRunWrites)
     EXPECT_EQ(ProgramCalculationRuns(), runs + 1);
     EXPECT_FALSE(alt->CalcDataChanged());
     EXPECT_EQ(FForm->Ribbon()->ActiveTabCaption(), QStringLiteral("Reports"));
+    // The annual report shows; the monthly one opens from its button without calculating.
+    ASSERT_NE(alt->ReportFormByID(200), nullptr);
+    EXPECT_TRUE(alt->ReportFormByID(200)->GotData());
+    FForm->Ribbon()->Action(QStringLiteral("bbtEnergyMonthly"))->trigger();
+    EXPECT_EQ(ProgramCalculationRuns(), runs + 1);
     TKVBaseReportForm* month = alt->ReportFormByID(300);
     ASSERT_NE(month, nullptr);
     ASSERT_TRUE(month->GotData());

@@ -31,9 +31,9 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport",
-                               "FormDataRegister", "RepFormDataRegister", "SolverName", "KVCalculation", "UnknownDataFieldsList",
-                               "EconomyUi", "MainFormServices", "RibbonTabs", "DataMainWindow", "ReportsUi", "TimeSeriesUi", "DataForms"}));
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport", "MainCalcRepport",
+                               "FormDataRegister", "RepFormDataRegister", "SolverName", "KVCalculation", "Diagram", "UnknownDataFieldsList",
+                               "EconomyUi", "MainFormServices", "RibbonTabs", "DataMainWindow", "DiagramUi", "ReportsUi", "TimeSeriesUi", "DataForms"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);

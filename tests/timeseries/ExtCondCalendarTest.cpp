@@ -153,6 +153,12 @@ TEST_F(ExtCondCalendar, TextsHolidaysAndWeekends)
     fs.DateSeparator = QLatin1Char('.');
     SetFormatSettings(fs);
     EXPECT_EQ(a.Calc().StartTimeStr(0), QStringLiteral("03.2024 - 02.2025"));
+    // A last year cut short ends at its last calculated month; the end is exclusive.
+    for (auto [end, text] : {std::pair{D(2026, 1, 1), "07.2025 - 12.2025"}, std::pair{D(2026, 1, 15), "07.2025 - 01.2026"},
+                             std::pair{D(2026, 7, 1), "07.2025 - 06.2026"}, std::pair{D(2027, 3, 1), "07.2025 - 06.2026"}}) {
+        TAlt b = Period(D(2024, 7, 1), end);
+        EXPECT_EQ(b.Calc().StartTimeStr(1), QString::fromLatin1(text)) << text;
+    }
 
     for (int day : {6, 7}) EXPECT_TRUE(TExtCondCalc::DateIsWeekend(D(2024, 1, day))) << day;
     EXPECT_FALSE(TExtCondCalc::DateIsWeekend(D(2024, 1, 8)));

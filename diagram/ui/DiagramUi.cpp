@@ -1,0 +1,144 @@
+#include "diagram/ui/DiagramUi.h"
+
+#include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/KXRibbon.h"
+#include "app/ui/MainFormServices.h"
+#include "diagram/KXSkinController.h"
+#include "diagram/KXV5GraphicData.h"
+#include "foundation/QELVerRegDm.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QColor>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+
+namespace kx {
+
+namespace {
+
+QColor Named(const TKXSkinController& Skin, const char* Name) { return TColorToQColor(Skin.GetSkinColor(QLatin1String(Name))); }
+
+// The look the windows had before the skin was applied, for switching it off again.
+struct TPlainLook {
+    bool Saved = false;
+    QPalette Palette;
+};
+TPlainLook& PlainLook()
+{
+    static TPlainLook look;
+    return look;
+}
+
+QPointer<TKXMainForm>& SkinnedForm()
+{
+    static QPointer<TKXMainForm> form;
+    return form;
+}
+
+void ApplySkin(TKXMainForm* Form)
+{
+    TKXSkinController* skin = KXSkinController();
+    if (!skin || !skin->BaseSkinLoaded()) return;
+    if (!PlainLook().Saved) PlainLook() = {true, QApplication::palette()};
+    QApplication::setPalette(SkinPalette(*skin));
+    if (Form) Form->setStyleSheet(SkinStyleSheet(*skin));
+}
+
+}  // namespace
+
+QPalette SkinPalette(const TKXSkinController& Skin)
+{
+    QPalette pal;
+    const QColor content = Named(Skin, "ContentColor");
+    const QColor strong = Named(Skin, "OverviewBoldTextColor");  // the strong text of the palette
+    const QColor text = Named(Skin, "GeneralText");
+    const QColor base = Named(Skin, "GUIBackground");
+    int32_t button = 0;
+    Skin.GetSkinColor(QStringLiteral("Common"), QStringLiteral("Button"), button);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::Window, content);
+        pal.setColor(g, QPalette::WindowText, strong);
+        pal.setColor(g, QPalette::Base, base);
+        pal.setColor(g, QPalette::AlternateBase, Named(Skin, "ContentOddColor"));
+        pal.setColor(g, QPalette::Text, text);
+        pal.setColor(g, QPalette::Button, TColorToQColor(button));
+        pal.setColor(g, QPalette::ButtonText, strong);
+        pal.setColor(g, QPalette::Highlight, Named(Skin, "SelectionColor"));
+        pal.setColor(g, QPalette::HighlightedText, text);
+        pal.setColor(g, QPalette::Mid, Named(Skin, "ContainerBorderColor"));
+        pal.setColor(g, QPalette::ToolTipBase, base);
+        pal.setColor(g, QPalette::ToolTipText, text);
+        pal.setColor(g, QPalette::PlaceholderText, Named(Skin, "TimeseriesGridColor"));
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Window, content);
+    pal.setColor(QPalette::Disabled, QPalette::Base, base);
+    pal.setColor(QPalette::Disabled, QPalette::Button, TColorToQColor(button));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, Named(Skin, "ContainerBorderColor"));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, Named(Skin, "ContainerBorderColor"));
+    pal.setColor(QPalette::Disabled, QPalette::Text, Named(Skin, "TimeseriesGridColor"));
+    return pal;
+}
+
+QString SkinStyleSheet(const TKXSkinController& Skin)
+{
+    auto hex = [](int32_t c) { return TColorToQColor(c).name(); };
+    int32_t header = Skin.GetSkinColor(QStringLiteral("ContainerHighlightBorderColor"));
+    Skin.GetSkinColor(QStringLiteral("Ribbon"), QStringLiteral("BackstageContainer"), QStringLiteral("HeaderColor"), header);
+    const QString border = hex(Skin.GetSkinColor(QStringLiteral("ContainerBorderColor")));
+    int32_t button = Skin.GetSkinColor(QStringLiteral("ContentOddColor"));
+    Skin.GetSkinColor(QStringLiteral("Common"), QStringLiteral("Button"), button);
+    // Only the ribbon's tabs and the window's splitters: the widgets keep their metrics.
+    return QStringLiteral("kx--TKXRibbon > QTabBar::tab { background: %3; color: %4; border: 1px solid %2;"
+                          " border-bottom: none; padding: 3px 10px; }\n"
+                          "kx--TKXRibbon > QTabBar::tab:selected { background: %5; border-bottom: 3px solid %1; }\n"
+                          "kx--TKXRibbon::pane { border-top: 1px solid %2; }\n"
+                          "QSplitter::handle { background: %2; }")
+        .arg(hex(header), border, hex(button), hex(Skin.GetSkinColor(QStringLiteral("OverviewBoldTextColor"))),
+             hex(Skin.GetSkinColor(QStringLiteral("ContentColor"))));
+}
+
+void RegisterDiagramUi(TStartup& Startup)
+{
+    MainFormServices().LoadSkin = [](TKXMainForm& Form, const QString& SkinId) {
+        TKXSkinController* skin = KXSkinController();
+        if (!skin) return;
+        if (SkinnedForm() != &Form) {
+            SkinnedForm() = &Form;
+            QPointer<TKXMainForm> form(&Form);
+            skin->SetMainSkinController([form](const QString&, const QString&) { ApplySkin(form); });
+            skin->SetRibbonMain(Form.Ribbon());
+        }
+        skin->LoadSkin(SkinId);
+    };
+    MainFormServices().SkinColor = [](const QString& Name) {
+        int32_t c = 0;
+        const TKXSkinController* skin = KXSkinController();
+        return skin && skin->GetSkinColor(Name, c) ? TColorToQColor(c) : QColor();
+    };
+    MainFormServices().SkinChanged = [](TKXMainForm& Form, bool UseKXSkin) {
+        if (UseKXSkin) {
+            const QString id = QELVerReg()->AXReadString(QStringLiteral("UI"), QStringLiteral("KXSkinID"),
+                                                         QStringLiteral("Default"), false);
+            MainFormServices().LoadSkin(Form, id);
+            ApplySkin(&Form);
+        } else if (PlainLook().Saved) {
+            QApplication::setPalette(PlainLook().Palette);
+            Form.setStyleSheet(QString());
+        }
+    };
+    Startup.UnitList().Add(QStringLiteral("DiagramUi"), [] {
+        MainFormServices().LoadSkin = nullptr;
+        MainFormServices().SkinColor = nullptr;
+        MainFormServices().SkinChanged = nullptr;
+        if (TKXSkinController* skin = KXSkinController()) {
+            skin->SetMainSkinController(nullptr);
+            skin->SetRibbonMain(nullptr);
+        }
+        SkinnedForm() = nullptr;
+        if (PlainLook().Saved) QApplication::setPalette(PlainLook().Palette);
+        PlainLook() = {};
+    });
+}
+
+}  // namespace kx

@@ -1,0 +1,21 @@
+// The diagram folder's windows side: the skin controller applied to the program's
+// look (palette and a small style sheet) behind the main window's skin hooks.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtGui/QPalette>
+
+namespace kx {
+
+class TKXSkinController;
+class TStartup;
+
+// The application palette of the skin's active palette.
+QPalette SkinPalette(const TKXSkinController& Skin);
+// The style sheet of the main window in the skin's active palette.
+QString SkinStyleSheet(const TKXSkinController& Skin);
+
+// Fills MainFormServices().LoadSkin, SkinColor and SkinChanged.
+void RegisterDiagramUi(TStartup& Startup);
+
+}  // namespace kx
