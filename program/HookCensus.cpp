@@ -337,7 +337,6 @@ constexpr const char* ProductionPlan = "the production plan report and its resou
 constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
-constexpr const char* RibbonTabs = "the ribbon tabs of project set-up, economy and external conditions (app/ui)";
 constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
 constexpr const char* ShellWindows = "the options window, about box, quick guide and palette editor (app/ui)";
 constexpr const char* RunWindows = "the calculation-run windows: calculation log, engineering mode (calcrun/ui)";
@@ -408,11 +407,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
-        {"MainFormServices.AssignRibbonControls", RibbonTabs},
-        {"MainFormServices.RefreshRibbonFields", RibbonTabs},
-        {"MainFormServices.RefreshRibbonTab", RibbonTabs},
-        {"MainFormServices.MeasuringUnitsChanged", RibbonTabs},
-        {"NeighbourServices.UpdateInflationIndexItems", RibbonTabs},
         {"MainFormServices.ApplyScreenTips", ScreenTips},
         {"MainFormServices.ExportScreenTips", ScreenTips},
         {"MainFormServices.ImportScreenTips", ScreenTips},

@@ -1,19 +1,14 @@
 #include "app/ui/KXRibbon.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 
 namespace kx {
-
-namespace {
-const char* const QuickAccessSection = "QuickAccess";
-}  // namespace
 
 // --- groups ------------------------------------------------------------------------------
 
@@ -26,7 +21,58 @@ TKXRibbonGroup::TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidge
     setVisible(false);
 }
 
-void TKXRibbonGroup::AddItem(QWidget* Item) { InsertItem(-1, Item); }
+namespace {
+
+// Items stacked in one column of a group.
+class TKXRibbonColumn : public QWidget {
+public:
+    explicit TKXRibbonColumn(QWidget* parent) : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+    }
+    QList<QWidget*> Items() const
+    {
+        QList<QWidget*> items;
+        for (int i = 0; i < layout()->count(); ++i)
+            if (QWidget* w = layout()->itemAt(i)->widget()) items << w;
+        return items;
+    }
+    // Shown while one of its items is.
+    void Follow()
+    {
+        bool any = false;
+        for (QWidget* w : Items()) any = any || !w->isHidden();
+        if (isHidden() == any) setVisible(any);
+    }
+};
+
+}  // namespace
+
+void TKXRibbonGroup::AddItem(QWidget* Item, bool BeginsNewColumn)
+{
+    auto* row = static_cast<QBoxLayout*>(layout());
+    QWidget* last = row->count() > 0 ? row->itemAt(row->count() - 1)->widget() : nullptr;
+    if (BeginsNewColumn || !last) {
+        InsertItem(-1, Item);
+        return;
+    }
+    auto* column = dynamic_cast<TKXRibbonColumn*>(last);
+    if (!column) {
+        const bool shown = !last->isHidden();
+        column = new TKXRibbonColumn(this);
+        row->replaceWidget(last, column);
+        last->setParent(column);
+        column->layout()->addWidget(last);
+        last->setVisible(shown);
+    }
+    Item->setParent(column);
+    Item->installEventFilter(this);
+    column->layout()->addWidget(Item);
+    column->Follow();
+    FRibbon.ItemVisibilityChanged();
+}
 
 void TKXRibbonGroup::InsertItem(int Index, QWidget* Item)
 {
@@ -40,9 +86,19 @@ void TKXRibbonGroup::InsertItem(int Index, QWidget* Item)
 QList<QWidget*> TKXRibbonGroup::Items() const
 {
     QList<QWidget*> items;
-    for (int i = 0; i < layout()->count(); ++i)
-        if (QWidget* w = layout()->itemAt(i)->widget()) items << w;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QWidget* w = layout()->itemAt(i)->widget();
+        if (auto* column = dynamic_cast<TKXRibbonColumn*>(w)) items << column->Items();
+        else if (w) items << w;
+    }
     return items;
+}
+
+void TKXRibbonGroup::SetGroupHidden(bool Value)
+{
+    if (FGroupHidden == Value) return;
+    FGroupHidden = Value;
+    FRibbon.ItemVisibilityChanged();
 }
 
 int TKXRibbonGroup::ShownItemCount() const
@@ -63,8 +119,11 @@ int TKXRibbonGroup::EnabledShownItemCount() const
 
 bool TKXRibbonGroup::eventFilter(QObject* Watched, QEvent* e)
 {
-    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange)
+    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange) {
+        if (auto* w = qobject_cast<QWidget*>(Watched))
+            if (auto* column = dynamic_cast<TKXRibbonColumn*>(w->parentWidget())) column->Follow();
         FRibbon.ItemVisibilityChanged();
+    }
     return QGroupBox::eventFilter(Watched, e);
 }
 
@@ -224,7 +283,7 @@ void TKXRibbon::UpdateGroupVisibility()
     for (int i = 0; i < count(); ++i) {
         const bool collapse = FCollapsingTabs.contains(tabText(i));
         for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
-            g->setVisible((collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
+            g->setVisible(!g->GroupHidden() && (collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
     }
 }
 
@@ -232,41 +291,6 @@ void TKXRibbon::CollapseDisabledGroups(const QString& TabCaption)
 {
     if (!FCollapsingTabs.contains(TabCaption)) FCollapsingTabs << TabCaption;
     ItemVisibilityChanged();
-}
-
-// --- quick-access toolbar -------------------------------------------------------------------
-
-void LoadQuickAccessBar(const QString& IniFileName, TKXRibbon& Ribbon)
-{
-    if (!QFileInfo(IniFileName).isFile()) return;
-    QSettings ini(IniFileName, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return;
-    ini.beginGroup(QLatin1String(QuickAccessSection));
-    const int n = ini.value(QStringLiteral("Count"), 0).toInt();
-    QList<QAction*> actions;
-    for (int i = 0; i < n; ++i) {
-        QAction* a = Ribbon.Action(ini.value(QStringLiteral("Item%1").arg(i)).toString());
-        if (a && !actions.contains(a)) actions << a;
-    }
-    ini.endGroup();
-    QToolBar* bar = Ribbon.QuickAccessBar();
-    bar->clear();
-    bar->addActions(actions);
-}
-
-bool SaveQuickAccessBar(const QString& IniFileName, const TKXRibbon& Ribbon)
-{
-    QSettings ini(IniFileName, QSettings::IniFormat);
-    ini.remove(QLatin1String(QuickAccessSection));
-    ini.beginGroup(QLatin1String(QuickAccessSection));
-    QStringList names;
-    for (QAction* a : Ribbon.QuickAccessBar()->actions())
-        if (!a->objectName().isEmpty()) names << a->objectName();
-    ini.setValue(QStringLiteral("Count"), int(names.size()));
-    for (int i = 0; i < names.size(); ++i) ini.setValue(QStringLiteral("Item%1").arg(i), names[i]);
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
 }
 
 }  // namespace kx

@@ -17,24 +17,33 @@ namespace kx {
 
 class TKXRibbon;
 
-// One group of a tab; its items are the widgets in its row.
+// One group of a tab; its items stand in a row of columns, each item in a column of
+// its own unless it is put below the item before it.
 class TKXRibbonGroup : public QGroupBox {
     Q_OBJECT
 public:
     TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent);
-    void AddItem(QWidget* Item);
-    // At position Index of the row (past the end: at its end).
+    // BeginsNewColumn false: below the last item, in its column.
+    void AddItem(QWidget* Item, bool BeginsNewColumn = true);
+    // At position Index of the row (past the end: at its end), in a column of its own.
     void InsertItem(int Index, QWidget* Item);
-    // Items not hidden (whether the group itself is on screen or not).
+    // Items not hidden (whether the group itself is on screen or not); all items in
+    // order, column by column.
     int ShownItemCount() const;
     int EnabledShownItemCount() const;
     QList<QWidget*> Items() const;
+    // A group the program hides whatever its items are (a tab's group that does not
+    // apply to the project).
+    void SetGroupHidden(bool Value);
+    bool GroupHidden() const { return FGroupHidden; }
+    TKXRibbon& Ribbon() const { return FRibbon; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
     TKXRibbon& FRibbon;
+    bool FGroupHidden = false;
 };
 
 class TKXRibbon : public QTabWidget {
@@ -99,13 +108,14 @@ public:
 
 private:
     TKXRibbon& FRibbon;
+    bool FGroupHidden = false;
 };
 
-// The quick-access toolbar in an ini file: the actions' object names in order.
-// Names the ribbon does not know (a file of another version) are passed over; a
-// missing or unreadable file leaves the toolbar as it is.
+// The main window's quick-access toolbar, kept in the settings under "QuickAccess.ini"
+// (BarItemHelpers.h); an older ini file of that name (IniFileName, "Count"/"Item0..")
+// is read once when the settings hold no layout yet. Names the ribbon does not know
+// are passed over.
 void LoadQuickAccessBar(const QString& IniFileName, TKXRibbon& Ribbon);
-// False when the file cannot be written.
 bool SaveQuickAccessBar(const QString& IniFileName, const TKXRibbon& Ribbon);
 
 }  // namespace kx

@@ -8,6 +8,7 @@
 #include "app/ui/DataMainWindow.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/ProjectSetupRibbon.h"
 #include "app/ui/ReportsRibbon.h"
 #include "document/FormDataRegister.h"
 #include "document/KVBaseData.h"
@@ -384,6 +385,7 @@ void TKXMainForm::BuildCommandTable()
     connect(measuring, &QComboBox::currentIndexChanged, this, [this, measuring] {
         if (CmdNewUI() && MainFormServices().MeasuringUnitsChanged) MainFormServices().MeasuringUnitsChanged(*this, measuring);
     });
+    LayOutProjectSetupRibbon(*this, r);
     TKXRibbonGroup* look = r.Group(QStringLiteral("Dev"), QStringLiteral("Look and feel"));
     auto* kxSkin = new QCheckBox(QStringLiteral("KXSkin"), look);
     kxSkin->setObjectName(QStringLiteral("chbKXSkin"));

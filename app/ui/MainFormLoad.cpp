@@ -25,6 +25,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTabWidget>
 
 #include <cmath>

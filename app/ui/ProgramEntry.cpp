@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/ProjectSetupRibbon.h"
 #include "app/ui/UnknownDataFieldsListFrm.h"
 #include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
@@ -50,6 +51,8 @@ void RegisterAppUi(TStartup& Startup)
     services.LaunchInstance = &StartProgramInstance;
     services.ShellOpen = &DesktopShellOpen;
     Startup.UnitList().Add(QStringLiteral("MainFormServices"), [] { MainFormServices() = {}; });
+    // The project set-up, economy and external-conditions tabs of the ribbon.
+    RegisterRibbonTabs(Startup);
 }
 
 int RunMainWindow(TStartup& Startup)

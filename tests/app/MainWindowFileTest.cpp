@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/BarItemHelpers.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "overviews/ui/OverviewsUiRegister.h"
@@ -16,6 +17,8 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/app/MainWindowFilesFixture.h"
+
+#include "app/ui/BarItemHelpers.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QFile>
@@ -246,21 +249,22 @@ TEST_F(MainWindowFiles, FileCommandsSitOnTheRibbonAndTheQuickAccessBar)
     ribbon->Action("acSave")->trigger();
     EXPECT_EQ(FForm->CurrentFile(), FChoose);
 
-    // The quick-access bar is stored when the window goes and read at the next load.
-    const QString ini = TKXMainForm::QuickAccessIniFile();
-    QFile::remove(ini);
+    // The quick-access bar is stored when the window goes and read at the next load: the
+    // stored links are added after the window's own.
     ribbon->QuickAccessBar()->clear();
     ribbon->QuickAccessBar()->addAction(ribbon->Action("acClose"));
     ribbon->QuickAccessBar()->addAction(ribbon->Action("acOpen"));
     FForm.reset();
-    ASSERT_TRUE(QFileInfo(ini).isFile()) << ini.toStdString();
+    EXPECT_EQ(QuickAccessLines("QuickAccess.ini", QString()), QStringList({"acClose,-1", "acOpen,-1"}));
     FForm = std::make_unique<TKXMainForm>();
     FForm->show();
     ASSERT_TRUE(FForm->LoadProject(FChoose, false));
     QStringList names;
     for (QAction* a : FForm->Ribbon()->QuickAccessBar()->actions()) names << a->objectName();
-    EXPECT_EQ(names, QStringList({"acClose", "acOpen"}));
-    QFile::remove(ini);
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names.front(), "acSave");
+    EXPECT_EQ(names.mid(names.size() - 2), QStringList({"acClose", "acOpen"}));
+    EXPECT_EQ(names.count("acClose"), 1);
 }
 
 TEST_F(MainWindowFiles, NamesThatAreFormulaSymbolsAreRefusedWhileCheckingIsOn)

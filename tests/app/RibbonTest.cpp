@@ -1,5 +1,4 @@
 #include "app/ui/KXRibbon.h"
-#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
@@ -111,44 +110,6 @@ TEST(KXRibbon, GroupsWithoutAnEnabledItemCollapse)
     f.Ribbon.Action("acClose")->setEnabled(true);
     f.Ribbon.CollapseDisabledGroups("Home");
     EXPECT_FALSE(f.File->isHidden());
-}
-
-TEST(KXRibbon, QuickAccessIniRoundTrip)
-{
-    const QString dir = test::NewTempFolder("quickaccess");
-    const QString ini = dir + "/QuickAccess.ini";
-    {
-        TRibbonFixture f;
-        f.Ribbon.QuickAccessBar()->addAction(f.Ribbon.Action("acCalculator"));
-        f.Ribbon.QuickAccessBar()->addAction(f.Ribbon.Action("acSave"));
-        ASSERT_TRUE(SaveQuickAccessBar(ini, f.Ribbon));
-    }
-    // An ordinary ini file that other tools read.
-    QProcess python;
-    python.start(test::Python3(), {"-c",
-                                   "import configparser,sys\n"
-                                   "c=configparser.ConfigParser(); c.read(sys.argv[1])\n"
-                                   "s=c['QuickAccess']; print(','.join(s['Item%d' % i] for i in range(int(s['Count']))))\n",
-                                   ini});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "acCalculator,acSave");
-
-    // A command another version stored that this one does not have is passed over.
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
-        f.write("[QuickAccess]\nCount=3\nItem0=acSave\nItem1=acGone\nItem2=acClose\n");
-    }
-    TRibbonFixture g;
-    LoadQuickAccessBar(ini, g.Ribbon);
-    const QList<QAction*> bar = g.Ribbon.QuickAccessBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
-    EXPECT_EQ(bar[0]->objectName(), "acSave");
-    EXPECT_EQ(bar[1]->objectName(), "acClose");
-    // A missing file leaves the toolbar as it is.
-    LoadQuickAccessBar(dir + "/none.ini", g.Ribbon);
-    EXPECT_EQ(g.Ribbon.QuickAccessBar()->actions().size(), 2);
 }
 
 }  // namespace
