@@ -390,6 +390,7 @@ void TKxChart::RefreshPoints()
 
 void TKxChart::mousePressEvent(QMouseEvent* e)
 {
+    LastMousePos = e->pos();
     if (e->button() == Qt::LeftButton) {
         FPressPos = e->pos();
         FPressed = true;
@@ -399,6 +400,7 @@ void TKxChart::mousePressEvent(QMouseEvent* e)
 
 void TKxChart::mouseMoveEvent(QMouseEvent* e)
 {
+    LastMousePos = e->pos();
     if (FPressed && ZoomEnabled && (e->pos() - FPressPos).manhattanLength() > 4) {
         if (!FBand) FBand = new QRubberBand(QRubberBand::Rectangle, viewport());
         FBand->setGeometry(QRect(FPressPos, e->pos()).normalized());
@@ -410,6 +412,7 @@ void TKxChart::mouseMoveEvent(QMouseEvent* e)
 
 void TKxChart::mouseReleaseEvent(QMouseEvent* e)
 {
+    LastMousePos = e->pos();
     const bool wasPressed = FPressed;
     FPressed = false;
     if (FBand) FBand->hide();

@@ -117,6 +117,8 @@ public:
     void SetCursorLine(double X, const QColor& Color);
     void ClearCursorLine();
     bool ZoomEnabled = true;
+    // Where the mouse was last pressed, moved or released (view coordinates).
+    QPoint LastMousePos;
 
     // The value at a position of the view (x of the bottom axis, y of the left one).
     QPointF ValueAt(const QPoint& ViewPos) const;
