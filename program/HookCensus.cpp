@@ -18,6 +18,7 @@
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "formula/ui/ChartUtils.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
@@ -240,6 +241,7 @@ void CensusOfWindows(THookCensus& C)
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, ShowTimeSeriesGraph,
                     ReleaseNodeGraphs)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts)
+    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin)
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -415,6 +417,8 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.LoadSkin", Skins},
         {"MainFormServices.SkinColor", Skins},
         {"MainFormServices.SkinChanged", Skins},
+        {"ChartUtilityHooks.ActiveColorPallet", Skins},
+        {"ChartUtilityHooks.LoadSkin", Skins},
         {"MainFormServices.AssignRibbonControls", RibbonTabs},
         {"MainFormServices.RefreshRibbonFields", RibbonTabs},
         {"MainFormServices.RefreshRibbonTab", RibbonTabs},

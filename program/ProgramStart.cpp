@@ -12,9 +12,12 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "foundation/ui/FoundationUi.h"
+#include "formula/ui/ChartUtils.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "reports/ui/ReportsUi.h"
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/ResultsUi.h"
 
 #include <QtWidgets/QApplication>
 
@@ -60,6 +63,20 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
             if (auto* main = dynamic_cast<TKXMainForm*>(w)) MainFormServices().RefreshRibbonTab(*main, TRibbonRefresh::rrEconomy);
     };
     Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
+    // The graph windows of the items (the data forms' graph hook); the charts take the
+    // skin's colours; a new or loaded project closes the graph windows with the others.
+    RegisterResultsUi();
+    ChartUtilityHooks().SkinColor = [](const QString& Name) {
+        return MainFormServices().SkinColor ? MainFormServices().SkinColor(Name) : QColor();
+    };
+    MainFormServices().CloseResultWindows = [earlier = MainFormServices().CloseResultWindows] {
+        if (earlier) earlier();
+        CloseEnergyUnitsTimeSeriesForms();
+    };
+    Startup.UnitList().Add(QStringLiteral("ResultsUi"), [] {
+        CloseEnergyUnitsTimeSeriesForms();
+        ChartUtilityHooks() = {};
+    });
 }
 
 }  // namespace kx
