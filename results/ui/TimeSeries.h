@@ -114,9 +114,10 @@ public:
     static TDateTime CalcStart();
     static TDateTime CalcEnd();
 
-protected:
     // A chart the window owns from now on; its signals go to the handlers above.
     TKxChart* AddOwnedChart(QWidget* Parent);
+
+protected:
     // Frees every owned chart (from the last).
     void FreeCharts();
     // Toolbar space for descendants: items go before the close group.
