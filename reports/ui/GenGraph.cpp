@@ -8,6 +8,7 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -104,23 +105,35 @@ void TGenGraphForm::ApplyScaledFonts()
     }
 }
 
-QPicture TGenGraphForm::ChartPicture(int W, int H)
+void TGenGraphForm::LayOutChart(int W, int H)
 {
+    // The window is never on screen; shown off screen its chart lays out at the size.
+    if (!isVisible()) show();
+    resize(W + 6, H + 6);
     Chart1->resize(W, H);
     Chart1->chart()->resize(W, H);
-    Chart1->RefreshPoints();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    Chart1->SetBottomRange(Chart1->BottomMin(), Chart1->BottomMax());
+}
+
+QPicture TGenGraphForm::ChartPicture(int W, int H)
+{
+    LayOutChart(W, H);
     QPicture picture;
     QPainter p(&picture);
     Chart1->chart()->scene()->render(&p, QRectF(0, 0, W, H), QRectF(0, 0, W, H));
     p.end();
+    // the report stretches the picture by its bounds: exactly the chart's pixels
+    picture.setBoundingRect(QRect(0, 0, W, H));
     return picture;
 }
 
 QByteArray TGenGraphForm::ChartSvg(int W, int H)
 {
-    Chart1->resize(W, H);
-    Chart1->chart()->resize(W, H);
-    Chart1->RefreshPoints();
+    LayOutChart(W, H);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;

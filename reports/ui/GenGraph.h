@@ -45,6 +45,7 @@ public:
 private:
     void ApplyPrintLook();
     void ApplyScaledFonts();
+    void LayOutChart(int W, int H);
     QPicture ChartPicture(int W, int H);
     // The chart's fonts at creation, in the order ApplyScaledFonts sets them.
     std::vector<QFont> FBaseFonts;
