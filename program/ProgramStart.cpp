@@ -19,6 +19,7 @@
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "results/ui/ResultsUi.h"
 
+#include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 
 namespace kx {
@@ -66,8 +67,14 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The graph windows of the items (the data forms' graph hook); the charts take the
     // skin's colours; a new or loaded project closes the graph windows with the others.
     RegisterResultsUi();
+    // Without a skin the charts take the application's palette.
     ChartUtilityHooks().SkinColor = [](const QString& Name) {
-        return MainFormServices().SkinColor ? MainFormServices().SkinColor(Name) : QColor();
+        if (MainFormServices().SkinColor) return MainFormServices().SkinColor(Name);
+        const QPalette palette = QApplication::palette();
+        if (Name == QLatin1String("GeneralText")) return palette.color(QPalette::WindowText);
+        if (Name == QLatin1String("TimeseriesGridColor")) return palette.color(QPalette::Mid);
+        if (Name == QLatin1String("ContentColor")) return palette.color(QPalette::Window);
+        return QColor();
     };
     MainFormServices().CloseResultWindows = [earlier = MainFormServices().CloseResultWindows] {
         if (earlier) earlier();
