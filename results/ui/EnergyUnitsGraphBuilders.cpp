@@ -384,6 +384,46 @@ void BuildTransmission(TForm& W, TTransmissionData& T, TDateTime Start, TDateTim
     SetBottom(W, Start, End);
 }
 
+// The storage of an energy carrier: temperatures (left empty: the storage calculation
+// collects no values into them), the capacity at each step, and with losses the loss at
+// full and at empty storage.
+void BuildFuelStorage(TForm& W, TStStorageFuelData& S, TDateTime Start, TDateTime End)
+{
+    S.InitConversionTypes();
+    const bool userDefined = S.UserDefinedStorage();
+    const bool na = S.NonAvailableTimes().NonAvailPeriodsUsed();
+    const bool loss = S.IncludeLoss();
+    W.ChartCount = 1 + int32_t(!userDefined) + int32_t(na) + int32_t(loss);
+    TSettings* settings = Settings();
+    const QString heatUnit = settings ? settings->puHeatStr : QString();
+    int32_t pos = 0;
+    if (!userDefined) {
+        TKxChart* t = W.AddChart(QObject::tr("Temperatures"), pos++);
+        t->AddSeries(QObject::tr("Temperature at Top"), {});
+        t->AddSeries(QObject::tr("Temperature at Bottom"), {});
+    }
+    TKxChart* cap = W.AddChart(QObject::tr("Capacity") + QLatin1Char(' ') + heatUnit, pos++);
+    const QString capacity = S.MaxCapacityEx();
+    W.AddLineSeries(cap, QObject::tr("Capacity"), StepSeries(Start, End, [&](TDateTime t) {
+                        return StorageEvaluateCapacityFormula(S, capacity, t);
+                    }),
+                    Start, End, true);
+    LeftMinZero(cap);
+    if (loss) {
+        TKxChart* l = W.AddChart(QObject::tr("Loss") + QLatin1Char(' ') + heatUnit, pos++);
+        if (!userDefined) l->AddSeries(QObject::tr("Ambient Temperature"), {}, TKxSeries::skLine, QColor(), true);
+        W.AddLineSeries(l, QObject::tr("Loss at Full Storage"),
+                        StepSeries(Start, End, [&](TDateTime t) { return S.LossAtFullStorageValue(t, nullptr); }), Start,
+                        End, true);
+        W.AddLineSeries(l, QObject::tr("Loss at Empty Storage"),
+                        StepSeries(Start, End, [&](TDateTime t) { return S.LossAtEmptyStorageValue(t, nullptr); }),
+                        Start, End, true);
+        LeftMinZero(l);
+    }
+    if (na) AddNonAvailability(W, W.AddChart(QObject::tr("Non avialability"), pos), S.NonAvailableTimes(), Start, End);
+    SetBottom(W, Start, End);
+}
+
 void BuildInletOutletStorage(TForm& W, TStStorageInletOutletData& S, TDateTime Start, TDateTime End)
 {
     TNonAvailableTimesData* na = &S.NonAvailableTimes();
@@ -704,6 +744,8 @@ void BuildItemGraphs(TEnergyUnitsTimeSeriesForm& W, TDateTime StartTime, TDateTi
         BuildMarket(W, static_cast<TPriorityPeriods&>(*data), StartTime, EndTime);
     } else if (cls == QLatin1String("TTransmissionData")) {
         BuildTransmission(W, static_cast<TTransmissionData&>(*data), StartTime, EndTime);
+    } else if (cls == QLatin1String("TStStorageFuelData")) {
+        BuildFuelStorage(W, static_cast<TStStorageFuelData&>(*data), StartTime, EndTime);
     } else if (cls == QLatin1String("TStStorageHydroData") || cls == QLatin1String("TStStorageECarsData") ||
                cls == QLatin1String("TStStorageBatteryData") || cls == QLatin1String("TStStorageInletOutletData")) {
         BuildInletOutletStorage(W, static_cast<TStStorageInletOutletData&>(*data), StartTime, EndTime);

@@ -11,6 +11,7 @@
 #include "sites/PriorityPeriods.h"
 #include "tests/results_ui/ResultsUiFixture.h"
 #include "units/PowerCurveData.h"
+#include "units/StStorageFuelData.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QCoreApplication>
@@ -305,6 +306,22 @@ TEST_F(ItemGraphWindow, DurationCurvesCountStepsAndHintsReadTheSeries)
     // outside the plot no hint shows
     w->DoShowHint(w->GetChart(0), QPoint(1, 1), hint, show);
     EXPECT_FALSE(show);
+}
+
+TEST_F(ItemGraphWindow, AUserDefinedStorageWithoutLossShowsItsCapacityAlone)
+{
+    auto& store = NewItem<TStStorageFuelData>(*Alt, Node(*Alt, ridStorageDataCalc), int32_t(kHeatFuelID),
+                                              "TStStorageFuelData", QStringLiteral("Tank"));
+    store.SetUserDefinedStorage(true);
+    store.SetIncludeLoss(false);
+    store.NonAvailableTimes().SetNonAvailPeriodsUsed(false);
+    store.ErrorList().clear();
+    ASSERT_EQ(store.GetStatus(), stOk) << store.ErrorList().join('|').toStdString();
+    TEnergyUnitsTimeSeriesForm* w = Show(&store);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->ChartCount, 1);
+    EXPECT_TRUE(w->GetChart(0)->LeftTitle().startsWith(QStringLiteral("Capacity ")));
+    EXPECT_EQ(SeriesTitles(w->GetChart(0)), QStringList{QStringLiteral("Capacity")});
 }
 
 TEST_F(ItemGraphWindow, HeaderSectionsHideAndShowTheirCharts)
