@@ -10,6 +10,7 @@
 #include "formula/ui/KVCChartSeries.h"
 
 #include <QtCharts/QChartView>
+#include <QtGui/QColor>
 #include <QtCore/QString>
 
 #include <cstdint>

@@ -21,6 +21,7 @@
 #include <QtGui/QAction>
 
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QHBoxLayout;
