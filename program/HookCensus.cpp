@@ -18,6 +18,7 @@
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "formula/ui/ChartUtils.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
@@ -237,8 +238,10 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
-                    DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName)
+                    DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, ShowTimeSeriesGraph,
+                    ReleaseNodeGraphs)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts)
+    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin)
 }
 
 void CensusOfRegisters(THookCensus& C)

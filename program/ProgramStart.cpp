@@ -5,6 +5,7 @@
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
 #include "diagram/DiagramRegister.h"
+#include "diagram/KXSkinController.h"
 #include "diagram/ui/DiagramUi.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
@@ -14,11 +15,15 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "foundation/ui/FoundationUi.h"
+#include "formula/ui/ChartUtils.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "reports/ui/ReportsUi.h"
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/ResultsUi.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 
 namespace kx {
@@ -71,6 +76,34 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         return MainFormServices().SkinColor ? MainFormServices().SkinColor(Name) : QColor();
     };
     Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
+    // The graph windows of the items (the data forms' graph hook); the charts take the
+    // skin's colours; a new or loaded project closes the graph windows with the others.
+    RegisterResultsUi();
+    // Without a skin the charts take the application's palette.
+    ChartUtilityHooks().SkinColor = [](const QString& Name) {
+        if (MainFormServices().SkinColor) return MainFormServices().SkinColor(Name);
+        const QPalette palette = QApplication::palette();
+        if (Name == QLatin1String("GeneralText")) return palette.color(QPalette::WindowText);
+        if (Name == QLatin1String("TimeseriesGridColor")) return palette.color(QPalette::Mid);
+        if (Name == QLatin1String("ContentColor")) return palette.color(QPalette::Window);
+        return QColor();
+    };
+    // The chart editor's light-mode toggle and its palette check follow the skin.
+    ChartUtilityHooks().ActiveColorPallet = [] {
+        const TKXSkinController* skin = KXSkinController();
+        return skin && !skin->ActiveColorPallet().isEmpty() ? skin->ActiveColorPallet() : QStringLiteral("Default");
+    };
+    ChartUtilityHooks().LoadSkin = [](const QString& PalletName) {
+        if (TKXSkinController* skin = KXSkinController()) skin->LoadSkin(PalletName);
+    };
+    MainFormServices().CloseResultWindows = [earlier = MainFormServices().CloseResultWindows] {
+        if (earlier) earlier();
+        CloseEnergyUnitsTimeSeriesForms();
+    };
+    Startup.UnitList().Add(QStringLiteral("ResultsUi"), [] {
+        CloseEnergyUnitsTimeSeriesForms();
+        ChartUtilityHooks() = {};
+    });
 }
 
 }  // namespace kx

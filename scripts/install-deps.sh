@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # the charts of the data-entry frames (Qt Charts needs the OpenGL module's CMake files)
   qt6-charts-dev libqt6opengl6-dev
-  # the diagram's icons are SVG drawings rendered headless
+  # the diagram's icons are SVG drawings rendered headless; the charts copy SVG to the clipboard
   qt6-svg-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev

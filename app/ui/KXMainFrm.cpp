@@ -1,4 +1,5 @@
 #include "app/ui/KXMainFrm.h"
+#include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 
 #include "app/MRUReaderWriter.h"
@@ -531,6 +532,8 @@ void TKXMainForm::InstallDataTreeHooks()
     };
     hooks.ReleaseNodeViews = [this](TKVMain& Alt, TKVSubData* SD) {
         ReleaseDataFormNodes(Alt, SD);
+        // graph windows of the node's items close before the items go
+        if (BaseFormHooks().ReleaseNodeGraphs) BaseFormHooks().ReleaseNodeGraphs(SD);
         if (TKXDataMainWindowBase* v = FDataForms.value(&Alt)) v->ReleaseNode(SD);
     };
     hooks.UpdateTree = [this](TKVMain& Alt) {

@@ -72,6 +72,12 @@ TBaseFormHooks& BaseFormHooks()
     return hooks;
 }
 
+void ShowItemTimeSeriesGraph(TPersistent* Item, TChartType ChartType, bool IsInputTS)
+{
+    const TBaseFormHooks& h = BaseFormHooks();
+    if (Item && h.ShowTimeSeriesGraph) h.ShowTimeSeriesGraph(Item, nullptr, 0, 0, ChartType, IsInputTS);
+}
+
 TKVBaseForm* DataTreeMenuForm() { return MenuForm().data(); }
 
 QString CategoryNoun(const QString& DefName, const QString& LanguageExt)
@@ -702,6 +708,16 @@ void TKVBaseForm::CheckFormularTrigger(QObject* Sender)
             FLastFunctionEdit = int(i);
             CheckFormula();
         }
+}
+
+void TKVBaseForm::ShowAsGraphics()
+{
+    ShowItemTimeSeriesGraph(Data(), ctLines);
+}
+
+void TKVBaseForm::ShowAsDurationCurve()
+{
+    ShowItemTimeSeriesGraph(Data(), ctDurationCurve);
 }
 
 void TKVBaseForm::ShowFunctionList()

@@ -7,7 +7,10 @@
 // makes a fresh one each time.
 #pragma once
 
+#include "document/ui/ChartType.h"
 #include "document/ui/InterfacedUI.h"
+#include "formula/KVCPersistent.h"
+#include "platform/rtl/DateUtils.h"
 #include "document/ui/KVCategoryForm.h"
 
 #include <QtCore/QList>
@@ -52,8 +55,19 @@ struct TBaseFormHooks {
     // The file dialogs of the single-item files: true with the file chosen.
     std::function<bool(const QString& Filter, const QString& Ext, const QString& InitialDir, QString& File)> OpenFileName;
     std::function<bool(const QString& Filter, const QString& Ext, const QString& InitialDir, QString& File)> SaveFileName;
+    // The graph window of an item (Item) or of a named list (List, handed over), over
+    // StartTime .. EndTime (both 0: the calculation period), as lines or duration curves,
+    // with the input series (IsInputTS) or the results.
+    std::function<void(TPersistent* Item, std::unique_ptr<TNamedList> List, TDateTime StartTime, TDateTime EndTime,
+                       TChartType ChartType, bool IsInputTS)>
+        ShowTimeSeriesGraph;
+    // The graph windows let go of a node's items before the node is freed.
+    std::function<void(TKVSubData* Node)> ReleaseNodeGraphs;
 };
 TBaseFormHooks& BaseFormHooks();
+// Shows Item's series in the graph window over the calculation period (nothing when the
+// program has no graph window).
+void ShowItemTimeSeriesGraph(TPersistent* Item, TChartType ChartType, bool IsInputTS = true);
 
 // A formula field of a window: its formula context for the function list and its edit.
 struct TFunctionEdit {
@@ -131,8 +145,9 @@ public:
     virtual QPixmap GetKXFormImage();
     virtual bool WantsToBeWidder() const { return false; }
     virtual bool WantsToBeHigher() const { return false; }
-    virtual void ShowAsGraphics() {}
-    virtual void ShowAsDurationCurve() {}
+    // The item in the graph window, as lines or as a duration curve.
+    virtual void ShowAsGraphics();
+    virtual void ShowAsDurationCurve();
     virtual void ShowAsCarpet() {}
     virtual void ShowFunctionList();
     virtual void CheckFormula();

@@ -79,6 +79,10 @@ void PaintPicture(QPainter& p, const QByteArray& Data, const QRectF& Target)
     p.save();
     p.translate(Target.topLeft());
     p.scale(Target.width() / bounds.width(), Target.height() / bounds.height());
+    // A picture plays itself scaled from its own resolution to the device's; the
+    // stretch above already fits it, so that scaling is taken back.
+    if (const QPaintDevice* device = p.device(); device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+        p.scale(double(pic.logicalDpiX()) / device->logicalDpiX(), double(pic.logicalDpiY()) / device->logicalDpiY());
     p.translate(-bounds.topLeft());
     p.drawPicture(0, 0, pic);
     p.restore();

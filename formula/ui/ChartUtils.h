@@ -1,0 +1,82 @@
+// Small services every chart window shares: a see-through chart background, the skin's
+// colours on a chart, whether the light ("Default") palette is active, and the chart
+// editor, a small window of our own for titles, legend, axis ranges and the colour and
+// visibility of each series.
+//
+// The skin lives above this folder; the program's start-up fills ChartUtilityHooks()
+// with it (an empty hook reads as "no skin": white text colours, the "Default" palette).
+#pragma once
+
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+
+class QChart;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace kx {
+
+class TKxChart;
+
+struct TChartUtilityHooks {
+    // A colour of the active skin by name; an invalid colour when the skin has none.
+    std::function<QColor(const QString& Name)> SkinColor;
+    // The name of the active colour palette, and loading another one.
+    std::function<QString()> ActiveColorPallet;
+    std::function<void(const QString& PalletName)> LoadSkin;
+};
+TChartUtilityHooks& ChartUtilityHooks();
+
+// The skin colour Name, white ($FFFFFF) when the skin has none.
+QColor ChartSkinColor(const QString& Name);
+
+// Lets the window behind show through the chart: the chart and the view paint no
+// background of their own (nothing of the parent is copied). A call made while one is
+// running (a repaint it caused) returns at once.
+void MakeChartBackTransparent(TKxChart* Chart);
+// The skin's "GeneralText" colour for titles, labels and the legend, its
+// "TimeseriesGridColor" for the grids and its "ContentColor" for the background.
+void ApplySkinColorsToChart(QChart* Chart);
+bool IsDefaultColorPallet();
+// Opens the chart editor for Chart, modally. Opening it from within the editor does
+// nothing. The palette active before is active again when the editor closes.
+void ShowChartEditor(TKxChart* Chart);
+// True while the chart editor is open.
+bool ChartEditorOpen();
+// Called with the editor just before it runs modally (tests drive it from here).
+std::function<void(class TQelTeeChartEditorForm& Editor)>& ChartEditorShownHook();
+
+class TQelTeeChartEditorForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TQelTeeChartEditorForm(TKxChart* Chart, QWidget* Parent = nullptr);
+
+    TKxChart* Chart() const { return FChart; }
+    // Writes the editor's fields into the chart.
+    void ApplyToChart();
+
+    QLabel* lGraphWarning = nullptr;
+    QPushButton* btLightmodeToggle = nullptr;
+    QPushButton* BClose = nullptr;
+    QLineEdit* edLeftTitle = nullptr;
+    QLineEdit* edTitle = nullptr;
+    QCheckBox* cbLegend = nullptr;
+    QCheckBox* cbLeftAuto = nullptr;
+    QDoubleSpinBox *edLeftMin = nullptr, *edLeftMax = nullptr, *edBottomMin = nullptr, *edBottomMax = nullptr;
+    // One row per series: shown (check), title, colour (the cell's background).
+    QTableWidget* tblSeries = nullptr;
+
+    void btLightmodeToggleClick();
+
+private:
+    TKxChart* FChart;
+};
+
+}  // namespace kx

@@ -1,0 +1,166 @@
+// The chart layer: the step function of a series between two times, the thinning of a
+// long series to the plot's pixel columns, and the skin colours and editor guards.
+#include "formula/KVCTimeValue.h"
+#include "formula/ui/ChartUtils.h"
+#include "formula/ui/KVCChartSeries.h"
+#include "formula/ui/KxChartView.h"
+
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QValueAxis>
+#include <QtCore/QTimer>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kx {
+namespace {
+
+constexpr double H = 1.0 / 24;
+
+TTimeValue Series(std::initializer_list<std::pair<double, double>> Points)
+{
+    TTimeValue tv;
+    for (const auto& [t, v] : Points) tv.InsertTimeValue(t, v);
+    return tv;
+}
+
+// (x in hours, y; NaN for a gap)
+using TPoints = std::vector<std::pair<double, double>>;
+TPoints Drawn(const TChartSeriesData& D)
+{
+    TPoints out;
+    for (int32_t i = 0; i < D.Count(); ++i) out.emplace_back(std::round(D.X[size_t(i)] / H * 1000) / 1000, D.Y[size_t(i)]);
+    return out;
+}
+
+void ExpectPoints(const TPoints& Got, const TPoints& Want)
+{
+    ASSERT_EQ(Got.size(), Want.size());
+    for (size_t i = 0; i < Got.size(); ++i) {
+        EXPECT_DOUBLE_EQ(Got[i].first, Want[i].first) << "point " << i;
+        if (std::isnan(Want[i].second))
+            EXPECT_TRUE(std::isnan(Got[i].second)) << "point " << i;
+        else
+            EXPECT_DOUBLE_EQ(Got[i].second, Want[i].second) << "point " << i;
+    }
+}
+
+TEST(TimeValueToChartSeries, DrawsTheStepsBetweenTheTwoTimes)
+{
+    const double nan = std::nan("");
+    struct TCase {
+        const char* What;
+        TTimeValue TV;
+        double Begin, End;
+        bool Skip, Vertical;
+        TPoints Want;
+    };
+    const double gapValue = 2147483647.0;
+    std::vector<TCase> cases;
+    cases.push_back({"corners", Series({{0, 1}, {H, 2}}), 0.0, 2 * H, false, true, {{0, 1}, {1, 1}, {1, 2}, {2, 2}}});
+    cases.push_back({"no corners", Series({{0, 1}, {H, 2}}), 0.0, 2 * H, false, false, {{0, 1}, {1, 2}, {2, 2}}});
+    cases.push_back({"one point spans the window", Series({{0, 5}}), 1 * H, 3 * H, false, true, {{1, 5}, {3, 5}}});
+    cases.push_back({"no data is a gap", Series({{0, 1}, {H, gapValue}, {2 * H, 3}}), 0.0, 3 * H, true, false,
+                     {{0, 1}, {1, nan}, {2, 3}, {3, 3}}});
+    // The window ends inside the second step: the third step is not drawn.
+    cases.push_back({"window ends inside a step", Series({{0, 1}, {H, 2}, {3 * H, 7}}), 0.0, 2 * H, false, true,
+                     {{0, 1}, {1, 1}, {1, 2}, {2, 2}}});
+    // Every point lies before the window: the last step covers all of it.
+    cases.push_back({"all before the window", Series({{0, 1}, {H, 4}}), 5 * H, 8 * H, false, true, {{5, 4}, {8, 4}}});
+    cases.push_back({"window begins inside a step", Series({{0, 1}, {2 * H, 2}}), H, 3 * H, false, false,
+                     {{1, 1}, {2, 2}, {3, 2}}});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TChartSeriesData d;
+        TimeValueToChartSeries(&c.TV, d, c.Begin, c.End, c.Skip, gapValue, c.Vertical);
+        ExpectPoints(Drawn(d), c.Want);
+    }
+    TChartSeriesData none;
+    TTimeValue empty;
+    TimeValueToChartSeries(&empty, none, 0, 1, false, 0, true);
+    TimeValueToChartSeries(nullptr, none, 0, 1, false, 0, true);
+    EXPECT_TRUE(none.Empty());
+}
+
+TEST(ThinSeriesForView, KeepsTheExtremesOfEveryPixelColumn)
+{
+    // A year of 15-minute steps with one spike up and one down.
+    TChartSeriesData d;
+    const int n = 35040;
+    for (int i = 0; i < n; ++i) d.Add(i / 96.0, std::sin(i / 50.0) + (i == 12345 ? 10 : 0) - (i == 23456 ? 10 : 0));
+    QList<QPointF> out;
+    ThinSeriesForView(d, 0, 365, 500, out);
+    EXPECT_LE(out.size(), 4 * 500 + 2);
+    double lo = 1e9, hi = -1e9;
+    for (const QPointF& p : out) {
+        lo = std::min(lo, p.y());
+        hi = std::max(hi, p.y());
+    }
+    EXPECT_DOUBLE_EQ(hi, d.Y[12345]);
+    EXPECT_DOUBLE_EQ(lo, d.Y[23456]);
+    for (qsizetype i = 1; i < out.size(); ++i) ASSERT_LE(out[i - 1].x(), out[i].x());
+    // A short window shows every point, with the neighbours outside it.
+    ThinSeriesForView(d, 10, 11, 500, out);
+    EXPECT_EQ(out.size(), 96 + 1 + 2);
+    EXPECT_LT(out.first().x(), 10);
+    EXPECT_GT(out.last().x(), 11);
+}
+
+TEST(ChartUtilities, MissingSkinColoursAreWhite)
+{
+    ChartUtilityHooks() = {};
+    EXPECT_EQ(ChartSkinColor(QStringLiteral("GeneralText")), QColor(0xff, 0xff, 0xff));
+    ChartUtilityHooks().SkinColor = [](const QString& Name) {
+        return Name == QLatin1String("GeneralText") ? QColor(Qt::red) : QColor();
+    };
+    TKxChart chart;
+    ApplySkinColorsToChart(chart.chart());
+    EXPECT_EQ(chart.chart()->legend()->labelColor(), QColor(Qt::red));
+    EXPECT_EQ(chart.LeftAxis()->labelsColor(), QColor(Qt::red));
+    EXPECT_EQ(chart.chart()->legend()->color(), QColor(0xff, 0xff, 0xff));  // no "ContentColor"
+    ChartUtilityHooks() = {};
+}
+
+TEST(ChartUtilities, TheEditorOpensOnceAndRestoresThePalette)
+{
+    QString palette = QStringLiteral("Dark");
+    QStringList loaded;
+    ChartUtilityHooks().ActiveColorPallet = [&] { return palette; };
+    ChartUtilityHooks().LoadSkin = [&](const QString& Name) {
+        loaded << Name;
+        palette = Name;
+    };
+    TKxChart chart;
+    TChartSeriesData d;
+    d.Add(0, 1);
+    d.Add(1, 2);
+    chart.AddSeries(QStringLiteral("A"), d);
+    bool toggleShown = false, nestedOpened = true;
+    ChartEditorShownHook() = [&](TQelTeeChartEditorForm& Editor) {
+        toggleShown = !Editor.btLightmodeToggle->isHidden();
+        Editor.tblSeries->item(0, 0)->setCheckState(Qt::Unchecked);
+        QTimer::singleShot(0, &Editor, [&] {
+            // a second editor from within the first does nothing
+            ShowChartEditor(&chart);
+            nestedOpened = false;
+            Editor.btLightmodeToggle->click();
+            Editor.BClose->click();
+        });
+    };
+    ShowChartEditor(&chart);
+    EXPECT_TRUE(toggleShown);
+    EXPECT_FALSE(nestedOpened);
+    EXPECT_EQ(loaded, (QStringList{"Default", "Dark"}));
+    EXPECT_EQ(palette, QStringLiteral("Dark"));
+    EXPECT_FALSE(chart.Series(0)->Active());
+    EXPECT_FALSE(ChartEditorOpen());
+    ChartEditorShownHook() = nullptr;
+    ChartUtilityHooks() = {};
+}
+
+}  // namespace
+}  // namespace kx
