@@ -160,6 +160,11 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["collate_s"] = collate;
     state.counters["outside_engine_share"] = one > 0 ? (one - solve) / one : 0;
     state.counters["periods"] = double(sums[0].Periods) / n;
+    // The phases' sums in the parallel run (over all threads): against the run in turn
+    // they show what running side by side costs each phase.
+    state.counters["all_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
+    state.counters["all_solve_s"] = 1e-9 * double(sums[1].SolveNs) / n;
+    state.counters["all_collate_s"] = 1e-9 * double(sums[1].CollateNs) / n;
 }
 BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

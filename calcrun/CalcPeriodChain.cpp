@@ -82,7 +82,7 @@ void RunPeriodChained(TEngCalcData& Period, bool TransferInMonthCalc)
     if (Links.PrePrev)
         Links.PrePrev->Wait();
     if (!Ctx.StopRequested()) {
-        std::lock_guard Lock(*Links.ModelMutex);
+        std::lock_guard Lock(*Links.BuildMutex);
         if (!Ctx.StopRequested())
             Bridge.BuildModel(Period, Ctx);
     }
@@ -97,11 +97,9 @@ void RunPeriodChained(TEngCalcData& Period, bool TransferInMonthCalc)
         Links.MyPre.Fire();
     if (Links.PostPrev)
         Links.PostPrev->Wait();
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested()) {
-        std::lock_guard Lock(*Links.ModelMutex);
-        if (!Ctx.StopRequested())
-            Bridge.Collate(Period, Ctx);
-    }
+    // Collations follow one another in period order (PostPrev): they need no lock.
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested())
+        Bridge.Collate(Period, Ctx);
     Guard.Done();
     Links.MyPre.Fire();
     Links.MyPost.Fire();

@@ -3,8 +3,10 @@
 // Each period builds its engine model, solves it and collates the results into the
 // calculation-side objects. In a parallel run the periods run on a private FIFO pool
 // and are ordered by one-shot phase events:
-//   - model building and collation share one run-wide lock (they touch the shared
-//     calculation-side objects and their lazy caches); solves run in parallel;
+//   - one period at a time builds its model (a run-wide lock: the builds share the
+//     calculation-side objects' lazy caches); solves run in parallel, and a collation
+//     runs beside another period's build and solve (what a build writes that
+//     collations read is written by the run's first build only);
 //   - within a 12-month window a period builds only after the previous one has solved
 //     (after it has collated when storage contents pass between months);
 //   - collation runs strictly in period order.
@@ -69,7 +71,7 @@ struct TCalcChainLinks {
     TCalcPhaseEvent MyPost;  // this period has collated
     const TCalcPhaseEvent* PrePrev = nullptr;
     const TCalcPhaseEvent* PostPrev = nullptr;
-    std::mutex* ModelMutex = nullptr;  // run-wide: model building and collation
+    std::mutex* BuildMutex = nullptr;  // run-wide: model building
     std::function<void()> StopAll;     // asks every period of the run to stop
 };
 
