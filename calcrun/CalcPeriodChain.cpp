@@ -97,9 +97,13 @@ void RunPeriodChained(TEngCalcData& Period, bool TransferInMonthCalc)
         Links.MyPre.Fire();
     if (Links.PostPrev)
         Links.PostPrev->Wait();
-    // Collations follow one another in period order (PostPrev): they need no lock.
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested())
-        Bridge.Collate(Period, Ctx);
+    // Collations follow one another in period order (PostPrev); their lock keeps the
+    // transmission part of a build (networks of sites) off them.
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested()) {
+        std::lock_guard Lock(*Links.CollateMutex);
+        if (!Ctx.StopRequested())
+            Bridge.Collate(Period, Ctx);
+    }
     Guard.Done();
     Links.MyPre.Fire();
     Links.MyPost.Fire();

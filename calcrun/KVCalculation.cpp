@@ -107,7 +107,9 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
         if (Parallel) {
             Period->Links = std::make_unique<TCalcChainLinks>();
             Period->Links->BuildMutex = &FBuildMutex;
+            Period->Links->CollateMutex = &FCollateMutex;
             Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
+            Period->WorkContext->SharedObjectsMutex = &FCollateMutex;
             Period->Links->StopAll = [this] { StopAllPeriods(); };
             if (Prev) {
                 if (!Period->AFirstRun)
