@@ -4,7 +4,8 @@
 // every core. A recorder around the bridge sums the time of each phase: the model
 // building and the collation are the time outside the engine, the solve the engine's.
 // Counters: seconds per calculated year, the speed-up of all cores against one, the
-// share outside the engine (of the one-thread run's time) and the periods.
+// share outside the engine (of the one-thread run's time), the periods, and the phases'
+// sums in the parallel run (all_*_s: what running side by side costs each phase).
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
