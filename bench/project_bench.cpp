@@ -4,7 +4,8 @@
 // every core. A recorder around the bridge sums the time of each phase: the model
 // building and the collation are the time outside the engine, the solve the engine's.
 // Counters: seconds per calculated year, the speed-up of all cores against one, the
-// share outside the engine (of the one-thread run's time) and the periods.
+// share outside the engine (of the one-thread run's time), the periods, and the phases'
+// sums in the parallel run (all_*_s: what running side by side costs each phase).
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
@@ -160,6 +161,11 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["collate_s"] = collate;
     state.counters["outside_engine_share"] = one > 0 ? (one - solve) / one : 0;
     state.counters["periods"] = double(sums[0].Periods) / n;
+    // The phases' sums in the parallel run (over all threads): against the run in turn
+    // they show what running side by side costs each phase.
+    state.counters["all_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
+    state.counters["all_solve_s"] = 1e-9 * double(sums[1].SolveNs) / n;
+    state.counters["all_collate_s"] = 1e-9 * double(sums[1].CollateNs) / n;
 }
 BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -108,7 +108,9 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
         ++Ctx.CreatedEnginesCount;
         Ctx.fYearNdx = AMonth / 12;
         Ctx.fMonthNdx = AMonth;
-        Src.UpdatePowerUnitsInAllPowercurves();
+        // In a parallel run only the run's first build updates the curve tables (here
+        // and in CreateExpressions, which then marks them done).
+        if (!Ctx.RunCurveTablesUpdated || !*Ctx.RunCurveTablesUpdated) Src.UpdatePowerUnitsInAllPowercurves();
         Ctx.CreateExpressions();
         ResetPaymentFunctions();
 

@@ -59,7 +59,10 @@ void TeEngDataCalcContext::CreateExpressions()
 {
     TEngBridgeSources& Src = Sources();
     FreeExpressions();
-    Src.UpdatePowerUnitsInAllPowercurves();
+    if (!RunCurveTablesUpdated || !*RunCurveTablesUpdated) {
+        Src.UpdatePowerUnitsInAllPowercurves();
+        if (RunCurveTablesUpdated) *RunCurveTablesUpdated = true;
+    }
     fArtExpr = NewExtCondExpr(Src);
     fPCurveArtExpr = NewExtCondExpr(Src);
     fPCurveDataExpr = NewExtCondExpr(Src);

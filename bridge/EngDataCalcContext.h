@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,17 @@ public:
     TMySemaphore* PostPrevSema = nullptr;
     TMySemaphore* GlbMutex = nullptr;
     TMySemaphore* GlbPreMutex = nullptr;
+    // Run-wide, set in a parallel run (read and written under the run's build lock): the
+    // units' curve tables are up to date for the run. The first build of the run updates
+    // them, before any collation can start (builds run one at a time, and a collation
+    // follows its own period's build); later builds leave them, as collations of other
+    // periods read them meanwhile and nothing changes them during the run.
+    bool* RunCurveTablesUpdated = nullptr;
+    // Run-wide, set in a parallel run: every collation holds it, and a build while it adds
+    // the transmissions of a project with more than one site (the temperature zones, the
+    // ground temperatures and the hydraulic calculation are shared, and the optimiser's
+    // capacity briefly changes an item's diameter).
+    std::mutex* SharedObjectsMutex = nullptr;
     // The holder token of this period in the chain: what it acquires, it acquires under
     // this token, and after a failure only what this token holds is released.
     uintptr_t ChainHolder() const noexcept { return reinterpret_cast<uintptr_t>(this); }

@@ -46,7 +46,11 @@ public:
     }
     void SetCalcConnect(int32_t NodeNdx, int32_t PuNdx, double PuID, void* EngineUnit) override
     {
-        FPlant.eCalcConnect = {NodeNdx, PuNdx, PuID};
+        // Every period of a run puts the unit at the same place in its model, and the
+        // collation of an earlier period reads the place meanwhile: it is written only
+        // when it changes (the run's first build).
+        TeCalcConnect& c = FPlant.eCalcConnect;
+        if (c.nodeNdx != NodeNdx || c.puNdx != PuNdx || c.puID != PuID) c = {NodeNdx, PuNdx, PuID};
         FPlant.MySimulationEngine = EngineUnit;
     }
 

@@ -332,6 +332,7 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
     const int32_t Y = FCtx.fYearNdx;
     const bool clearYear = YearStart();
     TTimeValue op, st, sp, lc, power, cap, fl;
+    std::vector<TFullLoadSource> sources;
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         Status(U, Start);
         if (FFlags.OperationModuleSelected) FT.ClearProdPlan(U);
@@ -360,10 +361,11 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         }
         fl.Clear();
         const int32_t Ys = std::max(FCal.MonthNdx(Start), 0) / 12;
+        FullLoadSources(U, Ys, sources);
         for (int64_t j = 0;; ++j) {
             const TDateTime t = FCal.StepTime(Start, j);
             if (t > PeriodEnd) break;
-            fl.InsertTimeValue(t, FullLoadFractionAt(U, t, Ys));
+            fl.InsertTimeValue(t, FullLoadFractionAt(sources, t));
         }
         if (flTs) {
             // The points before this period stay as they are, and so does their running total.
@@ -380,27 +382,42 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
     }
 }
 
-double TeEngDataCollate::FullLoadFractionAt(int32_t U, TDateTime T, int32_t Ys) const
+void TeEngDataCollate::FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullLoadSource>& Sources) const
+{
+    Sources.assign(size_t(std::max(FT.FuelCount(), 0)), TFullLoadSource{});
+    for (int32_t i = 0; i < FT.FuelCount(); ++i) {
+        TFullLoadSource& s = Sources[size_t(i)];
+        s.In = FT.CanUseCarrier(U, i, false);
+        s.Out = !s.In && FT.CanUseCarrier(U, i, true);
+        if (s.In) {
+            s.CapIn = FT.UnitFlowSeries(U, TCollUnitFlow::CapIn, i, Ys, false);
+            s.PowerIn = FT.UnitFlowSeries(U, TCollUnitFlow::PowerIn, i, Ys, false);
+        } else if (s.Out) {
+            s.HasFixed = FT.FixedOutputCapacity(U, i, s.Fixed);
+            if (!s.HasFixed) s.CapOut = FT.UnitFlowSeries(U, TCollUnitFlow::CapOut, i, Ys, false);
+            s.PowerOut = FT.UnitFlowSeries(U, TCollUnitFlow::PowerOut, i, Ys, false);
+        }
+    }
+}
+
+double TeEngDataCollate::FullLoadFractionAt(const std::vector<TFullLoadSource>& Sources, TDateTime T)
 {
     double c = 0, p = 0;
-    auto value = [&](TCollUnitFlow k, int32_t i) {
-        TTimeValue* ts = FT.UnitFlowSeries(U, k, i, Ys, false);
-        return ts ? ts->Value(T) : 0.0;
-    };
+    auto value = [T](const TTimeValue* ts) { return ts ? ts->Value(T) : 0.0; };
     bool found = false;
-    for (int32_t i = 0; i < FT.FuelCount() && !found; ++i) {
-        if (FT.CanUseCarrier(U, i, false)) {
-            c = value(TCollUnitFlow::CapIn, i);
-            p = value(TCollUnitFlow::PowerIn, i);
+    for (size_t i = 0; i < Sources.size() && !found; ++i) {
+        const TFullLoadSource& s = Sources[i];
+        if (s.In) {
+            c = value(s.CapIn);
+            p = value(s.PowerIn);
             found = c > 0 && p > 0;
-        } else if (FT.CanUseCarrier(U, i, true)) {
-            double fixed = 0;
-            if (FT.FixedOutputCapacity(U, i, fixed)) {
-                if (fixed > 0) c = fixed;
+        } else if (s.Out) {
+            if (s.HasFixed) {
+                if (s.Fixed > 0) c = s.Fixed;
             } else {
-                c = value(TCollUnitFlow::CapOut, i);
+                c = value(s.CapOut);
             }
-            p = value(TCollUnitFlow::PowerOut, i);
+            p = value(s.PowerOut);
             found = c > 0 && p > 0;
         }
     }

@@ -48,7 +48,15 @@ public:
     void CollateFuelSeries(TDateTime Start);
     void CollateTransmissions(int32_t AYNdx, TDateTime AStartDt, TDateTime AEndDt);
     void CollateOptimizedSizes();
-    double FullLoadFractionAt(int32_t U, TDateTime T, int32_t Ys) const;
+    // What a unit's full-load fraction reads, per carrier in carrier order: looked up once
+    // per unit and period, not at every step.
+    struct TFullLoadSource {
+        bool In = false, Out = false, HasFixed = false;
+        double Fixed = 0;
+        const TTimeValue *CapIn = nullptr, *PowerIn = nullptr, *CapOut = nullptr, *PowerOut = nullptr;
+    };
+    void FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullLoadSource>& Sources) const;
+    static double FullLoadFractionAt(const std::vector<TFullLoadSource>& Sources, TDateTime T);
 
     // --- per month -----------------------------------------------------------------------------
     void CollateInletOutletStoreMonth(TDateTime From, TDateTime To);

@@ -14,6 +14,8 @@
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
 
+#include <mutex>
+
 namespace kx {
 
 namespace {
@@ -86,7 +88,10 @@ void TeEngDataCalc::AddingTransmissions()
     {
         // The temperature zones, the ground temperatures and the hydraulic calculation
         // are shared by every period, and the optimiser's capacity briefly changes an
-        // item's diameter.
+        // item's diameter: no collation runs meanwhile.
+        std::unique_lock<std::mutex> Shared;
+        if (Ctx.SharedObjectsMutex && (Src.Sites().size() >= 2 || !Src.Transmissions().empty()))
+            Shared = std::unique_lock(*Ctx.SharedObjectsMutex);
         TMySemaphoreLock Lock(Ctx.GlbMutex, Ctx.ChainHolder());
         Src.PrepareTransmissionConstraints();
         const int32_t sites = int32_t(Src.Sites().size());

@@ -82,7 +82,7 @@ void RunPeriodChained(TEngCalcData& Period, bool TransferInMonthCalc)
     if (Links.PrePrev)
         Links.PrePrev->Wait();
     if (!Ctx.StopRequested()) {
-        std::lock_guard Lock(*Links.ModelMutex);
+        std::lock_guard Lock(*Links.BuildMutex);
         if (!Ctx.StopRequested())
             Bridge.BuildModel(Period, Ctx);
     }
@@ -97,8 +97,10 @@ void RunPeriodChained(TEngCalcData& Period, bool TransferInMonthCalc)
         Links.MyPre.Fire();
     if (Links.PostPrev)
         Links.PostPrev->Wait();
+    // Collations follow one another in period order (PostPrev); their lock keeps the
+    // transmission part of a build (networks of sites) off them.
     if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested()) {
-        std::lock_guard Lock(*Links.ModelMutex);
+        std::lock_guard Lock(*Links.CollateMutex);
         if (!Ctx.StopRequested())
             Bridge.Collate(Period, Ctx);
     }

@@ -3,8 +3,12 @@
 // Each period builds its engine model, solves it and collates the results into the
 // calculation-side objects. In a parallel run the periods run on a private FIFO pool
 // and are ordered by one-shot phase events:
-//   - model building and collation share one run-wide lock (they touch the shared
-//     calculation-side objects and their lazy caches); solves run in parallel;
+//   - one period at a time builds its model (a run-wide lock: the builds share the
+//     calculation-side objects' lazy caches); solves run in parallel, and a collation
+//     runs beside another period's build and solve (what a build writes that
+//     collations read is written by the run's first build only, or, for the
+//     transmissions of several sites, under a second run-wide lock every collation
+//     holds);
 //   - within a 12-month window a period builds only after the previous one has solved
 //     (after it has collated when storage contents pass between months);
 //   - collation runs strictly in period order.
@@ -69,7 +73,10 @@ struct TCalcChainLinks {
     TCalcPhaseEvent MyPost;  // this period has collated
     const TCalcPhaseEvent* PrePrev = nullptr;
     const TCalcPhaseEvent* PostPrev = nullptr;
-    std::mutex* ModelMutex = nullptr;  // run-wide: model building and collation
+    std::mutex* BuildMutex = nullptr;  // run-wide: model building
+    // Run-wide: held by every collation, and by a build while it adds transmissions (the
+    // period context's SharedObjectsMutex points at it).
+    std::mutex* CollateMutex = nullptr;
     std::function<void()> StopAll;     // asks every period of the run to stop
 };
 

@@ -106,7 +106,10 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
             Period->InTurnPoll = [this](bool Now) { PollInTurn(Now); };
         if (Parallel) {
             Period->Links = std::make_unique<TCalcChainLinks>();
-            Period->Links->ModelMutex = &FModelMutex;
+            Period->Links->BuildMutex = &FBuildMutex;
+            Period->Links->CollateMutex = &FCollateMutex;
+            Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
+            Period->WorkContext->SharedObjectsMutex = &FCollateMutex;
             Period->Links->StopAll = [this] { StopAllPeriods(); };
             if (Prev) {
                 if (!Period->AFirstRun)
@@ -298,6 +301,7 @@ void TKVCalculation::RunCalculation()
     FCalcDataList.clear();
     FMilpResults.clear();
     FPeriods.clear();
+    FCurveTablesUpdated = false;
     FTotalObjective = 0;
     FTimeStepWarningStr.clear();
     StartCalculationNotes(FServices.SummaryServices);

@@ -109,7 +109,9 @@ private:
     std::vector<std::unique_ptr<TEngCalcData>> FCalcDataList;
     std::vector<TCalcPeriodSpan> FPeriods;
     std::vector<TMilpCalcRes> FMilpResults;
-    std::mutex FModelMutex;
+    std::mutex FBuildMutex;            // one period builds at a time
+    bool FCurveTablesUpdated = false;  // under FBuildMutex: the run's first build updated them
+    std::mutex FCollateMutex;          // a collation, or a build adding transmissions
     double FTotalObjective = 0;
     double FProgressPos = -1;
     double FProgressMax = 100;

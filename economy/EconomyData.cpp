@@ -445,8 +445,10 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup || APayAmountArtEX.NoEvaluation())
         return false;
     const TDateTime T = APayAmountArtEX.EvalTime();
-    if (FRestrictions == 1 &&
-        (ModuleSelected(&TProjectIDCalc::BudgetModuleSelected) || ModuleSelected(&TProjectIDCalc::InvestModuleSelected)) &&
+    // Asked for every step: the project identification is looked up once per call.
+    TProjectIDCalc* const pid = GetProjectIDCalc();
+    auto Selected = [pid](bool (TProjectIDCalc::*Module)()) { return pid && pid->GetData() && (pid->*Module)(); };
+    if (FRestrictions == 1 && (Selected(&TProjectIDCalc::BudgetModuleSelected) || Selected(&TProjectIDCalc::InvestModuleSelected)) &&
         (FStartDate != 0 || FEndDate != 0)) {
         if (FStartDate > 0 && FStartDate >= T) return false;
         if (FEndDate > 0 && T >= FEndDate) return false;
@@ -457,7 +459,7 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
     APayArtPriceEX.SetYndx(mndx / 12);
 
     double f = 1;
-    if (!ModuleSelected(&TProjectIDCalc::OperationModuleSelected) && !ModuleSelected(&TProjectIDCalc::DesignModuleSelected)) {
+    if (!Selected(&TProjectIDCalc::OperationModuleSelected) && !Selected(&TProjectIDCalc::DesignModuleSelected)) {
         switch (FIndexDevelopment) {
         case idIncreaseWithInflation: {
             TEconomyDataCalc* eco = GetEconomyDataCalc();

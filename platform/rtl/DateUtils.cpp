@@ -477,6 +477,15 @@ TDateTime IncMilliSecond(TDateTime value, int64_t numberOfMilliSeconds)
 {
     if (!std::isfinite(value))
         return value;
+    // Asked for every step of every series: on and after the zero day the round trip
+    // through the time stamp comes down to whole days and the milliseconds of the day,
+    // the same figures without the calls.
+    const int64_t ms = roundToMs(value);
+    const int64_t total = ms + numberOfMilliSeconds;
+    if (ms >= 0 && total >= 0) {
+        const int64_t day = total / MSecsPerDay;
+        return static_cast<double>(day) + static_cast<double>(total - day * MSecsPerDay) / MSecsPerDay;
+    }
     return MillisecondsToDateTime(DateTimeToMilliseconds(value) + numberOfMilliSeconds);
 }
 

@@ -9,12 +9,14 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "examples/TwoSitePlant.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/StartedPlant.h"
 #include "units/EnergyPlantCalc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <mutex>
@@ -123,6 +125,17 @@ protected:
     }
 };
 
+// The figures of two runs to the last bit: the number that differ (the first few named).
+size_t DifferingFigures(const std::vector<double>& InTurn, const std::vector<double>& Parallel)
+{
+    EXPECT_EQ(InTurn.size(), Parallel.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < std::min(InTurn.size(), Parallel.size()); ++i)
+        if (std::bit_cast<uint64_t>(InTurn[i]) != std::bit_cast<uint64_t>(Parallel[i]) && differ++ < 5)
+            ADD_FAILURE() << "figure " << i << ": " << InTurn[i] << " against " << Parallel[i];
+    return differ;
+}
+
 // Three years: 36 months in three 12-month windows, so periods of different windows build,
 // solve and collate side by side; with the store and without.
 TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
@@ -162,18 +175,31 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
         ASSERT_EQ(inTurn.size(), parallel.size());
         ASSERT_GT(inTurn.size(), 36u);
         double heat = 0;
-        size_t differ = 0;
-        for (size_t i = 0; i < inTurn.size(); ++i) {
-            heat += std::abs(inTurn[i]);
-            if (std::bit_cast<uint64_t>(inTurn[i]) != std::bit_cast<uint64_t>(parallel[i])) {
-                if (differ++ < 5) ADD_FAILURE() << "figure " << i << ": " << inTurn[i] << " against " << parallel[i];
-            }
-        }
-        EXPECT_EQ(differ, 0u);
+        for (const double v : inTurn) heat += std::abs(v);
+        EXPECT_EQ(DifferingFigures(inTurn, parallel), 0u);
         EXPECT_GT(heat, 0);
         std::printf("  %s: %zu figures, hash %016llx\n", store ? "store" : "no store", inTurn.size(),
                     static_cast<unsigned long long>(FiguresHash(inTurn)));
     }
+}
+
+// Two sites joined by a line: a month's build adds the line's transmission (shared
+// zones and hydraulics) while the month before collates; one year in turn and on every
+// core gives the same figures.
+TEST_F(ParallelYears, TwoSitesWithTheirLineGiveTheSameFiguresInTurnAndOnAllCores)
+{
+    TKVMain& alt = StartWith([](TKVMain& Alt) { examples::BuildTwoSitePlant(Alt, {}); });
+    GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
+    TSolveThreads one, all;
+    const std::vector<double> inTurn = Calculate(alt, false, one);
+    const std::vector<double> parallel = Calculate(alt, true, all);
+    test::StopProgram(FForm, FStartup);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(all.Ids.size(), 1u) << "the months ran in parallel";
+    }
+    ASSERT_GT(inTurn.size(), 12u);
+    EXPECT_EQ(DifferingFigures(inTurn, parallel), 0u);
+    EXPECT_GT(std::count_if(inTurn.begin(), inTurn.end(), [](double v) { return v != 0; }), 12);
 }
 
 }  // namespace

@@ -110,13 +110,16 @@ TEST_P(CalcRunOrder, ChainKeepsItsGuarantees)
     const auto& Periods = Calc->Periods();
     ASSERT_EQ(Periods.size(), 14u);
 
-    // One model phase (build or collate) at a time.
-    int Open = 0;
-    for (const FakeLogEntry& E : Log.Entries()) {
-        if (E.Phase == FakePhase::Solve)
-            continue;
-        Open += E.Begin ? 1 : -1;
-        ASSERT_LE(Open, 1) << "model phases overlap at period " << E.Period;
+    // One build at a time and one collation at a time (a collation may run beside a build).
+    for (const FakePhase Phase : {FakePhase::Build, FakePhase::Collate}) {
+        int Open = 0;
+        for (const FakeLogEntry& E : Log.Entries()) {
+            if (E.Phase != Phase)
+                continue;
+            Open += E.Begin ? 1 : -1;
+            ASSERT_LE(Open, 1) << (Phase == FakePhase::Build ? "builds" : "collations") << " overlap at period "
+                               << E.Period;
+        }
     }
     for (int I = 1; I < 14; ++I) {
         SCOPED_TRACE("period " + std::to_string(I));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <QtCore/QDateTime>
 
 #include <cmath>
@@ -487,6 +489,22 @@ TEST(IncTest, MillisecondExactAlsoBeforeDayZero)
     for (int i = 0; i < 8784; ++i)
         t = IncHour(t);
     EXPECT_EQ(t, EncodeDate(2025, 1, 1));
+}
+
+TEST(IncTest, MillisecondGivesTheTimeStampRoundTripToTheBit)
+{
+    // Values with odd fractions (not whole milliseconds), day ends, far dates, and steps
+    // that cross day zero either way.
+    const double values[] = {0.0,    -0.0,        1e-9,      0.5 / MSecsPerDay, 0.999999999, 1.0 - 0.4 / MSecsPerDay,
+                             45000.5, 45657.0416666, 46022.99999999, 2958465.9999999, -0.5, -693593.75};
+    const int64_t steps[] = {0, 1, -1, 999, 1000, -1000, MSecsPerHour, -MSecsPerDay, 3 * MSecsPerDay + 7,
+                             -46000LL * MSecsPerDay, 1000LL * MSecsPerDay};
+    for (const double v : values)
+        for (const int64_t n : steps) {
+            const double expected = MillisecondsToDateTime(DateTimeToMilliseconds(v) + n);
+            const double got = IncMilliSecond(v, n);
+            EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << v << " + " << n << " ms";
+        }
 }
 
 TEST(CompareDateTimeTest, MillisecondResolution)
