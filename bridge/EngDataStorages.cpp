@@ -6,6 +6,10 @@
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataLinkSources.h"
 
+#include "engine/EngCalculation.h"
+#include "engine/EngNode.h"
+#include "engine/EngUnit.h"
+
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
@@ -383,6 +387,32 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     if (B.Store.Restriction == crOutflowLinear || B.Store.Restriction == crTimeSeries) B.LoadRestriction();
     B.ApplyAvailability();
     B.AddExclusions();
+    if (!flags.UseMilpSolver && Ctx.fExternalMarketAdded) {
+        OpenMarketSink(*Model, B.ElecType);
+        if (B.MyElecType != B.ElecType) OpenMarketSink(*Model, B.MyElecType);
+    }
+}
+
+void TeEngDataCalc::OpenMarketSink(TeEngCalculation& Model, int32_t ElecType)
+{
+    // With a store on the market the electricity stays in the node balances on the
+    // priority path (the store's units and the own demand share it), but nothing else in
+    // that model stands for the market: every node sells what its units do not use,
+    // through an unlimited dump that every electricity output may use in every step.
+    TeEngEnergyType* type = Model.EnergyTypes().Items(ElecType);
+    if (type->IgnoreWhenDistributingEnergy()) return;
+    const int32_t last = Model.NumberOfPeriods();
+    for (int32_t n = 0; n < Model.Nodes().Count(); ++n) {
+        TeEngNode* node = Model.Nodes().Items(n);
+        TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(type);
+        if (!balance || !balance->DumpDefined()) Model.AddDump(n, ElecType, false, true, 0);
+        for (int32_t k = 0; k < node->EnergyConversionUnits().Count(); ++k) {
+            TeEngECUEnergyTypeSpecific* part =
+                node->EnergyConversionUnits().Items(k)->EnergyTypes().GetItemByEnergyTypeNoAdd(type);
+            if (!part || !part->Output()) continue;
+            for (int32_t i = 0; i <= last; ++i) part->Output()->SetDumpAllowed(i, true);
+        }
+    }
 }
 
 void TeEngDataCalc::CalcStoreTariffPriorities(int32_t aSiteNdx, int32_t aStoreIndex)
