@@ -189,6 +189,53 @@ TEST(EngDataStorages, InletAndOutletLoadsAndPriorities)
     }
 }
 
+// On the priority path a store on the market keeps the electricity in the node
+// balances; the market must then take what the units sell, or a CHP unit finds no
+// place for its power and never runs.
+TEST(EngDataStorages, ThePriorityPathsMarketTakesThePowerTheUnitsSell)
+{
+    struct TCase {
+        const char* Name;
+        bool ExternalMarket, Milp, ElecIgnored;
+        bool Sink;
+    };
+    const TCase cases[] = {
+        {"market modelled", true, false, false, true},
+        {"no market modelled", false, false, false, false},
+        {"mixed-integer path (market units)", true, true, false, false},
+        {"electricity left out of the balance", true, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        TStoreFixture f(24, 60);
+        f.Src.F.UseMilpSolver = c.Milp;
+        f.Ctx.fExternalMarketAdded = c.ExternalMarket;
+        f.Type("Electricity")->SetIgnoreWhenDistributingEnergy(c.ElecIgnored);
+        TeEngEnergyConversionUnit* chp = f.Eng().AddEnergyConversionUnit(0, QStringLiteral("CHP"), 0);
+        chp->AddInput(f.Type("Gas"), 2, {10, 0});
+        chp->AddOutput(f.Type("Heat"), 2, {5, 0}, {}, true);
+        TeEngOutput* power = chp->AddOutput(f.Type("Electricity"), 2, {4, 0}, {}, true);
+        TeEngOutput* heat = chp->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Heat"))->Output();
+        f.Build();
+        TeEngNodeEnergyTypeSpecific* el = f.Balance("Electricity");
+        ASSERT_NE(el, nullptr) << c.Name;
+        EXPECT_EQ(el->DumpDefined(), c.Sink) << c.Name;
+        // The market never supplies through the balance: charging and demand stay the units' own.
+        EXPECT_FALSE(el->SupplyDefined()) << c.Name;
+        EXPECT_FALSE(el->DemandDefined()) << c.Name;
+        TeEngOutput* outlet =
+            f.Unit("BatOut")->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Electricity"))->Output();
+        for (int32_t s = 0; s <= f.N; ++s) {
+            EXPECT_EQ(power->GetDumpAllowed(s), c.Sink) << c.Name << " " << s;
+            EXPECT_EQ(outlet->GetDumpAllowed(s), c.Sink) << c.Name << " " << s;
+            EXPECT_FALSE(heat->GetDumpAllowed(s)) << c.Name << " " << s;
+        }
+        if (c.Sink) {
+            ASSERT_NE(el->Dump(), nullptr);
+            for (int32_t s = 0; s <= f.N; ++s) EXPECT_EQ(el->Dump()->Value(s), EngInfinite) << s;
+        }
+    }
+}
+
 TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
 {
     TStoreFixture f;
