@@ -259,6 +259,59 @@ TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
     EXPECT_EQ(f.Src.SetUpTypes, (std::vector<int32_t>{ectSolver, ectSolver}));
 }
 
+TEST(EngDataStorages, OnThePriorityPathTheStoreTradesOnlyWherePricesPayForItsLosses)
+{
+    // Efficiencies 90 % and 80 %: a MWh charged comes back as 0.72 MWh.
+    struct TCase {
+        const char* Name;
+        double Early, Late;  // the spot price in the first and the second half-day
+        bool Milp;
+        bool Cycles;
+    };
+    const TCase cases[] = {
+        {"flat price", 50, 50, false, false},
+        {"spread below the losses", 50, 60, false, false},
+        {"falling price", 60, 20, false, false},
+        {"spread above the losses", 20, 60, false, true},
+        {"mixed-integer path", 20, 60, true, false},
+    };
+    for (const TCase& c : cases) {
+        TStoreFixture f;
+        f.Src.F.StrategyMode = bsmMinimizeNPC;
+        f.Src.F.UseMilpSolver = c.Milp;
+        const TDateTime t0 = f.Start();
+        f.Market.Spot.InsertTimeValue(t0 - 1, c.Early);
+        f.Market.Spot.InsertTimeValue(t0 + 0.4, c.Early);
+        f.Market.Spot.InsertTimeValue(t0 + 0.5, c.Late);
+        f.Market.Spot.InsertTimeValue(t0 + 2, c.Late);
+        f.Build();
+        TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+        TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+        const int32_t early = 3, late = 20;
+        for (int32_t state = 0; state < 2; ++state) {
+            if (c.Milp) {
+                // The solver prices the store by its costs; its rows stay as built.
+                EXPECT_EQ(in->GetPriority(state, early), 0.0) << c.Name;
+                EXPECT_EQ(out->GetPriority(state, late), 0.0) << c.Name;
+                continue;
+            }
+            if (!c.Cycles) {
+                for (int32_t s = 0; s <= f.N; ++s) {
+                    EXPECT_EQ(in->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+                    EXPECT_EQ(out->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+                }
+                continue;
+            }
+            // Charges while cheap at what the market would have paid; discharges when dear,
+            // before anything cheaper; never the other way round.
+            EXPECT_DOUBLE_EQ(in->GetPriority(state, early), 20) << c.Name;
+            EXPECT_EQ(in->GetPriority(state, late), EngPriorityBlocked) << c.Name;
+            EXPECT_EQ(out->GetPriority(state, early), EngPriorityBlocked) << c.Name;
+            EXPECT_DOUBLE_EQ(out->GetPriority(state, late), -60) << c.Name;
+        }
+    }
+}
+
 TEST(EngDataStorages, AvailabilityAndChargingRestrictions)
 {
     // A store whose calculated maximum inlet is 0 never charges.
