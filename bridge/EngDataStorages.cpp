@@ -417,12 +417,13 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     B.AddFlows();
     B.Inlet = B.AddUnit(TStoreUnitKind::Inlet);
     B.Outlet = B.AddUnit(TStoreUnitKind::Outlet);
+    if (B.Store.InflowSeries != 0 && (B.MarketType == mtSpotMarketUserDef || B.MarketType == mtSpotMarketAuto))
+        B.AddInletDemandUnit();
+    // After the inlet-demand unit: it keeps the rows it derives from the unpriced ones.
     const bool island = flags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty();
     if (!flags.UseMilpSolver && !island && flags.StrategyMode == bsmMinimizeNPC && B.Market &&
         IsSpotMarket(B.MarketType))
         if (const TTimeValue* spot = B.Market->SpotSeries(Ctx.fYearNdx)) B.PricePriorityRows(*spot);
-    if (B.Store.InflowSeries != 0 && (B.MarketType == mtSpotMarketUserDef || B.MarketType == mtSpotMarketAuto))
-        B.AddInletDemandUnit();
     if (B.Store.Restriction == crOutflowLinear || B.Store.Restriction == crTimeSeries) B.LoadRestriction();
     B.ApplyAvailability();
     B.AddExclusions();
