@@ -12,8 +12,11 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "document/RootDataRegister.h"
 #include "examples/DistrictHeatingPlant.h"
+#include "examples/PlantBuilding.h"
 #include "tests/app/StartedProgram.h"
+#include "units/StStorageFuelData.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -168,6 +171,49 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["all_collate_s"] = 1e-9 * double(sums[1].CollateNs) / n;
 }
 BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The same plant with a battery of 2 MWh on its spot market, against the plant alone
+// measured just before in the same run (both on every core). The battery keeps the
+// power in the site's balance and the supplier searches then look back over the whole
+// period: that once took a minute a year. Counter: the ratio of the two times. Runs last:
+// the battery stays in the project.
+void BM_DistrictHeatingWithBattery_Ratio(benchmark::State& state)
+{
+    if (!Program || !Program->Ok) {
+        state.SkipWithError("the program or the project did not start");
+        return;
+    }
+    double alone = 0, withBattery = 0;
+    for (auto _ : state) {
+        TPhaseSums sums[2];
+        const double a = Program->Calculate(true, sums[0]);
+        static const bool added = [] {
+            TKVMain& alt = *Program->Alt;
+            auto& battery = examples::NewItem<TStStorageFuelData>(alt, examples::Node(alt, ridStorageDataCalc), 5,
+                                                                  "TStStorageFuelData", QStringLiteral("Battery"));
+            battery.SetSiteID(examples::FirstSiteId(alt));
+            battery.SetMaxCapacityEx(QStringLiteral("2"));
+            battery.SetInletCapacityEx(QStringLiteral("1"));
+            battery.SetOutletCapacityEx(QStringLiteral("1"));
+            battery.SetInletEfficiency(95);
+            battery.SetOutletEfficiency(95);
+            alt.RootDataRegister().UpdateInternalData(0, 0);
+            return true;
+        }();
+        (void)added;
+        const double b = Program->Calculate(true, sums[1]);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        alone += a;
+        withBattery += b;
+    }
+    state.counters["alone_s"] = alone / double(state.iterations());
+    state.counters["with_battery_s"] = withBattery / double(state.iterations());
+    state.counters["ratio"] = alone > 0 ? withBattery / alone : 0;
+}
+BENCHMARK(BM_DistrictHeatingWithBattery_Ratio)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -66,6 +66,8 @@ public:
     // Frees the model unless the market module keeps it for the next call.
     void Dispose();
 
+    // The market as the sink of the electricity the priority path keeps in the balance.
+    void OpenMarketSink(TeEngCalculation& Model, int32_t ElecType);
     bool ExternalMarketNeeded();
     // The engine's progress callback in threaded periods.
     void EngineDataUpdated(int32_t Level);

@@ -6,12 +6,21 @@
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataLinkSources.h"
 
+#include "engine/EngCalculation.h"
+#include "engine/EngNode.h"
+#include "engine/EngUnit.h"
+
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/RtlMath.h"
 
+#include "sites/PriorityPeriods.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace kx {
 
@@ -246,6 +255,36 @@ struct TStoreBuild {
         return U;
     }
 
+    // Under minimum net production cost the store's costs serve the solver only; on the
+    // priority path its units are sorted by their priority rows, which nothing else
+    // fills. On a spot market: charging in a step takes power the market would have
+    // bought at that step's price, so it is allowed only where a later step pays more
+    // for what comes back (after both efficiencies); discharging is allowed only where an
+    // earlier step was that much cheaper, the dearest steps first. Every other step is
+    // blocked: without a price difference the store stays idle and never cycles at a
+    // loss of its efficiencies.
+    void PricePriorityRows(const TTimeValue& Spot)
+    {
+        const int32_t n = UnitSteps();
+        const double eta = Store.InletEfficiency / 100 * Store.OutletEfficiency / 100;
+        std::vector<double> price(static_cast<size_t>(n));
+        for (int32_t s = 0; s < n; ++s) price[size_t(s)] = Spot.Value(StepStart(s));
+        std::vector<double> laterMax(static_cast<size_t>(n), -std::numeric_limits<double>::infinity());
+        for (int32_t s = n - 2; s >= 0; --s)
+            laterMax[size_t(s)] = std::max(laterMax[size_t(s) + 1], price[size_t(s) + 1]);
+        double earlierMin = std::numeric_limits<double>::infinity();
+        for (int32_t s = 0; s < n; ++s) {
+            const double p = price[size_t(s)];
+            const bool charge = std::isfinite(laterMax[size_t(s)]) && EngCompareValue(p, eta * laterMax[size_t(s)]) < 0;
+            const bool discharge = std::isfinite(earlierMin) && EngCompareValue(eta * p, earlierMin) > 0;
+            for (int32_t state = 0; state < Inlet->GetNumberOfPriorityStates(); ++state)
+                Inlet->SetPriority(state, s, charge ? p : EngPriorityBlocked);
+            for (int32_t state = 0; state < Outlet->GetNumberOfPriorityStates(); ++state)
+                Outlet->SetPriority(state, s, discharge ? -p : EngPriorityBlocked);
+            earlierMin = std::min(earlierMin, p);
+        }
+    }
+
     void AddInletDemandUnit()
     {
         InletDemand = AddUnit(TStoreUnitKind::InletDemand);
@@ -380,9 +419,40 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     B.Outlet = B.AddUnit(TStoreUnitKind::Outlet);
     if (B.Store.InflowSeries != 0 && (B.MarketType == mtSpotMarketUserDef || B.MarketType == mtSpotMarketAuto))
         B.AddInletDemandUnit();
+    // After the inlet-demand unit: it keeps the rows it derives from the unpriced ones.
+    const bool island = flags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty();
+    if (!flags.UseMilpSolver && !island && flags.StrategyMode == bsmMinimizeNPC && B.Market &&
+        IsSpotMarket(B.MarketType))
+        if (const TTimeValue* spot = B.Market->SpotSeries(Ctx.fYearNdx)) B.PricePriorityRows(*spot);
     if (B.Store.Restriction == crOutflowLinear || B.Store.Restriction == crTimeSeries) B.LoadRestriction();
     B.ApplyAvailability();
     B.AddExclusions();
+    if (!flags.UseMilpSolver && Ctx.fExternalMarketAdded) {
+        OpenMarketSink(*Model, B.ElecType);
+        if (B.MyElecType != B.ElecType) OpenMarketSink(*Model, B.MyElecType);
+    }
+}
+
+void TeEngDataCalc::OpenMarketSink(TeEngCalculation& Model, int32_t ElecType)
+{
+    // With a store on the market the electricity stays in the node balances on the
+    // priority path (the store's units and the own demand share it), but nothing else in
+    // that model stands for the market: every node sells what its units do not use,
+    // through an unlimited dump that every electricity output may use in every step.
+    TeEngEnergyType* type = Model.EnergyTypes().Items(ElecType);
+    if (type->IgnoreWhenDistributingEnergy()) return;
+    const int32_t last = Model.NumberOfPeriods();
+    for (int32_t n = 0; n < Model.Nodes().Count(); ++n) {
+        TeEngNode* node = Model.Nodes().Items(n);
+        TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(type);
+        if (!balance || !balance->DumpDefined()) Model.AddDump(n, ElecType, false, true, 0);
+        for (int32_t k = 0; k < node->EnergyConversionUnits().Count(); ++k) {
+            TeEngECUEnergyTypeSpecific* part =
+                node->EnergyConversionUnits().Items(k)->EnergyTypes().GetItemByEnergyTypeNoAdd(type);
+            if (!part || !part->Output()) continue;
+            for (int32_t i = 0; i <= last; ++i) part->Output()->SetDumpAllowed(i, true);
+        }
+    }
 }
 
 void TeEngDataCalc::CalcStoreTariffPriorities(int32_t aSiteNdx, int32_t aStoreIndex)

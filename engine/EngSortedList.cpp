@@ -242,6 +242,7 @@ void* TSortedList::TItemPool::Take()
 
 void TSortedList::Clear()
 {
+    ++FLayoutStamp;
     for (auto& b : FBlocks)
         for (TSortInfo* it : b->Items) it->~TSortInfo();
     for (TSortInfo* it : FRemoved) it->~TSortInfo();
@@ -309,6 +310,7 @@ std::vector<TSortInfo*> TSortedList::ToVector() const
 
 void TSortedList::RenumberBlocks(size_t from)
 {
+    ++FLayoutStamp;
     for (size_t i = from; i < FBlocks.size(); ++i) FBlocks[i]->Index = int32_t(i);
 }
 
@@ -334,6 +336,7 @@ void TSortedList::UnparkPredecessors(const TSortBlock* b, size_t offset)
 
 void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
 {
+    ++FLayoutStamp;
     if (!b) {
         if (FBlocks.empty() || FBlocks.back()->Items.size() >= 2 * BlockSize) {
             FBlocks.push_back(std::make_unique<TSortBlock>());
@@ -358,6 +361,7 @@ void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
 
 void TSortedList::SplitBlock(TSortBlock* b)
 {
+    ++FLayoutStamp;
     auto nb = std::make_unique<TSortBlock>();
     const size_t half = b->Items.size() / 2;
     nb->Items.assign(b->Items.begin() + std::ptrdiff_t(half), b->Items.end());
@@ -377,6 +381,7 @@ void TSortedList::SplitBlock(TSortBlock* b)
 
 void TSortedList::EraseFromBlock(TSortInfo* item)
 {
+    ++FLayoutStamp;
     TSortBlock* b = item->FBlock;
     const size_t off = size_t(item->FOffset);
     UnparkPredecessors(b, off);
@@ -426,6 +431,7 @@ std::pair<TSortBlock*, size_t> TSortedList::LowerBound(const TSortInfo& item) co
 
 void TSortedList::AddToBucket(TSortInfo* item)
 {
+    ++FLayoutStamp;
     const int32_t k = std::max(item->FSNdx, 0);
     if (size_t(k) >= FByStep.size()) FByStep.resize(size_t(k) + 1);
     auto& bucket = FByStep[size_t(k)];
@@ -435,6 +441,7 @@ void TSortedList::AddToBucket(TSortInfo* item)
 
 void TSortedList::RemoveFromBucket(TSortInfo* item)
 {
+    ++FLayoutStamp;
     auto& bucket = FByStep[size_t(std::max(item->FSNdx, 0))];
     const size_t pos = size_t(item->FBucketPos);
     bucket[pos] = bucket.back();
@@ -641,6 +648,7 @@ void TSortedList::ChangePrios(int32_t ndx, int32_t minPeriods)
 
 void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
 {
+    ++FLayoutStamp;
     // The blocks (reused where there are some) hold 2 * BlockSize items each, as the
     // appends of InsertAt fill them; room for one more, so that the first insert does
     // not grow a block before it splits. The items lie all over memory: they are read

@@ -22,6 +22,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -211,6 +212,9 @@ public:
     const std::vector<TSortInfo*>& ItemsAt(int32_t step) const;
     // The longest block of any item ever inserted.
     int32_t MaxMinPeriods() const noexcept { return FMaxMinPeriods; }
+    // Changes whenever an item is inserted, removed or moved (OrderOf and ItemsAt may
+    // then answer differently): a search that keeps the candidates it read checks it.
+    uint64_t LayoutStamp() const noexcept { return FLayoutStamp; }
     // Every item in list order (for tests and debug views).
     std::vector<TSortInfo*> ToVector() const;
 
@@ -338,6 +342,7 @@ private:
     std::vector<std::vector<TSortInfo*>> FByStep;
     std::vector<TSortInfo*> FRemoved;
     int32_t FMaxMinPeriods = 0;
+    uint64_t FLayoutStamp = 0;
     // Parked items in every chunk of 64 steps their watch meets; an entry counts while
     // its stamp is the item's (entries of items woken or freed are dropped lazily).
     // Windows of one park that overlap or adjoin share an entry (16 bytes).

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 
 namespace kx {
 
@@ -147,25 +149,37 @@ bool TeEngCalculation::SearchSupplier(TSortInfo* Item, TeEngECUEnergyTypeSpecifi
         return false;
     };
     auto staticOk = [&](TSortInfo* c) {
-        if (c->SECU() == u || alreadyTried(c)) return false;
+        if (c->SECU() == u) return false;
         TeEngECUEnergyTypeSpecific* p = outputOf(c);
         if (!p) return false;
         return p->Output()->CanBeStartedByOthers() || u->OwnerObject() == nullptr;
     };
-    std::vector<TSortInfo*> examined;
+    // Each round takes the first candidate in list order not yet examined nor tried. The
+    // candidates of the window (which may span a year when no store fills) are read
+    // once and walked on while the list keeps its layout: a failed trial mostly leaves it
+    // so. Only tried grows between rounds (a retry shrinks it: the walk starts over).
+    std::vector<TSortInfo*> order;
+    std::unordered_set<const TSortInfo*> examined;
+    uint64_t orderStamp = 0;
+    bool orderRead = false;
+    size_t at = 0;
     int retries = 0;
     TSortInfo* retry = nullptr;
     for (;;) {
         TSortInfo* C = retry;
         retry = nullptr;
-        if (!C)
-            for (TSortInfo* c : Candidates(start, problemNdx, staticOk))
-                if (std::find(examined.begin(), examined.end(), c) == examined.end()) {
-                    C = c;
-                    break;
-                }
+        if (!C) {
+            if (!orderRead || orderStamp != FSortedList.LayoutStamp()) {
+                order = Candidates(start, problemNdx, staticOk);
+                orderStamp = FSortedList.LayoutStamp();
+                orderRead = true;
+                at = 0;
+            }
+            for (; at < order.size() && !C; ++at)
+                if (!examined.count(order[at]) && !alreadyTried(order[at])) C = order[at];
+        }
         if (!C) return false;
-        examined.push_back(C);
+        examined.insert(C);
         TeEngEnergyConversionUnit* cu = C->SECU();
         TeEngECUEnergyTypeSpecific* cpart = outputOf(C);
         if (!(C->SStartup() && C->SMinPeriods() == 1 && cu->GetDelta(C->SNdx()) > 0.0)) {
@@ -216,7 +230,8 @@ bool TeEngCalculation::SearchSupplier(TSortInfo* Item, TeEngECUEnergyTypeSpecifi
         Rollback(C);
         if (C->STryAgain() && retries < MaxRetriesPerCandidate) {
             ++retries;
-            examined.pop_back();
+            examined.erase(C);
+            at = 0;
             // The same candidate once more, with its saved operating points.
             auto it = std::find(tried.begin(), tried.end(), C);
             if (it != tried.end()) tried.erase(it);

@@ -181,8 +181,35 @@ TEST_F(AnnualReport, WithABatteryFromTheRibbonItsTableIsTheGoldenOneAndItsPdfSho
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied, golden.readAll()) << KeepActual(QStringLiteral("annual_report.txt"), copied);
     const QList<QStringList> rows = ReportRows(table);
-    EXPECT_EQ(CheckShares(rows), 3);
+    EXPECT_EQ(CheckShares(rows), 5);  // heat, electricity both ways, gas
     EXPECT_GE(RowAt(rows, QStringLiteral("Battery [MWh]")), 0);
+
+    // The battery keeps the power in the site's balance; the CHP unit still runs and the
+    // market takes what it sells. By hand: the CHP unit makes 0.9 MWh power and burns
+    // (1 + 0.9) / 0.88 MWh gas per MWh heat; the market gets the CHP's power less the
+    // battery's charging plus its discharge; the battery gives back at most 95 % x 95 %
+    // of what it took, give or take its 2 MWh content.
+    const qsizetype heat = RowAt(rows, QStringLiteral("Heat")), elec = RowAt(rows, QStringLiteral("Electricity"));
+    const qsizetype gas = RowAt(rows, QStringLiteral("Gas"));
+    ASSERT_TRUE(heat >= 0 && elec > heat && gas > elec);
+    auto value = [&](const QString& Name, qsizetype From) {
+        const qsizetype at = RowAt(rows, Name, From);
+        return at < 0 ? -1.0 : Number(rows[at].value(1));
+    };
+    const qsizetype heatSupply = RowAt(rows, QStringLiteral("Production transmission and import"), heat);
+    const qsizetype elecSupply = RowAt(rows, QStringLiteral("Production transmission and import"), elec);
+    const double chpHeat = value(examples::dh::Chp, heatSupply), chpPower = value(examples::dh::Chp, elecSupply);
+    const double sold = value(QStringLiteral("Spot market Export"), elec);
+    const double charged = value(QStringLiteral("Charging, Battery"), elec);
+    const double discharged = value(QStringLiteral("Discharge, Battery"), elecSupply);
+    EXPECT_GT(chpHeat, 0.25 * examples::dh::AnnualHeat);
+    EXPECT_NEAR(chpPower, examples::dh::ChpPowerToHeat * chpHeat, 0.1);
+    EXPECT_NEAR(value(examples::dh::Chp, gas), chpHeat * (1 + examples::dh::ChpPowerToHeat) / examples::dh::ChpTotalEfficiency,
+                0.1);
+    EXPECT_NEAR(sold, chpPower - charged + discharged, 0.15);
+    EXPECT_GE(charged, 0);
+    EXPECT_LE(discharged, charged * 0.95 * 0.95 + 2 + 0.1);
+    EXPECT_NEAR(value(QStringLiteral("Spot market [MWh]"), RowAt(rows, QStringLiteral("Market Exchange:"))), sold, 0.051);
 
     // The PDF from the preview, read back by poppler; page 1 rendered.
     const QString pdf = FDir + QStringLiteral("/annual.pdf");
@@ -201,7 +228,7 @@ TEST_F(AnnualReport, WithABatteryFromTheRibbonItsTableIsTheGoldenOneAndItsPdfSho
         EXPECT_TRUE(text.contains(keyRow)) << unit.toStdString();
     }
     static const QRegularExpression totalRow(QStringLiteral("Total\\s+[-0-9,.]+\\s+100\\.00"));
-    EXPECT_EQ(int(text.count(totalRow)), 3) << text.toStdString();
+    EXPECT_EQ(int(text.count(totalRow)), 5) << text.toStdString();
     test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                QStringLiteral("1"), pdf, FDir + QStringLiteral("/annual")});

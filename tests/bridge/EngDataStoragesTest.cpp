@@ -189,6 +189,53 @@ TEST(EngDataStorages, InletAndOutletLoadsAndPriorities)
     }
 }
 
+// On the priority path a store on the market keeps the electricity in the node
+// balances; the market must then take what the units sell, or a CHP unit finds no
+// place for its power and never runs.
+TEST(EngDataStorages, ThePriorityPathsMarketTakesThePowerTheUnitsSell)
+{
+    struct TCase {
+        const char* Name;
+        bool ExternalMarket, Milp, ElecIgnored;
+        bool Sink;
+    };
+    const TCase cases[] = {
+        {"market modelled", true, false, false, true},
+        {"no market modelled", false, false, false, false},
+        {"mixed-integer path (market units)", true, true, false, false},
+        {"electricity left out of the balance", true, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        TStoreFixture f(24, 60);
+        f.Src.F.UseMilpSolver = c.Milp;
+        f.Ctx.fExternalMarketAdded = c.ExternalMarket;
+        f.Type("Electricity")->SetIgnoreWhenDistributingEnergy(c.ElecIgnored);
+        TeEngEnergyConversionUnit* chp = f.Eng().AddEnergyConversionUnit(0, QStringLiteral("CHP"), 0);
+        chp->AddInput(f.Type("Gas"), 2, {10, 0});
+        chp->AddOutput(f.Type("Heat"), 2, {5, 0}, {}, true);
+        TeEngOutput* power = chp->AddOutput(f.Type("Electricity"), 2, {4, 0}, {}, true);
+        TeEngOutput* heat = chp->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Heat"))->Output();
+        f.Build();
+        TeEngNodeEnergyTypeSpecific* el = f.Balance("Electricity");
+        ASSERT_NE(el, nullptr) << c.Name;
+        EXPECT_EQ(el->DumpDefined(), c.Sink) << c.Name;
+        // The market never supplies through the balance: charging and demand stay the units' own.
+        EXPECT_FALSE(el->SupplyDefined()) << c.Name;
+        EXPECT_FALSE(el->DemandDefined()) << c.Name;
+        TeEngOutput* outlet =
+            f.Unit("BatOut")->EnergyTypes().GetItemByEnergyTypeNoAdd(f.Type("Electricity"))->Output();
+        for (int32_t s = 0; s <= f.N; ++s) {
+            EXPECT_EQ(power->GetDumpAllowed(s), c.Sink) << c.Name << " " << s;
+            EXPECT_EQ(outlet->GetDumpAllowed(s), c.Sink) << c.Name << " " << s;
+            EXPECT_FALSE(heat->GetDumpAllowed(s)) << c.Name << " " << s;
+        }
+        if (c.Sink) {
+            ASSERT_NE(el->Dump(), nullptr);
+            for (int32_t s = 0; s <= f.N; ++s) EXPECT_EQ(el->Dump()->Value(s), EngInfinite) << s;
+        }
+    }
+}
+
 TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
 {
     TStoreFixture f;
@@ -210,6 +257,59 @@ TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
     }
     // Each unit's cost loop selects the solver's payment functions.
     EXPECT_EQ(f.Src.SetUpTypes, (std::vector<int32_t>{ectSolver, ectSolver}));
+}
+
+TEST(EngDataStorages, OnThePriorityPathTheStoreTradesOnlyWherePricesPayForItsLosses)
+{
+    // Efficiencies 90 % and 80 %: a MWh charged comes back as 0.72 MWh.
+    struct TCase {
+        const char* Name;
+        double Early, Late;  // the spot price in the first and the second half-day
+        bool Milp;
+        bool Cycles;
+    };
+    const TCase cases[] = {
+        {"flat price", 50, 50, false, false},
+        {"spread below the losses", 50, 60, false, false},
+        {"falling price", 60, 20, false, false},
+        {"spread above the losses", 20, 60, false, true},
+        {"mixed-integer path", 20, 60, true, false},
+    };
+    for (const TCase& c : cases) {
+        TStoreFixture f;
+        f.Src.F.StrategyMode = bsmMinimizeNPC;
+        f.Src.F.UseMilpSolver = c.Milp;
+        const TDateTime t0 = f.Start();
+        f.Market.Spot.InsertTimeValue(t0 - 1, c.Early);
+        f.Market.Spot.InsertTimeValue(t0 + 0.4, c.Early);
+        f.Market.Spot.InsertTimeValue(t0 + 0.5, c.Late);
+        f.Market.Spot.InsertTimeValue(t0 + 2, c.Late);
+        f.Build();
+        TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+        TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+        const int32_t early = 3, late = 20;
+        for (int32_t state = 0; state < 2; ++state) {
+            if (c.Milp) {
+                // The solver prices the store by its costs; its rows stay as built.
+                EXPECT_EQ(in->GetPriority(state, early), 0.0) << c.Name;
+                EXPECT_EQ(out->GetPriority(state, late), 0.0) << c.Name;
+                continue;
+            }
+            if (!c.Cycles) {
+                for (int32_t s = 0; s <= f.N; ++s) {
+                    EXPECT_EQ(in->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+                    EXPECT_EQ(out->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+                }
+                continue;
+            }
+            // Charges while cheap at what the market would have paid; discharges when dear,
+            // before anything cheaper; never the other way round.
+            EXPECT_DOUBLE_EQ(in->GetPriority(state, early), 20) << c.Name;
+            EXPECT_EQ(in->GetPriority(state, late), EngPriorityBlocked) << c.Name;
+            EXPECT_EQ(out->GetPriority(state, early), EngPriorityBlocked) << c.Name;
+            EXPECT_DOUBLE_EQ(out->GetPriority(state, late), -60) << c.Name;
+        }
+    }
 }
 
 TEST(EngDataStorages, AvailabilityAndChargingRestrictions)
