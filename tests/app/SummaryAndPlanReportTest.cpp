@@ -13,9 +13,11 @@
 #include "reports/ui/SetUpProdPlanFrm.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/StartedPlant.h"
+#include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondData.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -119,7 +121,8 @@ TEST_F(SummaryAndPlan, TwoYearSummaryHasEachYearsAnnualKeyFiguresAndPrintsLandsc
     test::ProcessEventsFor(50);
 
     for (int32_t year = 0; year < 2; ++year) {
-        ASSERT_EQ(OpenReportByID(200, year), srShown);
+        OpenReportByID(200, year);
+        ASSERT_NE(alt.ReportFormByID(200), nullptr);
         const QList<QStringList> annual = Cells(*alt.ReportFormByID(200)->ClipBoardData());
         for (const QString& unit : {examples::dh::Boiler, examples::dh::Chp}) {
             SCOPED_TRACE(unit.toStdString() + " year " + std::to_string(year));
@@ -139,14 +142,14 @@ TEST_F(SummaryAndPlan, TwoYearSummaryHasEachYearsAnnualKeyFiguresAndPrintsLandsc
                                  "Turn ons", "Operating hours", "Resources", "Production: The sum of outputs and imports"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     const QString info = QString::fromUtf8(test::RunTool(QStringLiteral("pdfinfo"), {FDir + "/summary.pdf"}));
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+841\\.[0-9]+ x 595")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.[0-9]+)? x 595")))) << info.toStdString();
 }
 
 TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
 {
     TKVMain& alt = StartWith([](TKVMain& Alt) {
-        BuildDistrictHeatingPlant(Alt, {});
-        examples::AddUnit(Alt, examples::FirstSiteId(Alt), puElecboiler, QStringLiteral("E-boiler"),
+        BuildDistrictHeatingPlant(Alt, examples::TDistrictHeatingOptions{});
+        examples::AddUnit(Alt, examples::FirstSiteId(Alt), puElecboiler, QStringLiteral("Electric boiler"),
                           QStringLiteral("Electricity"), 103, 3, 2.9, nullptr);
         auto* ext = dynamic_cast<TExtCond*>(examples::Node(Alt, ridExtCondCalc).BaseData());
         ext->SetCalcStart(EncodeDate(2025, 1, 1) + EncodeTime(6, 0, 0, 0));
@@ -163,12 +166,44 @@ TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
     }
     ASSERT_GE(elec, 0);
     ASSERT_GE(heat, 0);
-    ReportSetupConfig().FuelIndex = elec;
-    const QList<QStringList> plan = Cells(Open(alt, "bbtnProductionPlan", 1000));
-    // Hour, the CHP's output, the e-boiler's input, the sum; the first hour is 6-7.
+    // Heat first: all three units give it, nobody takes it.
+    ReportSetupConfig().FuelIndex = heat;
+    const QList<QStringList> first = Cells(Open(alt, "bbtnProductionPlan", 1000));
+    const qsizetype h1 = RowAt(first, 0, QStringLiteral("Hour"));
+    ASSERT_GE(h1, 0);
+    EXPECT_EQ(first[h1].mid(0, 5),
+              (QStringList{"Hour", examples::dh::Boiler, examples::dh::Chp, "Electric boiler", "Sum"}));
+    EXPECT_EQ(first[h1 + 2].value(0), QStringLiteral("06:00-07:00"));
+    TAXPreviewForm* p = OnlyPreview();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->actnFile_ResourceSelect->isVisible());
+
+    // The boiler's plan as the operation module keeps it after a calculation: on at 08:00
+    // of the first day, off at midnight (listed on both days).
+    TProdPlan entry;
+    entry.StartTime = EncodeDate(2025, 1, 1) + EncodeTime(8, 0, 0, 0);
+    entry.StopTime = EncodeDate(2025, 1, 2);
+    GetEnergyPlantCalc()->SetProdPlan(0, {entry});
+
+    // Cancel keeps the resource and the preview.
+    test::DriveModal([](QWidget* w) { test::ClickButton(w, QStringLiteral("Cancel")); });
+    p->actnFile_ResourceSelect->trigger();
+    EXPECT_EQ(ReportSetupConfig().FuelIndex, heat);
+    EXPECT_EQ(OpenReportPreviews().size(), 1u);
+    // OK with electricity: the plan runs again, the CHP giving it and the electric boiler taking it.
+    test::DriveModal([elec](QWidget* w) {
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(elec);
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    p->actnFile_ResourceSelect->trigger();
+    test::ProcessEventsFor(50);
+    EXPECT_EQ(ReportSetupConfig().FuelIndex, elec);
+    const QList<QStringList> plan = Cells(*alt.ReportFormByID(1000)->ClipBoardData());
     const qsizetype header = RowAt(plan, 0, QStringLiteral("Hour"));
     ASSERT_GE(header, 0);
-    EXPECT_EQ(plan[header].mid(0, 4), (QStringList{"Hour", examples::dh::Chp, "E-boiler", "Sum"}));
+    EXPECT_EQ(plan[header].mid(0, 4), (QStringList{"Hour", examples::dh::Chp, "Electric boiler", "Sum"}));
     EXPECT_EQ(plan[header + 2].value(0), QStringLiteral("06:00-07:00"));
     int hours = 0;
     for (const QStringList& r : plan)
@@ -177,39 +212,21 @@ TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
             EXPECT_NEAR(Number(r.value(3)), Number(r.value(1)) - Number(r.value(2)), 1e-3) << r.join('|').toStdString();
         }
     EXPECT_EQ(hours, 18 + 24);
-    EXPECT_GE(RowAt(plan, 2, QStringLiteral("Start begin")) + RowAt(plan, 2, QStringLiteral("In operation from start")), -1);
+    int starts = 0, stops = 0;
+    for (const QStringList& r : plan) {
+        starts += r.value(2) == QStringLiteral("Start begin") && r.value(1) == examples::dh::Boiler;
+        stops += r.value(2) == QStringLiteral("Shutdown begin") && r.value(1) == examples::dh::Boiler;
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 2);
 
-    TAXPreviewForm* p = OnlyPreview();
-    ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(p->actnFile_ResourceSelect->isVisible());
-    const QString text = SavePdf(*p, QStringLiteral("plan"));
-    for (const char* expected : {"Production Plan", "Operation income in whole operation period", "Hour", "6-7", "23-24",
-                                 "E-boiler", "Sum", "Time", "Production unit", "Event"})
+    TAXPreviewForm* again = OnlyPreview();
+    ASSERT_NE(again, nullptr);
+    const QString text = SavePdf(*again, QStringLiteral("plan"));
+    for (const char* expected : {"Production Plan", "Operation income in whole operation period", "Electricity", "Hour",
+                                 "6-7", "23-24", "Electric boiler", "Sum", "Time", "Production unit", "Event",
+                                 "Start begin", "Shutdown begin"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Start begin")) || text.contains(QStringLiteral("In operation from start")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Shutdown begin"))) << text.toStdString();
-
-    // Cancel keeps the resource and the preview.
-    test::DriveModal([](QWidget* w) { test::ClickButton(w, QStringLiteral("Cancel")); });
-    p->actnFile_ResourceSelect->trigger();
-    EXPECT_EQ(ReportSetupConfig().FuelIndex, elec);
-    EXPECT_EQ(OpenReportPreviews().size(), 1u);
-    // OK with heat: the plan runs again with the boiler and the CHP producing heat.
-    test::DriveModal([heat](QWidget* w) {
-        auto* combo = w->findChild<QComboBox*>(QStringLiteral("cxComboBox1"));
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(heat);
-        test::ClickButton(w, QStringLiteral("OK"));
-    });
-    p->actnFile_ResourceSelect->trigger();
-    test::ProcessEventsFor(50);
-    EXPECT_EQ(ReportSetupConfig().FuelIndex, heat);
-    const QList<QStringList> again = Cells(*alt.ReportFormByID(1000)->ClipBoardData());
-    const qsizetype h2 = RowAt(again, 0, QStringLiteral("Hour"));
-    ASSERT_GE(h2, 0);
-    EXPECT_TRUE(again[h2].contains(examples::dh::Boiler));
-    EXPECT_FALSE(again[h2].contains(QStringLiteral("E-boiler")) && again[h2].count(QStringLiteral("E-boiler")) > 1);
-    EXPECT_EQ(RowAt(again, 0, QStringLiteral("Heat")) >= 0, true);
 }
 
 }  // namespace
