@@ -336,7 +336,6 @@ constexpr const char* FileChoice = "a test's own file choice (the program asks w
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
 constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
-constexpr const char* ProductionPlan = "the production plan report and its resource selection (reports/)";
 constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
@@ -399,7 +398,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"CalculationObject.220", Providers},
         // the printed reports
         {"MainFormServices.ActiveReport", ShownReport},
-        {"ReportSetupDialogs.ResourceSelect", ProductionPlan},
         // the main window's further windows
         {"MainFormServices.SetupBackstage", Backstage},
         {"MainFormServices.OpenBackstage", Backstage},
@@ -452,8 +450,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
-        {"ReportWindow.TEnergyConversionSummary", PrintedReports},
-        {"ReportWindow.TProductionPlan", PrintedReports},
         {"ReportWindow.TTAssumptionsForm", PrintedReports},
         {"ReportWindow.TGraphicalReportForm", PrintedReports},
         {"ReportWindow.TCombinedReportForm", PrintedReports},

@@ -1,11 +1,13 @@
 #include "reports/ui/ReportsUi.h"
 
+#include "reports/engine/ReportSetupValues.h"
 #include "reports/engine/ReportSystem.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "reports/ui/AXRenderSetupForm.h"
 #include "reports/ui/AXSetupForm.h"
 #include "reports/ui/AXStatusForm.h"
 #include "reports/ui/ReportPrinting.h"
+#include "reports/ui/SetUpProdPlanFrm.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -51,11 +53,13 @@ void RegisterReportsUi()
                                bool FromPreview) { return ShowRenderSetupDialog(Renderer, Types, Selected, FromPreview); };
     hooks.ShowPreview = [](TReportPreviewRequest& Request) { ShowReportPreview(Request); };
     hooks.Print = [](const TReportDocument& Doc, TReportSystem& System) { return PrintReportOnPrinter(Doc, System); };
+    RegisterProductionPlanSetup();
 }
 
 void UnregisterReportsUi()
 {
     ReportWindowHooks() = {};
+    ReportSetupDialogs().ResourceSelect = nullptr;
     delete StatusWindow().data();
     for (TAXPreviewForm* p : OpenReportPreviews())
         delete p;
