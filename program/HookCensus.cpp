@@ -345,7 +345,6 @@ constexpr const char* ShellWindows = "the options window, about box, quick guide
 constexpr const char* RunWindows = "the calculation-run windows: calculation log, engineering mode (calcrun/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
-constexpr const char* SeriesOverview = "the time-series overview (timeseries/ui)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
 constexpr const char* PrintedReports = "the printed reports (reports/)";
 constexpr const char* Optimiser = "the capacity optimiser's window (calcrun/ui)";
@@ -431,7 +430,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.CreateJsonForData", Interchange},
-        {"MainFormServices.ShowTimeSeriesOverview", SeriesOverview},
         {"MainFormServices.ShowDraftComparison", Compare},
         {"MainFormServices.ShowProductionCharts", PrintedReports},
         // the category grids

@@ -13,6 +13,7 @@
 #include "sites/SitesDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ui/TimeSeriesOverviewFrm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "foundation/ui/FoundationUi.h"
 #include "formula/ui/ChartUtils.h"
@@ -75,6 +76,13 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     ExtCondFormHooks().SkinColor = [](const QString& Name) {
         return MainFormServices().SkinColor ? MainFormServices().SkinColor(Name) : QColor();
     };
+    // The ribbon's "Time series overview" and the overview dialogs' help.
+    MainFormServices().ShowTimeSeriesOverview = [](TKXMainForm& Form) { ShowTimeSeriesOverview(&Form); };
+    OverviewDialogHooks().ShowHelpContext = [](int32_t Context) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = dynamic_cast<TKXMainForm*>(w)) return main->ShowHelpContext(Context);
+    };
+    Startup.UnitList().Add(QStringLiteral("TimeSeriesOverview"), [] { OverviewDialogHooks() = {}; });
     Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
     // The graph windows of the items (the data forms' graph hook); the charts take the
     // skin's colours; a new or loaded project closes the graph windows with the others.
