@@ -748,12 +748,6 @@ void TTimeSeriesOverviewform::helpButtonClick()
     if (OverviewDialogHooks().ShowHelpContext) OverviewDialogHooks().ShowHelpContext(10250);
 }
 
-std::function<void(TTimeSeriesOverviewform&)>& OnTimeSeriesOverviewShown()
-{
-    static std::function<void(TTimeSeriesOverviewform&)> hook;
-    return hook;
-}
-
 bool ShowTimeSeriesOverview(QWidget* Owner)
 {
     auto form = std::make_unique<TTimeSeriesOverviewform>(Owner);
@@ -764,7 +758,6 @@ bool ShowTimeSeriesOverview(QWidget* Owner)
     form->TakeInitialProperties();
     form->RefreshOverview();
     form->raise();
-    if (OnTimeSeriesOverviewShown()) QTimer::singleShot(0, form.get(), [f = form.get()] { OnTimeSeriesOverviewShown()(*f); });
     form->exec();
     form.reset();
     if (Owner) Owner->activateWindow();

@@ -131,7 +131,5 @@ private:
 
 // Shows the dialog modally for the current alternative; always true.
 bool ShowTimeSeriesOverview(QWidget* Owner = nullptr);
-// Called with the dialog just before it is shown (tests drive it; empty otherwise).
-std::function<void(TTimeSeriesOverviewform&)>& OnTimeSeriesOverviewShown();
 
 }  // namespace kx
