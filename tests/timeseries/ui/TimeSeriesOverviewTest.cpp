@@ -5,6 +5,9 @@
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/ui/ChartType.h"
+#include "document/ui/KVBaseForm.h"
+#include "formula/KVCPersistent.h"
 #include "platform/rtl/DateUtils.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/UiTestSupport.h"
@@ -12,13 +15,16 @@
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/OverviewBaseFormDlg.h"
+#include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesOverviewFrm.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -329,6 +335,80 @@ TEST_F(TimeSeriesOverview, CopiedTextUsesTabsForMarkedRowsAndSemicolonsForTheFoc
         EXPECT_EQ(one[0], QStringLiteral("Date-Time\tDoubled"));
         EXPECT_EQ(one[1], DateTimeToStr(start) + QStringLiteral(";10"));
     });
+}
+
+TEST_F(TimeSeriesOverview, ChartsCarpetAndFormulaButtonsWorkOnTheChosenSeries)
+{
+    struct TShown {
+        std::vector<TPersistent*> Items;
+        TChartType Type = ctLines;
+    };
+    std::vector<TShown> graphs;
+    const auto savedGraph = BaseFormHooks().ShowTimeSeriesGraph;
+    BaseFormHooks().ShowTimeSeriesGraph = [&](TPersistent*, std::unique_ptr<TNamedList> List, TDateTime, TDateTime,
+                                              TChartType Type, bool) {
+        graphs.push_back({List ? std::vector<TPersistent*>(List->begin(), List->end()) : std::vector<TPersistent*>{}, Type});
+    };
+    const auto savedList = BaseFormHooks().ShowFunctionList;
+    BaseFormHooks().ShowFunctionList = [](QLineEdit* Edit, int32_t, TKVBaseData*) { Edit->setText(QStringLiteral("T(_)+1")); };
+    size_t carpetValues = 0;
+    OnInvestigatorShown() = [&](TTimeSeriesInvestigatorForm& Inv) {
+        carpetValues = size_t(Inv.Values.Count());
+        QTimer::singleShot(0, &Inv, [&Inv] { Inv.reject(); });
+    };
+    QStringList messages;
+    Overview([&](TForm& f) {
+        // Without a focused or marked row each button says why it does nothing.
+        f.tvTimeSeriesOverview->setCurrentCell(-1, -1);
+        using TClick = void (TForm::*)();
+        const std::pair<TClick, const char*> refusals[] = {
+            {&TForm::bthOpenClick, "No Focussed row"},           {&TForm::buCarpetClick, "No Focussed row"},
+            {&TForm::buTestFormulaClick, "No Focussed row"},     {&TForm::buFxClick, "No checked/Focussed Line"},
+            {&TForm::buSingleGraphClick, "No checked/Focussed Line"},
+            {&TForm::buExportTSToClipbordClick, "No checked/Focussed Line"},
+            {&TForm::buDurationCurveClick, "No checked/Focussed Line"},
+        };
+        for (const auto& [click, text] : refusals) {
+            QString shown;
+            test::DriveModal([&](QWidget* W) {
+                shown = MainWindowFiles::ModalText(W);
+                test::ClickButton(W, QStringLiteral("OK"));
+            });
+            (f.*click)();
+            EXPECT_TRUE(shown.contains(QLatin1String(text))) << text << " / " << shown.toStdString();
+        }
+        ASSERT_EQ(graphs.size(), 1u) << "the duration curve still asks for its window";
+        EXPECT_TRUE(graphs[0].Items.empty());
+        EXPECT_EQ(graphs[0].Type, ctDurationCurve);
+
+        // Marked rows go to one graph window as a list.
+        f.CellClick(Row(F), TForm::colShowGraph);
+        f.CellClick(Row(T), TForm::colShowGraph);
+        f.buMultipleGraphsClick();
+        ASSERT_EQ(graphs.size(), 2u);
+        EXPECT_EQ(graphs[1].Items, (std::vector<TPersistent*>{T, F})) << "in row order";
+        EXPECT_EQ(graphs[1].Type, ctLines);
+
+        // The carpet of the focused series: its calculated planning year.
+        f.tvTimeSeriesOverview->setCurrentCell(Row(T), TForm::colTsName);
+        f.buCarpetClick();
+        ASSERT_NE(T->GetACalcWeatherData(0), nullptr);
+        EXPECT_GT(carpetValues, 0u);
+        EXPECT_EQ(carpetValues, size_t(T->GetACalcWeatherData(0)->Count()));
+
+        // The formula buttons show on a function's formula cell only; the list applies at once.
+        f.CellClick(Row(F), TForm::colFunctionTxt);
+        EXPECT_TRUE(f.bbtFx->isVisible());
+        f.CellClick(Row(C), TForm::colFunctionTxt);
+        EXPECT_FALSE(f.bbtFx->isVisible()) << "a cycle's formula is not edited here";
+        f.tvTimeSeriesOverview->setCurrentCell(Row(F), TForm::colFunctionTxt);
+        f.buFxClick();
+        EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)+1"));
+        EXPECT_EQ(f.CellText(Row(F), TForm::colMax), QStringLiteral("8.00"));
+    });
+    OnInvestigatorShown() = nullptr;
+    BaseFormHooks().ShowTimeSeriesGraph = savedGraph;
+    BaseFormHooks().ShowFunctionList = savedList;
 }
 
 // A dialog that, like a descendant, hides and keeps classic buttons before it is shown.
