@@ -26,6 +26,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyle>
@@ -114,7 +115,15 @@ TTimeSeriesOverviewform::TTimeSeriesOverviewform(QWidget* Parent) : TKVOverviewB
     edDateTime = new QDateTimeEdit(Panel1);
     edDateTime->setObjectName(QStringLiteral("edDateTime"));
     edDateTime->setDisplayFormat(QStringLiteral("dd-MM-yy hh:mm"));
-    lay->addWidget(edDateTime, 0, Qt::AlignLeft);
+    // The date box stands above the Value column (PlaceDateBox).
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    FDateIndent = new QWidget(Panel1);
+    top->addWidget(FDateIndent);
+    top->addWidget(edDateTime);
+    top->addStretch(1);
+    lay->addLayout(top);
     tvTimeSeriesOverview = new QTableWidget(0, ColumnCount, Panel1);
     tvTimeSeriesOverview->setObjectName(QStringLiteral("tvTimeSeriesOverview"));
     tvTimeSeriesOverview->setHorizontalHeaderLabels({QStringLiteral("Series Name"), QStringLiteral("Symbol"),
@@ -176,9 +185,24 @@ TTimeSeriesOverviewform::TTimeSeriesOverviewform(QWidget* Parent) : TKVOverviewB
                 RefreshOverview();
             });
     });
+    connect(tvTimeSeriesOverview->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceDateBox(); });
+    PlaceDateBox();
     connect(edDateTime, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (!FFilling) FillValueColumn();
     });
+}
+
+void TTimeSeriesOverviewform::PlaceDateBox()
+{
+    int left = tvTimeSeriesOverview->verticalHeader()->sizeHint().width() + tvTimeSeriesOverview->frameWidth() + 1;
+    for (int c : {colTsName, colTsSymbol, colTSUnit, colFunctionTxt, colShowGraph}) left += tvTimeSeriesOverview->columnWidth(c);
+    FDateIndent->setFixedWidth(left);
+}
+
+void TTimeSeriesOverviewform::showEvent(QShowEvent* e)
+{
+    TKVOverviewBaseFormDialog::showEvent(e);
+    PlaceDateBox();
 }
 
 QString TTimeSeriesOverviewform::CellText(int32_t Row, int32_t Col) const
@@ -346,6 +370,7 @@ void TTimeSeriesOverviewform::RefreshOverview()
     if (calc) edDateTime->setDateTime(DateTimeToQDateTime(calc->CalcStartTime()));
     FFilling = false;
     FillValueColumn();
+    PlaceDateBox();
     tvTimeSeriesOverview->setUpdatesEnabled(true);
 }
 

@@ -117,8 +117,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    // The date box's indent: the widths of the columns left of Value.
+    void PlaceDateBox();
+    QWidget* FDateIndent = nullptr;
     void PostPendingEdit();
     void Graphs(int32_t ChartType, bool Separate);
     void Carpet(int32_t Row);

@@ -24,6 +24,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
@@ -405,6 +406,27 @@ TEST_F(TimeSeriesOverview, ChartsCarpetAndFormulaButtonsWorkOnTheChosenSeries)
         f.buFxClick();
         EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)+1"));
         EXPECT_EQ(f.CellText(Row(F), TForm::colMax), QStringLiteral("8.00"));
+
+        // Open: the focused series in the modal data dialog, pending edits applied first.
+        f.tvTimeSeriesOverview->setCurrentCell(Row(T), TForm::colTsName);
+        f.EditCell(Row(T), TForm::colTSUnit, QStringLiteral("K"));
+        QString dialog;
+        test::DriveModal([&](QWidget* W) {
+            dialog = W->metaObject()->className();
+            EXPECT_EQ(T->WeatherUnit(), QStringLiteral("K"));
+            if (auto* d = qobject_cast<QDialog*>(W)) d->reject();
+        });
+        f.bthOpenClick();
+        EXPECT_FALSE(dialog.isEmpty());
+
+        // Help: the overview's topic through the program's help hook.
+        ASSERT_TRUE(bool(OverviewDialogHooks().ShowHelpContext)) << "the program start fills it";
+        std::vector<int32_t> topics;
+        const auto savedHelp = OverviewDialogHooks().ShowHelpContext;
+        OverviewDialogHooks().ShowHelpContext = [&](int32_t Context) { topics.push_back(Context); };
+        f.bbtHelp->trigger();
+        OverviewDialogHooks().ShowHelpContext = savedHelp;
+        EXPECT_EQ(topics, std::vector<int32_t>{10250});
     });
     OnInvestigatorShown() = nullptr;
     BaseFormHooks().ShowTimeSeriesGraph = savedGraph;
