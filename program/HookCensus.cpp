@@ -28,6 +28,7 @@
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ui/OverviewBaseFormDlg.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
@@ -235,6 +236,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
                     RefreshEconomyRibbon, CreateJsonForData, SkinColor)
+    KX_CENSUS_TABLE(C, "OverviewDialogHooks", OverviewDialogHooks(), ShowHelpContext)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,

@@ -65,7 +65,10 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     };
     RegisterEconomyDataForms();
     RegisterTimeSeriesUi();
-    Startup.UnitList().Add(QStringLiteral("TimeSeriesUi"), [] { ExtCondFormHooks() = {}; });
+    Startup.UnitList().Add(QStringLiteral("TimeSeriesUi"), [] {
+        ExtCondFormHooks() = {};
+        OverviewDialogHooks() = {};
+    });
     // The index window's changes reach the economy ribbon of the main window.
     ExtCondFormHooks().RefreshEconomyRibbon = [] {
         if (!MainFormServices().RefreshRibbonTab) return;
@@ -82,7 +85,6 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* main = dynamic_cast<TKXMainForm*>(w)) return main->ShowHelpContext(Context);
     };
-    Startup.UnitList().Add(QStringLiteral("TimeSeriesOverview"), [] { OverviewDialogHooks() = {}; });
     Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
     // The graph windows of the items (the data forms' graph hook); the charts take the
     // skin's colours; a new or loaded project closes the graph windows with the others.
