@@ -28,6 +28,7 @@
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ui/OverviewBaseFormDlg.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
@@ -235,6 +236,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
                     RefreshEconomyRibbon, CreateJsonForData, SkinColor)
+    KX_CENSUS_TABLE(C, "OverviewDialogHooks", OverviewDialogHooks(), ShowHelpContext)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
@@ -344,7 +346,6 @@ constexpr const char* ShellWindows = "the options window, about box, quick guide
 constexpr const char* RunWindows = "the calculation-run windows: calculation log, engineering mode (calcrun/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
-constexpr const char* SeriesOverview = "the time-series overview (timeseries/ui)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
 constexpr const char* PrintedReports = "the printed reports (reports/)";
 constexpr const char* Optimiser = "the capacity optimiser's window (calcrun/ui)";
@@ -429,7 +430,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.CreateJsonForData", Interchange},
-        {"MainFormServices.ShowTimeSeriesOverview", SeriesOverview},
         {"MainFormServices.ShowDraftComparison", Compare},
         {"MainFormServices.ShowProductionCharts", PrintedReports},
         // the category grids

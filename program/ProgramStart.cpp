@@ -13,6 +13,7 @@
 #include "sites/SitesDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
+#include "timeseries/ui/TimeSeriesOverviewFrm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "foundation/ui/FoundationUi.h"
 #include "formula/ui/ChartUtils.h"
@@ -64,7 +65,10 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     };
     RegisterEconomyDataForms();
     RegisterTimeSeriesUi();
-    Startup.UnitList().Add(QStringLiteral("TimeSeriesUi"), [] { ExtCondFormHooks() = {}; });
+    Startup.UnitList().Add(QStringLiteral("TimeSeriesUi"), [] {
+        ExtCondFormHooks() = {};
+        OverviewDialogHooks() = {};
+    });
     // The index window's changes reach the economy ribbon of the main window.
     ExtCondFormHooks().RefreshEconomyRibbon = [] {
         if (!MainFormServices().RefreshRibbonTab) return;
@@ -74,6 +78,12 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The skin's colours for the grids of the time-series windows, once a skin is loaded.
     ExtCondFormHooks().SkinColor = [](const QString& Name) {
         return MainFormServices().SkinColor ? MainFormServices().SkinColor(Name) : QColor();
+    };
+    // The ribbon's "Time series overview" and the overview dialogs' help.
+    MainFormServices().ShowTimeSeriesOverview = [](TKXMainForm& Form) { ShowTimeSeriesOverview(&Form); };
+    OverviewDialogHooks().ShowHelpContext = [](int32_t Context) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = dynamic_cast<TKXMainForm*>(w)) return main->ShowHelpContext(Context);
     };
     Startup.UnitList().Add(QStringLiteral("DataForms"), [] { UnregisterDocumentUi(); });
     // The graph windows of the items (the data forms' graph hook); the charts take the

@@ -1,4 +1,5 @@
 #include "timeseries/ui/ExternalC.h"
+#include "timeseries/ui/TimeSeriesOverviewFrm.h"
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -743,6 +744,8 @@ void TExternalC::AddEntry(int Kind)
     alt->NewData(group, k.DataKind, FNewLevel, QLatin1String(k.DefNew), QLatin1String(k.DefName),
                  QLatin1String(k.DataClass), QLatin1String(k.FormClass), [](TKVBaseData*, TKVSubData*, void*) {});
 }
+
+void TExternalC::ShowTimeSeriesOverviewClick() { ShowTimeSeriesOverview(window()); }
 
 void TExternalC::CopyGermanHolidaysToClipboard()
 {

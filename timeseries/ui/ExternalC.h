@@ -64,6 +64,8 @@ public:
     void AddEntry(int Kind);
     // The German holidays of the year of vPeriodBegindate to the clipboard.
     void CopyGermanHolidaysToClipboard();
+    // The time-series overview; the main window has the focus afterwards.
+    void ShowTimeSeriesOverviewClick();
     void LoadEntry(int Kind);
 
     QString FTimeZone;
