@@ -220,7 +220,7 @@ void TKXDataOverviewECUForm::FillEditorLists()
     TProjectIDCalc* pid = GetProjectIDCalc();
     FCalcStepMinutes = pid && pid->GetData() ? pid->GetData()->CalcPeriodLengthMinutes() : 60;
     erPerMinutesCurrencyEdit.DisplayFormat =
-        QStringLiteral("0 'x %1 Minutes'").arg(FCalcStepMinutes);
+        QStringLiteral("0 x %1 Minutes").arg(FCalcStepMinutes);
 }
 
 void TKXDataOverviewECUForm::WriteIOCell(TKXOverviewRow* Row, uint32_t FuelID, int Band, double V, const QString& X,
