@@ -5,6 +5,8 @@
 // the calculation state after Apply and the values after a save and reopen.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "examples/PlantBuilding.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewECUForm.h"
@@ -14,6 +16,7 @@
 #include "sites/ECUsDatatypes.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
+#include "sites/SiteData.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/StStorageFuelData.h"
@@ -322,6 +325,13 @@ TEST_F(StartedUnitsGrid, NameAndColourAloneKeepTheCalculationStateAndEditsSurviv
     g->ApplyChanges();
     EXPECT_FALSE(Boiler->GetCalcChanged()) << "a colour alone";
     EXPECT_EQ(Boiler->Color(), 0x123456);
+    Boiler->SetCalcChanged(false);
+    Alt().SetName(Alt().GetSubData(Boiler), "Boiler", false, false, true);
+    TKXOverviewModel* m = g->Grid()->Model();
+    ASSERT_TRUE(m->setData(m->IndexOf(Row(g, "Boiler"), g->colName), "Old boiler", Qt::EditRole));
+    g->ApplyChanges();
+    EXPECT_EQ(Boiler->GetDataName(), "Old boiler");
+    EXPECT_FALSE(Boiler->GetCalcChanged()) << "a name alone";
     Edit(g, "CHP", g->colPriority, "High");
     Edit(g, "CHP", g->colNonOperPeriodMin, 3.0);
     Edit(g, "Heat pump", g->IOColumn(kHeatFuelID, 2, false), 7.5);
@@ -350,6 +360,52 @@ TEST_F(StartedUnitsGrid, NameAndColourAloneKeepTheCalculationStateAndEditsSurviv
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Shown(again, "CHP", again->colPriority), "High");
     EXPECT_EQ(Shown(again, "Heat pump", again->IOColumn(kHeatFuelID, 2, false)), "7.5");
+}
+
+TEST_F(StartedUnitsGrid, RampsByTimeStepSitesAndSortingKeepTheirCells)
+{
+    {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(&Alt());
+        GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
+        NewItem<TSitedata>(Alt(), Node(Alt(), ridSitesDataCalc), 0, "TSitedata", "North");
+    }
+    TOperState& s = *Chp->State0();
+    s.SetLoadChangeRestrictionChecked(true);
+    s.SetLoadChangeRestriction(pTimestep);
+    s.SetLoadChgEnergyType("Gas_FuelCons");
+    s.SetLoadChgMaxRampUp("5");
+    TKXDataOverviewECUForm* g = Open();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->Grid()->isColumnHidden(g->colSite)) << "two sites: the Site column shows";
+    EXPECT_EQ(Shown(g, "CHP", g->colSite), Shown(g, "Boiler", g->colSite));
+    EXPECT_FALSE(Shown(g, "CHP", g->colSite).isEmpty());
+    EXPECT_EQ(Shown(g, "CHP", g->colEnergyType), "Gas input");
+    EXPECT_EQ(Shown(g, "CHP", g->colMaxRampUp), "5");
+    EXPECT_EQ(Shown(g, "CHP", g->colMaxRampUpUnit), "MW / 15 minutes");
+    EXPECT_EQ(Shown(g, "Boiler", g->colOperPeriodMin), "0 x 15 Minutes");
+    // The list offers the carriers with a value in the row, as input or output.
+    const TKXEditorProps* types = Editor(g, "CHP", g->colEnergyType);
+    ASSERT_EQ(types->Kind, TKXEditorKind::Combo);
+    EXPECT_EQ(types->Items, (QStringList{"Gas input", "Heat output", "Electricity output"}));
+    EXPECT_FALSE(Editable(g, "CHP", g->colRampUpTo)) << "ramps by load line only";
+    EXPECT_TRUE(Editable(g, "CHP", g->colMaxRampUp));
+    EXPECT_FALSE(Editable(g, "Boiler", g->colMaxRampUp)) << "no restriction";
+
+    // Sorted by name, the carrier cells keep their editors.
+    const int gasIn = g->IOColumn(GasId, 1, false), elecIn = g->IOColumn(kElectricityFuelID, 1, false);
+    g->HeaderClicked(g->colName);
+    g->HeaderClicked(g->colName);  // descending
+    EXPECT_TRUE(Editable(g, "Boiler", gasIn));
+    EXPECT_FALSE(Editable(g, "Boiler", elecIn));
+    EXPECT_TRUE(Editable(g, "Heat pump", elecIn));
+    EXPECT_FALSE(Editable(g, "Heat pump", gasIn));
+
+    Edit(g, "CHP", g->colEnergyType, "Heat output");
+    Edit(g, "CHP", g->colMaxRampUp, 7.0);
+    g->ApplyChanges();
+    EXPECT_EQ(s.LoadChgEnergyType(), "Heat_FuelProd");
+    EXPECT_EQ(s.LoadChgMaxRampUp(), "7");
 }
 
 }  // namespace
