@@ -710,6 +710,7 @@ void TKXDataOverviewECUForm::ApplyEnergyTypeCells(TKXOverviewRow* Row, TEnergyPl
             TPowerCurveElement* e = input ? pc->energyTypes().getInputelementByType(name)
                                           : pc->energyTypes().getOutputelementByType(name);
             if (!e) continue;
+            if (Changed(Row, vcol(id, band)) || Changed(Row, ucol(id, band))) U.SetChanged(true);
             if (Changed(Row, vcol(id, band))) {
                 // Stored with the tab for the decimal mark, so the project reads alike under any locale.
                 e->SetValue(0);
@@ -722,7 +723,6 @@ void TKXDataOverviewECUForm::ApplyEnergyTypeCells(TKXOverviewRow* Row, TEnergyPl
             }
         }
     }
-    U.SetChanged(true);
 }
 
 void TKXDataOverviewECUForm::ApplyOperationalCells(TKXOverviewRow* Row, TEnergyPlant& U)
@@ -824,11 +824,9 @@ void TKXDataOverviewECUForm::ValidateChangedCells()
                 }
             }
             if (!ok)
-                const_cast<QStringList&>(CellErrorList())
-                    << QStringLiteral("'%1' : Invalid formula entered in '%2' column.")
-                           .arg(RowName(cell.RowNdx), QStringLiteral("%1 %2").arg(col.Caption,
-                                                                                  col.Band == 1 ? InputWord()
-                                                                                                : OutputWord()));
+                AddCellError(QStringLiteral("'%1' : Invalid formula entered in '%2' column.")
+                                 .arg(RowName(cell.RowNdx),
+                                      QStringLiteral("%1 %2").arg(col.Caption, col.Band == 1 ? InputWord() : OutputWord())));
         }
     }
 }
