@@ -438,7 +438,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
         {"OverviewGrid.TKXDataOverviewFuelsForm", Grids},
         {"OverviewGrid.TKXDataOverviewDemandsForm", Grids},
-        {"OverviewGrid.TKXDataOverviewECUForm", Grids},
         {"OverviewGrid.TKXDataOverviewStoragesForm", Grids},
         {"OverviewGrid.TKXDataOverviewElecMarketForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},

@@ -192,6 +192,7 @@ protected:
     void ValidateFormulaCell(const TKXCellIdentifier& Cell, int32_t Context, TKVSubData* Data);
     void ValidateCellsDifferentValues(int32_t RowNdx, int32_t FirstCol, int32_t SecondCol);
     void ValidateDateWithinCalcPeriod(const TKXCellIdentifier& Cell);
+    void AddCellError(const QString& Message) { FCellErrorList << Message; }
     // The formula editor of a formula cell.
     void ShowFunctionListForm(TKXOverviewRow* Row, int Col, int32_t Context, TKVSubData* Data);
     const TKXEditorProps* colShowAsChartGetEditProperties(TKXOverviewRow* Row) const;

@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
+#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QInputDialog>
@@ -130,6 +131,14 @@ QString OverviewDisplayText(const QVariant& V, const TKXEditorProps* Props)
     case TKXEditorKind::Check:
     case TKXEditorKind::ReadOnlyCheck:
         return QString();
+    case TKXEditorKind::CheckList: {
+        // The ticked entries by name.
+        const QString state = V.toString();
+        QStringList on;
+        for (int i = 0; i < Props->Items.size() && i < state.size(); ++i)
+            if (state[i] == QLatin1Char('1')) on << Props->Items[i];
+        return on.join(QStringLiteral(", "));
+    }
     case TKXEditorKind::Date: {
         const double d = V.toDouble();
         if (Props->DisplayFormat == QLatin1String("MM-YYYY")) {
@@ -453,6 +462,21 @@ QWidget* TKXOverviewDelegate::createEditor(QWidget* parent, const QStyleOptionVi
         w = e;
         break;
     }
+    case TKXEditorKind::CheckList: {
+        // A drop-down of check boxes, one per entry.
+        auto* e = new QComboBox(parent);
+        e->setObjectName(QStringLiteral("CheckListEditor"));
+        auto* items = new QStandardItemModel(e);
+        for (const QString& t : p->Items) {
+            auto* it = new QStandardItem(t);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            it->setData(Qt::Unchecked, Qt::CheckStateRole);
+            items->appendRow(it);
+        }
+        e->setModel(items);
+        w = e;
+        break;
+    }
     case TKXEditorKind::Combo:
     case TKXEditorKind::Color: {
         auto* e = new QComboBox(parent);
@@ -499,6 +523,12 @@ void TKXOverviewDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
     const TKXEditorProps* p = m->EditProps(m->RowOf(index), index.column());
     if (auto* d = qobject_cast<QDateEdit*>(editor)) {
         d->setDate(OverviewValueIsEmpty(v) ? QDate::currentDate() : DateOfDateTime(v.toDouble()));
+    } else if (auto* c = qobject_cast<QComboBox*>(editor); c && p && p->Kind == TKXEditorKind::CheckList) {
+        const QString state = v.toString();
+        if (auto* items = qobject_cast<QStandardItemModel*>(c->model()))
+            for (int i = 0; i < items->rowCount(); ++i)
+                items->item(i)->setData(i < state.size() && state[i] == QLatin1Char('1') ? Qt::Checked : Qt::Unchecked,
+                                        Qt::CheckStateRole);
     } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
         if (p && p->Kind == TKXEditorKind::Color)
             c->setCurrentIndex(c->findData(v.toInt()));
@@ -516,6 +546,13 @@ void TKXOverviewDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
     const TKXEditorProps* p = m->EditProps(m->RowOf(index), index.column());
     if (auto* d = qobject_cast<QDateEdit*>(editor)) {
         model->setData(index, DateTimeOfDate(d->date(), index.data(Qt::EditRole).toDouble()), Qt::EditRole);
+    } else if (auto* c = qobject_cast<QComboBox*>(editor); c && p && p->Kind == TKXEditorKind::CheckList) {
+        QString state;
+        if (auto* items = qobject_cast<QStandardItemModel*>(c->model()))
+            for (int i = 0; i < items->rowCount(); ++i)
+                state += items->item(i)->data(Qt::CheckStateRole).toInt() == Qt::Checked ? QLatin1Char('1')
+                                                                                          : QLatin1Char('0');
+        model->setData(index, state, Qt::EditRole);
     } else if (auto* c = qobject_cast<QComboBox*>(editor)) {
         if (c->currentIndex() < 0) return;
         if (p && p->Kind == TKXEditorKind::Color)

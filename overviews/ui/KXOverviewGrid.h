@@ -57,7 +57,8 @@ private:
 };
 
 // What a cell edits with (the edit repository of a grid).
-enum class TKXEditorKind { Blank, Text, EditButton, Formula, Color, Check, ReadOnlyCheck, Date, Currency, Combo };
+// CheckList: the value is a state text, one character per entry of Items ("1" ticked, "0" not).
+enum class TKXEditorKind { Blank, Text, EditButton, Formula, Color, Check, ReadOnlyCheck, Date, Currency, Combo, CheckList };
 
 struct TKXEditorProps {
     TKXEditorProps(TKXEditorKind K = TKXEditorKind::Text, QString Format = {}, int Decimal = -1,

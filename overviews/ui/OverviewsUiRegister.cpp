@@ -12,6 +12,7 @@
 #include "overviews/ui/KVNodeDialog.h"
 #include "overviews/ui/KXDataGroupOverview.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "overviews/ui/KXDataOverviewECUForm.h"
 #include "overviews/ui/KXDataOverviewFinancingForm.h"
 #include "overviews/ui/KXDataOverviewInvestmentsForm.h"
 #include "document/FormDataRegister.h"
@@ -125,6 +126,13 @@ void RegisterEconomyOverviews()
                                                      [] { return new TKXDataOverviewFinancingForm(); });
 }
 
+// The energy conversion units' grid.
+void RegisterUnitOverviews()
+{
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewECUForm"),
+                                                     [] { return new TKXDataOverviewECUForm(); });
+}
+
 }  // namespace
 
 void RegisterOverviewsUi(TStartup& Startup)
@@ -138,6 +146,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterDataForms();
     RegisterDefaultOverview();
     RegisterEconomyOverviews();
+    RegisterUnitOverviews();
     RegisterInvestigatorSelectorWindow();
 }
 
