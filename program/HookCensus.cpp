@@ -454,7 +454,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TDurationCurveForm", ResultCharts},
         {"ReportWindow.TEnergyConversionSummary", PrintedReports},
         {"ReportWindow.TProductionPlan", PrintedReports},
-        {"ReportWindow.TTAssumptionsForm", PrintedReports},
         {"ReportWindow.TGraphicalReportForm", PrintedReports},
         {"ReportWindow.TCombinedReportForm", PrintedReports},
         {"ReportWindow.TEcoNPCStrategyForm", Strategy},
