@@ -64,7 +64,15 @@ void TTAssumptionsForm::PrintSites(TReportCanvas& C, uint32_t FuelId)
 {
     TSitesDataCalc* sites = GetSitesDataCalc();
     if (!sites) return;
-    const bool zones = sites->CalcTemperatureZonesPossible();
+    // The zone calculation gives every site an item for every carrier; a print must not
+    // change the project, so it runs only where those items are all there already.
+    bool zones = sites->CalcTemperatureZonesPossible();
+    if (const TFuelDataCalc* fuels = GetFuelDataCalc())
+        for (int32_t i = 0; zones && i < sites->SiteCount(); ++i) {
+            TSitedata* site = sites->GetSiteData(i);
+            for (int32_t f = 0; site && zones && f < fuels->FuelCount(); ++f)
+                zones = site->HydraulicSiteDataColl().FindItemByFuelID(fuels->NdxToUid(f)) != nullptr;
+        }
     if (zones) sites->CalcTemperatureZones();
     NewReportPageIfNeeded(C, 10);
     C.ClearTabs();
