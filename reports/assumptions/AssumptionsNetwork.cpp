@@ -210,7 +210,9 @@ void TTAssumptionsForm::PrintResources(TReportCanvas& C)
             AddCell(f->ThermalValueprUnitStr());
             CommitLine();
             if (fuels->FuelRestricted(i)) {
-                fuels->UpdateInternalData(0, 0);
+                // Prepared over the planning period: a refresh without a period prepares
+                // no deliveries, and the offer would read 0.
+                fuels->UpdateInternalData(start, end);
                 const QString offered = QStringLiteral("Offered fuel: ") +
                                         Format(QStringLiteral("%.2n"), {fuels->FuelDeliveryOrgUnit(i, start, end)}) +
                                         QLatin1Char(' ') + f->GetUnitName();

@@ -308,6 +308,7 @@ TEST_F(AssumptionsReport, RestrictedFuelsShowTheirOfferMonthByMonth)
     TFuelDataCalc& fuels = *GetFuelDataCalc();
     TFuels& gas = *fuels.GetDataUID(900);
     gas.SetAdvanced(true);
+    gas.SetFuelInputType(fitMonthly);
     for (int32_t m = 1; m <= 12; ++m) gas.SetMonthlyFuelAmount(m, 100 * m);
     Refresh();
     Form.Pnum = 3;
@@ -317,6 +318,8 @@ TEST_F(AssumptionsReport, RestrictedFuelsShowTheirOfferMonthByMonth)
     EXPECT_EQ(rows.filter(QRegularExpression("^Heat\\|1\\.0000 \\|")).size(), 1) << Dump(rows);
     const QStringList offered = rows.filter("Offered fuel: ");
     ASSERT_EQ(offered.size(), 1) << Dump(rows);
+    // July 2024 to December 2025: 700 + ... + 1200 and a whole year of 7800.
+    EXPECT_EQ(offered[0], "Offered fuel: 13,500.00 " + gas.GetUnitName() + "|");
     const qsizetype head = rows.indexOf("|Gas|[" + gas.GetUnitName() + "]|");
     ASSERT_GE(head, 0) << Dump(rows);
     EXPECT_EQ(rows.value(head + 1), "|January|100.00|");
