@@ -271,6 +271,19 @@ TEST_F(AssumptionsReport, SitesPerCarrierWithTransmissionsAndTheirCapacityAndLos
     EXPECT_TRUE(rows.contains("Mon 06:00|to|Mon 08:00|Repeated Weekly|")) << Dump(rows);
     EXPECT_TRUE(rows.contains("22:00|to|05:30|Repeated Daily|")) << Dump(rows);
     EXPECT_EQ(rows.filter("|to|").size(), 2);
+    EXPECT_TRUE(rows.filter("Operation restricted").isEmpty());
+
+    // The operation period only with the investment (or budget) module.
+    Line().SetOperationalFrom(EncodeDate(2024, 9, 1));
+    Line().SetOperationalTo(EncodeDate(2025, 6, 1));
+    Pid->SetInvestModuleSelected(false);
+    Pid->SetBudgetModuleSelected(false);
+    Form.ClipBoardData()->Clear();
+    Form.PrintNonAvailability(Canvas, Line());
+    EXPECT_TRUE(Rows().filter("Operation restricted").isEmpty()) << Dump(Rows());
+    Pid->SetInvestModuleSelected(true);
+    Form.PrintNonAvailability(Canvas, Line());
+    EXPECT_EQ(Rows().last(), "Operation restricted to period:|Operational from |09/2024|to|06/2025|");
 }
 
 TEST_F(AssumptionsReport, ChapterNumbersFollowWhatTheProjectHas)
@@ -297,7 +310,24 @@ TEST_F(AssumptionsReport, ChapterNumbersFollowWhatTheProjectHas)
                                        "9 Operation strategy"}));
     const QStringList printed = Printed();
     EXPECT_TRUE(printed.contains("3 Sites")) << Dump(printed);
+    // Only heat has a line, so the site list is printed once.
+    EXPECT_EQ(printed.filter("Minimum Required Supply Temperature").size(), 2) << Dump(printed);
     EXPECT_TRUE(printed.contains("4.1 Heat transmissions")) << Dump(printed);
+    // A gas line too: the site list once more under the one heading, and a second subsection.
+    auto& node = static_cast<TKVSubData&>(Main->SubDataById(ridTransmissionCalc)->SubData().AddItem());
+    node.SetDataClassName(QStringLiteral("TTransmissionData"));
+    auto& gasLine = *static_cast<TTransmissionData*>(node.BaseData());
+    gasLine.SetFuelId(900);
+    gasLine.SetSiteA(Site->UniqueID());
+    gasLine.SetSiteB(south.UniqueID());
+    Refresh();
+    ASSERT_EQ(GetTransmissionCalc()->GetDataCount(), 2);
+    Canvas.BeginDocument();
+    chapters();
+    const QStringList twice = Printed();
+    EXPECT_EQ(twice.filter("Sites").size(), 1) << Dump(twice);
+    EXPECT_EQ(twice.filter("Minimum Required Supply Temperature").size(), 4) << Dump(twice);
+    EXPECT_TRUE(twice.contains("4.1 Heat transmissions") && twice.contains("4.2 Gas transmissions")) << Dump(twice);
     // With the constraints the pipe data stand in place of capacity and loss.
     EXPECT_TRUE(printed.contains("Pipe Roughness:  ~ 0.45")) << Dump(printed);
     EXPECT_TRUE(printed.filter("Capacity:").isEmpty()) << Dump(printed);
