@@ -28,6 +28,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "reports/assumptions/ReportsAssumptionsRegister.h"
 #include "reports/results/ReportsResultsRegister.h"
 #include "results/ResultsRegister.h"
 #include "units/UnitsRegister.h"
@@ -289,6 +290,9 @@ void TStartup::RegisterPrintedReports()
     // The energy result reports' windows in the report windows' factory.
     RegisterReportsResultsUnits();
     FUnits.Add(QStringLiteral("MainCalcRepport"), [] { FinalizeReportsResultsUnits(); });
+    // The catalogue of technical assumptions.
+    RegisterReportsAssumptionsUnits();
+    FUnits.Add(QStringLiteral("TAssumptions"), [] { FinalizeReportsAssumptionsUnits(); });
 }
 
 void TStartup::RegisterMainWindowUnits()

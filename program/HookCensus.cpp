@@ -449,7 +449,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
-        {"ReportWindow.TTAssumptionsForm", PrintedReports},
         {"ReportWindow.TGraphicalReportForm", PrintedReports},
         {"ReportWindow.TCombinedReportForm", PrintedReports},
         {"ReportWindow.TEcoNPCStrategyForm", Strategy},

@@ -1,0 +1,71 @@
+// The report window "Catalogue of technical assumptions" (report id 12000): every input of
+// the current alternative, chapter by chapter, printed onto the report canvas and, line by
+// line, into the copy-as-data table. The chapters so far: the project description, the
+// external conditions (planning period, holidays, weather series, indexes), the sites and
+// transmissions of every carrier, and the resources. The other chapters keep their numbers
+// in the driver and print nothing yet.
+#pragma once
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "document/KVBaseReportForm.h"
+
+namespace kx {
+
+class TKVBaseData;
+class TReportCanvas;
+class TTimeValue;
+
+class TTAssumptionsForm : public TKVBaseReportForm {
+public:
+    TTAssumptionsForm();
+    QString ClassName() const override { return QStringLiteral("TTAssumptionsForm"); }
+    void GetData(bool FromNode, bool DoPrintNow) override;
+    void ReportRowPrint(TReportCanvas& ReportPrinter, TReportShell& ReportShell, bool& Valid) override;
+
+    // The sections; each writes its lines into the window's table as it prints them.
+    void PrintExternalConditions(TReportCanvas& C);
+    void PrintSites(TReportCanvas& C, uint32_t FuelId);
+    void PrintTransmissions(TReportCanvas& C, uint32_t FuelId);
+    void PrintResources(TReportCanvas& C);
+    // The periods in which a unit, a storage or a transmission is not available, and
+    // the months it operates in when the investment or budget module is in use.
+    void PrintNonAvailability(TReportCanvas& C, TKVBaseData& Owner);
+    // Monthly average, minimum and maximum of a series from its first to its last month,
+    // the whole period in bold and, unless WithoutNote, how the series moves on.
+    void PrintMonthlyStatistics(TReportCanvas& C, TTimeValue& TV, bool WeekBasis, bool WithoutNote);
+    // The decimals (0 to 3) the values of the series need.
+    static int32_t TimeValueDecimals(TTimeValue& TV);
+    // The pattern a holiday's day and month are written in, from a short date format.
+    static QString DayMonthPattern(const QString& ShortDateFormat, QChar DateSeparator);
+    // A holiday's day and month in that pattern (see the source for dates that do not
+    // exist in year 1).
+    static QString HolidayText(int32_t Day, int32_t Month, const QString& Pattern);
+
+    // The chapter headings of the last run as (chapter number, title), also those of the
+    // chapters whose sections print nothing yet.
+    const std::vector<std::pair<int32_t, QString>>& Chapters() const { return FChapters; }
+
+    int32_t Pnum = 0;
+    int32_t Snum = 0;
+    uint16_t firstMonth = 1;
+
+private:
+    void Chapter(const QString& Title) { FChapters.emplace_back(Pnum, Title); }
+    void PrintPlanningPeriod(TReportCanvas& C);
+    void PrintHolidays(TReportCanvas& C);
+    void PrintWeatherTimeseries(TReportCanvas& C);
+    void PrintIndexes(TReportCanvas& C);
+    void PrintIndexAnnualChanges(TReportCanvas& C, int32_t FirstYear, double FirstChange);
+    void AddLine(const QString& Text);
+    void AddCell(const QString& Text);
+    void CommitLine();
+
+    std::vector<std::pair<int32_t, QString>> FChapters;
+};
+
+}  // namespace kx
