@@ -722,6 +722,24 @@ void TKXOverviewHeader::paintSection(QPainter* painter, const QRect& rect, int l
         const QRect bandRect(rect.left(), rect.top(), rect.width(), FList.BandLineHeight);
         painter->fillRect(bandRect, c.Background);
         r.setTop(rect.top() + FList.BandLineHeight);
+        // The band's caption is centred over all its visible columns; every section draws
+        // the part of it that falls on the section.
+        const QString caption = band >= 0 && band < FList.BandCaptions.size() ? FList.BandCaptions[band] : QString();
+        if (!caption.isEmpty()) {
+            int left = rect.left(), right = rect.right() + 1;
+            for (int l = 0; l < count(); ++l) {
+                if (isSectionHidden(l) || FList.BandOf(l) != band) continue;
+                const int x = sectionViewportPosition(l);
+                left = std::min(left, x);
+                right = std::max(right, x + sectionSize(l));
+            }
+            painter->save();
+            painter->setClipRect(bandRect);
+            painter->setFont(GridFont(8, true));
+            painter->setPen(c.BoldText);
+            painter->drawText(QRect(left, rect.top(), right - left, FList.BandLineHeight), Qt::AlignCenter, caption);
+            painter->restore();
+        }
     }
     painter->fillRect(r, band == 0 ? c.ContentOddFirstBand : c.ContentOddOtherBand);
     painter->setRenderHint(QPainter::Antialiasing, true);

@@ -21,14 +21,18 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/StStorageFuelData.h"
 
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kx {
 namespace {
@@ -188,6 +192,24 @@ TEST_F(StartedUnitsGrid, TheMenuOpensTheGridWithTheCellsOfEachKind)
     EXPECT_EQ(g->Grid()->Model()->Column(gasIn).Band, 1);
     EXPECT_EQ(g->Grid()->Model()->Column(heatOut).Band, 2);
     EXPECT_TRUE(g->Grid()->isColumnHidden(g->colSite)) << "one site: no Site column";
+    {
+        // The band line carries the captions "Inputs" and "Outputs" over their columns.
+        QHeaderView* header = g->Grid()->header();
+        header->resize(header->length(), header->sizeHint().height());
+        const QImage shot = header->grab().toImage();
+        const QColor back = g->Grid()->Colors().Background;
+        const auto inked = [&](int Col) {
+            const int x0 = header->sectionViewportPosition(Col);
+            const int lineHeight = g->Grid()->BandLineHeight;
+            int n = 0;
+            for (int y = 0; y < lineHeight && y < shot.height(); ++y)
+                for (int x = std::max(0, x0 - 200); x < std::min(shot.width(), x0 + 200); ++x)
+                    if (shot.pixelColor(x, y) != back) ++n;
+            return n;
+        };
+        EXPECT_GT(inked(gasIn), 0) << "caption over the inputs";
+        EXPECT_GT(inked(heatOut), 0) << "caption over the outputs";
+    }
 
     struct TCase {
         const char* Unit;
