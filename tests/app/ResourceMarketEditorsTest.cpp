@@ -50,8 +50,21 @@ protected:
     {
         MainWindowFiles::SetUp();
         TKVMain& alt = *KVMainList().Items(0);
-        BuildDistrictHeatingPlant(alt, {});
+        examples::BuildDistrictHeatingPlant(alt, {});
         SetCurrentKVMain(&alt);
+        // The single-item files' dialogs answer from FChoose as the project's do.
+        auto choose = [this](const QString&, const QString&, const QString&, QString& File) {
+            File = FChoose;
+            return !FChoose.isEmpty();
+        };
+        BaseFormHooks().OpenFileName = choose;
+        BaseFormHooks().SaveFileName = choose;
+    }
+    void TearDown() override
+    {
+        BaseFormHooks().OpenFileName = {};
+        BaseFormHooks().SaveFileName = {};
+        MainWindowFiles::TearDown();
     }
     TKVMain& Alt() { return *KVMainList().Items(0); }
     TKXDataMainForm* View()
@@ -86,7 +99,7 @@ protected:
     TKVSubData& Markets() { return *Alt().SubDataById(690); }
     TFuels* NewFuel(const QString& Name)
     {
-        auto* f = dynamic_cast<TFuels*>(Alt().NewData(&Fuels(), 0, true, QStringLiteral("New"), Name,
+        auto* f = dynamic_cast<TFuels*>(Alt().NewData(&Fuels(), 0, true, QString(), Name,
                                                       QStringLiteral("TFuels"), QStringLiteral("TFuelsForm")));
         EXPECT_NE(f, nullptr);
         return f;
@@ -181,7 +194,14 @@ TEST_F(ResourceMarketEditors, AResourceInAUserUnitIsStoredAndReopenedEqual)
     EXPECT_EQ(form->cbGraphUnit->count(), 4) << "t, m3, kg and the report unit";
     Pick(form->cbGraphUnit, QStringLiteral("m3"));
     form->cbxRestrictedTransmission->setChecked(true);
+    // Switching to a user unit tells that the users of the resource may change units.
+    QString told;
+    test::DriveModal([&](QWidget* w) {
+        told = ModalText(w);
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
     Leave();
+    EXPECT_TRUE(told.contains(QStringLiteral("Wood chips has been changed unit definition type"))) << told.toStdString();
 
     EXPECT_TRUE(wood->UseUserUnit());
     EXPECT_EQ(wood->GetUnitName(), QStringLiteral("t"));
@@ -220,12 +240,13 @@ TEST_F(ResourceMarketEditors, AResourceInAUserUnitIsStoredAndReopenedEqual)
     Pick(shown->cbUnitStr, QStringLiteral("GJ"));
     EXPECT_FALSE(shown->teUserUnit->isVisibleTo(shown));
     shown->chbMoreUnits->setChecked(false);
+    test::DriveModal([](QWidget* w) { test::ClickButton(w, QStringLiteral("OK")); });
     Leave();
     EXPECT_FALSE(again->UseUserUnit());
     EXPECT_EQ(again->GeteuFuelEnergyStr(), QStringLiteral("GJ"));
     EXPECT_FLOAT_EQ(again->GetThermalValue(), 1.0f);
     EXPECT_EQ(again->MoreUnits().Count(), 0);
-    EXPECT_EQ(again->GeteuReportUnitStr(), Settings()->euFuelStr);
+    EXPECT_EQ(again->GeteuReportUnitStr(), QStringLiteral("GJ")) << "an energy unit reports in itself";
 }
 
 TEST_F(ResourceMarketEditors, ARefusedResourceEntryIsReportedAndStoresNothing)
@@ -242,8 +263,13 @@ TEST_F(ResourceMarketEditors, ARefusedResourceEntryIsReportedAndStoresNothing)
     form->chbMoreUnits->setChecked(true);
     form->AddMoreUnitRow(QStringLiteral("bbl"), 0.0063);
     form->AddMoreUnitRow(QStringLiteral("BBL"), 1);
-    EXPECT_FALSE(form->CheckDataBeforeClose()) << "a unit name used twice";
-    THeadlessDialogs::Clear();
+    QString refused;
+    test::DriveModal([&](QWidget* w) {
+        refused = ModalText(w);
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    EXPECT_FALSE(form->CheckDataBeforeClose());
+    EXPECT_TRUE(refused.contains(QStringLiteral("\"BBL\" is used twice"))) << refused.toStdString();
     QString said;
     test::DriveModal([&](QWidget* w) {
         said = ModalText(w);
@@ -350,7 +376,7 @@ TEST_F(ResourceMarketEditors, TheCorrectFuelDialogReplacesAnUnknownName)
 TEST_F(ResourceMarketEditors, EveryMarketKindIsEnteredStoredAndReopenedEqual)
 {
     SetMarketModule(true);
-    const uint32_t spot = SeriesId(plant::Spot), outdoor = SeriesId(plant::Outdoor);
+    const uint32_t spot = SeriesId(examples::plant::Spot), outdoor = SeriesId(examples::plant::Outdoor);
     ASSERT_NE(spot, 0u);
     ASSERT_NE(outdoor, 0u);
     struct TCase {
@@ -361,11 +387,11 @@ TEST_F(ResourceMarketEditors, EveryMarketKindIsEnteredStoredAndReopenedEqual)
         TMainMarketType Main;
     };
     const TCase cases[] = {
-        {"Tariffs", amFixedTariff, "Fixed Tariffs", mtFixedTariffsAuto, mmtWholesale},
-        {"Spot", amDayAhead, "Day-ahead market, marginal price", mtSpotMarketAuto, mmtWholesale},
-        {"Fuel", amResourceMarket, "Fuel market", mtFuelMarket, mmtWholesale},
-        {"Up", amUpwardRegulation, UpwardRegulationText, mtNone, mmtRegPowerUp},
-        {"Down", amDownwardRegulation, DownwardRegulationText, mtNone, mmtRegPowerDown},
+        {"TariffMarket", amFixedTariff, "Fixed Tariffs", mtFixedTariffsAuto, mmtWholesale},
+        {"DayAhead", amDayAhead, "Day-ahead market, marginal price", mtSpotMarketAuto, mmtWholesale},
+        {"FuelMarket", amResourceMarket, "Fuel market", mtFuelMarket, mmtWholesale},
+        {"UpReg", amUpwardRegulation, UpwardRegulationText, mtNone, mmtRegPowerUp},
+        {"DownReg", amDownwardRegulation, DownwardRegulationText, mtNone, mmtRegPowerDown},
     };
     // A wholesale market to depend on.
     TPriorityPeriods* other = NewMarket(amFixedTariff);
@@ -399,8 +425,9 @@ TEST_F(ResourceMarketEditors, EveryMarketKindIsEnteredStoredAndReopenedEqual)
                 frame->edGateClosure->setTime(QTime(11, 30));
                 frame->cbTimeIntervalOfMarket->setCurrentIndex(1);
             }
-            if (c.Main != mmtWholesale)
+            if (c.Main != mmtWholesale) {
                 EXPECT_EQ(frame->gbSpotPrices->title(), QStringLiteral("Time series with balancing prices"));
+            }
         }
         form->cbxCo2EmissionFactor->setChecked(true);
         form->teCO2ImportFactor->setText(QStringLiteral("0") + FormatSettings().DecimalSeparator + QStringLiteral("25"));
@@ -427,7 +454,9 @@ TEST_F(ResourceMarketEditors, EveryMarketKindIsEnteredStoredAndReopenedEqual)
         ASSERT_EQ(m->ImportDependsOnMarkets().Count(), 1);
         EXPECT_EQ(m->ImportDependsOnMarkets().GetItem(0), otherId);
         EXPECT_EQ(m->ExportDependsOnMarkets().GetItem(0), 0u);
-        if (c.Kind == mtFixedTariffsAuto) EXPECT_GE(m->PeriodNames().size(), 1);
+        if (c.Kind == mtFixedTariffsAuto) {
+            EXPECT_GE(m->PeriodNames().size(), 1);
+        }
         if (c.Kind == mtSpotMarketAuto) {
             EXPECT_EQ(m->ExternID(), spot);
             EXPECT_EQ(GetExtCondCalc()->GetWeatherUID(spot)->PrognosisID(), outdoor);
@@ -528,30 +557,31 @@ TEST_F(ResourceMarketEditors, ADayAheadMarketRepointsOnlyThePaymentsThatNameIt)
     TPriorityPeriods* spot2 = NewMarket(amDayAhead);
     ASSERT_NE(spot, nullptr);
     ASSERT_NE(spot2, nullptr);
-    Alt().SetName(Alt().GetSubData(spot), QStringLiteral("Spot"), false, false, true);
-    Alt().SetName(Alt().GetSubData(spot2), QStringLiteral("Spot2"), false, false, true);
-    spot->SetExternID(SeriesId(plant::Spot));
+    Alt().SetName(Alt().GetSubData(spot), QStringLiteral("Nordpool"), false, false, true);
+    Alt().SetName(Alt().GetSubData(spot2), QStringLiteral("Nordpool2"), false, false, true);
+    spot->SetExternID(SeriesId(examples::plant::Spot));
     // Two pool payments in the economy's first node, one per market.
     TKVSubData* eco = Alt().SubDataById(800);
     ASSERT_NE(eco, nullptr);
     ASSERT_GE(eco->SubData().Count(), 1);
     TKVSubData& first = eco->SubData().Items(0);
     auto add = [&](const QString& Name, const QString& Select) {
-        auto* p = dynamic_cast<TEconomyData*>(Alt().NewData(&first, 0, false, QStringLiteral("New"), Name,
+        auto* p = dynamic_cast<TEconomyData*>(Alt().NewData(&first, 0, true, QString(), Name,
                                                             QStringLiteral("TEconomyData"), first.FormClassName));
         EXPECT_NE(p, nullptr);
         if (!p) return p;
+        p->SetPaymentType(ptPayment);
         p->SetPoolFlag(true);
         p->SetPaymentSelectFormular(Select);
         p->SetPriceAsTSString(QStringLiteral("old"));
         return p;
     };
-    TEconomyData* onSpot = add(QStringLiteral("On spot"), QStringLiteral("MarketExport(Spot)"));
-    TEconomyData* onSpot2 = add(QStringLiteral("On spot 2"), QStringLiteral("MarketExport(Spot2)"));
+    TEconomyData* onSpot = add(QStringLiteral("On spot"), QStringLiteral("MarketExport(Nordpool)"));
+    TEconomyData* onSpot2 = add(QStringLiteral("On spot 2"), QStringLiteral("MarketExport(Nordpool2)"));
     ASSERT_NE(onSpot, nullptr);
     ASSERT_NE(onSpot2, nullptr);
     RepointMarketPayments(*spot);
-    EXPECT_EQ(onSpot->PriceAsTSString(), plant::Spot + QStringLiteral("(_)"));
+    EXPECT_EQ(onSpot->PriceAsTSString(), examples::plant::Spot + QStringLiteral("(_)"));
     EXPECT_EQ(onSpot2->PriceAsTSString(), QStringLiteral("old"));
 }
 
@@ -575,11 +605,15 @@ TEST_F(ResourceMarketEditors, TheMarketsCategoryOffersItsAddCommandsByModule)
     EXPECT_EQ(NewMarketKind(amFixedTariff, false).Kind, mtFixedTariffsAuto);
     const int32_t before = Markets().SubData().Count();
     test::DriveModal([](QWidget* w) { test::ClickButton(w, QStringLiteral("OK")); });
-    TKVBaseData* made = category->AddMarketClick(amDownwardRegulation);
+    TKVBaseData* made = category->AddMarketClick(amResourceMarket);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(Markets().SubData().Count(), before + 1);
-    EXPECT_EQ(made->GetDataName(), QStringLiteral("Downward Regulation"));
-    EXPECT_EQ(dynamic_cast<TPriorityPeriods*>(made)->MainMarketType(), mmtRegPowerDown);
+    EXPECT_EQ(made->GetDataName(), QStringLiteral("New Resource market"));
+    EXPECT_EQ(dynamic_cast<TPriorityPeriods*>(made)->MarketType(), mtFuelMarket);
+    const TNewMarketKind down = NewMarketKind(amDownwardRegulation, false);
+    EXPECT_EQ(down.DefaultName, QStringLiteral("Downward Regulation"));
+    EXPECT_EQ(down.Kind, mtNone);
+    EXPECT_EQ(down.MainKind, mmtRegPowerDown);
 }
 
 }  // namespace

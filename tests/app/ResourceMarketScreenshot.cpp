@@ -41,7 +41,7 @@ int EditorPicture(const QStringList& args, const char* Default, const std::funct
         form.resize(1280, 800);
         form.show();
         TKVMain& alt = *KVMainList().Items(0);
-        BuildDistrictHeatingPlant(alt, {});
+        examples::BuildDistrictHeatingPlant(alt, {});
         SetCurrentKVMain(&alt);
         auto* dm = dynamic_cast<TKXDataMainForm*>(form.DataFormOf(&alt));
         TKVBaseData* item = Pick(alt);
@@ -65,7 +65,7 @@ KX_TEST_CHILD(ResourceEditorScreenshot)
     return EditorPicture(
         args, "/tmp/kx-resource-editor.png",
         [](TKVMain& Alt) {
-            return Alt.NewData(Alt.SubDataById(400), 0, true, QStringLiteral("New"), QStringLiteral("Wood chips"),
+            return Alt.NewData(Alt.SubDataById(400), 0, true, QString(), QStringLiteral("Wood chips"),
                                QStringLiteral("TFuels"), QStringLiteral("TFuelsForm"));
         },
         [](TKVBaseForm* F) {
