@@ -10,6 +10,8 @@
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "economy/ui/EconomyFinancingForm.h"
+#include "editors/ui/FuelBase.h"
+#include "strategy/ui/MarketBaseForm.h"
 #include "sites/SitesDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
@@ -64,6 +66,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         return ExtCondServices().DiagramPalette ? ExtCondServices().DiagramPalette() : std::vector<int32_t>{};
     };
     RegisterEconomyDataForms();
+    // The resource and market editors with their category windows.
+    RegisterEditorsUi();
+    RegisterStrategyUi();
     RegisterTimeSeriesUi();
     Startup.UnitList().Add(QStringLiteral("TimeSeriesUi"), [] {
         ExtCondFormHooks() = {};

@@ -74,7 +74,7 @@ TEST_F(MarketAnswers, TheMarketOfferedForANewFuelIsAFuelMarket)
                            test::ClickButton(w, "OK");
                        }});
     AskAddMatchingMarket(gas);
-    EXPECT_EQ(dialog, QStringLiteral("KVNodeDialog"));
+    EXPECT_EQ(dialog, QStringLiteral("KVBaseFormDialog")) << "the market opens in its editor";
     ASSERT_EQ(markets.SubData().Count(), before + 1);
     auto* market = dynamic_cast<TPriorityPeriods*>(markets.SubData().Items(before).BaseData());
     ASSERT_NE(market, nullptr);

@@ -145,20 +145,19 @@ TEST_F(ProgramWiring, OpenInTheDataViewShowsTheItemInTheDataDialog)
     ASSERT_NE(dm, nullptr);
     dm->SelectTreeEntry(&carrier, true, false);
     ASSERT_EQ(dm->SelectedNode(), &carrier);
-    QString caption, objectName;
-    int rows = -1;
+    QString objectName;
+    bool editor = false;
     DriveModal([&](QWidget* w) {
-        caption = w->windowTitle();
         objectName = w->objectName();
-        if (auto* list = w->findChild<QTreeWidget*>(QStringLiteral("tlMain"))) rows = list->topLevelItemCount();
+        // A resource has its own editor, which the data dialog holds.
+        editor = w->findChild<QWidget*>(QStringLiteral("FuelsForm")) != nullptr;
         ClickButton(w, QStringLiteral("Cancel"));
     });
     // Enter in the data tree is "Open".
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(dm->DataTree(), &enter);
-    EXPECT_EQ(objectName, QStringLiteral("KVNodeDialog"));
-    EXPECT_EQ(caption, carrier.GetName());
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(objectName, QStringLiteral("KVBaseFormDialog"));
+    EXPECT_TRUE(editor);
     EXPECT_FALSE(alt->DataChanged());
 }
 

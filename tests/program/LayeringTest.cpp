@@ -16,7 +16,8 @@ namespace {
 
 const QStringList LayerOrder = {"platform", "foundation", "formula",  "document",  "timeseries", "sites",
                                 "units",    "engine",     "economy",  "solvers",   "bridge",     "calcrun",
-                                "results",  "reports",    "app",      "overviews", "diagram",    "program",    "examples"};
+                                "results",  "reports",    "app",      "overviews", "diagram",    "editors",    "strategy",
+                                "program",  "examples"};
 // The folders above both layers: they start the program with its windows.
 const QStringList WindowsAndCore = {"program", "examples"};
 
