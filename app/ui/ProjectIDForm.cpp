@@ -360,7 +360,7 @@ void TProjectIDForm::GetData()
         ShowCsvGroup(vOperation->isChecked());
         cbSaveProdPlan->setChecked(pid->CsvDumpEnabled());
         cbSaveProdPlanClick();
-        if (paSaveCSV->isVisibleTo(this) && cbSaveProdPlan->isChecked()) edCsvPath->setText(pid->CSVDumpPath());
+        if (!paSaveCSV->isHidden() && cbSaveProdPlan->isChecked()) edCsvPath->setText(pid->CSVDumpPath());
         cbEnablePrivateWireOperation->setChecked(pid->PrivateWireOperationEnabled());
         cbxShowCalcTime->setChecked(pid->ShowCalcTime());
         edExtendTSDays->setValue(pid->ExtendTSDays());
@@ -410,7 +410,7 @@ void TProjectIDForm::SetData()
     if (KVMainHooks().SetAutoCalc) KVMainHooks().SetAutoCalc(full);
     if (TSettings* s = Settings()) s->AutoCalc = full;
     pid->SetExtendTSDays(edExtendTSDays->value());
-    if (paSaveCSV->isVisibleTo(this)) {
+    if (!paSaveCSV->isHidden()) {
         pid->SetCsvDumpEnabled(cbSaveProdPlan->isChecked());
         pid->SetCSVDumpPath(cbSaveProdPlan->isChecked() ? edCsvPath->text() : QString());
     } else {

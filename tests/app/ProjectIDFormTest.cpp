@@ -237,7 +237,7 @@ TEST_F(ProjectIDWindow, OkWritesTheFlagsAndCancelChangesNothing)
         if (!f) return;
         for (int i = 0; i < f->pcPages->count(); ++i) pages << f->pcPages->tabText(i);
         EXPECT_TRUE(f->vDesign->isChecked());
-        csvShown = f->paSaveCSV->isVisibleTo(f);
+        csvShown = !f->paSaveCSV->isHidden();
         EXPECT_EQ(f->cbPeriodLength->count(), 12);
         f->vInvest->click();  // DESIGN to FINANCE without economy items: no question
         f->edExtendTSDays->setValue(3);
@@ -296,23 +296,24 @@ TEST_F(ProjectIDWindow, LeavingOperationAsksAndCancelKeepsTheModule)
     Open({[&](QWidget* d) {
               TProjectIDForm* f = Form(d);
               if (!f) return;
-              EXPECT_TRUE(f->paSaveCSV->isVisibleTo(f));
+              EXPECT_TRUE(!f->paSaveCSV->isHidden());
               pathShown = f->edCsvPath->text() == "/tmp/plans/";
               Later([f] { f->vDesign->click(); });
           },
           [&](QWidget* box) {
-              if (auto* m = qobject_cast<QMessageBox*>(box)) question = m->text();
+              for (QLabel* l : box->findChildren<QLabel*>()) question += l->text();
               test::ClickButton(box, "Cancel");
           },
           [&](QWidget* d) {
               TProjectIDForm* f = Form(d);
               if (!f) return;
               EXPECT_TRUE(f->vOperation->isChecked()) << "Cancel checks the current module again";
-              EXPECT_TRUE(f->paSaveCSV->isVisibleTo(f));
+              EXPECT_TRUE(!f->paSaveCSV->isHidden());
               test::ClickButton(d, "OK");
           }});
-    EXPECT_EQ(question, "Warning: You may lose data if you change from \"Operation\" to another module. Do you still "
-                        "wish to change?");
+    EXPECT_TRUE(question.contains("Warning: You may lose data if you change from \"Operation\" to another module. Do "
+                                  "you still wish to change?"))
+        << question.toStdString();
     EXPECT_TRUE(pathShown);
     EXPECT_TRUE(Pid()->OperationModuleSelected());
     EXPECT_EQ(Pid()->CSVDumpPath(), "/tmp/plans/");
@@ -326,7 +327,7 @@ TEST_F(ProjectIDWindow, LeavingOperationAsksAndCancelKeepsTheModule)
           [&](QWidget* d) {
               TProjectIDForm* f = Form(d);
               if (!f) return;
-              EXPECT_FALSE(f->paSaveCSV->isVisibleTo(f));
+              EXPECT_FALSE(!f->paSaveCSV->isHidden());
               test::ClickButton(d, "OK");
           }});
     EXPECT_TRUE(Pid()->DesignModuleSelected());
@@ -336,14 +337,20 @@ TEST_F(ProjectIDWindow, LeavingOperationAsksAndCancelKeepsTheModule)
 
 TEST_F(ProjectIDWindow, FixedPeriodsWarnsAndShortDescriptionKeepsFourLines)
 {
+    QString warning;
     Open({[&](QWidget* d) {
-        TProjectIDForm* f = Form(d);
-        if (!f) return;
-        f->PIDMemo1->setPlainText("1\n2\n3\n4\n5\n6");
-        EXPECT_EQ(f->PIDMemo1->toPlainText(), "1\n2\n3\n4");
-        f->cblAdvanced->item(1)->setCheckState(Qt::Checked);
-        test::ClickButton(d, "OK");
-    }});
+              TProjectIDForm* f = Form(d);
+              if (!f) return;
+              f->PIDMemo1->setPlainText("1\n2\n3\n4\n5\n6");
+              EXPECT_EQ(f->PIDMemo1->toPlainText(), "1\n2\n3\n4");
+              Later([f] { f->cblAdvanced->item(1)->setCheckState(Qt::Checked); });
+          },
+          [&](QWidget* box) {
+              for (QLabel* l : box->findChildren<QLabel*>()) warning += l->text();
+              test::ClickButton(box, "OK");
+          },
+          [&](QWidget* d) { test::ClickButton(d, "OK"); }});
+    EXPECT_TRUE(warning.contains("Enable units to operate in fixed periods")) << warning.toStdString();
     EXPECT_TRUE(Pid()->AllowOperationInFixedPeriods());
 }
 
