@@ -9,6 +9,9 @@
 #include "app/ui/ProjectMetaInformationForm.h"
 #include "app/ui/UnitTemplateForm.h"
 #include "document/KVMain.h"
+#include "examples/PlantBuilding.h"
+#include "sites/PriorityPeriods.h"
+#include "platform/rtl/DateUtils.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -352,6 +355,51 @@ TEST_F(ProjectIDWindow, FixedPeriodsWarnsAndShortDescriptionKeepsFourLines)
           [&](QWidget* d) { test::ClickButton(d, "OK"); }});
     EXPECT_TRUE(warning.contains("Enable units to operate in fixed periods")) << warning.toStdString();
     EXPECT_TRUE(Pid()->AllowOperationInFixedPeriods());
+}
+
+
+TEST_F(ProjectIDWindow, GateClosureWantsOneSpotMarket)
+{
+    TKVMain& alt = *KVMainList().Items(0);
+    Settings()->TestversionCMD = true;
+    Pid()->SetCalcPeriodLengthMinutes(15);
+    const TExtCondWeather& spot =
+        examples::AddHourlySeries(alt, EncodeDate(2024, 1, 1), "Spot", "Spot", "EUR/MWh", std::vector<double>(48, 40.0));
+    TPriorityPeriods& first = examples::AddSpotMarket(alt, spot);
+    Open({[&](QWidget* d) {
+        TProjectIDForm* f = Form(d);
+        if (!f) return;
+        EXPECT_FALSE(f->cbMarkets->isHidden()) << "offered with the test switch";
+        f->cbMarkets->click();
+        EXPECT_TRUE(f->cbMarkets->isChecked());
+        test::ClickButton(d, "OK");
+    }});
+    EXPECT_EQ(first.TimeIntervalOfMarketMinutes(), 60) << "a step below 30 minutes gives hourly gate closures";
+    EXPECT_TRUE(Pid()->MarketModuleSelected());
+
+    examples::AddSpotMarket(alt, spot);
+    QString error;
+    bool unchecked = false;
+    Open({[&](QWidget* d) {
+              TProjectIDForm* f = Form(d);
+              if (!f) return;
+              f->cbMarkets->setChecked(false);
+              Later([f] { f->cbMarkets->click(); });
+          },
+          [&](QWidget* box) {
+              for (QLabel* l : box->findChildren<QLabel*>()) error += l->text();
+              test::ClickButton(box, "OK");
+          },
+          [&](QWidget* d) {
+              TProjectIDForm* f = Form(d);
+              if (!f) return;
+              unchecked = !f->cbMarkets->isChecked();
+              test::ClickButton(d, "Cancel");
+          }});
+    EXPECT_TRUE(error.contains("Gate closure can only be selected with one and only one day-ahead market"))
+        << error.toStdString();
+    EXPECT_TRUE(unchecked);
+    Settings()->TestversionCMD = false;
 }
 
 // --- the units page ----------------------------------------------------------------------------------
