@@ -230,6 +230,7 @@ protected:
 TEST_F(ProjectIDWindow, OkWritesTheFlagsAndCancelChangesNothing)
 {
     SetModuleFlag(*Pid(), DESIGN);
+    ASSERT_TRUE(OnGenerateProjMetaTexts) << "the start-up installs the tag and fact collector";
     bool closedRan = false;
     QObject::connect(FForm->Ribbon()->Action(QStringLiteral("acProjectIDClosed")), &QAction::triggered,
                      [&closedRan] { closedRan = true; });
