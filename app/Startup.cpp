@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/MetaTagsCollector.h"
+
 #include "foundation/ApplicationEvents.h"
 #include "foundation/DistributeNamedPointer.h"
 #include "foundation/DynamicArrays.h"
@@ -316,6 +318,9 @@ void TStartup::RegisterMainWindowUnits()
         return pid ? MilpSolverShortName(pid->SolverEngine(), pid->SolverEngineExternalHandle()) : QString();
     };
     FUnits.Add(QStringLiteral("SolverName"), [] { KVMainHooks().SolverName = nullptr; });
+    // Filling the meta information rebuilds its automatic tags and fact lines.
+    InstallMetaTextGenerators();
+    FUnits.Add(QStringLiteral("MetaTextGenerators"), [] { OnGenerateProjMetaTexts = nullptr; });
     const TCalculationClass before = DefaultCalculationClass();
     RegisterProgramCalculation();
     FUnits.Add(QStringLiteral("KVCalculation"), [before] {

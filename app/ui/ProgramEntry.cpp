@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/ProjectIDForm.h"
 #include "app/ui/ProjectSetupRibbon.h"
 #include "app/ui/UnknownDataFieldsListFrm.h"
 #include "document/RepFormDataRegister.h"
@@ -53,6 +54,8 @@ void RegisterAppUi(TStartup& Startup)
     Startup.UnitList().Add(QStringLiteral("MainFormServices"), [] { MainFormServices() = {}; });
     // The project set-up, economy and external-conditions tabs of the ribbon.
     RegisterRibbonTabs(Startup);
+    // The project identification window of the ribbon's set-up buttons and the tree.
+    RegisterProjectIDForm();
 }
 
 int RunMainWindow(TStartup& Startup)
