@@ -16,12 +16,14 @@
 #include <QtCore/QSaveFile>
 #include <QtGui/QFont>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -171,6 +173,10 @@ TUnitTemplateform::TUnitTemplateform(QWidget* Parent) : QWidget(Parent)
     laDefaultTemplate = new QLabel(group);
     laDefaultTemplate->setObjectName(QStringLiteral("laDefaultTemplate"));
     row2->addWidget(laDefaultTemplate, 1);
+    // Browses the template folder; the chosen file is not read (the templates are listed above).
+    btTemplate = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), TrUnits("Template"), group);
+    btTemplate->setObjectName(QStringLiteral("btTemplate"));
+    row2->addWidget(btTemplate);
     gl->addLayout(row2);
     tvUnitTemplate = new QTableWidget(0, colCount, splitter);
     tvUnitTemplate->setHorizontalHeaderLabels({QString(), QString(), QString(), TrUnits("Name of Unit"), TrUnits("Abbreviation"),
@@ -186,6 +192,8 @@ TUnitTemplateform::TUnitTemplateform(QWidget* Parent) : QWidget(Parent)
     });
     connect(btSaveTemplate, &QPushButton::clicked, this, [this] { SaveAsTemplate(); });
     connect(btSetDefault, &QPushButton::clicked, this, [this] { SetAsDefaultTemplate(); });
+    connect(btTemplate, &QPushButton::clicked, this,
+            [this] { (void)QFileDialog::getOpenFileName(this, QString(), TemplateInitialDir); });
     FillTemplateCombo(-1);
     ShowDefaultTemplate();
 }

@@ -50,6 +50,7 @@ public:
     QLabel* laDefaultTemplate = nullptr;
     QPushButton* btSetDefault = nullptr;
     QPushButton* btSaveTemplate = nullptr;
+    QPushButton* btTemplate = nullptr;
     QWidget* gbSettings = nullptr;
 
 private:

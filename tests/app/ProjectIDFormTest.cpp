@@ -31,6 +31,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -448,6 +449,26 @@ TEST_F(UnitTemplates, FactorsByHandAndFromTheTemplates)
     FEditor->AddConversionUnitsToTable(2, true);
     EXPECT_EQ(Cell("tuTemperature", TUnitTemplateform::colConversionFactor), QString::fromUtf8("1,8*(\u00B0F-32)"));
     EXPECT_EQ(Cell("prugPressureGradient", TUnitTemplateform::colConversionFactor), "1/22620.59");
+}
+
+TEST_F(UnitTemplates, TheTemplateButtonBrowsesTheTemplateFolderAndChangesNothing)
+{
+    FEditor->AddConversionUnitsToTable(0, true);
+    QDir().mkpath(UserTemplateFolder());
+    QString shownDir;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shownDir = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    auto* button = FEditor->findChild<QPushButton*>(QStringLiteral("btTemplate"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Template");
+    button->click();
+    EXPECT_EQ(shownDir, QDir(UserTemplateFolder()).absolutePath());
+    EXPECT_FALSE(FEditor->UnitsChanged);
+    EXPECT_EQ(Cell("euHeat", TUnitTemplateform::colConversionFactor), "1");
 }
 
 TEST_F(UnitTemplates, SavedTemplateFileIsWhatTheSettingsRead)
