@@ -7,6 +7,7 @@
 #include "examples/PlantBuilding.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "sites/FuelsData.h"
+#include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
@@ -24,29 +25,6 @@ namespace {
 using examples::FirstSiteId;
 using examples::Node;
 using examples::NewItem;
-
-// Answers the preview's save dialog with the choice (1-based) and the file.
-test::TModalAction SaveAs(int Choice, const QString& File)
-{
-    return [Choice, File](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectNameFilter(d->nameFilters().value(Choice - 1));
-        d->setDirectory(QFileInfo(File).absolutePath());
-        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QFileInfo(File).fileName());
-        static_cast<QDialog*>(d)->accept();
-    };
-}
-
-// On a mismatch, what the report gave goes into the folder KX_TEST_ACTUAL_DIR names.
-std::string KeepActual(const QString& AName, const QByteArray& AData)
-{
-    const QString dir = qEnvironmentVariable("KX_TEST_ACTUAL_DIR");
-    if (dir.isEmpty()) return "set KX_TEST_ACTUAL_DIR to keep the report's table";
-    QFile f(dir + "/" + AName);
-    if (f.open(QIODevice::WriteOnly)) f.write(AData);
-    return ("the report's table: " + f.fileName()).toStdString();
-}
 
 // The table from the report's own first line on (the head lines carry the time of day),
 // each line's cells.
@@ -179,7 +157,7 @@ TEST_F(AnnualReport, WithABatteryFromTheRibbonItsTableIsTheGoldenOneAndItsPdfSho
     }
     QFile golden(test::DataFile(QStringLiteral("reports/annual_report.txt")));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copied, golden.readAll()) << KeepActual(QStringLiteral("annual_report.txt"), copied);
+    EXPECT_EQ(copied, golden.readAll()) << test::KeepReportTable(QStringLiteral("annual_report.txt"), copied);
     const QList<QStringList> rows = ReportRows(table);
     EXPECT_EQ(CheckShares(rows), 5);  // heat, electricity both ways, gas
     EXPECT_GE(RowAt(rows, QStringLiteral("Battery [MWh]")), 0);
@@ -213,7 +191,7 @@ TEST_F(AnnualReport, WithABatteryFromTheRibbonItsTableIsTheGoldenOneAndItsPdfSho
 
     // The PDF from the preview, read back by poppler; page 1 rendered.
     const QString pdf = FDir + QStringLiteral("/annual.pdf");
-    test::DriveModals({SaveAs(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
     p->actnFile_Save->trigger();
     const QString text = QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
     for (const char* expected :

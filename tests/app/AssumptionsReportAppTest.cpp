@@ -11,6 +11,7 @@
 #include "sites/FuelsData.h"
 #include "sites/SiteData.h"
 #include "sites/TransmissionData.h"
+#include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
@@ -74,27 +75,6 @@ void BuildAssumptionsProject(TKVMain& Alt)
     Alt.RootDataRegister().UpdateInternalData(0, 0);
 }
 
-test::TModalAction AssumSaveAs(int Choice, const QString& File)
-{
-    return [Choice, File](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectNameFilter(d->nameFilters().value(Choice - 1));
-        d->setDirectory(QFileInfo(File).absolutePath());
-        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QFileInfo(File).fileName());
-        static_cast<QDialog*>(d)->accept();
-    };
-}
-
-std::string AssumKeepActual(const QString& AName, const QByteArray& AData)
-{
-    const QString dir = qEnvironmentVariable("KX_TEST_ACTUAL_DIR");
-    if (dir.isEmpty()) return "set KX_TEST_ACTUAL_DIR to keep the report's table";
-    QFile f(dir + "/" + AName);
-    if (f.open(QIODevice::WriteOnly)) f.write(AData);
-    return ("the report's table: " + f.fileName()).toStdString();
-}
-
 class AssumptionsReportApp : public test::TStartedPlantTest {
 protected:
     AssumptionsReportApp() : TStartedPlantTest(QStringLiteral("assumptions")) {}
@@ -127,7 +107,7 @@ TEST_F(AssumptionsReportApp, FromTheRibbonItsTableIsTheGoldenOneAndItsPdfShowsTh
     }
     QFile golden(test::DataFile(QStringLiteral("reports/technical_assumptions.txt")));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copied, golden.readAll()) << AssumKeepActual(QStringLiteral("technical_assumptions.txt"), copied);
+    EXPECT_EQ(copied, golden.readAll()) << test::KeepReportTable(QStringLiteral("technical_assumptions.txt"), copied);
 
     // The outdoor temperature's January average and extremes are those of its 744 hours.
     const examples::TPlantYear year = examples::PlantYear(examples::dh::Year);
@@ -148,7 +128,7 @@ TEST_F(AssumptionsReportApp, FromTheRibbonItsTableIsTheGoldenOneAndItsPdfShowsTh
 
     // The PDF from the preview, read back by poppler; its first page rendered.
     const QString pdf = FDir + QStringLiteral("/assumptions.pdf");
-    test::DriveModals({AssumSaveAs(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
     previews.front()->actnFile_Save->trigger();
     const QString text =
         QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));

@@ -12,6 +12,7 @@
 #include "reports/ui/AXPreviewForm.h"
 #include "reports/ui/SetUpProdPlanFrm.h"
 #include "sites/FuelDataCalc.h"
+#include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
@@ -28,18 +29,6 @@
 
 namespace kx {
 namespace {
-
-test::TModalAction SaveAs(int Choice, const QString& File)
-{
-    return [Choice, File](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectNameFilter(d->nameFilters().value(Choice - 1));
-        d->setDirectory(QFileInfo(File).absolutePath());
-        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QFileInfo(File).fileName());
-        static_cast<QDialog*>(d)->accept();
-    };
-}
 
 QList<QStringList> Cells(const TReportClipBoardData& Table)
 {
@@ -91,7 +80,7 @@ protected:
     QString SavePdf(TAXPreviewForm& Preview, const QString& Name)
     {
         const QString pdf = FDir + "/" + Name + ".pdf";
-        test::DriveModals({SaveAs(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+        test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
         Preview.actnFile_Save->trigger();
         test::RunTool(QStringLiteral("pdftoppm"), {"-png", "-r", "70", "-f", "1", "-l", "1", pdf, FDir + "/" + Name});
         EXPECT_GT(QFileInfo(FDir + "/" + Name + "-1.png").size(), 1000);
