@@ -3,10 +3,9 @@
 // each week drawn. The counter vs_all_points is that time over the same scroll on a
 // plain Qt chart that holds every point of the series, measured in the same run: the
 // window draws only a few points per pixel column.
+#include "bench/WidgetBenchMain.h"
 #include "formula/KVCTimeValue.h"
 #include "formula/ui/KxChartView.h"
-#include "foundation/KXVerRegDM.h"
-#include "platform/registry/RegistryStore.h"
 #include "platform/rtl/DateUtils.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "timeseries/ExtCondWeather.h"
@@ -17,7 +16,6 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -98,16 +96,4 @@ BENCHMARK(BM_ItemGraphWindowQuarterHourYear)->Unit(benchmark::kMillisecond)->Ite
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    kx::TRegistryStore store(dir.path() + QStringLiteral("/s.kxreg"));
-    kx::TKXVerReg reg;
-    reg.SetStore(&store);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kx::bench::RunWidgetBenchmarks(argc, argv); }

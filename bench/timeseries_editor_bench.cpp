@@ -7,14 +7,12 @@
 #include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
 
+#include "bench/WidgetBenchMain.h"
 #include "formula/KVCTimeValue.h"
-#include "foundation/KXVerRegDM.h"
-#include "platform/registry/RegistryStore.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -82,17 +80,4 @@ BENCHMARK(BM_EditorQuarterHourYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The settings service on a file of the run's own.
-    QTemporaryDir dir;
-    kx::TRegistryStore store(dir.path() + QStringLiteral("/s.kxreg"));
-    kx::TKXVerReg reg;
-    reg.SetStore(&store);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kx::bench::RunWidgetBenchmarks(argc, argv); }
