@@ -15,6 +15,7 @@
 #include "sites/TransmissionDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "units/EnergyPlantCalc.h"
 
 namespace kx {
 
@@ -54,6 +55,9 @@ void TTAssumptionsForm::GetData(bool FromNode, bool DoPrintNow)
     TKVMain* alt = CurrentKVMain();
     FReportTitle = ReportHeader(ReportTitleText, alt ? alt->GetName() : QString());
     if (TDemandCalc* demands = GetDemandCalc()) demands->CollateDemands(-1);
+    // The power-curve tables read the units' carrier tables and power units; problems
+    // found here are the data windows' business, not the report's.
+    if (const TEnergyPlantCalc* units = GetEnergyPlantCalc()) units->UpdatePowerUnitsInAllPowercurves(nullptr, false);
     if (DoPrintNow) ExecutePrintedReport(FReportTitle, RowPrintEvent(), FStartOrientation, this, true);
 }
 
@@ -116,7 +120,8 @@ void TTAssumptionsForm::ReportRowPrint(TReportCanvas& ReportPrinter, TReportShel
         ++Pnum;
         PrintResources(C);
     }
-    // The chapters below keep their numbers; their sections print nothing yet.
+    // The chapters below keep their numbers; the demands, markets, strategy, emissions
+    // and appendix print nothing yet.
     if (demands && demands->GetDataCountD() > 0) {
         ++Pnum;
         Snum = 1;
@@ -125,6 +130,7 @@ void TTAssumptionsForm::ReportRowPrint(TReportCanvas& ReportPrinter, TReportShel
     }
     Chapter(QStringLiteral("Energy units"));
     Chapter(QStringLiteral("Storages"));
+    PrintEnergyUnitsAndStorages(C);
     ++Pnum;
     Chapter(QStringLiteral("Markets"));
     ++Pnum;

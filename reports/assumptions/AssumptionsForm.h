@@ -16,6 +16,7 @@
 
 namespace kx {
 
+class TEnergyPlant;
 class TKVBaseData;
 class TReportCanvas;
 class TTimeValue;
@@ -32,6 +33,22 @@ public:
     void PrintSites(TReportCanvas& C, uint32_t FuelId);
     void PrintTransmissions(TReportCanvas& C, uint32_t FuelId);
     void PrintResources(TReportCanvas& C);
+    // The "Energy units" chapter (production units, then rejection units) and the
+    // "Storages" chapter, both under the current chapter number.
+    void PrintEnergyUnitsAndStorages(TReportCanvas& C);
+    void PrintRejectionUnit(TReportCanvas& C, int32_t Index);
+    void PrintProductionUnit(TReportCanvas& C, int32_t Index);
+    void PrintStorage(TReportCanvas& C, int32_t Index);
+    // The first operation state's power curve as a boxed table, with the efficiencies
+    // of the outputs where the unit has exactly one input in a power unit.
+    void PrintPowerCurveTable(TReportCanvas& C, TEnergyPlant& Unit);
+    // The label of a power-curve point (with its leading tab): "Linear", "Max.", 2, ...
+    static QString PowerCurveRowLabel(int32_t Point, int32_t PointCount);
+    // An output's efficiency in per cent of the summed input; "-" without input.
+    static QString EfficiencyText(double OutputKW, double InputSumKW);
+    // The (first, last) columns of each block of the power-curve table for the columns'
+    // widths in characters.
+    static std::vector<std::pair<int32_t, int32_t>> PowerCurveBlocks(const std::vector<int32_t>& Widths);
     // The periods in which a unit, a storage or a transmission is not available, and
     // the months it operates in when the investment or budget module is in use.
     void PrintNonAvailability(TReportCanvas& C, TKVBaseData& Owner);
@@ -61,6 +78,16 @@ private:
     void PrintWeatherTimeseries(TReportCanvas& C);
     void PrintIndexes(TReportCanvas& C);
     void PrintIndexAnnualChanges(TReportCanvas& C, int32_t FirstYear, double FirstChange);
+    void PrintOrdinaryRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintElectrolyzerRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintSolarRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintHeatPumpRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintWindFarmRows(TReportCanvas& C, TEnergyPlant& U, int32_t Index);
+    // "\t" label "\t" value ["\t" unit], the texts as cells; a title line alone.
+    void ValueRow(TReportCanvas& C, const QString& Label, const QString& Value, const QString& Unit);
+    void ValueRowNoUnit(TReportCanvas& C, const QString& Label, const QString& Value);
+    void TitleLine(TReportCanvas& C, const QString& Title, bool Bold);
+    void BlankLine(TReportCanvas& C);
     void AddLine(const QString& Text);
     void AddCell(const QString& Text);
     void CommitLine();
