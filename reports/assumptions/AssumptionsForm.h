@@ -16,6 +16,7 @@
 
 namespace kx {
 
+class TDemandData;
 class TEnergyPlant;
 class TKVBaseData;
 class TReportCanvas;
@@ -33,6 +34,15 @@ public:
     void PrintSites(TReportCanvas& C, uint32_t FuelId);
     void PrintTransmissions(TReportCanvas& C, uint32_t FuelId);
     void PrintResources(TReportCanvas& C);
+    // A carrier's demands: list, markets, amounts with their total, peaks and details.
+    void PrintDemands(TReportCanvas& C, uint32_t FuelId);
+    // Every wholesale market, then which units and demands are connected to which.
+    void PrintMarkets(TReportCanvas& C);
+    void PrintMarketConnections(TReportCanvas& C);
+    void PrintEmissions(TReportCanvas& C);
+    // The appendix: the emissions' payment formulas and the time-series functions.
+    void PrintEmissionFormulas(TReportCanvas& C);
+    void PrintTimeSeriesFunctions(TReportCanvas& C);
     // The "Energy units" chapter (production units, then rejection units) and the
     // "Storages" chapter, both under the current chapter number.
     void PrintEnergyUnitsAndStorages(TReportCanvas& C);
@@ -78,6 +88,7 @@ private:
     void PrintWeatherTimeseries(TReportCanvas& C);
     void PrintIndexes(TReportCanvas& C);
     void PrintIndexAnnualChanges(TReportCanvas& C, int32_t FirstYear, double FirstChange);
+    void PrintDemandDetails(TReportCanvas& C, uint32_t FuelId, const std::vector<TDemandData*>& List);
     void PrintOrdinaryRows(TReportCanvas& C, TEnergyPlant& U);
     void PrintElectrolyzerRows(TReportCanvas& C, TEnergyPlant& U);
     void PrintSolarRows(TReportCanvas& C, TEnergyPlant& U);

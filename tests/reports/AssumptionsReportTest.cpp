@@ -205,14 +205,14 @@ TEST_F(AssumptionsReport, ChapterNumbersFollowWhatTheProjectHas)
     };
     // Fuels and a demand, no transmission.
     EXPECT_EQ(chapters(), (QStringList{"1 Project Description", "2 External Conditions", "3 Resources", "4 Demands",
-                                       "5 Energy units", "5 Storages", "6 Markets", "7 Operation strategy"}));
+                                       "5 Energy units", "5 Storages", "6 Market", "7 Operation strategy"}));
     // A heat line with the transmission constraints: "Sites" and "Transmissions" too.
     TSitedata& south = AddSouth();
     AddLine(south);
     Pid->SetIncludeTransmissionConstraints(true);
     Refresh();
     EXPECT_EQ(chapters(), (QStringList{"1 Project Description", "2 External Conditions", "3 Sites", "4 Transmissions",
-                                       "5 Resources", "6 Demands", "7 Energy units", "7 Storages", "8 Markets",
+                                       "5 Resources", "6 Demands", "7 Energy units", "7 Storages", "8 Market",
                                        "9 Operation strategy"}));
     const QStringList printed = Printed();
     EXPECT_TRUE(printed.contains("3 Sites")) << Dump(printed);
