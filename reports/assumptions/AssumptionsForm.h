@@ -1,9 +1,9 @@
 // The report window "Catalogue of technical assumptions" (report id 12000): every input of
-// the current alternative, chapter by chapter, printed onto the report canvas and, line by
-// line, into the copy-as-data table. The chapters so far: the project description, the
-// external conditions (planning period, holidays, weather series, indexes), the sites and
-// transmissions of every carrier, and the resources. The other chapters keep their numbers
-// in the driver and print nothing yet.
+// the current alternative, chapter by chapter, printed onto the report canvas and, line
+// by line, into the copy-as-data table: the project description, the external
+// conditions (planning period, holidays, weather series, indexes), the sites and
+// transmissions of every carrier, the resources, the demands, the energy units and the
+// storages, the markets, the operation strategy, the emissions and the formula appendix.
 #pragma once
 
 #include <QtCore/QString>
@@ -73,8 +73,7 @@ public:
     // exist in year 1).
     static QString HolidayText(int32_t Day, int32_t Month, const QString& Pattern);
 
-    // The chapter headings of the last run as (chapter number, title), also those of the
-    // chapters whose sections print nothing yet.
+    // The chapter headings of the last run as (chapter number, title).
     const std::vector<std::pair<int32_t, QString>>& Chapters() const { return FChapters; }
 
     int32_t Pnum = 0;

@@ -272,5 +272,20 @@ TEST_F(AssumptionsMarkets, TimeSeriesFunctionsWithFormulasAndTables)
     EXPECT_EQ(printed.filter(thirty + " ~ Function:").size() + printed.filter("Function: ~ " + thirty).size(), 1) << Dump(printed);
 }
 
+TEST_F(AssumptionsMarkets, ThreeCarriersWithDemandsAreNumberedOneToThreeInCarrierOrder)
+{
+    AddDemand(QStringLiteral("Lights"), 103).SetDemand(5);
+    AddDemand(QStringLiteral("Dryer"), 101).SetDemand(7);
+    Refresh();
+    TReportShell shell;
+    bool valid = true;
+    Form.ReportRowPrint(Canvas, shell, valid);
+    const QStringList rows = Rows();
+    QStringList heads;
+    for (const QString& r : rows)
+        if (r.endsWith(" Demands|") && r.contains(QLatin1Char('.'))) heads << r;
+    EXPECT_EQ(heads, (QStringList{"4.1 Heat Demands|", "4.2 Process Heat Demands|", "4.3 Electricity Demands|"})) << Dump(rows);
+}
+
 }  // namespace
 }  // namespace kx::test
