@@ -296,15 +296,17 @@ void TTAssumptionsForm::PrintElectrolyzerRows(TReportCanvas& C, TEnergyPlant& U)
             {QStringLiteral("Oxygen output"), f, v, QStringLiteral("kg/kg")});
     }
     const QString elUnit = FirstPointUnit(U, pvElCon);
-    row({QStringLiteral("Electric capacity"), QString(), e.ElectricCapacity(), elUnit},
-        {QStringLiteral("Electric capacity"), QString(), QString(), QString(), e.ElectricCapacity()});
+    const QString capacity = NoTabs(e.ElectricCapacity());
+    row({QStringLiteral("Electric capacity"), QString(), capacity, elUnit},
+        {QStringLiteral("Electric capacity"), QString(), QString(), QString(), capacity});
     const QString eff = Fmt("%8.1f", e.ElecToHydrogenEff());
     row({QStringLiteral("Electricity to hydrogen efficiency"), QString(), eff, QStringLiteral("%")},
         {QStringLiteral("Electricity to hydrogen efficiency"), QString(), QString(), eff, QStringLiteral("%")});
     if (e.HeatOutputChecked()) {
         const QString heatUnit = FirstPointUnit(U, pvHeatProd);
-        row({QStringLiteral("Heat output"), QString(), e.HeatOutPutStr(), heatUnit},
-            {QStringLiteral("Heat output"), QString(), QString(), QString(), e.HeatOutPutStr(), heatUnit});
+        const QString heat = NoTabs(e.HeatOutPutStr());
+        row({QStringLiteral("Heat output"), QString(), heat, heatUnit},
+            {QStringLiteral("Heat output"), QString(), QString(), QString(), heat, heatUnit});
     }
     if (e.MinimalElecLoadChecked()) {
         const QString v = Fmt("%8.1f", e.MinimalElecLoad());
@@ -337,8 +339,8 @@ void TTAssumptionsForm::PrintSolarRows(TReportCanvas& C, TEnergyPlant& U)
     else
         ValueRow(C, QStringLiteral("Installed capacity"), Fmt("%8.1f ", s.InstalledElecCapacity()), FirstPointUnit(U, pvElProd));
     ValueRow(C, QStringLiteral("Latitude: "), Fmt("%3.0f ", s.GetLatitude()), degrees);
-    ValueRow(C, QStringLiteral("Inclination: "), s.InclinationEx() + QLatin1Char(' '), degrees);
-    ValueRow(C, QStringLiteral("Orientation: "), s.OrientationEx() + QLatin1Char(' '), degrees);
+    ValueRow(C, QStringLiteral("Inclination: "), NoTabs(s.InclinationEx()) + QLatin1Char(' '), degrees);
+    ValueRow(C, QStringLiteral("Orientation: "), NoTabs(s.OrientationEx()) + QLatin1Char(' '), degrees);
     BlankLine(C);
     TitleLine(C, QStringLiteral("Time series"), true);
     if (s.AggregatedRadFlag()) {
@@ -409,10 +411,10 @@ void TTAssumptionsForm::PrintSolarRows(TReportCanvas& C, TEnergyPlant& U)
         NewReportPageIfNeeded(C, 8);
         TitleLine(C, QStringLiteral("PV panel specification"), true);
         BlankLine(C);
-        ValueRow(C, QStringLiteral("Maximum power"), s.PMaxEx() + QLatin1Char(' '), QStringLiteral("[W]"));
-        ValueRow(C, QStringLiteral("Temperature coefficient of power"), s.TempCoeffPowerEx() + QLatin1Char(' '), QStringLiteral("[%]"));
-        ValueRow(C, QStringLiteral("NOCT"), s.NOCTEx() + QLatin1Char(' '), degrees);
-        ValueRow(C, QStringLiteral("Aggregated losses"), s.PowerLossesEx() + QLatin1Char(' '), QStringLiteral("[%]"));
+        ValueRow(C, QStringLiteral("Maximum power"), NoTabs(s.PMaxEx()) + QLatin1Char(' '), QStringLiteral("[W]"));
+        ValueRow(C, QStringLiteral("Temperature coefficient of power"), NoTabs(s.TempCoeffPowerEx()) + QLatin1Char(' '), QStringLiteral("[%]"));
+        ValueRow(C, QStringLiteral("NOCT"), NoTabs(s.NOCTEx()) + QLatin1Char(' '), degrees);
+        ValueRow(C, QStringLiteral("Aggregated losses"), NoTabs(s.PowerLossesEx()) + QLatin1Char(' '), QStringLiteral("[%]"));
     }
 }
 
@@ -450,11 +452,11 @@ void TTAssumptionsForm::PrintHeatPumpRows(TReportCanvas& C, TEnergyPlant& U)
     AddLine(QString());
     TitleLine(C, QStringLiteral("Actual temperatures"), true);
     TitleLine(C, QStringLiteral("Delivered Hot water from heat pump"), false);
-    ValueRow(C, QStringLiteral("Heated from"), h.HeatedFromExprStr(), t);
-    ValueRow(C, QStringLiteral("Heated to"), h.HeatedToExprStr(), t);
+    ValueRow(C, QStringLiteral("Heated from"), NoTabs(h.HeatedFromExprStr()), t);
+    ValueRow(C, QStringLiteral("Heated to"), NoTabs(h.HeatedToExprStr()), t);
     TitleLine(C, QStringLiteral("Heat source"), false);
-    ValueRow(C, QStringLiteral("Cooled from"), h.CooledFromExprStr(), t);
-    ValueRow(C, QStringLiteral("Cooled downto"), h.CooledToExprStr(), t);
+    ValueRow(C, QStringLiteral("Cooled from"), NoTabs(h.CooledFromExprStr()), t);
+    ValueRow(C, QStringLiteral("Cooled downto"), NoTabs(h.CooledToExprStr()), t);
     BlankLine(C);
     ValueRow(C, QStringLiteral("Cut off when cooled from is below"), Fmt("%8.2f ", h.CutOffWhenCooled()), t);
 }
@@ -706,7 +708,7 @@ void TTAssumptionsForm::PrintStorage(TReportCanvas& C, int32_t Index)
         value(QStringLiteral("Height difference"), Fmt("%.1n", s->HeightDiff()), QStringLiteral("[m]"));
         value(QStringLiteral("Water reservior(Max)"), Fmt("%.1n", s->StorageVolume()), QStringLiteral("[m3]"));
         break;
-    default: value(QStringLiteral("Max capacity"), s->MaxCapacityEx(), s->CapacityUnitStr()); break;
+    default: value(QStringLiteral("Max capacity"), NoTabs(s->MaxCapacityEx()), s->CapacityUnitStr()); break;
     }
     if (type != ctDemand) percent(QStringLiteral("Utilization"), s->StorageUtilization());
     if (type == ctVolume) {
@@ -730,8 +732,8 @@ void TTAssumptionsForm::PrintStorage(TReportCanvas& C, int32_t Index)
             AddCell(QStringLiteral("%"));
             CommitLine();
         };
-        power(QStringLiteral("Pumping power"), s->GetInletCapacityEx(), s->GetInletEfficiency());
-        power(QStringLiteral("Producing power"), s->GetOutletCapacityEx(), s->GetOutletEfficiency());
+        power(QStringLiteral("Pumping power"), NoTabs(s->GetInletCapacityEx()), s->GetInletEfficiency());
+        power(QStringLiteral("Producing power"), NoTabs(s->GetOutletCapacityEx()), s->GetOutletEfficiency());
     }
     if (type == ctDemand) {
         const QString restrictions = QStringLiteral("Charging restrictions");

@@ -8,6 +8,7 @@
 #include "economy/EcoReportPrint.h"
 #include "foundation/ReportClipBoardData.h"
 #include "platform/report/ReportCanvas.h"
+#include "platform/rtl/FormatSettings.h"
 #include "sites/ConnectedMarket.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/StrategyData.h"
@@ -175,7 +176,9 @@ void PrintOperationStrategy(TReportCanvas& C, TReportType ReportType, TReportCli
             if (!u->Elproduction() && !u->ElConsumption()) continue;
             const TConnectedMarket* connected = u->ConnectedMarketByMainMarket(mmtWholesale);
             const QString market = MarketName(u->ElectricityMarketID());
-            const QString formula = connected ? connected->BiddingPriceAsFormula() : QString();
+            // Stored formulas keep a tab as their decimal mark; printed it would move to a tab stop.
+            QString formula = connected ? connected->BiddingPriceAsFormula() : QString();
+            formula.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
             C.Println(kSTab + label(*u) + kSTab + market + kSTab + formula);
             out.Cell(QString());
             out.Cell(u->GetDataName());

@@ -341,7 +341,10 @@ TEST_F(AssumptionsUnits, StoragesOfEveryCapacityType)
 {
     TStStorageFuelData& tank = AddStore(QStringLiteral("Tank"), 1);
     tank.SetStorageVolume(2000);
-    AddStore(QStringLiteral("Battery"), 5).SetMaxCapacityEx(QStringLiteral("12"));
+    TStStorageFuelData& cells = AddStore(QStringLiteral("Battery"), 5);
+    // Stored numbers keep a tab as their decimal mark.
+    cells.SetMaxCapacityEx(QStringLiteral("12\t5"));
+    cells.SetInletCapacityEx(QStringLiteral("3"));
     TStStorageFuelData& ev = AddStore(QStringLiteral("EVs"), 6);
     ev.SetOutflowTimeSeries(4711);
     AddStore(QStringLiteral("Hydro"), 4).SetHeightDiff(80);
@@ -371,10 +374,8 @@ TEST_F(AssumptionsUnits, StoragesOfEveryCapacityType)
 
     const QStringList battery = store(1);
     EXPECT_EQ(battery[1], "Capacity  type: |Battery|");
-    EXPECT_EQ(battery[2], "Max capacity:|12|MWh|") << Dump(battery);
-    EXPECT_TRUE(battery.contains("Pumping power:|0|[MWh]|,efficiency|95.00|%|") ||
-                battery.filter("Pumping power:|").size() == 1)
-        << Dump(battery);
+    EXPECT_EQ(battery[2], "Max capacity:|12.5|MWh|") << Dump(battery);
+    EXPECT_TRUE(battery.contains("Pumping power:|3|[MWh]|,efficiency|95.00|%|")) << Dump(battery);
 
     const QStringList cars = store(2);
     EXPECT_EQ(cars[1], "Capacity  type: |EVs|");
