@@ -10,11 +10,13 @@
 #include "foundation/ReportClipBoardData.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/rtl/DateUtils.h"
+#include "reports/assumptions/OperationStrategyText.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/TransmissionDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "units/EnergyPlantCalc.h"
 
 namespace kx {
 
@@ -54,6 +56,9 @@ void TTAssumptionsForm::GetData(bool FromNode, bool DoPrintNow)
     TKVMain* alt = CurrentKVMain();
     FReportTitle = ReportHeader(ReportTitleText, alt ? alt->GetName() : QString());
     if (TDemandCalc* demands = GetDemandCalc()) demands->CollateDemands(-1);
+    // The power-curve tables read the units' carrier tables and power units; problems
+    // found here are the data windows' business, not the report's.
+    if (const TEnergyPlantCalc* units = GetEnergyPlantCalc()) units->UpdatePowerUnitsInAllPowercurves(nullptr, false);
     if (DoPrintNow) ExecutePrintedReport(FReportTitle, RowPrintEvent(), FStartOrientation, this, true);
 }
 
@@ -116,32 +121,51 @@ void TTAssumptionsForm::ReportRowPrint(TReportCanvas& ReportPrinter, TReportShel
         ++Pnum;
         PrintResources(C);
     }
-    // The chapters below keep their numbers; their sections print nothing yet.
     if (demands && demands->GetDataCountD() > 0) {
         ++Pnum;
         Snum = 1;
+        NewReportPageIfNeeded(C, 10);
+        PrintNumberedHeading(C, QStringLiteral("Demands"), 1, Pnum, Snum);
         Chapter(QStringLiteral("Demands"));
+        for (int32_t i = 0; i < fuelCount; ++i)
+            if (const uint32_t id = fuels->NdxToUid(i); demands->GetDemandCount(id) > 0) {
+                PrintDemands(C, id);
+                ++Snum;
+            }
         ++Pnum;
     }
     Chapter(QStringLiteral("Energy units"));
     Chapter(QStringLiteral("Storages"));
+    PrintEnergyUnitsAndStorages(C);
     ++Pnum;
-    Chapter(QStringLiteral("Markets"));
+    PrintMarkets(C);
     ++Pnum;
     Snum = 1;
     Chapter(QStringLiteral("Operation strategy"));
+    PrintOperationStrategy(C, TAS, ClipBoardData(), Pnum, 1);
     const TEconomyDataCalc* eco = GetEconomyDataCalc();
     const int32_t emissions = eco ? eco->EmissionsCount() : 0;
     if (emissions > 0) {
         ++Pnum;
         Snum = 1;
+        NewReportPageIfNeeded(C, 15);
         Chapter(QStringLiteral("Emissions"));
+        PrintEmissions(C);
     }
     const int32_t functions = TimeSeriesFunctionCount(ext);
-    if (emissions > 0 || functions > 0) FChapters.emplace_back(0, QStringLiteral("APPENDIX: Formulas"));
+    if (emissions > 0 || functions > 0) {
+        NewReportPageIfNeeded(C, 0);
+        PrintNumberedHeading(C, QStringLiteral("APPENDIX: Formulas"), 3, Pnum, Snum);
+        FChapters.emplace_back(0, QStringLiteral("APPENDIX: Formulas"));
+        C.NewLine();
+        AddLine(QString());
+    }
+    if (emissions > 0) PrintEmissionFormulas(C);
     if (functions > 0) {
         ++Pnum;
         Snum = 1;
+        NewReportPageIfNeeded(C, 15);
+        PrintTimeSeriesFunctions(C);
     }
     st.ClipBoard = nullptr;
 }

@@ -1,9 +1,9 @@
 // The report window "Catalogue of technical assumptions" (report id 12000): every input of
-// the current alternative, chapter by chapter, printed onto the report canvas and, line by
-// line, into the copy-as-data table. The chapters so far: the project description, the
-// external conditions (planning period, holidays, weather series, indexes), the sites and
-// transmissions of every carrier, and the resources. The other chapters keep their numbers
-// in the driver and print nothing yet.
+// the current alternative, chapter by chapter, printed onto the report canvas and, line
+// by line, into the copy-as-data table: the project description, the external
+// conditions (planning period, holidays, weather series, indexes), the sites and
+// transmissions of every carrier, the resources, the demands, the energy units and the
+// storages, the markets, the operation strategy, the emissions and the formula appendix.
 #pragma once
 
 #include <QtCore/QString>
@@ -16,6 +16,8 @@
 
 namespace kx {
 
+class TDemandData;
+class TEnergyPlant;
 class TKVBaseData;
 class TReportCanvas;
 class TTimeValue;
@@ -32,6 +34,31 @@ public:
     void PrintSites(TReportCanvas& C, uint32_t FuelId);
     void PrintTransmissions(TReportCanvas& C, uint32_t FuelId);
     void PrintResources(TReportCanvas& C);
+    // A carrier's demands: list, markets, amounts with their total, peaks and details.
+    void PrintDemands(TReportCanvas& C, uint32_t FuelId);
+    // Every wholesale market, then which units and demands are connected to which.
+    void PrintMarkets(TReportCanvas& C);
+    void PrintMarketConnections(TReportCanvas& C);
+    void PrintEmissions(TReportCanvas& C);
+    // The appendix: the emissions' payment formulas and the time-series functions.
+    void PrintEmissionFormulas(TReportCanvas& C);
+    void PrintTimeSeriesFunctions(TReportCanvas& C);
+    // The "Energy units" chapter (production units, then rejection units) and the
+    // "Storages" chapter, both under the current chapter number.
+    void PrintEnergyUnitsAndStorages(TReportCanvas& C);
+    void PrintRejectionUnit(TReportCanvas& C, int32_t Index);
+    void PrintProductionUnit(TReportCanvas& C, int32_t Index);
+    void PrintStorage(TReportCanvas& C, int32_t Index);
+    // The first operation state's power curve as a boxed table, with the efficiencies
+    // of the outputs where the unit has exactly one input in a power unit.
+    void PrintPowerCurveTable(TReportCanvas& C, TEnergyPlant& Unit);
+    // The label of a power-curve point (with its leading tab): "Linear", "Max.", 2, ...
+    static QString PowerCurveRowLabel(int32_t Point, int32_t PointCount);
+    // An output's efficiency in per cent of the summed input; "-" without input.
+    static QString EfficiencyText(double OutputKW, double InputSumKW);
+    // The (first, last) columns of each block of the power-curve table for the columns'
+    // widths in characters.
+    static std::vector<std::pair<int32_t, int32_t>> PowerCurveBlocks(const std::vector<int32_t>& Widths);
     // The periods in which a unit, a storage or a transmission is not available, and
     // the months it operates in when the investment or budget module is in use.
     void PrintNonAvailability(TReportCanvas& C, TKVBaseData& Owner);
@@ -46,8 +73,7 @@ public:
     // exist in year 1).
     static QString HolidayText(int32_t Day, int32_t Month, const QString& Pattern);
 
-    // The chapter headings of the last run as (chapter number, title), also those of the
-    // chapters whose sections print nothing yet.
+    // The chapter headings of the last run as (chapter number, title).
     const std::vector<std::pair<int32_t, QString>>& Chapters() const { return FChapters; }
 
     int32_t Pnum = 0;
@@ -61,6 +87,17 @@ private:
     void PrintWeatherTimeseries(TReportCanvas& C);
     void PrintIndexes(TReportCanvas& C);
     void PrintIndexAnnualChanges(TReportCanvas& C, int32_t FirstYear, double FirstChange);
+    void PrintDemandDetails(TReportCanvas& C, uint32_t FuelId, const std::vector<TDemandData*>& List);
+    void PrintOrdinaryRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintElectrolyzerRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintSolarRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintHeatPumpRows(TReportCanvas& C, TEnergyPlant& U);
+    void PrintWindFarmRows(TReportCanvas& C, TEnergyPlant& U, int32_t Index);
+    // "\t" label "\t" value ["\t" unit], the texts as cells; a title line alone.
+    void ValueRow(TReportCanvas& C, const QString& Label, const QString& Value, const QString& Unit);
+    void ValueRowNoUnit(TReportCanvas& C, const QString& Label, const QString& Value);
+    void TitleLine(TReportCanvas& C, const QString& Title, bool Bold);
+    void BlankLine(TReportCanvas& C);
     void AddLine(const QString& Text);
     void AddCell(const QString& Text);
     void CommitLine();

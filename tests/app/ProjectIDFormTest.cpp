@@ -2,6 +2,7 @@
 // module buttons follow the module rules, OK writes and rebuilds, Cancel changes nothing,
 // values survive a save and a reload; its measuring-units and meta-information pages;
 // the layout panels and the tag and fact collector behind them.
+#include "app/ui/KXRibbon.h"
 #include "app/MetaTagsCollector.h"
 #include "app/ProjectIDInterpretor.h"
 #include "app/ui/LayoutPanel.h"
