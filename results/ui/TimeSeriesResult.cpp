@@ -468,6 +468,8 @@ void TTimeSeriesResultForm::AddPaymentGraphs()
     AddHeaderSection(QStringLiteral("Payments"));
     TEconomyDataCalc* eco = GetEconomyDataCalc();
     if (!eco) return;
+    eco->InitPaymentTree(metRevenues);
+    eco->InitPaymentTree(metOperExp);
     eco->GetPaymentList();
     const std::vector<TEconomyData*>& payments = eco->ListOfPayments();
     const int32_t n = int32_t(payments.size());
@@ -1277,7 +1279,6 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
     StackResultSeries(list);
     RedrawChart(AChartNdx);
     if (AGraphTypeNdx >= -9) {
-        chart->SetLeftAutomatic(false);
         double mn = 0, mx = 0;
         bool any = false;
         for (const auto& s : list) {
@@ -1287,21 +1288,28 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
             mx = any ? std::max(mx, hi) : hi;
             any = true;
         }
-        if (AGraphTypeNdx != -9) {
-            // Values that are not negative keep the axis at 0; negative values get a
-            // margin below their lowest value.
-            const double axisMin = mn < 0 ? mn - 0.05 * std::max(std::abs(mn), mx - mn) : 0.0;
-            double axisMax;
-            if (mx > 1)
-                axisMax = std::max(axisMin + 1, mx + 0.05 * std::max(mx, mx - mn));
-            else
-                axisMax = std::max(1.05 * mx, axisMin);
-            if (!(axisMax > axisMin)) axisMax = axisMin + 1;
-            chart->SetLeftRange(axisMin, axisMax);
-        }
-        if (chart->LeftMax() <= 1) chart->LeftAxis()->setTickInterval(0.001);
+        FitValueAxis(*chart, mn, mx, AGraphTypeNdx != -9);
     }
     FBuildChart = -1;
+}
+
+void TTimeSeriesResultForm::FitValueAxis(TKxChart& Chart, double Min, double Max, bool FitRange)
+{
+    Chart.SetLeftAutomatic(false);
+    if (FitRange) {
+        // Values that are not negative keep the axis at 0; negative values get a margin
+        // below their lowest value.
+        const double axisMin = Min < 0 ? Min - 0.05 * std::max(std::abs(Min), Max - Min) : 0.0;
+        double axisMax;
+        if (Max > 1)
+            axisMax = std::max(axisMin + 1, Max + 0.05 * std::max(Max, Max - Min));
+        else
+            axisMax = std::max(1.05 * Max, axisMin);
+        // An empty or all-zero chart still gets an axis.
+        if (!(axisMax > axisMin)) axisMax = axisMin + 1;
+        Chart.SetLeftRange(axisMin, axisMax);
+    }
+    if (Chart.LeftMax() <= 1) Chart.LeftAxis()->setTickInterval(0.001);
 }
 
 void TTimeSeriesResultForm::RedrawChart(int32_t Ndx)

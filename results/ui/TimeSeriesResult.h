@@ -141,6 +141,10 @@ public:
     TKxChart* CreateChartPanels(bool AWhiteBackground);
     void BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx);
     void FinishSeriesSetup();
+    // The value axis after a build: fixed; with FitRange from the series' lowest and
+    // highest value (a top 5 % above the highest); an axis up to 1 or less counts in
+    // steps of 0.001.
+    static void FitValueAxis(TKxChart& Chart, double Min, double Max, bool FitRange);
     // Draws chart Ndx's series again (after one is switched on or off).
     void RedrawChart(int32_t Ndx);
     void GetSiteRange(int32_t& AFirst, int32_t& ALast) const;
