@@ -299,6 +299,14 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
     connect(bbuClose, &QAction::triggered, this, [this] { bbuCloseClickResult(); });
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) { ResultScrollBar1Scroll(v); });
     connect(daysInWindowSpinEdit, &QDoubleSpinBox::valueChanged, this, [this] { ResultDaysInWindowChange(); });
+    // The grouping boxes switch between a kind's hidden total and its single lines.
+    const auto group = [this](QCheckBox* Box, TDataGroupType Group) {
+        connect(Box, &QCheckBox::toggled, this, [this, Group](bool On) { GroupLines(Group, On); });
+    };
+    group(cbGroupDemand, dgtDemand);
+    group(cbGroupConsumptions, dgtConsumption);
+    group(cbGroupTrans, dgtTransmissions);
+    group(cbGroupLosses, dgtLosses);
 
     // FormCreate.
     dxBarManager1Bar1->setVisible(false);
@@ -1184,7 +1192,9 @@ void TTimeSeriesResultForm::AddProductionSeries(const TFuels& ACarrier)
             DrawInto(window, s);
         }
         const int32_t color = unit ? unit->GetPrimaryGraphComponents().GetColor() : 0xFFFFFF;
-        s.Color = ResultColor(uint32_t(color));
+        // A unit without a diagram component has no colour of its own (white): a white
+        // area would not show on the chart, so it takes a free palette colour.
+        s.Color = PickFreeSeriesColor(ResultColor(uint32_t(color)));
         s.Title = plants->EnergyPlantName(i);
         s.ShowInLegend = true;
         s.Stacked = true;
@@ -1215,7 +1225,7 @@ void TTimeSeriesResultForm::AddConsumptionSeries(const TFuels& ACarrier)
         DrawInto(*copy, s);
         FConsumptionList.push_back(std::move(copy));
         const int32_t color = unit ? unit->GetPrimaryGraphComponents().GetColor() : 0xFFFFFF;
-        AddSeriesToChart(s, plants->EnergyPlantName(i), ResultColor(uint32_t(color)), true);
+        AddSeriesToChart(s, plants->EnergyPlantName(i), PickFreeSeriesColor(ResultColor(uint32_t(color))), true);
         s.Stacked = true;
         s.DataGroupType = dgtConsumption;
         s.GroupLine = glNotGroup;
@@ -1342,14 +1352,23 @@ void TTimeSeriesResultForm::RedrawChart(int32_t Ndx)
 
 void TTimeSeriesResultForm::FinishSeriesSetup()
 {
-    for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i) {
-        int32_t lineSpecs = 0;
-        for (const auto& s : ChartSeries[size_t(i)]) {
+    // "Check default" returns every series to what it shows now.
+    for (TResultSeriesList& chart : ChartSeries)
+        for (const auto& s : chart)
             if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->VisibleDefault = s->Active;
-            if (s->LineSpec) ++lineSpecs;
+}
+
+void TTimeSeriesResultForm::GroupLines(TDataGroupType AGroup, bool AGrouped)
+{
+    for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i) {
+        bool changed = false;
+        for (const auto& s : ChartSeries[size_t(i)]) {
+            if (!s->LineSpec || s->DataGroupType != AGroup || s->GroupLine == glGroupInDep) continue;
+            const bool active = s->GroupLine == glGroup ? AGrouped : !AGrouped;
+            if (s->Active != active) changed = true;
+            s->Active = active;
         }
-        // A lone line of a balance chart is drawn joining all its points (stairs stay).
-        Q_UNUSED(lineSpecs);
+        if (changed) RedrawChart(i);
     }
 }
 

@@ -141,6 +141,9 @@ public:
     TKxChart* CreateChartPanels(bool AWhiteBackground);
     void BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx);
     void FinishSeriesSetup();
+    // The lines of one data group: the hidden total shown and the single lines hidden
+    // (AGrouped), or the other way round.
+    void GroupLines(TDataGroupType AGroup, bool AGrouped);
     // The value axis after a build: fixed; with FitRange from the series' lowest and
     // highest value (a top 5 % above the highest); an axis up to 1 or less counts in
     // steps of 0.001.

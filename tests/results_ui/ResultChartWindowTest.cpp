@@ -24,6 +24,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
@@ -263,6 +264,37 @@ TEST_F(ResultChartWindow, TheRibbonOpensTheCalculatedWindowWithItsCatalogueAndSt
     double lo, hi;
     ASSERT_TRUE(chart->YRange(lo, hi));
     EXPECT_NEAR(chart->LeftMax(), hi + 0.05 * hi, 1e-9);
+
+    // The gas balance: each unit's consumption as a line (Tag 400) and the hidden
+    // "Consumptions" line, their sum, which "Group consumptions" shows in their place.
+    int32_t gasEntry = -1;
+    for (int32_t i = 0; i < int32_t(w->GAr.size()); ++i)
+        if (w->GAr[size_t(i)].GraphTypeNdx >= 400 && w->GAr[size_t(i)].GraphTypeNdx < 500 &&
+            GetFuelDataCalc()->FuelName(w->GAr[size_t(i)].GraphTypeNdx - 400) == plant::Gas)
+            gasEntry = i;
+    ASSERT_GE(gasEntry, 0);
+    std::vector<TResultSeries*> lines;
+    TResultSeries* consumptions = nullptr;
+    for (const auto& s : w->ChartSeries[size_t(gasEntry)]) {
+        if (s->Title == QLatin1String("Consumptions")) consumptions = s.get();
+        else if (s->Kind == TResultSeriesKind::Line && s->Tag == 400) lines.push_back(s.get());
+    }
+    ASSERT_EQ(lines.size(), size_t(3));
+    ASSERT_NE(consumptions, nullptr);
+    EXPECT_FALSE(consumptions->Active);
+    EXPECT_EQ(consumptions->GroupLine, glGroup);
+    for (const TResultSeries* l : lines) {
+        EXPECT_TRUE(l->Active);
+        EXPECT_EQ(l->DataGroupType, dgtConsumption);
+    }
+    ASSERT_EQ(consumptions->StepY.size(), lines[0]->StepY.size());
+    for (size_t k = 0; k < consumptions->StepY.size(); k += 97)
+        EXPECT_NEAR(consumptions->StepY[k], lines[0]->StepY[k] + lines[1]->StepY[k] + lines[2]->StepY[k], 1e-9) << k;
+    w->cbGroupConsumptions->setChecked(true);
+    EXPECT_TRUE(consumptions->Active);
+    for (const TResultSeries* l : lines) EXPECT_FALSE(l->Active);
+    w->cbGroupConsumptions->setChecked(false);
+    EXPECT_FALSE(consumptions->Active);
 
     // Site 2: only its own boiler's area.
     SelectSite(*w, 2);
