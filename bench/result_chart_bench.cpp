@@ -114,11 +114,13 @@ void BM_ResultChartWindowHourlyYear20Units(benchmark::State& state)
         built += std::chrono::duration<double>(TClock::now() - t0).count();
         ++cycles;
         areas = 0;
-        for (const TResultSeriesList& chart : w.ChartSeries)
-            for (const auto& s : chart)
-                if (s->Kind == TResultSeriesKind::Area) ++areas;
+        const int32_t heat = 400 + GetFuelDataCalc()->UIDToNdx(kHeatFuelID);
+        for (size_t i = 0; i < w.GAr.size() && i < w.ChartSeries.size(); ++i)
+            if (w.GAr[i].GraphTypeNdx == heat)
+                for (const auto& s : w.ChartSeries[i])
+                    if (s->Kind == TResultSeriesKind::Area) ++areas;
     }
-    if (areas != Units) state.SkipWithError("not one area per unit");
+    if (areas != Units) state.SkipWithError("not one heat area per unit");
     state.counters["areas"] = areas;
     state.counters["vs_plain_chart"] = cycles ? (built / double(cycles)) / reference : 0.0;
 }

@@ -24,20 +24,51 @@ void SortResultSeries(TResultSeriesList& Series)
     });
 }
 
+namespace {
+
+// The running top of one stack at each step's start. Series of one chart share the
+// window's calculation grid, so the top is kept by index while a series' steps are
+// that grid, and by time otherwise.
+struct TStackTop {
+    std::vector<double> Grid, Top;
+    std::map<double, double> ByTime;
+    bool UseMap = false;
+    // The tops by index for a series on X, or nullptr: then by time (At).
+    double* Begin(const std::vector<double>& X)
+    {
+        if (!UseMap) {
+            if (Grid.empty() && Top.empty()) {
+                Grid = X;
+                Top.assign(X.size(), 0.0);
+            }
+            if (Grid == X) return Top.data();
+            UseMap = true;
+            for (size_t i = 0; i < Grid.size(); ++i) ByTime[Grid[i]] += Top[i];
+        }
+        return nullptr;
+    }
+    double& At(double X) { return ByTime[X]; }
+};
+
+}  // namespace
+
 void StackResultSeries(TResultSeriesList& Series)
 {
-    // The running top of each stack at each step's start.
-    std::map<double, double> filledTop, lineTop;
+    TStackTop filledTop, lineTop;
     for (const auto& s : Series) {
         s->Drawn.Clear();
-        std::map<double, double>* top = !s->Stacked || !s->Active ? nullptr : s->Filled() ? &filledTop : &lineTop;
+        TStackTop* top = !s->Stacked || !s->Active ? nullptr : s->Filled() ? &filledTop : &lineTop;
         const size_t n = std::min(s->StepX.size(), s->StepY.size());
+        if (top && n < s->StepX.size()) top = nullptr;  // steps without values take no part
+        s->Drawn.X.reserve(2 * n);
+        s->Drawn.Y.reserve(2 * n);
+        double* byIndex = top ? top->Begin(s->StepX) : nullptr;
         for (size_t k = 0; k < n; ++k) {
             const double x = s->StepX[k], y = s->StepY[k];
             const double next = k + 1 < n ? s->StepX[k + 1] : std::max(s->EndX, x);
             double upper = y;
             if (top) {
-                double& t = (*top)[x];
+                double& t = byIndex ? byIndex[k] : top->At(x);
                 t += y;
                 upper = t;
             }

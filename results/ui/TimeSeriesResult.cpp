@@ -1286,7 +1286,6 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
     }
     TResultSeriesList& list = ChartSeries[size_t(AChartNdx)];
     if ((AGraphTypeNdx < -100 || AGraphTypeNdx > -9) && list.size() > 2) SortResultSeries(list);
-    StackResultSeries(list);
     RedrawChart(AChartNdx);
     if (AGraphTypeNdx >= -9) {
         double mn = 0, mx = 0;
