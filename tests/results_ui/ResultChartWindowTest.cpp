@@ -7,6 +7,8 @@
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "document/RepFormDataRegister.h"
 #include "formula/ui/KxChartView.h"
@@ -478,6 +480,15 @@ TEST_F(ResultChartWindow, OwnWindowsSynchroniseWhenAskedAndALoneWindowCannot)
     // Days beyond the shown period are cut to it.
     b->daysInWindowSpinEdit->setValue(1000);
     EXPECT_EQ(b->daysInWindowSpinEdit->value(), std::ceil(b->CEnd() - b->CBegin()));
+
+    // Other windows place it: the days less those never shown, the start day and half
+    // the days (an exact half rounded up).
+    GetProjectIDCalc()->GetData()->SetLastDaysNotShown(2);
+    const TDateTime start = a->CBegin() + 40.25;
+    a->SetStartAndDays(start, 9);
+    EXPECT_EQ(a->daysInWindowSpinEdit->value(), 7);
+    EXPECT_EQ(a->ScrollBar1->value(), int32_t(std::floor(start)) + 4);
+    EXPECT_EQ(b->ScrollBar1->value(), a->ScrollBar1->value()) << "the synchronised window follows";
 
     // A new project closes the free windows; the alternative's window goes with the
     // project's report windows.
