@@ -446,7 +446,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
-        {"ReportWindow.TTimeSeriesResultForm", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
         {"ReportWindow.TGraphicalReportForm", PrintedReports},

@@ -24,6 +24,7 @@
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "results/ui/ResultsUi.h"
+#include "results/ui/TimeSeriesResult.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
@@ -114,9 +115,11 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     MainFormServices().CloseResultWindows = [earlier = MainFormServices().CloseResultWindows] {
         if (earlier) earlier();
         CloseEnergyUnitsTimeSeriesForms();
+        ResultWindowList().HandleNewProject();
     };
     Startup.UnitList().Add(QStringLiteral("ResultsUi"), [] {
         CloseEnergyUnitsTimeSeriesForms();
+        UnregisterTimeSeriesResultForm();
         ChartUtilityHooks() = {};
     });
 }

@@ -3,6 +3,7 @@
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/TimeSeriesResult.h"
 
 namespace kx {
 
@@ -29,6 +30,8 @@ void RegisterResultsUi()
             ShowEnergyUnitsTimeSeriesForm(Item, StartTime, EndTime, ChartType, IsInputTS);
     };
     hooks.ReleaseNodeGraphs = [](TKVSubData* Node) { ReleaseNode(Node); };
+    // The report "Production, graphic".
+    RegisterTimeSeriesResultForm();
 }
 
 }  // namespace kx

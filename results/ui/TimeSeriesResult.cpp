@@ -1,0 +1,1655 @@
+#include "results/ui/TimeSeriesResult.h"
+
+#include "document/KVBaseData.h"
+#include "document/KVMain.h"
+#include "document/NeighbourServices.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/RepFormDataRegister.h"
+#include "document/Setting.h"
+#include "economy/EcoDataCalc.h"
+#include "economy/EcoExtCondBaseData.h"
+#include "economy/EconomyData.h"
+#include "formula/ui/ChartUtils.h"
+#include "formula/ui/KxChartView.h"
+#include "foundation/KXEventMessagelog.h"
+#include "platform/rtl/DateUtils.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/SitesDataCalc.h"
+#include "sites/StStorageInletOutletInterface.h"
+#include "sites/StrategyData.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
+#include "units/StStorageBaseData.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
+#include "units/UnitsServices.h"
+
+#include <QtCharts/QValueAxis>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QCursor>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QShowEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+// The graph type ranges: how many items of a kind fit into their range.
+constexpr int32_t kMaxExternalConditionGraphs = 202;  // -500 .. -299
+constexpr int32_t kMaxPaymentGraphs = 500;            // -1000 .. -501
+constexpr int32_t kMaxSpotMarketGraphs = 50;          // -100 .. -51
+constexpr int32_t kMaxProductionCostGraphs = 49;      // 1 .. 49
+constexpr int32_t kMaxItemGraphs = 100;               // 400 .. 499, 500 .. 599, 600 .. 699, 700 .. 799
+
+QColor ResultColor(uint32_t C) { return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)); }
+bool IsWhite(const QColor& C) { return C.isValid() && C.red() == 255 && C.green() == 255 && C.blue() == 255; }
+
+TProjectID* ProjectIDData()
+{
+    TProjectIDCalc* c = GetProjectIDCalc();
+    return c ? c->GetData() : nullptr;
+}
+
+QString ProjectFileName()
+{
+    const TSettings* s = Settings();
+    return s ? s->GetProjectFileName() : QString();
+}
+
+// The caption of a section of its own: the name up to the first "[" (the blank
+// before it included).
+QString SectionCaption(const QString& Name)
+{
+    const qsizetype at = Name.indexOf(QLatin1Char('['));
+    QString c = at < 0 ? Name : Name.left(at);
+    if (c.endsWith(QLatin1Char(' '))) c.chop(1);
+    return c;
+}
+
+bool SeriesHasNonZero(const TTimeValue* TV)
+{
+    if (!TV) return false;
+    for (double v : TV->ValuesArray())
+        if (v != 0) return true;
+    return false;
+}
+
+}  // namespace
+
+// --- header strip -------------------------------------------------------------------------------
+
+TResultHeaderControl::TResultHeaderControl(QWidget* Parent) : QWidget(Parent)
+{
+    setObjectName(QStringLiteral("HeaderControl1"));
+    setFixedHeight(20);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addStretch(1);
+}
+
+int32_t TResultHeaderControl::Add(const QString& Caption)
+{
+    TSection s;
+    s.Text = Caption;
+    s.Button = new QToolButton(this);
+    s.Button->setText(Caption);
+    s.Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    s.Button->setAutoRaise(true);
+    s.Button->setFixedHeight(20);
+    s.Width = TextWidth(Caption) + 24;
+    s.Button->setFixedWidth(s.Width);
+    const int32_t ndx = int32_t(FSections.size());
+    connect(s.Button, &QToolButton::clicked, this, [this, ndx] { emit SectionClick(ndx); });
+    auto* l = static_cast<QHBoxLayout*>(layout());
+    l->insertWidget(l->count() - 1, s.Button);
+    FSections.push_back(s);
+    return ndx;
+}
+
+void TResultHeaderControl::SetImageIndex(int32_t Ndx, int32_t Image)
+{
+    TSection& s = FSections.at(size_t(Ndx));
+    s.ImageIndex = Image;
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogYesButton, QStyle::SP_DialogNoButton,
+                                            QStyle::SP_ArrowDown};
+    s.Button->setIcon(Image >= 0 && Image <= 2 ? style()->standardIcon(icons[Image]) : QIcon());
+}
+
+void TResultHeaderControl::SetWidth(int32_t Ndx, int32_t Width)
+{
+    TSection& s = FSections.at(size_t(Ndx));
+    s.Width = Width;
+    s.Button->setFixedWidth(Width);
+}
+
+int32_t TResultHeaderControl::TextWidth(const QString& Text) const
+{
+    return QFontMetrics(font()).horizontalAdvance(Text);
+}
+
+void TResultHeaderControl::Clear()
+{
+    for (TSection& s : FSections) delete s.Button;
+    FSections.clear();
+}
+
+// --- the window list -------------------------------------------------------------------------
+
+TTimeSeriesResultFormList& ResultWindowList()
+{
+    static TTimeSeriesResultFormList list;
+    return list;
+}
+
+bool TTimeSeriesResultFormList::Contains(const TTimeSeriesResultForm* Form) const
+{
+    return std::find(FItems.begin(), FItems.end(), Form) != FItems.end();
+}
+
+void TTimeSeriesResultFormList::Add(TTimeSeriesResultForm* Form)
+{
+    if (!Form || Contains(Form)) return;
+    FItems.push_back(Form);
+    if (FItems.size() == 1)
+        Form->bcbSyncronize->setEnabled(false);
+    else
+        for (TTimeSeriesResultForm* f : FItems) f->bcbSyncronize->setEnabled(true);
+}
+
+void TTimeSeriesResultFormList::Remove(TTimeSeriesResultForm* Form)
+{
+    const auto it = std::find(FItems.begin(), FItems.end(), Form);
+    if (it == FItems.end()) return;
+    FItems.erase(it);
+    if (FItems.size() == 1 && !FItems.front()->InOwnWindow) FItems.front()->bcbSyncronize->setEnabled(false);
+}
+
+void TTimeSeriesResultFormList::HandleNewProject()
+{
+    // The free windows show the project that goes and keep references to its items:
+    // they close with it.
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        if (i >= Count()) continue;
+        TTimeSeriesResultForm* f = FItems[size_t(i)];
+        if (!f->InOwnWindow) continue;
+        Remove(f);
+        f->hide();
+        f->deleteLater();
+    }
+}
+
+void TTimeSeriesResultFormList::UpdateScroll(int32_t newValue)
+{
+    const std::vector<TTimeSeriesResultForm*> items = FItems;
+    for (TTimeSeriesResultForm* f : items) {
+        if (!Contains(f) || !f->bcbSyncronize->isChecked() || f->ScrollBar1->value() == newValue) continue;
+        f->ScrollBar1->setValue(newValue);
+    }
+}
+
+void TTimeSeriesResultFormList::UpdateDaysInWindow(double newValue)
+{
+    if (FUpdatingDaysInWindow) return;
+    FUpdatingDaysInWindow = true;
+    try {
+        const std::vector<TTimeSeriesResultForm*> items = FItems;
+        for (TTimeSeriesResultForm* f : items) {
+            if (!Contains(f) || !f->bcbSyncronize->isChecked() || f->daysInWindowSpinEdit->value() == newValue)
+                continue;
+            f->daysInWindowSpinEdit->setValue(newValue);
+        }
+    } catch (...) {
+        FUpdatingDaysInWindow = false;
+        throw;
+    }
+    FUpdatingDaysInWindow = false;
+}
+
+// --- the window ---------------------------------------------------------------------------------
+
+TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(Parent)
+{
+    setObjectName(QStringLiteral("TimeSeriesResultForm"));
+    setWindowTitle(QStringLiteral("Production, graphic"));
+    // The operation-income line above the charts.
+    paOperationIncome = new QWidget(this);
+    paOperationIncome->setFixedHeight(24);
+    auto* incomeLayout = new QHBoxLayout(paOperationIncome);
+    incomeLayout->setContentsMargins(4, 0, 4, 0);
+    laOperationIncome = new QLabel(paOperationIncome);
+    laOperationIncome->setObjectName(QStringLiteral("laOperationIncome"));
+    incomeLayout->addWidget(laOperationIncome);
+    paOperationIncome->hide();
+    auto* root = static_cast<QVBoxLayout*>(layout());
+    root->insertWidget(1, paOperationIncome);
+
+    // The option check boxes, on the toolbar before the close group.
+    QToolBar* bar = dxBarManager1Bar1;
+    const auto box = [&](QCheckBox*& Box, const QString& Name, const QString& Caption) {
+        Box = new QCheckBox(Caption, bar);
+        Box->setObjectName(Name);
+        bar->insertWidget(ToolbarCloseSeparator(), Box);
+    };
+    box(cbImbalances, QStringLiteral("cbImbalances"), tr("Imbalances"));
+    box(cbExportImport, QStringLiteral("cbExportImport"), tr("Export/import"));
+    box(cbChargeDischarge, QStringLiteral("cbChargeDischarge"), tr("Charge/Discharge"));
+    box(cbGroupDemand, QStringLiteral("cbGroupDemand"), tr("Group demands"));
+    box(cbGroupConsumptions, QStringLiteral("cbGroupConsumptions"), tr("Group consumptions"));
+    box(cbGroupTrans, QStringLiteral("cbGroupTrans"), tr("Group transmissions"));
+    box(cbGroupLosses, QStringLiteral("cbGroupLosses"), tr("Group losses"));
+    box(cbCheckBoxesInlegend, QStringLiteral("cbCheckBoxesInlegend"), tr("Check boxes in legend"));
+    box(cbSelectVisible, QStringLiteral("cbSelectVisible"), tr("Select visible"));
+    cbSelectVisible->setVisible(false);
+
+    HeaderControl1 = new TResultHeaderControl(this);
+    root->addWidget(HeaderControl1);
+    connect(HeaderControl1, &TResultHeaderControl::SectionClick, this,
+            [this](int32_t Ndx) { HeaderControl1SectionClick(Ndx); });
+    const auto menu = [&](QMenu*& M, const QString& Name) {
+        M = new QMenu(this);
+        M->setObjectName(Name);
+    };
+    menu(extCondPopupMenu, QStringLiteral("extCondPopupMenu"));
+    menu(paymentPopupMenu, QStringLiteral("paymentPopupMenu"));
+    menu(fuelprodConPopupMenu, QStringLiteral("fuelprodConPopupMenu"));
+    menu(fuelStoragePopupMenu, QStringLiteral("fuelStoragePopupMenu"));
+    menu(InletOutletStoragePopupMenu, QStringLiteral("InletOutletStoragePopupMenu"));
+    menu(prodCostPopupMenu, QStringLiteral("prodCostPopupMenu"));
+    connect(fuelprodConPopupMenu, &QMenu::triggered, this, [this](QAction* a) { FuelGraphButtonClick(a); });
+    connect(fuelStoragePopupMenu, &QMenu::triggered, this, [this](QAction* a) { SimpleStoreGraphButtonClick(a); });
+    connect(InletOutletStoragePopupMenu, &QMenu::triggered, this,
+            [this](QAction* a) { InletOutletStoreGraphButtonClick(a); });
+    connect(prodCostPopupMenu, &QMenu::triggered, this, [this](QAction* a) { ProdCostGraphButtonClick(a); });
+
+    PopupMenu1->addSeparator();
+    menuShowInOwnWindow = PopupMenu1->addAction(tr("Show in own window"));
+    connect(menuShowInOwnWindow, &QAction::triggered, this, [this] { OpenInOwnWindow(ActiveChartNdx); });
+
+    // The site selector, the clone group and the scroll and days handlers of this window.
+    connect(SiteNdxCombo, &QComboBox::currentIndexChanged, this, [this] { SiteNdxComboClick(); });
+    connect(bbuNewWindow, &QAction::triggered, this, [this] { OpenInOwnWindow(-1); });
+    disconnect(bbuClose, &QAction::triggered, nullptr, nullptr);
+    connect(bbuClose, &QAction::triggered, this, [this] { bbuCloseClickResult(); });
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int v) { ResultScrollBar1Scroll(v); });
+    connect(daysInWindowSpinEdit, &QDoubleSpinBox::valueChanged, this, [this] { ResultDaysInWindowChange(); });
+    // The grouping boxes switch between a kind's hidden total and its single lines.
+    const auto group = [this](QCheckBox* Box, TDataGroupType Group) {
+        connect(Box, &QCheckBox::toggled, this, [this, Group](bool On) { GroupLines(Group, On); });
+    };
+    group(cbGroupDemand, dgtDemand);
+    group(cbGroupConsumptions, dgtConsumption);
+    group(cbGroupTrans, dgtTransmissions);
+    group(cbGroupLosses, dgtLosses);
+
+    // FormCreate.
+    dxBarManager1Bar1->setVisible(false);
+    ResultWindowList().Add(this);
+    cbImbalances->setChecked(false);
+    cbExportImport->setChecked(false);
+    cbChargeDischarge->setChecked(false);
+    const TSettings* s = Settings();
+    const bool trading = s && s->MainApplication == maKaloriMARKT;
+    SetGroupVisible(bgClose, !trading);
+    bbuPrint->setVisible(trading);
+    SetGroupVisible(bgClone, true);
+    SetGroupVisible(bgGraphType, false);
+    bcbCloseOnNext->setVisible(false);
+    bcbSyncronize->setChecked(false);
+}
+
+TTimeSeriesResultForm::~TTimeSeriesResultForm()
+{
+    ResultWindowList().Remove(this);
+    ChartSeries.clear();
+}
+
+void TTimeSeriesResultForm::showEvent(QShowEvent* e)
+{
+    TTimeSeriesForm::showEvent(e);
+    // FormShow; a window shown again takes part in the synchronisation again.
+    if (const TSitesDataCalc* sites = GetSitesDataCalc())
+        OldChartCount.resize(std::max(OldChartCount.size(), size_t(sites->SiteCount() + 1)), -1);
+    ResultWindowList().Add(this);
+}
+
+void TTimeSeriesResultForm::closeEvent(QCloseEvent* e)
+{
+    TTimeSeriesForm::closeEvent(e);
+    ResultWindowList().Remove(this);
+}
+
+TGraphCalledBy TTimeSeriesResultForm::GraphCalledBy() const
+{
+    const TSettings* s = Settings();
+    return s && s->MainApplication == maKaloriMARKT ? tgcKaloriMARKT : tgcKaloriMax;
+}
+
+bool TTimeSeriesResultForm::IsMarketModuleSelected()
+{
+    const TProjectID* pid = ProjectIDData();
+    return pid && pid->MarketModuleSelected();
+}
+
+int32_t TTimeSeriesResultForm::GetSiteID() const
+{
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    if (!sites || sites->SiteCount() < 2) return 0;
+    return SiteNdxCombo->currentData().toInt();
+}
+
+int32_t TTimeSeriesResultForm::GetSiteNdx() const
+{
+    const int32_t id = GetSiteID();
+    if (id == 0) return -1;
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    return sites ? sites->UIDToSiteNdx(uint32_t(id)) : -1;
+}
+
+void TTimeSeriesResultForm::GetSiteRange(int32_t& AFirst, int32_t& ALast) const
+{
+    const int32_t site = GetSiteNdx();
+    if (site < 0) {
+        const TSitesDataCalc* sites = GetSitesDataCalc();
+        AFirst = 0;
+        ALast = (sites ? sites->SiteCount() : 1) - 1;
+    } else {
+        AFirst = ALast = site;
+    }
+}
+
+int32_t TTimeSeriesResultForm::MaxHeaderSections() const
+{
+    return int32_t(std::lround(double(width()) / 130.0));
+}
+
+int32_t TTimeSeriesResultForm::AddHeaderSection(const QString& ACaption)
+{
+    return HeaderControl1->Add(ACaption);
+}
+
+bool TTimeSeriesResultForm::FuelProducedByAnyUnit(int32_t AFuelNdx) const
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const TFuels* f = fuels ? fuels->GetData(AFuelNdx) : nullptr;
+    if (!f || !plants) return false;
+    for (int32_t i = 0; i < plants->ProductionUnitCount(); ++i)
+        if (plants->CanUseThisOutputEnergyType(i, f->GetDataName())) return true;
+    return false;
+}
+
+int32_t TTimeSeriesResultForm::DemandCountOfFuel(uint32_t AFuelId) const
+{
+    const TDemandCalc* demands = GetDemandCalc();
+    if (!demands) return 0;
+    const int32_t site = GetSiteNdx();
+    return site < 0 ? demands->GetDemandCount(AFuelId) : demands->GetDemandSiteCount(site, AFuelId);
+}
+
+bool TTimeSeriesResultForm::FuelInUse(int32_t AFuelNdx) const
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TFuels* f = fuels ? fuels->GetData(AFuelNdx) : nullptr;
+    if (!f) return false;
+    if (const TDemandCalc* demands = GetDemandCalc(); demands && demands->GetDemandCount(f->UniqueID()) > 0)
+        return true;
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (!plants) return false;
+    for (int32_t i = 0; i < plants->ProductionUnitCount(); ++i) {
+        if (UnitProducesCarrier(i, *f) && SeriesHasNonZero(plants->AGetPowerOutputTimeSeries2(i, f->GetDataName(), FYearNdx)))
+            return true;
+        if (UnitConsumesCarrier(i, *f) && SeriesHasNonZero(plants->AGetPowerInputTimeSeries2(i, f->GetDataName(), FYearNdx)))
+            return true;
+    }
+    return false;
+}
+
+// --- the catalogue ------------------------------------------------------------------------------
+
+void TTimeSeriesResultForm::LeaveOut(const QString& What, int32_t Count, int32_t Limit)
+{
+    if (Count <= Limit) return;
+    const QString msg = QStringLiteral("Production, graphic: %1 of %2 %3 are not shown (at most %4 fit).")
+                            .arg(Count - Limit)
+                            .arg(Count)
+                            .arg(What)
+                            .arg(Limit);
+    CatalogueWarnings << msg;
+    KXEventMessagelog().AddLineStamped(msg, etWarning);
+}
+
+void TTimeSeriesResultForm::AddEntry(TGraphArSpec Entry)
+{
+    Entry.HeaderSection = HeaderControl1->Count() - 1;
+    GAr.push_back(std::move(Entry));
+}
+
+void TTimeSeriesResultForm::AddExternalConditionGraphs()
+{
+    AddHeaderSection(QStringLiteral("External conditions"));
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const int32_t n = ext ? ext->GetWeatherCount() : 0;
+    LeaveOut(QStringLiteral("external-condition series"), n, kMaxExternalConditionGraphs);
+    for (int32_t i = 0; i < std::min(n, kMaxExternalConditionGraphs); ++i) {
+        const TExtCondWeather* w = ext->GetWeather(i);
+        if (!w) continue;
+        TGraphArSpec e;
+        e.Name = QStringLiteral("[") + w->WeatherUnit() + QStringLiteral("]");
+        e.ChartContent = cbtExternalCond;
+        e.HeaderSubSectionNdx = uint16_t(i);
+        e.GraphTypeNdx = i - 500;
+        e.NameForSelector = w->GetDataName();
+        e.GID = int32_t(w->UniqueID());
+        AddEntry(e);
+    }
+}
+
+void TTimeSeriesResultForm::AddPaymentGraphs()
+{
+    AddHeaderSection(QStringLiteral("Payments"));
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    if (!eco) return;
+    eco->InitPaymentTree(metRevenues);
+    eco->InitPaymentTree(metOperExp);
+    eco->GetPaymentList();
+    const std::vector<TEconomyData*>& payments = eco->ListOfPayments();
+    const int32_t n = int32_t(payments.size());
+    LeaveOut(QStringLiteral("payments"), n, kMaxPaymentGraphs);
+    const QString currency = eco->GetCurrency();
+    for (int32_t i = 0; i < std::min(n, kMaxPaymentGraphs); ++i) {
+        const TEconomyData* p = payments[size_t(i)];
+        if (!p) continue;
+        TGraphArSpec e;
+        e.Name = QStringLiteral("[") + currency + QStringLiteral("]");
+        e.ChartContent = cbtPayment;
+        e.HeaderSubSectionNdx = uint16_t(i);
+        e.GraphTypeNdx = i - 1000;
+        e.NameForSelector = p->NameWithParentName.isEmpty() ? p->GetDataName() : p->NameWithParentName;
+        e.GID = int32_t(p->UniqueID());
+        AddEntry(e);
+    }
+}
+
+void TTimeSeriesResultForm::AddProductionCostGraphs()
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!plants || !fuels || plants->ProductionUnitCount() == 0) return;
+    bool first = true;
+    int32_t produced = 0;
+    for (int32_t i = 0; i < fuels->FuelCount(); ++i) {
+        if (!FuelProducedByAnyUnit(i)) continue;
+        if (++produced > kMaxProductionCostGraphs || i + 1 > kMaxProductionCostGraphs) continue;
+        if (first) AddHeaderSection(QStringLiteral("Production costs"));
+        first = false;
+        TGraphArSpec e;
+        e.Name = QStringLiteral("Production costs ") + fuels->FuelName(i);
+        e.ChartContent = cbtProdCost;
+        e.HeaderSubSectionNdx = uint16_t(i);
+        e.GraphTypeNdx = i + 1;
+        e.NameForSelector = e.Name;
+        e.GID = e.GraphTypeNdx;
+        AddEntry(e);
+    }
+    int32_t beyond = 0;
+    for (int32_t i = kMaxProductionCostGraphs; i < fuels->FuelCount(); ++i)
+        if (FuelProducedByAnyUnit(i)) ++beyond;
+    if (beyond > 0) LeaveOut(QStringLiteral("production-cost graphs"), kMaxProductionCostGraphs + beyond,
+                             kMaxProductionCostGraphs);
+}
+
+void TTimeSeriesResultForm::AddSpotMarketGraphs()
+{
+    if (!IsMarketModuleSelected()) return;
+    const TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    if (!markets) return;
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const QString currency = eco ? eco->GetCurrency() : QString();
+    const TSettings* s = Settings();
+    const QString elec = s ? s->euElectricityStr : QString();
+    const int32_t n = markets->GetMarketCount(mmtWholesale);
+    int32_t added = 0, spot = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const TPriorityPeriods* m = markets->GetData(mmtWholesale, i);
+        if (!m || !IsSpotMarket(m->MarketType())) continue;
+        ++spot;
+        if (i >= kMaxSpotMarketGraphs) continue;
+        ++added;
+        AddHeaderSection(m->GetDataName());
+        TGraphArSpec e;
+        e.Name = m->GetDataName() + QStringLiteral(" [") + currency + QLatin1Char('/') + elec + QLatin1Char(']');
+        e.ChartContent = cbtOther;
+        e.HeaderSubSectionNdx = uint16_t(i);
+        e.GraphTypeNdx = i - 100;
+        e.NameForSelector = m->GetDataName();
+        e.GID = int32_t(m->UniqueID());
+        AddEntry(e);
+    }
+    if (spot > added) LeaveOut(QStringLiteral("spot markets"), spot, added);
+}
+
+void TTimeSeriesResultForm::AddBalancingMarketGraph()
+{
+    // Only while the trading module is the main application, with all sites shown.
+    if (!IsMarketModuleSelected() || GraphCalledBy() != tgcKaloriMARKT || GetSiteNdx() >= 0) return;
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const TSettings* s = Settings();
+    AddHeaderSection(QStringLiteral("Balancing Markets"));
+    TGraphArSpec e;
+    e.Name = QStringLiteral("Balancing Markets [") + (eco ? eco->GetCurrency() : QString()) + QLatin1Char('/') +
+             (s ? s->euElectricityStr : QString()) + QLatin1Char(']');
+    e.GraphTypeNdx = -50;
+    e.NameForSelector = QStringLiteral("Balancing Markets");
+    e.GID = -50;
+    AddEntry(e);
+}
+
+void TTimeSeriesResultForm::AddPriorityGraph()
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (!plants) return;
+    const int32_t site = GetSiteNdx();
+    const int32_t units = site < 0 ? plants->ProductionUnitCount() : plants->ProductionUnitSiteCount(site);
+    if (units <= 0) return;
+    const TProjectID* pid = ProjectIDData();
+    const bool milp = pid && pid->UseMilpSolver();
+    if (milp) {
+        TKVMain* alt = CurrentKVMain();
+        if (!alt || !alt->ReadyForCalculation(false)) return;
+    }
+    AddHeaderSection(QStringLiteral("Priorities"));
+    TGraphArSpec e;
+    const bool userDefined = UnitsServices().StrategyUserDefined && UnitsServices().StrategyUserDefined();
+    e.Name = milp ? QStringLiteral("Net production costs")
+                  : userDefined ? QStringLiteral("Priorities (User def.)") : QStringLiteral("Priorities (NPC)");
+    e.GraphTypeNdx = -9;
+    e.NameForSelector = e.Name;
+    e.GID = -9;
+    AddEntry(e);
+}
+
+void TTimeSeriesResultForm::AddResourceGraphs()
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!fuels) return;
+    const int32_t n = fuels->FuelCount();
+    LeaveOut(QStringLiteral("energy carriers"), n, kMaxItemGraphs);
+    const int32_t count = std::min(n, kMaxItemGraphs);
+    GraphCountToDecideDropdown = count;
+    const bool grouped = GraphCountToDecideDropdown > MaxHeaderSections();
+    if (grouped) {
+        AddHeaderSection(QStringLiteral("Resources"));
+        fuelprodConsGraphFirstIndex = int32_t(GAr.size());
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const TFuels* f = fuels->GetData(i);
+        if (!f || (!grouped && !FuelInUse(i))) continue;
+        TGraphArSpec e;
+        e.Name = f->GetDataName() + QStringLiteral(" [") + f->GraphPUStr() + QLatin1Char(']');
+        e.ChartContent = grouped ? cbtFuel : cbtOther;
+        e.HeaderSubSectionNdx = uint16_t(i);
+        e.GraphTypeNdx = i + 400;
+        e.NameForSelector = e.Name;
+        e.GID = e.GraphTypeNdx;
+        if (!grouped) AddHeaderSection(SectionCaption(e.Name));
+        AddEntry(e);
+    }
+}
+
+void TTimeSeriesResultForm::AddSimpleStorageGraphs()
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    if (!fuels || !stores) return;
+    const int32_t site = GetSiteNdx();
+    std::vector<int32_t> withStore;
+    for (int32_t i = 0; i < fuels->FuelCount(); ++i)
+        if (stores->GetNumberOfSimpleStores(fuels->NdxToUid(i), site) > 0) withStore.push_back(i);
+    int32_t beyond = 0;
+    for (int32_t i : withStore)
+        if (i >= kMaxItemGraphs) ++beyond;
+    if (beyond > 0)
+        LeaveOut(QStringLiteral("simple-store graphs"), int32_t(withStore.size()), int32_t(withStore.size()) - beyond);
+    GraphCountToDecideDropdown += int32_t(withStore.size()) - beyond;
+    const bool grouped = GraphCountToDecideDropdown > MaxHeaderSections();
+    bool first = true;
+    uint16_t running = 0;
+    for (int32_t i : withStore) {
+        if (i >= kMaxItemGraphs) continue;
+        const TFuels* f = fuels->GetData(i);
+        if (!f) continue;
+        if (grouped && first) {
+            AddHeaderSection(QStringLiteral("Simple Stores"));
+            SimpleStorageFirstIndex = int32_t(GAr.size());
+        }
+        first = false;
+        TGraphArSpec e;
+        e.Name = f->GetDataName() + QStringLiteral(" storage [") + f->GetGraphUnitStr() + QLatin1Char(']');
+        e.ChartContent = grouped ? cbtFuelStore : cbtOther;
+        e.HeaderSubSectionNdx = running++;
+        e.GraphTypeNdx = i + 500;
+        e.NameForSelector = e.Name;
+        e.GID = e.GraphTypeNdx;
+        if (!grouped) AddHeaderSection(SectionCaption(e.Name));
+        AddEntry(e);
+    }
+}
+
+void TTimeSeriesResultForm::AddInletOutletStorageGraphs()
+{
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!stores) return;
+    const int32_t site = GetSiteNdx();
+    const int32_t n = stores->GetNumberOfInletOutletStores(site);
+    LeaveOut(QStringLiteral("inlet/outlet stores"), n, kMaxItemGraphs);
+    const int32_t count = std::min(n, kMaxItemGraphs);
+    GraphCountToDecideDropdown += count;
+    const bool grouped = GraphCountToDecideDropdown > MaxHeaderSections();
+    if (grouped && count > 0) {
+        AddHeaderSection(QStringLiteral("Inlet Outlet Stores"));
+        InletOutLetStorageFirstIndex = int32_t(GAr.size());
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const IStStorageInletOutletData* s = stores->GetInletOutletStore(site, k);
+        if (!s) continue;
+        const TFuels* f = fuels ? fuels->GetDataUID(s->GetStoreFuelID()) : nullptr;
+        const QString unit = f ? f->GetGraphUnitStr() : QString();
+        for (int32_t part = 0; part < 2; ++part) {
+            TGraphArSpec e;
+            e.Name = s->GetDataName() + (part == 0 ? QStringLiteral(" Power [") : QStringLiteral(" Storage [")) + unit +
+                     QLatin1Char(']');
+            e.ChartContent = grouped ? cbtInletOutLet : cbtOther;
+            e.HeaderSubSectionNdx = uint16_t(2 * k + part);
+            e.GraphTypeNdx = k + (part == 0 ? 600 : 700);
+            e.NameForSelector = e.Name;
+            e.GID = e.GraphTypeNdx;
+            if (!grouped) AddHeaderSection(SectionCaption(e.Name));
+            AddEntry(e);
+        }
+    }
+}
+
+// --- gathering the data ------------------------------------------------------------------------
+
+void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
+{
+    TTimeSeriesForm::GetData(FromNode, DoPrintNow);
+    FUpdatingSiteNdx = true;
+    FMaxOffset = true;
+    // The charts of the previous build go (their series with them).
+    FreeCharts();
+    ChartSeries.clear();
+    delete chartVertContainerDockSite;
+    chartVertContainerDockSite = nullptr;
+    Dockpanels.clear();
+    GroupBoxes.clear();
+    dxBarManager1Bar1->setVisible(true);
+    bbuExport1->setVisible(true);
+    bbuExport1->setToolTip(tr("Export energy conversion"));
+    bbuExport1->setText(tr("Export energy"));
+    bbuExport2->setVisible(true);
+    bbuExport2->setToolTip(tr("Export economy"));
+    bbuExport2->setText(tr("Export economy"));
+    const TProjectID* pid = ProjectIDData();
+    cbImbalances->setChecked(pid && pid->GraphShowImbalances());
+    cbExportImport->setChecked(pid && pid->GraphShowImportExport());
+    cbChargeDischarge->setChecked(pid && pid->GraphShowChargeDischarge());
+    cbCheckBoxesInlegend->setChecked(false);
+
+    // The site selector: "Combined" and every site with its id, or the one site alone.
+    const int32_t remembered = SiteNdxCombo->currentIndex();
+    SiteNdxCombo->blockSignals(true);
+    SiteNdxCombo->clear();
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    const int32_t siteCount = sites ? sites->SiteCount() : 1;
+    bool showSelector = false;
+    if (siteCount < 2) {
+        SiteNdxCombo->addItem(sites && sites->SiteListCount() > 0 ? sites->SiteName(0) : QString(), 0);
+        SiteNdxCombo->setCurrentIndex(0);
+    } else {
+        SiteNdxCombo->addItem(QStringLiteral("Combined"), 0);
+        for (int32_t i = 0; i < siteCount; ++i) SiteNdxCombo->addItem(sites->SiteName(i), int(sites->SiteNdxToUID(i)));
+        showSelector = !InOwnWindow;
+        SiteNdxCombo->setCurrentIndex(remembered >= 0 && remembered < SiteNdxCombo->count() ? remembered : 0);
+    }
+    SiteNdxCombo->blockSignals(false);
+    SetGroupVisible(bgSite, false);
+    bgSite.front()->setVisible(showSelector);
+
+    cbGroupDemand->setChecked(false);
+    cbGroupLosses->setChecked(false);
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    cbGroupLosses->setVisible(stores && stores->AnyStorageWithLoss());
+    cbGroupConsumptions->setChecked(false);
+    cbGroupConsumptions->setVisible(true);
+    cbGroupTrans->setChecked(false);
+    cbGroupTrans->setVisible(false);
+    cbSelectVisible->setVisible(false);
+
+    chartVertContainerDockSite = new QSplitter(Qt::Vertical, ChPanel);
+    chartVertContainerDockSite->setObjectName(QStringLiteral("chartVertContainerDockSite"));
+    chartVertContainerDockSite->setChildrenCollapsible(false);
+    ChPanelLayout()->addWidget(chartVertContainerDockSite);
+    GAr.clear();
+    HeaderControl1->Clear();
+    CatalogueWarnings.clear();
+
+    QString prefix = pid && pid->LastCalculatiedInOptiStr == QLatin1String("OPTIMIZE") ? QStringLiteral("OPTIMIZE: ")
+                                                                                           : QString();
+    laOperationIncome->setText(prefix);
+    paOperationIncome->setVisible(!prefix.isEmpty());
+    CsvDump->setVisible(pid && pid->CsvDumpEnabled() && !InOwnWindow);
+    Timer2->stop();
+    if (ScrollBar1->value() < 1) {
+        ScrollBar1->blockSignals(true);
+        ScrollBar1->setValue(std::min(1, ScrollBar1->maximum()));
+        ScrollBar1->blockSignals(false);
+    }
+    vStart = CalcStart();
+    vEnd = std::min(CalcEnd(), IncMonth(vStart, 12 * (FYearNdx + 1)));
+    SetBeginEnd(vStart, vEnd);
+
+    {
+        const int32_t items = std::max(1, SiteNdxCombo->count());
+        if (int32_t(OldChartCount.size()) < items) OldChartCount.resize(size_t(items), -1);
+        if (int32_t(GraphIsVisible.size()) < items) GraphIsVisible.resize(size_t(items));
+
+        fuelprodConsGraphFirstIndex = SimpleStorageFirstIndex = InletOutLetStorageFirstIndex = 0;
+        GraphCountToDecideDropdown = 0;
+        AddExternalConditionGraphs();
+        AddPaymentGraphs();
+        AddProductionCostGraphs();
+        AddSpotMarketGraphs();
+        AddBalancingMarketGraph();
+        AddPriorityGraph();
+        AddResourceGraphs();
+        AddSimpleStorageGraphs();
+        AddInletOutletStorageGraphs();
+        ChartCount = int32_t(GAr.size());
+        ActualGraphList.clear();
+        for (const TGraphArSpec& e : GAr) ActualGraphList << e.NameForSelector + QLatin1Char('=') + QString::number(e.GID);
+
+        const int32_t s = std::max(0, SiteNdxCombo->currentIndex());
+        const QString file = ProjectFileName();
+        if (OldChartCount[size_t(s)] != ChartCount || file != OldFileName) {
+            GraphIsVisible[size_t(s)].assign(size_t(ChartCount), true);
+            OldChartCount[size_t(s)] = ChartCount;
+        }
+        OldFileName = file;
+
+        ChPanel->hide();
+        CreateChartPanels(false);
+        SetHeaderVisibility();
+        UpdateActualVisibleGraphList(-1);
+        LayoutPanels();
+        for (int32_t i = 0; i < ChartCount; ++i) BuildGraph(GAr[size_t(i)].GraphTypeNdx, i);
+        FinishSeriesSetup();
+        ChPanel->show();
+        SetScrollRange();
+
+        FUpdatingSiteNdx = false;
+        uint16_t y0 = 0, m = 0, d = 0, y1 = 0;
+        const TDateTime yearStart = IncMonth(CalcStart(), 12 * FYearNdx);
+        DecodeDate(yearStart, y0, m, d);
+        DecodeDate(IncMonth(yearStart, 12) - 1, y1, m, d);
+        FReportTitle = QStringLiteral("Production, graphic %1/%2").arg(y0).arg(y1);
+        if (siteCount > 1) FReportTitle += QStringLiteral(" - ") + SiteNdxCombo->currentText();
+        const TSettings* settings = Settings();
+        if (!(settings && settings->XMLModCMD())) SetGotData(true);
+        TKVMain* alt = CurrentKVMain();
+        FReportTitle = ReportHeader(FReportTitle, alt ? alt->GetAltName() : QString());
+        if (!InOwnWindow) setWindowTitle(FReportTitle);
+        UpdateSeriesLayOut(int32_t(std::nearbyint(daysInWindowSpinEdit->value())));
+        ResultDaysInWindowChange();
+    }
+    FUpdatingSiteNdx = false;
+    if (FromNode && !InOwnWindow) ShowHosted();
+}
+
+void TTimeSeriesResultForm::ShowHosted()
+{
+    // The alternative's window stands over the main window's work area.
+    if (!isVisible()) {
+        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
+            const QRect r = main->geometry();
+            setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
+        }
+    }
+    show();
+    raise();
+}
+
+void TTimeSeriesResultForm::SetHeaderVisibility()
+{
+    for (QMenu* m : {extCondPopupMenu, paymentPopupMenu, fuelprodConPopupMenu, fuelStoragePopupMenu,
+                     InletOutletStoragePopupMenu, prodCostPopupMenu})
+        m->clear();
+    if (HeaderControl1->Count() > 0) {
+        HeaderControl1->SetWidth(0, HeaderControl1->TextWidth(HeaderControl1->Section(0).Text) + 50);
+        HeaderControl1->SetImageIndex(0, 2);
+    }
+    FuelGroupSectionNdx = PaymentGroupSectionNdx = FuelStorageGroupSectionNdx = InletOutletStorageGroupSectionNdx =
+        ProdCostGroupSectionNdx = kNoSection;
+    const int32_t s = std::max(0, SiteNdxCombo->currentIndex());
+    std::vector<bool>& visible = GraphIsVisible[size_t(s)];
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const int32_t site = GetSiteNdx();
+    const auto button = [](QMenu* Menu, const QString& Caption, int32_t Tag, bool Down) {
+        QAction* a = Menu->addAction(Caption);
+        a->setCheckable(true);
+        a->setChecked(Down);
+        a->setData(Tag);
+    };
+    for (int32_t i = 0; i < ChartCount; ++i) {
+        TGraphArSpec& e = GAr[size_t(i)];
+        const int32_t section = e.HeaderSection;
+        const bool fresh = visible[size_t(i)];
+        switch (e.ChartContent) {
+        case cbtExternalCond: {
+            HeaderControl1->SetImageIndex(section, 2);
+            const TExtCondWeather* w = ext ? ext->GetWeather(e.HeaderSubSectionNdx) : nullptr;
+            if (!w) break;
+            bool own = false;
+            const TLongintAr& list = w->UsedInProductionGraphicGraphList();
+            for (int32_t k = 0; k < list.Count(); ++k)
+                if (list[k] == int32_t(w->UniqueID())) own = true;
+            visible[size_t(i)] = own;
+            button(extCondPopupMenu, w->GetDataName(), e.HeaderSubSectionNdx, w->UsedInProductionGraphicGraphListIsInitialized());
+            break;
+        }
+        case cbtFuel: {
+            HeaderControl1->SetImageIndex(section, 2);
+            FuelGroupSectionNdx = section;
+            const TFuels* f = fuels ? fuels->GetData(e.HeaderSubSectionNdx) : nullptr;
+            if (!f || !FuelInUse(e.HeaderSubSectionNdx)) {
+                visible[size_t(i)] = false;
+                break;
+            }
+            visible[size_t(i)] = f->VisibleInProductionGraphic();
+            button(fuelprodConPopupMenu, f->GetDataName(), e.HeaderSubSectionNdx, f->VisibleInProductionGraphic());
+            break;
+        }
+        case cbtFuelStore: {
+            HeaderControl1->SetImageIndex(section, 2);
+            FuelStorageGroupSectionNdx = section;
+            const TStStorageFuelData* st = stores ? stores->GetSimpleStore(site, e.HeaderSubSectionNdx) : nullptr;
+            const bool on = st && st->VisibleInProductionGraphic();
+            visible[size_t(i)] = on;
+            button(fuelStoragePopupMenu, e.Name, e.HeaderSubSectionNdx, on);
+            break;
+        }
+        case cbtOther: {
+            HeaderControl1->SetDataIndex(section, i);
+            HeaderControl1->SetWidth(section, HeaderControl1->TextWidth(HeaderControl1->Section(section).Text) + 50);
+            const QString caption = HeaderControl1->Section(section).Text;
+            bool found = false;
+            for (int32_t k = 0; fuels && !found && k < fuels->FuelCount(); ++k)
+                if (const TFuels* f = fuels->GetData(k);
+                    f && f->GetDataName().compare(caption.trimmed(), Qt::CaseInsensitive) == 0) {
+                    visible[size_t(i)] = f->VisibleInProductionGraphic();
+                    found = true;
+                }
+            QString power = caption;
+            if (const qsizetype at = power.indexOf(QStringLiteral("Power")); at >= 0) power.remove(at, 5);
+            for (int32_t k = 0; stores && !found && k < stores->GetNumberOfInletOutletStores(site); ++k)
+                if (const IStStorageInletOutletData* io = stores->GetInletOutletStore(site, k);
+                    io && io->GetDataName().compare(power.trimmed(), Qt::CaseInsensitive) == 0) {
+                    if (const auto* item = dynamic_cast<const TStStorageBaseData*>(io))
+                        visible[size_t(i)] = item->VisibleInProductionGraphic();
+                    found = true;
+                }
+            QString storage = caption;
+            if (const qsizetype at = storage.indexOf(QStringLiteral("Storage")); at >= 0) storage.remove(at, 7);
+            for (int32_t k = 0; stores && !found && k < stores->GetNumberOfSimpleStores(site); ++k)
+                if (const TStStorageFuelData* st = stores->GetSimpleStore(site, k);
+                    st && st->GetDataName().compare(storage.trimmed(), Qt::CaseInsensitive) == 0) {
+                    visible[size_t(i)] = st->VisibleInProductionGraphic();
+                    found = true;
+                }
+            if (fresh && GraphCalledBy() == tgcKaloriMARKT &&
+                (caption == QLatin1String("Priorities") || caption == QLatin1String("Balancing Markets")))
+                visible[size_t(i)] = false;
+            HeaderControl1->SetImageIndex(section, visible[size_t(i)] ? 0 : 1);
+            break;
+        }
+        case cbtPayment: {
+            HeaderControl1->SetImageIndex(section, 2);
+            PaymentGroupSectionNdx = section;
+            TEconomyDataCalc* eco = GetEconomyDataCalc();
+            const TEconomyData* p =
+                eco && e.HeaderSubSectionNdx < eco->ListOfPayments().size() ? eco->ListOfPayments()[e.HeaderSubSectionNdx]
+                                                                           : nullptr;
+            if (!p) break;
+            bool own = false;
+            const TLongintAr& list = p->UsedInProductionGraphicGraphList();
+            for (int32_t k = 0; k < list.Count(); ++k)
+                if (list[k] == int32_t(p->UniqueID())) own = true;
+            visible[size_t(i)] = own;
+            button(paymentPopupMenu, e.NameForSelector, e.HeaderSubSectionNdx,
+                   list.Count() > 0 && list[0] != kPaymentGraphListNotSet);
+            break;
+        }
+        case cbtInletOutLet: {
+            HeaderControl1->SetImageIndex(section, 2);
+            InletOutletStorageGroupSectionNdx = section;
+            const IStStorageInletOutletData* io =
+                stores ? stores->GetInletOutletStore(site, e.HeaderSubSectionNdx / 2) : nullptr;
+            const auto* item = dynamic_cast<const TStStorageBaseData*>(io);
+            const bool on = item && (e.HeaderSubSectionNdx % 2 ? item->VisibleInProductionGraphic2()
+                                                               : item->VisibleInProductionGraphic());
+            visible[size_t(i)] = on;
+            button(InletOutletStoragePopupMenu, e.Name, e.HeaderSubSectionNdx, on);
+            break;
+        }
+        case cbtProdCost: {
+            HeaderControl1->SetImageIndex(section, 2);
+            ProdCostGroupSectionNdx = section;
+            const TFuels* f = fuels ? fuels->GetData(e.HeaderSubSectionNdx) : nullptr;
+            const bool on = f && f->VisibleProductionCostInProductionGraphic();
+            visible[size_t(i)] = on;
+            button(prodCostPopupMenu, f ? f->GetDataName() : QString(), i, on);
+            break;
+        }
+        }
+        try {
+            if (i < int32_t(Dockpanels.size())) Dockpanels[size_t(i)]->setVisible(visible[size_t(i)]);
+        } catch (...) {
+            // the panel keeps its state
+        }
+    }
+}
+
+void TTimeSeriesResultForm::SetScrollRange()
+{
+    double lowest = 1e10, highest = -1e10;
+    bool low = false, high = false;
+    for (int32_t i = 0; i < ChartCount; ++i) {
+        TKxChart* c = GetChart(i);
+        double lo, hi;
+        if (!c || !c->XRange(lo, hi)) continue;
+        if (lo > 0) {
+            lowest = std::min(lowest, lo);
+            low = true;
+        }
+        if (hi > 0) {
+            highest = std::max(highest, hi);
+            high = true;
+        }
+    }
+    ScrollBar1->blockSignals(true);
+    if (ChartCount > 0 && low && high) {
+        ScrollBar1->setMinimum(0);
+        const double days = std::floor(highest - lowest);
+        ScrollBar1->setPageStep(days < 9 ? std::max(1, int(days)) : 8);
+        ScrollBar1->setMaximum(int(std::floor(highest)) + 1);
+        ScrollBar1->setMinimum(int(std::floor(std::min(lowest, highest))));
+    } else {
+        ScrollBar1->setRange(0, 0);
+    }
+    int pos = ScrollBar1->value();
+    if (pos < ScrollBar1->minimum() || pos > ScrollBar1->maximum()) pos = ScrollBar1->minimum();
+    ScrollBar1->setValue(pos);
+    ScrollBar1->blockSignals(false);
+    ScrollBar1Scroll(pos);
+}
+
+void TTimeSeriesResultForm::FreeData()
+{
+    TTimeSeriesForm::FreeData();
+    ChartSeries.clear();
+    if (chartVertContainerDockSite) {
+        delete chartVertContainerDockSite;
+        chartVertContainerDockSite = nullptr;
+    }
+    Dockpanels.clear();
+    GroupBoxes.clear();
+}
+
+bool TTimeSeriesResultForm::NeedCalculationUncond()
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    const int32_t units = plants ? plants->GetDataCount() : 0;
+    const int32_t io = stores ? stores->GetNumberOfInletOutletStores(-1) : 0;
+    if (units + io == 0) return false;
+    if (plants && !plants->AnyProductionCostTimeseriesPresent())
+        if (const TFuelDataCalc* fuels = GetFuelDataCalc())
+            for (int32_t i = 0; i < fuels->FuelCount(); ++i)
+                if (const TFuels* f = fuels->GetData(i);
+                    f && f->VisibleProductionCostInProductionGraphic() && FuelProducedByAnyUnit(i))
+                    return true;
+    if (plants && plants->AnyPowerTimeseriesPresent()) return false;
+    return !(plants && plants->AnyInputOutPowerTimeseriesPresent()) &&
+           !(stores && stores->AnyInletOutStoreTimeSeriesPresent());
+}
+
+// --- chart panels and graph dispatch --------------------------------------------------------------
+
+TKxChart* TTimeSeriesResultForm::CreateChartPanels(bool AWhiteBackground)
+{
+    Dockpanels.clear();
+    GroupBoxes.clear();
+    ChartSeries.clear();
+    ChartSeries.resize(size_t(ChartCount));
+    for (int32_t i = 0; i < ChartCount; ++i) {
+        auto* panel = new QWidget(chartVertContainerDockSite);
+        panel->setObjectName(QStringLiteral("Dockpanel%1").arg(i));
+        auto* pl = new QVBoxLayout(panel);
+        pl->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QGroupBox(panel);
+        box->setFlat(true);
+        box->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+        pl->addWidget(box);
+        auto* bl = new QVBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        chartVertContainerDockSite->addWidget(panel);
+        Dockpanels.push_back(panel);
+        GroupBoxes.push_back(box);
+        TKxChart* chart = AddOwnedChart(box);
+        bl->addWidget(chart);
+        chart->Tag = GAr[size_t(i)].GraphTypeNdx;
+        chart->SetLeftTitle(GAr[size_t(i)].Name);
+        chart->SetLeftAutomatic(true);
+        chart->SetBottomDateTime(true);
+        chart->SetBottomRange(CBegin(), CEnd());
+        chart->SetBottomLabelFormat(QStringLiteral("ddd dd/mm"), 1);
+        if (AWhiteBackground) chart->chart()->setBackgroundBrush(Qt::white);
+        chart->chart()->legend()->setAlignment(Qt::AlignBottom);
+        chart->chart()->legend()->setVisible(true);
+        ApplySkinColorsToChart(chart->chart());
+    }
+    const double span = CEnd() - CBegin();
+    if (span > 0 && span < 7) daysInWindowSpinEdit->setValue(std::ceil(span));
+    LayoutPanels();
+    return ChartCount > 0 ? GetChart(0) : nullptr;
+}
+
+TResultSeries& TTimeSeriesResultForm::NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec)
+{
+    auto s = std::make_unique<TResultSeries>();
+    s->ClassName = ClassName;
+    s->Kind = Kind;
+    s->LineSpec = LineSpec;
+    s->EndX = CEnd();
+    TResultSeriesList& list = ChartSeries[size_t(FBuildChart)];
+    // A series not coloured yet has the chart's automatic colour of its position.
+    s->Color = ResultColor(DefaultSeriesColor(int32_t(list.size())));
+    list.push_back(std::move(s));
+    return *list.back();
+}
+
+void TTimeSeriesResultForm::DrawInto(const TTimeValue& S, TResultSeries& X) const
+{
+    X.StepX.clear();
+    X.StepY.clear();
+    const std::vector<double>& t = S.Times();
+    const std::vector<double>& v = S.ValuesArray();
+    for (size_t k = 0; k < t.size() && k < v.size(); ++k) {
+        if (t[k] >= CEnd()) break;
+        if (k + 1 < t.size() && t[k + 1] <= CBegin()) continue;
+        X.StepX.push_back(std::max(t[k], CBegin()));
+        X.StepY.push_back(v[k]);
+    }
+    X.EndX = CEnd();
+}
+
+void TTimeSeriesResultForm::AddSeriesToChart(TResultSeries& ASeries, const QString& ATitle, const QColor& AColor,
+                                             bool AShowInLegend)
+{
+    ASeries.Color = AColor;
+    ASeries.Title = ATitle;
+    ASeries.ShowInLegend = AShowInLegend;
+}
+
+QColor TTimeSeriesResultForm::PickFreeSeriesColor(const QColor& AColor) const
+{
+    if (!IsWhite(AColor)) return AColor;
+    if (FBuildChart < 0 || FBuildChart >= int32_t(ChartSeries.size())) return ResultColor(DefaultSeriesColor(0));
+    const TResultSeriesList& list = ChartSeries[size_t(FBuildChart)];
+    for (int32_t k = 0; k <= 20; ++k) {
+        const QColor c = ResultColor(DefaultSeriesColor(k));
+        bool inUse = false;
+        for (const auto& s : list)
+            if (s->Color.rgb() == c.rgb()) inUse = true;
+        if (!inUse) return c;
+    }
+    return QColor(255, 255, 255);
+}
+
+bool TTimeSeriesResultForm::UnitProducesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (!plants) return false;
+    const int32_t site = GetSiteNdx();
+    if (site >= 0) {
+        const TEnergyPlantRes* res = plants->GetEnergyPlantRes(AUnitNdx, eptProdUnit);
+        const TSitesDataCalc* sites = GetSitesDataCalc();
+        if (!res || !res->InData() || !sites || res->InData()->GetSiteID() != sites->SiteNdxToUID(site)) return false;
+    }
+    return plants->CanUseThisOutputEnergyType(AUnitNdx, ACarrier.GetDataName());
+}
+
+bool TTimeSeriesResultForm::UnitConsumesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (!plants) return false;
+    const int32_t site = GetSiteNdx();
+    if (site >= 0) {
+        const TEnergyPlantRes* res = plants->GetEnergyPlantRes(AUnitNdx, eptProdUnit);
+        const TSitesDataCalc* sites = GetSitesDataCalc();
+        if (!res || !res->InData() || !sites || res->InData()->GetSiteID() != sites->SiteNdxToUID(site)) return false;
+    }
+    return plants->CanUseThisInputEnergyType(AUnitNdx, ACarrier.GetDataName());
+}
+
+void TTimeSeriesResultForm::AddProductionSeries(const TFuels& ACarrier)
+{
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const TProjectID* pid = ProjectIDData();
+    const int32_t step = pid ? pid->CalcPeriodLengthMinutes() : 60;
+    const double scale = ACarrier.GetGraphUnitScaleFactor();
+    const QString key = QString::number(ACarrier.UniqueID()) + QStringLiteral("_Prod");
+    for (int32_t i = 0; plants && i < plants->ProductionUnitCount(); ++i) {
+        if (!UnitProducesCarrier(i, ACarrier)) continue;
+        TResultSeries& s = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+        const TEnergyPlantRes* res = plants->GetEnergyPlantRes(i, eptProdUnit);
+        TEnergyPlant* unit = res ? res->InData() : nullptr;
+        s.BaseWeather = unit ? unit->HistoryTS(key) : nullptr;
+        TTimeValue window;
+        if (const TTimeValue* prod = plants->AGetPowerOutputTimeSeries2(i, ACarrier.GetDataName(), FYearNdx)) {
+            prod->ResampleInto(window, CBegin(), CEnd(), step);
+            window.MulNumberToAll(scale);
+            DrawInto(window, s);
+        }
+        const int32_t color = unit ? unit->GetPrimaryGraphComponents().GetColor() : 0xFFFFFF;
+        // A unit without a diagram component has no colour of its own (white): a white
+        // area would not show on the chart, so it takes a free palette colour.
+        s.Color = PickFreeSeriesColor(ResultColor(uint32_t(color)));
+        s.Title = plants->EnergyPlantName(i);
+        s.ShowInLegend = true;
+        s.Stacked = true;
+        s.Tag = i;
+    }
+}
+
+void TTimeSeriesResultForm::AddConsumptionSeries(const TFuels& ACarrier)
+{
+    FConsumptionList.clear();
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const TProjectID* pid = ProjectIDData();
+    const int32_t step = pid ? pid->CalcPeriodLengthMinutes() : 60;
+    const double scale = ACarrier.GetGraphUnitScaleFactor();
+    const QString key = QString::number(ACarrier.UniqueID()) + QStringLiteral("_Cons");
+    for (int32_t i = 0; plants && i < plants->ProductionUnitCount(); ++i) {
+        if (!UnitConsumesCarrier(i, ACarrier)) continue;
+        const TTimeValue* cons = plants->AGetPowerInputTimeSeries2(i, ACarrier.GetDataName(), FYearNdx);
+        TResultSeries& s = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, true);
+        const TEnergyPlantRes* res = plants->GetEnergyPlantRes(i, eptProdUnit);
+        TEnergyPlant* unit = res ? res->InData() : nullptr;
+        s.BaseWeather = unit ? unit->HistoryTS(key) : nullptr;
+        auto copy = std::make_unique<TTimeValue>();
+        if (cons) {
+            cons->ResampleInto(*copy, CBegin(), CEnd(), step);
+            copy->MulNumberToAll(scale);
+        }
+        DrawInto(*copy, s);
+        FConsumptionList.push_back(std::move(copy));
+        const int32_t color = unit ? unit->GetPrimaryGraphComponents().GetColor() : 0xFFFFFF;
+        AddSeriesToChart(s, plants->EnergyPlantName(i), PickFreeSeriesColor(ResultColor(uint32_t(color))), true);
+        s.Stacked = true;
+        s.DataGroupType = dgtConsumption;
+        s.GroupLine = glNotGroup;
+        s.Tag = 400;
+    }
+}
+
+void TTimeSeriesResultForm::AddConsumptionGroupSeries()
+{
+    if (FConsumptionList.empty()) return;
+    const TProjectID* pid = ProjectIDData();
+    const int32_t step = pid ? pid->CalcPeriodLengthMinutes() : 60;
+    TResultSeries& s = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    TTimeValue window;
+    std::vector<const TTimeValue*> sources;
+    for (const auto& c : FConsumptionList) sources.push_back(c.get());
+    SumTimeValues(window, sources, CBegin(), CEnd(), step);
+    DrawInto(window, s);
+    const IKXV5GraphicData* graphics = KXV5GraphicData();
+    const QColor color = graphics ? ResultColor(uint32_t(graphics->GetColor(32768))) : ResultColor(DefaultSeriesColor(0));
+    AddSeriesToChart(s, QStringLiteral("Consumptions"), color, true);
+    s.Stacked = true;
+    s.DataGroupType = dgtConsumption;
+    s.GroupLine = glGroup;
+    s.Active = false;
+}
+
+void TTimeSeriesResultForm::AddCarrierBalanceSeries(const TFuels& ACarrier)
+{
+    FConsumptionList.clear();
+    try {
+        AddProductionSeries(ACarrier);
+        AddConsumptionSeries(ACarrier);
+        if (!FConsumptionList.empty()) AddConsumptionGroupSeries();
+    } catch (...) {
+        FConsumptionList.clear();
+        throw;
+    }
+    FConsumptionList.clear();
+}
+
+void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
+{
+    TKxChart* chart = GetChart(AChartNdx);
+    if (!chart || AChartNdx >= int32_t(ChartSeries.size())) return;
+    FBuildChart = AChartNdx;
+    try {
+        if (AGraphTypeNdx >= 400 && AGraphTypeNdx <= 499) {
+            const TFuelDataCalc* fuels = GetFuelDataCalc();
+            if (const TFuels* f = fuels ? fuels->GetData(AGraphTypeNdx - 400) : nullptr) AddCarrierBalanceSeries(*f);
+        }
+        // The other ranges (payments, external conditions, markets, production costs and
+        // stores) get their series from their own builders; until then the chart keeps
+        // its axes and title.
+    } catch (...) {
+        FBuildChart = -1;
+        throw;
+    }
+    TResultSeriesList& list = ChartSeries[size_t(AChartNdx)];
+    if ((AGraphTypeNdx < -100 || AGraphTypeNdx > -9) && list.size() > 2) SortResultSeries(list);
+    RedrawChart(AChartNdx);
+    if (AGraphTypeNdx >= -9) {
+        double mn = 0, mx = 0;
+        bool any = false;
+        for (const auto& s : list) {
+            double lo, hi;
+            if (!s->Drawn.YRange(lo, hi)) continue;
+            mn = any ? std::min(mn, lo) : lo;
+            mx = any ? std::max(mx, hi) : hi;
+            any = true;
+        }
+        FitValueAxis(*chart, mn, mx, AGraphTypeNdx != -9);
+    }
+    FBuildChart = -1;
+}
+
+void TTimeSeriesResultForm::FitValueAxis(TKxChart& Chart, double Min, double Max, bool FitRange)
+{
+    Chart.SetLeftAutomatic(false);
+    if (FitRange) {
+        // Values that are not negative keep the axis at 0; negative values get a margin
+        // below their lowest value.
+        const double axisMin = Min < 0 ? Min - 0.05 * std::max(std::abs(Min), Max - Min) : 0.0;
+        double axisMax;
+        if (Max > 1)
+            axisMax = std::max(axisMin + 1, Max + 0.05 * std::max(Max, Max - Min));
+        else
+            axisMax = std::max(1.05 * Max, axisMin);
+        // An empty or all-zero chart still gets an axis.
+        if (!(axisMax > axisMin)) axisMax = axisMin + 1;
+        Chart.SetLeftRange(axisMin, axisMax);
+    }
+    if (Chart.LeftMax() <= 1) Chart.LeftAxis()->setTickInterval(0.001);
+}
+
+void TTimeSeriesResultForm::RedrawChart(int32_t Ndx)
+{
+    TKxChart* chart = GetChart(Ndx);
+    if (!chart || Ndx >= int32_t(ChartSeries.size())) return;
+    TResultSeriesList& list = ChartSeries[size_t(Ndx)];
+    StackResultSeries(list);
+    chart->RemoveAllSeries();
+    // Stacked filled series are drawn down to 0 from the top of the stack first, so
+    // each lower part covers the one above it down to its own top.
+    std::vector<TResultSeries*> order;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->Filled()) order.push_back(it->get());
+    for (const auto& s : list)
+        if (!s->Filled()) order.push_back(s.get());
+    for (TResultSeries* s : order) {
+        TKxSeries* k = chart->AddSeries(s->Title, s->Drawn, s->Filled() ? TKxSeries::skBar : TKxSeries::skLine,
+                                        s->Color);
+        k->Tag = int32_t(std::clamp<int64_t>(s->Tag, INT32_MIN, INT32_MAX));
+        k->SetActive(s->Active);
+        k->OnActiveChanged = [this, Ndx, s](bool Active) {
+            if (s->Active == Active) return;
+            s->Active = Active;
+            // The stack changes: drawn again once the legend's click is over.
+            QTimer::singleShot(0, this, [this, Ndx] { RedrawChart(Ndx); });
+        };
+    }
+}
+
+void TTimeSeriesResultForm::FinishSeriesSetup()
+{
+    // "Check default" returns every series to what it shows now.
+    for (TResultSeriesList& chart : ChartSeries)
+        for (const auto& s : chart)
+            if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->VisibleDefault = s->Active;
+}
+
+void TTimeSeriesResultForm::GroupLines(TDataGroupType AGroup, bool AGrouped)
+{
+    for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i) {
+        bool changed = false;
+        for (const auto& s : ChartSeries[size_t(i)]) {
+            if (!s->LineSpec || s->DataGroupType != AGroup || s->GroupLine == glGroupInDep) continue;
+            const bool active = s->GroupLine == glGroup ? AGrouped : !AGrouped;
+            if (s->Active != active) changed = true;
+            s->Active = active;
+        }
+        if (changed) RedrawChart(i);
+    }
+}
+
+// --- site, days and scroll ------------------------------------------------------------------
+
+void TTimeSeriesResultForm::SiteNdxComboClick()
+{
+    if (FUpdatingSiteNdx) return;
+    FUpdatingSiteNdx = true;
+    try {
+        if (!CalledFromCombinedReportForm) {
+            FreeData();
+            SetGotData(false);
+        }
+        GetData(true, true);
+    } catch (...) {
+        FUpdatingSiteNdx = false;
+        throw;
+    }
+    FUpdatingSiteNdx = false;
+}
+
+void TTimeSeriesResultForm::ResultDaysInWindowChange()
+{
+    const double period = CEnd() - CBegin();
+    if (period > 0 && daysInWindowSpinEdit->value() > period) {
+        daysInWindowSpinEdit->blockSignals(true);
+        daysInWindowSpinEdit->setValue(std::ceil(period));
+        daysInWindowSpinEdit->blockSignals(false);
+        daysInWindowSpinEditChange();
+    }
+    if (bcbSyncronize->isChecked()) ResultWindowList().UpdateDaysInWindow(daysInWindowSpinEdit->value());
+}
+
+void TTimeSeriesResultForm::ResultScrollBar1Scroll(int32_t Pos)
+{
+    if (FInScroll) return;
+    FInScroll = true;
+    try {
+        if (bcbSyncronize->isChecked()) ResultWindowList().UpdateScroll(Pos);
+    } catch (...) {
+        FInScroll = false;
+        throw;
+    }
+    FInScroll = false;
+}
+
+void TTimeSeriesResultForm::SetStartAndDays(TDateTime aStartTime, int32_t aDays)
+{
+    const TProjectID* pid = ProjectIDData();
+    const int32_t days = aDays - (pid ? pid->LastDaysNotShown() : 0);
+    daysInWindowSpinEdit->setValue(days);
+    const int32_t position = int32_t(std::floor(aStartTime)) + int32_t(std::lround((days + 0.000001) / 2));
+    ScrollBar1->setValue(position);
+    ScrollBar1Scroll(position);
+}
+
+TTimeSeriesResultForm* TTimeSeriesResultForm::OpenInOwnWindow(int32_t AChartNdx)
+{
+    bcbSyncronize->setEnabled(true);
+    auto* owner = dynamic_cast<QWidget*>(GetMainWindowIntf());
+    auto* w = new TTimeSeriesResultForm(owner);
+    w->setWindowFlag(Qt::Window, true);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    for (int32_t i = 0; i < ResultWindowList().Count(); ++i)
+        if (!ResultWindowList().GetResultForm(i)->InOwnWindow) {
+            w->SetYearNdx(ResultWindowList().GetResultForm(i)->YearNdx());
+            break;
+        }
+    w->HeaderControl1->setVisible(AChartNdx == -1);
+    w->SetGotData(false);
+    w->bcbSyncronize->setEnabled(true);
+    w->bcbCloseOnNext->setVisible(true);
+    QString caption = QFileInfo(ProjectFileName()).completeBaseName() + QStringLiteral(" | ");
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    if (sites && sites->SiteCount() > 1) {
+        w->SiteNdxCombo->blockSignals(true);
+        for (int32_t i = 0; i < SiteNdxCombo->count(); ++i)
+            w->SiteNdxCombo->addItem(SiteNdxCombo->itemText(i), SiteNdxCombo->itemData(i));
+        w->SiteNdxCombo->setCurrentIndex(SiteNdxCombo->currentIndex());
+        w->SiteNdxCombo->blockSignals(false);
+        caption += SiteNdxCombo->currentText() + QStringLiteral(" | ");
+    }
+    caption += FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), Now());
+    w->setWindowTitle(caption);
+    w->InOwnWindow = true;
+    const int32_t scroll = ScrollBar1->value();
+    const double days = daysInWindowSpinEdit->value();
+    w->GraphIsVisible = GraphIsVisible;
+    w->OldChartCount = OldChartCount;
+    w->OldFileName = OldFileName;
+    w->GetData(true, true);
+    if (AChartNdx >= 0) {
+        for (int32_t i = 0; i < int32_t(w->Dockpanels.size()); ++i) w->Dockpanels[size_t(i)]->setVisible(i == ActiveChartNdx);
+        w->menuShowInOwnWindow->setVisible(false);
+    }
+    w->daysInWindowSpinEdit->setValue(days);
+    w->ScrollBar1->setValue(scroll);
+    w->ScrollBar1Scroll(scroll);
+    w->bgSite.front()->setVisible(false);
+    w->bbuNewWindow->setVisible(false);
+    w->CsvDump->setVisible(false);
+    w->resize(width(), height());
+    w->showNormal();
+    return w;
+}
+
+void TTimeSeriesResultForm::bbuCloseClickResult()
+{
+    close();
+    if (!InOwnWindow)
+        if (IKVDataUIHandler* main = GetMainWindowIntf()) main->ShowGraphical(false);
+}
+
+void TTimeSeriesResultForm::FormResize()
+{
+    LayoutPanels();
+    UpdateChartTitles();
+}
+
+// --- header sections and menus ------------------------------------------------------------
+
+bool TTimeSeriesResultForm::GraphShown(int32_t G) const
+{
+    const int32_t s = std::max(0, SiteNdxCombo->currentIndex());
+    return s < int32_t(GraphIsVisible.size()) && G >= 0 && G < int32_t(GraphIsVisible[size_t(s)].size()) &&
+           GraphIsVisible[size_t(s)][size_t(G)];
+}
+
+void TTimeSeriesResultForm::SetGraphVisible(int32_t G, bool Visible)
+{
+    const int32_t s = std::max(0, SiteNdxCombo->currentIndex());
+    if (s >= int32_t(GraphIsVisible.size()) || G < 0 || G >= int32_t(GraphIsVisible[size_t(s)].size())) return;
+    GraphIsVisible[size_t(s)][size_t(G)] = Visible;
+    if (G < int32_t(Dockpanels.size())) Dockpanels[size_t(G)]->setVisible(Visible);
+}
+
+int32_t TTimeSeriesResultForm::VisibleGraphCount(int32_t ASiteItem) const
+{
+    if (ASiteItem < 0 || ASiteItem >= int32_t(GraphIsVisible.size())) return 0;
+    return int32_t(std::count(GraphIsVisible[size_t(ASiteItem)].begin(), GraphIsVisible[size_t(ASiteItem)].end(), true));
+}
+
+void TTimeSeriesResultForm::LayoutPanels()
+{
+    if (!chartVertContainerDockSite) return;
+    int32_t visible = 0;
+    for (QWidget* p : Dockpanels)
+        if (!p->isHidden()) ++visible;
+    const int32_t h = visible > 0 ? chartVertContainerDockSite->height() / visible : 0;
+    QList<int> sizes;
+    for (QWidget* p : Dockpanels) sizes << (p->isHidden() ? 0 : h);
+    chartVertContainerDockSite->setSizes(sizes);
+}
+
+int32_t TTimeSeriesResultForm::UpdateActualVisibleGraphList(int32_t AMySelf)
+{
+    ActualVisibleGraphList.clear();
+    int32_t result = -1;
+    for (int32_t i = 0; i < ChartCount; ++i) {
+        if (!GraphShown(i) && i != AMySelf) continue;
+        if (i == AMySelf) result = int32_t(ActualVisibleGraphList.size());
+        ActualVisibleGraphList << GAr[size_t(i)].NameForSelector + QLatin1Char('=') + QString::number(GAr[size_t(i)].GID);
+    }
+    return result;
+}
+
+int32_t TTimeSeriesResultForm::GraphTypeNdxToGID(int32_t AGraphTypeNdx) const
+{
+    for (const TGraphArSpec& e : GAr)
+        if (e.GraphTypeNdx == AGraphTypeNdx) return e.GID;
+    return kNoGraphID;
+}
+
+void TTimeSeriesResultForm::HeaderControl1SectionClick(int32_t Ndx)
+{
+    if (Ndx < 0 || Ndx >= HeaderControl1->Count()) return;
+    const TResultHeaderControl::TSection& section = HeaderControl1->Section(Ndx);
+    if (section.ImageIndex == 2) {
+        QMenu* menu = nullptr;
+        if (Ndx == 0) menu = extCondPopupMenu;
+        else if (Ndx == PaymentGroupSectionNdx) menu = paymentPopupMenu;
+        else if (Ndx == FuelGroupSectionNdx) menu = fuelprodConPopupMenu;
+        else if (Ndx == FuelStorageGroupSectionNdx) menu = fuelStoragePopupMenu;
+        else if (Ndx == InletOutletStorageGroupSectionNdx) menu = InletOutletStoragePopupMenu;
+        else if (Ndx == ProdCostGroupSectionNdx) menu = prodCostPopupMenu;
+        if (menu) menu->popup(QCursor::pos());
+    } else {
+        const int32_t g = section.DataIndex;
+        const bool show = !GraphShown(g);
+        SetGraphVisible(g, show);
+        HeaderControl1->SetImageIndex(Ndx, show ? 0 : 1);
+        const QString text = section.Text.trimmed();
+        if (const TFuelDataCalc* fuels = GetFuelDataCalc())
+            for (int32_t k = 0; k < fuels->FuelCount(); ++k)
+                if (TFuels* f = fuels->GetData(k); f && f->GetDataName().compare(text, Qt::CaseInsensitive) == 0) {
+                    f->SetVisibleInProductionGraphic(show);
+                    return;
+                }
+        const int32_t site = GetSiteNdx();
+        if (const TStorageDataCalc* stores = GetStorageDataCalc()) {
+            QString power = section.Text;
+            if (const qsizetype at = power.indexOf(QStringLiteral("Power")); at >= 0) power.remove(at, 5);
+            for (int32_t k = 0; k < stores->GetNumberOfInletOutletStores(site); ++k)
+                if (IStStorageInletOutletData* io = stores->GetInletOutletStore(site, k);
+                    io && io->GetDataName().compare(power.trimmed(), Qt::CaseInsensitive) == 0) {
+                    if (auto* item = dynamic_cast<TStStorageBaseData*>(io)) item->SetVisibleInProductionGraphic(show);
+                    return;
+                }
+            QString storage = section.Text;
+            if (const qsizetype at = storage.indexOf(QStringLiteral("Storage")); at >= 0) storage.remove(at, 7);
+            for (int32_t k = 0; k < stores->GetNumberOfSimpleStores(site); ++k)
+                if (TStStorageFuelData* st = stores->GetSimpleStore(site, k);
+                    st && st->GetDataName().compare(storage.trimmed(), Qt::CaseInsensitive) == 0) {
+                    st->SetVisibleInProductionGraphic(show);
+                    return;
+                }
+        }
+    }
+    LayoutPanels();
+    HeaderControl1->show();
+}
+
+void TTimeSeriesResultForm::FuelGraphButtonClick(QAction* Button)
+{
+    const int32_t tag = Button->data().toInt();
+    if (const TFuelDataCalc* fuels = GetFuelDataCalc())
+        if (TFuels* f = fuels->GetData(tag)) f->SetVisibleInProductionGraphic(Button->isChecked());
+    // The graph of the carrier: its place among the carriers' graphs of the group.
+    int32_t g = -1;
+    for (int32_t i = 0; i < ChartCount; ++i)
+        if (GAr[size_t(i)].ChartContent == cbtFuel && GAr[size_t(i)].HeaderSubSectionNdx == tag) g = i;
+    if (g < 0) g = fuelprodConsGraphFirstIndex + tag;
+    SetGraphVisible(g, Button->isChecked());
+    LayoutPanels();
+}
+
+void TTimeSeriesResultForm::SimpleStoreGraphButtonClick(QAction* Button)
+{
+    const int32_t tag = Button->data().toInt();
+    if (const TStorageDataCalc* stores = GetStorageDataCalc())
+        if (TStStorageFuelData* st = stores->GetSimpleStore(GetSiteNdx(), tag))
+            st->SetVisibleInProductionGraphic(Button->isChecked());
+    SetGraphVisible(SimpleStorageFirstIndex + tag, Button->isChecked());
+    LayoutPanels();
+}
+
+void TTimeSeriesResultForm::InletOutletStoreGraphButtonClick(QAction* Button)
+{
+    const int32_t tag = Button->data().toInt();
+    if (const TStorageDataCalc* stores = GetStorageDataCalc())
+        if (auto* item = dynamic_cast<TStStorageBaseData*>(stores->GetInletOutletStore(GetSiteNdx(), tag / 2))) {
+            if (tag % 2)
+                item->SetVisibleInProductionGraphic2(Button->isChecked());
+            else
+                item->SetVisibleInProductionGraphic(Button->isChecked());
+        }
+    SetGraphVisible(InletOutLetStorageFirstIndex + tag, Button->isChecked());
+    LayoutPanels();
+}
+
+void TTimeSeriesResultForm::ProdCostGraphButtonClick(QAction* Button)
+{
+    const int32_t g = Button->data().toInt();
+    if (g < 0 || g >= ChartCount) return;
+    if (const TFuelDataCalc* fuels = GetFuelDataCalc())
+        if (TFuels* f = fuels->GetData(GAr[size_t(g)].HeaderSubSectionNdx))
+            f->SetVisibleProductionCostInProductionGraphic(Button->isChecked());
+    SetGraphVisible(g, Button->isChecked());
+    LayoutPanels();
+}
+
+// --- registration ---------------------------------------------------------------------------
+
+void RegisterTimeSeriesResultForm()
+{
+    RegisterReportFormClass(QStringLiteral("TTimeSeriesResultForm"), [] { return std::make_unique<TTimeSeriesResultForm>(); });
+}
+
+void UnregisterTimeSeriesResultForm()
+{
+    UnregisterReportFormClass(QStringLiteral("TTimeSeriesResultForm"));
+}
+
+}  // namespace kx

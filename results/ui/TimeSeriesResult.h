@@ -1,0 +1,256 @@
+// The report "Production, graphic" (report 100): for the current alternative and one
+// site or all sites, a vertical stack of resizable chart panels, one per graph of the
+// window's graph catalogue (external conditions, payments, production costs, markets,
+// priorities, energy-carrier balances, simple and inlet/outlet stores). A header strip
+// along the bottom shows and hides graphs; kinds with more graphs than fit are grouped
+// under one section with a menu. The choice is written into the carriers and stores,
+// so a saved project keeps it; each site choice keeps its own hidden graphs while the
+// project file and the number of graphs stay the same.
+//
+// Every result window is in ResultWindowList(), which keeps the scroll positions and
+// window lengths of the synchronised windows in step. A window can be opened again as
+// a free window of its own, whole or one graph alone.
+#pragma once
+
+#include "results/ui/ResultSeries.h"
+#include "results/ui/TimeSeries.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+namespace kx {
+
+class TFuels;
+class TKxChart;
+
+enum TChartContentType : uint8_t {
+    cbtExternalCond,
+    cbtFuel,
+    cbtFuelStore,
+    cbtOther,
+    cbtPayment,
+    cbtInletOutLet,
+    cbtProdCost
+};
+
+enum TGraphCalledBy : uint8_t { tgcKaloriMARKT, tgcKaloriMax };
+
+// "No graph" in graph-id lists.
+inline constexpr int32_t kNoGraphID = -2147483647;
+inline constexpr int32_t kNoSection = 2147483647;
+
+// One catalogue entry: a graph of the window.
+struct TGraphArSpec {
+    QString Name;          // the left axis' caption
+    int32_t HeaderSection = -1;  // the section that stands for the graph or its group
+    TChartContentType ChartContent = cbtOther;
+    uint16_t HeaderSubSectionNdx = 0;
+    int32_t GraphTypeNdx = 0;
+    QString NameForSelector;
+    int32_t GID = 0;
+};
+
+// The header strip along the bottom: clickable sections with a caption, a data index
+// and an image (0 graph shown, 1 graph hidden, 2 group with a menu).
+class TResultHeaderControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TResultHeaderControl(QWidget* Parent = nullptr);
+    struct TSection {
+        QString Text;
+        int32_t ImageIndex = -1;
+        int32_t DataIndex = -1;
+        int32_t Width = 0;
+        QToolButton* Button = nullptr;
+    };
+    int32_t Count() const { return int32_t(FSections.size()); }
+    const TSection& Section(int32_t Ndx) const { return FSections.at(size_t(Ndx)); }
+    int32_t Add(const QString& Caption);
+    void SetImageIndex(int32_t Ndx, int32_t Image);
+    void SetDataIndex(int32_t Ndx, int32_t Data) { FSections.at(size_t(Ndx)).DataIndex = Data; }
+    void SetWidth(int32_t Ndx, int32_t Width);
+    // The width of a caption's text in the strip's font.
+    int32_t TextWidth(const QString& Text) const;
+    void Clear();
+    // Clicks section Ndx as the mouse does.
+    void Click(int32_t Ndx) { emit SectionClick(Ndx); }
+
+signals:
+    void SectionClick(int32_t Ndx);
+
+private:
+    std::vector<TSection> FSections;
+};
+
+class TTimeSeriesResultForm : public TTimeSeriesForm {
+    Q_OBJECT
+public:
+    explicit TTimeSeriesResultForm(QWidget* Parent = nullptr);
+    ~TTimeSeriesResultForm() override;
+
+    QString ClassName() const override { return QStringLiteral("TTimeSeriesResultForm"); }
+
+    // --- report window ----------------------------------------------------------------------
+    void GetData(bool FromNode, bool DoPrintNow) override;
+    void FreeData() override;
+    bool NeedCalculationUncond() override;
+
+    // --- the catalogue ------------------------------------------------------------------------
+    QString OldFileName;
+    std::vector<TGraphArSpec> GAr;
+    TDateTime vStart = 0, vEnd = 0;
+    bool FUpdatingSiteNdx = false;
+    int32_t fuelprodConsGraphFirstIndex = 0, SimpleStorageFirstIndex = 0, InletOutLetStorageFirstIndex = 0;
+    int32_t GraphCountToDecideDropdown = 0;
+    int32_t FuelGroupSectionNdx = kNoSection, PaymentGroupSectionNdx = kNoSection,
+            FuelStorageGroupSectionNdx = kNoSection, InletOutletStorageGroupSectionNdx = kNoSection,
+            ProdCostGroupSectionNdx = kNoSection;
+    bool FInScroll = false;
+    QStringList ActualGraphList, ActualVisibleGraphList;
+    std::vector<std::vector<bool>> GraphIsVisible;  // [site choice][graph]
+    std::vector<int32_t> OldChartCount;             // [site choice]
+    int32_t GraphIndexUnderMouse = -1;
+    bool InOwnWindow = false;
+    // One panel (and group box) per graph, in the vertical container.
+    QSplitter* chartVertContainerDockSite = nullptr;
+    std::vector<QWidget*> Dockpanels;
+    std::vector<QGroupBox*> GroupBoxes;
+    // Each chart's series, as drawn.
+    std::vector<TResultSeriesList> ChartSeries;
+    // Warnings of the last catalogue (graphs left out); also in the event log.
+    QStringList CatalogueWarnings;
+
+    int32_t MaxHeaderSections() const;
+    int32_t AddHeaderSection(const QString& ACaption);
+    bool FuelInUse(int32_t AFuelNdx) const;
+    bool FuelProducedByAnyUnit(int32_t AFuelNdx) const;
+    int32_t DemandCountOfFuel(uint32_t AFuelId) const;
+    static bool IsMarketModuleSelected();
+
+    // --- charts -------------------------------------------------------------------------------
+    TKxChart* CreateChartPanels(bool AWhiteBackground);
+    void BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx);
+    void FinishSeriesSetup();
+    // The lines of one data group: the hidden total shown and the single lines hidden
+    // (AGrouped), or the other way round.
+    void GroupLines(TDataGroupType AGroup, bool AGrouped);
+    // The value axis after a build: fixed; with FitRange from the series' lowest and
+    // highest value (a top 5 % above the highest); an axis up to 1 or less counts in
+    // steps of 0.001.
+    static void FitValueAxis(TKxChart& Chart, double Min, double Max, bool FitRange);
+    // Draws chart Ndx's series again (after one is switched on or off).
+    void RedrawChart(int32_t Ndx);
+    void GetSiteRange(int32_t& AFirst, int32_t& ALast) const;
+    // Parents a series to the chart being built: title, colour, legend flag, stairs.
+    void AddSeriesToChart(TResultSeries& ASeries, const QString& ATitle, const QColor& AColor, bool AShowInLegend);
+    // AColor unless it is white; for white the first palette colour no series of the
+    // chart being built uses yet (white when all are in use).
+    QColor PickFreeSeriesColor(const QColor& AColor) const;
+    bool UnitProducesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const;
+    bool UnitConsumesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const;
+    void AddCarrierBalanceSeries(const TFuels& ACarrier);
+
+    // --- site, navigation, own windows -------------------------------------------------------
+    int32_t GetSiteID() const;
+    int32_t GetSiteNdx() const;
+    TGraphCalledBy GraphCalledBy() const;
+    void SiteNdxComboClick();
+    void ResultDaysInWindowChange();
+    void ResultScrollBar1Scroll(int32_t Pos);
+    void SetStartAndDays(TDateTime aStartTime, int32_t aDays);
+    TTimeSeriesResultForm* OpenInOwnWindow(int32_t AChartNdx);
+    void bbuCloseClickResult();
+
+    // --- header sections and menus -----------------------------------------------------------
+    void HeaderControl1SectionClick(int32_t Ndx);
+    void FuelGraphButtonClick(QAction* Button);
+    void SimpleStoreGraphButtonClick(QAction* Button);
+    void InletOutletStoreGraphButtonClick(QAction* Button);
+    void ProdCostGraphButtonClick(QAction* Button);
+    int32_t UpdateActualVisibleGraphList(int32_t AMySelf);
+    int32_t GraphTypeNdxToGID(int32_t AGraphTypeNdx) const;
+    int32_t VisibleGraphCount(int32_t ASiteItem) const;
+    // Shows or hides graph g for the selected site choice (its flag and its panel).
+    void SetGraphVisible(int32_t G, bool Visible);
+    bool GraphShown(int32_t G) const;
+    // Every panel shares the container's height equally among the visible ones.
+    void LayoutPanels();
+
+    // Controls of the window.
+    TResultHeaderControl* HeaderControl1 = nullptr;
+    QMenu *extCondPopupMenu = nullptr, *paymentPopupMenu = nullptr, *fuelprodConPopupMenu = nullptr,
+          *fuelStoragePopupMenu = nullptr, *InletOutletStoragePopupMenu = nullptr, *prodCostPopupMenu = nullptr;
+    QWidget* paOperationIncome = nullptr;
+    QLabel* laOperationIncome = nullptr;
+    QCheckBox *cbImbalances = nullptr, *cbExportImport = nullptr, *cbChargeDischarge = nullptr,
+              *cbCheckBoxesInlegend = nullptr, *cbGroupDemand = nullptr, *cbGroupLosses = nullptr,
+              *cbGroupConsumptions = nullptr, *cbGroupTrans = nullptr, *cbSelectVisible = nullptr;
+    QAction* menuShowInOwnWindow = nullptr;
+
+    void FormResize() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void AddExternalConditionGraphs();
+    void AddPaymentGraphs();
+    void AddProductionCostGraphs();
+    void AddSpotMarketGraphs();
+    void AddBalancingMarketGraph();
+    void AddPriorityGraph();
+    void AddResourceGraphs();
+    void AddSimpleStorageGraphs();
+    void AddInletOutletStorageGraphs();
+    void LeaveOut(const QString& What, int32_t Count, int32_t Limit);
+    void AddEntry(TGraphArSpec Entry);
+    void SetHeaderVisibility();
+    void SetScrollRange();
+    void ShowHosted();
+    // The builder context of one balance graph.
+    void AddProductionSeries(const TFuels& ACarrier);
+    void AddConsumptionSeries(const TFuels& ACarrier);
+    void AddConsumptionGroupSeries();
+    TResultSeries& NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec);
+    void DrawInto(const class TTimeValue& S, TResultSeries& X) const;
+
+    int32_t FBuildChart = -1;  // the chart being built
+    std::vector<std::unique_ptr<class TTimeValue>> FConsumptionList;
+    QAction* FHeaderSeparator = nullptr;
+};
+
+// The process-wide list of open result windows.
+class TTimeSeriesResultFormList {
+public:
+    int32_t Count() const { return int32_t(FItems.size()); }
+    TTimeSeriesResultForm* GetResultForm(int32_t lndx) const { return FItems.at(size_t(lndx)); }
+    bool Contains(const TTimeSeriesResultForm* Form) const;
+    void Add(TTimeSeriesResultForm* Form);
+    void Remove(TTimeSeriesResultForm* Form);
+    // A project was made, loaded or closed: the free windows go.
+    void HandleNewProject();
+    void UpdateScroll(int32_t newValue);
+    void UpdateDaysInWindow(double newValue);
+
+private:
+    std::vector<TTimeSeriesResultForm*> FItems;
+    bool FUpdatingDaysInWindow = false;
+};
+TTimeSeriesResultFormList& ResultWindowList();
+
+// Puts the window into the report windows' factory (start-up), and takes it out.
+void RegisterTimeSeriesResultForm();
+void UnregisterTimeSeriesResultForm();
+
+}  // namespace kx
