@@ -20,6 +20,9 @@
 #include "sites/SitesDataCalc.h"
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
+#include "overviews/ui/KXDataOverviewECUForm.h"
+#include "overviews/ui/KXDataOverviewForm.h"
+#include "overviews/ui/KXLeftSideMenu.h"
 #include "platform/rtl/FormatSettings.h"
 #include "sites/EnergyCarrierIds.h"
 #include "tests/app/MainWindowFilesFixture.h"
@@ -27,7 +30,10 @@
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
 
+#include <QtGui/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
@@ -303,6 +309,67 @@ TEST_F(ProductionUnitEditor, OverwritingAUnitMovesItsDiagramComponentToTheNewSit
     ASSERT_EQ(chp->GetSiteID(), newSite);
     TKVGraphComponent* moved = chp->GetPrimaryGraphComponents().GetItemBySiteId(newSite);
     EXPECT_NE(moved, nullptr);
+}
+
+// The menu's entries: sections as "--caption", the actions by text.
+QStringList MenuText(const QMenu* M)
+{
+    QStringList s;
+    for (const QAction* a : M->actions()) s << (a->isSeparator() ? QStringLiteral("--") + a->text() : a->text());
+    return s;
+}
+
+TEST_F(ProductionUnitEditor, TheUnitsGridAddsUnitsOfTheMenusTypesWithTheirPresets)
+{
+    auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+    ASSERT_NE(dm, nullptr);
+    dm->UpdateDataTree();
+    for (const auto& item : dm->LeftSideMenu()->Items())
+        if (item->SubId == 600) dm->LeftSideMenu()->tlMainClick(item->Node, false);
+    QTest::qWait(200);
+    ASSERT_NE(dynamic_cast<TKXDataOverviewECUForm*>(dm->OverviewHost()->ActiveGrid()), nullptr);
+    auto* units = FForm->findChild<QMenu*>("ProductionUnitMenu");
+    auto* rejections = FForm->findChild<QMenu*>("RejectionUnitMenu");
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(rejections, nullptr);
+    EXPECT_EQ(MenuText(units),
+              QStringList({"--General", "CHP", "Boiler", "Electric Boiler", "User Defined", "Heat Exchanger",
+                           "--Chillers", "Absorption Chiller", "Electrical Chiller", "--Electric Units", "Wind Farm",
+                           "Flat Plate Solar Collector", "Photovoltaic", "Evacuated Tube Solar Collector",
+                           "Electric Heat Pump", "Electrolyzer", "--Rejection Units"}));
+    EXPECT_EQ(MenuText(rejections), QStringList({"--General", "--Chillers", "--Electric Units", "--Rejection Units",
+                                                 "Heat rejection", "Cooling rejection", "Process heat rejection"}));
+    // The new unit opens in the data dialog, in the editor its type names.
+    QString dialogEditor, shownType;
+    bool shownInputs = false, shownOutputs = false;
+    test::DriveModal([&](QWidget* w) {
+        if (auto* e = w->findChild<TEUProductionUnit*>()) {
+            dialogEditor = e->FormClassName();
+            shownInputs = Checked(e->ccbFuelInputs, "Heat") && Checked(e->ccbFuelInputs, "Electricity") &&
+                          !Checked(e->ccbFuelInputs, "Cooling");
+            shownOutputs = Checked(e->ccbFuelOutputs, "Cooling") && !Checked(e->ccbFuelOutputs, "Heat");
+            shownType = e->vProductionUnitType->currentText();
+        }
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    for (QAction* a : units->actions())
+        if (a->text() == QLatin1String("Electrical Chiller")) a->trigger();
+    EXPECT_EQ(dialogEditor, "TEUProductionUnit");
+    TEnergyPlant* chiller = nullptr;
+    TKVSubData* node = nullptr;
+    ForEachNodePreOrder(*Alt().SubDataById(600), [&](TKVSubData& N) {
+        if (auto* u = dynamic_cast<TEnergyPlant*>(N.BaseData()); u && u->PUType() == puElectricalCool) {
+            chiller = u;
+            node = &N;
+        }
+    });
+    ASSERT_NE(chiller, nullptr);
+    EXPECT_EQ(node->FormClassName, "TEUProductionUnit");
+    EXPECT_EQ(shownType, "Elec chiller");
+    EXPECT_TRUE(shownInputs) << "heat and electricity in";
+    EXPECT_TRUE(shownOutputs) << "cooling out";
+    // Its power curve is still empty, so leaving the dialog keeps no carrier.
+    EXPECT_EQ(chiller->State0()->FuelInputIDs()[0], 0u);
 }
 
 }  // namespace
