@@ -18,6 +18,7 @@
 #include "units/EnergyPlant.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -350,6 +351,13 @@ void TEUProductionUnit::BuildPowerCurveColumns()
         tvPowerCurves->setColumnHidden(col, true);
     }
     tvPowerCurves->setHorizontalHeaderLabels(headers);
+    // Wide enough for the band and the carrier's caption; a stored width comes with the rows.
+    const QFontMetrics fm(tvPowerCurves->horizontalHeader()->font());
+    for (int col = 0; col < tvPowerCurves->columnCount(); ++col) {
+        int w = 90;
+        for (const QString& line : headers[col].split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line) + 16);
+        tvPowerCurves->setColumnWidth(col, w);
+    }
 }
 
 void TEUProductionUnit::UpdatePowerCurveColumns()
