@@ -609,6 +609,8 @@ void TEUProductionUnit::GetData()
     LastFocussedTextEdit = nullptr;
     FSelectedCellRow = FSelectedCellCol = -1;
     FillFuelLists();
+    // The set-up table was filled before the output list held this unit's carriers.
+    UpdateStoreTransmissionRows();
     {
         const QSignalBlocker block(vProductionUnitType);
         const int type = int(s.ProductionUnitType());

@@ -29,6 +29,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -286,6 +288,28 @@ TEST_F(ProductionUnitEditor, SetupChecksReachTheItemWhenItIsStored)
     f = Open(chp);
     Leave();
     EXPECT_FALSE(chp->MustRunUnit());
+
+    // A heat store on the unit's site: the heat output gets its store row; unchecking it
+    // reaches the item's permissions only when the unit is stored.
+    auto& store = examples::NewItem<TStStorageFuelData>(Alt(), *Alt().SubDataById(650), 0, "TStStorageFuelData", "Store");
+    store.SetSiteID(chp->GetSiteID());
+    store.SetFuelId(kHeatFuelID);
+    store.SetMaxCapacity(50);
+    GetStorageDataCalc()->UpdateInternalData(0, 0);
+    f = Open(chp);
+    const int toStore = f->SetupRowOf(TEnergyUnits::rkStore, kHeatFuelID);
+    ASSERT_GE(toStore, 0);
+    EXPECT_TRUE(f->SetupRows()[size_t(toStore)].Shown);
+    EXPECT_EQ(f->SetupRows()[size_t(toStore)].Caption, "Production to Heat store allowed");
+    EXPECT_TRUE(f->SetupRows()[size_t(toStore)].Checked);
+    f->SetSetupCheck(toStore, false);
+    EXPECT_TRUE(chp->GetAllowedStorage(kHeatFuelID));
+    chp->SetCalcChanged(false);
+    Leave();
+    EXPECT_FALSE(chp->GetAllowedStorage(kHeatFuelID));
+    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs().Count(), 1);
+    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs()[0], 0u);
+    EXPECT_TRUE(chp->GetCalcChanged());
 }
 
 TEST_F(ProductionUnitEditor, OverwritingAUnitMovesItsDiagramComponentToTheNewSite)
