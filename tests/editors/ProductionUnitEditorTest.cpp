@@ -38,6 +38,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -333,6 +334,32 @@ TEST_F(ProductionUnitEditor, OverwritingAUnitMovesItsDiagramComponentToTheNewSit
     ASSERT_EQ(chp->GetSiteID(), newSite);
     TKVGraphComponent* moved = chp->GetPrimaryGraphComponents().GetItemBySiteId(newSite);
     EXPECT_NE(moved, nullptr);
+}
+
+TEST_F(ProductionUnitEditor, OperationInFixedPeriodsRefusesAMinimumThatDoesNotDivideADay)
+{
+    Project().SetAllowOperationInFixedPeriods(true);
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    TEUProductionUnit* f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->cbOperationInFixedPeriods->isHidden());
+    f->cbOperationInFixedPeriods->setChecked(true);
+    f->opfMinOperatingTime->setValue(5);  // 300 minutes at 60-minute steps
+    QString said;
+    test::DriveModal([&](QWidget* w) {
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text().contains(QLatin1String("24 hour day"))) said = l->text();
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    EXPECT_FALSE(f->CheckDataBeforeClose());
+    EXPECT_TRUE(said.contains(QLatin1String("must be divisible by the value entered"))) << said.toStdString();
+    f->opfMinOperatingTime->setValue(4);
+    f->edMinNonOperatingTime->setValue(9);
+    EXPECT_TRUE(f->CheckDataBeforeClose());
+    Leave();
+    EXPECT_TRUE(chp->OperationInFixedPeriods());
+    EXPECT_EQ(chp->MinimumNonOperatingTime(), 4) << "the non-operation period follows the operation period";
 }
 
 // The menu's entries: sections as "--caption", the actions by text.
