@@ -3,6 +3,7 @@
 // writes loads into the editor (tests/data/editors/NapReference.pas).
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
+#include "document/ui/KVBaseForm.h"
 #include "editors/ui/AnnualNonAvailForm.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,48 @@ TEST_F(NapFile, ABrokenFileIsRefusedAndTheTableKept)
     EXPECT_EQ(shown, "Failed to load data");
     ASSERT_EQ(form.RowCount(), 1);
     EXPECT_EQ(form.RowStart(0), EncodeDate(2024, 6, 1));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(AnnualNonAvailForm, RowsWidenTheTableAtFiveAndTheGraphKeepsItsOwnPeriods)
+{
+    TAnnualNonAvailForm form;
+    TNonAvailableTimesData periods;
+    form.GetData(periods, EncodeDate(2025, 1, 1), EncodeDate(2026, 1, 1));
+    EXPECT_TRUE(form.cxGroupBox3->isHidden()) << "not in force: no table";
+    form.showAnNonAvail->setChecked(true);
+    EXPECT_TRUE(form.lChanged);
+    const int narrow = form.tvUdetider->maximumWidth();
+    for (int i = 0; i < 5; ++i) form.TilfojUdetidslinieClick();
+    EXPECT_EQ(form.tvUdetider->maximumWidth(), narrow + 17);
+    EXPECT_EQ(form.RowStart(4), EncodeDate(2025, 1, 1));
+    EXPECT_EQ(form.CellText(4, TAnnualNonAvailForm::cSlut), "01-01 00:00");
+    form.DeletePeriodRow(4);
+    EXPECT_EQ(form.tvUdetider->maximumWidth(), narrow);
+
+    // The graph window draws from its periods after the call, also once the editor is gone.
+    TPersistent* shown = nullptr;
+    const auto saved = BaseFormHooks().ShowTimeSeriesGraph;
+    BaseFormHooks().ShowTimeSeriesGraph = [&](TPersistent* Item, std::unique_ptr<TNamedList>, TDateTime, TDateTime,
+                                              TChartType, bool) { shown = Item; };
+    {
+        TAnnualNonAvailForm other;
+        TNonAvailableTimesData p;
+        p.SetNonAvailPeriodsUsed(true);
+        p.SetPeriod(0, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 2), rpWeekly);
+        other.GetData(p, EncodeDate(2025, 1, 1), EncodeDate(2026, 1, 1));
+        other.ShowAsGraphClick();
+    }
+    BaseFormHooks().ShowTimeSeriesGraph = saved;
+    auto* kept = dynamic_cast<TNonAvailableTimesData*>(shown);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetRepeatFrequency(0), rpWeekly);
+    EXPECT_EQ(kept->PeriodStart(0), EncodeDate(2025, 3, 1));
 }
 
 }  // namespace
