@@ -30,6 +30,7 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/OverviewBaseFormDlg.h"
 #include "timeseries/ui/TimeSeriesUi.h"
+#include "units/EnergyPlant.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
 
@@ -242,7 +243,10 @@ void CensusOfWindows(THookCensus& C)
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, ShowTimeSeriesGraph,
                     ReleaseNodeGraphs)
-    KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts)
+    KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts, BuildAddUnitMenu,
+                    UnitTypeToFormClassName, SetupNewProductionUnit)
+    AddSlot(C, "TEnergyPlant.OnPreSetData", bool(TEnergyPlant::OnPreSetData));
+    AddSlot(C, "TEnergyPlant.OnPostSetData", bool(TEnergyPlant::OnPostSetData));
     KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin)
 }
 

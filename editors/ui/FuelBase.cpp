@@ -1,4 +1,5 @@
 #include "editors/ui/FuelBase.h"
+#include "editors/ui/UnitEditorsRegister.h"
 
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
@@ -56,6 +57,7 @@ void RegisterEditorsUi()
     if (reg.NdxFromClassName(QStringLiteral("TFuelsForm")) < 0)
         reg.RegisterDataForm(QStringLiteral("TFuelBase"), QStringLiteral("TFuelsForm"), QStringLiteral("TFuels"),
                              QString(), -1, kdFuel);
+    RegisterUnitEditors();
 }
 
 }  // namespace kx

@@ -58,6 +58,14 @@ struct TOverviewGridHooks {
     // One graph window of the items' series from From to To, captioned Caption.
     std::function<void(const QString& Caption, const QList<class TKVBaseData*>& Items, double From, double To)>
         ShowLineCharts;
+    // The add-unit menu of the units grid: entries of the types (UnitClick) and the
+    // rejection kinds (RejectionClick) under their group captions.
+    std::function<void(class QMenu* Menu, const std::function<void(int32_t)>& UnitClick,
+                       const std::function<void(int32_t)>& RejectionClick, bool ShowCaptions)>
+        BuildAddUnitMenu;
+    // The editor class of a production-unit type, and the presets of a new unit of it.
+    std::function<QString(int32_t Type)> UnitTypeToFormClassName;
+    std::function<void(class TKVBaseData* Item, class TKVSubData* Node, int32_t Type)> SetupNewProductionUnit;
 };
 TOverviewGridHooks& OverviewGridHooks();
 

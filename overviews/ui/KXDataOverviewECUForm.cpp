@@ -846,26 +846,19 @@ void TKXDataOverviewECUForm::AddOwnRibbonItems()
 {
     QToolButton* prod = AddRibbonButton(QStringLiteral("Add new"), QStringLiteral("Production unit"), [] {}, true);
     QToolButton* rej = AddRibbonButton(QStringLiteral("Add new"), QStringLiteral("Energy rejection"), [] {}, true);
+    // The menus come from the unit editors (their types, groups and presets).
+    const auto& build = OverviewGridHooks().BuildAddUnitMenu;
     if (prod) {
         auto* menu = new QMenu(prod);
         menu->setObjectName(QStringLiteral("ProductionUnitMenu"));
-        int group = -1;
-        for (int32_t t = 0; t <= int32_t(puFuelConsumer); ++t) {
-            if (t == int32_t(puFuelConsumer)) continue;
-            if (ProductionUnitTypeGroup(t) != group) {
-                group = ProductionUnitTypeGroup(t);
-                menu->addSection(ProductionUnitGroupName(group));
-            }
-            menu->addAction(ProductionUnitTypeName(t), this, [this, t] { AddProductionUnit(t); });
-        }
+        if (build) build(menu, [this](int32_t T) { AddProductionUnit(T); }, {}, true);
         prod->setMenu(menu);
         prod->setPopupMode(QToolButton::InstantPopup);
     }
     if (rej) {
         auto* menu = new QMenu(rej);
         menu->setObjectName(QStringLiteral("RejectionUnitMenu"));
-        for (int32_t k = 0; k < kRejectionTypeCount; ++k)
-            menu->addAction(RejectionTypeName(k), this, [this, k] { AddRejectionUnit(k); });
+        if (build) build(menu, {}, [this](int32_t K) { AddRejectionUnit(K); }, true);
         rej->setMenu(menu);
         rej->setPopupMode(QToolButton::InstantPopup);
     }
@@ -874,10 +867,9 @@ void TKXDataOverviewECUForm::AddOwnRibbonItems()
 namespace {
 // The type of the unit being added (the new-data callback takes no state of its own).
 int32_t PendingUnitType = 0;
-void InitNewProductionUnit(TKVBaseData* Data, TKVSubData*, void*)
+void InitNewProductionUnit(TKVBaseData* Data, TKVSubData* Node, void*)
 {
-    auto* u = dynamic_cast<TEnergyPlant*>(Data);
-    if (u && u->State0()) u->State0()->SetProductionUnitType(TProductionUnitType(PendingUnitType));
+    if (const auto& setup = OverviewGridHooks().SetupNewProductionUnit) setup(Data, Node, PendingUnitType);
 }
 }  // namespace
 
@@ -887,8 +879,9 @@ void TKXDataOverviewECUForm::AddProductionUnit(int32_t Type)
     TKVSubData* cat = alt ? alt->SubDataById(600) : nullptr;
     if (!cat) return;
     PendingUnitType = Type;
+    const auto& form = OverviewGridHooks().UnitTypeToFormClassName;
     AddNewData(cat, ProductionUnitTypeFormID(Type), ProductionUnitTypeName(Type), QStringLiteral("TEnergyPlant"),
-               QString(), &InitNewProductionUnit);
+               form ? form(Type) : QString(), &InitNewProductionUnit);
 }
 
 void TKXDataOverviewECUForm::AddRejectionUnit(int32_t Kind)

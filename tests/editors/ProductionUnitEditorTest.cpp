@@ -1,0 +1,427 @@
+// The production-unit editor in the started program: a CHP unit of the example plant is
+// opened from the data tree, given its type, carriers, three load lines as numbers and
+// formulas (decimal-comma locale), ramps, dependences, start-up and a non-availability
+// period, stored, saved with the project and reopened equal; the set-up table's
+// permissions reach the item when it is stored; forced operation is left alone without
+// the mixed-integer method; overwriting a unit moves its diagram component.
+#include "document/KVConnection.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "editors/ui/AnnualNonAvailForm.h"
+#include "editors/ui/CheckComboBox.h"
+#include "editors/ui/EUProductionUnit.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/PlantBuilding.h"
+#include "sites/SiteData.h"
+#include "sites/SitesDataCalc.h"
+#include "overviews/ui/DataTreeModel.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "overviews/ui/KXDataOverviewECUForm.h"
+#include "overviews/ui/KXDataOverviewForm.h"
+#include "overviews/ui/KXLeftSideMenu.h"
+#include "platform/rtl/FormatSettings.h"
+#include "sites/EnergyCarrierIds.h"
+#include "tests/app/MainWindowFilesFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
+#include "units/EnergyPlant.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
+
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+class ProductionUnitEditor : public MainWindowFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        FSavedFormat = FormatSettings();
+        examples::BuildDistrictHeatingPlant(Alt(), {});
+        SetCurrentKVMain(&Alt());
+    }
+    void TearDown() override
+    {
+        SetFormatSettings(FSavedFormat);
+        MainWindowFiles::TearDown();
+    }
+    TKVMain& Alt() { return *KVMainList().Items(0); }
+    void Click(TKVSubData* Node)
+    {
+        ASSERT_NE(Node, nullptr);
+        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+        ASSERT_NE(dm, nullptr);
+        dm->UpdateDataTree();
+        dm->DataTreeModel()->Sync();
+        const QModelIndex i = dm->DataTreeModel()->IndexOf(Node);
+        ASSERT_TRUE(i.isValid());
+        dm->DataTree()->setCurrentIndex(i);
+        dm->TreeView1Click();
+    }
+    TEUProductionUnit* Open(TKVBaseData* Item)
+    {
+        Click(Alt().GetSubData(Item));
+        auto* form = dynamic_cast<TEUProductionUnit*>(ActiveDataForm(Alt()));
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+    void Leave() { Click(Alt().SubDataById(350)); }
+    TEnergyPlant* Unit(const QString& Name)
+    {
+        TEnergyPlant* found = nullptr;
+        ForEachNodePreOrder(*Alt().SubDataById(600), [&](TKVSubData& N) {
+            if (N.BaseData() && N.BaseData()->GetDataName() == Name) found = dynamic_cast<TEnergyPlant*>(N.BaseData());
+        });
+        return found;
+    }
+    TProjectID& Project() { return *GetProjectIDCalc()->GetData(); }
+    void SaveCloseReopen()
+    {
+        FChoose = FDir + "/units.kxpx";
+        ASSERT_TRUE(FForm->SaveProject(true));
+        ASSERT_TRUE(FForm->CloseBtnClick());
+        ASSERT_TRUE(FForm->LoadProject(FChoose, false));
+        SetCurrentKVMain(&Alt());
+    }
+    static void CheckEntry(TCheckComboBox* C, const QString& Text, bool On)
+    {
+        const int at = C->IndexOfText(Text);
+        ASSERT_GE(at, 0) << Text.toStdString();
+        C->SetChecked(at, On);
+    }
+    static bool Checked(TCheckComboBox* C, const QString& Text)
+    {
+        const int at = C->IndexOfText(Text);
+        return at >= 0 && C->Checked(at);
+    }
+    TFormatSettings FSavedFormat;
+};
+
+// Every cell of the power-curve table, row by row.
+QStringList TableText(const TEUProductionUnit& F)
+{
+    QStringList s;
+    for (int r = 0; r < F.tvPowerCurves->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < F.tvPowerCurves->columnCount(); ++c)
+            if (!F.tvPowerCurves->isColumnHidden(c)) row << F.CellText(r, c);
+        s << row.join(QLatin1Char('|'));
+    }
+    return s;
+}
+
+TEST_F(ProductionUnitEditor, ACHPUnitIsEnteredStoredAndReopenedEqual)
+{
+    SetFormatSettings(TFormatSettings::DaDK());
+    ASSERT_EQ(FormatSettings().DecimalSeparator, QLatin1Char(','));
+    Project().SetStartingUPSelected(true);
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    TEnergyPlant* boiler = Unit(examples::dh::Boiler);
+    ASSERT_NE(chp, nullptr);
+    ASSERT_NE(boiler, nullptr);
+    TEUProductionUnit* f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->vProductionUnitType->currentText(), "CHP");
+    EXPECT_TRUE(Checked(f->ccbFuelInputs, "Gas"));
+    EXPECT_TRUE(Checked(f->ccbFuelOutputs, "Heat"));
+    EXPECT_FALSE(Checked(f->ccbFuelOutputs, "Electricity")) << "the example lists heat as its only output";
+    EXPECT_EQ(f->LoadLineCount(), 1);
+    EXPECT_EQ(f->LineLabel(1), "Linear");
+
+    // The type presets: a boiler gives heat only; CHP again gives heat and power, and
+    // the gas input (no built-in carrier) keeps its check.
+    f->vProductionUnitType->setCurrentIndex(1);
+    f->vProductionUnitTypeClick();
+    EXPECT_FALSE(Checked(f->ccbFuelOutputs, "Electricity"));
+    const int elecOut = f->ColumnOfKey("Electricity_FuelProd");
+    ASSERT_GE(elecOut, 0);
+    EXPECT_TRUE(f->tvPowerCurves->isColumnHidden(elecOut));
+    CheckEntry(f->ccbFuelInputs, "Heat", true);
+    f->vProductionUnitType->setCurrentIndex(0);
+    f->vProductionUnitTypeClick();
+    EXPECT_TRUE(Checked(f->ccbFuelOutputs, "Electricity"));
+    EXPECT_FALSE(Checked(f->ccbFuelInputs, "Heat"));
+    EXPECT_TRUE(Checked(f->ccbFuelInputs, "Gas"));
+    EXPECT_FALSE(f->tvPowerCurves->isColumnHidden(elecOut));
+
+    // Three load lines, numbers and formulas with the decimal comma.
+    f->btnAddClick();
+    f->btnAddClick();
+    ASSERT_EQ(f->LoadLineCount(), 3);
+    EXPECT_EQ(f->LineLabel(1), "Max.");
+    EXPECT_EQ(f->LineLabel(2), "2");
+    EXPECT_EQ(f->LineLabel(3), "Min.");
+    f->vEnableFormulars->setChecked(true);
+    f->vEnableFormularsClick();
+    const int gas = f->ColumnOfKey("Gas_FuelCons"), heat = f->ColumnOfKey("Heat_FuelProd");
+    ASSERT_GE(gas, 0);
+    ASSERT_GE(heat, 0);
+    const QStringList gasCells = {"10,5", "7,25", "2,5*1,2"};
+    const QStringList heatCells = {"5", "3,12345", "1,5"};
+    const QStringList elecCells = {"4,5", "2,7", "1,5*0,9"};
+    for (int k = 0; k < 3; ++k) {
+        f->SetCellText(k + 1, gas, gasCells[k]);
+        f->SetCellText(k + 1, heat, heatCells[k]);
+        f->SetCellText(k + 1, elecOut, elecCells[k]);
+    }
+    f->SetCellText(1, TEUProductionUnit::colLoadChgRampUpToMinutes, "30");
+    f->SetCellText(2, TEUProductionUnit::colLoadChgRampUpToMinutes, "15,5");
+    f->SetCellText(1, TEUProductionUnit::colLoadChgRampDownFromMinutes, "20");
+    EXPECT_EQ(f->CellText(3, TEUProductionUnit::colLoadChgRampUpToMinutes), "0");  // the last line has none
+    f->txtMaxRampUp->setText("2,5");
+    f->txtMaxRampDown->setText("Gas(_)*0,1");
+    // Only while the boiler produces not; start-up and shut-down.
+    f->vOperationDep->setChecked(true);
+    EXPECT_FALSE(f->PCDepGroupBox->isHidden());
+    EXPECT_EQ(f->chkBoxComboWhenNoProduction->IndexOfText(examples::dh::Chp), -1) << "the edited unit is not listed";
+    CheckEntry(f->chkBoxComboWhenNoProduction, examples::dh::Boiler, true);
+    EXPECT_FALSE(f->gbStartShut->isHidden());
+    f->opfStartUpPeriod->setValue(30);
+    f->opfShutDownPeriod->setValue(15);
+    f->opfMinOperatingTime->setValue(3);
+    // A yearly maintenance over the year end.
+    TAnnualNonAvailForm& na = *f->FAnnualNonAvailFrm;
+    na.showAnNonAvail->setChecked(true);
+    na.TilfojUdetidslinieClick();
+    ASSERT_EQ(na.RowCount(), 1);
+    EXPECT_EQ(na.RowOccurrence(0), "Yearly");
+    na.SetRow(0, EncodeDateTime(2020, 11, 15, 22, 0, 0, 0), EncodeDateTime(2020, 2, 15, 6, 0, 0, 0), "Yearly");
+    EXPECT_EQ(na.CellText(0, TAnnualNonAvailForm::cStart), "15-11 22:00");
+    // Shown again as stored: rounded to three decimals.
+    const QStringList shown = TableText(*f).replaceInStrings("3,12345", "3,123");
+    Leave();
+
+    // Stored: numbers rounded to three decimals, formulas with a tab for the comma.
+    TOperState& s = *chp->State0();
+    EXPECT_EQ(s.ProductionUnitType(), puCHP);
+    EXPECT_TRUE(s.EnableFormulars());
+    ASSERT_EQ(s.PowerCurve().Count(), 3);
+    auto in = [&](int K) -> TPowerCurveElement& { return *s.PowerCurve().Items(K).energyTypes().getInputelementByType("Gas"); };
+    auto outH = [&](int K) -> TPowerCurveElement& { return *s.PowerCurve().Items(K).energyTypes().getOutputelementByType("Heat"); };
+    auto outE = [&](int K) -> TPowerCurveElement& {
+        return *s.PowerCurve().Items(K).energyTypes().getOutputelementByType("Electricity");
+    };
+    EXPECT_DOUBLE_EQ(in(0).Value(), 10.5);
+    EXPECT_FALSE(in(0).UseEX());
+    EXPECT_DOUBLE_EQ(in(1).Value(), 7.25);
+    EXPECT_TRUE(in(2).UseEX());
+    EXPECT_EQ(in(2).StoredValueEx(), "2\t5*1\t2");
+    EXPECT_DOUBLE_EQ(outH(1).Value(), 3.123);
+    EXPECT_DOUBLE_EQ(outE(0).Value(), 4.5);
+    EXPECT_EQ(outE(2).StoredValueEx(), "1\t5*0\t9");
+    EXPECT_EQ(s.PowerCurve().Items(0).LoadChgMaxUp(), "30");
+    EXPECT_EQ(s.PowerCurve().Items(1).LoadChgMaxUp(), "15\t5");
+    EXPECT_EQ(s.PowerCurve().Items(0).LoadChgMaxDown(), "20");
+    EXPECT_EQ(s.LoadChgMaxRampUp(), "2\t5");
+    EXPECT_EQ(s.LoadChgMaxRampDown(), "Gas(_)*0\t1");
+    EXPECT_EQ(s.OperOnlyNoProdIDs().Count(), 1);
+    EXPECT_EQ(uint32_t(s.OperOnlyNoProdIDs()[0]), boiler->UniqueID());
+    EXPECT_EQ(s.OperOnlyProdIDs()[0], 0);
+    EXPECT_EQ(chp->StartUpPeriod(), 30);
+    EXPECT_EQ(chp->ShutDownPeriod(), 15);
+    EXPECT_FLOAT_EQ(chp->MinimumOperatingTime(), 3);
+    ASSERT_TRUE(chp->NonAvailableTimes().NonAvailPeriodsUsed());
+    EXPECT_EQ(chp->NonAvailableTimes().PeriodEnd(0), EncodeDateTime(2021, 2, 15, 6, 0, 0, 0));
+    EXPECT_EQ(chp->NonAvailableTimes().GetRepeatFrequency(0), rpEveryYear);
+    EXPECT_EQ(s.FuelInputIDs()[0], chp->State0()->FuelInputIDs()[0]);
+    EXPECT_EQ(s.FuelOutputIDs().Count(), 2);
+
+    SaveCloseReopen();
+    chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(TableText(*f), shown);
+    EXPECT_EQ(f->txtMaxRampUp->text(), "2,5");
+    EXPECT_TRUE(f->vOperationDep->isChecked());
+    EXPECT_TRUE(Checked(f->chkBoxComboWhenNoProduction, examples::dh::Boiler));
+    EXPECT_EQ(f->opfStartUpPeriod->value(), 30);
+    EXPECT_EQ(f->FAnnualNonAvailFrm->RowCount(), 1);
+    chp->SetCalcChanged(false);
+    Leave();
+    EXPECT_FALSE(chp->GetCalcChanged()) << "opening and leaving changes nothing";
+    EXPECT_EQ(chp->State0()->PowerCurve().Items(2).energyTypes().getInputelementByType("Gas")->StoredValueEx(),
+              "2\t5*1\t2");
+}
+
+TEST_F(ProductionUnitEditor, SetupChecksReachTheItemWhenItIsStored)
+{
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    chp->SetMustRunUnit(true);
+    chp->SetMustRunUnitTSUID(0);
+    TEUProductionUnit* f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    const int partial = f->SetupRowOf(TEnergyUnits::rkPartialLoad);
+    ASSERT_GE(partial, 0);
+    EXPECT_TRUE(f->SetupRows()[size_t(partial)].Checked);
+    const int forced = f->SetupRowOf(TEnergyUnits::rkForced);
+    ASSERT_GE(forced, 0);
+    EXPECT_FALSE(f->SetupRows()[size_t(forced)].Shown) << "no mixed-integer method";
+    f->SetSetupCheck(partial, false);
+    EXPECT_NE(chp->State0()->ControlFlags() & kCtrlPartialLoad, 0) << "nothing is written before the store";
+    chp->SetCalcChanged(false);
+    Leave();
+    EXPECT_EQ(chp->State0()->ControlFlags() & kCtrlPartialLoad, 0);
+    EXPECT_TRUE(chp->GetCalcChanged());
+    EXPECT_TRUE(chp->MustRunUnit()) << "forced operation does not apply and stays as it was";
+
+    chp->SetMustRunUnit(false);
+    f = Open(chp);
+    Leave();
+    EXPECT_FALSE(chp->MustRunUnit());
+
+    // A heat store on the unit's site: the heat output gets its store row; unchecking it
+    // reaches the item's permissions only when the unit is stored.
+    auto& store = examples::NewItem<TStStorageFuelData>(Alt(), *Alt().SubDataById(650), 0, "TStStorageFuelData", "Store");
+    store.SetSiteID(chp->GetSiteID());
+    store.SetFuelId(kHeatFuelID);
+    store.SetMaxCapacity(50);
+    GetStorageDataCalc()->UpdateInternalData(0, 0);
+    f = Open(chp);
+    const int toStore = f->SetupRowOf(TEnergyUnits::rkStore, kHeatFuelID);
+    ASSERT_GE(toStore, 0);
+    EXPECT_TRUE(f->SetupRows()[size_t(toStore)].Shown);
+    EXPECT_EQ(f->SetupRows()[size_t(toStore)].Caption, "Production to Heat store allowed");
+    EXPECT_TRUE(f->SetupRows()[size_t(toStore)].Checked);
+    f->SetSetupCheck(toStore, false);
+    EXPECT_TRUE(chp->GetAllowedStorage(kHeatFuelID));
+    chp->SetCalcChanged(false);
+    Leave();
+    EXPECT_FALSE(chp->GetAllowedStorage(kHeatFuelID));
+    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs().Count(), 1);
+    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs()[0], 0u);
+    EXPECT_TRUE(chp->GetCalcChanged());
+}
+
+TEST_F(ProductionUnitEditor, OverwritingAUnitMovesItsDiagramComponentToTheNewSite)
+{
+    ASSERT_TRUE(TEnergyPlant::OnPreSetData) << "installed at start-up";
+    ASSERT_TRUE(TEnergyPlant::OnPostSetData);
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    const uint32_t oldSite = chp->GetSiteID();
+    const uint32_t newSite = examples::NewItem<TSitedata>(Alt(), *Alt().SubDataById(350), 0, "TSitedata", "Site 2").UniqueID();
+    GetSitesDataCalc()->UpdateInternalData(0, 0);
+    TKVGraphComponent& c = chp->GetPrimaryGraphComponents().Add();
+    c.SiteID = oldSite;
+    TEnergyPlant reference;
+    reference.Assign(*chp);
+    reference.SetSiteID(newSite);
+    reference.GetPrimaryGraphComponents().Clear();
+    chp->PreSetData();
+    chp->Assign(reference);
+    chp->PostSetData();
+    ASSERT_EQ(chp->GetSiteID(), newSite);
+    TKVGraphComponent* moved = chp->GetPrimaryGraphComponents().GetItemBySiteId(newSite);
+    EXPECT_NE(moved, nullptr);
+}
+
+TEST_F(ProductionUnitEditor, OperationInFixedPeriodsRefusesAMinimumThatDoesNotDivideADay)
+{
+    Project().SetAllowOperationInFixedPeriods(true);
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    TEUProductionUnit* f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->cbOperationInFixedPeriods->isHidden());
+    f->cbOperationInFixedPeriods->setChecked(true);
+    f->opfMinOperatingTime->setValue(5);  // 300 minutes at 60-minute steps
+    QString said;
+    test::DriveModal([&](QWidget* w) {
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text().contains(QLatin1String("24 hour day"))) said = l->text();
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    EXPECT_FALSE(f->CheckDataBeforeClose());
+    EXPECT_TRUE(said.contains(QLatin1String("must be divisible by the value entered"))) << said.toStdString();
+    f->opfMinOperatingTime->setValue(4);
+    f->edMinNonOperatingTime->setValue(9);
+    EXPECT_TRUE(f->CheckDataBeforeClose());
+    Leave();
+    EXPECT_TRUE(chp->OperationInFixedPeriods());
+    EXPECT_EQ(chp->MinimumNonOperatingTime(), 4) << "the non-operation period follows the operation period";
+}
+
+// The menu's entries: sections as "--caption", the actions by text.
+QStringList MenuText(const QMenu* M)
+{
+    QStringList s;
+    for (const QAction* a : M->actions()) s << (a->isSeparator() ? QStringLiteral("--") + a->text() : a->text());
+    return s;
+}
+
+TEST_F(ProductionUnitEditor, TheUnitsGridAddsUnitsOfTheMenusTypesWithTheirPresets)
+{
+    auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+    ASSERT_NE(dm, nullptr);
+    dm->UpdateDataTree();
+    for (const auto& item : dm->LeftSideMenu()->Items())
+        if (item->SubId == 600) dm->LeftSideMenu()->tlMainClick(item->Node, false);
+    QTest::qWait(200);
+    ASSERT_NE(dynamic_cast<TKXDataOverviewECUForm*>(dm->OverviewHost()->ActiveGrid()), nullptr);
+    auto* units = FForm->findChild<QMenu*>("ProductionUnitMenu");
+    auto* rejections = FForm->findChild<QMenu*>("RejectionUnitMenu");
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(rejections, nullptr);
+    EXPECT_EQ(MenuText(units),
+              QStringList({"--General", "CHP", "Boiler", "Electric Boiler", "User Defined", "Heat Exchanger",
+                           "--Chillers", "Absorption Chiller", "Electrical Chiller", "--Electric Units", "Wind Farm",
+                           "Flat Plate Solar Collector", "Photovoltaic", "Evacuated Tube Solar Collector",
+                           "Electric Heat Pump", "Electrolyzer", "--Rejection Units"}));
+    EXPECT_EQ(MenuText(rejections), QStringList({"--General", "--Chillers", "--Electric Units", "--Rejection Units",
+                                                 "Heat rejection", "Cooling rejection", "Process heat rejection"}));
+    // The new unit opens in the data dialog, in the editor its type names.
+    QString dialogEditor, shownType;
+    bool shownInputs = false, shownOutputs = false;
+    test::DriveModal([&](QWidget* w) {
+        if (auto* e = w->findChild<TEUProductionUnit*>()) {
+            dialogEditor = e->FormClassName();
+            shownInputs = Checked(e->ccbFuelInputs, "Heat") && Checked(e->ccbFuelInputs, "Electricity") &&
+                          !Checked(e->ccbFuelInputs, "Cooling");
+            shownOutputs = Checked(e->ccbFuelOutputs, "Cooling") && !Checked(e->ccbFuelOutputs, "Heat");
+            shownType = e->vProductionUnitType->currentText();
+        }
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    for (QAction* a : units->actions())
+        if (a->text() == QLatin1String("Electrical Chiller")) a->trigger();
+    EXPECT_EQ(dialogEditor, "TEUProductionUnit");
+    TEnergyPlant* chiller = nullptr;
+    TKVSubData* node = nullptr;
+    ForEachNodePreOrder(*Alt().SubDataById(600), [&](TKVSubData& N) {
+        if (auto* u = dynamic_cast<TEnergyPlant*>(N.BaseData()); u && u->PUType() == puElectricalCool) {
+            chiller = u;
+            node = &N;
+        }
+    });
+    ASSERT_NE(chiller, nullptr);
+    EXPECT_EQ(node->FormClassName, "TEUProductionUnit");
+    EXPECT_EQ(shownType, "Elec chiller");
+    EXPECT_TRUE(shownInputs) << "heat and electricity in";
+    EXPECT_TRUE(shownOutputs) << "cooling out";
+    // Its power curve is still empty, so leaving the dialog keeps no carrier.
+    EXPECT_EQ(chiller->State0()->FuelInputIDs()[0], 0u);
+}
+
+}  // namespace
+}  // namespace kx
