@@ -4,6 +4,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "editors/ui/FuelsForm.h"
+#include "editors/ui/KXDataOverviewFuelsForm.h"
 #include "foundation/axsDialogs.h"
 
 #include <QtGui/QAction>
@@ -56,6 +57,8 @@ void RegisterEditorsUi()
     if (reg.NdxFromClassName(QStringLiteral("TFuelsForm")) < 0)
         reg.RegisterDataForm(QStringLiteral("TFuelBase"), QStringLiteral("TFuelsForm"), QStringLiteral("TFuels"),
                              QString(), -1, kdFuel);
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
+                                                     [] { return new TKXDataOverviewFuelsForm(); });
 }
 
 }  // namespace kx
