@@ -19,13 +19,19 @@
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "strategy/ui/KXDataOverviewElecMarketForm.h"
+#include "strategy/ui/Prio.h"
+#include "document/ui/KVMainDataForms.h"
+#include "foundation/ui/ToolTipPopup.h"
+#include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -56,6 +62,7 @@ protected:
     void TearDown() override
     {
         SetFormatSettings(FSavedFormat);
+        OnInvestigatorShown() = nullptr;
         OverviewFormRegister().ClearOverviewForms();
         MainWindowFiles::TearDown();
     }
@@ -369,6 +376,56 @@ TEST_F(ResourceMarketGrids, TheAddButtonsAddAMarketOfTheirKindForTheChosenResour
     test::DriveModal([](QWidget* w) { test::ClickButton(w, "Cancel"); });
     dayAhead->click();
     EXPECT_EQ(Alt().SubDataById(690)->SubData().Count(), before + 1);
+}
+
+TEST_F(ResourceMarketGrids, TheMarketEditorShowsCarpetsByKindAndExplainsTheImportExportBan)
+{
+    TPriorityPeriods* spot = Spot();
+    ASSERT_NE(spot, nullptr);
+    auto* prio = dynamic_cast<TPrio*>(GetOrCreateDataForm(Alt(), "TPrio"));
+    ASSERT_NE(prio, nullptr);
+    auto show = [&](TPriorityPeriods* Market) {
+        prio->FKVSubData = Alt().GetSubData(Market);
+        prio->GetData();
+    };
+    int shown = 0;
+    QString unit;
+    size_t steps = 0;
+    OnInvestigatorShown() = [&](TTimeSeriesInvestigatorForm& inv) {
+        ++shown;
+        unit = inv.Unit;
+        steps = size_t(inv.Values.Count());
+        test::DriveModal([](QWidget* W) { static_cast<QDialog*>(W)->reject(); });
+    };
+    // A day-ahead market: the settlement prices of every calculation year.
+    show(spot);
+    prio->ShowAsCarpet();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(unit.endsWith("/MWh")) << unit.toStdString();
+    EXPECT_GT(steps, 0u);
+    // Without a settlement series: the message and no carpet.
+    spot->SetExternID(0);
+    show(spot);
+    const QString said = Answered("OK", [&] { prio->ShowAsCarpet(); });
+    EXPECT_EQ(said, "Not possible due to error in data");
+    EXPECT_EQ(shown, 1);
+    // A fixed-tariff market: the tariff element of every step.
+    TPriorityPeriods* fixed = dynamic_cast<TPriorityPeriods*>(AddMarket(Alt(), *Alt().SubDataById(690), amFixedTariff, 0));
+    ASSERT_NE(fixed, nullptr);
+    show(fixed);
+    prio->ShowAsCarpet();
+    EXPECT_EQ(shown, 2);
+    EXPECT_GT(steps, 0u);
+
+    // The information image opens a bubble headed by the check box's caption.
+    ASSERT_NE(prio->btInfoPreventSimul, nullptr);
+    prio->btInfoPreventSimul->click();
+    auto* bubble = prio->btInfoPreventSimul->findChild<TToolTipPopup*>();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->Header->text(), prio->cbPreventSimultaneousOperation->text());
+    EXPECT_TRUE(bubble->Body->text().startsWith("By default, the MILP solver")) << bubble->Body->text().toStdString();
+    EXPECT_EQ(bubble->Body->text().count("\n\n"), 3) << "four paragraphs";
+    bubble->hide();
 }
 
 }  // namespace
