@@ -241,7 +241,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, ShowTimeSeriesGraph,
-                    ReleaseNodeGraphs, ShowTimeSeriesOverview)
+                    ReleaseNodeGraphs, ReleaseItemGraphs, ShowTimeSeriesOverview)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts)
     KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin)
 }

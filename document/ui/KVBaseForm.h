@@ -63,6 +63,8 @@ struct TBaseFormHooks {
         ShowTimeSeriesGraph;
     // The graph windows let go of a node's items before the node is freed.
     std::function<void(TKVSubData* Node)> ReleaseNodeGraphs;
+    // The graph windows close that show Item (a window's private copy that goes).
+    std::function<void(const TPersistent* Item)> ReleaseItemGraphs;
     // The time-series overview of the current alternative, modal.
     std::function<void()> ShowTimeSeriesOverview;
 };

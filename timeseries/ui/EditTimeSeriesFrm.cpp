@@ -3,6 +3,7 @@
 #include "timeseries/AXTimezone.h"
 #include "timeseries/PasteDateResolver.h"
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/AddLineWizardFrm.h"
 #include "timeseries/ui/EditTimeSeriesSettingsFrm.h"
 #include "timeseries/ui/TimeSeriesImportFrm.h"
@@ -10,6 +11,7 @@
 #include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
 
 #include "document/KVBaseData.h"
+#include "document/ui/KVBaseForm.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
@@ -333,7 +335,10 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
     UpdateTimeZoneControls();
 }
 
-TEditTimeSeriesForm::~TEditTimeSeriesForm() = default;
+TEditTimeSeriesForm::~TEditTimeSeriesForm()
+{
+    if (FGraphData && BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(FGraphData.get());
+}
 
 bool TEditTimeSeriesForm::eventFilter(QObject* Watched, QEvent* e)
 {

@@ -33,6 +33,8 @@ class QToolButton;
 
 namespace kx {
 
+class TExtCondWeather;
+
 class TTimeSeriesTableModel;
 class TTimeSeriesImportForm;
 class TCycleGeneratorFrame;
@@ -121,6 +123,9 @@ public:
 
     // --- state -----------------------------------------------------------------------------
     std::unique_ptr<TSerializedEditTimeSeriesSettings> SerializedSettings;
+    // What the graph window of the table shows (it lives as long as the window can
+    // rebuild from it); never the project's item.
+    std::unique_ptr<TExtCondWeather> FGraphData;
     double FLatitudeUI = TSUndefinedLocation;
     double FLongitudeUI = TSUndefinedLocation;
     TTimeValueAr TTVA;

@@ -5,12 +5,12 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/CycleGeneratorFrm.h"
-#include "timeseries/ui/SeriesGraph.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
 
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/ui/ChartType.h"
 #include "document/ui/KVBaseForm.h"
 #include "formula/KVCUtils.h"
 #include "foundation/KXEventMessagelog.h"
@@ -326,11 +326,19 @@ void TEditTimeSeriesForm::TSGraphicsBtnClick(int Tag, bool DurationCurve)
         series.AddArray(TTVA, true);
     }
     const QString title = lData ? lData->GetDataName() : Header;
-    if (series.Count() == 0) {
-        ShowSeriesGraph(title, ShownUnit(), series, 0, 0, DurationCurve);
-        return;
-    }
-    ShowSeriesGraph(title, ShownUnit(), series, series.Times().front(), series.Times().back(), DurationCurve);
+    // The item's graph window on a copy that holds the series as its calculated one.
+    if (!FGraphData) FGraphData = std::make_unique<TExtCondWeather>();
+    if (auto* w = dynamic_cast<TExtCondWeather*>(lData)) FGraphData->Assign(*w);
+    FGraphData->SetUniqueID(1);
+    FGraphData->SetDataName(title);
+    FGraphData->SetWeatherUnit(ShownUnit());
+    FGraphData->SetScalingFlag(false);
+    FGraphData->SetCalcWeatherData(series);
+    if (!BaseFormHooks().ShowTimeSeriesGraph) return;
+    const TDateTime from = series.Count() > 0 ? series.Times().front() : 0.0;
+    const TDateTime to = series.Count() > 0 ? series.Times().back() : 0.0;
+    BaseFormHooks().ShowTimeSeriesGraph(FGraphData.get(), nullptr, from, to,
+                                        DurationCurve ? ctDurationCurve : ctLines, false);
 }
 
 void TEditTimeSeriesForm::buCarpetClick(int Tag)

@@ -1,10 +1,12 @@
 #include "timeseries/ui/ExtCondWeatherFrm.h"
 
+#include "document/ui/ChartType.h"
+#include "document/ui/KVBaseForm.h"
+
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/CycleGeneratorFrm.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
-#include "timeseries/ui/SeriesGraph.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 
@@ -161,7 +163,9 @@ void ShowGenerated(TExtCondWeather& Copy, TKVBaseData* Item, int Kind)
         // The set-up chosen in the investigator belongs to the project's item.
         ShowTimeSeriesInvestigator(Item, lines, Copy.WeatherUnit(), title, QString(), QString());
     } else {
-        ShowSeriesGraph(title, Copy.WeatherUnit(), all, start, end, Kind == 1);
+        // The private copy (it lives as long as the window) in the item's graph window.
+        if (BaseFormHooks().ShowTimeSeriesGraph)
+            BaseFormHooks().ShowTimeSeriesGraph(&Copy, nullptr, start, end, Kind == 1 ? ctDurationCurve : ctLines, false);
     }
 }
 
@@ -193,6 +197,7 @@ TExtCondWeatherForm::TExtCondWeatherForm(QWidget* parent) : TKVBaseSiteForm(pare
 
 TExtCondWeatherForm::~TExtCondWeatherForm()
 {
+    if (BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(MylocData.get());
     fEditTimeSeriesForm->lData = nullptr;
 }
 
@@ -416,6 +421,7 @@ TTSfunctionsfrm::TTSfunctionsfrm(QWidget* parent) : TKVBaseSiteForm(parent)
 
 TTSfunctionsfrm::~TTSfunctionsfrm()
 {
+    if (BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(MylocData.get());
     fEditTimeSeriesForm->lData = nullptr;
 }
 

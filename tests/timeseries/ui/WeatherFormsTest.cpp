@@ -20,7 +20,9 @@
 #include "timeseries/ui/CycleGeneratorFrm.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "timeseries/ui/ExtCondWeatherFrm.h"
-#include "timeseries/ui/SeriesGraph.h"
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/TimeSeries.h"
+#include "formula/ui/KxChartView.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
 
@@ -37,6 +39,9 @@
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kx {
 namespace {
@@ -163,14 +168,11 @@ protected:
         F = Add("TExtCondSubDataTimeSeriesFunctions", 15, "TTSfunctionsfrm", "Doubled", "F");
         F->SetFuncFormular(QStringLiteral("T(_)*2"));
         GetExtCondCalc()->UpdateInternalData(1, 0);
-        OnSeriesGraphShown() = [this](const QString&, const std::vector<QPointF>& Points, bool) { Graph = Points; };
     }
     void TearDown() override
     {
-        OnSeriesGraphShown() = nullptr;
         OnInvestigatorShown() = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("SeriesGraph")) w->close();
+        CloseEnergyUnitsTimeSeriesForms();
         MainWindowFiles::TearDown();
     }
     static TKVMain& Alt() { return *KVMainList().Items(0); }
@@ -214,9 +216,21 @@ protected:
     // Another node clicked: the window writes its item.
     void Leave() { Click(Group("TExtCondSubDataTimeSeries")); }
 
+    // The points of the first line of the item's graph window (empty without one).
+    static std::vector<QPointF> Graph(const QString& Key)
+    {
+        std::vector<QPointF> out;
+        TEnergyUnitsTimeSeriesForm* w = EnergyUnitsTimeSeriesFormOf(Key);
+        TKxChart* c = w ? w->GetChart(0) : nullptr;
+        if (!c || c->SeriesCount() == 0) return out;
+        const TChartSeriesData& d = c->Series(0)->Data();
+        for (int32_t i = 0; i < d.Count(); ++i)
+            if (!std::isnan(d.Y[size_t(i)])) out.emplace_back(d.X[size_t(i)], d.Y[size_t(i)]);
+        return out;
+    }
+
     TExtCondWeather* T = nullptr;
     TExtCondWeather* F = nullptr;
-    std::vector<QPointF> Graph;
 };
 
 TEST_F(StartedWeatherForms, TheSeriesWindowWritesOnlyWhatWasEditedAndRenamesTheSymbolEverywhere)
@@ -298,18 +312,22 @@ TEST_F(StartedWeatherForms, AGraphOfTypedLinesLeavesTheProjectItemAsItWas)
     ed->UpdateTSTable(tsfLocal);
     ed->vSymbol->setText(QStringLiteral("T3"));
     form->ShowAsGraphics();
-    ASSERT_FALSE(Graph.empty());
-    EXPECT_EQ(Graph.front().y(), 42.0);
-    EXPECT_TRUE(std::any_of(Graph.begin(), Graph.end(), [](const QPointF& p) { return p.y() == 43.0; }));
+    // The item's graph window, on the window's private copy.
+    std::vector<QPointF> graph = Graph(T->GetDataName());
+    ASSERT_FALSE(graph.empty());
+    EXPECT_EQ(graph.front().y(), 42.0);
+    EXPECT_TRUE(std::any_of(graph.begin(), graph.end(), [](const QPointF& p) { return p.y() == 43.0; }));
+    EXPECT_NE(EnergyUnitsTimeSeriesFormOf(T->GetDataName())->MyData, T);
     EXPECT_EQ(T->WeatherData().Count(), 2);
     EXPECT_EQ(T->WeatherData().ValuesArray().front(), 5.0);
     EXPECT_EQ(T->Symbol(), QStringLiteral("T"));
     EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)*2")) << "the graph renames nothing";
     // The editor's own graph button works on the whole planning period as well.
-    Graph.clear();
+    CloseEnergyUnitsTimeSeriesForms();
     ed->TSGraphicsBtn->click();
-    ASSERT_FALSE(Graph.empty());
-    EXPECT_EQ(Graph.front().y(), 42.0);
+    graph = Graph(T->GetDataName());
+    ASSERT_FALSE(graph.empty());
+    EXPECT_EQ(graph.front().y(), 42.0);
     EXPECT_EQ(T->WeatherData().ValuesArray().front(), 5.0);
 }
 
