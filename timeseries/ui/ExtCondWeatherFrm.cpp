@@ -25,7 +25,9 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -139,6 +141,13 @@ std::unique_ptr<TExtCondWeather> CopyWithId1(const TExtCondWeather& Item)
     copy->Assign(Item);
     copy->SetUniqueID(1);
     return copy;
+}
+
+// A new private copy of Item; the graph windows of the old one close first.
+void ReplaceCopy(std::unique_ptr<TExtCondWeather>& Copy, const TExtCondWeather& Item)
+{
+    if (Copy && BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(Copy.get());
+    Copy = CopyWithId1(Item);
 }
 
 // Renames the symbol in every formula of the alternative (not for the private copy,
@@ -273,7 +282,7 @@ void TExtCondWeatherForm::GetData()
         // A half-loaded window still shows what it could read.
     }
     if (item) {
-        MylocData = CopyWithId1(*item);
+        ReplaceCopy(MylocData, *item);
         LocSetData(MylocData.get());
     }
 }
@@ -409,6 +418,11 @@ TTSfunctionsfrm::TTSfunctionsfrm(QWidget* parent) : TKVBaseSiteForm(parent)
     // The graph button of the table page first checks the function.
     disconnect(fEditTimeSeriesForm->TSGraphicsBtn, nullptr, fEditTimeSeriesForm, nullptr);
     connect(fEditTimeSeriesForm->TSGraphicsBtn, &QPushButton::clicked, this, &TTSfunctionsfrm::TSGraphicsBtnClick);
+    UnitTimer = new QTimer(this);
+    UnitTimer->setObjectName(QStringLiteral("UnitTimer"));
+    UnitTimer->setInterval(500);
+    connect(UnitTimer, &QTimer::timeout, this, &TTSfunctionsfrm::UnitTimerTimer);
+    fEditTimeSeriesForm->edFunctionformula->installEventFilter(this);
     connect(fEditTimeSeriesForm->FixedTariffCyclefrm->tvElements, &QTableWidget::itemChanged, this, [this] { lChanged = true; });
     connect(fEditTimeSeriesForm->FixedTariffCyclefrm->tvPeriods, &QTableWidget::itemChanged, this, [this] { lChanged = true; });
     MylocData = std::make_unique<TExtCondWeather>();
@@ -493,8 +507,54 @@ void TTSfunctionsfrm::GetData()
     ed->show();
     ed->DChanged = false;
     lChanged = false;
-    MylocData = CopyWithId1(*item);
+    ReplaceCopy(MylocData, *item);
     Transfer(MylocData.get());
+    UnitTimer->start();
+}
+
+bool TTSfunctionsfrm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Focus going to another control of the window; another window's activation (a
+    // message box) is no exit.
+    if (fEditTimeSeriesForm && Watched == fEditTimeSeriesForm->edFunctionformula && Event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(Event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) edFunctionformulaExit();
+    }
+    return TKVBaseSiteForm::eventFilter(Watched, Event);
+}
+
+void TTSfunctionsfrm::edFunctionformulaExit()
+{
+    if (!Data() || !MylocData) return;
+    TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    if (!Transfer(MylocData.get())) return;
+    // A faulty formula is reported; a sound one is previewed without an "OK" box on
+    // every exit of the field.
+    if (!MylocData->FormularsArtOk(true, MylocData->FuncFormular())) {
+        MylocData->FormularsArtOk(false, MylocData->FuncFormular());
+        return;
+    }
+    TExtCondCalc* calc = GetExtCondCalc();
+    if (!calc) return;
+    TTimeValue preview;
+    try {
+        calc->GenerateFunctionTSNew(MylocData.get(), ed->edFunctionformula->text(), preview, -1, -1, false, false);
+    } catch (...) {
+        return;  // the preview is only a help: the check above has told what is wrong
+    }
+    preview.ExtractArray(ed->TTVA);
+    ed->UpdateTSTable(tsfTSFunc);
+}
+
+void TTSfunctionsfrm::UnitTimerTimer()
+{
+    auto* item = dynamic_cast<TExtCondWeather*>(Data());
+    if (!item) return;
+    TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    if (QTableWidgetItem* h = ed->tsLinear->horizontalHeaderItem(1))
+        h->setText(QStringLiteral("Converted to") + QStringLiteral(" [") + ed->vUnit->text() + QStringLiteral("]"));
+    lDataName->setText(item->GetDataName() + QStringLiteral("   [") + ed->vSymbol->text() + QStringLiteral("]"));
+    update();
 }
 
 bool TTSfunctionsfrm::SilentFormulaTest(TExtCondWeather* T)
@@ -612,6 +672,7 @@ void TTSfunctionsfrm::SetData()
 {
     TKVBaseSiteForm::SetData();
     if (_Exit) return;
+    UnitTimer->stop();
     Transfer(dynamic_cast<TExtCondWeather*>(Data()));
 }
 
@@ -620,8 +681,18 @@ bool TTSfunctionsfrm::CheckDataBeforeClose()
     return TKVBaseSiteForm::CheckDataBeforeClose() && fEditTimeSeriesForm->SymbolOK();
 }
 
-bool TTSfunctionsfrm::WantsToBeWidder() const { return TKVBaseSiteForm::WantsToBeWidder(); }
-bool TTSfunctionsfrm::WantsToBeHigher() const { return TKVBaseSiteForm::WantsToBeHigher(); }
+// The embedded editor would scroll when it is squeezed below what its content needs.
+bool TTSfunctionsfrm::WantsToBeWidder() const
+{
+    const TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    return TKVBaseSiteForm::WantsToBeWidder() || (ed->isVisible() && ed->width() < ed->minimumSizeHint().width());
+}
+
+bool TTSfunctionsfrm::WantsToBeHigher() const
+{
+    const TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    return TKVBaseSiteForm::WantsToBeHigher() || (ed->isVisible() && ed->height() < ed->minimumSizeHint().height());
+}
 
 void TTSfunctionsfrm::ShowCopy(int Kind)
 {

@@ -19,7 +19,10 @@
 #include "timeseries/ui/CarpetSetupFrm.h"
 #include "timeseries/ui/CycleGeneratorFrm.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
+#include "platform/rtl/FormatSettings.h"
 #include "timeseries/ui/ExtCondWeatherFrm.h"
+#include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "results/ui/TimeSeries.h"
 #include "formula/ui/KxChartView.h"
@@ -398,6 +401,65 @@ TEST_F(StartedWeatherForms, TheFunctionWindowTakesTheTableOfItsModeAndRenamesIts
     EXPECT_EQ(F->Conversiontable().Count(), 0) << "the two-parameter grid replaces the one-parameter table";
     EXPECT_EQ(F->BiInterPolMat().GetItem(0, 0), -2147483647.0);
     EXPECT_EQ(F->Symbol(), QStringLiteral("F2"));
+}
+
+TEST_F(StartedWeatherForms, TheFunctionWindowPreviewsItsFormulaFollowsItsUnitAndAsksForRoom)
+{
+    TTSfunctionsfrm* form = Open<TTSfunctionsfrm>(F);
+    ASSERT_NE(form, nullptr);
+    TEditTimeSeriesForm* ed = form->fEditTimeSeriesForm;
+    // The captions follow the editor's unit and symbol while the window shows the item.
+    EXPECT_TRUE(form->UnitTimer->isActive());
+    ed->vUnit->setText(QStringLiteral("kW"));
+    ed->vSymbol->setText(QStringLiteral("F2"));
+    form->UnitTimerTimer();
+    EXPECT_EQ(ed->tsLinear->horizontalHeaderItem(1)->text(), QStringLiteral("Converted to [kW]"));
+    EXPECT_EQ(form->lDataName->text(), F->GetDataName() + QStringLiteral("   [F2]"));
+    ed->vSymbol->setText(QStringLiteral("F"));
+
+    // Leaving the formula field: the table shows the generated values of the new formula
+    // (the generation's window of no grid point: the calculation start and end).
+    ed->edFunctionformula->setText(QStringLiteral("2") + FormatSettings().DecimalSeparator + QStringLiteral("5"));
+    ed->TTVA.clear();
+    form->edFunctionformulaExit();
+    ASSERT_EQ(ed->TTVA.size(), 2u);
+    EXPECT_DOUBLE_EQ(ed->TTVA.front().Value, 2.5);
+    EXPECT_EQ(ed->TTVA.front().Time, GetExtCondCalc()->CalcStartTime());
+    EXPECT_EQ(ed->TTVA.back().Time, GetExtCondCalc()->CalcEndTime());
+    EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)*2")) << "the project's item waits for the window to write it";
+    // A formula that does not compile is reported, and the table keeps its lines.
+    ed->edFunctionformula->setText(QStringLiteral("T(_)*+"));
+    QString said;
+    test::DriveModal([&](QWidget* W) {
+        said = MainWindowFiles::ModalText(W);
+        test::ClickButton(W, QStringLiteral("OK"));
+    });
+    form->edFunctionformulaExit();
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_DOUBLE_EQ(ed->TTVA.front().Value, 2.5);
+    ed->edFunctionformula->setText(QStringLiteral("T(_)*3"));
+
+    // Squeezed below what the editor needs, the window asks for more room; given it, not.
+    QWidget holder;
+    QWidget* oldParent = form->parentWidget();
+    form->setParent(&holder);
+    holder.resize(2000, 1400);
+    form->setGeometry(0, 0, 120, 90);
+    holder.show();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->WantsToBeWidder());
+    EXPECT_TRUE(form->WantsToBeHigher());
+    form->setGeometry(0, 0, 1900, 1300);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->WantsToBeWidder());
+    EXPECT_FALSE(form->WantsToBeHigher());
+    form->setParent(oldParent);
+
+    // Writing the item stops the timer.
+    Leave();
+    EXPECT_FALSE(form->UnitTimer->isActive());
+    EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)*3"));
 }
 
 TEST_F(StartedWeatherForms, TheCarpetsSetupIsSavedWithTheProjectAndItsPageCarriesTheTitle)
