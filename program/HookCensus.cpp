@@ -235,7 +235,7 @@ void CensusOfWindows(THookCensus& C)
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
-                    RefreshEconomyRibbon, CreateJsonForData, SkinColor)
+                    RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor)
     KX_CENSUS_TABLE(C, "OverviewDialogHooks", OverviewDialogHooks(), ShowHelpContext)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));

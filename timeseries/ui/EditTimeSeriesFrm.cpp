@@ -8,6 +8,7 @@
 #include "timeseries/ui/EditTimeSeriesSettingsFrm.h"
 #include "timeseries/ui/TimeSeriesImportFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
+#include "timeseries/ui/TimeSeriesUi.h"
 #include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
 
 #include "document/KVBaseData.h"
@@ -20,6 +21,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCharts/QChartView>
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
@@ -352,6 +354,11 @@ bool TEditTimeSeriesForm::eventFilter(QObject* Watched, QEvent* e)
             if (BaseFormHooks().ShowFunctionList) BaseFormHooks().ShowFunctionList(edit, 1, lData);
             return true;
         }
+    }
+    // A double click on the conversion graph opens the chart editor.
+    if (chConversion && Watched == chConversion->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        if (ExtCondFormHooks().ShowChartEditor) ExtCondFormHooks().ShowChartEditor(chConversion->chart(), this);
+        return true;
     }
     return TKVBaseSiteForm::eventFilter(Watched, e);
 }

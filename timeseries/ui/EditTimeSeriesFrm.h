@@ -17,6 +17,8 @@
 #include <memory>
 
 class QAction;
+class QChartView;
+class QTimer;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -207,6 +209,13 @@ public:
     QStackedWidget* ConvTable = nullptr;
     QTableWidget* tsLinear = nullptr;
     QTableWidget* tsBilinear = nullptr;
+    // The one-parameter table as a graph (input to output): a double click opens the
+    // chart editor, a point's hint shows after the mouse rested on it for 500 ms.
+    QChartView* chConversion = nullptr;
+    QTimer* FHintTimer = nullptr;
+    QString FPendingHint;
+    void DrawConversionGraph();
+    void ConversionPointHovered(const QPointF& Point, bool State);
     TCycleGeneratorFrame* FixedTariffCyclefrm = nullptr;
     QLineEdit* LastFocussedTextEdit = nullptr;
     // The host's check of the formula (the function form's own); without one the editor

@@ -21,7 +21,12 @@
 #include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "platform/rtl/FormatSettings.h"
 #include "timeseries/ui/ExtCondWeatherFrm.h"
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QLabel>
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "results/ui/TimeSeries.h"
@@ -460,6 +465,45 @@ TEST_F(StartedWeatherForms, TheFunctionWindowPreviewsItsFormulaFollowsItsUnitAnd
     Leave();
     EXPECT_FALSE(form->UnitTimer->isActive());
     EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)*3"));
+}
+
+TEST_F(StartedWeatherForms, TheConversionGraphFollowsItsTableOpensTheChartEditorAndHintsAfterAPause)
+{
+    TTSfunctionsfrm* form = Open<TTSfunctionsfrm>(F);
+    ASSERT_NE(form, nullptr);
+    TEditTimeSeriesForm* ed = form->fEditTimeSeriesForm;
+    ed->SetConversionIndex(1);
+    ed->SetConversionRows({{10, 200}, {0, 100}});
+    ASSERT_NE(ed->chConversion, nullptr);
+    auto* line = qobject_cast<QLineSeries*>(ed->chConversion->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->count(), 2);
+    EXPECT_EQ(line->at(0), QPointF(0, 100)) << "drawn in input order";
+    // A row typed into the table joins the graph.
+    ed->tsLinear->insertRow(2);
+    ed->tsLinear->setItem(2, 0, new QTableWidgetItem(QStringLiteral("5")));
+    ed->tsLinear->setItem(2, 1, new QTableWidgetItem(QStringLiteral("120")));
+    ASSERT_EQ(line->count(), 3);
+    EXPECT_EQ(line->at(1), QPointF(5, 120));
+
+    // A double click opens the program's chart editor on this chart.
+    QString editor;
+    test::DriveModal([&](QWidget* W) {
+        editor = W->objectName();
+        if (auto* d = qobject_cast<QDialog*>(W)) d->reject();
+    });
+    form->show();
+    ed->chConversion->show();
+    QTest::mouseDClick(ed->chConversion->viewport(), Qt::LeftButton);
+    EXPECT_EQ(editor, QStringLiteral("ChartEditor"));
+
+    // A point's hint waits 500 ms for the mouse to rest.
+    emit line->hovered(QPointF(5, 120), true);
+    EXPECT_TRUE(ed->FHintTimer->isActive());
+    EXPECT_EQ(ed->FHintTimer->interval(), 500);
+    EXPECT_EQ(ed->FPendingHint, QStringLiteral("Input: 5\nOutput: 120"));
+    emit line->hovered(QPointF(5, 120), false);
+    EXPECT_FALSE(ed->FHintTimer->isActive()) << "leaving the point drops the hint";
 }
 
 TEST_F(StartedWeatherForms, TheCarpetsSetupIsSavedWithTheProjectAndItsPageCarriesTheTitle)
