@@ -236,13 +236,13 @@ void CensusOfWindows(THookCensus& C)
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
-                    RefreshEconomyRibbon, CreateJsonForData, SkinColor)
+                    RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor)
     KX_CENSUS_TABLE(C, "OverviewDialogHooks", OverviewDialogHooks(), ShowHelpContext)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, ShowTimeSeriesGraph,
-                    ReleaseNodeGraphs)
+                    ReleaseNodeGraphs, ReleaseItemGraphs, ShowTimeSeriesOverview)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts, BuildAddUnitMenu,
                     UnitTypeToFormClassName, SetupNewProductionUnit)
     AddSlot(C, "TEnergyPlant.OnPreSetData", bool(TEnergyPlant::OnPreSetData));
@@ -440,10 +440,8 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTimeSeriesForm", Grids},
         {"OverviewGrid.TKXDataOverviewSitesForm", Grids},
         {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
-        {"OverviewGrid.TKXDataOverviewFuelsForm", Grids},
         {"OverviewGrid.TKXDataOverviewDemandsForm", Grids},
         {"OverviewGrid.TKXDataOverviewStoragesForm", Grids},
-        {"OverviewGrid.TKXDataOverviewElecMarketForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
         {"OverviewGrid.TKXDataOverviewEconomyForm", Grids},

@@ -21,6 +21,7 @@
 #include "formula/ui/ChartUtils.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
+#include "overviews/ui/TableGraphicFrm.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "results/ui/ResultsUi.h"
@@ -85,6 +86,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     ExtCondFormHooks().SkinColor = [](const QString& Name) {
         return MainFormServices().SkinColor ? MainFormServices().SkinColor(Name) : QColor();
     };
+    // The function page's conversion graph opens the charts' editor.
+    ExtCondFormHooks().ShowChartEditor = [](QChart* Chart, QWidget* Parent) { ShowChartEditor(Chart, Parent); };
     // The ribbon's "Time series overview" and the overview dialogs' help.
     MainFormServices().ShowTimeSeriesOverview = [](TKXMainForm& Form) { ShowTimeSeriesOverview(&Form); };
     OverviewDialogHooks().ShowHelpContext = [](int32_t Context) {

@@ -174,7 +174,7 @@ void TKVBaseForm::BuildMenu()
         if (TKVMain* alt = Alternative()) alt->StartEditInDlg(FKVSubData);
     });
     open->setData(1);
-    add("meOverview", "Overview", true, nullptr);
+    add("meOverview", "Overview", true, [this] { ShowTimeSeriesOverviewClick(); });
     add("Synchronizetoreference1", "Synchronize to reference", false, [this] { Synchronizetoreference1Click(); });
     add("DesynchronizeFromReference", "Desynchronize from reference", false, [this] {
         KVMainList().StopEditFormsAll();
@@ -633,6 +633,11 @@ void TKVBaseForm::Save(const QString& SpecFilter, const QString& Ext, const QStr
     }
     FKVSubData->SaveVersionData.clear();
     RememberFolder(Ext, file);
+}
+
+void TKVBaseForm::ShowTimeSeriesOverviewClick()
+{
+    if (BaseFormHooks().ShowTimeSeriesOverview) BaseFormHooks().ShowTimeSeriesOverview();
 }
 
 void TKVBaseForm::Synchronizetoreference1Click()

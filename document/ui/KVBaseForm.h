@@ -63,6 +63,10 @@ struct TBaseFormHooks {
         ShowTimeSeriesGraph;
     // The graph windows let go of a node's items before the node is freed.
     std::function<void(TKVSubData* Node)> ReleaseNodeGraphs;
+    // The graph windows close that show Item (a window's private copy that goes).
+    std::function<void(const TPersistent* Item)> ReleaseItemGraphs;
+    // The time-series overview of the current alternative, modal.
+    std::function<void()> ShowTimeSeriesOverview;
 };
 TBaseFormHooks& BaseFormHooks();
 // Shows Item's series in the graph window over the calculation period (nothing when the
@@ -136,6 +140,9 @@ public:
     virtual void LoadItemClick();
     virtual void SaveItemClick();
     virtual void Synchronizetoreference1Click();
+    // The time-series overview (the item menu's "Overview"); the main window gets the
+    // focus back afterwards.
+    void ShowTimeSeriesOverviewClick();
     virtual void GetData();
     virtual void SetData();
     void SetUpMenuLocal() override;

@@ -5,6 +5,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "editors/ui/FuelsForm.h"
+#include "editors/ui/KXDataOverviewFuelsForm.h"
 #include "foundation/axsDialogs.h"
 
 #include <QtGui/QAction>
@@ -58,6 +59,8 @@ void RegisterEditorsUi()
         reg.RegisterDataForm(QStringLiteral("TFuelBase"), QStringLiteral("TFuelsForm"), QStringLiteral("TFuels"),
                              QString(), -1, kdFuel);
     RegisterUnitEditors();
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
+                                                     [] { return new TKXDataOverviewFuelsForm(); });
 }
 
 }  // namespace kx

@@ -991,13 +991,13 @@ void TKXDataOverviewBaseForm::DefaultLoadClick()
 
 void TKXDataOverviewBaseForm::AddNewData(TKVSubData* Parent, int32_t DataType, const QString& DefName,
                                          const QString& DataClassName, const QString& FormClassName,
-                                         void (*NewDataCB)(TKVBaseData*, TKVSubData*, void*))
+                                         void (*NewDataCB)(TKVBaseData*, TKVSubData*, void*), void* CBData)
 {
     TKVSubData* none = nullptr;
     if (!Parent || !PrepareItemCommand("added", false, &none)) return;
     TKVMain* alt = Alternative();
     TKVBaseData* made =
-        alt->NewData(Parent, DataType, true, QStringLiteral("New"), DefName, DataClassName, FormClassName, NewDataCB);
+        alt->NewData(Parent, DataType, true, QStringLiteral("New"), DefName, DataClassName, FormClassName, NewDataCB, CBData);
     TKVSubData* node = made ? alt->GetSubData(made) : nullptr;
     if (!node) return;
     alt->StartEditInDlg(node);

@@ -191,7 +191,8 @@ protected:
     // For the descendants.
     bool NodeHasEditableData(TKXOverviewRow* Row) const;
     void AddNewData(TKVSubData* Parent, int32_t DataType, const QString& DefName, const QString& DataClassName,
-                    const QString& FormClassName, void (*NewDataCB)(class TKVBaseData*, TKVSubData*, void*) = nullptr);
+                    const QString& FormClassName, void (*NewDataCB)(class TKVBaseData*, TKVSubData*, void*) = nullptr,
+                    void* CBData = nullptr);
     void LoadDataFromFile(const QString& FilterText, const QString& FileExt, const QString& DataClassName,
                           const QString& FormClassName, TKVSubData* Parent);
     QToolButton* AddRibbonButton(const QString& Group, const QString& Caption, std::function<void()> Click,

@@ -30,6 +30,7 @@ void RegisterResultsUi()
             ShowEnergyUnitsTimeSeriesForm(Item, StartTime, EndTime, ChartType, IsInputTS);
     };
     hooks.ReleaseNodeGraphs = [](TKVSubData* Node) { ReleaseNode(Node); };
+    hooks.ReleaseItemGraphs = [](const TPersistent* Item) { CloseEnergyUnitsTimeSeriesFormsOf(Item); };
     // The report "Production, graphic".
     RegisterTimeSeriesResultForm();
 }

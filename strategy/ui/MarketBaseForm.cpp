@@ -8,6 +8,7 @@
 #include "editors/ui/FuelBase.h"
 #include "sites/MarketsCalc.h"
 #include "sites/StrategyData.h"
+#include "strategy/ui/KXDataOverviewElecMarketForm.h"
 #include "strategy/ui/Prio.h"
 
 #include <QtGui/QAction>
@@ -146,6 +147,8 @@ void RegisterStrategyUi()
     if (reg.NdxFromClassName(QStringLiteral("TPrio")) < 0)
         reg.RegisterDataForm(QStringLiteral("TMarketBaseForm"), QStringLiteral("TPrio"),
                              QStringLiteral("TPriorityPeriods"), QString(), -1, kdPriority);
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewElecMarketForm"),
+                                                     [] { return new TKXDataOverviewElecMarketForm(); });
 }
 
 }  // namespace kx

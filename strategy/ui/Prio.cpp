@@ -11,6 +11,7 @@
 #include "editors/ui/FuelBase.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/axsDialogs.h"
+#include "foundation/ui/ToolTipPopup.h"
 #include "formula/FunctionList.h"
 #include "overviews/ui/EnergyTypeSelectionModule.h"
 #include "platform/rtl/DateUtils.h"
@@ -23,6 +24,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/CycleGeneratorFrm.h"
+#include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTime>
@@ -36,7 +38,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -494,18 +498,18 @@ TPrio::TPrio(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::make_un
     rl->addWidget(paDependencies);
     cbPreventSimultaneousOperation = new QCheckBox(QStringLiteral("Prevent simultaneous market import-export"), restr);
     cbPreventSimultaneousOperation->setObjectName(QStringLiteral("cbPreventSimultaneousOperation"));
-    cbPreventSimultaneousOperation->setToolTip(
-        QStringLiteral("By default, the MILP solver allows simultaneous export and import on a market. In most cases "
-                       "this causes no problem, typically it costs more to import than you can earn by exporting.\n\n"
-                       "However, in some situations that will not be the case, like when using different time series "
-                       "or fixed values for cost of import and earnings by export it can in some timesteps be "
-                       "feasible to import and export at the same time. Kalorimax will give a warning if it happens "
-                       "with an indication of when and how often.\n\n"
-                       "If the payment setup is correct and you don't want simultaneous import-export enable this "
-                       "setting.\n\n"
-                       "When enabling this setting, you shall be aware that the calculation can take longer to "
-                       "complete and the economic result will most likely change."));
-    rl->addWidget(cbPreventSimultaneousOperation);
+    // The information image beside the check box opens a bubble with the explanation.
+    auto* simulRow = new QHBoxLayout();
+    simulRow->addWidget(cbPreventSimultaneousOperation);
+    btInfoPreventSimul = new QToolButton(restr);
+    btInfoPreventSimul->setObjectName(QStringLiteral("btInfoPreventSimul"));
+    btInfoPreventSimul->setAutoRaise(true);
+    btInfoPreventSimul->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    simulRow->addWidget(btInfoPreventSimul);
+    simulRow->addStretch(1);
+    AttachToolTipPopup(btInfoPreventSimul, cbPreventSimultaneousOperation->text(),
+                       QLatin1String(PreventSimultaneousHelpText), 400);
+    rl->addLayout(simulRow);
     body->addWidget(restr);
 
     AddFunctionEdits({TFunctionEdit::Create(flMarket, teMaxExportCapacity),
@@ -692,6 +696,38 @@ void TPrio::ShowAsGraphics()
 void TPrio::ShowAsDurationCurve()
 {
     if (Data()) ShowItemTimeSeriesGraph(Data(), TChartType::ctDurationCurve);
+}
+
+void TPrio::ShowAsCarpet()
+{
+    auto* item = dynamic_cast<TPriorityPeriods*>(Data());
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (!item || !ext) return;
+    FMylocData->Assign(*item);
+    FMylocData->SetUniqueID(1);
+    StoreInto(*FMylocData, false);
+    const TEconomyDataCalc* economy = GetEconomyDataCalc();
+    const QString unit = (economy ? economy->GetCurrency() : QString()) + QStringLiteral("/MWh");
+    TTimeValueAr values;
+    const TMarketType kind = FMylocData->MarketType();
+    if (kind == mtNone || kind == mtFlatRate || IsFixedTariffMarket(kind)) {
+        // The tariff element index of every step of the calculation period, of the input as shown.
+        FMylocData->UpdateInternal(ext->CalcStartTime(), ext->CalcEndTime());
+        FMylocData->PriorityGroupNdxTV().ExtractArray(values);
+    } else if (IsSpotMarket(kind)) {
+        TExtCondWeather* settlement = FMylocData->ExternID() ? ext->GetWeatherUID(FMylocData->ExternID()) : nullptr;
+        if (!settlement) {
+            axsMessageDlg(QStringLiteral("Not possible due to error in data"), mtInformation, {mbOK}, 0);
+            return;
+        }
+        TTimeValue all;
+        for (int32_t y = 0; y < ext->YearsInCalculation(); ++y)
+            if (const TTimeValue* tv = settlement->GetACalcWeatherData(y)) all.AddTimeValue(*tv, nullptr);
+        all.ExtractArray(values);
+    } else {
+        return;
+    }
+    ShowTimeSeriesInvestigator(item, values, unit, item->GetDataName(), QString(), QString());
 }
 
 void TPrio::ShowFunctionList()

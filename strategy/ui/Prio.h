@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 class QTimeEdit;
+class QToolButton;
 
 namespace kx {
 
@@ -29,6 +30,16 @@ class TEnergyTypeSelectionModule;
 inline constexpr const char* UpwardRegulationText = "Upward regulation, hour ahead and marginal price";
 inline constexpr const char* DownwardRegulationText = "Downward regulation, hour ahead and marginal price";
 inline constexpr const char* NoSeriesText = "(No time series attached)";
+// The bubble of the simultaneous import-export setting: four paragraphs.
+inline constexpr const char* PreventSimultaneousHelpText =
+    "By default, the MILP solver allows simultaneous export and import on a market. In most cases this causes no "
+    "problem, typically it costs more to import than you can earn by exporting.\n\n"
+    "However, in some situations that will not be the case, like when using different time series or fixed values for "
+    "cost of import and earnings by export it can in some timesteps be feasible to import and export at the same time. "
+    "Kalorimax will give a warning if it happens with an indication of when and how often.\n\n"
+    "If the payment setup is correct and you don't want simultaneous import-export enable this setting.\n\n"
+    "When enabling this setting, you shall be aware that the calculation can take longer to complete and the economic "
+    "result will most likely change.";
 
 // The market kind and its page: tariffs, price series, or nothing.
 class TMarketTypeEditingFrame : public QWidget {
@@ -91,6 +102,7 @@ public:
     bool CheckDataBeforeClose() override;
     void ShowAsGraphics() override;
     void ShowAsDurationCurve() override;
+    void ShowAsCarpet() override;
     void ShowFunctionList() override;
     void CheckFormula() override;
     void FormShow() override;
@@ -122,6 +134,7 @@ public:
     QListWidget* ccbImportRestrictingMarkets = nullptr;
     QListWidget* ccbExportRestrictingMarkets = nullptr;
     QCheckBox* cbPreventSimultaneousOperation = nullptr;
+    QToolButton* btInfoPreventSimul = nullptr;
     QLineEdit* LastFocussedTextEdit = nullptr;
 
 private:

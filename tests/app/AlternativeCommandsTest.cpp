@@ -9,6 +9,7 @@
 #include "app/QuantTestData.h"
 #include "app/ui/DataMainWindow.h"
 #include "app/ui/KXRibbon.h"
+#include "editors/ui/KXDataOverviewFuelsForm.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -300,7 +301,11 @@ TEST_F(AlternativeCommands, AGridWithPendingEditsThatTheUserKeepsBlocksTheComman
 {
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
                                                      [] { return new TKeepingGrid; });
-    TFinally unregister([] { OverviewFormRegister().UnregisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm")); });
+    // The program's own grid comes back afterwards.
+    TFinally restore([] {
+        OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
+                                                         [] { return new TKXDataOverviewFuelsForm(); });
+    });
     ClickTab(0);
     auto* view = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(Alt(0)));
     ASSERT_NE(view, nullptr);

@@ -3,13 +3,16 @@
 #include "timeseries/AXTimezone.h"
 #include "timeseries/PasteDateResolver.h"
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/AddLineWizardFrm.h"
 #include "timeseries/ui/EditTimeSeriesSettingsFrm.h"
 #include "timeseries/ui/TimeSeriesImportFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
+#include "timeseries/ui/TimeSeriesUi.h"
 #include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
 
 #include "document/KVBaseData.h"
+#include "document/ui/KVBaseForm.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
@@ -18,6 +21,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCharts/QChartView>
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
@@ -333,7 +337,10 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
     UpdateTimeZoneControls();
 }
 
-TEditTimeSeriesForm::~TEditTimeSeriesForm() = default;
+TEditTimeSeriesForm::~TEditTimeSeriesForm()
+{
+    if (FGraphData && BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(FGraphData.get());
+}
 
 bool TEditTimeSeriesForm::eventFilter(QObject* Watched, QEvent* e)
 {
@@ -347,6 +354,11 @@ bool TEditTimeSeriesForm::eventFilter(QObject* Watched, QEvent* e)
             if (BaseFormHooks().ShowFunctionList) BaseFormHooks().ShowFunctionList(edit, 1, lData);
             return true;
         }
+    }
+    // A double click on the conversion graph opens the chart editor.
+    if (chConversion && Watched == chConversion->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        if (ExtCondFormHooks().ShowChartEditor) ExtCondFormHooks().ShowChartEditor(chConversion->chart(), this);
+        return true;
     }
     return TKVBaseSiteForm::eventFilter(Watched, e);
 }

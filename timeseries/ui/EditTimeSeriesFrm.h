@@ -17,6 +17,8 @@
 #include <memory>
 
 class QAction;
+class QChartView;
+class QTimer;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -32,6 +34,8 @@ class QTableView;
 class QToolButton;
 
 namespace kx {
+
+class TExtCondWeather;
 
 class TTimeSeriesTableModel;
 class TTimeSeriesImportForm;
@@ -121,6 +125,9 @@ public:
 
     // --- state -----------------------------------------------------------------------------
     std::unique_ptr<TSerializedEditTimeSeriesSettings> SerializedSettings;
+    // What the graph window of the table shows (it lives as long as the window can
+    // rebuild from it); never the project's item.
+    std::unique_ptr<TExtCondWeather> FGraphData;
     double FLatitudeUI = TSUndefinedLocation;
     double FLongitudeUI = TSUndefinedLocation;
     TTimeValueAr TTVA;
@@ -202,6 +209,13 @@ public:
     QStackedWidget* ConvTable = nullptr;
     QTableWidget* tsLinear = nullptr;
     QTableWidget* tsBilinear = nullptr;
+    // The one-parameter table as a graph (input to output): a double click opens the
+    // chart editor, a point's hint shows after the mouse rested on it for 500 ms.
+    QChartView* chConversion = nullptr;
+    QTimer* FHintTimer = nullptr;
+    QString FPendingHint;
+    void DrawConversionGraph();
+    void ConversionPointHovered(const QPointF& Point, bool State);
     TCycleGeneratorFrame* FixedTariffCyclefrm = nullptr;
     QLineEdit* LastFocussedTextEdit = nullptr;
     // The host's check of the formula (the function form's own); without one the editor

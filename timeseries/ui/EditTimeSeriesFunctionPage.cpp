@@ -5,12 +5,13 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/CycleGeneratorFrm.h"
-#include "timeseries/ui/SeriesGraph.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
+#include "timeseries/ui/TimeSeriesUi.h"
 
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/ui/ChartType.h"
 #include "document/ui/KVBaseForm.h"
 #include "formula/KVCUtils.h"
 #include "foundation/KXEventMessagelog.h"
@@ -19,7 +20,16 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
@@ -143,8 +153,33 @@ void TEditTimeSeriesForm::BuildFunctionPage(QVBoxLayout* Body)
             auto* t = ConvTable->currentWidget() == tsLinear ? tsLinear : tsBilinear;
             if (t->rowCount() > 0) t->removeRow(t->currentRow() >= 0 ? t->currentRow() : t->rowCount() - 1);
         });
-        g->addWidget(ConvTable);
+        auto* convRow = new QHBoxLayout();
+        convRow->addWidget(ConvTable, 1);
+        auto* chart = new QChart();
+        chart->legend()->hide();
+        auto* line = new QLineSeries(chart);
+        line->setName(QStringLiteral("Converted"));
+        line->setPointsVisible(true);
+        chart->addSeries(line);
+        chart->createDefaultAxes();
+        chConversion = new QChartView(chart, gbModificationParent);
+        chConversion->setObjectName(QStringLiteral("chConversion"));
+        chConversion->setRenderHint(QPainter::Antialiasing);
+        chConversion->setMinimumSize(220, 160);
+        chConversion->viewport()->installEventFilter(this);
+        convRow->addWidget(chConversion, 1);
+        g->addLayout(convRow);
         g->addLayout(convButtons);
+        FHintTimer = new QTimer(this);
+        FHintTimer->setObjectName(QStringLiteral("FHintTimer"));
+        FHintTimer->setSingleShot(true);
+        FHintTimer->setInterval(500);
+        connect(FHintTimer, &QTimer::timeout, this, [this] {
+            if (!FPendingHint.isEmpty()) QToolTip::showText(QCursor::pos(), FPendingHint, chConversion, QRect(), 10000);
+        });
+        connect(line, &QLineSeries::hovered, this, &TEditTimeSeriesForm::ConversionPointHovered);
+        connect(tsLinear, &QTableWidget::itemChanged, this, [this] { DrawConversionGraph(); });
+        connect(tsLinear->model(), &QAbstractItemModel::rowsRemoved, this, [this] { DrawConversionGraph(); });
         FixedTariffCyclefrm = new TCycleGeneratorFrame(gbModificationParent);
         g->addWidget(FixedTariffCyclefrm);
     }
@@ -208,11 +243,54 @@ std::vector<std::pair<double, double>> TEditTimeSeriesForm::ConversionRows() con
 
 void TEditTimeSeriesForm::SetConversionRows(const std::vector<std::pair<double, double>>& Rows)
 {
-    tsLinear->setRowCount(int(Rows.size()));
-    for (int r = 0; r < int(Rows.size()); ++r) {
-        tsLinear->setItem(r, 0, new QTableWidgetItem(FloatToStr(Rows[size_t(r)].first, FormatSettings())));
-        tsLinear->setItem(r, 1, new QTableWidgetItem(FloatToStr(Rows[size_t(r)].second, FormatSettings())));
+    {
+        const QSignalBlocker block(tsLinear);
+        tsLinear->setRowCount(int(Rows.size()));
+        for (int r = 0; r < int(Rows.size()); ++r) {
+            tsLinear->setItem(r, 0, new QTableWidgetItem(FloatToStr(Rows[size_t(r)].first, FormatSettings())));
+            tsLinear->setItem(r, 1, new QTableWidgetItem(FloatToStr(Rows[size_t(r)].second, FormatSettings())));
+        }
     }
+    DrawConversionGraph();
+}
+
+void TEditTimeSeriesForm::DrawConversionGraph()
+{
+    if (!chConversion) return;
+    QChart* chart = chConversion->chart();
+    auto* line = qobject_cast<QLineSeries*>(chart->series().value(0));
+    if (!line) return;
+    // The rows that read as two numbers, in input order (the conversion interpolates so).
+    QList<QPointF> points;
+    for (int r = 0; r < tsLinear->rowCount(); ++r) {
+        const QTableWidgetItem* a = tsLinear->item(r, 0);
+        const QTableWidgetItem* b = tsLinear->item(r, 1);
+        double x = 0, y = 0;
+        if (a && b && TryStrToFloat(a->text().trimmed(), x) && TryStrToFloat(b->text().trimmed(), y)) points << QPointF(x, y);
+    }
+    std::sort(points.begin(), points.end(), [](const QPointF& P, const QPointF& Q) { return P.x() < Q.x(); });
+    line->replace(points);
+    if (points.isEmpty()) return;
+    double x0 = points.front().x(), x1 = points.back().x(), y0 = points.front().y(), y1 = y0;
+    for (const QPointF& p : points) {
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    const double dx = x1 > x0 ? 0.05 * (x1 - x0) : 1.0, dy = y1 > y0 ? 0.05 * (y1 - y0) : 1.0;
+    if (QAbstractAxis* ax = chart->axes(Qt::Horizontal).value(0)) ax->setRange(x0 - dx, x1 + dx);
+    if (QAbstractAxis* ay = chart->axes(Qt::Vertical).value(0)) ay->setRange(y0 - dy, y1 + dy);
+}
+
+void TEditTimeSeriesForm::ConversionPointHovered(const QPointF& Point, bool State)
+{
+    if (!State) {
+        FHintTimer->stop();
+        FPendingHint.clear();
+        QToolTip::hideText();
+        return;
+    }
+    FPendingHint = QStringLiteral("Input: %1\nOutput: %2").arg(FloatToStr(Point.x()), FloatToStr(Point.y()));
+    FHintTimer->start();
 }
 
 void TEditTimeSeriesForm::SetBilinearGrid(const TDoubleMat& Mat)
@@ -326,11 +404,19 @@ void TEditTimeSeriesForm::TSGraphicsBtnClick(int Tag, bool DurationCurve)
         series.AddArray(TTVA, true);
     }
     const QString title = lData ? lData->GetDataName() : Header;
-    if (series.Count() == 0) {
-        ShowSeriesGraph(title, ShownUnit(), series, 0, 0, DurationCurve);
-        return;
-    }
-    ShowSeriesGraph(title, ShownUnit(), series, series.Times().front(), series.Times().back(), DurationCurve);
+    // The item's graph window on a copy that holds the series as its calculated one.
+    if (!FGraphData) FGraphData = std::make_unique<TExtCondWeather>();
+    if (auto* w = dynamic_cast<TExtCondWeather*>(lData)) FGraphData->Assign(*w);
+    FGraphData->SetUniqueID(1);
+    FGraphData->SetDataName(title);
+    FGraphData->SetWeatherUnit(ShownUnit());
+    FGraphData->SetScalingFlag(false);
+    FGraphData->SetCalcWeatherData(series);
+    if (!BaseFormHooks().ShowTimeSeriesGraph) return;
+    const TDateTime from = series.Count() > 0 ? series.Times().front() : 0.0;
+    const TDateTime to = series.Count() > 0 ? series.Times().back() : 0.0;
+    BaseFormHooks().ShowTimeSeriesGraph(FGraphData.get(), nullptr, from, to,
+                                        DurationCurve ? ctDurationCurve : ctLines, false);
 }
 
 void TEditTimeSeriesForm::buCarpetClick(int Tag)

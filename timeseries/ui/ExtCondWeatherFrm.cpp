@@ -1,10 +1,12 @@
 #include "timeseries/ui/ExtCondWeatherFrm.h"
 
+#include "document/ui/ChartType.h"
+#include "document/ui/KVBaseForm.h"
+
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/CycleGeneratorFrm.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
-#include "timeseries/ui/SeriesGraph.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 
@@ -23,7 +25,9 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -139,6 +143,13 @@ std::unique_ptr<TExtCondWeather> CopyWithId1(const TExtCondWeather& Item)
     return copy;
 }
 
+// A new private copy of Item; the graph windows of the old one close first.
+void ReplaceCopy(std::unique_ptr<TExtCondWeather>& Copy, const TExtCondWeather& Item)
+{
+    if (Copy && BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(Copy.get());
+    Copy = CopyWithId1(Item);
+}
+
 // Renames the symbol in every formula of the alternative (not for the private copy,
 // whose symbol change the project must not see until the window writes the item).
 void RenameSymbol(TExtCondWeather* T, const QString& NewSymbol)
@@ -161,7 +172,9 @@ void ShowGenerated(TExtCondWeather& Copy, TKVBaseData* Item, int Kind)
         // The set-up chosen in the investigator belongs to the project's item.
         ShowTimeSeriesInvestigator(Item, lines, Copy.WeatherUnit(), title, QString(), QString());
     } else {
-        ShowSeriesGraph(title, Copy.WeatherUnit(), all, start, end, Kind == 1);
+        // The private copy (it lives as long as the window) in the item's graph window.
+        if (BaseFormHooks().ShowTimeSeriesGraph)
+            BaseFormHooks().ShowTimeSeriesGraph(&Copy, nullptr, start, end, Kind == 1 ? ctDurationCurve : ctLines, false);
     }
 }
 
@@ -193,6 +206,7 @@ TExtCondWeatherForm::TExtCondWeatherForm(QWidget* parent) : TKVBaseSiteForm(pare
 
 TExtCondWeatherForm::~TExtCondWeatherForm()
 {
+    if (BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(MylocData.get());
     fEditTimeSeriesForm->lData = nullptr;
 }
 
@@ -268,7 +282,7 @@ void TExtCondWeatherForm::GetData()
         // A half-loaded window still shows what it could read.
     }
     if (item) {
-        MylocData = CopyWithId1(*item);
+        ReplaceCopy(MylocData, *item);
         LocSetData(MylocData.get());
     }
 }
@@ -404,6 +418,11 @@ TTSfunctionsfrm::TTSfunctionsfrm(QWidget* parent) : TKVBaseSiteForm(parent)
     // The graph button of the table page first checks the function.
     disconnect(fEditTimeSeriesForm->TSGraphicsBtn, nullptr, fEditTimeSeriesForm, nullptr);
     connect(fEditTimeSeriesForm->TSGraphicsBtn, &QPushButton::clicked, this, &TTSfunctionsfrm::TSGraphicsBtnClick);
+    UnitTimer = new QTimer(this);
+    UnitTimer->setObjectName(QStringLiteral("UnitTimer"));
+    UnitTimer->setInterval(500);
+    connect(UnitTimer, &QTimer::timeout, this, &TTSfunctionsfrm::UnitTimerTimer);
+    fEditTimeSeriesForm->edFunctionformula->installEventFilter(this);
     connect(fEditTimeSeriesForm->FixedTariffCyclefrm->tvElements, &QTableWidget::itemChanged, this, [this] { lChanged = true; });
     connect(fEditTimeSeriesForm->FixedTariffCyclefrm->tvPeriods, &QTableWidget::itemChanged, this, [this] { lChanged = true; });
     MylocData = std::make_unique<TExtCondWeather>();
@@ -416,6 +435,7 @@ TTSfunctionsfrm::TTSfunctionsfrm(QWidget* parent) : TKVBaseSiteForm(parent)
 
 TTSfunctionsfrm::~TTSfunctionsfrm()
 {
+    if (BaseFormHooks().ReleaseItemGraphs) BaseFormHooks().ReleaseItemGraphs(MylocData.get());
     fEditTimeSeriesForm->lData = nullptr;
 }
 
@@ -487,8 +507,54 @@ void TTSfunctionsfrm::GetData()
     ed->show();
     ed->DChanged = false;
     lChanged = false;
-    MylocData = CopyWithId1(*item);
+    ReplaceCopy(MylocData, *item);
     Transfer(MylocData.get());
+    UnitTimer->start();
+}
+
+bool TTSfunctionsfrm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Focus going to another control of the window; another window's activation (a
+    // message box) is no exit.
+    if (fEditTimeSeriesForm && Watched == fEditTimeSeriesForm->edFunctionformula && Event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(Event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) edFunctionformulaExit();
+    }
+    return TKVBaseSiteForm::eventFilter(Watched, Event);
+}
+
+void TTSfunctionsfrm::edFunctionformulaExit()
+{
+    if (!Data() || !MylocData) return;
+    TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    if (!Transfer(MylocData.get())) return;
+    // A faulty formula is reported; a sound one is previewed without an "OK" box on
+    // every exit of the field.
+    if (!MylocData->FormularsArtOk(true, MylocData->FuncFormular())) {
+        MylocData->FormularsArtOk(false, MylocData->FuncFormular());
+        return;
+    }
+    TExtCondCalc* calc = GetExtCondCalc();
+    if (!calc) return;
+    TTimeValue preview;
+    try {
+        calc->GenerateFunctionTSNew(MylocData.get(), ed->edFunctionformula->text(), preview, -1, -1, false, false);
+    } catch (...) {
+        return;  // the preview is only a help: the check above has told what is wrong
+    }
+    preview.ExtractArray(ed->TTVA);
+    ed->UpdateTSTable(tsfTSFunc);
+}
+
+void TTSfunctionsfrm::UnitTimerTimer()
+{
+    auto* item = dynamic_cast<TExtCondWeather*>(Data());
+    if (!item) return;
+    TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    if (QTableWidgetItem* h = ed->tsLinear->horizontalHeaderItem(1))
+        h->setText(QStringLiteral("Converted to") + QStringLiteral(" [") + ed->vUnit->text() + QStringLiteral("]"));
+    lDataName->setText(item->GetDataName() + QStringLiteral("   [") + ed->vSymbol->text() + QStringLiteral("]"));
+    update();
 }
 
 bool TTSfunctionsfrm::SilentFormulaTest(TExtCondWeather* T)
@@ -606,6 +672,7 @@ void TTSfunctionsfrm::SetData()
 {
     TKVBaseSiteForm::SetData();
     if (_Exit) return;
+    UnitTimer->stop();
     Transfer(dynamic_cast<TExtCondWeather*>(Data()));
 }
 
@@ -614,8 +681,18 @@ bool TTSfunctionsfrm::CheckDataBeforeClose()
     return TKVBaseSiteForm::CheckDataBeforeClose() && fEditTimeSeriesForm->SymbolOK();
 }
 
-bool TTSfunctionsfrm::WantsToBeWidder() const { return TKVBaseSiteForm::WantsToBeWidder(); }
-bool TTSfunctionsfrm::WantsToBeHigher() const { return TKVBaseSiteForm::WantsToBeHigher(); }
+// The embedded editor would scroll when it is squeezed below what its content needs.
+bool TTSfunctionsfrm::WantsToBeWidder() const
+{
+    const TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    return TKVBaseSiteForm::WantsToBeWidder() || (ed->isVisible() && ed->width() < ed->minimumSizeHint().width());
+}
+
+bool TTSfunctionsfrm::WantsToBeHigher() const
+{
+    const TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
+    return TKVBaseSiteForm::WantsToBeHigher() || (ed->isVisible() && ed->height() < ed->minimumSizeHint().height());
+}
 
 void TTSfunctionsfrm::ShowCopy(int Kind)
 {

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace kx {
 
 class TEditTimeSeriesForm;
@@ -73,12 +75,21 @@ public:
     void buCheckFunctionClick(bool FromControl);
     void TSGraphicsBtnClick();
     void meBackwardJSONClick();
+    // Leaving the formula field: the copy takes the page and, for a formula that passes
+    // the check, the editor's table shows the generated series.
+    void edFunctionformulaExit();
+    // The captions that follow the editor's unit and symbol.
+    void UnitTimerTimer();
+    QTimer* UnitTimer = nullptr;
 
     QWidget* paTSFunc = nullptr;
     TEditTimeSeriesForm* fEditTimeSeriesForm = nullptr;
     std::unique_ptr<TExtCondWeather> MylocData;
     bool lChanged = false;
     QAction* meBackwardJSON = nullptr;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void ShowCopy(int Kind);

@@ -19,6 +19,8 @@
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
@@ -79,6 +81,13 @@ QString Number(double V) { return FormatFloat(QStringLiteral("#,##0.00;-#,##0.00
 class TOverviewDelegate : public QStyledItemDelegate {
 public:
     TOverviewDelegate(TTimeSeriesOverviewform& Form) : QStyledItemDelegate(&Form), FForm(Form) {}
+    // Every in-place text editor reports its caret to the dialog.
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QWidget* e = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        if (e) FForm.HookEditor(e);
+        return e;
+    }
     void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
         QStyledItemDelegate::paint(P, Option, Index);
@@ -360,8 +369,8 @@ void TTimeSeriesOverviewform::RefreshOverview()
                                                 : notice ? QStyle::SP_MessageBoxInformation
                                                          : QStyle::SP_FileDialogInfoView));
         }
-        put(colShowCarpet, QString(), false);
-        put(colOpenEdit, QString(), false);
+        put(colShowCarpet, QString(), false)->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        put(colOpenEdit, QStringLiteral("…"), false)->setTextAlignment(Qt::AlignCenter);
         put(colDependents, QStringLiteral("0"), false);
         put(colType, QString::number(kind), false);
     }
@@ -525,6 +534,39 @@ void TTimeSeriesOverviewform::closeEvent(QCloseEvent* e)
     done(QDialog::Rejected);
 }
 
+void TTimeSeriesOverviewform::HookEditor(QWidget* Editor)
+{
+    if (qobject_cast<QLineEdit*>(Editor)) Editor->installEventFilter(this);
+}
+
+bool TTimeSeriesOverviewform::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The caret as a key or the mouse leaves it: the function list inserts there, also
+    // after the editor closed on the click of the list's button.
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (auto* le = qobject_cast<QLineEdit*>(Watched)) {
+            const bool after = Event->type() == QEvent::KeyRelease || Event->type() == QEvent::MouseButtonRelease;
+            if (!after) {
+                selstart = le->cursorPosition();
+            } else {
+                QPointer<QLineEdit> guard(le);
+                QTimer::singleShot(0, this, [this, guard] {
+                    if (guard) selstart = guard->cursorPosition();
+                });
+                selstart = le->cursorPosition();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return TKVOverviewBaseFormDialog::eventFilter(Watched, Event);
+}
+
 void TTimeSeriesOverviewform::CellClick(int32_t Row, int32_t Col)
 {
     if (Col == colFunctionTxt) {
@@ -538,6 +580,9 @@ void TTimeSeriesOverviewform::CellClick(int32_t Row, int32_t Col)
     if (Col == colShowGraph)
         if (QTableWidgetItem* it = tvTimeSeriesOverview->item(Row, colShowGraph))
             it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // The button columns (hidden unless a layout shows them) act on their row at once.
+    if (Col == colShowCarpet) Carpet(Row);
+    if (Col == colOpenEdit) OpenRow(Row, false);
 }
 
 bool TTimeSeriesOverviewform::EditFormulaInList(int32_t Row, bool UseCaret)
@@ -558,9 +603,6 @@ void TTimeSeriesOverviewform::buFxClick()
         axsShowMessage(QStringLiteral("No checked/Focussed Line"));
         return;
     }
-    if (QWidget* ed = QApplication::focusWidget())
-        if (auto* le = qobject_cast<QLineEdit*>(ed); le && tvTimeSeriesOverview->viewport()->isAncestorOf(le))
-            selstart = le->cursorPosition();
     if (!EditFormulaInList(row, true)) return;
     TKVMain* alt = CurrentKVMain();
     if (alt) {
@@ -642,8 +684,9 @@ void TTimeSeriesOverviewform::OpenRow(int32_t Row, bool UpdateBefore)
             alt->StartEditInDlg(sd);
         }
         if (!UpdateBefore) buUpdateClick();
+        // The data tree shows the category again; nothing else is opened for editing.
         if (TKVSubData* ext = alt->SubDataById(200))
-            if (DataTreeObservers().StartEdit) DataTreeObservers().StartEdit(ext);
+            if (KVMainHooks().SelectTreeEntry) KVMainHooks().SelectTreeEntry(*alt, ext, false, false);
     }
     RefreshOverview();
 }
@@ -683,11 +726,9 @@ void TTimeSeriesOverviewform::Graphs(int32_t ChartType, bool Separate)
     for (TExtCondWeather* w : chosen) list->append(w);
     TExtCondCalc* calc = GetExtCondCalc();
     if (!calc || !BaseFormHooks().ShowTimeSeriesGraph) return;
-    // The graph window draws one chart per quantity; Separate is kept for the windows
-    // that tell one chart from many.
-    (void)Separate;
+    // For a list the window's last flag chooses one chart per series over all in one chart.
     BaseFormHooks().ShowTimeSeriesGraph(nullptr, std::move(list), calc->CalcStartTime(), calc->CalcEndTime(),
-                                        TChartType(ChartType), true);
+                                        TChartType(ChartType), Separate);
 }
 
 void TTimeSeriesOverviewform::buSingleGraphClick() { Graphs(ctLines, false); }

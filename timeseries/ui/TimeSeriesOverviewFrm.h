@@ -92,7 +92,8 @@ public:
     // The value of every series at the date box's date-time.
     void FillValueColumn();
 
-    // Grid events.
+    // Grid events. HookEditor: an in-place editor's keys and mouse clicks keep selstart.
+    void HookEditor(QWidget* Editor);
     void CellClick(int32_t Row, int32_t Col);
     void CellDblClick(int32_t Row, int32_t Col);
     void FocusedRecordChanged();
@@ -115,6 +116,7 @@ public:
     QString ClipboardText() const;
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     void showEvent(QShowEvent* e) override;

@@ -1,9 +1,13 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 
+#include "document/NeighbourServices.h"
 #include "document/ui/KVBaseForm.h"
 #include "timeseries/ui/ExtCondBaseForms.h"
 #include "timeseries/ui/ExtCondWeatherFrm.h"
 #include "timeseries/ui/ExternalC.h"
+#include "timeseries/ui/TimeSeriesOverviewFrm.h"
+
+#include <QtWidgets/QWidget>
 
 namespace kx {
 
@@ -23,6 +27,7 @@ void RegisterTimeSeriesUi()
     RegisterDataFormClass(QStringLiteral("TExtCondWeatherForm"), [] { return new TExtCondWeatherForm(); });
     RegisterDataFormClass(QStringLiteral("TTSfunctionsfrm"), [] { return new TTSfunctionsfrm(); });
     InstallExtCondSetHooks();
+    BaseFormHooks().ShowTimeSeriesOverview = [] { ShowTimeSeriesOverview(dynamic_cast<QWidget*>(GetMainWindowIntf())); };
 }
 
 }  // namespace kx

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class QChart;
+class QWidget;
+
 namespace kx {
 
 class TKVBaseData;
@@ -24,6 +27,8 @@ struct TExtCondFormHooks {
     std::function<bool(TKVBaseData* Item, QString& Json)> CreateJsonForData;
     // A colour of the program's skin by name; an invalid colour when there is no skin.
     std::function<QColor(const QString& Name)> SkinColor;
+    // The chart editor for a chart of these windows, modal.
+    std::function<void(QChart* Chart, QWidget* Parent)> ShowChartEditor;
 };
 TExtCondFormHooks& ExtCondFormHooks();
 

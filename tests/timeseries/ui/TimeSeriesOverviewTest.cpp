@@ -17,6 +17,12 @@
 #include "timeseries/ui/OverviewBaseFormDlg.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesOverviewFrm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "overviews/ui/DataTreeModel.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include <QtTest/QTest>
+#include <QtWidgets/QTreeView>
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -343,12 +349,14 @@ TEST_F(TimeSeriesOverview, ChartsCarpetAndFormulaButtonsWorkOnTheChosenSeries)
     struct TShown {
         std::vector<TPersistent*> Items;
         TChartType Type = ctLines;
+        bool Separate = false;
     };
     std::vector<TShown> graphs;
     const auto savedGraph = BaseFormHooks().ShowTimeSeriesGraph;
     BaseFormHooks().ShowTimeSeriesGraph = [&](TPersistent*, std::unique_ptr<TNamedList> List, TDateTime, TDateTime,
-                                              TChartType Type, bool) {
-        graphs.push_back({List ? std::vector<TPersistent*>(List->begin(), List->end()) : std::vector<TPersistent*>{}, Type});
+                                              TChartType Type, bool Separate) {
+        graphs.push_back(
+            {List ? std::vector<TPersistent*>(List->begin(), List->end()) : std::vector<TPersistent*>{}, Type, Separate});
     };
     const auto savedList = BaseFormHooks().ShowFunctionList;
     BaseFormHooks().ShowFunctionList = [](QLineEdit* Edit, int32_t, TKVBaseData*) { Edit->setText(QStringLiteral("T(_)+1")); };
@@ -389,6 +397,11 @@ TEST_F(TimeSeriesOverview, ChartsCarpetAndFormulaButtonsWorkOnTheChosenSeries)
         ASSERT_EQ(graphs.size(), 2u);
         EXPECT_EQ(graphs[1].Items, (std::vector<TPersistent*>{T, F})) << "in row order";
         EXPECT_EQ(graphs[1].Type, ctLines);
+        EXPECT_TRUE(graphs[1].Separate) << "separate charts";
+        f.buSingleGraphClick();
+        ASSERT_EQ(graphs.size(), 3u);
+        EXPECT_EQ(graphs[2].Items, graphs[1].Items);
+        EXPECT_FALSE(graphs[2].Separate) << "one chart";
 
         // The carpet of the focused series: its calculated planning year.
         f.tvTimeSeriesOverview->setCurrentCell(Row(T), TForm::colTsName);
@@ -431,6 +444,94 @@ TEST_F(TimeSeriesOverview, ChartsCarpetAndFormulaButtonsWorkOnTheChosenSeries)
     OnInvestigatorShown() = nullptr;
     BaseFormHooks().ShowTimeSeriesGraph = savedGraph;
     BaseFormHooks().ShowFunctionList = savedList;
+}
+
+// The graph buttons in the real graph window, the caret the function list inserts at,
+// the button columns, Open's return to the category, and the base window's call.
+TEST_F(TimeSeriesOverview, ChartButtonsDifferCaretIsKeptAndOpenSelectsTheCategory)
+{
+    const auto savedList = BaseFormHooks().ShowFunctionList;
+    int caret = -1;
+    BaseFormHooks().ShowFunctionList = [&](QLineEdit* Edit, int32_t, TKVBaseData*) { caret = Edit->cursorPosition(); };
+    int carpets = 0;
+    OnInvestigatorShown() = [&](TTimeSeriesInvestigatorForm& Inv) {
+        ++carpets;
+        QTimer::singleShot(0, &Inv, [&Inv] { Inv.reject(); });
+    };
+    std::vector<TKVSubData*> started;
+    const auto savedStart = DataTreeObservers().StartEdit;
+    DataTreeObservers().StartEdit = [&](TKVSubData* N) {
+        started.push_back(N);
+        if (savedStart) savedStart(N);
+    };
+    Overview([&](TForm& f) {
+        // Two marked series: one chart with both, or one chart each.
+        f.CellClick(Row(T), TForm::colShowGraph);
+        f.CellClick(Row(F), TForm::colShowGraph);
+        f.buSingleGraphClick();
+        TEnergyUnitsTimeSeriesForm* one = EnergyUnitsTimeSeriesFormOf(f.windowTitle());
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->ChartCount, 1);
+        f.buMultipleGraphsClick();
+        TEnergyUnitsTimeSeriesForm* many = EnergyUnitsTimeSeriesFormOf(f.windowTitle());
+        ASSERT_NE(many, nullptr);
+        EXPECT_EQ(many->ChartCount, 2);
+        CloseEnergyUnitsTimeSeriesForms();
+
+        // The caret of the in-place editor, kept when the editor closes on the button's click.
+        QTableWidget* tv = f.tvTimeSeriesOverview;
+        tv->setCurrentCell(Row(F), TForm::colFunctionTxt);
+        tv->editItem(tv->item(Row(F), TForm::colFunctionTxt));
+        auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(ed, nullptr) << "the cell's in-place editor";
+        ASSERT_EQ(ed->text(), QStringLiteral("T(_)*2"));
+        QTest::keyClick(ed, Qt::Key_Home);
+        QTest::keyClick(ed, Qt::Key_Right);
+        QTest::keyClick(ed, Qt::Key_Right);
+        tv->setFocus();  // the editor closes
+        QApplication::processEvents();
+        f.buFxClick();
+        EXPECT_EQ(caret, 2);
+
+        // The carpet and edit button columns act on their row.
+        f.CellClick(Row(T), TForm::colShowCarpet);
+        EXPECT_EQ(carpets, 1);
+        QString dialog;
+        test::DriveModal([&](QWidget* W) {
+            dialog = W->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(W)) d->reject();
+        });
+        f.CellClick(Row(T), TForm::colOpenEdit);
+        EXPECT_TRUE(dialog.contains(T->GetDataName())) << dialog.toStdString();
+
+        // Open: afterwards the data tree shows the external conditions, opened for nothing.
+        started.clear();
+        tv->setCurrentCell(Row(T), TForm::colTsName);
+        test::DriveModal([](QWidget* W) {
+            if (auto* d = qobject_cast<QDialog*>(W)) d->reject();
+        });
+        f.bthOpenClick();
+        TKVSubData* ext = Alt().SubDataById(200);
+        for (TKVSubData* n : started) EXPECT_NE(n, ext) << "the category is not started for editing";
+        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+        ASSERT_NE(dm, nullptr);
+        dm->DataTreeModel()->Sync();
+        EXPECT_EQ(dm->DataTree()->currentIndex(), dm->DataTreeModel()->IndexOf(ext));
+    });
+    DataTreeObservers().StartEdit = savedStart;
+    OnInvestigatorShown() = nullptr;
+    BaseFormHooks().ShowFunctionList = savedList;
+
+    // The base data-entry window's "Overview" opens the dialog too.
+    TKVBaseForm* form = GetOrCreateDataForm(Alt(), QStringLiteral("TExternalC"));
+    ASSERT_NE(form, nullptr);
+    bool opened = false;
+    test::DriveModal([&](QWidget* W) {
+        opened = dynamic_cast<TForm*>(W) != nullptr;
+        if (auto* d = qobject_cast<QDialog*>(W)) d->reject();
+    });
+    form->MenuItem(QStringLiteral("meOverview"))->trigger();
+    EXPECT_TRUE(opened);
 }
 
 // A dialog that, like a descendant, hides and keeps classic buttons before it is shown.

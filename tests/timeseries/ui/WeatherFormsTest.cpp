@@ -19,8 +19,18 @@
 #include "timeseries/ui/CarpetSetupFrm.h"
 #include "timeseries/ui/CycleGeneratorFrm.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
+#include "platform/rtl/FormatSettings.h"
 #include "timeseries/ui/ExtCondWeatherFrm.h"
-#include "timeseries/ui/SeriesGraph.h"
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QLabel>
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/TimeSeries.h"
+#include "formula/ui/KxChartView.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
 
@@ -37,6 +47,9 @@
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kx {
 namespace {
@@ -163,14 +176,11 @@ protected:
         F = Add("TExtCondSubDataTimeSeriesFunctions", 15, "TTSfunctionsfrm", "Doubled", "F");
         F->SetFuncFormular(QStringLiteral("T(_)*2"));
         GetExtCondCalc()->UpdateInternalData(1, 0);
-        OnSeriesGraphShown() = [this](const QString&, const std::vector<QPointF>& Points, bool) { Graph = Points; };
     }
     void TearDown() override
     {
-        OnSeriesGraphShown() = nullptr;
         OnInvestigatorShown() = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("SeriesGraph")) w->close();
+        CloseEnergyUnitsTimeSeriesForms();
         MainWindowFiles::TearDown();
     }
     static TKVMain& Alt() { return *KVMainList().Items(0); }
@@ -214,9 +224,21 @@ protected:
     // Another node clicked: the window writes its item.
     void Leave() { Click(Group("TExtCondSubDataTimeSeries")); }
 
+    // The points of the first line of the item's graph window (empty without one).
+    static std::vector<QPointF> Graph(const QString& Key)
+    {
+        std::vector<QPointF> out;
+        TEnergyUnitsTimeSeriesForm* w = EnergyUnitsTimeSeriesFormOf(Key);
+        TKxChart* c = w ? w->GetChart(0) : nullptr;
+        if (!c || c->SeriesCount() == 0) return out;
+        const TChartSeriesData& d = c->Series(0)->Data();
+        for (int32_t i = 0; i < d.Count(); ++i)
+            if (!std::isnan(d.Y[size_t(i)])) out.emplace_back(d.X[size_t(i)], d.Y[size_t(i)]);
+        return out;
+    }
+
     TExtCondWeather* T = nullptr;
     TExtCondWeather* F = nullptr;
-    std::vector<QPointF> Graph;
 };
 
 TEST_F(StartedWeatherForms, TheSeriesWindowWritesOnlyWhatWasEditedAndRenamesTheSymbolEverywhere)
@@ -298,18 +320,22 @@ TEST_F(StartedWeatherForms, AGraphOfTypedLinesLeavesTheProjectItemAsItWas)
     ed->UpdateTSTable(tsfLocal);
     ed->vSymbol->setText(QStringLiteral("T3"));
     form->ShowAsGraphics();
-    ASSERT_FALSE(Graph.empty());
-    EXPECT_EQ(Graph.front().y(), 42.0);
-    EXPECT_TRUE(std::any_of(Graph.begin(), Graph.end(), [](const QPointF& p) { return p.y() == 43.0; }));
+    // The item's graph window, on the window's private copy.
+    std::vector<QPointF> graph = Graph(T->GetDataName());
+    ASSERT_FALSE(graph.empty());
+    EXPECT_EQ(graph.front().y(), 42.0);
+    EXPECT_TRUE(std::any_of(graph.begin(), graph.end(), [](const QPointF& p) { return p.y() == 43.0; }));
+    EXPECT_NE(EnergyUnitsTimeSeriesFormOf(T->GetDataName())->MyData, T);
     EXPECT_EQ(T->WeatherData().Count(), 2);
     EXPECT_EQ(T->WeatherData().ValuesArray().front(), 5.0);
     EXPECT_EQ(T->Symbol(), QStringLiteral("T"));
     EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)*2")) << "the graph renames nothing";
     // The editor's own graph button works on the whole planning period as well.
-    Graph.clear();
+    CloseEnergyUnitsTimeSeriesForms();
     ed->TSGraphicsBtn->click();
-    ASSERT_FALSE(Graph.empty());
-    EXPECT_EQ(Graph.front().y(), 42.0);
+    graph = Graph(T->GetDataName());
+    ASSERT_FALSE(graph.empty());
+    EXPECT_EQ(graph.front().y(), 42.0);
     EXPECT_EQ(T->WeatherData().ValuesArray().front(), 5.0);
 }
 
@@ -380,6 +406,104 @@ TEST_F(StartedWeatherForms, TheFunctionWindowTakesTheTableOfItsModeAndRenamesIts
     EXPECT_EQ(F->Conversiontable().Count(), 0) << "the two-parameter grid replaces the one-parameter table";
     EXPECT_EQ(F->BiInterPolMat().GetItem(0, 0), -2147483647.0);
     EXPECT_EQ(F->Symbol(), QStringLiteral("F2"));
+}
+
+TEST_F(StartedWeatherForms, TheFunctionWindowPreviewsItsFormulaFollowsItsUnitAndAsksForRoom)
+{
+    TTSfunctionsfrm* form = Open<TTSfunctionsfrm>(F);
+    ASSERT_NE(form, nullptr);
+    TEditTimeSeriesForm* ed = form->fEditTimeSeriesForm;
+    // The captions follow the editor's unit and symbol while the window shows the item.
+    EXPECT_TRUE(form->UnitTimer->isActive());
+    ed->vUnit->setText(QStringLiteral("kW"));
+    ed->vSymbol->setText(QStringLiteral("F2"));
+    form->UnitTimerTimer();
+    EXPECT_EQ(ed->tsLinear->horizontalHeaderItem(1)->text(), QStringLiteral("Converted to [kW]"));
+    EXPECT_EQ(form->lDataName->text(), F->GetDataName() + QStringLiteral("   [F2]"));
+    ed->vSymbol->setText(QStringLiteral("F"));
+
+    // Leaving the formula field: the table shows the generated values of the new formula
+    // (the generation's window of no grid point: the calculation start and end).
+    ed->edFunctionformula->setText(QStringLiteral("2") + FormatSettings().DecimalSeparator + QStringLiteral("5"));
+    ed->TTVA.clear();
+    form->edFunctionformulaExit();
+    ASSERT_EQ(ed->TTVA.size(), 2u);
+    EXPECT_DOUBLE_EQ(ed->TTVA.front().Value, 2.5);
+    EXPECT_EQ(ed->TTVA.front().Time, GetExtCondCalc()->CalcStartTime());
+    EXPECT_EQ(ed->TTVA.back().Time, GetExtCondCalc()->CalcEndTime());
+    EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)*2")) << "the project's item waits for the window to write it";
+    // A formula that does not compile is reported, and the table keeps its lines.
+    ed->edFunctionformula->setText(QStringLiteral("T(_)*+"));
+    QString said;
+    test::DriveModal([&](QWidget* W) {
+        said = MainWindowFiles::ModalText(W);
+        test::ClickButton(W, QStringLiteral("OK"));
+    });
+    form->edFunctionformulaExit();
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_DOUBLE_EQ(ed->TTVA.front().Value, 2.5);
+    ed->edFunctionformula->setText(QStringLiteral("T(_)*3"));
+
+    // Squeezed below what the editor needs, the window asks for more room; given it, not.
+    QWidget holder;
+    QWidget* oldParent = form->parentWidget();
+    form->setParent(&holder);
+    holder.resize(2000, 1400);
+    form->setGeometry(0, 0, 120, 90);
+    holder.show();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->WantsToBeWidder());
+    EXPECT_TRUE(form->WantsToBeHigher());
+    form->setGeometry(0, 0, 1900, 1300);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->WantsToBeWidder());
+    EXPECT_FALSE(form->WantsToBeHigher());
+    form->setParent(oldParent);
+
+    // Writing the item stops the timer.
+    Leave();
+    EXPECT_FALSE(form->UnitTimer->isActive());
+    EXPECT_EQ(F->FuncFormular(), QStringLiteral("T(_)*3"));
+}
+
+TEST_F(StartedWeatherForms, TheConversionGraphFollowsItsTableOpensTheChartEditorAndHintsAfterAPause)
+{
+    TTSfunctionsfrm* form = Open<TTSfunctionsfrm>(F);
+    ASSERT_NE(form, nullptr);
+    TEditTimeSeriesForm* ed = form->fEditTimeSeriesForm;
+    ed->SetConversionIndex(1);
+    ed->SetConversionRows({{10, 200}, {0, 100}});
+    ASSERT_NE(ed->chConversion, nullptr);
+    auto* line = qobject_cast<QLineSeries*>(ed->chConversion->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->count(), 2);
+    EXPECT_EQ(line->at(0), QPointF(0, 100)) << "drawn in input order";
+    // A row typed into the table joins the graph.
+    ed->tsLinear->insertRow(2);
+    ed->tsLinear->setItem(2, 0, new QTableWidgetItem(QStringLiteral("5")));
+    ed->tsLinear->setItem(2, 1, new QTableWidgetItem(QStringLiteral("120")));
+    ASSERT_EQ(line->count(), 3);
+    EXPECT_EQ(line->at(1), QPointF(5, 120));
+
+    // A double click opens the program's chart editor on this chart.
+    QString editor;
+    test::DriveModal([&](QWidget* W) {
+        editor = W->objectName();
+        if (auto* d = qobject_cast<QDialog*>(W)) d->reject();
+    });
+    form->show();
+    ed->chConversion->show();
+    QTest::mouseDClick(ed->chConversion->viewport(), Qt::LeftButton);
+    EXPECT_EQ(editor, QStringLiteral("ChartEditor"));
+
+    // A point's hint waits 500 ms for the mouse to rest.
+    emit line->hovered(QPointF(5, 120), true);
+    EXPECT_TRUE(ed->FHintTimer->isActive());
+    EXPECT_EQ(ed->FHintTimer->interval(), 500);
+    EXPECT_EQ(ed->FPendingHint, QStringLiteral("Input: 5\nOutput: 120"));
+    emit line->hovered(QPointF(5, 120), false);
+    EXPECT_FALSE(ed->FHintTimer->isActive()) << "leaving the point drops the hint";
 }
 
 TEST_F(StartedWeatherForms, TheCarpetsSetupIsSavedWithTheProjectAndItsPageCarriesTheTitle)
