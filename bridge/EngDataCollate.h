@@ -127,6 +127,17 @@ private:
     // blow-off units' consumption (Sale and Purchase sized to the market count).
     void PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
                                    std::vector<double>& Sale, std::vector<double>& Purchase);
+    void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                          std::vector<double>& Sale, std::vector<double>& Purchase);
+    // The balances found so far in this collation, by step: the market peaks and the
+    // market exchange ask for the same steps, and nothing the balance reads (the solved
+    // model, the demands, the blow-off series) changes in between.
+    struct TBalanceAtStep {
+        bool Done = false;
+        std::vector<double> Sale, Purchase;
+    };
+    std::vector<TBalanceAtStep> FBalances;
+    std::vector<TeEngEnergyConversionUnit*> FBalanceUnits;
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;

@@ -51,6 +51,27 @@ double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) c
 void TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
                                                   std::vector<double>& Sale, std::vector<double>& Purchase)
 {
+    if (k < 0 || (!FBalances.empty() && Units != FBalanceUnits)) {
+        ComputePriorityPathMarketBalance(k, Units, Sale, Purchase);
+        return;
+    }
+    if (FBalances.empty()) {
+        FBalanceUnits = Units;
+        FBalances.reserve(size_t(std::max(FSteps.N, 0)) + 1);
+    }
+    if (size_t(k) >= FBalances.size()) FBalances.resize(size_t(k) + 1);
+    TBalanceAtStep& b = FBalances[size_t(k)];
+    if (!b.Done) {
+        ComputePriorityPathMarketBalance(k, Units, b.Sale, b.Purchase);
+        b.Done = true;
+    }
+    Sale = b.Sale;
+    Purchase = b.Purchase;
+}
+
+void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                                         std::vector<double>& Sale, std::vector<double>& Purchase)
+{
     const int32_t markets = FT.MarketCount();
     const size_t nm = size_t(std::max(markets, 0));
     Sale.assign(nm, 0.0);
