@@ -132,12 +132,14 @@ private:
     // The balances found so far in this collation, by step: the market peaks and the
     // market exchange ask for the same steps, and nothing the balance reads (the solved
     // model, the demands, the blow-off series) changes in between.
-    struct TBalanceAtStep {
-        bool Done = false;
-        std::vector<double> Sale, Purchase;
-    };
-    std::vector<TBalanceAtStep> FBalances;
+    // Per step k: a flag, and the markets' sales then purchases at k * 2 * markets.
+    std::vector<char> FBalanceDone;
+    std::vector<double> FBalances;
     std::vector<TeEngEnergyConversionUnit*> FBalanceUnits;
+    // The balance's scratch and the carrier of each market, found at its first step.
+    std::vector<double> FBalanceP, FBalanceC;
+    std::vector<QString> FBalanceCarriers;
+    bool FBalanceCarriersFound = false;
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;
