@@ -543,12 +543,10 @@ void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd
         ReserveMore(TV.FTimes.size());
         for (size_t i = 0; i < TV.FTimes.size(); ++i) {
             const TDateTime t = TV.FTimes[i];
-            if (!FTimes.empty() && t > FTimes.back()) {
-                FTimes.push_back(t);
-                FValues.push_back(TV.FValues[i]);
-            } else {
+            if (!FTimes.empty() && t > FTimes.back())
+                AppendPoint(t, TV.FValues[i]);
+            else
                 InsertTimeValue(t, TV.FValues[i]);
-            }
         }
         return;
     }
