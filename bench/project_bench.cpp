@@ -5,7 +5,8 @@
 // building and the collation are the time outside the engine, the solve the engine's.
 // Counters: seconds per calculated year, the speed-up of all cores against one, the
 // share outside the engine (of the one-thread run's time), the periods, and the phases'
-// sums in the parallel run (all_*_s: what running side by side costs each phase).
+// sums in the parallel run (all_*_s: what running side by side costs each phase), and
+// the span of the periods alone in each run with its speed-up (periods_speedup).
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
@@ -27,6 +28,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -42,15 +44,30 @@ const int Years = [] {
     return ok && y > 0 ? y : 25;
 }();
 
-struct TPhaseSums {
-    std::atomic<int64_t> BuildNs{0}, SolveNs{0}, CollateNs{0};
-    std::atomic<int> Periods{0};
-};
-
 int64_t NsSince(TClock::time_point From)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now() - From).count();
 }
+
+// The phases' sums, and the span from the first period's build to the last period's
+// collation (the run without its set-up before the periods and its summary after).
+struct TPhaseSums {
+    std::atomic<int64_t> BuildNs{0}, SolveNs{0}, CollateNs{0};
+    std::atomic<int> Periods{0};
+    TClock::time_point Epoch = TClock::now();
+    std::atomic<int64_t> FirstNs{INT64_MAX}, LastNs{0};
+    void Began(TClock::time_point T)
+    {
+        const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(T - Epoch).count();
+        for (int64_t seen = FirstNs.load(); ns < seen && !FirstNs.compare_exchange_weak(seen, ns);) {}
+    }
+    void Ended()
+    {
+        const int64_t ns = NsSince(Epoch);
+        for (int64_t seen = LastNs.load(); ns > seen && !LastNs.compare_exchange_weak(seen, ns);) {}
+    }
+    double PeriodsSpan() const { return LastNs > FirstNs ? 1e-9 * double(LastNs - FirstNs) : 0.0; }
+};
 
 class TTimedBridge : public TCalcPeriodBridge {
 public:
@@ -58,6 +75,7 @@ public:
     void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
     {
         const auto t0 = TClock::now();
+        FSums.Began(t0);
         FReal->BuildModel(Period, Context);
         FSums.BuildNs += NsSince(t0);
         ++FSums.Periods;
@@ -74,6 +92,7 @@ public:
         const auto t0 = TClock::now();
         FReal->Collate(Period, Context);
         FSums.CollateNs += NsSince(t0);
+        FSums.Ended();
     }
 
 private:
@@ -169,6 +188,14 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["all_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
     state.counters["all_solve_s"] = 1e-9 * double(sums[1].SolveNs) / n;
     state.counters["all_collate_s"] = 1e-9 * double(sums[1].CollateNs) / n;
+    // The periods alone, from the first build to the last collation: what the run does
+    // before them (the series' update, the demands' year series, the project's backup,
+    // the 12-month windows' refresh) and after (the summary) runs on one thread.
+    const double spanOne = sums[0].PeriodsSpan() / n, spanAll = sums[1].PeriodsSpan() / n;
+    state.counters["one_periods_s"] = spanOne;
+    state.counters["all_periods_s"] = spanAll;
+    state.counters["one_outside_periods_s"] = one - spanOne;
+    state.counters["periods_speedup"] = spanAll > 0 ? spanOne / spanAll : 0;
 }
 BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

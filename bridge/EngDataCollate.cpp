@@ -604,10 +604,12 @@ void TeEngDataCollate::CollateFuelSeries(TDateTime Start)
         const QString name = FT.FuelName(i);
         const TTimeValue* missing = FT.ImbalanceSeries(0, true, id, Y, false);
         const int32_t demands = FT.DemandCount(id);
+        // The units' lines of the carrier are found once, not at every step.
+        const TCarrierLines inputs(units, name, false), outputs(units, name, true);
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
             const TDateTime d = FSteps.At(Start, k - 1);
-            double c = UnitsFlowOfCarrier(units, name, k, false);
-            const double p = UnitsFlowOfCarrier(units, name, k, true);
+            double c = inputs.FlowAt(k);
+            const double p = outputs.FlowAt(k);
             for (int32_t j = 0; j < demands; ++j) c += FT.DemandInBasePU(id, j, d);
             if (missing) c -= missing->Value(d);
             cons.InsertTimeValue(d, c);
@@ -705,6 +707,14 @@ void TeEngDataCollate::CollateMonthlyPeaks(TDateTime From, TDateTime To)
     std::vector<double> fc(nf), fp(nf), uc(nuf), up(nuf), sc(nf), sp(nf);
     std::vector<QString> names(nf);
     for (int32_t i = 0; i < fuels; ++i) names[size_t(i)] = FT.FuelName(i);
+    // Each unit's lines of each carrier, found once rather than at every step.
+    std::vector<TeEngBaseDataLoads*> inLines(nuf, nullptr), outLines(nuf, nullptr);
+    for (int32_t u = 0; u < unitCount; ++u)
+        if (TeEngEnergyConversionUnit* e = units[size_t(u)])
+            for (int32_t f = 0; f < fuels; ++f) {
+                inLines[size_t(f * unitCount + u)] = CollateLineNamed(e, names[size_t(f)], false);
+                outLines[size_t(f * unitCount + u)] = CollateLineNamed(e, names[size_t(f)], true);
+            }
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
@@ -716,8 +726,8 @@ void TeEngDataCollate::CollateMonthlyPeaks(TDateTime From, TDateTime To)
             if (!e) continue;
             for (int32_t f = 0; f < fuels; ++f) {
                 const size_t uf = size_t(f * unitCount + u);
-                const double c = CollateLoadAt(CollateLineNamed(e, names[size_t(f)], false), e, k);
-                const double p = CollateLoadAt(CollateLineNamed(e, names[size_t(f)], true), e, k);
+                const double c = CollateLoadAt(inLines[uf], e, k);
+                const double p = CollateLoadAt(outLines[uf], e, k);
                 sc[size_t(f)] += c;
                 sp[size_t(f)] += p;
                 uc[uf] = std::max(uc[uf], c);

@@ -127,6 +127,19 @@ private:
     // blow-off units' consumption (Sale and Purchase sized to the market count).
     void PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
                                    std::vector<double>& Sale, std::vector<double>& Purchase);
+    void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                          std::vector<double>& Sale, std::vector<double>& Purchase);
+    // The balances found so far in this collation, by step: the market peaks and the
+    // market exchange ask for the same steps, and nothing the balance reads (the solved
+    // model, the demands, the blow-off series) changes in between.
+    // Per step k: a flag, and the markets' sales then purchases at k * 2 * markets.
+    std::vector<char> FBalanceDone;
+    std::vector<double> FBalances;
+    std::vector<TeEngEnergyConversionUnit*> FBalanceUnits;
+    // The balance's scratch and the carrier of each market, found at its first step.
+    std::vector<double> FBalanceP, FBalanceC;
+    std::vector<QString> FBalanceCarriers;
+    bool FBalanceCarriersFound = false;
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;

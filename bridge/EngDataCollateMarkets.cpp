@@ -51,15 +51,53 @@ double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) c
 void TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
                                                   std::vector<double>& Sale, std::vector<double>& Purchase)
 {
+    if (k < 0 || (!FBalanceDone.empty() && Units != FBalanceUnits)) {
+        ComputePriorityPathMarketBalance(k, Units, Sale, Purchase);
+        return;
+    }
+    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
+    if (FBalanceDone.empty()) {
+        FBalanceUnits = Units;
+        const size_t steps = size_t(std::max(FSteps.N, 0)) + 1;
+        FBalanceDone.assign(steps, 0);
+        FBalances.assign(steps * 2 * nm, 0.0);
+    }
+    if (size_t(k) >= FBalanceDone.size()) {
+        FBalanceDone.resize(size_t(k) + 1, 0);
+        FBalances.resize((size_t(k) + 1) * 2 * nm, 0.0);
+    }
+    double* at = FBalances.data() + size_t(k) * 2 * nm;
+    if (!FBalanceDone[size_t(k)]) {
+        ComputePriorityPathMarketBalance(k, Units, Sale, Purchase);
+        std::copy(Sale.begin(), Sale.end(), at);
+        std::copy(Purchase.begin(), Purchase.end(), at + nm);
+        FBalanceDone[size_t(k)] = 1;
+        return;
+    }
+    Sale.assign(at, at + nm);
+    Purchase.assign(at + nm, at + 2 * nm);
+}
+
+void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                                         std::vector<double>& Sale, std::vector<double>& Purchase)
+{
     const int32_t markets = FT.MarketCount();
     const size_t nm = size_t(std::max(markets, 0));
     Sale.assign(nm, 0.0);
     Purchase.assign(nm, 0.0);
-    std::vector<double> P(nm, 0.0), C(nm, 0.0);
-    std::vector<QString> carrier(nm);
-    for (int32_t m = 0; m < markets; ++m)
-        for (int32_t i = 0; i < FT.FuelCount(); ++i)
-            if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier[size_t(m)] = FT.FuelName(i);
+    std::vector<double>& P = FBalanceP;
+    std::vector<double>& C = FBalanceC;
+    P.assign(nm, 0.0);
+    C.assign(nm, 0.0);
+    // The carriers and markets do not change while a period is collated.
+    if (!FBalanceCarriersFound || FBalanceCarriers.size() != nm) {
+        FBalanceCarriers.assign(nm, QString());
+        for (int32_t m = 0; m < markets; ++m)
+            for (int32_t i = 0; i < FT.FuelCount(); ++i)
+                if (FT.FuelUid(i) == FT.MarketFuel(m)) FBalanceCarriers[size_t(m)] = FT.FuelName(i);
+        FBalanceCarriersFound = true;
+    }
+    const std::vector<QString>& carrier = FBalanceCarriers;
     for (TCollateStore* S : FT.InletOutletStores()) {
         const int32_t m = FT.MarketIndexOfUid(S->ElectricityMarketID);
         if (m < 0 || m >= markets) continue;

@@ -251,4 +251,25 @@ double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, 
     return sum;
 }
 
+TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output)
+{
+    for (TeEngEnergyConversionUnit* u : Units) {
+        if (!u) continue;
+        const TeEngECUEnergyTypeSpecificList& parts = u->EnergyTypes();
+        for (int32_t i = 0; i < parts.Count(); ++i) {
+            TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+            TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(part->Output())
+                                           : static_cast<TeEngBaseDataLoads*>(part->Input());
+            if (l && l->Name() == Carrier) FLines.emplace_back(u, l);
+        }
+    }
+}
+
+double TCarrierLines::FlowAt(int32_t k) const
+{
+    double sum = 0;
+    for (const auto& [u, l] : FLines) sum += l->GetLoad(k, u->GetDelta(k));
+    return sum;
+}
+
 }  // namespace kx

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -101,5 +102,16 @@ void NetTransmissionFlows(TeEngTransmission* AB, TeEngTransmission* BA, bool Can
 // (Output: output lines, else input lines) at each unit's operating point.
 double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, int32_t k,
                           bool Output);
+
+// The same sum over lines found once: the lines of the carrier in the units' order,
+// summed in that order at each step (the same additions as UnitsFlowOfCarrier).
+class TCarrierLines {
+public:
+    TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output);
+    double FlowAt(int32_t k) const;
+
+private:
+    std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;
+};
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 #include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/RootDataCast.h"
 #include "document/RootDataRegister.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
@@ -24,10 +25,11 @@ namespace kx {
 
 namespace {
 
+// Asked per unit and step while a model is built: the cast is kept by class.
 template <class T>
 T* AltModelObject(TKVMain& Alt, int32_t Id)
 {
-    return dynamic_cast<T*>(Alt.RootDataRegister().GetFromId(Id));
+    return CachedRootDataCast<T>(Alt.RootDataRegister().GetFromId(Id));
 }
 
 class TEngBridgeAlternativeModelData final : public TEngBridgeModelData {

@@ -1,4 +1,5 @@
 #include "document/ProjectIDDataCalc.h"
+#include "document/RootDataCast.h"
 
 #include "document/KVMain.h"
 #include "document/Setting.h"
@@ -19,7 +20,7 @@ TMilpWarningProbes& MilpWarningProbes()
     return probes;
 }
 
-TProjectIDCalc* GetProjectIDCalc() { return GetRootDataAs<TProjectIDCalc>(ridProjectIDCalc); }
+TProjectIDCalc* GetProjectIDCalc() { return CachedRootDataAs<TProjectIDCalc>(ridProjectIDCalc); }
 
 void MarkProjectIDCalcChanged()
 {

@@ -1,5 +1,6 @@
 #include "economy/EcoDataCalc.h"
 
+#include "document/RootDataCast.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -18,7 +19,7 @@
 
 namespace kx {
 
-TEconomyDataCalc* GetEconomyDataCalc() { return GetRootDataAs<TEconomyDataCalc>(ridEconomyDataCalc); }
+TEconomyDataCalc* GetEconomyDataCalc() { return CachedRootDataAs<TEconomyDataCalc>(ridEconomyDataCalc); }
 
 TEcoPaymentTreeNode& TEcoPaymentTreeNode::Add(TKVBaseData* Data)
 {

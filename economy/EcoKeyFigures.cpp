@@ -228,13 +228,14 @@ void CalcNPCPayments(std::vector<TKXArtExpression*>& PriceExpressions, std::vect
             }
     const TEconomyDataCalc* eco = GetEconomyDataCalc();
     if (!eco) return;
+    // Asked for every unit at every step: each group's count is looked up once.
     int32_t position = -1;
-    for (int32_t i = 0; i < eco->GetOperReveCount(eco->RevenuesRoot()); ++i)
+    for (int32_t i = 0, n = eco->GetOperReveCount(eco->RevenuesRoot()); i < n; ++i)
         if (TEconomyData* p = eco->GetOperReve(eco->RevenuesRoot(), i))
             p->MonthlyPaymentNPC(PriceExpressions, AmountExpressions, MonthNdx, cptIncome, EvaluationNo, position, Result,
                                  true, ExtraValue);
     position = -1;
-    for (int32_t i = 0; i < eco->GetOperReveCount(eco->OperationRoot()); ++i)
+    for (int32_t i = 0, n = eco->GetOperReveCount(eco->OperationRoot()); i < n; ++i)
         if (TEconomyData* p = eco->GetOperReve(eco->OperationRoot(), i))
             p->MonthlyPaymentNPC(PriceExpressions, AmountExpressions, MonthNdx, cptIncome, EvaluationNo, position, Result,
                                  false, ExtraValue);

@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 
 #include "document/ConversionUnits.h"
 #include "document/KVMain.h"
+#include "document/RootDataCast.h"
 #include "economy/EconomyServices.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/FuelDataCalc.h"
@@ -193,7 +195,11 @@ public:
 
     bool PointFlow(const TPersistent* Point, uint32_t Fuel, bool Output, double& Value) const override
     {
-        auto* curve = dynamic_cast<TPowerCurve*>(const_cast<TPersistent*>(Point));
+        // Asked for every unit and carrier at every step: a load point is a power curve
+        // itself (no class derives from it), which the type's identity shows cheaper
+        // than a cast.
+        TPersistent* p = const_cast<TPersistent*>(Point);
+        auto* curve = p && typeid(*p) == typeid(TPowerCurve) ? static_cast<TPowerCurve*>(p) : dynamic_cast<TPowerCurve*>(p);
         if (!curve) return false;
         Value = 0;
         const TFuelDataCalc* fuels = GetFuelDataCalc();
@@ -297,8 +303,15 @@ void ClearEconomyUnitHooks()
 
 const IEcoUnitSource* EcoUnitSourceOf(TKVMain& Alt)
 {
-    const auto* calc = dynamic_cast<const TEnergyPlantCalc*>(Alt.RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    const TEnergyPlantCalc* calc =
+        CachedRootDataCast<TEnergyPlantCalc>(Alt.RootDataRegister().GetFromId(ridEnergyPlantCalc));
     if (!calc) return nullptr;
+    // Asked by every payment at every step, from every calculation thread: each thread
+    // keeps the view it was last given (views are never removed, so the answer is the
+    // list's), and only another units object takes the lock.
+    thread_local const TEnergyPlantCalc* lastCalc = nullptr;
+    thread_local const TEcoUnitsView* lastView = nullptr;
+    if (calc == lastCalc) return lastView;
     // One view per units object, made on first demand (formula set-ups may run on
     // calculation threads); a view only refers to its object.
     static std::mutex lock;
@@ -306,6 +319,8 @@ const IEcoUnitSource* EcoUnitSourceOf(TKVMain& Alt)
     std::lock_guard<std::mutex> guard(lock);
     auto& v = views[calc];
     if (!v) v = std::make_unique<TEcoUnitsView>(*calc);
+    lastCalc = calc;
+    lastView = v.get();
     return v.get();
 }
 

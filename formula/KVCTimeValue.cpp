@@ -537,9 +537,17 @@ void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd
 {
     if (TV.Count() == 0) return;
     if (!TVDoNotAdd && &TV != this) {
-        // Point by point as AddArray would, without the copy of the points between.
+        // Point by point as AddArray would, without the copy of the points between; a
+        // point after the last one is appended on the spot (what InsertTimeValue does
+        // with it), the others go through InsertTimeValue.
         ReserveMore(TV.FTimes.size());
-        for (size_t i = 0; i < TV.FTimes.size(); ++i) InsertTimeValue(TV.FTimes[i], TV.FValues[i]);
+        for (size_t i = 0; i < TV.FTimes.size(); ++i) {
+            const TDateTime t = TV.FTimes[i];
+            if (!FTimes.empty() && t > FTimes.back())
+                AppendPoint(t, TV.FValues[i]);
+            else
+                InsertTimeValue(t, TV.FValues[i]);
+        }
         return;
     }
     TTimeValueAr a;

@@ -1,5 +1,7 @@
 #include "sites/DemandDataCalc.h"
 
+#include "document/RootDataCast.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -74,7 +76,7 @@ TKVMain* TDemandCalc::Owner()
 TExtCondCalc* TDemandCalc::OwnerExtCond()
 {
     TKVMain* m = Owner();
-    return m ? dynamic_cast<TExtCondCalc*>(m->RootDataRegister().GetFromId(ridExtCondCalc)) : nullptr;
+    return m ? CachedRootDataCast<TExtCondCalc>(m->RootDataRegister().GetFromId(ridExtCondCalc)) : nullptr;
 }
 
 int32_t TDemandCalc::ExtendDays() const

@@ -1,5 +1,7 @@
 #include "sites/FuelDataCalc.h"
 
+#include "document/RootDataCast.h"
+
 #include <QtCore/QSet>
 #include <algorithm>
 
@@ -147,10 +149,10 @@ TFuels* TFuelDataCalc::GetData(int32_t Ndx) const
 
 TFuels* TFuelDataCalc::GetDataUID(uint32_t AId) const
 {
-    TFuels* result = nullptr;
-    for (TFuels* f : FData)
-        if (f->UniqueID() == AId) result = f;
-    return result;
+    // The last carrier of the id counts: searched from the back (asked at every step).
+    for (auto it = FData.rbegin(); it != FData.rend(); ++it)
+        if ((*it)->UniqueID() == AId) return *it;
+    return nullptr;
 }
 
 int32_t TFuelDataCalc::UIDToNdx(uint32_t AId) const
@@ -504,7 +506,7 @@ void TFuelDataCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) const
 
 TFuelDataCalc* GetFuelDataCalc()
 {
-    return GetRootDataAs<TFuelDataCalc>(ridFuelDataCalc);
+    return CachedRootDataAs<TFuelDataCalc>(ridFuelDataCalc);
 }
 
 }  // namespace kx

@@ -1,6 +1,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondFunctionList.h"
 
+#include "document/RootDataCast.h"
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDDataCalc.h"
@@ -48,7 +49,7 @@ bool IsOfClass(const TKVBaseData* Item, const char* ClassName)
 }
 }  // namespace
 
-TExtCondCalc* GetExtCondCalc() { return GetRootDataAs<TExtCondCalc>(ridExtCondCalc); }
+TExtCondCalc* GetExtCondCalc() { return CachedRootDataAs<TExtCondCalc>(ridExtCondCalc); }
 
 TExtCondCalc::TExtCondCalc() : TRootBaseData(ridExtCondCalc) {}
 

@@ -142,7 +142,22 @@ int32_t TExtCondCalc::MonthNdx(TDateTime DT)
 {
     const TDateTime start = CalcStartTime();
     if (DT < start) return -1;
-    return 12 * (YearOf(DT) - YearOf(start)) + (MonthOf(DT) - MonthOf(start));
+    // Asked at every step of the payments and demands: each thread keeps the month of
+    // its latest answer. Within a month's days (short of its last millisecond, where the
+    // date's rounding decides) the answer is the same.
+    struct TLast {
+        TDateTime Start = -1, From = 0, To = 0;
+        int32_t Ndx = 0;
+    };
+    thread_local TLast last;
+    if (last.Start == start && DT >= last.From && DT < last.To) return last.Ndx;
+    const int32_t r = 12 * (YearOf(DT) - YearOf(start)) + (MonthOf(DT) - MonthOf(start));
+    if (DT >= 0) {
+        const TDateTime from = StartOfTheMonth(DT);
+        const TDateTime to = IncMonth(from, 1) - OneMillisecond;
+        if (from <= DT && DT < to) last = {start, std::max(from, start), to, r};
+    }
+    return r;
 }
 
 TDateTime TExtCondCalc::YearNdxToTime(int32_t Y) { return IncMonth(CalcStartTime(), 12 * Y); }

@@ -1,5 +1,7 @@
 #include "units/EnergyPlantCalc.h"
 
+#include "document/RootDataCast.h"
+
 #include <algorithm>
 
 #include "document/KVMain.h"
@@ -88,7 +90,7 @@ TEnergyPlantCalc::~TEnergyPlantCalc()
 
 TEnergyPlantCalc* GetEnergyPlantCalc()
 {
-    return GetRootDataAs<TEnergyPlantCalc>(ridEnergyPlantCalc);
+    return CachedRootDataAs<TEnergyPlantCalc>(ridEnergyPlantCalc);
 }
 
 bool TEnergyPlantCalc::GetNeedsFullPeriodCalculation() const

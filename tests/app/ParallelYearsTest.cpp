@@ -13,6 +13,7 @@
 #include "sites/FuelDataCalc.h"
 #include "tests/app/StartedPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,42 @@ std::vector<double> RunFigures()
         for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
             for (const TTimeValue* ts : {units->GetFullLoadHourTimeSeries(y, u), units->GetFullLoadHourAccTimeSeries(y, u)})
                 if (ts) f.insert(f.end(), ts->ValuesArray().begin(), ts->ValuesArray().end());
+    // The monthly peaks of the carriers and of each unit's carriers, the markets' monthly
+    // exchange and peaks per group, and every point of the carriers' and the markets'
+    // year series.
+    TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    const int32_t marketCount = markets ? markets->GetMarketCount(mmtWholesale) : 0;
+    for (int32_t m = 0; m < 12 * years; ++m) {
+        for (int32_t c = 0; c < fuels->FuelCount(); ++c) {
+            f.push_back(fuels->GetMFuelProductionPeak(m, c));
+            f.push_back(fuels->GetMFuelConsumptionPeak(m, c));
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                f.push_back(units->GetMFuelProductionPeak(m, u, c));
+                f.push_back(units->GetMFuelConsumptionPeak2(m, u, c));
+            }
+        }
+        for (int32_t k = 0; k < marketCount; ++k)
+            for (int32_t g = 0; g < std::max(markets->PriorityGroupCount(k), 1); ++g) {
+                f.push_back(markets->GetMElecSale(m, g, k));
+                f.push_back(markets->GetMElecPurchase(m, g, k));
+                f.push_back(markets->GetMElecSalePeak(m, g, k));
+                f.push_back(markets->GetMElecPurchasePeak(m, g, k));
+            }
+    }
+    const auto points = [&f](const TTimeValue* ts) {
+        if (ts) f.insert(f.end(), ts->ValuesArray().begin(), ts->ValuesArray().end());
+    };
+    for (int32_t y = 0; y < years; ++y) {
+        for (int32_t c = 0; c < fuels->FuelCount(); ++c) {
+            points(fuels->GetAFuelConsumptionTimeSeries(y, c));
+            points(fuels->GetAFuelProductionTimeSeries(y, c));
+        }
+        for (int32_t k = 0; k < marketCount; ++k)
+            for (int32_t g = 0; g < std::max(markets->PriorityGroupCount(k), 1); ++g) {
+                points(markets->GetAExportTimeSeries(k, g, y));
+                points(markets->GetAImportTimeSeries(k, g, y));
+            }
+    }
     for (int32_t y = 0; y < years; ++y) {
         for (int32_t c = 0; c < src.FuelCount(); ++c) {
             f.push_back(src.AnnualDemand(c, y));

@@ -167,6 +167,13 @@ TEST(CollateSeriesTest, UnitsFlowOfACarrierSumsTheMatchingLines)
     EXPECT_NEAR(UnitsFlowOfCarrier({a, b}, QStringLiteral("Gas"), 1, false), 30, 1e-6);
     EXPECT_NEAR(UnitsFlowOfCarrier({a, b}, QStringLiteral("Heat"), 1, true), 15, 1e-6);
     EXPECT_NEAR(UnitsFlowOfCarrier({a, b}, QStringLiteral("Gas"), 1, true), 0, 1e-6);
+    // The lines found once give the same sums to the bit, at every step.
+    for (const bool output : {false, true})
+        for (const QString& carrier : {QStringLiteral("Gas"), QStringLiteral("Heat"), QStringLiteral("Power")}) {
+            const TCarrierLines lines({a, nullptr, b}, carrier, output);
+            for (int32_t k = 1; k <= 2; ++k)
+                EXPECT_EQ(lines.FlowAt(k), UnitsFlowOfCarrier({a, nullptr, b}, carrier, k, output)) << carrier.toStdString();
+        }
 }
 
 TEST(CollateSeriesTest, StoreIntegralCoversTheWindowOnly)

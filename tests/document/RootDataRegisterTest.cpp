@@ -3,6 +3,7 @@
 #include "document/Calculation.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/RootDataCast.h"
 #include "document/RootDataRegister.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,53 @@ TEST_F(RootData, AccessorsAnswerNothingUntilRegisteredAndRefuseAnotherClass)
     EXPECT_EQ(GetRootDataAs<TStubCalc>(ridEconomyDataCalc), nullptr);  // unit not in the build
     reg.RegisterRootData(std::make_unique<TStubCalc>(100, nullptr));
     EXPECT_THROW(GetProjectIDCalc(), EInvalidCast);
+}
+
+// Classes where the asked part lies away from the object's start: the cast kept by
+// class must find it as dynamic_cast does, also when the classes alternate.
+struct TOtherBase {
+    virtual ~TOtherBase() = default;
+    double Filler = 1;
+};
+struct TAnswering {
+    virtual ~TAnswering() = default;
+    virtual int32_t Answer() const = 0;
+};
+class TBehindOther : public TOtherBase, public TRootBaseData, public TAnswering {
+public:
+    TBehindOther() : TRootBaseData(600) {}
+    int32_t Answer() const override { return 6; }
+};
+class TPlainAnswering : public TRootBaseData, public TAnswering {
+public:
+    TPlainAnswering() : TRootBaseData(800) {}
+    int32_t Answer() const override { return 8; }
+};
+
+TEST_F(RootData, CastsKeptByClassAnswerAsDynamicCast)
+{
+    TBehindOther behind;
+    TPlainAnswering plain;
+    TStubCalc stub(200, nullptr);
+    TRootBaseData* const objects[] = {&behind, &behind, &plain, &stub, &plain, &behind, &stub, &stub, nullptr};
+    for (TRootBaseData* d : objects) {
+        EXPECT_EQ(CachedRootDataCast<TAnswering>(d), d ? dynamic_cast<TAnswering*>(d) : nullptr);
+        EXPECT_EQ(CachedRootDataCast<TBehindOther>(d), d ? dynamic_cast<TBehindOther*>(d) : nullptr);
+        EXPECT_EQ(CachedRootDataCast<TStubCalc>(d), d ? dynamic_cast<TStubCalc*>(d) : nullptr);
+        if (TAnswering* a = CachedRootDataCast<TAnswering>(d)) {
+            EXPECT_EQ(a->Answer(), d == &plain ? 8 : 6);
+        }
+    }
+    // Through the current alternative: the object of the id, or EInvalidCast for another class.
+    TKVMain& m = KVMainList().Add();
+    SetCurrentKVMain(&m);
+    m.RootDataRegister().RegisterRootData(std::make_unique<TBehindOther>());
+    auto* kept = CachedRootDataAs<TBehindOther>(600);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Answer(), 6);
+    EXPECT_EQ(CachedRootDataAs<TBehindOther>(600), kept);
+    EXPECT_EQ(CachedRootDataAs<TBehindOther>(800), nullptr);
+    EXPECT_THROW(CachedRootDataAs<TPlainAnswering>(600), EInvalidCast);
 }
 
 TEST_F(RootData, CalculationCoversTheFullPeriodUnlessOneYearIsAsked)

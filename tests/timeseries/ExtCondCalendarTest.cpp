@@ -3,6 +3,7 @@
 #include "tests/timeseries/ExtCondCalcFixture.h"
 
 #include "document/ProjectIDData.h"
+#include "platform/rtl/DateUtils.h"
 
 using namespace kx;
 using namespace kx::test;
@@ -111,6 +112,31 @@ TEST_F(ExtCondCalendar, MonthsCountCalendarMonthsFromTheStart)
     EXPECT_EQ(TExtCondCalc::MonthNdxToYearNdx(-1), 0);
     EXPECT_EQ(TExtCondCalc::MonthNdxToYearNdx(23), 1);
     EXPECT_EQ(c.MonthNdxToTime(13), D(2025, 2, 1));
+}
+
+// Each thread keeps the month of its last answer: at every step of a walk, at the last
+// milliseconds of a month (where the date's rounding moves into the next) and after the
+// start moved, the answers are the calendar's.
+TEST_F(ExtCondCalendar, MonthsKeptBetweenCallsAnswerAsTheCalendar)
+{
+    for (const TDateTime start : {D(2024, 1, 15), D(2024, 3, 1)}) {
+        TAlt a = Period(start, D(2025, 3, 1));
+        TExtCondCalc& c = a.Calc();
+        const auto calendar = [&](TDateTime t) {
+            return t < start ? -1 : 12 * (YearOf(t) - YearOf(start)) + (MonthOf(t) - MonthOf(start));
+        };
+        for (TDateTime t = D(2023, 12, 20); t < D(2025, 2, 10); t = IncMinute(t, 67))
+            ASSERT_EQ(c.MonthNdx(t), calendar(t)) << DateTimeToStr(t).toStdString();
+        for (const TDateTime monthEnd : {D(2024, 2, 1), D(2024, 4, 1), D(2025, 1, 1)}) {
+            EXPECT_EQ(c.MonthNdx(monthEnd - 10), calendar(monthEnd - 10));  // the month is kept
+            for (const double ms : {5.0, 1.0, 0.6, 0.4, 0.1}) {
+                const TDateTime t = monthEnd - ms * OneMillisecond;
+                EXPECT_EQ(c.MonthNdx(t), calendar(t)) << ms << " ms before " << DateTimeToStr(monthEnd).toStdString();
+            }
+        }
+        EXPECT_EQ(c.MonthNdx(start - OneMillisecond), -1);
+        EXPECT_EQ(c.MonthNdx(start), 0);
+    }
 }
 
 TEST_F(ExtCondCalendar, YearsInCalculationRoundsAndCorrects)
