@@ -4,6 +4,7 @@
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "editors/ui/DemandBaseForm.h"
 #include "editors/ui/FuelsForm.h"
 #include "editors/ui/KXDataOverviewFuelsForm.h"
 #include "foundation/axsDialogs.h"
@@ -61,6 +62,7 @@ void RegisterEditorsUi()
     RegisterUnitEditors();
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
                                                      [] { return new TKXDataOverviewFuelsForm(); });
+    RegisterDemandEditorsUi();
 }
 
 }  // namespace kx

@@ -659,6 +659,18 @@ void ShowEnergyUnitsTimeSeriesForm(TPersistent* Data, TDateTime StartTime, TDate
     ShowEnergyUnitsTimeSeriesFormImpl(Data, nullptr, StartTime, EndTime, ChartType, IsInputTS);
 }
 
+void ShowEnergyUnitsTimeSeriesForm(std::unique_ptr<TPersistent> Owned, TDateTime StartTime, TDateTime EndTime,
+                                   TChartType ChartType, bool IsInputTS)
+{
+    TPersistent* data = Owned.get();
+    if (!data) return;
+    const QString key = EnergyUnitsTimeSeriesKey(data);
+    ShowEnergyUnitsTimeSeriesFormImpl(data, nullptr, StartTime, EndTime, ChartType, IsInputTS);
+    // The window that shows it keeps it; without one it goes here.
+    if (TEnergyUnitsTimeSeriesForm* form = Registry().value(key); form && form->MyData == data)
+        form->MyOwnedData = std::move(Owned);
+}
+
 void ShowEnergyUnitsTimeSeriesForm(std::unique_ptr<TNamedList> List, TDateTime StartTime, TDateTime EndTime,
                                    TChartType ChartType, bool IsInputTS)
 {

@@ -59,6 +59,7 @@ public:
     int32_t GraphIndexUnderMouse = 0;
     TPersistent* MyData = nullptr;             // the item shown (not owned)
     std::unique_ptr<TNamedList> MyDataList;    // the list handed over (owned)
+    std::unique_ptr<TPersistent> MyOwnedData;  // the item handed over (owned), when MyData is a copy
     // The item or list shown now (a list while MyDataList is set and shown).
     bool ShowsList() const { return FShowsList; }
     const QString& Key() const { return FKey; }
@@ -125,6 +126,10 @@ private:
 // external conditions).
 void ShowEnergyUnitsTimeSeriesForm(TPersistent* Data, TDateTime StartTime, TDateTime EndTime, TChartType ChartType,
                                    bool IsInputTS);
+// The same for an item the window owns from now on (a preview's copy, which must not
+// depend on the editor that made it).
+void ShowEnergyUnitsTimeSeriesForm(std::unique_ptr<TPersistent> Owned, TDateTime StartTime, TDateTime EndTime,
+                                   TChartType ChartType, bool IsInputTS);
 // The same for a named list of items, which the window owns from now on.
 void ShowEnergyUnitsTimeSeriesForm(std::unique_ptr<TNamedList> List, TDateTime StartTime, TDateTime EndTime,
                                    TChartType ChartType, bool IsInputTS);
