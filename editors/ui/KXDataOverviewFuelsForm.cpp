@@ -7,6 +7,8 @@
 #include "platform/rtl/NumFormat.h"
 #include "sites/FuelsData.h"
 
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 
 namespace kx {
@@ -106,6 +108,28 @@ TKXDataOverviewFuelsForm::TKXDataOverviewFuelsForm(QWidget* parent) : TKXDataOve
             return IsOther(Row) && HeatValueOn(Row) ? &erEnergyUnitCombo : &erBlankTextEdit;
         });
     chooser(colGraphAndExportUnit, [this](TKXOverviewRow* Row) { return GraphUnitEditor(Row); });
+
+    // The heat-value columns are drawn plainly, their headers as one block with left-aligned captions.
+    FPlainDelegate = new QStyledItemDelegate(this);
+    Grid()->OnCustomDrawCell = [this](QPainter* Painter, const QStyleOptionViewItem& Option,
+                                      const QModelIndex& Index) {
+        if (Index.column() != colUseHeatValue && Index.column() != colHeatValue) return false;
+        Painter->fillRect(Option.rect, Grid()->Colors().ContentEven);
+        FPlainDelegate->paint(Painter, Option, Index);
+        return true;
+    };
+    Grid()->OnCustomDrawHeader = [this](QPainter* Painter, const QRect& Rect, int Col) {
+        if (Col != colUseHeatValue && Col != colHeatValue) return false;
+        Painter->fillRect(Rect, Grid()->Colors().ContentOddOtherBand);
+        QFont f(QStringLiteral("Verdana"));
+        f.setPointSize(8);
+        f.setBold(true);
+        Painter->setFont(f);
+        Painter->setPen(Grid()->Colors().BoldText);
+        const QString text = Grid()->Model()->headerData(Col, Qt::Horizontal, Qt::DisplayRole).toString();
+        Painter->drawText(Rect.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        return true;
+    };
 
     // The cells a choice decides follow each edit at once.
     std::function<void(TKXOverviewRow*, int)> record = m->OnValueEdited;

@@ -44,6 +44,7 @@ private:
     TKXOverviewRow* FLatestEditNode = nullptr;
     int FLatestEditColumn = -1;
     QString FUnitDefaultValue;
+    class QStyledItemDelegate* FPlainDelegate = nullptr;  // draws the heat-value cells
 
     TKXEditorProps erCheck{TKXEditorKind::Check, {}, -1, Qt::AlignCenter};
     TKXEditorProps erUnitCombo{TKXEditorKind::Combo};

@@ -614,6 +614,7 @@ void TKXOverviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     TKXOverviewModel* m = FList.Model();
     TKXOverviewRow* r = m->RowOf(index);
     if (!r) return;
+    if (FList.OnCustomDrawCell && FList.OnCustomDrawCell(painter, option, index)) return;
     const TOverviewColors& c = FList.Colors();
     const int col = index.column();
     const QRect rect = option.rect;
@@ -715,10 +716,16 @@ void TKXOverviewHeader::paintSection(QPainter* painter, const QRect& rect, int l
 {
     const TOverviewColors& c = FList.Colors();
     const int band = FList.BandOf(logicalIndex);
+    if (FList.OnCustomDrawHeader) {
+        painter->save();
+        const bool drawn = FList.OnCustomDrawHeader(painter, rect, logicalIndex);
+        painter->restore();
+        if (drawn) return;
+    }
     painter->save();
     QRect r = rect;
     if (FList.ShowBands) {
-        // The band line above the captions.
+        // The band line above the column captions.
         const QRect bandRect(rect.left(), rect.top(), rect.width(), FList.BandLineHeight);
         painter->fillRect(bandRect, c.Background);
         r.setTop(rect.top() + FList.BandLineHeight);

@@ -324,6 +324,10 @@ public:
     std::function<void(TKXOverviewRow* Dragged, TKXOverviewRow* Target)> OnDrop;
     std::function<void(int Col)> OnHeaderClicked;
     std::function<void(TKXOverviewRow* Row)> OnEditButton;
+    // For a grid that draws some header sections or cells itself: true when it drew them.
+    std::function<bool(QPainter* Painter, const QRect& Rect, int Col)> OnCustomDrawHeader;
+    std::function<bool(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index)>
+        OnCustomDrawCell;
 
     // The drop handling as a drop of Dragged at Pos would run (tests and the view).
     bool DragMoveAt(TKXOverviewRow* Dragged, const QPoint& Pos);

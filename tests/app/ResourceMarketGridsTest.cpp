@@ -30,6 +30,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -201,6 +202,24 @@ TEST_F(ResourceMarketGrids, TheResourcesGridFillsTheCellsAUnitChoiceDecidesAndSt
     EXPECT_EQ(Shown(g, name, g->colHeatValue), "1.0000");
     Edit(g, name, g->colHeatValue, 3.5);
     Edit(g, name, g->colRestrictedTransmission, true);
+    {
+        // The heat-value columns draw plainly: a changed cell keeps its plain background (no
+        // changed-cell band, no frame) and the header section is one filled block.
+        TKXOverviewTreeList* list = g->Grid();
+        list->scrollTo(list->Model()->IndexOf(Row(g, name), g->colHeatValue));
+        QCoreApplication::processEvents();
+        const QRect cell = list->visualRect(list->Model()->IndexOf(Row(g, name), g->colHeatValue));
+        ASSERT_TRUE(cell.isValid());
+        const QImage shot = list->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(cell.left() + 1, cell.center().y())), list->Colors().ContentEven);
+        EXPECT_NE(QColor(shot.pixel(cell.left() + 1, cell.center().y())), list->Colors().Highlight);
+        QHeaderView* h = list->header();
+        const int x = h->sectionViewportPosition(g->colHeatValue);
+        const QImage head = h->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(head.pixel(x + 1, 1)), list->Colors().ContentOddOtherBand);
+        EXPECT_EQ(QColor(head.pixel(x + h->sectionSize(g->colHeatValue) - 2, h->height() - 2)),
+                  list->Colors().ContentOddOtherBand);
+    }
     // A switch to a user unit tells that the users of the resource may change units.
     const QString told = Answered("OK", [&] { g->ApplyChanges(); });
     EXPECT_TRUE(told.contains("has been changed unit definition type")) << told.toStdString();
