@@ -1,11 +1,13 @@
 #include "editors/ui/EUProductionUnit.h"
 
+#include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "document/ui/kALODataModule.h"
 #include "editors/UnitEditorRules.h"
 #include "editors/ui/CheckComboBox.h"
+#include "editors/ui/FuelsForm.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
@@ -591,11 +593,37 @@ void TEUProductionUnit::FillFuelLists()
             if (L.GetItem(i) == Id && Id != 0) return true;
         return false;
     };
+    // A unit opened while its file is loaded takes its carriers from its first load line, by
+    // name: the ids it was saved with belong to another project.
+    const bool fromFile = MainWindowState().LoadDataObjectInProgressFirst && s.PowerCurve().Count() > 0;
     for (int32_t i = 0; i < names.Count(); ++i) {
         const auto id = uint32_t(names.Objects[i]);
-        ccbFuelInputs->AddEntry(names.Strings[i], id, has(s.FuelInputIDs(), id));
-        ccbFuelOutputs->AddEntry(names.Strings[i], id, has(s.FuelOutputIDs(), id));
+        ccbFuelInputs->AddEntry(names.Strings[i], id, !fromFile && has(s.FuelInputIDs(), id));
+        ccbFuelOutputs->AddEntry(names.Strings[i], id, !fromFile && has(s.FuelOutputIDs(), id));
     }
+    if (!fromFile) return;
+    u->UpdateEnergyTypeFuelDic(true);
+    QStringList known;
+    for (int32_t i = 0; i < names.Count(); ++i) known << names.Strings[i];
+    TPowerCurve& first = s.PowerCurve().GetItems(0);
+    for (int32_t e = 0; e < first.energyTypes().Count(); ++e) {
+        TenergyType& t = first.energyTypes().GetItems(e);
+        if (!t.IsFuel()) continue;
+        if (names.Count() > 1) {
+            const int k = ccbFuelInputs->IndexOfText(t.eName());
+            const QString name = k >= 0 ? ccbFuelInputs->Text(k) : AskForKnownFuelName(known, t.eName());
+            // The dictionary lookups below go by the exact name.
+            if (name != t.eName()) {
+                t.SeteName(name);
+                u->UpdateEnergyTypeFuelDic(false);
+            }
+        }
+        const int in = ccbFuelInputs->IndexOfText(t.eName());
+        if (in >= 0 && first.CanUseThisInputType(t.eName())) ccbFuelInputs->SetChecked(in, true);
+        const int out = ccbFuelOutputs->IndexOfText(t.eName());
+        if (out >= 0 && first.CanUseThisOutputType(t.eName())) ccbFuelOutputs->SetChecked(out, true);
+    }
+    u->UpdateEnergyTypeFuelDic(false);
 }
 
 void TEUProductionUnit::GetData()

@@ -14,6 +14,7 @@
 #include "editors/ui/AnnualNonAvailForm.h"
 #include "editors/ui/CheckComboBox.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/FuelsForm.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "sites/SiteData.h"
@@ -421,6 +422,56 @@ TEST_F(ProductionUnitEditor, TheUnitsGridAddsUnitsOfTheMenusTypesWithTheirPreset
     EXPECT_TRUE(shownOutputs) << "cooling out";
     // Its power curve is still empty, so leaving the dialog keeps no carrier.
     EXPECT_EQ(chiller->State0()->FuelInputIDs()[0], 0u);
+}
+
+// A unit loaded from a file opens with the carriers of its first load line, matched by
+// name: a name in another letter case takes the project's spelling, an unknown one is
+// replaced by the user's choice, and the ids saved with the file are not trusted.
+TEST_F(ProductionUnitEditor, AUnitLoadedFromAFileTakesItsCarriersFromItsFirstLoadLineByName)
+{
+    TEnergyPlant* boiler = Unit(examples::dh::Boiler);
+    ASSERT_NE(boiler, nullptr);
+    TPowerCurve& line = boiler->State0()->PowerCurve().GetItems(0);
+    TenergyType* gas = line.energyTypes().getItemByTypeName(examples::plant::Gas);
+    TenergyType* heat = line.energyTypes().getItemByTypeName(QStringLiteral("Heat"));
+    ASSERT_NE(gas, nullptr);
+    ASSERT_NE(heat, nullptr);
+    gas->SeteName(QStringLiteral("Wood chips"));
+    heat->SeteName(QStringLiteral("HEAT"));
+    const uint32_t gasId = boiler->State0()->FuelInputIDs()[0];
+    boiler->State0()->FuelInputIDs().SetItem(0, 987654u);  // an id of the project it came from
+    const QString file = FDir + "/boiler.kxu";
+    Alt().SaveData(Alt().GetSubData(boiler), file);
+    boiler->State0()->FuelInputIDs().SetItem(0, gasId);
+    gas->SeteName(examples::plant::Gas);
+    heat->SeteName(QStringLiteral("Heat"));
+
+    TEUProductionUnit* f = Open(boiler);
+    ASSERT_NE(f, nullptr);
+    QString asked;
+    test::DriveModal([&](QWidget* w) {
+        auto* d = dynamic_cast<TCorrectFuelForm*>(w);
+        ASSERT_NE(d, nullptr);
+        asked = d->laUnknownFuelFound->text();
+        d->cbFuels->setCurrentIndex(d->cbFuels->findText(examples::plant::Gas));
+        d->close();
+    });
+    TKVSubData* loaded = Alt().LoadData(Alt().GetSubData(boiler), file, false, true, QStringLiteral("TEnergyPlant"),
+                                        QStringLiteral("TEUProductionUnit"), false);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(asked, QStringLiteral("The fuel \"Wood chips\" is not found in the project"));
+    auto* copy = dynamic_cast<TEnergyPlant*>(loaded->BaseData());
+    ASSERT_NE(copy, nullptr);
+    TPowerCurve& copied = copy->State0()->PowerCurve().GetItems(0);
+    EXPECT_NE(copied.energyTypes().getItemByTypeName(examples::plant::Gas), nullptr) << "the chosen name replaces the stored one";
+    ASSERT_NE(copied.energyTypes().getItemByTypeName(QStringLiteral("Heat")), nullptr);
+    EXPECT_EQ(copied.energyTypes().getItemByTypeName(QStringLiteral("Heat"))->eName(), QStringLiteral("Heat"));
+    const TLongWordAr& in = copy->State0()->FuelInputIDs();
+    ASSERT_EQ(in.Count(), 1);
+    EXPECT_EQ(in[0], gasId) << "the project's gas, not the saved id";
+    const TLongWordAr& out = copy->State0()->FuelOutputIDs();
+    ASSERT_EQ(out.Count(), 1);
+    EXPECT_EQ(out[0], kHeatFuelID);
 }
 
 }  // namespace
