@@ -38,6 +38,8 @@ struct TResultSeries {
     bool Stacked = false;
     int64_t Tag = 0;
     bool VisibleDefault = false;
+    // Drawn through every step, zero steps included (the sole line of a balance chart).
+    bool JoinAll = false;
     TGroupLine GroupLine = glNotGroup;
     TDataGroupType DataGroupType = dgtOther;
     // The history series of the live updates (none when no history is mapped).
@@ -66,7 +68,7 @@ int32_t CompareResultSeries(const TResultSeries& Left, const TResultSeries& Righ
 void SortResultSeries(TResultSeriesList& Series);
 
 // What each series draws: the step values with the gap rule (steps of exactly 0 are
-// gaps), stacked series as running sums of the active stacked series of their kind
+// gaps unless the series joins all points), stacked series as running sums of the active stacked series of their kind
 // (filled ones and lines apart) in list order from the bottom up.
 void StackResultSeries(TResultSeriesList& Series);
 

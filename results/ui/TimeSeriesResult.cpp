@@ -1355,6 +1355,17 @@ void TTimeSeriesResultForm::FinishSeriesSetup()
     for (TResultSeriesList& chart : ChartSeries)
         for (const auto& s : chart)
             if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->VisibleDefault = s->Active;
+    // A production-cost or carrier chart with a single line draws it through every step:
+    // alone, its zero steps are values and not gaps between other lines.
+    for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i) {
+        const TKxChart* chart = GetChart(i);
+        if (!chart || !((chart->Tag >= 0 && chart->Tag <= 3) || (chart->Tag >= 400 && chart->Tag <= 499))) continue;
+        TResultSeriesList& list = ChartSeries[size_t(i)];
+        if (std::count_if(list.begin(), list.end(), [](const auto& s) { return s->LineSpec; }) != 1) continue;
+        for (const auto& s : list)
+            if (s->LineSpec) s->JoinAll = true;
+        RedrawChart(i);
+    }
 }
 
 void TTimeSeriesResultForm::GroupLines(TDataGroupType AGroup, bool AGrouped)

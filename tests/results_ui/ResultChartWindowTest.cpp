@@ -103,8 +103,13 @@ TEST(ResultSeriesOrder, StackedSeriesAreRunningSumsOfTheActiveOnesAndZeroStepsAr
     EXPECT_EQ(top.Y[4], 9);
     EXPECT_EQ(top.X[5], 3);
     EXPECT_EQ(list[1]->Drawn.Y[0], 3);
-    // A step of 0 leaves a gap.
+    // A step of 0 leaves a gap, unless the series joins all points.
     EXPECT_TRUE(std::isnan(list[0]->Drawn.Y[2]));
+    list[0]->JoinAll = true;
+    StackResultSeries(list);
+    ASSERT_EQ(list[0]->Drawn.Count(), 6);
+    EXPECT_EQ(list[0]->Drawn.Y[2], 0);
+    EXPECT_EQ(list[0]->Drawn.Y[3], 0);
 }
 
 TEST(ResultChartAxis, ValueAxisTopAndIncrement)
@@ -310,6 +315,22 @@ TEST_F(ResultChartWindow, TheRibbonOpensTheCalculatedWindowWithItsCatalogueAndSt
         }
     EXPECT_EQ(areas2, 1);
     EXPECT_LT(EntryOf(*w, 500 + heat), 0) << "no store at the second site";
+    // The sole line of a balance chart is drawn through its zero steps; lines among others keep their gaps.
+    for (int32_t i = 0; i < int32_t(w->ChartSeries.size()); ++i) {
+        const int32_t t = w->GetChart(i)->Tag;
+        int32_t lines = 0, join = 0;
+        for (const auto& s : w->ChartSeries[size_t(i)]) {
+            lines += s->LineSpec;
+            join += s->JoinAll;
+            if (s->JoinAll) {
+                for (double y : s->Drawn.Y) {
+                    ASSERT_FALSE(std::isnan(y)) << s->Title.toStdString();
+                }
+            }
+        }
+        const bool balance = (t >= 0 && t <= 3) || (t >= 400 && t <= 499);
+        EXPECT_EQ(join, balance && lines == 1 ? 1 : 0) << "graph " << t;
+    }
 }
 
 TEST_F(ResultChartWindow, HiddenGraphsAreKeptPerSiteChoiceAndResetByAnotherProjectFile)
