@@ -42,6 +42,10 @@ struct TResultSeries {
     TDataGroupType DataGroupType = dgtOther;
     // The history series of the live updates (none when no history is mapped).
     const TKVBaseData* BaseWeather = nullptr;
+    // The payment of a payment overlay (its live updates).
+    const TKVBaseData* BasePayment = nullptr;
+    // Steps of exactly 0 are gaps (the balance series), or drawn (the overlays).
+    bool ZeroIsGap = true;
     // The value of each step from StepX[k] to StepX[k + 1] (the last one to EndX),
     // in graph units.
     std::vector<double> StepX, StepY;
