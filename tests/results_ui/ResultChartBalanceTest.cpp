@@ -30,6 +30,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
@@ -284,7 +285,9 @@ TEST_F(ResultChartBalance, TransmissionsDemandsAndImportOfTwoSites)
         EXPECT_FALSE(pid->GraphShowImportExport());
         // Everything else stays as it was.
         for (const auto& s : elec)
-            if (s->Tag != 2147481647 && s->GroupLine != glGroup) EXPECT_TRUE(s->Active) << s->Title.toStdString();
+            if (s->Tag != 2147481647 && s->GroupLine != glGroup) {
+                EXPECT_TRUE(s->Active) << s->Title.toStdString();
+            }
         Rebuild(*w);
         EXPECT_FALSE(w->cbExportImport->isChecked());
         EXPECT_FALSE(Find(BalanceOf(*w, kElectricityFuelID), QStringLiteral("Spot market import"))->Active);

@@ -65,8 +65,9 @@ TEST(SelectGraphs, ResultAndChangeForTheUsersChoices)
         EXPECT_EQ(changed, c.Changed);
         ASSERT_EQ(shown.size(), 4);
         EXPECT_EQ(shown[0].left(4), QStringLiteral("Heat"));
-        if (c.Initial && c.Initial->front() == 40 && c.Initial->size() == 2)
+        if (c.Initial && c.Initial->front() == 40 && c.Initial->size() == 2) {
             EXPECT_EQ(shown, (QStringList{"Heat [MW]", "Spot price*", "Electricity [MW]*", "Gas [MW]"}));
+        }
         // The graph the dialog was opened from is marked; without a selection the mark
         // stays on the first graph.
         EXPECT_EQ(current, c.Initial ? 2 : 0);
