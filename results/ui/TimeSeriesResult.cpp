@@ -2174,11 +2174,12 @@ std::optional<TGraphIdList> IdsOf(const TLongintAr& List)
     return ids;
 }
 
+// The array keeps at least one element: an empty choice is the single "no graph".
 void AssignIds(TLongintAr& List, const TGraphIdList& Ids)
 {
-    List.SetCount(0);
-    for (int32_t k = 0; k < int32_t(Ids.size()); ++k) List.SetItem(k, Ids[size_t(k)]);
-    if (Ids.empty()) List.SetItem(0, kNoGraphID);
+    const TGraphIdList ids = Ids.empty() ? TGraphIdList{kNoGraphID} : Ids;
+    List.SetCount(int32_t(ids.size()));
+    for (int32_t k = 0; k < int32_t(ids.size()); ++k) List.SetItem(k, ids[size_t(k)]);
 }
 
 bool ListHolds(const TLongintAr& List, uint32_t Id)

@@ -488,7 +488,7 @@ TEST_F(ResultChartBalance, CheckBoxesInTheLegend)
     const auto labels = [&] {
         QStringList l;
         for (QLegendMarker* m : chart->chart()->legend()->markers())
-            if (m->isVisible()) l << m->label();
+            l << m->label();
         return l;
     };
     EXPECT_FALSE(labels().join("|").contains(QChar(0x2611)));
@@ -511,6 +511,10 @@ TEST_F(ResultChartBalance, OverlaysChosenInTheDialogAreDrawnAndSurviveSaveAndRel
     AddPayment(*Alt, QStringLiteral("Revenues"), QStringLiteral("Rent"), QStringLiteral("1"), 10, QString());
     TTimeSeriesResultForm* w = Open();
     ASSERT_NE(w, nullptr);
+    // The dialog offers the graphs shown (and the item's own).
+    GetFuelDataCalc()->GetDataUID(kHeatFuelID)->SetVisibleInProductionGraphic(true);
+    GetFuelDataCalc()->GetDataUID(kElectricityFuelID)->SetVisibleInProductionGraphic(true);
+    Rebuild(*w);
     TExtCondWeather& spot = SeriesOfSymbol(*Alt, plant::Spot);
     const int32_t heatGraph = 400 + GetFuelDataCalc()->UIDToNdx(kHeatFuelID);
     const int32_t elecGraph = 400 + GetFuelDataCalc()->UIDToNdx(kElectricityFuelID);
@@ -530,6 +534,8 @@ TEST_F(ResultChartBalance, OverlaysChosenInTheDialogAreDrawnAndSurviveSaveAndRel
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), spot.GetDataName());
             ASSERT_EQ(dialog->cxCheckListBox1->count(), int(w->ActualVisibleGraphList.size()));
+            for (int32_t id : Ids)
+                EXPECT_TRUE(w->ActualVisibleGraphList.join('|').contains("=" + QString::number(id))) << id;
             if (!Unchanged)
                 for (int i = 0; i < dialog->cxCheckListBox1->count(); ++i) {
                     const int32_t id = w->ActualVisibleGraphList[i].section('=', -1).toInt();
@@ -589,7 +595,7 @@ TEST_F(ResultChartBalance, OverlaysChosenInTheDialogAreDrawnAndSurviveSaveAndRel
     EXPECT_EQ(paid[0]->Title, name + " [" + eco->GetCurrency() + "]");
     const uint32_t c = DefaultSeriesColor(place);
     EXPECT_EQ(paid[1]->Color, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-    payment->UsedInProductionGraphicGraphList().SetCount(0);
+    payment->UsedInProductionGraphicGraphList().SetCount(1);
     payment->UsedInProductionGraphicGraphList().SetItem(0, kNoGraphID);
 
     // Saved and opened again: the price is still on both graphs.
