@@ -504,6 +504,85 @@ TEST_F(ResultChartBalance, CheckBoxesInTheLegend)
     empty.cbCheckBoxesInlegend->setChecked(true);
 }
 
+// Blow-off coolers at both sites, one with an electricity consumption: the rejected
+// heat per site, and the electricity of the rejection among the consumptions.
+TEST_F(ResultChartBalance, HeatRejectionAndTheElectricityItConsumed)
+{
+    const uint32_t site2 = GetSitesDataCalc()->SiteNdxToUID(1);
+    for (const uint32_t site : {Site1, site2}) {
+        auto& cooler = NewItem<TEnergyPlant>(*Alt, Node(*Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                             QStringLiteral("Cooler %1").arg(site == Site1 ? 1 : 2));
+        cooler.SetSiteID(site);
+        cooler.RejectionData().SetBlowOffCapacity(5);
+        if (site == site2) cooler.RejectionData().SetElecConsumptionPct(2);
+    }
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    const TDateTime t0 = w->CBegin();
+    const auto hourly = [&](std::initializer_list<double> Values) {
+        auto tv = std::make_unique<TTimeValue>();
+        int h = 0;
+        for (double v : Values) tv->InsertTimeValue(t0 + h++ / 24.0, v);
+        tv->InsertTimeValue(t0 + h / 24.0, 0);
+        return tv;
+    };
+    // What a calculation with surplus heat leaves: site 1 rejected 2 MW in the first hour,
+    // site 2 3 MW in the second, with 2 % of it as electricity.
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const int32_t heat = int32_t(kHeatFuelID), elec = int32_t(kElectricityFuelID);
+    plants->SetABlowOffTimeseries(heat, 0, 0, hourly({2, 0}));
+    plants->SetABlowOffTimeseries(heat, 0, 1, hourly({0, 3}));
+    plants->SetABlowOffTimeseriesEC(heat, elec, 0, 1, hourly({0, 0.06}));
+    Rebuild(*w);
+    const QString heatName = GetFuelDataCalc()->GetDataUID(kHeatFuelID)->GetDataName();
+    {
+        SCOPED_TRACE("combined");
+        const TResultSeriesList& h = BalanceOf(*w, kHeatFuelID);
+        const TResultSeries* r1 = Find(h, QStringLiteral("%1 rejection (%2)").arg(heatName, SiteName(0)));
+        const TResultSeries* r2 = Find(h, QStringLiteral("%1 rejection (%2)").arg(heatName, SiteName(1)));
+        ASSERT_NE(r1, nullptr);
+        ASSERT_NE(r2, nullptr);
+        EXPECT_NEAR(At(*r1, t0), 2, 1e-9);
+        EXPECT_NEAR(At(*r2, t0 + 1 / 24.0), 3, 1e-9);
+        EXPECT_TRUE(r1->Stacked);
+        EXPECT_TRUE(r1->ShowInLegend);
+        EXPECT_EQ(r1->Tag, 0);
+        EXPECT_EQ(r1->DataGroupType, dgtOther);
+        // On the electricity graph: a line of the rejection, not in the legend, summed
+        // into "Consumptions" with the units' consumption.
+        const TResultSeriesList& e = BalanceOf(*w, kElectricityFuelID);
+        const TResultSeries* ec = Find(e, QStringLiteral("%1 rejection").arg(heatName));
+        ASSERT_NE(ec, nullptr);
+        EXPECT_FALSE(ec->ShowInLegend);
+        EXPECT_EQ(ec->DataGroupType, dgtConsumption);
+        EXPECT_NEAR(At(*ec, t0 + 1 / 24.0), 0.06, 1e-12);
+        const TResultSeries* total = Find(e, QStringLiteral("Consumptions"));
+        ASSERT_NE(total, nullptr);
+        const auto parts = Where(e, [](const TResultSeries& s) {
+            return s.DataGroupType == dgtConsumption && s.GroupLine == glNotGroup;
+        });
+        EXPECT_EQ(parts.size(), size_t(3)) << "heat pump, electric boiler, rejection";
+        ExpectSumOfLines(*total, parts);
+        // The legend of the drawn chart leaves the rejection line out.
+        TKxChart* chart = w->GetChart(EntryOf(*w, 400 + GetFuelDataCalc()->UIDToNdx(kElectricityFuelID)));
+        for (int32_t i = 0; i < chart->SeriesCount(); ++i)
+            if (chart->Series(i)->Title() == ec->Title) {
+                EXPECT_FALSE(chart->Series(i)->ShowInLegend());
+            }
+    }
+    // One site: no site in the title; a site that rejected nothing has no line.
+    plants->SetABlowOffTimeseries(heat, 0, 0, hourly({0, 0}));
+    w->SiteNdxCombo->setCurrentIndex(1);
+    EXPECT_TRUE(Where(BalanceOf(*w, kHeatFuelID), [](const TResultSeries& s) { return s.Title.contains("rejection"); })
+                    .empty());
+    EXPECT_TRUE(Where(BalanceOf(*w, kElectricityFuelID), [](const TResultSeries& s) {
+                    return s.Title.contains("rejection");
+                }).empty()) << "site 1's coolers use no electricity";
+    w->SiteNdxCombo->setCurrentIndex(2);
+    EXPECT_NE(Find(BalanceOf(*w, kHeatFuelID), QStringLiteral("%1 rejection").arg(heatName)), nullptr);
+    EXPECT_NE(Find(BalanceOf(*w, kElectricityFuelID), QStringLiteral("%1 rejection").arg(heatName)), nullptr);
+}
+
 // The spot price put on the heat and electricity graphs through the external
 // conditions' menu and the selection dialog; a payment put on a graph twice.
 TEST_F(ResultChartBalance, OverlaysChosenInTheDialogAreDrawnAndSurviveSaveAndReload)

@@ -225,8 +225,10 @@ TEST_F(ResultChartWindow, TheRibbonOpensTheCalculatedWindowWithItsCatalogueAndSt
     const TResultSeriesList& series = w->ChartSeries[size_t(g)];
     TEnergyPlantCalc* plants = GetEnergyPlantCalc();
     std::vector<const TResultSeries*> areas;
+    // (The production areas carry their unit's index; the heat store's discharge area
+    // comes after them.)
     for (const auto& s : series)
-        if (s->Kind == TResultSeriesKind::Area) areas.push_back(s.get());
+        if (s->Kind == TResultSeriesKind::Area && s->Tag < 100) areas.push_back(s.get());
     ASSERT_EQ(int32_t(areas.size()), 3) << "boiler, CHP and the second site's boiler";
     for (size_t k = 1; k < areas.size(); ++k) EXPECT_LT(areas[k - 1]->Tag, areas[k]->Tag);
     bool filledFirst = true, lineSeen = false;
