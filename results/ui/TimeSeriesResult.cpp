@@ -98,6 +98,18 @@ QString SectionCaption(const QString& Name)
     return c;
 }
 
+// A widget on a tool bar is shown and hidden through its action (the tool bar itself
+// hides widgets that do not fit).
+void ShowOnToolBar(QToolBar* Bar, QWidget* W, bool Visible)
+{
+    for (QAction* a : Bar->actions())
+        if (Bar->widgetForAction(a) == W) {
+            a->setVisible(Visible);
+            return;
+        }
+    W->setVisible(Visible);
+}
+
 bool SeriesHasNonZero(const TTimeValue* TV)
 {
     if (!TV) return false;
@@ -263,16 +275,16 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
         Box->setObjectName(Name);
         bar->insertWidget(ToolbarCloseSeparator(), Box);
     };
+    box(cbCheckBoxesInlegend, QStringLiteral("cbCheckBoxesInlegend"), tr("Checkboxes"));
     box(cbImbalances, QStringLiteral("cbImbalances"), tr("Imbalances"));
     box(cbExportImport, QStringLiteral("cbExportImport"), tr("Export/import"));
     box(cbChargeDischarge, QStringLiteral("cbChargeDischarge"), tr("Charge/Discharge"));
     box(cbGroupDemand, QStringLiteral("cbGroupDemand"), tr("Group demands"));
-    box(cbGroupConsumptions, QStringLiteral("cbGroupConsumptions"), tr("Group consumptions"));
     box(cbGroupTrans, QStringLiteral("cbGroupTrans"), tr("Group transmissions"));
     box(cbGroupLosses, QStringLiteral("cbGroupLosses"), tr("Group losses"));
-    box(cbCheckBoxesInlegend, QStringLiteral("cbCheckBoxesInlegend"), tr("Check boxes in legend"));
+    box(cbGroupConsumptions, QStringLiteral("cbGroupConsumptions"), tr("Group consumptions"));
     box(cbSelectVisible, QStringLiteral("cbSelectVisible"), tr("Select visible"));
-    cbSelectVisible->setVisible(false);
+    ShowOnToolBar(dxBarManager1Bar1, cbSelectVisible, false);
 
     HeaderControl1 = new TResultHeaderControl(this);
     root->addWidget(HeaderControl1);
@@ -761,12 +773,14 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
     cbGroupDemand->setChecked(false);
     cbGroupLosses->setChecked(false);
     const TStorageDataCalc* stores = GetStorageDataCalc();
-    cbGroupLosses->setVisible(stores && stores->AnyStorageWithLoss());
+    const TTransmissionCalc* lines = GetTransmissionCalc();
+    ShowOnToolBar(dxBarManager1Bar1, cbGroupLosses,
+                  (stores && stores->AnyStorageWithLoss()) || (lines && lines->AnyTransmissionsWithLoss()));
     cbGroupConsumptions->setChecked(false);
-    cbGroupConsumptions->setVisible(true);
+    ShowOnToolBar(dxBarManager1Bar1, cbGroupConsumptions, true);
     cbGroupTrans->setChecked(false);
-    cbGroupTrans->setVisible(false);
-    cbSelectVisible->setVisible(false);
+    ShowOnToolBar(dxBarManager1Bar1, cbGroupTrans, lines && lines->GetDataCount() > 0);
+    ShowOnToolBar(dxBarManager1Bar1, cbSelectVisible, false);
 
     chartVertContainerDockSite = new QSplitter(Qt::Vertical, ChPanel);
     chartVertContainerDockSite->setObjectName(QStringLiteral("chartVertContainerDockSite"));

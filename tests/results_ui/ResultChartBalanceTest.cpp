@@ -42,6 +42,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
 #include <QtGui/QAction>
 
 #include <cmath>
@@ -499,6 +500,16 @@ TEST_F(ResultChartBalance, CheckBoxesInTheLegend)
     EXPECT_TRUE(on.join("|").contains(QString(QChar(0x2610)) + " Total demand")) << "a hidden series is unchecked";
     w->cbCheckBoxesInlegend->setChecked(false);
     EXPECT_FALSE(labels().join("|").contains(QChar(0x2611)));
+    // The tool bar's boxes in their order.
+    QStringList captions;
+    for (QAction* a : w->dxBarManager1Bar1->actions())
+        if (auto* box = qobject_cast<QCheckBox*>(w->dxBarManager1Bar1->widgetForAction(a)); box && a->isVisible())
+            captions << box->text();
+    captions.removeAll(QStringLiteral("Syncronize"));
+    EXPECT_EQ(captions.mid(captions.indexOf("Checkboxes")),
+              (QStringList{"Checkboxes", "Imbalances", "Export/import", "Charge/Discharge", "Group demands",
+                           "Group transmissions", "Group losses", "Group consumptions"}))
+        << "the project has a line with a loss: " << captions.join("|").toStdString();
     // A window without charts.
     TTimeSeriesResultForm empty;
     empty.cbCheckBoxesInlegend->setChecked(true);
