@@ -234,7 +234,10 @@ TEST_F(ResultChartBalance, TransmissionsDemandsAndImportOfTwoSites)
         ASSERT_NE(received, nullptr);
         EXPECT_EQ(sent->DataGroupType, dgtTransmissions);
         EXPECT_EQ(sent->GroupLine, glNotGroup);
-        EXPECT_EQ(sent->Color, sentTotal->Color == sent->Color ? sent->Color : sent->Color);
+        const auto bgr = [](int32_t C) { return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); };
+        EXPECT_EQ(sent->Color, bgr(line->Color()));
+        EXPECT_EQ(received->Color, bgr(line->Color()));
+        EXPECT_EQ(sentTotal->Color, bgr(GetFuelDataCalc()->GetDataUID(kHeatFuelID)->Color()));
         EXPECT_FALSE(sentTotal->Active);
         ExpectSumOfLines(*sentTotal, {sent});
         EXPECT_EQ(received->Kind, TResultSeriesKind::Area);
