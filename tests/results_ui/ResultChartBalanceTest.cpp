@@ -31,6 +31,8 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
+#include "sites/PriorityPeriods.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
@@ -595,6 +597,47 @@ TEST_F(ResultChartBalance, HeatRejectionAndTheElectricityItConsumed)
     w->SiteNdxCombo->setCurrentIndex(2);
     EXPECT_NE(Find(BalanceOf(*w, kHeatFuelID), QStringLiteral("%1 rejection").arg(heatName)), nullptr);
     EXPECT_NE(Find(BalanceOf(*w, kElectricityFuelID), QStringLiteral("%1 rejection").arg(heatName)), nullptr);
+}
+
+// A market's export line, and the market of one site on the other site's graph.
+TEST_F(ResultChartBalance, MarketExportAndTheMarketsSite)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    ASSERT_EQ(markets->GetMarketCount(mmtWholesale), 1);
+    TPriorityPeriods* spot = markets->GetData(mmtWholesale, 0);
+    const TDateTime t0 = w->CBegin();
+    auto sold = std::make_unique<TTimeValue>();
+    sold->InsertTimeValue(t0, 0);
+    sold->InsertTimeValue(t0 + 1 / 24.0, 1.25);
+    sold->InsertTimeValue(t0 + 2 / 24.0, 0);
+    markets->SetAExportTimeSeries(0, 0, 0, std::move(sold));
+    Rebuild(*w);
+    const TResultSeries* exp = Find(BalanceOf(*w, kElectricityFuelID), QStringLiteral("Spot market export"));
+    ASSERT_NE(exp, nullptr);
+    EXPECT_EQ(exp->Kind, TResultSeriesKind::Line);
+    EXPECT_TRUE(exp->Stacked);
+    EXPECT_EQ(exp->Tag, 2147481647);
+    EXPECT_NEAR(At(*exp, t0 + 1 / 24.0), 1.25, 1e-12);
+    w->cbExportImport->setChecked(false);
+    EXPECT_FALSE(exp->Active);
+    w->cbExportImport->setChecked(true);
+    // A market of site 2: none on the graph of site 1, both series on that of site 2.
+    spot->SetSiteID(GetSitesDataCalc()->SiteNdxToUID(1));
+    const auto marketSeries = [&] {
+        return Where(BalanceOf(*w, kElectricityFuelID),
+                     [](const TResultSeries& s) { return s.Title.startsWith(QStringLiteral("Spot market ")); });
+    };
+    w->SiteNdxCombo->setCurrentIndex(1);
+    EXPECT_TRUE(marketSeries().empty());
+    w->SiteNdxCombo->setCurrentIndex(2);
+    ASSERT_EQ(marketSeries().size(), size_t(2));
+    for (const TResultSeries* s : marketSeries()) EXPECT_EQ(s->Tag, 2147481648 + 1);
+    // Nothing on the heat graph: another carrier.
+    EXPECT_TRUE(Where(BalanceOf(*w, kHeatFuelID), [](const TResultSeries& s) {
+                    return s.Title.startsWith(QStringLiteral("Spot market "));
+                }).empty());
 }
 
 // The spot price put on the heat and electricity graphs through the external
