@@ -47,6 +47,30 @@ void TKxSeries::SetTitle(const QString& Value)
     FTitle = Value;
     if (FLine) FLine->setName(Value);
     if (FArea) FArea->setName(Value);
+    UpdateLegendMarker();
+}
+
+void TKxSeries::UpdateLegendMarker()
+{
+    if (!FChart || !FChart->chart()->legend()) return;
+    QAbstractSeries* s = FArea ? static_cast<QAbstractSeries*>(FArea) : FLine;
+    for (QLegendMarker* m : FChart->chart()->legend()->markers(s)) {
+        m->setVisible(FShowInLegend);
+        // a switched-off series stays in the legend, drawn faint
+        QFont f = m->font();
+        f.setStrikeOut(!FActive);
+        m->setFont(f);
+        const QString box = !FChart->LegendCheckBoxes() ? QString()
+                            : FActive                  ? QStringLiteral("\u2611 ")
+                                                       : QStringLiteral("\u2610 ");
+        m->setLabel(box + FTitle);
+    }
+}
+
+void TKxSeries::SetShowInLegend(bool Value)
+{
+    FShowInLegend = Value;
+    UpdateLegendMarker();
 }
 
 void TKxSeries::SetActive(bool Value)
@@ -55,16 +79,7 @@ void TKxSeries::SetActive(bool Value)
     FActive = Value;
     if (FLine && !FArea) FLine->setVisible(Value);
     if (FArea) FArea->setVisible(Value);
-    if (FChart && FChart->chart()->legend()) {
-        // a switched-off series stays in the legend, drawn faint
-        QAbstractSeries* s = FArea ? static_cast<QAbstractSeries*>(FArea) : FLine;
-        for (QLegendMarker* m : FChart->chart()->legend()->markers(s)) {
-            m->setVisible(FShowInLegend);
-            QFont f = m->font();
-            f.setStrikeOut(!Value);
-            m->setFont(f);
-        }
-    }
+    UpdateLegendMarker();
     if (OnActiveChanged) OnActiveChanged(Value);
 }
 
@@ -105,6 +120,12 @@ TKxChart::TKxChart(QWidget* Parent) : QChartView(new QChart(), Parent)
 
 TKxChart::~TKxChart() = default;
 
+void TKxChart::SetLegendCheckBoxes(bool Value)
+{
+    FLegendCheckBoxes = Value;
+    for (const auto& s : FSeries) s->UpdateLegendMarker();
+}
+
 TKxSeries* TKxChart::AddSeries(const QString& Title, TChartSeriesData Data, TKxSeries::TKind Kind, const QColor& Color,
                                bool OnRightAxis)
 {
@@ -130,10 +151,9 @@ TKxSeries* TKxChart::AddSeries(const QString& Title, TChartSeriesData Data, TKxS
     raw->SetColor(color);
     AttachToAxes(*raw);
     QAbstractSeries* qs = raw->FArea ? static_cast<QAbstractSeries*>(raw->FArea) : raw->FLine;
-    for (QLegendMarker* m : chart()->legend()->markers(qs)) {
-        m->setVisible(raw->FShowInLegend);
+    for (QLegendMarker* m : chart()->legend()->markers(qs))
         connect(m, &QLegendMarker::clicked, this, [raw] { raw->SetActive(!raw->Active()); });
-    }
+    raw->UpdateLegendMarker();
     UpdateLeftAuto();
     RefreshPoints();
     return raw;

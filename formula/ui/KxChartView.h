@@ -43,6 +43,7 @@ public:
     bool Active() const { return FActive; }
     void SetActive(bool Value);
     bool ShowInLegend() const { return FShowInLegend; }
+    void SetShowInLegend(bool Value);
     QColor Color() const;
     void SetColor(const QColor& Value);
     bool OnRightAxis() const { return FRight; }
@@ -54,6 +55,9 @@ public:
 
 private:
     friend class TKxChart;
+    // The legend entry: shown or not, struck out when switched off, with a check box
+    // when the chart's legend has them.
+    void UpdateLegendMarker();
     TKxChart* FChart = nullptr;
     TKind FKind = skLine;
     QString FTitle;
@@ -79,6 +83,10 @@ public:
     // Moves every series of Other into this chart (Other is left empty).
     void TakeSeriesFrom(TKxChart& Other);
     void RemoveAllSeries();
+    // The legend shows a check box before each entry (its click still switches the
+    // series on and off).
+    bool LegendCheckBoxes() const { return FLegendCheckBoxes; }
+    void SetLegendCheckBoxes(bool Value);
 
     // --- axes ---------------------------------------------------------------------------
     QValueAxis* LeftAxis() const { return FLeft; }
@@ -152,6 +160,7 @@ signals:
     void Entered(TKxChart* Chart);
 
 private:
+    bool FLegendCheckBoxes = false;
     friend class TKxSeries;
     void AttachToAxes(TKxSeries& S);
     void RelabelBottom();

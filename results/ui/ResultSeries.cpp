@@ -72,7 +72,7 @@ void StackResultSeries(TResultSeriesList& Series)
                 t += y;
                 upper = t;
             }
-            if (y == 0 && !s->JoinAll) {  // a gap
+            if (y == 0 && s->ZeroIsGap) {
                 s->Drawn.AddNull(x);
             } else {
                 s->Drawn.Add(x, upper);

@@ -38,12 +38,15 @@ struct TResultSeries {
     bool Stacked = false;
     int64_t Tag = 0;
     bool VisibleDefault = false;
-    // Drawn through every step, zero steps included (the sole line of a balance chart).
-    bool JoinAll = false;
     TGroupLine GroupLine = glNotGroup;
     TDataGroupType DataGroupType = dgtOther;
     // The history series of the live updates (none when no history is mapped).
     const TKVBaseData* BaseWeather = nullptr;
+    // The payment of a payment overlay (its live updates).
+    const TKVBaseData* BasePayment = nullptr;
+    // Steps of exactly 0 are gaps (the balance series), or drawn (the overlays, and the
+    // sole line of a production-cost or carrier chart).
+    bool ZeroIsGap = true;
     // The value of each step from StepX[k] to StepX[k + 1] (the last one to EndX),
     // in graph units.
     std::vector<double> StepX, StepY;
@@ -68,7 +71,7 @@ int32_t CompareResultSeries(const TResultSeries& Left, const TResultSeries& Righ
 void SortResultSeries(TResultSeriesList& Series);
 
 // What each series draws: the step values with the gap rule (steps of exactly 0 are
-// gaps unless the series joins all points), stacked series as running sums of the active stacked series of their kind
+// gaps unless the series draws its zeros), stacked series as running sums of the active stacked series of their kind
 // (filled ones and lines apart) in list order from the bottom up.
 void StackResultSeries(TResultSeriesList& Series);
 

@@ -1,5 +1,7 @@
 #include "results/ui/TimeSeriesResult.h"
 
+#include "results/ui/SelectGraphForm.h"
+
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
@@ -29,6 +31,10 @@
 #include "units/StStorageBaseData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
+#include "sites/DemandData.h"
+#include "sites/SiteData.h"
+#include "sites/TransmissionData.h"
+#include "sites/TransmissionDataCalc.h"
 #include "units/UnitsServices.h"
 
 #include <QtCharts/QValueAxis>
@@ -90,6 +96,18 @@ QString SectionCaption(const QString& Name)
     QString c = at < 0 ? Name : Name.left(at);
     if (c.endsWith(QLatin1Char(' '))) c.chop(1);
     return c;
+}
+
+// A widget on a tool bar is shown and hidden through its action (the tool bar itself
+// hides widgets that do not fit).
+void ShowOnToolBar(QToolBar* Bar, QWidget* W, bool Visible)
+{
+    for (QAction* a : Bar->actions())
+        if (Bar->widgetForAction(a) == W) {
+            a->setVisible(Visible);
+            return;
+        }
+    W->setVisible(Visible);
 }
 
 bool SeriesHasNonZero(const TTimeValue* TV)
@@ -257,16 +275,16 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
         Box->setObjectName(Name);
         bar->insertWidget(ToolbarCloseSeparator(), Box);
     };
+    box(cbCheckBoxesInlegend, QStringLiteral("cbCheckBoxesInlegend"), tr("Checkboxes"));
     box(cbImbalances, QStringLiteral("cbImbalances"), tr("Imbalances"));
     box(cbExportImport, QStringLiteral("cbExportImport"), tr("Export/import"));
     box(cbChargeDischarge, QStringLiteral("cbChargeDischarge"), tr("Charge/Discharge"));
     box(cbGroupDemand, QStringLiteral("cbGroupDemand"), tr("Group demands"));
-    box(cbGroupConsumptions, QStringLiteral("cbGroupConsumptions"), tr("Group consumptions"));
     box(cbGroupTrans, QStringLiteral("cbGroupTrans"), tr("Group transmissions"));
     box(cbGroupLosses, QStringLiteral("cbGroupLosses"), tr("Group losses"));
-    box(cbCheckBoxesInlegend, QStringLiteral("cbCheckBoxesInlegend"), tr("Check boxes in legend"));
+    box(cbGroupConsumptions, QStringLiteral("cbGroupConsumptions"), tr("Group consumptions"));
     box(cbSelectVisible, QStringLiteral("cbSelectVisible"), tr("Select visible"));
-    cbSelectVisible->setVisible(false);
+    ShowOnToolBar(dxBarManager1Bar1, cbSelectVisible, false);
 
     HeaderControl1 = new TResultHeaderControl(this);
     root->addWidget(HeaderControl1);
@@ -307,6 +325,12 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
     group(cbGroupConsumptions, dgtConsumption);
     group(cbGroupTrans, dgtTransmissions);
     group(cbGroupLosses, dgtLosses);
+    connect(cbCheckBoxesInlegend, &QCheckBox::toggled, this, [this] { cbCheckBoxesInlegendClick(); });
+    connect(cbImbalances, &QCheckBox::toggled, this, [this] { cbImbalancesPropertiesEditValueChanged(); });
+    connect(cbExportImport, &QCheckBox::toggled, this, [this] { cbExportImportPropertiesEditValueChanged(); });
+    connect(cbChargeDischarge, &QCheckBox::toggled, this, [this] { cbChargeDischargePropertiesEditValueChanged(); });
+    connect(extCondPopupMenu, &QMenu::triggered, this, [this](QAction* a) { WeatherGraphButtonClick(a); });
+    connect(paymentPopupMenu, &QMenu::triggered, this, [this](QAction* a) { PaymentGraphButtonClick(a); });
 
     // FormCreate.
     dxBarManager1Bar1->setVisible(false);
@@ -719,10 +743,12 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
     bbuExport2->setToolTip(tr("Export economy"));
     bbuExport2->setText(tr("Export economy"));
     const TProjectID* pid = ProjectIDData();
+    for (QCheckBox* b : {cbImbalances, cbExportImport, cbChargeDischarge, cbCheckBoxesInlegend}) b->blockSignals(true);
     cbImbalances->setChecked(pid && pid->GraphShowImbalances());
     cbExportImport->setChecked(pid && pid->GraphShowImportExport());
     cbChargeDischarge->setChecked(pid && pid->GraphShowChargeDischarge());
     cbCheckBoxesInlegend->setChecked(false);
+    for (QCheckBox* b : {cbImbalances, cbExportImport, cbChargeDischarge, cbCheckBoxesInlegend}) b->blockSignals(false);
 
     // The site selector: "Combined" and every site with its id, or the one site alone.
     const int32_t remembered = SiteNdxCombo->currentIndex();
@@ -747,12 +773,14 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
     cbGroupDemand->setChecked(false);
     cbGroupLosses->setChecked(false);
     const TStorageDataCalc* stores = GetStorageDataCalc();
-    cbGroupLosses->setVisible(stores && stores->AnyStorageWithLoss());
+    const TTransmissionCalc* lines = GetTransmissionCalc();
+    ShowOnToolBar(dxBarManager1Bar1, cbGroupLosses,
+                  (stores && stores->AnyStorageWithLoss()) || (lines && lines->AnyTransmissionsWithLoss()));
     cbGroupConsumptions->setChecked(false);
-    cbGroupConsumptions->setVisible(true);
+    ShowOnToolBar(dxBarManager1Bar1, cbGroupConsumptions, true);
     cbGroupTrans->setChecked(false);
-    cbGroupTrans->setVisible(false);
-    cbSelectVisible->setVisible(false);
+    ShowOnToolBar(dxBarManager1Bar1, cbGroupTrans, lines && lines->GetDataCount() > 0);
+    ShowOnToolBar(dxBarManager1Bar1, cbSelectVisible, false);
 
     chartVertContainerDockSite = new QSplitter(Qt::Vertical, ChPanel);
     chartVertContainerDockSite->setObjectName(QStringLiteral("chartVertContainerDockSite"));
@@ -812,6 +840,7 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
         LayoutPanels();
         for (int32_t i = 0; i < ChartCount; ++i) BuildGraph(GAr[size_t(i)].GraphTypeNdx, i);
         FinishSeriesSetup();
+        RunOptionHandlers();
         ChPanel->show();
         SetScrollRange();
 
@@ -851,7 +880,12 @@ void TTimeSeriesResultForm::SetHeaderVisibility()
 {
     for (QMenu* m : {extCondPopupMenu, paymentPopupMenu, fuelprodConPopupMenu, fuelStoragePopupMenu,
                      InletOutletStoragePopupMenu, prodCostPopupMenu})
-        m->clear();
+        // A menu button may be the one whose click rebuilds the window: its action goes
+        // once that click is over.
+        for (QAction* a : m->actions()) {
+            m->removeAction(a);
+            if (a->parent() == m) a->deleteLater();
+        }
     if (HeaderControl1->Count() > 0) {
         HeaderControl1->SetWidth(0, HeaderControl1->TextWidth(HeaderControl1->Section(0).Text) + 50);
         HeaderControl1->SetImageIndex(0, 2);
@@ -1108,8 +1142,9 @@ TResultSeries& TTimeSeriesResultForm::NewSeries(const QString& ClassName, TResul
     return *list.back();
 }
 
-void TTimeSeriesResultForm::DrawInto(const TTimeValue& S, TResultSeries& X) const
+void TTimeSeriesResultForm::DrawInto(const TTimeValue& S, TResultSeries& X, bool ZeroIsGap) const
 {
+    X.ZeroIsGap = ZeroIsGap;
     X.StepX.clear();
     X.StepY.clear();
     const std::vector<double>& t = S.Times();
@@ -1253,18 +1288,510 @@ void TTimeSeriesResultForm::AddConsumptionGroupSeries()
     s.Active = false;
 }
 
+int32_t TTimeSeriesResultForm::CalcStepMinutes() const
+{
+    const TProjectID* pid = ProjectIDData();
+    const int32_t step = pid ? pid->CalcPeriodLengthMinutes() : 60;
+    return step > 0 ? step : 60;
+}
+
+void TTimeSeriesResultForm::AddRejectionElectricitySeries(const TFuels& ACarrier)
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (!plants || !fuels || ACarrier.GetFuelIndex() == -1 || !plants->BlowOffECAtSite(GetSiteNdx())) return;
+    int32_t first = 0, last = -1;
+    GetSiteRange(first, last);
+    const int32_t elec = int32_t(ACarrier.UniqueID());
+    for (int32_t s = first; s <= last; ++s)
+        for (int32_t j = 0; j < fuels->FuelCount(); ++j) {
+            const int32_t f = int32_t(fuels->NdxToUid(j));
+            if (plants->GetABlowOffEC(f, elec, FYearNdx, s) == 0) continue;
+            const TTimeValue* ts = plants->GetABlowOffTimeseriesEC(f, elec, FYearNdx, s);
+            auto copy = std::make_unique<TTimeValue>();
+            if (ts) copy->Assign(*ts);
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(*copy, x);
+            FConsumptionList.push_back(std::move(copy));
+            const TFuels* rejected = fuels->GetData(j);
+            AddSeriesToChart(x, QStringLiteral("%1 rejection").arg(fuels->FuelName(j)),
+                             ResultColor(uint32_t(rejected ? rejected->Color() : 0)), false);
+            x.Stacked = true;
+            x.DataGroupType = dgtConsumption;
+            x.GroupLine = glNotGroup;
+        }
+}
+
+void TTimeSeriesResultForm::AddRejectionSeries(const TFuels& ACarrier)
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    if (!plants) return;
+    int32_t first = 0, last = -1;
+    GetSiteRange(first, last);
+    const int32_t id = int32_t(ACarrier.UniqueID());
+    for (int32_t s = first; s <= last; ++s) {
+        if (plants->GetBlowOffSiteCount(ACarrier.UniqueID(), s) == 0 || plants->GetABlowOff(id, FYearNdx, s) == 0)
+            continue;
+        TTimeValue copy;
+        if (const TTimeValue* ts = plants->GetABlowOffTimeseries(id, FYearNdx, s)) copy.Assign(*ts);
+        copy.MulNumberToAll(ACarrier.GetGraphUnitScaleFactor());
+        TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, true);
+        DrawInto(copy, x);
+        QString title = QStringLiteral("%1 rejection").arg(ACarrier.GetDataName());
+        if (GetSiteNdx() == -1) {
+            const TSitedata* site = sites ? sites->GetSiteData(s) : nullptr;
+            title += QStringLiteral(" (") + (site ? site->GetDataName() : QString()) + QLatin1Char(')');
+        }
+        AddSeriesToChart(x, title, x.Color, true);
+        x.Stacked = true;
+    }
+}
+
+void TTimeSeriesResultForm::AddTransmissionLossSeries(const TFuels& ACarrier)
+{
+    FConsumptionList.clear();
+    const TTransmissionCalc* trans = GetTransmissionCalc();
+    if (!trans) return;
+    const int32_t site = GetSiteNdx();
+    const uint32_t siteId = uint32_t(GetSiteID());
+    for (int32_t t = 0; t < trans->GetDataCount(); ++t) {
+        const TTransmissionData* T = trans->GetData(t);
+        if (!T || T->FuelId() != ACarrier.UniqueID() || !T->GetLossDefined()) continue;
+        auto loss = std::make_unique<TTimeValue>();
+        QString title;
+        if (site == -1) {
+            T->GetACombinedLossTimeSeries(FYearNdx, *loss, CBegin(), CEnd());
+            const TSitedata* a = T->GetSiteAAsSiteData();
+            const TSitedata* b = T->GetSiteBAsSiteData();
+            title = QStringLiteral("Transmission loss between %1 and %2")
+                        .arg(a ? a->GetDataName() : QString(), b ? b->GetDataName() : QString());
+        } else {
+            if (!T->GetIsTransmittingTo(siteId)) continue;
+            const TTimeValue* to = T->GetALossTimeSeriesTo(FYearNdx, siteId);
+            if (!to) continue;
+            loss->Assign(*to);
+            title = QStringLiteral("Loss on transmission from %1").arg(T->GetNameOfFromBasedOnTo(siteId));
+        }
+        loss->MulNumberToAll(ACarrier.GetGraphUnitScaleFactor());
+        TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+        DrawInto(*loss, x);
+        FConsumptionList.push_back(std::move(loss));
+        AddSeriesToChart(x, title, PickFreeSeriesColor(QColor(255, 255, 255)), true);
+        x.Stacked = true;
+        x.DataGroupType = dgtLosses;
+        x.GroupLine = glNotGroup;
+    }
+    if (FConsumptionList.empty()) return;
+    TResultSeries& total = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    TTimeValue window;
+    std::vector<const TTimeValue*> sources;
+    for (const auto& c : FConsumptionList) sources.push_back(c.get());
+    SumTimeValues(window, sources, CBegin(), CEnd(), CalcStepMinutes());
+    DrawInto(window, total);
+    AddSeriesToChart(total, QStringLiteral("Total transmission losses"), ResultColor(uint32_t(ACarrier.Color())), true);
+    total.Stacked = true;
+    total.DataGroupType = dgtLosses;
+    total.GroupLine = glGroup;
+    total.Active = false;
+}
+
+void TTimeSeriesResultForm::AddDemandSeries(const TFuels& ACarrier)
+{
+    const TDemandCalc* demands = GetDemandCalc();
+    if (!demands || ACarrier.GetFuelIndex() == -1 || DemandCountOfFuel(ACarrier.UniqueID()) == 0) return;
+    const int32_t step = CalcStepMinutes();
+    const double scale = ACarrier.GetGraphUnitScaleFactor();
+    const bool legend = GraphCalledBy() == tgcKaloriMax;
+    const auto line = [&](const TTimeValue& Source, const QString& Title, TGroupLine Role) {
+        TTimeValue window;
+        Source.ResampleInto(window, CBegin(), CEnd(), step);
+        window.MulNumberToAll(scale);
+        TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, true);
+        x.Color = PickFreeSeriesColor(x.Color);
+        DrawInto(window, x);
+        AddSeriesToChart(x, Title, x.Color, true);
+        x.ShowInLegend = legend;
+        x.Active = Role != glGroup;
+        x.Stacked = false;
+        x.GroupLine = Role;
+        x.DataGroupType = dgtDemand;
+    };
+    if (const TTimeValue* sum = demands->GetACalcDemandSiteTimeSeries(ACarrier.UniqueID(), FYearNdx, GetSiteNdx()))
+        line(*sum, QStringLiteral("Total demand"), glGroup);
+    for (int32_t k = 0; k < demands->GetDemandCount(ACarrier.UniqueID()); ++k) {
+        const TDemandData* d = demands->DemandDataBySiteNdx(ACarrier.UniqueID(), k, GetSiteNdx());
+        if (!d) continue;
+        if (const TTimeValue* calc = d->GetACalcDemandData(FYearNdx)) line(*calc, d->GetDataName(), glNotGroup);
+    }
+}
+
+void TTimeSeriesResultForm::SetUpStorageSeries(TResultSeries& S, const TTimeValue& T, QString Title,
+                                               const QColor& Colour, const TFuels& ACarrier,
+                                               const TStStorageBaseData* ADrawn)
+{
+    if (GetSiteNdx() >= 0) {
+        const TSitesDataCalc* sites = GetSitesDataCalc();
+        const TSitedata* site = sites ? sites->GetSiteData(GetSiteNdx()) : nullptr;
+        Title = QStringLiteral("%1 (%2)").arg(Title, site ? site->GetDataName() : QString());
+    }
+    S.Title = Title;
+    TTimeValue window;
+    T.ResampleInto(window, CBegin(), CEnd(), CalcStepMinutes());
+    double factor = 1;
+    // A capacity unit the carrier cannot convert gives 0: the values stay as they are
+    // rather than all drawn as 0.
+    if (ADrawn) factor = ACarrier.GetEnergyUnitScaleFactor(ADrawn->CapacityUnitStr());
+    if (factor == 0) factor = 1;
+    factor *= ACarrier.GetGraphUnitScaleFactor();
+    window.MulNumberToAll(factor);
+    DrawInto(window, S);
+    S.ShowInLegend = true;
+    S.Color = Colour;
+    S.Active = true;
+    S.Tag = int64_t(2147479648) + GetSiteNdx();
+}
+
+void TTimeSeriesResultForm::SetUpStorageLine(TResultSeries& S, const TTimeValue& T, const QString& Title,
+                                             const QColor& Colour, bool ASiteTag, const TFuels& ACarrier,
+                                             const TStStorageBaseData* ADrawn)
+{
+    SetUpStorageSeries(S, T, Title, Colour, ACarrier, ADrawn);
+    S.Stacked = true;
+    S.GroupLine = glGroup;
+    S.Active = true;
+    if (ASiteTag) S.Tag = int64_t(2147480648) + GetSiteNdx();
+}
+
+void TTimeSeriesResultForm::SetUpStorageArea(TResultSeries& S, const TTimeValue& T, const QString& Title,
+                                             const QColor& Colour, bool ASiteTag, const TFuels& ACarrier,
+                                             const TStStorageBaseData* ADrawn)
+{
+    SetUpStorageSeries(S, T, Title, Colour, ACarrier, ADrawn);
+    S.Stacked = true;
+    if (ASiteTag) S.Tag = int64_t(2147480648) + GetSiteNdx();
+}
+
+void TTimeSeriesResultForm::AddStorageSeries(const TFuels& ACarrier)
+{
+    const TStorageDataCalc* storage = GetStorageDataCalc();
+    if (!storage) return;
+    const std::vector<TStStorageFuelData*> stores = storage->GetStoresForFuel(ACarrier.UniqueID(), GetSiteNdx());
+    if (stores.empty()) return;
+    const int32_t minutes = CalcStepMinutes();
+    const double step = minutes / 1440.0;
+    // The steps of the shown period, counted so that no sum of steps drifts.
+    std::vector<TDateTime> cursor;
+    for (int64_t k = 0;; ++k) {
+        const TDateTime t = CBegin() + double(k) * step;
+        if (!(t < CEnd() - 1e-9)) break;
+        cursor.push_back(t);
+    }
+    const auto content = [this](const TStStorageFuelData& St, TDateTime T) {
+        const TTimeValue* c = St.GetAStorageContentTimeSeries(FYearNdx);
+        return c ? c->Value(T) : 0.0;
+    };
+    const auto newLine = [this]() -> TResultSeries& {
+        return NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, true);
+    };
+    const auto newArea = [this]() -> TResultSeries& {
+        return NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+    };
+    TTimeValue discharge, charge;
+    if (GetSiteNdx() == -1 && !stores.front()->UsesInletOutlet()) {
+        TTimeValue loss;
+        bool anyLoss = false;
+        for (const TDateTime t : cursor) {
+            double x = 0, l = 0;
+            for (const TStStorageFuelData* st : stores) {
+                if (st->UsesInletOutlet()) continue;
+                x += content(*st, t) - content(*st, t + step);
+                if (st->IncludeLoss()) {
+                    anyLoss = true;
+                    const TTimeValue* ls = st->GetAStorageLossTimeSeries(FYearNdx);
+                    l += ls ? ls->Value(t) : 0.0;
+                }
+            }
+            x = x * 60.0 / minutes;
+            discharge.InsertTimeValue(t, std::max(0.0, x));
+            charge.InsertTimeValue(t, std::max(0.0, -x));
+            if (anyLoss) loss.InsertTimeValue(t, l);
+        }
+        const QColor colour = ResultColor(uint32_t(stores.front()->Color()));
+        SetUpStorageArea(newArea(), discharge, QStringLiteral("Store discharging (combined)"), colour, true, ACarrier,
+                         nullptr);
+        SetUpStorageLine(newLine(), charge, QStringLiteral("Store charging (combined)"), colour, true, ACarrier,
+                         nullptr);
+        if (anyLoss)
+            SetUpStorageLine(newLine(), loss, QStringLiteral("Losses (combined)"), colour, false, ACarrier, nullptr);
+        return;
+    }
+    const TExtCondCalc* ext = GetExtCondCalc();
+    for (TStStorageFuelData* st : stores) {
+        discharge.Clear();
+        charge.Clear();
+        if (st->UsesInletOutlet()) {
+            const TTimeValue* out = st->GetAInternalOutputTimeSeries(FYearNdx);
+            const TTimeValue* in = st->GetAInternalInputTimeSeries(FYearNdx);
+            const double outEff = st->GetOutletEfficiency(), inEff = st->GetInletEfficiency();
+            for (const TDateTime t : cursor) {
+                const double d = out ? out->Value(t) : 0.0, c = in ? in->Value(t) : 0.0;
+                discharge.InsertTimeValue(t, std::max(0.0, d) * outEff / 100.0);
+                // An inlet that passes nothing (efficiency 0) cannot have charged the store.
+                charge.InsertTimeValue(t, inEff > 0 ? std::max(0.0, c * 100.0 / inEff) : 0.0);
+            }
+            if (const TFuels* stored = st->GetStoredFuelData()) {
+                const double f = stored->GetEnergyUnitScaleFactor(st->CapacityUnitStr());
+                if (f != 0) {
+                    discharge.MulNumberToAll(1.0 / f);
+                    charge.MulNumberToAll(1.0 / f);
+                }
+            }
+        } else {
+            double x = 0;
+            for (const TDateTime t : cursor) {
+                x = (content(*st, t) - content(*st, t + step)) * 60.0 / minutes;
+                discharge.InsertTimeValue(t, std::max(0.0, x));
+                charge.InsertTimeValue(t, std::max(0.0, -x));
+            }
+            if (!cursor.empty()) {
+                const TDateTime after = CBegin() + double(cursor.size()) * step;
+                discharge.InsertTimeValue(after, std::max(0.0, x));
+                charge.InsertTimeValue(after, std::max(0.0, -x));
+            }
+        }
+        const QColor colour = ResultColor(uint32_t(st->Color()));
+        SetUpStorageArea(newArea(), discharge, QStringLiteral("%1 discharge").arg(st->GetDataName()), colour, true,
+                         ACarrier, st);
+        SetUpStorageLine(newLine(), charge, QStringLiteral("%1 charge").arg(st->GetDataName()), colour, true, ACarrier,
+                         st);
+        if (st->GetOutflowTimeSeries() != 0 && st->CapacityType() == ctDemand)
+            if (const TExtCondWeather* w = ext ? ext->GetWeatherUID(st->GetOutflowTimeSeries()) : nullptr)
+                SetUpStorageLine(newLine(), w->WeatherData(),
+                                 CapacityTypeToText(ctDemand) + QLatin1Char(' ') + st->GetDataName(), colour, false,
+                                 ACarrier, st);
+        if (st->IncludeLoss() && !st->UsesInletOutlet())
+            if (const TTimeValue* ls = st->GetAStorageLossTimeSeries(FYearNdx))
+                SetUpStorageLine(newLine(), *ls, QStringLiteral("%1 storage loss").arg(st->GetDataName()), colour,
+                                 false, ACarrier, st);
+    }
+}
+
+void TTimeSeriesResultForm::AddImportExportSeries(const TFuels& ACarrier)
+{
+    const TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    if (!markets || ACarrier.GetFuelIndex() == -1) return;
+    const double scale = ACarrier.GetGraphUnitScaleFactor();
+    const int32_t step = CalcStepMinutes();
+    const int64_t tag = int64_t(2147481648) + GetSiteNdx();
+    const uint32_t site = uint32_t(GetSiteID());
+    for (int32_t m = 0; m < markets->GetMarketCount(mmtWholesale); ++m) {
+        const TPriorityPeriods* P = markets->GetData(mmtWholesale, m);
+        if (!P || P->FuelId() != ACarrier.UniqueID()) continue;
+        if (site != 0 && site != P->GetSiteID()) continue;
+        const TTimeValue* imp = markets->GetAImportTimeSeries(m, 0, FYearNdx);
+        const TTimeValue* exp = markets->GetAExportTimeSeries(m, 0, FYearNdx);
+        if (!imp && !exp) return;
+        // One price period: the whole series; several: the step sums over the periods.
+        const auto values = [&](const TTimeValue* First, bool Import) {
+            TTimeValue v;
+            if (P->PeriodNamesCount() <= 1) {
+                v.Assign(*First);
+            } else {
+                std::vector<const TTimeValue*> parts;
+                for (int32_t p = 0; p < P->PeriodNamesCount(); ++p)
+                    if (const TTimeValue* s = Import ? markets->GetAImportTimeSeries(m, p, FYearNdx)
+                                                     : markets->GetAExportTimeSeries(m, p, FYearNdx))
+                        parts.push_back(s);
+                SumTimeValues(v, parts, CBegin(), CEnd(), step);
+            }
+            v.MulNumberToAll(scale);
+            return v;
+        };
+        const QColor colour = ResultColor(uint32_t(P->Color()));
+        if (exp) {
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(values(exp, false), x);
+            AddSeriesToChart(x, P->GetDataName() + QStringLiteral(" export"), colour, true);
+            x.Active = true;
+            x.Stacked = true;
+            x.Tag = tag;
+        }
+        if (imp) {
+            TResultSeries& x = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+            x.Title = P->GetDataName() + QStringLiteral(" import");
+            DrawInto(values(imp, true), x);
+            x.ShowInLegend = true;
+            x.Stacked = true;
+            x.Color = colour;
+            x.Active = true;
+            x.Tag = tag;
+        }
+    }
+}
+
+void TTimeSeriesResultForm::AddTransmissionSeries(const TFuels& ACarrier)
+{
+    const TTransmissionCalc* trans = GetTransmissionCalc();
+    if (!trans || GetSiteNdx() == -1) return;
+    const uint32_t site = uint32_t(GetSiteID());
+    const int32_t step = CalcStepMinutes();
+    std::vector<const TTimeValue*> sent;
+    for (int32_t t = 0; t < trans->GetDataCount(); ++t) {
+        const TTransmissionData* T = trans->GetData(t);
+        if (!T || T->FuelId() != ACarrier.UniqueID()) continue;
+        const QColor colour = ResultColor(uint32_t(T->Color()));
+        if (T->GetIsTransmittingFrom(site))
+            if (const TTimeValue* S = T->GetATransmittedTimeSeriesFrom(FYearNdx, site);
+                S && S->SumValue(CBegin(), CEnd()) > 0) {
+                sent.push_back(S);
+                TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+                TTimeValue window;
+                S->ResampleInto(window, CBegin(), CEnd(), step);
+                DrawInto(window, x);
+                AddSeriesToChart(x, QStringLiteral("Sent to %1").arg(T->GetNameOfToBasedOnFrom(site)), colour, true);
+                x.Stacked = true;
+                x.DataGroupType = dgtTransmissions;
+                x.GroupLine = glNotGroup;
+            }
+        if (T->GetIsTransmittingTo(site))
+            if (const TTimeValue* R = T->GetATransmittedTimeSeriesTo(FYearNdx, site);
+                R && R->SumValue(CBegin(), CEnd()) > 0) {
+                TResultSeries& x = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+                TTimeValue window;
+                R->ResampleInto(window, CBegin(), CEnd(), step);
+                DrawInto(window, x);
+                x.Title = QStringLiteral("Received from %1").arg(T->GetNameOfFromBasedOnTo(site));
+                x.ShowInLegend = true;
+                x.Stacked = true;
+                x.Color = colour;
+                x.Active = true;
+                x.Tag = 100 - t;
+            }
+    }
+    if (sent.empty()) return;
+    TResultSeries& total = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    TTimeValue window;
+    SumTimeValues(window, sent, CBegin(), CEnd(), step);
+    DrawInto(window, total);
+    AddSeriesToChart(total, QStringLiteral("Total Transmissions sent from site"),
+                     ResultColor(uint32_t(ACarrier.Color())), true);
+    total.Stacked = true;
+    total.DataGroupType = dgtTransmissions;
+    total.GroupLine = glGroup;
+    total.Active = false;
+}
+
+void TTimeSeriesResultForm::AddImbalanceSeries(const TFuels& ACarrier)
+{
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    if (!sites || ACarrier.GetFuelIndex() == -1) return;
+    int32_t first = 0, last = -1;
+    GetSiteRange(first, last);
+    const int32_t step = CalcStepMinutes();
+    const int64_t tag = int64_t(2147482648) + GetSiteNdx();
+    const QColor lime(0, 255, 0), fuchsia(255, 0, 255);
+    for (int32_t s = first; s <= last; ++s) {
+        TSitedata* site = sites->GetSiteData(s);
+        if (!site) continue;
+        const auto window = [&](const TTimeValue* M) {
+            TTimeValue w;
+            SumTimeValues(w, {M}, CBegin(), CEnd(), step);
+            return w;
+        };
+        TTimeValue* m = nullptr;
+        if (site->AInternalMissingConsumption().TryGetValue(ACarrier.UniqueID(), FYearNdx, m) && m) {
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(window(m), x);
+            AddSeriesToChart(x, QStringLiteral("Missing %1 consumption (%2)").arg(ACarrier.GetDataName(), sites->SiteName(s)),
+                             lime, true);
+            x.Active = true;
+            x.Stacked = true;
+            x.Tag = tag;
+        }
+        m = nullptr;
+        if (site->AInternalMissingProduction().TryGetValue(ACarrier.UniqueID(), FYearNdx, m) && m) {
+            TResultSeries& x = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+            DrawInto(window(m), x);
+            x.Title = QStringLiteral("Missing %1 production (%2)").arg(ACarrier.GetDataName(), sites->SiteName(s));
+            x.ShowInLegend = true;
+            x.Stacked = true;
+            x.Color = fuchsia;
+            x.Active = true;
+            x.Tag = tag;
+        }
+    }
+}
+
 void TTimeSeriesResultForm::AddCarrierBalanceSeries(const TFuels& ACarrier)
 {
     FConsumptionList.clear();
     try {
         AddProductionSeries(ACarrier);
         AddConsumptionSeries(ACarrier);
+        AddRejectionElectricitySeries(ACarrier);
+        AddRejectionSeries(ACarrier);
         if (!FConsumptionList.empty()) AddConsumptionGroupSeries();
+        AddTransmissionLossSeries(ACarrier);
+        AddDemandSeries(ACarrier);
+        AddStorageSeries(ACarrier);
+        AddImportExportSeries(ACarrier);
+        AddTransmissionSeries(ACarrier);
+        const TProjectID* pid = ProjectIDData();
+        if (pid && pid->UseMilpSolver()) AddImbalanceSeries(ACarrier);
     } catch (...) {
         FConsumptionList.clear();
         throw;
     }
     FConsumptionList.clear();
+}
+
+void TTimeSeriesResultForm::AddExternalConditionOverlays()
+{
+    const TExtCondCalc* ext = GetExtCondCalc();
+    TKxChart* chart = GetChart(FBuildChart);
+    if (!ext || !chart) return;
+    const int32_t g = GraphTypeNdxToGID(chart->Tag);
+    for (int32_t i = 0; i < ext->GetWeatherCount(); ++i) {
+        const TExtCondWeather* w = ext->GetWeather(i);
+        if (!w || int32_t(w->UniqueID()) == g) continue;
+        const TLongintAr& list = w->UsedInProductionGraphicGraphList();
+        for (int32_t k = 0; k < list.Count(); ++k) {
+            if (list[k] != g) continue;
+            TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, true);
+            x.BaseWeather = w;
+            x.Tag = 2147483647;
+            x.ZeroIsGap = false;
+            if (const TTimeValue* data = w->GetACalcWeatherData(FYearNdx)) DrawInto(*data, x, false);
+            AddSeriesToChart(x, w->GetDataName() + QStringLiteral(" [") + w->WeatherUnit() + QLatin1Char(']'),
+                             ResultColor(uint32_t(w->Color())), true);
+        }
+    }
+}
+
+void TTimeSeriesResultForm::AddPaymentOverlays()
+{
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    TKxChart* chart = GetChart(FBuildChart);
+    if (!eco || !chart) return;
+    const int32_t g = GraphTypeNdxToGID(chart->Tag);
+    const std::vector<TEconomyData*>& payments = eco->ListOfPayments();
+    for (int32_t i = 0; i < int32_t(payments.size()); ++i) {
+        const TEconomyData* p = payments[size_t(i)];
+        if (!p || int32_t(p->UniqueID()) == g) continue;
+        const TLongintAr& list = p->UsedInProductionGraphicGraphList();
+        for (int32_t k = 0; k < list.Count(); ++k) {
+            if (list[k] != g) continue;
+            TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesPayments"), TResultSeriesKind::Line, true);
+            x.BasePayment = p;
+            x.Tag = 1000;
+            x.ZeroIsGap = false;
+            if (const TTimeValue* data = p->GetAIncomeTS(FYearNdx)) DrawInto(*data, x, false);
+            const QString name = p->NameWithParentName.isEmpty() ? p->GetDataName() : p->NameWithParentName;
+            AddSeriesToChart(x, name + QStringLiteral(" [") + eco->GetCurrency() + QLatin1Char(']'),
+                             ResultColor(DefaultSeriesColor(i)), true);
+        }
+    }
 }
 
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
@@ -1279,7 +1806,10 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
         }
         // The other ranges (payments, external conditions, markets, production costs and
         // stores) get their series from their own builders; until then the chart keeps
-        // its axes and title.
+        // its axes and title. Every graph carries the user's overlays; a payment graph
+        // only those of payments.
+        if (AGraphTypeNdx < -1000 || AGraphTypeNdx > -501) AddExternalConditionOverlays();
+        AddPaymentOverlays();
     } catch (...) {
         FBuildChart = -1;
         throw;
@@ -1338,6 +1868,7 @@ void TTimeSeriesResultForm::RedrawChart(int32_t Ndx)
     for (TResultSeries* s : order) {
         TKxSeries* k = chart->AddSeries(s->Title, s->Drawn, s->Filled() ? TKxSeries::skBar : TKxSeries::skLine,
                                         s->Color);
+        k->SetShowInLegend(s->ShowInLegend && !s->Title.isEmpty());
         k->Tag = int32_t(std::clamp<int64_t>(s->Tag, INT32_MIN, INT32_MAX));
         k->SetActive(s->Active);
         k->OnActiveChanged = [this, Ndx, s](bool Active) {
@@ -1363,7 +1894,7 @@ void TTimeSeriesResultForm::FinishSeriesSetup()
         TResultSeriesList& list = ChartSeries[size_t(i)];
         if (std::count_if(list.begin(), list.end(), [](const auto& s) { return s->LineSpec; }) != 1) continue;
         for (const auto& s : list)
-            if (s->LineSpec) s->JoinAll = true;
+            if (s->LineSpec) s->ZeroIsGap = false;
         RedrawChart(i);
     }
 }
@@ -1380,6 +1911,63 @@ void TTimeSeriesResultForm::GroupLines(TDataGroupType AGroup, bool AGrouped)
         }
         if (changed) RedrawChart(i);
     }
+}
+
+// --- option check boxes ------------------------------------------------------------------------
+
+namespace {
+// The series kinds that the check boxes find by their Tag.
+constexpr int64_t kImbalanceLow = 2147482647, kImbalanceHigh = 2147482847;
+constexpr int64_t kExportImportLow = 2147481647, kExportImportHigh = 2147481847;
+constexpr int64_t kChargeDischargeLow = 2147480647, kChargeDischargeHigh = 2147480847;
+}  // namespace
+
+void TTimeSeriesResultForm::SetTagBandActive(int64_t ALow, int64_t AHigh, bool AActive)
+{
+    for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i) {
+        bool changed = false;
+        for (const auto& s : ChartSeries[size_t(i)]) {
+            if (s->Tag < ALow || s->Tag > AHigh || s->Active == AActive) continue;
+            s->Active = AActive;
+            changed = true;
+        }
+        if (changed) RedrawChart(i);
+    }
+}
+
+void TTimeSeriesResultForm::cbCheckBoxesInlegendClick()
+{
+    for (int32_t i = 0; i < ChartCount; ++i)
+        if (TKxChart* c = GetChart(i)) c->SetLegendCheckBoxes(cbCheckBoxesInlegend->isChecked());
+}
+
+void TTimeSeriesResultForm::cbImbalancesPropertiesEditValueChanged()
+{
+    SetTagBandActive(kImbalanceLow, kImbalanceHigh, cbImbalances->isChecked());
+    if (TProjectID* pid = ProjectIDData()) pid->SetGraphShowImbalances(cbImbalances->isChecked());
+}
+
+void TTimeSeriesResultForm::cbExportImportPropertiesEditValueChanged()
+{
+    SetTagBandActive(kExportImportLow, kExportImportHigh, cbExportImport->isChecked());
+    if (TProjectID* pid = ProjectIDData()) pid->SetGraphShowImportExport(cbExportImport->isChecked());
+}
+
+void TTimeSeriesResultForm::cbChargeDischargePropertiesEditValueChanged()
+{
+    SetTagBandActive(kChargeDischargeLow, kChargeDischargeHigh, cbChargeDischarge->isChecked());
+    if (TProjectID* pid = ProjectIDData()) pid->SetGraphShowChargeDischarge(cbChargeDischarge->isChecked());
+}
+
+void TTimeSeriesResultForm::RunOptionHandlers()
+{
+    cbExportImportPropertiesEditValueChanged();
+    cbImbalancesPropertiesEditValueChanged();
+    cbChargeDischargePropertiesEditValueChanged();
+    GroupLines(dgtDemand, cbGroupDemand->isChecked());
+    GroupLines(dgtTransmissions, cbGroupTrans->isChecked());
+    GroupLines(dgtLosses, cbGroupLosses->isChecked());
+    GroupLines(dgtConsumption, cbGroupConsumptions->isChecked());
 }
 
 // --- site, days and scroll ------------------------------------------------------------------
@@ -1600,6 +2188,97 @@ void TTimeSeriesResultForm::HeaderControl1SectionClick(int32_t Ndx)
     }
     LayoutPanels();
     HeaderControl1->show();
+}
+
+namespace {
+
+std::optional<TGraphIdList> IdsOf(const TLongintAr& List)
+{
+    TGraphIdList ids;
+    for (int32_t k = 0; k < List.Count(); ++k) ids.push_back(List[k]);
+    return ids;
+}
+
+// The array keeps at least one element: an empty choice is the single "no graph".
+void AssignIds(TLongintAr& List, const TGraphIdList& Ids)
+{
+    const TGraphIdList ids = Ids.empty() ? TGraphIdList{kNoGraphID} : Ids;
+    List.SetCount(int32_t(ids.size()));
+    for (int32_t k = 0; k < int32_t(ids.size()); ++k) List.SetItem(k, ids[size_t(k)]);
+}
+
+bool ListHolds(const TLongintAr& List, uint32_t Id)
+{
+    for (int32_t k = 0; k < List.Count(); ++k)
+        if (List[k] == int32_t(Id)) return true;
+    return false;
+}
+
+}  // namespace
+
+void TTimeSeriesResultForm::WeatherGraphButtonClick(QAction* Button)
+{
+    const int32_t w = Button->data().toInt();
+    TExtCondCalc* ext = GetExtCondCalc();
+    TExtCondWeather* item = ext ? ext->GetWeather(w) : nullptr;
+    if (!item) return;
+    const int32_t p = UpdateActualVisibleGraphList(w);
+    bool changed = false;
+    const std::optional<TGraphIdList> ids =
+        SelectGraphs(ActualVisibleGraphList, IdsOf(item->UsedInProductionGraphicGraphList()), item->GetDataName(), p,
+                     changed);
+    if (changed && ids) {
+        TLongintAr list(1);
+        AssignIds(list, *ids);
+        item->SetUsedInProductionGraphicGraphList(list);
+    }
+    bool referenced = false;
+    for (int32_t i = 0; i < ext->GetWeatherCount(); ++i)
+        if (const TExtCondWeather* o = ext->GetWeather(i); o && ListHolds(o->UsedInProductionGraphicGraphList(), item->UniqueID()))
+            referenced = true;
+    const TLongintAr& list = item->UsedInProductionGraphicGraphList();
+    if (list.Count() > 0 && (referenced || list[0] != kNoGraphID)) Button->setChecked(true);
+    const bool shown = ListHolds(list, item->UniqueID());
+    if (item->VisibleInProductionGraphic() != shown) item->SetVisibleInProductionGraphic(shown);
+    SetGraphVisible(w, shown);
+    LayoutPanels();
+    if (changed) {
+        FreeData();
+        GetData(true, true);
+    }
+}
+
+void TTimeSeriesResultForm::PaymentGraphButtonClick(QAction* Button)
+{
+    const int32_t tag = Button->data().toInt();
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const TExtCondCalc* ext = GetExtCondCalc();
+    if (!eco || tag < 0 || tag >= int32_t(eco->ListOfPayments().size())) return;
+    TEconomyData* item = eco->ListOfPayments()[size_t(tag)];
+    if (!item) return;
+    const int32_t g = (ext ? ext->GetWeatherCount() : 0) + tag;
+    const int32_t p = UpdateActualVisibleGraphList(g);
+    bool changed = false;
+    const QString name = item->NameWithParentName.isEmpty() ? item->GetDataName() : item->NameWithParentName;
+    const std::optional<TGraphIdList> ids =
+        SelectGraphs(ActualVisibleGraphList, IdsOf(item->UsedInProductionGraphicGraphList()), name, p, changed);
+    if (changed && ids) {
+        AssignIds(item->UsedInProductionGraphicGraphList(), *ids);
+        item->SetGraphicalChanged(true);
+    }
+    bool referenced = false;
+    for (const TEconomyData* o : eco->ListOfPayments())
+        if (o && ListHolds(o->UsedInProductionGraphicGraphList(), item->UniqueID())) referenced = true;
+    const TLongintAr& list = item->UsedInProductionGraphicGraphList();
+    if (list.Count() > 0 && (referenced || list[0] != kNoGraphID)) Button->setChecked(true);
+    const bool shown = ListHolds(list, item->UniqueID());
+    if (item->VisibleInProductionGraphic() != shown) item->SetVisibleInProductionGraphic(shown);
+    SetGraphVisible(g, shown);
+    LayoutPanels();
+    if (changed) {
+        FreeData();
+        GetData(true, true);
+    }
 }
 
 void TTimeSeriesResultForm::FuelGraphButtonClick(QAction* Button)

@@ -159,6 +159,21 @@ public:
     bool UnitProducesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const;
     bool UnitConsumesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const;
     void AddCarrierBalanceSeries(const TFuels& ACarrier);
+    // The user's overlays on the graph being built: every time series and payment
+    // whose graph list names the graph.
+    void AddExternalConditionOverlays();
+    void AddPaymentOverlays();
+
+    // --- option check boxes -------------------------------------------------------------------
+    // Every series of every chart whose Tag lies in [ALow, AHigh] is active exactly when
+    // AActive.
+    void SetTagBandActive(int64_t ALow, int64_t AHigh, bool AActive);
+    void cbCheckBoxesInlegendClick();
+    void cbImbalancesPropertiesEditValueChanged();
+    void cbExportImportPropertiesEditValueChanged();
+    void cbChargeDischargePropertiesEditValueChanged();
+    // The handlers in the order the built charts need them.
+    void RunOptionHandlers();
 
     // --- site, navigation, own windows -------------------------------------------------------
     int32_t GetSiteID() const;
@@ -173,6 +188,10 @@ public:
 
     // --- header sections and menus -----------------------------------------------------------
     void HeaderControl1SectionClick(int32_t Ndx);
+    // The graph-selection dialog of a time series (weather index) or a payment (index in
+    // the economy's payment list): on which graphs the item is drawn.
+    void WeatherGraphButtonClick(QAction* Button);
+    void PaymentGraphButtonClick(QAction* Button);
     void FuelGraphButtonClick(QAction* Button);
     void SimpleStoreGraphButtonClick(QAction* Button);
     void InletOutletStoreGraphButtonClick(QAction* Button);
@@ -222,8 +241,23 @@ private:
     void AddProductionSeries(const TFuels& ACarrier);
     void AddConsumptionSeries(const TFuels& ACarrier);
     void AddConsumptionGroupSeries();
+    void AddRejectionElectricitySeries(const TFuels& ACarrier);
+    void AddRejectionSeries(const TFuels& ACarrier);
+    void AddTransmissionLossSeries(const TFuels& ACarrier);
+    void AddDemandSeries(const TFuels& ACarrier);
+    void AddStorageSeries(const TFuels& ACarrier);
+    void SetUpStorageSeries(TResultSeries& S, const class TTimeValue& T, QString Title, const QColor& Colour,
+                            const TFuels& ACarrier, const class TStStorageBaseData* ADrawn);
+    void SetUpStorageLine(TResultSeries& S, const class TTimeValue& T, const QString& Title, const QColor& Colour,
+                          bool ASiteTag, const TFuels& ACarrier, const class TStStorageBaseData* ADrawn);
+    void SetUpStorageArea(TResultSeries& S, const class TTimeValue& T, const QString& Title, const QColor& Colour,
+                          bool ASiteTag, const TFuels& ACarrier, const class TStStorageBaseData* ADrawn);
+    void AddImportExportSeries(const TFuels& ACarrier);
+    void AddTransmissionSeries(const TFuels& ACarrier);
+    void AddImbalanceSeries(const TFuels& ACarrier);
+    int32_t CalcStepMinutes() const;
     TResultSeries& NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec);
-    void DrawInto(const class TTimeValue& S, TResultSeries& X) const;
+    void DrawInto(const class TTimeValue& S, TResultSeries& X, bool ZeroIsGap = true) const;
 
     int32_t FBuildChart = -1;  // the chart being built
     std::vector<std::unique_ptr<class TTimeValue>> FConsumptionList;

@@ -103,9 +103,9 @@ TEST(ResultSeriesOrder, StackedSeriesAreRunningSumsOfTheActiveOnesAndZeroStepsAr
     EXPECT_EQ(top.Y[4], 9);
     EXPECT_EQ(top.X[5], 3);
     EXPECT_EQ(list[1]->Drawn.Y[0], 3);
-    // A step of 0 leaves a gap, unless the series joins all points.
+    // A step of 0 leaves a gap, unless the series draws its zeros.
     EXPECT_TRUE(std::isnan(list[0]->Drawn.Y[2]));
-    list[0]->JoinAll = true;
+    list[0]->ZeroIsGap = false;
     StackResultSeries(list);
     ASSERT_EQ(list[0]->Drawn.Count(), 6);
     EXPECT_EQ(list[0]->Drawn.Y[2], 0);
@@ -230,8 +230,10 @@ TEST_F(ResultChartWindow, TheRibbonOpensTheCalculatedWindowWithItsCatalogueAndSt
     const TResultSeriesList& series = w->ChartSeries[size_t(g)];
     TEnergyPlantCalc* plants = GetEnergyPlantCalc();
     std::vector<const TResultSeries*> areas;
+    // (The production areas carry their unit's index; the heat store's discharge area
+    // comes after them.)
     for (const auto& s : series)
-        if (s->Kind == TResultSeriesKind::Area) areas.push_back(s.get());
+        if (s->Kind == TResultSeriesKind::Area && s->Tag < 100) areas.push_back(s.get());
     ASSERT_EQ(int32_t(areas.size()), 3) << "boiler, CHP and the second site's boiler";
     for (size_t k = 1; k < areas.size(); ++k) EXPECT_LT(areas[k - 1]->Tag, areas[k]->Tag);
     bool filledFirst = true, lineSeen = false;
@@ -315,21 +317,23 @@ TEST_F(ResultChartWindow, TheRibbonOpensTheCalculatedWindowWithItsCatalogueAndSt
         }
     EXPECT_EQ(areas2, 1);
     EXPECT_LT(EntryOf(*w, 500 + heat), 0) << "no store at the second site";
-    // The sole line of a balance chart is drawn through its zero steps; lines among others keep their gaps.
-    for (int32_t i = 0; i < int32_t(w->ChartSeries.size()); ++i) {
-        const int32_t t = w->GetChart(i)->Tag;
-        int32_t lines = 0, join = 0;
-        for (const auto& s : w->ChartSeries[size_t(i)]) {
-            lines += s->LineSpec;
-            join += s->JoinAll;
-            if (s->JoinAll) {
-                for (double y : s->Drawn.Y) {
-                    ASSERT_FALSE(std::isnan(y)) << s->Title.toStdString();
-                }
-            }
-        }
-        const bool balance = (t >= 0 && t <= 3) || (t >= 400 && t <= 499);
-        EXPECT_EQ(join, balance && lines == 1 ? 1 : 0) << "graph " << t;
+    // The sole line of a carrier chart is drawn through its zero steps: the gas chart of the
+    // second site left with its boiler's line alone.
+    const int32_t gas2 = gasEntry >= 0 ? EntryOf(*w, w->GAr[size_t(gasEntry)].GraphTypeNdx) : -1;
+    ASSERT_GE(gas2, 0);
+    TResultSeriesList& gasSeries = w->ChartSeries[size_t(gas2)];
+    std::erase_if(gasSeries, [](const auto& s) { return s->Title == QLatin1String("Consumptions"); });
+    ASSERT_EQ(std::count_if(gasSeries.begin(), gasSeries.end(), [](const auto& s) { return s->LineSpec; }), 1);
+    TResultSeries* sole = nullptr;
+    for (const auto& s : gasSeries)
+        if (s->LineSpec) sole = s.get();
+    ASSERT_TRUE(sole->ZeroIsGap) << "among other lines";
+    sole->StepY.assign(sole->StepY.size(), 0.0);
+    w->FinishSeriesSetup();
+    EXPECT_FALSE(sole->ZeroIsGap);
+    ASSERT_FALSE(sole->Drawn.Y.empty());
+    for (double y : sole->Drawn.Y) {
+        ASSERT_EQ(y, 0.0);
     }
 }
 
