@@ -214,6 +214,9 @@ void TDiagramScene::BuildConnector(TGraphicalConnection* Connection)
             line->SetBoundsWithPoints(pts);
         }
     }
+    // The corner handle's share of the way is taken against the sides the ends really
+    // leave from, so open indexes are settled first.
+    line->ResolveOpenIndexes();
     line->CaptureCornerState();
     line->UpdateConnectionPoints();
 }
@@ -252,6 +255,8 @@ void TDiagramScene::ReadBackConnection(TGraphicalConnection* Connection)
     TConnector* line = ObjectOf(Connection);
     if (!line) return;
     ApplyPendingResizes();
+    // The points as drawn: a corner line places its handle when it builds its route.
+    line->RecalcBounds();
     std::vector<QPoint> pts;
     for (int32_t i = 0; i < line->ButtonCount(); ++i) pts.push_back(ToCanvas(line->ClientToScreen(line->BtnPoints()[size_t(i)])));
     Connection->SetInternalButtons(std::move(pts));

@@ -250,17 +250,23 @@ void TConnector::MarkResizePending()
     QMetaObject::invokeMethod(this, [this] { ApplyPendingResize(); }, Qt::QueuedConnection);
 }
 
-void TConnector::UpdateConnectionPoints()
+bool TConnector::ResolveOpenIndexes()
 {
-    if (!scene() || !fConnection1 || !fConnection2 || !fConnection1->scene() || !fConnection2->scene()) return;
+    if (!scene() || !fConnection1 || !fConnection2 || !fConnection1->scene() || !fConnection2->scene()) return false;
     if (fConnectionIndex1 == -1) {
         fConnectionIndex1 = fConnection1->GetNextAvailableConnectionIndex(qcRight, fColor);
-        if (fConnectionIndex1 == -1) return;
+        if (fConnectionIndex1 == -1) return false;
     }
     if (fConnectionIndex2 == -1) {
         fConnectionIndex2 = fConnection2->GetNextAvailableConnectionIndex(qcLeft, fColor);
-        if (fConnectionIndex2 == -1) return;
+        if (fConnectionIndex2 == -1) return false;
     }
+    return true;
+}
+
+void TConnector::UpdateConnectionPoints()
+{
+    if (!ResolveOpenIndexes()) return;
     if (ConnectToConnectionPoints)
         AttachToConnectionPoints();
     else if (QuadPtConnect)

@@ -87,6 +87,9 @@ public:
     TConnectionCondition ConnectionCondition() const;
     void SetConnectionIndexesBasedOnShortestDistance();
 
+    // Raw indexes still open (-1) take the next free point: right at the first solid,
+    // left at the second; false while an end, a solid or a free point is missing.
+    bool ResolveOpenIndexes();
     virtual void ConnectToQuadPoints();
     virtual void AttachToConnectionPoints();
     virtual void UpdateConnectionPoints();

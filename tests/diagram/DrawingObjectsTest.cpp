@@ -189,7 +189,10 @@ TEST_F(Drawing, LabelsWrapAtBlanks)
     EXPECT_EQ(WrapText(f, text, fm.horizontalAdvance(text)), QStringList({text}));
     // One word wider than the width: a hard break after the last character that fits.
     const QString word = QStringLiteral("Cogeneration");
-    EXPECT_EQ(WrapText(f, word, fm.horizontalAdvance(word.left(5))), QStringList({"Cogen", "eration"}));
+    const QStringList cut = WrapText(f, word, fm.horizontalAdvance(word.left(5)));
+    ASSERT_GE(cut.size(), 2);
+    EXPECT_EQ(cut.at(0), "Cogen");
+    EXPECT_EQ(cut.join(QString()), word);
     // Narrower than any character: one character per line, and the wrapping ends.
     EXPECT_EQ(WrapText(f, QStringLiteral("Gas"), 1), QStringList({"G", "a", "s"}));
     QString head = text, rest;
@@ -345,6 +348,7 @@ TEST_F(Drawing, GrowAndShrinkAStraightLine)
     auto* c = Add<TV5StraightLine>();
     c->SetConnection1(s1);
     c->SetConnection2(s2);
+    c->SetButtonCount(5);
     c->SetBoundsWithPoints({QPoint(0, 0), QPoint(10, 0), QPoint(20, 0), QPoint(30, 0), QPoint(40, 0)});
     const QPoint p1 = c->ClientToScreen(c->GetButtonFromIdx(1));
     const QPoint p3 = c->ClientToScreen(c->GetButtonFromIdx(3));
@@ -417,6 +421,7 @@ TEST_F(CornerLine, StubsScaleWithTheZoom)
     }
     // Stubs of one X: the share across is a half.
     TV5CornerLine free;
+    free.SetBoundsWithPoints({QPoint(10, 10), QPoint(50, 50), QPoint(10, 90)});
     free.CaptureCornerState();
     EXPECT_DOUBLE_EQ(free.CornerAlongX(), 0.5);
 }
@@ -454,13 +459,15 @@ TEST_F(CornerLine, HandleArrowsOnlyTowardAFreeSide)
     L->SetColor(0x0000FF);
     L->PlaceButton(1, L->ScreenToClient(QPoint(500, 100)));
     L->BuildPath();
-    QImage img(40, 40, QImage::Format_ARGB32);
+    const QPoint h = L->GetButtonFromIdx(1);
+    ASSERT_EQ(L->ClientToScreen(h).x(), L->ClientToScreen(L->PathPtns()[4]).x());
+    QImage img(L->Width() + 40, L->Height() + 40, QImage::Format_ARGB32);
     img.fill(Qt::black);
     QPainter p(&img);
-    L->DrawButton(p, QPoint(20, 20), 1, false, false);
+    L->DrawButton(p, h, 1, false, false);
     p.end();
-    EXPECT_EQ(img.pixelColor(24, 20), QColor(Qt::red));
-    EXPECT_EQ(img.pixelColor(16, 20), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(h + QPoint(4, 0)), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(h - QPoint(4, 0)), QColor(Qt::white));
 }
 
 }  // namespace

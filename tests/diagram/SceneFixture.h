@@ -46,8 +46,9 @@ protected:
     // connection points lie on the outline as laid out.
     TSolid* Solid(int32_t Left, int32_t Top)
     {
-        auto* s = Add<TSolid>(Left, Top);
+        auto* s = new TSolid;
         s->SetBoundsWithPoints({QPoint(6, 6), QPoint(94, 94)});
+        Scene->addItem(s);
         s->SetBounds(Left, Top, 100, 100);
         s->CalcConnectionPoints();
         return s;
