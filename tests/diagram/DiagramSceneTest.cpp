@@ -380,5 +380,33 @@ TEST_F(Symbols, AStoredDiagramIsSavedBackByteForByte)
     EXPECT_EQ(d.Components[0]->ButtonData().TopLeft, QPoint(70, 40));
 }
 
+TEST_F(Symbols, ZoomingRescalesTheButtonsAndKeepsTheStoredPositions)
+{
+    QFile f(FixturePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stored = f.readAll();
+    TStoredDiagram d;
+    d.Load(stored);
+    TDiagramScene scene;
+    d.Show(scene);
+    TSolidWithText* rect = scene.ObjectOf(d.Components[2].get());
+    const QPoint tl = rect->BtnTopLeft(), br = rect->BtnBottomRight();
+    scene.SetZoom(200);
+    EXPECT_EQ(rect->BtnTopLeft(), 2 * tl);
+    EXPECT_EQ(rect->BtnBottomRight(), 2 * br);
+    EXPECT_EQ(rect->ZoomInPercent(), 200);
+    EXPECT_EQ(rect->FontHeight(), -22);
+    auto* line = static_cast<TV5CornerLine*>(scene.ObjectOf(d.Connections[1].get()));
+    EXPECT_EQ(line->StubLength(), 52);
+    // A symbol's position is written at 100 %, whatever the zoom shows.
+    d.Save();
+    EXPECT_EQ(d.Components[2]->ButtonData().TopLeft, tl);
+    scene.SetZoom(50);
+    EXPECT_EQ(rect->BtnTopLeft(), QPoint(RoundEven(tl.x() / 2.0), RoundEven(tl.y() / 2.0)));
+    scene.SetZoom(100);
+    EXPECT_EQ(rect->BtnTopLeft(), tl);
+    EXPECT_EQ(rect->BtnBottomRight(), br);
+}
+
 }  // namespace
 }  // namespace kx
