@@ -132,6 +132,27 @@ TEST_F(Symbols, ASiteFrameAndTheOneDrawingWithoutIcon)
     EXPECT_EQ(colourAt(1), QColor(Qt::blue));
 }
 
+TEST_F(Symbols, InputDotsUntilALineOfTheirColourArrives)
+{
+    const int32_t red = RGBHex(0xFF0000);
+    auto* s = Add<TV5Square>();
+    s->SetColor(RGBHex(0x699C36));
+    s->SetButtonPoints({200, 0}, {300, 100});
+    s->CalcConnectionPoints();
+    s->InputDotColors = {red};
+    const QPoint dot = s->ConnectionPoints()[size_t(s->GetNextAvailableConnectionIndex(qcLeft, red))];
+    s->UpdateNeeded();
+    EXPECT_EQ(s->Bitmap().pixelColor(dot), QColor(Qt::red));
+    auto* from = Add<TV5Circle>();
+    from->SetButtonPoints({0, 0}, {100, 100});
+    auto* l = Add<TV5StraightLine>();
+    l->SetColor(red);
+    l->SetConnection1(from);
+    l->SetConnection2(s);
+    s->UpdateNeeded();
+    EXPECT_NE(s->Bitmap().pixelColor(dot), QColor(Qt::red));
+}
+
 TEST_F(Symbols, TheHintOfARestrictionMarker)
 {
     auto* s = Add<TV5Square>();

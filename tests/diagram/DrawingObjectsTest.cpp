@@ -277,6 +277,44 @@ TEST_F(Drawing, OpenIndexesLeaveRightAndEnterLeft)
     EXPECT_TRUE(l->IsValidBtnDown(0));
 }
 
+TEST_F(Drawing, FuelBusProjectsTakeTheShortestFreePair)
+{
+    struct TFlag {
+        ~TFlag() { GraphicData()->SetUseFuelBusInCurrentProject(false); }
+    } restore;
+    GraphicData()->SetUseFuelBusInCurrentProject(true);
+    TSolid* a = Solid(0, 0);
+    TSolid* b = Solid(300, 0);
+    auto* l = Add<TV5StraightLine>();
+    l->SetConnectionIndex1(-1);
+    l->SetConnectionIndex2(-1);
+    {
+        TBlockResizeGuard hold(*l);  // no update that would settle the open indexes first
+        l->SetConnection1(a);
+        l->SetConnection2(b);
+    }
+    // Right side of a against left side of b, the first of the equally short pairs.
+    EXPECT_EQ(l->ConnectionIndex1(), 5);
+    EXPECT_EQ(l->RawConnectionIndex2(), 15);
+    // Every point of b taken by other lines: no free pair, both indexes 0.
+    for (int i = 0; i < 20; ++i) {
+        auto* other = Add<TV5StraightLine>();
+        other->SetConnectionIndex2(i);
+        TBlockResizeGuard hold(*other);
+        other->SetConnection2(b);
+    }
+    auto* late = Add<TV5StraightLine>();
+    late->SetConnectionIndex1(-1);
+    late->SetConnectionIndex2(-1);
+    {
+        TBlockResizeGuard hold(*late);
+        late->SetConnection1(a);
+        late->SetConnection2(b);
+    }
+    EXPECT_EQ(late->ConnectionIndex2(), 0);
+    EXPECT_EQ(late->RawConnectionIndex1(), 0);
+}
+
 TEST_F(Drawing, ASolidGoingAwayClearsEveryEndOnIt)
 {
     TSolid* a = Solid(0, 0);
