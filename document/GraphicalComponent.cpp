@@ -71,7 +71,7 @@ void TGraphicalComponent::DeclareProperties(TPropertyDecl<TGraphicalComponent>& 
     p.Prop("IconGroup", &TGraphicalComponent::fIconGroup);
     p.Prop("IconImageIndex", &TGraphicalComponent::fIconImageIndex);
     p.Prop("IconFilename", &TGraphicalComponent::fIconFilename);
-    p.Prop("ButtonData", &TGraphicalComponent::fButtonData);
+    p.Object("ButtonData", &TGraphicalComponent::StreamedButtonData);
     p.Prop("TextLabelVisible", &TGraphicalComponent::fTextLabelVisible);
     p.Prop("PicExtension", &TGraphicalComponent::fPicExtension);
 }
@@ -268,6 +268,13 @@ uint32_t TGraphicalComponent::ColorUID() const
     return fDataToGraphicalInterface ? fDataToGraphicalInterface->ColorToUID(Color()) : 0;
 }
 
+TComponentButtonData* TGraphicalComponent::StreamedButtonData()
+{
+    // Reading overwrites what this reads back, so the one getter serves both ways.
+    if (fRegistrator) fRegistrator->ReadBackComponent(this);
+    return &fButtonData;
+}
+
 void TGraphicalComponent::ApplyButtonData()
 {
     if (fRegistrator) fRegistrator->RedrawComponent(this, false);
@@ -382,7 +389,9 @@ void TGraphicalConnection::DefineProperties(TFiler& Filer)
         },
         [this](TStream& s) {
             // The points held since reading are written again, so a project loaded
-            // and saved without showing its diagram keeps its bend points.
+            // and saved without showing its diagram keeps its bend points; a drawn
+            // line hands its current points back first.
+            if (fRegistrator) fRegistrator->ReadBackConnection(this);
             const int32_t count = int32_t(fInternalButtons.size());
             s.WriteBuffer(&count, 4);
             for (const QPoint& p : fInternalButtons) {

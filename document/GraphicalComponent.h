@@ -84,6 +84,8 @@ public:
     virtual void UnRegisterComponent(TGraphicalComponent* Component, bool BeingDeleted) = 0;
     virtual int32_t ZoomInPercent() { return 100; }
     virtual void RedrawComponent(TGraphicalComponent* Component, bool FullRedraw) = 0;
+    // Hands the drawn position back into the component; runs before every write of it.
+    virtual void ReadBackComponent(TGraphicalComponent* /*Component*/) {}
 };
 class IGraphicalConnectionRegistrator {
 public:
@@ -91,6 +93,8 @@ public:
     virtual void RegisterConnection(TGraphicalConnection* Connection) = 0;
     virtual void UnRegisterConnection(TGraphicalConnection* Connection, bool BeingDeleted) = 0;
     virtual void RedrawConnection(TGraphicalConnection* Connection) = 0;
+    // Hands the drawn points back into the connection; runs before every write of it.
+    virtual void ReadBackConnection(TGraphicalConnection* /*Connection*/) {}
 };
 
 // The button rectangle of a component: stored as "TopLeft" and "BottomRight", each a
@@ -240,6 +244,8 @@ private:
     int32_t fLegacyLeft = 0, fLegacyTop = 0, fLegacyRight = 0, fLegacyBottom = 0;
 
     void ApplyButtonData();
+    // The button rectangle as streamed: the drawn position is read back first.
+    TComponentButtonData* StreamedButtonData();
     friend class TGraphicalConnection;
 };
 
