@@ -20,6 +20,7 @@
 #include "sites/EnergyCarrierIds.h"
 #include "sites/PriorityPeriods.h"
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -84,6 +85,31 @@ TPriorityPeriods* NpcMarketAt(int32_t Ndx)
     if (!markets) return nullptr;
     if (markets->GetMarketCount(mmtWholesale) == 0) return &markets->DummyMarketData();
     return markets->GetData(mmtWholesale, Ndx);
+}
+
+bool NpcMarketModule()
+{
+    TProjectIDCalc* pid = GetProjectIDCalc();
+    return pid && pid->GetData() && pid->GetData()->MarketModuleSelected();
+}
+
+// The value each external-condition series gives the cost formulas: the report month's
+// mean, or with the market module the mean of the report year's data.
+void NpcSetSeriesValues(int32_t MonthNdx, int32_t YearNdx, bool WithoutOperImpactOnly)
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (!ext) return;
+    const bool market = NpcMarketModule();
+    for (int32_t i = 0; i < ext->GetWeatherCount(); ++i) {
+        TExtCondWeather* w = ext->GetWeather(i);
+        if (!w || (WithoutOperImpactOnly && w->HasOperImpact)) continue;
+        if (market) {
+            const TTimeValue* tv = ext->GetACalcWeatherData(YearNdx, i);
+            w->SetEvalValue(tv ? tv->MeanValue(ext->CalcStartTime(), ext->CalcEndTime()) : 0.0);
+        } else {
+            w->SetEvalValue(w->MTSMean().GetItem(MonthNdx));
+        }
+    }
 }
 
 QString VariantCaption(int32_t V)
@@ -222,6 +248,9 @@ void TEcoNPCStrategyForm::CalculateBalancePrices(bool ACoveringOwnDemand)
     for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
         TEnergyPlant* p = units->GetProdUnit(u);
         if (!p) continue;
+        int32_t ndx = 0;
+        const TPriorityPeriods* m = NpcUnitMarket(*p, ndx);
+        if (!m || m->MarketType() == mtSpotMarketAuto) NpcSetSeriesValues(month, FYearNdx, true);
         p->PUNPCArray.clear();
         auto one = [&](double Price) {
             p->PUNPCArray.emplace_back();
@@ -341,7 +370,12 @@ void TEcoNPCStrategyForm::ReportRowPrint(TReportCanvas& C, TReportShell& ReportS
     };
     try {
         st.FirstYear = st.LastYear = 0;
-        if (ext) ext->TSValueMonthly = true;
+        NpcSetSeriesValues(month, FYearNdx, false);
+        if (ext) {
+            ext->TSValueMonthly = !NpcMarketModule();
+            ext->UpdateInternalData(0, 0);
+            ext->TSValueMonthly = true;
+        }
         st.Depth = 0;
         C.SetPen(Qt::black);
 
@@ -378,7 +412,6 @@ void TEcoNPCStrategyForm::ReportRowPrint(TReportCanvas& C, TReportShell& ReportS
                 FPendingList = nullptr;
             }
         }
-        (void)month;
         PrintReportLines(list, C);
         if (ClipBoardData()) AddReportLinesToClipBoard(list, rDummy, *ClipBoardData());
     } catch (...) {

@@ -19,11 +19,15 @@
 #include "sites/PriorityPeriods.h"
 #include "sites/SiteData.h"
 #include "tests/app/ReportSaving.h"
+#include "tests/reports/ReportsFixture.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondData.h"
 #include "units/EnergyPlant.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/UnitsServices.h"
+#include "economy/EconomyData.h"
+#include <iostream>
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -385,3 +389,20 @@ TEST_F(EconomyPrintedReports, GraphicalLayoutOfTwoSitesWithAnEmptyOne)
 
 }  // namespace
 }  // namespace kx
+namespace kx {
+TEST_F(EconomyPrintedReports, DebugLines)
+{
+    TKVMain& alt = StartWith([](TKVMain& Alt) { BuildStrategyPlant(Alt); });
+    (void)alt;
+    TPriorityPeriodsCalc* m = GetPriorityPeriodsCalc();
+    m->CalcLineCoefficients(0, ectNPO, false);
+    for (TEnergyPlant* u : ProductionUnitsOfCurrentAlternative())
+        std::cerr << u->GetDataName().toStdString() << " ax " << u->EcoCoeffAx << " b " << u->EcoCoeffB << "\n";
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    std::cerr << "npc " << eco->NPCCount() << "\n";
+    for (int i = 0; i < eco->NPCCount(); ++i) {
+        TEconomyData* p = eco->GetPayment(uint32_t(i), true);
+        std::cerr << i << " " << (p ? p->GetDataName().toStdString() : "-") << " ndx " << (p ? p->PaymentNdx : -9) << " incl " << (p ? p->IncludeInOperStrategy() : 0) << "\n";
+    }
+}
+}
