@@ -22,6 +22,7 @@ void TNPCFormulaSet::Build(TEcoCalcType AEcoCalcType, bool APrivateWire)
     const TProjectID* pid = pidCalc ? pidCalc->GetData() : nullptr;
     // The same evaluation time as the price lines, so costs and lines agree.
     const TDateTime evalTime = pid && pid->MarketModuleSelected() ? 0.0 : 1.0;
+    EvalTime = evalTime;
     const auto& count = UnitsServices().NPCCount;
     const int32_t n = count ? std::max(count(), 0) : 0;
     for (int32_t i = 0; i < n; ++i) {

@@ -16,6 +16,9 @@ namespace kx {
 struct TNPCFormulaSet {
     std::vector<std::unique_ptr<TKXArtExpression>> OwnPrices, OwnAmounts;
     std::vector<TKXArtExpression*> Prices, Amounts;
+    // The evaluation time of the price lines (0 with the market module, else 1: the
+    // month's values), for evaluations that must agree with the lines.
+    TDateTime EvalTime = 1.0;
     void Build(TEcoCalcType AEcoCalcType, bool APrivateWire);
 };
 

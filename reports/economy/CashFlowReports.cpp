@@ -117,8 +117,10 @@ void TCashFlowSummary::ReportRowPrint(TReportCanvas& C, TReportShell& ReportShel
     st.ReportKind = CFS;
     st.ClipBoard = ClipBoardData();
     C.SetPen(Qt::black);
-    st.FirstYear = CalendarYear(CBegin());
-    st.LastYear = CalendarYear(CEnd());
+    // The whole calculation, not the report year SetBeginEnd keeps.
+    TExtCondCalc* ext = GetExtCondCalc();
+    st.FirstYear = CalendarYear(ext ? ext->CalcStartTime() : CBegin());
+    st.LastYear = CalendarYear(ext ? ext->CalcEndTime() : CEnd());
     const int32_t years = int32_t(st.LastYear) - int32_t(st.FirstYear) + 1;
     const size_t n = size_t(std::max(years, 12));
     std::vector<double> total(n, 0.0), section(n, 0.0), values(n, 0.0);

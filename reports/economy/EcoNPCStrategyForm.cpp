@@ -24,6 +24,7 @@
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/UnitsServices.h"
 
 #include <algorithm>
 
@@ -110,6 +111,34 @@ void NpcSetSeriesValues(int32_t MonthNdx, int32_t YearNdx, bool WithoutOperImpac
             w->SetEvalValue(w->MTSMean().GetItem(MonthNdx));
         }
     }
+}
+
+// The net-production-cost payments of unit U (production unit UnitNdx) at the
+// electricity price Price, one value per payment, evaluated exactly as the price lines
+// of the balance prices are: the amounts read the unit's full-load point, the prices
+// keep their payments (a spot-priced payment then takes Price).
+std::vector<double> NpcUnitCosts(TEnergyPlant& U, int32_t UnitNdx, TNPCFormulaSet& F, int32_t Month, double Price,
+                                 bool OwnDemand)
+{
+    std::vector<double> costs(F.Prices.size(), 0.0);
+    if (U.AutoPrioType() != aptCalc || F.Amounts.empty()) return costs;
+    TPowerCurve* point = U.State0() && U.State0()->PowerCurve().Count() > 0 ? &U.State0()->PowerCurve().Items(0) : nullptr;
+    for (TKXArtExpression* a : F.Amounts) {
+        a->SetecoPrivateWire(OwnDemand);
+        a->SetDataObj(point);
+        const int32_t ndx = ProductionUnitIndex(U.UniqueID());
+        a->SetNPCProdUnitNdx(ndx >= 0 ? ndx : UnitNdx);
+        a->SetProdUnitID(U.UniqueID());
+        a->SetNPCElecPeriodNdx(-1);
+        a->SetNPOSpotPrice(Price);
+    }
+    for (TKXArtExpression* p : F.Prices) {
+        p->SetecoPrivateWire(OwnDemand);
+        p->SetNPOSpotPrice(Price);
+    }
+    const TEcoCalcType type = U.PUType() == puAbsorpCool || U.PUType() == puElectricalCool ? ectNPOCool : ectNPO;
+    if (const auto& calc = UnitsServices().CalcNPCPayments) calc(F.Prices, F.Amounts, Month, 0, type, costs, F.EvalTime);
+    return costs;
 }
 
 QString VariantCaption(int32_t V)
@@ -253,9 +282,7 @@ void TEcoNPCStrategyForm::CalculateBalancePrices(bool ACoveringOwnDemand)
         if (!m || m->MarketType() == mtSpotMarketAuto) NpcSetSeriesValues(month, FYearNdx, true);
         p->PUNPCArray.clear();
         auto one = [&](double Price) {
-            p->PUNPCArray.emplace_back();
-            p->CalcNPCPriority(FFormulas.Prices, FFormulas.Amounts, month, 0, Price, nullptr, p->PUNPCArray.back(), true,
-                               -2147483647.0, ACoveringOwnDemand);
+            p->PUNPCArray.push_back(NpcUnitCosts(*p, u, FFormulas, month, Price, ACoveringOwnDemand));
         };
         if (p->BalPriceAr.empty())
             one(100.0);
@@ -530,11 +557,8 @@ void TEcoNPCStrategyForm::CostTable(int32_t UnitNdx, const TPriorityPeriods& M, 
             for (size_t c = 0; c < cols; ++c) {
                 double heat = 0;
                 if (Spot) {
-                    std::vector<double> aar;
                     const double price = c < u->BalPriceAr.size() ? u->BalPriceAr[c].Value : 100.0;
-                    h->CalcNPCPriority(FFormulas.Prices, FFormulas.Amounts, month, 0, price, nullptr, aar, true,
-                                       -2147483647.0, false);
-                    for (double a : aar) heat += a;
+                    for (double a : NpcUnitCosts(*h, j, FFormulas, month, price, false)) heat += a;
                 } else {
                     heat = units->Priority(j, int32_t(c));
                 }

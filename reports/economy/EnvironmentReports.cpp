@@ -76,8 +76,9 @@ void TEnvironmentsummaryReport::GetData(bool, bool DoPrintNow)
 {
     EnvSetUp(*this);
     TEcoReportState& st = EcoReportState();
-    st.FirstYear = EnvYear(CBegin());
-    st.LastYear = EnvYear(CEnd());
+    TExtCondCalc* ext = GetExtCondCalc();
+    st.FirstYear = EnvYear(ext ? ext->CalcStartTime() : CBegin());
+    st.LastYear = EnvYear(ext ? ext->CalcEndTime() : CEnd());
     NoofYears = int32_t(st.LastYear) - int32_t(st.FirstYear) + 1;
     EnvMethods();
     st.PrintDesign = 0;
@@ -95,8 +96,9 @@ void TEnvironmentsummaryReport::ReportRowPrint(TReportCanvas& C, TReportShell& R
     st.ReportKind = EnS;
     st.ClipBoard = ClipBoardData();
     // The year range of the calculation, also when another report changed it since.
-    st.FirstYear = EnvYear(CBegin());
-    st.LastYear = EnvYear(CEnd());
+    TExtCondCalc* ext = GetExtCondCalc();
+    st.FirstYear = EnvYear(ext ? ext->CalcStartTime() : CBegin());
+    st.LastYear = EnvYear(ext ? ext->CalcEndTime() : CEnd());
     C.SetPen(Qt::black);
     SetReportTabs(C, 0);
     Indent = 0;
