@@ -11,6 +11,7 @@
 #include "examples/PlantBuilding.h"
 #include "platform/rtl/DateUtils.h"
 #include "reports/economy/CashFlowReports.h"
+#include "reports/economy/EcoNPCStrategyForm.h"
 #include "reports/economy/EnvironmentReports.h"
 #include "reports/economy/GraphicalReportForm.h"
 #include "reports/ui/AXPreviewForm.h"
@@ -298,6 +299,16 @@ TEST_F(EconomyPrintedReports, CashFlowRowsAreTheEconomysAnnualRows)
 
 TEST(EconomyPrintedReportRules, FontSlotAndMonthColumns)
 {
+    // A pair's label keeps whole unit names, also one holding "/"; an entry without the
+    // names (older callers) is cut at its first "/".
+    EXPECT_EQ(TEcoNPCStrategyForm::PairLabel(QStringLiteral("CHP 1/2/Boiler"), QStringLiteral("CHP 1/2"),
+                                             QStringLiteral("Boiler")),
+              QStringLiteral("CHP 1/2 = Boiler"));
+    EXPECT_EQ(TEcoNPCStrategyForm::PairLabel(QStringLiteral("Boiler/CHP 1/2"), QStringLiteral("Boiler"),
+                                             QStringLiteral("CHP 1/2")),
+              QStringLiteral("Boiler = CHP 1/2"));
+    EXPECT_EQ(TEcoNPCStrategyForm::PairLabel(QStringLiteral("Boiler/CHP"), QString(), QString()),
+              QStringLiteral("Boiler = CHP"));
     for (const auto& [years, slot] : std::vector<std::pair<int32_t, int32_t>>{{1, 3}, {13, 3}, {14, 2}, {30, 2}})
         EXPECT_EQ(TCashFlowSummary::BodyFontSlot(years), slot) << years;
     const std::array<QString, 12> fromJuly = ReportYearMonthNames(7);
