@@ -19,6 +19,7 @@
 #include "sites/EnergyCarrierIds.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/SiteData.h"
+#include "sites/StrategyData.h"
 #include "tests/app/ReportSaving.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/app/StartedPlant.h"
@@ -233,6 +234,44 @@ TEST_F(EconomyPrintedReports, SixTariffPeriodsStartPortraitAndTurnLandscape)
     ASSERT_GE(pages.size(), 2u);
     EXPECT_FALSE(pages.front());
     EXPECT_TRUE(pages.back());
+}
+
+TEST_F(EconomyPrintedReports, MilpProjectWithAFuelProducerPrintsTheHeadingOnly)
+{
+    TKVMain& alt = StartWith([](TKVMain& Alt) {
+        BuildStrategyPlant(Alt);
+        examples::AddUnit(Alt, examples::FirstSiteId(Alt), puUserDefined, QStringLiteral("Gas maker"),
+                          QStringLiteral("Electricity"), kElectricityFuelID, 2, 0,
+                          [](TEnergyPlant&, TPowerCurve& Pc) { examples::AddCurveEntry(Pc, examples::dh::Gas, 0, 1); });
+        GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+    });
+    const QString text = Print(alt, 20000, QStringLiteral("milp"));
+    EXPECT_TRUE(text.contains(QLatin1String("When using the MILP solver calculation method this report is not available")))
+        << text.toStdString();
+    for (const char* absent : {"Partial load allowed", "Balance prices", "Heat Production Costs"})
+        EXPECT_FALSE(text.contains(QLatin1String(absent))) << absent;
+}
+
+TEST_F(EconomyPrintedReports, ReportsAreOfferedByStrategyAndModules)
+{
+    StartWithPlant();
+    const TRepFormDataRegister& reg = RepFormDataRegister();
+    auto shown = [&](const char* Class) {
+        for (int32_t i = 0; i < reg.Count(); ++i)
+            if (reg.Entry(i).FormClassName == QLatin1String(Class)) return reg.Entry(i).IsVisibleCb();
+        ADD_FAILURE() << Class;
+        return false;
+    };
+    for (bool invest : {true, false}) {
+        SetModules(invest);
+        for (const char* c : {"TCashFlowSummary", "TecoCashFlowAnnualform", "TEnvironmentsummaryReport"})
+            EXPECT_EQ(shown(c), invest) << c;
+        for (const char* c : {"TenvMonthlyRepForm", "TEnvironmentAnnualReport", "TGraphicalReportForm", "TEcoNPCStrategyForm"})
+            EXPECT_TRUE(shown(c)) << c;
+    }
+    GetStrategyDataCalc()->GetData()->SetStrategyMode(smUserDefined);
+    EXPECT_FALSE(shown("TEcoNPCStrategyForm"));
 }
 
 TEST_F(EconomyPrintedReports, StrategyReportLeavesTheMonthlyReportAsItWas)
