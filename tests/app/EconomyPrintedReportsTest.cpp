@@ -384,6 +384,8 @@ TEST_F(EconomyPrintedReports, EnvironmentReportsOfAYearFromJuly)
     const QString annual = Print(alt, 892, QStringLiteral("envannual"));
     EXPECT_TRUE(annual.contains(QLatin1String("Environment, annual from July 1, 2025 to June 30, 2026"))) << annual.toStdString();
     EXPECT_TRUE(annual.contains(QLatin1String("Emissions")));
+    const QString cash = Print(alt, 10005, QStringLiteral("cashjuly"));
+    EXPECT_TRUE(cash.contains(QLatin1String("Cash flow, annual from July 1, 2025 to June 30, 2026"))) << cash.toStdString();
     const QString summary = Print(alt, 900, QStringLiteral("envsummary"));
     EXPECT_TRUE(summary.contains(QLatin1String("Environment, summary")));
     EXPECT_FALSE(LandscapePages(QStringLiteral("envsummary")).front());
