@@ -544,7 +544,6 @@ void TEcoNPCStrategyForm::CostTable(int32_t UnitNdx, const TPriorityPeriods& M, 
     std::vector<double> shown = cost;
     AddValueRow(list, title, true, 1, shown, values, values);
 
-    const TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
     if (u->PUType() == puAbsorpCool) {
         list.Add(QString());
         list.AddObject(kNTab + QStringLiteral("Cooling Production Costs heat delivery INCLUDED"),
@@ -603,7 +602,6 @@ void TEcoNPCStrategyForm::CostTable(int32_t UnitNdx, const TPriorityPeriods& M, 
             row(QStringLiteral("Max. Heat cost per MWh-heat"), hMax);
         }
     }
-    (void)markets;
 
     TEconomyDataCalc* eco = GetEconomyDataCalc();
     const double s0 =
