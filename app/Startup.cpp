@@ -31,6 +31,7 @@
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
 #include "reports/assumptions/ReportsAssumptionsRegister.h"
+#include "reports/economy/ReportsEconomyRegister.h"
 #include "reports/results/ReportsResultsRegister.h"
 #include "results/ResultsRegister.h"
 #include "units/UnitsRegister.h"
@@ -295,6 +296,9 @@ void TStartup::RegisterPrintedReports()
     // The catalogue of technical assumptions.
     RegisterReportsAssumptionsUnits();
     FUnits.Add(QStringLiteral("TAssumptions"), [] { FinalizeReportsAssumptionsUnits(); });
+    // The strategy, cash-flow, environment and graphical layout reports.
+    RegisterReportsEconomyUnits();
+    FUnits.Add(QStringLiteral("EcoPrintedReports"), [] { FinalizeReportsEconomyUnits(); });
 }
 
 void TStartup::RegisterMainWindowUnits()

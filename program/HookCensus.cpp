@@ -22,6 +22,7 @@
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
+#include "reports/economy/GraphicalReportForm.h"
 #include "reports/engine/ReportSetupValues.h"
 #include "reports/engine/ReportSystem.h"
 #include "sites/MarketServices.h"
@@ -214,6 +215,7 @@ void CensusOfCalculation(THookCensus& C)
     KX_CENSUS_TABLE(C, "ReportWindowHooks", ReportWindowHooks(), ShowStatus, UpdateStatus, CloseStatus, ShowSetup,
                     ShowRenderSetup, ShowPreview, Print)
     KX_CENSUS_TABLE(C, "ReportSetupDialogs", ReportSetupDialogs(), ResourceSelect)
+    KX_CENSUS_TABLE(C, "GraphicalReportHooks", GraphicalReportHooks(), SitePicture)
     KX_CENSUS_TABLE(C, "QuantTestUnitHooks", QuantTestUnitHooks(), AnnualFuelConsumption, AnnualFuelProduction)
     AddSlot(C, "CalcPeriodBridgeFactory", bool(CalcPeriodBridgeFactory()));
 }
@@ -383,6 +385,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowMainDiagram", Diagram},
         {"MainFormServices.SetDiagramFuelBus", Diagram},
         {"MainFormServices.ResetGraphical", Diagram},
+        {"GraphicalReportHooks.SitePicture", Diagram},
         // the data-entry windows
         {"BaseFormHooks.RenameSelectedNode", DataForms},
         {"BaseFormHooks.SetTempComponentColor", Diagram},
@@ -450,15 +453,8 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TNetModelGraphicForm", ResultCharts},
         {"ReportWindow.TDurationCurveForm", ResultCharts},
-        {"ReportWindow.TGraphicalReportForm", PrintedReports},
         {"ReportWindow.TCombinedReportForm", PrintedReports},
-        {"ReportWindow.TEcoNPCStrategyForm", Strategy},
-        {"ReportWindow.TenvMonthlyRepForm", EcoReports},
-        {"ReportWindow.TEnvironmentAnnualReport", EcoReports},
-        {"ReportWindow.TEnvironmentsummaryReport", EcoReports},
         {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},
-        {"ReportWindow.TecoCashFlowAnnualform", EcoReports},
-        {"ReportWindow.TCashFlowSummary", EcoReports},
         {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},
         {"ReportWindow.TEcoOperationIncomeform", EcoReports},
         {"ReportWindow.TecoInvestmentKeynumbers", EcoReports},

@@ -76,8 +76,12 @@ struct TProdPlan {
 };
 
 struct TBalPriceIntervalRec {
+    // "other unit/this unit" (cooling: "partner/absorption unit = electrical chiller").
     QString Name;
     double Value = 0;
+    // The two units of the pair by themselves: a unit name may hold a "/" itself, so
+    // the joined name cannot be split back reliably.
+    QString OtherUnit, OwnUnit;
 };
 
 struct TeCalcConnect {

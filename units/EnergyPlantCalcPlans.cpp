@@ -166,7 +166,8 @@ void TEnergyPlantCalc::CalculateBalancePrices(int32_t AMonthNdx, int32_t AMarket
             if (v->ElectricityMarketID() != 0 && (marketId == 0 || v->ElectricityMarketID() != marketId)) continue;
             if (EpcSameWithin(u->EcoCoeffAx, v->EcoCoeffAx, 1e-4)) continue;
             l.push_back({v->GetDataName() + QLatin1Char('/') + u->GetDataName(),
-                         (v->EcoCoeffB - u->EcoCoeffB) / (u->EcoCoeffAx - v->EcoCoeffAx)});
+                         (v->EcoCoeffB - u->EcoCoeffB) / (u->EcoCoeffAx - v->EcoCoeffAx), v->GetDataName(),
+                         u->GetDataName()});
         }
         EpcSortPrices(l);
         if (u->PUType() != puAbsorpCool) u->BalPriceAr = std::move(l);
@@ -207,7 +208,7 @@ void TEnergyPlantCalc::CalculateBalancePricesCooling(int32_t AMonthNdx, int32_t,
                 if (EpcSameWithin(su, sv, 1e-4)) continue;
                 if (v->PUType() == puElectricalCool) third = v->GetDataName();
                 l.push_back({v->GetDataName() + QLatin1Char('/') + a->GetDataName() + QStringLiteral(" = ") + third,
-                             (ov - ou) / (su - sv)});
+                             (ov - ou) / (su - sv), v->GetDataName(), a->GetDataName()});
             }
             EpcSortPrices(l);
             a->BalPriceCoolAr = l;

@@ -50,6 +50,14 @@ void RunNPCPayments(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtEx
     if (const auto& calc = UnitsServices().CalcNPCPayments) calc(Prices, Amounts, AMonth, EvalNo, Type, Result, at);
 }
 
+// The first point of the unit's first power curve, which the net-production-cost
+// payments price (as TEnergyPlant::CalcNPCPriority does); none without a curve.
+TPowerCurve* NPCFullLoadPoint(TEnergyPlant& U)
+{
+    TOperState* s = U.State0();
+    return s && s->PowerCurve().Count() > 0 ? &s->PowerCurve().Items(0) : nullptr;
+}
+
 double NPCSum(const std::vector<double>& A)
 {
     double s = 0;
@@ -178,10 +186,13 @@ void TPriorityPeriodsCalc::CalcLineCoefficients(int32_t AMonth, TEcoCalcType AEc
     std::vector<std::vector<double>> results(2 * u, std::vector<double>(size_t(n), 0.0));
     int32_t k = -1;
     for (size_t i = 0; i < u; ++i) {
+        // The unit's full-load point: the flow functions of the amounts read it.
+        TPowerCurve* point = NPCFullLoadPoint(*units[i]);
         for (TKXArtExpression* a : amounts) {
             a->SetNPCProdUnitNdx(int32_t(i));
             a->SetProdUnitID(units[i]->UniqueID());
             a->SetNPCElecPeriodNdx(-1);
+            a->SetDataObj(point);
         }
         for (const double price : {0.0, 100.0}) {
             for (TKXArtExpression* e : prices) e->SetNPOSpotPrice(price);
@@ -229,6 +240,7 @@ void TPriorityPeriodsCalc::CalcNPC(std::vector<TKXArtExpression*>& APayPriceArtE
                     a->SetNPCProdUnitNdx(int32_t(i));
                     a->SetNPCElecPeriodNdx(j);
                     a->SetProdUnitID(units[i]->UniqueID());
+                    a->SetDataObj(NPCFullLoadPoint(*units[i]));
                 }
                 const TProductionUnitType kind = units[i]->PUType();
                 if (IsNPCCoolingKind(kind))

@@ -365,8 +365,9 @@ TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
     FForm->UpdateRibbonReports();
     EXPECT_EQ(bound.size(), count);  // bound again, not twice
     QAction* cashAnnual = ribbon.Action("bbtCashAnnual");
-    // The annual cash flow has no window in this program: the button opens the operation income.
-    EXPECT_EQ(reports.ReportButton(cashAnnual)->ReportID(), 10030);
+    // The annual cash flow has its window: the button opens it (without one it falls back
+    // to the operation income, below).
+    EXPECT_EQ(reports.ReportButton(cashAnnual)->ReportID(), 10005);
     EXPECT_EQ(ribbon.Action("bbtProductionGraphic")->text(),
               RepFormDataRegister().GetRootNameByFormClass("TTimeSeriesResultForm"));
     EXPECT_EQ(ribbon.Action("bbtDurationCurves")->text(), "Duration Curves");

@@ -107,13 +107,17 @@ TEST_F(MainWindowStart, StartUpWiresRegistersHooksAndWindows)
     EXPECT_EQ(reports.GetRootNodeIDByFormClassName("TKXCalculationReportForm"), 20500);
     EXPECT_EQ(reports.Entry(21).PrePeriodText, "Opening Balance");
     EXPECT_EQ(reports.Entry(27).ExpandType, etGetList);
-    // A shown condition belongs to the report's own unit; until it sets one the entry is shown.
+    // A shown condition belongs to the report's own unit; until it sets one the entry is
+    // shown. The strategy report's unit sets its own at start-up.
     const TRepFormDataRegisterData& npc = reports.Entry(25);
     ASSERT_EQ(npc.FormClassName, "TEcoNPCStrategyForm");
+    EXPECT_TRUE(ReportVisibilityConditions().contains("TEcoNPCStrategyForm"));
+    const auto saved = ReportVisibilityConditions();
+    ReportVisibilityConditions().clear();
     EXPECT_TRUE(npc.IsVisibleCb());
     ReportVisibilityConditions().insert("TEcoNPCStrategyForm", [] { return false; });
     EXPECT_FALSE(npc.IsVisibleCb());
-    ReportVisibilityConditions().clear();
+    ReportVisibilityConditions() = saved;
     ReportChildListProviders().insert("TCombinedReportForm", [](QStringList& l) { l << "Summary"; });
     QStringList children;
     reports.Entry(27).ChildRepCb(children);

@@ -421,7 +421,8 @@ protected:
         }
         // Heat sales (payment 0) earn the same at both prices, the fuel (payment 1)
         // costs more at the higher one.
-        chp.BalPriceAr = {{QStringLiteral("Boiler/CHP"), 40}, {QStringLiteral("Peak/CHP"), 60}};
+        chp.BalPriceAr = {{QStringLiteral("Boiler/CHP"), 40, QStringLiteral("Boiler"), QStringLiteral("CHP")},
+                          {QStringLiteral("Peak/CHP"), 60, QStringLiteral("Peak"), QStringLiteral("CHP")}};
         chp.PUNPCArray = {{-30, 20}, {-30, 25}};
         EcoReportState().ReportKind = 11;
         EcoReportState().NpcUnitIndex = 0;

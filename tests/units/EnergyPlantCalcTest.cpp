@@ -455,7 +455,7 @@ TEST_F(EnergyPlantCalcTest, BalancePrices)
 {
     TEnergyPlant& chp = HeatUnit("CHP", puCHP);
     TEnergyPlant& boiler = HeatUnit("Boiler");
-    TEnergyPlant& boiler2 = HeatUnit("Boiler 2");
+    TEnergyPlant& boiler2 = HeatUnit("Boiler 2/B");
     Refresh();
     // The markets container draws each unit's cost line from one payment: the cost at
     // the electricity price p is B + Ax x p.
@@ -474,7 +474,10 @@ TEST_F(EnergyPlantCalcTest, BalancePrices)
     EXPECT_DOUBLE_EQ(chp.EcoCoeffAx, -1);
     EXPECT_DOUBLE_EQ(boiler2.EcoCoeffB, 40);
     ASSERT_EQ(chp.BalPriceAr.size(), 2u);  // ascending
-    EXPECT_EQ(chp.BalPriceAr[0].Name, "Boiler 2/CHP");
+    EXPECT_EQ(chp.BalPriceAr[0].Name, "Boiler 2/B/CHP");
+    // The pair's units by themselves: the joined name cannot be cut back at a "/".
+    EXPECT_EQ(chp.BalPriceAr[0].OtherUnit, "Boiler 2/B");
+    EXPECT_EQ(chp.BalPriceAr[0].OwnUnit, "CHP");
     EXPECT_DOUBLE_EQ(chp.BalPriceAr[0].Value, 60);
     EXPECT_EQ(chp.BalPriceAr[1].Name, "Boiler/CHP");
     EXPECT_DOUBLE_EQ(chp.BalPriceAr[1].Value, 70);

@@ -527,7 +527,7 @@ protected:
                                                  int32_t, int32_t EvalNo, TEcoCalcType Type, std::vector<double>& R,
                                                  TDateTime) {
             Calls.push_back({A.empty() ? -1 : A[0]->NPCProdUnitNdx(), A.empty() ? -9 : A[0]->NPCElecPeriodNdx(),
-                             EvalNo, Type});
+                             EvalNo, Type, A.empty() ? nullptr : A[0]->DataObj()});
             if (R.size() < 2) return;
             const double price = P.empty() ? 0 : P[0]->NPOSpotPrice();
             // Item 0 gives 120 at price 0 and 100 at price 100; item 1 80 and 50.
@@ -545,6 +545,7 @@ protected:
     struct TCall {
         int32_t Unit, Group, EvalNo;
         TEcoCalcType Type;
+        const TPersistent* Point = nullptr;  // what the amounts' flow functions read
     };
     void RunCalcNPC()
     {
@@ -589,6 +590,14 @@ TEST_F(MarketsCalcNPC, PriceLinesThroughTheCostsAtPriceZeroAndHundred)
     EXPECT_EQ(Calls[3].EvalNo, 3);
     EXPECT_EQ(Calls[3].Unit, 1);
     EXPECT_EQ(Calls[3].Group, -1);
+    // Each unit's costs are those of its full-load point.
+    for (TEnergyPlant* u : {&boiler, &chiller})
+        if (u->State0()->PowerCurve().Count() == 0) u->State0()->PowerCurve().Add();
+    Calls.clear();
+    Calc().CalcLineCoefficients(0, ectNPO, true);
+    ASSERT_EQ(Calls.size(), 4u);
+    EXPECT_EQ(Calls[0].Point, &boiler.State0()->PowerCurve().Items(0));
+    EXPECT_EQ(Calls[3].Point, &chiller.State0()->PowerCurve().Items(0));
 
     // The cooling pass writes the cooling lines of cooling units only.
     boiler.EcoCoolCoeffB = 7;

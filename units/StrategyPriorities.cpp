@@ -1,0 +1,87 @@
+#include "units/StrategyPriorities.h"
+
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "units/EnergyPlant.h"
+#include "units/PriorityPeriodsCalc.h"
+#include "units/UnitsServices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+void TNPCFormulaSet::Build(TEcoCalcType AEcoCalcType, bool APrivateWire)
+{
+    OwnPrices.clear();
+    OwnAmounts.clear();
+    Prices.clear();
+    Amounts.clear();
+    TProjectIDCalc* pidCalc = GetProjectIDCalc();
+    const TProjectID* pid = pidCalc ? pidCalc->GetData() : nullptr;
+    // The same evaluation time as the price lines, so costs and lines agree.
+    const TDateTime evalTime = pid && pid->MarketModuleSelected() ? 0.0 : 1.0;
+    EvalTime = evalTime;
+    const auto& count = UnitsServices().NPCCount;
+    const int32_t n = count ? std::max(count(), 0) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        OwnPrices.push_back(std::make_unique<TKXArtExpression>());
+        OwnAmounts.push_back(std::make_unique<TKXArtExpression>());
+        TKXArtExpression& p = *OwnPrices.back();
+        TKXArtExpression& a = *OwnAmounts.back();
+        for (TKXArtExpression* e : {&p, &a}) {
+            e->SetecoPrivateWire(APrivateWire);
+            e->SetecoCalcType(AEcoCalcType);
+            e->SetEvalTime(evalTime);
+        }
+        a.SetYndx(0);
+        a.SetNeedDoubleCalculation(true);
+        p.SetUseNPOSpotPrice(true);
+        if (const auto& prepare = MarketsCalcServices().PrepareNPCPayment) prepare(i, p, a);
+        Prices.push_back(&p);
+        Amounts.push_back(&a);
+    }
+}
+
+void CalcPriorities(int32_t AMndx, bool, TEcoCalcType AEcoCalcType, bool ARemoveDublicated, bool APrivateWire)
+{
+    TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    if (!markets) return;
+    markets->CalcLineCoefficients(AMndx, AEcoCalcType, APrivateWire);
+    TNPCFormulaSet f;
+    f.Build(AEcoCalcType, APrivateWire);
+    markets->CalcNPC(f.Prices, f.Amounts, AMndx, AEcoCalcType, APrivateWire);
+
+    const std::vector<TEnergyPlant*> units = ProductionUnitsOfCurrentAlternative();
+    const int32_t wholesale = markets->GetMarketCount(mmtWholesale);
+    for (int32_t m = 0; m < std::max(1, wholesale); ++m) {
+        const TPriorityPeriods* market = wholesale > 0 ? markets->GetData(mmtWholesale, m) : &markets->DummyMarketData();
+        if (!market) continue;
+        const int32_t p = wholesale > 0 ? market->ResultGroupCount() : market->PeriodNamesCount();
+        for (int32_t j = 0; j < p; ++j) {
+            std::vector<double> taken;
+            for (size_t i = 0; i < units.size(); ++i) {
+                TEnergyPlant& u = *units[i];
+                const bool onMarket = u.ElectricityMarketID() == 0 || wholesale == 0 ||
+                                      u.ElectricityMarketID() == market->UniqueID();
+                const bool cooling = u.PUType() == puAbsorpCool || u.PUType() == puElectricalCool;
+                // Absorption chillers keep what CalcNPC ranked them with.
+                if (!onMarket || u.AutoPrioType() != aptCalc || u.PUType() == puAbsorpCool || !u.State0()) continue;
+                if ((AEcoCalcType == ectNPOCool) != cooling) continue;
+                const size_t k = i * size_t(p) + size_t(j);
+                if (k >= market->NPCArray.size()) continue;
+                double v = 0;
+                for (double c : market->NPCArray[k]) v += c;
+                if (ARemoveDublicated)
+                    while (std::find_if(taken.begin(), taken.end(), [v](double t) { return std::fabs(t - v) < 1e-9; }) !=
+                           taken.end())
+                        v += 1e-6;
+                taken.push_back(v);
+                u.State0()->PrioritiesNew().SetItem(j, v);
+            }
+        }
+    }
+}
+
+}  // namespace kx
