@@ -599,7 +599,8 @@ void TProductionChartBaseForm::PrintChart(TReportCanvas& Canvas, int32_t Alterna
 {
     QChartView* v = Charts.at(size_t(Alternative));
     const QSize was = v->size();
-    const int w = std::max(1, int(std::lround(Rect.width() / 25.4 * 96))), h = std::max(1, int(std::lround(Rect.height() / 25.4 * 96)));
+    // Laid out at 150 pixels an inch: the screen's fonts leave the axis room for its labels.
+    const int w = std::max(1, int(std::lround(Rect.width() / 25.4 * 150))), h = std::max(1, int(std::lround(Rect.height() / 25.4 * 150)));
     v->resize(w, h);
     v->chart()->resize(w, h);
     QPicture picture;
