@@ -170,8 +170,12 @@ TEST_F(ProductionCharts, OneAlternativesPiesAreTheAnnualReportsBalanceRows)
 TEST_F(ProductionCharts, ThreeAlternativesShowTheCheckedChartsAndOnlyChangedOnesRecalculate)
 {
     TKVMain& first = StartWithPlant();
+    // The third alternative is a copy of the second (its tab current): made without a
+    // question.
     for (int i = 0; i < 2; ++i) {
         test::TNoModalGuard quiet;
+        FForm->DataFormsPages()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
         FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"))->trigger();
         QCoreApplication::processEvents();
     }

@@ -339,6 +339,9 @@ void TProductionChartBaseForm::UpdateSelectionControls()
     const bool elec = ElectricitySelected();
     cbElecMarket->setVisible(elec);
     cbSiteSelector->setVisible(!elec);
+    // Their captions go with them.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->buddy() == cbElecMarket || l->buddy() == cbSiteSelector) l->setVisible(l->buddy()->isVisibleTo(this));
 }
 
 void TProductionChartBaseForm::StoreSettings()
