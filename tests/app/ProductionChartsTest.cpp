@@ -18,8 +18,11 @@
 
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
@@ -150,6 +153,21 @@ TEST_F(ProductionCharts, OneAlternativesPiesAreTheAnnualReportsBalanceRows)
         supply = PointsOf(pie);
         EXPECT_TRUE(pie.bbtCopyImage->isEnabled());
         EXPECT_TRUE(pie.cbTimeSelector->isHidden());  // one year
+        // Marks: the value with thousands separators, one decimal and the unit; shares;
+        // the legend names the rows.
+        auto* drawn = qobject_cast<QPieSeries*>(pie.Charts[0]->chart()->series().value(0));
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_EQ(drawn->count(), int(supply.size()));
+        const QRegularExpression value(QStringLiteral("^\\d{1,3}(,\\d{3})*\\.\\d MWh$"));
+        EXPECT_TRUE(value.match(drawn->slices()[0]->label()).hasMatch()) << drawn->slices()[0]->label().toStdString();
+        pie.cbValueType->setCurrentIndex(msPercent);
+        drawn = qobject_cast<QPieSeries*>(pie.Charts[0]->chart()->series().value(0));
+        ASSERT_NE(drawn, nullptr);
+        double shares = 0;
+        for (QPieSlice* sl : drawn->slices()) shares += QString(sl->label()).remove(QStringLiteral(" %")).toDouble();
+        EXPECT_NEAR(shares, 100, 0.1);
+        pie.cbDisplayValues->setChecked(false);
+        EXPECT_FALSE(pie.cbValueType->isEnabled());
     });
     EXPECT_EQ(CurrentKVMain(), &alt);
     const QList<QStringList> rows = AnnualReport(alt);
@@ -361,12 +379,26 @@ TEST_F(ProductionCharts, BarsTakeThePiesChoicesShowYearsOfMonthsAndPrintTheirAxi
         bar.PrintChart(canvas, 0, QRectF(20, 30, 170, 120));
         TReportPdfRenderer().Render(canvas.Document(), pdf);
 
-        // The whole plan, stacked to 100 %, printed on a report page.
+        // The whole plan: side by side, stacked, stacked to 100 %.
         bar.cbTimeSelector->setCurrentIndex(2);
-        bar.bbtStackedPercent->click();
-        EXPECT_EQ(bar.BarConfig().MultiBarFormat, mbSelfStack);
-        EXPECT_TRUE(bar.BarConfig().StackAsPercent);
         EXPECT_EQ(bar.BottomLabels(0).size(), 24);
+        struct {
+            QToolButton* Button;
+            TMultiBar Mode;
+            bool Percent;
+            QAbstractSeries::SeriesType Drawn;
+        } modes[] = {{bar.bbtStackedAbsolute, mbSelfStack, false, QAbstractSeries::SeriesTypeStackedBar},
+                     {bar.bbtStackedPercent, mbSelfStack, true, QAbstractSeries::SeriesTypePercentBar},
+                     {bar.bbtSideBySide, mbSideAll, true, QAbstractSeries::SeriesTypeBar}};
+        for (const auto& m : modes) {
+            m.Button->click();
+            EXPECT_EQ(bar.BarConfig().MultiBarFormat, m.Mode);
+            EXPECT_EQ(bar.BarConfig().StackAsPercent, m.Percent);  // kept while side by side
+            const QList<QAbstractSeries*> drawn = bar.Charts[0]->chart()->series();
+            ASSERT_EQ(drawn.size(), 1);
+            EXPECT_EQ(drawn[0]->type(), m.Drawn);
+            EXPECT_EQ(bar.BottomLabels(0).size(), 24);
+        }
 
         // Back to the pie: the month chosen and the included values stay.
         W.bbtPie->click();
