@@ -134,7 +134,7 @@ TEST_F(ProductionCharts, OneAlternativesPiesAreTheAnnualReportsBalanceRows)
         EXPECT_TRUE(pie.cbCheckGraphVisible->isHidden());
         ASSERT_EQ(pie.Charts.size(), 1u);
         Select(pie.cbCategory, QStringLiteral("Heat"));
-        EXPECT_EQ(pie.Charts[0]->chart()->title(), QStringLiteral("Demands/consumptions\nHeat"));  // no subtitle
+        EXPECT_EQ(pie.Charts[0]->chart()->title(), QStringLiteral("Demands/consumptions<br>Heat"));  // no subtitle
         demand = PointsOf(pie);
         // The town's demand has no diagram colour: it takes the palette's at its place.
         const TChartSeriesModel* s = ActiveSeries(pie, 0);
@@ -200,7 +200,7 @@ TEST_F(ProductionCharts, ThreeAlternativesShowTheCheckedChartsAndOnlyChangedOnes
     ASSERT_EQ(KVMainList().Count(), 3);
     TKVMain* second = KVMainList().Items(1);
     TKVMain* third = KVMainList().Items(2);
-    second->SetAltName(QStringLiteral("Second"));
+    second->SetAltName(QStringLiteral("Second <&>"));
     SetCurrentKVMain(&first);
     std::vector<TKVMain*> calculated;
     auto earlier = KVMainHooks().PrepareCalculation;
@@ -217,7 +217,7 @@ TEST_F(ProductionCharts, ThreeAlternativesShowTheCheckedChartsAndOnlyChangedOnes
         // Only the alternative current on opening is checked at first.
         EXPECT_EQ(pie.cbCheckGraphVisible->item(0)->checkState(), Qt::Checked);
         EXPECT_EQ(pie.cbCheckGraphVisible->item(1)->checkState(), Qt::Unchecked);
-        EXPECT_TRUE(pie.Charts[1]->chart()->title().endsWith(QStringLiteral("\n(Second)")));
+        EXPECT_TRUE(pie.Charts[1]->chart()->title().endsWith(QStringLiteral("<br>(Second &lt;&amp;&gt;)")));
         pie.cbCheckGraphVisible->item(0)->setCheckState(Qt::Unchecked);
         pie.cbCheckGraphVisible->item(1)->setCheckState(Qt::Checked);
         EXPECT_TRUE(pie.DockPanels[0]->isHidden());
@@ -229,7 +229,7 @@ TEST_F(ProductionCharts, ThreeAlternativesShowTheCheckedChartsAndOnlyChangedOnes
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         ASSERT_NE(mime, nullptr);
         const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
-        EXPECT_TRUE(svg.contains("(Second)"));
+        EXPECT_TRUE(svg.contains("(Second &lt;&amp;&gt;)")) << svg.left(2000).toStdString();
         QFile f(svgFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(svg);

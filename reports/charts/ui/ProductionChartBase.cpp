@@ -24,6 +24,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
+#include <QtGui/QTextDocumentFragment>
 #include <QtSvg/QSvgGenerator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -462,7 +463,6 @@ void TProductionChartBaseForm::FillCharts()
         }
     }
     for (size_t a = 0; a < Charts.size(); ++a) DecorateChart(int32_t(a));
-    ++FillCount;
 }
 
 void TProductionChartBaseForm::DecorateChart(int32_t Chart)
@@ -471,10 +471,11 @@ void TProductionChartBaseForm::DecorateChart(int32_t Chart)
     QFont f = c->titleFont();
     f.setPointSize(13);
     c->setTitleFont(f);
-    QString title = cbChartConcerns->currentText() + QLatin1Char('\n') + cbCategory->currentText();
-    if (Alternatives.size() > 1)
-        title += QStringLiteral("\n(") + Alternatives[size_t(Chart)]->GetAltName() + QLatin1Char(')');
-    c->setTitle(title);
+    // The chart's title is rich text: lines are broken by <br>, names are escaped.
+    QStringList lines = {cbChartConcerns->currentText(), cbCategory->currentText()};
+    if (Alternatives.size() > 1) lines << QStringLiteral("(") + Alternatives[size_t(Chart)]->GetAltName() + QLatin1Char(')');
+    for (QString& l : lines) l = l.toHtmlEscaped();
+    c->setTitle(lines.join(QStringLiteral("<br>")));
     QFont legend = c->legend()->font();
     legend.setBold(false);
     c->legend()->setFont(legend);
@@ -591,7 +592,10 @@ QByteArray TProductionChartBaseForm::ChartSvg(int32_t Alternative) const
     svg.setOutputDevice(&buffer);
     svg.setSize(v->size());
     svg.setViewBox(QRect(QPoint(0, 0), v->size()));
-    svg.setTitle(v->chart()->title());
+    // The generator writes the title as it stands: plain text, escaped here.
+    QString title = QTextDocumentFragment::fromHtml(v->chart()->title()).toPlainText();
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    svg.setTitle(title.toHtmlEscaped());
     QPainter p(&svg);
     v->render(&p);
     p.end();

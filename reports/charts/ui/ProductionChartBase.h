@@ -150,8 +150,6 @@ public:
     TResolutionRec Resol;
     bool CurrentlyUpdatingControls = false;
     bool IsLoadingData = false;
-    // How often FillCharts ran to its end (tests see when the data was read again).
-    int32_t FillCount = 0;
 
 protected:
     void showEvent(QShowEvent* e) override;
