@@ -239,14 +239,17 @@ void TProductionChartBarForm::RenderChart(int32_t Chart)
             auto* set = new QBarSet(first.Label);
             set->setColor(first.Color);
             set->setBorderColor(first.Color);
-            for (const TChartSeriesModel* m : active) set->append(p < m->Points.size() ? m->Points[p].Value : 0.0);
+            // Drawn to one decimal: the bar labels then read as the pies' marks (Qt's
+            // bar labels know significant digits only).
+            for (const TChartSeriesModel* m : active)
+                set->append(p < m->Points.size() ? std::round(m->Points[p].Value * 10) / 10 : 0.0);
             bars->append(set);
         }
     }
     bars->setLabelsVisible(s.DisplayValues);
     // Bar marks show the value and its unit whatever the marks style.
     bars->setLabelsFormat(QStringLiteral("@value ") + s.QuantityConcern);
-    bars->setLabelsPrecision(6);
+    bars->setLabelsPrecision(15);
     c->addSeries(bars);
     auto* x = new QBarCategoryAxis();
     x->append(categories);
