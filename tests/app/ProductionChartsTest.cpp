@@ -280,7 +280,16 @@ TEST_F(ProductionCharts, QuantityUnitsAreScaledAndElectricityOffersItsMarkets)
     std::map<QString, TPoints> byUnit;
     OpenCharts([&](TProductionChartWindowForm& W) {
         TProductionChartPieForm& pie = *W.PieChart;
+        // Rows the list does not know yet reset the user's choices.
+        Select(pie.cbCategory, QStringLiteral("Heat"));
+        ASSERT_GE(pie.cbIncludedValues->count(), 1);
+        pie.cbIncludedValues->item(0)->setCheckState(Qt::Unchecked);
+        EXPECT_TRUE(PointsOf(pie).empty() || !PointsOf(pie).count(pie.cbIncludedValues->item(0)->text()));
         Select(pie.cbCategory, QStringLiteral("Gas"));
+        ASSERT_GE(pie.cbIncludedValues->count(), 2);
+        for (int i = 0; i < pie.cbIncludedValues->count(); ++i)
+            EXPECT_EQ(pie.cbIncludedValues->item(i)->checkState(), Qt::Checked) << i;
+        EXPECT_TRUE(pie.cbIncludedValues->findItems(examples::dh::Boiler, Qt::MatchExactly).size() == 1);
         QStringList items;
         for (int i = 0; i < pie.cbQuanConcern->count(); ++i) items << pie.cbQuanConcern->itemText(i);
         EXPECT_EQ(items, QStringList({"Quantitym3", "QuantitykWh", "Quantityt", "Quantityl"}));
