@@ -25,6 +25,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -236,6 +237,10 @@ TEST_F(ProductionCharts, ThreeAlternativesShowTheCheckedChartsAndOnlyChangedOnes
         f.close();
         pie.cbCheckGraphVisible->item(2)->setCheckState(Qt::Checked);
         EXPECT_FALSE(pie.bbtCopyImage->isEnabled());
+        // The bitmap is the chart area as it shows.
+        pie.bbtCopyBitmap->click();
+        const QImage bitmap = QGuiApplication::clipboard()->image();
+        EXPECT_EQ(bitmap.size(), pie.ChartArea->size() * pie.ChartArea->devicePixelRatio());
         // Every alternative was calculated (each copy is new), all the same plant.
         const TPoints a = PointsOf(pie, 0), c = PointsOf(pie, 2);
         EXPECT_FALSE(a.empty());
