@@ -438,7 +438,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.CreateJsonForData", Interchange},
         {"MainFormServices.ShowDraftComparison", Compare},
-        {"MainFormServices.ShowProductionCharts", PrintedReports},
         // the category grids
         {"OverviewGrid.TKXDataOverviewTimeSeriesForm", Grids},
         {"OverviewGrid.TKXDataOverviewSitesForm", Grids},

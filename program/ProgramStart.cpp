@@ -22,6 +22,7 @@
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "overviews/ui/TableGraphicFrm.h"
+#include "reports/charts/ui/ProductionCharts.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "results/ui/ResultsUi.h"
@@ -53,6 +54,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The windows of a report run: status, set-ups, preview and printing.
     RegisterReportsUi();
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });
+    // The ribbon's "Charts": the production charts of every alternative (the ribbon's
+    // handler makes the alternative current again that was current before).
+    MainFormServices().ShowProductionCharts = [](TKXMainForm& Form) { ShowProductionCharts(&Form); };
     // The data-entry windows: the base forms' hooks, then the forms of the items.
     RegisterDocumentUi();
     BaseFormHooks().SiteNames = [] {
