@@ -24,6 +24,7 @@
 #include "overviews/ui/TableGraphicFrm.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/NetModelGraphicFrm.h"
 #include "results/ui/ResultsUi.h"
 #include "results/ui/TimeSeriesResult.h"
 
@@ -123,6 +124,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     Startup.UnitList().Add(QStringLiteral("ResultsUi"), [] {
         CloseEnergyUnitsTimeSeriesForms();
         UnregisterTimeSeriesResultForm();
+        UnregisterNetModelGraphicForm();
         ChartUtilityHooks() = {};
     });
 }

@@ -3,6 +3,7 @@
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/NetModelGraphicFrm.h"
 #include "results/ui/TimeSeriesResult.h"
 
 namespace kx {
@@ -33,6 +34,8 @@ void RegisterResultsUi()
     hooks.ReleaseItemGraphs = [](const TPersistent* Item) { CloseEnergyUnitsTimeSeriesFormsOf(Item); };
     // The report "Production, graphic".
     RegisterTimeSeriesResultForm();
+    // The report "Transmission, graphic".
+    RegisterNetModelGraphicForm();
 }
 
 }  // namespace kx
