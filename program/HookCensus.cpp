@@ -247,7 +247,7 @@ void CensusOfWindows(THookCensus& C)
                     UnitTypeToFormClassName, SetupNewProductionUnit)
     AddSlot(C, "TEnergyPlant.OnPreSetData", bool(TEnergyPlant::OnPreSetData));
     AddSlot(C, "TEnergyPlant.OnPostSetData", bool(TEnergyPlant::OnPostSetData));
-    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin)
+    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart)
 }
 
 void CensusOfRegisters(THookCensus& C)

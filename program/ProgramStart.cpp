@@ -23,6 +23,7 @@
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "overviews/ui/TableGraphicFrm.h"
 #include "reports/ui/ReportsUi.h"
+#include "results/ui/DurationCurveForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "results/ui/NetModelGraphicFrm.h"
 #include "results/ui/ResultsUi.h"
@@ -125,6 +126,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         CloseEnergyUnitsTimeSeriesForms();
         UnregisterTimeSeriesResultForm();
         UnregisterNetModelGraphicForm();
+        UnregisterDurationCurveForm();
         ChartUtilityHooks() = {};
     });
 }

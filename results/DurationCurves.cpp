@@ -70,6 +70,15 @@ int32_t PointIndexAtX(const std::vector<double>& Xs, double X)
     return Xs.empty() ? 0 : int32_t(Xs.size()) - 1;
 }
 
+uint32_t FirstFreeSeriesColor(const std::vector<uint32_t>& Used)
+{
+    for (int32_t p = 0; p <= 18; ++p) {
+        const uint32_t c = DefaultSeriesColor(p);
+        if (std::find(Used.begin(), Used.end(), c) == Used.end()) return c;
+    }
+    return 0;
+}
+
 QString DurationCurveHeader(uint32_t AFuelId)
 {
     TFuelDataCalc* fuels = GetFuelDataCalc();
@@ -80,7 +89,7 @@ TDurationCurveBuilder::TDurationCurveBuilder(TDurationCurveRequest ARequest) : R
 {
     FStepMinutes = CalcStepMinutes();
     TFuelDataCalc* fuels = GetFuelDataCalc();
-    if (TFuels* f = fuels ? fuels->FuelByID(R.FuelId) : nullptr) FScale = f->GetGraphUnitScaleFactor();
+    if (TFuels* f = fuels ? fuels->GetDataUID(R.FuelId) : nullptr) FScale = f->GetGraphUnitScaleFactor();
 }
 
 double TDurationCurveBuilder::StepHours() const
@@ -287,14 +296,7 @@ TDurationCurveChart TDurationCurveBuilder::Draw()
                     s.Color = w.Unit ? uint32_t(w.Unit->GetPrimaryGraphComponents().GetColor()) : 0;
                     s.Active = w.HasSeries;
                 } else {
-                    s.Color = 0;  // black when the palette is used up
-                    for (int32_t p = 0; p <= 18; ++p) {
-                        const uint32_t c = DefaultSeriesColor(p);
-                        if (std::find(used.begin(), used.end(), c) == used.end()) {
-                            s.Color = c;
-                            break;
-                        }
-                    }
+                    s.Color = FirstFreeSeriesColor(used);
                     used.push_back(s.Color);
                 }
                 for (size_t k = 0; k < order.size(); ++k) {

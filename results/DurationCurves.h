@@ -67,6 +67,9 @@ void SortEUafterProdTime(std::vector<int32_t>& GraphSortAr, int32_t UnitCount, i
 // last value.
 int32_t PointIndexAtX(const std::vector<double>& Xs, double X);
 
+// The first of the nineteen default series colours not in Used; black when all are.
+uint32_t FirstFreeSeriesColor(const std::vector<uint32_t>& Used);
+
 // "Duration curve for <carrier> demand".
 QString DurationCurveHeader(uint32_t AFuelId);
 

@@ -88,7 +88,7 @@ QString TTransmissionExport::When(TDateTime AValue) const
     return DateTimeToStr(AValue, FFormat);
 }
 
-QString TTransmissionExport::TransmissionExportCells(const TTransmissionData& T, int32_t ANdx, TDateTime t,
+QString TTransmissionExport::TransmissionExportCells(TTransmissionData& T, int32_t ANdx, TDateTime t,
                                                      int32_t y, int32_t m, TRowKind kind)
 {
     const QString sep = FOptions.Separator;
@@ -115,6 +115,10 @@ QString TTransmissionExport::TransmissionExportCells(const TTransmissionData& T,
         default: break;
     }
 
+    // Integrals over a period carry the rounding of the date arithmetic (TDateTime days
+    // near 45000 resolve about a microsecond, a part in 10^9 of a quarter hour): nine
+    // significant digits drop that noise.
+    const auto integral = [](double v) { return std::isfinite(v) && v != 0 ? QString::number(v, 'g', 9).toDouble() : v; };
     const QString a = SiteName(T.SiteA()), b = SiteName(T.SiteB());
     enum TKindOfValue { kEnergy, kPump, kMean };
     struct TCol {
@@ -145,9 +149,9 @@ QString TTransmissionExport::TransmissionExportCells(const TTransmissionData& T,
         }
         double v = 0;
         if (c.Kind == kMean)
-            v = c.S->MeanValue(t, e);
+            v = integral(c.S->MeanValue(t, e));
         else if (c.Kind == kPump)
-            v = res == rMonth ? T.MWorkOfPumps().GetItem(m) : c.S->SumValue(t, e);
+            v = res == rMonth ? T.MWorkOfPumps().GetItem(m) : integral(c.S->SumValue(t, e));
         else if (res == rYear && trans) {
             const uint32_t f = T.FuelId();
             v = c.Energy == 0   ? trans->GetATransmittedAB(y, ANdx, f)
@@ -163,7 +167,7 @@ QString TTransmissionExport::TransmissionExportCells(const TTransmissionData& T,
         } else if (res == rStep || (res == rHour && step == 60))
             v = c.S->Value(t);
         else
-            v = c.S->SumValue(t, e);
+            v = integral(c.S->SumValue(t, e));
         out += Num(v) + sep;
     }
     return out;
@@ -188,7 +192,7 @@ QStringList TTransmissionExport::BuildTransmissionExportLines()
     const auto row = [&](TDateTime t, int32_t y, int32_t m, TRowKind kind) {
         QString r;
         for (int32_t i = 0; i < n; ++i)
-            if (const TTransmissionData* T = trans->GetData(i)) r += TransmissionExportCells(*T, i, t, y, m, kind);
+            if (TTransmissionData* T = trans->GetData(i)) r += TransmissionExportCells(*T, i, t, y, m, kind);
         return r;
     };
     const TDateTime t0 = ext->CalcStartTime(), calcEnd = ext->CalcEndTime();

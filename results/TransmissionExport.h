@@ -43,7 +43,7 @@ public:
     QStringList BuildTransmissionExportLines();
     // The cells of one transmission for one row, each followed by the separator. The
     // columns are those whose series exist for the row's year (ARowYear).
-    QString TransmissionExportCells(const TTransmissionData& ATransmission, int32_t ANdx, TDateTime ARowStart,
+    QString TransmissionExportCells(TTransmissionData& ATransmission, int32_t ANdx, TDateTime ARowStart,
                                     int32_t ARowYear, int32_t ARowMonth, TRowKind ARowKind);
     // The lines sent to the destination: ddSL into SL, ddClipboard as the clipboard's
     // text (CR LF), ddFile into FileName (system code page, CR LF). A file held locked

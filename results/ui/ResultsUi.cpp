@@ -3,6 +3,7 @@
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/DurationCurveForm.h"
 #include "results/ui/NetModelGraphicFrm.h"
 #include "results/ui/TimeSeriesResult.h"
 
@@ -36,6 +37,8 @@ void RegisterResultsUi()
     RegisterTimeSeriesResultForm();
     // The report "Transmission, graphic".
     RegisterNetModelGraphicForm();
+    // The report "Duration Curves".
+    RegisterDurationCurveForm();
 }
 
 }  // namespace kx

@@ -37,6 +37,7 @@ protected:
             auto& t = *static_cast<TTransmissionData*>(n.BaseData());
             t.SetDataName(QString::fromLatin1(Name));
             t.SetDemandType(dtHeat);
+            t.SetFuelId(100);
             t.SetTransType(Kind);
             t.SetSiteA(Site->UniqueID());
             t.SetSiteB(South->UniqueID());
@@ -154,7 +155,7 @@ TEST_F(TransmissionExportTest, ResolutionsAndTheirValues)
     const TCase cases[] = {
         {rYear, 2, "01.07.2024", "01.07.2025", FloatToStr(year0)},
         // July to September is one quarter: the integral of 3.5 MW over 92 days.
-        {rQuarterYear, 7, "01.07.2024", "01.10.2024", FloatToStr(3.5 * 92 * 24)},
+        {rQuarterYear, 6, "01.07.2024", "01.10.2024", FloatToStr(3.5 * 92 * 24)},
         {rDay, 549, "01.07.2024", "02.07.2024", "84"},
         {rHour, 549 * 24, "01.07.2024", "01.07.2024 01:00", "3,5"},
         {rStep, 549 * 96, "01.07.2024", "01.07.2024 00:15", "2"},
