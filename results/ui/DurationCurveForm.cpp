@@ -1,7 +1,10 @@
 #include "results/ui/DurationCurveForm.h"
 
 #include <QtCharts/QChart>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

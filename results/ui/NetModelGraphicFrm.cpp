@@ -200,7 +200,7 @@ void TNetModelGraphicForm::LoadDurationCurve(const TTimeValue* TV, TKxSeries* CS
     const int32_t step = StepMinutes();
     const int64_t n = Round((EndTime - StartTime) * 1440.0 / step);
     if (!TV || n <= 1) return;
-    std::vector<double> v(size_t(n));
+    std::vector<double> v(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) v[size_t(i)] = TV->Value(StartTime + double(i) * step / 1440.0);
     std::sort(v.begin(), v.end());
     TChartSeriesData& d = CS->MutableData();
