@@ -35,6 +35,12 @@ int32_t CalcStepMinutes()
     return pid && pid->GetData() ? std::max(1, pid->GetData()->CalcPeriodLengthMinutes()) : 60;
 }
 
+// The lines' year series; nullptr for a line without result slots for the year.
+bool HasYear(const TTransmissionData& T, int32_t Y)
+{
+    return Y >= 0 && Y < T.YearSlots();
+}
+
 double At(const TTimeValue* TV, TDateTime T)
 {
     return TV ? TV->Value(T) : 0.0;
@@ -137,6 +143,7 @@ std::vector<double> TDurationCurveBuilder::ConsumptionsAndLosses(bool WithTransm
         for (int32_t i = 0; i < trans->GetDataCount(); ++i) {
             const TTransmissionData* T = trans->GetData(i);
             if (!T || T->FuelId() != R.FuelId) continue;
+            if (!HasYear(*T, R.YearNdx)) continue;
             if (R.SiteId != 0) {
                 if (T->GetIsTransmittingFrom(R.SiteId)) lines.push_back(T->GetATransmittedTimeSeriesFrom(R.YearNdx, R.SiteId));
                 if (T->GetIsTransmittingTo(R.SiteId)) lines.push_back(T->GetALossTimeSeriesTo(R.YearNdx, R.SiteId));
@@ -234,7 +241,7 @@ TDurationCurveChart TDurationCurveBuilder::Draw()
                 const TTransmissionData* T = trans->GetData(i);
                 if (!T || T->FuelId() != R.FuelId || !T->GetIsTransmittingTo(to)) continue;
                 TWork w;
-                w.V = Sample(T->GetATransmittedTimeSeriesTo(R.YearNdx, R.SiteId), 1);
+                w.V = Sample(HasYear(*T, R.YearNdx) ? T->GetATransmittedTimeSeriesTo(R.YearNdx, R.SiteId) : nullptr, 1);
                 w.Title = Format("Received from %s", {T->GetNameOfFromBasedOnTo(R.SiteId)});
                 sum += w.V.empty() ? 0 : *std::max_element(w.V.begin(), w.V.end());
                 received.push_back(std::move(w));

@@ -127,16 +127,19 @@ QString TTransmissionExport::TransmissionExportCells(TTransmissionData& T, int32
         TKindOfValue Kind;
         int32_t Energy;  // 0 AB, 1 BA, 2 loss AB, 3 loss BA
     };
+    // A line without result slots for the year (not calculated yet) has no columns.
+    const bool has = y >= 0 && y < T.YearSlots();
+    const auto S = [&](TTimeValue* (TTransmissionData::*Get)(int32_t) const) { return has ? (T.*Get)(y) : nullptr; };
     const TCol cols[] = {
-        {T.GetATransmittedTimeSeriesAB(y), "Transmission from " + a + " to " + b, "MWh", kEnergy, 0},
-        {T.GetATransmittedTimeSeriesBA(y), "Transmission from " + b + " to " + a, "MWh", kEnergy, 1},
-        {T.GetALossTimeSeriesAB(y), "Transmission Losses " + a + " to " + b, "MWh", kEnergy, 2},
-        {T.GetALossTimeSeriesBA(y), "Transmission Losses " + b + " to " + a, "MWh", kEnergy, 3},
-        {T.GetAWorkOfPumpsTimeSeries(y), "Work of Pumps - ", "MWh", kPump, -1},
-        {T.GetAPressureGradientTimeSeries(y), "Pressure Gradient", "Pa/m", kMean, -1},
-        {T.GetAPressureDifferenceTimeSeries(y), "Total Pressure Drop - ", "bar", kMean, -1},
-        {T.GetAFlowVelocityTimeSeries(y), "Flow Velocity - ", "m/s", kMean, -1},
-        {T.GetAVolumeFlowRateTimeSeries(y), "Volume Flow Rate - ", QStringLiteral("m³/h"), kMean, -1},
+        {S(&TTransmissionData::GetATransmittedTimeSeriesAB), "Transmission from " + a + " to " + b, "MWh", kEnergy, 0},
+        {S(&TTransmissionData::GetATransmittedTimeSeriesBA), "Transmission from " + b + " to " + a, "MWh", kEnergy, 1},
+        {S(&TTransmissionData::GetALossTimeSeriesAB), "Transmission Losses " + a + " to " + b, "MWh", kEnergy, 2},
+        {S(&TTransmissionData::GetALossTimeSeriesBA), "Transmission Losses " + b + " to " + a, "MWh", kEnergy, 3},
+        {S(&TTransmissionData::GetAWorkOfPumpsTimeSeries), "Work of Pumps - ", "MWh", kPump, -1},
+        {S(&TTransmissionData::GetAPressureGradientTimeSeries), "Pressure Gradient", "Pa/m", kMean, -1},
+        {S(&TTransmissionData::GetAPressureDifferenceTimeSeries), "Total Pressure Drop - ", "bar", kMean, -1},
+        {S(&TTransmissionData::GetAFlowVelocityTimeSeries), "Flow Velocity - ", "m/s", kMean, -1},
+        {S(&TTransmissionData::GetAVolumeFlowRateTimeSeries), "Volume Flow Rate - ", QStringLiteral("m³/h"), kMean, -1},
     };
     QString out;
     for (const TCol& c : cols) {

@@ -296,26 +296,29 @@ void TNetModelGraphicForm::PopulateGraphs()
         SiteNdxCombo->addItem(T->GetDataName() + " (" + T->GetEnergyTypeName() + ")");
         const int32_t y = FYearNdx;
         const uint32_t f = T->FuelId();
+        // A pipe without results for the year gets empty series.
+        const bool has = y >= 0 && y < T->YearSlots();
+        const auto S = [&](TTimeValue* (TTransmissionData::*Get)(int32_t) const) { return has ? (T->*Get)(y) : nullptr; };
         TTimeValue maxLine;
         maxLine.InsertTimeValue(start, T->MaxPressureGradient());
-        AddNewChartSeries(charts[0], T->GetDataName(), T->GetAPressureGradientTimeSeries(y), start, end, f);
+        AddNewChartSeries(charts[0], T->GetDataName(), S(&TTransmissionData::GetAPressureGradientTimeSeries), start, end, f);
         // The permitted maximum runs across the year.
         TKxSeries* m = AddNewChartSeries(charts[0], "Max Gradient - " + T->GetDataName(), &maxLine, start, end, f);
         if (FMyChartTypeOwn == ctLines && m->Data().Count() > 0 && m->Data().X.back() < end) {
             m->MutableData().Add(end, T->MaxPressureGradient());
             charts[0]->RefreshPoints();
         }
-        AddNewChartSeries(charts[1], T->GetDataName(), T->GetAPressureDifferenceTimeSeries(y), start, end, f);
-        AddNewChartSeries(charts[2], T->GetDataName(), T->GetAFlowVelocityTimeSeries(y), start, end, f);
-        AddNewChartSeries(charts[3], T->GetDataName(), T->GetAVolumeFlowRateTimeSeries(y), start, end, f);
-        AddNewChartSeries(charts[4], T->GetDataName(), T->GetAWorkOfPumpsTimeSeries(y), start, end, f);
+        AddNewChartSeries(charts[1], T->GetDataName(), S(&TTransmissionData::GetAPressureDifferenceTimeSeries), start, end, f);
+        AddNewChartSeries(charts[2], T->GetDataName(), S(&TTransmissionData::GetAFlowVelocityTimeSeries), start, end, f);
+        AddNewChartSeries(charts[3], T->GetDataName(), S(&TTransmissionData::GetAVolumeFlowRateTimeSeries), start, end, f);
+        AddNewChartSeries(charts[4], T->GetDataName(), S(&TTransmissionData::GetAWorkOfPumpsTimeSeries), start, end, f);
         const QString a = SiteName(T->SiteA()), b = SiteName(T->SiteB());
         if (T->SiteACanTransmitToB())
-            AddNewChartSeries(charts[5], "Transmission from " + a + " to " + b, T->GetATransmittedTimeSeriesAB(y),
+            AddNewChartSeries(charts[5], "Transmission from " + a + " to " + b, S(&TTransmissionData::GetATransmittedTimeSeriesAB),
                               start, end, f)
                 ->Tag = h;
         if (T->SiteBCanTransmitToA())
-            AddNewChartSeries(charts[5], "Transmission from " + b + " to " + a, T->GetATransmittedTimeSeriesBA(y),
+            AddNewChartSeries(charts[5], "Transmission from " + b + " to " + a, S(&TTransmissionData::GetATransmittedTimeSeriesBA),
                               start, end, f)
                 ->Tag = h;
         for (TKxChart* c : charts) {

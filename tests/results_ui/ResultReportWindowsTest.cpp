@@ -33,6 +33,7 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtWidgets/QAbstractButton>
@@ -260,7 +261,21 @@ TEST_F(TransmissionGraphicWindow, SixChartsFiltersDurationCurvesAndHeaderSection
     w->bbuGraphsAsLinesClick();
     // The copy drop-down: "Currently visible" and the six charts, each once.
     EXPECT_EQ(w->popBitmapExport->actions().size(), 7);
-    EXPECT_EQ(w->SeriesIndexAtTime(Start + 6.5 / 24, *w->GetChart(2)->Series(0)), 6);
+    // The hint's point: the step that holds the time (lines carry step corners).
+    const TKxSeries& velocity = *w->GetChart(2)->Series(0);
+    for (int h : {6, 7}) {
+        const int32_t i = w->SeriesIndexAtTime(Start + (h + 0.5) / 24, velocity);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(velocity.Data().Y[size_t(i)], 1 + h % 3) << h;
+    }
+    EXPECT_EQ(w->SeriesIndexAtTime(Start - 1, velocity), 0);
+    QCoreApplication::processEvents();
+    QString hint;
+    bool show = false;
+    ASSERT_FALSE(w->GetChart(2)->PlotRect().isEmpty());
+    w->DoShowHint(w->GetChart(2), w->GetChart(2)->PlotRect().center(), hint, show);
+    EXPECT_TRUE(show);
+    EXPECT_TRUE(hint.contains(QStringLiteral("\r\n\r\nPipe1: "))) << hint.toStdString();
 }
 
 TEST_F(TransmissionGraphicWindow, TheExportWritesAFileAndKeepsALockedOne)
@@ -362,6 +377,7 @@ TEST_F(DurationCurveWindow, ResultGraphWindowSampleBarsTimeAndPercentGraphs)
 
     // Printed with the defaults whatever the definition carried, the line moved below.
     TGraphResultDefine wide;
+    *wide.FGraphDataSpec = *TGraphicResultForm::SampleDefinition()->FGraphDataSpec;
     wide.FGraphVisualSpec->FWidth = 200;
     wide.FGraphVisualSpec->FHeight = 100;
     double before = 0, after = 0, left = 0;
