@@ -448,8 +448,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
-        {"ReportWindow.TNetModelGraphicForm", ResultCharts},
-        {"ReportWindow.TDurationCurveForm", ResultCharts},
         {"ReportWindow.TGraphicalReportForm", PrintedReports},
         {"ReportWindow.TCombinedReportForm", PrintedReports},
         {"ReportWindow.TEcoNPCStrategyForm", Strategy},
