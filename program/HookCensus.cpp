@@ -32,6 +32,7 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/EnergyPlant.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/SolarIAMChart.h"
 #include "units/UnitsServices.h"
 
 #include <cxxabi.h>
@@ -248,6 +249,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "TEnergyPlant.OnPreSetData", bool(TEnergyPlant::OnPreSetData));
     AddSlot(C, "TEnergyPlant.OnPostSetData", bool(TEnergyPlant::OnPostSetData));
     KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart)
+    KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
 }
 
 void CensusOfRegisters(THookCensus& C)

@@ -267,7 +267,7 @@ void TDurationCurveForm::GetData(bool FromNode, bool DoPrintNow)
     QString header = DurationCurveHeader();
     if (sites && sites->SiteListCount() > 1) header += QStringLiteral(" - ") + cbSelectedSite->currentText();
     TKVMain* alt = CurrentKVMain();
-    FReportTitle = ReportHeader(header, alt && KVMainList().Count() > 1 ? alt->GetAltName() : QString());
+    FReportTitle = ReportHeader(header, alt ? alt->GetAltName() : QString());
     FUpdatingSiteNdx = false;
     SetGotData(true);
     StyleCharts();

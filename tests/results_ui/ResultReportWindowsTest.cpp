@@ -125,6 +125,16 @@ TEST_F(DurationCurveWindow, OneSiteOpensFromItsReportAndPrintsItsChart)
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(std::is_sorted(top->Top.rbegin(), top->Top.rend()));
 
+    // A carrier that lost its last demand: the first carrier of the list is shown.
+    w->FFuelId = 987654;
+    w->FreeData();
+    w->GetData(true, false);
+    EXPECT_EQ(w->cbEnergyType->currentIndex(), 0);
+    EXPECT_EQ(w->FFuelId, w->cbEnergyType->itemData(0).toUInt());
+    chart = w->GetChart(0);
+    ASSERT_NE(chart, nullptr);
+    QCoreApplication::processEvents();
+
     // The hint: the hours, then each curve with the left axis's unit.
     QString hint;
     const QRect plot = chart->PlotRect();
