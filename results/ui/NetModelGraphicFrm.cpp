@@ -230,7 +230,8 @@ TKxSeries* TNetModelGraphicForm::AddNewChartSeries(TKxChart* lChart, const QStri
 void TNetModelGraphicForm::PopulateGraphs()
 {
     SetMyChartType(FMyChartTypeOwn);
-    if (QWidget* active = QApplication::activeWindow(); active && active != window())
+    // A window of its own opens off the active window's corner; embedded it stays put.
+    if (QWidget* active = QApplication::activeWindow(); isWindow() && active && active != this)
         move(active->pos() + QPoint(50, 50));
     SiteNdxCombo->setFixedWidth(120);
 
