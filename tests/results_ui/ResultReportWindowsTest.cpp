@@ -156,6 +156,33 @@ TEST_F(DurationCurveWindow, OneSiteOpensFromItsReportAndPrintsItsChart)
     EXPECT_TRUE(text.contains(QStringLiteral("Time [Hours]"))) << text.toStdString();
 }
 
+TEST_F(DurationCurveWindow, TwoSitesOfferCombinedAndEachSite)
+{
+    TKVSubData& sites = Node(*Alt, ridSitesDataCalc);
+    const uint32_t site2 = NewItem<TSitedata>(*Alt, sites, 0, "TSitedata", QStringLiteral("Site 2")).UniqueID();
+    ASSERT_EQ(OpenReportByID(400), TShowReportOutcome::ShowReport);
+    auto* w = dynamic_cast<TDurationCurveForm*>(OpenedReportForm(400));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->cbSelectedSite->count(), 3);
+    EXPECT_TRUE(w->cbSelectedSite->isEnabled());
+    EXPECT_EQ(w->cbSelectedSite->itemText(0), QStringLiteral("Combined"));
+    EXPECT_EQ(w->cbSelectedSite->itemData(2).toUInt(), site2);
+    // "Combined": all sites, and the title names it.
+    EXPECT_EQ(w->SelectedSiteNdx(), -1);
+    EXPECT_EQ(w->SelectedSiteId(), 0u);
+    EXPECT_TRUE(w->ReportTitle().contains(QStringLiteral(" - Combined"))) << w->ReportTitle().toStdString();
+    // The second site has no demand: its curve is empty, the selection stays.
+    w->cbSelectedSite->setCurrentIndex(2);
+    emit w->cbSelectedSite->activated(2);
+    EXPECT_EQ(w->cbSelectedSite->currentIndex(), 2);
+    EXPECT_EQ(w->SelectedSiteNdx(), 1);
+    EXPECT_EQ(w->SelectedSiteId(), site2);
+    EXPECT_TRUE(w->ReportTitle().contains(QStringLiteral(" - Site 2")));
+    ASSERT_GE(w->FShown.DemandNdx, 0);
+    const TDurationSeries& d = w->FShown.Series[size_t(w->FShown.DemandNdx)];
+    EXPECT_TRUE(std::all_of(d.Y.begin(), d.Y.end(), [](double v) { return v == 0; }));
+}
+
 // Two sites joined by two pipes (and a simple line before them), their hydraulic
 // results set for the year as a calculation leaves them.
 class TransmissionGraphicWindow : public test::StartedChartWindows {
