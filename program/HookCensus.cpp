@@ -33,6 +33,7 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/EnergyPlant.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/SolarIAMChart.h"
 #include "units/UnitsServices.h"
 
 #include <cxxabi.h>
@@ -249,7 +250,8 @@ void CensusOfWindows(THookCensus& C)
                     UnitTypeToFormClassName, SetupNewProductionUnit)
     AddSlot(C, "TEnergyPlant.OnPreSetData", bool(TEnergyPlant::OnPreSetData));
     AddSlot(C, "TEnergyPlant.OnPostSetData", bool(TEnergyPlant::OnPostSetData));
-    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin)
+    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart)
+    KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -450,8 +452,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
-        {"ReportWindow.TNetModelGraphicForm", ResultCharts},
-        {"ReportWindow.TDurationCurveForm", ResultCharts},
         {"ReportWindow.TCombinedReportForm", PrintedReports},
         {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},
         {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},

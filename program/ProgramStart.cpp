@@ -24,9 +24,12 @@
 #include "overviews/ui/TableGraphicFrm.h"
 #include "reports/charts/ui/ProductionCharts.h"
 #include "reports/ui/ReportsUi.h"
+#include "results/ui/DurationCurveForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/NetModelGraphicFrm.h"
 #include "results/ui/ResultsUi.h"
 #include "results/ui/TimeSeriesResult.h"
+#include "units/ui/IAMGraphicFrm.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
@@ -102,6 +105,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The graph windows of the items (the data forms' graph hook); the charts take the
     // skin's colours; a new or loaded project closes the graph windows with the others.
     RegisterResultsUi();
+    // The solar collector forms' incidence-angle window.
+    RegisterUnitsUi();
+    Startup.UnitList().Add(QStringLiteral("UnitsUi"), [] { UnregisterUnitsUi(); });
     // Without a skin the charts take the application's palette.
     ChartUtilityHooks().SkinColor = [](const QString& Name) {
         if (MainFormServices().SkinColor) return MainFormServices().SkinColor(Name);
@@ -127,6 +133,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     Startup.UnitList().Add(QStringLiteral("ResultsUi"), [] {
         CloseEnergyUnitsTimeSeriesForms();
         UnregisterTimeSeriesResultForm();
+        UnregisterNetModelGraphicForm();
+        UnregisterDurationCurveForm();
         ChartUtilityHooks() = {};
     });
 }

@@ -235,18 +235,19 @@ void TElectrolyzerData::GenerateStdPowerCurve()
 
 void TElectrolyzerData::PopulatePowercurvesGraphData(TGraphResultDefine& APowercurvesGraphData)
 {
-    TGraphResultDefine& g = APowercurvesGraphData;
-    g.GraphName = QStringLiteral("Efficiency vs Load");
-    g.yAxisUnit = QStringLiteral("Load");
-    g.ColumnNames << QString();
-    g.SeriesNames << (FElectrolyzerType == eltAlkaline ? QStringLiteral("Alkaline")
+    TGraphDataSpec& g = *APowercurvesGraphData.FGraphDataSpec;
+    TGraphVisSpec& v = *APowercurvesGraphData.FGraphVisualSpec;
+    g.FGraphName = QStringLiteral("Efficiency vs Load");
+    g.FyAxisUnit = QStringLiteral("Load");
+    g.FColNameList << QString();
+    g.FSeriesNameList << (FElectrolyzerType == eltAlkaline ? QStringLiteral("Alkaline")
                                                        : QStringLiteral("Polymer electrolyte membrane"))
                   << QStringLiteral("test");
 
     auto* owner = dynamic_cast<IUnitPartOwner*>(FDataOwner);
     if (owner) owner->RefreshPowerCurveUnits();
     const int32_t rows = owner ? owner->FirstStatePowerCurveCount() : 0;
-    g.SeriesDataMat.assign(2, std::vector<double>(size_t(rows) + 1, 0.0));
+    g.FSeriesDataMat.assign(2, std::vector<double>(size_t(rows) + 1, 0.0));
     if (owner) {
         const TFuelDataCalc* fuels = GetFuelDataCalc();
         const QString elecName = fuels ? fuels->UidToDataName(FElectricityInputID) : QString();
@@ -258,16 +259,16 @@ void TElectrolyzerData::PopulatePowercurvesGraphData(TGraphResultDefine& APowerc
         for (int32_t i = rows - 1; i >= 0; --i) {
             const double e = owner->PowerCurveCellValue(i, elecName, true);
             const double hy = owner->PowerCurveCellValue(i, hydrogenName, false);
-            g.SeriesDataMat[0][size_t(i) + 1] = pmax != 0 ? e / pmax * 100 : 0;
-            g.SeriesDataMat[1][size_t(i) + 1] = e != 0 ? hy / e * 100 : 0;
+            g.FSeriesDataMat[0][size_t(i) + 1] = pmax != 0 ? e / pmax * 100 : 0;
+            g.FSeriesDataMat[1][size_t(i) + 1] = e != 0 ? hy / e * 100 : 0;
         }
     }
-    g.ShowLegend = true;
-    g.UseDefault = false;
-    g.ShiftYPos = true;
-    g.Width = 210;
-    g.Height = 100;
-    g.GraphType = gtLineSeriesXValue;
+    v.FShowLegend = true;
+    v.FUseDefault = false;
+    v.FShiftYPos = true;
+    v.FWidth = 210;
+    v.FHeight = 100;
+    v.FGraphType = gtLineSeriesXValue;
 }
 
 }  // namespace kx

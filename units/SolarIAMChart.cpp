@@ -134,4 +134,10 @@ void DrawTubeIAMChart(TSolarUnitData& Solar, TReportCanvas& Canvas)
     DrawChart({t, l}, Canvas);
 }
 
+TSolarGraphHooks& SolarGraphHooks()
+{
+    static TSolarGraphHooks hooks;
+    return hooks;
+}
+
 }  // namespace kx

@@ -24,6 +24,7 @@ class QTableWidget;
 namespace kx {
 
 class TKxChart;
+class TReportCanvas;
 
 struct TChartUtilityHooks {
     // A colour of the active skin by name; an invalid colour when the skin has none.
@@ -31,6 +32,12 @@ struct TChartUtilityHooks {
     // The name of the active colour palette, and loading another one.
     std::function<QString()> ActiveColorPallet;
     std::function<void(const QString& PalletName)> LoadSkin;
+    // Prints a chart into the current printed report: the printed reports' graph form
+    // gives Draw its chart (paper look, white) to fill, then draws it into (X1, Y1)-(X2,
+    // Y2), millimetres of the report. Empty: nothing is printed.
+    std::function<void(TReportCanvas& Canvas, const std::function<void(TKxChart& Chart)>& Draw, double X1, double Y1,
+                       double X2, double Y2)>
+        PrintChart;
 };
 TChartUtilityHooks& ChartUtilityHooks();
 

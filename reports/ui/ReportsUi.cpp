@@ -2,7 +2,10 @@
 
 #include "reports/engine/ReportSetupValues.h"
 #include "reports/engine/ReportSystem.h"
+#include "formula/ui/ChartUtils.h"
+#include "formula/ui/KxChartView.h"
 #include "reports/ui/AXPreviewForm.h"
+#include "reports/ui/GenGraph.h"
 #include "reports/ui/AXRenderSetupForm.h"
 #include "reports/ui/AXSetupForm.h"
 #include "reports/ui/AXStatusForm.h"
@@ -54,12 +57,20 @@ void RegisterReportsUi()
     hooks.ShowPreview = [](TReportPreviewRequest& Request) { ShowReportPreview(Request); };
     hooks.Print = [](const TReportDocument& Doc, TReportSystem& System) { return PrintReportOnPrinter(Doc, System); };
     RegisterProductionPlanSetup();
+    // Charts of the result windows printed into a report.
+    ChartUtilityHooks().PrintChart = [](TReportCanvas& Canvas, const std::function<void(TKxChart& Chart)>& Draw,
+                                        double X1, double Y1, double X2, double Y2) {
+        TGenGraphForm graph;
+        if (Draw) Draw(*graph.Chart1);
+        graph.PrintGraph(Canvas, X1, Y1, X2, Y2, false);
+    };
 }
 
 void UnregisterReportsUi()
 {
     ReportWindowHooks() = {};
     ReportSetupDialogs().ResourceSelect = nullptr;
+    ChartUtilityHooks().PrintChart = nullptr;
     delete StatusWindow().data();
     for (TAXPreviewForm* p : OpenReportPreviews())
         delete p;

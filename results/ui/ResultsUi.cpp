@@ -3,6 +3,8 @@
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include "results/ui/DurationCurveForm.h"
+#include "results/ui/NetModelGraphicFrm.h"
 #include "results/ui/TimeSeriesResult.h"
 
 namespace kx {
@@ -33,6 +35,10 @@ void RegisterResultsUi()
     hooks.ReleaseItemGraphs = [](const TPersistent* Item) { CloseEnergyUnitsTimeSeriesFormsOf(Item); };
     // The report "Production, graphic".
     RegisterTimeSeriesResultForm();
+    // The report "Transmission, graphic".
+    RegisterNetModelGraphicForm();
+    // The report "Duration Curves".
+    RegisterDurationCurveForm();
 }
 
 }  // namespace kx

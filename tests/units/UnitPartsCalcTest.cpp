@@ -442,31 +442,33 @@ TEST_F(ElectrolyzerPart, ValidationKeepsTheCurveAndChart)
     EXPECT_EQ(FEl->GetStatus(), 0);
     EXPECT_TRUE(FUnit.ErrorList().isEmpty());
 
-    TGraphResultDefine g;
-    FEl->PopulatePowercurvesGraphData(g);
+    TGraphResultDefine def;
+    FEl->PopulatePowercurvesGraphData(def);
+    const TGraphDataSpec& g = *def.FGraphDataSpec;
     EXPECT_EQ(FUnit.Refreshed, 1);
-    EXPECT_EQ(g.GraphName, QStringLiteral("Efficiency vs Load"));
-    EXPECT_EQ(g.SeriesNames, (QStringList{QStringLiteral("Alkaline"), QStringLiteral("test")}));
-    ASSERT_EQ(g.SeriesDataMat.size(), 2u);
-    ASSERT_EQ(g.SeriesDataMat[0].size(), 4u);
-    EXPECT_EQ(g.SeriesDataMat[0][0], 0);
-    EXPECT_NEAR(g.SeriesDataMat[0][1], 100, 1e-9);
-    EXPECT_NEAR(g.SeriesDataMat[0][2], 25, 1e-9);
-    EXPECT_NEAR(g.SeriesDataMat[1][1], 70, 1e-9);
-    EXPECT_NEAR(g.SeriesDataMat[1][2], 70 * 1.05, 1e-9);
-    EXPECT_EQ(g.SeriesDataMat[1][3], 0);  // the minimal-load row makes no hydrogen
-    EXPECT_EQ(g.GraphType, gtLineSeriesXValue);
-    EXPECT_EQ(g.Width, 210);
+    EXPECT_EQ(g.FGraphName, QStringLiteral("Efficiency vs Load"));
+    EXPECT_EQ(g.FSeriesNameList, (QStringList{QStringLiteral("Alkaline"), QStringLiteral("test")}));
+    ASSERT_EQ(g.FSeriesDataMat.size(), 2u);
+    ASSERT_EQ(g.FSeriesDataMat[0].size(), 4u);
+    EXPECT_EQ(g.FSeriesDataMat[0][0], 0);
+    EXPECT_NEAR(g.FSeriesDataMat[0][1], 100, 1e-9);
+    EXPECT_NEAR(g.FSeriesDataMat[0][2], 25, 1e-9);
+    EXPECT_NEAR(g.FSeriesDataMat[1][1], 70, 1e-9);
+    EXPECT_NEAR(g.FSeriesDataMat[1][2], 70 * 1.05, 1e-9);
+    EXPECT_EQ(g.FSeriesDataMat[1][3], 0);  // the minimal-load row makes no hydrogen
+    EXPECT_EQ(def.FGraphVisualSpec->FGraphType, gtLineSeriesXValue);
+    EXPECT_EQ(def.FGraphVisualSpec->FWidth, 210);
 
     // A minimal load of 0 has no electricity: its efficiency reads 0, not a division by 0.
     FEl->SetMinimalElecLoadChecked(true);
     FEl->SetMinimalElecLoad(0);
     FEl->GenerateStdPowerCurve();
-    TGraphResultDefine z;
-    FEl->PopulatePowercurvesGraphData(z);
-    EXPECT_EQ(z.SeriesDataMat[0][3], 0);
-    EXPECT_EQ(z.SeriesDataMat[1][3], 0);
-    EXPECT_TRUE(std::isfinite(z.SeriesDataMat[1][3]));
+    TGraphResultDefine zdef;
+    FEl->PopulatePowercurvesGraphData(zdef);
+    const TGraphDataSpec& z = *zdef.FGraphDataSpec;
+    EXPECT_EQ(z.FSeriesDataMat[0][3], 0);
+    EXPECT_EQ(z.FSeriesDataMat[1][3], 0);
+    EXPECT_TRUE(std::isfinite(z.FSeriesDataMat[1][3]));
 
     // Flags: the efficiency and the heat switch do not mark the part.
     FEl->SetLchanged(false);
