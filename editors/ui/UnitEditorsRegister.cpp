@@ -6,6 +6,7 @@
 #include "editors/ui/ECUMenu.h"
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/EUWindFarm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "units/EnergyPlant.h"
 
@@ -15,9 +16,10 @@ void RegisterUnitEditors()
 {
     RegisterDataFormClass(QStringLiteral("TEUProductionUnit"), [] { return new TEUProductionUnit(); });
     RegisterDataFormClass(QStringLiteral("TEUHeatPumpForm"), [] { return new TEUHeatPumpForm(); });
+    RegisterDataFormClass(QStringLiteral("TEUWindfarmfrm"), [] { return new TEUWindfarmfrm(); });
     TFormDataRegister& reg = FormDataRegister();
     // The general editor first: a node made without a form class finds it by the data class.
-    for (const char* form : {"TEUProductionUnit", "TEUHeatPumpForm"})
+    for (const char* form : {"TEUProductionUnit", "TEUHeatPumpForm", "TEUWindfarmfrm"})
         if (reg.NdxFromClassName(QLatin1String(form)) < 0)
             reg.RegisterDataForm(QString(), QLatin1String(form), QStringLiteral("TEnergyPlant"), QString(), -1,
                                  kdEnergyPlant);
