@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QComboBox>
 
+#include <cmath>
+
 namespace kx {
 
 std::vector<TStringKVPair> CarrierList()
@@ -105,6 +107,34 @@ QString FirstStateSignature(const TEnergyPlant& Unit)
         }
     }
     return t.join(QLatin1Char('|'));
+}
+
+}  // namespace kx
+
+namespace kx {
+
+void EvaluateFirstStateCells(TEnergyPlant& Unit, double At)
+{
+    TOperState* s = Unit.State0();
+    if (!s) return;
+    QString msg;
+    UpdatePowerUnitsInPowercurves(Unit, msg, true);
+    for (int32_t r = 0; r < s->PowerCurve().Count(); ++r) {
+        TPowerCurve& pc = s->PowerCurve().Items(r);
+        for (int32_t i = 0; i < pc.energyTypes().Count(); ++i)
+            for (TPowerCurveElement* c : {&pc.energyTypes().Items(i).Input(), &pc.energyTypes().Items(i).Output()}) {
+                if (!c->UseEX()) continue;
+                double v = 0;
+                if (c->PCElemExpr) {
+                    try {
+                        v = pc.GetPowerValue(*c, At, c->PCElemExpr.get());
+                    } catch (const std::exception&) {
+                        v = 0;
+                    }
+                }
+                c->SetValue(std::isfinite(v) ? v : 0);
+            }
+    }
 }
 
 }  // namespace kx

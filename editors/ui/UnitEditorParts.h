@@ -46,3 +46,12 @@ QString FormulaStored(const QString& Shown);
 QString FirstStateSignature(const TEnergyPlant& Unit);
 
 }  // namespace kx
+
+namespace kx {
+
+// Compiles the formula cells of Unit's first operation state with the unit's curve
+// functions and writes each cell's value at At into its number (what the small charts
+// of the editors read); a cell that does not evaluate reads 0. For a working copy only.
+void EvaluateFirstStateCells(TEnergyPlant& Unit, double At);
+
+}  // namespace kx
