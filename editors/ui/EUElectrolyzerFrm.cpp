@@ -140,8 +140,16 @@ TEUElectrolyzerForm::TEUElectrolyzerForm(QWidget* parent) : TProdUnitGenForm(par
 
     connect(cbElectrolyzerType, &QComboBox::currentIndexChanged, this, [this] { UpdateElectrolyzerChart(); });
     connect(cbHydrogen, &QComboBox::currentIndexChanged, this, [this] { cbHydrogenChanged(); });
-    connect(cbWaterInput, &QComboBox::currentIndexChanged, this, [this] { UpdateRatioUnitLabels(); });
-    connect(cbOxygenOutput, &QComboBox::currentIndexChanged, this, [this] { UpdateRatioUnitLabels(); });
+    // A carrier chosen for a checked water input or oxygen output also renews the chart and
+    // its status, which would otherwise still report the missing carrier.
+    connect(cbWaterInput, &QComboBox::currentIndexChanged, this, [this] {
+        UpdateRatioUnitLabels();
+        UpdateElectrolyzerChart();
+    });
+    connect(cbOxygenOutput, &QComboBox::currentIndexChanged, this, [this] {
+        UpdateRatioUnitLabels();
+        UpdateElectrolyzerChart();
+    });
     connect(chkbxWaterInput, &QCheckBox::toggled, this, [this] { chkbxWaterInputChanged(); });
     connect(chkbxOxygenOutput, &QCheckBox::toggled, this, [this] { chkbxOxygenOutputChanged(); });
     connect(chkbxHeatOutput, &QCheckBox::toggled, this, [this] { chkbxHeatOutputChanged(); });

@@ -196,6 +196,9 @@ TEUHeatPumpForm::TEUHeatPumpForm(QWidget* parent) : TProdUnitGenForm(parent), FM
 
     for (QDoubleSpinBox* e : {edHeatPumpCOP, edHeatedFrom, edHeatedTo, edCooledFrom, edCooledDownTo, edMaxHeatCapacity})
         connect(e, &QDoubleSpinBox::valueChanged, this, &TEUHeatPumpForm::UpdateHeatPumpEfficiency);
+    // The preview waits for formulas that compile; a corrected formula shows it at once.
+    for (QLineEdit* e : {HeatedFromTextEdit, HeatedToTextEdit, CooledFromTextEdit, CooledDowntoTextEdit})
+        connect(e, &QLineEdit::editingFinished, this, &TEUHeatPumpForm::UpdateHeatPumpEfficiency);
     connect(edElectricalCapacity, &QDoubleSpinBox::editingFinished, this,
             &TEUHeatPumpForm::edElectricalCapacityValidate);
     connect(edMinElecCapacity, &QDoubleSpinBox::editingFinished, this, &TEUHeatPumpForm::edMinElecCapacityValidate);

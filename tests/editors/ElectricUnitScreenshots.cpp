@@ -64,6 +64,10 @@ KX_TEST_CHILD(ElectricUnitScreenshot)
         dm->DataTree()->setCurrentIndex(dm->DataTreeModel()->IndexOf(node));
         dm->TreeView1Click();
         if (auto* f = dynamic_cast<TEUHeatPumpForm*>(ActiveDataForm(alt))) {
+            f->HeatedFromTextEdit->setText(QStringLiteral("40"));
+            f->HeatedToTextEdit->setText(QStringLiteral("70"));
+            f->CooledFromTextEdit->setText(examples::plant::Outdoor + QStringLiteral("(_)"));
+            f->CooledDowntoTextEdit->setText(examples::plant::Outdoor + QStringLiteral("(_)-4"));
             f->edElectricalCapacity->setValue(1.5);
             f->edMinElecCapacity->setValue(0.5);
             f->edHeatPumpCOP->setValue(3.2);
@@ -73,10 +77,6 @@ KX_TEST_CHILD(ElectricUnitScreenshot)
             f->edCooledDownTo->setValue(5);
             f->edMaxHeatCapacity->setValue(5);
             f->edCutOffWhenCooled->setValue(-15);
-            f->HeatedFromTextEdit->setText(QStringLiteral("40"));
-            f->HeatedToTextEdit->setText(QStringLiteral("70"));
-            f->CooledFromTextEdit->setText(examples::plant::Outdoor + QStringLiteral("(_)"));
-            f->CooledDowntoTextEdit->setText(examples::plant::Outdoor + QStringLiteral("(_)-4"));
         } else if (auto* w = dynamic_cast<TEUWindfarmfrm*>(ActiveDataForm(alt))) {
             w->PastePowerCurve(QStringLiteral("v;P\n3;0\n4;80\n5;200\n6;380\n8;900\n10;1500\n12;2000\n25;2000\n"));
             w->edHellMann->setValue(0.14);

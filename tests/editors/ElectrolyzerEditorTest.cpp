@@ -180,6 +180,8 @@ TEST_F(ElectrolyzerEditor, InvalidEntriesGiveThePartsStatusMessages)
     f->chkbxOxygenOutput->setChecked(true);
     EXPECT_TRUE(has("Oxygen output checked but no fuel selected"));
     EXPECT_EQ(f->laStatus->text(), f->StatusMessages().join('\n'));
+    f->cbOxygenOutput->setCurrentText("Oxygen");
+    EXPECT_FALSE(has("Oxygen output checked")) << "choosing the carrier renews the status";
     // With water input checked and no water carrier, another hydrogen carrier changes
     // neither the labels nor the chart.
     const QString label = f->laUnitWater->text();
