@@ -237,7 +237,15 @@ bool TEnergyPlant::PowerCurveHasElConFormula(int32_t Row) const
 {
     const TOperState* st = State0();
     if (!st || Row < 0 || Row >= st->PowerCurve().Count()) return false;
-    return st->PowerCurve().Items(Row).ColumnExpr(pvElCon) != nullptr;
+    const TPowerCurve& pc = st->PowerCurve().Items(Row);
+    if (pc.ColumnExpr(pvElCon) != nullptr) return true;
+    // Generated curves (the electrolyser's) give the electricity in a carrier's input
+    // cell, compiled with the unit's curve functions.
+    for (int32_t i = 0; i < pc.energyTypes().Count(); ++i) {
+        const TenergyType& t = pc.energyTypes().Items(i);
+        if (t.Input().UseEX() && t.Input().PCElemExpr) return true;
+    }
+    return false;
 }
 
 double TEnergyPlant::PowerCurveCellValue(int32_t Row, const QString& EnergyTypeName, bool Input) const

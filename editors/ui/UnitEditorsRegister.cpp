@@ -4,7 +4,10 @@
 #include "document/ui/KVBaseForm.h"
 #include "editors/ECUCallbackMethods.h"
 #include "editors/ui/ECUMenu.h"
+#include "editors/ui/EUElectrolyzerFrm.h"
+#include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/EUWindFarm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "units/EnergyPlant.h"
 
@@ -13,10 +16,15 @@ namespace kx {
 void RegisterUnitEditors()
 {
     RegisterDataFormClass(QStringLiteral("TEUProductionUnit"), [] { return new TEUProductionUnit(); });
+    RegisterDataFormClass(QStringLiteral("TEUHeatPumpForm"), [] { return new TEUHeatPumpForm(); });
+    RegisterDataFormClass(QStringLiteral("TEUWindfarmfrm"), [] { return new TEUWindfarmfrm(); });
+    RegisterDataFormClass(QStringLiteral("TEUElectrolyzerForm"), [] { return new TEUElectrolyzerForm(); });
     TFormDataRegister& reg = FormDataRegister();
-    if (reg.NdxFromClassName(QStringLiteral("TEUProductionUnit")) < 0)
-        reg.RegisterDataForm(QString(), QStringLiteral("TEUProductionUnit"), QStringLiteral("TEnergyPlant"), QString(),
-                             -1, kdEnergyPlant);
+    // The general editor first: a node made without a form class finds it by the data class.
+    for (const char* form : {"TEUProductionUnit", "TEUHeatPumpForm", "TEUWindfarmfrm", "TEUElectrolyzerForm"})
+        if (reg.NdxFromClassName(QLatin1String(form)) < 0)
+            reg.RegisterDataForm(QString(), QLatin1String(form), QStringLiteral("TEnergyPlant"), QString(), -1,
+                                 kdEnergyPlant);
     InstallEnergyPlantSetDataHooks();
     TOverviewGridHooks& grid = OverviewGridHooks();
     grid.BuildAddUnitMenu = &BuildAddUnitMenu;
