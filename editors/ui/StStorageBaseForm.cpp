@@ -5,6 +5,7 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/ui/KVMainDataForms.h"
 #include "editors/ui/FuelBase.h"
 #include "editors/ui/StStorageFuelForm.h"
 #include "units/StStorageFuelData.h"
@@ -88,8 +89,14 @@ TKVBaseData* TStStorageBaseForm::AddStorage(TStorageKind Kind)
     if (!alt || !FKVSubData) return nullptr;
     // The kind goes to the item's presets (carrier, capacity type, temperatures,
     // charging, contents), its text becomes the name.
-    return alt->NewData(FKVSubData, int32_t(Kind), FNewLevel, DefNew, StorageKindToText(Kind),
-                        QStringLiteral("TStStorageFuelData"), QStringLiteral("TStStorageFuelForm"));
+    TKVBaseData* made = alt->NewData(FKVSubData, int32_t(Kind), FNewLevel, DefNew, StorageKindToText(Kind),
+                                     QStringLiteral("TStStorageFuelData"), QStringLiteral("TStStorageFuelForm"));
+    // The tree has selected the new node; its editor shows it, as a click on it would.
+    if (TKVSubData* node = made ? alt->GetSubData(made) : nullptr) {
+        UpdateMenus(node);
+        StartEdit(node, true);
+    }
+    return made;
 }
 
 TKVBaseData* TStStorageBaseForm::AddData() { return AddStorage(skThermal); }
