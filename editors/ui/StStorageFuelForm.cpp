@@ -219,7 +219,8 @@ void TStStorageBaseDataForm::SetStorageData()
 {
     TStStorageBaseData* item = StorageItem();
     if (!item) return;
-    FoldSiteId = item->GetSiteID();
+    // The stored site, also one the project lost: the diagram symbol still names it.
+    FoldSiteId = item->StoredSiteID();
     const QString primo = SfFormulaFromEdit(edPrimoStorage->text());
     item->SetPrimoStorageEx(primo);
     // Without the operation module the end is not asked for: it equals the start.
@@ -227,9 +228,9 @@ void TStStorageBaseDataForm::SetStorageData()
     FAnnualNonAvailFrm->SetData(item->NonAvailableTimes());
     if (item->NonAvailableTimes().NonAvailChanged) item->SetCalcChanged(true);
     if (cboSites->currentIndex() >= 0) item->SetSiteID(SetSiteID());
-    if (FoldSiteId != item->GetSiteID())
+    if (FoldSiteId != item->StoredSiteID())
         if (TKVGraphComponent* link = item->GetPrimaryGraphComponents().GetItemBySiteId(FoldSiteId))
-            link->SiteID = item->GetSiteID();
+            link->SiteID = item->StoredSiteID();
 }
 
 // --- the general storage --------------------------------------------------------------------------------------

@@ -26,6 +26,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/SitesDataCalc.h"
+#include "document/ConversionUnits.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
@@ -545,6 +547,54 @@ TEST_F(StorageEditor, ACarrierChangeTellsTheUnitsOnceOnStoreAndASiteChangeMovesT
     ASSERT_NE(units, nullptr);
     for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
         EXPECT_FALSE(units->GetEnergyPlantRes(u, eptProdUnit)->InData()->GetAllowedStorage(100)) << u;
+}
+
+TEST_F(StorageEditor, AStoredSiteChangeTakesTheDiagramSymbolAlong)
+{
+    TStStorageFuelData* s = Add(skThermal);
+    ASSERT_NE(s, nullptr);
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    ASSERT_TRUE(sites && sites->GetSiteData(0));
+    const uint32_t site = sites->GetSiteData(0)->UniqueID();
+    s->SetSiteID(987);  // a site the project lost
+    auto& link = static_cast<TKVGraphComponent&>(s->GetPrimaryGraphComponents().AddItem());
+    link.SiteID = 987;
+    ASSERT_NE(Open(s), nullptr);
+    Leave();
+    EXPECT_EQ(s->StoredSiteID(), site);
+    EXPECT_EQ(link.SiteID, site);
+}
+
+TEST_F(StorageEditor, UnitLabelsFollowTheShownPagesCapacityUnitOnly)
+{
+    TStStorageFuelData* s = Add(skThermal);
+    ASSERT_NE(s, nullptr);
+    TStStorageFuelForm* f = Open(s);
+    ASSERT_NE(f, nullptr);
+    TStStorageFuelCapacityForm& cap = *f->CapacityControls();
+    Pick(cap.cbVolCapacityUnit, QStringLiteral("MWh"));
+    EXPECT_EQ(f->laMW1->text(), QStringLiteral("MW"));
+    // A hidden page's combo changes nothing.
+    Pick(cap.cbSimCapacityUnit, QStringLiteral("kWh"));
+    EXPECT_EQ(cap.CapacityUnitStr(), QStringLiteral("MWh"));
+    EXPECT_EQ(f->laEU_1->text(), QStringLiteral("MWh"));
+    Pick(cap.cbVolCapacityUnit, QStringLiteral("kWh"));
+    EXPECT_EQ(f->laEU_1->text(), QStringLiteral("kWh"));
+    EXPECT_EQ(f->lbStoreLossFullUnit->text(), QStringLiteral("kW"));
+    EXPECT_EQ(cap.lbVolCalcCapDate->text(), QStringLiteral("kWh"));
+    EXPECT_NEAR(cap.CalculatedCapacity(), 0.0, 1e-12);  // no volume yet
+    Type(cap.edVolVolume, QStringLiteral("100"));
+    Type(cap.edVolTempTop, QStringLiteral("90"));
+    Type(cap.edVolTempBottom, QStringLiteral("50"));
+    EXPECT_NEAR(cap.CalculatedCapacity(), TankMWh * 1000, 1e-6);
+
+    // A unit without a power unit of its own: its power labels read "<unit>/h".
+    QLabel energy, power;
+    TPowerUnitLabels labels;
+    AddPowerUnitLabels(labels, {&energy, &power}, {false, true});
+    SetPowerUnitLabelsUnit(labels, QStringLiteral("Nm3"));
+    EXPECT_EQ(energy.text(), QStringLiteral("Nm3"));
+    EXPECT_EQ(power.text(), QStringLiteral("Nm3/h"));
 }
 
 TEST_F(StorageEditor, StoFilesRoundTripAndAFileOfAnotherKindIsRefused)
