@@ -16,6 +16,7 @@
 #include "overviews/ui/KXDataMainForm.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
+#include "units/StStorageFuelData.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -37,12 +38,15 @@ KX_TEST_CHILD(StorageEditorScreenshot)
         SetCurrentKVMain(&alt);
         auto* dm = dynamic_cast<TKXDataMainForm*>(form.DataFormOf(&alt));
         if (!dm) return 1;
+        // What "Add thermal storage" of the node makes, opened as a click on it opens it.
+        TKVBaseData* item = alt.NewData(alt.SubDataById(650), skThermal, true, QStringLiteral("New"),
+                                        StorageKindToText(skThermal), QStringLiteral("TStStorageFuelData"),
+                                        QStringLiteral("TStStorageFuelForm"));
+        if (!item) return 1;
         dm->UpdateDataTree();
         dm->DataTreeModel()->Sync();
-        dm->DataTree()->setCurrentIndex(dm->DataTreeModel()->IndexOf(alt.SubDataById(650)));
+        dm->DataTree()->setCurrentIndex(dm->DataTreeModel()->IndexOf(alt.GetSubData(item)));
         dm->TreeView1Click();
-        auto* node = dynamic_cast<TStStorageBaseForm*>(ActiveDataForm(alt));
-        if (!node || !node->AddStorage(skThermal)) return 1;
         if (auto* f = dynamic_cast<TStStorageFuelForm*>(ActiveDataForm(alt))) {
             TStStorageFuelCapacityForm& cap = *f->CapacityControls();
             for (auto [edit, text] : {std::pair{cap.edVolVolume, "100"}, {cap.edVolTempTop, "90"},
