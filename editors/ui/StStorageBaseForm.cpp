@@ -8,6 +8,7 @@
 #include "document/ui/KVMainDataForms.h"
 #include "editors/ui/FuelBase.h"
 #include "editors/ui/StStorageFuelForm.h"
+#include "overviews/ui/KXDataMainForm.h"
 #include "units/StStorageFuelData.h"
 
 #include <QtGui/QAction>
@@ -91,11 +92,20 @@ TKVBaseData* TStStorageBaseForm::AddStorage(TStorageKind Kind)
     // charging, contents), its text becomes the name.
     TKVBaseData* made = alt->NewData(FKVSubData, int32_t(Kind), FNewLevel, DefNew, StorageKindToText(Kind),
                                      QStringLiteral("TStStorageFuelData"), QStringLiteral("TStStorageFuelForm"));
-    // The tree has selected the new node; its editor shows it, as a click on it would.
-    if (TKVSubData* node = made ? alt->GetSubData(made) : nullptr) {
-        UpdateMenus(node);
-        StartEdit(node, true);
-    }
+    TKVSubData* node = made ? alt->GetSubData(made) : nullptr;
+    if (!node) return made;
+    // The tree has selected the new node: the data window opens it as a click on it
+    // would (closing the category's overview); outside a data window its editor shows it.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<TKXDataMainForm*>(w)) {
+            if (view->SelectedNode() == node) {
+                view->TreeView1Click();
+                return made;
+            }
+            break;
+        }
+    UpdateMenus(node);
+    StartEdit(node, true);
     return made;
 }
 
