@@ -26,6 +26,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
 #include "sites/SitesDataCalc.h"
 #include "document/ConversionUnits.h"
 #include "tests/app/MainWindowFilesFixture.h"
@@ -542,6 +543,9 @@ TEST_F(StorageEditor, ACarrierChangeTellsTheUnitsOnceOnStoreAndASiteChangeMovesT
     Leave();
     EXPECT_EQ(told, QStringList({QStringLiteral("delete"), QStringLiteral("add 103")}));
     EXPECT_EQ(s->FuelId(), 103u);
+    const TFuels* electricity = GetFuelDataCalc()->GetDataUID(103);
+    ASSERT_NE(electricity, nullptr);
+    EXPECT_EQ(s->Color(), electricity->Color()) << "the storage takes its new carrier's colour";
     // The plant's units put heat into the store; none is left for heat.
     auto* units = static_cast<TEnergyPlantCalc*>(Alt().RootDataRegister().GetFromId(ridEnergyPlantCalc));
     ASSERT_NE(units, nullptr);
