@@ -451,9 +451,11 @@ void TStStorageFuelForm::GetData()
         const QSignalBlocker block(cbCapacityType);
         SelectCapacityType(item->CapacityType());
     }
+    // The frame lets go of the previous item first: refilling the unit lists below
+    // recalculates the frame.
+    fCapacityControls->BindData(item);
     FEnergyTypeDM->RefreshFuels();
     FEnergyTypeDM->SelectEnergyType(item->FuelId());
-    fCapacityControls->BindData(item);
     // The unit lists now follow the carrier: show the item's unit in them.
     fCapacityControls->SetCapacityUnitStr(FEnergyTypeDM->ResolveEnergyUnitStr(item->FuelId(), item->CapacityUnitStr()));
     ApplyCapacityTypeLayout();
