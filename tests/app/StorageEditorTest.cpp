@@ -446,6 +446,14 @@ TEST_F(StorageEditor, ContentsUnderADecimalCommaAndWithoutTheOperationModule)
     Leave();
     EXPECT_EQ(s->PrimoStorageEx(), QStringLiteral("3\t5"));
     EXPECT_EQ(s->UltimoStorageEx(), s->PrimoStorageEx());
+
+    // The operation restriction comes with the investment or the budget module only.
+    f = Open(s);
+    EXPECT_TRUE(f->OperationFromToPanel->isHidden());
+    Leave();
+    Pid().SetInvestModuleSelected(true);
+    f = Open(s);
+    EXPECT_FALSE(f->OperationFromToPanel->isHidden());
 }
 
 TEST_F(StorageEditor, ChargingRestrictionsAndTheAmbientTemperature)
