@@ -106,6 +106,21 @@ QString StorageKindToText(int32_t AKind, const QString& AText)
     return AKind >= 0 && AKind <= 6 ? FuelStoreText(KStorageKindTexts[AKind]) : AText;
 }
 
+double VolumeStoreEnergyMJ(double VolumeM3, double TopC, double BottomC)
+{
+    return VolumeM3 * kWaterHeatCapacityKJm3K * (TopC - BottomC) / 1000;
+}
+
+double HydroStoreEnergyMWh(double HeadM, double VolumeM3)
+{
+    return HeadM * VolumeM3 * kWaterSpecificWeightNm3 / (std::pow(10.0, 9) * 3.6);
+}
+
+double CylinderRadius(double VolumeM3, double HeightM)
+{
+    return VolumeM3 > 0 && HeightM > 0 ? std::sqrt(VolumeM3 / (HeightM * std::numbers::pi)) : 0.0;
+}
+
 // --- streamed properties ---------------------------------------------------------------------------------------
 
 void TStStorageFuelData::DeclareProperties(TPropertyDecl<TStStorageFuelData>& p)
@@ -264,8 +279,7 @@ void TStStorageFuelData::InitConversionTypes()
     duInsulation = KXConvType(InsulationThichnessUnitStr());
     const double v = FuelStoreToFixed(StorageVolume(), VolumeUnitStr(), "CubicMeters");
     const double h = FuelStoreToFixed(StorageHeight(), HeightUnitStr(), "Meters");
-    // A tank without height or volume has no radius (not an infinite one).
-    const double r = v > 0 && h > 0 ? std::sqrt(v / (h * std::numbers::pi)) : 0.0;
+    const double r = CylinderRadius(v, h);
     CalcRadius = HeightUnitStr().isEmpty() ? r : StorageConvert(r, QStringLiteral("Meters"), HeightUnitStr());
 }
 
@@ -286,7 +300,7 @@ double TStStorageFuelData::StorageCapacity(TDateTime dt, bool AIncludeNonAvailab
                 const double tt = FuelStoreToFixed(GetExprValue(TempTopEx(), dt, nullptr), TempUnitStr(), "Celsius");
                 const double tb =
                     FuelStoreToFixed(GetExprValue(TempBottomEx(), dt, nullptr), TempUnitStr(), "Celsius");
-                c = v * kWaterHeatCapacityKJm3K * (tt - tb) / 1000 * GetEnergyUnitScaleFactor(QStringLiteral("MJ"));
+                c = VolumeStoreEnergyMJ(v, tt, tb) * GetEnergyUnitScaleFactor(QStringLiteral("MJ"));
             }
             break;
         case ctHydro: {
@@ -294,8 +308,7 @@ double TStStorageFuelData::StorageCapacity(TDateTime dt, bool AIncludeNonAvailab
                                             QStringLiteral("Meters"));
             const double v = StorageConvert(StorageVolume(), StorageSettingUnit(&TSettings::vuVolumeStr, "CubicMeters"),
                                             QStringLiteral("CubicMeters"));
-            c = h * v * kWaterSpecificWeightNm3 / (std::pow(10.0, 9) * 3.6) *
-                GetEnergyUnitScaleFactor(QStringLiteral("MWh"));
+            c = HydroStoreEnergyMWh(h, v) * GetEnergyUnitScaleFactor(QStringLiteral("MWh"));
             break;
         }
     }

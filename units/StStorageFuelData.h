@@ -26,6 +26,16 @@ bool CapacityTypeInList(TCapacityType AType, const std::vector<TCapacityType>& A
 // Kinds 0 to 6: "Storage", "Thermal store", ...; another kind leaves AText as it is.
 QString StorageKindToText(int32_t AKind, const QString& AText = QString());
 
+// The capacity arithmetic of the storage kinds, shared by the calculation and the
+// storage editor so that both show the same figures.
+// The heat a water tank holds between a top and a bottom temperature, in MJ.
+double VolumeStoreEnergyMJ(double VolumeM3, double TopC, double BottomC);
+// The energy of a reservoir lifted by a head, in MWh.
+double HydroStoreEnergyMWh(double HeadM, double VolumeM3);
+// The radius of a standing cylinder of that volume and height; 0 for a tank without
+// height or volume (not an infinite radius).
+double CylinderRadius(double VolumeM3, double HeightM);
+
 class TStStorageFuelData : public TStStorageFuelResultData {
     KX_STREAMED_CLASS(TStStorageFuelData)
 public:

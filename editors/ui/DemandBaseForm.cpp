@@ -78,41 +78,7 @@ TKVBaseData* TDemandBaseForm::AddData() { return AddDemand(dtHeat); }
 
 void TDemandBaseForm::LoadItemClick()
 {
-    // A file of another kind is refused before anything of it enters the tree: for as long
-    // as a foreign item stood below the demands node, the demands' calculation object and
-    // the views that refresh meanwhile would take it for a demand.
-    TBaseFormHooks& hooks = BaseFormHooks();
-    const auto ask = hooks.OpenFileName;
-    bool refused = false;
-    hooks.OpenFileName = [&](const QString& Filter, const QString& Ext, const QString& Dir, QString& File) {
-        bool chosen = false;
-        if (ask) {
-            chosen = ask(Filter, Ext, Dir, File);
-        } else {
-            QFileDialog d(nullptr, QString(), Dir, QStringLiteral("%1 (*.%2)").arg(DefName, Ext));
-            d.setFileMode(QFileDialog::ExistingFile);
-            d.setDefaultSuffix(Ext);
-            d.setOption(QFileDialog::DontUseNativeDialog);
-            chosen = d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty();
-            if (chosen) File = d.selectedFiles().first();
-        }
-        if (!chosen) return false;
-        try {
-            TKVSubData scratch;
-            ReadObjectFromFile(File, scratch, true);
-            refused = scratch.FormClassName != QLatin1String("TDemandForm");
-        } catch (...) {
-            // Unreadable: the load itself reports it.
-        }
-        return !refused;
-    };
-    struct TRestore {
-        TBaseFormHooks& H;
-        std::function<bool(const QString&, const QString&, const QString&, QString&)> Ask;
-        ~TRestore() { H.OpenFileName = Ask; }
-    } restore{hooks, ask};
-    LoadMatchingItem(*this, QStringLiteral("TDemandForm"));
-    if (refused) axsMessageDlg(QLatin1String(LoadedDataMismatchText), mtError, {mbOK}, 0);
+    LoadCheckedItem(*this, [](const TKVSubData& Node) { return Node.FormClassName == QLatin1String("TDemandForm"); });
 }
 
 void RegisterDemandEditorsUi()

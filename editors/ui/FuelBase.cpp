@@ -7,9 +7,12 @@
 #include "editors/ui/DemandBaseForm.h"
 #include "editors/ui/FuelsForm.h"
 #include "editors/ui/KXDataOverviewFuelsForm.h"
+#include "document/ObjectStreaming.h"
+#include "editors/ui/StStorageBaseForm.h"
 #include "foundation/axsDialogs.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QFileDialog>
 
 namespace kx {
 
@@ -42,6 +45,49 @@ TKVSubData* LoadMatchingItem(TKVBaseForm& Form, const QString& FormClass)
     return nullptr;
 }
 
+TKVSubData* LoadCheckedItem(TKVBaseForm& Form, const std::function<bool(const TKVSubData& Node)>& Accept)
+{
+    TBaseFormHooks& hooks = BaseFormHooks();
+    const auto ask = hooks.OpenFileName;
+    bool refused = false;
+    hooks.OpenFileName = [&](const QString& Filter, const QString& Ext, const QString& Dir, QString& File) {
+        bool chosen = false;
+        if (ask) {
+            chosen = ask(Filter, Ext, Dir, File);
+        } else {
+            QFileDialog d(nullptr, QString(), Dir, QStringLiteral("%1 (*.%2)").arg(Form.DefName, Ext));
+            d.setFileMode(QFileDialog::ExistingFile);
+            d.setDefaultSuffix(Ext);
+            d.setOption(QFileDialog::DontUseNativeDialog);
+            chosen = d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty();
+            if (chosen) File = d.selectedFiles().first();
+        }
+        if (!chosen) return false;
+        try {
+            TKVSubData scratch;
+            ReadObjectFromFile(File, scratch, true);
+            refused = !Accept(scratch);
+        } catch (...) {
+            // Unreadable: the load itself reports it.
+        }
+        return !refused;
+    };
+    struct TRestore {
+        TBaseFormHooks& H;
+        std::function<bool(const QString&, const QString&, const QString&, QString&)> Ask;
+        ~TRestore() { H.OpenFileName = Ask; }
+    } restore{hooks, ask};
+    TKVSubData* node = Form.Load(Form.CategoryFilter(), Form.FileExt, QStringLiteral("Save") + Form.FileExt,
+                                 Form.FNewLevel, true, Form.DefDataClassName, Form.DefFormClassName, nullptr);
+    if (refused || (node && !Accept(*node))) {
+        axsMessageDlg(QLatin1String(LoadedDataMismatchText), mtError, {mbOK}, 0);
+        if (node)
+            if (TKVMain* alt = Form.Alternative()) alt->DelData(node, false);
+        return nullptr;
+    }
+    return node;
+}
+
 void TFuelBase::LoadItemClick() { LoadMatchingItem(*this, QStringLiteral("TFuelsForm")); }
 
 TKVBaseData* TFuelBase::AddData()
@@ -63,6 +109,7 @@ void RegisterEditorsUi()
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
                                                      [] { return new TKXDataOverviewFuelsForm(); });
     RegisterDemandEditorsUi();
+    RegisterStorageEditorsUi();
 }
 
 }  // namespace kx
