@@ -12,13 +12,13 @@ namespace kx {
 std::vector<TUnitChartLine> UnitChartLines(const TGraphResultDefine& G)
 {
     std::vector<TUnitChartLine> lines;
-    const auto& m = G.SeriesDataMat;
-    if (G.GraphType == gtLineSeriesXValue) {
+    const auto& m = G.FGraphDataSpec->FSeriesDataMat;
+    if (G.FGraphVisualSpec->FGraphType == gtLineSeriesXValue) {
         if (m.empty()) return lines;
         const std::vector<double>& x = m[0];
         for (size_t r = 1; r < m.size(); ++r) {
             TUnitChartLine l;
-            l.Name = G.SeriesNames.value(qsizetype(r - 1));
+            l.Name = G.FGraphDataSpec->FSeriesNameList.value(qsizetype(r - 1));
             for (size_t c = 1; c < std::min(x.size(), m[r].size()); ++c) l.Points.emplace_back(x[c], m[r][c]);
             std::stable_sort(l.Points.begin(), l.Points.end(),
                              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
@@ -27,7 +27,7 @@ std::vector<TUnitChartLine> UnitChartLines(const TGraphResultDefine& G)
     } else {
         for (size_t r = 0; r < m.size(); ++r) {
             TUnitChartLine l;
-            l.Name = G.SeriesNames.value(qsizetype(r));
+            l.Name = G.FGraphDataSpec->FSeriesNameList.value(qsizetype(r));
             for (size_t c = 0; c < m[r].size(); ++c) l.Points.emplace_back(double(c), m[r][c]);
             lines.push_back(std::move(l));
         }
@@ -51,12 +51,12 @@ void TUnitEditorChart::Draw(const TGraphResultDefine& G, const QString& BottomTi
         for (const QPointF& p : l.Points) d.Add(p.x(), p.y());
         AddSeries(l.Name, std::move(d));
     }
-    SetTitleText(G.GraphName);
+    SetTitleText(G.FGraphDataSpec->FGraphName);
     SetBottomTitle(BottomTitle);
     SetLeftTitle(LeftTitle);
     double lo = 0, hi = 0;
     if (XRange(lo, hi)) SetBottomRange(lo, hi > lo ? hi : lo + 1);
-    chart()->legend()->setVisible(G.ShowLegend);
+    chart()->legend()->setVisible(G.FGraphVisualSpec->FShowLegend);
     ApplyLook();
 }
 

@@ -14,7 +14,7 @@
 namespace kx {
 
 // The lines of a definition: with gtLineSeriesXValue the first data row holds the x
-// values and each further row one line (named by SeriesNames in order), column 0 being
+// values and each further row one line (named by FSeriesNameList in order), column 0 being
 // the label slot; with gtLineSeries every row is a line over the column positions. The
 // points of a line are in ascending x.
 struct TUnitChartLine {

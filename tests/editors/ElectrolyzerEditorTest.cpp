@@ -146,7 +146,7 @@ TEST_F(ElectrolyzerEditor, TheChartShowsTheEfficiencyOverLoadOfTheThreeRows)
         EXPECT_NEAR(lines[0].Points[i].y(), expected[i][1], 1e-9) << i;
     }
     EXPECT_EQ(f->PowercurvesGraph->SeriesCount(), 1);
-    EXPECT_EQ(f->PowercurvesGraphData().GraphName, "Efficiency vs Load");
+    EXPECT_EQ(f->PowercurvesGraphData().FGraphDataSpec->FGraphName, "Efficiency vs Load");
     // The polymer membrane: part load 27 % at 65 * 1.15, minimum 4 %.
     f->cbElectrolyzerType->setCurrentIndex(1);
     const std::vector<TUnitChartLine> pem = UnitChartLines(f->PowercurvesGraphData());
