@@ -250,7 +250,8 @@ void CensusOfWindows(THookCensus& C)
                     UnitTypeToFormClassName, SetupNewProductionUnit)
     AddSlot(C, "TEnergyPlant.OnPreSetData", bool(TEnergyPlant::OnPreSetData));
     AddSlot(C, "TEnergyPlant.OnPostSetData", bool(TEnergyPlant::OnPostSetData));
-    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart)
+    KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart,
+                    ShowQChartEditor)
     KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
 }
 

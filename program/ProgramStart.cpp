@@ -95,6 +95,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     };
     // The function page's conversion graph opens the charts' editor.
     ExtCondFormHooks().ShowChartEditor = [](QChart* Chart, QWidget* Parent) { ShowChartEditor(Chart, Parent); };
+    ChartUtilityHooks().ShowQChartEditor = [](QChart* Chart, QWidget* Parent) { ShowChartEditor(Chart, Parent); };
     // The ribbon's "Time series overview" and the overview dialogs' help.
     MainFormServices().ShowTimeSeriesOverview = [](TKXMainForm& Form) { ShowTimeSeriesOverview(&Form); };
     OverviewDialogHooks().ShowHelpContext = [](int32_t Context) {

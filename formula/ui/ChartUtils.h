@@ -38,6 +38,8 @@ struct TChartUtilityHooks {
     std::function<void(TReportCanvas& Canvas, const std::function<void(TKxChart& Chart)>& Draw, double X1, double Y1,
                        double X2, double Y2)>
         PrintChart;
+    // The chart editor for a plain Qt chart (pies, bars), modal; empty: no editor.
+    std::function<void(QChart* Chart, QWidget* Parent)> ShowQChartEditor;
 };
 TChartUtilityHooks& ChartUtilityHooks();
 

@@ -23,11 +23,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QToolButton>
@@ -169,6 +173,24 @@ TEST_F(ProductionCharts, OneAlternativesPiesAreTheAnnualReportsBalanceRows)
         EXPECT_NEAR(shares, 100, 0.1);
         pie.cbDisplayValues->setChecked(false);
         EXPECT_FALSE(pie.cbValueType->isEnabled());
+        // A double click and the mouse-up after it open the program's chart editor.
+        QString editor;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                d && d->objectName() == QLatin1String("ChartEditor")) {
+                editor = d->objectName();
+                d->reject();
+            }
+        });
+        closer.start();
+        QWidget* viewport = pie.Charts[0]->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->rect().center());
+        closer.stop();
+        EXPECT_EQ(editor, QStringLiteral("ChartEditor"));
+        EXPECT_FALSE(pie.fDoubleClicked);
     });
     EXPECT_EQ(CurrentKVMain(), &alt);
     const QList<QStringList> rows = AnnualReport(alt);

@@ -19,6 +19,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 #include <QtCore/QBuffer>
+#include <QtCore/QEvent>
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -192,6 +193,7 @@ void TProductionChartBaseForm::CreateCharts()
         auto* view = new QChartView(new QChart(), box);
         view->setRenderHint(QPainter::Antialiasing, true);
         view->chart()->setAnimationOptions(QChart::NoAnimation);
+        view->viewport()->installEventFilter(this);
         boxLayout->addWidget(view);
         panelLayout->addWidget(box);
         dock->addWidget(panel, 1);
@@ -201,6 +203,21 @@ void TProductionChartBaseForm::CreateCharts()
         Alternatives.push_back(list.Items(a));
     }
     SeriesOf.assign(Charts.size(), {});
+}
+
+bool TProductionChartBaseForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::MouseButtonDblClick) {
+        fDoubleClicked = true;
+    } else if (Event->type() == QEvent::MouseButtonRelease && fDoubleClicked) {
+        fDoubleClicked = false;
+        for (QChartView* v : Charts)
+            if (v->viewport() == Watched && ChartUtilityHooks().ShowQChartEditor) {
+                ChartUtilityHooks().ShowQChartEditor(v->chart(), this);
+                return true;
+            }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TProductionChartBaseForm::SetupCharts()

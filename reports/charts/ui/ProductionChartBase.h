@@ -151,8 +151,12 @@ public:
     bool CurrentlyUpdatingControls = false;
     bool IsLoadingData = false;
 
+    // A double click on a chart: the next mouse-up on it opens the chart editor.
+    bool fDoubleClicked = false;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Draws the model of chart Chart on its Qt chart.
     virtual void RenderChart(int32_t Chart) = 0;
     void RenderCharts();
