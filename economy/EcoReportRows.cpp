@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <utility>
 
 namespace kx {
 
@@ -196,9 +197,12 @@ void AddValueRow(TEcoReportList& List, const QString& Caption, bool ResultRow, i
 void AddScaledArrayAndClear(std::vector<double>& Result, int32_t Factor, const std::vector<double>& A,
                             std::vector<double>& B)
 {
-    Result.assign(A.size(), 0.0);
-    for (size_t i = 0; i < A.size(); ++i) Result[i] = A[i] + Factor * (i < B.size() ? B[i] : 0.0);
+    // Summed aside: the reports add a section into a running total in place, so Result
+    // may be A or B, and neither may be cleared before it is read nor after it is written.
+    std::vector<double> sum(A.size(), 0.0);
+    for (size_t i = 0; i < A.size(); ++i) sum[i] = A[i] + Factor * (i < B.size() ? B[i] : 0.0);
     std::fill(B.begin(), B.end(), 0.0);
+    Result = std::move(sum);
 }
 
 int32_t SignificantDecimals(double x)

@@ -96,7 +96,8 @@ void AddBoldLine(TEcoReportList& List, const QString& Text, int32_t Size, TTabsT
 // (and, in the annual kinds, the section total as the shown total).
 void AddValueRow(TEcoReportList& List, const QString& Caption, bool ResultRow, int32_t Sign,
                  std::vector<double>& RunningTotal, std::vector<double>& SectionTotal, std::vector<double>& Values);
-// Result[i] = A[i] + Factor * B[i] over A; then B is 0.
+// Result[i] = A[i] + Factor * B[i] over A; then B is 0 (unless B is Result itself,
+// which keeps the sum).
 void AddScaledArrayAndClear(std::vector<double>& Result, int32_t Factor, const std::vector<double>& A,
                             std::vector<double>& B);
 // The decimals (0 to 3) that show x without losing digits up to three places.

@@ -34,8 +34,10 @@ double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceAr
     if (APayPriceArtEx.size() < APayAmountArtEX.size()) throw ERangeError();
     for (size_t i = 0; i < APayAmountArtEX.size(); ++i) {
         APayAmountArtEX[i]->SetecoPrivateWire(ownDemand);
+        // The price formula keeps its payment as data object: whether its series is a
+        // spot market's (and so takes the electricity price given) is read from the
+        // payment, and a price formula reads no load point.
         APayAmountArtEX[i]->SetDataObj(APowerCurve);
-        APayPriceArtEx[i]->SetDataObj(APowerCurve);
     }
     if (TKXArtExpression* de = APayAmountArtEX[0]->DataExpr()) de->SetProdUnitID(UniqueID());
 

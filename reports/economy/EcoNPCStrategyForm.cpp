@@ -524,12 +524,8 @@ void TEcoNPCStrategyForm::CostTable(int32_t UnitNdx, const TPriorityPeriods& M, 
     list.AddObject(h1, NpcFmt(true, 3, ttRepDef));
     list.AddObject(h2, NpcFmt(true, 3, ttRepDef));
     std::vector<double> values(cols, 0.0), total(cols, 0.0), section(cols, 0.0), cost(cols, 0.0);
-    // Cost := Cost + Total, Total := 0 (the helper's result must not be its input).
-    auto addTotal = [&] {
-        std::vector<double> sum;
-        AddScaledArrayAndClear(sum, 1, cost, total);
-        cost = sum;
-    };
+    // Cost := Cost + Total, Total := 0.
+    auto addTotal = [&] { AddScaledArrayAndClear(cost, 1, cost, total); };
     for (TKXArtExpression* a : FFormulas.Amounts) a->SetNPCProdUnitNdx(UnitNdx);
     EcoReportState().NpcUnitIndex = UnitNdx;
     AddRevenueRows(values, FYearNdx, QStringLiteral("Revenues"), list);

@@ -23,6 +23,7 @@
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/StrategyPriorities.h"
 #include "units/StStorageFuelData.h"
 #include "tests/units/StoragesFixture.h"
 
@@ -467,6 +468,40 @@ TEST_F(EndToEndSpotRun, SeriesPricedPaymentsOnASpotMarketWithoutTariffPeriods)
 // A price series formula of the series' symbol alone is no formula: the series is a
 // function of the time ("SPOT(_)"). The run stops with the payment's and the formula's
 // name in its error, not only with the run's general failure.
+// The CHP unit's net production cost per MWh of heat at full load (10 MW gas, 5 MW heat,
+// 4 MW electricity) prices the power sale at the electricity price it is asked at, both
+// without a time (the strategy report, the series' operation-impact test) and at an
+// hour of the run (the priority path gives the hour's spot price): the sale is
+// -4/5 x price, the gas at its fixed price 10/5 x 35 whatever the electricity price.
+TEST_F(EndToEndSpotRun, TheNetProductionCostPricesTheSaleAtTheGivenSpotPrice)
+{
+    TStorageAlt A = MakeSpotProject();
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    TEnergyPlant& Chp = *Units->GetProdUnit(0);
+    TNPCFormulaSet F;
+    F.Build(ectNPO, false);
+    ASSERT_EQ(F.Prices.size(), 3u);
+    const size_t SaleNdx = size_t(Sale->PaymentNdx), GasNdx = size_t(Gas->PaymentNdx);
+    for (const TDateTime T : {0.0, EncodeDate(2024, 1, 15) + 13.0 / 24}) {
+        std::vector<double> Aar;
+        const auto Npc = [&](double Price) {
+            return Chp.CalcNPCPriority(F.Prices, F.Amounts, 0, T, Price, nullptr, Aar, true, -2147483647.0, false);
+        };
+        const double At100 = Npc(100);
+        ASSERT_EQ(Aar.size(), 3u);
+        EXPECT_NEAR(Aar[SaleNdx], -0.8 * 100, 1e-9) << "time " << T;
+        EXPECT_NEAR(Aar[GasNdx], 2 * 35, 1e-9) << "time " << T;
+        const double At2000 = Npc(2000);
+        EXPECT_NEAR(Aar[SaleNdx], -0.8 * 2000, 1e-9) << "time " << T;
+        EXPECT_NEAR(Aar[GasNdx], 2 * 35, 1e-9) << "time " << T;
+        EXPECT_NEAR(At2000 - At100, -0.8 * 1900, 1e-6) << "time " << T;
+        // The price formulas still belong to their payments after the call.
+        EXPECT_EQ(F.Prices[SaleNdx]->DataObj(), Sale);
+    }
+}
+
 TEST_F(EndToEndSpotRun, APriceSeriesOfTheSymbolAloneStopsTheRunNamingPaymentAndFormula)
 {
     TStorageAlt A = MakeSpotProject();

@@ -159,6 +159,25 @@ TEST(ReportRowHelpers, DecimalsScaledSumsAndCells)
     EXPECT_EQ(AppendZeroCell("\tHeat"), "\tHeat\t0");
 }
 
+// The reports add a section into a running total in place (Cost := Cost + Total): the
+// result may be the same array as A or as B, and must still be A + Factor x B.
+TEST(ReportRowHelpers, ScaledSumIntoItsOwnInput)
+{
+    std::vector<double> cost{10, 20, 30}, total{1, 2, 3};
+    AddScaledArrayAndClear(cost, 1, cost, total);  // the result is A
+    EXPECT_EQ(cost, (std::vector<double>{11, 22, 33}));
+    EXPECT_EQ(total, (std::vector<double>{0, 0, 0}));
+
+    std::vector<double> a{10, 20, 30}, b{1, 2, 3};
+    AddScaledArrayAndClear(b, -2, a, b);  // the result is B: the sum, not the clearing
+    EXPECT_EQ(b, (std::vector<double>{8, 16, 24}));
+
+    std::vector<double> same{1, 2, 3}, sum;
+    AddScaledArrayAndClear(sum, 3, same, same);  // A is B
+    EXPECT_EQ(sum, (std::vector<double>{4, 8, 12}));
+    EXPECT_EQ(same, (std::vector<double>{0, 0, 0}));
+}
+
 // --- printing ---------------------------------------------------------------------------------------
 
 class ReportRowsPrint : public ReportRows {
