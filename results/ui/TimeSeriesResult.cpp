@@ -1794,22 +1794,101 @@ void TTimeSeriesResultForm::AddPaymentOverlays()
     }
 }
 
+void TTimeSeriesResultForm::AddExternalConditionSeries(int32_t AWeatherNdx)
+{
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const TExtCondWeather* w = ext ? ext->GetWeather(AWeatherNdx) : nullptr;
+    if (!w) return;
+    TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, false);
+    x.BaseWeather = w;
+    x.ZeroIsGap = false;
+    if (const TTimeValue* data = w->GetACalcWeatherData(FYearNdx)) DrawInto(*data, x, false);
+    AddSeriesToChart(x, w->GetDataName(), ResultColor(uint32_t(w->Color())), true);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::ApplyWeatherAxis(TKxChart& Chart, const TExtCondWeather& W)
+{
+    // The automatic range first; the item's fixed bounds replace its ends.
+    Chart.SetLeftAutomatic(true);
+    if (W.YAxisAutoMin() && W.YAxisAutoMax()) return;
+    const double lo = W.YAxisAutoMin() ? Chart.LeftMin() : W.YAxisMin();
+    const double hi = W.YAxisAutoMax() ? Chart.LeftMax() : W.YAxisMax();
+    // A minimum above the maximum is refused: the axis stays automatic, silently.
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return;
+    Chart.SetLeftRange(lo, hi);
+}
+
+void TTimeSeriesResultForm::AddPaymentSeries(int32_t APaymentNdx)
+{
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    if (!eco || APaymentNdx < 0 || APaymentNdx >= int32_t(eco->ListOfPayments().size())) return;
+    const TEconomyData* p = eco->ListOfPayments()[size_t(APaymentNdx)];
+    const TTimeValue* data = p ? p->GetAIncomeTS(FYearNdx) : nullptr;
+    // No series for the year: an empty chart, without overlays.
+    if (!data) return;
+    TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesPayments"), TResultSeriesKind::Line, false);
+    x.BasePayment = p;
+    DrawInto(*data, x, false);
+    const QString name = p->NameWithParentName.isEmpty() ? p->GetDataName() : p->NameWithParentName;
+    AddSeriesToChart(x, name, ResultColor(DefaultSeriesColor(APaymentNdx)), true);
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddProductionCostSeries(int32_t AFuelNdx)
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TFuels* carrier = fuels ? fuels->GetData(AFuelNdx) : nullptr;
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (carrier && plants) {
+        const QString n = carrier->GetDataName();
+        for (int32_t i = 0; i < plants->ProductionUnitCount(); ++i) {
+            TEnergyPlant* u = plants->GetProdUnit(i);
+            if (!u || !u->ProductionCostTimeSeries) continue;
+            const auto entry = u->ProductionCostTimeSeries->find(n);
+            if (entry == u->ProductionCostTimeSeries->end()) continue;
+            if (FYearNdx < 0 || FYearNdx >= int32_t(entry->second.size())) continue;
+            const TTimeValue* costs = entry->second[size_t(FYearNdx)].get();
+            if (!costs) continue;
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(*costs, x, false);
+            AddSeriesToChart(x, u->GetDataName(),
+                             ResultColor(uint32_t(u->GetPrimaryGraphComponents().GetColor())), true);
+        }
+    }
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddResourceSeries(int32_t AFuelNdx)
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (const TFuels* f = fuels ? fuels->GetData(AFuelNdx) : nullptr) AddCarrierBalanceSeries(*f);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
 {
     TKxChart* chart = GetChart(AChartNdx);
     if (!chart || AChartNdx >= int32_t(ChartSeries.size())) return;
     FBuildChart = AChartNdx;
     try {
-        if (AGraphTypeNdx >= 400 && AGraphTypeNdx <= 499) {
-            const TFuelDataCalc* fuels = GetFuelDataCalc();
-            if (const TFuels* f = fuels ? fuels->GetData(AGraphTypeNdx - 400) : nullptr) AddCarrierBalanceSeries(*f);
+        if (AGraphTypeNdx >= -1000 && AGraphTypeNdx <= -501)
+            AddPaymentSeries(AGraphTypeNdx + 1000);
+        else if (AGraphTypeNdx >= -500 && AGraphTypeNdx <= -299)
+            AddExternalConditionSeries(AGraphTypeNdx + 500);
+        else if (AGraphTypeNdx >= 1 && AGraphTypeNdx <= 49)
+            AddProductionCostSeries(AGraphTypeNdx - 1);
+        else if (AGraphTypeNdx >= 400 && AGraphTypeNdx <= 499)
+            AddResourceSeries(AGraphTypeNdx - 400);
+        else {
+            // Markets, priorities and stores get their series from their own builders;
+            // until then the chart keeps its axes and title and carries the overlays.
+            AddExternalConditionOverlays();
+            AddPaymentOverlays();
         }
-        // The other ranges (payments, external conditions, markets, production costs and
-        // stores) get their series from their own builders; until then the chart keeps
-        // its axes and title. Every graph carries the user's overlays; a payment graph
-        // only those of payments.
-        if (AGraphTypeNdx < -1000 || AGraphTypeNdx > -501) AddExternalConditionOverlays();
-        AddPaymentOverlays();
     } catch (...) {
         FBuildChart = -1;
         throw;
@@ -1817,6 +1896,10 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
     TResultSeriesList& list = ChartSeries[size_t(AChartNdx)];
     if ((AGraphTypeNdx < -100 || AGraphTypeNdx > -9) && list.size() > 2) SortResultSeries(list);
     RedrawChart(AChartNdx);
+    if (AGraphTypeNdx >= -1000 && AGraphTypeNdx <= -501) chart->SetLeftAutomatic(true);
+    if (AGraphTypeNdx >= -500 && AGraphTypeNdx <= -299)
+        if (const TExtCondWeather* w = GetExtCondCalc() ? GetExtCondCalc()->GetWeather(AGraphTypeNdx + 500) : nullptr)
+            ApplyWeatherAxis(*chart, *w);
     if (AGraphTypeNdx >= -9) {
         double mn = 0, mx = 0;
         bool any = false;

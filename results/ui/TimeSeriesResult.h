@@ -163,6 +163,14 @@ public:
     // whose graph list names the graph.
     void AddExternalConditionOverlays();
     void AddPaymentOverlays();
+    // The graphs of single items: one time series (with the item's own left-axis
+    // settings), one payment, the production costs of one carrier, one carrier's balance.
+    void AddExternalConditionSeries(int32_t AWeatherNdx);
+    void AddPaymentSeries(int32_t APaymentNdx);
+    void AddProductionCostSeries(int32_t AFuelNdx);
+    void AddResourceSeries(int32_t AFuelNdx);
+    // The left axis of a time-series graph as its item sets it.
+    static void ApplyWeatherAxis(TKxChart& Chart, const class TExtCondWeather& W);
 
     // --- option check boxes -------------------------------------------------------------------
     // Every series of every chart whose Tag lies in [ALow, AHigh] is active exactly when

@@ -1,0 +1,195 @@
+// The graphs of single items in "Production, graphic" on a calculated two-site plant:
+// a time series with the left-axis settings its item keeps, payments, and the
+// production costs of a carrier, one line per unit that has them.
+#include "app/ui/KXRibbon.h"
+#include "document/KVMain.h"
+#include "document/RepFormDataRegister.h"
+#include "economy/EcoDataCalc.h"
+#include "economy/EconomyData.h"
+#include "examples/TwoSitePlant.h"
+#include "formula/KVCPersistent.h"
+#include "formula/ui/KxChartView.h"
+#include "results/ui/TimeSeriesResult.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "tests/results_ui/ResultsUiFixture.h"
+#include "tests/support/UiTestSupport.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+
+#include <QtCharts/QValueAxis>
+#include <QtGui/QAction>
+
+namespace kx {
+namespace {
+
+using namespace kx::examples;
+
+QColor Bgr(uint32_t C)
+{
+    return QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF));
+}
+
+class ResultChartItemGraphs : public test::StartedChartWindows {
+protected:
+    void SetUp() override
+    {
+        test::StartedChartWindows::SetUp();
+        if (HasFatalFailure()) return;
+        BuildTwoSitePlant(*Alt, TTwoSiteOptions{});
+    }
+    TTimeSeriesResultForm* Open()
+    {
+        QAction* button = FForm->Ribbon()->Action(QStringLiteral("bbtProductionGraphic"));
+        EXPECT_NE(button, nullptr);
+        if (!button) return nullptr;
+        button->trigger();
+        return dynamic_cast<TTimeSeriesResultForm*>(OpenedReportForm(100));
+    }
+    static void Rebuild(TTimeSeriesResultForm& W)
+    {
+        W.FreeData();
+        W.GetData(true, true);
+    }
+    static int32_t EntryOf(const TTimeSeriesResultForm& W, int32_t GraphTypeNdx)
+    {
+        for (int32_t i = 0; i < int32_t(W.GAr.size()); ++i)
+            if (W.GAr[size_t(i)].GraphTypeNdx == GraphTypeNdx) return i;
+        return -1;
+    }
+    static int32_t WeatherNdx(const TExtCondWeather& W)
+    {
+        for (int32_t i = 0; i < GetExtCondCalc()->GetWeatherCount(); ++i)
+            if (GetExtCondCalc()->GetWeather(i) == &W) return i;
+        return -1;
+    }
+};
+
+TEST_F(ResultChartItemGraphs, TimeSeriesGraphDrawsZerosAndKeepsItsItemsAxisSettings)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    TExtCondWeather& spot = SeriesOfSymbol(*Alt, plant::Spot);
+    const int32_t g = EntryOf(*w, WeatherNdx(spot) - 500);
+    ASSERT_GE(g, 0);
+    const TResultSeriesList& list = w->ChartSeries[size_t(g)];
+    ASSERT_FALSE(list.empty());
+    const TResultSeries& s = *list.front();
+    EXPECT_EQ(s.ClassName, QStringLiteral("TUpdateLineSeriesWeather"));
+    EXPECT_EQ(s.Title, spot.GetDataName());
+    EXPECT_EQ(s.BaseWeather, &spot);
+    EXPECT_EQ(s.Color, Bgr(uint32_t(spot.Color())));
+    EXPECT_FALSE(s.ZeroIsGap) << "a price of 0 is drawn";
+    const TTimeValue* calc = spot.GetACalcWeatherData(0);
+    ASSERT_NE(calc, nullptr);
+    ASSERT_FALSE(s.StepX.empty());
+    for (size_t k = 0; k < s.StepX.size(); k += 97) ASSERT_NEAR(s.StepY[k], calc->Value(s.StepX[k]), 1e-9);
+
+    TKxChart* chart = w->GetChart(g);
+    ASSERT_NE(chart, nullptr);
+    const double autoMin = chart->LeftMin(), autoMax = chart->LeftMax();
+    ASSERT_LT(autoMin, autoMax);
+    struct TCase {
+        bool AutoMin, AutoMax;
+        double Min, Max, WantMin, WantMax;
+    };
+    const TCase cases[] = {
+        {false, true, -20, 0, -20, autoMax},              // fixed minimum only
+        {true, false, 0, 500, autoMin, 500},              // fixed maximum only
+        {false, false, -5, 200, -5, 200},                 // both fixed
+        {false, false, 50, 10, autoMin, autoMax},         // refused: automatic, no message
+    };
+    for (const TCase& c : cases) {
+        spot.SetYAxisAutoMin(c.AutoMin);
+        spot.SetYAxisAutoMax(c.AutoMax);
+        spot.SetYAxisMin(c.Min);
+        spot.SetYAxisMax(c.Max);
+        Rebuild(*w);
+        chart = w->GetChart(g);
+        ASSERT_NE(chart, nullptr);
+        EXPECT_DOUBLE_EQ(chart->LeftMin(), c.WantMin) << c.Min << ".." << c.Max;
+        EXPECT_DOUBLE_EQ(chart->LeftMax(), c.WantMax) << c.Min << ".." << c.Max;
+    }
+}
+
+TEST_F(ResultChartItemGraphs, PaymentGraphsTakeThePaletteColourOfTheirPlace)
+{
+    AddPayment(*Alt, QStringLiteral("Revenues"), QStringLiteral("Rent"), QStringLiteral("1"), 10, QString());
+    AddPayment(*Alt, QStringLiteral("Revenues"), QStringLiteral("Fee"), QStringLiteral("1"), 0, QString());
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    const std::vector<TEconomyData*>& payments = GetEconomyDataCalc()->ListOfPayments();
+    ASSERT_GE(payments.size(), size_t(2));
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < int32_t(payments.size()); ++i) {
+        const int32_t g = EntryOf(*w, i - 1000);
+        ASSERT_GE(g, 0) << i;
+        const TResultSeriesList& list = w->ChartSeries[size_t(g)];
+        const TTimeValue* ts = payments[size_t(i)]->GetAIncomeTS(0);
+        if (!ts) {
+            EXPECT_TRUE(list.empty()) << "no series for the year: an empty chart without overlays";
+            continue;
+        }
+        ++drawn;
+        ASSERT_FALSE(list.empty());
+        const TResultSeries& s = *list.front();
+        EXPECT_EQ(s.ClassName, QStringLiteral("TUpdateLineSeriesPayments"));
+        EXPECT_EQ(s.BasePayment, payments[size_t(i)]);
+        const QString name = payments[size_t(i)]->NameWithParentName.isEmpty() ? payments[size_t(i)]->GetDataName()
+                                                                                : payments[size_t(i)]->NameWithParentName;
+        EXPECT_EQ(s.Title, name);
+        EXPECT_EQ(s.Color, Bgr(DefaultSeriesColor(i)));
+        EXPECT_FALSE(s.ZeroIsGap);
+        ASSERT_FALSE(s.StepX.empty());
+        for (size_t k = 0; k < s.StepX.size(); k += 101) ASSERT_NEAR(s.StepY[k], ts->Value(s.StepX[k]), 1e-9);
+        EXPECT_TRUE(w->GetChart(g)->LeftAutomatic());
+    }
+    EXPECT_GE(drawn, 2) << "both payments have a series of the calculated year";
+}
+
+TEST_F(ResultChartItemGraphs, ProductionCostsOneLinePerUnitThatHasThem)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int32_t heat = GetFuelDataCalc()->UIDToNdx(kHeatFuelID);
+    const QString heatName = GetFuelDataCalc()->FuelName(heat);
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    ASSERT_GE(plants->ProductionUnitCount(), 2);
+    // The first unit gets costs of its own for the shown year (as the calculation leaves
+    // them); the second has an entry for the carrier but none for the year.
+    TEnergyPlant* first = plants->GetProdUnit(0);
+    TEnergyPlant* second = plants->GetProdUnit(1);
+    for (TEnergyPlant* u : {first, second})
+        if (!u->ProductionCostTimeSeries) u->ProductionCostTimeSeries = std::make_unique<TFuelSeriesDic>();
+    auto& costs = (*first->ProductionCostTimeSeries)[heatName];
+    costs.clear();
+    costs.push_back(std::make_unique<TTimeValue>());
+    const double day = 1.0 / 24;
+    const double start = w->CBegin();
+    for (int h = 0; h < 48; ++h) costs[0]->InsertTimeValue(start + h * day, h % 4 == 0 ? 0.0 : 30.0 + h);
+    auto& none = (*second->ProductionCostTimeSeries)[heatName];
+    none.clear();
+    none.push_back(nullptr);
+    for (int32_t i = 2; i < plants->ProductionUnitCount(); ++i)
+        if (TEnergyPlant* u = plants->GetProdUnit(i); u && u->ProductionCostTimeSeries)
+            u->ProductionCostTimeSeries->erase(heatName);
+    Rebuild(*w);
+    const int32_t g = EntryOf(*w, heat + 1);
+    ASSERT_GE(g, 0);
+    std::vector<const TResultSeries*> lines;
+    for (const auto& s : w->ChartSeries[size_t(g)])
+        if (s->ClassName == QStringLiteral("TLineSeriesSpec")) lines.push_back(s.get());
+    ASSERT_EQ(lines.size(), size_t(1));
+    EXPECT_EQ(lines[0]->Title, first->GetDataName());
+    EXPECT_EQ(lines[0]->Color, Bgr(uint32_t(first->GetPrimaryGraphComponents().GetColor())));
+    ASSERT_GE(lines[0]->StepY.size(), size_t(8));
+    EXPECT_DOUBLE_EQ(lines[0]->StepY[0], 0.0) << "a cost of 0 is drawn, not a gap";
+    EXPECT_DOUBLE_EQ(lines[0]->StepY[1], 31.0);
+    EXPECT_FALSE(lines[0]->ZeroIsGap);
+}
+
+}  // namespace
+}  // namespace kx
