@@ -16,6 +16,7 @@
 #include "formula/ui/KxChartView.h"
 #include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/DateUtils.h"
+#include "sites/ConnectedMarket.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
@@ -1869,6 +1870,126 @@ void TTimeSeriesResultForm::AddResourceSeries(int32_t AFuelNdx)
     AddPaymentOverlays();
 }
 
+bool TTimeSeriesResultForm::IsOutOfPriceRange(double AValue)
+{
+    return AValue < -1999999000.0 || AValue > 997999000.0;
+}
+
+void TTimeSeriesResultForm::AddMarketPriceLine(int32_t AWeatherNdx, bool AZeroIsGap)
+{
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const TExtCondWeather* w = ext && AWeatherNdx >= 0 ? ext->GetWeather(AWeatherNdx) : nullptr;
+    if (!w) return;
+    TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, false);
+    x.BaseWeather = w;
+    if (const TTimeValue* data = w->GetACalcWeatherData(FYearNdx)) DrawInto(*data, x, AZeroIsGap);
+    x.ZeroIsGap = AZeroIsGap;
+    x.MissingIsGap = !AZeroIsGap;
+    AddSeriesToChart(x, w->GetDataName(), ResultColor(uint32_t(w->Color())), true);
+}
+
+void TTimeSeriesResultForm::AddSpotMarketSeries(int32_t AMarketNdx)
+{
+    const TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const TPriorityPeriods* market =
+        markets && AMarketNdx < markets->GetMarketCount(mmtWholesale) ? markets->GetData(mmtWholesale, AMarketNdx) : nullptr;
+    const bool inMax = GraphCalledBy() == tgcKaloriMax;
+    if (market && ext) {
+        // In the main program a price of 0 is no price; in the trading module it is one.
+        const int32_t w = ext->UIDToNdxWeather(market->ExternID());
+        AddMarketPriceLine(w, inMax);
+        if (const TExtCondWeather* price = w >= 0 ? ext->GetWeather(w) : nullptr)
+            if (price->PrognosisID() != 0) AddMarketPriceLine(ext->UIDToNdxWeather(price->PrognosisID()), inMax);
+    }
+    if (market && ext && inMax) {
+        for (TMainMarketType kind : {mmtRegPowerUp, mmtRegPowerDown})
+            if (markets->GetMarketCount(kind) > AMarketNdx)
+                if (const TPriorityPeriods* r = markets->GetData(kind, AMarketNdx))
+                    AddMarketPriceLine(ext->UIDToNdxWeather(r->ExternID()), true);
+        // The spot bidding prices of the units that sell on this market.
+        TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+        for (int32_t i = 0; plants && i < plants->ProductionUnitCount(); ++i) {
+            TEnergyPlant* u = plants->GetProdUnit(i);
+            if (!u || u->ElectricityMarketID() == 0 ||
+                markets->UidToElecPriceTSID(u->ElectricityMarketID()) != double(market->ExternID()))
+                continue;
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            const TConnectedMarket* cm = u->ConnectedMarketByMainMarket(mmtWholesale);
+            if (const TTimeValue* bids = cm ? cm->GetASpotBiddingPriceTimeSeries(FYearNdx) : nullptr) {
+                // A bid outside the valid price range is a marker (no bid): a gap.
+                const std::vector<double>& v = bids->ValuesArray();
+                if (std::any_of(v.begin(), v.end(), IsOutOfPriceRange)) {
+                    TTimeValue shown;
+                    shown.Reserve(bids->Count());
+                    for (size_t k = 0; k < v.size() && k < bids->Times().size(); ++k)
+                        shown.InsertTimeValue(bids->Times()[k], IsOutOfPriceRange(v[k]) ? 2147483647.0 : v[k]);
+                    DrawInto(shown, x, false);
+                } else {
+                    DrawInto(*bids, x, false);
+                }
+            }
+            x.MissingIsGap = true;
+            // A unit without bidding prices still gets its legend entry.
+            AddSeriesToChart(x, u->GetDataName(), ResultColor(uint32_t(u->GetPrimaryGraphComponents().GetColor())),
+                             true);
+        }
+    }
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddSimpleStorageSeries(int32_t AFuelNdx)
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TFuels* c = fuels ? fuels->GetData(AFuelNdx) : nullptr;
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    if (!c || !stores) return;
+    const int32_t site = GetSiteNdx();
+    const int32_t n = stores->GetNumberOfSimpleStores(c->UniqueID(), site);
+    // No store of the carrier here: an empty chart, not even the overlays.
+    if (n == 0) return;
+    const double scale = c->GetGraphUnitScaleFactor();
+    const int32_t step = std::max(1, CalcStepMinutes());
+    TTimeValue capacity;
+    const double begin = CBegin(), end = CEnd();
+    for (int64_t k = 0;; ++k) {
+        const double t = begin + double(k) * step / 1440.0;
+        if (t >= end - 1e-9) break;
+        double v = 0;
+        for (int32_t s = 0; s < n; ++s)
+            if (TStStorageFuelData* d = stores->GetSimpleStore(site, s, c->UniqueID())) v += d->StorageCapacity(t, true);
+        capacity.InsertTimeValue(t, v * scale);
+    }
+    TResultSeries& cap = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(capacity, cap, true);
+    AddSeriesToChart(cap, QStringLiteral("Storage capacity"), PickFreeSeriesColor(Qt::white), true);
+    // The stores' contents share the calculation's time grid: summed point by point.
+    std::vector<double> times, sum;
+    bool first = true;
+    for (int32_t s = 0; s < n; ++s) {
+        const TStStorageFuelData* d = stores->GetSimpleStore(site, s, c->UniqueID());
+        const TTimeValue* ts = d ? d->GetAStorageContentTimeSeries(FYearNdx) : nullptr;
+        if (!ts) continue;
+        const std::vector<double>& add = ts->ValuesArray();
+        if (first) {
+            times = ts->Times();
+            sum = add;
+            first = false;
+            continue;
+        }
+        for (size_t k = 0; k < sum.size() && k < add.size(); ++k) sum[k] += add[k];
+    }
+    TTimeValue content;
+    content.Reserve(int32_t(times.size()));
+    for (size_t k = 0; k < times.size() && k < sum.size(); ++k) content.InsertTimeValue(times[k], sum[k] * scale);
+    TResultSeries& con = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(content, con, false);
+    AddSeriesToChart(con, QStringLiteral("Storage content"), PickFreeSeriesColor(Qt::white), true);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
 {
     TKxChart* chart = GetChart(AChartNdx);
@@ -1883,6 +2004,10 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
             AddProductionCostSeries(AGraphTypeNdx - 1);
         else if (AGraphTypeNdx >= 400 && AGraphTypeNdx <= 499)
             AddResourceSeries(AGraphTypeNdx - 400);
+        else if (AGraphTypeNdx >= -100 && AGraphTypeNdx <= -51 && IsMarketModuleSelected())
+            AddSpotMarketSeries(AGraphTypeNdx + 100);
+        else if (AGraphTypeNdx >= 500 && AGraphTypeNdx <= 599)
+            AddSimpleStorageSeries(AGraphTypeNdx - 500);
         else {
             // Markets, priorities and stores get their series from their own builders;
             // until then the chart keeps its axes and title and carries the overlays.

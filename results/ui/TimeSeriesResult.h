@@ -171,6 +171,12 @@ public:
     void AddResourceSeries(int32_t AFuelNdx);
     // The left axis of a time-series graph as its item sets it.
     static void ApplyWeatherAxis(TKxChart& Chart, const class TExtCondWeather& W);
+    // The spot market's price, its prognosis and, in the main program, the regulating
+    // prices and the spot bidding prices of the units selling there.
+    void AddSpotMarketSeries(int32_t AMarketNdx);
+    // Capacity and content of the simple stores of one carrier at the shown site(s).
+    void AddSimpleStorageSeries(int32_t AFuelNdx);
+    static bool IsOutOfPriceRange(double AValue);
 
     // --- option check boxes -------------------------------------------------------------------
     // Every series of every chart whose Tag lies in [ALow, AHigh] is active exactly when
@@ -264,6 +270,7 @@ private:
     void AddTransmissionSeries(const TFuels& ACarrier);
     void AddImbalanceSeries(const TFuels& ACarrier);
     int32_t CalcStepMinutes() const;
+    void AddMarketPriceLine(int32_t AWeatherNdx, bool AZeroIsGap);
     TResultSeries& NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec);
     void DrawInto(const class TTimeValue& S, TResultSeries& X, bool ZeroIsGap = true) const;
 

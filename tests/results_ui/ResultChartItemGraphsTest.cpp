@@ -12,7 +12,12 @@
 #include "results/ui/TimeSeriesResult.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/ConnectedMarket.h"
 #include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "units/PriorityPeriodsCalc.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
 #include "tests/results_ui/ResultsUiFixture.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondCalc.h"
@@ -189,6 +194,122 @@ TEST_F(ResultChartItemGraphs, ProductionCostsOneLinePerUnitThatHasThem)
     EXPECT_DOUBLE_EQ(lines[0]->StepY[0], 0.0) << "a cost of 0 is drawn, not a gap";
     EXPECT_DOUBLE_EQ(lines[0]->StepY[1], 31.0);
     EXPECT_FALSE(lines[0]->ZeroIsGap);
+}
+
+TEST_F(ResultChartItemGraphs, SpotMarketPriceAndTheUnitsBiddingPrices)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    ASSERT_EQ(markets->GetMarketCount(mmtWholesale), 1);
+    const TPriorityPeriods* market = markets->GetData(mmtWholesale, 0);
+    TExtCondWeather& spot = SeriesOfSymbol(*Alt, plant::Spot);
+    ASSERT_EQ(market->ExternID(), spot.UniqueID());
+    // A unit selling on the market, with bidding prices of its own.
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    TEnergyPlant* seller = nullptr;
+    for (int32_t i = 0; i < plants->ProductionUnitCount() && !seller; ++i)
+        if (TEnergyPlant* u = plants->GetProdUnit(i); u && u->ConnectedMarketByMainMarket(mmtWholesale)) seller = u;
+    ASSERT_NE(seller, nullptr) << "the plant sells electricity on the spot market";
+    seller->SetElectricityMarketID(market->UniqueID());
+    TConnectedMarket* cm = seller->ConnectedMarketByMainMarket(mmtWholesale);
+    const double t0 = w->CBegin(), h = 1.0 / 24;
+    struct TCase {
+        std::vector<double> Bids;
+        std::vector<bool> Gap;
+    };
+    const TCase cases[] = {
+        {{50, 0, -1999999000.0, 997999000.0}, {false, false, false, false}},  // all valid: unchanged
+        {{50, 1.0e9, 60, -2.0e9}, {false, true, false, true}},               // out of range: gaps
+    };
+    for (const TCase& c : cases) {
+        auto bids = std::make_unique<TTimeValue>();
+        for (size_t k = 0; k < c.Bids.size(); ++k) bids->InsertTimeValue(t0 + double(k) * h, c.Bids[k]);
+        cm->SetASpotBiddingPriceTimeSeries(0, bids.get());
+        Rebuild(*w);
+        cm->SetASpotBiddingPriceTimeSeries(0, nullptr);
+        const int32_t g = EntryOf(*w, -100);
+        ASSERT_GE(g, 0);
+        const TResultSeriesList& list = w->ChartSeries[size_t(g)];
+        const TResultSeries* price = nullptr;
+        const TResultSeries* bid = nullptr;
+        for (const auto& s : list) {
+            if (s->ClassName == QStringLiteral("TUpdateLineSeriesWeather") && s->BaseWeather == &spot) price = s.get();
+            if (s->ClassName == QStringLiteral("TLineSeriesSpec") && s->Title == seller->GetDataName()) bid = s.get();
+        }
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->Title, spot.GetDataName());
+        EXPECT_TRUE(price->ZeroIsGap) << "in the main program a price of 0 is no price";
+        ASSERT_NE(bid, nullptr);
+        EXPECT_EQ(bid->Color, Bgr(uint32_t(seller->GetPrimaryGraphComponents().GetColor())));
+        EXPECT_TRUE(bid->ShowInLegend);
+        ASSERT_GE(bid->Drawn.X.size(), size_t(1));
+        // What the chart draws: a gap (null) exactly at the marked steps.
+        for (size_t k = 0; k < c.Bids.size(); ++k) {
+            const double x = t0 + double(k) * h;
+            bool isNull = false, found = false;
+            for (size_t p = 0; p < bid->Drawn.X.size(); ++p)
+                if (std::abs(bid->Drawn.X[p] - x) < 1e-9) {
+                    found = true;
+                    isNull = isNull || std::isnan(bid->Drawn.Y[p]);
+                    if (!std::isnan(bid->Drawn.Y[p])) {
+                        EXPECT_DOUBLE_EQ(bid->Drawn.Y[p], c.Bids[k]) << k;
+                    }
+                    break;
+                }
+            EXPECT_TRUE(found) << k;
+            EXPECT_EQ(isNull, c.Gap[k]) << k << " of " << c.Bids[1];
+        }
+    }
+}
+
+TEST_F(ResultChartItemGraphs, SimpleStoresCapacityAndSummedContent)
+{
+    const uint32_t site1 = FirstSiteId(*Alt);
+    std::vector<TStStorageFuelData*> tanks;
+    for (double cap : {100.0, 50.0}) {
+        auto& store = NewItem<TStStorageFuelData>(*Alt, Node(*Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
+                                                  QStringLiteral("Tank %1").arg(cap));
+        store.SetSiteID(site1);
+        store.SetFuelId(kHeatFuelID);
+        store.SetMaxCapacity(cap);
+        store.SetPrimoStorage(0);
+        store.SetIncludeLoss(false);
+        tanks.push_back(&store);
+    }
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int32_t heat = GetFuelDataCalc()->UIDToNdx(kHeatFuelID);
+    ASSERT_DOUBLE_EQ(GetFuelDataCalc()->GetData(heat)->GetGraphUnitScaleFactor(), 1.0);
+    const int32_t g = EntryOf(*w, 500 + heat);
+    ASSERT_GE(g, 0);
+    const TResultSeriesList& list = w->ChartSeries[size_t(g)];
+    const TResultSeries* cap = nullptr;
+    const TResultSeries* content = nullptr;
+    for (const auto& s : list) {
+        if (s->Title == QStringLiteral("Storage capacity")) cap = s.get();
+        if (s->Title == QStringLiteral("Storage content")) content = s.get();
+    }
+    ASSERT_NE(cap, nullptr);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(cap->ClassName, QStringLiteral("TLineSeriesSpec"));
+    // One value a calculation step over the shown span, each the sum of the capacities.
+    const double steps = (w->CEnd() - w->CBegin()) * 24;
+    EXPECT_NEAR(double(cap->StepX.size()), steps, 1.0);
+    for (double v : cap->StepY) ASSERT_DOUBLE_EQ(v, 150.0);
+    EXPECT_TRUE(cap->ZeroIsGap) << "a step without capacity is a gap";
+    // The content is the stores' point-by-point sum.
+    const TTimeValue* a = tanks[0]->GetAStorageContentTimeSeries(0);
+    const TTimeValue* b = tanks[1]->GetAStorageContentTimeSeries(0);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(content->ZeroIsGap);
+    ASSERT_FALSE(content->StepX.empty());
+    double total = 0;
+    for (size_t k = 0; k < content->StepX.size(); ++k) {
+        ASSERT_NEAR(content->StepY[k], a->Value(content->StepX[k]) + b->Value(content->StepX[k]), 1e-9) << k;
+        total += content->StepY[k];
+    }
+    EXPECT_GT(total, 0) << "the stores were used";
 }
 
 }  // namespace
