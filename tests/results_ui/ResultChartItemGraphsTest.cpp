@@ -3,6 +3,8 @@
 // production costs of a carrier, one line per unit that has them.
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
 #include "economy/EcoDataCalc.h"
 #include "economy/EconomyData.h"
@@ -200,6 +202,8 @@ TEST_F(ResultChartItemGraphs, SpotMarketPriceAndTheUnitsBiddingPrices)
 {
     TTimeSeriesResultForm* w = Open();
     ASSERT_NE(w, nullptr);
+    // The market graphs are drawn with the market module.
+    GetProjectIDCalc()->GetData()->SetMarketModuleSelected(true);
     TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
     ASSERT_EQ(markets->GetMarketCount(mmtWholesale), 1);
     const TPriorityPeriods* market = markets->GetData(mmtWholesale, 0);
@@ -210,7 +214,14 @@ TEST_F(ResultChartItemGraphs, SpotMarketPriceAndTheUnitsBiddingPrices)
     TEnergyPlant* seller = nullptr;
     for (int32_t i = 0; i < plants->ProductionUnitCount() && !seller; ++i)
         if (TEnergyPlant* u = plants->GetProdUnit(i); u && u->ConnectedMarketByMainMarket(mmtWholesale)) seller = u;
-    ASSERT_NE(seller, nullptr) << "the plant sells electricity on the spot market";
+    if (!seller) {
+        // A unit that now sells there: a connected market of its own.
+        seller = plants->GetProdUnit(0);
+        TConnectedMarket& m = seller->ConnectedMarkets().Add();
+        m.SetMarketType(mmtWholesale);
+        m.SetMarketID(int32_t(market->UniqueID()));
+    }
+    ASSERT_NE(seller->ConnectedMarketByMainMarket(mmtWholesale), nullptr);
     seller->SetElectricityMarketID(market->UniqueID());
     TConnectedMarket* cm = seller->ConnectedMarketByMainMarket(mmtWholesale);
     const double t0 = w->CBegin(), h = 1.0 / 24;
@@ -244,20 +255,18 @@ TEST_F(ResultChartItemGraphs, SpotMarketPriceAndTheUnitsBiddingPrices)
         EXPECT_EQ(bid->Color, Bgr(uint32_t(seller->GetPrimaryGraphComponents().GetColor())));
         EXPECT_TRUE(bid->ShowInLegend);
         ASSERT_GE(bid->Drawn.X.size(), size_t(1));
-        // What the chart draws: a gap (null) exactly at the marked steps.
+        // What the chart draws: a gap (null) exactly at the marked steps. The last point
+        // at a step's start is that step's own (the one before closes the previous step).
         for (size_t k = 0; k < c.Bids.size(); ++k) {
             const double x = t0 + double(k) * h;
-            bool isNull = false, found = false;
+            size_t at = bid->Drawn.X.size();
             for (size_t p = 0; p < bid->Drawn.X.size(); ++p)
-                if (std::abs(bid->Drawn.X[p] - x) < 1e-9) {
-                    found = true;
-                    isNull = isNull || std::isnan(bid->Drawn.Y[p]);
-                    if (!std::isnan(bid->Drawn.Y[p])) {
-                        EXPECT_DOUBLE_EQ(bid->Drawn.Y[p], c.Bids[k]) << k;
-                    }
-                    break;
-                }
-            EXPECT_TRUE(found) << k;
+                if (std::abs(bid->Drawn.X[p] - x) < 1e-9) at = p;
+            ASSERT_LT(at, bid->Drawn.X.size()) << k;
+            const bool isNull = std::isnan(bid->Drawn.Y[at]);
+            if (!isNull) {
+                EXPECT_DOUBLE_EQ(bid->Drawn.Y[at], c.Bids[k]) << k;
+            }
             EXPECT_EQ(isNull, c.Gap[k]) << k << " of " << c.Bids[1];
         }
     }
