@@ -1990,6 +1990,97 @@ void TTimeSeriesResultForm::AddSimpleStorageSeries(int32_t AFuelNdx)
     AddPaymentOverlays();
 }
 
+bool TTimeSeriesResultForm::InletOutletStore(int32_t AStoreNdx, IStStorageInletOutletData*& AStore,
+                                             TStStorageBaseData*& AData, const TFuels*& ACarrier) const
+{
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    AStore = stores && fuels ? stores->GetInletOutletStore(GetSiteNdx(), AStoreNdx) : nullptr;
+    AData = AStore ? dynamic_cast<TStStorageBaseData*>(AStore->GetStoreData()) : nullptr;
+    ACarrier = AData ? fuels->GetDataUID(AStore->GetStoreFuelID()) : nullptr;
+    return ACarrier != nullptr;
+}
+
+// A copy of S (none: empty) with every value multiplied by F.
+static TTimeValue ScaledCopy(const TTimeValue* S, double F)
+{
+    TTimeValue w;
+    if (S) w.Assign(*S);
+    w.MulNumberToAll(F);
+    return w;
+}
+
+void TTimeSeriesResultForm::AddInletOutletStorageSeries(int32_t AStoreNdx)
+{
+    IStStorageInletOutletData* store;
+    TStStorageBaseData* d;
+    const TFuels* c;
+    if (!InletOutletStore(AStoreNdx, store, d, c)) return;
+    const double f = 1.0 / c->GetEnergyUnitScaleFactor(c->GetGraphUnitStr());
+    TTimeValue capacity;
+    d->StorageCapacityTimeSeries(FYearNdx, capacity);
+    capacity.MulNumberToAll(f);
+    TResultSeries& cap = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(capacity, cap, true);
+    AddSeriesToChart(cap, QStringLiteral("Storage capacity"), PickFreeSeriesColor(Qt::white), true);
+    TResultSeries& con = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(ScaledCopy(d->GetAStorageContentTimeSeries(FYearNdx), f), con, false);
+    AddSeriesToChart(con, QStringLiteral("Storage content"), PickFreeSeriesColor(Qt::white), true);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddInletOutletPowerSeries(int32_t AStoreNdx)
+{
+    IStStorageInletOutletData* store;
+    TStStorageBaseData* d;
+    const TFuels* c;
+    if (!InletOutletStore(AStoreNdx, store, d, c)) return;
+    const double graph = c->GetEnergyUnitScaleFactor(c->GetGraphUnitStr());
+    const double f1 = 1.0 / graph;
+    TResultSeries& out = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(ScaledCopy(store->GetAInternalOutputTimeSeries(FYearNdx), f1), out, false);
+    AddSeriesToChart(out, store->GetOutletConsuming(), PickFreeSeriesColor(Qt::white), true);
+    TResultSeries& in = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+    DrawInto(ScaledCopy(store->GetAInternalInputTimeSeries(FYearNdx), f1), in, true);
+    in.Stacked = true;
+    AddSeriesToChart(in, store->GetInletProducing(), PickFreeSeriesColor(Qt::white), true);
+    const double f2 = graph * c->GetEnergyUnitScaleFactor(d->CapacityUnitStr());
+    const int32_t step = std::max(1, CalcStepMinutes());
+    if (const uint32_t id = store->GetOutflowTimeSeries(); id != 0) {
+        const TExtCondCalc* ext = GetExtCondCalc();
+        const TExtCondWeather* w = ext ? ext->GetWeatherUID(id) : nullptr;
+        TTimeValue flow;
+        if (const TTimeValue* calc = w ? w->GetACalcWeatherData(FYearNdx) : nullptr)
+            calc->ResampleInto(flow, CBegin(), CEnd(), step);
+        flow.MulNumberToAll(f2);
+        TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+        DrawInto(flow, x, true);
+        AddSeriesToChart(x, store->GetOutflowStr(), PickFreeSeriesColor(Qt::white), true);
+    }
+    if (store->GetInflowTimeSeries() != 0) {
+        TTimeValue flow;
+        for (int64_t k = 0;; ++k) {
+            const double t = CBegin() + double(k) * step / 1440.0;
+            if (t >= CEnd() - 1e-9) break;
+            flow.InsertTimeValue(t, store->GetInFlowMeanValue(t, t + step / 1440.0, FYearNdx) * f2);
+        }
+        TResultSeries& x = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+        DrawInto(flow, x, true);
+        x.Stacked = true;
+        AddSeriesToChart(x, store->GetInflowStr(), PickFreeSeriesColor(Qt::white), true);
+    }
+    if (d->IncludeLoss()) {
+        // The loss series is multiplied by the factor the other lines divide by.
+        TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+        DrawInto(ScaledCopy(d->GetAStorageLossTimeSeries(FYearNdx), graph), x, false);
+        AddSeriesToChart(x, QStringLiteral("%1 storage loss").arg(d->GetDataName()), PickFreeSeriesColor(Qt::white),
+                         true);
+    }
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
 {
     TKxChart* chart = GetChart(AChartNdx);
@@ -2008,6 +2099,10 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
             AddSpotMarketSeries(AGraphTypeNdx + 100);
         else if (AGraphTypeNdx >= 500 && AGraphTypeNdx <= 599)
             AddSimpleStorageSeries(AGraphTypeNdx - 500);
+        else if (AGraphTypeNdx >= 600 && AGraphTypeNdx <= 699)
+            AddInletOutletPowerSeries(AGraphTypeNdx - 600);
+        else if (AGraphTypeNdx >= 700 && AGraphTypeNdx <= 799)
+            AddInletOutletStorageSeries(AGraphTypeNdx - 700);
         else {
             // Markets, priorities and stores get their series from their own builders;
             // until then the chart keeps its axes and title and carries the overlays.

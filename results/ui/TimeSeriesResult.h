@@ -177,6 +177,9 @@ public:
     // Capacity and content of the simple stores of one carrier at the shown site(s).
     void AddSimpleStorageSeries(int32_t AFuelNdx);
     static bool IsOutOfPriceRange(double AValue);
+    // Flows into and out of one inlet/outlet store, and its capacity and content.
+    void AddInletOutletPowerSeries(int32_t AStoreNdx);
+    void AddInletOutletStorageSeries(int32_t AStoreNdx);
 
     // --- option check boxes -------------------------------------------------------------------
     // Every series of every chart whose Tag lies in [ALow, AHigh] is active exactly when
@@ -271,6 +274,8 @@ private:
     void AddImbalanceSeries(const TFuels& ACarrier);
     int32_t CalcStepMinutes() const;
     void AddMarketPriceLine(int32_t AWeatherNdx, bool AZeroIsGap);
+    bool InletOutletStore(int32_t AStoreNdx, class IStStorageInletOutletData*& AStore, class TStStorageBaseData*& AData,
+                          const TFuels*& ACarrier) const;
     TResultSeries& NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec);
     void DrawInto(const class TTimeValue& S, TResultSeries& X, bool ZeroIsGap = true) const;
 

@@ -321,5 +321,54 @@ TEST_F(ResultChartItemGraphs, SimpleStoresCapacityAndSummedContent)
     EXPECT_GT(total, 0) << "the stores were used";
 }
 
+TEST_F(ResultChartItemGraphs, InletOutletStoreFlowsDrawTheOutletsZerosAndGapTheInlets)
+{
+    auto& battery = NewItem<TStStorageFuelData>(*Alt, Node(*Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
+                                                QStringLiteral("Battery"));
+    battery.SetSiteID(FirstSiteId(*Alt));
+    battery.SetFuelId(kElectricityFuelID);
+    battery.InitializeResultArray(12);
+    battery.SetCapacityType(ctBattery);
+    battery.SetUseCharging(true);
+    battery.SetIncludeLoss(true);
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    const TDateTime t0 = w->CBegin();
+    const auto hourly = [&](std::initializer_list<double> Values) {
+        auto tv = new TTimeValue;
+        int h = 0;
+        for (double v : Values) tv->InsertTimeValue(t0 + h++ / 24.0, v);
+        tv->InsertTimeValue(t0 + h / 24.0, 0);
+        return tv;
+    };
+    battery.SetAInternalOutputTimeSeries(0, hourly({10, 0, -2}));
+    battery.SetAInternalInputTimeSeries(0, hourly({0, 8, 0}));
+    Rebuild(*w);
+    const TResultSeriesList* power = nullptr;
+    for (size_t g = 0; g < w->GAr.size(); ++g)
+        if (w->GAr[g].GraphTypeNdx >= 600 && w->GAr[g].GraphTypeNdx <= 699)
+            for (const auto& s : w->ChartSeries[g])
+                if (s->Title == battery.GetOutletConsuming()) power = &w->ChartSeries[g];
+    ASSERT_NE(power, nullptr) << "the battery has a power graph";
+    const auto find = [&](const QString& Title) -> const TResultSeries* {
+        for (const auto& s : *power)
+            if (s->Title == Title) return s.get();
+        return nullptr;
+    };
+    const TResultSeries* out = find(battery.GetOutletConsuming());
+    const TResultSeries* in = find(battery.GetInletProducing());
+    ASSERT_TRUE(out && in);
+    EXPECT_FALSE(out->ZeroIsGap) << "the outlet draws its zeros";
+    EXPECT_TRUE(in->ZeroIsGap) << "an inlet step of 0 is a gap";
+    EXPECT_EQ(in->Kind, TResultSeriesKind::Area);
+    ASSERT_GE(out->StepY.size(), size_t(3));
+    EXPECT_DOUBLE_EQ(out->StepY[0], 10.0);
+    EXPECT_DOUBLE_EQ(out->StepY[2], -2.0);
+    EXPECT_NE(find(QStringLiteral("Battery storage loss")), nullptr);
+    // Neither outflow nor inflow series: no lines for them.
+    EXPECT_EQ(find(battery.GetOutflowStr()), nullptr);
+    EXPECT_EQ(find(battery.GetInflowStr()), nullptr);
+}
+
 }  // namespace
 }  // namespace kx
