@@ -257,6 +257,17 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
 {
     setObjectName(QStringLiteral("TimeSeriesResultForm"));
     setWindowTitle(QStringLiteral("Production, graphic"));
+    // "Reset Axis" is offered on a time-series graph whose left axis has a fixed end.
+    MenuResetAxis1 = PopupMenu1->addAction(QStringLiteral("Reset Axis"));
+    MenuResetAxis1->setVisible(false);
+    connect(MenuResetAxis1, &QAction::triggered, this, [this] { MenuResetAxis1Click(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        for (int32_t i = 0; i < int32_t(GAr.size()); ++i)
+            if (TKxChart* c = GetChart(i); c && c->isVisible() && c->rect().contains(c->mapFromGlobal(QCursor::pos()))) {
+                PopupMenu1Popup(i);
+                return;
+            }
+    });
     // The operation-income line above the charts.
     paOperationIncome = new QWidget(this);
     paOperationIncome->setFixedHeight(24);
@@ -2079,6 +2090,27 @@ void TTimeSeriesResultForm::AddInletOutletPowerSeries(int32_t AStoreNdx)
     }
     AddExternalConditionOverlays();
     AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::PopupMenu1Popup(int32_t AChartNdx)
+{
+    TKxChart* chart = GetChart(AChartNdx);
+    if (!chart) return;
+    GraphIndexUnderMouse = AChartNdx;
+    if (chart->Tag >= -500 && chart->Tag <= -299) MenuResetAxis1->setVisible(!chart->LeftAutomatic());
+}
+
+void TTimeSeriesResultForm::MenuResetAxis1Click()
+{
+    TKxChart* chart = GetChart(ActiveChartNdx);
+    if (!chart) return;
+    chart->SetLeftAutomatic(true);
+    // The item keeps the reset, so the graph is automatic the next time it is built.
+    if (chart->Tag >= -500 && chart->Tag <= -299)
+        if (TExtCondWeather* w = GetExtCondCalc() ? GetExtCondCalc()->GetWeather(chart->Tag + 500) : nullptr) {
+            w->SetYAxisAutoMin(true);
+            w->SetYAxisAutoMax(true);
+        }
 }
 
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)

@@ -232,6 +232,11 @@ public:
               *cbCheckBoxesInlegend = nullptr, *cbGroupDemand = nullptr, *cbGroupLosses = nullptr,
               *cbGroupConsumptions = nullptr, *cbGroupTrans = nullptr, *cbSelectVisible = nullptr;
     QAction* menuShowInOwnWindow = nullptr;
+    QAction* MenuResetAxis1 = nullptr;
+    // The context menu opened on chart AChartNdx: remembers it and shows "Reset Axis"
+    // on a time-series graph exactly when its left axis is not automatic.
+    void PopupMenu1Popup(int32_t AChartNdx);
+    void MenuResetAxis1Click();
 
     void FormResize() override;
 

@@ -370,5 +370,31 @@ TEST_F(ResultChartItemGraphs, InletOutletStoreFlowsDrawTheOutletsZerosAndGapTheI
     EXPECT_EQ(find(battery.GetInflowStr()), nullptr);
 }
 
+TEST_F(ResultChartItemGraphs, ResetAxisIsOfferedOnAFixedTimeSeriesAxisAndStoredInTheItem)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    TExtCondWeather& spot = SeriesOfSymbol(*Alt, plant::Spot);
+    const int32_t g = EntryOf(*w, WeatherNdx(spot) - 500);
+    ASSERT_GE(g, 0);
+    w->PopupMenu1Popup(g);
+    EXPECT_FALSE(w->MenuResetAxis1->isVisible()) << "automatic at both ends";
+    spot.SetYAxisAutoMin(false);
+    spot.SetYAxisMin(-20);
+    Rebuild(*w);
+    w->PopupMenu1Popup(g);
+    EXPECT_TRUE(w->MenuResetAxis1->isVisible());
+    EXPECT_EQ(w->GraphIndexUnderMouse, g);
+    w->ActiveChartNdx = g;
+    w->MenuResetAxis1->trigger();
+    EXPECT_TRUE(w->GetChart(g)->LeftAutomatic());
+    EXPECT_TRUE(spot.YAxisAutoMin());
+    EXPECT_TRUE(spot.YAxisAutoMax());
+    Rebuild(*w);
+    EXPECT_TRUE(w->GetChart(g)->LeftAutomatic()) << "built again from the item";
+    w->PopupMenu1Popup(g);
+    EXPECT_FALSE(w->MenuResetAxis1->isVisible());
+}
+
 }  // namespace
 }  // namespace kx
