@@ -72,7 +72,7 @@ void StackResultSeries(TResultSeriesList& Series)
                 t += y;
                 upper = t;
             }
-            if (y == 0 && s->ZeroIsGap) {
+            if ((y == 0 && s->ZeroIsGap) || (s->MissingIsGap && y == 2147483647.0)) {
                 s->Drawn.AddNull(x);
             } else {
                 s->Drawn.Add(x, upper);

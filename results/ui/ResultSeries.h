@@ -47,6 +47,8 @@ struct TResultSeries {
     // Steps of exactly 0 are gaps (the balance series), or drawn (the overlays, and the
     // sole line of a production-cost or carrier chart).
     bool ZeroIsGap = true;
+    // Steps of exactly 2147483647 (the missing-value marker of prices and bids) are gaps.
+    bool MissingIsGap = false;
     // The value of each step from StepX[k] to StepX[k + 1] (the last one to EndX),
     // in graph units.
     std::vector<double> StepX, StepY;

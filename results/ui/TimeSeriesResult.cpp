@@ -16,6 +16,7 @@
 #include "formula/ui/KxChartView.h"
 #include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/DateUtils.h"
+#include "sites/ConnectedMarket.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
@@ -256,6 +257,17 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
 {
     setObjectName(QStringLiteral("TimeSeriesResultForm"));
     setWindowTitle(QStringLiteral("Production, graphic"));
+    // "Reset Axis" is offered on a time-series graph whose left axis has a fixed end.
+    MenuResetAxis1 = PopupMenu1->addAction(QStringLiteral("Reset Axis"));
+    MenuResetAxis1->setVisible(false);
+    connect(MenuResetAxis1, &QAction::triggered, this, [this] { MenuResetAxis1Click(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        for (int32_t i = 0; i < int32_t(GAr.size()); ++i)
+            if (TKxChart* c = GetChart(i); c && c->isVisible() && c->rect().contains(c->mapFromGlobal(QCursor::pos()))) {
+                PopupMenu1Popup(i);
+                return;
+            }
+    });
     // The operation-income line above the charts.
     paOperationIncome = new QWidget(this);
     paOperationIncome->setFixedHeight(24);
@@ -1794,22 +1806,341 @@ void TTimeSeriesResultForm::AddPaymentOverlays()
     }
 }
 
+void TTimeSeriesResultForm::AddExternalConditionSeries(int32_t AWeatherNdx)
+{
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const TExtCondWeather* w = ext ? ext->GetWeather(AWeatherNdx) : nullptr;
+    if (!w) return;
+    TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, false);
+    x.BaseWeather = w;
+    x.ZeroIsGap = false;
+    if (const TTimeValue* data = w->GetACalcWeatherData(FYearNdx)) DrawInto(*data, x, false);
+    AddSeriesToChart(x, w->GetDataName(), ResultColor(uint32_t(w->Color())), true);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::ApplyWeatherAxis(TKxChart& Chart, const TExtCondWeather& W)
+{
+    // The automatic range first; the item's fixed bounds replace its ends.
+    Chart.SetLeftAutomatic(true);
+    if (W.YAxisAutoMin() && W.YAxisAutoMax()) return;
+    const double lo = W.YAxisAutoMin() ? Chart.LeftMin() : W.YAxisMin();
+    const double hi = W.YAxisAutoMax() ? Chart.LeftMax() : W.YAxisMax();
+    // A minimum above the maximum is refused: the axis stays automatic, silently.
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return;
+    Chart.SetLeftRange(lo, hi);
+}
+
+void TTimeSeriesResultForm::AddPaymentSeries(int32_t APaymentNdx)
+{
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    if (!eco || APaymentNdx < 0 || APaymentNdx >= int32_t(eco->ListOfPayments().size())) return;
+    const TEconomyData* p = eco->ListOfPayments()[size_t(APaymentNdx)];
+    const TTimeValue* data = p ? p->GetAIncomeTS(FYearNdx) : nullptr;
+    // No series for the year: an empty chart, without overlays.
+    if (!data) return;
+    TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesPayments"), TResultSeriesKind::Line, false);
+    x.BasePayment = p;
+    DrawInto(*data, x, false);
+    const QString name = p->NameWithParentName.isEmpty() ? p->GetDataName() : p->NameWithParentName;
+    AddSeriesToChart(x, name, ResultColor(DefaultSeriesColor(APaymentNdx)), true);
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddProductionCostSeries(int32_t AFuelNdx)
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TFuels* carrier = fuels ? fuels->GetData(AFuelNdx) : nullptr;
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (carrier && plants) {
+        const QString n = carrier->GetDataName();
+        for (int32_t i = 0; i < plants->ProductionUnitCount(); ++i) {
+            TEnergyPlant* u = plants->GetProdUnit(i);
+            if (!u || !u->ProductionCostTimeSeries) continue;
+            const auto entry = u->ProductionCostTimeSeries->find(n);
+            if (entry == u->ProductionCostTimeSeries->end()) continue;
+            if (FYearNdx < 0 || FYearNdx >= int32_t(entry->second.size())) continue;
+            const TTimeValue* costs = entry->second[size_t(FYearNdx)].get();
+            if (!costs) continue;
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(*costs, x, false);
+            AddSeriesToChart(x, u->GetDataName(),
+                             ResultColor(uint32_t(u->GetPrimaryGraphComponents().GetColor())), true);
+        }
+    }
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddResourceSeries(int32_t AFuelNdx)
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    if (const TFuels* f = fuels ? fuels->GetData(AFuelNdx) : nullptr) AddCarrierBalanceSeries(*f);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+bool TTimeSeriesResultForm::IsOutOfPriceRange(double AValue)
+{
+    return AValue < -1999999000.0 || AValue > 997999000.0;
+}
+
+void TTimeSeriesResultForm::AddMarketPriceLine(int32_t AWeatherNdx, bool AZeroIsGap)
+{
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const TExtCondWeather* w = ext && AWeatherNdx >= 0 ? ext->GetWeather(AWeatherNdx) : nullptr;
+    if (!w) return;
+    TResultSeries& x = NewSeries(QStringLiteral("TUpdateLineSeriesWeather"), TResultSeriesKind::Line, false);
+    x.BaseWeather = w;
+    if (const TTimeValue* data = w->GetACalcWeatherData(FYearNdx)) DrawInto(*data, x, AZeroIsGap);
+    x.ZeroIsGap = AZeroIsGap;
+    x.MissingIsGap = !AZeroIsGap;
+    AddSeriesToChart(x, w->GetDataName(), ResultColor(uint32_t(w->Color())), true);
+}
+
+void TTimeSeriesResultForm::AddSpotMarketSeries(int32_t AMarketNdx)
+{
+    const TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    const TExtCondCalc* ext = GetExtCondCalc();
+    const TPriorityPeriods* market =
+        markets && AMarketNdx < markets->GetMarketCount(mmtWholesale) ? markets->GetData(mmtWholesale, AMarketNdx) : nullptr;
+    const bool inMax = GraphCalledBy() == tgcKaloriMax;
+    if (market && ext) {
+        // In the main program a price of 0 is no price; in the trading module it is one.
+        const int32_t w = ext->UIDToNdxWeather(market->ExternID());
+        AddMarketPriceLine(w, inMax);
+        if (const TExtCondWeather* price = w >= 0 ? ext->GetWeather(w) : nullptr)
+            if (price->PrognosisID() != 0) AddMarketPriceLine(ext->UIDToNdxWeather(price->PrognosisID()), inMax);
+    }
+    if (market && ext && inMax) {
+        for (TMainMarketType kind : {mmtRegPowerUp, mmtRegPowerDown})
+            if (markets->GetMarketCount(kind) > AMarketNdx)
+                if (const TPriorityPeriods* r = markets->GetData(kind, AMarketNdx))
+                    AddMarketPriceLine(ext->UIDToNdxWeather(r->ExternID()), true);
+        // The spot bidding prices of the units that sell on this market.
+        TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+        for (int32_t i = 0; plants && i < plants->ProductionUnitCount(); ++i) {
+            TEnergyPlant* u = plants->GetProdUnit(i);
+            if (!u || u->ElectricityMarketID() == 0 ||
+                markets->UidToElecPriceTSID(u->ElectricityMarketID()) != double(market->ExternID()))
+                continue;
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            const TConnectedMarket* cm = u->ConnectedMarketByMainMarket(mmtWholesale);
+            if (const TTimeValue* bids = cm ? cm->GetASpotBiddingPriceTimeSeries(FYearNdx) : nullptr) {
+                // A bid outside the valid price range is a marker (no bid): a gap.
+                const std::vector<double>& v = bids->ValuesArray();
+                if (std::any_of(v.begin(), v.end(), IsOutOfPriceRange)) {
+                    TTimeValue shown;
+                    shown.Reserve(bids->Count());
+                    for (size_t k = 0; k < v.size() && k < bids->Times().size(); ++k)
+                        shown.InsertTimeValue(bids->Times()[k], IsOutOfPriceRange(v[k]) ? 2147483647.0 : v[k]);
+                    DrawInto(shown, x, false);
+                } else {
+                    DrawInto(*bids, x, false);
+                }
+            }
+            x.MissingIsGap = true;
+            // A unit without bidding prices still gets its legend entry.
+            AddSeriesToChart(x, u->GetDataName(), ResultColor(uint32_t(u->GetPrimaryGraphComponents().GetColor())),
+                             true);
+        }
+    }
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddSimpleStorageSeries(int32_t AFuelNdx)
+{
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const TFuels* c = fuels ? fuels->GetData(AFuelNdx) : nullptr;
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    if (!c || !stores) return;
+    const int32_t site = GetSiteNdx();
+    const int32_t n = stores->GetNumberOfSimpleStores(c->UniqueID(), site);
+    // No store of the carrier here: an empty chart, not even the overlays.
+    if (n == 0) return;
+    const double scale = c->GetGraphUnitScaleFactor();
+    const int32_t step = std::max(1, CalcStepMinutes());
+    TTimeValue capacity;
+    const double begin = CBegin(), end = CEnd();
+    for (int64_t k = 0;; ++k) {
+        const double t = begin + double(k) * step / 1440.0;
+        if (t >= end - 1e-9) break;
+        double v = 0;
+        for (int32_t s = 0; s < n; ++s)
+            if (TStStorageFuelData* d = stores->GetSimpleStore(site, s, c->UniqueID())) v += d->StorageCapacity(t, true);
+        capacity.InsertTimeValue(t, v * scale);
+    }
+    TResultSeries& cap = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(capacity, cap, true);
+    AddSeriesToChart(cap, QStringLiteral("Storage capacity"), PickFreeSeriesColor(Qt::white), true);
+    // The stores' contents share the calculation's time grid: summed point by point.
+    std::vector<double> times, sum;
+    bool first = true;
+    for (int32_t s = 0; s < n; ++s) {
+        const TStStorageFuelData* d = stores->GetSimpleStore(site, s, c->UniqueID());
+        const TTimeValue* ts = d ? d->GetAStorageContentTimeSeries(FYearNdx) : nullptr;
+        if (!ts) continue;
+        const std::vector<double>& add = ts->ValuesArray();
+        if (first) {
+            times = ts->Times();
+            sum = add;
+            first = false;
+            continue;
+        }
+        for (size_t k = 0; k < sum.size() && k < add.size(); ++k) sum[k] += add[k];
+    }
+    TTimeValue content;
+    content.Reserve(int32_t(times.size()));
+    for (size_t k = 0; k < times.size() && k < sum.size(); ++k) content.InsertTimeValue(times[k], sum[k] * scale);
+    TResultSeries& con = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(content, con, false);
+    AddSeriesToChart(con, QStringLiteral("Storage content"), PickFreeSeriesColor(Qt::white), true);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+bool TTimeSeriesResultForm::InletOutletStore(int32_t AStoreNdx, IStStorageInletOutletData*& AStore,
+                                             TStStorageBaseData*& AData, const TFuels*& ACarrier) const
+{
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    AStore = stores && fuels ? stores->GetInletOutletStore(GetSiteNdx(), AStoreNdx) : nullptr;
+    AData = AStore ? dynamic_cast<TStStorageBaseData*>(AStore->GetStoreData()) : nullptr;
+    ACarrier = AData ? fuels->GetDataUID(AStore->GetStoreFuelID()) : nullptr;
+    return ACarrier != nullptr;
+}
+
+// A copy of S (none: empty) with every value multiplied by F.
+static TTimeValue ScaledCopy(const TTimeValue* S, double F)
+{
+    TTimeValue w;
+    if (S) w.Assign(*S);
+    w.MulNumberToAll(F);
+    return w;
+}
+
+void TTimeSeriesResultForm::AddInletOutletStorageSeries(int32_t AStoreNdx)
+{
+    IStStorageInletOutletData* store;
+    TStStorageBaseData* d;
+    const TFuels* c;
+    if (!InletOutletStore(AStoreNdx, store, d, c)) return;
+    const double f = 1.0 / c->GetEnergyUnitScaleFactor(c->GetGraphUnitStr());
+    TTimeValue capacity;
+    d->StorageCapacityTimeSeries(FYearNdx, capacity);
+    capacity.MulNumberToAll(f);
+    TResultSeries& cap = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(capacity, cap, true);
+    AddSeriesToChart(cap, QStringLiteral("Storage capacity"), PickFreeSeriesColor(Qt::white), true);
+    TResultSeries& con = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(ScaledCopy(d->GetAStorageContentTimeSeries(FYearNdx), f), con, false);
+    AddSeriesToChart(con, QStringLiteral("Storage content"), PickFreeSeriesColor(Qt::white), true);
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::AddInletOutletPowerSeries(int32_t AStoreNdx)
+{
+    IStStorageInletOutletData* store;
+    TStStorageBaseData* d;
+    const TFuels* c;
+    if (!InletOutletStore(AStoreNdx, store, d, c)) return;
+    const double graph = c->GetEnergyUnitScaleFactor(c->GetGraphUnitStr());
+    const double f1 = 1.0 / graph;
+    TResultSeries& out = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+    DrawInto(ScaledCopy(store->GetAInternalOutputTimeSeries(FYearNdx), f1), out, false);
+    AddSeriesToChart(out, store->GetOutletConsuming(), PickFreeSeriesColor(Qt::white), true);
+    TResultSeries& in = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+    DrawInto(ScaledCopy(store->GetAInternalInputTimeSeries(FYearNdx), f1), in, true);
+    in.Stacked = true;
+    AddSeriesToChart(in, store->GetInletProducing(), PickFreeSeriesColor(Qt::white), true);
+    const double f2 = graph * c->GetEnergyUnitScaleFactor(d->CapacityUnitStr());
+    const int32_t step = std::max(1, CalcStepMinutes());
+    if (const uint32_t id = store->GetOutflowTimeSeries(); id != 0) {
+        const TExtCondCalc* ext = GetExtCondCalc();
+        const TExtCondWeather* w = ext ? ext->GetWeatherUID(id) : nullptr;
+        TTimeValue flow;
+        if (const TTimeValue* calc = w ? w->GetACalcWeatherData(FYearNdx) : nullptr)
+            calc->ResampleInto(flow, CBegin(), CEnd(), step);
+        flow.MulNumberToAll(f2);
+        TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+        DrawInto(flow, x, true);
+        AddSeriesToChart(x, store->GetOutflowStr(), PickFreeSeriesColor(Qt::white), true);
+    }
+    if (store->GetInflowTimeSeries() != 0) {
+        TTimeValue flow;
+        for (int64_t k = 0;; ++k) {
+            const double t = CBegin() + double(k) * step / 1440.0;
+            if (t >= CEnd() - 1e-9) break;
+            flow.InsertTimeValue(t, store->GetInFlowMeanValue(t, t + step / 1440.0, FYearNdx) * f2);
+        }
+        TResultSeries& x = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+        DrawInto(flow, x, true);
+        x.Stacked = true;
+        AddSeriesToChart(x, store->GetInflowStr(), PickFreeSeriesColor(Qt::white), true);
+    }
+    if (d->IncludeLoss()) {
+        // The loss series is multiplied by the factor the other lines divide by.
+        TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+        DrawInto(ScaledCopy(d->GetAStorageLossTimeSeries(FYearNdx), graph), x, false);
+        AddSeriesToChart(x, QStringLiteral("%1 storage loss").arg(d->GetDataName()), PickFreeSeriesColor(Qt::white),
+                         true);
+    }
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
+void TTimeSeriesResultForm::PopupMenu1Popup(int32_t AChartNdx)
+{
+    TKxChart* chart = GetChart(AChartNdx);
+    if (!chart) return;
+    GraphIndexUnderMouse = AChartNdx;
+    if (chart->Tag >= -500 && chart->Tag <= -299) MenuResetAxis1->setVisible(!chart->LeftAutomatic());
+}
+
+void TTimeSeriesResultForm::MenuResetAxis1Click()
+{
+    TKxChart* chart = GetChart(ActiveChartNdx);
+    if (!chart) return;
+    chart->SetLeftAutomatic(true);
+    // The item keeps the reset, so the graph is automatic the next time it is built.
+    if (chart->Tag >= -500 && chart->Tag <= -299)
+        if (TExtCondWeather* w = GetExtCondCalc() ? GetExtCondCalc()->GetWeather(chart->Tag + 500) : nullptr) {
+            w->SetYAxisAutoMin(true);
+            w->SetYAxisAutoMax(true);
+        }
+}
+
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
 {
     TKxChart* chart = GetChart(AChartNdx);
     if (!chart || AChartNdx >= int32_t(ChartSeries.size())) return;
     FBuildChart = AChartNdx;
     try {
-        if (AGraphTypeNdx >= 400 && AGraphTypeNdx <= 499) {
-            const TFuelDataCalc* fuels = GetFuelDataCalc();
-            if (const TFuels* f = fuels ? fuels->GetData(AGraphTypeNdx - 400) : nullptr) AddCarrierBalanceSeries(*f);
+        if (AGraphTypeNdx >= -1000 && AGraphTypeNdx <= -501)
+            AddPaymentSeries(AGraphTypeNdx + 1000);
+        else if (AGraphTypeNdx >= -500 && AGraphTypeNdx <= -299)
+            AddExternalConditionSeries(AGraphTypeNdx + 500);
+        else if (AGraphTypeNdx >= 1 && AGraphTypeNdx <= 49)
+            AddProductionCostSeries(AGraphTypeNdx - 1);
+        else if (AGraphTypeNdx >= 400 && AGraphTypeNdx <= 499)
+            AddResourceSeries(AGraphTypeNdx - 400);
+        else if (AGraphTypeNdx >= -100 && AGraphTypeNdx <= -51 && IsMarketModuleSelected())
+            AddSpotMarketSeries(AGraphTypeNdx + 100);
+        else if (AGraphTypeNdx >= 500 && AGraphTypeNdx <= 599)
+            AddSimpleStorageSeries(AGraphTypeNdx - 500);
+        else if (AGraphTypeNdx >= 600 && AGraphTypeNdx <= 699)
+            AddInletOutletPowerSeries(AGraphTypeNdx - 600);
+        else if (AGraphTypeNdx >= 700 && AGraphTypeNdx <= 799)
+            AddInletOutletStorageSeries(AGraphTypeNdx - 700);
+        else {
+            // Markets, priorities and stores get their series from their own builders;
+            // until then the chart keeps its axes and title and carries the overlays.
+            AddExternalConditionOverlays();
+            AddPaymentOverlays();
         }
-        // The other ranges (payments, external conditions, markets, production costs and
-        // stores) get their series from their own builders; until then the chart keeps
-        // its axes and title. Every graph carries the user's overlays; a payment graph
-        // only those of payments.
-        if (AGraphTypeNdx < -1000 || AGraphTypeNdx > -501) AddExternalConditionOverlays();
-        AddPaymentOverlays();
     } catch (...) {
         FBuildChart = -1;
         throw;
@@ -1817,6 +2148,10 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
     TResultSeriesList& list = ChartSeries[size_t(AChartNdx)];
     if ((AGraphTypeNdx < -100 || AGraphTypeNdx > -9) && list.size() > 2) SortResultSeries(list);
     RedrawChart(AChartNdx);
+    if (AGraphTypeNdx >= -1000 && AGraphTypeNdx <= -501) chart->SetLeftAutomatic(true);
+    if (AGraphTypeNdx >= -500 && AGraphTypeNdx <= -299)
+        if (const TExtCondWeather* w = GetExtCondCalc() ? GetExtCondCalc()->GetWeather(AGraphTypeNdx + 500) : nullptr)
+            ApplyWeatherAxis(*chart, *w);
     if (AGraphTypeNdx >= -9) {
         double mn = 0, mx = 0;
         bool any = false;

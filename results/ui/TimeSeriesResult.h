@@ -163,6 +163,23 @@ public:
     // whose graph list names the graph.
     void AddExternalConditionOverlays();
     void AddPaymentOverlays();
+    // The graphs of single items: one time series (with the item's own left-axis
+    // settings), one payment, the production costs of one carrier, one carrier's balance.
+    void AddExternalConditionSeries(int32_t AWeatherNdx);
+    void AddPaymentSeries(int32_t APaymentNdx);
+    void AddProductionCostSeries(int32_t AFuelNdx);
+    void AddResourceSeries(int32_t AFuelNdx);
+    // The left axis of a time-series graph as its item sets it.
+    static void ApplyWeatherAxis(TKxChart& Chart, const class TExtCondWeather& W);
+    // The spot market's price, its prognosis and, in the main program, the regulating
+    // prices and the spot bidding prices of the units selling there.
+    void AddSpotMarketSeries(int32_t AMarketNdx);
+    // Capacity and content of the simple stores of one carrier at the shown site(s).
+    void AddSimpleStorageSeries(int32_t AFuelNdx);
+    static bool IsOutOfPriceRange(double AValue);
+    // Flows into and out of one inlet/outlet store, and its capacity and content.
+    void AddInletOutletPowerSeries(int32_t AStoreNdx);
+    void AddInletOutletStorageSeries(int32_t AStoreNdx);
 
     // --- option check boxes -------------------------------------------------------------------
     // Every series of every chart whose Tag lies in [ALow, AHigh] is active exactly when
@@ -215,6 +232,11 @@ public:
               *cbCheckBoxesInlegend = nullptr, *cbGroupDemand = nullptr, *cbGroupLosses = nullptr,
               *cbGroupConsumptions = nullptr, *cbGroupTrans = nullptr, *cbSelectVisible = nullptr;
     QAction* menuShowInOwnWindow = nullptr;
+    QAction* MenuResetAxis1 = nullptr;
+    // The context menu opened on chart AChartNdx: remembers it and shows "Reset Axis"
+    // on a time-series graph exactly when its left axis is not automatic.
+    void PopupMenu1Popup(int32_t AChartNdx);
+    void MenuResetAxis1Click();
 
     void FormResize() override;
 
@@ -256,6 +278,9 @@ private:
     void AddTransmissionSeries(const TFuels& ACarrier);
     void AddImbalanceSeries(const TFuels& ACarrier);
     int32_t CalcStepMinutes() const;
+    void AddMarketPriceLine(int32_t AWeatherNdx, bool AZeroIsGap);
+    bool InletOutletStore(int32_t AStoreNdx, class IStStorageInletOutletData*& AStore, class TStStorageBaseData*& AData,
+                          const TFuels*& ACarrier) const;
     TResultSeries& NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec);
     void DrawInto(const class TTimeValue& S, TResultSeries& X, bool ZeroIsGap = true) const;
 

@@ -4,6 +4,8 @@
 #include "results/ui/TimeSeriesResult.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
