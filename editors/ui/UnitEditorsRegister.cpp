@@ -4,8 +4,11 @@
 #include "document/ui/KVBaseForm.h"
 #include "editors/ECUCallbackMethods.h"
 #include "editors/ui/ECUMenu.h"
+#include "editors/ui/EUBase.h"
+#include "editors/ui/EUBlowOff.h"
 #include "editors/ui/EUElectrolyzerFrm.h"
 #include "editors/ui/EUHeatPumpfrm.h"
+#include "editors/ui/EUHeatStorage.h"
 #include "editors/ui/EUProductionUnit.h"
 #include "editors/ui/EUWindFarm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
@@ -19,9 +22,13 @@ void RegisterUnitEditors()
     RegisterDataFormClass(QStringLiteral("TEUHeatPumpForm"), [] { return new TEUHeatPumpForm(); });
     RegisterDataFormClass(QStringLiteral("TEUWindfarmfrm"), [] { return new TEUWindfarmfrm(); });
     RegisterDataFormClass(QStringLiteral("TEUElectrolyzerForm"), [] { return new TEUElectrolyzerForm(); });
+    RegisterDataFormClass(QStringLiteral("TEUHeatStorage"), [] { return new TEUHeatStorage(); });
+    RegisterDataFormClass(QStringLiteral("TEUBlowOff"), [] { return new TEUBlowOff(); });
+    RegisterDataFormClass(QStringLiteral("TEnergyUnitBase"), [] { return new TEnergyUnitBase(); });
     TFormDataRegister& reg = FormDataRegister();
     // The general editor first: a node made without a form class finds it by the data class.
-    for (const char* form : {"TEUProductionUnit", "TEUHeatPumpForm", "TEUWindfarmfrm", "TEUElectrolyzerForm"})
+    for (const char* form : {"TEUProductionUnit", "TEUHeatPumpForm", "TEUWindfarmfrm", "TEUElectrolyzerForm", "TEUHeatStorage",
+                             "TEUBlowOff"})
         if (reg.NdxFromClassName(QLatin1String(form)) < 0)
             reg.RegisterDataForm(QString(), QLatin1String(form), QStringLiteral("TEnergyPlant"), QString(), -1,
                                  kdEnergyPlant);

@@ -1,7 +1,8 @@
-// "kx_tests_editors --kx-child ElectricUnitScreenshot <file.png> HeatPump|WindFarm|Electrolyzer"
+// "kx_tests_editors --kx-child ElectricUnitScreenshot <file.png> HeatPump|WindFarm|Electrolyzer|HeatStore"
 // starts the program with its main window on the district-heating plant, adds a unit of
 // that kind, fills its editor (a heat pump at its design point, a wind farm with a pasted
-// power curve scaled to 80 %, an electrolyser with water and oxygen) and saves a picture of
+// power curve scaled to 80 %, an electrolyser with water and oxygen, a heat store with its
+// loss model) and saves a picture of
 // the main window; see README.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
@@ -11,6 +12,7 @@
 #include "editors/ECUCallbackMethods.h"
 #include "editors/ui/EUElectrolyzerFrm.h"
 #include "editors/ui/EUHeatPumpfrm.h"
+#include "editors/ui/EUHeatStorage.h"
 #include "editors/ui/EUWindFarm.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
@@ -53,10 +55,15 @@ KX_TEST_CHILD(ElectricUnitScreenshot)
         const int32_t type = kind == QLatin1String("WindFarm")       ? int32_t(puWindfarm)
                              : kind == QLatin1String("Electrolyzer") ? int32_t(puElectrolyzer)
                                                                      : int32_t(puElHeatPump);
-        auto& u = examples::NewItem<TEnergyPlant>(alt, *alt.SubDataById(600), 0, "TEnergyPlant", kind);
+        const bool store = kind == QLatin1String("HeatStore");
+        auto& u = examples::NewItem<TEnergyPlant>(alt, *alt.SubDataById(600), store ? 1 : 0, "TEnergyPlant", kind);
         TKVSubData* node = alt.GetSubData(&u);
-        node->FormClassName = UnitTypeToFormClassName(type);
-        SetupNewProductionUnit(&u, nullptr, type);
+        if (store) {
+            node->FormClassName = QStringLiteral("TEUHeatStorage");
+        } else {
+            node->FormClassName = UnitTypeToFormClassName(type);
+            SetupNewProductionUnit(&u, nullptr, type);
+        }
         auto* dm = dynamic_cast<TKXDataMainForm*>(form.DataFormOf(&alt));
         if (!dm) return 1;
         dm->UpdateDataTree();
@@ -93,6 +100,12 @@ KX_TEST_CHILD(ElectricUnitScreenshot)
             e->cbWaterInput->setCurrentText(QStringLiteral("Water"));
             e->chkbxOxygenOutput->setChecked(true);
             e->cbOxygenOutput->setCurrentText(QStringLiteral("Oxygen"));
+        } else if (auto* h = dynamic_cast<TEUHeatStorage*>(ActiveDataForm(alt))) {
+            h->vVolume->setValue(1000);
+            h->vStorageUtilization->setValue(90);
+            h->includeLossCheckBox->setChecked(true);
+            h->includeLossCheckBoxClick();
+            h->vVolumeExit();
         } else {
             return 1;
         }
