@@ -6,6 +6,7 @@
 #include "document/KVSubData.h"
 #include "editors/ui/DemandBaseForm.h"
 #include "editors/ui/FuelsForm.h"
+#include "editors/ui/KXDataOverviewDemandsForm.h"
 #include "editors/ui/KXDataOverviewFuelsForm.h"
 #include "document/ObjectStreaming.h"
 #include "editors/ui/StStorageBaseForm.h"
@@ -108,6 +109,8 @@ void RegisterEditorsUi()
     RegisterUnitEditors();
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
                                                      [] { return new TKXDataOverviewFuelsForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewDemandsForm"),
+                                                     [] { return new TKXDataOverviewDemandsForm(); });
     RegisterDemandEditorsUi();
     RegisterStorageEditorsUi();
 }
