@@ -8,6 +8,7 @@
 #include "editors/ui/FuelsForm.h"
 #include "editors/ui/KXDataOverviewDemandsForm.h"
 #include "editors/ui/KXDataOverviewFuelsForm.h"
+#include "editors/ui/KXDataOverviewStoragesForm.h"
 #include "document/ObjectStreaming.h"
 #include "editors/ui/StStorageBaseForm.h"
 #include "foundation/axsDialogs.h"
@@ -111,6 +112,8 @@ void RegisterEditorsUi()
                                                      [] { return new TKXDataOverviewFuelsForm(); });
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewDemandsForm"),
                                                      [] { return new TKXDataOverviewDemandsForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewStoragesForm"),
+                                                     [] { return new TKXDataOverviewStoragesForm(); });
     RegisterDemandEditorsUi();
     RegisterStorageEditorsUi();
 }
