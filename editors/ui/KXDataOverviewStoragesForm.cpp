@@ -277,13 +277,8 @@ void TKXDataOverviewStoragesForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubDat
             // A plain number in the local format is the temperature; any other text a formula.
             double v = 0;
             if (TryStrToFloat(text(c).trimmed(), v)) {
-                if (top) {
-                    s->SetTempTopEx(QString());
-                    s->SetTempTop(v);
-                } else {
-                    s->SetTempBottomEx(QString());
-                    s->SetTempBottom(v);
-                }
+                if (top) s->SetTempTop(v);
+                else s->SetTempBottom(v);
             } else if (top) {
                 s->SetTempTopEx(formula(c));
             } else {

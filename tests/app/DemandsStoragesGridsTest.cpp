@@ -1,14 +1,17 @@
-// The demands' grid in the started program: opened from the left-side menu on the
+// The demands' and the storages' grids in the started program: opened from the left-side menu on the
 // district heating plant with demands of each way of giving (series, fixed, calculated
 // with user-defined daily ratios, function) and an index; the cells each kind shows and
 // may edit, formula texts written back in their stored form, a combo text that names
 // nothing refused, a resource change that replaces a unit the new resource lacks, the
-// add button, and the edits saved with the project and read back.
+// add button, and the edits saved with the project and read back. The storages: each
+// capacity type and a legacy store, a refused formula, the capacity-type question
+// answered No and Yes, and the edits read back.
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "editors/ui/KXDataOverviewDemandsForm.h"
+#include "editors/ui/KXDataOverviewStoragesForm.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "overviews/ui/EnergyTypeSelectionModule.h"
@@ -22,6 +25,8 @@
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondData.h"
+#include "units/StStorageFuelData.h"
+#include "units/StStorageInletOutletData.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QToolButton>
@@ -87,6 +92,11 @@ protected:
         func.SetDemandInputType(ditTimesSeriesFunc);
         func.SetFuncFormular(QStringLiteral("3\t5"));
         func.SetPowerUnitAsStr(QStringLiteral("MW"));
+        TKVSubData& stores = Node(alt, ridStorageDataCalc);
+        NewItem<TStStorageFuelData>(alt, stores, 1, "TStStorageFuelData", QStringLiteral("Tank"));
+        NewItem<TStStorageFuelData>(alt, stores, 5, "TStStorageFuelData", QStringLiteral("Batt"));
+        NewItem<TStStorageFuelData>(alt, stores, 0, "TStStorageFuelData", QStringLiteral("Gen"));
+        NewItem<TStStorageBatteryData>(alt, stores, 0, "TStStorageBatteryData", QStringLiteral("Old"));
         alt.ResetDataChanged();
     }
     void TearDown() override
@@ -151,6 +161,15 @@ protected:
         TDemandData* found = nullptr;
         ForEachNodePreOrder(*Alt().SubDataById(500), [&](TKVSubData& N) {
             if (N.BaseData() && N.BaseData()->GetDataName() == Name) found = dynamic_cast<TDemandData*>(N.BaseData());
+        });
+        return found;
+    }
+    TStStorageFuelData* StoreNamed(const QString& Name)
+    {
+        TStStorageFuelData* found = nullptr;
+        ForEachNodePreOrder(*Alt().SubDataById(650), [&](TKVSubData& N) {
+            if (N.BaseData() && N.BaseData()->GetDataName() == Name)
+                found = dynamic_cast<TStStorageFuelData*>(N.BaseData());
         });
         return found;
     }
@@ -269,6 +288,59 @@ TEST_F(DemandsStoragesGrids, AResourceChangeReplacesAMissingUnitAndACancelledAdd
     EXPECT_EQ(DemandCount(), before);
     g->AddDemandOfType(QStringLiteral("No such resource"));
     EXPECT_EQ(DemandCount(), before);
+}
+
+TEST_F(DemandsStoragesGrids, TheStoragesGridShowsEachCapacityTypeAndAppliesATypeChangeAtOnce)
+{
+    auto* g = Open<TKXDataOverviewStoragesForm>(650);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Tank", g->colCapType), "Thermal");
+    EXPECT_EQ(Text(g, "Batt", g->colCapType), "Battery");
+    EXPECT_EQ(Text(g, "Gen", g->colCapType), "General");
+    // Reading converts the legacy store into a storage of today's class.
+    EXPECT_EQ(Text(g, "Old", g->colCapType), "Battery");
+    EXPECT_TRUE(Editable(g, "Tank", g->colTempTop));
+    EXPECT_FALSE(Editable(g, "Gen", g->colTempTop));
+    EXPECT_FALSE(Editable(g, "Batt", g->colVolume));
+    EXPECT_TRUE(Row(g, "Batt")->Value(g->colUseInletOutlet).toBool());
+    for (int c : {g->colCapType, g->colType, g->colPrimoUltimoContent, g->colVolume})
+        EXPECT_FALSE(Editable(g, "Old", c)) << c;
+
+    // A broken content formula keeps every edit pending.
+    Edit(g, "Tank", g->colPrimoUltimoContent, QStringLiteral("1+"));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("Invalid formula")) << said.toStdString();
+    EXPECT_GT(g->ChangedCells().Count(), 0);
+
+    Edit(g, "Tank", g->colPrimoUltimoContent, QStringLiteral("0.25"));
+    Edit(g, "Tank", g->colTempTop, QStringLiteral("85.5"));
+    // No to the type question puts the cell back and applies nothing.
+    Answered("No", [&] { Edit(g, "Gen", g->colCapType, QStringLiteral("EVs")); });
+    EXPECT_EQ(Text(g, "Gen", g->colCapType), "General");
+    EXPECT_EQ(StoreNamed("Gen")->CapacityType(), ctSimple);
+    EXPECT_NE(StoreNamed("Tank")->PrimoStorageEx(), "0\t25");
+    // Yes stores the type, turns inlet/outlet on for EVs and applies every pending edit.
+    StoreNamed("Gen")->SetUseCharging(false);
+    Answered("Yes", [&] { Edit(g, "Gen", g->colCapType, QStringLiteral("EVs")); });
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(StoreNamed("Gen")->CapacityType(), ctDemand);
+    EXPECT_TRUE(StoreNamed("Gen")->UseCharging());
+    EXPECT_EQ(StoreNamed("Tank")->PrimoStorageEx(), "0\t25");
+    EXPECT_DOUBLE_EQ(StoreNamed("Tank")->GetTempTop(), 85.5);
+
+    // A type text that names no type is never stored.
+    Edit(g, "Tank", g->colCapType, QStringLiteral("Sideways"));
+    EXPECT_EQ(Text(g, "Tank", g->colCapType), "Thermal");
+    EXPECT_EQ(StoreNamed("Tank")->CapacityType(), ctVolume);
+
+    SaveCloseReopen();
+    g = Open<TKXDataOverviewStoragesForm>(650);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Gen", g->colCapType), "EVs");
+    EXPECT_EQ(Text(g, "Tank", g->colPrimoUltimoContent), "0.25");
+    EXPECT_EQ(Text(g, "Tank", g->colTempTop), "85.5");
+    // Reading converts the legacy store into a storage of today's class.
+    EXPECT_EQ(Text(g, "Old", g->colCapType), "Battery");
 }
 
 }  // namespace
