@@ -297,8 +297,7 @@ TEST_F(DemandsStoragesGrids, TheStoragesGridShowsEachCapacityTypeAndAppliesAType
     EXPECT_EQ(Text(g, "Tank", g->colCapType), "Thermal");
     EXPECT_EQ(Text(g, "Batt", g->colCapType), "Battery");
     EXPECT_EQ(Text(g, "Gen", g->colCapType), "General");
-    // Reading converts the legacy store into a storage of today's class.
-    EXPECT_EQ(Text(g, "Old", g->colCapType), "Battery");
+    EXPECT_EQ(Text(g, "Old", g->colCapType), LegacyStorageText);
     EXPECT_TRUE(Editable(g, "Tank", g->colTempTop));
     EXPECT_FALSE(Editable(g, "Gen", g->colTempTop));
     EXPECT_FALSE(Editable(g, "Batt", g->colVolume));
