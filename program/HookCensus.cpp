@@ -445,8 +445,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTimeSeriesForm", Grids},
         {"OverviewGrid.TKXDataOverviewSitesForm", Grids},
         {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
-        {"OverviewGrid.TKXDataOverviewDemandsForm", Grids},
-        {"OverviewGrid.TKXDataOverviewStoragesForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
         {"OverviewGrid.TKXDataOverviewEconomyForm", Grids},

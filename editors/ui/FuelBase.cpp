@@ -6,7 +6,9 @@
 #include "document/KVSubData.h"
 #include "editors/ui/DemandBaseForm.h"
 #include "editors/ui/FuelsForm.h"
+#include "editors/ui/KXDataOverviewDemandsForm.h"
 #include "editors/ui/KXDataOverviewFuelsForm.h"
+#include "editors/ui/KXDataOverviewStoragesForm.h"
 #include "document/ObjectStreaming.h"
 #include "editors/ui/StStorageBaseForm.h"
 #include "foundation/axsDialogs.h"
@@ -108,6 +110,10 @@ void RegisterEditorsUi()
     RegisterUnitEditors();
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewFuelsForm"),
                                                      [] { return new TKXDataOverviewFuelsForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewDemandsForm"),
+                                                     [] { return new TKXDataOverviewDemandsForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewStoragesForm"),
+                                                     [] { return new TKXDataOverviewStoragesForm(); });
     RegisterDemandEditorsUi();
     RegisterStorageEditorsUi();
 }

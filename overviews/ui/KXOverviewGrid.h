@@ -45,6 +45,7 @@ class TKXCellsDict {
 public:
     void AddRowCol(int32_t RowNdx, int32_t ColNdx, TKXOverviewRow* Node) { FCells.insert({RowNdx, ColNdx}, Node); }
     bool HasItem(int32_t RowNdx, int32_t ColNdx) const { return FCells.contains({RowNdx, ColNdx}); }
+    void Remove(int32_t RowNdx, int32_t ColNdx) { FCells.remove({RowNdx, ColNdx}); }
     bool AnyWithRowNdx(int32_t RowNdx) const;
     int32_t CountCellsWithRowNdx(int32_t RowNdx) const;
     std::vector<TKXCellIdentifier> AllCellsWithColNdx(int32_t ColNdx) const;

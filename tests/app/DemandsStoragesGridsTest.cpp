@@ -1,0 +1,346 @@
+// The demands' and the storages' grids in the started program: opened from the left-side menu on the
+// district heating plant with demands of each way of giving (series, fixed, calculated
+// with user-defined daily ratios, function) and an index; the cells each kind shows and
+// may edit, formula texts written back in their stored form, a combo text that names
+// nothing refused, a resource change that replaces a unit the new resource lacks, the
+// add button, and the edits saved with the project and read back. The storages: each
+// capacity type and a legacy store, a refused formula, the capacity-type question
+// answered No and Yes, and the edits read back.
+#include "app/ui/KXRibbon.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "editors/ui/KXDataOverviewDemandsForm.h"
+#include "editors/ui/KXDataOverviewStoragesForm.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/PlantBuilding.h"
+#include "overviews/ui/EnergyTypeSelectionModule.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "overviews/ui/KXDataOverviewForm.h"
+#include "overviews/ui/KXLeftSideMenu.h"
+#include "sites/DemandData.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelsData.h"
+#include "tests/app/MainWindowFilesFixture.h"
+#include "tests/support/UiTestSupport.h"
+#include "timeseries/EcoIndexData.h"
+#include "timeseries/ExtCondData.h"
+#include "units/StStorageFuelData.h"
+#include "units/StStorageInletOutletData.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kx {
+namespace {
+
+using namespace examples;
+
+TKVSubData& ExtGroup(TKVMain& Alt, const char* Class)
+{
+    TKVSubData& ext = Node(Alt, ridExtCondCalc);
+    for (int32_t i = 0; i < ext.SubData().Count(); ++i)
+        if (ext.SubData().Items(i).DataClassName() == QLatin1String(Class)) return ext.SubData().Items(i);
+    throw std::runtime_error(std::string("no group ") + Class);
+}
+
+class DemandsStoragesGrids : public MainWindowFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        FForm->resize(1600, 900);
+        TKVMain& alt = Alt();
+        BuildDistrictHeatingPlant(alt, {});
+        SetCurrentKVMain(&alt);
+        auto* ext = dynamic_cast<TExtCond*>(Node(alt, ridExtCondCalc).BaseData());
+        auto& index = NewItem<TIndexData>(alt, ExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+                                          QStringLiteral("Steel"));
+        index.SetSymbol(QStringLiteral("STEEL"));
+        index.SetIndexType(itConstAnnualIncrease);
+        index.Indexvalues().Clear();
+        index.Indexvalues().InsertTimeValue(ext->StoredCalcStart(), 2.5);
+        IndexId = index.UniqueID();
+        Tons = &NewItem<TFuels>(alt, Node(alt, ridFuelDataCalc), 0, "TFuels", "Pellets");
+        Tons->SetUseUserUnit(true);
+        Tons->SetUnitName(QStringLiteral("t"));
+        Tons->SetHeatValueChecked(false);
+
+        auto demand = [&](const char* Name) -> TDemandData& {
+            return NewItem<TDemandData>(alt, Node(alt, ridDemandCalc), int32_t(kHeatFuelID), "TDemandData",
+                                        QLatin1String(Name));
+        };
+        TDemandData& flat = demand("Flat");
+        flat.SetDemandInputType(ditNormal);
+        flat.SetDemandCalcType(dtcFixed);
+        flat.SetWeatherDependend(false);
+        flat.SetDemand(1234.5);
+        flat.SetDemandEUStr(QStringLiteral("MWh"));
+        flat.SetDemandDeveloping(true);
+        TDemandData& calc = demand("Calc");
+        calc.SetDemandInputType(ditNormal);
+        calc.SetDemandCalcType(dtcCalc);
+        calc.SetWeatherDependend(true);
+        calc.SetDaylyWeatherRatios(dwrUserDefined);
+        calc.SetDaylyRatioFormular(QStringLiteral("1\t5"));
+        calc.SetDemandEUStr(QStringLiteral("MWh"));
+        TDemandData& func = demand("Func");
+        func.SetDemandInputType(ditTimesSeriesFunc);
+        func.SetFuncFormular(QStringLiteral("3\t5"));
+        func.SetPowerUnitAsStr(QStringLiteral("MW"));
+        TKVSubData& stores = Node(alt, ridStorageDataCalc);
+        NewItem<TStStorageFuelData>(alt, stores, 1, "TStStorageFuelData", QStringLiteral("Tank"));
+        NewItem<TStStorageFuelData>(alt, stores, 5, "TStStorageFuelData", QStringLiteral("Batt"));
+        NewItem<TStStorageFuelData>(alt, stores, 0, "TStStorageFuelData", QStringLiteral("Gen"));
+        NewItem<TStStorageBatteryData>(alt, stores, 0, "TStStorageBatteryData", QStringLiteral("Old"));
+        alt.ResetDataChanged();
+    }
+    void TearDown() override
+    {
+        OverviewFormRegister().ClearOverviewForms();
+        MainWindowFiles::TearDown();
+    }
+    TKVMain& Alt() const { return *KVMainList().Items(0); }
+    template <class TGrid>
+    TGrid* Open(int32_t BaseId)
+    {
+        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+        if (!dm) return nullptr;
+        dm->UpdateDataTree();
+        for (const auto& item : dm->LeftSideMenu()->Items())
+            if (item->SubId == BaseId) dm->LeftSideMenu()->tlMainClick(item->Node, false);
+        QTest::qWait(200);
+        auto* grid = dynamic_cast<TGrid*>(dm->OverviewHost()->ActiveGrid());
+        if (grid && grid->imgExpand && !grid->Expanded()) grid->imgExpand->click();
+        return grid;
+    }
+    static TKXOverviewRow* Row(TKXDataOverviewBaseForm* G, const QString& Name)
+    {
+        for (TKXOverviewRow* r : G->Grid()->Model()->AllRows())
+            if (r->Value(G->colName).toString() == Name) return r;
+        return nullptr;
+    }
+    static QString Text(TKXDataOverviewBaseForm* G, const QString& Name, int Col)
+    {
+        return Row(G, Name)->Value(Col).toString();
+    }
+    static bool Editable(TKXDataOverviewBaseForm* G, const QString& Name, int Col)
+    {
+        TKXOverviewModel* m = G->Grid()->Model();
+        const QModelIndex i = m->IndexOf(Row(G, Name), Col);
+        const TKXEditorProps* p = m->EditProps(Row(G, Name), Col);
+        return (m->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) && p && !p->IsReadOnly();
+    }
+    static void Edit(TKXDataOverviewBaseForm* G, const QString& Name, int Col, const QVariant& V)
+    {
+        TKXOverviewModel* m = G->Grid()->Model();
+        ASSERT_NE(Row(G, Name), nullptr) << Name.toStdString();
+        ASSERT_TRUE(Editable(G, Name, Col)) << Name.toStdString() << " " << Col;
+        ASSERT_TRUE(m->setData(m->IndexOf(Row(G, Name), Col), V, Qt::EditRole));
+    }
+    static void Focus(TKXDataOverviewBaseForm* G, const QString& Name)
+    {
+        G->Grid()->setCurrentIndex(G->Grid()->Model()->IndexOf(Row(G, Name), G->colName));
+    }
+    QString Answered(const QString& Button, const std::function<void()>& Call)
+    {
+        QString said;
+        test::DriveModal([&](QWidget* w) {
+            said = ModalText(w);
+            test::ClickButton(w, Button);
+        });
+        Call();
+        return said;
+    }
+    TDemandData* DemandNamed(const QString& Name)
+    {
+        TDemandData* found = nullptr;
+        ForEachNodePreOrder(*Alt().SubDataById(500), [&](TKVSubData& N) {
+            if (N.BaseData() && N.BaseData()->GetDataName() == Name) found = dynamic_cast<TDemandData*>(N.BaseData());
+        });
+        return found;
+    }
+    TStStorageFuelData* StoreNamed(const QString& Name)
+    {
+        TStStorageFuelData* found = nullptr;
+        ForEachNodePreOrder(*Alt().SubDataById(650), [&](TKVSubData& N) {
+            if (N.BaseData() && N.BaseData()->GetDataName() == Name)
+                found = dynamic_cast<TStStorageFuelData*>(N.BaseData());
+        });
+        return found;
+    }
+    int DemandCount()
+    {
+        int n = 0;
+        ForEachNodePreOrder(*Alt().SubDataById(500), [&](TKVSubData& N) { n += dynamic_cast<TDemandData*>(N.BaseData()) != nullptr; });
+        return n;
+    }
+    void SaveCloseReopen()
+    {
+        FChoose = FDir + "/grids.kxpx";
+        ASSERT_TRUE(FForm->SaveProject(true));
+        ASSERT_TRUE(FForm->CloseBtnClick());
+        ASSERT_TRUE(FForm->LoadProject(FChoose, false));
+        SetCurrentKVMain(&Alt());
+    }
+
+    uint32_t IndexId = 0;
+    TFuels* Tons = nullptr;
+};
+
+TEST_F(DemandsStoragesGrids, TheDemandsGridShowsEachWayOfGivingAndStoresItsEdits)
+{
+    auto* g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    // What each way of giving shows.
+    EXPECT_EQ(Text(g, "Town", g->colFixedOrCalc), "Time series");
+    EXPECT_EQ(Text(g, "Town", g->colAnnualDemandUnit), "MW");
+    EXPECT_EQ(Text(g, "Town", g->colUnit), "MW");
+    EXPECT_TRUE(OverviewValueIsEmpty(Row(g, "Town")->Value(g->colAnnualDemand)));
+    EXPECT_EQ(Text(g, "Func", g->colFixedOrCalc), "Function");
+    EXPECT_EQ(Text(g, "Func", g->colFormula), "3.5");
+    EXPECT_TRUE(OverviewValueIsEmpty(Row(g, "Func")->Value(g->colMoving)));
+    EXPECT_FALSE(Editable(g, "Func", g->colMoving));
+    EXPECT_EQ(Text(g, "Flat", g->colFixedOrCalc), "Fixed");
+    EXPECT_EQ(Text(g, "Flat", g->colAnnualDemand), "1234.50");
+    EXPECT_EQ(Text(g, "Flat", g->colMoving), "By date");
+    EXPECT_EQ(Text(g, "Calc", g->colFixedOrCalc), "Calculated");
+    EXPECT_EQ(Text(g, "Calc", g->colUserdefined), "User defined");
+    EXPECT_EQ(Text(g, "Calc", g->colFormula), "1.5");
+    // The Formula cell edits only for a function or user-defined daily ratios; the shown-only
+    // cells never take typing; a one-site project hides the Site column.
+    EXPECT_FALSE(Editable(g, "Flat", g->colFormula));
+    EXPECT_TRUE(Editable(g, "Calc", g->colFormula));
+    EXPECT_TRUE(Editable(g, "Func", g->colFormula));
+    for (int c : {g->colFixedOrCalc, g->colUserdefined, g->colFixedProfile, g->colMin, g->colMax, g->colMean,
+                  g->colUnit, g->colDependent, g->colFixed})
+        EXPECT_FALSE(Editable(g, "Calc", c)) << c;
+    EXPECT_TRUE(g->Grid()->isColumnHidden(g->colSite));
+    EXPECT_TRUE(g->Grid()->isColumnHidden(g->colColor));
+
+    // A Moving text that names no choice is refused and stores nothing.
+    Edit(g, "Flat", g->colMoving, QStringLiteral("Sideways"));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("Sideways")) << said.toStdString();
+    EXPECT_GT(g->ChangedCells().Count(), 0);
+    EXPECT_FALSE(DemandNamed("Flat")->UseWeekConservation());
+
+    Edit(g, "Flat", g->colMoving, QStringLiteral("By week"));
+    Edit(g, "Flat", g->colAnnualDemand, QStringLiteral("2000"));
+    Edit(g, "Flat", g->colDeveloping, QStringLiteral("Steel"));
+    Edit(g, "Calc", g->colFormula, QStringLiteral("4.25"));
+    Edit(g, "Func", g->colFormula, QStringLiteral("0.5"));
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_TRUE(DemandNamed("Flat")->UseWeekConservation());
+    EXPECT_DOUBLE_EQ(DemandNamed("Flat")->Demand(), 2000);
+    EXPECT_EQ(DemandNamed("Flat")->DevelopingIndex(), IndexId);
+    // Stored with the tab in place of the decimal mark, as the demand editor stores it.
+    EXPECT_EQ(DemandNamed("Calc")->DaylyRatioFormular(), "4\t25");
+    EXPECT_EQ(DemandNamed("Func")->FuncFormular(), "0\t5");
+
+    SaveCloseReopen();
+    g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Flat", g->colDeveloping), "Steel");
+    EXPECT_EQ(Text(g, "Flat", g->colAnnualDemand), "2000.00");
+    EXPECT_EQ(Text(g, "Flat", g->colMoving), "By week");
+    EXPECT_EQ(Text(g, "Calc", g->colFormula), "4.25");
+    EXPECT_EQ(Text(g, "Func", g->colFormula), "0.5");
+}
+
+TEST_F(DemandsStoragesGrids, AResourceChangeReplacesAMissingUnitAndACancelledAddAddsNothing)
+{
+    auto* g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    Focus(g, "Flat");
+    Edit(g, "Flat", g->colType, Tons->GetDataName());
+    g->EnergyTypeModule()->SelectEnergyType(Tons->UniqueID());
+    g->EnergyTypeChanged(Tons->UniqueID());
+    EXPECT_EQ(Text(g, "Flat", g->colAnnualDemandUnit), "t");
+    EXPECT_TRUE(g->ChangedCells().HasItem(Row(g, "Flat")->AbsoluteIndex, g->colAnnualDemandUnit));
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(DemandNamed("Flat")->FuelId(), Tons->UniqueID());
+    EXPECT_EQ(DemandNamed("Flat")->DemandEUStr(), "t");
+
+    // The Demand button asks for the resource; a cancelled question adds nothing.
+    const int before = DemandCount();
+    QToolButton* add = nullptr;
+    // The later of the two: the default Load button of the demands comes first.
+    ASSERT_NE(g->Ribbon(), nullptr);
+    for (QToolButton* b : g->Ribbon()->findChildren<QToolButton*>())
+        if (b->objectName().startsWith(QLatin1String("Overview500.")) && b->objectName().endsWith(QLatin1String(".Demand")) &&
+            (!add || b->objectName().section('.', 1, 1).toInt() > add->objectName().section('.', 1, 1).toInt()))
+            add = b;
+    ASSERT_NE(add, nullptr);
+    QString asked;
+    test::DriveModal([&](QWidget* w) {
+        asked = ModalText(w);
+        test::ClickButton(w, QStringLiteral("Cancel"));
+    });
+    add->click();
+    EXPECT_TRUE(asked.contains("Please select a resource:")) << asked.toStdString();
+    EXPECT_EQ(DemandCount(), before);
+    g->AddDemandOfType(QStringLiteral("No such resource"));
+    EXPECT_EQ(DemandCount(), before);
+}
+
+TEST_F(DemandsStoragesGrids, TheStoragesGridShowsEachCapacityTypeAndAppliesATypeChangeAtOnce)
+{
+    auto* g = Open<TKXDataOverviewStoragesForm>(650);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Tank", g->colCapType), "Thermal");
+    EXPECT_EQ(Text(g, "Batt", g->colCapType), "Battery");
+    EXPECT_EQ(Text(g, "Gen", g->colCapType), "General");
+    EXPECT_EQ(Text(g, "Old", g->colCapType), LegacyStorageText);
+    EXPECT_TRUE(Editable(g, "Tank", g->colTempTop));
+    EXPECT_FALSE(Editable(g, "Gen", g->colTempTop));
+    EXPECT_FALSE(Editable(g, "Batt", g->colVolume));
+    EXPECT_TRUE(Row(g, "Batt")->Value(g->colUseInletOutlet).toBool());
+    for (int c : {g->colCapType, g->colType, g->colPrimoUltimoContent, g->colVolume})
+        EXPECT_FALSE(Editable(g, "Old", c)) << c;
+
+    // A broken content formula keeps every edit pending.
+    Edit(g, "Tank", g->colPrimoUltimoContent, QStringLiteral("1+"));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("Invalid formula")) << said.toStdString();
+    EXPECT_GT(g->ChangedCells().Count(), 0);
+
+    Edit(g, "Tank", g->colPrimoUltimoContent, QStringLiteral("0.25"));
+    Edit(g, "Tank", g->colTempTop, QStringLiteral("85.5"));
+    // No to the type question puts the cell back and applies nothing.
+    Answered("No", [&] { Edit(g, "Gen", g->colCapType, QStringLiteral("EVs")); });
+    EXPECT_EQ(Text(g, "Gen", g->colCapType), "General");
+    EXPECT_EQ(StoreNamed("Gen")->CapacityType(), ctSimple);
+    EXPECT_NE(StoreNamed("Tank")->PrimoStorageEx(), "0\t25");
+    // Yes stores the type, turns inlet/outlet on for EVs and applies every pending edit.
+    StoreNamed("Gen")->SetUseCharging(false);
+    Answered("Yes", [&] { Edit(g, "Gen", g->colCapType, QStringLiteral("EVs")); });
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(StoreNamed("Gen")->CapacityType(), ctDemand);
+    EXPECT_TRUE(StoreNamed("Gen")->UseCharging());
+    EXPECT_EQ(StoreNamed("Tank")->PrimoStorageEx(), "0\t25");
+    EXPECT_DOUBLE_EQ(StoreNamed("Tank")->GetTempTop(), 85.5);
+
+    // A type text that names no type is never stored.
+    Edit(g, "Tank", g->colCapType, QStringLiteral("Sideways"));
+    EXPECT_EQ(Text(g, "Tank", g->colCapType), "Thermal");
+    EXPECT_EQ(StoreNamed("Tank")->CapacityType(), ctVolume);
+
+    SaveCloseReopen();
+    g = Open<TKXDataOverviewStoragesForm>(650);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Gen", g->colCapType), "EVs");
+    EXPECT_EQ(Text(g, "Tank", g->colPrimoUltimoContent), "0.25");
+    EXPECT_EQ(Text(g, "Tank", g->colTempTop), "85.5");
+    // Reading converts the legacy store into a storage of today's class.
+    EXPECT_EQ(Text(g, "Old", g->colCapType), "Battery");
+}
+
+}  // namespace
+}  // namespace kx
