@@ -149,7 +149,10 @@ void ThinSeriesForView(const TChartSeriesData& Data, double X0, double X1, int32
         const int64_t column = std::min<int64_t>(int64_t((x - X0) / width), Columns - 1);
         const double columnEnd = X0 + double(column + 1) * width;
         int64_t first = i, last = i, lo = -1, hi = -1, gap = -1;
-        for (; i <= to && xs[size_t(i)] <= X1 && (xs[size_t(i)] < columnEnd || column == Columns - 1); ++i) {
+        // The column's first point is always taken: rounding can put columnEnd at or below
+        // a point near a column border, and the loop must move on.
+        for (; i <= to && xs[size_t(i)] <= X1 && (i == first || xs[size_t(i)] < columnEnd || column == Columns - 1);
+             ++i) {
             last = i;
             const double y = ys[size_t(i)];
             if (std::isnan(y)) {

@@ -478,6 +478,7 @@ void TTimeSeriesForm::OpenChartEditorOnMouseUp(TKxChart* Chart)
     if (!FChartDblClickRegistered) return;
     FChartDblClickRegistered = false;
     ShowChartEditor(Chart);
+    ChartEdited(Chart);
 }
 
 void TTimeSeriesForm::Editgraphics1Click()

@@ -89,6 +89,8 @@ public:
     virtual void ChartEnter(TKxChart* Chart);
     // The chart editor opens on the mouse release after a double click.
     void OpenChartEditorOnMouseUp(TKxChart* Chart);
+    // After the chart editor that a double click opened has closed.
+    virtual void ChartEdited(TKxChart* /*Chart*/) {}
 
     // Controls.
     QToolBar* dxBarManager1Bar1 = nullptr;

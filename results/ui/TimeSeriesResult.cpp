@@ -261,6 +261,8 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
     MenuResetAxis1 = PopupMenu1->addAction(QStringLiteral("Reset Axis"));
     MenuResetAxis1->setVisible(false);
     connect(MenuResetAxis1, &QAction::triggered, this, [this] { MenuResetAxis1Click(); });
+    menuDefaulttodo = PopupMenu1->addAction(QStringLiteral("Check default"));
+    connect(menuDefaulttodo, &QAction::triggered, this, [this] { menuDefaulttodoClick(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         for (int32_t i = 0; i < int32_t(GAr.size()); ++i)
             if (TKxChart* c = GetChart(i); c && c->isVisible() && c->rect().contains(c->mapFromGlobal(QCursor::pos()))) {
@@ -2111,6 +2113,31 @@ void TTimeSeriesResultForm::MenuResetAxis1Click()
             w->SetYAxisAutoMin(true);
             w->SetYAxisAutoMax(true);
         }
+}
+
+void TTimeSeriesResultForm::menuDefaulttodoClick()
+{
+    if (ActiveChartNdx < 0 || ActiveChartNdx >= int32_t(ChartSeries.size())) return;
+    for (const auto& s : ChartSeries[size_t(ActiveChartNdx)])
+        if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->Active = s->VisibleDefault;
+    RedrawChart(ActiveChartNdx);
+}
+
+void TTimeSeriesResultForm::Editgraphics1Click()
+{
+    if (TKxChart* c = GetChart(GraphIndexUnderMouse)) ShowChartEditor(c);
+}
+
+void TTimeSeriesResultForm::ChartEdited(TKxChart* Chart)
+{
+    if (!Chart || Chart->Tag < -500 || Chart->Tag > -299) return;
+    TExtCondWeather* w = GetExtCondCalc() ? GetExtCondCalc()->GetWeather(Chart->Tag + 500) : nullptr;
+    if (!w) return;
+    // The chart keeps one automatic flag for both ends of its axis.
+    w->SetYAxisAutoMin(Chart->LeftAutomatic());
+    w->SetYAxisAutoMax(Chart->LeftAutomatic());
+    w->SetYAxisMin(Chart->LeftMin());
+    w->SetYAxisMax(Chart->LeftMax());
 }
 
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)

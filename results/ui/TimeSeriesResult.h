@@ -237,10 +237,18 @@ public:
     // on a time-series graph exactly when its left axis is not automatic.
     void PopupMenu1Popup(int32_t AChartNdx);
     void MenuResetAxis1Click();
+    // "Check default": every series of the active chart back to the visibility it had
+    // when the window was built.
+    QAction* menuDefaulttodo = nullptr;
+    void menuDefaulttodoClick();
+    // "Edit graphics" edits the chart under the mouse.
+    void Editgraphics1Click() override;
 
     void FormResize() override;
 
 protected:
+    // A time-series graph's edited left axis goes into its item, so the next build shows it.
+    void ChartEdited(TKxChart* Chart) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

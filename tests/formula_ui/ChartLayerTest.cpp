@@ -12,6 +12,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,6 +110,27 @@ TEST(ThinSeriesForView, KeepsTheExtremesOfEveryPixelColumn)
     EXPECT_EQ(out.size(), 96 + 1 + 2);
     EXPECT_LT(out.first().x(), 10);
     EXPECT_GT(out.last().x(), 11);
+}
+
+TEST(ThinSeriesForView, APointOnAColumnBorderThatRoundsPastItIsTakenAndTheThinningEnds)
+{
+    // A window of rounded date-times (as the chart editor hands back) where the border
+    // of column 207 computes to exactly the point on it: the point still has to be taken.
+    const double x0 = 45830.1764, x1 = 45832.1764;
+    const int columns = 640;
+    const double width = (x1 - x0) / columns;
+    const double border = x0 + 207 * width;
+    ASSERT_GE(border, x0 + (int((border - x0) / width) + 1) * width) << "the case rounds as described";
+    TChartSeriesData d;
+    for (int j = 0; j <= 8 * columns; ++j) {
+        const double x = x0 + j * (x1 - x0) / (8 * columns);
+        if (x > border && (d.X.empty() || d.X.back() < border)) d.Add(border, 5);
+        if (x != border) d.Add(x, j % 7);
+    }
+    QList<QPointF> out;
+    ThinSeriesForView(d, x0, x1, columns, out);
+    EXPECT_LE(out.size(), 4 * columns + 4);
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const QPointF& p) { return p.y() == 5; }));
 }
 
 TEST(ChartUtilities, MissingSkinColoursAreWhite)

@@ -10,6 +10,7 @@
 #include "economy/EconomyData.h"
 #include "examples/TwoSitePlant.h"
 #include "formula/KVCPersistent.h"
+#include "formula/ui/ChartUtils.h"
 #include "formula/ui/KxChartView.h"
 #include "results/ui/TimeSeriesResult.h"
 #include "sites/EnergyCarrierIds.h"
@@ -28,7 +29,11 @@
 #include "units/EnergyPlantCalc.h"
 
 #include <QtCharts/QValueAxis>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDoubleSpinBox>
 
 namespace kx {
 namespace {
@@ -394,6 +399,53 @@ TEST_F(ResultChartItemGraphs, ResetAxisIsOfferedOnAFixedTimeSeriesAxisAndStoredI
     EXPECT_TRUE(w->GetChart(g)->LeftAutomatic()) << "built again from the item";
     w->PopupMenu1Popup(g);
     EXPECT_FALSE(w->MenuResetAxis1->isVisible());
+}
+
+// The chart editor opened by a double click on a time-series graph writes the edited
+// left axis into the item, so the graph is built with it again; "Check default" puts back
+// what the series showed when the window was built.
+TEST_F(ResultChartItemGraphs, AnEditedTimeSeriesAxisIsKeptAndCheckDefaultRestoresTheSeries)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    TExtCondWeather& spot = SeriesOfSymbol(*Alt, plant::Spot);
+    const int32_t g = EntryOf(*w, WeatherNdx(spot) - 500);
+    ASSERT_GE(g, 0);
+    TKxChart* chart = w->GetChart(g);
+    ASSERT_NE(chart, nullptr);
+    bool edited = false;
+    ChartEditorShownHook() = [&](TQelTeeChartEditorForm& E) {
+        edited = true;
+        E.cbLeftAuto->setChecked(false);
+        E.edLeftMin->setValue(-7);
+        E.edLeftMax->setValue(90);
+        QTimer::singleShot(0, &E, &QDialog::accept);
+    };
+    // The chart's double click, then the mouse-up after it.
+    emit chart->DoubleClicked(chart);
+    emit chart->MouseReleased(chart);
+    ChartEditorShownHook() = nullptr;
+    ASSERT_TRUE(edited);
+    EXPECT_FALSE(spot.YAxisAutoMin());
+    EXPECT_FALSE(spot.YAxisAutoMax());
+    EXPECT_DOUBLE_EQ(spot.YAxisMin(), -7);
+    EXPECT_DOUBLE_EQ(spot.YAxisMax(), 90);
+    Rebuild(*w);
+    EXPECT_FALSE(w->GetChart(g)->LeftAutomatic());
+    EXPECT_DOUBLE_EQ(w->GetChart(g)->LeftMin(), -7);
+    EXPECT_DOUBLE_EQ(w->GetChart(g)->LeftMax(), 90);
+
+    // "Check default" on the balance chart of heat: a switched-off series comes back.
+    const int32_t heat = EntryOf(*w, 400 + GetFuelDataCalc()->UIDToNdx(kHeatFuelID));
+    ASSERT_GE(heat, 0);
+    TResultSeries* line = nullptr;
+    for (const auto& s : w->ChartSeries[size_t(heat)])
+        if (s->LineSpec && s->VisibleDefault) line = s.get();
+    ASSERT_NE(line, nullptr);
+    line->Active = false;
+    w->ActiveChartNdx = heat;
+    w->menuDefaulttodo->trigger();
+    EXPECT_TRUE(line->Active);
 }
 
 }  // namespace
