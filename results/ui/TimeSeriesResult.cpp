@@ -16,6 +16,7 @@
 #include "formula/ui/KxChartView.h"
 #include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/NumFormat.h"
 #include "sites/ConnectedMarket.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
@@ -2126,6 +2127,59 @@ void TTimeSeriesResultForm::menuDefaulttodoClick()
 void TTimeSeriesResultForm::Editgraphics1Click()
 {
     if (TKxChart* c = GetChart(GraphIndexUnderMouse)) ShowChartEditor(c);
+}
+
+void TTimeSeriesResultForm::DoShowHint(TKxChart* Chart, const QPoint& Pos, QString& HintStr, bool& CanShow)
+{
+    HintStr.clear();
+    CanShow = false;
+    int32_t ndx = -1;
+    for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i)
+        if (GetChart(i) == Chart) ndx = i;
+    if (ndx < 0 || Chart->SeriesCount() == 0) return;
+    const double t = Chart->ValueAt(Pos).x();
+    if (t < 0) return;
+    const bool market = Chart->Tag >= -100 && Chart->Tag <= -50;
+    // In the chart's drawing order: filled series from the top of the stack, then lines.
+    const TResultSeriesList& list = ChartSeries[size_t(ndx)];
+    std::vector<const TResultSeries*> order;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->Filled()) order.push_back(it->get());
+    for (const auto& s : list)
+        if (!s->Filled()) order.push_back(s.get());
+    QString lines;
+    bool earlier = false;
+    for (const TResultSeries* s : order) {
+        if (!s->Active) continue;
+        // The series' own step values (not the top of a stack); the step that holds t is
+        // the one before the first later step start (from the second on).
+        const std::vector<double>& x = s->StepX;
+        if (x.size() < 2 || s->StepY.size() < x.size()) continue;
+        const auto after = std::upper_bound(x.begin() + 1, x.end(), t);
+        if (after == x.end()) continue;
+        int64_t k = int64_t(after - x.begin()) - 1;
+        if (s->Kind == TResultSeriesKind::Bar) --k;
+        if (k < 0) continue;
+        const QString feed = earlier ? QStringLiteral("\n") : QString();
+        earlier = true;
+        if (s->Tag == 2147483647) continue;
+        const double v = s->StepY[size_t(k)];
+        // A gap (a null point) shows nothing.
+        if (std::isnan(v) || (v == 0 && s->ZeroIsGap && s->Kind != TResultSeriesKind::Bar) ||
+            (s->MissingIsGap && v == 2147483647.0))
+            continue;
+        QString value;
+        if (market) {
+            value = Format(QStringLiteral("%.0n"), {v});
+        } else {
+            if ((s->Kind == TResultSeriesKind::Bar && v == 0) || s->Title.isEmpty()) continue;
+            value = Format(QStringLiteral("%.4n"), {v});
+        }
+        lines += feed + Format(QStringLiteral("%s: %s"), {s->Title, value});
+    }
+    HintStr = FormatDateTime(QStringLiteral("dddd dd/mm hh:mm"), t) + QStringLiteral("\r\n") + lines;
+    const QRect plot = Chart->PlotRect();
+    CanShow = Pos.x() > plot.left() && Pos.x() < plot.right() && Pos.y() > plot.top() && Pos.y() < plot.bottom();
 }
 
 void TTimeSeriesResultForm::ChartEdited(TKxChart* Chart)

@@ -243,6 +243,8 @@ public:
     void menuDefaulttodoClick();
     // "Edit graphics" edits the chart under the mouse.
     void Editgraphics1Click() override;
+    // The hint over a chart: the time under the cursor and each shown series' value there.
+    void DoShowHint(TKxChart* Chart, const QPoint& Pos, QString& HintStr, bool& CanShow) override;
 
     void FormResize() override;
 

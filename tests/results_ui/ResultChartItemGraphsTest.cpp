@@ -12,6 +12,8 @@
 #include "formula/KVCPersistent.h"
 #include "formula/ui/ChartUtils.h"
 #include "formula/ui/KxChartView.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/NumFormat.h"
 #include "results/ui/TimeSeriesResult.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
@@ -29,6 +31,8 @@
 #include "units/EnergyPlantCalc.h"
 
 #include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
@@ -446,6 +450,48 @@ TEST_F(ResultChartItemGraphs, AnEditedTimeSeriesAxisIsKeptAndCheckDefaultRestore
     w->ActiveChartNdx = heat;
     w->menuDefaulttodo->trigger();
     EXPECT_TRUE(line->Active);
+}
+
+// The hint over the heat balance: the time under the cursor and each unit's own heat at
+// that step (the calculation's figure, not the top of the stack); none outside the plot.
+TEST_F(ResultChartItemGraphs, TheHintListsEachShownSeriesValueAtTheCursorsStep)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int32_t heatNdx = GetFuelDataCalc()->UIDToNdx(kHeatFuelID);
+    const int32_t g = EntryOf(*w, 400 + heatNdx);
+    ASSERT_GE(g, 0);
+    TKxChart* chart = w->GetChart(g);
+    ASSERT_NE(chart, nullptr);
+    w->resize(1200, 900);
+    chart->show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(chart->PlotRect().width(), 4);
+    ASSERT_GT(chart->PlotRect().height(), 4);
+    const TResultSeries* area = nullptr;
+    for (const auto& s : w->ChartSeries[size_t(g)])
+        if (s->Kind == TResultSeriesKind::Area && s->Active && !area) area = s.get();
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->StepX.size(), size_t(200));
+    const QPoint pos = chart->PlotRect().center();
+    const double t = chart->ValueAt(pos).x();
+    const size_t k = size_t(std::upper_bound(area->StepX.begin() + 1, area->StepX.end(), t) - area->StepX.begin()) - 1;
+    QString hint;
+    bool show = false;
+    w->DoShowHint(chart, pos, hint, show);
+    EXPECT_TRUE(show);
+    EXPECT_TRUE(hint.startsWith(FormatDateTime(QStringLiteral("dddd dd/mm hh:mm"), t) + QStringLiteral("\r\n")))
+        << hint.toStdString();
+    const TTimeValue* own = GetEnergyPlantCalc()->AGetPowerOutputTimeSeries2(
+        int32_t(area->Tag), GetFuelDataCalc()->FuelName(heatNdx), 0);
+    ASSERT_NE(own, nullptr);
+    const double v = own->Value(area->StepX[k]);
+    ASSERT_NE(v, 0) << "the unit runs at that step";
+    EXPECT_TRUE(hint.contains(area->Title + QStringLiteral(": ") + Format(QStringLiteral("%.4n"), {v})))
+        << hint.toStdString();
+    // Outside the plotting rectangle: no hint.
+    w->DoShowHint(chart, QPoint(1, 1), hint, show);
+    EXPECT_FALSE(show);
 }
 
 }  // namespace
