@@ -2653,12 +2653,20 @@ void TTimeSeriesResultForm::WeatherGraphButtonClick(QAction* Button)
         if (const TExtCondWeather* o = ext->GetWeather(i); o && ListHolds(o->UsedInProductionGraphicGraphList(), item->UniqueID()))
             referenced = true;
     const TLongintAr& list = item->UsedInProductionGraphicGraphList();
-    if (list.Count() > 0 && (referenced || list[0] != kNoGraphID)) Button->setChecked(true);
     const bool shown = ListHolds(list, item->UniqueID());
     if (item->VisibleInProductionGraphic() != shown) item->SetVisibleInProductionGraphic(shown);
-    SetGraphVisible(w, shown);
+    FinishGraphChoice(Button, list, referenced, w, shown, changed);
+}
+
+void TTimeSeriesResultForm::FinishGraphChoice(QAction* Button, const TLongintAr& List, bool Referenced, int32_t Graph,
+                                              bool Shown, bool Changed)
+{
+    // The button stays pressed while the item is drawn anywhere; its own graph follows
+    // its list; a changed choice builds the window again.
+    if (List.Count() > 0 && (Referenced || List[0] != kNoGraphID)) Button->setChecked(true);
+    SetGraphVisible(Graph, Shown);
     LayoutPanels();
-    if (changed) {
+    if (Changed) {
         FreeData();
         GetData(true, true);
     }
@@ -2686,15 +2694,9 @@ void TTimeSeriesResultForm::PaymentGraphButtonClick(QAction* Button)
     for (const TEconomyData* o : eco->ListOfPayments())
         if (o && ListHolds(o->UsedInProductionGraphicGraphList(), item->UniqueID())) referenced = true;
     const TLongintAr& list = item->UsedInProductionGraphicGraphList();
-    if (list.Count() > 0 && (referenced || list[0] != kNoGraphID)) Button->setChecked(true);
     const bool shown = ListHolds(list, item->UniqueID());
     if (item->VisibleInProductionGraphic() != shown) item->SetVisibleInProductionGraphic(shown);
-    SetGraphVisible(g, shown);
-    LayoutPanels();
-    if (changed) {
-        FreeData();
-        GetData(true, true);
-    }
+    FinishGraphChoice(Button, list, referenced, g, shown, changed);
 }
 
 void TTimeSeriesResultForm::FuelGraphButtonClick(QAction* Button)

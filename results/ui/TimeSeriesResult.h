@@ -31,6 +31,7 @@ class QToolButton;
 namespace kx {
 
 class TFuels;
+class TLongintAr;
 class TKxChart;
 
 enum TChartContentType : uint8_t {
@@ -209,6 +210,9 @@ public:
     // the economy's payment list): on which graphs the item is drawn.
     void WeatherGraphButtonClick(QAction* Button);
     void PaymentGraphButtonClick(QAction* Button);
+    // The common end of both: the menu button's state, the item's own graph, the rebuild.
+    void FinishGraphChoice(QAction* Button, const TLongintAr& List, bool Referenced, int32_t Graph, bool Shown,
+                           bool Changed);
     void FuelGraphButtonClick(QAction* Button);
     void SimpleStoreGraphButtonClick(QAction* Button);
     void InletOutletStoreGraphButtonClick(QAction* Button);
