@@ -586,9 +586,8 @@ void TEUSolarHeatTubeCollectorform::btAddIAMDegreeClick(bool UserLimit)
                       0);
         return;
     }
-    const int at = lastFocusedIAMDegreeNdx >= 1 && lastFocusedIAMDegreeNdx < gridIAM->columnCount()
-                       ? lastFocusedIAMDegreeNdx
-                       : 1;
+    const int focused = FocusedColumn();
+    const int at = focused >= 1 && focused < gridIAM->columnCount() ? focused : 1;
     gridIAM->insertColumn(at);
     gridIAM->setColumnWidth(at, 34);
     for (int r = 0; r < 3; ++r) {
@@ -600,13 +599,28 @@ void TEUSolarHeatTubeCollectorform::btAddIAMDegreeClick(bool UserLimit)
 
 void TEUSolarHeatTubeCollectorform::btRemoveIAMDegreeClick()
 {
-    const int at = lastFocusedIAMDegreeNdx;
+    const int at = FocusedColumn();
     if (at < 1 || at >= gridIAM->columnCount()) return;
     if (gridIAM->columnCount() < 3) {
         axsMessageDlg(QStringLiteral("Not possible to have 0 entries"), mtInformation, {mbOK}, 0);
         return;
     }
     gridIAM->removeColumn(at);
+    ClearFocusedColumn();
+}
+
+int TEUSolarHeatTubeCollectorform::FocusedColumn()
+{
+    // An inserted column moves the current cell without a signal: follow it.
+    if (lastFocusedIAMDegreeNdx >= 0) lastFocusedIAMDegreeNdx = gridIAM->currentColumn();
+    return lastFocusedIAMDegreeNdx;
+}
+
+void TEUSolarHeatTubeCollectorform::ClearFocusedColumn()
+{
+    // No current cell either, so that the next click on any column is seen.
+    const QSignalBlocker block(gridIAM);
+    gridIAM->setCurrentCell(-1, -1);
     lastFocusedIAMDegreeNdx = -1;
 }
 
@@ -651,8 +665,7 @@ void TEUSolarHeatTubeCollectorform::GetData()
             gridIAM->setItem(r, c, it);
         }
     }
-    gridIAM->setCurrentCell(-1, -1);
-    lastFocusedIAMDegreeNdx = -1;
+    ClearFocusedColumn();
 }
 
 void TEUSolarHeatTubeCollectorform::LocSetData()

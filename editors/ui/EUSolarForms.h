@@ -7,6 +7,7 @@
 // symbol the calculation fills with the computed yield.
 #pragma once
 
+#include "document/ConversionUnits.h"
 #include "editors/ui/EUSolarBase.h"
 #include "editors/ui/UnitEditorParts.h"
 
@@ -126,6 +127,10 @@ public:
     QPushButton* btRemoveIAMDegree = nullptr;
     QPushButton* btIAMTableAsGraphics = nullptr;
     int lastFocusedIAMDegreeNdx = -1;
+
+private:
+    int FocusedColumn();
+    void ClearFocusedColumn();
 };
 
 }  // namespace kx
