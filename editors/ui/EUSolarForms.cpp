@@ -327,7 +327,9 @@ TEUSolarHeatCollectorform::TEUSolarHeatCollectorform(QWidget* parent) : TEUSolar
     t->addWidget(edN0, 0, 1);
     t->addWidget(new QLabel(QStringLiteral("Loss coefficient (a1)"), gbTechnialCharacteristics), 1, 0);
     t->addWidget(edK0, 1, 1);
-    t->addWidget(new QLabel(QStringLiteral("W/(m² °C)"), gbTechnialCharacteristics), 1, 2);
+    Label19 = new QLabel(QStringLiteral("W/(m² °C)"), gbTechnialCharacteristics);
+    Label19->setObjectName(QStringLiteral("Label19"));
+    t->addWidget(Label19, 1, 2);
     t->addWidget(laK1, 2, 0);
     t->addWidget(edK1, 2, 1);
     t->addWidget(Label18, 2, 2);
@@ -538,6 +540,14 @@ TEUSolarHeatTubeCollectorform::TEUSolarHeatTubeCollectorform(QWidget* parent) : 
     gbIAM->hide();
     laK1->hide();
     Label18->hide();
+    // Both loss coefficients on one line: (a1), (a2) and their unit.
+    if (auto* t = qobject_cast<QGridLayout*>(gbTechnialCharacteristics->layout())) {
+        t->removeWidget(Label19);
+        t->removeWidget(edK1);
+        t->addWidget(new QLabel(QStringLiteral("(a2)"), gbTechnialCharacteristics), 1, 2);
+        t->addWidget(edK1, 1, 3);
+        t->addWidget(Label19, 1, 4);
+    }
 
     cxGroupBox1 = new QGroupBox(QStringLiteral("Incidence angle modifier"), tsTech);
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));

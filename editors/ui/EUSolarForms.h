@@ -83,6 +83,7 @@ public:
     QGroupBox* gbTechnialCharacteristics = nullptr;
     QDoubleSpinBox* edN0 = nullptr;
     QDoubleSpinBox* edK0 = nullptr;
+    QLabel* Label19 = nullptr;
     QLabel* laK1 = nullptr;
     QDoubleSpinBox* edK1 = nullptr;
     QLabel* Label18 = nullptr;

@@ -6,6 +6,7 @@
 // table's limits and order, the shading and radiation rules of the solar base, and the
 // refusal to close without an output carrier.
 #include "document/KVBaseDataTypes.h"
+#include "document/RootDataRegister.h"
 #include "editors/ui/EUSolarForms.h"
 #include "examples/PlantBuilding.h"
 #include "formula/ui/KxChartView.h"
@@ -13,6 +14,9 @@
 #include "sites/EnergyCarrierIds.h"
 #include "tests/editors/ElectricUnitEditorsFixture.h"
 #include "timeseries/ExtCondWeather.h"
+#include "sites/FuelDataCalc.h"
+#include "tests/support/UiTestSupport.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/ui/IAMGraphicFrm.h"
 
 #include <QtWidgets/QCheckBox>
@@ -480,6 +484,88 @@ TEST_F(SolarUnitEditor, WithoutAnOutputCarrierTheEditorsRefuseToCloseAndKeepTheO
         EXPECT_EQ(Outputs(u), before) << "nothing chosen, nothing lost";
         out->setCurrentIndex(0);
         Leave();
+    }
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A PV plant and a flat-plate field entered in their editors calculate the year that the
+// solar part's own yield model gives for each hour of it (the calculation's output is
+// the model's shaded production with the aggregated losses, in MW).
+TEST_F(SolarUnitEditor, EnteredSolarUnitsCalculateTheYieldModelsYear)
+{
+    const TDateTime start = EncodeDate(examples::dh::Year, 1, 1);
+    std::vector<double> radiation;
+    for (int h = 0; h < 366 * 24; ++h) {
+        const double season = 0.55 - 0.45 * std::cos(2 * M_PI * (h / 24.0 + 10) / 365);
+        radiation.push_back(std::max(0.0, 850 * season * std::sin((h % 24 - 6) * M_PI / 12)));
+    }
+    TExtCondWeather& rad = examples::AddHourlySeries(Alt(), start, "Global radiation", "GLOB", "W/m²", radiation);
+    rad.SetLatitude(55.7);
+    rad.SetLongitude(12.6);
+
+    TEnergyPlant& pv = AddUnit(puSolarPV, "PV");
+    auto* p = Open<TEUSolarVoltaicform>(&pv);
+    ASSERT_NE(p, nullptr);
+    p->edInclinationEx->setText("35");
+    p->rbAggregatedRadiation->setChecked(true);
+    Select(p->cbDirectOrAggregatedRad, "Global radiation");
+    Select(p->cbTemperatures, "Outdoor temperature");
+    p->cbPUnit->setCurrentText("MW");
+    p->edInstalledCapacity->setValue(1);
+    p->tePMaxEx->setText("400");
+    p->teTempCoeffPowerEX->setText("-0.35");
+    p->teNOCTEx->setText("45");
+    p->teAggregatedLossesEx->setText("12");
+    Select(p->cbOutputEnergyType, "Electricity");
+    Leave();
+
+    TEnergyPlant& fp = AddUnit(puSolarCollector, "Field");
+    auto* c = Open<TEUSolarHeatCollectorform>(&fp);
+    ASSERT_NE(c, nullptr);
+    c->edInclinationEx->setText("40");
+    c->rbAggregatedRadiation->setChecked(true);
+    Select(c->cbDirectOrAggregatedRad, "Global radiation");
+    Select(c->cbTemperatures, "Outdoor temperature");
+    c->edTotalArea->setValue(400);
+    c->edN0->setValue(0.8);
+    c->edK0->setValue(2.4);
+    c->edK1->setValue(0.012);
+    c->edIncidenceCoefficient->setValue(3.6);
+    c->edPipeLoss->setValue(3);
+    Select(c->cbOutputEnergyType, "Heat");
+    Leave();
+
+    // The field runs first: when the CHP unit earns more at the spot market than the heat
+    // costs, it would otherwise push solar heat out of the balance.
+    fp.SetAutoPrioType(aptHigh);
+    test::TNoModalGuard noWindow;
+    ASSERT_TRUE(Alt().Calculate()) << Alt().ErrorList().join('\n').toStdString();
+    auto* units = static_cast<TEnergyPlantCalc*>(Alt().RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    auto* fuels = static_cast<TFuelDataCalc*>(Alt().RootDataRegister().GetFromId(ridFuelDataCalc));
+    ASSERT_TRUE(units && fuels);
+    struct TCase {
+        TEnergyPlant* Unit;
+        bool Collector;
+        uint32_t Carrier;
+    };
+    for (const TCase& k : {TCase{&pv, false, kElectricityFuelID}, TCase{&fp, true, kHeatFuelID}}) {
+        int32_t ndx = -1;
+        for (int32_t i = 0; i < units->ProductionUnitCount(); ++i)
+            if (units->GetProdUnit(i) && units->GetProdUnit(i)->UniqueID() == k.Unit->UniqueID()) ndx = i;
+        ASSERT_GE(ndx, 0) << k.Unit->GetDataName().toStdString();
+        double calculated = 0;
+        for (int32_t m = 0; m < 12; ++m)
+            calculated += units->GetMFuelProduction2(m, ndx, fuels->UIDToNdx(k.Carrier), fctAll);
+        TSolarUnitData& s = units->GetProdUnit(ndx)->SolarUnit();
+        double model = 0;
+        for (int h = 0; h < 365 * 24; ++h) model += s.CalcValues(start + h / 24.0, 60, k.Collector, true).ProductionShade;
+        EXPECT_GT(model, 0) << k.Unit->GetDataName().toStdString();
+        EXPECT_NEAR(calculated, model, 1e-6 * model) << k.Unit->GetDataName().toStdString();
     }
 }
 
