@@ -19,6 +19,7 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/ui/IAMGraphicFrm.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -45,9 +46,17 @@ protected:
             FShown << Msg;
             return mrOk;
         };
+        auto choose = [this](const QString&, const QString&, const QString&, QString& File) {
+            File = FChoose;
+            return !FChoose.isEmpty();
+        };
+        BaseFormHooks().OpenFileName = choose;
+        BaseFormHooks().SaveFileName = choose;
     }
     void TearDown() override
     {
+        BaseFormHooks().OpenFileName = {};
+        BaseFormHooks().SaveFileName = {};
         IAMGraphicShownHook() = nullptr;
         OnShowMsgDlgForm = FSavedDlg;
         ElectricUnitEditors::TearDown();
@@ -460,6 +469,46 @@ TEST_F(SolarUnitEditor, TheTubeTableKeepsOneToTenEntriesInItsOwnOrder)
     ASSERT_NE(flat, nullptr);
     Store(flat);
     EXPECT_FALSE(s.IsTube());
+}
+
+// A tube field saved to a unit file of its own comes back through the units node as a
+// new unit that opens in the tube editor with the same table.
+TEST_F(SolarUnitEditor, ATubeFieldRoundTripsThroughAUnitFile)
+{
+    TEnergyPlant& t = AddUnit(puTubeSolarCollector, "Tubes");
+    auto* f = Open<TEUSolarHeatTubeCollectorform>(&t);
+    ASSERT_NE(f, nullptr);
+    for (int n = 10; n > 3; --n) {
+        f->gridIAM->setCurrentCell(0, 2);
+        f->btRemoveIAMDegree->click();
+    }
+    ASSERT_EQ(f->gridIAM->columnCount(), 4);
+    f->gridIAM->item(2, 2)->setData(Qt::EditRole, 0.85);
+    f->edTotalArea->setValue(750);
+    Select(f->cbOutputEnergyType, "Heat");
+    Store(f);
+    FChoose = FDir + "/tubes.eun";
+    f->SaveItemClick();
+
+    TKVSubData& units = *Alt().SubDataById(600);
+    const int32_t before = units.SubData().Count();
+    Click(&units);
+    auto* node = dynamic_cast<TKVBaseForm*>(DataTreeMenuForm());
+    ASSERT_NE(node, nullptr);
+    node->LoadItemClick();
+    EXPECT_TRUE(FShown.isEmpty()) << FShown.join('\n').toStdString();
+    ASSERT_EQ(units.SubData().Count(), before + 1);
+    auto* copy = dynamic_cast<TEnergyPlant*>(units.SubData().Items(before).BaseData());
+    ASSERT_NE(copy, nullptr);
+    auto* g = Open<TEUSolarHeatTubeCollectorform>(copy);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->gridIAM->columnCount(), 4);
+    const double degrees[] = {0, 80, 90};
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_DOUBLE_EQ(g->gridIAM->item(0, c)->data(Qt::EditRole).toDouble(), degrees[c - 1]) << c;
+    EXPECT_DOUBLE_EQ(g->gridIAM->item(2, 2)->data(Qt::EditRole).toDouble(), 0.85);
+    EXPECT_DOUBLE_EQ(g->edTotalArea->value(), 750);
+    EXPECT_TRUE(copy->SolarUnit().IsTube());
 }
 
 TEST_F(SolarUnitEditor, WithoutAnOutputCarrierTheEditorsRefuseToCloseAndKeepTheOutput)
