@@ -162,9 +162,9 @@ public:
     double ReflectionFactor() const { return FReflectionFactor; }
     void SetReflectionFactor(double Value) { FReflectionFactor = Value; }
     const QString& PMaxEx() const { return FPMaxEx; }
-    void SetPMaxEx(const QString& Value) { Store(FPMaxEx, Value); }
+    void SetPMaxEx(const QString& Value) { FPMaxEx = Value; }
     const QString& TempCoeffPowerEx() const { return FTempCoeffPowerEx; }
-    void SetTempCoeffPowerEx(const QString& Value) { Store(FTempCoeffPowerEx, Value); }
+    void SetTempCoeffPowerEx(const QString& Value) { FTempCoeffPowerEx = Value; }
     bool IsTube() const { return FIsTube; }
     void SetIsTube(bool Value) { FIsTube = Value; }
     TDemandType EnergyType() const { return FEnergyType; }

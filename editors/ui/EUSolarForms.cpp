@@ -237,7 +237,9 @@ void TEUSolarVoltaicform::LocSetData()
 {
     TEnergyPlant* u = Unit();
     if (!u) return;
-    const QString before = FirstStateSignature(*u) + SfElProdUnit(*u);
+    // The module texts are written without the solar part's change flag: compare them.
+    const auto moduleTexts = [u] { return u->SolarUnit().PMaxEx() + u'\n' + u->SolarUnit().TempCoeffPowerEx(); };
+    const QString before = FirstStateSignature(*u) + SfElProdUnit(*u), modules = moduleTexts();
     StoreOldSiteID(*u);
     TEUSolarBaseForm::LocSetData();
     TSolarUnitData& s = u->SolarUnit();
@@ -252,7 +254,8 @@ void TEUSolarVoltaicform::LocSetData()
     WriteSolarOutput(*u, SelectedCarrier(cbOutputEnergyType, FEnergyTypeList), QStringLiteral("xyzSolarElecProd"),
                      unit);
     u->State0()->PowerCurve().Items(0).SetColumnUnit(pvElProd, unit);
-    if (s.LChanged() || FirstStateSignature(*u) + SfElProdUnit(*u) != before) u->SetCalcChanged(true);
+    if (s.LChanged() || moduleTexts() != modules || FirstStateSignature(*u) + SfElProdUnit(*u) != before)
+        u->SetCalcChanged(true);
     MoveDiagramComponentToNewSite(*u);
 }
 
