@@ -10,6 +10,7 @@
 #include "editors/ui/EUSolarForms.h"
 #include "examples/PlantBuilding.h"
 #include "formula/ui/KxChartView.h"
+#include "formula/FunctionList.h"
 #include "foundation/axsDialogs.h"
 #include "sites/EnergyCarrierIds.h"
 #include "tests/editors/ElectricUnitEditorsFixture.h"
@@ -469,6 +470,52 @@ TEST_F(SolarUnitEditor, TheTubeTableKeepsOneToTenEntriesInItsOwnOrder)
     ASSERT_NE(flat, nullptr);
     Store(flat);
     EXPECT_FALSE(s.IsTube());
+}
+
+// Each expression field is checked and listed in its formula context: the PV losses in
+// the context with "PVdc" (the function list gets the unit), the others in the solar one.
+TEST_F(SolarUnitEditor, ExpressionFieldsUseTheirFormulaContexts)
+{
+    TEnergyPlant& pv = AddUnit(puSolarPV, "PV");
+    auto* f = Open<TEUSolarVoltaicform>(&pv);
+    ASSERT_NE(f, nullptr);
+    struct TCall {
+        QString Text;
+        int32_t Context = -1;
+        TKVBaseData* Item = nullptr;
+    };
+    std::vector<TCall> tested, listed;
+    const auto savedTest = BaseFormHooks().TestFormula;
+    const auto savedList = BaseFormHooks().ShowFunctionList;
+    BaseFormHooks().TestFormula = [&](const QString& Text, int32_t Context, TKVBaseData* Item) {
+        tested.push_back({Text, Context, Item});
+    };
+    BaseFormHooks().ShowFunctionList = [&](QLineEdit* Edit, int32_t Context, TKVBaseData* Item) {
+        listed.push_back({Edit->text(), Context, Item});
+    };
+    const std::pair<QLineEdit*, int32_t> fields[] = {{f->edInclinationEx, flSolar},
+                                                     {f->edOrientationEx, flSolar},
+                                                     {f->tePMaxEx, flSolar},
+                                                     {f->teNOCTEx, flSolar},
+                                                     {f->teAggregatedLossesEx, flPVLosses}};
+    for (const auto& [edit, context] : fields) {
+        tested.clear();
+        listed.clear();
+        edit->setText(edit->objectName());
+        f->LastFocussedTextEdit = edit;
+        f->CheckFormula();
+        f->ShowFunctionList();
+        ASSERT_EQ(tested.size(), 1u) << edit->objectName().toStdString();
+        EXPECT_EQ(tested[0].Text, edit->objectName());
+        EXPECT_EQ(tested[0].Context, context);
+        EXPECT_EQ(tested[0].Item, nullptr);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].Context, context);
+        EXPECT_EQ(listed[0].Item, context == flPVLosses ? static_cast<TKVBaseData*>(&pv) : nullptr);
+        EXPECT_EQ(edit->property("tag").toInt(), FormulaFieldTag);
+    }
+    BaseFormHooks().TestFormula = savedTest;
+    BaseFormHooks().ShowFunctionList = savedList;
 }
 
 // A tube field saved to a unit file of its own comes back through the units node as a
