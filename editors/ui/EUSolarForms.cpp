@@ -195,9 +195,12 @@ void TEUSolarVoltaicform::GetData()
     if (!u) return;
     TSolarUnitData& s = u->SolarUnit();
     TOperState& st = *u->State0();
-    QString unit = cbPUnit->currentText();
+    // The output's unit; a unit without one counts its capacity in the curve's production
+    // unit (not in what the previous item showed).
+    QString unit = SfElProdUnit(*u);
     if (st.PowerCurve().Count() > 0 && st.PowerCurve().Items(0).energyTypes().Count() > 0)
         unit = st.PowerCurve().Items(0).energyTypes().Items(0).Output().puAsString();
+    if (unit.isEmpty()) unit = QStringLiteral("MW");
     FillPowerUnitCombo(cbPUnit, unit);
     {
         const QSignalBlocker block(edInstalledCapacity);

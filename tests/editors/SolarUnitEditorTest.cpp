@@ -199,6 +199,16 @@ TEST_F(SolarUnitEditor, ThePhotovoltaicModuleCountIsTheCapacityOverTheModulesMax
     f->tePMaxEx->setText("550");
     Store(f);
     EXPECT_TRUE(pv.GetCalcChanged()) << "the module's power changes the yield";
+    f->cbPUnit->setCurrentText("kW");
+    Store(f);
+    Leave();
+
+    // The next unit shows its own curve's unit, not the one the editor showed last.
+    TEnergyPlant& next = AddUnit(puSolarPV, "PV 2");
+    auto* g = Open<TEUSolarVoltaicform>(&next);
+    ASSERT_EQ(g, f) << "one editor serves every PV unit";
+    const QString own = next.State0()->PowerCurve().Items(0).ColumnUnit(pvElProd);
+    EXPECT_EQ(g->cbPUnit->currentText(), own.isEmpty() ? QStringLiteral("MW") : own);
 }
 
 TEST_F(SolarUnitEditor, TheSolarBaseKeepsTheShadingGeometryAndTheRadiationRules)
