@@ -2,6 +2,7 @@
 
 #include "document/ui/kALODataModule.h"
 #include "editors/ui/UnitEditorParts.h"
+#include "platform/rtl/NumFormat.h"
 #include "formula/FunctionList.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "sites/FuelDataCalc.h"
@@ -20,35 +21,14 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kx {
 
 namespace {
-
-QDoubleSpinBox* SbDoubleEdit(QWidget* Parent, const char* Name, int Decimals, double Min, double Max, double Value)
-{
-    auto* e = new QDoubleSpinBox(Parent);
-    e->setObjectName(QLatin1String(Name));
-    e->setDecimals(Decimals);
-    e->setRange(Min, Max);
-    e->setValue(Value);
-    e->setKeyboardTracking(false);
-    return e;
-}
-
-QSpinBox* SbIntEdit(QWidget* Parent, const char* Name, int Min, int Max, int Value)
-{
-    auto* e = new QSpinBox(Parent);
-    e->setObjectName(QLatin1String(Name));
-    e->setRange(Min, Max);
-    e->setValue(Value);
-    e->setKeyboardTracking(false);
-    return e;
-}
 
 void SbFillUnitCombo(QComboBox* Combo, const char* List, const QString& Stored)
 {
@@ -63,6 +43,48 @@ QString SbStoredUnit(const QComboBox* Combo, const char* List)
 }
 
 }  // namespace
+
+TSolarNumberEdit::TSolarNumberEdit(QWidget* Parent, const char* Name, int Decimals, double Min, double Max,
+                                   double Value)
+    : QDoubleSpinBox(Parent)
+{
+    setObjectName(QLatin1String(Name));
+    setDecimals(Decimals);
+    setRange(Min, Max);
+    setValue(Value);
+    setKeyboardTracking(false);
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+bool TSolarNumberEdit::Parse(const QString& Text, double& Value) const
+{
+    QString t = Text.trimmed();
+    if (!prefix().isEmpty() && t.startsWith(prefix())) t = t.mid(prefix().size());
+    if (!suffix().isEmpty() && t.endsWith(suffix())) t.chop(suffix().size());
+    t = t.trimmed();
+    bool ok = false;
+    Value = locale().toDouble(t, &ok);
+    return ok || TryStrToFloat(t, Value);
+}
+
+QValidator::State TSolarNumberEdit::validate(QString& Input, int& Pos) const
+{
+    const QValidator::State s = QDoubleSpinBox::validate(Input, Pos);
+    return s == QValidator::Invalid ? QValidator::Intermediate : s;
+}
+
+void TSolarNumberEdit::fixup(QString& Input) const
+{
+    double v = 0;
+    v = Parse(Input, v) ? std::clamp(v, minimum(), maximum()) : minimum();
+    Input = textFromValue(v);
+}
+
+double TSolarNumberEdit::valueFromText(const QString& Text) const
+{
+    double v = 0;
+    return Parse(Text, v) ? v : minimum();
+}
 
 TEUSolarBaseForm::TEUSolarBaseForm(QWidget* parent) : TProdUnitGenForm(parent)
 {
@@ -144,13 +166,13 @@ TEUSolarBaseForm::TEUSolarBaseForm(QWidget* parent) : TProdUnitGenForm(parent)
     gbArrayShading->setObjectName(QStringLiteral("gbArrayShading"));
     auto* geo = new QGridLayout(gbArrayShading);
     // The designed values stand until a unit with shading is loaded.
-    edInclGround = SbIntEdit(gbArrayShading, "edInclGround", 0, 90, 0);
-    edUnitHeight = SbDoubleEdit(gbArrayShading, "edUnitHeight", 2, 0, 500, 0);
+    edInclGround = new TSolarNumberEdit(gbArrayShading, "edInclGround", 0, 0, 90);
+    edUnitHeight = new TSolarNumberEdit(gbArrayShading, "edUnitHeight", 2, 0, 500);
     cboArrayHeight = new QComboBox(gbArrayShading);
     cboArrayHeight->setObjectName(QStringLiteral("cboArrayHeight"));
-    edOrientationGround = SbIntEdit(gbArrayShading, "edOrientationGround", -180, 180, 0);
-    edNumberOfRows = SbIntEdit(gbArrayShading, "edNumberOfRows", 1, 100, 1);
-    edDistBetweenRows = SbDoubleEdit(gbArrayShading, "edDistBetweenRows", 2, 1, 500, 1);
+    edOrientationGround = new TSolarNumberEdit(gbArrayShading, "edOrientationGround", 0, -180, 180);
+    edNumberOfRows = new TSolarNumberEdit(gbArrayShading, "edNumberOfRows", 0, 1, 100, 1);
+    edDistBetweenRows = new TSolarNumberEdit(gbArrayShading, "edDistBetweenRows", 2, 1, 500, 1);
     cboArrayDistance = new QComboBox(gbArrayShading);
     cboArrayDistance->setObjectName(QStringLiteral("cboArrayDistance"));
     int row = 0;
@@ -273,8 +295,8 @@ void TEUSolarBaseForm::GetData()
     gbArrayShading->setVisible(s.IncludeArrayShading());
     edUnitHeight->setValue(std::max(s.UnitHeight(), 1.0));
     if (s.IncludeArrayShading()) {
-        edInclGround->setValue(int(s.InclinationGround()));
-        edOrientationGround->setValue(int(s.OrientationGround()));
+        edInclGround->setValue(s.InclinationGround());
+        edOrientationGround->setValue(s.OrientationGround());
         edNumberOfRows->setValue(s.NumberOfRows());
         edDistBetweenRows->setValue(s.DistanceBetweenRows());
     }
@@ -314,7 +336,7 @@ void TEUSolarBaseForm::LocSetData()
         s.SetInclinationGround(edInclGround->value());
         s.SetUnitHeight(edUnitHeight->value() < 1 ? 1.0 : edUnitHeight->value());
         s.SetOrientationGround(edOrientationGround->value());
-        s.SetNumberOfRows(std::max(edNumberOfRows->value(), 1));
+        s.SetNumberOfRows(std::max(int32_t(std::lround(edNumberOfRows->value())), 1));
         s.SetDistanceBetweenRows(edDistBetweenRows->value());
         s.SetArrayShadingHeightUnitStr(SbStoredUnit(cboArrayHeight, "cboDistanceRep"));
         s.SetArrayShadingDistanceUnitStr(SbStoredUnit(cboArrayDistance, "cboDistanceRep"));

@@ -9,21 +9,35 @@
 #include "editors/ui/ProdUnitGenFrm.h"
 #include "foundation/DynamicArrays.h"
 
+#include <QtWidgets/QDoubleSpinBox>
+
 #include <map>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QVBoxLayout;
 
 namespace kx {
 
 class TSolarUnitData;
+
+// The numeric edit of the solar forms: never refuses what is typed; when the entry is
+// done a number in the local format outside the range becomes the nearest bound and a
+// text that is no number becomes the minimum, without a message.
+class TSolarNumberEdit : public QDoubleSpinBox {
+public:
+    TSolarNumberEdit(QWidget* Parent, const char* Name, int Decimals, double Min, double Max, double Value = 0);
+    QValidator::State validate(QString& Input, int& Pos) const override;
+    void fixup(QString& Input) const override;
+    double valueFromText(const QString& Text) const override;
+
+private:
+    bool Parse(const QString& Text, double& Value) const;
+};
 
 class TEUSolarBaseForm : public TProdUnitGenForm {
     Q_OBJECT
@@ -65,11 +79,11 @@ public:
     QWidget* panShading = nullptr;
     QCheckBox* cbArrayShading = nullptr;
     QGroupBox* gbArrayShading = nullptr;
-    QSpinBox* edInclGround = nullptr;
+    QDoubleSpinBox* edInclGround = nullptr;
     QDoubleSpinBox* edUnitHeight = nullptr;
     QComboBox* cboArrayHeight = nullptr;
-    QSpinBox* edOrientationGround = nullptr;
-    QSpinBox* edNumberOfRows = nullptr;
+    QDoubleSpinBox* edOrientationGround = nullptr;
+    QDoubleSpinBox* edNumberOfRows = nullptr;
     QDoubleSpinBox* edDistBetweenRows = nullptr;
     QComboBox* cboArrayDistance = nullptr;
     QPushButton* capAsGraphicsButton = nullptr;

@@ -33,12 +33,7 @@ namespace {
 
 QDoubleSpinBox* SfNumberEdit(QWidget* Parent, const char* Name, int Decimals, double Min, double Max)
 {
-    auto* e = new QDoubleSpinBox(Parent);
-    e->setObjectName(QLatin1String(Name));
-    e->setDecimals(Decimals);
-    e->setRange(Min, Max);
-    e->setKeyboardTracking(false);
-    return e;
+    return new TSolarNumberEdit(Parent, Name, Decimals, Min, Max);
 }
 
 QLineEdit* SfTextEdit(QWidget* Parent, const char* Name)

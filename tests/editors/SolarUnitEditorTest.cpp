@@ -21,6 +21,7 @@
 #include "units/ui/IAMGraphicFrm.h"
 
 #include <QtCore/QFileInfo>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -29,7 +30,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableWidget>
 
 #include <cmath>
@@ -239,6 +239,15 @@ TEST_F(SolarUnitEditor, TheSolarBaseKeepsTheShadingGeometryAndTheRadiationRules)
     f->cbArrayShading->setChecked(true);
     EXPECT_TRUE(f->gbArrayShading->isVisibleTo(f));
     f->edUnitHeight->setValue(0.5);
+    // What is typed is never refused: a number out of range becomes the bound, a text
+    // that is no number the minimum.
+    const std::pair<const char*, double> typed[] = {{"letters", 1}, {"700", 500}, {"0,5", 1}, {"12.25", 12.25}};
+    for (const auto& [text, value] : typed) {
+        f->edDistBetweenRows->selectAll();
+        QTest::keyClicks(f->edDistBetweenRows, QLatin1String(text));
+        QTest::keyClick(f->edDistBetweenRows, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(f->edDistBetweenRows->value(), value) << text;
+    }
     f->edDistBetweenRows->setValue(700);
     EXPECT_DOUBLE_EQ(f->edDistBetweenRows->value(), 500) << "the bound";
     f->edNumberOfRows->setValue(3);
