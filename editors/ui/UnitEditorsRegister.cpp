@@ -10,6 +10,7 @@
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUHeatStorage.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/EUSolarForms.h"
 #include "editors/ui/EUWindFarm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "units/EnergyPlant.h"
@@ -25,10 +26,15 @@ void RegisterUnitEditors()
     RegisterDataFormClass(QStringLiteral("TEUHeatStorage"), [] { return new TEUHeatStorage(); });
     RegisterDataFormClass(QStringLiteral("TEUBlowOff"), [] { return new TEUBlowOff(); });
     RegisterDataFormClass(QStringLiteral("TEnergyUnitBase"), [] { return new TEnergyUnitBase(); });
+    RegisterDataFormClass(QStringLiteral("TEUSolarVoltaicform"), [] { return new TEUSolarVoltaicform(); });
+    RegisterDataFormClass(QStringLiteral("TEUSolarHeatCollectorform"), [] { return new TEUSolarHeatCollectorform(); });
+    RegisterDataFormClass(QStringLiteral("TEUSolarHeatTubeCollectorform"),
+                          [] { return new TEUSolarHeatTubeCollectorform(); });
     TFormDataRegister& reg = FormDataRegister();
     // The general editor first: a node made without a form class finds it by the data class.
     for (const char* form : {"TEUProductionUnit", "TEUHeatPumpForm", "TEUWindfarmfrm", "TEUElectrolyzerForm", "TEUHeatStorage",
-                             "TEUBlowOff"})
+                             "TEUBlowOff", "TEUSolarVoltaicform", "TEUSolarHeatCollectorform",
+                             "TEUSolarHeatTubeCollectorform"})
         if (reg.NdxFromClassName(QLatin1String(form)) < 0)
             reg.RegisterDataForm(QString(), QLatin1String(form), QStringLiteral("TEnergyPlant"), QString(), -1,
                                  kdEnergyPlant);
