@@ -23,6 +23,7 @@
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
 #include "reports/economy/GraphicalReportForm.h"
+#include "results/ui/TimeSeriesResult.h"
 #include "reports/engine/ReportSetupValues.h"
 #include "reports/engine/ReportSystem.h"
 #include "sites/MarketServices.h"
@@ -253,6 +254,7 @@ void CensusOfWindows(THookCensus& C)
     KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart,
                     ShowQChartEditor)
     KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
+    KX_CENSUS_TABLE(C, "ResultChartHooks", ResultChartHooks(), ExportReport)
 }
 
 void CensusOfRegisters(THookCensus& C)

@@ -12,6 +12,8 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EconomyData.h"
+#include "economy/EcoKeyFigures.h"
+#include "economy/EcoReportState.h"
 #include "formula/ui/ChartUtils.h"
 #include "formula/ui/KxChartView.h"
 #include "foundation/KXEventMessagelog.h"
@@ -320,6 +322,27 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
     connect(InletOutletStoragePopupMenu, &QMenu::triggered, this,
             [this](QAction* a) { InletOutletStoreGraphButtonClick(a); });
     connect(prodCostPopupMenu, &QMenu::triggered, this, [this](QAction* a) { ProdCostGraphButtonClick(a); });
+
+    // "Copy as image" on the toolbar, with the drop-down of single graphs.
+    popupBarExport = new QMenu(this);
+    popupBarExport->setObjectName(QStringLiteral("popupBarExport"));
+    bbtBitmapExportAll = new QAction(tr("Currently Visible"), this);
+    bbtBitmapExportAll->setObjectName(QStringLiteral("bbtBitmapExportAll"));
+    connect(bbtBitmapExportAll, &QAction::triggered, this, [this] { bbtnCopyWindowToClipoardClick(); });
+    bbtnCopyWindowToClipoard = new QToolButton(dxBarManager1Bar1);
+    bbtnCopyWindowToClipoard->setObjectName(QStringLiteral("bbtnCopyWindowToClipoard"));
+    bbtnCopyWindowToClipoard->setText(tr("Copy"));
+    bbtnCopyWindowToClipoard->setToolTip(tr("Copy as image"));
+    bbtnCopyWindowToClipoard->setPopupMode(QToolButton::MenuButtonPopup);
+    bbtnCopyWindowToClipoard->setMenu(popupBarExport);
+    // The graphs' menus also show and hide graphs: the list is made again when it opens.
+    connect(popupBarExport, &QMenu::aboutToShow, this, [this] { RebuildCopyMenu(); });
+    connect(bbtnCopyWindowToClipoard, &QToolButton::clicked, this, [this] { bbtnCopyWindowToClipoardClick(); });
+    dxBarManager1Bar1->insertWidget(bbuExport1, bbtnCopyWindowToClipoard);
+    connect(bbuExport1, &QAction::triggered, this, [this] { bbuExport1Click(); });
+    connect(bbuExport2, &QAction::triggered, this, [this] { bbuExport2Click(); });
+    connect(CsvDump, &QAction::triggered, this, [this] { CsvDumpClick(); });
+    connect(bbuPrint, &QAction::triggered, this, [this] { PrintReport(); });
 
     PopupMenu1->addSeparator();
     menuShowInOwnWindow = PopupMenu1->addAction(tr("Show in own window"));
@@ -807,8 +830,18 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
 
     QString prefix = pid && pid->LastCalculatiedInOptiStr == QLatin1String("OPTIMIZE") ? QStringLiteral("OPTIMIZE: ")
                                                                                            : QString();
-    laOperationIncome->setText(prefix);
-    paOperationIncome->setVisible(!prefix.isEmpty());
+    QString income;
+    if (pid && pid->OperationModuleSelected()) {
+        EcoReportState().ReportKind = 4;
+        const TEconomyDataCalc* eco = GetEconomyDataCalc();
+        const TecoExtCondBaseData* base = eco ? eco->GetEconomyBase() : nullptr;
+        if (base && base->ShowOperationIncomeProductionGraphic())
+            income = QStringLiteral("Operation income: ") + Format("%.0n", {CalcOperationIncome(-1)}) + QLatin1Char(' ') +
+                     base->Currency();
+        income += KeyFiguresText();
+    }
+    laOperationIncome->setText(prefix + income);
+    paOperationIncome->setVisible(!laOperationIncome->text().isEmpty());
     CsvDump->setVisible(pid && pid->CsvDumpEnabled() && !InOwnWindow);
     Timer2->stop();
     if (ScrollBar1->value() < 1) {
@@ -2547,6 +2580,7 @@ int32_t TTimeSeriesResultForm::UpdateActualVisibleGraphList(int32_t AMySelf)
         if (i == AMySelf) result = int32_t(ActualVisibleGraphList.size());
         ActualVisibleGraphList << GAr[size_t(i)].NameForSelector + QLatin1Char('=') + QString::number(GAr[size_t(i)].GID);
     }
+    RebuildCopyMenu();
     return result;
 }
 
@@ -2575,6 +2609,7 @@ void TTimeSeriesResultForm::HeaderControl1SectionClick(int32_t Ndx)
         const bool show = !GraphShown(g);
         SetGraphVisible(g, show);
         HeaderControl1->SetImageIndex(Ndx, show ? 0 : 1);
+        RebuildCopyMenu();
         const QString text = section.Text.trimmed();
         if (const TFuelDataCalc* fuels = GetFuelDataCalc())
             for (int32_t k = 0; k < fuels->FuelCount(); ++k)
