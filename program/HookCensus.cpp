@@ -24,6 +24,7 @@
 #include "platform/stream/Persistent.h"
 #include "reports/economy/GraphicalReportForm.h"
 #include "results/ui/TimeSeriesResult.h"
+#include "results/ui/UpdatableSeries.h"
 #include "reports/engine/ReportSetupValues.h"
 #include "reports/engine/ReportSystem.h"
 #include "sites/MarketServices.h"
@@ -255,6 +256,7 @@ void CensusOfWindows(THookCensus& C)
                     ShowQChartEditor)
     KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
     KX_CENSUS_TABLE(C, "ResultChartHooks", ResultChartHooks(), ExportReport)
+    AddSlot(C, "TradingChartSource", bool(TradingChartSource()));
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -403,6 +405,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondServices.HeatBidCurve", Trading},
         {"MainFormServices.RefreshTradingData", Trading},
         {"MainFormServices.GatherTradingReport", Trading},
+        {"TradingChartSource", Trading},
         {"CalculationObject.720", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},

@@ -1,6 +1,7 @@
 #include "results/ui/TimeSeriesResult.h"
 
 #include "results/ui/SelectGraphForm.h"
+#include "results/ui/UpdatableSeries.h"
 
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
@@ -369,6 +370,10 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
     connect(cbChargeDischarge, &QCheckBox::toggled, this, [this] { cbChargeDischargePropertiesEditValueChanged(); });
     connect(extCondPopupMenu, &QMenu::triggered, this, [this](QAction* a) { WeatherGraphButtonClick(a); });
     connect(paymentPopupMenu, &QMenu::triggered, this, [this](QAction* a) { PaymentGraphButtonClick(a); });
+
+    UpdateTimer = new QTimer(this);
+    UpdateTimer->setInterval(1000);
+    connect(UpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerTimer(); });
 
     // FormCreate.
     dxBarManager1Bar1->setVisible(false);
@@ -889,6 +894,13 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
         for (int32_t i = 0; i < ChartCount; ++i) BuildGraph(GAr[size_t(i)].GraphTypeNdx, i);
         FinishSeriesSetup();
         RunOptionHandlers();
+        // Driven by the trading module: the live series draw their first period.
+        if (GraphCalledBy() == tgcKaloriMARKT && IsMarketModuleSelected()) {
+            const int32_t extend = pid ? pid->ExtendTSDays() : 0;
+            const TDateTime t0 = Date() - extend, t1 = CalcStart() - 1.0 / 86400.0;
+            for (IUpdatableSeries* u : UpdatableSeries()) u->Update(t0, u->AllowUpdateAfterStart() ? CalcEnd() : t1);
+            for (int32_t i = 0; i < ChartCount; ++i) RedrawChart(i);
+        }
         ChPanel->show();
         SetScrollRange();
 
@@ -1108,6 +1120,7 @@ void TTimeSeriesResultForm::SetScrollRange()
 void TTimeSeriesResultForm::FreeData()
 {
     TTimeSeriesForm::FreeData();
+    UpdateTimer->stop();
     ChartSeries.clear();
     if (chartVertContainerDockSite) {
         delete chartVertContainerDockSite;
@@ -1178,12 +1191,19 @@ TKxChart* TTimeSeriesResultForm::CreateChartPanels(bool AWhiteBackground)
 
 TResultSeries& TTimeSeriesResultForm::NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec)
 {
-    auto s = std::make_unique<TResultSeries>();
+    std::unique_ptr<TResultSeries> s = NewResultSeriesOfClass(ClassName);
     s->ClassName = ClassName;
     s->Kind = Kind;
     s->LineSpec = LineSpec;
     s->EndX = CEnd();
     TResultSeriesList& list = ChartSeries[size_t(FBuildChart)];
+    if (auto* a = dynamic_cast<TUpdateAreaSeriesWeather*>(s.get())) {
+        a->Owner = this;
+        a->ChartNdx = FBuildChart;
+    } else if (auto* b = dynamic_cast<TUpdateBlockBids*>(s.get())) {
+        b->Owner = this;
+        b->ChartNdx = FBuildChart;
+    }
     // A series not coloured yet has the chart's automatic colour of its position.
     s->Color = ResultColor(DefaultSeriesColor(int32_t(list.size())));
     list.push_back(std::move(s));
@@ -2208,7 +2228,10 @@ void TTimeSeriesResultForm::DoShowHint(TKxChart* Chart, const QPoint& Pos, QStri
             if ((s->Kind == TResultSeriesKind::Bar && v == 0) || s->Title.isEmpty()) continue;
             value = Format(QStringLiteral("%.4n"), {v});
         }
-        lines += feed + Format(QStringLiteral("%s: %s"), {s->Title, value});
+        QString name = s->Title;
+        if (market && GraphCalledBy() == tgcKaloriMARKT && GetSiteNdx() == -1 && TradingChartSource())
+            name = TradingChartSource()->TradedUnitPlantName(s->Title);
+        lines += feed + Format(QStringLiteral("%s: %s"), {name, value});
     }
     HintStr = FormatDateTime(QStringLiteral("dddd dd/mm hh:mm"), t) + QStringLiteral("\r\n") + lines;
     const QRect plot = Chart->PlotRect();
@@ -2448,6 +2471,7 @@ void TTimeSeriesResultForm::ResultDaysInWindowChange()
         daysInWindowSpinEditChange();
     }
     if (bcbSyncronize->isChecked()) ResultWindowList().UpdateDaysInWindow(daysInWindowSpinEdit->value());
+    EnableUpdateTimerForTrading();
 }
 
 void TTimeSeriesResultForm::ResultScrollBar1Scroll(int32_t Pos)
@@ -2461,6 +2485,7 @@ void TTimeSeriesResultForm::ResultScrollBar1Scroll(int32_t Pos)
         throw;
     }
     FInScroll = false;
+    EnableUpdateTimerForTrading();
 }
 
 void TTimeSeriesResultForm::SetStartAndDays(TDateTime aStartTime, int32_t aDays)

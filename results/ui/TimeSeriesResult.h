@@ -279,6 +279,16 @@ public:
     // Chart Ndx as SVG, as it is drawn now.
     QByteArray ChartSvg(int32_t Ndx) const;
 
+    // --- live series ------------------------------------------------------------------------
+    // Disabled until the trading module's scrolling, site or menu choice enables it; the
+    // tag 1 asks for a drawing without provider updates.
+    class QTimer* UpdateTimer = nullptr;
+    int32_t UpdateTimerTag = 0;
+    void UpdateTimerTimer();
+    void EnableUpdateTimerForTrading();
+    // Every series of every chart that draws itself for a period.
+    std::vector<class IUpdatableSeries*> UpdatableSeries() const;
+
 protected:
     // A time-series graph's edited left axis goes into its item, so the next build shows it.
     void ChartEdited(TKxChart* Chart) override;
