@@ -1,5 +1,6 @@
 #include "results/ui/TimeSeriesResult.h"
 
+#include "results/FuelImbalance.h"
 #include "results/ui/SelectGraphForm.h"
 #include "results/ui/UpdatableSeries.h"
 
@@ -1791,6 +1792,46 @@ void TTimeSeriesResultForm::AddImbalanceSeries(const TFuels& ACarrier)
     }
 }
 
+void TTimeSeriesResultForm::AddStoreImbalanceSeries(uint32_t AStoreUid)
+{
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    if (!sites || !stores) return;
+    const IStStorageInletOutletData* store = stores->GetInletOutletStoreFromUID(AStoreUid);
+    const QString name = store ? store->GetDataName() : QString();
+    const int32_t selected = GetSiteNdx();
+    const int32_t step = CalcStepMinutes();
+    const QColor lime(0, 255, 0), fuchsia(255, 0, 255);
+    for (int32_t i = 0; i < sites->SiteCount(); ++i) {
+        if (selected >= 0 && i != selected) continue;
+        const TSitedata* site = sites->GetSiteData(i);
+        const QString siteName = site ? site->GetDataName() : QString();
+        // The store's energy is keyed by the store's own id; the tag names the series' site.
+        if (const TTimeValue* m = GetMissingProduction(AStoreUid, FYearNdx, i)) {
+            TTimeValue w;
+            SumTimeValues(w, {m}, CBegin(), CEnd(), step);
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(w, x);
+            AddSeriesToChart(x, QStringLiteral("Missing %1 consumption (%2)").arg(name, siteName), lime, true);
+            x.Active = true;
+            x.Stacked = true;
+            x.Tag = int64_t(2147482648) + i;
+        }
+        if (const TTimeValue* m = GetMissingDemand(AStoreUid, FYearNdx, i)) {
+            TTimeValue w;
+            SumTimeValues(w, {m}, CBegin(), CEnd(), step);
+            TResultSeries& x = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+            DrawInto(w, x);
+            x.Title = QStringLiteral("Missing %1 production (%2)").arg(name, siteName);
+            x.ShowInLegend = true;
+            x.Stacked = true;
+            x.Color = fuchsia;
+            x.Active = true;
+            x.Tag = int64_t(2147482648) + i;
+        }
+    }
+}
+
 void TTimeSeriesResultForm::AddCarrierBalanceSeries(const TFuels& ACarrier)
 {
     FConsumptionList.clear();
@@ -2146,6 +2187,7 @@ void TTimeSeriesResultForm::AddInletOutletPowerSeries(int32_t AStoreNdx)
     }
     AddExternalConditionOverlays();
     AddPaymentOverlays();
+    AddStoreImbalanceSeries(store->GetUniqueID());
 }
 
 void TTimeSeriesResultForm::PopupMenu1Popup(int32_t AChartNdx)

@@ -328,6 +328,8 @@ private:
     void AddImportExportSeries(const TFuels& ACarrier);
     void AddTransmissionSeries(const TFuels& ACarrier);
     void AddImbalanceSeries(const TFuels& ACarrier);
+    // Missing consumption and production of one inlet/outlet store's energy, per site.
+    void AddStoreImbalanceSeries(uint32_t AStoreUid);
     int32_t CalcStepMinutes() const;
     void AddMarketPriceLine(int32_t AWeatherNdx, bool AZeroIsGap);
     bool InletOutletStore(int32_t AStoreNdx, class IStStorageInletOutletData*& AStore, class TStStorageBaseData*& AData,
