@@ -1919,7 +1919,9 @@ void TTimeSeriesResultForm::AddExternalConditionSeries(int32_t AWeatherNdx)
 
 void TTimeSeriesResultForm::ApplyWeatherAxis(TKxChart& Chart, const TExtCondWeather& W)
 {
-    // The automatic range first; the item's fixed bounds replace its ends.
+    // The item's room above and below the values, then the automatic range; the item's
+    // fixed bounds replace its ends.
+    Chart.SetLeftOffsets(W.YAxisMinOffset(), W.YAxisMaxOffset());
     Chart.SetLeftAutomatic(true);
     if (W.YAxisAutoMin() && W.YAxisAutoMax()) return;
     const double lo = W.YAxisAutoMin() ? Chart.LeftMin() : W.YAxisMin();
@@ -2290,6 +2292,8 @@ void TTimeSeriesResultForm::ChartEdited(TKxChart* Chart)
     w->SetYAxisAutoMax(Chart->LeftAutomatic());
     w->SetYAxisMin(Chart->LeftMin());
     w->SetYAxisMax(Chart->LeftMax());
+    w->SetYAxisMinOffset(Chart->LeftMinOffset());
+    w->SetYAxisMaxOffset(Chart->LeftMaxOffset());
 }
 
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)

@@ -283,6 +283,7 @@ void TTimeSeriesResultForm::ReportRowPrint(TReportCanvas& ReportPrinter, TReport
                             k->SetActive(s->Active);
                         }
                         copy.SetBottomRange(screen->BottomMin(), screen->BottomMax());
+                        copy.SetLeftOffsets(screen->LeftMinOffset(), screen->LeftMaxOffset());
                         copy.SetLeftAutomatic(screen->LeftAutomatic());
                         if (!screen->LeftAutomatic()) copy.SetLeftRange(screen->LeftMin(), screen->LeftMax());
                     },

@@ -440,10 +440,16 @@ TEST_F(ResultChartItemGraphs, AnEditedTimeSeriesAxisIsKeptAndCheckDefaultRestore
     TTimeSeriesResultForm* w = Open();
     ASSERT_NE(w, nullptr);
     TExtCondWeather& spot = SeriesOfSymbol(*Alt, plant::Spot);
+    // The item keeps room above and below its values (pixels): the chart shows it.
+    spot.SetYAxisMinOffset(12);
+    spot.SetYAxisMaxOffset(8);
+    Rebuild(*w);
     const int32_t g = EntryOf(*w, WeatherNdx(spot) - 500);
     ASSERT_GE(g, 0);
     TKxChart* chart = w->GetChart(g);
     ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->LeftMinOffset(), 12);
+    EXPECT_EQ(chart->LeftMaxOffset(), 8);
     bool edited = false;
     ChartEditorShownHook() = [&](TQelTeeChartEditorForm& E) {
         edited = true;
@@ -465,6 +471,13 @@ TEST_F(ResultChartItemGraphs, AnEditedTimeSeriesAxisIsKeptAndCheckDefaultRestore
     EXPECT_FALSE(w->GetChart(g)->LeftAutomatic());
     EXPECT_DOUBLE_EQ(w->GetChart(g)->LeftMin(), -7);
     EXPECT_DOUBLE_EQ(w->GetChart(g)->LeftMax(), 90);
+    EXPECT_EQ(spot.YAxisMinOffset(), 12) << "the editor keeps the offsets in the item";
+    EXPECT_EQ(spot.YAxisMaxOffset(), 8);
+    // The drawn axis reaches beyond the range by the offsets, the larger one below.
+    const QValueAxis* axis = w->GetChart(g)->LeftAxis();
+    EXPECT_LT(axis->min(), -7);
+    EXPECT_GT(axis->max(), 90);
+    EXPECT_GT(-7 - axis->min(), axis->max() - 90);
 
     // "Check default" on the balance chart of heat: a switched-off series comes back.
     const int32_t heat = EntryOf(*w, 400 + GetFuelDataCalc()->UIDToNdx(kHeatFuelID));
