@@ -7,6 +7,8 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
+#include "document/Setting.h"
+#include "platform/rtl/NumFormat.h"
 #include "examples/TwoSitePlant.h"
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
@@ -262,6 +264,37 @@ TEST_F(ResultChartLiveSeries, WithSimulatedTimeOnlyTheTagDrawsAndNoProviderIsAsk
     EXPECT_TRUE(FTrading.Providers.empty());
     EXPECT_TRUE(FTrading.Asked.empty());
     EXPECT_FALSE(GetStatusMsg()->Window().WindowVisible());
+}
+
+TEST_F(ResultChartLiveSeries, InTheTradingModuleAMarketHintNamesTheTradedUnitsPlant)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    int32_t g = -1;
+    for (int32_t i = 0; i < w->ChartCount && g < 0; ++i)
+        if (w->GAr[size_t(i)].GraphTypeNdx >= -100 && w->GAr[size_t(i)].GraphTypeNdx <= -51) g = i;
+    ASSERT_GE(g, 0) << "the plant sells on a spot market";
+    ASSERT_FALSE(w->ChartSeries[size_t(g)].empty());
+    const QString title = w->ChartSeries[size_t(g)].front()->Title;
+    w->SetGraphVisible(g, true);
+    TKxChart* chart = w->GetChart(g);
+    w->resize(1200, 900);
+    chart->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->GetSiteNdx(), -1);
+    const auto hint = [&] {
+        QString h;
+        bool show = false;
+        w->DoShowHint(chart, chart->PlotRect().center(), h, show);
+        return h;
+    };
+    EXPECT_TRUE(hint().contains(QStringLiteral("\r\n") + title + QStringLiteral(": "))) << hint().toStdString();
+    TSettings* settings = Settings();
+    const auto was = settings->MainApplication;
+    settings->MainApplication = maKaloriMARKT;
+    const QString trading = hint();
+    settings->MainApplication = was;
+    EXPECT_TRUE(trading.contains("Plant of " + title + QStringLiteral(": "))) << trading.toStdString();
 }
 
 }  // namespace

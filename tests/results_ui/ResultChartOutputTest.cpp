@@ -234,6 +234,31 @@ TEST_F(ResultChartOutput, CsvDumpWritesHourlyRowsOfTheShownDaysOnlyWithTheOperat
     pid->SetOperationModuleSelected(false);
 }
 
+TEST_F(ResultChartOutput, TheExportButtonsOpenTheMainWindowsExportSetUp)
+{
+    TTimeSeriesResultForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->bbuExport1->toolTip(), QStringLiteral("Export energy conversion"));
+    EXPECT_EQ(w->bbuExport2->toolTip(), QStringLiteral("Export economy"));
+    // The energy conversion through the started program: its export set-up asks first.
+    QString shown;
+    test::DriveModal([&](QWidget* m) {
+        shown = QString::fromLatin1(m->metaObject()->className());
+        m->close();
+    });
+    w->bbuExport1->trigger();
+    EXPECT_EQ(shown, QStringLiteral("kx::TExportForm"));
+    // Which report each button exports (the economy's monthly cash flow has no window in
+    // this build yet, so its export ends before any set-up).
+    const auto kept = ResultChartHooks().ExportReport;
+    std::vector<int32_t> ids;
+    ResultChartHooks().ExportReport = [&](int32_t Id) { ids.push_back(Id); };
+    w->bbuExport1->trigger();
+    w->bbuExport2->trigger();
+    ResultChartHooks().ExportReport = kept;
+    EXPECT_EQ(ids, (std::vector<int32_t>{300, 10000}));
+}
+
 TEST_F(ResultChartOutput, OperationIncomeLineAndPrintedPageCarryTheKeyFigures)
 {
     AddRatio(QStringLiteral("Share"), QStringLiteral("0.25"), TShowtype::Percentage, QStringLiteral("%"));
