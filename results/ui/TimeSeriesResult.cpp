@@ -2217,7 +2217,10 @@ void TTimeSeriesResultForm::menuDefaulttodoClick()
 {
     if (ActiveChartNdx < 0 || ActiveChartNdx >= int32_t(ChartSeries.size())) return;
     for (const auto& s : ChartSeries[size_t(ActiveChartNdx)])
-        if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->Active = s->VisibleDefault;
+        if (auto* p = dynamic_cast<TUpdateLineSeriesPayments*>(s.get()))
+            p->Active = p->PaymentVisibleDefault;  // a default of its own
+        else if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather"))
+            s->Active = s->VisibleDefault;
     RedrawChart(ActiveChartNdx);
 }
 
@@ -2403,7 +2406,10 @@ void TTimeSeriesResultForm::FinishSeriesSetup()
     // "Check default" returns every series to what it shows now.
     for (TResultSeriesList& chart : ChartSeries)
         for (const auto& s : chart)
-            if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->VisibleDefault = s->Active;
+            if (auto* p = dynamic_cast<TUpdateLineSeriesPayments*>(s.get()))
+                p->PaymentVisibleDefault = p->Active;
+            else if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather"))
+                s->VisibleDefault = s->Active;
     // A production-cost or carrier chart with a single line draws it through every step:
     // alone, its zero steps are values and not gaps between other lines.
     for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i) {

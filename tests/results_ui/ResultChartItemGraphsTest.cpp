@@ -164,6 +164,11 @@ TEST_F(ResultChartItemGraphs, PaymentGraphsTakeThePaletteColourOfTheirPlace)
         ASSERT_FALSE(s.StepX.empty());
         for (size_t k = 0; k < s.StepX.size(); k += 101) ASSERT_NEAR(s.StepY[k], ts->Value(s.StepX[k]), 1e-9);
         EXPECT_TRUE(w->GetChart(g)->LeftAutomatic());
+        // "Check default" brings a switched-off payment back by its own default.
+        list.front()->Active = false;
+        w->ActiveChartNdx = g;
+        w->menuDefaulttodoClick();
+        EXPECT_TRUE(list.front()->Active);
     }
     EXPECT_GE(drawn, 2) << "both payments have a series of the calculated year";
 }
