@@ -76,25 +76,24 @@ void DrawPeriodInto(const TTimeValue& S, TResultSeries& X, TDateTime AStart, TDa
     S.ResampleInto(r, AStart, AEnd, std::max(1, AStepMinutes));
     // The series' steps outside the period stay; the period's are replaced.
     std::vector<double> x, y;
+    const size_t n = std::min(X.StepX.size(), X.StepY.size());
     size_t k = 0;
-    for (; k < X.StepX.size() && X.StepX[k] < AStart; ++k) {
+    for (; k < n && X.StepX[k] < AStart; ++k) {
         x.push_back(X.StepX[k]);
         y.push_back(X.StepY[k]);
     }
-    // The step that ran into the period goes on after it.
-    const double carried = k > 0 ? X.StepY[k - 1] : kMissing;
     for (size_t i = 0; i < r.Times().size() && i < r.ValuesArray().size(); ++i) {
-        if (r.Times()[i] > AEnd) break;
+        if (r.Times()[i] >= AEnd) break;
         x.push_back(r.Times()[i]);
         y.push_back(r.ValuesArray()[i] * AFactor);
     }
-    while (k < X.StepX.size() && X.StepX[k] <= AEnd) ++k;
-    if (k < X.StepX.size() && X.StepX[k] > AEnd && (k == 0 || X.StepX[k] - AEnd > kSecond) && !x.empty() &&
-        carried != kMissing) {
+    // The step that ran at the period's end goes on from there as before.
+    while (k < n && X.StepX[k] <= AEnd) ++k;
+    if (k > 0 && (k < n || X.EndX > AEnd) && (k == n || X.StepX[k] > AEnd)) {
         x.push_back(AEnd);
-        y.push_back(carried);
+        y.push_back(X.StepY[k - 1]);
     }
-    for (; k < X.StepX.size(); ++k) {
+    for (; k < n; ++k) {
         x.push_back(X.StepX[k]);
         y.push_back(X.StepY[k]);
     }

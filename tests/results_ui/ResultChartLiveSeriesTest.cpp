@@ -70,6 +70,30 @@ TEST(UpdatedPeriods, ARequestIsTrimmedByWhatIsDrawnAndStoredWhenSomethingIsLeft)
     EXPECT_FALSE(MergeUpdatedPeriod(s, e, drawn));
 }
 
+TEST(UpdatedPeriods, APeriodDrawnAgainReplacesOnlyItsOwnStepsAndTheOldStepGoesOnAfterIt)
+{
+    TResultSeries x;
+    for (int i = 0; i <= 10; ++i) {
+        x.StepX.push_back(i);
+        x.StepY.push_back(i);
+    }
+    x.EndX = 11;
+    TTimeValue flat;
+    flat.InsertTimeValue(0, 100);
+    flat.InsertTimeValue(20, 100);
+    DrawPeriodInto(flat, x, 3.5, 6.5, 60, -1);
+    const auto at = [&](double t) {
+        const auto it = std::upper_bound(x.StepX.begin(), x.StepX.end(), t);
+        return x.StepY[size_t(it - x.StepX.begin() - 1)];
+    };
+    struct {
+        double T, Want;
+    } cases[] = {{3, 3}, {3.49, 3}, {3.5, -100}, {5, -100}, {6.49, -100}, {6.5, 6}, {6.9, 6}, {7, 7}, {10.5, 10}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(at(c.T), c.Want) << c.T;
+    EXPECT_TRUE(std::is_sorted(x.StepX.begin(), x.StepX.end()));
+    EXPECT_EQ(x.EndX, 11);
+}
+
 // The trading module as a test sees it.
 class TStandInTrading : public ITradingChartSource {
 public:
