@@ -23,6 +23,8 @@
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
 #include "reports/economy/GraphicalReportForm.h"
+#include "results/ui/TimeSeriesResult.h"
+#include "results/ui/UpdatableSeries.h"
 #include "reports/engine/ReportSetupValues.h"
 #include "reports/engine/ReportSystem.h"
 #include "sites/MarketServices.h"
@@ -253,6 +255,8 @@ void CensusOfWindows(THookCensus& C)
     KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart,
                     ShowQChartEditor)
     KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
+    KX_CENSUS_TABLE(C, "ResultChartHooks", ResultChartHooks(), ExportReport)
+    AddSlot(C, "TradingChartSource", bool(TradingChartSource()));
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -401,6 +405,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondServices.HeatBidCurve", Trading},
         {"MainFormServices.RefreshTradingData", Trading},
         {"MainFormServices.GatherTradingReport", Trading},
+        {"TradingChartSource", Trading},
         {"CalculationObject.720", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},

@@ -126,6 +126,11 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     ChartUtilityHooks().LoadSkin = [](const QString& PalletName) {
         if (TKXSkinController* skin = KXSkinController()) skin->LoadSkin(PalletName);
     };
+    // "Production, graphic" exports through the main window's export commands.
+    ResultChartHooks().ExportReport = [](int32_t ReportID) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = dynamic_cast<TKXMainForm*>(w)) return main->ExportReportById(ReportID);
+    };
     MainFormServices().CloseResultWindows = [earlier = MainFormServices().CloseResultWindows] {
         if (earlier) earlier();
         CloseEnergyUnitsTimeSeriesForms();
@@ -134,6 +139,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     Startup.UnitList().Add(QStringLiteral("ResultsUi"), [] {
         CloseEnergyUnitsTimeSeriesForms();
         UnregisterTimeSeriesResultForm();
+        ResultChartHooks() = {};
         UnregisterNetModelGraphicForm();
         UnregisterDurationCurveForm();
         ChartUtilityHooks() = {};

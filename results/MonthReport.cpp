@@ -93,6 +93,15 @@ void TMonthReport::GetData(bool FromNode, bool DoPrintNow)
     }
 }
 
+bool TMonthReport::CopyValuesToCsvFile(TDateTime AStartDt, TDateTime AEndDt)
+{
+    TConversionExportOptions o = TConversionExportOptions::FromConfig(ExportConfig(), FormatSettings());
+    o.ProjectFile = KXAppContext().CurrentFile();
+    // The status window goes also when the export fails.
+    TFinally hide([] { GetStatusMsg()->Hide(); });
+    return TConversionExport(o).Run(AStartDt, AEndDt);
+}
+
 void TMonthReport::ReportRowPrint(TReportCanvas& ReportPrinter, TReportShell& ReportShell, bool& Valid)
 {
     TKVBaseReportForm::ReportRowPrint(ReportPrinter, ReportShell, Valid);

@@ -34,6 +34,10 @@ public:
     // table without printing.
     void FillTable();
 
+    // The conversion export of [AStartDt, AEndDt] as the process-wide export settings
+    // say (callers set them first), then the status window hidden.
+    bool CopyValuesToCsvFile(TDateTime AStartDt, TDateTime AEndDt);
+
 private:
     enum TLabelForm { lfNone, lfIndented, lfPlain };
     void PrintHeading();

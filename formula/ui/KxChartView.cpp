@@ -231,17 +231,38 @@ bool TKxChart::YRange(double& Min, double& Max, bool RightAxis) const
 void TKxChart::SetLeftRange(double Min, double Max)
 {
     FLeftAuto = false;
-    FLeft->setRange(Min, Max);
+    ApplyLeftRange(Min, Max);
+}
+
+void TKxChart::ApplyLeftRange(double Lo, double Hi)
+{
+    FLeftLo = Lo;
+    FLeftHi = Hi;
+    if (FLeftMinOffset == 0 && FLeftMaxOffset == 0) {
+        FLeft->setRange(Lo, Hi);
+        return;
+    }
+    // The range fills the plot's height less the offsets; an unlaid chart counts 200 pixels.
+    const int h = PlotRect().height() > 20 ? PlotRect().height() : 200;
+    const double perPixel = (Hi - Lo) / std::max(1, h - FLeftMinOffset - FLeftMaxOffset);
+    FLeft->setRange(Lo - FLeftMinOffset * perPixel, Hi + FLeftMaxOffset * perPixel);
+}
+
+void TKxChart::SetLeftOffsets(int32_t MinOffset, int32_t MaxOffset)
+{
+    FLeftMinOffset = std::max(0, MinOffset);
+    FLeftMaxOffset = std::max(0, MaxOffset);
+    ApplyLeftRange(FLeftLo, FLeftHi);
 }
 
 double TKxChart::LeftMin() const
 {
-    return FLeft->min();
+    return FLeftMinOffset == 0 && FLeftMaxOffset == 0 ? FLeft->min() : FLeftLo;
 }
 
 double TKxChart::LeftMax() const
 {
-    return FLeft->max();
+    return FLeftMinOffset == 0 && FLeftMaxOffset == 0 ? FLeft->max() : FLeftHi;
 }
 
 void TKxChart::SetLeftAutomatic(bool Value)
@@ -259,11 +280,11 @@ void TKxChart::UpdateLeftAuto()
     }
     if (!FLeftAuto) return;
     if (!YRange(lo, hi)) {
-        FLeft->setRange(0, 1);
+        ApplyLeftRange(0, 1);
         return;
     }
     const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::fabs(hi) * 0.1);
-    FLeft->setRange(lo - pad, hi + pad);
+    ApplyLeftRange(lo - pad, hi + pad);
 }
 
 void TKxChart::SetBottomLabelFormat(const QString& Format, double IncrementDays)

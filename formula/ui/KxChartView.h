@@ -103,6 +103,11 @@ public:
     double LeftMax() const;
     bool LeftAutomatic() const { return FLeftAuto; }
     void SetLeftAutomatic(bool Value);
+    // Room in pixels below the minimum and above the maximum of the left axis; LeftMin
+    // and LeftMax stay the range without it.
+    void SetLeftOffsets(int32_t MinOffset, int32_t MaxOffset);
+    int32_t LeftMinOffset() const { return FLeftMinOffset; }
+    int32_t LeftMaxOffset() const { return FLeftMaxOffset; }
     // Bottom axis: date labels ("ddd dd/mm/yy" or "hh" and so on) or plain numbers.
     void SetBottomDateTime(bool Value) { FDateTimeX = Value; RelabelBottom(); }
     bool BottomDateTime() const { return FDateTimeX; }
@@ -173,6 +178,9 @@ private:
     QValueAxis* FRightAxis = nullptr;
     QCategoryAxis* FBottom = nullptr;
     bool FLeftAuto = true;
+    int32_t FLeftMinOffset = 0, FLeftMaxOffset = 0;
+    double FLeftLo = 0, FLeftHi = 1;  // the range without the offsets
+    void ApplyLeftRange(double Lo, double Hi);
     bool FDateTimeX = true;
     QString FLabelFormat = QStringLiteral("ddd dd/mm/yy");
     double FIncrement = 1.0;

@@ -26,6 +26,7 @@ enum TDataGroupType : uint8_t { dgtDemand, dgtConsumption, dgtTransmissions, dgt
 enum class TResultSeriesKind : uint8_t { Line, Area, Bar };
 
 struct TResultSeries {
+    virtual ~TResultSeries() = default;
     // The series class it stands for ("TUpdateAreaSeriesWeather", "TLineSeriesSpec", ...).
     QString ClassName;
     TResultSeriesKind Kind = TResultSeriesKind::Line;

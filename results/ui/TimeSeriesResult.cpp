@@ -1,6 +1,8 @@
 #include "results/ui/TimeSeriesResult.h"
 
+#include "results/FuelImbalance.h"
 #include "results/ui/SelectGraphForm.h"
+#include "results/ui/UpdatableSeries.h"
 
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
@@ -12,6 +14,8 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EconomyData.h"
+#include "economy/EcoKeyFigures.h"
+#include "economy/EcoReportState.h"
 #include "formula/ui/ChartUtils.h"
 #include "formula/ui/KxChartView.h"
 #include "foundation/KXEventMessagelog.h"
@@ -321,6 +325,27 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
             [this](QAction* a) { InletOutletStoreGraphButtonClick(a); });
     connect(prodCostPopupMenu, &QMenu::triggered, this, [this](QAction* a) { ProdCostGraphButtonClick(a); });
 
+    // "Copy as image" on the toolbar, with the drop-down of single graphs.
+    popupBarExport = new QMenu(this);
+    popupBarExport->setObjectName(QStringLiteral("popupBarExport"));
+    bbtBitmapExportAll = new QAction(tr("Currently Visible"), this);
+    bbtBitmapExportAll->setObjectName(QStringLiteral("bbtBitmapExportAll"));
+    connect(bbtBitmapExportAll, &QAction::triggered, this, [this] { bbtnCopyWindowToClipoardClick(); });
+    bbtnCopyWindowToClipoard = new QToolButton(dxBarManager1Bar1);
+    bbtnCopyWindowToClipoard->setObjectName(QStringLiteral("bbtnCopyWindowToClipoard"));
+    bbtnCopyWindowToClipoard->setText(tr("Copy"));
+    bbtnCopyWindowToClipoard->setToolTip(tr("Copy as image"));
+    bbtnCopyWindowToClipoard->setPopupMode(QToolButton::MenuButtonPopup);
+    bbtnCopyWindowToClipoard->setMenu(popupBarExport);
+    // The graphs' menus also show and hide graphs: the list is made again when it opens.
+    connect(popupBarExport, &QMenu::aboutToShow, this, [this] { RebuildCopyMenu(); });
+    connect(bbtnCopyWindowToClipoard, &QToolButton::clicked, this, [this] { bbtnCopyWindowToClipoardClick(); });
+    dxBarManager1Bar1->insertWidget(bbuExport1, bbtnCopyWindowToClipoard);
+    connect(bbuExport1, &QAction::triggered, this, [this] { bbuExport1Click(); });
+    connect(bbuExport2, &QAction::triggered, this, [this] { bbuExport2Click(); });
+    connect(CsvDump, &QAction::triggered, this, [this] { CsvDumpClick(); });
+    connect(bbuPrint, &QAction::triggered, this, [this] { PrintReport(); });
+
     PopupMenu1->addSeparator();
     menuShowInOwnWindow = PopupMenu1->addAction(tr("Show in own window"));
     connect(menuShowInOwnWindow, &QAction::triggered, this, [this] { OpenInOwnWindow(ActiveChartNdx); });
@@ -346,6 +371,10 @@ TTimeSeriesResultForm::TTimeSeriesResultForm(QWidget* Parent) : TTimeSeriesForm(
     connect(cbChargeDischarge, &QCheckBox::toggled, this, [this] { cbChargeDischargePropertiesEditValueChanged(); });
     connect(extCondPopupMenu, &QMenu::triggered, this, [this](QAction* a) { WeatherGraphButtonClick(a); });
     connect(paymentPopupMenu, &QMenu::triggered, this, [this](QAction* a) { PaymentGraphButtonClick(a); });
+
+    UpdateTimer = new QTimer(this);
+    UpdateTimer->setInterval(1000);
+    connect(UpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerTimer(); });
 
     // FormCreate.
     dxBarManager1Bar1->setVisible(false);
@@ -807,8 +836,18 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
 
     QString prefix = pid && pid->LastCalculatiedInOptiStr == QLatin1String("OPTIMIZE") ? QStringLiteral("OPTIMIZE: ")
                                                                                            : QString();
-    laOperationIncome->setText(prefix);
-    paOperationIncome->setVisible(!prefix.isEmpty());
+    QString income;
+    if (pid && pid->OperationModuleSelected()) {
+        EcoReportState().ReportKind = 4;
+        const TEconomyDataCalc* eco = GetEconomyDataCalc();
+        const TecoExtCondBaseData* base = eco ? eco->GetEconomyBase() : nullptr;
+        if (base && base->ShowOperationIncomeProductionGraphic())
+            income = QStringLiteral("Operation income: ") + Format("%.0n", {CalcOperationIncome(-1)}) + QLatin1Char(' ') +
+                     base->Currency();
+        income += KeyFiguresText();
+    }
+    laOperationIncome->setText(prefix + income);
+    paOperationIncome->setVisible(!laOperationIncome->text().isEmpty());
     CsvDump->setVisible(pid && pid->CsvDumpEnabled() && !InOwnWindow);
     Timer2->stop();
     if (ScrollBar1->value() < 1) {
@@ -856,6 +895,13 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
         for (int32_t i = 0; i < ChartCount; ++i) BuildGraph(GAr[size_t(i)].GraphTypeNdx, i);
         FinishSeriesSetup();
         RunOptionHandlers();
+        // Driven by the trading module: the live series draw their first period.
+        if (GraphCalledBy() == tgcKaloriMARKT && IsMarketModuleSelected()) {
+            const int32_t extend = pid ? pid->ExtendTSDays() : 0;
+            const TDateTime t0 = Date() - extend, t1 = CalcStart() - 1.0 / 86400.0;
+            for (IUpdatableSeries* u : UpdatableSeries()) u->Update(t0, u->AllowUpdateAfterStart() ? CalcEnd() : t1);
+            for (int32_t i = 0; i < ChartCount; ++i) RedrawChart(i);
+        }
         ChPanel->show();
         SetScrollRange();
 
@@ -1075,6 +1121,7 @@ void TTimeSeriesResultForm::SetScrollRange()
 void TTimeSeriesResultForm::FreeData()
 {
     TTimeSeriesForm::FreeData();
+    UpdateTimer->stop();
     ChartSeries.clear();
     if (chartVertContainerDockSite) {
         delete chartVertContainerDockSite;
@@ -1145,12 +1192,19 @@ TKxChart* TTimeSeriesResultForm::CreateChartPanels(bool AWhiteBackground)
 
 TResultSeries& TTimeSeriesResultForm::NewSeries(const QString& ClassName, TResultSeriesKind Kind, bool LineSpec)
 {
-    auto s = std::make_unique<TResultSeries>();
+    std::unique_ptr<TResultSeries> s = NewResultSeriesOfClass(ClassName);
     s->ClassName = ClassName;
     s->Kind = Kind;
     s->LineSpec = LineSpec;
     s->EndX = CEnd();
     TResultSeriesList& list = ChartSeries[size_t(FBuildChart)];
+    if (auto* a = dynamic_cast<TUpdateAreaSeriesWeather*>(s.get())) {
+        a->Owner = this;
+        a->ChartNdx = FBuildChart;
+    } else if (auto* b = dynamic_cast<TUpdateBlockBids*>(s.get())) {
+        b->Owner = this;
+        b->ChartNdx = FBuildChart;
+    }
     // A series not coloured yet has the chart's automatic colour of its position.
     s->Color = ResultColor(DefaultSeriesColor(int32_t(list.size())));
     list.push_back(std::move(s));
@@ -1738,6 +1792,46 @@ void TTimeSeriesResultForm::AddImbalanceSeries(const TFuels& ACarrier)
     }
 }
 
+void TTimeSeriesResultForm::AddStoreImbalanceSeries(uint32_t AStoreUid)
+{
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    const TStorageDataCalc* stores = GetStorageDataCalc();
+    if (!sites || !stores) return;
+    const IStStorageInletOutletData* store = stores->GetInletOutletStoreFromUID(AStoreUid);
+    const QString name = store ? store->GetDataName() : QString();
+    const int32_t selected = GetSiteNdx();
+    const int32_t step = CalcStepMinutes();
+    const QColor lime(0, 255, 0), fuchsia(255, 0, 255);
+    for (int32_t i = 0; i < sites->SiteCount(); ++i) {
+        if (selected >= 0 && i != selected) continue;
+        const TSitedata* site = sites->GetSiteData(i);
+        const QString siteName = site ? site->GetDataName() : QString();
+        // The store's energy is keyed by the store's own id; the tag names the series' site.
+        if (const TTimeValue* m = GetMissingProduction(AStoreUid, FYearNdx, i)) {
+            TTimeValue w;
+            SumTimeValues(w, {m}, CBegin(), CEnd(), step);
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(w, x);
+            AddSeriesToChart(x, QStringLiteral("Missing %1 consumption (%2)").arg(name, siteName), lime, true);
+            x.Active = true;
+            x.Stacked = true;
+            x.Tag = int64_t(2147482648) + i;
+        }
+        if (const TTimeValue* m = GetMissingDemand(AStoreUid, FYearNdx, i)) {
+            TTimeValue w;
+            SumTimeValues(w, {m}, CBegin(), CEnd(), step);
+            TResultSeries& x = NewSeries(QStringLiteral("TUpdateAreaSeriesWeather"), TResultSeriesKind::Area, false);
+            DrawInto(w, x);
+            x.Title = QStringLiteral("Missing %1 production (%2)").arg(name, siteName);
+            x.ShowInLegend = true;
+            x.Stacked = true;
+            x.Color = fuchsia;
+            x.Active = true;
+            x.Tag = int64_t(2147482648) + i;
+        }
+    }
+}
+
 void TTimeSeriesResultForm::AddCarrierBalanceSeries(const TFuels& ACarrier)
 {
     FConsumptionList.clear();
@@ -1825,7 +1919,9 @@ void TTimeSeriesResultForm::AddExternalConditionSeries(int32_t AWeatherNdx)
 
 void TTimeSeriesResultForm::ApplyWeatherAxis(TKxChart& Chart, const TExtCondWeather& W)
 {
-    // The automatic range first; the item's fixed bounds replace its ends.
+    // The item's room above and below the values, then the automatic range; the item's
+    // fixed bounds replace its ends.
+    Chart.SetLeftOffsets(W.YAxisMinOffset(), W.YAxisMaxOffset());
     Chart.SetLeftAutomatic(true);
     if (W.YAxisAutoMin() && W.YAxisAutoMax()) return;
     const double lo = W.YAxisAutoMin() ? Chart.LeftMin() : W.YAxisMin();
@@ -2093,6 +2189,7 @@ void TTimeSeriesResultForm::AddInletOutletPowerSeries(int32_t AStoreNdx)
     }
     AddExternalConditionOverlays();
     AddPaymentOverlays();
+    AddStoreImbalanceSeries(store->GetUniqueID());
 }
 
 void TTimeSeriesResultForm::PopupMenu1Popup(int32_t AChartNdx)
@@ -2120,7 +2217,10 @@ void TTimeSeriesResultForm::menuDefaulttodoClick()
 {
     if (ActiveChartNdx < 0 || ActiveChartNdx >= int32_t(ChartSeries.size())) return;
     for (const auto& s : ChartSeries[size_t(ActiveChartNdx)])
-        if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->Active = s->VisibleDefault;
+        if (auto* p = dynamic_cast<TUpdateLineSeriesPayments*>(s.get()))
+            p->Active = p->PaymentVisibleDefault;  // a default of its own
+        else if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather"))
+            s->Active = s->VisibleDefault;
     RedrawChart(ActiveChartNdx);
 }
 
@@ -2175,7 +2275,10 @@ void TTimeSeriesResultForm::DoShowHint(TKxChart* Chart, const QPoint& Pos, QStri
             if ((s->Kind == TResultSeriesKind::Bar && v == 0) || s->Title.isEmpty()) continue;
             value = Format(QStringLiteral("%.4n"), {v});
         }
-        lines += feed + Format(QStringLiteral("%s: %s"), {s->Title, value});
+        QString name = s->Title;
+        if (market && GraphCalledBy() == tgcKaloriMARKT && GetSiteNdx() == -1 && TradingChartSource())
+            name = TradingChartSource()->TradedUnitPlantName(s->Title);
+        lines += feed + Format(QStringLiteral("%s: %s"), {name, value});
     }
     HintStr = FormatDateTime(QStringLiteral("dddd dd/mm hh:mm"), t) + QStringLiteral("\r\n") + lines;
     const QRect plot = Chart->PlotRect();
@@ -2192,6 +2295,8 @@ void TTimeSeriesResultForm::ChartEdited(TKxChart* Chart)
     w->SetYAxisAutoMax(Chart->LeftAutomatic());
     w->SetYAxisMin(Chart->LeftMin());
     w->SetYAxisMax(Chart->LeftMax());
+    w->SetYAxisMinOffset(Chart->LeftMinOffset());
+    w->SetYAxisMaxOffset(Chart->LeftMaxOffset());
 }
 
 void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
@@ -2301,7 +2406,10 @@ void TTimeSeriesResultForm::FinishSeriesSetup()
     // "Check default" returns every series to what it shows now.
     for (TResultSeriesList& chart : ChartSeries)
         for (const auto& s : chart)
-            if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather")) s->VisibleDefault = s->Active;
+            if (auto* p = dynamic_cast<TUpdateLineSeriesPayments*>(s.get()))
+                p->PaymentVisibleDefault = p->Active;
+            else if (s->LineSpec || s->ClassName == QLatin1String("TUpdateAreaSeriesWeather"))
+                s->VisibleDefault = s->Active;
     // A production-cost or carrier chart with a single line draws it through every step:
     // alone, its zero steps are values and not gaps between other lines.
     for (int32_t i = 0; i < int32_t(ChartSeries.size()); ++i) {
@@ -2415,6 +2523,7 @@ void TTimeSeriesResultForm::ResultDaysInWindowChange()
         daysInWindowSpinEditChange();
     }
     if (bcbSyncronize->isChecked()) ResultWindowList().UpdateDaysInWindow(daysInWindowSpinEdit->value());
+    EnableUpdateTimerForTrading();
 }
 
 void TTimeSeriesResultForm::ResultScrollBar1Scroll(int32_t Pos)
@@ -2428,6 +2537,7 @@ void TTimeSeriesResultForm::ResultScrollBar1Scroll(int32_t Pos)
         throw;
     }
     FInScroll = false;
+    EnableUpdateTimerForTrading();
 }
 
 void TTimeSeriesResultForm::SetStartAndDays(TDateTime aStartTime, int32_t aDays)
@@ -2547,6 +2657,7 @@ int32_t TTimeSeriesResultForm::UpdateActualVisibleGraphList(int32_t AMySelf)
         if (i == AMySelf) result = int32_t(ActualVisibleGraphList.size());
         ActualVisibleGraphList << GAr[size_t(i)].NameForSelector + QLatin1Char('=') + QString::number(GAr[size_t(i)].GID);
     }
+    RebuildCopyMenu();
     return result;
 }
 
@@ -2575,6 +2686,7 @@ void TTimeSeriesResultForm::HeaderControl1SectionClick(int32_t Ndx)
         const bool show = !GraphShown(g);
         SetGraphVisible(g, show);
         HeaderControl1->SetImageIndex(Ndx, show ? 0 : 1);
+        RebuildCopyMenu();
         const QString text = section.Text.trimmed();
         if (const TFuelDataCalc* fuels = GetFuelDataCalc())
             for (int32_t k = 0; k < fuels->FuelCount(); ++k)

@@ -14,11 +14,13 @@
 
 #include "results/ui/ResultSeries.h"
 #include "results/ui/TimeSeries.h"
+#include "document/KVBaseDataTypes.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -252,6 +254,41 @@ public:
 
     void FormResize() override;
 
+    // --- copy, exports, CSV dump, printing ----------------------------------------------------
+    // "Copy as image" with its drop-down: the whole window, or one graph, visible or hidden.
+    QToolButton* bbtnCopyWindowToClipoard = nullptr;
+    QMenu* popupBarExport = nullptr;
+    QAction* bbtBitmapExportAll = nullptr;
+    void bbtnCopyWindowToClipoardClick();
+    // "Export energy conversion" and "Export economy": the exports of the main window.
+    void bbuExport1Click();
+    void bbuExport2Click();
+    // Chart ATag (a catalogue index) to the clipboard as a vector picture with an image
+    // beside it; a tag outside the charts does nothing.
+    void CopyGraphToClipboardClick(int32_t ATag);
+    void RebuildCopyMenu();
+    // Hourly energy of the days shown, to the CSV file of the export settings (operation
+    // module with the project's CSV dump only).
+    void CsvDumpClick();
+    void PrintReport() override;
+    void ReportRowPrint(TReportCanvas& ReportPrinter, TReportShell& ReportShell, bool& Valid) override;
+    // The key figures shown beside the operation income ("    name: \tvalue unit" each).
+    QString KeyFiguresText() const;
+    // The printed report's title.
+    QString PrintTitle() const;
+    // Chart Ndx as SVG, as it is drawn now.
+    QByteArray ChartSvg(int32_t Ndx) const;
+
+    // --- live series ------------------------------------------------------------------------
+    // Disabled until the trading module's scrolling, site or menu choice enables it; the
+    // tag 1 asks for a drawing without provider updates.
+    class QTimer* UpdateTimer = nullptr;
+    int32_t UpdateTimerTag = 0;
+    void UpdateTimerTimer();
+    void EnableUpdateTimerForTrading();
+    // Every series of every chart that draws itself for a period.
+    std::vector<class IUpdatableSeries*> UpdatableSeries() const;
+
 protected:
     // A time-series graph's edited left axis goes into its item, so the next build shows it.
     void ChartEdited(TKxChart* Chart) override;
@@ -291,6 +328,8 @@ private:
     void AddImportExportSeries(const TFuels& ACarrier);
     void AddTransmissionSeries(const TFuels& ACarrier);
     void AddImbalanceSeries(const TFuels& ACarrier);
+    // Missing consumption and production of one inlet/outlet store's energy, per site.
+    void AddStoreImbalanceSeries(uint32_t AStoreUid);
     int32_t CalcStepMinutes() const;
     void AddMarketPriceLine(int32_t AWeatherNdx, bool AZeroIsGap);
     bool InletOutletStore(int32_t AStoreNdx, class IStStorageInletOutletData*& AStore, class TStStorageBaseData*& AData,
@@ -302,6 +341,20 @@ private:
     std::vector<std::unique_ptr<class TTimeValue>> FConsumptionList;
     QAction* FHeaderSeparator = nullptr;
 };
+
+// What the window reaches of the main window; the program's start-up fills it, and
+// without a main window (headless, tests) the calls do nothing.
+struct TResultChartHooks {
+    // The main window's export command of a report (the export set-up first): 300 the
+    // energy conversion, 10000 the economy.
+    std::function<void(int32_t ReportID)> ExportReport;
+};
+TResultChartHooks& ResultChartHooks();
+
+// A key figure's value as the operation-income line shows it: a tab, then a percentage
+// with one decimal and " %", or a number (whole above 100, else one decimal), a blank
+// and the unit; "NA" for a ratio that cannot be calculated.
+QString KeyFigureValueText(TShowtype ShownAs, double Value, const QString& Unit);
 
 // The process-wide list of open result windows.
 class TTimeSeriesResultFormList {

@@ -20,6 +20,8 @@
 #include "sites/ConnectedMarket.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
+#include "sites/SiteData.h"
+#include "sites/SitesDataCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
@@ -162,6 +164,11 @@ TEST_F(ResultChartItemGraphs, PaymentGraphsTakeThePaletteColourOfTheirPlace)
         ASSERT_FALSE(s.StepX.empty());
         for (size_t k = 0; k < s.StepX.size(); k += 101) ASSERT_NEAR(s.StepY[k], ts->Value(s.StepX[k]), 1e-9);
         EXPECT_TRUE(w->GetChart(g)->LeftAutomatic());
+        // "Check default" brings a switched-off payment back by its own default.
+        list.front()->Active = false;
+        w->ActiveChartNdx = g;
+        w->menuDefaulttodoClick();
+        EXPECT_TRUE(list.front()->Active);
     }
     EXPECT_GE(drawn, 2) << "both payments have a series of the calculated year";
 }
@@ -352,6 +359,13 @@ TEST_F(ResultChartItemGraphs, InletOutletStoreFlowsDrawTheOutletsZerosAndGapTheI
     };
     battery.SetAInternalOutputTimeSeries(0, hourly({10, 0, -2}));
     battery.SetAInternalInputTimeSeries(0, hourly({0, 8, 0}));
+    // The store's energy (keyed by its own id) missed a consumer at the first site and
+    // a producer at the second: the power graph names the store and the site.
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    sites->GetSiteData(0)->AInternalMissingConsumption().Add(battery.UniqueID(), 0,
+                                                             std::unique_ptr<TTimeValue>(hourly({0.5})));
+    sites->GetSiteData(1)->AInternalMissingProduction().Add(battery.UniqueID(), 0,
+                                                            std::unique_ptr<TTimeValue>(hourly({0, 1.5})));
     Rebuild(*w);
     const TResultSeriesList* power = nullptr;
     for (size_t g = 0; g < w->GAr.size(); ++g)
@@ -377,6 +391,24 @@ TEST_F(ResultChartItemGraphs, InletOutletStoreFlowsDrawTheOutletsZerosAndGapTheI
     // Neither outflow nor inflow series: no lines for them.
     EXPECT_EQ(find(battery.GetOutflowStr()), nullptr);
     EXPECT_EQ(find(battery.GetInflowStr()), nullptr);
+    const TResultSeries* missed = find(QStringLiteral("Missing Battery consumption (%1)").arg(sites->SiteName(0)));
+    const TResultSeries* short2 = find(QStringLiteral("Missing Battery production (%1)").arg(sites->SiteName(1)));
+    ASSERT_TRUE(missed && short2);
+    EXPECT_EQ(missed->Color, QColor(0, 255, 0));
+    EXPECT_EQ(missed->Tag, 2147482648);
+    EXPECT_EQ(short2->Kind, TResultSeriesKind::Area);
+    EXPECT_EQ(short2->Color, QColor(255, 0, 255));
+    EXPECT_EQ(short2->Tag, 2147482648 + 1) << "the tag of the series' own site";
+    const auto at = [](const TResultSeries& S, double t) {
+        const auto it = std::upper_bound(S.StepX.begin(), S.StepX.end(), t + 1e-9);
+        return it == S.StepX.begin() ? std::nan("") : S.StepY[size_t(it - S.StepX.begin() - 1)];
+    };
+    EXPECT_NEAR(at(*missed, t0), 0.5, 1e-9);
+    EXPECT_NEAR(at(*short2, t0 + 1 / 24.0), 1.5, 1e-9);
+    // "Imbalances" switches them with the others.
+    w->cbImbalances->setChecked(false);
+    EXPECT_FALSE(missed->Active);
+    EXPECT_FALSE(short2->Active);
 }
 
 TEST_F(ResultChartItemGraphs, ResetAxisIsOfferedOnAFixedTimeSeriesAxisAndStoredInTheItem)
@@ -413,10 +445,16 @@ TEST_F(ResultChartItemGraphs, AnEditedTimeSeriesAxisIsKeptAndCheckDefaultRestore
     TTimeSeriesResultForm* w = Open();
     ASSERT_NE(w, nullptr);
     TExtCondWeather& spot = SeriesOfSymbol(*Alt, plant::Spot);
+    // The item keeps room above and below its values (pixels): the chart shows it.
+    spot.SetYAxisMinOffset(12);
+    spot.SetYAxisMaxOffset(8);
+    Rebuild(*w);
     const int32_t g = EntryOf(*w, WeatherNdx(spot) - 500);
     ASSERT_GE(g, 0);
     TKxChart* chart = w->GetChart(g);
     ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->LeftMinOffset(), 12);
+    EXPECT_EQ(chart->LeftMaxOffset(), 8);
     bool edited = false;
     ChartEditorShownHook() = [&](TQelTeeChartEditorForm& E) {
         edited = true;
@@ -438,6 +476,13 @@ TEST_F(ResultChartItemGraphs, AnEditedTimeSeriesAxisIsKeptAndCheckDefaultRestore
     EXPECT_FALSE(w->GetChart(g)->LeftAutomatic());
     EXPECT_DOUBLE_EQ(w->GetChart(g)->LeftMin(), -7);
     EXPECT_DOUBLE_EQ(w->GetChart(g)->LeftMax(), 90);
+    EXPECT_EQ(spot.YAxisMinOffset(), 12) << "the editor keeps the offsets in the item";
+    EXPECT_EQ(spot.YAxisMaxOffset(), 8);
+    // The drawn axis reaches beyond the range by the offsets, the larger one below.
+    const QValueAxis* axis = w->GetChart(g)->LeftAxis();
+    EXPECT_LT(axis->min(), -7);
+    EXPECT_GT(axis->max(), 90);
+    EXPECT_GT(-7 - axis->min(), axis->max() - 90);
 
     // "Check default" on the balance chart of heat: a switched-off series comes back.
     const int32_t heat = EntryOf(*w, 400 + GetFuelDataCalc()->UIDToNdx(kHeatFuelID));

@@ -23,6 +23,8 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/PowerCurveData.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>

@@ -20,6 +20,7 @@
 #include "results/ui/GraphicResultFrm.h"
 #include "results/ui/NetModelGraphicFrm.h"
 #include "results/ui/TimeSeriesResult.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/SiteData.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
@@ -34,6 +35,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QMenu>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtWidgets/QAbstractButton>
