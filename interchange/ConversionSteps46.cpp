@@ -258,7 +258,7 @@ void BlowOffToRejection(TVersionConversion& C)
                 auto* w = dynamic_cast<TExtCondWeather*>(&d);
                 if (!w) return;
                 TLongintAr& list = w->UsedInProductionGraphicGraphList();
-                list.SetCount(0);
+                list.SetCount(1);
                 list.SetItem(0, w->VisibleInProductionGraphic() ? int32_t(w->UniqueID()) : -2147483647);
             });
     ForEachItem(CategoryNode(*C.Alt, 650), [](TKVBaseData& d) {
@@ -303,7 +303,7 @@ void PrioritiesAsReals(TVersionConversion& C)
         TOperState* s = FirstOperState(u);
         if (!s) return;
         const auto copy = [](TLongintAr& From, TDoubleAr& To) {
-            To.SetCount(From.Count());
+            if (From.Count() > 0) To.SetCount(From.Count());
             for (int32_t i = 0; i < From.Count(); ++i) To.SetItem(i, From.GetItem(i));
         };
         copy(s->Priorities(), s->PrioritiesNew());

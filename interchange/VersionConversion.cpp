@@ -74,6 +74,12 @@ bool& IconsConvertedFromData()
 
 TVersionConversion ConvertProjectVersion(TKVSubData* Node, bool FinalPass)
 {
+    return ConvertProjectVersionWith(ConversionSteps(), Node, FinalPass);
+}
+
+TVersionConversion ConvertProjectVersionWith(const std::vector<TConversionStep>& Steps, TKVSubData* Node,
+                                             bool FinalPass)
+{
     TVersionConversion c;
     TSettings* settings = Settings();
     c.Running = VersionToNumber(settings ? settings->ProductVersion() : QString());
@@ -130,9 +136,12 @@ TVersionConversion ConvertProjectVersion(TKVSubData* Node, bool FinalPass)
                                 .arg(QString::fromLatin1(s.Threshold), QString::fromLocal8Bit(e.what())));
         }
     };
-    if (FinalPass) run(FinalPassStep());
-    else
-        for (const TConversionStep& s : ConversionSteps()) run(s);
+    if (FinalPass) {
+        // The closing step acts on a node of its own only.
+        if (Node) run(FinalPassStep());
+    } else {
+        for (const TConversionStep& s : Steps) run(s);
+    }
     // The category and group ids of the alternatives are made one once every
     // alternative is converted.
     if (FinalPass) run(UnifyIdsStep());

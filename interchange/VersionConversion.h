@@ -51,6 +51,9 @@ const std::vector<TConversionStep>& ConversionSteps();
 // only the closing steps. Raises, with the failing step's threshold in the message,
 // when a step fails; the in-progress flags are reset in every case.
 TVersionConversion ConvertProjectVersion(TKVSubData* Node, bool FinalPass);
+// The same with Steps in place of the driver's list.
+TVersionConversion ConvertProjectVersionWith(const std::vector<TConversionStep>& Steps, TKVSubData* Node,
+                                             bool FinalPass);
 
 // Set while a step derives the diagram icons from the data; cleared after every run.
 bool& IconsConvertedFromData();

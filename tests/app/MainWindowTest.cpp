@@ -10,6 +10,7 @@
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KXSingletons.h"
+#include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
@@ -418,6 +419,38 @@ TEST_F(TestCalculationRun, TestCalcWritesResultsAndBaseAndEnds)
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
     EXPECT_EQ(ReadText(FDir + "/Base/QuantTestResult.txt"), "kept");
+}
+
+TEST_F(TestCalculationRun, TestCalcConvertsEachAlternativeOnce)
+{
+    Start({});
+    GetProjectIDCalc()->GetData()->SetUseMilpSolver(false);
+    FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"))->trigger();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    const QString project = SaveFixtureProject("Two alternatives.kxpx");
+    FForm.reset();
+    FStartup.reset();
+
+    SetCommandLine(QStringList{"prog", "-TestCalc", project});
+    FStartup = std::make_unique<TStartup>([](const QString&) {});
+    StartProgramUnits(*FStartup, true);
+    test::InstallFakeProgramBridge();
+    // The steps are not written to run twice on the same data: each alternative once.
+    QList<TKVMain*> converted;
+    const auto real = NeighbourServices().ConvertProjectVersion;
+    ASSERT_TRUE(real);
+    NeighbourServices().ConvertProjectVersion = [&converted, real](TKVSubData* Node, bool FinalPass) {
+        if (!Node && !FinalPass) converted << CurrentKVMain();
+        real(Node, FinalPass);
+    };
+    int code = -1;
+    {
+        test::TNoModalGuard unattended;
+        code = FStartup->Run(&RunMainWindow);
+    }
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(converted.size(), 2);
+    EXPECT_NE(converted[0], converted[1]);
 }
 
 TEST_F(TestCalculationRun, QuantTestWritesTheXmlBesideTheProject)
