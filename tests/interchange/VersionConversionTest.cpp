@@ -1,6 +1,7 @@
 // The conversion of data saved by older versions, in the started program: which steps
 // run for which saved version, what the steps change, and the loads that convert.
 #include "document/KVMain.h"
+#include "document/ObjectStreaming.h"
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
@@ -14,6 +15,7 @@
 #include "interchange/VersionConversion.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/stream/Streams.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
@@ -29,6 +31,26 @@
 #include <QtCore/QFile>
 
 namespace kx {
+
+// A fuel as versions before 4.6.700 stored it: an enumerated energy unit and the storage
+// as a number, keys the fuel of today only reads.
+class TOldFuelKeys : public TPersistent {
+    KX_STREAMED_CLASS(TOldFuelKeys)
+public:
+    QString DataName;
+    bool Advanced = false;
+    double FuelStorage = 0;
+    TFuelEnergyUnit EnergyUnit = eukWh;
+};
+KX_DEFINE_PERSISTENT_CLASS(TOldFuelKeys, TPersistent)
+void TOldFuelKeys::DeclareProperties(TPropertyDecl<TOldFuelKeys>& p)
+{
+    p.Prop("DataName", &TOldFuelKeys::DataName);
+    p.Prop("Advanced", &TOldFuelKeys::Advanced);
+    p.Prop("FuelStorage", &TOldFuelKeys::FuelStorage);
+    p.Prop("EnergyUnit", &TOldFuelKeys::EnergyUnit);
+}
+
 namespace {
 
 using examples::NewItem;
@@ -293,6 +315,24 @@ TEST_F(VersionConversion, StepsOfVersionsUpTo4_5_340)
     // 4.5.241: the kept storage of a fuel without the key is the loader's -1.
     EXPECT_EQ(fuel.GetDeprecatedPropertyValue("FuelStorageEx").toString(), "-1");
     EXPECT_TRUE(Pid().PrivateWireOperationEnabled());
+}
+
+TEST_F(VersionConversion, AFuelStoredWithTheOlderKeysGetsItsTexts)
+{
+    TOldFuelKeys old;
+    old.DataName = "Straw";
+    old.Advanced = true;
+    old.FuelStorage = 12.5;
+    old.EnergyUnit = euMJ;
+    TMemoryStream bytes;
+    WriteObjectToStream(bytes, old);
+    auto& fuel = NewItem<TFuels>(Alt(), Node(Alt(), ridFuelDataCalc), 0, "TFuels", "Straw");
+    TMemoryStream in(bytes.Bytes());
+    ReadObjectFromStream(in, fuel, true);
+    ASSERT_EQ(fuel.EnergyUnit(), euMJ);
+    ConvertAs("Kalorimax 4.5.200");
+    EXPECT_EQ(fuel.GetDeprecatedPropertyValue("FuelStorageEx").toString(), "12.5");
+    EXPECT_EQ(fuel.GeteuFuelEnergyStr(), "MJ");
 }
 
 TEST_F(VersionConversion, APeriodOfExactlyAYearStays)
