@@ -1,6 +1,7 @@
 // The conversion of data saved by older versions, in the started program: which steps
 // run for which saved version, what the steps change, and the loads that convert.
 #include "document/KVMain.h"
+#include "app/ui/KXRibbon.h"
 #include "document/ObjectStreaming.h"
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
@@ -219,6 +220,34 @@ void RaiseInStep(TVersionConversion& C)
     throw EListError(QStringLiteral("List index out of bounds (3)"));
 }
 
+TEST_F(VersionConversion, TheFinalPassGivesEveryAlternativeTheReferencesCategoryIds)
+{
+    FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"))->trigger();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    TKVMain& ref = *KVMainList().Items(0);
+    TKVMain& other = *KVMainList().Items(1);
+    TKVSubData& economy = Node(other, ridEconomyDataCalc);
+    ASSERT_GT(economy.SubData().Count(), 0);
+    economy.BaseData()->SetUniqueID(0);
+    economy.SubData().Items(0).BaseData()->SetUniqueID(0);
+    const uint32_t refEconomy = Node(ref, ridEconomyDataCalc).BaseData()->UniqueID();
+    ASSERT_NE(economy.BaseData()->UniqueID(), refEconomy);
+    SetCurrentKVMain(&ref);
+    Settings()->SaveVersion = "Kalorimax 4.5.110";
+    ConvertProjectVersion(nullptr, true);
+    EXPECT_NE(Node(ref, ridEconomyDataCalc).BaseData()->UniqueID(), refEconomy);  // the reference's are new
+    ASSERT_EQ(ref.Root().Count(), other.Root().Count());
+    for (int32_t i = 0; i < ref.Root().Count(); ++i) {
+        TKVSubData& r = ref.Root().Items(i);
+        TKVSubData& o = other.Root().Items(i);
+        if (!r.BaseData() || !o.BaseData()) continue;
+        EXPECT_EQ(o.BaseData()->UniqueID(), r.BaseData()->UniqueID()) << r.GetName().toStdString();
+    }
+    EXPECT_EQ(economy.SubData().Items(0).BaseData()->UniqueID(),
+              Node(ref, ridEconomyDataCalc).SubData().Items(0).BaseData()->UniqueID());
+    EXPECT_EQ(CurrentKVMain(), &ref);
+}
+
 TEST_F(VersionConversion, AFailingStepNamesItsVersionAndEndsTheRun)
 {
     bool laterRan = false;
@@ -359,7 +388,7 @@ TEST_F(VersionConversion, StepsOfVersionsUpTo4_6_768)
     auto& market = NewItem<TPriorityPeriods>(Alt(), Node(Alt(), ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
                                              "TPriorityPeriods", "M1");
     const QString id = QString::number(market.UniqueID());
-    TEconomyData& spot = Payment(0, "Spot", QString("Spot(%1)+%15+Boiler%1+1\t%1+kwk2016_einspeisung").arg(id));
+    TEconomyData& spot = Payment(0, "Spot", "Spot(" + id + ")+" + id + "5+Boiler" + id + "+1\t" + id + "+kwk2016_einspeisung");
     // 4.6.525: a heat blow-off becomes a rejection unit.
     TEnergyPlant& blowOff = Unit("Cooler", puBoiler);
     blowOff.HeatBlowOffData().SetBlowOffCapacity(5000);
@@ -383,7 +412,7 @@ TEST_F(VersionConversion, StepsOfVersionsUpTo4_6_768)
     EXPECT_EQ(point.ColumnEx(pvHeatProd), "elheatpumpprod(" + pumpId + ";0)");
     EXPECT_EQ(point.ColumnEx(pvElCon), "elheatpumpcon(" + pumpId + ";0)");
     EXPECT_EQ(spot.PaymentSelectFormular(),
-              QString("Spot(M1)+%15+Boiler%1+1\t%1+KWK2017_Einspeisung").arg(id));
+              "Spot(M1)+" + id + "5+Boiler" + id + "+1\t" + id + "+KWK2017_Einspeisung");
     EXPECT_EQ(blowOff.EnergyPlantType(), eptRejection);
     EXPECT_EQ(blowOff.RejectionData().BlowOffCapacity(), 5);
     EXPECT_EQ(blowOff.RejectionData().ElecConsumptionPct(), 2.5);
@@ -446,6 +475,10 @@ TEST_F(VersionConversion, OlderStorageClassesBecomeGeneralStorages)
 TEST_F(VersionConversion, AnOlderProjectOpensConvertedAndItsFileStaysAsItWas)
 {
     Payment(0, "Sales", "2*month(3)");
+    auto& market = NewItem<TPriorityPeriods>(Alt(), Node(Alt(), ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                             "TPriorityPeriods", "M1");
+    const QString id = QString::number(market.UniqueID());
+    Payment(1, "Power", "Spot(" + id + ")*" + id + "5");
     Unit("Boiler", puBoiler).State0()->SetPriorityFunc("Hoch");
     Pid().SetPrivateWireOperationEnabled(false);
     const QString file = SaveAsVersion("old.kxpx", "4.4.300");
@@ -466,6 +499,12 @@ TEST_F(VersionConversion, AnOlderProjectOpensConvertedAndItsFileStaysAsItWas)
     auto* boiler = Find<TEnergyPlant>(Alt(), 600, "Boiler");
     ASSERT_NE(boiler, nullptr);
     EXPECT_EQ(boiler->State0()->PriorityFunc(), "-999999999");
+    TKVSubData& expenses = Group(800, 1);
+    QString power;
+    for (int32_t i = 0; i < expenses.SubData().Count(); ++i)
+        if (expenses.SubData().Items(i).GetName() == "Power")
+            power = static_cast<TEconomyData*>(expenses.SubData().Items(i).BaseData())->PaymentSelectFormular();
+    EXPECT_EQ(power, "Spot(M1)*" + id + "5");
     EXPECT_TRUE(Pid().PrivateWireOperationEnabled());
     EXPECT_TRUE(Settings()->PVersionDifferSversion);
     const uint32_t salesId = sales->UniqueID();
