@@ -180,6 +180,7 @@ TEST_F(VersionConversion, AnUnreadableVersionRunsNoStepAndMarksTheProjectNotCalc
 TEST_F(VersionConversion, ANodeGetsOnlyTheNodeStepsAndLeavesTheProjectState)
 {
     auto& fuel = NewItem<TFuels>(Alt(), Node(Alt(), ridFuelDataCalc), 0, "TFuels", "Coal");
+    fuel.SeteuFuelEnergyStr("MWh");
     fuel.SetEnergyUnit(euGJ);
     TKVSubData& node = *Alt().GetSubData(&fuel);
     Settings()->puHeatStr = "kW";
