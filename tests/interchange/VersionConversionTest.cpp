@@ -471,6 +471,21 @@ TEST_F(VersionConversion, OlderStorageClassesBecomeGeneralStorages)
     EXPECT_NE(dynamic_cast<TStStorageFuelData*>(node.BaseData()), nullptr);
 }
 
+TEST_F(VersionConversion, AnOlderStorageReadFromItsOwnFileBecomesAGeneralStorage)
+{
+    auto& old = NewItem<TStStorageBatteryData>(Alt(), Node(Alt(), ridStorageDataCalc), 0, "TStStorageBatteryData", "Old");
+    TKVSubData& saved = *Alt().GetSubData(&old);
+    saved.SaveVersionData = "Kalorimax 5.0.300";
+    const QString file = FDir + "/old.sto";
+    Alt().SaveData(&saved, file);
+    const QByteArray bytes = Bytes(file);
+    TKVSubData* loaded = Alt().LoadData(&Node(Alt(), ridStorageDataCalc), file, true, true, saved.DataClassName(),
+                                        saved.FormClassName, false);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(dynamic_cast<TStStorageFuelData*>(loaded->BaseData()), nullptr);
+    EXPECT_EQ(Bytes(file), bytes);
+}
+
 // --- the loads ---------------------------------------------------------------------------------------
 
 TEST_F(VersionConversion, AnOlderProjectOpensConvertedAndItsFileStaysAsItWas)
