@@ -88,9 +88,10 @@ struct TNeighbourServices {
     std::function<void()> ClearMainDiagramFocuses;
 
     // --- version conversion --------------------------------------------------------------------
-    // Brings a loaded node (or, with none, the whole loaded project) up to the running
-    // version.
-    std::function<void(TKVSubData* Node, bool SingleItem)> ConvertProjectVersion;
+    // Brings a loaded node (or, with none, the current alternative) up to the running
+    // version. FinalPass: the closing pass, once every alternative of a load is converted
+    // (no node), or for an item read from a single-item file.
+    std::function<void(TKVSubData* Node, bool FinalPass)> ConvertProjectVersion;
 };
 TNeighbourServices& NeighbourServices();
 

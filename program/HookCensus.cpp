@@ -437,7 +437,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowCalculationLog", RunWindows},
         {"MainFormServices.ShowEngineeringMode", RunWindows},
         {"MainFormServices.RunXMLCommandFile", Interchange},
-        {"MainFormServices.FinishVersionConversion", Interchange},
         {"MainFormServices.ShowDataToJsonConversion", Interchange},
         {"MainFormServices.SendMail", Interchange},
         {"MainFormServices.FetchOnlineClimateData", Online},

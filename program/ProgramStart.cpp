@@ -7,6 +7,7 @@
 #include "diagram/DiagramRegister.h"
 #include "diagram/KXSkinController.h"
 #include "diagram/ui/DiagramUi.h"
+#include "document/NeighbourServices.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "economy/ui/EconomyFinancingForm.h"
@@ -19,6 +20,7 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "foundation/ui/FoundationUi.h"
 #include "formula/ui/ChartUtils.h"
+#include "interchange/VersionConversion.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "overviews/ui/TableGraphicFrm.h"
@@ -50,6 +52,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     RegisterDiagram(Startup.UnitList());
     // Groups of the data tree are read in every run, also headless.
     RegisterDataGroupClasses();
+    // Older projects and items are brought up to date as every load reads them.
+    RegisterVersionConversion();
+    Startup.UnitList().Add(QStringLiteral("VersionConversion"), [] { UnregisterVersionConversion(); });
     if (!Windows) return;
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);
@@ -59,6 +64,11 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });
     // The ribbon's "Charts": the production charts of every alternative (the ribbon's
     // handler makes the alternative current again that was current before).
+    // The conversion's closing pass once every alternative of a load is converted (the
+    // reference alternative is current).
+    MainFormServices().FinishVersionConversion = [] {
+        if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(nullptr, true);
+    };
     MainFormServices().ShowProductionCharts = [](TKXMainForm& Form) { ShowProductionCharts(&Form); };
     // The data-entry windows: the base forms' hooks, then the forms of the items.
     RegisterDocumentUi();

@@ -53,6 +53,8 @@ public:
     void SetElecInputID(uint32_t Value);
     TPowerUnit BlowOffPowerUnit() const { return FBlowOffPowerUnit; }
     TPowerUnit ElecPowerUnit() const { return FElecPowerUnit; }
+    void SetBlowOffPowerUnit(TPowerUnit Value) { FBlowOffPowerUnit = Value; }
+    void SetElecPowerUnit(TPowerUnit Value) { FElecPowerUnit = Value; }
 
     TKVBaseData* DataOwner() const { return FDataOwner; }
     void SetDataOwner(TKVBaseData* Value) { FDataOwner = Value; }

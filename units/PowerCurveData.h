@@ -181,6 +181,9 @@ public:
     const QString& ColumnUnit(TPowerValue PV) const;
     void SetColumnUnit(TPowerValue PV, const QString& Value);
     TConvType ColumnConvType(TPowerValue PV) const { return KXConvType(ColumnUnit(PV)); }
+    // The enumerated power unit older files stored for a column (before unit texts).
+    TPowerUnit LegacyColumnUnit(TPowerValue PV) const { return Col(PV).LegacyUnit; }
+    void SetLegacyColumnUnit(TPowerValue PV, TPowerUnit Value) { Col(PV).LegacyUnit = Value; }
     // The compiled expression of a fixed column (the two fuel columns have none).
     TKXArtExpression* ColumnExpr(TPowerValue PV) const;
     void SetColumnExpr(TPowerValue PV, std::unique_ptr<TKXArtExpression> Expr);

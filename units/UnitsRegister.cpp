@@ -26,16 +26,12 @@
 #include "units/StStorageInletOutletData.h"
 #include "units/StStorageTempTopBottomData.h"
 #include "units/StorageDataCalc.h"
-#include "units/StorageLegacyConversion.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 
 namespace kx {
 
 namespace {
-
-// Set while the storages' stand-in of the version conversion is installed.
-bool StoragesConvertVersionInstalled = false;
 
 void RegisterStorageUnits()
 {
@@ -55,20 +51,6 @@ void RegisterStorageUnits()
         const TStorageDataCalc* calc = GetStorageDataCalc();
         return calc && calc->AnyInletOutStoreTimeSeriesPresent();
     };
-    // Until the version conversion of the project is built, loading replaces the older
-    // storages by general storages here; the conversion calls ConvertLegacyStorages.
-    TNeighbourServices& ns = NeighbourServices();
-    if (!ns.ConvertProjectVersion) {
-        ns.ConvertProjectVersion = [](TKVSubData* Node, bool) {
-            if (Node) {
-                ConvertLegacyStorageNode(*Node);
-                return;
-            }
-            const TKVMainList& list = KVMainList();
-            for (int32_t a = 0; a < list.Count(); ++a) ConvertLegacyStorages(*list.Items(a));
-        };
-        StoragesConvertVersionInstalled = true;
-    }
 }
 
 void FinalizeStorageUnits()
@@ -76,8 +58,6 @@ void FinalizeStorageUnits()
     OnStoragePreSetData = {};
     OnStoragePostSetData = {};
     SitesServices().AnyInletOutStoreTimeSeriesPresent = {};
-    if (StoragesConvertVersionInstalled) NeighbourServices().ConvertProjectVersion = {};
-    StoragesConvertVersionInstalled = false;
 }
 
 // A production unit as the operation-strategy impact analysis of the external

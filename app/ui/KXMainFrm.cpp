@@ -1185,8 +1185,8 @@ void TKXMainForm::RunTestCalculation()
     TKVMainList& list = KVMainList();
     if (ok) {
         // 3
+        // The load has converted every alternative once; the steps must not run again.
         list.StopEditFormsAll();
-        if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(nullptr, false);
         if (TProjectID* pid = MainFormProjectID()) {
             pid->SetWarnTimeStepResolution(false);
             pid->QTDemandNotMetWarningStr.clear();

@@ -10,6 +10,9 @@
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KXSingletons.h"
+#include "economy/EconomyData.h"
+#include "examples/PlantBuilding.h"
+#include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
@@ -418,6 +421,53 @@ TEST_F(TestCalculationRun, TestCalcWritesResultsAndBaseAndEnds)
     test::InstallFakeProgramBridge();
     EXPECT_EQ(FStartup->Run(&RunMainWindow), 0);
     EXPECT_EQ(ReadText(FDir + "/Base/QuantTestResult.txt"), "kept");
+}
+
+TEST_F(TestCalculationRun, TestCalcConvertsTheLoadedAlternativeOnce)
+{
+    Start({});
+    GetProjectIDCalc()->GetData()->SetUseMilpSolver(false);
+    TKVMain& ref = *KVMainList().Items(0);
+    auto& sales = examples::NewItem<TEconomyData>(ref, examples::Node(ref, 800).SubData().Items(0), 0, "TEconomyData",
+                                                  QStringLiteral("Sales"));
+    sales.SetPaymentType(ptPayment);
+    sales.SetPaymentSelectFormular(QStringLiteral("2*month(3)"));
+    FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"))->trigger();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    // Saved by an older version, whose steps rewrite the formula.
+    const QString running = QELVerReg()->ExefileVersion();
+    QELVerReg()->OverrideExefileVersion(QStringLiteral("4.4.300"));
+    const QString project = SaveFixtureProject("Two alternatives.kxpx");
+    QELVerReg()->OverrideExefileVersion(running);
+    FForm.reset();
+    FStartup.reset();
+
+    SetCommandLine(QStringList{"prog", "-TestCalc", project});
+    FStartup = std::make_unique<TStartup>([](const QString&) {});
+    StartProgramUnits(*FStartup, true);
+    test::InstallFakeProgramBridge();
+    // The steps are not written to run twice on the same data: each alternative the run
+    // loads (the test calculation reads the reference only) is converted once.
+    QList<TKVMain*> converted;
+    QString formula;
+    const auto real = NeighbourServices().ConvertProjectVersion;
+    ASSERT_TRUE(real);
+    NeighbourServices().ConvertProjectVersion = [&converted, &formula, real](TKVSubData* Node, bool FinalPass) {
+        if (!Node && !FinalPass) converted << CurrentKVMain();
+        real(Node, FinalPass);
+        TKVMain& alt = *KVMainList().Items(0);
+        TKVSubData& revenues = examples::Node(alt, 800).SubData().Items(0);
+        if (revenues.SubData().Count() > 0)
+            formula = static_cast<TEconomyData*>(revenues.SubData().Items(0).BaseData())->PaymentSelectFormular();
+    };
+    int code = -1;
+    {
+        test::TNoModalGuard unattended;
+        code = FStartup->Run(&RunMainWindow);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(converted.size(), 1);
+    EXPECT_EQ(formula, QStringLiteral("2*IfMonth(3)"));
 }
 
 TEST_F(TestCalculationRun, QuantTestWritesTheXmlBesideTheProject)

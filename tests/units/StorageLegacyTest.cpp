@@ -114,15 +114,14 @@ TEST_F(StorageLegacy, CapacitiesBeforeAndAfterConversion)
     EXPECT_EQ(a.Calc().GetNumberOfInletOutletStores(-1), 3);
 }
 
-TEST_F(StorageLegacy, LoadingConvertsThroughTheVersionHook)
+TEST_F(StorageLegacy, TheAlternativesStoragesAreConvertedTogether)
 {
     TStorageAlt a = AddAlternative();
     auto& b = static_cast<TStStorageBatteryData&>(AddStorageNode(a, "TStStorageBatteryData", QStringLiteral("B")));
     b.InitializeResultArray(12);
     b.GetMInput().SetItem(4, 3.5);
     b.SetInletCapacityEx(QStringLiteral("2"));
-    ASSERT_TRUE(NeighbourServices().ConvertProjectVersion);
-    NeighbourServices().ConvertProjectVersion(nullptr, false);
+    EXPECT_EQ(ConvertLegacyStorages(*a.Main), 1);
     auto* g = dynamic_cast<TStStorageFuelData*>(a.Storages->SubData().Items(0).BaseData());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->CapacityType(), ctBattery);

@@ -1,0 +1,106 @@
+// The driver's ordered list. A step that is still to build has no action: its entry
+// holds its place and its run rule. Adding a step is filling in its action.
+#include "interchange/ConversionSteps.h"
+
+#include "units/StorageLegacyConversion.h"
+
+namespace kx {
+
+void GeneralStorages(TVersionConversion& C)
+{
+    if (C.Alt) ConvertLegacyStorages(*C.Alt);
+}
+
+const std::vector<TConversionStep>& ConversionSteps()
+{
+    static const std::vector<TConversionStep> steps = {
+        {"4.4.191", false, &MoveInvestmentsToMonthStart},
+        {"4.4.203", false, &SetDataProviderClass},
+        {"4.4.268", false, &ExtendShortCalcPeriod},
+        {"4.4.314", false, &RenamePrivateWireSymbols},
+        {"4.4.321", false, &ReplacePriorityWords},
+        {"4.4.359", false, &SortWindConversionTables},
+        {"4.4.999", false, &RenewPaymentUniqueIds},
+        {"4.5.41", false, &FillEmptyPriorities},
+        {"4.5.170", false, &RenameTaxFunctions},
+        {"4.5.200", false, &TidyWeatherDependence},
+        {"4.5.226", false, &TakeFirstPointPowerUnits},
+        {"4.5.241", false, &StorageCapacitiesAsTexts},
+        {"4.5.256", false, &SetTimeSeriesDataTypes},
+        {"4.5.340", false, &EnablePrivateWireOperation},
+        {"4.6.9", false, &HeatPumpFormulas},
+        {"4.6.44", false, &ElectricCarsAndMarketNames},
+        {"4.6.313", false, &ConstantEnvironmentIndexes},
+        {"4.6.525", false, &BlowOffToRejection},
+        {"4.6.700", true, &UnitsOfMeasureAsTexts},
+        {"4.6.768", false, &PrioritiesAsReals},
+        {"4.7.20", false, nullptr},
+        {"4.7.217", false, nullptr},
+        {"4.7.282", false, nullptr},
+        {"4.7.293", false, nullptr},
+        {"4.8.17", true, nullptr},
+        {"4.8.69", false, nullptr},
+        {"4.8.101", false, nullptr},
+        {"4.8.120", false, nullptr},
+        {"4.8.301", false, nullptr},
+        {"4.8.461", false, nullptr},
+        {"4.9.1", false, nullptr},
+        {"4.9.178", false, nullptr},
+        {"4.9.272", false, nullptr},
+        {"4.9.333", false, nullptr},
+        {"4.9.352", false, nullptr},
+        {"4.9.401", false, nullptr},
+        {"4.9.412", false, nullptr},
+        {"5.0.070", false, nullptr},
+        {"5.0.112", false, nullptr},
+        {"5.0.182", false, nullptr},
+        {"5.0.198", false, nullptr},
+        {"5.0.215", false, nullptr},
+        {"5.0.253", false, nullptr},
+        {"5.0.278", false, nullptr},
+        {"5.0.285", false, nullptr},
+        {"5.0.332", false, nullptr},
+        {"5.0.350", false, nullptr},
+        {"5.0.357", false, nullptr},
+        {"5.0.380", false, nullptr},
+        {"5.0.990", false, nullptr},
+        {"5.0.991", false, nullptr},
+        {"5.1.000", false, nullptr},
+        {"5.1.011", false, nullptr},
+        {"5.1.012", false, nullptr},
+        {"5.1.027", false, nullptr},
+        {"5.1.030", false, nullptr},
+        {"5.1.034", false, &GeneralStorages},
+        {"5.1.058", false, nullptr},
+        {"5.1.044", false, nullptr},
+        {"5.1.052", false, nullptr},
+        {"5.1.081", false, nullptr},
+        {"5.1.082", false, nullptr},
+        {"5.1.156", false, nullptr},
+        {"5.1.160", false, nullptr},
+        {"5.1.193", false, nullptr},
+        {"5.1.211", false, nullptr},
+        {"5.1.237", false, nullptr},
+        // Ranges: data saved after the first version, up to the second.
+        {"5.1.262", false, nullptr, "5.1.082"},
+        // The step 5.1.237 again; its own rule (saved <= 5.1.237) never holds here.
+        {"5.1.262", false, nullptr, "5.1.237"},
+        {"5.1.274", false, nullptr},
+        {"5.1.297", false, nullptr},
+    };
+    return steps;
+}
+
+const TConversionStep& FinalPassStep()
+{
+    static const TConversionStep step{"5.1.252", true, nullptr};
+    return step;
+}
+
+const TConversionStep& UnifyIdsStep()
+{
+    static const TConversionStep step{"4.5.110", false, &UnifyCategoryUniqueIDs};
+    return step;
+}
+
+}  // namespace kx
