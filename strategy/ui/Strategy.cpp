@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/FormDataRegister.h"
 #include "document/ui/KVMainDataForms.h"
+#include "formula/ui/FunctionListForm.h"
 #include "foundation/axsDialogs.h"
 #include "economy/EcoDataCalc.h"
 #include "strategy/StrategyValues.h"
@@ -389,6 +390,12 @@ void TStrategy::FillMisc()
                 Combo(tvMisc, i, cSelUpRegMarket, {kNotConnectedText, m.UpRegMarketName}, r.SelUpRegMarket ? 1 : 0);
             if (!m.DownRegMarketName.isEmpty())
                 Combo(tvMisc, i, cSelDownRegMarket, {kNotConnectedText, m.DownRegMarketName}, r.SelDownRegMarket ? 1 : 0);
+            for (int col : {cSpotFxBiddingPrice, cRegUpFxBiddingPrice, cRegDownFxBiddingPrice}) {
+                auto* b = new QToolButton(tvMisc);
+                b->setText(QStringLiteral("fx"));
+                connect(b, &QToolButton::clicked, this, [this, i, col] { EditFormulaCell(tvMisc, i, col - 1, false); });
+                tvMisc->setCellWidget(i, col, b);
+            }
             for (int col : {cSpotTestBiddingPrice, cRegUpTestBiddingPrice, cRegDownTestBiddingPrice}) {
                 auto* b = new QToolButton(tvMisc);
                 b->setText(QStringLiteral("Test"));
@@ -402,8 +409,17 @@ void TStrategy::FillMisc()
             tvMisc->setItem(i, cUseInBoilerSubstKMarkt, Check(r.UseInBoilerSubstKMarkt));
         }
     }
+    tvMisc->resizeColumnsToContents();
     tvMisc->setColumnWidth(cName, 200);
     UpdateMiscColumns();
+}
+
+void TStrategy::EditFormulaCell(QTableWidget* T, int Row, int Column, bool MaxAllowed)
+{
+    QTableWidgetItem* it = T->item(Row, Column);
+    if (!it) return;
+    QString text = it->text();
+    if (ShowFunctionListForText(MaxAllowed ? FlStrategyMaxa : FlStrategyPrio, text, Data())) it->setText(text);
 }
 
 void TStrategy::ReadMisc()
@@ -458,6 +474,11 @@ void TStrategy::BuildTable(QTableWidget* T, bool MaxAllowed)
             T->setItem(i, k + 1, fixed ? ReadOnly(text) : new QTableWidgetItem(text));
         }
         if (funcs) {
+            auto* fx = new QToolButton(T);
+            fx->setText(QStringLiteral("fx"));
+            fx->setObjectName(QStringLiteral("fx%1").arg(i));
+            connect(fx, &QToolButton::clicked, this, [this, T, i, MaxAllowed] { EditFormulaCell(T, i, 1, MaxAllowed); });
+            T->setCellWidget(i, groups + 1, fx);
             auto* b = new QToolButton(T);
             b->setText(QStringLiteral("Test"));
             b->setObjectName(QStringLiteral("test%1").arg(i));
@@ -465,7 +486,10 @@ void TStrategy::BuildTable(QTableWidget* T, bool MaxAllowed)
             T->setCellWidget(i, groups + 2, b);
         }
     }
-    for (int k = 0; k < groups; ++k) T->setColumnHidden(k + 1, k >= m.PeriodCount());
+    for (int k = 0; k < groups; ++k) {
+        T->setColumnHidden(k + 1, k >= m.PeriodCount());
+        T->horizontalHeader()->setSectionResizeMode(k + 1, QHeaderView::Stretch);
+    }
     T->setColumnWidth(0, 200);
     FilterTables();
 }
@@ -722,12 +746,12 @@ void TStrategy::UpdateMiscColumns()
         if (!m.MarketModule) tvMisc->setColumnHidden(cSelectionOfWholesaleMarket, m.Markets.empty());
     } else if (page == tsWholeSalemarkets) {
         tvMisc->setColumnHidden(cSelectionOfWholesaleMarket, m.Markets.empty());
-        for (int c : {cSpotBiddingPrice, cSpotTestBiddingPrice}) tvMisc->setColumnHidden(c, !m.BiddingColumnsShown());
+        for (int c : {cSpotBiddingPrice, cSpotFxBiddingPrice, cSpotTestBiddingPrice}) tvMisc->setColumnHidden(c, !m.BiddingColumnsShown());
     } else if (page == tsBalancingMarkets) {
         tvMisc->setColumnHidden(cSelUpRegMarket, m.FirstUpRegMarket == 0);
         tvMisc->setColumnHidden(cSelDownRegMarket, m.FirstDownRegMarket == 0);
-        for (int c : {cRegUpBiddingPrice, cRegUpTestBiddingPrice}) tvMisc->setColumnHidden(c, !m.RegColumnsShown(mmtRegPowerUp));
-        for (int c : {cRegDownBiddingPrice, cRegDownTestBiddingPrice})
+        for (int c : {cRegUpBiddingPrice, cRegUpFxBiddingPrice, cRegUpTestBiddingPrice}) tvMisc->setColumnHidden(c, !m.RegColumnsShown(mmtRegPowerUp));
+        for (int c : {cRegDownBiddingPrice, cRegDownFxBiddingPrice, cRegDownTestBiddingPrice})
             tvMisc->setColumnHidden(c, !m.RegColumnsShown(mmtRegPowerDown));
     }
 }

@@ -127,6 +127,8 @@ private:
     void ReadControls();
     void PlaceGrids();
     void ShowText(const QString& Text);
+    // The function list on a formula cell; the result goes back into the cell.
+    void EditFormulaCell(QTableWidget* T, int Row, int Column, bool MaxAllowed);
     QString CellText(QTableWidget* T, int Row, int Column) const;
     QWidget* ActivePage() const;
 
