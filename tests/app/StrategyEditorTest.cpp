@@ -324,6 +324,56 @@ TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
     EXPECT_EQ(NpcMaxAllowedFormula(*boiler, aptCalc), "") << "no electric chiller: no limit";
 }
 
+TEST_F(StrategyEditor, HighAndLowUnitsGetTheirFixedValues)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    Unit(dh::Boiler)->SetAutoPrioType(aptHigh);
+    Unit(dh::Chp)->SetAutoPrioType(aptLow);
+    f->CalcPriorities(0, false, ectNPO, true, false);
+    const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    const int b = Row(f, dh::Boiler), c = Row(f, dh::Chp);
+    EXPECT_EQ(units->Priority(b, 0), double(HighLowPrioValue(aptHigh, puBoiler, b)));
+    EXPECT_EQ(units->Priority(c, 0), double(HighLowPrioValue(aptLow, puCHP, c)));
+    EXPECT_LT(units->Priority(b, 0), units->Priority(c, 0));
+}
+
+TEST_F(StrategyEditor, TheAbsorptionChillersLimitFollowsTheCheaperElectricChiller)
+{
+    const uint32_t site = FirstSiteId(Alt());
+    auto chiller = [&](TProductionUnitType Type, const QString& Name, const QString& Input, uint32_t InputId,
+                       double In, double Cool) -> TEnergyPlant& {
+        return AddUnit(Alt(), site, Type, Name, Input, InputId, In, 0, [&](TEnergyPlant&, TPowerCurve& C) {
+            AddCurveEntry(C, QStringLiteral("Cooling"), 0, Cool);
+            C.SetColumnValue(pvCoolProd, float(Cool));
+            if (Type == puAbsorpCool) C.SetColumnValue(pvHeatCon, float(In));
+        });
+    };
+    TEnergyPlant& a = chiller(puElectricalCool, "Chiller A", "Electricity", kElectricityFuelID, 1, 3);
+    TEnergyPlant& b = chiller(puElectricalCool, "Chiller B", "Electricity", kElectricityFuelID, 1, 3);
+    TEnergyPlant& abs = chiller(puAbsorpCool, "Absorption", "Heat", kHeatFuelID, 1, 0.75);
+    b.SetElectricityMarketID(Market().UniqueID());
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    // Cooling cost at a price of 1000: A 0.30 x 1000 + 10 = 310, B 0.25 x 1000 + 20 = 270.
+    a.EcoCoolCoeffAx = 0.30;
+    a.EcoCoolCoeffB = 10;
+    b.EcoCoolCoeffAx = 0.25;
+    b.EcoCoolCoeffB = 20;
+    abs.EcoCoolCoeffB = 5;
+    // Slope 0.25 x 0.75, intercept (20 - 5) x 0.75, on the spot market's series.
+    const QString symbol = SpotPrognosisSymbol(Market().ExternID());
+    ASSERT_FALSE(symbol.isEmpty());
+    EXPECT_EQ(NpcMaxAllowedFormula(abs, aptCalc), "0.1875*" + symbol + "(_)+11.25");
+    EXPECT_EQ(NpcMaxAllowedFormula(abs, aptLow), "999999999");
+    // Now A is cheaper: its market is no spot market (it has none: the first one is).
+    a.EcoCoolCoeffAx = 0.1;
+    abs.EcoCoolCoeffB = 15;  // (10 - 15) x 0.75: a negative intercept brings its own sign
+    EXPECT_EQ(NpcMaxAllowedFormula(abs, aptCalc), "0.075*" + symbol + "(_)-3.75");
+    Market().SetMarketType(mtFixedTariffsAuto);
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    EXPECT_EQ(NpcMaxAllowedFormula(abs, aptCalc), "0") << "a reference on a tariff market gives no line";
+}
+
 TEST_F(StrategyEditor, NetProductionCostIsRefusedWhileAUnitProducesAFuel)
 {
     TStrategy* f = Open();
