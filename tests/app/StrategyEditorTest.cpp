@@ -6,6 +6,9 @@
 // of the net-production-cost calculation, and a dispatch by user-defined priorities
 // entered in the editor.
 #include "document/KVMain.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/ProjectIDData.h"
+#include "sites/DemandData.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseFormDialog.h"
 #include "document/ui/KVMainDataForms.h"
@@ -372,6 +375,61 @@ TEST_F(StrategyEditor, TheAbsorptionChillersLimitFollowsTheCheaperElectricChille
     Market().SetMarketType(mtFixedTariffsAuto);
     Alt().RootDataRegister().UpdateInternalData(0, 0);
     EXPECT_EQ(NpcMaxAllowedFormula(abs, aptCalc), "0") << "a reference on a tariff market gives no line";
+}
+
+// Three electricity demands on a project with two wholesale markets: under the analytic
+// method one row gives all three their market, under MILP each demand has its own row.
+TEST_F(StrategyEditor, DemandMarketsUnderTheAnalyticMethodAndUnderMilp)
+{
+    auto& second = NewItem<TPriorityPeriods>(Alt(), Node(Alt(), ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                             "TPriorityPeriods", QStringLiteral("Tariff"));
+    second.SetMainMarketType(mmtWholesale);
+    second.SetMarketType(mtFixedTariffsAuto);
+    std::vector<TDemandData*> demands;
+    for (int k = 0; k < 3; ++k) {
+        auto& d = NewItem<TDemandData>(Alt(), Node(Alt(), ridDemandCalc), int32_t(kElectricityFuelID), "TDemandData",
+                                       QStringLiteral("Power %1").arg(k + 1));
+        d.SetDemandType(dtElectricity);
+        d.SetMarketID(Market().UniqueID());
+        demands.push_back(&d);
+    }
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    TProjectID* pid = GetProjectIDCalc()->GetData();
+    auto rowOf = [](TStrategy* F, const QString& Name, TMiscVisType Vis) {
+        for (int i = 0; i < int(F->Model().Rows.size()); ++i)
+            if (F->Model().Rows[size_t(i)].Name == Name && F->Model().Rows[size_t(i)].ShowWhenCalcType == Vis) return i;
+        return -1;
+    };
+    auto choose = [](TStrategy* F, int Row, int Market) {
+        auto* c = qobject_cast<QComboBox*>(F->tvMisc->cellWidget(Row, cSelectionOfWholesaleMarket));
+        ASSERT_NE(c, nullptr);
+        c->setCurrentIndex(Market);
+    };
+
+    pid->SetUseMilpSolver(false);
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    const int all = rowOf(f, "Electricity demand", mvtAnalyticOnly);
+    ASSERT_GE(all, 0);
+    EXPECT_FALSE(f->tvMisc->isRowHidden(all));
+    EXPECT_TRUE(f->tvMisc->isRowHidden(rowOf(f, "Power 1", mvtMilpOnly))) << "per-demand rows only under MILP";
+    choose(f, all, 1);
+    f->Editing = true;
+    f->SetData();
+    for (TDemandData* d : demands) EXPECT_EQ(d->MarketID(), second.UniqueID()) << d->GetDataName().toStdString();
+
+    pid->SetUseMilpSolver(true);
+    f = Open();
+    EXPECT_TRUE(f->tvMisc->isRowHidden(rowOf(f, "Electricity demand", mvtAnalyticOnly)));
+    choose(f, rowOf(f, "Power 1", mvtMilpOnly), 0);
+    choose(f, rowOf(f, "Power 3", mvtMilpOnly), 0);
+    f->Editing = true;
+    f->SetData();
+    EXPECT_EQ(demands[0]->MarketID(), Market().UniqueID());
+    EXPECT_EQ(demands[1]->MarketID(), second.UniqueID());
+    EXPECT_EQ(demands[2]->MarketID(), Market().UniqueID());
+    EXPECT_EQ(Strategy().StrategyMode(), smMinimizeNPC) << "MILP stores the automatic strategy";
+    pid->SetUseMilpSolver(false);
 }
 
 TEST_F(StrategyEditor, NetProductionCostIsRefusedWhileAUnitProducesAFuel)
