@@ -274,6 +274,28 @@ TEST_F(StrategyEditor, ARefusedCloseNamesTheUnitAndStoresNothing)
     EXPECT_EQ(f->TestBiddingPriceCell(chp, cSpotBiddingPrice), dh::Chp + ": Formula field must not be blank");
 }
 
+TEST_F(StrategyEditor, WithTheMarketModuleAnEmptyBiddingPriceRefusesTheClose)
+{
+    GetProjectIDCalc()->GetData()->SetMarketModuleSelected(true);
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->rgBiddingPrice->button(2)->click();  // "User defined"
+    const int chp = Row(f, dh::Chp);
+    f->tvMisc->item(chp, cSpotBiddingPrice)->setText("");
+    Messages.clear();
+    EXPECT_FALSE(f->CheckDataBeforeClose());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], dh::Chp + ": Elec. spot bidding price formula field must not be blank. Please correct");
+    EXPECT_EQ(Strategy().SpotBiddingPriceMethod(), btCalculated) << "nothing stored";
+    f->tvMisc->item(chp, cSpotBiddingPrice)->setText("SPOT(_)-5");
+    EXPECT_TRUE(f->CheckDataBeforeClose());
+    f->Editing = true;
+    f->SetData();
+    EXPECT_EQ(Strategy().SpotBiddingPriceMethod(), btFixed);
+    EXPECT_EQ(Unit(dh::Chp)->ConnectedMarketByMainMarket(mmtWholesale)->BiddingPriceAsFormula(), "SPOT(_)-5");
+    GetProjectIDCalc()->GetData()->SetMarketModuleSelected(false);
+}
+
 TEST_F(StrategyEditor, CancelInTheDataDialogLeavesEveryItemAsItWas)
 {
     Market().SetMarketType(mtSpotMarketAuto);
