@@ -363,7 +363,8 @@ void TStrategy::FillMisc()
         tvMisc->setItem(i, cVisible, ReadOnly(QString::number(int(r.ShowWhenCalcType))));
         const bool unit = r.MiscType == msEUnit;
         if ((!unit || r.UnitconnectedToElMarket) && !marketNames.isEmpty())
-            Combo(tvMisc, i, cSelectionOfWholesaleMarket, marketNames, std::max(0, r.SelectedMarket));
+            // A unit without market shows an empty cell and keeps none.
+            Combo(tvMisc, i, cSelectionOfWholesaleMarket, marketNames, unit ? r.SelectedMarket : std::max(0, r.SelectedMarket));
         else
             tvMisc->setItem(i, cSelectionOfWholesaleMarket, ReadOnly(QString()));
         if (!unit) continue;

@@ -296,7 +296,7 @@ TEST_F(StrategyEditor, WithTheMarketModuleAnEmptyBiddingPriceRefusesTheClose)
     GetProjectIDCalc()->GetData()->SetMarketModuleSelected(false);
 }
 
-TEST_F(StrategyEditor, CancelInTheDataDialogLeavesEveryItemAsItWas)
+TEST_F(StrategyEditor, CancelInTheDataDialogLeavesEveryItemAsItWasOkStores)
 {
     Market().SetMarketType(mtSpotMarketAuto);
     Market().SetPeriodNames({"Peak", "Off-peak"});
@@ -318,6 +318,22 @@ TEST_F(StrategyEditor, CancelInTheDataDialogLeavesEveryItemAsItWas)
     EXPECT_EQ(chp->ConnectedMarkets().Count(), 0);
     EXPECT_EQ(chp->State0()->PriorityFunc(), func);
     EXPECT_EQ(Strategy().StrategyMode(), smMinimizeNPC);
+
+    // OK stores what the dialog holds.
+    test::DriveModal([&](QWidget* w) {
+        auto* d = dynamic_cast<TKVBaseFormDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        auto* f = w->findChild<TStrategy*>();
+        ASSERT_NE(f, nullptr);
+        Choose(f, smUserDefined);
+        f->tvPrio->item(Row(f, dh::Chp), 1)->setText("5");
+        d->OKBtn->click();
+    });
+    FForm->bbtnOperationStrategyClick();
+    EXPECT_EQ(Strategy().StrategyMode(), smUserDefined);
+    EXPECT_EQ(Market().MarketType(), mtSpotMarketUserDef);
+    EXPECT_EQ(chp->State0()->PriorityFunc(), "5");
+    EXPECT_EQ(chp->State0()->PrioritiesNew().GetItem(0), 5.0);
 }
 
 TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
