@@ -558,21 +558,22 @@ void TStrategy::FillSelfSupply()
     if (m.EEGType == eegTo100kW) list << QStringLiteral("not eligible");
     tvConsumptionEEG->setRowCount(0);
     tvProductionEEG->setRowCount(0);
-    for (const TMiscListLoc& r : m.Rows) {
-        if (!r.Demand && !r.Unit) continue;
-        const int row = tvConsumptionEEG->rowCount();
-        tvConsumptionEEG->insertRow(row);
-        tvConsumptionEEG->setItem(row, 0, ReadOnly(r.Name));
-        Combo(tvConsumptionEEG, row, 1, list, r.EEGEligible ? 0 : list.size() - 1);
-        tvConsumptionEEG->setRowHidden(row, r.Unit && !r.Unit->ElConsumption());
-        if (r.Unit) {
+    // The demands first, then the units.
+    for (bool units : {false, true})
+        for (const TMiscListLoc& r : m.Rows) {
+            if (units ? !r.Unit : !r.Demand) continue;
+            const int row = tvConsumptionEEG->rowCount();
+            tvConsumptionEEG->insertRow(row);
+            tvConsumptionEEG->setItem(row, 0, ReadOnly(r.Name));
+            Combo(tvConsumptionEEG, row, 1, list, r.EEGEligible ? 0 : list.size() - 1);
+            tvConsumptionEEG->setRowHidden(row, r.Unit && !r.Unit->ElConsumption());
+            if (!r.Unit) continue;
             const int p = tvProductionEEG->rowCount();
             tvProductionEEG->insertRow(p);
             tvProductionEEG->setItem(p, 0, ReadOnly(r.Name));
             tvProductionEEG->setItem(p, 1, new QTableWidgetItem(QString::number(r.EEGOrder)));
             tvProductionEEG->setRowHidden(p, !r.Unit->Elproduction());
         }
-    }
 }
 
 void TStrategy::UpdateSelfSupplySetup()
@@ -593,11 +594,12 @@ void TStrategy::ReadSelfSupply()
     TStrategyModel& m = FModel;
     m.EEGType = TEEGType(std::max(0, rgEEG->checkedId()));
     int c = 0, p = 0;
-    for (TMiscListLoc& r : m.Rows) {
-        if (!r.Demand && !r.Unit) continue;
-        r.EEGEligible = CellText(tvConsumptionEEG, c++, 1) == QLatin1String("eligible");
-        if (r.Unit) r.EEGOrder = CellText(tvProductionEEG, p++, 1).toInt();
-    }
+    for (bool units : {false, true})
+        for (TMiscListLoc& r : m.Rows) {
+            if (units ? !r.Unit : !r.Demand) continue;
+            r.EEGEligible = CellText(tvConsumptionEEG, c++, 1) == QLatin1String("eligible");
+            if (r.Unit) r.EEGOrder = CellText(tvProductionEEG, p++, 1).toInt();
+        }
 }
 
 void TStrategy::ReadControls()

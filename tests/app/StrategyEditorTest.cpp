@@ -470,6 +470,37 @@ TEST_F(StrategyEditor, DemandMarketsUnderTheAnalyticMethodAndUnderMilp)
     pid->SetUseMilpSolver(false);
 }
 
+TEST_F(StrategyEditor, SelfSupplyEligibilityAndPaymentChoice)
+{
+    GetProjectIDCalc()->GetData()->SetAllowPrioritizingOfElecDemand(true);
+    auto& d = NewItem<TDemandData>(Alt(), Node(Alt(), ridDemandCalc), int32_t(kElectricityFuelID), "TDemandData",
+                                   QStringLiteral("Power"));
+    d.SetDemandType(dtElectricity);
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->mainPageControl->isTabVisible(f->mainPageControl->indexOf(f->tsElecDemandSetup)));
+    ASSERT_GE(f->tvConsumptionEEG->rowCount(), 1);
+    auto* eligibility = qobject_cast<QComboBox*>(f->tvConsumptionEEG->cellWidget(0, 1));
+    ASSERT_NE(eligibility, nullptr);
+    EXPECT_EQ(eligibility->count(), 2) << "\"not eligible\" only with the first payment choice";
+    eligibility->setCurrentIndex(1);
+    f->Editing = true;
+    f->SetData();
+    EXPECT_EQ(d.EEGUmlage(), eegumNet);
+    // The private-wire choice: every consumer is eligible, and only that is offered.
+    f->GetData();
+    f->rgEEG->button(1)->click();
+    eligibility = qobject_cast<QComboBox*>(f->tvConsumptionEEG->cellWidget(0, 1));
+    EXPECT_EQ(eligibility->count(), 1);
+    EXPECT_EQ(eligibility->currentText(), "eligible");
+    f->Editing = true;
+    f->SetData();
+    EXPECT_EQ(d.EEGUmlage(), eegumFull);
+    EXPECT_EQ(Strategy().EEGType(), eegPrivateWire);
+    GetProjectIDCalc()->GetData()->SetAllowPrioritizingOfElecDemand(false);
+}
+
 TEST_F(StrategyEditor, NetProductionCostIsRefusedWhileAUnitProducesAFuel)
 {
     TStrategy* f = Open();
