@@ -436,6 +436,19 @@ QString TStrategyModel::TestPriorityFunction(const QString& Text, bool MaxAllowe
     return CompileError(e, BidForStore(t));
 }
 
+QString TStrategyModel::StoresMarketMessage() const
+{
+    if (UseMilpSolver) return QString();
+    int32_t first = -2;
+    for (const TMiscListLoc& r : Rows) {
+        if (r.MiscType != msElecStore) continue;
+        if (first != -2 && r.SelectedMarket != first)
+            return QStringLiteral("All electric storages must be on the same wholesale market");
+        first = r.SelectedMarket;
+    }
+    return QString();
+}
+
 QStringList TStrategyModel::Check() const
 {
     QStringList errors;

@@ -118,6 +118,10 @@ public:
     // it compiles. "High" and "Low" pass; an empty text is tested as "1".
     static QString TestPriorityFunction(const QString& Text, bool MaxAllowed);
 
+    // Under the analytic method every electrical store must trade on one wholesale
+    // market: the message when the store rows differ, else empty.
+    QString StoresMarketMessage() const;
+
     // Writes everything back; returns whether any item changed.
     bool Store();
 

@@ -362,9 +362,16 @@ void TStrategy::FillMisc()
         tvMisc->setItem(i, cDataType, ReadOnly(QString::number(r.MiscType == msEUnit ? 0 : r.MiscType == msHeatBlowOff ? 1 : r.MiscType == msDemand ? 2 : 3)));
         tvMisc->setItem(i, cVisible, ReadOnly(QString::number(int(r.ShowWhenCalcType))));
         const bool unit = r.MiscType == msEUnit;
-        if ((!unit || r.UnitconnectedToElMarket) && !marketNames.isEmpty())
+        if ((!unit || r.UnitconnectedToElMarket) && !marketNames.isEmpty()) {
             // A unit without market shows an empty cell and keeps none.
-            Combo(tvMisc, i, cSelectionOfWholesaleMarket, marketNames, unit ? r.SelectedMarket : std::max(0, r.SelectedMarket));
+            QComboBox* c = Combo(tvMisc, i, cSelectionOfWholesaleMarket, marketNames,
+                                 unit ? r.SelectedMarket : std::max(0, r.SelectedMarket));
+            // Any market choice: the stores must agree (the choice stays).
+            connect(c, &QComboBox::activated, this, [this](int) {
+                ReadMisc();
+                ShowText(FModel.StoresMarketMessage());
+            });
+        }
         else
             tvMisc->setItem(i, cSelectionOfWholesaleMarket, ReadOnly(QString()));
         if (!unit) continue;

@@ -28,6 +28,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/StStorageInletOutletData.h"
 #include "units/UnitsServices.h"
 #include "units/PriorityPeriodsCalc.h"
 
@@ -499,6 +500,41 @@ TEST_F(StrategyEditor, SelfSupplyEligibilityAndPaymentChoice)
     EXPECT_EQ(d.EEGUmlage(), eegumFull);
     EXPECT_EQ(Strategy().EEGType(), eegPrivateWire);
     GetProjectIDCalc()->GetData()->SetAllowPrioritizingOfElecDemand(false);
+}
+
+TEST_F(StrategyEditor, ElectricStoresOnDifferentMarketsAreReportedUnderTheAnalyticMethod)
+{
+    auto& second = NewItem<TPriorityPeriods>(Alt(), Node(Alt(), ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                             "TPriorityPeriods", QStringLiteral("Tariff"));
+    second.SetMainMarketType(mmtWholesale);
+    second.SetMarketType(mtFixedTariffsAuto);
+    for (const char* name : {"Battery 1", "Battery 2"})
+        NewItem<TStStorageBatteryData>(Alt(), Node(Alt(), ridStorageDataCalc), int32_t(kElectricityFuelID),
+                                       "TStStorageBatteryData", QString::fromLatin1(name));
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    std::vector<int> stores;
+    for (int i = 0; i < int(f->Model().Rows.size()); ++i)
+        if (f->Model().Rows[size_t(i)].MiscType == msElecStore) stores.push_back(i);
+    ASSERT_EQ(stores.size(), 2u);
+    auto* c = qobject_cast<QComboBox*>(f->tvMisc->cellWidget(stores[1], cSelectionOfWholesaleMarket));
+    ASSERT_NE(c, nullptr);
+    c->setCurrentIndex(1);
+    Messages.clear();
+    emit c->activated(1);
+    EXPECT_EQ(Messages, QStringList{"All electric storages must be on the same wholesale market"});
+    f->Editing = true;
+    f->SetData();
+    auto* b2 = dynamic_cast<TStStorageInletOutletData*>(f->Model().Rows[size_t(stores[1])].Store);
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(b2->GetElectricityMarketID(), second.UniqueID()) << "the choice stays and is stored";
+    GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+    f = Open();
+    Messages.clear();
+    emit qobject_cast<QComboBox*>(f->tvMisc->cellWidget(stores[1], cSelectionOfWholesaleMarket))->activated(1);
+    EXPECT_TRUE(Messages.isEmpty()) << "MILP trades each store on its own market";
+    GetProjectIDCalc()->GetData()->SetUseMilpSolver(false);
 }
 
 TEST_F(StrategyEditor, NetProductionCostIsRefusedWhileAUnitProducesAFuel)
