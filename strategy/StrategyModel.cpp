@@ -111,6 +111,7 @@ QStringList AutoPrioTexts() { return {QStringLiteral("Calculated"), kHighText, k
 bool TStrategyModel::Load()
 {
     Rows.clear();
+    SelfSupplyDemands.clear();
     Markets.clear();
     Prio.clear();
     MaxAllowed.clear();
@@ -211,6 +212,14 @@ bool TStrategyModel::Load()
     }
     const std::vector<TDemandData*> demands = ElectricityDemands(*alt);
     ElecDemandCount = int32_t(demands.size());
+    for (TDemandData* d : demands) {
+        TMiscListLoc r;
+        r.Name = d->GetDataName();
+        r.MiscType = msDemand;
+        r.Demand = d;
+        r.EEGEligible = d->EEGUmlage() == eegumFull;
+        SelfSupplyDemands.push_back(r);
+    }
     if (ElecDemandRowsShown()) {
         for (TDemandData* d : demands) {
             TMiscListLoc r;
@@ -710,14 +719,13 @@ bool TStrategyModel::Store()
         }
     }
     if (AllowSelfSupply)
-        for (const TMiscListLoc& r : Rows)
-            if (r.Demand) {
-                const TEEGUmlageType e = (EEGType != eegTo100kW || r.EEGEligible) ? eegumFull : eegumNet;
-                if (r.Demand->EEGUmlage() != e) {
-                    r.Demand->SetEEGUmlage(e);
-                    changed = true;
-                }
+        for (const TMiscListLoc& r : SelfSupplyDemands) {
+            const TEEGUmlageType e = (EEGType != eegTo100kW || r.EEGEligible) ? eegumFull : eegumNet;
+            if (r.Demand->EEGUmlage() != e) {
+                r.Demand->SetEEGUmlage(e);
+                changed = true;
             }
+        }
 
     if (!Item->GraphModified) {
         TGraphSettingData none;

@@ -136,6 +136,8 @@ public:
     bool AllowSelfSupply = false;
 
     std::vector<TMiscListLoc> Rows;
+    // The electricity demands of the self-supply page (also without wholesale market).
+    std::vector<TMiscListLoc> SelfSupplyDemands;
     int32_t PlantCount = 0;
     int32_t ElecDemandCount = 0;
     std::vector<TStrategyMarket> Markets;

@@ -567,8 +567,8 @@ void TStrategy::FillSelfSupply()
     tvProductionEEG->setRowCount(0);
     // The demands first, then the units.
     for (bool units : {false, true})
-        for (const TMiscListLoc& r : m.Rows) {
-            if (units ? !r.Unit : !r.Demand) continue;
+        for (const TMiscListLoc& r : units ? m.Rows : m.SelfSupplyDemands) {
+            if (units && !r.Unit) continue;
             const int row = tvConsumptionEEG->rowCount();
             tvConsumptionEEG->insertRow(row);
             tvConsumptionEEG->setItem(row, 0, ReadOnly(r.Name));
@@ -602,8 +602,8 @@ void TStrategy::ReadSelfSupply()
     m.EEGType = TEEGType(std::max(0, rgEEG->checkedId()));
     int c = 0, p = 0;
     for (bool units : {false, true})
-        for (TMiscListLoc& r : m.Rows) {
-            if (units ? !r.Unit : !r.Demand) continue;
+        for (TMiscListLoc& r : units ? m.Rows : m.SelfSupplyDemands) {
+            if (units && !r.Unit) continue;
             r.EEGEligible = CellText(tvConsumptionEEG, c++, 1) == QLatin1String("eligible");
             if (r.Unit) r.EEGOrder = CellText(tvProductionEEG, p++, 1).toInt();
         }

@@ -482,6 +482,7 @@ TEST_F(StrategyEditor, SelfSupplyEligibilityAndPaymentChoice)
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->mainPageControl->isTabVisible(f->mainPageControl->indexOf(f->tsElecDemandSetup)));
     ASSERT_GE(f->tvConsumptionEEG->rowCount(), 1);
+    EXPECT_EQ(f->tvConsumptionEEG->item(0, 0)->text(), "Power") << "the demands come first";
     auto* eligibility = qobject_cast<QComboBox*>(f->tvConsumptionEEG->cellWidget(0, 1));
     ASSERT_NE(eligibility, nullptr);
     EXPECT_EQ(eligibility->count(), 2) << "\"not eligible\" only with the first payment choice";
