@@ -672,7 +672,8 @@ void TStrategy::CalcPriorities(int32_t AMndx, bool FromReport, TEcoCalcType AEco
     kx::CalcPriorities(AMndx, FromReport, AEcoCalcType, ARemoveDublicated, APrivateWire);
     if (!FLoaded || FModel.Mode != smMinimizeNPC) return;
     ReadMisc();
-    FModel.RefreshCalculatedPriorityCells();
+    // Every row shows its new priority: the table stands in for the spot market's chart.
+    FModel.FillTables();
     BuildTable(tvPrio, false);
     BuildTable(tvMaxAllowed, true);
 }

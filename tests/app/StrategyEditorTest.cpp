@@ -16,6 +16,7 @@
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumFormat.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/PriorityPeriods.h"
@@ -339,6 +340,13 @@ TEST_F(StrategyEditor, CancelInTheDataDialogLeavesEveryItemAsItWasOkStores)
 
 TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
 {
+    // A second boiler, less efficient (1.25 MWh gas per MWh heat), with its own gas bill.
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    AddUnit(Alt(), FirstSiteId(Alt()), puBoiler, QStringLiteral("Boiler 2"), dh::Gas, fuels->DataNameToUid(dh::Gas),
+            1.25, 1.0, nullptr);
+    AddPayment(Alt(), QStringLiteral("Operation expenditures"), QStringLiteral("Gas of boiler 2"),
+               QStringLiteral("Input(Boiler 2;Gas)"), dh::GasPrice, QString());
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
     TStrategy* f = Open();
     ASSERT_NE(f, nullptr);
     f->CalcPriorities(0, false, ectNPO, true, false);
@@ -354,6 +362,9 @@ TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
     EXPECT_NEAR(chp->EcoCoeffAx, -dh::ChpPowerToHeat, 1e-9);
     const TEnergyPlantCalc* units = GetEnergyPlantCalc();
     EXPECT_NEAR(units->Priority(Row(f, dh::Boiler), 0), boilerCost, 1e-3) << "the boiler's priority is its cost";
+    EXPECT_NEAR(units->Priority(Row(f, "Boiler 2"), 0), dh::GasPrice * 1.25, 1e-3);
+    EXPECT_EQ(f->tvPrio->item(Row(f, dh::Boiler), 1)->text(), FloatToStr(units->Priority(Row(f, dh::Boiler), 0)))
+        << "the table shows the calculated priority";
     // The line as a function of the spot series.
     const QString line = NpcLineFormula(*chp, aptCalc);
     EXPECT_TRUE(line.startsWith("-0.9*")) << line.toStdString();
