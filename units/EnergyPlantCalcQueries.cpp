@@ -8,6 +8,7 @@
 #include "formula/KVCUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/DemandData.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/MarketsCalc.h"
@@ -412,7 +413,13 @@ bool TEnergyPlantCalc::IsAutoCalcPossible() const
     const TFuelDataCalc* fuels = GetFuelDataCalc();
     for (TEnergyPlant* u : FProdUnits) {
         TOperState* st = u->State0();
-        if (!st || st->PowerCurve().Count() == 0 || !fuels || !u->FuelProduction()) continue;
+        if (!st || st->PowerCurve().Count() == 0 || !fuels) continue;
+        // A unit producing heat, cooling or electricity produces no fuel: only a resource
+        // that another unit may take counts.
+        bool producesResource = false;
+        for (int32_t f = 0; f < fuels->FuelCount() && !producesResource; ++f)
+            producesResource = !IsBuiltInFuelID(fuels->NdxToUid(f)) && u->FuelProductionByNdx(f);
+        if (!producesResource) continue;
         TEnergyTypesColl& et = st->PowerCurve().Items(0).energyTypes();
         bool anyInput = false;
         for (int32_t f = 0; f < fuels->FuelCount() && !anyInput; ++f)

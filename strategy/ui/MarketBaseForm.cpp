@@ -1,4 +1,5 @@
 #include "strategy/ui/MarketBaseForm.h"
+#include "strategy/ui/Strategy.h"
 
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
@@ -143,6 +144,7 @@ void RegisterStrategyUi()
 {
     RegisterDataFormClass(QStringLiteral("TPrio"), [] { return new TPrio(); });
     RegisterDataFormClass(QStringLiteral("TMarketBaseForm"), [] { return new TMarketBaseForm(); });
+    RegisterStrategyForm();
     TFormDataRegister& reg = FormDataRegister();
     if (reg.NdxFromClassName(QStringLiteral("TPrio")) < 0)
         reg.RegisterDataForm(QStringLiteral("TMarketBaseForm"), QStringLiteral("TPrio"),
