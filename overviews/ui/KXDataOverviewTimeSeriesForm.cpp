@@ -256,7 +256,7 @@ void TKXDataOverviewTimeSeriesForm::ShowDataInNode(TKXOverviewRow* Row, TKVSubDa
         m->SetValue(Row, colApproach, TSApproachTexts().value(int(idx->IndexType())));
         info(*idx, false);
         if (idx->IndexType() == itConstAnnualIncrease && ext)
-            m->SetValue(Row, colPercentage, QString::asprintf("%.2f", idx->Indexvalues().Value(ext->CalcStartTime())));
+            m->SetValue(Row, colPercentage, FloatToStrF(idx->Indexvalues().Value(ext->CalcStartTime()), ffFixed, 15, 2));
         return;
     }
     TExtCondWeather* w = SeriesOf(Row);
@@ -266,8 +266,8 @@ void TKXDataOverviewTimeSeriesForm::ShowDataInNode(TKXOverviewRow* Row, TKVSubDa
     m->SetValue(Row, colUnit, w->WeatherUnit());
     if (w->Latitude() != kCoordinateNotSet && w->Longitude() != kCoordinateNotSet)
         m->SetValue(Row, colLocation,
-                    QStringLiteral("Lat ") + QString::asprintf("%.3f", w->Latitude()) + QStringLiteral(" Lon ") +
-                        QString::asprintf("%.3f", w->Longitude()));
+                    QStringLiteral("Lat ") + FloatToStrF(w->Latitude(), ffFixed, 15, 3) + QStringLiteral(" Lon ") +
+                        FloatToStrF(w->Longitude(), ffFixed, 15, 3));
     if (TSIsTimeSeries(w)) {
         m->SetValue(Row, colInDaylightSavings, w->IsInDaylightSaving());
         m->SetValue(Row, colMoving, QLatin1String(w->UseWeekConservation() ? TSByWeekText : TSByDateText));
