@@ -86,6 +86,8 @@ TKXDataOverviewStoragesForm::TKXDataOverviewStoragesForm(QWidget* parent) : TKXD
 {
     setObjectName(QStringLiteral("TKXDataOverviewStoragesForm"));
     FormCreate();
+    // The add group holds one button per storage kind instead.
+    FUseDefaultAddRibbon = false;
     erTypeComboBox.Items = CapacityTypeDisplayTexts();
     erDDemandComboBox.Items = ChargingRestrictionNames().mid(1);
     cboVolumenRep.Items = StoreUnitTexts("cboVolumenRep");
