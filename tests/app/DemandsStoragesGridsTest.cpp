@@ -7,9 +7,15 @@
 // capacity type and a legacy store, a refused formula, the capacity-type question
 // answered No and Yes, and the edits read back; the seven add buttons, the loss and
 // inlet/outlet switches, the loss geometry, an EV fleet's series and availability, and
-// the unit cells following a resource change.
+// the unit cells following a resource change; the demands' connection and season dates
+// saved and read back, and a demand moved to another site taking its diagram component.
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
+#include "platform/rtl/DateUtils.h"
+#include "sites/SiteData.h"
+#include "document/KVConnection.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/ProjectIDData.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "editors/ui/KXDataOverviewDemandsForm.h"
@@ -471,6 +477,62 @@ TEST_F(DemandsStoragesGrids, AStoresResourceChangeMovesItsUnitCells)
     EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
     EXPECT_EQ(StoreNamed("Gen")->FuelId(), Tons->UniqueID());
     EXPECT_EQ(StoreNamed("Gen")->CapacityUnitStr(), "t");
+}
+
+TEST_F(DemandsStoragesGrids, TheDemandsDatesSurviveSaveAndASiteChangeMovesTheDiagramComponent)
+{
+    TKVMain& alt = Alt();
+    GetProjectIDCalc()->GetData()->SetInvestModuleSelected(true);
+    TSitedata& east = NewItem<TSitedata>(alt, Node(alt, ridSitesDataCalc), 0, "TSitedata", QStringLiteral("East"));
+    TDemandData* calc = DemandNamed("Calc");
+    calc->SetWeatherDepSeasonFrom(EncodeDate(dh::Year, 10, 1));
+    calc->SetWeatherDepSeasonTo(EncodeDate(dh::Year, 12, 31));
+    TDemandData* flat = DemandNamed("Flat");
+    flat->SetRestrictionEnabled(true);
+    flat->SetOperationalFrom(EncodeDate(dh::Year, 1, 1));
+    flat->SetOperationalTo(EncodeDate(dh::Year, 12, 31));
+    const uint32_t home = flat->SiteIDSimple();
+    if (!flat->GetPrimaryGraphComponents().GetItemBySiteId(home))
+        static_cast<TKVGraphComponent&>(flat->GetPrimaryGraphComponents().AddItem()).SiteID = home;
+    auto* g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->Grid()->isColumnHidden(g->colSite)) << "two sites show the Site column";
+    // Without the restriction a typed connection date would never take effect.
+    EXPECT_FALSE(Editable(g, "Calc", g->colRestrictedConnectionFrom));
+    EXPECT_FALSE(Editable(g, "Calc", g->colRestrictedConnectionTo));
+
+    const TDateTime from = EncodeDate(dh::Year, 3, 1), to = EncodeDate(dh::Year, 9, 30);
+    const TDateTime seasonFrom = EncodeDate(dh::Year, 11, 1), seasonTo = EncodeDate(dh::Year, 12, 15);
+    Edit(g, "Flat", g->colRestrictedConnectionFrom, from);
+    Edit(g, "Flat", g->colRestrictedConnectionTo, to);
+    Edit(g, "Calc", g->colDemandRestrictedFrom, seasonFrom);
+    Edit(g, "Calc", g->colDemandRestrictedTo, seasonTo);
+    Edit(g, "Flat", g->colSite, east.GetDataName());
+    g->ApplyChanges();
+    ASSERT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    flat = DemandNamed("Flat");
+    EXPECT_EQ(flat->SiteIDSimple(), east.UniqueID());
+    // The diagram component goes along to the new site.
+    EXPECT_EQ(flat->GetPrimaryGraphComponents().GetItemBySiteId(home), nullptr);
+    EXPECT_NE(flat->GetPrimaryGraphComponents().GetItemBySiteId(east.UniqueID()), nullptr);
+    // A connection date outside the calculation period is refused.
+    Edit(g, "Flat", g->colRestrictedConnectionTo, EncodeDate(dh::Year + 3, 1, 1));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("on or before the calculation end")) << said.toStdString();
+    EXPECT_DOUBLE_EQ(DemandNamed("Flat")->GetOperationalTo(), to);
+    test::DriveModal([](QWidget* m) { test::ClickButton(m, "Yes"); });
+    g->RevertChanges();
+
+    SaveCloseReopen();
+    g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    EXPECT_DOUBLE_EQ(Row(g, "Flat")->Value(g->colRestrictedConnectionFrom).toDouble(), from);
+    EXPECT_DOUBLE_EQ(Row(g, "Flat")->Value(g->colRestrictedConnectionTo).toDouble(), to);
+    EXPECT_DOUBLE_EQ(Row(g, "Calc")->Value(g->colDemandRestrictedFrom).toDouble(), seasonFrom);
+    EXPECT_DOUBLE_EQ(Row(g, "Calc")->Value(g->colDemandRestrictedTo).toDouble(), seasonTo);
+    EXPECT_EQ(Text(g, "Flat", g->colSite), "East");
+    EXPECT_NE(DemandNamed("Flat")->GetPrimaryGraphComponents().GetItemBySiteId(DemandNamed("Flat")->SiteIDSimple()),
+              nullptr);
 }
 
 }  // namespace
