@@ -281,6 +281,8 @@ void TKXDataOverviewStoragesForm::ShowDataInNode(TKXOverviewRow* Row, TKVSubData
     TKXDataOverviewBaseForm::ShowDataInNode(Row, Data);
     if (Data->HasBoldData()) return;
     TKXOverviewModel* m = Grid()->Model();
+    // The item's colour, the one its diagram components are drawn in.
+    if (Data->BaseData()) m->SetValue(Row, colColor, Data->BaseData()->Color());
     TStStorageFuelData* s = StoreOf(Row);
     if (!s) {
         if (Data->BaseData()) m->SetValue(Row, colCapType, QLatin1String(LegacyStorageText));
@@ -512,10 +514,11 @@ void TKXDataOverviewStoragesForm::ValidateChangedCells()
 void TKXDataOverviewStoragesForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubData* Data)
 {
     TKXDataOverviewBaseForm::ApplyNodeToData(Row, Data);
-    TStStorageFuelData* s = StoreOf(Row);
-    if (!s) return;
     const int32_t r = Row->AbsoluteIndex;
     auto changed = [&](int c) { return ChangedCells().HasItem(r, c); };
+    if (changed(colColor) && Data && Data->BaseData()) Data->BaseData()->SetColor(Row->Value(colColor).toInt());
+    TStStorageFuelData* s = StoreOf(Row);
+    if (!s) return;
     auto text = [&](int c) { return Row->Value(c).toString(); };
     auto number = [&](int c) { return StoreCellNumber(Row->Value(c)); };
     // Formula texts are stored with the tab in place of the local decimal mark.

@@ -567,15 +567,21 @@ void TKXDataOverviewTimeSeriesForm::UpdateControls()
 QStringList TKXDataOverviewTimeSeriesForm::ExportLines() const
 {
     QStringList lines;
+    AppendExportLines(lines);
+    return lines;
+}
+
+void TKXDataOverviewTimeSeriesForm::AppendExportLines(QStringList& Lines) const
+{
     TExtCondCalc* ext = GetExtCondCalc();
-    if (!ext || !Grid()) return lines;
+    if (!ext || !Grid()) return;
     QList<TKXOverviewRow*> rows;
     for (TKXOverviewRow* r : Grid()->Model()->AllRows())
         if (r->Value(colShowAsChart).toBool() && SeriesOf(r)) rows << r;
-    if (rows.isEmpty()) return lines;
+    if (rows.isEmpty()) return;
     QString header = QStringLiteral("Date-Time");
     for (TKXOverviewRow* r : rows) header += QLatin1Char('\t') + r->Value(colName).toString();
-    lines << header;
+    Lines << header;
     const TDateTime start = ext->CalcStartTime(), end = ext->CalcEndTime();
     const double step = double(TSCalcStepMinutes()) / (24.0 * 60.0);
     // Each time is counted from the start, so no rounding adds up over the years.
@@ -589,23 +595,26 @@ QStringList TKXDataOverviewTimeSeriesForm::ExportLines() const
             const TTimeValue* tv = SeriesOf(r)->GetACalcWeatherData(year);
             line += QLatin1Char('\t') + FloatToStr(tv ? tv->Value(t) : 0.0);
         }
-        lines << line;
+        Lines << line;
     }
-    return lines;
 }
 
 void TKXDataOverviewTimeSeriesForm::ExportToClipboard()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList lines;
-    try {
-        lines = ExportLines();
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    QGuiApplication::restoreOverrideCursor();
+    // The lines made so far reach the clipboard and the cursor comes back, whatever happens.
+    struct TFinish {
+        QStringList& Lines;
+        ~TFinish()
+        {
+            if (!Lines.isEmpty())
+                QGuiApplication::clipboard()->setText(Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            QGuiApplication::restoreOverrideCursor();
+        }
+    };
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    TFinish finish{lines};
+    AppendExportLines(lines);
 }
 
 }  // namespace kx

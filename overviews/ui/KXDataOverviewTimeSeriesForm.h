@@ -64,6 +64,7 @@ public:
 
 private:
     void PlaceDatePicker();
+    void AppendExportLines(QStringList& Lines) const;
     void AddIndexRefreshed(const std::function<void()>& Add);
     bool CustomDrawCell(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index);
 

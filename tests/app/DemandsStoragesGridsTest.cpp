@@ -477,6 +477,16 @@ TEST_F(DemandsStoragesGrids, AStoresResourceChangeMovesItsUnitCells)
     EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
     EXPECT_EQ(StoreNamed("Gen")->FuelId(), Tons->UniqueID());
     EXPECT_EQ(StoreNamed("Gen")->CapacityUnitStr(), "t");
+    // A legacy store takes back its colour, and nothing of the storage columns.
+    Edit(g, "Old", g->colColor, 0x3366CC);
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    TKVBaseData* old = nullptr;
+    ForEachNodePreOrder(*Alt().SubDataById(650), [&](TKVSubData& N) {
+        if (N.BaseData() && N.BaseData()->GetDataName() == "Old") old = N.BaseData();
+    });
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->Color(), 0x3366CC);
 }
 
 TEST_F(DemandsStoragesGrids, TheDemandsDatesSurviveSaveAndASiteChangeMovesTheDiagramComponent)
