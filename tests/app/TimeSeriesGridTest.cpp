@@ -8,6 +8,7 @@
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/ui/KVBaseForm.h"
@@ -419,8 +420,33 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
         test::TNoModalGuard quiet;
         Button(g, "Load local", "Time series function")->click();
     }
-    BaseFormHooks().OpenFileName = saved;
     EXPECT_EQ(functions.SubData().Count(), functionsBefore + 1);
+    // A loaded index reaches the economy tab's index list (the program's own refresh runs).
+    const QString ein = FDir + "/steel.ein";
+    Alt().SaveData(Alt().GetSubData(Index()), ein);
+    TKVSubData& indexes = ExtGroup(Alt(), "TExtCondSubDataIndexes");
+    const int32_t indexesBefore = indexes.SubData().Count();
+    int refreshed = 0;
+    const auto refresh = NeighbourServices().UpdateInflationIndexItems;
+    ASSERT_TRUE(refresh) << "filled at start-up";
+    NeighbourServices().UpdateInflationIndexItems = [&] {
+        ++refreshed;
+        refresh();
+    };
+    BaseFormHooks().OpenFileName = [&](const QString& Filter, const QString&, const QString&, QString& File) {
+        offered = Filter;
+        File = ein;
+        return true;
+    };
+    {
+        test::TNoModalGuard quiet;
+        Button(g, "Load local", "Index")->click();
+    }
+    NeighbourServices().UpdateInflationIndexItems = refresh;
+    BaseFormHooks().OpenFileName = saved;
+    EXPECT_EQ(offered, "Index|*.ein|");
+    EXPECT_EQ(indexes.SubData().Count(), indexesBefore + 1);
+    EXPECT_EQ(refreshed, 1);
 
     // Pending edits block the online import.
     ExtCondFormHooks().AddOnlineClimateTimeSeries = [&](TKVSubData*) { imported = true; };
