@@ -220,6 +220,10 @@ TEST_F(TimeSeriesGrid, EachRowKindShowsItsCellsAndThePickedTimeMovesOnlyTheValue
     EXPECT_EQ(Text(g, "Warm", g->colValAtTime), FormatFloat(",0.00;-,0.00", hours.Outdoor[5] + 2.5));
     EXPECT_EQ(Text(g, outdoor, g->colMax), maxBefore);
     EXPECT_EQ(g->ChangedCells().Count(), 0);
+    // Showing the rows again starts the picker at the calculation start.
+    g->RefreshData(nullptr);
+    EXPECT_EQ(QDateTimeToDateTime(g->edDatePicker->dateTime()), GetExtCondCalc()->CalcStartTime());
+    EXPECT_EQ(Text(g, outdoor, g->colValAtTime), FormatFloat(",0.00;-,0.00", first));
 }
 
 TEST_F(TimeSeriesGrid, SymbolsAreRenamedEverywhereAndDuplicatesRefused)
