@@ -22,6 +22,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
@@ -552,6 +553,14 @@ void TKXDataOverviewTimeSeriesForm::AddOwnRibbonItems()
     if (FExportButton) {
         FExportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
         FExportButton->setEnabled(false);
+    }
+    // The line charts come last, as a small button after the export.
+    QToolButton* charts = ShowLineChartsButton();
+    TKXRibbonGroup* graphs = ribbon->FindGroup(FRibbonTab, QStringLiteral("Graphs"));
+    if (charts && graphs && charts->parentWidget() == graphs) {
+        graphs->layout()->removeWidget(charts);
+        graphs->InsertItem(-1, charts);
+        charts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
 }
 

@@ -345,6 +345,10 @@ TEST_F(TimeSeriesGrid, TheExportHasOneLinePerQuarterHourFromStartToEnd)
     QToolButton* exportButton = Button(g, "Graphs", "Export to clipboard");
     ASSERT_NE(exportButton, nullptr);
     EXPECT_EQ(exportButton, g->ExportButton());
+    QStringList graphs;
+    for (QWidget* w : g->Ribbon()->FindGroup(QStringLiteral("External conditions"), "Graphs")->Items())
+        if (auto* b = qobject_cast<QToolButton*>(w)) graphs << b->text();
+    EXPECT_EQ(graphs, (QStringList{"Export to clipboard", "Show line charts"}));
     EXPECT_FALSE(exportButton->isEnabled());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     g->ExportToClipboard();
