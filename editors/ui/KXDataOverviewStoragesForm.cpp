@@ -493,13 +493,26 @@ void TKXDataOverviewStoragesForm::ValidateChangedCells()
         const TKXOverviewColumn& col = Grid()->Model()->Column(c);
         combo(c, col.Properties ? col.Properties->Items : QStringList(), QStringLiteral("unit"));
     }
-    for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(colVolumeUnit)) {
-        TStStorageFuelData* s = StoreOf(RowAt(cell.RowNdx));
-        const QString t = CellValue(cell.RowNdx, colVolumeUnit).toString();
-        if (s && s->CapacityType() == ctVolume && !cboVolumenRep.Items.contains(t))
-            AddCellError(QStringLiteral("'%1' : '%2' is not a valid choice in the 'Unit' column.")
-                             .arg(RowName(cell.RowNdx), t));
-    }
+    // The volume unit of a thermal store, else the energy units of the row's resource (as
+    // the "Resource" cell names it now).
+    for (int c : {colVolumeUnit, colCapacityUnit})
+        for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(c)) {
+            TStStorageFuelData* s = StoreOf(RowAt(cell.RowNdx));
+            if (!s) continue;
+            const QString t = CellValue(cell.RowNdx, c).toString();
+            QStringList allowed;
+            if (c == colVolumeUnit && s->CapacityType() == ctVolume) {
+                allowed = cboVolumenRep.Items;
+            } else {
+                const TFuels* f = StoreFuelNamed(CellValue(cell.RowNdx, colType).toString());
+                TFuelDataCalc* fuels = GetFuelDataCalc();
+                if (!f && fuels) f = fuels->GetDataUID(s->FuelId());
+                for (const TUnitEntry& e : EnergyUnitsOf(f)) allowed << e.Text;
+            }
+            if (!allowed.contains(t))
+                AddCellError(QStringLiteral("'%1' : '%2' is not a valid choice in the '%3' column.")
+                                 .arg(RowName(cell.RowNdx), t, Grid()->Model()->Column(c).Caption));
+        }
     for (int c : {colHeightDifference, colMinStoContent, colHeight, colInsulation, colConductivity})
         for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(c)) {
             bool ok = false;

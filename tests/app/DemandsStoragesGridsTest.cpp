@@ -477,6 +477,13 @@ TEST_F(DemandsStoragesGrids, AStoresResourceChangeMovesItsUnitCells)
     EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
     EXPECT_EQ(StoreNamed("Gen")->FuelId(), Tons->UniqueID());
     EXPECT_EQ(StoreNamed("Gen")->CapacityUnitStr(), "t");
+    // A unit the resource does not list is refused.
+    Edit(g, "Gen", g->colCapacityUnit, QStringLiteral("furlongs"));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("'furlongs' is not a valid choice in the 'Capacity unit' column")) << said.toStdString();
+    EXPECT_EQ(StoreNamed("Gen")->CapacityUnitStr(), "t");
+    test::DriveModal([](QWidget* m) { test::ClickButton(m, "Yes"); });
+    g->RevertChanges();
     // A legacy store takes back its colour, and nothing of the storage columns.
     Edit(g, "Old", g->colColor, 0x3366CC);
     g->ApplyChanges();
