@@ -397,7 +397,10 @@ void TKXDataOverviewTimeSeriesForm::ValidateChangedCells()
         const QString s = CellValue(cell.RowNdx, colSymbol).toString();
         const QString n = RowName(cell.RowNdx);
         const QString message = QStringLiteral("'%1' : Symbol '%2' is already defined.");
-        if (stored.Strings.contains(s, Qt::CaseInsensitive)) AddCellError(message.arg(n, s));
+        // Its own stored symbol in another letter case names no other series.
+        const TExtCondWeather* own = SeriesOf(RowAt(cell.RowNdx));
+        const bool itself = own && own->Symbol().compare(s, Qt::CaseInsensitive) == 0;
+        if (!itself && stored.Strings.contains(s, Qt::CaseInsensitive)) AddCellError(message.arg(n, s));
         if (symbols.size() > 1)
             for (const TKXCellIdentifier& other : symbols)
                 if (other.RowNdx != cell.RowNdx && CellValue(other.RowNdx, colSymbol).toString() == s)

@@ -246,6 +246,12 @@ TEST_F(TimeSeriesGrid, SymbolsAreRenamedEverywhereAndDuplicatesRefused)
     EXPECT_TRUE(said.contains(QStringLiteral("'%1' : Symbol 'AIR' is already defined.").arg(spot)));
     Revert(g);
 
+    // Its own symbol in another case is no clash.
+    Edit(g, spot, g->colSymbol, QStringLiteral("Spot"));
+    g->ApplyChanges();
+    ASSERT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(Series("Spot").Symbol(), "Spot");
+
     Edit(g, outdoor, g->colSymbol, QStringLiteral("AIR"));
     g->ApplyChanges();
     ASSERT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
