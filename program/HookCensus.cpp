@@ -446,7 +446,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondFormHooks.CreateJsonForData", Interchange},
         {"MainFormServices.ShowDraftComparison", Compare},
         // the category grids
-        {"OverviewGrid.TKXDataOverviewTimeSeriesForm", Grids},
         {"OverviewGrid.TKXDataOverviewSitesForm", Grids},
         {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},

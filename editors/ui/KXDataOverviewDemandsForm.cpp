@@ -134,9 +134,18 @@ TKXDataOverviewDemandsForm::TKXDataOverviewDemandsForm(QWidget* parent) : TKXDat
         return [P](TKXOverviewRow*, TDemandData&) { return P; };
     };
     for (auto [c, p] : std::initializer_list<std::pair<int, const TKXEditorProps*>>{
-             {colType, &erTypeList}, {colSymbol, &erText}, {colSite, &erSitesComboBox},
-             {colRestrictedConnectionFrom, &erDate}, {colRestrictedConnectionTo, &erDate}})
+             {colType, &erTypeList}, {colSymbol, &erText}, {colSite, &erSitesComboBox}})
         chooser(c, always(p));
+    // A connection date takes effect only while the restriction is on and that end does
+    // not follow the planning period: elsewhere a typed date would be stored unseen.
+    chooser(colRestrictedConnectionFrom, [this](TKXOverviewRow*, TDemandData& D) {
+        return D.GetRestrictionEnabled() && !D.OperationRestriction().GetOperationalFromPlanPeriod() ? &erDate
+                                                                                                     : &erBlankTextEdit;
+    });
+    chooser(colRestrictedConnectionTo, [this](TKXOverviewRow*, TDemandData& D) {
+        return D.GetRestrictionEnabled() && !D.OperationRestriction().GetOperationalToPlanPeriod() ? &erDate
+                                                                                                   : &erBlankTextEdit;
+    });
     auto normal = [this](const TKXEditorProps* P) {
         return [this, P](TKXOverviewRow*, TDemandData& D) {
             return D.DemandInputType() == ditNormal ? P : &erBlankTextEdit;

@@ -15,6 +15,7 @@
 #include "overviews/ui/KXDataOverviewECUForm.h"
 #include "overviews/ui/KXDataOverviewFinancingForm.h"
 #include "overviews/ui/KXDataOverviewInvestmentsForm.h"
+#include "overviews/ui/KXDataOverviewTimeSeriesForm.h"
 #include "document/FormDataRegister.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/RestrictedPeriodControlsFrame.h"
@@ -133,6 +134,13 @@ void RegisterUnitOverviews()
                                                      [] { return new TKXDataOverviewECUForm(); });
 }
 
+// The external conditions' grid of series, functions and indexes.
+void RegisterTimeSeriesOverview()
+{
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewTimeSeriesForm"),
+                                                     [] { return new TKXDataOverviewTimeSeriesForm(); });
+}
+
 }  // namespace
 
 void RegisterOverviewsUi(TStartup& Startup)
@@ -147,6 +155,7 @@ void RegisterOverviewsUi(TStartup& Startup)
     RegisterDefaultOverview();
     RegisterEconomyOverviews();
     RegisterUnitOverviews();
+    RegisterTimeSeriesOverview();
     RegisterInvestigatorSelectorWindow();
 }
 

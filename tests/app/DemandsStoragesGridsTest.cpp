@@ -5,9 +5,17 @@
 // nothing refused, a resource change that replaces a unit the new resource lacks, the
 // add button, and the edits saved with the project and read back. The storages: each
 // capacity type and a legacy store, a refused formula, the capacity-type question
-// answered No and Yes, and the edits read back.
+// answered No and Yes, and the edits read back; the seven add buttons, the loss and
+// inlet/outlet switches, the loss geometry, an EV fleet's series and availability, and
+// the unit cells following a resource change; the demands' connection and season dates
+// saved and read back, and a demand moved to another site taking its diagram component.
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
+#include "platform/rtl/DateUtils.h"
+#include "sites/SiteData.h"
+#include "document/KVConnection.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/ProjectIDData.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "editors/ui/KXDataOverviewDemandsForm.h"
@@ -27,6 +35,7 @@
 #include "timeseries/ExtCondData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StStorageInletOutletData.h"
+#include "sites/StStorageInletOutletInterface.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QToolButton>
@@ -340,6 +349,207 @@ TEST_F(DemandsStoragesGrids, TheStoragesGridShowsEachCapacityTypeAndAppliesAType
     EXPECT_EQ(Text(g, "Tank", g->colTempTop), "85.5");
     // Reading converts the legacy store into a storage of today's class.
     EXPECT_EQ(Text(g, "Old", g->colCapType), "Battery");
+}
+
+TEST_F(DemandsStoragesGrids, TheStoragesGridAddsEachKindAndSwitchesLossAndInletAtOnce)
+{
+    auto* g = Open<TKXDataOverviewStoragesForm>(650);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->Ribbon(), nullptr);
+    // The seven add buttons in their order, each adding its kind (its editor answered OK).
+    QStringList captions;
+    TKXRibbonGroup* add = g->Ribbon()->FindGroup(QStringLiteral("Storages"), QStringLiteral("Add new"));
+    ASSERT_NE(add, nullptr);
+    for (QWidget* w : add->Items())
+        if (auto* b = qobject_cast<QToolButton*>(w)) captions << b->text();
+    EXPECT_EQ(captions, (QStringList{"Thermal store", "Battery", "Generic store", "EVs", "Cold store",
+                                     "Hydro pumping station", "Process heat store"}));
+    auto click = [&](const QString& Caption) {
+        for (QWidget* w : add->Items())
+            if (auto* b = qobject_cast<QToolButton*>(w); b && b->text() == Caption) {
+                test::DriveModal([](QWidget* m) { test::ClickButton(m, "OK"); });
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << Caption.toStdString();
+    };
+    click("Thermal store");
+    click("Battery");
+    ASSERT_NE(StoreNamed("New Thermal store"), nullptr);
+    ASSERT_NE(StoreNamed("New Battery"), nullptr);
+    EXPECT_EQ(Text(g, "New Thermal store", g->colCapType), "Thermal");
+    for (int c : {g->colVolume, g->colTempTop, g->colTempBottom, g->colMinStoContent, g->colTempTopUnit})
+        EXPECT_TRUE(Editable(g, "New Thermal store", c)) << c;
+    EXPECT_TRUE(Row(g, "New Battery")->Value(g->colUseInletOutlet).toBool());
+    EXPECT_TRUE(Editable(g, "New Battery", g->colUseInletOutlet));
+    // The generic store asks for its resource; cancelled, nothing is added.
+    const int before = int(Alt().SubDataById(650)->SubData().Count());
+    test::DriveModal([](QWidget* m) { test::ClickButton(m, "Cancel"); });
+    g->AddStorageClick(0);
+    EXPECT_EQ(int(Alt().SubDataById(650)->SubData().Count()), before);
+    test::DriveModal([](QWidget* m) { test::ClickButton(m, "OK"); });
+    g->AddGenericStore(Tons->GetDataName());
+    TStStorageFuelData* generic = StoreNamed("New Pellets Storage");
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->FuelId(), Tons->UniqueID());
+
+    // Without loss the loss geometry and formulas take no typing.
+    StoreNamed("Tank")->SetIncludeLoss(false);
+    g->RefreshData(nullptr);
+    for (int c : {g->colHeight, g->colInsulation, g->colConductivity, g->colLossAtFull, g->colLossAtEmpty})
+        EXPECT_FALSE(Editable(g, "Tank", c)) << c;
+    // No to the loss question puts the box back and applies nothing.
+    Edit(g, "Gen", g->colVolume, QStringLiteral("77"));
+    Answered("No", [&] { Edit(g, "Tank", g->colLoss, Qt::Checked); });
+    EXPECT_FALSE(Row(g, "Tank")->Value(g->colLoss).toBool());
+    EXPECT_FALSE(StoreNamed("Tank")->IncludeLoss());
+    EXPECT_NE(StoreNamed("Gen")->MaxCapacityEx(), "77");
+    // Yes stores it and applies the pending edits of every row.
+    const QString asked = Answered("Yes", [&] { Edit(g, "Tank", g->colLoss, Qt::Checked); });
+    EXPECT_TRUE(asked.contains("Enabling/Disabling storage loss will require applying current changes to storages"))
+        << asked.toStdString();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_TRUE(StoreNamed("Tank")->IncludeLoss());
+    EXPECT_EQ(StoreNamed("Gen")->MaxCapacityEx(), "77");
+    for (int c : {g->colHeight, g->colInsulation, g->colConductivity, g->colLossAtFull})
+        EXPECT_TRUE(Editable(g, "Tank", c)) << c;
+    EXPECT_FALSE(Editable(g, "Tank", g->colAmbientTempUnit)) << "shown only: never written back";
+    Edit(g, "Tank", g->colHeight, QStringLiteral("12.5"));
+    Edit(g, "Tank", g->colConductivity, QStringLiteral("0.04"));
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_FLOAT_EQ(StoreNamed("Tank")->StorageHeight(), 12.5f);
+    EXPECT_FLOAT_EQ(StoreNamed("Tank")->ThermalConductivity(), 0.04f);
+
+    // Inlet/outlet off on the general store, after its question.
+    StoreNamed("Gen")->SetUseCharging(true);
+    g->RefreshData(nullptr);
+    Answered("Yes", [&] { Edit(g, "Gen", g->colUseInletOutlet, Qt::Unchecked); });
+    EXPECT_FALSE(StoreNamed("Gen")->UseCharging());
+    EXPECT_FALSE(Editable(g, "Gen", g->colChargingCap));
+
+    // An EV fleet: inlet/outlet fixed on, its driving series and availability.
+    Answered("Yes", [&] { Edit(g, "Gen", g->colCapType, QStringLiteral("EVs")); });
+    ASSERT_EQ(StoreNamed("Gen")->CapacityType(), ctDemand);
+    EXPECT_FALSE(Editable(g, "Gen", g->colUseInletOutlet));
+    const QString outdoor = SeriesOfSymbol(Alt(), plant::Outdoor).GetDataName();
+    Edit(g, "Gen", g->colDrivingDemandTS, outdoor);
+    Edit(g, "Gen", g->colAvailability, QStringLiteral("Depending on driving demand"));
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(StoreNamed("Gen")->GetOutflowTimeSeries(), SeriesOfSymbol(Alt(), plant::Outdoor).UniqueID());
+    EXPECT_EQ(ChargingRestrictionName(StoreNamed("Gen")->GetChargingRestrictions()), "Depending on driving demand");
+    // Texts that name no series or availability are refused, never stored.
+    Edit(g, "Gen", g->colAvailability, QStringLiteral("Sometimes"));
+    Edit(g, "Gen", g->colDrivingDemandTS, QStringLiteral("No such series"));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("'Sometimes' is not a valid choice")) << said.toStdString();
+    EXPECT_TRUE(said.contains("'No such series' is not a valid choice")) << said.toStdString();
+    EXPECT_EQ(StoreNamed("Gen")->GetOutflowTimeSeries(), SeriesOfSymbol(Alt(), plant::Outdoor).UniqueID());
+    test::DriveModal([](QWidget* m) { test::ClickButton(m, "Yes"); });
+    g->RevertChanges();
+
+    SaveCloseReopen();
+    g = Open<TKXDataOverviewStoragesForm>(650);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Tank", g->colHeight), "12.50");
+    EXPECT_EQ(Text(g, "Tank", g->colConductivity), "0.0400");
+    EXPECT_EQ(Text(g, "Gen", g->colDrivingDemandTS), outdoor);
+    EXPECT_EQ(Text(g, "Gen", g->colAvailability), "Depending on driving demand");
+}
+
+TEST_F(DemandsStoragesGrids, AStoresResourceChangeMovesItsUnitCells)
+{
+    auto* g = Open<TKXDataOverviewStoragesForm>(650);
+    ASSERT_NE(g, nullptr);
+    // Units follow the value cells that hold text.
+    const QString energy = StoreNamed("Gen")->CapacityUnitStr();
+    EXPECT_EQ(Text(g, "Gen", g->colCapacityUnit), energy);
+    EXPECT_EQ(Text(g, "Gen", g->colPrimoUltimoContentUnit), energy);
+    EXPECT_TRUE(OverviewValueIsEmpty(Row(g, "Batt")->Value(g->colCapacityUnit))) << "no capacity cell, no unit";
+    Focus(g, "Gen");
+    Edit(g, "Gen", g->colType, Tons->GetDataName());
+    EXPECT_EQ(Text(g, "Gen", g->colCapacityUnit), "t");
+    EXPECT_EQ(Text(g, "Gen", g->colVolumeUnit), "t");
+    EXPECT_EQ(Text(g, "Gen", g->colPrimoUltimoContentUnit), "t");
+    EXPECT_TRUE(g->ChangedCells().HasItem(Row(g, "Gen")->AbsoluteIndex, g->colCapacityUnit));
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(StoreNamed("Gen")->FuelId(), Tons->UniqueID());
+    EXPECT_EQ(StoreNamed("Gen")->CapacityUnitStr(), "t");
+    // A unit the resource does not list is refused.
+    Edit(g, "Gen", g->colCapacityUnit, QStringLiteral("furlongs"));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("'furlongs' is not a valid choice in the 'Capacity unit' column")) << said.toStdString();
+    EXPECT_EQ(StoreNamed("Gen")->CapacityUnitStr(), "t");
+    test::DriveModal([](QWidget* m) { test::ClickButton(m, "Yes"); });
+    g->RevertChanges();
+    // A legacy store takes back its colour, and nothing of the storage columns.
+    Edit(g, "Old", g->colColor, 0x3366CC);
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    TKVBaseData* old = nullptr;
+    ForEachNodePreOrder(*Alt().SubDataById(650), [&](TKVSubData& N) {
+        if (N.BaseData() && N.BaseData()->GetDataName() == "Old") old = N.BaseData();
+    });
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->Color(), 0x3366CC);
+}
+
+TEST_F(DemandsStoragesGrids, TheDemandsDatesSurviveSaveAndASiteChangeMovesTheDiagramComponent)
+{
+    TKVMain& alt = Alt();
+    GetProjectIDCalc()->GetData()->SetInvestModuleSelected(true);
+    TSitedata& east = NewItem<TSitedata>(alt, Node(alt, ridSitesDataCalc), 0, "TSitedata", QStringLiteral("East"));
+    TDemandData* calc = DemandNamed("Calc");
+    calc->SetWeatherDepSeasonFrom(EncodeDate(dh::Year, 10, 1));
+    calc->SetWeatherDepSeasonTo(EncodeDate(dh::Year, 12, 31));
+    TDemandData* flat = DemandNamed("Flat");
+    flat->SetRestrictionEnabled(true);
+    flat->SetOperationalFrom(EncodeDate(dh::Year, 1, 1));
+    flat->SetOperationalTo(EncodeDate(dh::Year, 12, 31));
+    const uint32_t home = flat->SiteIDSimple();
+    if (!flat->GetPrimaryGraphComponents().GetItemBySiteId(home))
+        static_cast<TKVGraphComponent&>(flat->GetPrimaryGraphComponents().AddItem()).SiteID = home;
+    auto* g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->Grid()->isColumnHidden(g->colSite)) << "two sites show the Site column";
+    // Without the restriction a typed connection date would never take effect.
+    EXPECT_FALSE(Editable(g, "Calc", g->colRestrictedConnectionFrom));
+    EXPECT_FALSE(Editable(g, "Calc", g->colRestrictedConnectionTo));
+
+    const TDateTime from = EncodeDate(dh::Year, 3, 1), to = EncodeDate(dh::Year, 9, 30);
+    const TDateTime seasonFrom = EncodeDate(dh::Year, 11, 1), seasonTo = EncodeDate(dh::Year, 12, 15);
+    Edit(g, "Flat", g->colRestrictedConnectionFrom, from);
+    Edit(g, "Flat", g->colRestrictedConnectionTo, to);
+    Edit(g, "Calc", g->colDemandRestrictedFrom, seasonFrom);
+    Edit(g, "Calc", g->colDemandRestrictedTo, seasonTo);
+    Edit(g, "Flat", g->colSite, east.GetDataName());
+    g->ApplyChanges();
+    ASSERT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    flat = DemandNamed("Flat");
+    EXPECT_EQ(flat->SiteIDSimple(), east.UniqueID());
+    // The diagram component goes along to the new site.
+    EXPECT_EQ(flat->GetPrimaryGraphComponents().GetItemBySiteId(home), nullptr);
+    EXPECT_NE(flat->GetPrimaryGraphComponents().GetItemBySiteId(east.UniqueID()), nullptr);
+    // A connection date outside the calculation period is refused.
+    Edit(g, "Flat", g->colRestrictedConnectionTo, EncodeDate(dh::Year + 3, 1, 1));
+    const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains("on or before the calculation end")) << said.toStdString();
+    EXPECT_DOUBLE_EQ(DemandNamed("Flat")->GetOperationalTo(), to);
+    test::DriveModal([](QWidget* m) { test::ClickButton(m, "Yes"); });
+    g->RevertChanges();
+
+    SaveCloseReopen();
+    g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    EXPECT_DOUBLE_EQ(Row(g, "Flat")->Value(g->colRestrictedConnectionFrom).toDouble(), from);
+    EXPECT_DOUBLE_EQ(Row(g, "Flat")->Value(g->colRestrictedConnectionTo).toDouble(), to);
+    EXPECT_DOUBLE_EQ(Row(g, "Calc")->Value(g->colDemandRestrictedFrom).toDouble(), seasonFrom);
+    EXPECT_DOUBLE_EQ(Row(g, "Calc")->Value(g->colDemandRestrictedTo).toDouble(), seasonTo);
+    EXPECT_EQ(Text(g, "Flat", g->colSite), "East");
+    EXPECT_NE(DemandNamed("Flat")->GetPrimaryGraphComponents().GetItemBySiteId(DemandNamed("Flat")->SiteIDSimple()),
+              nullptr);
 }
 
 }  // namespace
