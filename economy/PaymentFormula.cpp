@@ -4,6 +4,7 @@
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 
 namespace kx {
@@ -133,6 +134,26 @@ QStringList TariffPeriodsOfMarket(const QString& Market)
     if (!m || m->MainMarketType() != mmtWholesale || m->MarketType() != mtFixedTariffsAuto) return r;
     for (const QString& p : m->PeriodNames()) r << p.trimmed();
     return r;
+}
+
+QStringList UnitFlowFuels(const QString& Unit, bool Input)
+{
+    QStringList r;
+    TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    const uint32_t uid = units && !Unit.isEmpty() ? units->ProductionUnitNameToId(Unit) : 0;
+    if (uid == 0) return r;
+    for (uint32_t f : Input ? units->InputFuelsFromUID(uid) : units->OutputFuelsFromUID(uid))
+        r << (fuels ? fuels->UidToDataName(f) : QString::number(f));
+    return r;
+}
+
+QString UnitFlowResource(const QString& Unit, bool Input, const QString& Wanted)
+{
+    const QStringList fuels = UnitFlowFuels(Unit, Input);
+    for (const QString& f : fuels)
+        if (f.compare(Wanted, Qt::CaseInsensitive) == 0) return f;
+    return fuels.value(0);
 }
 
 QString LastNameInSelectList(const QStringList& Names, const QString& Formula)

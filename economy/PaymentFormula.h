@@ -70,6 +70,13 @@ QString PeriodNamedInFormula(const QStringList& Periods, const QString& Formula)
 // trimmed; empty for another kind of market or an unknown name.
 QStringList TariffPeriodsOfMarket(const QString& Market);
 
+// The names of the fuels the current alternative's unit of that name takes in (Input)
+// or gives out, in the unit's order; empty for an unknown unit.
+QStringList UnitFlowFuels(const QString& Unit, bool Input);
+// The resource a unit's input or output is counted in: Wanted when the unit has it (any
+// case), else the unit's first such fuel; empty when it has none.
+QString UnitFlowResource(const QString& Unit, bool Input, const QString& Wanted);
+
 // The last name of Names (in list order) that stands as an element of an argument list
 // of Formula; empty when none does.
 QString LastNameInSelectList(const QStringList& Names, const QString& Formula);
