@@ -365,7 +365,8 @@ TPaymentSelection TEconomy::Selection() const
     s.Demand = CurrentText(CboDemands);
     s.Resource = CurrentText(cboEnergyTypes);
     s.Market = CurrentText(cboMarket);
-    if (!cboMarketPeriod->isHidden() && cboMarketPeriod->currentIndex() > 0) s.Period = cboMarketPeriod->currentText();
+    // The period list holds entries only while a tariff market is chosen.
+    if (cboMarketPeriod->currentIndex() > 0) s.Period = cboMarketPeriod->currentText();
     return s;
 }
 
@@ -722,8 +723,8 @@ void TEconomy::cboMarketPropertiesEditValueChanged()
             cboMarketPeriod->hide();
         } else if (TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc()) {
             const TPriorityPeriods* m = markets->DataNameToData(market);
+            cboMarketPeriod->clear();
             if (m && m->MarketType() == mtFixedTariffsAuto) {
-                cboMarketPeriod->clear();
                 cboMarketPeriod->addItem(QString::fromLatin1(kAllPeriodsText));
                 const QStringList periods = TariffPeriodsOfMarket(market);
                 cboMarketPeriod->addItems(periods);

@@ -40,6 +40,8 @@
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
@@ -74,7 +76,7 @@ void Pick(QComboBox* Box, const QString& Text)
     Box->setCurrentIndex(at);
 }
 
-[[maybe_unused]] QStringList Entries(const QComboBox* Box)
+QStringList Entries(const QComboBox* Box)
 {
     QStringList r;
     for (int i = 0; i < Box->count(); ++i) r << Box->itemText(i);
@@ -276,6 +278,277 @@ TEST_F(EcoForms, EachConcernBuildsAFormulaTheCalculationSums)
     // What the store takes in it gives out, less what it keeps at the end.
     EXPECT_LE(std::abs(year("store out")), std::abs(year("store in")) + 1e-6);
     EXPECT_NEAR(std::abs(year("bought")), 0, 1e-9);
+}
+
+// A group shows only its panel and the button of the item menu, whose two commands add
+// a payment (opened in the edit dialog) and a group below it; a payment's menu has neither.
+TEST_F(EcoForms, AGroupOffersTheCommandsThatAddPaymentsAndGroupsBelowIt)
+{
+    TEconomyData& group = NewPayment(0, QStringLiteral("Heat sales"), 1);
+    ASSERT_EQ(group.PaymentType(), ptPaymentGroup);
+    TEconomy* form = Open(group);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->pnlEconomy->isVisibleTo(form));
+    EXPECT_TRUE(form->EditBtn->isVisibleTo(form));
+    EXPECT_EQ(form->EditBtn->text(), QStringLiteral("Add new payment/payment group"));
+    EXPECT_TRUE(form->Insertnewpayment1->isVisible());
+    EXPECT_TRUE(form->Insertnewpaymentgroup1->isVisible());
+    bool sawEditor = false;
+    test::DriveModal([&](QWidget* Dialog) {
+        sawEditor = Dialog->findChild<TEconomy*>() != nullptr;
+        test::ClickButton(Dialog, QStringLiteral("OK"));
+    });
+    form->Insertnewpayment1->trigger();
+    EXPECT_TRUE(sawEditor) << "the new payment opens in the edit dialog";
+    form->Insertnewpaymentgroup1->trigger();
+    TKVSubData* node = Alt().GetSubData(&group);
+    ASSERT_EQ(node->SubData().Count(), 2);
+    auto* child = dynamic_cast<TEconomyData*>(node->SubData().Items(0).BaseData());
+    auto* sub = dynamic_cast<TEconomyData*>(node->SubData().Items(1).BaseData());
+    ASSERT_TRUE(child && sub);
+    EXPECT_EQ(child->PaymentType(), ptPayment);
+    EXPECT_EQ(child->GetDataName(), QStringLiteral("New Payment"));
+    EXPECT_EQ(sub->PaymentType(), ptPaymentGroup);
+    EXPECT_EQ(sub->GetDataName(), QStringLiteral("New Payment group"));
+
+    TEconomy* payment = Open(*child);
+    ASSERT_NE(payment, nullptr);
+    EXPECT_TRUE(payment->pnlEconomy->isVisibleTo(payment));
+    EXPECT_FALSE(payment->EditBtn->isVisibleTo(payment));
+    EXPECT_FALSE(payment->Insertnewpayment1->isVisible());
+    EXPECT_FALSE(payment->Insertnewpaymentgroup1->isVisible());
+}
+
+// A new payment imports from the first market; the fixed and user-defined concerns;
+// a unit's resources are its own; a unit's quantity left over is cleared for a storage.
+TEST_F(EcoForms, TheSelectorsBuildTheFormulaAndOnlyUserDefinedIsTyped)
+{
+    TEconomyData& p = NewPayment(1, QStringLiteral("Mixed"));
+    TEconomy* form = Open(p);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("Import"));
+    EXPECT_EQ(form->cboPaymentConcernVer2->count(), 9);
+    EXPECT_EQ(Entries(form->cboMarket), (QStringList{QStringLiteral("Spot market"), QStringLiteral("Tariff")}));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Spot market)"));
+    EXPECT_TRUE(form->teFormular->isReadOnly());
+
+    Pick(form->cboPaymentConcernVer2, QStringLiteral("Fixed payment"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("1/12/(TimestepsInMonth)"));
+    Pick(form->cboPaymentConcernVer2, QStringLiteral("User defined"));
+    EXPECT_FALSE(form->teFormular->isReadOnly());
+    EXPECT_TRUE(form->oedUserDefinedUnit->isVisibleTo(form));
+    form->teFormular->setText(QStringLiteral("2*Demand(Town)"));
+    form->oedUserDefinedUnit->setText(QStringLiteral("house"));
+    Pick(form->cboCO2orAmount, QStringLiteral("Amount"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("2*Demand(Town)")) << "a user's formula stays";
+
+    Pick(form->cboPaymentConcernVer2, QStringLiteral("Energy conversion unit"));
+    Pick(form->cboProductionUnit, dh::Boiler);
+    Pick(form->cboConversionDetails, QStringLiteral("Input"));
+    EXPECT_EQ(Entries(form->cboEnergyTypes), QStringList{dh::Gas}) << "only the boiler's input fuels";
+    EXPECT_TRUE(form->cboEnergyTypes->isVisibleTo(form));
+    Pick(form->cboConversionDetails, QStringLiteral("Hours of operation"));
+    EXPECT_FALSE(form->cboEnergyTypes->isVisibleTo(form));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("HoursOfOperation(Boiler)"));
+    Pick(form->cboConversionDetails, QStringLiteral("Turn ons"));
+    Pick(form->cboPaymentConcernVer2, QStringLiteral("Storage"));
+    EXPECT_EQ(form->cboConversionDetails->currentIndex(), -1) << "a unit's quantity is no storage's";
+    EXPECT_EQ(form->cboConversionDetails->count(), 2);
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("TurnOns(Boiler)")) << "no quantity: the formula stays";
+    Pick(form->cboConversionDetails, QStringLiteral("Output"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("OutputStorage(Store)"));
+    Leave();
+    EXPECT_EQ(p.PaymentConcernType(), pctStorage);
+    EXPECT_EQ(p.ConversionDetailType(), cdtOutPut);
+    EXPECT_EQ(p.PaymentSelectFormular(), QStringLiteral("OutputStorage(Store)"));
+}
+
+// A tariff market lists its periods; a period goes into the formula; a formula naming
+// two periods selects the later one of the list.
+TEST_F(EcoForms, ATariffMarketsPeriodsGoIntoTheImport)
+{
+    TEconomyData& p = NewPayment(1, QStringLiteral("Grid power"));
+    p.SetPaymentSelectFormular(QStringLiteral("Import(Tariff;Night)+Import(Tariff;Peak)"));
+    TEconomy* form = Open(p);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboMarket->currentText(), QStringLiteral("Tariff"));
+    EXPECT_TRUE(form->cboMarketPeriod->isVisibleTo(form));
+    EXPECT_EQ(Entries(form->cboMarketPeriod),
+              (QStringList{QStringLiteral("All Periods"), QStringLiteral("Peak"), QStringLiteral("Night")}));
+    EXPECT_EQ(form->cboMarketPeriod->currentText(), QStringLiteral("Night"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Tariff;Night)"));
+    Pick(form->cboMarketPeriod, QStringLiteral("All Periods"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Tariff)"));
+    Pick(form->cboMarketPeriod, QStringLiteral("Peak"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Tariff;Peak)"));
+    Pick(form->cboMarket, QStringLiteral("Spot market"));
+    EXPECT_FALSE(form->cboMarketPeriod->isVisibleTo(form));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Spot market)"));
+}
+
+// A payment of a spot market with its own price series: "Spotmarket payment" forces the
+// market's series as a variable price and hides "Quantified by"; emission items never
+// offer it.
+TEST_F(EcoForms, ASpotMarketPaymentTakesTheMarketsSeries)
+{
+    auto* spot = dynamic_cast<TPriorityPeriods*>(GetPriorityPeriodsCalc()->DataNameToData(QStringLiteral("Spot market")));
+    ASSERT_NE(spot, nullptr);
+    spot->SetMarketType(mtSpotMarketAuto);
+    TEconomyData& p = NewPayment(0, QStringLiteral("Day ahead"));
+    p.SetPaymentConcernType(pctExport);
+    TEconomy* form = Open(p);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->cbPoolFunctions->isVisibleTo(form));
+    form->cbPoolFunctions->click();
+    EXPECT_TRUE(form->cbPricePerUnit->isChecked());
+    EXPECT_FALSE(form->cbPricePerUnit->isEnabled());
+    EXPECT_EQ(form->cbFixedOrVariable->currentText(), QStringLiteral("Variable monthly price"));
+    EXPECT_FALSE(form->cbFixedOrVariable->isEnabled());
+    EXPECT_EQ(form->cbTSSymbols->currentText(), dh::Spot + QStringLiteral("(_)"));
+    EXPECT_FALSE(form->cboCO2orAmount->isVisibleTo(form));
+    EXPECT_TRUE(form->laSpotmarket->isVisibleTo(form));
+    EXPECT_TRUE(form->laSpotmarket->text().startsWith(QStringLiteral("(Timeseries: ")));
+    EXPECT_TRUE(form->laSpotmarket->text().endsWith(QStringLiteral(", defined in Spot market)")))
+        << form->laSpotmarket->text().toStdString();
+    Leave();
+    EXPECT_TRUE(p.PoolFlag());
+    EXPECT_TRUE(p.PriceAsTS());
+    EXPECT_EQ(p.PriceAsTSString(), dh::Spot + QStringLiteral("(_)"));
+    EXPECT_FLOAT_EQ(p.Amount(), 1);
+
+    TEconomyData& e = NewPayment(0, QStringLiteral("Emission"));
+    e.SetPaymentType(ptEnvironment);
+    e.SetPaymentConcernType(pctExport);
+    form = Open(e);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->cbPoolFunctions->isVisibleTo(form));
+    EXPECT_EQ(form->gbPriceperUnit->title(), QStringLiteral("Amount per unit"));
+}
+
+// The investment module offers the restrictions: the delay codes shown and written
+// back, "Advanced" unchecked clears them; the design module drops them.
+TEST_F(EcoForms, RestrictionsAndDelaysFollowTheModule)
+{
+    SelectModule(2);
+    TEconomyData& p = NewPayment(1, QStringLiteral("Late"));
+    p.SetRestrictions(1);
+    const struct {
+        int32_t Stored;
+        const char* Shown;
+        int32_t Written;
+    } delays[] = {{6, "6 months", 6}, {999, "Not paid", 999}, {12, "No delay", 0}, {2, "2 months", 2}};
+    for (const auto& d : delays) {
+        p.SetPaymentDelayed(d.Stored);
+        TEconomy* form = Open(p);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->cbAdvanced->isVisibleTo(form));
+        EXPECT_TRUE(form->gbAdvanced->isVisibleTo(form));
+        EXPECT_TRUE(form->gbDevelopmentOfUnitPrice->isVisibleTo(form));
+        EXPECT_EQ(form->cboPaymentDelayed->currentText(), QLatin1String(d.Shown));
+        EXPECT_EQ(form->pnlMissingPayment->isVisibleTo(form), d.Written != 0);
+        Leave();
+        EXPECT_EQ(p.PaymentDelayed(), d.Written) << d.Stored;
+        EXPECT_EQ(p.Restrictions(), 1);
+    }
+    // A period and a missing payment, kept through save and reopen.
+    TEconomy* form = Open(p);
+    ASSERT_NE(form, nullptr);
+    const TDateTime from = EncodeDate(2025, 3, 1), to = EncodeDate(2025, 9, 30);
+    form->opfRestrictionPeriodFrom->setDate(QDate(2025, 3, 1));
+    form->opfRestrictionPeriodTo->setDate(QDate(2025, 9, 30));
+    form->opfMissingPayment->setValue(1500);
+    Leave();
+    EXPECT_DOUBLE_EQ(p.StartDate(), from);
+    EXPECT_DOUBLE_EQ(p.EndDate(), to);
+    EXPECT_DOUBLE_EQ(p.MissingPayment(), 1500);
+    const uint32_t id = p.UniqueID();
+    SaveCloseReopen();
+    TEconomyData* again = PaymentNamed(QStringLiteral("Late"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->UniqueID(), id);
+    EXPECT_EQ(again->PaymentDelayed(), 2);
+    EXPECT_DOUBLE_EQ(again->StartDate(), from);
+    EXPECT_DOUBLE_EQ(again->EndDate(), to);
+    form = Open(*again);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->opfRestrictionPeriodFrom->date(), QDate(2025, 3, 1));
+    EXPECT_EQ(form->cboPaymentDelayed->currentText(), QStringLiteral("2 months"));
+    // Unchecked: dates, delay and missing payment go.
+    form->cbAdvanced->setChecked(false);
+    EXPECT_EQ(form->cboPaymentDelayed->currentText(), QStringLiteral("No delay"));
+    EXPECT_EQ(form->opfMissingPayment->value(), 0);
+    EXPECT_FALSE(form->gbAdvanced->isVisibleTo(form));
+    Leave();
+    EXPECT_EQ(again->Restrictions(), 0);
+    EXPECT_EQ(again->StartDate(), 0);
+    EXPECT_EQ(again->EndDate(), 0);
+    EXPECT_EQ(again->PaymentDelayed(), 0);
+    EXPECT_EQ(again->MissingPayment(), 0);
+
+    // The design module: the restrictions go as the payment is shown.
+    again->SetRestrictions(1);
+    again->SetPaymentDelayed(3);
+    SelectModule(1);
+    form = Open(*again);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(again->Restrictions(), 0);
+    EXPECT_FALSE(form->cbAdvanced->isVisibleTo(form));
+    EXPECT_FALSE(form->gbDevelopmentOfUnitPrice->isVisibleTo(form));
+}
+
+// "Increased with inflation" names the economy's inflation index, or warns without one;
+// "Following an Index" stores the index chosen.
+TEST_F(EcoForms, TheDevelopmentOfThePriceNamesTheInflationIndex)
+{
+    SelectModule(5);
+    TEconomyData& p = NewPayment(1, QStringLiteral("Rising"));
+    p.SetIndexDevelopment(idIncreaseWithInflation);
+    TEconomy* form = Open(p);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->laInFlationInformation->isVisibleTo(form));
+    EXPECT_TRUE(form->laInFlationInformation->text().startsWith(
+        QStringLiteral("Warning: No index is currently selected as Inflation index")));
+    Leave();
+    auto* base = dynamic_cast<TecoExtCondBaseData*>(Alt().GetDataLevel0(800));
+    ASSERT_NE(base, nullptr);
+    base->SetIndexID(IndexId);
+    form = Open(p);
+    EXPECT_EQ(form->laInFlationInformation->text(), QStringLiteral("Steel: Is selected as inflation index."));
+    form->DevelopmentButtons->button(idIndex)->click();
+    EXPECT_TRUE(form->gbIndexSpecification->isVisibleTo(form));
+    EXPECT_FALSE(form->laInFlationInformation->isVisibleTo(form));
+    Pick(form->cboIndexSpecification, QStringLiteral("Steel"));
+    form->rgrAdjustmentFrequency->button(1)->click();
+    Leave();
+    EXPECT_EQ(p.IndexDevelopment(), idIndex);
+    EXPECT_EQ(p.IndexID(), IndexId);
+    EXPECT_EQ(p.IndexUpdateFrequency(), iufMonthly);
+}
+
+// With "," as the decimal mark a typed formula is stored with a TAB in its place and
+// shown with "," again; the typed text is kept beside it.
+TEST_F(EcoForms, ACommaFormulaIsStoredWithATab)
+{
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings comma = saved;
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    SetFormatSettings(comma);
+    TEconomyData& p = NewPayment(1, QStringLiteral("Comma"));
+    p.SetPaymentConcernType(pctUserDefined);
+    TEconomy* form = Open(p);
+    ASSERT_NE(form, nullptr);
+    form->teFormular->setText(QStringLiteral("Demand(Town)*1,5"));
+    EXPECT_TRUE(form->CheckDataBeforeClose());
+    Leave();
+    EXPECT_EQ(p.PaymentSelectFormular(), QStringLiteral("Demand(Town)*1\t5"));
+    EXPECT_EQ(p.PaymentSelectFormularError(), QStringLiteral("Demand(Town)*1,5"));
+    form = Open(p);
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Demand(Town)*1,5"));
+    // A formula the calculation cannot read keeps the window from being left.
+    form->teFormular->setText(QStringLiteral("Demand(Town"));
+    EXPECT_FALSE(form->CheckDataBeforeClose());
+    SetFormatSettings(saved);
 }
 
 }  // namespace
