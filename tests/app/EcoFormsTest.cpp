@@ -52,6 +52,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
@@ -116,25 +117,27 @@ protected:
         MainWindowFiles::TearDown();
     }
     static TKVMain& Alt() { return *KVMainList().Items(0); }
-    static void SelectModule(int32_t Code)
+    static void SelectModule(int32_t Code, TKVMain* In = nullptr)
     {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(In ? In : &Alt());
         TProjectID* pid = GetProjectIDCalc()->GetData();
         pid->SetDesignModuleSelected(Code == 1);
         pid->SetInvestModuleSelected(Code == 2);
         pid->SetOperationModuleSelected(Code == 3);
         pid->SetBudgetModuleSelected(Code == 5);
-        Alt().InitializeDataTree(true);
+        (In ? In : &Alt())->InitializeDataTree(true);
     }
-    TKXDataMainForm* View()
+    TKXDataMainForm* View(TKVMain* In = nullptr)
     {
-        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(In ? In : &Alt()));
         EXPECT_NE(dm, nullptr);
         if (dm) dm->UpdateDataTree();
         return dm;
     }
-    void Click(TKVSubData* Node)
+    void Click(TKVSubData* Node, TKVMain* In = nullptr)
     {
-        TKXDataMainForm* dm = View();
+        TKXDataMainForm* dm = View(In);
         ASSERT_NE(dm, nullptr);
         ASSERT_NE(Node, nullptr);
         dm->DataTreeModel()->Sync();
@@ -177,6 +180,61 @@ protected:
         ASSERT_TRUE(FForm->CloseBtnClick());
         ASSERT_TRUE(FForm->LoadProject(FChoose, false));
         SetCurrentKVMain(&Alt());
+    }
+    TEconomyBase* OpenBase(TKVMain& In)
+    {
+        Click(In.SubDataById(800), &In);
+        return dynamic_cast<TEconomyBase*>(ActiveDataForm(In));
+    }
+    TKXDataOverviewEconomyForm* OpenGrid()
+    {
+        TKXDataMainForm* dm = View();
+        if (!dm) return nullptr;
+        for (const auto& item : dm->LeftSideMenu()->Items())
+            if (item->SubId == 800) dm->LeftSideMenu()->tlMainClick(item->Node, false);
+        QTest::qWait(200);
+        auto* grid = dynamic_cast<TKXDataOverviewEconomyForm*>(dm->OverviewHost()->ActiveGrid());
+        if (grid && grid->imgExpand && !grid->Expanded()) grid->imgExpand->click();
+        return grid;
+    }
+    static TKXOverviewRow* Row(TKXDataOverviewBaseForm* G, const QString& Name)
+    {
+        for (TKXOverviewRow* r : G->Grid()->Model()->AllRows())
+            if (r->Value(G->colName).toString() == Name) return r;
+        return nullptr;
+    }
+    static QString Text(TKXDataOverviewBaseForm* G, const QString& Name, int Col)
+    {
+        TKXOverviewRow* r = Row(G, Name);
+        return r ? r->Value(Col).toString() : QStringLiteral("<no row>");
+    }
+    static const TKXEditorProps* Editor(TKXDataOverviewBaseForm* G, const QString& Name, int Col)
+    {
+        return G->Grid()->Model()->EditProps(Row(G, Name), Col);
+    }
+    static bool Editable(TKXDataOverviewBaseForm* G, const QString& Name, int Col)
+    {
+        TKXOverviewModel* m = G->Grid()->Model();
+        const QModelIndex i = m->IndexOf(Row(G, Name), Col);
+        const TKXEditorProps* p = m->EditProps(Row(G, Name), Col);
+        return (m->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) && p && !p->IsReadOnly();
+    }
+    static void Edit(TKXDataOverviewBaseForm* G, const QString& Name, int Col, const QVariant& V)
+    {
+        TKXOverviewModel* m = G->Grid()->Model();
+        ASSERT_NE(Row(G, Name), nullptr) << Name.toStdString();
+        ASSERT_TRUE(Editable(G, Name, Col)) << Name.toStdString() << " " << Col;
+        ASSERT_TRUE(m->setData(m->IndexOf(Row(G, Name), Col), V, Qt::EditRole));
+    }
+    QString Answered(const QString& Button, const std::function<void()>& Call)
+    {
+        QString said;
+        test::DriveModal([&](QWidget* w) {
+            said = ModalText(w);
+            test::ClickButton(w, Button);
+        });
+        Call();
+        return said;
     }
     uint32_t IndexId = 0;
 };
@@ -549,6 +607,106 @@ TEST_F(EcoForms, ACommaFormulaIsStoredWithATab)
     form->teFormular->setText(QStringLiteral("Demand(Town"));
     EXPECT_FALSE(form->CheckDataBeforeClose());
     SetFormatSettings(saved);
+}
+
+// --- the economy node's window ------------------------------------------------------------
+
+// Currency, inflation index and discount rate in the reference; one key-figure line
+// for a base without key figures; "," formulas stored with a TAB, "Header" texts as
+// typed; all kept through save and reopen.
+TEST_F(EcoForms, TheEconomyBaseStoresItsValuesAndKeyFigures)
+{
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings comma = saved;
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    SetFormatSettings(comma);
+    SelectModule(2);
+    TEconomyBase* form = OpenBase(Alt());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->lEnabled);
+    EXPECT_TRUE(form->cbInflation->isVisibleTo(form));
+    EXPECT_TRUE(form->edCurrency->isEnabled());
+    EXPECT_EQ(form->cbInflation->itemText(0), QStringLiteral("(Select index)"));
+    ASSERT_EQ(form->KeyFiguresGrid->rowCount(), 1) << "a base without key figures shows one line";
+    EXPECT_EQ(form->ShownAsText(0), QStringLiteral("Number"));
+    EXPECT_EQ(form->KeyFiguresGrid->item(0, TEconomyBase::colFormulaKeyFigures)->text(), QStringLiteral("0"));
+    form->edCurrency->setText(QStringLiteral("DKK"));
+    Pick(form->cbInflation, QStringLiteral("Steel"));
+    form->opfNomCalcRate->setValue(4.5);
+    form->chkboRatio->setChecked(true);
+    form->KeyFiguresGrid->item(0, TEconomyBase::colNameKeyFigure)->setText(QStringLiteral("Margin"));
+    form->KeyFiguresGrid->item(0, TEconomyBase::colFormulaKeyFigures)->setText(QStringLiteral("Revenues(0)*0,5"));
+    form->bbuAdd->click();
+    ASSERT_EQ(form->KeyFiguresGrid->rowCount(), 2);
+    form->SetShownAs(1, QStringLiteral("Header"));
+    form->KeyFiguresGrid->item(1, TEconomyBase::colFormulaKeyFigures)->setText(QStringLiteral("Costs, 2,5"));
+    EXPECT_FALSE(form->KeyFiguresGrid->item(1, TEconomyBase::colShowOnProdGraphics)->flags() & Qt::ItemIsUserCheckable)
+        << "a header row shows no check box";
+    EXPECT_TRUE(form->KeyFiguresGrid->item(0, TEconomyBase::colShowOnProdGraphics)->flags() & Qt::ItemIsUserCheckable);
+    Leave();
+    auto* base = dynamic_cast<TecoExtCondBaseData*>(Alt().GetDataLevel0(800));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->Currency(), QStringLiteral("DKK"));
+    EXPECT_EQ(base->IndexID(), IndexId);
+    EXPECT_DOUBLE_EQ(base->CalcRate(), 4.5);
+    EXPECT_TRUE(base->Ratiochecked());
+    ASSERT_EQ(base->Ratios().Count(), 2);
+    EXPECT_EQ(base->Ratios().Items(0).Name(), QStringLiteral("Margin"));
+    EXPECT_EQ(base->Ratios().Items(0).Formula(), QStringLiteral("Revenues(0)*0\t5"));
+    EXPECT_EQ(base->Ratios().Items(1).ShownAs(), TShowtype::Header);
+    EXPECT_EQ(base->Ratios().Items(1).Formula(), QStringLiteral("Costs, 2,5")) << "a header as typed";
+
+    SaveCloseReopen();
+    base = dynamic_cast<TecoExtCondBaseData*>(Alt().GetDataLevel0(800));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->Currency(), QStringLiteral("DKK"));
+    EXPECT_EQ(base->IndexID(), IndexId);
+    EXPECT_DOUBLE_EQ(base->CalcRate(), 4.5);
+    ASSERT_EQ(base->Ratios().Count(), 2);
+    EXPECT_EQ(base->Ratios().Items(0).Formula(), QStringLiteral("Revenues(0)*0\t5"));
+    form = OpenBase(Alt());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cbInflation->currentText(), QStringLiteral("Steel"));
+    EXPECT_EQ(form->KeyFiguresGrid->item(0, TEconomyBase::colFormulaKeyFigures)->text(), QStringLiteral("Revenues(0)*0,5"));
+    EXPECT_EQ(form->KeyFiguresGrid->item(1, TEconomyBase::colFormulaKeyFigures)->text(), QStringLiteral("Costs, 2,5"));
+
+    // "Remove line" without a line says so; a removed line with the key figures
+    // switched off clears them all.
+    form->KeyFiguresGrid->setCurrentCell(-1, -1);
+    EXPECT_EQ(Answered(QStringLiteral("OK"), [&] { form->bbuRemove->click(); }), QStringLiteral("No line selected"));
+    EXPECT_EQ(form->KeyFiguresGrid->rowCount(), 2);
+    form->KeyFiguresGrid->setCurrentCell(1, 0);
+    form->bbuRemove->click();
+    form->chkboRatio->setChecked(false);
+    Leave();
+    EXPECT_EQ(base->Ratios().Count(), 0);
+    EXPECT_FALSE(base->Ratiochecked());
+    SetFormatSettings(saved);
+}
+
+// Another alternative shows the base data but cannot change currency, inflation or rate;
+// the design module hides inflation and rate.
+TEST_F(EcoForms, OnlyTheReferenceChangesTheEconomyBase)
+{
+    SelectModule(2);
+    TKVMain& second = *FForm->CreateAlternative(false, 0);
+    SelectModule(2, &second);
+    SetCurrentKVMain(&second);
+    TEconomyBase* form = OpenBase(second);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->lEnabled);
+    EXPECT_FALSE(form->edCurrency->isEnabled());
+    EXPECT_FALSE(form->cbInflation->isEnabled());
+    EXPECT_FALSE(form->opfNomCalcRate->isEnabled());
+    EXPECT_TRUE(form->KeyFiguresGrid->isEnabled()) << "key figures are every alternative's own";
+    SetCurrentKVMain(&Alt());
+    SelectModule(1);
+    form = OpenBase(Alt());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->lEnabled);
+    EXPECT_FALSE(form->cbInflation->isVisibleTo(form));
+    EXPECT_FALSE(form->opfNomCalcRate->isVisibleTo(form));
 }
 
 }  // namespace
