@@ -113,7 +113,8 @@ TKXDataOverviewEconomyForm::TKXDataOverviewEconomyForm(QWidget* parent) : TKXDat
     auto chooser = [this, m](int Col, std::function<const TKXEditorProps*(TKXOverviewRow*, TEconomyData&)> F) {
         m->Column(Col).GetEditProperties = [this, F](TKXOverviewRow* Row) -> const TKXEditorProps* {
             TEconomyData* p = PaymentOf(Row);
-            return p && NodeHasEditableData(Row) ? F(Row, *p) : &erBlankTextEdit;
+            const bool group = p && (p->PaymentType() == ptPaymentGroup || p->PaymentType() == ptEnvironmentGroup);
+            return p && !group && NodeHasEditableData(Row) ? F(Row, *p) : &erBlankTextEdit;
         };
     };
     chooser(colPaymentConcerns, [this](TKXOverviewRow*, TEconomyData&) { return &erBlankTextEdit; });

@@ -709,5 +709,161 @@ TEST_F(EcoForms, OnlyTheReferenceChangesTheEconomyBase)
     EXPECT_FALSE(form->opfNomCalcRate->isVisibleTo(form));
 }
 
+// --- the economy grid ----------------------------------------------------------------------
+
+class EcoGrid : public EcoForms {
+protected:
+    void SetUp() override
+    {
+        EcoForms::SetUp();
+        SelectModule(2);
+        dynamic_cast<TecoExtCondBaseData*>(Alt().GetDataLevel0(800))->SetCurrency(QStringLiteral("EUR"));
+        auto pay = [](const char* Name, TPaymentConcernType C, const char* Formula) -> TEconomyData& {
+            TEconomyData& p = NewPayment(1, QLatin1String(Name));
+            p.SetPaymentConcernType(C);
+            p.SetPaymentSelectFormular(QLatin1String(Formula));
+            return p;
+        };
+        pay("Starts", pctConversionUnit, "TurnOffs(CHP)").SetConversionDetailType(cdtTurnOffs);
+        pay("Boiler fuel", pctConversionUnit, "Input(Boiler;Gas)").SetConversionDetailType(cdtInput);
+        pay("CO2 import", pctImport, "Import(Spot market)*CO2FactorImport(Spot market)").SetAmountTypeDetails(atdCo2);
+        TEconomyData& series = pay("Series price", pctExport, "Export(Spot market)");
+        series.SetPriceAsTS(true);
+        series.SetPriceAsTSString(dh::Spot + QStringLiteral("(_)"));
+        pay("Late", pctFixed, "1/12/(TimestepsInMonth)").SetPaymentDelayed(999);
+        pay("Odd", pctFixed, "1/12/(TimestepsInMonth)").SetPaymentDelayed(4);
+        pay("Own unit", pctUserDefined, "2\t5*Demand(Town)").SetUserdefinedUnit(QStringLiteral("house"));
+        pay("Plain own", pctUserDefined, "1");
+        NewPayment(0, QStringLiteral("Group A"), 1);
+        Alt().ResetDataChanged();
+    }
+};
+
+TEST_F(EcoGrid, ItShowsWhatEachPaymentConcernsAndListsOnlyTheTwoCategories)
+{
+    TKXDataOverviewEconomyForm* g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->Grid()->isColumnHidden(g->colColor));
+    // Only "Revenues" and "Operation expenditures" with their subtrees.
+    EXPECT_NE(Row(g, QStringLiteral("Revenues")), nullptr);
+    EXPECT_NE(Row(g, QStringLiteral("Operation expenditures")), nullptr);
+    EXPECT_EQ(Row(g, QStringLiteral("Investments")), nullptr);
+    EXPECT_EQ(Row(g, QStringLiteral("Financing")), nullptr);
+    EXPECT_EQ(Text(g, "Starts", g->colPaymentConcerns), "Energy conversion unit");
+    EXPECT_EQ(Text(g, "Starts", g->colType), "Turn offs");
+    EXPECT_EQ(Text(g, "Starts", g->colProductionDetails), "CHP");
+    EXPECT_EQ(Text(g, "Boiler fuel", g->colFuel), "Gas");
+    EXPECT_EQ(Text(g, "CO2 import", g->colQuantifiedBy), "CO2 emission");
+    EXPECT_EQ(Text(g, "CO2 import", g->colProductionDetails), "Spot market");
+    EXPECT_EQ(Text(g, "Series price", g->colPrice), dh::Spot + "(_)");
+    EXPECT_EQ(Text(g, "Series price", g->colFixedOrVariable), "Variable");
+    EXPECT_TRUE(Editor(g, QStringLiteral("Series price"), g->colPrice)->Items.contains(dh::Spot + "(_)"));
+    EXPECT_EQ(Text(g, "Late", g->colPrice), "1.00");
+    EXPECT_EQ(Text(g, "Late", g->colFixedOrVariable), "Fixed");
+    EXPECT_EQ(Text(g, "Late", g->colDelayed), "Not paid");
+    EXPECT_EQ(Text(g, "Odd", g->colDelayed), "");
+    EXPECT_EQ(Text(g, "Own unit", g->colPerUnit), "EUR/house");
+    EXPECT_EQ(Text(g, "Plain own", g->colPerUnit), "EUR");
+    EXPECT_EQ(Text(g, "Own unit", g->colFormula), "2.5*Demand(Town)");
+    // The formula cell edits only for user-defined payments; a group shows its name alone.
+    EXPECT_TRUE(Editable(g, QStringLiteral("Own unit"), g->colFormula));
+    EXPECT_FALSE(Editable(g, QStringLiteral("Starts"), g->colFormula));
+    EXPECT_FALSE(Editable(g, QStringLiteral("Starts"), g->colPaymentConcerns));
+    EXPECT_EQ(Text(g, "Group A", g->colPaymentConcerns), "");
+    EXPECT_FALSE(Editable(g, QStringLiteral("Group A"), g->colIncludedInStrategy));
+    // The ribbon tab's own buttons.
+    QStringList captions;
+    for (QToolButton* b : g->OwnRibbonButtons()) captions << b->text();
+    EXPECT_EQ(captions, (QStringList{"Revenues Payment", "Revenues Payment group", "Operation expenditures Payment",
+                                     "Operation expenditures Payment group", "Revenues Payment/PaymentGroup",
+                                     "Operation expenditures Payment/PaymentGroup"}));
+}
+
+TEST_F(EcoGrid, OutsideTheInvestmentModulesDevelopmentPeriodAndDelayStayEmpty)
+{
+    SelectModule(3);
+    TKXDataOverviewEconomyForm* g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Late", g->colDelayed), "");
+    EXPECT_FALSE(Editable(g, QStringLiteral("Late"), g->colDelayed));
+    EXPECT_FALSE(Editable(g, QStringLiteral("Late"), g->colPeriodFrom));
+}
+
+// Edited cells wait framed until Apply; the selection cells rebuild the formula as the
+// payment editor builds it; a type not in its list is refused; the price unit of a
+// user-defined payment keeps the unit alone; all kept through save and reopen.
+TEST_F(EcoGrid, ApplyWritesTheCellsAndTheSelectionRebuildsTheFormula)
+{
+    TKXDataOverviewEconomyForm* g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    Edit(g, "Starts", g->colType, QStringLiteral("Sideways"));
+    EXPECT_TRUE(g->ChangedCells().HasItem(Row(g, QStringLiteral("Starts"))->AbsoluteIndex, g->colType));
+    const QString said = Answered(QStringLiteral("OK"), [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains(QStringLiteral("Sideways"))) << said.toStdString();
+    EXPECT_EQ(PaymentNamed(QStringLiteral("Starts"))->ConversionDetailType(), cdtTurnOffs);
+    EXPECT_GT(g->ChangedCells().Count(), 0) << "the edits wait for a correction";
+
+    Edit(g, "Starts", g->colType, QStringLiteral("Hours of operation"));
+    Edit(g, "Boiler fuel", g->colProductionDetails, dh::Chp);
+    Edit(g, "CO2 import", g->colQuantifiedBy, QStringLiteral("Amount"));
+    Edit(g, "Own unit", g->colPerUnit, QStringLiteral("EUR/flat"));
+    Edit(g, "Late", g->colPrice, 2.5);
+    Edit(g, "Late", g->colDelayed, QStringLiteral("3 months"));
+    Edit(g, "Late", g->colIncludedInStrategy, true);
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    TEconomyData* starts = PaymentNamed(QStringLiteral("Starts"));
+    EXPECT_EQ(starts->ConversionDetailType(), cdtHoursOfProduction);
+    EXPECT_EQ(starts->PaymentSelectFormular(), QStringLiteral("HoursOfOperation(CHP)"));
+    TEconomyData* fuel = PaymentNamed(QStringLiteral("Boiler fuel"));
+    EXPECT_EQ(fuel->PaymentSelectFormular(), QStringLiteral("Input(CHP;Gas)"));
+    TEconomyData* co2 = PaymentNamed(QStringLiteral("CO2 import"));
+    EXPECT_EQ(co2->AmountTypeDetails(), atdAmount);
+    EXPECT_EQ(co2->PaymentSelectFormular(), QStringLiteral("Import(Spot market)"));
+    EXPECT_EQ(PaymentNamed(QStringLiteral("Own unit"))->UserdefinedUnit(), QStringLiteral("flat"));
+    TEconomyData* late = PaymentNamed(QStringLiteral("Late"));
+    EXPECT_FLOAT_EQ(late->Amount(), 2.5);
+    EXPECT_EQ(late->PaymentDelayed(), 3);
+    EXPECT_TRUE(late->IncludeInOperStrategy());
+    EXPECT_EQ(Text(g, "Own unit", g->colPerUnit), "EUR/flat");
+
+    // The payment editor builds the same formula from the same choices.
+    for (TEconomyData* p : {starts, fuel, co2}) {
+        const QString stored = p->PaymentSelectFormular();
+        TEconomy* form = Open(*p);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->teFormular->text(), stored) << p->GetDataName().toStdString();
+        Leave();
+        EXPECT_EQ(p->PaymentSelectFormular(), stored);
+    }
+
+    SaveCloseReopen();
+    g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Starts", g->colType), "Hours of operation");
+    EXPECT_EQ(Text(g, "Boiler fuel", g->colProductionDetails), "CHP");
+    EXPECT_EQ(Text(g, "CO2 import", g->colQuantifiedBy), "Amount");
+    EXPECT_EQ(Text(g, "Own unit", g->colPerUnit), "EUR/flat");
+    EXPECT_EQ(Text(g, "Late", g->colPrice), "2.50");
+    EXPECT_EQ(Text(g, "Late", g->colDelayed), "3 months");
+}
+
+// A group offers no payment cell; an invalid formula is refused.
+TEST_F(EcoGrid, GroupsOfferNoPaymentCellsAndBadFormulasAreRefused)
+{
+    TKXDataOverviewEconomyForm* g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    Edit(g, "Own unit", g->colFormula, QStringLiteral("Demand(Town"));
+    const QString said = Answered(QStringLiteral("OK"), [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(said.contains(QStringLiteral("Invalid formula entered in 'Formula' column."))) << said.toStdString();
+    EXPECT_EQ(PaymentNamed(QStringLiteral("Own unit"))->PaymentSelectFormular(), QStringLiteral("2\t5*Demand(Town)"));
+    Answered(QStringLiteral("Yes"), [&] { g->RevertChanges(); });
+    EXPECT_EQ(g->ChangedCells().Count(), 0);
+    // A group offers none of the payment cells.
+    for (int c : {g->colType, g->colProductionDetails, g->colQuantifiedBy, g->colFuel, g->colFormula, g->colPrice,
+                  g->colPerUnit, g->colIncludedInStrategy, g->colDevelopment, g->colDelayed})
+        EXPECT_FALSE(Editable(g, QStringLiteral("Group A"), c)) << c;
+}
+
 }  // namespace
 }  // namespace kx
