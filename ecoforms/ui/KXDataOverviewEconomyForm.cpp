@@ -86,6 +86,8 @@ TKXDataOverviewEconomyForm::TKXDataOverviewEconomyForm(QWidget* parent) : TKXDat
         m->Column(colColor).Visible = false;
         Grid()->setColumnHidden(colColor, true);
     }
+    // Payments have no series of their own to chart: no check boxes, no "Graphs" group.
+    m->Column(colShowAsChart).Tag = 0;
     erCboPaymentConcern.Items = Concerns();
     erCboProductionDetails.Items = Details();
     erCboQuantifiedBy.Items = {QStringLiteral("Amount"), QStringLiteral("CO2 emission")};

@@ -744,6 +744,8 @@ TEST_F(EcoGrid, ItShowsWhatEachPaymentConcernsAndListsOnlyTheTwoCategories)
     TKXDataOverviewEconomyForm* g = OpenGrid();
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->Grid()->isColumnHidden(g->colColor));
+    EXPECT_FALSE(Editable(g, QStringLiteral("Late"), g->colShowAsChart)) << "no chart check boxes";
+    EXPECT_EQ(g->ShowLineChartsButton(), nullptr) << "no \"Graphs\" group";
     // Only "Revenues" and "Operation expenditures" with their subtrees.
     EXPECT_NE(Row(g, QStringLiteral("Revenues")), nullptr);
     EXPECT_NE(Row(g, QStringLiteral("Operation expenditures")), nullptr);
