@@ -381,16 +381,6 @@ TDateTime TEconomy::DateOf(const QDateEdit* Edit) const
     return TDateTime(kBlankDate.daysTo(Edit->date()));
 }
 
-void TEconomy::RefuseDate(QDateEdit* Edit, const QString& Typed)
-{
-    SetDateEdit(Edit, 1);
-    const QString msg = Typed + QStringLiteral(" is not a valid datetime") + QLatin1Char('\n') +
-                        QStringLiteral("Due to errorhandling value is set to ") + DateToStr(1) + QLatin1Char('\n') +
-                        QStringLiteral("Please correct");
-    Edit->setToolTip(msg);
-    GetQelDialogs()->ShowMessage(msg, QString(), false);
-}
-
 void TEconomy::RebuildQuantityList(bool UnitEntries)
 {
     const QString text = CurrentText(cboConversionDetails);

@@ -50,8 +50,6 @@ public:
     // The item menu's "&Add new payment" and "Add new payment &group".
     void Insertnewpayment1Click();
     void Insertnewpaymentgroup1Click();
-    // A typed date the edit cannot read: the message, and day 1 of the date system.
-    void RefuseDate(QDateEdit* Edit, const QString& Typed);
 
     // The selection the concern list, quantity list and the other selectors show.
     TPaymentSelection Selection() const;

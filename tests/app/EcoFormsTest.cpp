@@ -7,6 +7,7 @@
 // cells, editors, refusals and Apply, each kept through save and reopen.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/ui/KVBaseForm.h"
@@ -865,6 +866,59 @@ TEST_F(EcoGrid, GroupsOfferNoPaymentCellsAndBadFormulasAreRefused)
     for (int c : {g->colType, g->colProductionDetails, g->colQuantifiedBy, g->colFuel, g->colFormula, g->colPrice,
                   g->colPerUnit, g->colIncludedInStrategy, g->colDevelopment, g->colDelayed})
         EXPECT_FALSE(Editable(g, QStringLiteral("Group A"), c)) << c;
+}
+
+// The index list's change hook reaches the economy node's inflation list (and the
+// ribbon's, which the start-up filled before).
+TEST_F(EcoForms, ANewIndexReachesTheInflationList)
+{
+    SelectModule(2);
+    TEconomyBase* form = OpenBase(Alt());
+    ASSERT_NE(form, nullptr);
+    Pick(form->cbInflation, QStringLiteral("Steel"));
+    auto* ext = dynamic_cast<TExtCond*>(Node(Alt(), ridExtCondCalc).BaseData());
+    auto& wages = NewItem<TIndexData>(Alt(), ExtGroup(Alt(), "TExtCondSubDataIndexes"), 20, "TIndexData",
+                                      QStringLiteral("Wages"));
+    wages.SetSymbol(QStringLiteral("WAGES"));
+    wages.Indexvalues().Clear();
+    wages.Indexvalues().InsertTimeValue(ext->StoredCalcStart(), 3);
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    ASSERT_TRUE(bool(NeighbourServices().UpdateInflationIndexItems));
+    NeighbourServices().UpdateInflationIndexItems();
+    EXPECT_EQ(Entries(form->cbInflation),
+              (QStringList{QStringLiteral("(Select index)"), QStringLiteral("Steel"), QStringLiteral("Wages")}));
+    EXPECT_EQ(form->cbInflation->currentText(), QStringLiteral("Steel")) << "the chosen index stays";
+}
+
+// The grid's ribbon buttons add a payment (opened in the edit dialog) and a group below
+// "Operation expenditures".
+TEST_F(EcoGrid, ItsRibbonAddsPaymentsAndGroupsBelowTheCategory)
+{
+    TKXDataOverviewEconomyForm* g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    auto button = [&](const char* Caption) -> QToolButton* {
+        for (QToolButton* b : g->OwnRibbonButtons())
+            if (b->text() == QLatin1String(Caption)) return b;
+        return nullptr;
+    };
+    ASSERT_NE(button("Operation expenditures Payment"), nullptr);
+    ASSERT_NE(button("Operation expenditures Payment group"), nullptr);
+    const int32_t before = Category(1).SubData().Count();
+    bool sawEditor = false;
+    test::DriveModal([&](QWidget* Dialog) {
+        sawEditor = Dialog->findChild<TEconomy*>() != nullptr;
+        test::ClickButton(Dialog, QStringLiteral("OK"));
+    });
+    button("Operation expenditures Payment")->click();
+    EXPECT_TRUE(sawEditor);
+    button("Operation expenditures Payment group")->click();
+    ASSERT_EQ(Category(1).SubData().Count(), before + 2);
+    auto* payment = dynamic_cast<TEconomyData*>(Category(1).SubData().Items(before).BaseData());
+    auto* group = dynamic_cast<TEconomyData*>(Category(1).SubData().Items(before + 1).BaseData());
+    ASSERT_TRUE(payment && group);
+    EXPECT_EQ(payment->PaymentType(), ptPayment);
+    EXPECT_EQ(group->PaymentType(), ptPaymentGroup);
+    EXPECT_EQ(Alt().GetSubData(payment)->FormClassName, QStringLiteral("TEconomy"));
 }
 
 }  // namespace
