@@ -312,7 +312,11 @@ void TKXDataOverviewEconomyForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubData
         return;
     const int32_t r = Row->AbsoluteIndex;
     auto changed = [&](int c) { return ChangedCells().HasItem(r, c); };
-    if (changed(colFormula)) p->SetPaymentSelectFormular(FormulaToStorage(Row->Value(colFormula).toString()));
+    if (changed(colFormula)) {
+        const QString typed = Row->Value(colFormula).toString();
+        p->SetPaymentSelectFormular(FormulaToStorage(typed));
+        p->SetPaymentSelectFormularError(typed);
+    }
     if (changed(colPaymentConcerns)) {
         const qsizetype c = Concerns().indexOf(Row->Value(colPaymentConcerns).toString());
         if (c >= 0) p->SetPaymentConcernType(TPaymentConcernType(c));
