@@ -894,6 +894,12 @@ bool TEconomy::CheckDataBeforeClose()
 
 void TEconomy::SetUpMenuLocal()
 {
+    // The item menu's "Load %s" names what the item's kind adds.
+    if (const TEconomyData* e = Item()) {
+        const bool emission = e->PaymentType() == ptEnvironment || e->PaymentType() == ptEnvironmentGroup;
+        DefName = emission ? QStringLiteral("emission") : QStringLiteral("Payment/PaymentGroup");
+        DefNew = QStringLiteral("New");
+    }
     TKVBaseSiteForm::SetUpMenuLocal();
     const TEconomyData* item = Item();
     if (!item) return;
