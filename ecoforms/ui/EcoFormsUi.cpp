@@ -6,16 +6,17 @@
 #include "ecoforms/ui/EconomyBase.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
 
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 
 namespace kx {
 
 namespace {
 
-// The economy node's window, once made (the data window keeps one per class).
-QPointer<TEconomyBase>& EconomyBaseWindow()
+// The economy node's windows made so far (each alternative's data window keeps one).
+QList<QPointer<TEconomyBase>>& EconomyBaseWindows()
 {
-    static QPointer<TEconomyBase> w;
+    static QList<QPointer<TEconomyBase>> w;
     return w;
 }
 
@@ -26,7 +27,9 @@ void RegisterEcoFormsUi()
     RegisterDataFormClass(QStringLiteral("TEconomy"), [] { return new TEconomy(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
-        EconomyBaseWindow() = w;
+        QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
+        all.removeAll(QPointer<TEconomyBase>());
+        all.append(w);
         return w;
     });
     TFormDataRegister& reg = FormDataRegister();
@@ -38,7 +41,8 @@ void RegisterEcoFormsUi()
     std::function<void()> before = NeighbourServices().UpdateInflationIndexItems;
     NeighbourServices().UpdateInflationIndexItems = [before] {
         if (before) before();
-        if (TEconomyBase* w = EconomyBaseWindow()) w->UpdateInflationIndexItems();
+        for (const QPointer<TEconomyBase>& w : EconomyBaseWindows())
+            if (w) w->UpdateInflationIndexItems();
     };
 }
 
