@@ -35,14 +35,17 @@ bool TeEngDataCalc::PaymentFunctionLists(int32_t EcoCalcType, TExprArray& P, TEx
     P.clear();
     A.clear();
     const bool Any = SetCalcTypePaymentFunctions(EcoCalcType, Ctx.fMonthNdx);
+    // The economy reads the pairs by payment number: every pair is handed over, those
+    // that do not take part yield nothing.
     const size_t n = std::min(Ctx.fPayPriceArtExpr.size(), Ctx.fPayAmountArtExpr.size());
+    bool Evaluated = false;
     for (size_t i = 0; i < n; ++i) {
         TKXArtExpression* Amount = Ctx.fPayAmountArtExpr[i].get();
-        if (!Amount || Amount->NoEvaluation()) continue;
         P.push_back(Ctx.fPayPriceArtExpr[i].get());
         A.push_back(Amount);
+        Evaluated = Evaluated || (Amount && !Amount->NoEvaluation());
     }
-    return Any && !A.empty();
+    return Any && Evaluated;
 }
 
 void TeEngDataCalc::FreePaymentFunctionLists(TExprArray& P, TExprArray& A)

@@ -11,6 +11,7 @@
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "economy/ui/EconomyFinancingForm.h"
+#include "ecoforms/ui/EcoFormsUi.h"
 #include "editors/ui/FuelBase.h"
 #include "strategy/ui/MarketBaseForm.h"
 #include "sites/SitesDataCalc.h"
@@ -85,6 +86,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         return ExtCondServices().DiagramPalette ? ExtCondServices().DiagramPalette() : std::vector<int32_t>{};
     };
     RegisterEconomyDataForms();
+    // The payment editor, the economy node's window and the economy grid.
+    RegisterEcoFormsUi();
     // The resource and market editors with their category windows.
     RegisterEditorsUi();
     RegisterStrategyUi();

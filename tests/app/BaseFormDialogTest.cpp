@@ -327,7 +327,7 @@ TEST_F(DataDialog, CaptionsOfTopNodesModifiedItemsAndTheDebugSwitch)
 
 TEST_F(DataDialog, ANodeNoWindowEditsGetsAMessageAndStaysAsItWas)
 {
-    TKVSubData* top = Alt().SubDataById(800);
+    TKVSubData* top = Alt().SubDataById(750);
     ASSERT_NE(top, nullptr);
     ASSERT_TRUE(DialogFormClassOfNode(top).isEmpty());
     const QByteArray before = Stored(*top);

@@ -1,0 +1,49 @@
+#include "ecoforms/ui/EcoFormsUi.h"
+
+#include "document/FormDataRegister.h"
+#include "document/NeighbourServices.h"
+#include "ecoforms/ui/Economy.h"
+#include "ecoforms/ui/EconomyBase.h"
+#include "ecoforms/ui/KXDataOverviewEconomyForm.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
+namespace kx {
+
+namespace {
+
+// The economy node's windows made so far (each alternative's data window keeps one).
+QList<QPointer<TEconomyBase>>& EconomyBaseWindows()
+{
+    static QList<QPointer<TEconomyBase>> w;
+    return w;
+}
+
+}  // namespace
+
+void RegisterEcoFormsUi()
+{
+    RegisterDataFormClass(QStringLiteral("TEconomy"), [] { return new TEconomy(); });
+    RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
+        auto* w = new TEconomyBase();
+        QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
+        all.removeAll(QPointer<TEconomyBase>());
+        all.append(w);
+        return w;
+    });
+    TFormDataRegister& reg = FormDataRegister();
+    if (reg.NdxFromClassName(QStringLiteral("TEconomy")) < 0)
+        reg.RegisterDataForm(QString(), QStringLiteral("TEconomy"), QStringLiteral("TEconomyData"), QString(), -1, kdNone);
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewEconomyForm"),
+                                                     [] { return new TKXDataOverviewEconomyForm(); });
+    // A changed index list reaches the economy node's inflation list as well as the ribbon's.
+    std::function<void()> before = NeighbourServices().UpdateInflationIndexItems;
+    NeighbourServices().UpdateInflationIndexItems = [before] {
+        if (before) before();
+        for (const QPointer<TEconomyBase>& w : EconomyBaseWindows())
+            if (w) w->UpdateInflationIndexItems();
+    };
+}
+
+}  // namespace kx
