@@ -95,6 +95,13 @@ bool IsBus(const TGraphicalComponent* C) { return C && C->Shape() == gsConnectio
 
 bool FuelBusMode() { return KXV5GraphicData() && KXV5GraphicData()->UseFuelBusInCurrentProject(); }
 
+// The carrier of an item bound to one (markets, transmissions, demands, storages).
+uint32_t CarrierOf(const TKVBaseData* Item)
+{
+    if (const auto* e = dynamic_cast<const TEnergyTypeUnitData*>(Item)) return e->FuelId();
+    return FuelIdOfItem(Item);
+}
+
 // The transmission's carriers as the site at one of its ends takes and gives them.
 void SiteFuels(TKVMain& Main, TSitedata& Site, uint32_t OnSite, std::vector<TFuelColorPair>& In,
                std::vector<TFuelColorPair>& Out)
@@ -661,7 +668,9 @@ void TGraphicalController::AddTransmissionComponents(TKVSubData& SD, bool Block)
     TSitedata* a = SiteByUid(t->SiteA());
     TSitedata* b = SiteByUid(t->SiteB());
     if (!a || !b) {
-        axsShowMessage(QStringLiteral("Missing start or end site on transmission: ") + t->GetDataName());
+        // A new transmission has no sites chosen yet: nothing is missing then.
+        if (t->SiteA() != 0 || t->SiteB() != 0)
+            axsShowMessage(QStringLiteral("Missing start or end site on transmission: ") + t->GetDataName());
         return;
     }
     if (Block) return;
@@ -765,7 +774,7 @@ bool TGraphicalController::HasBusOnSite(uint32_t Carrier, uint32_t SiteId) const
 bool TGraphicalController::SiteHasStore(uint32_t SiteId, uint32_t Carrier) const
 {
     for (TKVBaseData* d : ItemsOf(fKVMain, kStorages))
-        if (dynamic_cast<TStStorageFuelData*>(d) && SiteOf(d) == SiteId && FuelIdOfItem(d) == Carrier) return true;
+        if (dynamic_cast<TStStorageFuelData*>(d) && SiteOf(d) == SiteId && CarrierOf(d) == Carrier) return true;
     return false;
 }
 
@@ -799,7 +808,7 @@ std::vector<TKVBaseData*> TGraphicalController::CollectProducers(uint32_t Carrie
         return out;
     }
     for (TKVBaseData* d : ItemsOf(fKVMain, kMarkets))
-        if (FuelIdOfItem(d) == Carrier) out.push_back(d);
+        if (CarrierOf(d) == Carrier) out.push_back(d);
     for (TKVBaseData* d : ItemsOf(fKVMain, kUnits)) {
         if (!dynamic_cast<TEnergyPlant*>(d) || SiteOf(d) != SiteId) continue;
         for (const TFuelColorPair& p : d->GetOutputFuels())
@@ -807,7 +816,7 @@ std::vector<TKVBaseData*> TGraphicalController::CollectProducers(uint32_t Carrie
     }
     for (TKVBaseData* s : CollectTransmissionSites(Carrier, SiteId, false)) out.push_back(s);
     for (TKVBaseData* d : ItemsOf(fKVMain, kStorages))
-        if (SiteOf(d) == SiteId && FuelIdOfItem(d) == Carrier) out.push_back(d);
+        if (SiteOf(d) == SiteId && CarrierOf(d) == Carrier) out.push_back(d);
     return out;
 }
 
@@ -820,9 +829,9 @@ std::vector<TKVBaseData*> TGraphicalController::CollectConsumers(uint32_t Carrie
         return out;
     }
     for (TKVBaseData* d : ItemsOf(fKVMain, kDemands))
-        if (SiteOf(d) == SiteId && FuelIdOfItem(d) == Carrier) out.push_back(d);
+        if (SiteOf(d) == SiteId && CarrierOf(d) == Carrier) out.push_back(d);
     for (TKVBaseData* d : ItemsOf(fKVMain, kMarkets))
-        if (FuelIdOfItem(d) == Carrier) out.push_back(d);
+        if (CarrierOf(d) == Carrier) out.push_back(d);
     for (TKVBaseData* d : ItemsOf(fKVMain, kUnits)) {
         if (!dynamic_cast<TEnergyPlant*>(d) || SiteOf(d) != SiteId) continue;
         for (const TFuelColorPair& p : d->GetInputFuels())
@@ -830,7 +839,7 @@ std::vector<TKVBaseData*> TGraphicalController::CollectConsumers(uint32_t Carrie
     }
     for (TKVBaseData* s : CollectTransmissionSites(Carrier, SiteId, true)) out.push_back(s);
     for (TKVBaseData* d : ItemsOf(fKVMain, kStorages))
-        if (SiteOf(d) == SiteId && FuelIdOfItem(d) == Carrier) out.push_back(d);
+        if (SiteOf(d) == SiteId && CarrierOf(d) == Carrier) out.push_back(d);
     return out;
 }
 
@@ -1221,7 +1230,7 @@ void TGraphicalController::ValidateGraphicalComponents(TKVSubData* SD)
         if (TKVSubData* markets = fKVMain.SubDataById(kMarkets))
             for (int32_t i = 0; i < markets->SubData().Count(); ++i)
                 ForEachNodePreOrder(markets->SubData().Items(i), [&](TKVSubData& n) {
-                    if (FuelIdOfItem(n.BaseData()) == I->UniqueID()) ValidateMarketComponents(n);
+                    if (CarrierOf(n.BaseData()) == I->UniqueID()) ValidateMarketComponents(n);
                 });
         FixComponentCanvases(I);
         break;

@@ -193,6 +193,7 @@ public:
     bool LoadingProject() const { return fLoadingProject; }
     // Since BeforeLoad only new components were made (a new project, not a file).
     bool OnlyNewComponentsSinceLoad() const { return fMadeSinceLoad > 0 && fLoadedSinceLoad == 0; }
+    bool NoComponentsSinceLoad() const { return fMadeSinceLoad == 0 && fLoadedSinceLoad == 0; }
     void BeforeSave();
     void AfterSave();
     // Creation over the whole tree with line updates held, then every node's lines.

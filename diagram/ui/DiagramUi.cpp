@@ -18,6 +18,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 
+#include <set>
+
 namespace kx {
 
 namespace {
@@ -50,6 +52,14 @@ void ApplySkin(TKXMainForm* Form)
     if (Form) Form->setStyleSheet(SkinStyleSheet(*skin));
 }
 
+// The alternatives whose diagram is laid out once it is created (a new project whose
+// first site came without its diagram).
+std::set<const TKVMain*>& ArrangeOnCreate()
+{
+    static std::set<const TKVMain*> alts;
+    return alts;
+}
+
 }  // namespace
 
 void RegisterDiagramWindows()
@@ -63,15 +73,20 @@ void RegisterDiagramWindows()
     s.PrepareGraphical = [](TKVMain& Alt) { AddGraphicalController(Alt).BeforeLoad(); };
     s.ArrangeGraphical = [](TKVMain& Alt) {
         TGraphicalController& gc = AddGraphicalController(Alt);
-        // A new project is laid out; a loaded one keeps its stored positions.
+        // A new project is laid out; a loaded one keeps its stored positions. Before
+        // anything was made the layout waits for the diagram's creation.
         const bool fresh = gc.OnlyNewComponentsSinceLoad();
+        ArrangeOnCreate().erase(&Alt);
+        if (gc.NoComponentsSinceLoad()) ArrangeOnCreate().insert(&Alt);
         gc.AfterLoad();
         if (fresh) gc.AutoArrangeAllForms();
     };
     s.CreateDiagram = [](TKVMain& Alt) {
         TCurrentKVMainGuard guard;
         SetCurrentKVMain(&Alt);
-        AddGraphicalController(Alt).CreateDiagram();
+        TGraphicalController& gc = AddGraphicalController(Alt);
+        gc.CreateDiagram();
+        if (ArrangeOnCreate().erase(&Alt) > 0 && gc.OnlyNewComponentsSinceLoad()) gc.AutoArrangeAllForms();
     };
     s.ResetGraphical = [](TKVMain& Alt) {
         TCurrentKVMainGuard guard;
@@ -106,6 +121,7 @@ void UnregisterDiagramWindows()
     s.SetDiagramFuelBus = nullptr;
     s.ShowMainDiagram = nullptr;
     KVMainHooks().ShowGraphical = nullptr;
+    ArrangeOnCreate().clear();
     // The windows go while the widgets can still be freed.
     ClearGraphicalControllers();
 }
