@@ -62,7 +62,6 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         TGraphicalPresenter* f = gc ? gc->GetPresenterFormBySiteId(SiteId) : nullptr;
         return f ? f->GetAsBitmap() : QImage();
     };
-    Startup.UnitList().Add(QStringLiteral("DiagramReportPicture"), [] { GraphicalReportHooks().SitePicture = nullptr; });
     // The windows of a report run: status, set-ups, preview and printing.
     RegisterReportsUi();
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });

@@ -4,12 +4,15 @@
 #include "diagram/ui/DiagramScene.h"
 #include "diagram/ui/DiagramSymbols.h"
 #include "diagram/ui/DrawLines.h"
+#include "diagram/ui/SelectGraphicalArrangementFrm.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/RtlMath.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -239,6 +242,20 @@ void TGraphicalPresenterForm::drawBackground(QPainter* P, const QRectF& Rect)
         P->drawImage(QRectF(0, 0, std::floor(fBackgroundImage.width() * fCurZoomInPercent / 100.0),
                             std::floor(fBackgroundImage.height() * fCurZoomInPercent / 100.0)),
                      fBackgroundImage);
+}
+
+void TGraphicalPresenterForm::contextMenuEvent(QContextMenuEvent* Event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Auto Arrange"), this, [this] { AutoArrangeWithDialog(*this); });
+    if (GetNumberOfFocusedComponents() > 1) {
+        QMenu* align = menu.addMenu(QStringLiteral("Align"));
+        align->addAction(QStringLiteral("Left"), this, [this] { AlignSelected(*this, alLeftSide); });
+        align->addAction(QStringLiteral("Right"), this, [this] { AlignSelected(*this, alRightSide); });
+        align->addAction(QStringLiteral("Top"), this, [this] { AlignSelected(*this, alTopSide); });
+        align->addAction(QStringLiteral("Bottom"), this, [this] { AlignSelected(*this, alBottomSide); });
+    }
+    menu.exec(Event->globalPos());
 }
 
 void TGraphicalPresenterForm::ReArrengeConnectionZOrder()

@@ -53,6 +53,8 @@ public:
 
 protected:
     void drawBackground(QPainter* Painter, const QRectF& Rect) override;
+    // "Auto Arrange", and the alignment of the selected symbols when there are several.
+    void contextMenuEvent(QContextMenuEvent* Event) override;
     void DrawComponent(TGraphicalComponent* Component) override;
     void EraseComponent(TGraphicalComponent* Component) override;
     void RedrawDrawnComponent(TGraphicalComponent* Component, bool FullRedraw) override;

@@ -9,6 +9,7 @@
 #include "diagram/ui/DiagramScene.h"
 #include "diagram/ui/DrawLines.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
+#include "diagram/ui/SelectGraphicalArrangementFrm.h"
 #include "diagram/ui/SitesForms.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -24,6 +25,7 @@
 #include "sites/SitesServices.h"
 #include "sites/TransmissionData.h"
 #include "tests/app/MainWindowFilesFixture.h"
+#include "tests/diagram/PlantDiagramFixture.h"
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
@@ -31,6 +33,7 @@
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -68,15 +71,7 @@ QStringList Sorted(QStringList L)
     return L;
 }
 
-TKVBaseData* ByName(TKVMain& Alt, const QString& Name)
-{
-    TKVBaseData* found = nullptr;
-    for (int32_t i = 0; i < Alt.Root().Count(); ++i)
-        ForEachNodePreOrder(Alt.Root().Items(i), [&](TKVSubData& n) {
-            if (!found && n.GetOwner() && n.BaseData() && n.BaseData()->GetDataName() == Name) found = n.BaseData();
-        });
-    return found;
-}
+TKVBaseData* ByName(TKVMain& Alt, const QString& Name) { return test::ItemNamed(Alt, Name); }
 
 class PlantDiagram : public MainWindowFiles {
 protected:
@@ -113,47 +108,10 @@ protected:
         Alt().AfterDeleteCB = [] {};
         Alt().DelData(Node, false);
     }
-    // What the item's data window does when it closes after an edit.
-    static void EditedInForm(TKVBaseData& Item)
-    {
-        KVMainHooks().ValidateNodeGraphicalComponents(Alt().GetSubData(&Item));
-    }
+    static void EditedInForm(TKVBaseData& Item) { test::EditedInForm(Alt(), Item); }
 
-    // Two sites with a heat line from site 1 to site 2; a boiler, a CHP unit, a heat
-    // store, a heat demand and the spot market on site 1, a demand on site 2.
-    void BuildPlant(bool OneWay = true)
-    {
-        TKVMain& alt = Alt();
-        const TExtCondWeather& spot = examples::StartPlantProject(alt, examples::PlantYear(2025));
-        const uint32_t site1 = examples::FirstSiteId(alt);
-        auto& site2 = NewItem<TSitedata>(alt, Node(alt, 350), 0, "TSitedata", QStringLiteral("Site 2"));
-        const uint32_t gas = NewItem<TFuels>(alt, Node(alt, 400), 0, "TFuels", QStringLiteral("Gas")).UniqueID();
-        const std::vector<double> hours(24, 1.0);
-        auto& town1 = examples::AddHeatDemand(alt, EncodeDate(2025, 1, 1), site1, QStringLiteral("Town 1"), hours);
-        auto& town2 = examples::AddHeatDemand(alt, EncodeDate(2025, 1, 1), site2.UniqueID(), QStringLiteral("Town 2"), hours);
-        TPriorityPeriods& market = examples::AddSpotMarket(alt, spot);
-        FMarket = market.GetDataName();
-        auto& line = NewItem<TTransmissionData>(alt, Node(alt, 375), int32_t(kHeatFuelID), "TTransmissionData",
-                                                QStringLiteral("Heat line"));
-        line.SetSiteA(site1);
-        line.SetSiteB(site2.UniqueID());
-        line.SetSiteACanTransmitToB(true);
-        line.SetSiteBCanTransmitToA(!OneWay);
-        TEnergyPlant& boiler = examples::AddUnit(alt, site1, puBoiler, QStringLiteral("Boiler"), QStringLiteral("Gas"),
-                                                 gas, 11, 10, {});
-        TEnergyPlant& chp = examples::AddUnit(alt, site1, puCHP, QStringLiteral("CHP"), QStringLiteral("Gas"), gas, 20, 8,
-                                              [](TEnergyPlant&, TPowerCurve& pc) {
-                                                  examples::AddCurveEntry(pc, QStringLiteral("Electricity"), 0, 6);
-                                                  pc.SetColumnValue(pvElProd, 6.0f);
-                                              });
-        auto& store = NewItem<TStStorageFuelData>(alt, Node(alt, 650), 0, "TStStorageFuelData", QStringLiteral("Store"));
-        store.SetSiteID(site1);
-        store.SetFuelId(kHeatFuelID);
-        store.SetMaxCapacity(50);
-        for (TEnergyPlant* u : {&boiler, &chp}) u->State0()->SetAllowedStorage(kHeatFuelID, true);
-        for (TKVBaseData* d : std::initializer_list<TKVBaseData*>{&site2, ByName(alt, "Gas"), &line, &town1, &town2, &market, &boiler, &chp, &store})
-            EditedInForm(*d);
-    }
+    // The two-site plant of the diagram tests.
+    void BuildPlant(bool OneWay = true) { FMarket = test::BuildTwoSiteDiagramPlant(Alt(), OneWay); }
     void SaveCloseReopen(const QString& Name = "plant.kxpx")
     {
         const QString file = FDir + "/" + Name;
@@ -604,6 +562,37 @@ TEST_F(PlantDiagram, TheResourceArrangementMakesABandPerCarrier)
     EXPECT_EQ(at("Town 1").x(), 770);
     EXPECT_LT(at("Boiler").y(), 300);
     EXPECT_EQ(at(FMarket).x(), 20);
+}
+
+TEST_F(PlantDiagram, TheArrangementDialogGivesTheChosenKindAndColumns)
+{
+    BuildPlant();
+    TGraphicalPresenterForm& f = Form(examples::FirstSiteId(Alt()));
+    TGraphicalComponent* town = f.GetComponentWithData(ByName(Alt(), "Town 1"));
+    town->SetLeft(5);
+    // Cancel leaves every position.
+    test::DriveModal([](QWidget* w) { test::FindButton(w, "Cancel")->click(); });
+    AutoArrangeWithDialog(f);
+    EXPECT_EQ(town->Left(), 5);
+    // The custom page: demands in column 2 (the spin value minus 1).
+    test::DriveModal([](QWidget* w) {
+        test::FindButton(w, "Custom")->click();
+        w->findChild<QSpinBox*>("seDemands")->setValue(2);
+        test::FindButton(w, "Ok")->click();
+    });
+    AutoArrangeWithDialog(f);
+    EXPECT_EQ(town->Left(), 270);
+    // "Simple" takes the defaults even after the custom page was edited.
+    test::DriveModal([](QWidget* w) {
+        test::FindButton(w, "Custom")->click();
+        w->findChild<QSpinBox*>("seDemands")->setValue(1);
+        test::FindButton(w, "Cancel")->click();
+    });
+    AutoArrangeWithDialog(f);
+    EXPECT_EQ(town->Left(), 270) << "cancel on the custom page";
+    test::DriveModal([](QWidget* w) { test::FindButton(w, "Simple")->click(); });
+    AutoArrangeWithDialog(f);
+    EXPECT_EQ(town->Left(), 770);
 }
 
 }  // namespace
