@@ -976,14 +976,14 @@ void TGraphicalController::UpdateComponentConnections(uint32_t SiteId, TGraphica
                     B.push_back(I[size_t(i)]);
                     I.erase(I.begin() + i);
                 }
-    // 3. stale lines
+    // 3. stale lines (also those whose other end has gone)
     {
         const QList<TGraphicalConnection*> in = Component->InputConnections();
         for (qsizetype i = in.size() - 1; i >= 0; --i)
-            if (!Contains(I, in[i]->ColorUID())) FreeLine(in[i]);
+            if (!Contains(I, in[i]->ColorUID()) || !in[i]->StartComponent()) FreeLine(in[i]);
         const QList<TGraphicalConnection*> out = Component->OutputConnections();
         for (qsizetype i = out.size() - 1; i >= 0; --i)
-            if (!Contains(O, out[i]->ColorUID())) FreeLine(out[i]);
+            if (!Contains(O, out[i]->ColorUID()) || !out[i]->EndComponent()) FreeLine(out[i]);
     }
     // 4. forbidden lines
     RemoveDisallowedConnections(SiteId, Component, true);
@@ -1054,13 +1054,16 @@ void TGraphicalController::UpdateSiteOverviewConnections(uint32_t, TGraphicalCom
     for (bool outputs : {true, false}) {
         const QList<TGraphicalConnection*> lines = outputs ? Component->OutputConnections() : Component->InputConnections();
         for (qsizetype i = lines.size() - 1; i >= 0; --i)
-            if (!carried(lines[i]->ColorUID())) FreeLine(lines[i]);
+            if (!carried(lines[i]->ColorUID()) || !lines[i]->StartComponent() || !lines[i]->EndComponent())
+                FreeLine(lines[i]);
     }
     for (TTransmissionData* t : trans) {
         TSitedata* O = SiteByUid(t->SiteA() == sid ? t->SiteB() : t->SiteA());
         if (!O || O == S) continue;
         const uint32_t carrier = t->FuelId();
         TGraphicalComponent* oc = ComponentOn(O, 0);
+        // The other site's symbol comes with its own update.
+        if (!oc) continue;
         auto find = [carrier](TGraphicalComponent* Of, TGraphicalComponent* From) -> TGraphicalConnection* {
             if (!Of) return nullptr;
             for (TGraphicalConnection* l : Of->InputConnections())

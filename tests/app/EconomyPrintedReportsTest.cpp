@@ -1,6 +1,7 @@
 // The strategy, cash-flow, environment and graphical layout reports as the started
 // program prints them: each opened through the report register, saved from its preview
 // as PDF and read back with pdftotext (pdfinfo for the page sizes, pdftoppm for a look).
+#include "diagram/GraphicalController.h"
 #include "document/GraphicalComponent.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVConnection.h"
@@ -403,6 +404,7 @@ TEST_F(EconomyPrintedReports, GraphicalLayoutOfTwoSitesWithAnEmptyOne)
         // The two units drawn on the first site, as their windows leave them.
         for (const QString& name : {examples::dh::Boiler, examples::dh::Chp})
             KVMainHooks().ValidateNodeGraphicalComponents(Alt.GetSubData(ItemNamed(Alt, name)));
+        if (TGraphicalController* gc = GetGraphicalController(&Alt)) gc->AutoArrangeAllForms();
     });
     const QString text = Print(alt, 20090, QStringLiteral("layout"));
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);

@@ -180,8 +180,13 @@ TEST_F(PlantDiagram, ALoadedPlantShowsItsComponentsAndLinesOnEachSite)
     Gc().UpdateGraphicalConnections();
     EXPECT_EQ(Lines(Form(site1)).size(), 4);
     EXPECT_EQ(Form(0).GetNumberOfConnections(), 1);
-    // Every line is drawn on its diagram.
-    for (const TGraphicalConnection* l : Form(site1).ConnectionList()) EXPECT_NE(Form(site1).ObjectOf(l), nullptr);
+    // Every line is drawn on its diagram, and nothing else is.
+    for (uint32_t s : {0u, site1, site2}) {
+        for (const TGraphicalConnection* l : Form(s).ConnectionList()) EXPECT_NE(Form(s).ObjectOf(l), nullptr);
+        int drawn = 0;
+        for (QGraphicsItem* i : Form(s).Scene().items()) drawn += dynamic_cast<TConnector*>(i) != nullptr;
+        EXPECT_EQ(drawn, Form(s).GetNumberOfConnections()) << s;
+    }
 
     // Both ways: both arrows. Without the transmission the overview line goes.
     auto* line = dynamic_cast<TTransmissionData*>(ByName(Alt(), "Heat line"));
@@ -369,6 +374,16 @@ TEST_F(PlantDiagram, TreeEditsReachTheDiagram)
 {
     BuildPlant();
     const uint32_t site1 = examples::FirstSiteId(Alt()), site2 = Uid("Site 2");
+    // Made item by item, every line has both its ends.
+    for (uint32_t s : {0u, site1, site2}) {
+        int drawn = 0;
+        for (QGraphicsItem* i : Form(s).Scene().items())
+            if (auto* l = dynamic_cast<TConnector*>(i)) {
+                ++drawn;
+                EXPECT_TRUE(l->Connection1() && l->Connection2()) << "a line without its end on " << s;
+            }
+        EXPECT_EQ(drawn, Form(s).GetNumberOfConnections()) << s;
+    }
     auto& d = examples::AddHeatDemand(Alt(), EncodeDate(2025, 1, 1), site1, QStringLiteral("Hospital"),
                                       std::vector<double>(24, 1.0));
     EditedInForm(d);
