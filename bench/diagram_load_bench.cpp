@@ -17,6 +17,7 @@
 #include "sites/DemandData.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
 #include "tests/app/StartedProgram.h"
 #include "units/EnergyPlant.h"
 
