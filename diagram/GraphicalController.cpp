@@ -744,11 +744,10 @@ void TGraphicalController::ComponentSiteChanged(TKVGraphComponent& Link, uint32_
         EnsurePresenterForm(NewSite, nullptr);
         GetPresenterFormBySiteId(NewSite)->AddComponent(c, true);
     }
+    // Units connect to the stores of their site.
     if (!FuelBusMode() && dynamic_cast<TStStorageFuelData*>(Link.MyData()))
-        for (TKVSubData* units = fKVMain.SubDataById(kUnits); units;) {
+        if (TKVSubData* units = fKVMain.SubDataById(kUnits))
             ForEachNodePreOrder(*units, [&](TKVSubData& n) { UpdateNodeConnections(n); });
-            break;
-        }
 }
 
 void TGraphicalController::RedrawGraphicalComponents(bool)

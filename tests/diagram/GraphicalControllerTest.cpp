@@ -516,6 +516,33 @@ TEST_F(PlantDiagram, TheDiagramWindowZoomsLabelsAndDraws)
     f.RemoveComponent(site);
 }
 
+TEST_F(PlantDiagram, LinesOfOneColourLieTogetherAndTheFirstComponentOfAnItemIsFound)
+{
+    BuildPlant();
+    TGraphicalPresenterForm& f = Form(examples::FirstSiteId(Alt()));
+    ASSERT_GE(f.GetNumberOfConnections(), 3);
+    // Coloured heat, power, heat in list order: both heat lines end up below the power line.
+    TGraphicalConnection* a = f.ConnectionList()[0];
+    TGraphicalConnection* b = f.ConnectionList()[1];
+    TGraphicalConnection* c = f.ConnectionList()[2];
+    b->SetColorUID(kElectricityFuelID);
+    ASSERT_NE(a->Color(), b->Color());
+    ASSERT_EQ(a->Color(), c->Color());
+    f.ReArrengeConnectionZOrder();
+    EXPECT_LT(f.ObjectOf(a)->zValue(), f.ObjectOf(b)->zValue());
+    EXPECT_LT(f.ObjectOf(c)->zValue(), f.ObjectOf(b)->zValue());
+    for (const TGraphicalComponent* s : f.Components()) EXPECT_GT(f.ObjectOf(s)->zValue(), f.ObjectOf(b)->zValue());
+    // An item shown twice: the first component added answers.
+    TKVBaseData* town = ByName(Alt(), "Town 1");
+    TGraphicalComponent* first = f.GetComponentWithData(town);
+    TGraphicalComponent extra;
+    extra.SetData(town);
+    f.AddComponent(&extra, true);
+    EXPECT_EQ(f.GetComponentWithData(town), first);
+    f.RemoveComponent(&extra);
+    EXPECT_FALSE(f.Components().contains(&extra));
+}
+
 TEST_F(PlantDiagram, AnArrangementPutsTheKindsInColumns)
 {
     TGraphicalPresenter form(nullptr, 7, true, true, 100);
