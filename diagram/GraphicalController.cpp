@@ -303,13 +303,16 @@ void TGraphicalPresenter::ReadBackConnection(TGraphicalConnection* Connection)
 // ==== arrangement ==========================================================================
 
 namespace {
-void Place(TGraphicalComponent* C, const TArrangementParams& P, std::array<int32_t, 5>& Heights)
+// The arrangement works in the diagram's pixels at its zoom; the components keep their
+// positions at 100 %.
+void Place(TGraphicalComponent* C, const TArrangementParams& P, std::array<int32_t, 5>& Heights, int32_t Zoom)
 {
     const int32_t col = P.CatagoryNumber[size_t(C->UnitType())];
     if (col < 0 || col > 4) throw ERangeError(QStringLiteral("Column out of range"));
-    C->SetLeft(P.ColumnWidth * col + P.MargX);
-    C->SetTop(P.MargY + Heights[size_t(col)]);
-    Heights[size_t(col)] += C->Height() + P.PaddingY;
+    const auto toStored = [Zoom](int32_t Px) { return int32_t(Round(Px * 100.0 / Zoom)); };
+    C->SetLeft(toStored(P.ColumnWidth * col + P.MargX));
+    C->SetTop(toStored(P.MargY + Heights[size_t(col)]));
+    Heights[size_t(col)] += int32_t(Round(C->Height() * Zoom / 100.0)) + P.PaddingY;
 }
 constexpr std::array<int32_t, 5> kStartHeights{0, 20, 10, 30, 50};
 }  // namespace
@@ -320,7 +323,7 @@ void ArrangeComponents(TGraphicalPresenter& Form, TArrangementType Type, const T
     const QList<TGraphicalComponent*> comps = Form.Components();
     if (Type == atSimple || Type == atCustom) {
         std::array<int32_t, 5> heights = kStartHeights;
-        for (TGraphicalComponent* c : comps) Place(c, Params, heights);
+        for (TGraphicalComponent* c : comps) Place(c, Params, heights, Form.ZoomInPercent());
     } else {
         const bool inputsFirst = Type == atByFuelInput;
         auto colours = [&](TGraphicalComponent* c, bool Inputs) {
@@ -344,7 +347,7 @@ void ArrangeComponents(TGraphicalPresenter& Form, TArrangementType Type, const T
                 for (qsizetype i = remaining.size() - 1; i >= 0; --i) {
                     TGraphicalComponent* c = remaining[i];
                     if (!Contains(colours(c, primary ? inputsFirst : !inputsFirst), key)) continue;
-                    Place(c, Params, heights);
+                    Place(c, Params, heights, Form.ZoomInPercent());
                     bottom = std::max(bottom, heights[size_t(Params.CatagoryNumber[size_t(c->UnitType())])]);
                     remaining.removeAt(i);
                 }

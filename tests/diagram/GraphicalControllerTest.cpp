@@ -565,6 +565,14 @@ TEST_F(PlantDiagram, AnArrangementPutsTheKindsInColumns)
     EXPECT_EQ(QPoint(u->Left(), u->Top()), QPoint(270, 40));
     EXPECT_EQ(QPoint(d->Left(), d->Top()), QPoint(770, 50));
     EXPECT_EQ(QPoint(u2->Left(), u2->Top()), QPoint(270, 120));
+    // At 200 % the columns are as wide on the screen: half as far apart in stored terms.
+    TGraphicalPresenter zoomed(nullptr, 8, true, true, 200);
+    for (TGraphicalComponent* c : {m, u, d, u2}) zoomed.AddComponent(c, false);
+    ArrangeComponents(zoomed, atSimple, TArrangementParams());
+    EXPECT_EQ(QPoint(u->Left(), u->Top()), QPoint(135, 20));
+    EXPECT_EQ(QPoint(u2->Left(), u2->Top()), QPoint(135, 90)) << "(20 + 20 + 120 + 20) / 2: its height counts at 200 %";
+    for (TGraphicalComponent* c : {m, u, d, u2}) zoomed.RemoveComponent(c);
+    for (TGraphicalComponent* c : {m, u, d, u2}) form.AddComponent(c, false);
     // Markets in the first column of a custom set-up ("Markets:" 1 is column 0).
     TArrangementParams p;
     p.CatagoryNumber[gutMarket] = 2;
