@@ -64,7 +64,18 @@ void AddPrefixed(QStringList& SL, const QString& prefix, const QStringList& name
 
 std::span<const TOrdTypePair> LegacyConnectionTypes() { return kConnectionTypes; }
 
-IGraphicalController* CurrentGraphicalController() { return currentController; }
+namespace {
+std::function<IGraphicalController*()>& ControllerLookup()
+{
+    static std::function<IGraphicalController*()> lookup;
+    return lookup;
+}
+}  // namespace
+IGraphicalController* CurrentGraphicalController()
+{
+    return ControllerLookup() ? ControllerLookup()() : currentController;
+}
+void SetGraphicalControllerLookup(std::function<IGraphicalController*()> Lookup) { ControllerLookup() = std::move(Lookup); }
 void SetCurrentGraphicalController(IGraphicalController* Value) { currentController = Value; }
 
 // ---- connection ---------------------------------------------------------------------

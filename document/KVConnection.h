@@ -125,6 +125,9 @@ public:
 // The controller of the current alternative; nullptr while no diagram exists.
 IGraphicalController* CurrentGraphicalController();
 void SetCurrentGraphicalController(IGraphicalController* Value);
+// A lookup that answers the controller of the current alternative (in place of the one
+// set above); empty: the one set.
+void SetGraphicalControllerLookup(std::function<IGraphicalController*()> Lookup);
 
 void RegisterConnectionClasses();
 

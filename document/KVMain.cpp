@@ -36,6 +36,7 @@ void TKVMain::ClearSingleData()
 }
 TKVMain::~TKVMain()
 {
+    if (KVMainHooks().AlternativeDestroyed) KVMainHooks().AlternativeDestroyed(*this);
     if (currentKVMain == this) currentKVMain = nullptr;
 }
 

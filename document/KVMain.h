@@ -556,6 +556,8 @@ struct TKVMainHooks {
     std::function<void()> UpdateWarningListVisibility;
     // A panel of the main window's status bar shows a text at a width.
     std::function<void(int32_t Panel, const QString& Text, int32_t Width)> SetStatusBarPanel;
+    // An alternative is being destroyed: what other subsystems keep for it goes.
+    std::function<void(TKVMain&)> AlternativeDestroyed;
 };
 TKVMainHooks& KVMainHooks();
 

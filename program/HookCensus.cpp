@@ -150,7 +150,7 @@ void CensusOfDocument(THookCensus& C)
                     UpdateTree, SolverName, TestNameOK, EditNodeInForm, CreateAndAddGraphicalComponents,
                     DeleteGraphicalComponents, ReleaseNodeViews, ValidateGraphicalComponents,
                     ValidateNodeGraphicalComponents, UpdateOverview, ShowGraphical, AddTreeEntry, SelectTreeEntry,
-                    RunDataDialog, RefreshDataForm, UpdateWarningListVisibility, SetStatusBarPanel)
+                    RunDataDialog, RefreshDataForm, UpdateWarningListVisibility, SetStatusBarPanel, AlternativeDestroyed)
     KX_CENSUS_TABLE(C, "DataTreeObservers", DataTreeObservers(), RefreshCaption, Terminate, SetNodeText, StartEdit,
                     DataNameChange)
     KX_CENSUS_TABLE(C, "MilpWarningProbes", MilpWarningProbes(), IslandOperationActive, AnyHighLowPriority,
@@ -373,26 +373,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
 {
     static const std::vector<TAwaitedEntry> entries = {
         // the plant diagram
-        {"KVMainHooks.UpdateGraphical", Diagram},
-        {"KVMainHooks.CreateAndAddGraphicalComponents", Diagram},
-        {"KVMainHooks.DeleteGraphicalComponents", Diagram},
-        {"KVMainHooks.ValidateGraphicalComponents", Diagram},
-        {"KVMainHooks.ValidateNodeGraphicalComponents", Diagram},
-        {"KVMainHooks.ShowGraphical", Diagram},
-        {"NeighbourServices.SetSiteIdToUseOnNextAdd", Diagram},
-        {"NeighbourServices.GraphicalBeforeSave", Diagram},
-        {"NeighbourServices.GraphicalAfterSave", Diagram},
-        {"NeighbourServices.RedrawGraphicalComponents", Diagram},
-        {"NeighbourServices.ClearMainDiagramFocuses", Diagram},
-        {"OnSetDiagramFuelBus", Diagram},
-        {"SitesServices.SiteDiagramPng", Diagram},
-        {"MainFormServices.PrepareGraphical", Diagram},
-        {"MainFormServices.ArrangeGraphical", Diagram},
-        {"MainFormServices.CreateDiagram", Diagram},
-        {"MainFormServices.ShowMainDiagram", Diagram},
-        {"MainFormServices.SetDiagramFuelBus", Diagram},
-        {"MainFormServices.ResetGraphical", Diagram},
-        {"GraphicalReportHooks.SitePicture", Diagram},
         // the data-entry windows
         {"BaseFormHooks.RenameSelectedNode", DataForms},
         {"BaseFormHooks.SetTempComponentColor", Diagram},

@@ -5,6 +5,7 @@
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
 #include "diagram/DiagramRegister.h"
+#include "diagram/GraphicalController.h"
 #include "diagram/KXSkinController.h"
 #include "diagram/ui/DiagramUi.h"
 #include "document/NeighbourServices.h"
@@ -26,6 +27,7 @@
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "overviews/ui/TableGraphicFrm.h"
 #include "reports/charts/ui/ProductionCharts.h"
+#include "reports/economy/GraphicalReportForm.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/DurationCurveForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
@@ -60,6 +62,12 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);
     RegisterDiagramUi(Startup);
+    // The graphical layout report prints the diagram windows' pictures.
+    GraphicalReportHooks().SitePicture = [](uint32_t SiteId) {
+        TGraphicalController* gc = GetGraphicalController();
+        TGraphicalPresenter* f = gc ? gc->GetPresenterFormBySiteId(SiteId) : nullptr;
+        return f ? f->GetAsBitmap() : QImage();
+    };
     // The windows of a report run: status, set-ups, preview and printing.
     RegisterReportsUi();
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });

@@ -4,7 +4,12 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
+#include "diagram/GraphicalController.h"
 #include "diagram/KXSkinController.h"
+#include "diagram/ui/GraphicalPresenterFrm.h"
+#include "diagram/ui/SitesForms.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
 #include "diagram/KXV5GraphicData.h"
 #include "foundation/QELVerRegDm.h"
 
@@ -12,6 +17,8 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+
+#include <set>
 
 namespace kx {
 
@@ -45,7 +52,79 @@ void ApplySkin(TKXMainForm* Form)
     if (Form) Form->setStyleSheet(SkinStyleSheet(*skin));
 }
 
+// The alternatives whose diagram is laid out once it is created (a new project whose
+// first site came without its diagram).
+std::set<const TKVMain*>& ArrangeOnCreate()
+{
+    static std::set<const TKVMain*> alts;
+    return alts;
+}
+
 }  // namespace
+
+void RegisterDiagramWindows()
+{
+    SetPresenterFactory([](TGraphicalController& Controller, uint32_t SiteId, bool ShowCompLabels, bool ShowConLabels,
+                           int32_t StartZoom) -> std::unique_ptr<TGraphicalPresenter> {
+        return std::make_unique<TGraphicalPresenterForm>(&Controller, SiteId, ShowCompLabels, ShowConLabels, StartZoom);
+    });
+    RegisterSitesForms();
+    TMainFormServices& s = MainFormServices();
+    s.PrepareGraphical = [](TKVMain& Alt) { AddGraphicalController(Alt).BeforeLoad(); };
+    s.ArrangeGraphical = [](TKVMain& Alt) {
+        TGraphicalController& gc = AddGraphicalController(Alt);
+        // A new project is laid out; a loaded one keeps its stored positions. Before
+        // anything was made the layout waits for the diagram's creation.
+        const bool fresh = gc.OnlyNewComponentsSinceLoad();
+        ArrangeOnCreate().erase(&Alt);
+        if (gc.NoComponentsSinceLoad()) ArrangeOnCreate().insert(&Alt);
+        gc.AfterLoad();
+        if (fresh) gc.AutoArrangeAllForms();
+    };
+    s.CreateDiagram = [](TKVMain& Alt) {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(&Alt);
+        TGraphicalController& gc = AddGraphicalController(Alt);
+        gc.CreateDiagram();
+        if (ArrangeOnCreate().erase(&Alt) > 0 && gc.OnlyNewComponentsSinceLoad()) gc.AutoArrangeAllForms();
+    };
+    s.ResetGraphical = [](TKVMain& Alt) {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(&Alt);
+        AddGraphicalController(Alt).ResetGraphical();
+    };
+    s.SetDiagramFuelBus = [](TKVMain&, bool FuelBus) {
+        if (GraphicData()) GraphicData()->SetUseFuelBusInCurrentProject(FuelBus);
+    };
+    // The diagram shows in the site window: of the only site, or the overview.
+    s.ShowMainDiagram = [](bool ForceOverview) {
+        TKVMain* alt = CurrentKVMain();
+        TKVSubData* sites = alt ? alt->SubDataById(350) : nullptr;
+        if (!sites) return;
+        TKVSubData* node = ForceOverview || sites->SubData().Count() == 0 ? sites : &sites->SubData().Items(0);
+        if (KVMainHooks().SelectTreeEntry) KVMainHooks().SelectTreeEntry(*alt, node, true, false);
+        if (KVMainHooks().EditNodeInForm) KVMainHooks().EditNodeInForm(node);
+    };
+    KVMainHooks().ShowGraphical = [](bool ForceOverview) {
+        if (IKVDataUIHandler* main = GetMainWindowIntf()) main->ShowGraphical(ForceOverview);
+    };
+}
+
+void UnregisterDiagramWindows()
+{
+    SetPresenterFactory(nullptr);
+    TMainFormServices& s = MainFormServices();
+    s.PrepareGraphical = nullptr;
+    s.ArrangeGraphical = nullptr;
+    s.CreateDiagram = nullptr;
+    s.ResetGraphical = nullptr;
+    s.SetDiagramFuelBus = nullptr;
+    s.ShowMainDiagram = nullptr;
+    KVMainHooks().ShowGraphical = nullptr;
+    ArrangeOnCreate().clear();
+    // The windows go while the widgets can still be freed.
+    ClearGraphicalControllers();
+}
 
 QPalette SkinPalette(const TKXSkinController& Skin)
 {
@@ -127,7 +206,9 @@ void RegisterDiagramUi(TStartup& Startup)
             Form.setStyleSheet(QString());
         }
     };
+    RegisterDiagramWindows();
     Startup.UnitList().Add(QStringLiteral("DiagramUi"), [] {
+        UnregisterDiagramWindows();
         MainFormServices().LoadSkin = nullptr;
         MainFormServices().SkinColor = nullptr;
         MainFormServices().SkinChanged = nullptr;

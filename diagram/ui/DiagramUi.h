@@ -15,7 +15,12 @@ QPalette SkinPalette(const TKXSkinController& Skin);
 // The style sheet of the main window in the skin's active palette.
 QString SkinStyleSheet(const TKXSkinController& Skin);
 
-// Fills MainFormServices().LoadSkin, SkinColor and SkinChanged.
+// The plant-diagram windows: the presenter factory, the site windows and the main
+// window's diagram members (prepare, create, arrange, reset, show, fuel buses).
+void RegisterDiagramWindows();
+void UnregisterDiagramWindows();
+
+// Fills MainFormServices().LoadSkin, SkinColor and SkinChanged, and the diagram windows.
 void RegisterDiagramUi(TStartup& Startup);
 
 }  // namespace kx

@@ -1,8 +1,6 @@
 #include "reports/economy/GraphicalReportForm.h"
 
-#include "document/GraphicalComponent.h"
 #include "document/KVBaseData.h"
-#include "document/KVConnection.h"
 #include "document/KVMain.h"
 #include "economy/EcoReportPrint.h"
 #include "economy/EcoReportState.h"
@@ -10,8 +8,6 @@
 #include "platform/report/ReportCanvas.h"
 #include "sites/SitesDataCalc.h"
 
-#include <QtCore/QHash>
-#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -23,67 +19,12 @@ constexpr int32_t kSitesLevel = 350;
 // The screen resolution the diagram pictures are made at.
 constexpr double kScreenPPI = 96.0;
 
-const TGraphicalComponent* SiteComponent(TKVBaseData& Data, uint32_t SiteId)
-{
-    TKVGraphComponent* c = Data.GetPrimaryGraphComponents().GetItemBySiteId(SiteId);
-    return c ? c->GraphicalComponent() : nullptr;
-}
 }  // namespace
 
 TGraphicalReportHooks& GraphicalReportHooks()
 {
     static TGraphicalReportHooks hooks;
     return hooks;
-}
-
-QImage StoredDiagramPicture(uint32_t SiteId)
-{
-    TKVMain* alt = CurrentKVMain();
-    if (!alt) return {};
-    QList<TKVBaseData*> items;
-    alt->GetBDList(items, false);
-    struct TBox {
-        QRect Rect;
-        QString Name;
-        const TGraphicalComponent* Component;
-    };
-    std::vector<TBox> boxes;
-    QRect bounds;
-    for (TKVBaseData* d : items) {
-        if (!d) continue;
-        const TGraphicalComponent* g = SiteComponent(*d, SiteId);
-        if (!g) continue;
-        const QRect r(g->Left(), g->Top(), std::max(g->Width(), 20), std::max(g->Height(), 20));
-        boxes.push_back({r, d->GetDataName(), g});
-        bounds = bounds.united(r);
-    }
-    if (boxes.empty()) return {};
-    constexpr int32_t margin = 20;
-    QImage img(bounds.width() + 2 * margin, bounds.height() + 2 * margin + 16, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(margin - bounds.left(), margin - bounds.top());
-    QHash<const TGraphicalComponent*, QRect> at;
-    for (const TBox& b : boxes) at.insert(b.Component, b.Rect);
-    p.setPen(QPen(QColor(60, 60, 60), 2));
-    for (const TBox& b : boxes)
-        for (const TGraphicalConnection* c : b.Component->OutputConnections()) {
-            const auto end = at.constFind(c ? c->EndComponent() : nullptr);
-            if (end == at.constEnd()) continue;
-            p.drawLine(b.Rect.center(), end->center());
-        }
-    QFont f = p.font();
-    f.setPixelSize(12);
-    p.setFont(f);
-    for (const TBox& b : boxes) {
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(QColor(225, 235, 245));
-        p.drawRect(b.Rect);
-        p.drawText(QRect(b.Rect.left() - 30, b.Rect.bottom() + 2, b.Rect.width() + 60, 16),
-                   Qt::AlignHCenter | Qt::AlignTop, b.Name);
-    }
-    return img;
 }
 
 QSizeF TGraphicalReportForm::FitPicture(QSize Pixels, double PixelsPerInch, QSizeF Available)
@@ -111,7 +52,7 @@ void TGraphicalReportForm::GetData(bool FromNode, bool DoPrintNow)
 void TGraphicalReportForm::PrintSitePicture(TReportCanvas& C, uint32_t SiteId)
 {
     const auto& hook = GraphicalReportHooks().SitePicture;
-    const QImage picture = hook ? hook(SiteId) : StoredDiagramPicture(SiteId);
+    const QImage picture = hook ? hook(SiteId) : QImage();
     if (picture.isNull()) {
         C.ClearTabs();
         C.SetTab(C.SectionLeft() + 5, pjLeft, C.SectionWidth() - 5);

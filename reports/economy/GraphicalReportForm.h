@@ -1,8 +1,7 @@
 // The report window "Graphical layout" (report id 20090): the site overview (with more
 // than one site) and then the diagram of every site, each on its own page, scaled to
 // fit the rest of the page and never enlarged. The pictures come from the plant-diagram
-// editor through GraphicalReportHooks(); until it fills the hook, a stand-in draws the
-// components stored on a site as named boxes with their connections.
+// windows through GraphicalReportHooks(); without them a site prints as empty.
 #pragma once
 
 #include "document/KVBaseReportForm.h"
@@ -21,10 +20,6 @@ struct TGraphicalReportHooks {
     std::function<QImage(uint32_t SiteId)> SitePicture;
 };
 TGraphicalReportHooks& GraphicalReportHooks();
-
-// The stand-in picture: every component stored on the site as a box with its item's
-// name, and a line per connection between two of them; null without components.
-QImage StoredDiagramPicture(uint32_t SiteId);
 
 class TGraphicalReportForm : public TKVBaseReportForm {
 public:

@@ -1,6 +1,7 @@
 // The strategy, cash-flow, environment and graphical layout reports as the started
 // program prints them: each opened through the report register, saved from its preview
 // as PDF and read back with pdftotext (pdfinfo for the page sizes, pdftoppm for a look).
+#include "diagram/GraphicalController.h"
 #include "document/GraphicalComponent.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVConnection.h"
@@ -400,27 +401,10 @@ TEST_F(EconomyPrintedReports, GraphicalLayoutOfTwoSitesWithAnEmptyOne)
         auto& second = examples::NewItem<TSitedata>(Alt, examples::Node(Alt, ridSitesDataCalc), 0, "TSitedata",
                                                     QStringLiteral("Harbour"));
         (void)second;
-        const uint32_t site = examples::FirstSiteId(Alt);
-        // The two units drawn on the first site, the boiler's heat going to the CHP unit.
-        std::vector<TGraphicalComponent*> drawn;
-        int32_t x = 0;
-        for (const QString& name : {examples::dh::Boiler, examples::dh::Chp}) {
-            TKVBaseData* unit = ItemNamed(Alt, name);
-            ASSERT_NE(unit, nullptr);
-            auto& c = static_cast<TKVGraphComponent&>(unit->GetPrimaryGraphComponents().AddItem());
-            c.SiteID = site;
-            auto g = std::make_unique<TGraphicalComponent>();
-            TComponentButtonData b;
-            b.TopLeft = QPoint(x, 40);
-            b.BottomRight = QPoint(x + 120, 160);
-            g->SetButtonData(b);
-            drawn.push_back(g.get());
-            c.SetGraphicalComponent(std::move(g));
-            x += 400;
-        }
-        auto* con = new TGraphicalConnection();
-        con->SetStartComponent(drawn[0]);
-        con->SetEndComponent(drawn[1]);
+        // The two units drawn on the first site, as their windows leave them.
+        for (const QString& name : {examples::dh::Boiler, examples::dh::Chp})
+            KVMainHooks().ValidateNodeGraphicalComponents(Alt.GetSubData(ItemNamed(Alt, name)));
+        if (TGraphicalController* gc = GetGraphicalController(&Alt)) gc->AutoArrangeAllForms();
     });
     const QString text = Print(alt, 20090, QStringLiteral("layout"));
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
@@ -439,11 +423,11 @@ TEST_F(EconomyPrintedReports, GraphicalLayoutOfTwoSitesWithAnEmptyOne)
         QFile::remove(keep + "/layout-2.png");
         QFile::copy(png, keep + "/layout-2.png");
     }
-    // The picture lies inside the page: the stand-in's picture of the site has the boxes.
-    const QImage picture = StoredDiagramPicture(examples::FirstSiteId(alt));
+    // The page holds the diagram window's picture of the site: the units' symbols.
+    const QImage picture = GraphicalReportHooks().SitePicture(examples::FirstSiteId(alt));
     ASSERT_FALSE(picture.isNull());
-    EXPECT_GT(picture.width(), 520);
-    EXPECT_TRUE(StoredDiagramPicture(ItemNamed(alt, QStringLiteral("Harbour"))->UniqueID()).isNull());
+    EXPECT_GT(picture.width(), 100);
+    EXPECT_TRUE(GraphicalReportHooks().SitePicture(ItemNamed(alt, QStringLiteral("Harbour"))->UniqueID()).isNull());
 }
 
 }  // namespace
