@@ -1,6 +1,7 @@
 #include "program/ProgramStart.h"
 
 #include "app/Startup.h"
+#include "reports/projectreports/ui/ProjectReportForms.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
@@ -75,6 +76,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         return ExtCondServices().DiagramPalette ? ExtCondServices().DiagramPalette() : std::vector<int32_t>{};
     };
     RegisterEconomyDataForms();
+    // The project reports' group form and editor.
+    RegisterProjectReportForms();
     // The resource and market editors with their category windows.
     RegisterEditorsUi();
     RegisterStrategyUi();
