@@ -140,6 +140,19 @@ void TCombinedReportCollection::AssignTo(TPersistent& Dest) const
     TCollection::AssignTo(Dest);
 }
 
+TPersistent& TCombinedReportCollection::AddItem()
+{
+    TPersistent& item = TCollectionOf<TSingleReportItem>::AddItem();
+    static_cast<TSingleReportItem&>(item).ProdGraphStart = 0;
+    return item;
+}
+
+TSingleReportItem& TCombinedReportCollection::AddEntry()
+{
+    FItems.push_back(std::make_unique<TSingleReportItem>());
+    return static_cast<TSingleReportItem&>(*FItems.back());
+}
+
 void TCombinedReportCollection::Exchange(int32_t A, int32_t B)
 {
     if (A == B || A < 0 || B < 0 || A >= Count() || B >= Count()) return;

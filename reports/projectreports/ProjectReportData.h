@@ -53,6 +53,11 @@ protected:
 class TCombinedReportCollection : public TCollectionOf<TSingleReportItem> {
     KX_PERSISTENT_CLASS()
 public:
+    // The item a reader fills: its start date stays 0 unless the stream holds one (a
+    // start of 0 is not written), so that a stored entry reads back as it was.
+    TPersistent& AddItem() override;
+    // A new entry with the values of a new entry (the start of the calculation).
+    TSingleReportItem& AddEntry();
     TSingleReportItem& GetItems(int32_t Index) { return Items(Index); }
     // Swaps the entries at two positions.
     void Exchange(int32_t A, int32_t B);

@@ -377,7 +377,7 @@ void TProjectReportForm::reportsTreeViewDblClick(QTreeWidgetItem* Node)
         return;
     }
     StoreItemSettings();
-    TSingleReportItem& e = FCurrentRepCol->Add();
+    TSingleReportItem& e = FCurrentRepCol->AddEntry();
     e.ReportID = reportID;
     if (QTreeWidgetItem* parent = Node->parent()) {
         e.YearNdx = parent->indexOfChild(Node);
