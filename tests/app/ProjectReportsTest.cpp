@@ -1,6 +1,7 @@
 // Project reports in the started program: their stored lists (project file and ".rep"
 // files), the combined printout of their entries, the editor and the ribbon menu.
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
 #include "app/ui/ReportsRibbon.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
@@ -32,7 +33,11 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
@@ -396,6 +401,180 @@ TEST(CombinedReportFactors, CurrencyAndDesign)
     EXPECT_EQ(CombinedPrintDesign(0, 7), 0);
     EXPECT_EQ(CombinedPrintDesign(1, 7), 2);
     EXPECT_EQ(CombinedPrintDesign(4, 7), 7);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// Closes every modal window that shows while it lives and counts them.
+class TModalCounter {
+public:
+    TModalCounter()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++Count;
+                Titles << d->windowTitle();
+                d->reject();
+            }
+        });
+        FTimer.start(20);
+    }
+    int Count = 0;
+    QStringList Titles;
+
+private:
+    QTimer FTimer;
+};
+
+QTreeWidgetItem* TopNode(QTreeWidget* Tree, const QString& Text)
+{
+    for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+        if (Tree->topLevelItem(i)->text(0) == Text) return Tree->topLevelItem(i);
+    return nullptr;
+}
+
+TEST_F(ProjectReports, TheEditorAddsOrdersAndStoresEntries)
+{
+    TKVMain& alt = Start(3);
+    const TDateTime start = GetExtCondCalc()->CalcStartTime();
+    TProjectReportData* r = AddReport(alt, QStringLiteral("Pack"));
+    ASSERT_NE(r, nullptr);
+    TProjectReportForm* f = Editor(alt, *r);
+    ASSERT_NE(f, nullptr);
+    // The available reports are the report tree without the project reports.
+    EXPECT_EQ(TopNode(f->reportsTreeView, QStringLiteral("Project reports")), nullptr);
+    QTreeWidgetItem* graphs = TopNode(f->reportsTreeView, QStringLiteral("Production, graphic"));
+    ASSERT_NE(graphs, nullptr);
+    ASSERT_EQ(graphs->childCount(), 3);
+
+    // A group node adds nothing; the third year adds an entry of that year.
+    f->reportsTreeViewDblClick(graphs);
+    EXPECT_EQ(f->CurrentRepCol().Count(), 0);
+    f->reportsTreeViewDblClick(graphs->child(2));
+    ASSERT_EQ(f->CurrentRepCol().Count(), 1);
+    const TSingleReportItem& e = f->CurrentRepCol().Items(0);
+    EXPECT_EQ(e.ReportID, 100);
+    EXPECT_EQ(e.YearNdx, 2);
+    EXPECT_EQ(e.ProdGraphStart, IncMonth(start, 24));
+    EXPECT_EQ(f->selRepTreeView->item(0)->text(), graphs->text(0) + " - " + graphs->child(2)->text(0));
+
+    // Its page keeps the start date within that year.
+    f->selRepTreeView->setCurrentRow(0);
+    EXPECT_EQ(f->PageControl->currentWidget(), f->prodGraphTabSheet);
+    const QDate first = DateTimeToQDate(IncMonth(start, 24)), last = DateTimeToQDate(IncMonth(start, 36)).addDays(-1);
+    EXPECT_EQ(f->prodGraphStartDateEdit->minimumDate(), first);
+    EXPECT_EQ(f->prodGraphStartDateEdit->maximumDate(), last);
+    f->prodGraphStartDateEdit->setDate(first.addYears(-1));
+    EXPECT_EQ(f->prodGraphStartDateEdit->date(), first);
+    f->prodGraphStartDateEdit->setDate(first.addDays(40));
+    f->prodGraphDaysSpinEdit->setValue(400);
+    EXPECT_EQ(f->prodGraphDaysSpinEdit->value(), 365);
+
+    // The time-series investigator is refused.
+    f->reportsTreeViewDblClick(TopNode(f->reportsTreeView, QStringLiteral("Production, carpets")));
+    EXPECT_EQ(FMessages, QStringList{"This report is not available for this purpose"});
+    EXPECT_EQ(f->CurrentRepCol().Count(), 1);
+    // Adding stores the shown options of the selected entry first.
+    f->reportsTreeViewDblClick(TopNode(f->reportsTreeView, QStringLiteral("Catalogue of technical assumptions")));
+    QTreeWidgetItem* annual = TopNode(f->reportsTreeView, QStringLiteral("Energy conversion, annual"));
+    ASSERT_NE(annual, nullptr);
+    f->reportsTreeViewDblClick(annual->child(0));
+    ASSERT_EQ(f->CurrentRepCol().Count(), 3);
+    EXPECT_EQ(f->CurrentRepCol().Items(0).ProdGraphStart, QDateToDateTime(first.addDays(40)));
+    EXPECT_EQ(f->CurrentRepCol().Items(0).ProdGraphDays, 365);
+
+    // The first dragged onto the third: the two change places, the second stays.
+    f->DropEntryOnto(0, 2);
+    auto ids = [&] {
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < f->CurrentRepCol().Count(); ++i) v.push_back(f->CurrentRepCol().Items(i).ReportID);
+        return v;
+    };
+    EXPECT_EQ(ids(), (std::vector<int32_t>{200, 12000, 100}));
+    EXPECT_EQ(f->selRepTreeView->item(2)->text(), graphs->text(0) + " - " + graphs->child(2)->text(0));
+
+    // Left without storing: the item is as it was.
+    EXPECT_EQ(r->ReportCollection().Count(), 0);
+    f->GetData();
+    EXPECT_EQ(f->CurrentRepCol().Count(), 0);
+    // Stored: the working copy goes into the item.
+    f->reportsTreeViewDblClick(TopNode(f->reportsTreeView, QStringLiteral("Catalogue of technical assumptions")));
+    f->ecoCurButtons->button(2)->click();
+    f->SetData();
+    ASSERT_EQ(r->ReportCollection().Count(), 1);
+    EXPECT_EQ(r->ReportCollection().Items(0).ReportID, 12000);
+    EXPECT_EQ(r->CurrencyIndex(), 2);
+    // Removing the selected entry.
+    f->selRepTreeView->setCurrentRow(0);
+    f->removeButtonClick();
+    EXPECT_EQ(f->CurrentRepCol().Count(), 0);
+    EXPECT_EQ(f->PageControl->currentWidget(), f->noEditTabSheet);
+}
+
+TEST_F(ProjectReports, TheRibbonMenuOpensEditsCopiesDeletesAndSaves)
+{
+    TKVMain& alt = Start(1);
+    TRibbonProjectReportButton* b = Button();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(MenuTexts(), (QStringList{"Options", "Add new project report", "Load new project report"}));
+
+    std::vector<std::pair<int32_t, int32_t>> opened;
+    const auto savedOpen = MainFormServices().OpenReport;
+    MainFormServices().OpenReport = [&](TKXMainForm&, int32_t ID, int32_t Year) { opened.emplace_back(ID, Year); };
+    // Two reports of one name.
+    ASSERT_NE(AddReport(alt, QStringLiteral("Same")), nullptr);
+    ASSERT_NE(AddReport(alt, QStringLiteral("Same")), nullptr);
+    ASSERT_EQ(MenuTexts(), (QStringList{"Same", "Same", "Options", "Add new project report", "Load new project report"}));
+    QAction* second = b->DropDown()->actions().at(1);
+    ASSERT_NE(second->menu(), nullptr);
+    QStringList entries;
+    for (QAction* a : second->menu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"Open", "Edit", "Copy", "Delete", "Save"}));
+    // The second child and its "Open" both open the second report.
+    second->trigger();
+    second->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(opened, (std::vector<std::pair<int32_t, int32_t>>{{20095, 1}, {20095, 1}}));
+    MainFormServices().OpenReport = savedOpen;
+
+    // Save, copy and delete work on the report at the entry's position.
+    FChoose = FDir + "/second.rep";
+    second->menu()->actions().at(4)->trigger();
+    EXPECT_TRUE(QFileInfo::exists(FChoose));
+    second->menu()->actions().at(2)->trigger();
+    ASSERT_EQ(ProjectReportsOfCurrent().size(), 3);
+    test::ProcessEventsFor(20);
+    ASSERT_EQ(MenuTexts().size(), 6);
+    {
+        TModalCounter modals;
+        b->DeleteClick(0);
+        test::ProcessEventsFor(100);
+    }
+    EXPECT_EQ(ProjectReportsOfCurrent().size(), 2);
+    // Edit shows the report's dialog once; for a report that is gone it shows none.
+    {
+        TModalCounter modals;
+        b->EditClick(1);
+        b->EditClick(7);
+        EXPECT_EQ(modals.Count, 1);
+    }
+    // "Add new project report" shows the new report's dialog only.
+    {
+        TModalCounter modals;
+        test::ProcessEventsFor(20);
+        b->DropDown()->actions().at(b->DropDown()->actions().size() - 2)->trigger();
+        EXPECT_EQ(modals.Count, 1) << modals.Titles.join(", ").toStdString();
+    }
+    EXPECT_EQ(ProjectReportsOfCurrent().size(), 3);
+    // "Load new project report" reads a ".rep" file.
+    test::ProcessEventsFor(20);
+    b->DropDown()->actions().last()->trigger();
+    EXPECT_EQ(ProjectReportsOfCurrent().size(), 4);
+    test::ProcessEventsFor(20);
+    EXPECT_EQ(MenuTexts().size(), 7);
 }
 
 }  // namespace
