@@ -191,6 +191,7 @@ TProjectReportForm::TProjectReportForm(QWidget* parent)
     pg->addWidget(SiteNdxCombo, 2, 1);
     SiteLabel->hide();
     SiteNdxCombo->hide();
+    pg->setRowStretch(3, 1);
 
     auto* ne = new QVBoxLayout(noEditTabSheet);
     auto* none = new QLabel(Tr("<No editable data>"), noEditTabSheet);
@@ -211,6 +212,7 @@ TProjectReportForm::TProjectReportForm(QWidget* parent)
                     Tr("Productions as duration curve")},
                    1);
     dc->addWidget(durCurveRadioGroup, 1, 0, 1, 2);
+    dc->setRowStretch(3, 1);
 
     auto* eg = new QVBoxLayout(ecoGenTabSheet);
     ecoRepDesignRadioGroup = new QGroupBox(Tr("Report design"), ecoGenTabSheet);
