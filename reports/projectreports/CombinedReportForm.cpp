@@ -189,10 +189,9 @@ void TCombinedReportForm::ReportRowPrint(TReportCanvas& C, TReportShell& ReportS
 
 bool TCombinedReportForm::NeedCalculationUncond()
 {
-    if (!FReportCol || !ProjectReport()) {
-        if (TProjectReportData* r = ProjectReport()) FReportCol = &r->ReportCollection();
-        else return false;
-    }
+    TProjectReportData* report = ProjectReport();
+    if (!report) return false;
+    FReportCol = &report->ReportCollection();
     FIsCompareReport = HasAnyCompareReports();
     SetNeedCalculation(false);
     for (int32_t i = 0; i < FReportCol->Count(); ++i) {

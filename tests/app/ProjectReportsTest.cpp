@@ -24,6 +24,9 @@
 #include "tests/app/StartedPlant.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
+#include "document/Setting.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 
@@ -276,6 +279,16 @@ TEST_F(ProjectReports, NamesAndValidityFollowTheReportTree)
     ofSite.SiteUID = 77777;  // a site that is gone
     EXPECT_FALSE(ofSite.IsValid());
     EXPECT_EQ(ofSite.ReportName(), QStringLiteral("Catalogue of technical assumptions"));
+    // In the data tree only with the older menu interface.
+    TKVBaseData* group = Group()->BaseData();
+    ASSERT_NE(dynamic_cast<TProjectReportBaseData*>(group), nullptr);
+    const bool ribbon = Settings()->NewUICMD;
+    for (bool newUi : {true, false}) {
+        Settings()->NewUICMD = newUi;
+        EXPECT_EQ(r->IsVisible(), !newUi);
+        EXPECT_EQ(group->IsVisible(), !newUi);
+    }
+    Settings()->NewUICMD = ribbon;
     // Two years only: the third year's node is gone.
     GetExtCondCalc()->GetData()->SetCalcEnd(IncMonth(GetExtCondCalc()->CalcStartTime(), 24));
     alt.RootDataRegister().UpdateInternalData(0, 0);
@@ -381,6 +394,28 @@ TEST_F(ProjectReports, FourEntriesPrintAsOnePreview)
     const qsizetype c = rowsText.indexOf(QStringLiteral("Cash flow, summary"));
     EXPECT_TRUE(a >= 0 && b > a && c > b) << a << " " << b << " " << c;
     EXPECT_TRUE(rowsText.indexOf(QStringLiteral("Net Cash from Operation"), c) > c);
+}
+
+TEST_F(ProjectReports, ADurationCurveEntryPrintsItsOwnEnergyType)
+{
+    TKVMain& alt = Start(1);
+    TProjectReportData* r = AddReport(alt, QStringLiteral("Curves"));
+    ASSERT_NE(r, nullptr);
+    TSingleReportItem& e = AddEntry(*r, 400);
+    e.FuelID = kHeatFuelID;
+    e.DurCurveType = 1;
+    ASSERT_TRUE(TCombinedReportForm::IsPrintable(e));
+    OpenReportByID(20095, 0);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const QString pdf = FDir + "/curves.pdf";
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.back()->actnFile_Save->trigger();
+    const QString text = QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+    const QString header = QStringLiteral("Duration curve for %1 demand").arg(GetFuelDataCalc()->UidToDataName(kHeatFuelID));
+    EXPECT_TRUE(text.contains(header)) << text.toStdString();
+    EXPECT_EQ(alt.ReportFormByID(400)->CalledFromCombinedReportForm, false);
+    EXPECT_FALSE(alt.ReportFormByID(400)->GotData());
 }
 
 TEST_F(ProjectReports, APositionBeyondTheLastReportTellsWhereToAddOne)

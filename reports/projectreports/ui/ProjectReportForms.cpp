@@ -10,7 +10,9 @@
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
 #include "reports/economy/EcoNPCStrategyForm.h"
+#include "reports/projectreports/CombinedReportForm.h"
 #include "reports/projectreports/ProjectReportData.h"
+#include "results/ui/DurationCurveForm.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/SitesDataCalc.h"
@@ -499,8 +501,39 @@ void TProjectReportForm::StoreItemSettings()
     }
 }
 
+namespace {
+
+// A duration-curve entry: its site (0 or a single-site project: combined), its energy
+// type and graph type, then the curves fetched for the printout.
+void PrepareDurationCurveEntry(TKVBaseReportForm& Form, const TSingleReportItem& Entry)
+{
+    auto* d = dynamic_cast<TDurationCurveForm*>(&Form);
+    if (!d) return;
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    const int32_t site = sites ? sites->UIDToSiteNdx(Entry.SiteUID) : -1;
+    {
+        // The window rebuilds its site list from the chosen position when it gathers.
+        const QSignalBlocker quiet(d->cbSelectedSite);
+        d->cbSelectedSite->clear();
+        if (sites && sites->SiteListCount() > 1) {
+            d->cbSelectedSite->addItem(Tr("Combined"), 0u);
+            for (int32_t i = 0; i < sites->SiteListCount(); ++i)
+                d->cbSelectedSite->addItem(sites->SiteName(i), sites->SiteNdxToUID(i));
+            d->cbSelectedSite->setCurrentIndex(Entry.SiteUID != 0 && site >= 0 ? site + 1 : 0);
+        }
+    }
+    d->FFuelId = Entry.FuelID;
+    d->SetGraphType(Entry.DurCurveType);
+    d->SetGotData(false);
+    d->GetData(true, false);
+}
+
+}  // namespace
+
 void RegisterProjectReportForms()
 {
+    // The production graphs print no pages of their own yet: their entries stay out.
+    CombinedReportEntryPreparers()[QStringLiteral("TDurationCurveForm")] = PrepareDurationCurveEntry;
     RegisterDataFormClass(QStringLiteral("TProjectReportBaseForm"), [] { return new TProjectReportBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TProjectReportForm"), [] { return new TProjectReportForm(); });
     TFormDataRegister& reg = FormDataRegister();
