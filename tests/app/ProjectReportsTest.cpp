@@ -309,9 +309,10 @@ TEST_F(ProjectReports, FourEntriesPrintAsOnePreview)
     TProjectReportData* r = AddReport(alt, QStringLiteral("Pack"));
     ASSERT_NE(r, nullptr);
     r->SetCurrencyIndex(1);
+    // An invalid first entry: the printout opens as the catalogue.
+    AddEntry(*r, 999999);
     AddEntry(*r, 12000);
     AddEntry(*r, 200, 1);
-    AddEntry(*r, 999999);
     AddEntry(*r, 10010);
 
     for (TAXPreviewForm* p : OpenReportPreviews()) p->close();
@@ -416,6 +417,24 @@ TEST_F(ProjectReports, ADurationCurveEntryPrintsItsOwnEnergyType)
     EXPECT_TRUE(text.contains(header)) << text.toStdString();
     EXPECT_EQ(alt.ReportFormByID(400)->CalledFromCombinedReportForm, false);
     EXPECT_FALSE(alt.ReportFormByID(400)->GotData());
+}
+
+TEST_F(ProjectReports, AnEmptyReportPrintsAPortraitPageUnderItsName)
+{
+    TKVMain& alt = Start(1);
+    ASSERT_NE(AddReport(alt, QStringLiteral("Nothing yet")), nullptr);
+    OpenReportByID(20095, 0);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const QString pdf = FDir + "/empty.pdf";
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.back()->actnFile_Save->trigger();
+    EXPECT_TRUE(QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})).contains("Nothing yet"));
+    const QString info = QString::fromUtf8(test::RunTool(QStringLiteral("pdfinfo"), {pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_LT(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
 
 TEST_F(ProjectReports, APositionBeyondTheLastReportTellsWhereToAddOne)
@@ -576,11 +595,14 @@ TEST_F(ProjectReports, TheRibbonMenuOpensEditsCopiesDeletesAndSaves)
     MainFormServices().OpenReport = savedOpen;
 
     // Save, copy and delete work on the report at the entry's position.
+    AddEntry(*ProjectReportsOfCurrent()[1], 12000);
     FChoose = FDir + "/second.rep";
     second->menu()->actions().at(4)->trigger();
     EXPECT_TRUE(QFileInfo::exists(FChoose));
     second->menu()->actions().at(2)->trigger();
     ASSERT_EQ(ProjectReportsOfCurrent().size(), 3);
+    EXPECT_EQ(EntriesOf(*ProjectReportsOfCurrent()[2]), EntriesOf(*ProjectReportsOfCurrent()[1]));
+    EXPECT_TRUE(ProjectReportsOfCurrent()[0]->ReportCollection().Count() == 0);
     test::ProcessEventsFor(20);
     ASSERT_EQ(MenuTexts().size(), 6);
     {
