@@ -159,21 +159,6 @@ void TCombinedReportCollection::Exchange(int32_t A, int32_t B)
     std::swap(FItems[size_t(A)], FItems[size_t(B)]);
 }
 
-void TCombinedReportCollection::Move(int32_t From, int32_t To)
-{
-    if (From == To || From < 0 || To < 0 || From >= Count() || To >= Count()) return;
-    std::unique_ptr<TPersistent> item = std::move(FItems[size_t(From)]);
-    FItems.erase(FItems.begin() + From);
-    FItems.insert(FItems.begin() + To, std::move(item));
-}
-
-std::unique_ptr<TPersistent> TCombinedReportCollection::Extract(int32_t Index)
-{
-    std::unique_ptr<TPersistent> item = std::move(FItems.at(size_t(Index)));
-    FItems.erase(FItems.begin() + Index);
-    return item;
-}
-
 // --- the project report ----------------------------------------------------------------------
 
 void TProjectReportData::DeclareProperties(TPropertyDecl<TProjectReportData>& p)

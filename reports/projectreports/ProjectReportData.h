@@ -61,10 +61,6 @@ public:
     TSingleReportItem& GetItems(int32_t Index) { return Items(Index); }
     // Swaps the entries at two positions.
     void Exchange(int32_t A, int32_t B);
-    // Moves the entry at From to position To.
-    void Move(int32_t From, int32_t To);
-    // Removes and answers the entry at Index.
-    std::unique_ptr<TPersistent> Extract(int32_t Index);
 
 protected:
     void AssignTo(TPersistent& Dest) const override;
@@ -90,7 +86,6 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
 
 private:
-    TCombinedReportCollection* ReportCollectionPtr() { return FReportCollection.get(); }
     int32_t FCurrencyIndex = 0;
     std::unique_ptr<TCombinedReportCollection> FReportCollection;
 };
