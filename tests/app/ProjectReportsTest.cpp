@@ -437,6 +437,22 @@ TEST_F(ProjectReports, AnEmptyReportPrintsAPortraitPageUnderItsName)
     EXPECT_LT(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
 
+TEST_F(ProjectReports, WithTwoAlternativesTheTitleNamesTheCurrentOneOnce)
+{
+    TKVMain& alt = Start(1);
+    TProjectReportData* r = AddReport(alt, QStringLiteral("Pack"));
+    ASSERT_NE(r, nullptr);
+    AddEntry(*r, 12000);
+    ASSERT_NE(FForm->CreateAlternative(false, 0), nullptr);
+    ASSERT_EQ(KVMainList().Count(), 2);
+    SetCurrentKVMain(&alt);
+    UpdateTree(alt);
+    OpenReportByID(20095, 0);
+    TKVBaseReportForm* combined = alt.ReportFormByID(20095);
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(combined->ReportTitle(), QStringLiteral("Catalogue of technical assumptions, ") + alt.GetName());
+}
+
 TEST_F(ProjectReports, APositionBeyondTheLastReportTellsWhereToAddOne)
 {
     Start(1);
