@@ -32,6 +32,7 @@
 #include "sites/SitesUnits.h"
 #include "reports/assumptions/ReportsAssumptionsRegister.h"
 #include "reports/economy/ReportsEconomyRegister.h"
+#include "reports/projectreports/CombinedReportForm.h"
 #include "reports/results/ReportsResultsRegister.h"
 #include "results/ResultsRegister.h"
 #include "units/UnitsRegister.h"
@@ -299,6 +300,9 @@ void TStartup::RegisterPrintedReports()
     // The strategy, cash-flow, environment and graphical layout reports.
     RegisterReportsEconomyUnits();
     FUnits.Add(QStringLiteral("EcoPrintedReports"), [] { FinalizeReportsEconomyUnits(); });
+    // The project reports: their data classes and the combined report window.
+    RegisterProjectReportUnits();
+    FUnits.Add(QStringLiteral("CombinedReports"), [] { FinalizeProjectReportUnits(); });
 }
 
 void TStartup::RegisterMainWindowUnits()

@@ -360,7 +360,6 @@ constexpr const char* RunWindows = "the calculation-run windows: calculation log
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
-constexpr const char* PrintedReports = "the printed reports (reports/)";
 constexpr const char* Optimiser = "the capacity optimiser's window (calcrun/ui)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
 constexpr const char* ResultCharts = "the result charts and graphics (results/ui)";
@@ -433,7 +432,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
-        {"ReportWindow.TCombinedReportForm", PrintedReports},
         {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},
         {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},
         {"ReportWindow.TEcoOperationIncomeform", EcoReports},

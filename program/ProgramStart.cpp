@@ -1,6 +1,7 @@
 #include "program/ProgramStart.h"
 
 #include "app/Startup.h"
+#include "reports/projectreports/ui/ProjectReportForms.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
@@ -96,6 +97,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     RegisterEconomyDataForms();
     // The payment editor, the economy node's window and the economy grid.
     RegisterEcoFormsUi();
+    // The project reports' group form and editor.
+    RegisterProjectReportForms();
     // The resource and market editors with their category windows.
     RegisterEditorsUi();
     RegisterStrategyUi();

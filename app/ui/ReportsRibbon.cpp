@@ -5,6 +5,9 @@
 #include "app/ui/MainFormServices.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
 #include "document/NeighbourServices.h"
 #include "platform/rtl/DateUtils.h"
 #include "timeseries/ExtCondCalc.h"
@@ -227,6 +230,136 @@ void TRibbonReportButton::ButtonClick(QAction* Sender)
     if (OnClick) OnClick(FButton->data().toInt(), 0);
 }
 
+// --- the project reports' button ----------------------------------------------------------
+
+void TRibbonProjectReportButton::CreateItems(const TRepFormDataRegisterData& Row)
+{
+    FButton->setEnabled(true);
+    FButton->setVisible(true);
+    if (!ReportFormClassRegistered(Row.FormClassName)) {
+        FButton->setEnabled(false);
+        return;
+    }
+    if (Row.ExpandType != etGetList) return;
+    FreeItems();
+    QMenu* menu = EnsureDropDown();
+    QStringList names;
+    if (Row.ChildRepCb) Row.ChildRepCb(names);
+    using THandler = void (TRibbonProjectReportButton::*)(int32_t);
+    const std::pair<const char*, THandler> entries[] = {{"Open", &TRibbonProjectReportButton::OpenClick},
+                                                        {"Edit", &TRibbonProjectReportButton::EditClick},
+                                                        {"Copy", &TRibbonProjectReportButton::CopyClick},
+                                                        {"Delete", &TRibbonProjectReportButton::DeleteClick},
+                                                        {"Save", &TRibbonProjectReportButton::SaveClick}};
+    for (int32_t i = 0; i < int32_t(names.size()); ++i) {
+        // Opens the project report at its own position (two may share a name).
+        QAction* child = CreateChildButton(names[i], Row.RootBaseID, nullptr);
+        auto* own = new QMenu(names[i], menu);
+        own->setObjectName(FButton->objectName() + QStringLiteral("_Report%1").arg(i));
+        for (const auto& [caption, handler] : entries) {
+            QAction* a = own->addAction(QString::fromLatin1(caption));
+            a->setData(i);
+            QObject::connect(a, &QAction::triggered, a, [this, handler = handler, i] { (this->*handler)(i); });
+        }
+        child->setMenu(own);
+        AddDropDownItem(child);
+    }
+    AddSeparator(QStringLiteral("Options"));
+    auto entry = [&](const QString& Caption, const char* Name, void (TRibbonProjectReportButton::*Click)()) {
+        auto* a = new QAction(Caption, menu);
+        a->setData(0);
+        a->setObjectName(FButton->objectName() + QLatin1String(Name));
+        QObject::connect(a, &QAction::triggered, a, [this, Click] { (this->*Click)(); });
+        AddDropDownItem(a);
+    };
+    entry(QStringLiteral("Add new project report"), "_Add", &TRibbonProjectReportButton::AddClick);
+    entry(QStringLiteral("Load new project report"), "_Load", &TRibbonProjectReportButton::LoadClick);
+}
+
+TKVSubData* TRibbonProjectReportButton::ProjectReportGroupNode()
+{
+    TKVMain* alt = CurrentKVMain();
+    TKVSubData* pid = alt ? alt->SubDataById(100) : nullptr;
+    if (!pid) return nullptr;
+    TKVSubData* group = nullptr;
+    for (int32_t i = 0; i < pid->SubData().Count(); ++i)
+        if (pid->SubData().GetItems(i).FormClassName == QLatin1String("TProjectReportBaseForm"))
+            group = &pid->SubData().GetItems(i);
+    return group;
+}
+
+TKVSubData* TRibbonProjectReportButton::GetProjectReportSubData(int32_t Position)
+{
+    TKVSubData* group = ProjectReportGroupNode();
+    if (!group || Position < 0 || Position >= group->SubData().Count()) return nullptr;
+    return &group->SubData().GetItems(Position);
+}
+
+void TRibbonProjectReportButton::UpdateReportTree()
+{
+    TKVMain* alt = CurrentKVMain();
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (alt && ext) alt->UpdateReportTree(ext->CalcStartTime(), ext->CalcEndTime());
+}
+
+void TRibbonProjectReportButton::OpenClick(int32_t i)
+{
+    if (OnClick) OnClick(FButton->data().toInt(), i);
+}
+
+void TRibbonProjectReportButton::EditClick(int32_t i)
+{
+    TKVMain* alt = CurrentKVMain();
+    if (TKVSubData* node = GetProjectReportSubData(i); node && alt) {
+        if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*alt);
+        StartEdit(node);
+        alt->StartEditInDlg(node);
+    }
+    UpdateReportTree();
+}
+
+namespace {
+// A project-report form of the current alternative pointed at Node.
+TKVBaseForm* FormAt(const char* FormClass, TKVSubData* Node)
+{
+    TKVMain* alt = CurrentKVMain();
+    if (!alt || !Node) return nullptr;
+    TKVBaseForm* f = GetOrCreateDataForm(*alt, QLatin1String(FormClass));
+    if (f) f->SetKVSubData(Node);
+    return f;
+}
+}  // namespace
+
+void TRibbonProjectReportButton::CopyClick(int32_t i)
+{
+    if (TKVBaseForm* f = FormAt("TProjectReportForm", GetProjectReportSubData(i))) f->CopyData();
+    UpdateReportTree();
+}
+
+void TRibbonProjectReportButton::DeleteClick(int32_t i)
+{
+    if (TKVBaseForm* f = FormAt("TProjectReportForm", GetProjectReportSubData(i))) f->DeleteItemClick();
+    UpdateReportTree();
+}
+
+void TRibbonProjectReportButton::SaveClick(int32_t i)
+{
+    if (TKVBaseForm* f = FormAt("TProjectReportForm", GetProjectReportSubData(i))) f->SaveItemClick();
+}
+
+void TRibbonProjectReportButton::AddClick()
+{
+    // Only the new report's own edit dialog shows.
+    if (TKVBaseForm* f = FormAt("TProjectReportBaseForm", ProjectReportGroupNode())) f->AddItemClick();
+    UpdateReportTree();
+}
+
+void TRibbonProjectReportButton::LoadClick()
+{
+    if (TKVBaseForm* f = FormAt("TProjectReportBaseForm", ProjectReportGroupNode())) f->LoadItemClick();
+    UpdateReportTree();
+}
+
 // --- the ribbon ---------------------------------------------------------------------------
 
 TReportsRibbon::TReportsRibbon(TKXMainForm& Form, TKXRibbon& Ribbon)
@@ -257,7 +390,10 @@ bool TReportsRibbon::Bind(QAction* Button, int32_t ReportID, bool OverrideCaptio
     if (b) {
         b->Create(index, false);
     } else {
-        FButtons.push_back(std::make_unique<TRibbonReportButton>(Button, &FRibbon, FToggleGroup));
+        if (ProjectReports)
+            FButtons.push_back(std::make_unique<TRibbonProjectReportButton>(Button, &FRibbon, FToggleGroup));
+        else
+            FButtons.push_back(std::make_unique<TRibbonReportButton>(Button, &FRibbon, FToggleGroup));
         b = FButtons.back().get();
         b->Create(index, OverrideCaption && !ProjectReports);
     }

@@ -27,6 +27,7 @@ namespace kx {
 
 class TKXRibbon;
 class TKXMainForm;
+class TKVSubData;
 
 class TRibbonReportButton {
 public:
@@ -73,6 +74,31 @@ protected:
     QActionGroup* FToggleGroup;
     TRepFormDataRegisterData FRow;
     int32_t FReportIndex = -1;
+};
+
+// The project reports' button: one drop-down entry per project report of the current
+// alternative, each with its own menu (open, edit, copy, delete, save), then "Options"
+// with the entries that add a new project report or load one from a file.
+class TRibbonProjectReportButton : public TRibbonReportButton {
+public:
+    using TRibbonReportButton::TRibbonReportButton;
+    void CreateItems(const TRepFormDataRegisterData& Row) override;
+
+    // i: the position of the project report in the group.
+    void OpenClick(int32_t i);
+    void EditClick(int32_t i);
+    void CopyClick(int32_t i);
+    void DeleteClick(int32_t i);
+    void SaveClick(int32_t i);
+    void AddClick();
+    void LoadClick();
+    // The data-tree node of the project report at that position; null when none.
+    static TKVSubData* GetProjectReportSubData(int32_t Position);
+    // The node of the project-report group; null when the project has none.
+    static TKVSubData* ProjectReportGroupNode();
+
+private:
+    void UpdateReportTree();
 };
 
 class TReportsRibbon : public QObject {

@@ -606,6 +606,7 @@ TKVSubData* TKVBaseForm::Load(const QString& SpecFilter, const QString& Ext, con
     list.StopEditFormsAll();
     QString file;
     if (!AskOpen(SpecFilter, Ext, dir, file)) return nullptr;
+    if (!AcceptLoadFile(file)) return nullptr;
     SetData();
     TKVMain* alt = Alternative();
     TKVSubData* node = alt ? alt->LoadData(aSubData ? aSubData : FKVSubData, file, NewLevel, NewData, DataClassName,

@@ -208,6 +208,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
     // Set by the base SetData: nothing is to be written (no GetData before, or no item).
     bool _Exit = false;
+    // Whether the chosen single-item file may be loaded here; a form that refuses tells
+    // the user why.
+    virtual bool AcceptLoadFile(const QString& /*File*/) { return true; }
 
 private:
     void BuildMenu();

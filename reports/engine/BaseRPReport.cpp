@@ -320,6 +320,12 @@ void FreeBaseRPReportList()
 
 // --- the run ----------------------------------------------------------------------------------------
 
+namespace {
+TBaseRPReport* GRunningReport = nullptr;
+}  // namespace
+
+TBaseRPReport* RunningPrintedReport() { return GRunningReport; }
+
 void RunPrintedReport(const QString& Title, TReportRowPrintEvent RowPrint, TOrientation Orientation,
                       TKVBaseReportForm* RepForm, bool DirectPreview)
 {
@@ -367,6 +373,9 @@ void RunPrintedReport(const QString& Title, TReportRowPrintEvent RowPrint, TOrie
         if (!modal && (sys.Cancelled() || !sys.Generated() || sys.DefaultDest != rdPreview))
             BaseRPReportList().DeleteBasedOnReportSystem(sys.Id());
     });
+    TBaseRPReport* outer = GRunningReport;
+    GRunningReport = rep;
+    TFinally running([outer] { GRunningReport = outer; });
     sys.Execute();
 }
 

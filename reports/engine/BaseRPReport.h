@@ -97,6 +97,9 @@ void FreeBaseRPReportList();
 void RunPrintedReport(const QString& Title, TReportRowPrintEvent RowPrint, TOrientation Orientation,
                       TKVBaseReportForm* RepForm, bool DirectPreview);
 
+// The report object whose run is printing now (main thread); null outside a run.
+TBaseRPReport* RunningPrintedReport();
+
 // A 600 x 600 picture of the logo file: fitted into the square (keeping its aspect)
 // when Stretch is set or it is larger, else at its size; placed by HorzAl (0 left,
 // 1 centre, 2 right) and VertAl (0 top, 1 centre, 2 bottom). A null image when the
