@@ -4,6 +4,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
+#include "calcrun/KXCalculationLogReportFrm.h"
 #include "diagram/DiagramRegister.h"
 #include "diagram/KXSkinController.h"
 #include "diagram/ui/DiagramUi.h"
@@ -60,6 +61,11 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The ribbon's "Charts": the production charts of every alternative (the ribbon's
     // handler makes the alternative current again that was current before).
     MainFormServices().ShowProductionCharts = [](TKXMainForm& Form) { ShowProductionCharts(&Form); };
+    // The main window's "Calculation Log": the current alternative's last log, printed at once.
+    MainFormServices().ShowCalculationLog = [](TKXMainForm&, const QStringList& General, const QStringList& Milp,
+                                               const QStringList& Warnings) {
+        ShowCalculationLogReport(General, Milp, Warnings);
+    };
     // The data-entry windows: the base forms' hooks, then the forms of the items.
     RegisterDocumentUi();
     BaseFormHooks().SiteNames = [] {
