@@ -3,6 +3,7 @@
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
 #include "app/ui/MainFormServices.h"
+#include "bridge/EngDataCalcContext.h"
 #include "document/FormDataRegister.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
@@ -223,6 +224,7 @@ void CensusOfCalculation(THookCensus& C)
 
 void CensusOfWindows(THookCensus& C)
 {
+    AddSlot(C, "EngDebugFormFactory", bool(EngDebugFormFactory()));
     KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, StartUpdateCheck,
                     SilentUpdateRun, AutomaticUpdateCheck, LoadSkin, AssignRibbonControls, RefreshRibbonFields,
                     ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,

@@ -5,6 +5,7 @@
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
 #include "calcrun/KXCalculationLogReportFrm.h"
+#include "calcrun/ui/EngDebugForm.h"
 #include "diagram/DiagramRegister.h"
 #include "diagram/KXSkinController.h"
 #include "diagram/ui/DiagramUi.h"
@@ -61,6 +62,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The ribbon's "Charts": the production charts of every alternative (the ribbon's
     // handler makes the alternative current again that was current before).
     MainFormServices().ShowProductionCharts = [](TKXMainForm& Form) { ShowProductionCharts(&Form); };
+    // The engine's debug window of every calculation period on the main thread.
+    RegisterCalcRunUi();
+    Startup.UnitList().Add(QStringLiteral("CalcRunUi"), [] { UnregisterCalcRunUi(); });
     // The main window's "Calculation Log": the current alternative's last log, printed at once.
     MainFormServices().ShowCalculationLog = [](TKXMainForm&, const QStringList& General, const QStringList& Milp,
                                                const QStringList& Warnings) {
