@@ -163,10 +163,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
                                                        FormatDateTime(QStringLiteral("mm/yyyy"), AStartDt)));
     // Progress and the stop request reach the engine also in a run in turn.
     if (Ctx.FCalc)
-        Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) {
-            EngineDataUpdated(Level);
-            if (FContext->fDebugForm) FContext->fDebugForm->DataUpdated(Level);
-        });
+        Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) { EngineDataUpdated(Level); });
 }
 
 TEngDebugFormFactory& EngDebugFormFactory()
@@ -311,8 +308,9 @@ void TeEngDataCalc::EngineDataUpdated(int32_t Level)
     const int32_t Items = C->GetNumberOfItemsOnStartupList();
     if (Level == 0 && Items >= 1) Percent = Round(100.0 / double(Items) * double(C->IndexOfLastStart()));
     C->SetStopCalculation(Ctx.StopRequested());
-    if (Percent == Ctx.Prog.Get()) return;
-    SetChainProgress(Ctx, Percent);
+    if (Percent != Ctx.Prog.Get()) SetChainProgress(Ctx, Percent);
+    // The debug window of a period on the main thread: its progress, its abort, its steps.
+    if (Ctx.fDebugForm) Ctx.fDebugForm->DataUpdated(Level);
 }
 
 }  // namespace kx
