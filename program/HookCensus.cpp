@@ -354,7 +354,6 @@ constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
 constexpr const char* ShellWindows = "the options window, about box, quick guide and palette editor (app/ui)";
-constexpr const char* RunWindows = "the calculation-run windows: engineering mode (calcrun/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
@@ -431,7 +430,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowPaletteEditor", ShellWindows},
         {"MainFormServices.ShowCapacityOptimiser", Optimiser},
         {"MainFormServices.RunTradingStepping", Trading},
-        {"MainFormServices.ShowEngineeringMode", RunWindows},
         {"MainFormServices.RunXMLCommandFile", Interchange},
         {"MainFormServices.FinishVersionConversion", Interchange},
         {"MainFormServices.ShowDataToJsonConversion", Interchange},
