@@ -8,6 +8,7 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -460,7 +461,11 @@ std::unique_ptr<TeEngDebugForm> CreateEngineDebugForm(TeEngCalculation& Calc, bo
 
 void RegisterCalcRunUi()
 {
-    EngDebugFormFactory() = [](TeEngCalculation& Calc, bool UseMilp) { return CreateEngineDebugForm(Calc, UseMilp); };
+    // Windows live on the main thread only; a run in turn on another thread gets none.
+    EngDebugFormFactory() = [](TeEngCalculation& Calc, bool UseMilp) -> std::unique_ptr<TeEngDebugForm> {
+        if (!qApp || QThread::currentThread() != qApp->thread()) return nullptr;
+        return CreateEngineDebugForm(Calc, UseMilp);
+    };
 }
 
 void UnregisterCalcRunUi() { EngDebugFormFactory() = {}; }
