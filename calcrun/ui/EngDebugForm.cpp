@@ -33,6 +33,16 @@ namespace {
 
 QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 
+// A cell that shows its number formatted and sorts by the number, not by the text.
+class TNumberItem : public QTableWidgetItem {
+public:
+    TNumberItem(const QString& Text, double Value) : QTableWidgetItem(Text) { setData(Qt::UserRole, Value); }
+    bool operator<(const QTableWidgetItem& Other) const override
+    {
+        return data(Qt::UserRole).toDouble() < Other.data(Qt::UserRole).toDouble();
+    }
+};
+
 // The commands that would start a calculation while one is held at a step.
 const char* const CalculationCommands[] = {"acCalculate", "bbtnCalculate", "bbtnCalculateAll", "bbtCalculateAll",
                                            "acCalculateAll", "bbtnOptimize"};
@@ -167,11 +177,7 @@ void TeEngPriorityListForm::UpdateGridview()
     for (int32_t i = 0; i < list.Count(); ++i) {
         const TSortInfo* it = list.Items(i);
         TeEngEnergyConversionUnit* ecu = it->SECU();
-        auto number = [](double v) {
-            auto* item = new QTableWidgetItem(FormatFloat(QStringLiteral("0;-0"), v));
-            item->setData(Qt::UserRole, v);
-            return item;
-        };
+        auto number = [](double v) { return new TNumberItem(FormatFloat(QStringLiteral("0;-0"), v), v); };
         tvPriorityList->setItem(i, 0, number(double(int64_t(it->SPrio()))));
         tvPriorityList->setItem(i, 1, new QTableWidgetItem(ecu ? ecu->Name() : QString()));
         tvPriorityList->setItem(i, 2, number(it->SNdx()));
@@ -196,7 +202,7 @@ void TeEngPriorityListForm::UpdateGridview()
         }
     }
     tvPriorityList->setUpdatesEnabled(true);
-    // Priority, then index, ascending: sort by the second key first, the sort is stable.
+    // Priority, then index, ascending: the table's sort is stable, so the second key first.
     tvPriorityList->sortItems(2, Qt::AscendingOrder);
     tvPriorityList->sortItems(0, Qt::AscendingOrder);
     tvPriorityList->resizeColumnsToContents();

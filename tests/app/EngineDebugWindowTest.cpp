@@ -17,6 +17,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableWidget>
 
 namespace kx {
 namespace {
@@ -104,7 +105,7 @@ protected:
     static TeEngDebugWindow* DebugWindow()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<TeEngDebugWindow*>(w); d && !d->isHidden()) return d;
+            if (auto* d = qobject_cast<TeEngDebugWindow*>(w)) return d;
         return nullptr;
     }
 };
@@ -120,11 +121,13 @@ TEST_F(EngineDebugRun, InDebugModeEachStepWaitsForAClickWithTheCalculateCommandO
     int windows = 0;
     bool calculateOffWhileWaiting = true;
     QString log;
+    int listRows = 0;
+    bool listSorted = true;
     TeEngDebugWindow* seen = nullptr;
     QTimer stepper;
     QObject::connect(&stepper, &QTimer::timeout, [&] {
         TeEngDebugWindow* d = DebugWindow();
-        if (!d) return;
+        if (!d || d->isHidden()) return;
         if (d != seen) {
             seen = d;
             ++windows;
@@ -134,11 +137,20 @@ TEST_F(EngineDebugRun, InDebugModeEachStepWaitsForAClickWithTheCalculateCommandO
         if (d->Waiting() && d->stepButton->isEnabled()) {
             calculateOffWhileWaiting = calculateOffWhileWaiting && !calculate->isEnabled();
             ++steps;
+            // The priority list of the engine's sorted items, refreshed at every notice.
+            if (d->FPriorityList.empty()) d->listButton->click();
+            const TeEngPriorityListForm* list = d->FPriorityList.front();
+            listRows = std::max(listRows, list->tvPriorityList->rowCount());
+            EXPECT_EQ(list->StringGrid1->rowCount(), list->tvPriorityList->rowCount() + 1);
+            for (int r = 1; r < list->tvPriorityList->rowCount(); ++r)
+                listSorted = listSorted && list->tvPriorityList->item(r - 1, 0)->data(Qt::UserRole).toDouble() <=
+                                               list->tvPriorityList->item(r, 0)->data(Qt::UserRole).toDouble();
             // A few steps and a commit show the wait and the log; the rest of the year
             // runs on without either.
             if (steps >= 3 && log.contains(QStringLiteral("Comitted "))) {
                 d->waitForStepCheckBox->setChecked(false);
-                d->logLevelSpinEdit->setValue(0);
+                // Hidden, the window stops refreshing its priority list at every notice.
+                d->hide();
             }
             d->stepButton->click();
         }
@@ -155,6 +167,10 @@ TEST_F(EngineDebugRun, InDebugModeEachStepWaitsForAClickWithTheCalculateCommandO
     EXPECT_TRUE(calculate->isEnabled());
     EXPECT_TRUE(log.contains(QStringLiteral("Comitted "))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Try to start:")));
+    EXPECT_GT(listRows, 0);
+    EXPECT_TRUE(listSorted);
+    // The window closed its priority list with itself.
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TeEngPriorityListForm*>(w), nullptr);
     // The bridge freed the window with the period.
     EXPECT_EQ(DebugWindow(), nullptr);
 }
@@ -168,7 +184,9 @@ TEST_F(EngineDebugRun, WithDebugModeOffTheWindowStaysHiddenAndStillMovesTheProgr
     GetStatusMsg()->progressBar().addBar(&bar);
     bool shown = false;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || DebugWindow() != nullptr; });
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (TeEngDebugWindow* d = DebugWindow()) shown = shown || d->isVisible();
+    });
     watch.start(5);
     {
         test::TNoModalGuard noWindow;
