@@ -162,7 +162,14 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
         Src.ShowCalcStatus(QStringLiteral("%1 %2").arg(QStringLiteral("Calculating"),
                                                        FormatDateTime(QStringLiteral("mm/yyyy"), AStartDt)));
     // Progress and the stop request reach the engine also in a run in turn.
-    if (Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) { EngineDataUpdated(Level); });
+    if (Ctx.FCalc)
+        Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) { EngineDataUpdated(Level); });
+}
+
+TEngDebugFormFactory& EngDebugFormFactory()
+{
+    static TEngDebugFormFactory Factory;
+    return Factory;
 }
 
 TeEngDataCalc::TMilpOutcome TeEngDataCalc::RunMilpSolver()
@@ -183,6 +190,24 @@ TCalculationStatus TeEngDataCalc::Solve()
 {
     TeEngDataCalcContext& Ctx = *FContext;
     TCalculationStatus Status = TCalculationStatus::csOK;
+    // A period on the main thread gets the engine's debug window for its solve; it is
+    // closed and freed when the solve ends, also by an error.
+    std::unique_ptr<TeEngDebugForm> DebugForm;
+    if (Ctx.FCalc && !Ctx.Threaded && EngDebugFormFactory()) {
+        DebugForm = EngDebugFormFactory()(*Ctx.FCalc, FFlags.UseMilpSolver);
+        if (DebugForm) DebugForm->SetProgressActive(!FFlags.MarketModuleSelected);
+    }
+    struct TDebugFormEnd {
+        TeEngDataCalcContext& Ctx;
+        std::unique_ptr<TeEngDebugForm>& Form;
+        ~TDebugFormEnd()
+        {
+            Ctx.fDebugForm = nullptr;
+            if (Form) Form->CloseWindow();
+            Form.reset();
+        }
+    } debugFormEnd{Ctx, DebugForm};
+    Ctx.fDebugForm = DebugForm.get();
     if (!Ctx.FCalc) {
         // Nothing was built (the market module's model is gone): nothing to solve.
         Status = Ctx.StopRequested() ? TCalculationStatus::csStopped : TCalculationStatus::csFailed;
@@ -283,8 +308,9 @@ void TeEngDataCalc::EngineDataUpdated(int32_t Level)
     const int32_t Items = C->GetNumberOfItemsOnStartupList();
     if (Level == 0 && Items >= 1) Percent = Round(100.0 / double(Items) * double(C->IndexOfLastStart()));
     C->SetStopCalculation(Ctx.StopRequested());
-    if (Percent == Ctx.Prog.Get()) return;
-    SetChainProgress(Ctx, Percent);
+    if (Percent != Ctx.Prog.Get()) SetChainProgress(Ctx, Percent);
+    // The debug window of a period on the main thread: its progress, its abort, its steps.
+    if (Ctx.fDebugForm) Ctx.fDebugForm->DataUpdated(Level);
 }
 
 }  // namespace kx

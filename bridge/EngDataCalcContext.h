@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -107,8 +108,18 @@ public:
 class TeEngDebugForm {
 public:
     virtual ~TeEngDebugForm() = default;
+    // Whether the window moves the status window's progress bar (not in the market module).
     virtual void SetProgressActive(bool Value) = 0;
+    // A notice of the engine or the MILP driver (0: a major one, at which the window
+    // refreshes and may wait for a step; above 0: minor ones, the abort is only checked).
+    virtual void DataUpdated(int32_t Level) = 0;
+    // The period's engine work is done: the window lets go of the engine.
+    virtual void CloseWindow() = 0;
 };
+// Makes the debug window of an unthreaded period's engine; empty in headless runs, which
+// then have none.
+using TEngDebugFormFactory = std::function<std::unique_ptr<TeEngDebugForm>(TeEngCalculation& Calc, bool UseMilp)>;
+TEngDebugFormFactory& EngDebugFormFactory();
 
 using TFormulaObject = std::unique_ptr<TKXArtExpression>;
 using TFormulaObjects = std::vector<TFormulaObject>;

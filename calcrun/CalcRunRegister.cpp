@@ -1,6 +1,7 @@
 #include "calcrun/CalcRunRegister.h"
 
 #include "calcrun/CalcSummary.h"
+#include "calcrun/KXCalculationLogReportFrm.h"
 #include "calcrun/RunTimingLoggers.h"
 #include "economy/EconomyServices.h"
 #include "sites/SitesServices.h"
@@ -11,6 +12,7 @@ namespace kx {
 void RegisterCalcRunUnits()
 {
     RegisterTimingLogs();
+    RegisterCalculationLogReport();
     // What the sites, the units, the series and the payments note while they calculate
     // goes to the calculation log of the run (outside a run: the event log).
     SitesServices().CalcLogWarning = [](const QString& Warning, bool Once) { AddCalculationNote(Warning, Once); };
@@ -23,6 +25,7 @@ void FinalizeCalcRunUnits()
     SitesServices().CalcLogWarning = {};
     ExtCondServices().CalculationWarning = {};
     EconomyServices().CalculationMessage = {};
+    UnregisterCalculationLogReport();
     FinalizeTimingLogs();
 }
 

@@ -3,6 +3,7 @@
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
 #include "app/ui/MainFormServices.h"
+#include "bridge/EngDataCalcContext.h"
 #include "document/FormDataRegister.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
@@ -225,6 +226,7 @@ void CensusOfCalculation(THookCensus& C)
 
 void CensusOfWindows(THookCensus& C)
 {
+    AddSlot(C, "EngDebugFormFactory", bool(EngDebugFormFactory()));
     KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, StartUpdateCheck,
                     SilentUpdateRun, AutomaticUpdateCheck, LoadSkin, AssignRibbonControls, RefreshRibbonFields,
                     ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,
@@ -356,7 +358,6 @@ constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
 constexpr const char* ShellWindows = "the options window, about box, quick guide and palette editor (app/ui)";
-constexpr const char* RunWindows = "the calculation-run windows: calculation log, engineering mode (calcrun/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
@@ -413,8 +414,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowPaletteEditor", ShellWindows},
         {"MainFormServices.ShowCapacityOptimiser", Optimiser},
         {"MainFormServices.RunTradingStepping", Trading},
-        {"MainFormServices.ShowCalculationLog", RunWindows},
-        {"MainFormServices.ShowEngineeringMode", RunWindows},
         {"MainFormServices.RunXMLCommandFile", Interchange},
         {"MainFormServices.ShowDataToJsonConversion", Interchange},
         {"MainFormServices.SendMail", Interchange},
@@ -441,7 +440,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TecoBalanceSheetAnnual", EcoReports},
         {"ReportWindow.TecoBalanceSheetSummaryfrm", EcoReports},
         {"ReportWindow.TecoAssumptionsfrm", EcoReports},
-        {"ReportWindow.TKXCalculationReportForm", RunWindows},
         {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
         {"ReportWindow.TMainResultCompareForm", Compare},

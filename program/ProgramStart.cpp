@@ -5,6 +5,9 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
+#include "calcrun/KXCalculationLogReportFrm.h"
+#include "calcrun/ui/EngDebugForm.h"
+#include "calcrun/ui/EngineeringModeFrm.h"
 #include "diagram/DiagramRegister.h"
 #include "diagram/GraphicalController.h"
 #include "diagram/KXSkinController.h"
@@ -80,6 +83,25 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(nullptr, true);
     };
     MainFormServices().ShowProductionCharts = [](TKXMainForm& Form) { ShowProductionCharts(&Form); };
+    // The engine's debug window of every calculation period on the main thread.
+    RegisterCalcRunUi();
+    Startup.UnitList().Add(QStringLiteral("CalcRunUi"), [] {
+        UnregisterCalcRunUi();
+        FreeEngineeringModeForm();
+    });
+    // Ctrl+Alt+F8, in the main window and in the engine's debug window.
+    auto showEngineeringMode = [] {
+        TEngineeringModeForm* f = GetEngineeringModeForm();
+        f->show();
+        f->raise();
+    };
+    MainFormServices().ShowEngineeringMode = [showEngineeringMode](TKXMainForm&) { showEngineeringMode(); };
+    EngDebugHooks().ShowEngineeringMode = showEngineeringMode;
+    // The main window's "Calculation Log": the current alternative's last log, printed at once.
+    MainFormServices().ShowCalculationLog = [](TKXMainForm&, const QStringList& General, const QStringList& Milp,
+                                               const QStringList& Warnings) {
+        ShowCalculationLogReport(General, Milp, Warnings);
+    };
     // The data-entry windows: the base forms' hooks, then the forms of the items.
     RegisterDocumentUi();
     BaseFormHooks().SiteNames = [] {
