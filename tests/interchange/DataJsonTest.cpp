@@ -168,6 +168,11 @@ TEST_F(DataJson, AnItemInTheGenericFormHasItsKeysInOrderAndReadsBack)
     item.SetColor(0x0000FF);  // pure red
     const QString file = Save(item, "boiler");
     EXPECT_TRUE(file.endsWith(".KXJSON"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("\xEF\xBB\xBF{"));
+    }
     EXPECT_EQ(Python(file, "list(d.keys())"), "['SaveVersion', 'Name', 'Hex color', 'Comment']");
     EXPECT_EQ(Jq(file, R"(.["Hex color"] + "|" + .Name + "|" + .Comment)"), "FF0000|Boiler 1|");
     EXPECT_EQ(Jq(file, ".SaveVersion"), RunningJsonVersion());
