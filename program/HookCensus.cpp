@@ -248,7 +248,8 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
-                    DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, ShowTimeSeriesGraph,
+                    DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, SaveDataAsJsonText,
+                    ShowTimeSeriesGraph,
                     ReleaseNodeGraphs, ReleaseItemGraphs, ShowTimeSeriesOverview)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts, BuildAddUnitMenu,
                     UnitTypeToFormClassName, SetupNewProductionUnit)
@@ -421,7 +422,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
-        {"ExtCondFormHooks.CreateJsonForData", Interchange},
         {"MainFormServices.ShowDraftComparison", Compare},
         // the category grids
         {"OverviewGrid.TKXDataOverviewSitesForm", Grids},

@@ -26,6 +26,7 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "foundation/ui/FoundationUi.h"
 #include "formula/ui/ChartUtils.h"
+#include "interchange/TimeSeriesJson.h"
 #include "interchange/VersionConversion.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
@@ -129,6 +130,14 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         ExtCondFormHooks() = {};
         OverviewDialogHooks() = {};
     });
+    // The older JSON form of series and functions ("Save as backwards compatible JSON").
+    ExtCondFormHooks().CreateJsonForData = [](TKVBaseData* Item, QString& Json) {
+        return TKXDataJsonConverter().CreateJsonForData(Item, Json);
+    };
+    // The JSON form of items ("Save as JSON").
+    BaseFormHooks().SaveDataAsJsonText = [](TKVBaseData* Item, QString& Json) {
+        return Item ? SaveDataAsJsonText(*Item, Json) : QString();
+    };
     // The index window's changes reach the economy ribbon of the main window.
     ExtCondFormHooks().RefreshEconomyRibbon = [] {
         if (!MainFormServices().RefreshRibbonTab) return;

@@ -6,6 +6,8 @@
 
 #include "engine/EngCalculation.h"
 
+#include "foundation/KXJson.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -69,36 +71,6 @@ private:
 
 // --- the request and result documents of the whole engine model -------------------------
 
-// Indented JSON text whose members keep the order in which they are written (a peer
-// may read them in that order). Numbers: '.' and up to 15 significant digits; a value
-// that is no number or infinite becomes the text "NaN", "Infinity" or "-Infinity".
-class TKxJsonTextWriter {
-public:
-    // Names the next value of the open object.
-    void Key(const QString& Name);
-    void StartObject();
-    void EndObject();
-    void StartArray();
-    void EndArray();
-    void String(const QString& Value);
-    void Number(double Value);
-    void Integer(int64_t Value);
-    void Boolean(bool Value);
-    const QByteArray& Text() const noexcept { return FText; }
-    void Clear();
-
-    static QByteArray FormatNumber(double Value);
-
-private:
-    void BeginValue();
-    void Indent();
-    static void AppendQuoted(QByteArray& Out, const QString& Value);
-
-    QByteArray FText;
-    std::vector<bool> FHasElements;  // per open container
-    QString FKey;
-    bool FHasKey = false;
-};
 
 class TKxSolverCalcExternalJsonBaseWriter {
 public:

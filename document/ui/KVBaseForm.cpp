@@ -14,6 +14,7 @@
 #include "platform/stream/Streams.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
@@ -205,11 +206,7 @@ void TKVBaseForm::BuildMenu()
     add("DeleteItem", "Delete", true, [this] { DeleteItemClick(); });
     add("LoadItem", "Load %s", true, [this] { LoadItemClick(); });
     add("SaveItem", "Save", true, [this] { SaveItemClick(); });
-    add("meSaveAsJson", "Save as JSON", false, [] {
-        // The JSON form of items comes with the data interchange.
-        GetQelDialogs()->ShowMessage(QStringLiteral("Saving as JSON has not yet been implemented for this data type."),
-                                     QString(), false);
-    });
+    add("meSaveAsJson", "Save as JSON", false, [this] { SaveAsJsonClick(); });
     add("ResetUniqueID", "ResetUniqueID", false, [this] {
         if (FKVSubData) FKVSubData->ResetUniqueID();
     });
@@ -756,5 +753,30 @@ TKVBaseForm* CreateDataForm(const QString& FormClassName)
 bool HasDataFormClass(const QString& FormClassName) { return Factories().count(FormClassName) > 0; }
 
 void ClearDataFormClasses() { Factories().clear(); }
+
+void TKVBaseForm::SaveAsJsonClick()
+{
+    TKVBaseData* item = FKVSubData ? FKVSubData->BaseData() : nullptr;
+    QString json, ext, file;
+    try {
+        if (item && BaseFormHooks().SaveDataAsJsonText) ext = BaseFormHooks().SaveDataAsJsonText(item, json);
+    } catch (const std::exception& e) {
+        // An unfinished text is never saved.
+        GetQelDialogs()->ShowMessage(QString::fromUtf8(e.what()), QString(), false);
+        return;
+    }
+    if (ext.isEmpty()) {
+        GetQelDialogs()->ShowMessage(QStringLiteral("Saving as JSON has not yet been implemented for this data type."),
+                                     QString(), false);
+        return;
+    }
+    if (!BaseFormHooks().SaveFileName ||
+        !BaseFormHooks().SaveFileName(QStringLiteral("%1|*.%1|").arg(ext), ext, QString(), file))
+        return;
+    // UTF-8 with a byte-order mark, as every reader of these files expects.
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write("\xEF\xBB\xBF") < 0 || f.write(json.toUtf8()) < 0 || !f.commit())
+        ReportEventMessage(QStringLiteral("Cannot write %1").arg(file), etError);
+}
 
 }  // namespace kx

@@ -55,6 +55,9 @@ struct TBaseFormHooks {
     // The file dialogs of the single-item files: true with the file chosen.
     std::function<bool(const QString& Filter, const QString& Ext, const QString& InitialDir, QString& File)> OpenFileName;
     std::function<bool(const QString& Filter, const QString& Ext, const QString& InitialDir, QString& File)> SaveFileName;
+    // The JSON text of an item and its file extension (empty: the item has no JSON
+    // form); raises when the text cannot be written completely.
+    std::function<QString(TKVBaseData* Item, QString& Json)> SaveDataAsJsonText;
     // The graph window of an item (Item) or of a named list (List, handed over), over
     // StartTime .. EndTime (both 0: the calculation period), as lines or duration curves,
     // with the input series (IsInputTS) or the results.
@@ -119,6 +122,8 @@ public:
     bool FNewLevel = false;
     QString JsonFileExt() const { return FJsonFileExt; }
     void SetJsonFileExt(const QString& Value) { FJsonFileExt = Value; }
+    // "Save as JSON": the item's JSON text into a file the user names.
+    void SaveAsJsonClick();
     bool ShowInSplash = true;
     bool ShowAsGraphicsEnabled = false, ShowAsDurationCurveEnabled = false, ShowAsCarpetsEnabled = false,
          ShowFunctionListEnabled = false, ExportTSToClipboardEnabled = false;

@@ -757,8 +757,9 @@ void TTSfunctionsfrm::meBackwardJSONClick()
     if (!BaseFormHooks().SaveFileName ||
         !BaseFormHooks().SaveFileName(QStringLiteral("JSON|*.json|"), QStringLiteral("json"), QString(), file))
         return;
+    // UTF-8 with a byte-order mark, as the readers of these files expect.
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(json.toUtf8()) < 0)
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("\xEF\xBB\xBF") < 0 || f.write(json.toUtf8()) < 0)
         ReportEventMessage(QStringLiteral("Cannot write %1").arg(file), etError);
 }
 

@@ -1,0 +1,73 @@
+// The JSON form of time series and time-series functions (".kxwj"), and the older form
+// without "SaveVersion" that earlier versions wrote and still read.
+#pragma once
+
+#include "interchange/DataJson.h"
+
+namespace kx {
+
+class TExtCondWeather;
+
+// Common base of the two forms: name, colour, comment, "Type", symbol, unit, location.
+class TSerializedOnlineTS : public TSerializableData {
+public:
+    TSerializedOnlineTS();
+    const TClassInfo& DataClass() const override;
+    QString FileExtension() const override { return QStringLiteral("kxwj"); }
+    std::unique_ptr<TDataSerializer> MakeSerializer() const override;
+    // The kind this class writes ("Type"), whatever the item's own field says.
+    virtual int32_t WrittenType() const = 0;
+    void AfterReadFromData() override;
+
+protected:
+    // Makes the new item below Node of the current alternative.
+    TExtCondWeather* NewItem(bool Function);
+};
+
+class TSerializedTimeseries : public TSerializedOnlineTS {
+public:
+    TSerializedTimeseries();
+    bool IsDataFitting(const TPersistent& Data) const override;
+    TPersistent* CreateData() override;
+    int32_t WrittenType() const override { return 0; }
+};
+
+class TSerializedTimeseriesFunc : public TSerializedOnlineTS {
+public:
+    TSerializedTimeseriesFunc();
+    bool IsDataFitting(const TPersistent& Data) const override;
+    TPersistent* CreateData() override;
+    int32_t WrittenType() const override { return 1; }
+};
+
+class TTSDataSerializer : public TDataSerializer {
+public:
+    std::unique_ptr<TSerializableItem> JsonToSerialItem(const QString& Text,
+                                                        std::unique_ptr<TSerializableItem> Item) override;
+
+protected:
+    void AfterDataLoaded(TKVBaseData& Data, uint32_t OldUniqueID) override;
+};
+
+// The class of a ".kxwj" text: "Type" not 0 is a function. Raises on a damaged text.
+std::unique_ptr<TSerializableItem> TimeseriesClassFromContent(const QString& Text);
+// The time-series form of Data, or nullptr when Data is no time series.
+std::unique_ptr<TSerializableItem> TimeSeriesSerialItemForData(const TPersistent& Data);
+// The external-conditions item as a whole: it has no JSON form.
+bool IsExtCondItem(const TPersistent& Data);
+
+// The older form (no "SaveVersion", flags as true/false, tables keyed by value).
+class TKXDataJsonConverter {
+public:
+    // The older text of a series or function item; false (Text empty) for other items.
+    bool CreateJsonForData(const TKVBaseData* Item, QString& Text);
+    // Reads an older text into Item (a detached or placed series item).
+    void ReadTimeseriesJson(TExtCondWeather& Item, const TKxJsonValue& Root);
+
+private:
+    QByteArray TimeseriesToJson(const TExtCondWeather& W);
+    QByteArray FunctionToJson(const TExtCondWeather& W);
+    void ReadFunctionJson(TExtCondWeather& Item, const TKxJsonValue& Root);
+};
+
+}  // namespace kx

@@ -1,0 +1,442 @@
+// JSON files of data items and time series in the started program: the ordered JSON
+// core, the written texts as outside tools read them, round trips through a file, the
+// older form, the alternatives, and damaged files that must leave the project as it was.
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "examples/PlantBuilding.h"
+#include "foundation/KXJson.h"
+#include "interchange/DataJson.h"
+#include "interchange/TimeSeriesJson.h"
+#include "app/ui/KXRibbon.h"
+#include "platform/rtl/DateUtils.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondWeather.h"
+#include "timeseries/ui/TimeSeriesUi.h"
+#include "tests/app/MainWindowFilesFixture.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+
+#include <cmath>
+#include <limits>
+
+namespace kx {
+namespace {
+
+// --- the ordered core -----------------------------------------------------------------------
+
+TEST(OrderedJson, KeepsMemberOrderAndDuplicatesAndReadsBareNonFiniteNumbers)
+{
+    const TKxJsonValue v = TKxJsonValue::Parse(R"({"10": 1, "2": 2, "2": 3, "x": [NaN, -Infinity, 1e3]})");
+    ASSERT_EQ(v.Members().size(), 4u);
+    EXPECT_EQ(v.Members()[0].first, "10");
+    EXPECT_EQ(v.Members()[1].first, "2");
+    EXPECT_EQ(v.Member("2").AsDouble("2"), 2);  // the first of equal names
+    const auto& x = v.Member("x").Elements();
+    EXPECT_TRUE(std::isnan(x[0].AsDouble("x")));
+    EXPECT_EQ(x[1].AsDouble("x"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(x[2].AsDouble("x"), 1000);
+}
+
+TEST(OrderedJson, ABrokenTextNamesLineAndColumn)
+{
+    for (const char* text : {"{\"a\": 1,\n  \"b\" 2}", "", "{\"a\": tru}", "[1, 2", "{} x"}) {
+        try {
+            TKxJsonValue::Parse(QString::fromUtf8(text));
+            ADD_FAILURE() << text;
+        } catch (const EKxJsonError& e) {
+            EXPECT_TRUE(e.Message().startsWith("Invalid JSON at line ")) << e.Message().toStdString();
+        }
+    }
+    try {
+        TKxJsonValue::Parse("{\"a\": 1,\n  \"b\" 2}");
+    } catch (const EKxJsonError& e) {
+        EXPECT_TRUE(e.Message().contains("line 2, column 7")) << e.Message().toStdString();
+    }
+}
+
+TEST(OrderedJson, FileBytesWithoutMarkAreUtf8OrElseWindows1252)
+{
+    EXPECT_EQ(DecodeJsonFileBytes("\xEF\xBB\xBF\"K\xC3\xB6ln\""), QString::fromUtf8("\"K\xC3\xB6ln\""));
+    EXPECT_EQ(DecodeJsonFileBytes("\"K\xC3\xB6ln\""), QString::fromUtf8("\"K\xC3\xB6ln\""));
+    EXPECT_EQ(DecodeJsonFileBytes("\"K\xF6ln \x80\""), QString::fromUtf8("\"K\xC3\xB6ln \xE2\x82\xAC\""));
+}
+
+TEST(OrderedJson, TheWriterWritesBareNonFiniteNumbersOnlyWhenAsked)
+{
+    TKxJsonTextWriter solver, data(4, TKxJsonTextWriter::nfBare);
+    for (TKxJsonTextWriter* w : {&solver, &data}) {
+        w->StartObject();
+        w->Key("a");
+        w->Number(std::numeric_limits<double>::quiet_NaN());
+        w->Key("b");
+        w->StartObject();
+        w->SetIndented(false);
+        w->Key("c");
+        w->Number(0.1);
+        w->EndObject();
+        w->SetIndented(true);
+        w->EndObject();
+    }
+    EXPECT_EQ(solver.Text(), "{\n  \"a\": \"NaN\",\n  \"b\": {\"c\":0.1}\n}");
+    EXPECT_EQ(data.Text(), "{\n    \"a\": NaN,\n    \"b\": {\"c\":0.1}\n}");
+}
+
+// --- in the program -------------------------------------------------------------------------
+
+// What an outside reader makes of a file: python's json (which takes NaN) and jq.
+QString Python(const QString& File, const QString& Expr)
+{
+    QProcess p;
+    p.start("python3", {"-c", "import json,sys; d=json.load(open(sys.argv[1], encoding='utf-8-sig')); print(" + Expr + ")", File});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+QString Jq(const QString& File, const QString& Filter)
+{
+    QProcess p;
+    p.start("jq", {"-r", Filter, File});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+class DataJson : public MainWindowFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        FSavedSink = JsonMessageSink();
+        JsonMessageSink() = [this](const QString& m) { FMessages << m; };
+    }
+    void TearDown() override
+    {
+        JsonMessageSink() = FSavedSink;
+        MainWindowFiles::TearDown();
+    }
+    TKVMain& Alt(int i = 0) { return *KVMainList().Items(i); }
+    TKVSubData& Series(bool Function) const
+    {
+        return Function ? *GetExtCondCalc()->GetTimeSeriesFunctionSubData() : *GetExtCondCalc()->GetTimeSeriesSubData();
+    }
+    int32_t Count(bool Function) const { return Series(Function).SubData().Count(); }
+    TExtCondWeather& NewSeries(bool Function, const QString& Name)
+    {
+        auto& w = examples::NewItem<TExtCondWeather>(Alt(), Series(Function), Function ? 15 : 10, "TExtCondWeather", Name);
+        return w;
+    }
+    TExtCondWeather& Last(bool Function)
+    {
+        TKVSubData& n = Series(Function);
+        return static_cast<TExtCondWeather&>(*n.SubData().Items(n.SubData().Count() - 1).BaseData());
+    }
+    // Saves Item as its "Save as JSON" hook writes it; returns the file.
+    QString Save(TKVBaseData& Item, const QString& Name)
+    {
+        QString text;
+        const QString ext = BaseFormHooks().SaveDataAsJsonText(&Item, text);
+        EXPECT_FALSE(ext.isEmpty());
+        const QString file = FDir + "/" + Name + "." + ext;
+        WriteJsonFile(file, text);
+        return file;
+    }
+    QString Write(const QString& Name, const QByteArray& Bytes)
+    {
+        const QString file = FDir + "/" + Name;
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+        return file;
+    }
+    QStringList FMessages;
+    std::function<void(const QString&)> FSavedSink;
+};
+
+TEST_F(DataJson, StartUpFillsTheHooks)
+{
+    EXPECT_TRUE(BaseFormHooks().SaveDataAsJsonText);
+    EXPECT_TRUE(ExtCondFormHooks().CreateJsonForData);
+}
+
+TEST_F(DataJson, AnItemInTheGenericFormHasItsKeysInOrderAndReadsBack)
+{
+    TKVBaseData item;
+    item.SetDataName("Boiler 1");
+    item.SetColor(0x0000FF);  // pure red
+    const QString file = Save(item, "boiler");
+    EXPECT_TRUE(file.endsWith(".KXJSON"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("\xEF\xBB\xBF{"));
+    }
+    EXPECT_EQ(Python(file, "list(d.keys())"), "['SaveVersion', 'Name', 'Hex color', 'Comment']");
+    EXPECT_EQ(Jq(file, R"(.["Hex color"] + "|" + .Name + "|" + .Comment)"), "FF0000|Boiler 1|");
+    EXPECT_EQ(Jq(file, ".SaveVersion"), RunningJsonVersion());
+    std::unique_ptr<TPersistent> back(LoadDataFromJsonFile(file));
+    auto* bd = dynamic_cast<TKVBaseData*>(back.get());
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->GetDataName(), "Boiler 1");
+    EXPECT_EQ(bd->Color(), 0x0000FF);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("; ").toStdString();
+    // The extension's letter case counts.
+    QFile::copy(file, FDir + "/x.kxjson");
+    EXPECT_EQ(LoadDataFromJsonFile(FDir + "/x.kxjson"), nullptr);
+}
+
+TEST_F(DataJson, ReadingWarnsOfANewerVersionAndMissingKeysAndTakesEitherDecimalMark)
+{
+    const QString file = Write("w.KXJSON", R"({"SaveVersion": "99.0.1", "Name": "N", "Hex color": "00ff80"})");
+    std::unique_ptr<TPersistent> back(LoadDataFromJsonFile(file));
+    auto* bd = dynamic_cast<TKVBaseData*>(back.get());
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->Color(), 0x80FF00);  // red 0, green 255, blue 128
+    ASSERT_EQ(FMessages.size(), 2);
+    EXPECT_TRUE(FMessages[0].startsWith("Serial object was saved in newer Kalorimax version 99.0.1"));
+    EXPECT_TRUE(FMessages[1].contains("Property named \"Comment\" not found"));
+    double d = 0;
+    EXPECT_TRUE(JsonTextToDouble("2,5", d));
+    EXPECT_EQ(d, 2.5);
+    EXPECT_FALSE(JsonTextToDouble("x", d));
+}
+
+TEST_F(DataJson, ASeriesWithNaNRoundTripsAndGoesToEveryAlternative)
+{
+    FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"))->trigger();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    SetCurrentKVMain(&Alt(0));
+    TExtCondWeather& w = NewSeries(false, "Outdoor temperature");
+    w.SetSymbol("OT");
+    w.SetWeatherUnit("°C");
+    w.SetDescription("a \"quoted\" comment");
+    w.SetIsInDaylightSaving(true);
+    w.SetScalingGradient(2.5);
+    w.SetLatitude(52.5);
+    TTimeValue s;
+    const double t0 = EncodeDate(2024, 1, 1);
+    s.InsertTimeValue(t0, -1.5);
+    s.InsertTimeValue(t0 + 1.0 / 24, -2);
+    s.InsertTimeValue(t0 + 2.0 / 24, std::numeric_limits<double>::quiet_NaN());
+    w.SetWeatherData(s);
+    const QString file = Save(w, "series");
+    ASSERT_TRUE(file.endsWith(".kxwj"));
+    EXPECT_EQ(Python(file, "list(d.keys())"),
+              "['SaveVersion', 'Name', 'Hex color', 'Comment', 'Type', 'Symbol', 'Unit', 'Location', 'Daylight savings', "
+              "'Different time zone', 'Move by week', 'Modifying', 'Time series']");
+    EXPECT_EQ(Python(file, "d['Time series'][1]"), "{'Timestamp': '2024-01-01T01:00:00.000Z', 'Value': -2}");
+    EXPECT_EQ(Python(file, "d['Time series'][2]['Value']"), "nan");
+    EXPECT_EQ(Jq(file, ".Type, .Modifying.Scale, .[\"Daylight savings\"]"), "0\n2.5\n1");
+
+    const int32_t before0 = Count(false);
+    SetCurrentKVMain(&Alt(1));
+    const int32_t before1 = Count(false);
+    SetCurrentKVMain(&Alt(0));
+    auto* made = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(file));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Count(false), before0 + 1);
+    EXPECT_NE(made->UniqueID(), w.UniqueID());
+    EXPECT_EQ(made->GetDataName().left(19), "Outdoor temperature");
+    EXPECT_EQ(made->WeatherUnit(), "°C");
+    EXPECT_EQ(made->Description(), "a \"quoted\" comment");
+    EXPECT_TRUE(made->IsInDaylightSaving());
+    EXPECT_EQ(made->ScalingGradient(), 2.5);
+    EXPECT_EQ(made->Latitude(), 52.5);
+    ASSERT_EQ(made->WeatherData().Count(), 3);
+    EXPECT_NEAR(made->WeatherData().Times()[1], t0 + 1.0 / 24, 1e-9);
+    EXPECT_EQ(made->WeatherData().ValuesArray()[0], -1.5);
+    EXPECT_TRUE(std::isnan(made->WeatherData().ValuesArray()[2]));
+    EXPECT_GT(made->CalcWeatherData().Count(), 0);  // rebuilt
+    // The other alternative holds the same item, rebuilt there.
+    SetCurrentKVMain(&Alt(1));
+    EXPECT_EQ(Count(false), before1 + 1);
+    TKVSubData* there = Alt(1).GetSubDataById(made->UniqueID());
+    ASSERT_TRUE(there);
+    auto* copy = dynamic_cast<TExtCondWeather*>(there->BaseData());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, made);
+    EXPECT_EQ(copy->WeatherData().Count(), 3);
+    EXPECT_GT(copy->CalcWeatherData().Count(), 0);
+    SetCurrentKVMain(&Alt(0));
+}
+
+TEST_F(DataJson, FunctionsOfEachConversionTypeRoundTrip)
+{
+    struct Case {
+        TTSFConversionType Type;
+        bool Second;
+    };
+    for (const Case c : {Case{tsfcNone, false}, Case{tsfcConvTable, false}, Case{tsfcConvTable, true}, Case{tsfcCycle, false}}) {
+        SCOPED_TRACE(int(c.Type) * 10 + int(c.Second));
+        TExtCondWeather& f = NewSeries(true, "Fn");
+        f.SetFuncFormular("1+1");
+        f.SetTSFConversionType(c.Type);
+        f.SetFuncFormular2ParamChecked(c.Second);
+        f.SetFuncFormular2Param(c.Second ? "2" : "");
+        f.Conversiontable().Clear();
+        for (double in : {1.0, 2.0}) {
+            auto& it = f.Conversiontable().Add();
+            it.SetConvInput(in);
+            it.SetConvOutput(in * 10);
+        }
+        TDoubleMat m(3, 3);
+        for (uint32_t r = 0; r < 3; ++r)
+            for (uint32_t k = 0; k < 3; ++k) m.SetItem(r, k, r * 10 + k);
+        f.SetBiInterPolMat(m);
+        f.SetPeriodNames({"Day"});
+        f.SetPeriodValuesSL({"5"});
+        auto& p = f.Periods().Add();
+        p.SetName("Day");
+        p.SetTimeStart(EncodeTime(8, 0, 0, 0));
+        p.SetTimeEnd(EncodeTime(16, 0, 0, 0));
+        p.SetDayStart(1);
+        p.SetDayEnd(5);
+        p.SetHolyDaysStatus(hdsHDIncl);
+        p.SetPeriodStart(EncodeDate(2024, 1, 1));
+        p.SetPeriodEnd(EncodeDate(2024, 3, 31));
+        const QString file = Save(f, "fn");
+        EXPECT_EQ(Jq(file, "keys_unsorted | .[7:] | join(\",\")"),
+                  "Location,Type of modification,Function,Use second parameter,Second parameter,Conversion tables,Cycle periods");
+        EXPECT_EQ(Jq(file, ".Type"), "1");
+        const QString counts = Jq(file, R"([.["Conversion tables"]["Conversion matrix"], .["Conversion tables"]["Conversion table"], .["Cycle periods"].Functions, .["Cycle periods"].Cycles] | map(length) | map(tostring) | join(","))");
+        const char* want = c.Type == tsfcNone ? "0,0,0,0" : c.Type == tsfcCycle ? "0,0,1,1" : c.Second ? "3,0,0,0" : "0,2,0,0";
+        EXPECT_EQ(counts, want);
+        if (c.Type == tsfcCycle) {
+            EXPECT_EQ(Jq(file, R"(.["Cycle periods"].Cycles[0]["From time"])"), "1899-12-30T08:00:00.000Z");
+        }
+
+        const int32_t before = Count(true);
+        auto* made = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(file));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(Count(true), before + 1);
+        EXPECT_EQ(made->FuncFormular(), "1+1");
+        EXPECT_EQ(made->TSFConversionType(), c.Type);
+        EXPECT_EQ(made->FuncFormular2ParamChecked(), c.Second);
+        if (c.Type == tsfcConvTable && c.Second) {
+            ASSERT_EQ(made->BiInterPolMat().Rows(), 3u);
+            EXPECT_EQ(made->BiInterPolMat().GetItem(2, 1), 21);
+        }
+        if (c.Type == tsfcConvTable && !c.Second) {
+            // The new item's own default rows stay; the file's are added after them.
+            ASSERT_GE(made->Conversiontable().Count(), 2);
+            const int32_t n = made->Conversiontable().Count();
+            EXPECT_EQ(made->Conversiontable()[n - 1].ConvOutput(), 20);
+        }
+        if (c.Type == tsfcCycle) {
+            ASSERT_GE(made->Periods().Count(), 1);
+            const TPrioType& q = made->Periods()[made->Periods().Count() - 1];
+            EXPECT_EQ(q.HolyDaysStatus(), hdsHDIncl);
+            EXPECT_NEAR(q.TimeStart(), EncodeTime(8, 0, 0, 0), 1e-9);
+            EXPECT_EQ(q.PeriodEnd(), EncodeDate(2024, 3, 31));
+        }
+    }
+}
+
+TEST_F(DataJson, TheOlderFormIsWrittenInItsOrderAndAnOlderFunctionLeavesOneItem)
+{
+    TExtCondWeather& w = NewSeries(false, "Old");
+    w.SetWeatherDataType(wdtTimeseries);
+    w.SetUseWeekConservation(false);
+    QString text;
+    ASSERT_TRUE(ExtCondFormHooks().CreateJsonForData(&w, text));
+    const QString tsFile = Write("old.json", text.toUtf8());
+    EXPECT_EQ(Python(tsFile, "list(d.keys())"),
+              "['Type', 'Name', 'Symbol', 'Unit', 'Hex color', 'Time series', 'Daylight savings', 'Location', "
+              "'Different time zone', 'Move by week', 'Modifying', 'Comment']");
+    EXPECT_EQ(Jq(tsFile, R"(.["Move by week"])"), "false");
+
+    TExtCondWeather& f = NewSeries(true, "OldFn");
+    f.SetWeatherDataType(wdtTSFunctions);
+    f.SetFuncFormular("3");
+    f.SetTSFConversionType(tsfcConvTable);
+    f.SetFuncFormular2ParamChecked(false);
+    f.Conversiontable().Clear();
+    for (double in : {1.0, 2.0, 1.0}) {
+        auto& it = f.Conversiontable().Add();
+        it.SetConvInput(in);
+        it.SetConvOutput(in * 10 + f.Conversiontable().Count());
+    }
+    ASSERT_TRUE(ExtCondFormHooks().CreateJsonForData(&f, text));
+    EXPECT_FALSE(text.contains("Second parameter"));
+    const QString fnFile = Write("oldfn.kxwj", text.toUtf8());
+    // Two equal member names: python keeps the last, our reader the first.
+    EXPECT_EQ(Python(fnFile, "d['Conversion table']"), "{'1': 13, '2': 22}");
+    const int32_t before = Count(true), plain = Count(false);
+    auto* made = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(fnFile));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Count(true), before + 1);
+    EXPECT_EQ(Count(false), plain);
+    EXPECT_EQ(made->FuncFormular(), "3");
+    const int32_t n = made->Conversiontable().Count();
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(made->Conversiontable()[n - 1].ConvOutput(), 11);  // the first "1"
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("; ").toStdString();
+
+    // Member names written with a decimal comma read as well.
+    const QString comma = Write("comma.kxwj", R"({"Type": 1, "Name": "C", "Symbol": "C", "Unit": "", "Hex color": "000000",
+        "Type of modification": 1, "Function": "1", "Second parameter": "2",
+        "Conversion table": {"0,5": {"1,5": 7}}, "Location": {"Latitude": 1, "Longitude": 2}, "Comment": ""})");
+    auto* c = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(comma));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->FuncFormular2ParamChecked());
+    EXPECT_EQ(c->FuncFormular2Param(), "2");
+    EXPECT_EQ(c->BiInterPolMat().GetItem(1, 0), 0.5);
+    EXPECT_EQ(c->BiInterPolMat().GetItem(0, 1), 1.5);
+    EXPECT_EQ(c->BiInterPolMat().GetItem(1, 1), 7);
+}
+
+TEST_F(DataJson, AFunctionTypedAsASeriesIsWrittenAsAFunction)
+{
+    TExtCondWeather& f = NewSeries(true, "Mixed");
+    f.SetFuncFormular("1");
+    f.SetWeatherDataType(wdtTimeseries);
+    const QString file = Save(f, "mixed");
+    EXPECT_EQ(Jq(file, ".Type"), "1");
+}
+
+TEST_F(DataJson, DamagedFilesGiveOneClearErrorAndMakeNothing)
+{
+    const QByteArray head = R"({"SaveVersion": "5.1.0", "Name": "S", "Comment": "", "Type": 0, "Symbol": "S", "Unit": "",)";
+    struct Case {
+        const char* Name;
+        QByteArray Text;
+        const char* Says;
+    } cases[] = {
+        {"notjson", "{\"Type\": 0, ", "Invalid JSON at line 1"},
+        {"array", "[1, 2]", "not a JSON object"},
+        {"notype", R"({"SaveVersion": "5.1.0", "Name": "S"})", "\"Type\" is missing"},
+        {"badtype", R"({"Type": 7})", "neither a time series"},
+        {"wrongmember", head + R"( "Hex color": "FF0000", "Location": 3})", "\"Location\" must be an object"},
+        {"badcolor", head + R"( "Hex color": "red"})", "'red' is not a valid colour"},
+        {"baddate", head + R"( "Hex color": "FF0000", "Time series": [{"Timestamp": "yesterday", "Value": 1}]})",
+         "\"yesterday\" is not a valid date"},
+    };
+    const int32_t series = Count(false), functions = Count(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Write(QString::fromLatin1(c.Name) + ".kxwj", c.Text);
+        try {
+            delete LoadDataFromJsonFile(file);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Says))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(file));
+        }
+        EXPECT_EQ(Count(false), series);
+        EXPECT_EQ(Count(true), functions);
+    }
+    // A system colour has no hexadecimal form: nothing is written.
+    TKVBaseData item;
+    item.SetColor(int32_t(0x80000005));
+    QString text = "unchanged";
+    EXPECT_THROW(SaveDataAsJsonText(item, text), Exception);
+    EXPECT_EQ(text, "unchanged");
+    // The external conditions as a whole have no JSON form.
+    TExtCond ec;
+    EXPECT_TRUE(SaveDataAsJsonText(ec, text).isEmpty());
+}
+
+}  // namespace
+}  // namespace kx
