@@ -151,10 +151,16 @@ protected:
         ASSERT_EQ(StartProgram(FStartup, {}), 0);
         FForm = std::make_unique<TKXMainForm>();
         FForm->resize(1600, 900);
+        // A further instance would be this test program: recorded, never started.
+        MainFormServices().LaunchInstance = [this](const QStringList& Args) {
+            FLaunched << Args;
+            return true;
+        };
         FForm->show();
         QCoreApplication::processEvents();
     }
     void Stop() { StopProgram(FForm, FStartup); }
+    QStringList FLaunched;
     TKXBackstageViewForm* View() const
     {
         return FForm->findChild<TKXBackstageViewForm*>(QStringLiteral("KXBackstageViewForm"));
@@ -217,7 +223,10 @@ TEST_F(Backstage, OpenedProjectsAreStoredListedPreviewedAndOpenedFromTheFileButt
     EXPECT_NE(preview->DateLabel()->text(), QStringLiteral("No Date Registered"));
     EXPECT_EQ(preview->ItemPath(), QFileInfo(projects[0]).absoluteFilePath());
 
-    // A double click on the second row opens it and closes the page.
+    // A double click on the second row opens it (here, once no named project is open)
+    // and closes the page.
+    FForm->CreateNewProject();
+    ASSERT_TRUE(FForm->CurrentFile().isEmpty());
     List()->setCurrentItem(List()->topLevelItem(1));
     EXPECT_EQ(preview->TitleLabel()->text(), QStringLiteral("quay.kxpx"));
     emit List()->itemDoubleClicked(List()->topLevelItem(1), 1);
@@ -243,6 +252,7 @@ TEST_F(Backstage, OpenedProjectsAreStoredListedPreviewedAndOpenedFromTheFileButt
     emit List()->itemDoubleClicked(List()->topLevelItem(0), 1);
     OnShowFileDialog = nullptr;
     EXPECT_EQ(QDir(dialogStart).absolutePath(), QFileInfo(projects[1]).absolutePath());
+    EXPECT_TRUE(FLaunched.isEmpty()) << FLaunched.join(" ").toStdString();
     Stop();
 }
 
