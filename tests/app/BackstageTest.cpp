@@ -3,6 +3,7 @@
 // list, the export and import of the list; and its small parts (the path trimmer, the
 // section container, the preview's scroll bar).
 #include "app/MRUReaderWriter.h"
+#include "app/OnlineMetaInformation.h"
 #include "app/ui/BackstageContainer.h"
 #include "app/ui/KXBackstageViewFrm.h"
 #include "app/ui/KXMainFrm.h"
@@ -27,6 +28,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -139,6 +142,40 @@ TEST(BackstageParts, TheOnlinePaneOpensOnlyWebAddressesInTheDesktopBrowser)
     EXPECT_FALSE(TKXBackstageViewForm::OpenNewWindowExternally(QUrl(QStringLiteral("ms-settings:privacy"))));
     EXPECT_EQ(opened, (QStringList{"https://example.org/page", "http://example.org/"}));
     MainFormServices().ShellOpen = nullptr;
+}
+
+TEST(BackstageParts, CatalogueEntriesBecomeOnlineMetaInformationOrNothing)
+{
+    TProjMetaInformation plain;
+    plain.Data.ShortDesc = QStringLiteral("Harbour");
+    const QJsonObject doc = QJsonDocument::fromJson(plain.WriteToBytes()).object();
+    ASSERT_FALSE(doc.isEmpty());
+
+    QJsonObject entry = doc;
+    entry[QStringLiteral("SampleInformation")] =
+        QJsonObject{{"Path", "examples/district//"}, {"DownloadUrl", "https://host/files/Harbour%20plant.kxpx"}};
+    const auto online = CreateOnlineMetaInformation(entry);
+    ASSERT_NE(online, nullptr);
+    EXPECT_TRUE(online->IsOnlineSample());
+    EXPECT_EQ(online->OnlinePath(), QStringLiteral("examples/district"));
+    EXPECT_EQ(online->Filename(), QStringLiteral("Harbour%20plant.kxpx"));
+    EXPECT_EQ(online->Data.ShortDesc, QStringLiteral("Harbour"));
+    EXPECT_EQ(&online->ClassType(), &TOnlineMetaInformation::StaticClassInfo());
+
+    const auto withoutSample = CreateOnlineMetaInformation(doc);
+    ASSERT_NE(withoutSample, nullptr);
+    EXPECT_FALSE(withoutSample->IsOnlineSample());
+    EXPECT_TRUE(withoutSample->OnlinePath().isEmpty() && withoutSample->DownloadURL().isEmpty() &&
+                withoutSample->Filename().isEmpty());
+
+    for (const char* missing : {"Path", "DownloadUrl"}) {
+        QJsonObject bad = entry;
+        QJsonObject sample = bad[QStringLiteral("SampleInformation")].toObject();
+        sample.remove(QString::fromLatin1(missing));
+        bad[QStringLiteral("SampleInformation")] = sample;
+        EXPECT_EQ(CreateOnlineMetaInformation(bad), nullptr) << missing;
+    }
+    EXPECT_EQ(CreateOnlineMetaInformation(QJsonValue(QStringLiteral("not an entry"))), nullptr);
 }
 
 class Backstage : public TPlantProgramTest {
