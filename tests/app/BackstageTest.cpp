@@ -360,5 +360,40 @@ TEST_F(Backstage, ExportThenImportRoundTripsAndABadFileChangesNothing)
     Stop();
 }
 
+TEST_F(Backstage, TheRecentListShortensLongFoldersSharesItsWidthAndKeepsTheFocusedRow)
+{
+    Start();
+    TRecentFilesNFoldersForm page;
+    page.resize(1000, 300);
+    page.show();
+    QCoreApplication::processEvents();
+    // Location column of 205 pixels: n = 25, so folders above 29 characters are shortened.
+    page.List()->setColumnWidth(TRecentFilesNFoldersForm::colLocation, 205);
+    const QString f29 = QStringLiteral("/plants/north/harbour/quay23/");
+    ASSERT_EQ(f29.size(), 29);
+    const QString f30 = QStringLiteral("/plants/north/harbour/quay234/");
+    auto item = [](const QString& Folder, const char* Name) {
+        return TMRUItem{QString::fromLatin1(Name), EncodeDateTime(2024, 5, 1, 10, 0, 0, 0), Folder + Name};
+    };
+    page.SetItems({item(f29, "a.kxpx"), item(f30, "b.kxpx"), item(f29, "c.kxpx")});
+    EXPECT_EQ(page.List()->topLevelItem(0)->text(3), f29);
+    EXPECT_EQ(page.List()->topLevelItem(1)->text(3), TrimPath(f30, 25, 0.2, true));
+    EXPECT_NE(page.List()->topLevelItem(1)->text(3), f30);
+
+    // The same first entry keeps the focused row; a new one at the top selects row 0.
+    page.List()->setCurrentItem(page.List()->topLevelItem(2));
+    page.SetItems({item(f29, "a.kxpx"), item(f30, "b.kxpx"), item(f29, "c.kxpx")});
+    EXPECT_EQ(page.List()->indexOfTopLevelItem(page.List()->currentItem()), 2);
+    page.SetItems({item(f29, "new.kxpx"), item(f29, "a.kxpx"), item(f30, "b.kxpx")});
+    EXPECT_EQ(page.List()->indexOfTopLevelItem(page.List()->currentItem()), 0);
+
+    // "Name" dragged to 95 %: "Location" keeps its minimum of 10 %, and the shares are stored.
+    page.List()->setColumnWidth(TRecentFilesNFoldersForm::colName, int(std::lround(0.95 * page.RecentListSize)));
+    EXPECT_NEAR(page.colLocRelativeSize, 0.1, 1e-9);
+    EXPECT_NEAR(QELVerReg()->AXReadFloat("UI", "MRULocationSize", 0, false), 0.1, 1e-9);
+    EXPECT_NEAR(QELVerReg()->AXReadFloat("UI", "MRUNameSize", 0, false), 0.95, 0.01);
+    Stop();
+}
+
 }  // namespace
 }  // namespace kx::test
