@@ -355,7 +355,6 @@ constexpr const char* DataForms = "the data-entry windows of the items (editors/
 constexpr const char* Trading = "the trading module (trading/)";
 constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
 constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
-constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
 constexpr const char* ShellWindows = "the options window, about box, quick guide and palette editor (app/ui)";
@@ -396,10 +395,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the printed reports
         {"MainFormServices.ActiveReport", ShownReport},
         // the main window's further windows
-        {"MainFormServices.SetupBackstage", Backstage},
-        {"MainFormServices.OpenBackstage", Backstage},
-        {"MainFormServices.HideBackstage", Backstage},
-        {"MainFormServices.BackstageHidden", Backstage},
         {"MainFormServices.StartUpdateCheck", UpdateCheck},
         {"MainFormServices.SilentUpdateRun", UpdateCheck},
         {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},

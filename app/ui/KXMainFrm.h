@@ -80,6 +80,8 @@ public:
     // The open command: a file dialog, then the load here or in a further instance.
     void LoadBtnClick(TLoadSender Sender = TLoadSender::lsOther);
     void LoadRecentFile(const QString& FileName);
+    // Where the next open or save dialog starts (the recent-folders page sets it).
+    void SetDialogFolder(const QString& Folder) { FDialogFolder = Folder; }
     // A file to open goes to a further instance while this one holds a named or a
     // changed project (never in a command-file run).
     bool DoOpenNewKXInstance();

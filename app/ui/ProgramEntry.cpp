@@ -1,7 +1,10 @@
 #include "app/ui/ProgramEntry.h"
 
 #include "app/Startup.h"
+#include "app/ui/KXBackstageViewFrm.h"
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/KXRibbon.h"
+#include "app/ui/RecentFilesNFoldersFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProjectIDForm.h"
 #include "app/ui/ProjectSetupRibbon.h"
@@ -13,12 +16,67 @@
 #include "economy/ui/KVBaseReportEcoWnd.h"
 
 #include <QtGui/QIcon>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
 #include <memory>
 
 namespace kx {
+
+namespace {
+TKXBackstageViewForm* BackstageOf(TKXMainForm& Form)
+{
+    return Form.findChild<TKXBackstageViewForm*>(QStringLiteral("KXBackstageViewForm"), Qt::FindDirectChildrenOnly);
+}
+
+QMenu* OldFileMenu(TKXMainForm& Form)
+{
+    if (!Form.menuBar()) return nullptr;
+    for (QAction* a : Form.menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("&File")) return a->menu();
+    return nullptr;
+}
+
+// The start page behind the ribbon's "File" button, with the window's open commands.
+void InstallBackstageHooks(TMainFormServices& services)
+{
+    services.SetupBackstage = [](TKXMainForm& Form) {
+        TKXBackstageViewForm* view = BackstageOf(Form);
+        if (!view) {
+            view = new TKXBackstageViewForm(&Form);
+            view->hide();
+            QObject::connect(Form.Ribbon()->ApplicationButton(), &QToolButton::clicked, view, [view] { view->Popup(); });
+        }
+        TBackstageViewSetupInput input;
+        input.kxMain = &Form;
+        input.ribbonMain = Form.Ribbon();
+        input.oldFileSubItem = OldFileMenu(Form);
+        input.OpenRecentForward = [&Form](const QString& FileName) { Form.LoadRecentFile(FileName); };
+        input.OpenKXLoadBtnForward = [&Form](QObject* Sender) {
+            if (auto* page = qobject_cast<TRecentFilesNFoldersForm*>(Sender)) {
+                Form.SetDialogFolder(page->SelectedPathToOpen);
+                Form.LoadBtnClick(TLoadSender::lsRecentPage);
+            } else {
+                Form.LoadBtnClick(TLoadSender::lsBackstage);
+            }
+        };
+        view->SetupForm(input);
+    };
+    services.OpenBackstage = [](TKXMainForm& Form) {
+        if (TKXBackstageViewForm* view = BackstageOf(Form)) view->Popup();
+    };
+    services.HideBackstage = [](TKXMainForm& Form) {
+        if (TKXBackstageViewForm* view = BackstageOf(Form)) view->hide();
+    };
+    services.BackstageHidden = [](TKXMainForm& Form) {
+        TKXBackstageViewForm* view = BackstageOf(Form);
+        return view && view->isHidden();
+    };
+}
+}  // namespace
 
 void RegisterAppUi(TStartup& Startup)
 {
@@ -51,6 +109,7 @@ void RegisterAppUi(TStartup& Startup)
     services.UpdateAlternativeControls = [](TKXMainForm& Form) { Form.UpdateAlternativeControls(); };
     services.LaunchInstance = &StartProgramInstance;
     services.ShellOpen = &DesktopShellOpen;
+    InstallBackstageHooks(services);
     Startup.UnitList().Add(QStringLiteral("MainFormServices"), [] { MainFormServices() = {}; });
     // The project set-up, economy and external-conditions tabs of the ribbon.
     RegisterRibbonTabs(Startup);

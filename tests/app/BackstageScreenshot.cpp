@@ -1,0 +1,41 @@
+// "kx_tests_app --kx-child BackstageScreenshot <file.png>" starts the program with its
+// main window, opens the three example projects one after the other, closes them and
+// saves a picture of the start page behind the "File" button with its recent files and
+// the preview of the newest one, for looking at under a real (or virtual, Xvfb) X
+// display; see README.md.
+#include "app/Startup.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/KXRibbon.h"
+#include "tests/app/StartedProgram.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QToolButton>
+
+KX_TEST_CHILD(BackstageScreenshot)
+{
+    using namespace kx;
+    const QString file = args.value(0, QStringLiteral("/tmp/kx-backstage.png"));
+    std::unique_ptr<TStartup> startup;
+    if (kx::test::StartProgramForPicture(startup, "shot") != 0) return 1;
+    const QString examples = QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH);
+    const QString dir = kx::test::NewTempFolder(QStringLiteral("recent"));
+    bool saved = false;
+    {
+        TKXMainForm form;
+        form.resize(1600, 900);
+        form.show();
+        for (const char* name : {"SolarHeatPump.kxpx", "TwoSiteHeatLine.kxpx", "DistrictHeating.kxpx"}) {
+            const QString target = dir + QLatin1Char('/') + QString::fromLatin1(name);
+            QFile::copy(examples + QLatin1Char('/') + QString::fromLatin1(name), target);
+            form.LoadProject(target, false);
+        }
+        form.CreateNewProject();
+        form.Ribbon()->ApplicationButton()->click();
+        kx::test::ProcessEventsFor(800);
+        saved = form.grab().save(file, "PNG");
+    }
+    return kx::test::ReportPicture(saved, file);
+}
