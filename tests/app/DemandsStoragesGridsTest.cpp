@@ -33,6 +33,7 @@
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondWeather.h"
 #include "units/StStorageFuelData.h"
 #include "units/StStorageInletOutletData.h"
 #include "sites/StStorageInletOutletInterface.h"
@@ -49,7 +50,7 @@ namespace {
 
 using namespace examples;
 
-TKVSubData& ExtGroup(TKVMain& Alt, const char* Class)
+TKVSubData& GridExtGroup(TKVMain& Alt, const char* Class)
 {
     TKVSubData& ext = Node(Alt, ridExtCondCalc);
     for (int32_t i = 0; i < ext.SubData().Count(); ++i)
@@ -67,7 +68,7 @@ protected:
         BuildDistrictHeatingPlant(alt, {});
         SetCurrentKVMain(&alt);
         auto* ext = dynamic_cast<TExtCond*>(Node(alt, ridExtCondCalc).BaseData());
-        auto& index = NewItem<TIndexData>(alt, ExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+        auto& index = NewItem<TIndexData>(alt, GridExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
                                           QStringLiteral("Steel"));
         index.SetSymbol(QStringLiteral("STEEL"));
         index.SetIndexType(itConstAnnualIncrease);

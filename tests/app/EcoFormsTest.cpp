@@ -63,7 +63,7 @@ namespace {
 
 using namespace examples;
 
-TKVSubData& ExtGroup(TKVMain& Alt, const char* Class)
+TKVSubData& EcoExtGroup(TKVMain& Alt, const char* Class)
 {
     TKVSubData& ext = Node(Alt, ridExtCondCalc);
     for (int32_t i = 0; i < ext.SubData().Count(); ++i)
@@ -97,7 +97,7 @@ protected:
         BuildDistrictHeatingPlant(alt, options);
         SetCurrentKVMain(&alt);
         auto* ext = dynamic_cast<TExtCond*>(Node(alt, ridExtCondCalc).BaseData());
-        auto& index = NewItem<TIndexData>(alt, ExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+        auto& index = NewItem<TIndexData>(alt, EcoExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
                                           QStringLiteral("Steel"));
         index.SetSymbol(QStringLiteral("STEEL"));
         index.SetIndexType(itConstAnnualIncrease);
@@ -877,7 +877,7 @@ TEST_F(EcoForms, ANewIndexReachesTheInflationList)
     ASSERT_NE(form, nullptr);
     Pick(form->cbInflation, QStringLiteral("Steel"));
     auto* ext = dynamic_cast<TExtCond*>(Node(Alt(), ridExtCondCalc).BaseData());
-    auto& wages = NewItem<TIndexData>(Alt(), ExtGroup(Alt(), "TExtCondSubDataIndexes"), 20, "TIndexData",
+    auto& wages = NewItem<TIndexData>(Alt(), EcoExtGroup(Alt(), "TExtCondSubDataIndexes"), 20, "TIndexData",
                                       QStringLiteral("Wages"));
     wages.SetSymbol(QStringLiteral("WAGES"));
     wages.Indexvalues().Clear();

@@ -44,7 +44,7 @@ namespace {
 
 using namespace examples;
 
-TKVSubData& ExtGroup(TKVMain& Alt, const char* Class)
+TKVSubData& TsExtGroup(TKVMain& Alt, const char* Class)
 {
     TKVSubData& ext = Node(Alt, ridExtCondCalc);
     for (int32_t i = 0; i < ext.SubData().Count(); ++i)
@@ -62,13 +62,13 @@ protected:
         BuildDistrictHeatingPlant(alt, {});
         SetCurrentKVMain(&alt);
         auto* ext = dynamic_cast<TExtCond*>(Node(alt, ridExtCondCalc).BaseData());
-        auto& index = NewItem<TIndexData>(alt, ExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+        auto& index = NewItem<TIndexData>(alt, TsExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
                                           QStringLiteral("Steel"));
         index.SetSymbol(QStringLiteral("STEEL"));
         index.SetIndexType(itConstAnnualIncrease);
         index.Indexvalues().Clear();
         index.Indexvalues().InsertTimeValue(ext->StoredCalcStart(), 1.5);
-        auto& f = NewItem<TExtCondWeather>(alt, ExtGroup(alt, "TExtCondSubDataTimeSeriesFunctions"), 15,
+        auto& f = NewItem<TExtCondWeather>(alt, TsExtGroup(alt, "TExtCondSubDataTimeSeriesFunctions"), 15,
                                            "TExtCondWeather", QStringLiteral("Warm"));
         f.SetWeatherDataType(wdtTSFunctions);
         f.SetSymbol(QStringLiteral("WARM"));
@@ -150,7 +150,7 @@ protected:
     }
     TIndexData* Index()
     {
-        TKVSubData& g = ExtGroup(Alt(), "TExtCondSubDataIndexes");
+        TKVSubData& g = TsExtGroup(Alt(), "TExtCondSubDataIndexes");
         return g.SubData().Count() ? dynamic_cast<TIndexData*>(g.SubData().Items(0).BaseData()) : nullptr;
     }
     QToolButton* Button(TKXDataOverviewBaseForm* G, const QString& Group, const QString& Caption)
@@ -321,7 +321,7 @@ TEST_F(TimeSeriesGrid, EditsAreWrittenBackAndOnlyCalculationEditsUpdateTheSeries
 
 TEST_F(TimeSeriesGrid, TheFunctionCellFramesTheSeriesItUsesAndTheFunctionsUsingIt)
 {
-    auto& user = NewItem<TExtCondWeather>(Alt(), ExtGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions"), 15,
+    auto& user = NewItem<TExtCondWeather>(Alt(), TsExtGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions"), 15,
                                           "TExtCondWeather", QStringLiteral("Warmer"));
     user.SetWeatherDataType(wdtTSFunctions);
     user.SetSymbol(QStringLiteral("WARMER"));
@@ -408,7 +408,7 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     // A function file loaded as a time series is refused and removed.
     const QString kxw = FDir + "/warm.kxw";
     Alt().SaveData(Alt().GetSubData(&Series("WARM")), kxw);
-    TKVSubData& series = ExtGroup(Alt(), "TExtCondSubDataTimeSeries");
+    TKVSubData& series = TsExtGroup(Alt(), "TExtCondSubDataTimeSeries");
     const int32_t before = series.SubData().Count();
     QString offered;
     const auto saved = BaseFormHooks().OpenFileName;
@@ -428,7 +428,7 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     EXPECT_EQ(series.SubData().Count(), before);
 
     // Loaded as a function it is taken.
-    TKVSubData& functions = ExtGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions");
+    TKVSubData& functions = TsExtGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions");
     const int32_t functionsBefore = functions.SubData().Count();
     {
         test::TNoModalGuard quiet;
@@ -438,7 +438,7 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     // A loaded index reaches the economy tab's index list (the program's own refresh runs).
     const QString ein = FDir + "/steel.ein";
     Alt().SaveData(Alt().GetSubData(Index()), ein);
-    TKVSubData& indexes = ExtGroup(Alt(), "TExtCondSubDataIndexes");
+    TKVSubData& indexes = TsExtGroup(Alt(), "TExtCondSubDataIndexes");
     const int32_t indexesBefore = indexes.SubData().Count();
     int refreshed = 0;
     const auto refresh = NeighbourServices().UpdateInflationIndexItems;
