@@ -2,6 +2,7 @@
 
 #include "document/FormDataRegister.h"
 #include "document/NeighbourServices.h"
+#include "ecoforms/ui/EcoCategoryForms.h"
 #include "ecoforms/ui/Economy.h"
 #include "ecoforms/ui/EconomyBase.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
@@ -25,6 +26,9 @@ QList<QPointer<TEconomyBase>>& EconomyBaseWindows()
 void RegisterEcoFormsUi()
 {
     RegisterDataFormClass(QStringLiteral("TEconomy"), [] { return new TEconomy(); });
+    RegisterDataFormClass(QStringLiteral("TEcoRevenuesBaseForm"), [] { return new TEcoRevenuesBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEcoOperExpBaseForm"), [] { return new TEcoOperExpBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEcoInvestBaseForm"), [] { return new TEcoInvestBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
         QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
