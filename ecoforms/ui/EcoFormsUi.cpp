@@ -5,6 +5,7 @@
 #include "ecoforms/ui/EcoCategoryForms.h"
 #include "ecoforms/ui/Economy.h"
 #include "ecoforms/ui/EconomyBase.h"
+#include "ecoforms/ui/EconomyInvestmentForm.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
 
 #include <QtCore/QList>
@@ -29,6 +30,7 @@ void RegisterEcoFormsUi()
     RegisterDataFormClass(QStringLiteral("TEcoRevenuesBaseForm"), [] { return new TEcoRevenuesBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEcoOperExpBaseForm"), [] { return new TEcoOperExpBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEcoInvestBaseForm"), [] { return new TEcoInvestBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEconomyInvestmentform"), [] { return new TEconomyInvestmentform(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
         QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
@@ -39,6 +41,9 @@ void RegisterEcoFormsUi()
     TFormDataRegister& reg = FormDataRegister();
     if (reg.NdxFromClassName(QStringLiteral("TEconomy")) < 0)
         reg.RegisterDataForm(QString(), QStringLiteral("TEconomy"), QStringLiteral("TEconomyData"), QString(), -1, kdNone);
+    if (reg.NdxFromClassName(QStringLiteral("TEconomyInvestmentform")) < 0)
+        reg.RegisterDataForm(QString(), QStringLiteral("TEconomyInvestmentform"), QStringLiteral("TInvestmentData"),
+                             QString(), -1, kdNone, {2, 5});
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewEconomyForm"),
                                                      [] { return new TKXDataOverviewEconomyForm(); });
     // A changed index list reaches the economy node's inflation list as well as the ribbon's.

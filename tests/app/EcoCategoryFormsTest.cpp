@@ -10,6 +10,12 @@
 #include "document/ui/KVMainDataForms.h"
 #include "ecoforms/ui/EcoCategoryForms.h"
 #include "ecoforms/ui/Economy.h"
+#include "ecoforms/ui/EconomyInvestmentForm.h"
+#include "economy/EcoDataCalc.h"
+#include "economy/EcoInvestData.h"
+#include "examples/PlantBuilding.h"
+#include "platform/rtl/DateUtils.h"
+#include "timeseries/ExtCondCalc.h"
 #include "economy/EconomyData.h"
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
@@ -18,7 +24,12 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeView>
 
@@ -179,6 +190,153 @@ TEST_F(EcoCategoryForms, PaymentLoadedFromItsFileOpensInThePaymentEditor)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->BaseData()->GetDataName(), QStringLiteral("Heat sales"));
     EXPECT_NE(dynamic_cast<TEconomy*>(Click(loaded)), nullptr);
+}
+
+// The investments window on an investment below "Investments".
+class InvestmentsWindow : public EcoCategoryForms {
+protected:
+    TInvestmentData& NewInvestment(int32_t Module)
+    {
+        SelectModule(Module);
+        SetCurrentKVMain(&Alt());
+        auto& inv = examples::NewItem<TInvestmentData>(Alt(), *Category("TEcoInvestBaseForm"), 0, "TInvestmentData",
+                                                        QStringLiteral("Boiler"));
+        Alt().GetSubData(&inv)->FormClassName = QStringLiteral("TEconomyInvestmentform");
+        return inv;
+    }
+    TEconomyInvestmentform* Open(TInvestmentData& Inv)
+    {
+        return dynamic_cast<TEconomyInvestmentform*>(Click(Alt().GetSubData(&Inv)));
+    }
+    static void Type(QTableWidget* T, int Row, int Col, const QString& Text) { T->item(Row, Col)->setText(Text); }
+    static double Cell(QTableWidget* T, int Row, int Col)
+    {
+        QString s = T->item(Row, Col)->text();
+        s.remove(FormatSettings().ThousandSeparator);
+        return s.toDouble();
+    }
+    static TDateTime Start() { return GetExtCondCalc()->CalcStartTime(); }
+};
+
+TEST_F(InvestmentsWindow, LinearTableIsTheEconomysBookValuesAndIsWrittenOnlyWhenTakenOver)
+{
+    TInvestmentData& inv = NewInvestment(5);
+    TEconomyInvestmentform* form = Open(inv);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->gbDepreciation->isVisibleTo(form));
+    // A new item: one line at the calculation start, amount 0.
+    ASSERT_EQ(form->tvInvestments->rowCount(), 1);
+    EXPECT_EQ(form->tvInvestments->item(0, 1)->text(), InvestmentDateText(Start()));
+    EXPECT_EQ(Cell(form->tvInvestments, 0, 2), 0);
+
+    form->rgTypeButtons->button(0)->click();
+    form->opfDepreciationPeriodYears->setValue(4);
+    Type(form->tvInvestments, 0, 2, QStringLiteral("100000"));
+    // Linear over four years from the start: a quarter each year, nothing left after.
+    QTableWidget* t = form->tvDepreciation;
+    // (one row per fiscal year of the calculation period).
+    ASSERT_GE(t->rowCount(), 2);
+    for (int r = 1; r < t->rowCount() && r <= 4; ++r) {
+        EXPECT_NEAR(Cell(t, r, 2), 25000, 1) << r;
+        EXPECT_NEAR(Cell(t, r, 3), 100000 - 25000.0 * r, 1) << r;
+    }
+    EXPECT_TRUE(t->item(0, 1)->text().isEmpty());
+    EXPECT_TRUE(t->item(0, 2)->text().isEmpty());
+    EXPECT_TRUE(t->item(0, 3)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(t->item(1, 2)->flags() & Qt::ItemIsEditable);
+    // The same item through the economy's own calculation gives the same rows.
+    TInvestmentData copy;
+    copy.Assign(form->MyLocData());
+    TTimeValue scratch;
+    GetEconomyDataCalc()->CalcInvestmentValue(copy, true, {&scratch, &scratch, &scratch, &scratch});
+    ASSERT_EQ(copy.Depreciation().Count(), t->rowCount());
+    for (int r = 1; r < t->rowCount(); ++r) {
+        EXPECT_NEAR(Cell(t, r, 2), copy.Depreciation().Items(r).Amount(), 0.5) << r;
+        EXPECT_NEAR(Cell(t, r, 3), copy.Depreciation().Items(r).LeftForDepreciation, 0.5) << r;
+    }
+    EXPECT_EQ(inv.Investment().Count(), 0) << "the edited item waits for the take-over";
+
+    // "User Defined" zeroes the amounts and makes them editable.
+    form->rgTypeButtons->button(2)->click();
+    for (int r = 1; r < t->rowCount(); ++r) {
+        EXPECT_EQ(Cell(t, r, 2), 0) << r;
+        EXPECT_TRUE(t->item(r, 2)->flags() & Qt::ItemIsEditable) << r;
+    }
+    form->rgTypeButtons->button(0)->click();
+    EXPECT_FALSE(t->item(1, 2)->flags() & Qt::ItemIsEditable);
+
+    // A date typed on the 15th stands for the 1st of its month.
+    const TDateTime mid = EncodeDate(YearOf(Start()) + 1, 3, 15);
+    Type(form->tvInvestments, 0, 1, DateToStr(mid));
+    EXPECT_EQ(form->tvInvestments->item(0, 1)->text(), InvestmentDateText(mid));
+    form->SetData();
+    ASSERT_EQ(inv.Investment().Count(), 1);
+    EXPECT_EQ(inv.Investment().Times()[0], EncodeDate(YearOf(Start()) + 1, 3, 1));
+    EXPECT_EQ(inv.Investment().ValuesArray()[0], 100000);
+    EXPECT_EQ(inv.DepreciationType(), dtLinear);
+    EXPECT_EQ(inv.DepreciationPeriodYears(), 4);
+    EXPECT_EQ(inv.IndexID(), 0u);
+}
+
+TEST_F(InvestmentsWindow, AnAmountThatIsNoNumberChangesNothing)
+{
+    TInvestmentData& inv = NewInvestment(5);
+    inv.Investment().InsertTimeValue(Start(), 500);
+    TEconomyInvestmentform* form = Open(inv);
+    ASSERT_NE(form, nullptr);
+    form->InvestmentsAddLine();
+    Type(form->tvInvestments, 0, 2, QStringLiteral("700"));
+    Type(form->tvInvestments, 1, 2, QStringLiteral("12x"));
+    QString shown;
+    test::DriveModal([&](QWidget* Dialog) {
+        for (QLabel* l : Dialog->findChildren<QLabel*>()) shown += l->text();
+        test::ClickButton(Dialog, QStringLiteral("OK"));
+    });
+    EXPECT_FALSE(form->CheckDataBeforeClose());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Row 2"))) << shown.toStdString();
+    form->SetData();
+    ASSERT_EQ(inv.Investment().Count(), 1);
+    EXPECT_EQ(inv.Investment().ValuesArray()[0], 500) << "not even the good first row is written";
+}
+
+TEST_F(InvestmentsWindow, OutsideTheBudgetModuleNoDepreciationIsKept)
+{
+    TInvestmentData& inv = NewInvestment(2);
+    inv.SetDepreciationType(dtLinear);
+    TEconomyInvestmentform* form = Open(inv);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->gbDepreciation->isVisibleTo(form));
+    Type(form->tvInvestments, 0, 2, QStringLiteral("1000"));
+    form->SetData();
+    EXPECT_EQ(inv.DepreciationType(), dtNone);
+    ASSERT_EQ(inv.Investment().Count(), 1);
+    EXPECT_EQ(inv.Investment().ValuesArray()[0], 1000);
+}
+
+TEST_F(InvestmentsWindow, SavedToItsFileAndLoadedBackEqual)
+{
+    TInvestmentData& inv = NewInvestment(5);
+    inv.Investment().InsertTimeValue(Start(), 2500);
+    inv.SetDepreciationType(dtSaldo);
+    inv.SetDepreciationSaldoPercentage(12.5);
+    inv.SetOldRemainDep(300);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("boiler.eiv"));
+    Alt().SaveData(Alt().GetSubData(&inv), file);
+    TKVSubData* loaded = Alt().LoadData(Category("TEcoInvestBaseForm"), file, true, true,
+                                        QStringLiteral("TInvestmentData"), QStringLiteral("TEconomyInvestmentform"), false);
+    ASSERT_NE(loaded, nullptr);
+    auto* back = dynamic_cast<TInvestmentData*>(loaded->BaseData());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->DepreciationType(), dtSaldo);
+    EXPECT_EQ(back->DepreciationSaldoPercentage(), 12.5);
+    EXPECT_EQ(back->OldRemainDep(), 300);
+    ASSERT_EQ(back->Investment().Count(), 1);
+    EXPECT_EQ(back->Investment().ValuesArray()[0], 2500);
+    TEconomyInvestmentform* form = Open(*back);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->rgTypeButtons->checkedId(), 1);
+    EXPECT_DOUBLE_EQ(form->opfDepreciationPercentage->value(), 12.5);
 }
 
 }  // namespace
