@@ -12,6 +12,7 @@
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QLocale>
 #include <QtGui/QAction>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -93,8 +94,14 @@ bool ReadInvestmentDate(const QString& Text, TDateTime& D)
         return true;
     }
     TDateTime t = 0;
-    if (!TryStrToDate(Text.trimmed(), t)) return false;
-    D = EncodeDate(YearOf(t), MonthOf(t), 1);
+    if (TryStrToDate(Text.trimmed(), t)) {
+        D = EncodeDate(YearOf(t), MonthOf(t), 1);
+        return true;
+    }
+    // The date editor's own text.
+    const QDate e = QLocale::c().toDate(Text.trimmed(), QStringLiteral("d MMM yyyy"));
+    if (!e.isValid()) return false;
+    D = EncodeDate(e.year(), e.month(), 1);
     return true;
 }
 
