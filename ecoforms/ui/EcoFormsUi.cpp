@@ -3,6 +3,7 @@
 #include "document/FormDataRegister.h"
 #include "document/NeighbourServices.h"
 #include "ecoforms/ui/EcoCategoryForms.h"
+#include "ecoforms/ui/EcoTaxationForms.h"
 #include "ecoforms/ui/Economy.h"
 #include "ecoforms/ui/EconomyBase.h"
 #include "ecoforms/ui/EconomyInvestmentForm.h"
@@ -31,6 +32,8 @@ void RegisterEcoFormsUi()
     RegisterDataFormClass(QStringLiteral("TEcoOperExpBaseForm"), [] { return new TEcoOperExpBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEcoInvestBaseForm"), [] { return new TEcoInvestBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyInvestmentform"), [] { return new TEconomyInvestmentform(); });
+    RegisterDataFormClass(QStringLiteral("TecoTaxationFrm"), [] { return new TecoTaxationFrm(); });
+    RegisterDataFormClass(QStringLiteral("TecoTaxationBaseForm"), [] { return new TecoTaxationBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
         QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
@@ -44,6 +47,9 @@ void RegisterEcoFormsUi()
     if (reg.NdxFromClassName(QStringLiteral("TEconomyInvestmentform")) < 0)
         reg.RegisterDataForm(QString(), QStringLiteral("TEconomyInvestmentform"), QStringLiteral("TInvestmentData"),
                              QString(), -1, kdNone, {2, 5});
+    if (reg.NdxFromClassName(QStringLiteral("TecoTaxationFrm")) < 0)
+        reg.RegisterDataForm(QString(), QStringLiteral("TecoTaxationFrm"), QStringLiteral("TTaxationData"), QString(), -1,
+                             kdNone, {5});
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewEconomyForm"),
                                                      [] { return new TKXDataOverviewEconomyForm(); });
     // A changed index list reaches the economy node's inflation list as well as the ribbon's.

@@ -9,6 +9,7 @@
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "ecoforms/ui/EcoCategoryForms.h"
+#include "ecoforms/ui/EcoTaxationForms.h"
 #include "ecoforms/ui/Economy.h"
 #include "ecoforms/ui/EconomyInvestmentForm.h"
 #include "economy/EcoDataCalc.h"
@@ -27,6 +28,9 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableWidget>
@@ -337,6 +341,106 @@ TEST_F(InvestmentsWindow, SavedToItsFileAndLoadedBackEqual)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->rgTypeButtons->checkedId(), 1);
     EXPECT_DOUBLE_EQ(form->opfDepreciationPercentage->value(), 12.5);
+}
+
+// The taxation windows in a budget-module project.
+class TaxationWindow : public EcoCategoryForms {
+protected:
+    void TearDown() override
+    {
+        SetFormatSettings(FSaved);
+        EcoCategoryForms::TearDown();
+    }
+    TTaxationData& NewTax()
+    {
+        SelectModule(5);
+        SetCurrentKVMain(&Alt());
+        auto& tax = examples::NewItem<TTaxationData>(Alt(), *Category("TecoTaxationBaseForm"), 0, "TTaxationData",
+                                                     QStringLiteral("Income tax"));
+        Alt().GetSubData(&tax)->FormClassName = QStringLiteral("TecoTaxationFrm");
+        return tax;
+    }
+    TFormatSettings FSaved = FormatSettings();
+};
+
+TEST_F(TaxationWindow, NewItemShowsTheFirstMonthAndTheBuiltFormula)
+{
+    TTaxationData& tax = NewTax();
+    auto* form = dynamic_cast<TecoTaxationFrm*>(Click(Alt().GetSubData(&tax)));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboPayMonthInFinancialYear->currentIndex(), 0) << "month 0 shows the first month";
+    EXPECT_EQ(form->opfTaxFormular->text(), QStringLiteral("0/100*Max(ResultBeforeTax-LossCarriedForward(0);0)"));
+    EXPECT_FALSE(form->opfTaxFormular->isEnabled());
+    form->opfTaxRate->setValue(22);
+    form->opfLossCarriedForward->setValue(5);
+    EXPECT_EQ(form->opfTaxFormular->text(), QStringLiteral("22/100*Max(ResultBeforeTax-LossCarriedForward(5);0)"));
+    // "user defined" keeps the last built formula as editable text; back rebuilds it.
+    form->rgrTypeButtons->button(1)->click();
+    EXPECT_TRUE(form->opfTaxFormular->isEnabled());
+    EXPECT_FALSE(form->opfTaxRate->isVisibleTo(form));
+    EXPECT_EQ(form->opfTaxFormular->text(), QStringLiteral("22/100*Max(ResultBeforeTax-LossCarriedForward(5);0)"));
+    form->opfTaxFormular->setText(QStringLiteral("ResultBeforeTax*0.3"));
+    form->rgrTypeButtons->button(0)->click();
+    EXPECT_EQ(form->opfTaxFormular->text(), QStringLiteral("22/100*Max(ResultBeforeTax-LossCarriedForward(5);0)"));
+    form->SetData();
+    EXPECT_EQ(tax.TaxPaymentMonth(), 1);
+    EXPECT_EQ(tax.TaxRate(), 22);
+    EXPECT_EQ(tax.LossCarriedForward(), 5);
+    EXPECT_EQ(tax.TaxPaymentType(), ttReducedByLossCarriedForward);
+}
+
+TEST_F(TaxationWindow, CommaLocaleStoresATabAndUserDefinedKeepsTheStoredRate)
+{
+    TFormatSettings de = FormatSettings();
+    de.DecimalSeparator = QLatin1Char(',');
+    de.ThousandSeparator = QLatin1Char('.');
+    SetFormatSettings(de);
+    EXPECT_EQ(BuiltTaxFormula(22.5, 3), QStringLiteral("22,5/100*Max(ResultBeforeTax-LossCarriedForward(3);0)"));
+    TTaxationData& tax = NewTax();
+    tax.SetTaxRate(22.5);
+    tax.SetLossCarriedForward(3);
+    tax.SetTaxPaymentMonth(12);
+    auto* form = dynamic_cast<TecoTaxationFrm*>(Click(Alt().GetSubData(&tax)));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboPayMonthInFinancialYear->currentIndex(), 11);
+    form->SetData();
+    EXPECT_EQ(tax.TaxFormular(), QStringLiteral("22\t5/100*Max(ResultBeforeTax-LossCarriedForward(3);0)"));
+
+    tax.SetTaxPaymentType(ttUserDefined);
+    tax.SetTaxFormular(QStringLiteral("ResultBeforeTax*0\t3"));
+    form->GetData();
+    EXPECT_EQ(form->opfTaxRate->value(), 0);
+    EXPECT_EQ(form->opfLossCarriedForward->value(), 0);
+    EXPECT_EQ(form->opfTaxFormular->text(), QStringLiteral("ResultBeforeTax*0,3"));
+    form->SetData();
+    EXPECT_EQ(tax.TaxRate(), 22.5) << "a user-defined tax keeps its stored rate";
+    EXPECT_EQ(tax.LossCarriedForward(), 3);
+    EXPECT_EQ(tax.TaxFormular(), QStringLiteral("ResultBeforeTax*0\t3"));
+}
+
+TEST_F(TaxationWindow, CategoryAddsTaxesAndItsFilesLoadBackEqual)
+{
+    TTaxationData& tax = NewTax();
+    auto* cat = dynamic_cast<TecoTaxationBaseForm*>(Click(Category("TecoTaxationBaseForm")));
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(cat->EditBtn->text(), QStringLiteral("Add new tax"));
+    EXPECT_EQ(cat->DefFormClassName, QStringLiteral("TecoTaxationFrm"));
+    for (const char* hidden : {"CopyItem", "RenameItem", "DeleteItem", "SaveItem"}) EXPECT_FALSE(Visible(cat, hidden)) << hidden;
+    tax.SetTaxPaymentType(ttUserDefined);
+    tax.SetTaxPaymentMonth(4);
+    tax.SetTaxFormular(QStringLiteral("ResultBeforeTax*0\t25"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tax.eta"));
+    Alt().SaveData(Alt().GetSubData(&tax), file);
+    TKVSubData* loaded = Alt().LoadData(Category("TecoTaxationBaseForm"), file, true, true,
+                                        QStringLiteral("TTaxationData"), QStringLiteral("TecoTaxationFrm"), false);
+    ASSERT_NE(loaded, nullptr);
+    auto* back = dynamic_cast<TTaxationData*>(loaded->BaseData());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->TaxPaymentType(), ttUserDefined);
+    EXPECT_EQ(back->TaxPaymentMonth(), 4);
+    EXPECT_EQ(back->TaxFormular(), tax.TaxFormular());
+    EXPECT_NE(dynamic_cast<TecoTaxationFrm*>(Click(loaded)), nullptr);
 }
 
 }  // namespace
