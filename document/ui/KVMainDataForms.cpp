@@ -100,9 +100,13 @@ QString DataFormClassOfNode(const TKVSubData* SD)
     if (!SD) return QString();
     if (HasDataFormClass(SD->FormClassName)) return SD->FormClassName;
     // Items made without a form class of their own (tests, older files) still find the
-    // form registered for their data class.
-    for (const TFormDataRegisterData& e : FormDataRegister().Entries())
-        if (e.DataClassName == SD->DataClassName() && HasDataFormClass(e.FormClassName)) return e.FormClassName;
+    // form registered for their data class; an item's form (base id -1) before a
+    // category's, which shares the data class of its items ("Revenues" and payments).
+    for (const bool itemForms : {true, false})
+        for (const TFormDataRegisterData& e : FormDataRegister().Entries())
+            if ((e.RootBaseID < 0) == itemForms && e.DataClassName == SD->DataClassName() &&
+                HasDataFormClass(e.FormClassName))
+                return e.FormClassName;
     return QString();
 }
 

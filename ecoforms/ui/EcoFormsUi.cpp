@@ -2,8 +2,11 @@
 
 #include "document/FormDataRegister.h"
 #include "document/NeighbourServices.h"
+#include "ecoforms/ui/EcoCategoryForms.h"
+#include "ecoforms/ui/EcoTaxationForms.h"
 #include "ecoforms/ui/Economy.h"
 #include "ecoforms/ui/EconomyBase.h"
+#include "ecoforms/ui/EconomyInvestmentForm.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
 
 #include <QtCore/QList>
@@ -25,6 +28,12 @@ QList<QPointer<TEconomyBase>>& EconomyBaseWindows()
 void RegisterEcoFormsUi()
 {
     RegisterDataFormClass(QStringLiteral("TEconomy"), [] { return new TEconomy(); });
+    RegisterDataFormClass(QStringLiteral("TEcoRevenuesBaseForm"), [] { return new TEcoRevenuesBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEcoOperExpBaseForm"), [] { return new TEcoOperExpBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEcoInvestBaseForm"), [] { return new TEcoInvestBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEconomyInvestmentform"), [] { return new TEconomyInvestmentform(); });
+    RegisterDataFormClass(QStringLiteral("TecoTaxationFrm"), [] { return new TecoTaxationFrm(); });
+    RegisterDataFormClass(QStringLiteral("TecoTaxationBaseForm"), [] { return new TecoTaxationBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
         QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
@@ -35,6 +44,12 @@ void RegisterEcoFormsUi()
     TFormDataRegister& reg = FormDataRegister();
     if (reg.NdxFromClassName(QStringLiteral("TEconomy")) < 0)
         reg.RegisterDataForm(QString(), QStringLiteral("TEconomy"), QStringLiteral("TEconomyData"), QString(), -1, kdNone);
+    if (reg.NdxFromClassName(QStringLiteral("TEconomyInvestmentform")) < 0)
+        reg.RegisterDataForm(QString(), QStringLiteral("TEconomyInvestmentform"), QStringLiteral("TInvestmentData"),
+                             QString(), -1, kdNone, {2, 5});
+    if (reg.NdxFromClassName(QStringLiteral("TecoTaxationFrm")) < 0)
+        reg.RegisterDataForm(QString(), QStringLiteral("TecoTaxationFrm"), QStringLiteral("TTaxationData"), QString(), -1,
+                             kdNone, {5});
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewEconomyForm"),
                                                      [] { return new TKXDataOverviewEconomyForm(); });
     // A changed index list reaches the economy node's inflation list as well as the ribbon's.

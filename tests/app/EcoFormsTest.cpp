@@ -173,7 +173,8 @@ protected:
         return dynamic_cast<TEconomy*>(ActiveDataForm(Alt()));
     }
     // Another node clicked: the editor writes its item.
-    void Leave() { Click(&Category(0)); }
+    // A node outside the economy with a page of its own: the editor's page is left.
+    void Leave() { Click(&Node(Alt(), ridExtCondCalc)); }
     void SaveCloseReopen()
     {
         FChoose = FDir + "/economy.kxpx";

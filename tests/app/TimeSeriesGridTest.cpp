@@ -19,6 +19,7 @@
 #include "overviews/ui/KXDataOverviewTimeSeriesForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumFormat.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/EcoIndexData.h"
