@@ -26,6 +26,7 @@
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "overviews/ui/TableGraphicFrm.h"
 #include "reports/charts/ui/ProductionCharts.h"
+#include "shell/ui/ShellUi.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/DurationCurveForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
@@ -60,6 +61,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);
     RegisterDiagramUi(Startup);
+    // The options window and the about box.
+    RegisterShellUi();
     // The windows of a report run: status, set-ups, preview and printing.
     RegisterReportsUi();
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });

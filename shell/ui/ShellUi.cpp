@@ -1,0 +1,18 @@
+#include "shell/ui/ShellUi.h"
+
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
+#include "shell/ui/AboutBox.h"
+#include "shell/ui/OptionsForm.h"
+
+namespace kx {
+
+void RegisterShellUi()
+{
+    MainFormServices().ShowOptionsForm = [](TKXMainForm& Form, int Page, bool WithLanguages) {
+        ShowOptionsForm(&Form, Page, WithLanguages ? Form.LanguageMenu() : nullptr);
+    };
+    MainFormServices().ShowAboutBox = [](TKXMainForm& Form) { ShowAboutBox(&Form); };
+}
+
+}  // namespace kx
