@@ -4,6 +4,7 @@
 #include "app/ui/MainFormServices.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/OptionsForm.h"
+#include "shell/ui/QuickGuideForm.h"
 
 namespace kx {
 
@@ -13,6 +14,7 @@ void RegisterShellUi()
         ShowOptionsForm(&Form, Page, WithLanguages ? Form.LanguageMenu() : nullptr);
     };
     MainFormServices().ShowAboutBox = [](TKXMainForm& Form) { ShowAboutBox(&Form); };
+    MainFormServices().ShowQuickGuide = [](TKXMainForm& Form) { ShowQuickGuide(&Form); };
 }
 
 }  // namespace kx

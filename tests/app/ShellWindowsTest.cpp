@@ -2,12 +2,14 @@
 #include "diagram/KXV5GraphicData.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/OptionsForm.h"
+#include "shell/ui/QuickGuideForm.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
@@ -19,6 +21,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
 namespace kx {
@@ -198,6 +201,58 @@ TEST_F(ShellWindows, AboutBoxShowsVersionMonthAndOpensItsLinks)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[0].toLocalFile().endsWith("Licenses_SPDX-Standard/kalorimax-packages.html"));
     EXPECT_EQ(opened[1].scheme(), "mailto");
+}
+
+TEST_F(ShellWindows, QuickGuideWalksTheStepsWithArrowsCounterAndFinish)
+{
+    Reg()->AXWriteString("QuickGuide", "Video01", "https://video.example/setup");
+    FForm->Ribbon()->Action("bbtSetupWizard")->trigger();
+    TQuickGuideForm* guide = FForm->findChild<TQuickGuideForm*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->windowTitle(), "Quick Guide");
+    EXPECT_TRUE(guide->PageControl->isHidden());
+    guide->btnStart->click();
+    // Twelve steps between two disabled fillers.
+    ASSERT_EQ(guide->PageControl->count(), 14);
+    EXPECT_FALSE(guide->PageControl->isTabEnabled(0));
+    EXPECT_FALSE(guide->PageControl->isTabEnabled(13));
+    EXPECT_EQ(guide->PageControl->tabText(1), "Meta Information\nand modules");
+    struct Expect {
+        int Page;
+        bool Left, Right, Counter, Finish;
+        const char* Count;
+    };
+    const Expect pages[] = {{1, false, true, true, false, "1/11"}, {2, true, true, true, false, "2/11"},
+                            {11, true, true, true, false, "11/11"}, {12, true, false, false, true, ""}};
+    for (const Expect& e : pages) {
+        guide->PageControl->setCurrentIndex(e.Page);
+        EXPECT_EQ(!guide->btnLeftArrow->isHidden(), e.Left) << e.Page;
+        EXPECT_EQ(!guide->btnRightArrow->isHidden(), e.Right) << e.Page;
+        EXPECT_EQ(!guide->lbCounter->isHidden(), e.Counter) << e.Page;
+        EXPECT_EQ(!guide->btnFinish->isHidden(), e.Finish) << e.Page;
+        if (e.Counter) {
+            EXPECT_EQ(guide->lbCounter->text(), e.Count);
+        }
+    }
+    // The arrows stop at the first step and at the closing page.
+    guide->btnRightArrow->click();
+    EXPECT_EQ(guide->PageControl->currentIndex(), 12);
+    guide->PageControl->setCurrentIndex(1);
+    guide->btnLeftArrow->click();
+    EXPECT_EQ(guide->PageControl->currentIndex(), 1);
+    // The video link of step 1 is the one of step 2 too; the other steps have none here.
+    for (int p : {1, 2, 3}) {
+        QPushButton* video = guide->PageControl->widget(p)->findChild<QPushButton*>("video");
+        EXPECT_EQ(video != nullptr, p < 3) << p;
+        if (video) {
+            EXPECT_EQ(video->toolTip(), "https://video.example/setup");
+        }
+    }
+    guide->PageControl->setCurrentIndex(12);
+    QPointer<TQuickGuideForm> alive(guide);
+    guide->btnFinish->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
 
 // The month of a program file changed in March 2026, whatever the test's own locale.
