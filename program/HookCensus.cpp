@@ -355,7 +355,6 @@ constexpr const char* ShownReport = "the report window the data main window show
 constexpr const char* Backstage = "the backstage start page (app/ui)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
-constexpr const char* ShellWindows = "the palette editor (shell/ui)";
 constexpr const char* RunWindows = "the calculation-run windows: calculation log, engineering mode (calcrun/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
@@ -428,7 +427,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ExportScreenTips", ScreenTips},
         {"MainFormServices.ImportScreenTips", ScreenTips},
         {"MainFormServices.ScreenTipsToStringFile", ScreenTips},
-        {"MainFormServices.ShowPaletteEditor", ShellWindows},
         {"MainFormServices.ShowCapacityOptimiser", Optimiser},
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.ShowCalculationLog", RunWindows},

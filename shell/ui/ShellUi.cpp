@@ -5,6 +5,7 @@
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/OptionsForm.h"
 #include "shell/ui/QuickGuideForm.h"
+#include "shell/ui/SkinPaletteEditor.h"
 
 namespace kx {
 
@@ -15,6 +16,7 @@ void RegisterShellUi()
     };
     MainFormServices().ShowAboutBox = [](TKXMainForm& Form) { ShowAboutBox(&Form); };
     MainFormServices().ShowQuickGuide = [](TKXMainForm& Form) { ShowQuickGuide(&Form); };
+    MainFormServices().ShowPaletteEditor = [](TKXMainForm& Form) { ShowPaletteEditor(&Form); };
 }
 
 }  // namespace kx

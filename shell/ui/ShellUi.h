@@ -2,7 +2,8 @@
 
 namespace kx {
 
-// Fills the main window's hooks of the options window, the about box and the quick guide.
+// Fills the main window's hooks of the options window, the about box, the quick guide
+// and the palette editor.
 void RegisterShellUi();
 
 }  // namespace kx

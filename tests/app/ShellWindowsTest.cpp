@@ -3,6 +3,8 @@
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/OptionsForm.h"
 #include "shell/ui/QuickGuideForm.h"
+#include "shell/ui/SkinPaletteEditor.h"
+#include "diagram/KXSkinController.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -23,6 +25,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
 
 namespace kx {
 namespace {
@@ -253,6 +256,32 @@ TEST_F(ShellWindows, QuickGuideWalksTheStepsWithArrowsCounterAndFinish)
     guide->btnFinish->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// The edits live in the loaded skin: reopening the editor shows them.
+TEST_F(ShellWindows, PaletteEditorKeepsAChangedColourForTheNextOpening)
+{
+    QString name, palette;
+    Command("dxBarButton28", [&](QWidget* w) {
+        auto* f = qobject_cast<TSkinCollorpalletEditForm*>(w);
+        ASSERT_NE(f, nullptr);
+        ASSERT_GT(f->tlColorPallet->rowCount(), 0);
+        palette = f->cbPallet->currentText();
+        name = f->tlColorPallet->item(0, 0)->text();
+        f->tlColorPallet->item(0, 1)->setText("#123456");
+        f->tlColors->item(0, 1)->setText("not a colour");  // goes back to the stored value
+        EXPECT_TRUE(QColor(f->tlColors->item(0, 1)->text()).isValid());
+        f->accept();
+    });
+    // 0x00BBGGRR
+    EXPECT_EQ(FindSkin("KXSkin")->PaletteColor(palette, name), 0x563412);
+    Command("dxBarButton28", [&](QWidget* w) {
+        if (auto* f = qobject_cast<TSkinCollorpalletEditForm*>(w)) {
+            EXPECT_EQ(f->tlColorPallet->item(0, 0)->text(), name);
+            EXPECT_EQ(f->tlColorPallet->item(0, 1)->text(), "#123456");
+            f->accept();
+        }
+    });
 }
 
 // The month of a program file changed in March 2026, whatever the test's own locale.
