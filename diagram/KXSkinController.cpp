@@ -94,6 +94,32 @@ int32_t TKXSkin::Resolve(const TSkinColorRef& Ref) const
         if (p.first == FActivePalette) return p.second.value(Ref.Palette, RGBHex(0xFFFFFF));
     return RGBHex(0xFFFFFF);
 }
+QStringList TKXSkin::PaletteColorNames(const QString& Palette) const
+{
+    for (const auto& p : FPalettes)
+        if (p.first == Palette) {
+            QStringList names = p.second.keys();
+            names.sort();
+            return names;
+        }
+    return {};
+}
+int32_t TKXSkin::PaletteColor(const QString& Palette, const QString& Name) const
+{
+    for (const auto& p : FPalettes)
+        if (p.first == Palette) return p.second.value(Name, 0);
+    return 0;
+}
+void TKXSkin::SetPaletteColor(const QString& Palette, const QString& Name, int32_t Value)
+{
+    for (auto& p : FPalettes)
+        if (p.first == Palette && p.second.contains(Name)) p.second[Name] = Value;
+}
+void TKXSkin::SetNamedColor(const QString& Name, int32_t Value)
+{
+    for (auto& c : FColors)
+        if (c.first == Name) c.second = TSkinColorRef{QString(), Value};
+}
 const TSkinColorRef* TKXSkin::NamedColor(const QString& Name) const
 {
     for (const auto& c : FColors)

@@ -48,6 +48,13 @@ public:
     int32_t Resolve(const TSkinColorRef& Ref) const;
     const TSkinColorRef* NamedColor(const QString& Name) const;
     QStringList NamedColorNames() const;
+    // The colours of a palette, by name in alphabetical order, and their values; the
+    // palette editor changes them in memory (nothing is saved).
+    QStringList PaletteColorNames(const QString& Palette) const;
+    int32_t PaletteColor(const QString& Palette, const QString& Name) const;
+    void SetPaletteColor(const QString& Palette, const QString& Name, int32_t Value);
+    // A named colour becomes that fixed value.
+    void SetNamedColor(const QString& Name, int32_t Value);
     const TSkinElement* Element(const QString& Group, const QString& Element) const;
     // Every colour of the skin (palettes, named colours, elements and their properties)
     // drawn from Colors, fixed from now on.

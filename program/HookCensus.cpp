@@ -357,7 +357,6 @@ constexpr const char* Providers = "the market data providers of the trading modu
 constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
-constexpr const char* ShellWindows = "the options window, about box, quick guide and palette editor (app/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
@@ -404,10 +403,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ExportScreenTips", ScreenTips},
         {"MainFormServices.ImportScreenTips", ScreenTips},
         {"MainFormServices.ScreenTipsToStringFile", ScreenTips},
-        {"MainFormServices.ShowAboutBox", ShellWindows},
-        {"MainFormServices.ShowOptionsForm", ShellWindows},
-        {"MainFormServices.ShowQuickGuide", ShellWindows},
-        {"MainFormServices.ShowPaletteEditor", ShellWindows},
         {"MainFormServices.ShowCapacityOptimiser", Optimiser},
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.RunXMLCommandFile", Interchange},

@@ -33,6 +33,7 @@
 #include "overviews/ui/TableGraphicFrm.h"
 #include "reports/charts/ui/ProductionCharts.h"
 #include "reports/economy/GraphicalReportForm.h"
+#include "shell/ui/ShellUi.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/DurationCurveForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
@@ -73,6 +74,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         TGraphicalPresenter* f = gc ? gc->GetPresenterFormBySiteId(SiteId) : nullptr;
         return f ? f->GetAsBitmap() : QImage();
     };
+    // The options window and the about box.
+    RegisterShellUi();
     // The windows of a report run: status, set-ups, preview and printing.
     RegisterReportsUi();
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });

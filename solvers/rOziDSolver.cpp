@@ -176,6 +176,15 @@ QString GetMilpSolverLocalPath(TKxSolverEngine engine)
     }
 }
 
+QString BuiltInMilpSolverProgram(TKxSolverEngine engine)
+{
+    switch (engine) {
+    case solvEngCbc: return SolverDefaultProgram(QStringLiteral("cbc"));
+    case solvEngHiGHS: return SolverDefaultProgram(QStringLiteral("highs"));
+    default: return QString();
+    }
+}
+
 bool IsMilpSolverAvailable(TKxSolverEngine engine)
 {
     for (TKxSolverEngine e : BuiltInMilpSolvers)

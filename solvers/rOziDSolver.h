@@ -82,6 +82,9 @@ void SetHiGHSLocalPath(const QString& path);
 void SetGurobiLocalPath(const QString& path);
 void SetCplexLocalPath(const QString& path);
 QString GetMilpSolverLocalPath(TKxSolverEngine engine);
+// The program installed with Kalorimax for CBC or HiGHS (beside the program, else on
+// the PATH); empty for the other engines.
+QString BuiltInMilpSolverProgram(TKxSolverEngine engine);
 bool IsMilpSolverAvailable(TKxSolverEngine engine);
 // "CBC", "Gurobi", "CPLEX", "HiGHS"; empty for the spool and (until the external set-ups
 // exist) the external engine.

@@ -381,45 +381,61 @@ void RunPrintedReport(const QString& Title, TReportRowPrintEvent RowPrint, TOrie
 
 // --- pictures ---------------------------------------------------------------------------------------
 
-QImage LoadReportLogoBitmap(const QString& FileName, bool Stretch, int32_t HorzAl, int32_t VertAl)
+QRect ReportLogoRect(int PictureWidth, int PictureHeight, bool Stretch, int32_t HorzAl, int32_t VertAl)
 {
-    QImageReader reader(FileName);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return QImage();
-    constexpr int kSide = 600;
-    const int w = picture.width();
-    const int h = picture.height();
-    int nw = w, nh = h;
-    if (w == 0 || h == 0) {
-        nw = nh = kSide;
-    } else if (Stretch || w > kSide || h > kSide) {
-        if (w > h) {
-            nw = kSide;
-            nh = int(std::lround(double(h) * kSide / w));
-            if (nh > kSide) {
-                nh = kSide;
-                nw = int(std::lround(double(w) * kSide / h));
-            }
+    constexpr int W = 600, H = 600;
+    int a = PictureWidth, b = PictureHeight;
+    if (Stretch || a > W || b > H) {
+        if (a < 1 || b < 1) {
+            a = W;
+            b = H;
         } else {
-            nh = kSide;
-            nw = int(std::lround(double(w) * kSide / h));
-            if (nw > kSide) {
-                nw = kSide;
-                nh = int(std::lround(double(h) * kSide / w));
+            const double c = double(a) / double(b);
+            if (b < a) {
+                b = int(std::trunc(W / c));
+                a = W;
+                if (H < b) {
+                    a = int(std::trunc(H * c));
+                    b = H;
+                }
+            } else {
+                a = int(std::trunc(H * c));
+                b = H;
+                if (W < a) {
+                    a = W;
+                    b = int(std::trunc(W / c));
+                }
             }
         }
     }
-    const int x = HorzAl == 0 ? 0 : HorzAl == 2 ? kSide - nw : (kSide - nw) / 2;
-    const int y = VertAl == 0 ? 0 : VertAl == 2 ? kSide - nh : (kSide - nh) / 2;
-    QImage square(kSide, kSide, QImage::Format_ARGB32);
-    square.fill(Qt::white);
-    QPainter p(&square);
+    QRect r(0, 0, a, b);
+    if (HorzAl == 1) r.translate((W - a) / 2, 0);
+    else if (HorzAl == 2) r.translate(W - a, 0);
+    if (VertAl == 1) r.translate(0, (H - b) / 2);
+    else if (VertAl == 2) r.translate(0, H - b);
+    return r;
+}
+
+QImage BuildReportLogoBitmap(const QString& FileName, bool Stretch, int32_t HorzAl, int32_t VertAl)
+{
+    QImage result(600, 600, QImage::Format_ARGB32);
+    result.fill(Qt::white);
+    QImageReader reader(FileName);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) return result;
+    const QRect target = ReportLogoRect(picture.width(), picture.height(), Stretch, HorzAl, VertAl);
+    QPainter p(&result);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QRect(x, y, nw, nh), picture);
+    p.drawImage(target, picture);
     p.end();
-    return square;
+    return result;
+}
+
+QImage LoadReportLogoBitmap(const QString& FileName, bool Stretch, int32_t HorzAl, int32_t VertAl)
+{
+    if (!QImageReader(FileName).canRead()) return QImage();
+    return BuildReportLogoBitmap(FileName, Stretch, HorzAl, VertAl);
 }
 
 QImage ReportProductImage(bool TradingModule)

@@ -14,6 +14,7 @@
 #include "document/KVBaseReportForm.h"
 #include "reports/engine/ReportSystem.h"
 
+#include <QtCore/QRect>
 #include <QtGui/QImage>
 
 #include <memory>
@@ -105,6 +106,10 @@ TBaseRPReport* RunningPrintedReport();
 // 1 centre, 2 right) and VertAl (0 top, 1 centre, 2 bottom). A null image when the
 // file cannot be read as a picture.
 QImage LoadReportLogoBitmap(const QString& FileName, bool Stretch, int32_t HorzAl, int32_t VertAl);
+// The same square, also for a file that is no picture (then only the white fill).
+QImage BuildReportLogoBitmap(const QString& FileName, bool Stretch, int32_t HorzAl, int32_t VertAl);
+// Where a picture of that size lands in the 600 x 600 square (sizes truncated).
+QRect ReportLogoRect(int PictureWidth, int PictureHeight, bool Stretch, int32_t HorzAl, int32_t VertAl);
 
 // The product image of the page foot (main product or trading module).
 QImage ReportProductImage(bool TradingModule);

@@ -18,6 +18,7 @@
 #include "overviews/ui/KXDataOverviewForm.h"
 #include "overviews/ui/KXDataOverviewTimeSeriesForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
+#include "platform/rtl/NumFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "tests/app/MainWindowFilesFixture.h"

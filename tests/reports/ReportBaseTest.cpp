@@ -400,4 +400,28 @@ TEST(ReportLogo, FittedIntoTheSquareOrKeptAtItsSizeAndPlacedByTheAlignment)
 }
 
 }  // namespace
+// Sizes are truncated, not rounded: 700 x 300 fits to 600 x 257 (257.14), 300 x 700 to
+// 257 x 600.
+TEST(ReportLogo, TargetRectangleOfTheFit)
+{
+    struct Case {
+        int W, H;
+        bool Stretch;
+        int Horz, Vert;
+        QRect Expected;
+    };
+    const Case cases[] = {
+        {1200, 300, false, 0, 1, QRect(0, 225, 600, 150)},   // landscape, larger: fitted
+        {100, 50, false, 2, 2, QRect(500, 550, 100, 50)},    // smaller: natural size
+        {100, 50, true, 0, 0, QRect(0, 0, 600, 300)},        // stretched
+        {700, 300, false, 1, 0, QRect(0, 0, 600, 257)},
+        {300, 700, false, 1, 2, QRect(171, 0, 257, 600)},    // portrait: (600 - 257) div 2
+        {50, 50, true, 2, 1, QRect(0, 0, 600, 600)},         // square
+        {0, 0, true, 1, 1, QRect(0, 0, 600, 600)},           // no picture size
+        {100, 50, false, 7, -1, QRect(0, 0, 100, 50)},       // other alignments: left/top
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportLogoRect(c.W, c.H, c.Stretch, c.Horz, c.Vert), c.Expected) << c.W << "x" << c.H;
+}
+
 }  // namespace kx
