@@ -95,6 +95,7 @@ public:
     // After the chart editor: notes the changed axis limits on the strategy item.
     void AxesEdited(double LeftMin, double LeftMax, double BottomMin, double BottomMax);
     bool CoveringOwnDemand() const;
+    bool SpotMarketAuto(int32_t AMarketNdx) const;
     QSlider* GetTrackbar(int32_t Ndx) const;
     QLabel* GetTrackbarLabel(int32_t Ndx) const;
     int32_t TrackbarCount() const { return int32_t(FSliders.size()); }
@@ -114,7 +115,7 @@ public:
     // largest sample of the spot and prognosis series.
     double FPeakHighDivValue = 0, FPeakHighElSpotValue = 0;
 
-protected:
+    // The chart hint and the double click on the two charts (only there).
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QButtonGroup* rgOperationStrategy = nullptr;

@@ -66,6 +66,17 @@ bool SeriesRange(TTimeValue* S, TDateTime T0, TDateTime T1, double& Lo, double& 
     return true;
 }
 
+// The series' calculation data of a year; while it holds only monthly values (before
+// the external conditions were collated step by step for a calculation), the series as
+// entered.
+TTimeValue* YearData(TExtCondCalc& Ext, int32_t AYndx, int32_t ANdx)
+{
+    TTimeValue* v = Ext.GetACalcWeatherData(AYndx, ANdx);
+    if (v && v->Count() > 12) return v;
+    TExtCondWeather* w = Ext.GetWeather(ANdx);
+    return w ? &w->WeatherData() : nullptr;
+}
+
 // A stored colour (red in the low byte).
 QColor UnitColor(int32_t C) { return QColor(C & 0xff, (C >> 8) & 0xff, (C >> 16) & 0xff); }
 
@@ -149,9 +160,9 @@ void TStrategy::StrategyGraphGetData(int32_t AMarketNdx, int32_t AGraphNdx, int3
     // first year's 5th percentile (or 0) as minimum.
     std::vector<TTimeValue*> prices;
     const int32_t spot = ext->UIDToNdxWeather(m->ExternID());
-    if (spot >= 0) prices.push_back(ext->GetACalcWeatherData(lYearndx, spot));
+    if (spot >= 0) prices.push_back(YearData(*ext, lYearndx, spot));
     const int32_t prog = ext->UIDToNdxWeather(m->GetPrognosisID(spot));
-    if (prog >= 0 && prog != spot) prices.push_back(ext->GetACalcWeatherData(lYearndx, prog));
+    if (prog >= 0 && prog != spot) prices.push_back(YearData(*ext, lYearndx, prog));
     auto* pidCalc = dynamic_cast<TProjectIDCalc*>(alt->RootDataRegister().GetFromId(ridProjectIDCalc));
     const TProjectID* pid = pidCalc ? pidCalc->GetData() : nullptr;
     const int32_t minutes = pid && pid->CalcPeriodLengthMinutes() > 0 ? pid->CalcPeriodLengthMinutes() : 60;
@@ -162,7 +173,7 @@ void TStrategy::StrategyGraphGetData(int32_t AMarketNdx, int32_t AGraphNdx, int3
         const TArOfDouble hi = s->PctValueHourly(t0, t1, 5, minutes);
         const TArOfDouble lo = s->PctValueHourly(y0, y1, 95, minutes);
         if (hi.size() >= 2) { xmax = std::max(xmax, hi[0]); peak = std::max(peak, hi[1]); }
-        if (lo.size() >= 4) xmin = std::min(xmin, lo[2]);
+        if (!lo.empty()) xmin = std::min(xmin, lo[0]);
         seriesMax = std::max(seriesMax, s->MaxValuePer(y0, y1));
         xlow = std::min(xlow, s->MinValuePer(y0, y1));
     }
@@ -234,16 +245,25 @@ void TStrategy::StrategyGraphGetData(int32_t AMarketNdx, int32_t AGraphNdx, int3
         double lo = 0, hi = 1.1;
         // The cooling chart's cost axis follows its own lines.
         StrategyCostAxis(ranged, xmin, xmax, lo, hi);
-        chart->SetLeftRange(lo, hi);
+            chart->SetLeftRange(lo, hi);
         chart->SetBottomRange(xmin, xmax);
     }
 }
 
-void TStrategy::UpdateNetxProdCostsGraphs(int32_t AMarketNdx, int32_t AMndx, bool FromReport, TEcoCalcType AEcoCalcType)
+bool TStrategy::SpotMarketAuto(int32_t AMarketNdx) const
 {
+    // The editor's own view of the market: it shows the market type the strategy mode
+    // gives, which the item takes only on storing.
+    if (FLoaded && AMarketNdx >= 0 && AMarketNdx < int32_t(FModel.Markets.size()))
+        return FModel.Markets[size_t(AMarketNdx)].Type == mtSpotMarketAuto;
     TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
     TPriorityPeriods* m = markets ? markets->GetData(mmtWholesale, AMarketNdx) : nullptr;
-    if (!m || m->MarketType() != mtSpotMarketAuto) return;
+    return m && m->MarketType() == mtSpotMarketAuto;
+}
+
+void TStrategy::UpdateNetxProdCostsGraphs(int32_t AMarketNdx, int32_t AMndx, bool FromReport, TEcoCalcType AEcoCalcType)
+{
+    if (!SpotMarketAuto(AMarketNdx)) return;
     StrategyGraphMonthNdx = AMndx;
     StrategyGraphMarketNdx = AMarketNdx;
     const TStrategyData* sd = GetStrategyDataCalc() ? GetStrategyDataCalc()->GetData() : nullptr;
@@ -256,8 +276,7 @@ void TStrategy::tsStrategyGraphicsShow(bool)
 {
     TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
     if (!markets || markets->GetMarketCount(mmtWholesale) == 0) return;
-    TPriorityPeriods* m = markets->GetData(mmtWholesale, StrategyGraphMarketNdx);
-    if (m && m->MarketType() == mtSpotMarketAuto)
+    if (SpotMarketAuto(StrategyGraphMarketNdx))
         StrategyGraphGetData(StrategyGraphMarketNdx, 0, StrategyGraphMonthNdx, false, CoveringOwnDemand());
 }
 
@@ -270,8 +289,7 @@ void TStrategy::tsNetCoolProdCostGraphicShow(bool FromForm)
         ndx = cboSelectedMarket ? std::max(0, cboSelectedMarket->currentIndex()) : 0;
         if (cboSelectedMarket && cboSelectedMarket->count() > 0 && cboSelectedMarket->currentIndex() < 0) return;
     }
-    TPriorityPeriods* m = markets->GetData(mmtWholesale, ndx);
-    if (!m || m->MarketType() != mtSpotMarketAuto) return;
+    if (!SpotMarketAuto(ndx)) return;
     StrategyGraphGetData(ndx, 1, StrategyGraphMonthNdx, false, CoveringOwnDemand());
 }
 
@@ -300,9 +318,7 @@ void TStrategy::cboSelectedMarketClick()
 {
     if (GetdataInProgress) return;
     const int32_t ndx = cboSelectedMarket ? std::max(0, cboSelectedMarket->currentIndex()) : 0;
-    TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
-    TPriorityPeriods* mk = markets ? markets->GetData(mmtWholesale, ndx) : nullptr;
-    if (!mk || mk->MarketType() != mtSpotMarketAuto) return;
+    if (!SpotMarketAuto(ndx)) return;
     const int32_t month = std::max(0, cbxMonthSelector->currentIndex());
     const bool p = CoveringOwnDemand();
     CalcPriorities(month, false, ectNPO, true, p);
@@ -349,7 +365,7 @@ void TStrategy::SliderChange(int32_t Tag)
     if (!ext || Tag < 0 || Tag >= ext->GetWeatherCount() || Tag >= TrackbarCount()) return;
     const int32_t month = cbxMonthSelector ? std::max(0, cbxMonthSelector->currentIndex()) : 0;
     const TDateTime t0 = ext->MonthNdxToTime(month), t1 = IncMonth(t0, 1) - 1.0 / 86400000.0;
-    TTimeValue* data = ext->GetACalcWeatherData(YearOf(t0) - YearOf(ext->CalcStartTime()), Tag);
+    TTimeValue* data = YearData(*ext, YearOf(t0) - YearOf(ext->CalcStartTime()), Tag);
     double lo = 0, hi = 0;
     if (!SeriesRange(data, t0, t1, lo, hi)) return;
     const double v = SliderEvalValue(lo, hi, FSliders[size_t(Tag)]->value());
