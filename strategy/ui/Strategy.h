@@ -94,6 +94,11 @@ public:
     void SliderChange(int32_t Tag);
     // After the chart editor: notes the changed axis limits on the strategy item.
     void AxesEdited(double LeftMin, double LeftMax, double BottomMin, double BottomMax);
+    // Draws chart AChartNdx as drawn last into the report below its current line,
+    // AWidth x AHeight screen pixels high (the width spans the section); the market and
+    // the covering choice are those of the last drawing.
+    void StrategyGraphToReportPrinter(int32_t AChartNdx, int32_t AMarketNdx, class TReportCanvas& Reportprinter,
+                                      bool ACoveringOwndemand, int32_t AWidth, int32_t AHeight);
     bool CoveringOwnDemand() const;
     bool SpotMarketAuto(int32_t AMarketNdx) const;
     QSlider* GetTrackbar(int32_t Ndx) const;

@@ -11,6 +11,8 @@
 #include "formula/ui/ChartUtils.h"
 #include "formula/ui/KxChartView.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/report/ReportCanvas.h"
+#include "reports/ui/GenGraph.h"
 #include "sites/StrategyData.h"
 #include "strategy/StrategyGraph.h"
 #include "timeseries/ExtCondCalc.h"
@@ -455,6 +457,35 @@ void TStrategy::btnXLClick()
     dlg.exec();
     tsStrategyGraphics->layout()->addWidget(c);
     c->show();
+}
+
+void TStrategy::StrategyGraphToReportPrinter(int32_t AChartNdx, int32_t, TReportCanvas& Reportprinter, bool,
+                                             int32_t AWidth, int32_t AHeight)
+{
+    TKxChart* src = (AChartNdx == 0 || AChartNdx == 1) ? StrategyChart[AChartNdx] : nullptr;
+    if (!src) return;
+    TGenGraphForm form;
+    form.resize(std::max(1, AWidth), std::max(1, AHeight));
+    TKxChart* c = form.Chart1;
+    // A copy of the drawn chart: its lines, axes and titles, without the title line.
+    for (int32_t i = 0; i < src->SeriesCount(); ++i) {
+        const TKxSeries* s = src->Series(i);
+        c->AddSeries(s->Title(), s->Data(), TKxSeries::skLine, s->Color());
+    }
+    c->SetLeftTitle(src->LeftTitle());
+    c->SetBottomTitle(FBottomTitle[AChartNdx]);
+    c->SetLeftAutomatic(false);
+    c->SetLeftRange(src->LeftMin(), src->LeftMax());
+    c->SetBottomRange(src->BottomMin(), src->BottomMax());
+    c->SetTitleText(QString());
+    const double x = Reportprinter.SectionLeft() + 10, w = Reportprinter.SectionRight();
+    if (Reportprinter.LinesLeft() < 15) Reportprinter.NewPage();
+    const double y = Reportprinter.YPos();
+    // Pixels of the screen to millimetres of the page.
+    const double y2 = y + AHeight * 25.4 / 96.0;
+    form.PrintGraph(Reportprinter, x, y, w, y2, false);
+    Reportprinter.SetYPos(y2);
+    Reportprinter.SetXPos(x);
 }
 
 QString TStrategy::ChartHintText(int32_t AChartNdx, const QPoint& ViewPos) const

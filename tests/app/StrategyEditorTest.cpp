@@ -24,6 +24,9 @@
 #include "formula/ui/KxChartView.h"
 #include "strategy/StrategyFormulas.h"
 #include "strategy/StrategyGraph.h"
+#include "platform/report/ReportCanvas.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportRenderers.h"
 #include "economy/EcoDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
@@ -38,6 +41,7 @@
 #include "units/UnitsServices.h"
 #include "units/PriorityPeriodsCalc.h"
 
+#include <QtCore/QProcess>
 #include <QtGui/QHelpEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
@@ -822,6 +826,29 @@ TEST_F(StrategyCharts, TheHintReadsEachLineAndLeavesOtherToolTipsAlone)
     QApplication::sendEvent(&other, &e);
     EXPECT_EQ(QToolTip::text(), "still shown");
     f->hide();
+}
+
+TEST_F(StrategyCharts, APrintedChartCarriesItsAxisTitlesIntoThePdf)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StrategyGraphGetData(0, 0, 0, true, false);
+    TReportCanvas canvas;
+    canvas.BeginDocument();
+    const double y0 = canvas.YPos();
+    f->StrategyGraphToReportPrinter(0, 0, canvas, false, 600, 400);
+    EXPECT_NEAR(canvas.YPos() - y0, 400 * 25.4 / 96, 1e-6) << "the position moves below the chart";
+    std::unique_ptr<TReportDocument> doc = canvas.TakeDocument();
+    const QString dir = test::NewTempFolder("strategychart");
+    const QString pdf = dir + "/chart.pdf";
+    TReportPdfRenderer().Render(*doc, pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("NHPC ["))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Electricity Spot Price ["))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString(dh::Chp))) << "the legend";
 }
 
 TEST_F(StrategyCharts, ChangedAxesAreKeptOnTheStrategyUntilReset)
