@@ -6,6 +6,10 @@
 #include "formula/ui/FunctionListForm.h"
 #include "foundation/axsDialogs.h"
 #include "economy/EcoDataCalc.h"
+#include "platform/rtl/DateUtils.h"
+#include "timeseries/ExtCondCalc.h"
+#include "units/PriorityPeriodsCalc.h"
+#include "formula/ui/KxChartView.h"
 #include "strategy/StrategyValues.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StrategyPriorities.h"
@@ -259,6 +263,7 @@ TStrategy::TStrategy(QWidget* parent) : TKVBaseSiteForm(parent)
     grids->addWidget(tvConsumptionEEG);
     grids->addWidget(tvProductionEEG);
     static_cast<QVBoxLayout*>(tsElecDemandSetup->layout())->addLayout(grids);
+    BuildChartPages();
 
     connect(rgOperationStrategy, &QButtonGroup::idClicked, this, [this](int) { rgOperationStrategyClick(); });
     connect(cbIslandOperation, &QCheckBox::toggled, this,
@@ -336,8 +341,24 @@ void TStrategy::GetData()
         BuildTable(tvMaxAllowed, true);
         FillSelfSupply();
         UpdatePageTabs(true);
+        cbxMonthSelector->clear();
+        if (TExtCondCalc* ext = GetExtCondCalc()) {
+            const TDateTime end = ext->CalcEndTime();
+            for (int32_t k = 0; k < 1200 && ext->MonthNdxToTime(k) < end; ++k)
+                cbxMonthSelector->addItem(
+                    QLocale::c().toString(DateTimeToQDateTime(ext->MonthNdxToTime(k)).date(), QStringLiteral("MMM yyyy")));
+        }
+        if (cbxMonthSelector->count() == 0) cbxMonthSelector->addItem(QStringLiteral("1"));
+        cbxMonthSelector->setCurrentIndex(0);
+        FOldMonthNdx = -1;
+        CreateSliders();
     }
     GetdataInProgress = false;
+    if (FLoaded && FModel.Mode == smMinimizeNPC && FModel.SelectedMarketType() == mtSpotMarketAuto) {
+        ArrangeSliders(0);
+        StrategyGraphMonthNdx = 0;
+        StrategyGraphMarketNdx = std::max(0, FModel.SelectedMarket);
+    }
     mainPageControl->setCurrentWidget(cxTabSheetEUConfiguration);
     mainPageControlChange();
 }
@@ -717,10 +738,11 @@ void TStrategy::UpdatePageTabs(bool Activate)
         cooling = cooling || u.CoolProduction();
     }
     show(tsConsumptionStrategy, consumption);
-    // The chart pages belong to the net-production-cost charts; until they are drawn the
-    // tables stand in for every market type.
-    show(tsStrategyGraphics, false);
-    show(tsNetCoolProdCostGraphic, false);
+    // Under an automatic spot market the charts show the strategy; the tables stay for
+    // reading the priorities of the month.
+    const bool charts = !userDef && t == mtSpotMarketAuto;
+    show(tsStrategyGraphics, charts);
+    show(tsNetCoolProdCostGraphic, charts && cooling);
     show(tsCoolAsTable, !userDef && cooling);
     show(tsStrategyTable, true);
     if (Activate && t != mtSpotMarketAuto) mainPageControl->setCurrentWidget(tsStrategyTable);

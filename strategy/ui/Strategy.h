@@ -17,6 +17,8 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QSlider;
+class QPushButton;
 
 namespace kx {
 
@@ -76,6 +78,51 @@ public:
 
     TStrategyModel& Model() { return FModel; }
 
+    // --- net-production-cost charts ---------------------------------------------------
+    // Draws chart AGraphNdx (0 heat, 1 cooling) of month AMonthNdx for wholesale market
+    // AMarketNdx.
+    void StrategyGraphGetData(int32_t AMarketNdx, int32_t AGraphNdx, int32_t AMonthNdx, bool FromReport,
+                              bool ACoveringOwnDemand);
+    void UpdateNetxProdCostsGraphs(int32_t AMarketNdx, int32_t AMndx, bool FromReport, TEcoCalcType AEcoCalcType);
+    void tsStrategyGraphicsShow(bool FromForm = true);
+    void tsNetCoolProdCostGraphicShow(bool FromForm = true);
+    void cbxMonthSelectorClick(bool FromUser = true);
+    void cboSelectedMarketClick();
+    void buResetClick();
+    void CreateSliders();
+    void ArrangeSliders(int32_t Ndx);
+    void SliderChange(int32_t Tag);
+    // After the chart editor: notes the changed axis limits on the strategy item.
+    void AxesEdited(double LeftMin, double LeftMax, double BottomMin, double BottomMax);
+    // Draws chart AChartNdx as drawn last into the report below its current line,
+    // AWidth x AHeight screen pixels high (the width spans the section); the market and
+    // the covering choice are those of the last drawing.
+    void StrategyGraphToReportPrinter(int32_t AChartNdx, int32_t AMarketNdx, class TReportCanvas& Reportprinter,
+                                      bool ACoveringOwndemand, int32_t AWidth, int32_t AHeight);
+    bool CoveringOwnDemand() const;
+    bool SpotMarketAuto(int32_t AMarketNdx) const;
+    QSlider* GetTrackbar(int32_t Ndx) const;
+    QLabel* GetTrackbarLabel(int32_t Ndx) const;
+    int32_t TrackbarCount() const { return int32_t(FSliders.size()); }
+    int32_t VisibletrackbarCount() const;
+    // The hint over a chart at a view position; empty outside the plot or at a
+    // negative price.
+    QString ChartHintText(int32_t AChartNdx, const QPoint& ViewPos) const;
+
+    class TKxChart* StrategyChart[2] = {nullptr, nullptr};
+    class QComboBox* cbxMonthSelector = nullptr;
+    QButtonGroup* rgExportedOrCoveringOwnDemand = nullptr;
+    QPushButton* buReset = nullptr;
+    QPushButton* btnXL = nullptr;
+    QGroupBox* gbSliders = nullptr;
+    int32_t lYearndx = 0, fTrackbar = -1, FOldMonthNdx = -1;
+    // The price range of the last drawn month: the larger 95th percentile and the
+    // largest sample of the spot and prognosis series.
+    double FPeakHighDivValue = 0, FPeakHighElSpotValue = 0;
+
+    // The chart hint and the double click on the two charts (only there).
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
     QButtonGroup* rgOperationStrategy = nullptr;
     QRadioButton* rbNPC = nullptr;
     QRadioButton* rbUserDefined = nullptr;
@@ -132,10 +179,22 @@ private:
     QString CellText(QTableWidget* T, int Row, int Column) const;
     QWidget* ActivePage() const;
 
+    void BuildChartPages();
+    void ChartDblClick();
+    void btnXLClick();
+
     TStrategyModel FModel;
+    QString FBottomTitle[2];
+    std::vector<QSlider*> FSliders;
+    std::vector<QLabel*> FSliderLabels;
     bool GetdataInProgress = false;
     bool FLoaded = false;
 };
+
+// The month and wholesale market of the last chart request (also read by the printed
+// strategy report).
+extern int32_t StrategyGraphMonthNdx;
+extern int32_t StrategyGraphMarketNdx;
 
 // The editor registered for "TStrategy", made, docked and shown on first use; nullptr
 // when the current alternative has no data window.

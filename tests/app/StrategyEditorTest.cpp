@@ -21,7 +21,15 @@
 #include "sites/FuelDataCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
+#include "formula/ui/KxChartView.h"
 #include "strategy/StrategyFormulas.h"
+#include "strategy/StrategyGraph.h"
+#include "platform/report/ReportCanvas.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportRenderers.h"
+#include "economy/EcoDataCalc.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
 #include "strategy/StrategyValues.h"
 #include "strategy/ui/Strategy.h"
 #include "tests/app/MainWindowFilesFixture.h"
@@ -33,7 +41,13 @@
 #include "units/UnitsServices.h"
 #include "units/PriorityPeriodsCalc.h"
 
+#include <QtCore/QProcess>
+#include <QtGui/QHelpEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -635,6 +649,231 @@ TEST_F(StrategyDispatch, TheBoilerFirst)
     const auto [chp, boiler] = HeatOf(2, 1);
     std::printf("boiler first: CHP %.1f MWh, boiler %.1f MWh\n", chp, boiler);
     EXPECT_GT(boiler, 0.95 * (chp + boiler)) << "the boiler (12 MW) first leaves the CHP unit almost nothing";
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+using namespace examples;
+
+TEST(StrategyGraph, AxesSliderValueHintLineAndBoxHeight)
+{
+    double lo = 0, hi = 0;
+    StrategyCostAxis({{0, 0}, {0, 0}}, 0, 50, lo, hi);
+    EXPECT_EQ(lo, 0) << "all costs 0: from 0";
+    EXPECT_NEAR(hi, 1.1, 1e-12) << "all costs 0: to 1.1";
+    // A falling line (CHP) and a flat one (boiler): 60 - 0.9 x 50 = 15 and 38.
+    StrategyCostAxis({{-0.9, 60}, {0, 38}}, 0, 50, lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_NEAR(hi, 66, 1e-9);
+    StrategyCostAxis({{1, -20}}, 0, 10, lo, hi);
+    EXPECT_NEAR(lo, -22, 1e-9);
+    EXPECT_NEAR(hi, -9, 1e-9) << "the 10 % margin of a negative maximum lies above it";
+    StrategyCostAxis({}, 0, 10, lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_NEAR(hi, 1.1, 1e-12) << "no line: no axis of minus two billion";
+    // A constant price: the series' largest value, or that + 1.
+    EXPECT_EQ(StrategyPriceAxisMax(0, 80, 99), 80);
+    EXPECT_EQ(StrategyPriceAxisMax(40, 40, 55), 55);
+    EXPECT_EQ(StrategyPriceAxisMax(40, 40, 40), 41);
+    EXPECT_EQ(SliderEvalValue(10, 30, 50), 20);
+    EXPECT_EQ(SliderEvalValue(10, 30, 0), 10);
+    EXPECT_EQ(SliderEvalValue(10, 30, 100), 30);
+    EXPECT_EQ(ThumbDecimals(20), 2);
+    EXPECT_EQ(ThumbDecimals(150.5), 1);
+    EXPECT_EQ(ThumbDecimals(-150.5), 1);
+    EXPECT_DOUBLE_EQ(LineValueAt(0, 10, 100, 30, 25), 15);
+    EXPECT_EQ(TrackbarBoxHeight(1), 50);
+    EXPECT_EQ(TrackbarBoxHeight(2), 80);
+    EXPECT_EQ(TrackbarBoxHeight(3), 100);
+}
+
+class StrategyCharts : public MainWindowFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        BuildDistrictHeatingPlant(Alt(), {});
+        SetCurrentKVMain(&Alt());
+        StrategyMessageHook() = [](const QString&) {};
+    }
+    void TearDown() override
+    {
+        StrategyMessageHook() = {};
+        MainWindowFiles::TearDown();
+    }
+    TKVMain& Alt() { return *KVMainList().Items(0); }
+    TStrategy* Open()
+    {
+        TStrategy* f = StrategyForm();
+        if (!f) return nullptr;
+        f->TKVBaseForm::SetData(Alt().SubDataById(700)->BaseData());
+        f->GetData();
+        return f;
+    }
+    TEnergyPlant* Unit(const QString& Name)
+    {
+        for (TEnergyPlant* u : ProductionUnitsOfCurrentAlternative())
+            if (u->GetDataName() == Name) return u;
+        return nullptr;
+    }
+    static const TKxSeries* SeriesOf(const TKxChart* C, const QString& Name)
+    {
+        for (int i = 0; i < C->SeriesCount(); ++i)
+            if (C->Series(i)->Title() == Name) return C->Series(i);
+        return nullptr;
+    }
+    // January's hourly spot prices of the plant's year, sorted.
+    static std::vector<double> JanuaryPrices()
+    {
+        std::vector<double> p = PlantYear(dh::Year).Spot;
+        p.resize(31 * 24);
+        std::sort(p.begin(), p.end());
+        return p;
+    }
+};
+
+TEST_F(StrategyCharts, TheHeatChartDrawsEachUnitsLineOverTheMonthsPriceRange)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    QTabWidget* pages = f->mainPageControl;
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(f->tsStrategyGraphics))) << "a spot market under NPC shows the chart page";
+    f->StrategyGraphGetData(0, 0, 0, false, false);
+    const TKxChart* c = f->StrategyChart[0];
+    ASSERT_EQ(c->SeriesCount(), 2);
+    // Independently: gas at 35 EUR/MWh, the boiler at 92 %; the CHP unit sells 0.9 MWh
+    // power per MWh heat.
+    const TKxSeries* boiler = SeriesOf(c, dh::Boiler);
+    const TKxSeries* chp = SeriesOf(c, dh::Chp);
+    ASSERT_TRUE(boiler && chp);
+    auto slope = [](const TKxSeries* s) { return (s->Data().Y[1] - s->Data().Y[0]) / (s->Data().X[1] - s->Data().X[0]); };
+    auto intercept = [&](const TKxSeries* s) { return s->Data().Y[0] - slope(s) * s->Data().X[0]; };
+    EXPECT_NEAR(slope(boiler), 0, 1e-9);
+    EXPECT_NEAR(intercept(boiler), dh::GasPrice / dh::BoilerEfficiency, 1e-6);
+    EXPECT_NEAR(slope(chp), -dh::ChpPowerToHeat, 1e-9);
+    EXPECT_NEAR(intercept(chp), dh::GasPrice * dh::ChpGas / dh::ChpHeat, 1e-6);
+    EXPECT_NEAR(slope(chp), Unit(dh::Chp)->EcoCoeffAx, 1e-12);
+    // Price axis: 0 (all prices positive) to January's 95th percentile.
+    const std::vector<double> jan = JanuaryPrices();
+    const size_t n = jan.size();
+    EXPECT_EQ(c->BottomMin(), 0);
+    EXPECT_NEAR(c->BottomMax(), jan[n - n * 5 / 100 - 1], 1e-6);
+    // Cost axis: the largest cost at either end + 10 %.
+    const double xmax = c->BottomMax();
+    const double ymax = std::max({intercept(boiler), intercept(chp), intercept(chp) + slope(chp) * xmax});
+    const double ymin = std::min(0.0, intercept(chp) + slope(chp) * xmax);
+    EXPECT_NEAR(c->LeftMax(), ymax * 1.1, 1e-6);
+    EXPECT_NEAR(c->LeftMin(), ymin * 1.1, 1e-6) << "the CHP unit's cost turns negative at high prices";
+    const QString cur = GetEconomyDataCalc()->GetCurrency();
+    EXPECT_EQ(c->LeftTitle(), QStringLiteral("NHPC [%1/MWh-heat]").arg(cur));
+
+    // A unit forced first is neither drawn nor ranged.
+    const double boilerCost = intercept(boiler);
+    Unit(dh::Chp)->SetAutoPrioType(aptHigh);
+    f->StrategyGraphGetData(0, 0, 0, false, false);
+    ASSERT_EQ(c->SeriesCount(), 1);
+    EXPECT_EQ(c->Series(0)->Title(), dh::Boiler);
+    EXPECT_NEAR(c->LeftMax(), boilerCost * 1.1, 1e-6);
+}
+
+TEST_F(StrategyCharts, ASliderSetsTheSeriesEvaluationValueInTheMonthsRange)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    TExtCondCalc* ext = GetExtCondCalc();
+    ASSERT_EQ(f->TrackbarCount(), ext->GetWeatherCount()) << "one slider per series";
+    int spot = -1;
+    for (int i = 0; i < ext->GetWeatherCount(); ++i)
+        if (ext->GetWeather(i)->Symbol() == plant::Spot) spot = i;
+    ASSERT_GE(spot, 0);
+    EXPECT_TRUE(f->GetTrackbarLabel(spot)->text().endsWith("]"));
+    const std::vector<double> jan = JanuaryPrices();
+    f->GetTrackbar(spot)->setValue(50);
+    EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), (jan.front() + jan.back()) / 2, 1e-6);
+    f->GetTrackbar(spot)->setValue(100);
+    EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), jan.back(), 1e-6);
+}
+
+TEST_F(StrategyCharts, TheHintReadsEachLineAndLeavesOtherToolTipsAlone)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->resize(1200, 900);
+    f->show();
+    f->mainPageControl->setCurrentWidget(f->tsStrategyGraphics);
+    f->StrategyGraphGetData(0, 0, 0, false, false);
+    QApplication::processEvents();
+    TKxChart* c = f->StrategyChart[0];
+    const TKxSeries* chp = SeriesOf(c, dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    const QPoint at = c->PositionOf(40, 10);
+    const double x = c->ValueAt(at).x();
+    const QString hint = f->ChartHintText(0, at);
+    const double a = -dh::ChpPowerToHeat, b = dh::GasPrice * dh::ChpGas / dh::ChpHeat;
+    const QString cur = GetEconomyDataCalc()->GetCurrency();
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("Electricity Spot Price [%1/MWh-el]: ").arg(cur))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QString(dh::Chp) + ": " + QLocale().toString(a * x + b, 'f', 2))) << hint.toStdString();
+    EXPECT_EQ(f->ChartHintText(0, c->PositionOf(-5, 10)), "") << "no hint at a negative price";
+    // Another window's tool tip is not swallowed.
+    QLabel other(QStringLiteral("other"));
+    other.setToolTip(QStringLiteral("still shown"));
+    other.show();
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), other.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&other, &e);
+    EXPECT_EQ(QToolTip::text(), "still shown");
+    f->hide();
+}
+
+TEST_F(StrategyCharts, APrintedChartCarriesItsAxisTitlesIntoThePdf)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StrategyGraphGetData(0, 0, 0, true, false);
+    TReportCanvas canvas;
+    canvas.BeginDocument();
+    const double y0 = canvas.YPos();
+    f->StrategyGraphToReportPrinter(0, 0, canvas, false, 600, 400);
+    EXPECT_NEAR(canvas.YPos() - y0, 400 * 25.4 / 96, 1e-6) << "the position moves below the chart";
+    std::unique_ptr<TReportDocument> doc = canvas.TakeDocument();
+    const QString dir = test::NewTempFolder("strategychart");
+    const QString pdf = dir + "/chart.pdf";
+    TReportPdfRenderer().Render(*doc, pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("NHPC ["))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Electricity Spot Price ["))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString(dh::Chp))) << "the legend";
+}
+
+TEST_F(StrategyCharts, ChangedAxesAreKeptOnTheStrategyUntilReset)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->StrategyGraphGetData(0, 0, 0, false, false);
+    TKxChart* c = f->StrategyChart[0];
+    const double l0 = c->LeftMin(), l1 = c->LeftMax(), b0 = c->BottomMin(), b1 = c->BottomMax();
+    f->AxesEdited(l0, l1, b0, b1);
+    TStrategyData& sd = *GetStrategyDataCalc()->GetData();
+    EXPECT_FALSE(sd.GraphModified) << "closing the editor untouched";
+    EXPECT_TRUE(f->buReset->isHidden());
+    EXPECT_EQ(sd.SavedGraphSettingData().KXLeftAxisMax, 0);
+    c->SetLeftRange(-5, 200);
+    f->AxesEdited(l0, l1, b0, b1);
+    EXPECT_TRUE(sd.GraphModified);
+    EXPECT_EQ(sd.SavedGraphSettingData().KXLeftAxisMax, 200);
+    f->StrategyGraphGetData(0, 0, 0, false, false);
+    EXPECT_EQ(c->LeftMax(), 200) << "a redraw keeps the user's axis";
+    EXPECT_FALSE(f->buReset->isHidden());
+    f->buResetClick();
+    EXPECT_FALSE(sd.GraphModified);
+    EXPECT_TRUE(f->buReset->isHidden());
+    EXPECT_NEAR(c->LeftMax(), l1, 1e-9) << "reset brings back the automatic axis";
 }
 
 }  // namespace
