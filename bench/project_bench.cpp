@@ -18,6 +18,7 @@
 #include "examples/PlantBuilding.h"
 #include "tests/app/StartedProgram.h"
 #include "units/StStorageFuelData.h"
+#include "bench/StartedProgramBenchMain.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -246,28 +247,5 @@ BENCHMARK(BM_DistrictHeatingWithBattery_Ratio)->Unit(benchmark::kSecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The per-user folders and the temporary folder in a folder of the run's own: the
-    // auto-backups live under the temporary folder, and one that another program (or a
-    // profiled run that was stopped) left there would stop the start-up at its question.
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
-    QApplication app(argc, argv);
-    SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
-    benchmark::Initialize(&argc, argv);
-    {
-        TProgram program;
-        Program = &program;
-        benchmark::RunSpecifiedBenchmarks();
-        Program = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kx::bench::RunStartedProgramBenchmarks(argc, argv, Program);
 }

@@ -16,6 +16,7 @@
 #include "sites/FuelsData.h"
 #include "tests/app/StartedProgram.h"
 #include "units/EnergyPlantCalc.h"
+#include "bench/StartedProgramBenchMain.h"
 
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -130,24 +131,5 @@ BENCHMARK(BM_ResultChartWindowHourlyYear20Units)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The per-user folders and the temporary folder in a folder of the run's own.
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
-    QApplication app(argc, argv);
-    SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
-    benchmark::Initialize(&argc, argv);
-    {
-        TProgram program;
-        Program = &program;
-        benchmark::RunSpecifiedBenchmarks();
-        Program = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kx::bench::RunStartedProgramBenchmarks(argc, argv, Program);
 }

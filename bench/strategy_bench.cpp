@@ -17,6 +17,7 @@
 #include "units/PriorityPeriodsCalc.h"
 #include "units/StrategyPriorities.h"
 #include "units/UnitsServices.h"
+#include "bench/StartedProgramBenchMain.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -127,23 +128,5 @@ BENCHMARK(BM_CalcPriorities40Units3Markets5Periods)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
-    QApplication app(argc, argv);
-    SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
-    benchmark::Initialize(&argc, argv);
-    {
-        TProgram program;
-        Program = &program;
-        benchmark::RunSpecifiedBenchmarks();
-        Program = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kx::bench::RunStartedProgramBenchmarks(argc, argv, Program);
 }
