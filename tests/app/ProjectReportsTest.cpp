@@ -14,6 +14,7 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoReportState.h"
 #include "examples/PlantBuilding.h"
+#include "examples/TwoSitePlant.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
 #include "reports/projectreports/CombinedReportForm.h"
@@ -26,6 +27,7 @@
 #include "tests/support/UiTestSupport.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/SitesDataCalc.h"
 #include "document/Setting.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -459,6 +461,33 @@ TEST_F(ProjectReports, AProductionGraphEntryPrintsItsOwnDays)
     ASSERT_NE(graph, nullptr);
     EXPECT_FALSE(graph->CalledFromCombinedReportForm);
     EXPECT_FALSE(graph->GotData());
+}
+
+TEST_F(ProjectReports, AProductionGraphEntryPrintsItsOwnSite)
+{
+    TKVMain& alt = StartWith([](TKVMain& Alt) { examples::BuildTwoSitePlant(Alt, examples::TTwoSiteOptions{}); });
+    HookDialogs();
+    UpdateTree(alt);
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    ASSERT_EQ(sites->SiteCount(), 2);
+    TProjectReportData* r = AddReport(alt, QStringLiteral("Sites"));
+    ASSERT_NE(r, nullptr);
+    // Site 2, then a combined entry: the site of one entry does not stick to the next.
+    for (uint32_t uid : {sites->SiteNdxToUID(1), 0u}) AddEntry(*r, 100).SiteUID = uid;
+    OpenReportByID(20095, 0);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const QString pdf = FDir + "/sites.pdf";
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.back()->actnFile_Save->trigger();
+    const QStringList pages =
+        QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
+            .split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    const QString site2 = QStringLiteral(" - ") + sites->SiteName(1);
+    EXPECT_TRUE(pages[0].contains(site2)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral(" - Combined"))) << pages[1].toStdString();
+    EXPECT_FALSE(pages[1].contains(site2));
 }
 
 TEST_F(ProjectReports, AnEmptyReportPrintsAPortraitPageUnderItsName)
