@@ -14,6 +14,7 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoReportState.h"
 #include "examples/PlantBuilding.h"
+#include "examples/TwoSitePlant.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
 #include "reports/projectreports/CombinedReportForm.h"
@@ -26,6 +27,7 @@
 #include "tests/support/UiTestSupport.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/SitesDataCalc.h"
 #include "document/Setting.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -417,6 +419,75 @@ TEST_F(ProjectReports, ADurationCurveEntryPrintsItsOwnEnergyType)
     EXPECT_TRUE(text.contains(header)) << text.toStdString();
     EXPECT_EQ(alt.ReportFormByID(400)->CalledFromCombinedReportForm, false);
     EXPECT_FALSE(alt.ReportFormByID(400)->GotData());
+}
+
+TEST_F(ProjectReports, AProductionGraphEntryPrintsItsOwnDays)
+{
+    TKVMain& alt = Start(1);
+    TProjectReportData* r = AddReport(alt, QStringLiteral("Week"));
+    ASSERT_NE(r, nullptr);
+    const TDateTime start = GetExtCondCalc()->CalcStartTime() + 40;
+    TSingleReportItem& g = AddEntry(*r, 100);
+    g.ProdGraphStart = start;
+    g.ProdGraphDays = 3;
+    AddEntry(*r, 12000);
+    ASSERT_TRUE(TCombinedReportForm::IsPrintable(r->ReportCollection().Items(0)));
+    OpenReportByID(20095, 0);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join('\n').toStdString();
+    const QString pdf = FDir + "/week.pdf";
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.back()->actnFile_Save->trigger();
+    if (const QString keep = qEnvironmentVariable("KX_TEST_ACTUAL_DIR"); !keep.isEmpty()) {
+        QFile::remove(keep + "/projectreport_week.pdf");
+        QFile::copy(pdf, keep + "/projectreport_week.pdf");
+    }
+    const QString text = QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    // The printout opens as the graphs; their time axis shows the entry's three days,
+    // placed as every other window places a result window (start day + half the days).
+    EXPECT_TRUE(pages.value(0).contains(QStringLiteral("Production, graphic"))) << text.toStdString();
+    const TDateTime first = std::floor(start) + 2;
+    auto day = [](TDateTime D) { return FormatDateTime(QStringLiteral("ddd dd/mm/yy"), D); };
+    for (int d = 0; d <= 3; ++d) EXPECT_TRUE(pages.value(0).contains(day(first + d))) << d << "\n" << pages.value(0).toStdString();
+    EXPECT_FALSE(pages.value(0).contains(day(first - 1)));
+    EXPECT_FALSE(pages.value(0).contains(day(first + 4)));
+    int catalogue = -1;
+    for (int i = 0; i < pages.size() && catalogue < 0; ++i)
+        if (pages[i].contains(QStringLiteral("Catalogue of technical assumptions"))) catalogue = i;
+    EXPECT_GT(catalogue, 0);
+    TKVBaseReportForm* graph = alt.ReportFormByID(100);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_FALSE(graph->CalledFromCombinedReportForm);
+    EXPECT_FALSE(graph->GotData());
+}
+
+TEST_F(ProjectReports, AProductionGraphEntryPrintsItsOwnSite)
+{
+    TKVMain& alt = StartWith([](TKVMain& Alt) { examples::BuildTwoSitePlant(Alt, examples::TTwoSiteOptions{}); });
+    HookDialogs();
+    UpdateTree(alt);
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    ASSERT_EQ(sites->SiteCount(), 2);
+    TProjectReportData* r = AddReport(alt, QStringLiteral("Sites"));
+    ASSERT_NE(r, nullptr);
+    // Site 2, then a combined entry: the site of one entry does not stick to the next.
+    for (uint32_t uid : {sites->SiteNdxToUID(1), 0u}) AddEntry(*r, 100).SiteUID = uid;
+    OpenReportByID(20095, 0);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const QString pdf = FDir + "/sites.pdf";
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.back()->actnFile_Save->trigger();
+    const QStringList pages =
+        QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
+            .split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    const QString site2 = QStringLiteral(" - ") + sites->SiteName(1);
+    EXPECT_TRUE(pages[0].contains(site2)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral(" - Combined"))) << pages[1].toStdString();
+    EXPECT_FALSE(pages[1].contains(site2));
 }
 
 TEST_F(ProjectReports, AnEmptyReportPrintsAPortraitPageUnderItsName)

@@ -13,6 +13,7 @@
 #include "reports/projectreports/CombinedReportForm.h"
 #include "reports/projectreports/ProjectReportData.h"
 #include "results/ui/DurationCurveForm.h"
+#include "results/ui/TimeSeriesResult.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/SitesDataCalc.h"
@@ -528,12 +529,35 @@ void PrepareDurationCurveEntry(TKVBaseReportForm& Form, const TSingleReportItem&
     d->GetData(true, false);
 }
 
+// A production-graph entry: its site (0 or a single-site project: combined), the graphs
+// built for it, then scrolled to the entry's own first day and number of days.
+void PrepareProductionGraphEntry(TKVBaseReportForm& Form, const TSingleReportItem& Entry)
+{
+    auto* g = dynamic_cast<TTimeSeriesResultForm*>(&Form);
+    if (!g) return;
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    const int32_t site = sites ? sites->UIDToSiteNdx(Entry.SiteUID) : -1;
+    {
+        // The window keeps the chosen position when it rebuilds its site list.
+        const QSignalBlocker quiet(g->SiteNdxCombo);
+        g->SiteNdxCombo->clear();
+        g->SiteNdxCombo->addItem(Tr("Combined"), 0);
+        if (sites && sites->SiteCount() > 1)
+            for (int32_t i = 0; i < sites->SiteCount(); ++i) g->SiteNdxCombo->addItem(sites->SiteName(i), int(sites->SiteNdxToUID(i)));
+        g->SiteNdxCombo->setCurrentIndex(sites && sites->SiteCount() > 1 && Entry.SiteUID != 0 && site >= 0 ? site + 1 : 0);
+    }
+    g->SetGotData(false);
+    // Not from the report tree: the graphs are built for the printout, no window opens.
+    g->GetData(false, false);
+    g->SetStartAndDays(Entry.ProdGraphStart, Entry.ProdGraphDays);
+}
+
 }  // namespace
 
 void RegisterProjectReportForms()
 {
-    // The production graphs print no pages of their own yet: their entries stay out.
     CombinedReportEntryPreparers()[QStringLiteral("TDurationCurveForm")] = PrepareDurationCurveEntry;
+    CombinedReportEntryPreparers()[QStringLiteral("TTimeSeriesResultForm")] = PrepareProductionGraphEntry;
     RegisterDataFormClass(QStringLiteral("TProjectReportBaseForm"), [] { return new TProjectReportBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TProjectReportForm"), [] { return new TProjectReportForm(); });
     TFormDataRegister& reg = FormDataRegister();
