@@ -4,6 +4,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
 #include "examples/PlantBuilding.h"
 #include "foundation/KXJson.h"
 #include "interchange/DataJson.h"
@@ -18,6 +19,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtWidgets/QDialog>
 
 #include <cmath>
 #include <limits>
@@ -436,6 +438,76 @@ TEST_F(DataJson, DamagedFilesGiveOneClearErrorAndMakeNothing)
     // The external conditions as a whole have no JSON form.
     TExtCond ec;
     EXPECT_TRUE(SaveDataAsJsonText(ec, text).isEmpty());
+}
+
+// --- the item forms' JSON commands ------------------------------------------------------------
+
+// The series and function windows offer "Save as JSON" (other kinds do not), write a file
+// an outside reader takes, and load it back as a new item of their category.
+TEST_F(DataJson, TheSeriesAndFunctionWindowsSaveAndLoadJson)
+{
+    const QString saved = FDir + "/from-form.kxwj";
+    auto savedSave = BaseFormHooks().SaveFileName;
+    auto savedOpen = BaseFormHooks().OpenFileName;
+    QString offeredFilter, offeredName;
+    BaseFormHooks().SaveFileName = [&](const QString& Filter, const QString&, const QString&, QString& File) {
+        offeredFilter = Filter;
+        offeredName = File;
+        File = saved;
+        return true;
+    };
+    BaseFormHooks().OpenFileName = [&](const QString&, const QString&, const QString&, QString& File) {
+        File = saved;
+        return true;
+    };
+    for (const bool function : {false, true}) {
+        SCOPED_TRACE(function ? "function" : "series");
+        QFile::remove(saved);
+        TExtCondWeather& w = NewSeries(function, function ? "Heat price" : "Outdoor temperature");
+        if (function) w.SetFormula("10+2");
+        TKVSubData* node = Alt().GetSubData(&w);
+        ASSERT_TRUE(node);
+        TKVBaseForm* form = GetOrCreateDataForm(Alt(), node->FormClassName);
+        ASSERT_TRUE(form);
+        form->SetNode(node);
+        EXPECT_EQ(form->JsonFileExt(), "kxwj");
+        form->PopupMenuPopup();
+        QAction* save = form->MenuItem(QStringLiteral("meSaveAsJson"));
+        ASSERT_TRUE(save);
+        EXPECT_TRUE(save->isVisible());
+        save->trigger();
+        ASSERT_TRUE(QFile::exists(saved));
+        EXPECT_TRUE(offeredFilter.contains("*.kxwj")) << offeredFilter.toStdString();
+        EXPECT_EQ(offeredName, w.GetDataName());
+        EXPECT_EQ(Python(saved, "d['Name']"), w.GetDataName());
+        EXPECT_EQ(Python(saved, "d['Type']"), function ? "1" : "0");
+
+        const int32_t before = Count(function);
+        TKVSubData* added = form->LoadJsonData();
+        ASSERT_TRUE(added);
+        EXPECT_EQ(Count(function), before + 1);
+        EXPECT_NE(added->BaseData(), &w);
+        EXPECT_TRUE(added->GetName().startsWith(w.GetDataName()));
+        // A damaged file: one message, nothing added.
+        Write("from-form.kxwj", "{ not json");
+        int shown = 0;
+        test::DriveModal([&](QWidget* Modal) {
+            ++shown;
+            if (auto* d = qobject_cast<QDialog*>(Modal)) d->reject();
+            else Modal->close();
+        });
+        EXPECT_EQ(form->LoadJsonData(), nullptr);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(Count(function), before + 1);
+    }
+    // A kind whose only JSON form is the generic one gets no "Save as JSON".
+    TKVBaseForm* site = GetOrCreateDataForm(Alt(), Site()->FormClassName);
+    ASSERT_TRUE(site);
+    site->SetNode(Site());
+    site->PopupMenuPopup();
+    EXPECT_FALSE(site->MenuItem(QStringLiteral("meSaveAsJson"))->isVisible());
+    BaseFormHooks().SaveFileName = savedSave;
+    BaseFormHooks().OpenFileName = savedOpen;
 }
 
 }  // namespace
