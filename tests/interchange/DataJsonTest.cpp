@@ -464,7 +464,7 @@ TEST_F(DataJson, TheSeriesAndFunctionWindowsSaveAndLoadJson)
         SCOPED_TRACE(function ? "function" : "series");
         QFile::remove(saved);
         TExtCondWeather& w = NewSeries(function, function ? "Heat price" : "Outdoor temperature");
-        if (function) w.SetFormula("10+2");
+        if (function) w.SetFuncFormular("10+2");
         TKVSubData* node = Alt().GetSubData(&w);
         ASSERT_TRUE(node);
         TKVBaseForm* form = GetOrCreateDataForm(Alt(), node->FormClassName);
