@@ -19,7 +19,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtWidgets/QDialog>
 
 #include <cmath>
 #include <limits>
@@ -442,9 +441,9 @@ TEST_F(DataJson, DamagedFilesGiveOneClearErrorAndMakeNothing)
 
 // --- the item forms' JSON commands ------------------------------------------------------------
 
-// The series and function windows offer "Save as JSON" (other kinds do not), write a file
-// an outside reader takes, and load it back as a new item of their category.
-TEST_F(DataJson, TheSeriesAndFunctionWindowsSaveAndLoadJson)
+// The function window offers "Save as JSON" (the series window and generic kinds do not)
+// and writes a file an outside reader takes; both windows load such a file as a new item.
+TEST_F(DataJson, TheFunctionWindowSavesJsonAndBothWindowsLoadIt)
 {
     const QString saved = FDir + "/from-form.kxwj";
     auto savedSave = BaseFormHooks().SaveFileName;
@@ -467,18 +466,29 @@ TEST_F(DataJson, TheSeriesAndFunctionWindowsSaveAndLoadJson)
         if (function) w.SetFuncFormular("10+2");
         TKVSubData* node = Alt().GetSubData(&w);
         ASSERT_TRUE(node);
+        // The form the data tree opens for a series or a function.
+        node->FormClassName = function ? "TTSfunctionsfrm" : "TExtCondWeatherForm";
         TKVBaseForm* form = GetOrCreateDataForm(Alt(), node->FormClassName);
         ASSERT_TRUE(form);
         form->SetNode(node);
         EXPECT_EQ(form->JsonFileExt(), "kxwj");
-        form->PopupMenuPopup();
+        form->SetUpMenuLocal();
         QAction* save = form->MenuItem(QStringLiteral("meSaveAsJson"));
         ASSERT_TRUE(save);
-        EXPECT_TRUE(save->isVisible());
-        save->trigger();
+        // The series window keeps its item private and offers no "Save as JSON".
+        EXPECT_EQ(save->isVisible(), function);
+        if (function) {
+            save->trigger();
+            EXPECT_TRUE(offeredFilter.contains("*.kxwj")) << offeredFilter.toStdString();
+            EXPECT_EQ(offeredName, w.GetDataName());
+        } else {
+            WriteJsonFile(saved, [&] {
+                QString text;
+                SaveDataAsJsonText(w, text);
+                return text;
+            }());
+        }
         ASSERT_TRUE(QFile::exists(saved));
-        EXPECT_TRUE(offeredFilter.contains("*.kxwj")) << offeredFilter.toStdString();
-        EXPECT_EQ(offeredName, w.GetDataName());
         EXPECT_EQ(Python(saved, "d['Name']"), w.GetDataName());
         EXPECT_EQ(Python(saved, "d['Type']"), function ? "1" : "0");
 
@@ -493,8 +503,7 @@ TEST_F(DataJson, TheSeriesAndFunctionWindowsSaveAndLoadJson)
         int shown = 0;
         test::DriveModal([&](QWidget* Modal) {
             ++shown;
-            if (auto* d = qobject_cast<QDialog*>(Modal)) d->reject();
-            else Modal->close();
+            test::ClickButton(Modal, "OK");
         });
         EXPECT_EQ(form->LoadJsonData(), nullptr);
         EXPECT_EQ(shown, 1);
@@ -504,7 +513,7 @@ TEST_F(DataJson, TheSeriesAndFunctionWindowsSaveAndLoadJson)
     TKVBaseForm* site = GetOrCreateDataForm(Alt(), Site()->FormClassName);
     ASSERT_TRUE(site);
     site->SetNode(Site());
-    site->PopupMenuPopup();
+    site->SetUpMenuLocal();
     EXPECT_FALSE(site->MenuItem(QStringLiteral("meSaveAsJson"))->isVisible());
     BaseFormHooks().SaveFileName = savedSave;
     BaseFormHooks().OpenFileName = savedOpen;
