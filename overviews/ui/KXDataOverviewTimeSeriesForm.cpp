@@ -543,7 +543,6 @@ void TKXDataOverviewTimeSeriesForm::AddOwnRibbonItems()
             LoadDataFromFile(QStringLiteral("Time series"), QStringLiteral("kxw"), QStringLiteral("TExtCondWeather"),
                              QStringLiteral("TTSfunctionsfrm"), e->GetTimeSeriesFunctionSubData());
     }, false);
-    AddRibbonButton(local, QStringLiteral("Time series (JSON)"), [this] { LoadJsonClick(); }, false);
     AddRibbonButton(local, QStringLiteral("Index"), [this, ext] {
         AddIndexRefreshed([this, ext] {
             if (TExtCondCalc* e = ext())

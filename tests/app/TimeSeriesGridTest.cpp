@@ -28,7 +28,6 @@
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/TimeSeriesUi.h"
-#include "interchange/DataJson.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -438,27 +437,6 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
         Button(g, "Load local", "Time series function")->click();
     }
     EXPECT_EQ(functions.SubData().Count(), functionsBefore + 1);
-    // A series' JSON file loads through "Time series (JSON)".
-    const QString kxwj = FDir + "/warm.kxwj";
-    {
-        QString text;
-        ASSERT_EQ(SaveDataAsJsonText(Series("WARM"), text), "kxwj");
-        WriteJsonFile(kxwj, text);
-    }
-    const int32_t seriesBefore = series.SubData().Count();
-    BaseFormHooks().OpenFileName = [&](const QString&, const QString&, const QString&, QString& File) {
-        File = kxwj;
-        return true;
-    };
-    {
-        test::TNoModalGuard quiet;
-        Button(g, "Load local", "Time series (JSON)")->click();
-    }
-    EXPECT_EQ(series.SubData().Count(), seriesBefore + 1);
-    BaseFormHooks().OpenFileName = [&](const QString&, const QString&, const QString&, QString& File) {
-        File = kxw;
-        return true;
-    };
     // A loaded index reaches the economy tab's index list (the program's own refresh runs).
     const QString ein = FDir + "/steel.ein";
     Alt().SaveData(Alt().GetSubData(Index()), ein);
