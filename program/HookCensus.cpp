@@ -249,6 +249,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));
     KX_CENSUS_TABLE(C, "BaseFormHooks", BaseFormHooks(), RenameSelectedNode, SetTempComponentColor, SiteNames,
                     DiagramPalette, ShowFunctionList, TestFormula, OpenFileName, SaveFileName, SaveDataAsJsonText,
+                    JsonFileExtOf, LoadDataFromJsonFile,
                     ShowTimeSeriesGraph,
                     ReleaseNodeGraphs, ReleaseItemGraphs, ShowTimeSeriesOverview)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts, BuildAddUnitMenu,

@@ -141,6 +141,15 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     BaseFormHooks().SaveDataAsJsonText = [](TKVBaseData* Item, QString& Json) {
         return Item ? SaveDataAsJsonText(*Item, Json) : QString();
     };
+    BaseFormHooks().JsonFileExtOf = [](const TKVBaseData* Item, const QString& DataClassName) {
+        if (Item) {
+            const auto cls = FindSerialItemClassByData(*Item);
+            return cls ? cls->FileExtension() : QString();
+        }
+        // A form without an item: series and functions share one extension.
+        return DataClassName == QLatin1String("TExtCondWeather") ? QStringLiteral("kxwj") : QString();
+    };
+    BaseFormHooks().LoadDataFromJsonFile = [](const QString& FileName) { return LoadDataFromJsonFile(FileName); };
     // The index window's changes reach the economy ribbon of the main window.
     ExtCondFormHooks().RefreshEconomyRibbon = [] {
         if (!MainFormServices().RefreshRibbonTab) return;

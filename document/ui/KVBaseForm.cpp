@@ -3,6 +3,7 @@
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -395,7 +396,10 @@ void TKVBaseForm::SetUpMenuLocal()
         if (action->text().contains(QLatin1String("%s"))) action->setText(FormatMenuCaption(action->text(), DefName, lang));
     const TSettings* s = Settings();
     MenuItem(QStringLiteral("ResetUniqueID"))->setVisible(s && s->DebugversionCMD);
-    const QString json = JsonFileExt();
+    // The bound item's own JSON form decides (a group of series has none of its own).
+    const QString json = !FJsonFileExt.isEmpty() ? FJsonFileExt
+                         : BaseFormHooks().JsonFileExtOf ? BaseFormHooks().JsonFileExtOf(Data(), QString())
+                                                         : QString();
     MenuItem(QStringLiteral("meSaveAsJson"))
         ->setVisible(!json.isEmpty() && json != QLatin1String("JSON") && json != QLatin1String("KXJSON"));
     MenuForm() = this;
@@ -770,13 +774,62 @@ void TKVBaseForm::SaveAsJsonClick()
                                      QString(), false);
         return;
     }
-    if (!BaseFormHooks().SaveFileName ||
-        !BaseFormHooks().SaveFileName(QStringLiteral("%1|*.%1|").arg(ext), ext, QString(), file))
-        return;
+    file = FKVSubData ? FKVSubData->GetName() : QString();
+    if (!AskSave(QStringLiteral("%1 JSON (*.%2)|*.%2").arg(DefName, ext), ext, InitialFolder(ext), file)) return;
+    RememberFolder(ext, file);
     // UTF-8 with a byte-order mark, as every reader of these files expects.
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write("\xEF\xBB\xBF") < 0 || f.write(json.toUtf8()) < 0 || !f.commit())
         ReportEventMessage(QStringLiteral("Cannot write %1").arg(file), etError);
+}
+
+}  // namespace kx
+
+namespace kx {
+
+QString TKVBaseForm::JsonFileExt() const
+{
+    if (!FJsonFileExt.isEmpty()) return FJsonFileExt;
+    if (!BaseFormHooks().JsonFileExtOf) return QString();
+    // On a category or group node the form's own data kind counts.
+    const TKVBaseData* item = Data();
+    if (item && item->ClassName() != DefDataClassName) item = nullptr;
+    return BaseFormHooks().JsonFileExtOf(item, DefDataClassName);
+}
+
+TKVSubData* TKVBaseForm::LoadJsonData()
+{
+    TFormFlagScope loading(MainWindowState().LoadDataObjectInProgress);
+    const QString ext = JsonFileExt();
+    TKVMain* alt = Alternative();
+    if (ext.isEmpty() || !alt || !BaseFormHooks().LoadDataFromJsonFile) return nullptr;
+    KVMainList().StopEditFormsAll();
+    QString file;
+    if (!AskOpen(QStringLiteral("|*.") + ext, ext, InitialFolder(ext), file)) return nullptr;
+    RememberFolder(ext, file);
+    TPersistent* made = nullptr;
+    try {
+        // The JSON form creates the item in the current alternative's tree (and, from the
+        // reference, in the others).
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(alt);
+        made = BaseFormHooks().LoadDataFromJsonFile(file);
+    } catch (const std::exception& e) {
+        // A damaged file changes nothing in the project.
+        GetQelDialogs()->ShowMessage(QString::fromUtf8(e.what()), QString(), false);
+        return nullptr;
+    }
+    auto* item = dynamic_cast<TKVBaseData*>(made);
+    TKVSubData* node = item ? alt->GetSubData(item) : nullptr;
+    if (!node) {
+        // Only forms whose items enter the tree offer this load; anything else is dropped.
+        delete made;
+        GetQelDialogs()->ShowMessage(QStringLiteral("\"%1\" holds no item that can be loaded here.").arg(file),
+                                     QString(), false);
+        return nullptr;
+    }
+    alt->CalcGetStatus();
+    return node;
 }
 
 }  // namespace kx

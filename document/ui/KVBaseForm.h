@@ -58,6 +58,12 @@ struct TBaseFormHooks {
     // The JSON text of an item and its file extension (empty: the item has no JSON
     // form); raises when the text cannot be written completely.
     std::function<QString(TKVBaseData* Item, QString& Json)> SaveDataAsJsonText;
+    // The extension of the JSON form that fits Item (no item: an item of DataClassName);
+    // empty when the kind has none.
+    std::function<QString(const TKVBaseData* Item, const QString& DataClassName)> JsonFileExtOf;
+    // The item a JSON file holds (the caller owns it; nullptr when no JSON form fits the
+    // file); raises with a message that names the file when the file is not readable.
+    std::function<TPersistent*(const QString& FileName)> LoadDataFromJsonFile;
     // The graph window of an item (Item) or of a named list (List, handed over), over
     // StartTime .. EndTime (both 0: the calculation period), as lines or duration curves,
     // with the input series (IsInputTS) or the results.
@@ -120,10 +126,16 @@ public:
     QString DefName, DefNew, DefFormClassName, DefDataClassName, FileExt;
     int32_t DefSubType = 0;
     bool FNewLevel = false;
-    QString JsonFileExt() const { return FJsonFileExt; }
+    // A value set here wins; otherwise the extension of the JSON form of the item (or of
+    // the form's data kind when no item is bound).
+    QString JsonFileExt() const;
     void SetJsonFileExt(const QString& Value) { FJsonFileExt = Value; }
     // "Save as JSON": the item's JSON text into a file the user names.
     void SaveAsJsonClick();
+    // Lets the user pick a JSON file of the form's kind and adds the item it holds beside
+    // (or below, NewLevel) the form's node, in every alternative when done in the
+    // reference; the new node, or nullptr when nothing was added.
+    TKVSubData* LoadJsonData();
     bool ShowInSplash = true;
     bool ShowAsGraphicsEnabled = false, ShowAsDurationCurveEnabled = false, ShowAsCarpetsEnabled = false,
          ShowFunctionListEnabled = false, ExportTSToClipboardEnabled = false;

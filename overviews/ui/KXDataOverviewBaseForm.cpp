@@ -361,6 +361,9 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
     Ribbon->Group(FRibbonTab, QStringLiteral("Load"));
     if (FUseDefaultLoadRibbon && !defName.isEmpty())
         AddRibbonButton(QStringLiteral("Load"), defName, [this] { DefaultLoadClick(); }, true);
+    if (FKVBaseForm && !defName.isEmpty() && DataKindSupportsJson(FKVBaseForm->JsonFileExt()))
+        AddRibbonButton(QStringLiteral("Load"), QStringLiteral("Load %1 from JSON").arg(defName),
+                        [this] { LoadJsonClick(); }, true);
     if (!FSelectedButtons.empty()) {
         const bool large = FSelectedButtons.size() == 1;
         auto has = [this](TSelectedButton b) {
@@ -987,6 +990,14 @@ void TKXDataOverviewBaseForm::DefaultLoadClick()
     if (!PrepareItemCommand("loaded", false, &none) || !FKVBaseForm) return;
     FKVBaseForm->SetNode(FNode);
     FKVBaseForm->LoadItemClick();
+}
+
+void TKXDataOverviewBaseForm::LoadJsonClick()
+{
+    TKVSubData* none = nullptr;
+    if (!PrepareItemCommand("added", false, &none) || !FKVBaseForm) return;
+    FKVBaseForm->SetNode(FNode);
+    FKVBaseForm->LoadJsonData();
 }
 
 void TKXDataOverviewBaseForm::AddNewData(TKVSubData* Parent, int32_t DataType, const QString& DefName,

@@ -137,6 +137,8 @@ public:
     void CopyClick();
     void DefaultAddClick();
     void DefaultLoadClick();
+    // "Load %s from JSON": the data form's JSON load into the grid's category.
+    void LoadJsonClick();
     void CopyToClipboard();
     // The items of the rows whose Chart cell is ticked, in row order, in one graph window.
     void ShowLineChartsClick();

@@ -4,6 +4,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
 #include "examples/PlantBuilding.h"
 #include "foundation/KXJson.h"
 #include "interchange/DataJson.h"
@@ -436,6 +437,86 @@ TEST_F(DataJson, DamagedFilesGiveOneClearErrorAndMakeNothing)
     // The external conditions as a whole have no JSON form.
     TExtCond ec;
     EXPECT_TRUE(SaveDataAsJsonText(ec, text).isEmpty());
+}
+
+// --- the item forms' JSON commands ------------------------------------------------------------
+
+// The function window offers "Save as JSON" (the series window and generic kinds do not)
+// and writes a file an outside reader takes; both windows load such a file as a new item.
+TEST_F(DataJson, TheFunctionWindowSavesJsonAndBothWindowsLoadIt)
+{
+    const QString saved = FDir + "/from-form.kxwj";
+    auto savedSave = BaseFormHooks().SaveFileName;
+    auto savedOpen = BaseFormHooks().OpenFileName;
+    QString offeredFilter, offeredName;
+    BaseFormHooks().SaveFileName = [&](const QString& Filter, const QString&, const QString&, QString& File) {
+        offeredFilter = Filter;
+        offeredName = File;
+        File = saved;
+        return true;
+    };
+    BaseFormHooks().OpenFileName = [&](const QString&, const QString&, const QString&, QString& File) {
+        File = saved;
+        return true;
+    };
+    for (const bool function : {false, true}) {
+        SCOPED_TRACE(function ? "function" : "series");
+        QFile::remove(saved);
+        TExtCondWeather& w = NewSeries(function, function ? "Heat price" : "Outdoor temperature");
+        if (function) w.SetFuncFormular("10+2");
+        TKVSubData* node = Alt().GetSubData(&w);
+        ASSERT_TRUE(node);
+        // The form the data tree opens for a series or a function.
+        node->FormClassName = function ? "TTSfunctionsfrm" : "TExtCondWeatherForm";
+        TKVBaseForm* form = GetOrCreateDataForm(Alt(), node->FormClassName);
+        ASSERT_TRUE(form);
+        form->SetNode(node);
+        EXPECT_EQ(form->JsonFileExt(), "kxwj");
+        form->SetUpMenuLocal();
+        QAction* save = form->MenuItem(QStringLiteral("meSaveAsJson"));
+        ASSERT_TRUE(save);
+        // The series window keeps its item private and offers no "Save as JSON".
+        EXPECT_EQ(save->isVisible(), function);
+        if (function) {
+            save->trigger();
+            EXPECT_TRUE(offeredFilter.contains("*.kxwj")) << offeredFilter.toStdString();
+            EXPECT_EQ(offeredName, w.GetDataName());
+        } else {
+            WriteJsonFile(saved, [&] {
+                QString text;
+                SaveDataAsJsonText(w, text);
+                return text;
+            }());
+        }
+        ASSERT_TRUE(QFile::exists(saved));
+        EXPECT_EQ(Python(saved, "d['Name']"), w.GetDataName());
+        EXPECT_EQ(Python(saved, "d['Type']"), function ? "1" : "0");
+
+        const int32_t before = Count(function);
+        TKVSubData* added = form->LoadJsonData();
+        ASSERT_TRUE(added);
+        EXPECT_EQ(Count(function), before + 1);
+        EXPECT_NE(added->BaseData(), &w);
+        EXPECT_TRUE(added->GetName().startsWith(w.GetDataName()));
+        // A damaged file: one message, nothing added.
+        Write("from-form.kxwj", "{ not json");
+        int shown = 0;
+        test::DriveModal([&](QWidget* Modal) {
+            ++shown;
+            test::ClickButton(Modal, "OK");
+        });
+        EXPECT_EQ(form->LoadJsonData(), nullptr);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(Count(function), before + 1);
+    }
+    // A kind whose only JSON form is the generic one gets no "Save as JSON".
+    TKVBaseForm* site = GetOrCreateDataForm(Alt(), Site()->FormClassName);
+    ASSERT_TRUE(site);
+    site->SetNode(Site());
+    site->SetUpMenuLocal();
+    EXPECT_FALSE(site->MenuItem(QStringLiteral("meSaveAsJson"))->isVisible());
+    BaseFormHooks().SaveFileName = savedSave;
+    BaseFormHooks().OpenFileName = savedOpen;
 }
 
 }  // namespace
