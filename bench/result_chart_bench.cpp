@@ -55,9 +55,7 @@ struct TProgram {
         if (!Alt) return;
         examples::BuildDistrictHeatingPlant(*Alt, {});
         const TFuelDataCalc* fuels = GetFuelDataCalc();
-        uint32_t gas = 0;
-        for (int32_t i = 0; fuels && i < fuels->FuelCount(); ++i)
-            if (fuels->FuelName(i) == examples::plant::Gas) gas = fuels->NdxToUid(i);
+        const uint32_t gas = fuels ? fuels->DataNameToUid(examples::plant::Gas) : 0;
         for (int k = 2; k < Units; ++k)
             examples::AddUnit(*Alt, examples::FirstSiteId(*Alt), puBoiler, QStringLiteral("Boiler %1").arg(k),
                               examples::plant::Gas, gas, 1.1, 1.0, nullptr);

@@ -54,9 +54,7 @@ struct TProgram {
         if (!Alt) return;
         examples::BuildDistrictHeatingPlant(*Alt, {});
         const TFuelDataCalc* fuels = GetFuelDataCalc();
-        uint32_t gas = 0;
-        for (int32_t i = 0; fuels && i < fuels->FuelCount(); ++i)
-            if (fuels->FuelName(i) == examples::plant::Gas) gas = fuels->NdxToUid(i);
+        const uint32_t gas = fuels ? fuels->DataNameToUid(examples::plant::Gas) : 0;
         // Three wholesale markets of five tariff periods: the plant's spot market and two
         // tariff markets.
         std::vector<TPriorityPeriods*> markets;
