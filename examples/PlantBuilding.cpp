@@ -86,6 +86,14 @@ TKVSubData& Node(TKVMain& Alt, int32_t BaseId)
     return *n;
 }
 
+TKVSubData& ExtCondGroup(TKVMain& Alt, const char* DataClass)
+{
+    TKVSubData& ext = Node(Alt, ridExtCondCalc);
+    for (int32_t i = 0; i < ext.SubData().Count(); ++i)
+        if (ext.SubData().Items(i).DataClassName() == QLatin1String(DataClass)) return ext.SubData().Items(i);
+    throw std::runtime_error(std::string("no group ") + DataClass);
+}
+
 const TExtCondWeather& StartPlantProject(TKVMain& Alt, const TPlantYear& Year)
 {
     SetCurrentKVMain(&Alt);

@@ -44,6 +44,8 @@ TPlantYear PlantYear(int Year);
 std::vector<double> HeatDemand(const std::vector<double>& Outdoor, double Base, double Annual);
 
 TKVSubData& Node(TKVMain& Alt, int32_t BaseId);
+// The external conditions' group of the given data class (series, functions, indexes ...).
+TKVSubData& ExtCondGroup(TKVMain& Alt, const char* DataClass);
 
 // A new item below Parent, made as the data tree's "New" command makes it, and named.
 template <class T>

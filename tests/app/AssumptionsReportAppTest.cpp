@@ -31,14 +31,6 @@ using examples::FirstSiteId;
 using examples::Node;
 using examples::NewItem;
 
-TKVSubData& ExtGroup(TKVMain& Alt, const char* Class)
-{
-    TKVSubData& ext = Node(Alt, ridExtCondCalc);
-    for (int32_t i = 0; i < ext.SubData().Count(); ++i)
-        if (ext.SubData().Items(i).DataClassName() == QLatin1String(Class)) return ext.SubData().Items(i);
-    throw std::runtime_error(std::string("no group ") + Class);
-}
-
 void BuildAssumptionsProject(TKVMain& Alt)
 {
     examples::BuildDistrictHeatingPlant(Alt, {});
@@ -50,7 +42,7 @@ void BuildAssumptionsProject(TKVMain& Alt)
         h.SetDay(day);
         h.SetMonth(month);
     }
-    auto& index = NewItem<TIndexData>(Alt, ExtGroup(Alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+    auto& index = NewItem<TIndexData>(Alt, examples::ExtCondGroup(Alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
                                       QStringLiteral("Steel"));
     index.SetSymbol(QStringLiteral("STEEL"));
     index.SetIndexType(itConstAnnualIncrease);

@@ -33,14 +33,6 @@ using examples::FirstSiteId;
 using examples::NewItem;
 using examples::Node;
 
-TKVSubData& ExtGroupOf(TKVMain& Alt, const char* Class)
-{
-    TKVSubData& ext = Node(Alt, ridExtCondCalc);
-    for (int32_t i = 0; i < ext.SubData().Count(); ++i)
-        if (ext.SubData().Items(i).DataClassName() == QLatin1String(Class)) return ext.SubData().Items(i);
-    throw std::runtime_error(std::string("no group ") + Class);
-}
-
 void BuildWholeProject(TKVMain& Alt)
 {
     examples::BuildDistrictHeatingPlant(Alt, {});
@@ -77,7 +69,7 @@ void BuildWholeProject(TKVMain& Alt)
     co2.SetPaymentSelectFormular(QStringLiteral("Input(CHP;Gas)*0.2"));
     co2.SetAmount(0.2f);
 
-    auto& price = NewItem<TExtCondWeather>(Alt, ExtGroupOf(Alt, "TExtCondSubDataTimeSeriesFunctions"),
+    auto& price = NewItem<TExtCondWeather>(Alt, examples::ExtCondGroup(Alt, "TExtCondSubDataTimeSeriesFunctions"),
                                            kFunctionSeriesSubDataType, "TExtCondWeather", QStringLiteral("Heat price"));
     price.SetFuncFormular(QStringLiteral("SPOT(_)*0\t8+12"));
     Alt.RootDataRegister().UpdateInternalData(0, 0);

@@ -50,14 +50,6 @@ namespace {
 
 using namespace examples;
 
-TKVSubData& GridExtGroup(TKVMain& Alt, const char* Class)
-{
-    TKVSubData& ext = Node(Alt, ridExtCondCalc);
-    for (int32_t i = 0; i < ext.SubData().Count(); ++i)
-        if (ext.SubData().Items(i).DataClassName() == QLatin1String(Class)) return ext.SubData().Items(i);
-    throw std::runtime_error(std::string("no group ") + Class);
-}
-
 class DemandsStoragesGrids : public MainWindowFiles {
 protected:
     void SetUp() override
@@ -68,7 +60,7 @@ protected:
         BuildDistrictHeatingPlant(alt, {});
         SetCurrentKVMain(&alt);
         auto* ext = dynamic_cast<TExtCond*>(Node(alt, ridExtCondCalc).BaseData());
-        auto& index = NewItem<TIndexData>(alt, GridExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+        auto& index = NewItem<TIndexData>(alt, ExtCondGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
                                           QStringLiteral("Steel"));
         index.SetSymbol(QStringLiteral("STEEL"));
         index.SetIndexType(itConstAnnualIncrease);

@@ -63,14 +63,6 @@ namespace {
 
 using namespace examples;
 
-TKVSubData& EcoExtGroup(TKVMain& Alt, const char* Class)
-{
-    TKVSubData& ext = Node(Alt, ridExtCondCalc);
-    for (int32_t i = 0; i < ext.SubData().Count(); ++i)
-        if (ext.SubData().Items(i).DataClassName() == QLatin1String(Class)) return ext.SubData().Items(i);
-    throw std::runtime_error(std::string("no group ") + Class);
-}
-
 void Pick(QComboBox* Box, const QString& Text)
 {
     const int at = Box->findText(Text);
@@ -97,7 +89,7 @@ protected:
         BuildDistrictHeatingPlant(alt, options);
         SetCurrentKVMain(&alt);
         auto* ext = dynamic_cast<TExtCond*>(Node(alt, ridExtCondCalc).BaseData());
-        auto& index = NewItem<TIndexData>(alt, EcoExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+        auto& index = NewItem<TIndexData>(alt, ExtCondGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
                                           QStringLiteral("Steel"));
         index.SetSymbol(QStringLiteral("STEEL"));
         index.SetIndexType(itConstAnnualIncrease);
@@ -878,7 +870,7 @@ TEST_F(EcoForms, ANewIndexReachesTheInflationList)
     ASSERT_NE(form, nullptr);
     Pick(form->cbInflation, QStringLiteral("Steel"));
     auto* ext = dynamic_cast<TExtCond*>(Node(Alt(), ridExtCondCalc).BaseData());
-    auto& wages = NewItem<TIndexData>(Alt(), EcoExtGroup(Alt(), "TExtCondSubDataIndexes"), 20, "TIndexData",
+    auto& wages = NewItem<TIndexData>(Alt(), ExtCondGroup(Alt(), "TExtCondSubDataIndexes"), 20, "TIndexData",
                                       QStringLiteral("Wages"));
     wages.SetSymbol(QStringLiteral("WAGES"));
     wages.Indexvalues().Clear();

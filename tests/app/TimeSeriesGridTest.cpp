@@ -46,14 +46,6 @@ namespace {
 
 using namespace examples;
 
-TKVSubData& TsExtGroup(TKVMain& Alt, const char* Class)
-{
-    TKVSubData& ext = Node(Alt, ridExtCondCalc);
-    for (int32_t i = 0; i < ext.SubData().Count(); ++i)
-        if (ext.SubData().Items(i).DataClassName() == QLatin1String(Class)) return ext.SubData().Items(i);
-    throw std::runtime_error(std::string("no group ") + Class);
-}
-
 class TimeSeriesGrid : public MainWindowFiles {
 protected:
     void SetUp() override
@@ -64,13 +56,13 @@ protected:
         BuildDistrictHeatingPlant(alt, {});
         SetCurrentKVMain(&alt);
         auto* ext = dynamic_cast<TExtCond*>(Node(alt, ridExtCondCalc).BaseData());
-        auto& index = NewItem<TIndexData>(alt, TsExtGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
+        auto& index = NewItem<TIndexData>(alt, ExtCondGroup(alt, "TExtCondSubDataIndexes"), 20, "TIndexData",
                                           QStringLiteral("Steel"));
         index.SetSymbol(QStringLiteral("STEEL"));
         index.SetIndexType(itConstAnnualIncrease);
         index.Indexvalues().Clear();
         index.Indexvalues().InsertTimeValue(ext->StoredCalcStart(), 1.5);
-        auto& f = NewItem<TExtCondWeather>(alt, TsExtGroup(alt, "TExtCondSubDataTimeSeriesFunctions"), 15,
+        auto& f = NewItem<TExtCondWeather>(alt, ExtCondGroup(alt, "TExtCondSubDataTimeSeriesFunctions"), 15,
                                            "TExtCondWeather", QStringLiteral("Warm"));
         f.SetWeatherDataType(wdtTSFunctions);
         f.SetSymbol(QStringLiteral("WARM"));
@@ -152,7 +144,7 @@ protected:
     }
     TIndexData* Index()
     {
-        TKVSubData& g = TsExtGroup(Alt(), "TExtCondSubDataIndexes");
+        TKVSubData& g = ExtCondGroup(Alt(), "TExtCondSubDataIndexes");
         return g.SubData().Count() ? dynamic_cast<TIndexData*>(g.SubData().Items(0).BaseData()) : nullptr;
     }
     QToolButton* Button(TKXDataOverviewBaseForm* G, const QString& Group, const QString& Caption)
@@ -323,7 +315,7 @@ TEST_F(TimeSeriesGrid, EditsAreWrittenBackAndOnlyCalculationEditsUpdateTheSeries
 
 TEST_F(TimeSeriesGrid, TheFunctionCellFramesTheSeriesItUsesAndTheFunctionsUsingIt)
 {
-    auto& user = NewItem<TExtCondWeather>(Alt(), TsExtGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions"), 15,
+    auto& user = NewItem<TExtCondWeather>(Alt(), ExtCondGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions"), 15,
                                           "TExtCondWeather", QStringLiteral("Warmer"));
     user.SetWeatherDataType(wdtTSFunctions);
     user.SetSymbol(QStringLiteral("WARMER"));
@@ -410,7 +402,7 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     // A function file loaded as a time series is refused and removed.
     const QString kxw = FDir + "/warm.kxw";
     Alt().SaveData(Alt().GetSubData(&Series("WARM")), kxw);
-    TKVSubData& series = TsExtGroup(Alt(), "TExtCondSubDataTimeSeries");
+    TKVSubData& series = ExtCondGroup(Alt(), "TExtCondSubDataTimeSeries");
     const int32_t before = series.SubData().Count();
     QString offered;
     const auto saved = BaseFormHooks().OpenFileName;
@@ -430,7 +422,7 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     EXPECT_EQ(series.SubData().Count(), before);
 
     // Loaded as a function it is taken.
-    TKVSubData& functions = TsExtGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions");
+    TKVSubData& functions = ExtCondGroup(Alt(), "TExtCondSubDataTimeSeriesFunctions");
     const int32_t functionsBefore = functions.SubData().Count();
     {
         test::TNoModalGuard quiet;
@@ -440,7 +432,7 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     // A loaded index reaches the economy tab's index list (the program's own refresh runs).
     const QString ein = FDir + "/steel.ein";
     Alt().SaveData(Alt().GetSubData(Index()), ein);
-    TKVSubData& indexes = TsExtGroup(Alt(), "TExtCondSubDataIndexes");
+    TKVSubData& indexes = ExtCondGroup(Alt(), "TExtCondSubDataIndexes");
     const int32_t indexesBefore = indexes.SubData().Count();
     int refreshed = 0;
     const auto refresh = NeighbourServices().UpdateInflationIndexItems;
