@@ -198,6 +198,11 @@ TEST_F(DemandsStoragesGrids, TheDemandsGridShowsEachWayOfGivingAndStoresItsEdits
 {
     auto* g = Open<TKXDataOverviewDemandsForm>(500);
     ASSERT_NE(g, nullptr);
+    // Demands have only the generic JSON form: no JSON commands on the tab.
+    EXPECT_EQ(g->SaveJsonButton(), nullptr);
+    EXPECT_FALSE(g->SelectedButtons().isEmpty());
+    for (QToolButton* b : g->OwnRibbonButtons() + g->SelectedButtons())
+        EXPECT_FALSE(b->text().contains("JSON")) << b->text().toStdString();
     // What each way of giving shows.
     EXPECT_EQ(Text(g, "Town", g->colFixedOrCalc), "Time series");
     EXPECT_EQ(Text(g, "Town", g->colAnnualDemandUnit), "MW");
