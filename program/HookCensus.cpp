@@ -363,7 +363,6 @@ constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
 constexpr const char* Optimiser = "the capacity optimiser's window (calcrun/ui)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
-constexpr const char* ResultCharts = "the result charts and graphics (results/ui)";
 constexpr const char* EcoReports = "the economy and environment reports (ecoforms/)";
 constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
 
@@ -421,7 +420,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
-        {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},
         {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},
         {"ReportWindow.TEcoOperationIncomeform", EcoReports},

@@ -29,6 +29,7 @@
 #include "interchange/TimeSeriesJson.h"
 #include "interchange/VersionConversion.h"
 #include "overviews/ui/KVDataGroupForm.h"
+#include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "overviews/ui/TableGraphicFrm.h"
 #include "reports/charts/ui/ProductionCharts.h"
@@ -173,6 +174,15 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The graph windows of the items (the data forms' graph hook); the charts take the
     // skin's colours; a new or loaded project closes the graph windows with the others.
     RegisterResultsUi();
+    // The overview grids' "Show line charts" and "Show in seperate charts": one graph
+    // window of the ticked items, named after the category (the window owns the list).
+    OverviewGridHooks().ShowLineCharts = [](const QString& Caption, const QList<TKVBaseData*>& Items, double From,
+                                            double To, bool SeparateCharts) {
+        auto list = std::make_unique<TNamedList>();
+        list->SetName(Caption);
+        for (TKVBaseData* item : Items) list->append(item);
+        ShowEnergyUnitsTimeSeriesForm(std::move(list), From, To, ctLines, SeparateCharts);
+    };
     // The solar collector forms' incidence-angle window.
     RegisterUnitsUi();
     Startup.UnitList().Add(QStringLiteral("UnitsUi"), [] { UnregisterUnitsUi(); });

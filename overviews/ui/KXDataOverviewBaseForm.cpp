@@ -344,6 +344,7 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
         FSelectedGroupButtons.clear();
         FOwnButtons.clear();
         FGraphsButton = nullptr;
+        FSaveJSONButton = nullptr;
         FRibbonTab.clear();
     });
     // The tab of the category the left-side menu named (two grids of one category node
@@ -361,7 +362,8 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
     Ribbon->Group(FRibbonTab, QStringLiteral("Load"));
     if (FUseDefaultLoadRibbon && !defName.isEmpty())
         AddRibbonButton(QStringLiteral("Load"), defName, [this] { DefaultLoadClick(); }, true);
-    if (FKVBaseForm && !defName.isEmpty() && DataKindSupportsJson(FKVBaseForm->JsonFileExt()))
+    const bool json = DataKindSupportsJson(JsonFileExt());
+    if (json && FUseDefaultJsonLoadRibbon && !defName.isEmpty())
         AddRibbonButton(QStringLiteral("Load"), QStringLiteral("Load %1 from JSON").arg(defName),
                         [this] { LoadJsonClick(); }, true);
     if (!FSelectedButtons.empty()) {
@@ -370,6 +372,11 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
             return std::find(FSelectedButtons.begin(), FSelectedButtons.end(), b) != FSelectedButtons.end();
         };
         const QString g = QStringLiteral("Selected");
+        if (json)
+            if ((FSaveJSONButton = AddRibbonButton(g, QStringLiteral("Save as JSON"), [this] { SaveJsonClick(); }, true))) {
+                FSaveJSONButton->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+                FSelectedGroupButtons << FSaveJSONButton;
+            }
         struct TEntry {
             TSelectedButton B;
             const char* Caption;
@@ -898,16 +905,23 @@ void TKXDataOverviewBaseForm::CopyToClipboard()
     QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-void TKXDataOverviewBaseForm::ShowLineChartsClick()
+QList<TKVBaseData*> TKXDataOverviewBaseForm::CheckedItems() const
 {
-    if (!FGrid || !FNode) return;
     QList<TKVBaseData*> items;
+    if (!FGrid) return items;
     for (TKXOverviewRow* r : FGrid->Model()->AllRows())
         if (r->Value(colShowAsChart).toBool() && r->Data && r->Data->BaseData()) items << r->Data->BaseData();
+    return items;
+}
+
+void TKXDataOverviewBaseForm::ShowLineChartsClick(bool SeparateCharts)
+{
+    if (!FGrid || !FNode) return;
+    const QList<TKVBaseData*> items = CheckedItems();
     TExtCondCalc* ext = GetExtCondCalc();
     if (items.isEmpty() || !ext || !OverviewGridHooks().ShowLineCharts) return;
     OverviewGridHooks().ShowLineCharts(FormDataRegister().GetRootNodeTextByFormClassName(FNode->FormClassName), items,
-                                       ext->CalcStartTime(), ext->CalcEndTime());
+                                       ext->CalcStartTime(), ext->CalcEndTime(), SeparateCharts);
 }
 
 TOverviewGridHooks& OverviewGridHooks()
@@ -992,12 +1006,30 @@ void TKXDataOverviewBaseForm::DefaultLoadClick()
     FKVBaseForm->LoadItemClick();
 }
 
+QString TKXDataOverviewBaseForm::JsonFileExt() const { return FKVBaseForm ? FKVBaseForm->JsonFileExt() : QString(); }
+
+TKVBaseForm* TKXDataOverviewBaseForm::JsonLoadForm() const { return FKVBaseForm; }
+
 void TKXDataOverviewBaseForm::LoadJsonClick()
 {
     TKVSubData* none = nullptr;
-    if (!PrepareItemCommand("added", false, &none) || !FKVBaseForm) return;
-    FKVBaseForm->SetNode(FNode);
-    FKVBaseForm->LoadJsonData();
+    if (!PrepareItemCommand("added", false, &none)) return;
+    TKVBaseForm* form = JsonLoadForm();
+    if (!form) return;
+    if (form == FKVBaseForm) form->SetNode(FNode);
+    // The JSON form places the item (and tells the data tree); a damaged file has said so
+    // and made nothing.
+    if (TKVSubData* loaded = form->LoadJsonData()) RefreshData(loaded);
+}
+
+void TKXDataOverviewBaseForm::SaveJsonClick()
+{
+    TKVSubData* node = nullptr;
+    if (!PrepareItemCommand(nullptr, true, &node)) return;
+    if (TKVBaseForm* f = FormOfNode(*Alternative(), node)) {
+        f->SetNode(node);
+        f->SaveAsJsonClick();
+    }
 }
 
 void TKXDataOverviewBaseForm::AddNewData(TKVSubData* Parent, int32_t DataType, const QString& DefName,

@@ -55,8 +55,10 @@ inline constexpr const char* LoadMismatchText = "The loaded data does not match 
 
 // What the grids need of windows of other folders; empty while none is there.
 struct TOverviewGridHooks {
-    // One graph window of the items' series from From to To, captioned Caption.
-    std::function<void(const QString& Caption, const QList<class TKVBaseData*>& Items, double From, double To)>
+    // One graph window of the items' series from From to To, captioned Caption: all in one
+    // chart, or each item in a chart of its own (SeparateCharts).
+    std::function<void(const QString& Caption, const QList<class TKVBaseData*>& Items, double From, double To,
+                       bool SeparateCharts)>
         ShowLineCharts;
     // The add-unit menu of the units grid: entries of the types (UnitClick) and the
     // rejection kinds (RejectionClick) under their group captions.
@@ -137,11 +139,17 @@ public:
     void CopyClick();
     void DefaultAddClick();
     void DefaultLoadClick();
-    // "Load %s from JSON": the data form's JSON load into the grid's category.
+    // "Load %s from JSON": the data form's JSON load into the grid's category; the new
+    // item's row is focused.
     void LoadJsonClick();
+    // "Save as JSON" of the selected row's item (runs while edits wait, as saving them
+    // changes nothing).
+    void SaveJsonClick();
     void CopyToClipboard();
-    // The items of the rows whose Chart cell is ticked, in row order, in one graph window.
-    void ShowLineChartsClick();
+    // The items of the rows whose Chart cell is ticked, in row order, in one graph window
+    // (in one chart, or each in a chart of its own).
+    void ShowLineChartsClick(bool SeparateCharts = false);
+    QList<class TKVBaseData*> CheckedItems() const;
     // The Edit cell's ellipsis button (and Enter on it) for that row.
     void EditButtonClick(TKXOverviewRow* Row);
     // The double-click rule (the name column opens, other columns edit).
@@ -168,6 +176,9 @@ public:
     QList<QToolButton*> SelectedButtons() const { return FSelectedGroupButtons; }
     QList<QToolButton*> OwnRibbonButtons() const { return FOwnButtons; }
     QToolButton* ShowLineChartsButton() const { return FGraphsButton; }
+    QToolButton* SaveJsonButton() const { return FSaveJSONButton; }
+    // The JSON extension of the grid's data kind (empty: none); the category form's.
+    virtual QString JsonFileExt() const;
 
     // Base columns (item indexes).
     int colBaseData = -1, colName = -1, colOpenEdit = -1, colColor = -1, colShowAsChart = -1;
@@ -233,8 +244,15 @@ protected:
     TKXEditorProps erEnergyTypeComboBox{TKXEditorKind::Combo};
     TKXEditorProps erEnergyTypeRestrictedTransComboBox{TKXEditorKind::Combo};
 
+    // The form whose JSON load the grid's load runs; the category's data form.
+    virtual TKVBaseForm* JsonLoadForm() const;
+
     bool FUseDefaultAddRibbon = true;
     bool FUseDefaultLoadRibbon = true;
+    // "Load %s from JSON" in the load group, for a kind with a JSON form (a grid with a
+    // JSON load button of its own clears it).
+    bool FUseDefaultJsonLoadRibbon = true;
+    QToolButton* FSaveJSONButton = nullptr;
     std::vector<TSelectedButton> FSelectedButtons;
     TOverviewColors ColorCache;
     TKVSubData* FNode = nullptr;

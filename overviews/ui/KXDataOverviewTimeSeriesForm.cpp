@@ -6,6 +6,8 @@
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
 #include "formula/FunctionList.h"
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/FormatSettings.h"
@@ -83,6 +85,8 @@ TKXDataOverviewTimeSeriesForm::TKXDataOverviewTimeSeriesForm(QWidget* parent) : 
     FormCreate();
     FUseDefaultAddRibbon = false;
     FUseDefaultLoadRibbon = false;
+    // "Time series (JSON)" in "Load local" is its JSON load.
+    FUseDefaultJsonLoadRibbon = false;
     erMovingComboBox.Items = {QLatin1String(TSByWeekText), QLatin1String(TSByDateText)};
 
     auto add = [this](const char* Name, const QString& Caption, const TKXEditorProps* P) {
@@ -543,6 +547,7 @@ void TKXDataOverviewTimeSeriesForm::AddOwnRibbonItems()
             LoadDataFromFile(QStringLiteral("Time series"), QStringLiteral("kxw"), QStringLiteral("TExtCondWeather"),
                              QStringLiteral("TTSfunctionsfrm"), e->GetTimeSeriesFunctionSubData());
     }, false);
+    AddRibbonButton(local, QStringLiteral("Time series (JSON)"), [this] { LoadJsonClick(); }, false);
     AddRibbonButton(local, QStringLiteral("Index"), [this, ext] {
         AddIndexRefreshed([this, ext] {
             if (TExtCondCalc* e = ext())
@@ -557,6 +562,12 @@ void TKXDataOverviewTimeSeriesForm::AddOwnRibbonItems()
         FExportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
         FExportButton->setEnabled(false);
     }
+    FSeparateChartsButton = AddRibbonButton(QStringLiteral("Graphs"), QStringLiteral("Show in seperate charts"),
+                                            [this] { ShowLineChartsClick(true); }, false);
+    if (FSeparateChartsButton) {
+        FSeparateChartsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        FSeparateChartsButton->setEnabled(false);
+    }
     // The line charts come last, as a small button after the export.
     QToolButton* charts = ShowLineChartsButton();
     TKXRibbonGroup* graphs = ribbon->FindGroup(FRibbonTab, QStringLiteral("Graphs"));
@@ -570,10 +581,33 @@ void TKXDataOverviewTimeSeriesForm::AddOwnRibbonItems()
 void TKXDataOverviewTimeSeriesForm::UpdateControls()
 {
     TKXDataOverviewBaseForm::UpdateControls();
-    if (!FExportButton || !Grid()) return;
+    if (!Grid()) return;
+    // Only series have a JSON form (an index has none).
+    if (QToolButton* save = SaveJsonButton(); save && save->isEnabled())
+        save->setEnabled(SeriesOf(Grid()->FocusedRow()) != nullptr);
     bool ticked = false;
     for (TKXOverviewRow* r : Grid()->Model()->AllRows()) ticked = ticked || r->Value(colShowAsChart).toBool();
-    FExportButton->setEnabled(ticked);
+    for (QToolButton* b : {FExportButton, FSeparateChartsButton})
+        if (b) b->setEnabled(ticked);
+}
+
+TKVBaseForm* TKXDataOverviewTimeSeriesForm::JsonLoadForm() const
+{
+    // The external conditions as a whole have no JSON form; their series do, and the file
+    // itself says whether it holds a series or a function.
+    TKVMain* alt = Alternative();
+    TExtCondCalc* ext = GetExtCondCalc();
+    TKVSubData* group = ext ? ext->GetTimeSeriesSubData() : nullptr;
+    if (!alt || !group) return nullptr;
+    TKVBaseForm* form = GetOrCreateDataForm(*alt, group->FormClassName);
+    if (form) form->SetNode(group);
+    return form;
+}
+
+QString TKXDataOverviewTimeSeriesForm::JsonFileExt() const
+{
+    TKVBaseForm* form = JsonLoadForm();
+    return form ? form->JsonFileExt() : QString();
 }
 
 QStringList TKXDataOverviewTimeSeriesForm::ExportLines() const

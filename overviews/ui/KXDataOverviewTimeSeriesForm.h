@@ -47,6 +47,9 @@ public:
     // a series the focused item uses, blue for one that uses it, else none.
     QColor ReferenceFrameColor(TKXOverviewRow* Row) const;
     QToolButton* ExportButton() const { return FExportButton; }
+    QToolButton* SeparateChartsButton() const { return FSeparateChartsButton; }
+    // The series' JSON form ("kxwj"), loaded through the series category's form.
+    QString JsonFileExt() const override;
 
     static TExtCondWeather* SeriesOf(const TKXOverviewRow* Row);
     static TIndexData* IndexOf(const TKXOverviewRow* Row);
@@ -58,6 +61,7 @@ protected:
     void AddOwnRibbonItems() override;
     void ValidateChangedCells() override;
     void resizeEvent(QResizeEvent* e) override;
+    TKVBaseForm* JsonLoadForm() const override;
 
 public:
     void UpdateControls() override;
@@ -69,6 +73,7 @@ private:
     bool CustomDrawCell(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index);
 
     QToolButton* FExportButton = nullptr;
+    QToolButton* FSeparateChartsButton = nullptr;
     bool FDrawingBase = false;
 
     TKXEditorProps erText{TKXEditorKind::Text};

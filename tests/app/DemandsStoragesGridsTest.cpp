@@ -22,10 +22,13 @@
 #include "editors/ui/KXDataOverviewStoragesForm.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
+#include "document/FormDataRegister.h"
+#include "formula/ui/KxChartView.h"
 #include "overviews/ui/EnergyTypeSelectionModule.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "sites/DemandData.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
@@ -43,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kx {
@@ -198,6 +202,11 @@ TEST_F(DemandsStoragesGrids, TheDemandsGridShowsEachWayOfGivingAndStoresItsEdits
 {
     auto* g = Open<TKXDataOverviewDemandsForm>(500);
     ASSERT_NE(g, nullptr);
+    // Demands have only the generic JSON form: no JSON commands on the tab.
+    EXPECT_EQ(g->SaveJsonButton(), nullptr);
+    EXPECT_FALSE(g->SelectedButtons().isEmpty());
+    for (QToolButton* b : g->OwnRibbonButtons() + g->SelectedButtons())
+        EXPECT_FALSE(b->text().contains("JSON")) << b->text().toStdString();
     // What each way of giving shows.
     EXPECT_EQ(Text(g, "Town", g->colFixedOrCalc), "Time series");
     EXPECT_EQ(Text(g, "Town", g->colAnnualDemandUnit), "MW");
@@ -253,6 +262,38 @@ TEST_F(DemandsStoragesGrids, TheDemandsGridShowsEachWayOfGivingAndStoresItsEdits
     EXPECT_EQ(Text(g, "Flat", g->colMoving), "By week");
     EXPECT_EQ(Text(g, "Calc", g->colFormula), "4.25");
     EXPECT_EQ(Text(g, "Func", g->colFormula), "0.5");
+}
+
+// "Show line charts" of the demands grid: the program's graph window of the ticked demands,
+// their charts merged by quantity, each line named after its demand.
+TEST_F(DemandsStoragesGrids, TheTickedDemandsShowInTheGraphWindow)
+{
+    auto* g = Open<TKXDataOverviewDemandsForm>(500);
+    ASSERT_NE(g, nullptr);
+    QToolButton* charts = g->ShowLineChartsButton();
+    ASSERT_NE(charts, nullptr);
+    TKXOverviewModel* m = g->Grid()->Model();
+    for (const char* name : {"Town", "Flat"})
+        m->setData(m->IndexOf(Row(g, name), g->colShowAsChart), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_TRUE(charts->isEnabled());
+    charts->click();
+    const QString key = FormDataRegister().GetRootNodeTextByFormClassName(g->Node()->FormClassName);
+    TEnergyUnitsTimeSeriesForm* w = EnergyUnitsTimeSeriesFormOf(key);
+    ASSERT_NE(w, nullptr) << key.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), key);
+    QStringList titles;
+    for (int32_t i = 0; i < w->ChartCount; ++i)
+        if (TKxChart* c = w->GetChart(i))
+            for (int32_t j = 0; j < c->SeriesCount(); ++j) titles << c->Series(j)->Title();
+    auto any = [&](const char* Name) {
+        return std::any_of(titles.begin(), titles.end(), [&](const QString& t) { return t.startsWith(QLatin1String(Name)); });
+    };
+    EXPECT_TRUE(any("Town") && any("Flat")) << titles.join(", ").toStdString();
+    EXPECT_TRUE(std::all_of(titles.begin(), titles.end(),
+                            [](const QString& t) { return t.startsWith("Town") || t.startsWith("Flat"); }))
+        << titles.join(", ").toStdString();
+    CloseEnergyUnitsTimeSeriesForms();
 }
 
 TEST_F(DemandsStoragesGrids, AResourceChangeReplacesAMissingUnitAndACancelledAddAddsNothing)

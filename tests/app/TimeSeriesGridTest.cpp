@@ -14,14 +14,18 @@
 #include "document/ui/KVBaseForm.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
+#include "interchange/DataJson.h"
+#include "formula/ui/KxChartView.h"
+#include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
 #include "overviews/ui/KXDataOverviewTimeSeriesForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
-#include "platform/rtl/NumFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
 #include "tests/app/MainWindowFilesFixture.h"
+#include "tests/support/SystemPython.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondCalc.h"
@@ -29,16 +33,19 @@
 #include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 
+#include <QtCore/QProcess>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kx {
@@ -154,6 +161,22 @@ protected:
         for (QToolButton* b : g->findChildren<QToolButton*>())
             if (b->text() == Caption) return b;
         return nullptr;
+    }
+    static void Focus(TKXDataOverviewBaseForm* G, const QString& Name)
+    {
+        ASSERT_NE(Row(G, Name), nullptr) << Name.toStdString();
+        G->Grid()->setCurrentIndex(G->Grid()->Model()->IndexOf(Row(G, Name), G->colName));
+    }
+    // Python's json on a file (a BOM allowed); Expr sees it as d.
+    static QString Python(const QString& File, const QString& Expr)
+    {
+        QProcess p;
+        p.start(test::Python3(), {"-c", "import json,sys; d=json.load(open(sys.argv[1], encoding='utf-8-sig')); print(" +
+                                            Expr + ")",
+                                  File});
+        p.waitForFinished(30000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     void SaveCloseReopen()
     {
@@ -348,7 +371,7 @@ TEST_F(TimeSeriesGrid, TheExportHasOneLinePerQuarterHourFromStartToEnd)
     QStringList graphs;
     for (QWidget* w : g->Ribbon()->FindGroup(QStringLiteral("External conditions"), "Graphs")->Items())
         if (auto* b = qobject_cast<QToolButton*>(w)) graphs << b->text();
-    EXPECT_EQ(graphs, (QStringList{"Export to clipboard", "Show line charts"}));
+    EXPECT_EQ(graphs, (QStringList{"Export to clipboard", "Show in seperate charts", "Show line charts"}));
     EXPECT_FALSE(exportButton->isEnabled());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     g->ExportToClipboard();
@@ -471,6 +494,229 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     meteo->click();
     EXPECT_TRUE(imported);
     ExtCondFormHooks().AddOnlineClimateTimeSeries = nullptr;
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// "Time series (JSON)" loads a series file, from our writer or from an outside one, into
+// every alternative (a row in the grid, an entry in each data tree, its calculation series
+// built); a damaged file says so once and changes nothing. "Save as JSON" in "Selected"
+// saves the selected series (not an index), also while edits wait.
+TEST_F(TimeSeriesGrid, SeriesJsonFilesLoadIntoEveryAlternativeAndTheSelectedSeriesSaves)
+{
+    FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    FForm->DataFormsPages()->setCurrentIndex(0);
+    SetCurrentKVMain(&Alt());
+    auto* g = Open();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(CurrentKVMain(), &Alt());
+    // The grid's own load button stands for the base's "Load ... from JSON".
+    QStringList jsonButtons;
+    for (QToolButton* b : g->OwnRibbonButtons() + g->SelectedButtons())
+        if (b->text().contains("JSON")) jsonButtons << b->text();
+    EXPECT_EQ(jsonButtons, (QStringList{"Time series (JSON)", "Save as JSON"}));
+
+    // "Save as JSON": first in "Selected", for series rows only.
+    QToolButton* save = g->SaveJsonButton();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(g->SelectedButtons().value(0), save);
+    Focus(g, "Steel");
+    EXPECT_FALSE(save->isEnabled()) << "an index has no JSON form";
+    const QString spot = Series("SPOT").GetDataName();
+    Focus(g, spot);
+    EXPECT_TRUE(save->isEnabled());
+    QString file = FDir + "/spot.kxwj";
+    const auto savedSave = BaseFormHooks().SaveFileName, savedOpen = BaseFormHooks().OpenFileName;
+    BaseFormHooks().SaveFileName = [&](const QString&, const QString&, const QString&, QString& File) {
+        File = file;
+        return true;
+    };
+    BaseFormHooks().OpenFileName = [&](const QString&, const QString&, const QString&, QString& File) {
+        File = file;
+        return true;
+    };
+    {
+        test::TNoModalGuard quiet;
+        save->click();
+    }
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(Python(file, "d['Name'], d['Type'], d['Symbol'], len(d['Time series'])"),
+              QStringLiteral("%1 0 SPOT %2").arg(spot).arg(Series("SPOT").WeatherData().Count()));
+    // While edits wait the command still saves (it changes nothing); the function's formula
+    // keeps its stored tab.
+    Focus(g, "Warm");
+    Edit(g, "Steel", g->colSymbol, QStringLiteral("IRON"));
+    EXPECT_FALSE(save->isEnabled());
+    file = FDir + "/warm.kxwj";
+    g->SaveJsonClick();
+    EXPECT_EQ(Python(file, "d['Type'], repr(d['Function'])"), "1 'OUTDOOR(_)+2\\t5'");
+    // A load waits for the edits like every add.
+    QString said;
+    test::DriveModal([&](QWidget* w) {
+        said = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    Button(g, "Load local", "Time series (JSON)")->click();
+    EXPECT_TRUE(said.contains("Items can not be added while changes are made")) << said.toStdString();
+    Revert(g);
+
+    TKVSubData& refSeries = ExtCondGroup(Alt(), "TExtCondSubDataTimeSeries");
+    auto count = [](int Alternative) {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(KVMainList().Items(Alternative));
+        return GetExtCondCalc()->GetTimeSeriesSubData()->SubData().Count();
+    };
+    // A file an outside writer made: python's json, NaN included, no BOM, a unit in UTF-8.
+    const QString hand = FDir + "/hand.kxwj";
+    {
+        QProcess p;
+        p.start(test::Python3(),
+                {"-c",
+                 "import json,sys\n"
+                 "d = {'SaveVersion': '5.1.0', 'Name': 'Roof sensor', 'Hex color': '00FF00', 'Comment': 'by hand',\n"
+                 "     'Type': 0, 'Symbol': 'ROOF', 'Unit': '\\u00b0C',\n"
+                 "     'Location': {'Latitude': 52.5, 'Longitude': 13.25},\n"
+                 "     'Daylight savings': 0, 'Different time zone': 0, 'Move by week': 0,\n"
+                 "     'Modifying': {'Scale': 1, 'Offset': 0, 'Unit': ''},\n"
+                 "     'Time series': [{'Timestamp': '2025-01-01T00:00:00.000Z', 'Value': 4},\n"
+                 "                     {'Timestamp': '2025-06-01T00:00:00.000Z', 'Value': 10.5},\n"
+                 "                     {'Timestamp': '2025-09-01T00:00:00.000Z', 'Value': float('nan')},\n"
+                 "                     {'Timestamp': '2025-12-31T23:00:00.000Z', 'Value': -3}]}\n"
+                 "open(sys.argv[1], 'w', encoding='utf-8').write(json.dumps(d, indent=2))\n",
+                 hand});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    struct Case {
+        QString File, Symbol, Name;
+    } cases[] = {{FDir + "/spot.kxwj", "SPOT_1", spot + "_1"}, {hand, "ROOF", "Roof sensor"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        file = c.File;
+        const int32_t before0 = count(0), before1 = count(1);
+        {
+            test::TNoModalGuard quiet;
+            Button(g, "Load local", "Time series (JSON)")->click();
+        }
+        ASSERT_EQ(count(0), before0 + 1);
+        EXPECT_EQ(count(1), before1 + 1) << "loaded into the reference: in every alternative";
+        TKVSubData& node = refSeries.SubData().Items(refSeries.SubData().Count() - 1);
+        auto* made = dynamic_cast<TExtCondWeather*>(node.BaseData());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetDataName(), c.Name) << "a name of its own";
+        EXPECT_EQ(made->Symbol(), c.Symbol) << "a symbol of its own";
+        EXPECT_GT(made->CalcWeatherData().Count(), 0) << "its calculation series built";
+        // The grid shows it, focused; each alternative's data tree has it.
+        TKXOverviewRow* row = Row(g, c.Name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(g->Grid()->FocusedRow(), row);
+        EXPECT_EQ(Text(g, c.Name, g->colSymbol), c.Symbol);
+        for (int a = 0; a < 2; ++a) {
+            auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(KVMainList().Items(a)));
+            ASSERT_NE(dm, nullptr);
+            TKVSubData* there = KVMainList().Items(a)->GetSubDataById(made->UniqueID());
+            ASSERT_NE(there, nullptr) << a;
+            EXPECT_TRUE(dm->DataTreeModel()->Shows(there)) << a;
+        }
+    }
+    // The outside file's values as written (NaN kept), and its statistics over the year.
+    TExtCondWeather& roof = Series("ROOF");
+    EXPECT_EQ(roof.WeatherUnit(), QString::fromUtf8("°C"));
+    EXPECT_EQ(roof.Description(), "by hand");
+    EXPECT_EQ(roof.Latitude(), 52.5);
+    EXPECT_EQ(roof.Longitude(), 13.25);
+    EXPECT_EQ(Text(g, "Roof sensor", g->colLocation), "Lat 52.500 Lon 13.250");
+    ASSERT_EQ(roof.WeatherData().Count(), 4);
+    EXPECT_EQ(roof.WeatherData().ValuesArray()[1], 10.5);
+    EXPECT_TRUE(std::isnan(roof.WeatherData().ValuesArray()[2]));
+    EXPECT_NEAR(roof.WeatherData().Times()[3], EncodeDate(2025, 12, 31) + 23.0 / 24, 1e-9);
+
+    // A damaged file: one message naming it, nothing added anywhere, the grid as it was.
+    const QString broken = FDir + "/broken.kxwj";
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"SaveVersion\": \"5.1.0\", \"Type\": 0, \"Name\": ");
+    }
+    file = broken;
+    const int32_t before0 = count(0), before1 = count(1);
+    const size_t rows = g->Grid()->Model()->AllRows().size();
+    int shown = 0;
+    said.clear();
+    test::DriveModal([&](QWidget* w) {
+        ++shown;
+        said = ModalText(w);
+        test::ClickButton(w, "OK");
+    });
+    Button(g, "Load local", "Time series (JSON)")->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(said.contains(broken) && said.contains("Invalid JSON")) << said.toStdString();
+    EXPECT_EQ(count(0), before0);
+    EXPECT_EQ(count(1), before1);
+    EXPECT_EQ(g->Grid()->Model()->AllRows().size(), rows);
+    BaseFormHooks().SaveFileName = savedSave;
+    BaseFormHooks().OpenFileName = savedOpen;
+}
+
+// The graph buttons open the program's graph window of the ticked series, named after the
+// category: "Show in seperate charts" a chart for each, "Show line charts" one for all.
+TEST_F(TimeSeriesGrid, TheTickedSeriesShowInChartsOfTheirOwnOrInOne)
+{
+    auto* g = Open();
+    ASSERT_NE(g, nullptr);
+    QToolButton* separate = g->SeparateChartsButton();
+    ASSERT_NE(separate, nullptr);
+    EXPECT_EQ(separate, Button(g, "Graphs", "Show in seperate charts"));
+    QToolButton* one = Button(g, "Graphs", "Show line charts");
+    ASSERT_NE(one, nullptr);
+    EXPECT_FALSE(separate->isEnabled());
+    EXPECT_FALSE(one->isEnabled());
+    const QString spot = Series("SPOT").GetDataName(), outdoor = Series("OUTDOOR").GetDataName();
+    TKXOverviewModel* m = g->Grid()->Model();
+    for (const QString& name : {spot, outdoor})
+        m->setData(m->IndexOf(Row(g, name), g->colShowAsChart), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(separate->isEnabled());
+    EXPECT_TRUE(one->isEnabled());
+    // The series titles of each chart, by chart.
+    auto titles = [] {
+        QList<QStringList> out;
+        TEnergyUnitsTimeSeriesForm* w = EnergyUnitsTimeSeriesFormOf(QStringLiteral("External conditions"));
+        if (!w || !w->isVisible()) return out;
+        for (int32_t i = 0; i < w->ChartCount; ++i) {
+            QStringList t;
+            if (TKxChart* c = w->GetChart(i))
+                for (int32_t j = 0; j < c->SeriesCount(); ++j) t << c->Series(j)->Title();
+            out << t;
+        }
+        return out;
+    };
+    auto only = [](const QStringList& Titles, const QString& Name) {
+        return !Titles.isEmpty() && std::all_of(Titles.begin(), Titles.end(), [&](const QString& t) { return t.startsWith(Name); });
+    };
+    // The grid lists the outdoor temperature first.
+    const auto rows = m->AllRows();
+    ASSERT_LT(std::find(rows.begin(), rows.end(), Row(g, outdoor)), std::find(rows.begin(), rows.end(), Row(g, spot)));
+    separate->click();
+    QList<QStringList> shown = titles();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(only(shown[0], outdoor)) << shown[0].join(", ").toStdString();
+    EXPECT_TRUE(only(shown[1], spot)) << shown[1].join(", ").toStdString();
+    one->click();
+    shown = titles();
+    ASSERT_EQ(shown.size(), 1);
+    // Both series in row order (each a line per calculation year), with their units as
+    // the two differ.
+    const QStringList& all = shown[0];
+    const auto firstSpot = std::find_if(all.begin(), all.end(), [&](const QString& t) { return t.startsWith(spot); });
+    EXPECT_TRUE(only(QStringList(all.begin(), firstSpot), outdoor + " [")) << all.join(", ").toStdString();
+    EXPECT_TRUE(only(QStringList(firstSpot, all.end()), spot + " [")) << all.join(", ").toStdString();
+    CloseEnergyUnitsTimeSeriesForms();
 }
 
 }  // namespace

@@ -567,7 +567,11 @@ TEST_F(StartedEconomyGrids, TickedChartCellsChooseTheItemsOfTheLineCharts)
     QString caption;
     QList<TKVBaseData*> shown;
     double from = 0, to = 0;
-    OverviewGridHooks().ShowLineCharts = [&](const QString& C, const QList<TKVBaseData*>& Items, double F, double T) {
+    bool separate = true;
+    const auto realCharts = OverviewGridHooks().ShowLineCharts;
+    OverviewGridHooks().ShowLineCharts = [&](const QString& C, const QList<TKVBaseData*>& Items, double F, double T,
+                                             bool Separate) {
+        separate = Separate;
         caption = C;
         shown = Items;
         from = F;
@@ -590,8 +594,9 @@ TEST_F(StartedEconomyGrids, TickedChartCellsChooseTheItemsOfTheLineCharts)
     EXPECT_FALSE(inv->btApplyChanges->isVisible());
     EXPECT_TRUE(charts->isEnabled());
     charts->click();
-    OverviewGridHooks().ShowLineCharts = nullptr;
+    OverviewGridHooks().ShowLineCharts = realCharts;
     EXPECT_EQ(shown, (QList<TKVBaseData*>{Boiler, Pumps})) << "in row order";
+    EXPECT_FALSE(separate) << "one chart";
     EXPECT_EQ(caption, "Economy");
     EXPECT_DOUBLE_EQ(from, Start);
     EXPECT_DOUBLE_EQ(to, End);
