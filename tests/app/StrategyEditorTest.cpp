@@ -391,6 +391,72 @@ TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
     EXPECT_EQ(NpcMaxAllowedFormula(*boiler, aptCalc), "") << "no electric chiller: no limit";
 }
 
+// The priority calculation on a plant with both kinds of market and both chillers: the
+// boiler and the CHP unit on the spot market, a second boiler on a tariff market of two
+// periods, an electric chiller (1 MW power for 3 MW cooling, power bought at 90 EUR/MWh)
+// and an absorption chiller (1 MW heat for 0.75 MW cooling). Each period of each market
+// gets the costs computed here by hand, after the cooling and then the heat pass as the
+// month selector runs them.
+TEST_F(StrategyEditor, NetProductionCostsPerPeriodOfBothMarketsAndBothChillers)
+{
+    const uint32_t site = FirstSiteId(Alt());
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    auto& tariff = NewItem<TPriorityPeriods>(Alt(), Node(Alt(), ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                             "TPriorityPeriods", QStringLiteral("Tariff"));
+    tariff.SetMainMarketType(mmtWholesale);
+    tariff.SetMarketType(mtFixedTariffsAuto);
+    tariff.SetPeriodNames({QStringLiteral("Peak"), QStringLiteral("Offpeak")});
+    TEnergyPlant& boiler2 = AddUnit(Alt(), site, puBoiler, QStringLiteral("Boiler 2"), dh::Gas,
+                                    fuels->DataNameToUid(dh::Gas), 1.25, 1.0, nullptr);
+    boiler2.SetElectricityMarketID(tariff.UniqueID());
+    AddPayment(Alt(), QStringLiteral("Operation expenditures"), QStringLiteral("Gas of boiler 2"),
+               QStringLiteral("Input(Boiler 2;Gas)"), dh::GasPrice, QString());
+    auto chiller = [&](TProductionUnitType Type, const QString& Name, const QString& Input, uint32_t InputId,
+                       double In, double Cool) -> TEnergyPlant& {
+        return AddUnit(Alt(), site, Type, Name, Input, InputId, In, 0, [&](TEnergyPlant&, TPowerCurve& C) {
+            AddCurveEntry(C, QStringLiteral("Cooling"), 0, Cool);
+            C.SetColumnValue(pvCoolProd, float(Cool));
+            if (Type == puAbsorpCool) C.SetColumnValue(pvHeatCon, float(In));
+        });
+    };
+    chiller(puElectricalCool, "Chiller", "Electricity", kElectricityFuelID, 1, 3)
+        .SetElectricityMarketID(tariff.UniqueID());
+    chiller(puAbsorpCool, "Absorption", "Heat", kHeatFuelID, 1, 0.75);
+    AddPayment(Alt(), QStringLiteral("Operation expenditures"), QStringLiteral("Chiller power"),
+               QStringLiteral("Input(Chiller;Electricity)"), 90, QString());
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->CalcPriorities(0, false, ectNPOCool, true, false);
+    f->CalcPriorities(0, false, ectNPO, true, false);
+
+    // By hand, per MWh of heat or cooling.
+    const double boilerCost = dh::GasPrice / dh::BoilerEfficiency;    // 38.04
+    const double boiler2Cost = dh::GasPrice * 1.25;                    // 43.75
+    const double chpFuel = dh::GasPrice * dh::ChpGas / dh::ChpHeat;   // the sale priced at 0
+    const double chillerCost = 90.0 / 3;                               // 30
+    const double absorptionLimit = (chillerCost - 0) * 0.75;          // no bill of its own
+    const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    const auto prio = [&](const QString& Name, int Period) { return units->Priority(Row(f, Name), Period); };
+    EXPECT_NEAR(prio(dh::Boiler, 0), boilerCost, 1e-3);
+    EXPECT_NEAR(prio(dh::Chp, 0), chpFuel, 1e-3);
+    for (int j : {0, 1}) {
+        EXPECT_NEAR(prio("Boiler 2", j), boiler2Cost, 1e-3) << "tariff period " << j;
+        EXPECT_NEAR(prio("Chiller", j), chillerCost, 1e-3) << "the cooling pass's cost survives the heat pass, " << j;
+        EXPECT_NEAR(units->MaxAllowedPrio(Row(f, "Absorption"), j), absorptionLimit, 1e-3)
+            << "the absorption chiller's limit follows the electric chiller's cost, period " << j;
+        EXPECT_NEAR(prio("Absorption", j), -absorptionLimit, 1e-3) << "period " << j;
+    }
+    // The tariff market's cost table: one entry per unit and period, the payments' sum.
+    ASSERT_EQ(tariff.NPCArray.size(), size_t(units->ProductionUnitCount()) * 2);
+    const int b2 = Row(f, "Boiler 2");
+    for (int j : {0, 1}) {
+        double sum = 0;
+        for (double c : tariff.NPCArray[size_t(b2 * 2 + j)]) sum += c;
+        EXPECT_NEAR(sum, boiler2Cost, 1e-9) << "period " << j;
+    }
+}
+
 TEST_F(StrategyEditor, HighAndLowUnitsGetTheirFixedValues)
 {
     TStrategy* f = Open();
