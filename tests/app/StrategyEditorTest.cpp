@@ -46,6 +46,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStackedWidget>
+#include <QtTest/QTest>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QComboBox>
@@ -864,6 +866,72 @@ TEST_F(StrategyCharts, ASliderSetsTheSeriesEvaluationValueInTheMonthsRange)
     EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), jan.back(), 1e-6);
 }
 
+// The slider of the spot series by keyboard and mouse: an arrow key moves it one step and
+// recalculates the month (the boiler's new gas price shows in its priority), a drag of the
+// thumb (40 x 20, the value drawn on it) to the right end gives the month's largest
+// price; resizing the window keeps the shown sliders 350 pixels narrower than the pages.
+TEST_F(StrategyCharts, ArrowKeysAndADragMoveTheSliderAndRecalculate)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    TExtCondCalc* ext = GetExtCondCalc();
+    int spot = -1;
+    for (int i = 0; i < ext->GetWeatherCount(); ++i)
+        if (ext->GetWeather(i)->Symbol() == plant::Spot) spot = i;
+    ASSERT_GE(spot, 0);
+    QSlider* s = f->GetTrackbar(spot);
+    ASSERT_NE(s, nullptr);
+    QWidget* top = f->window();
+    top->resize(1400, 900);
+    top->show();
+    // The editor's page of the data window comes to the front.
+    for (QWidget* w = f; w && w != top; w = w->parentWidget()) {
+        if (auto* st = qobject_cast<QStackedWidget*>(w->parentWidget())) st->setCurrentWidget(w);
+        w->show();
+    }
+    s->parentWidget()->show();
+    f->gbSliders->show();
+    f->mainPageControl->setCurrentWidget(f->tsStrategyGraphics);
+    test::ProcessEventsFor(50);
+    const std::vector<double> jan = JanuaryPrices();
+    s->setValue(50);
+    EXPECT_EQ(s->property("thumbText").toString(), QLocale().toString((jan.front() + jan.back()) / 2, 'f', 2));
+
+    TEnergyPlant* boiler = Unit(dh::Boiler);
+    TEconomyData* gas = nullptr;
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    for (int32_t i = 0; eco && i < eco->PaymentCount(true); ++i)
+        if (eco->GetPayment(uint32_t(i), true)->GetDataName() == "Gas purchase") gas = eco->GetPayment(uint32_t(i), true);
+    ASSERT_NE(gas, nullptr);
+    gas->SetAmount(46);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_Right);
+    EXPECT_EQ(s->value(), 51);
+    EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), jan.front() + 0.51 * (jan.back() - jan.front()), 1e-6);
+    EXPECT_NEAR(boiler->State0()->PrioritiesNew().GetItem(0), 46 / dh::BoilerEfficiency, 1e-3)
+        << "the arrow key recalculated the month";
+
+    // The thumb is where it is drawn: pressed at its centre and dragged to the right end.
+    const QRect thumb = s->property("thumbRect").toRect();
+    EXPECT_EQ(thumb.size(), QSize(40, 20));
+    gas->SetAmount(50);
+    QTest::mousePress(s, Qt::LeftButton, {}, thumb.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(s->width() + 50, thumb.center().y()),
+                     s->mapToGlobal(QPointF(s->width() + 50, thumb.center().y())), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(s, &move);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->width() + 50, thumb.center().y()));
+    EXPECT_EQ(s->value(), 100);
+    EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), jan.back(), 1e-6);
+    EXPECT_NEAR(boiler->State0()->PrioritiesNew().GetItem(0), 50 / dh::BoilerEfficiency, 1e-3)
+        << "releasing the thumb recalculated the charts' month";
+
+    top->resize(1200, 900);
+    test::ProcessEventsFor(50);
+    EXPECT_GT(f->mainPageControl->width(), 600);
+    EXPECT_EQ(s->width(), f->mainPageControl->width() - 350);
+}
+
 TEST_F(StrategyCharts, TheHintReadsEachLineAndLeavesOtherToolTipsAlone)
 {
     TStrategy* f = Open();
@@ -915,6 +983,12 @@ TEST_F(StrategyCharts, APrintedChartCarriesItsAxisTitlesIntoThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("NHPC ["))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Electricity Spot Price ["))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString(dh::Chp))) << "the legend";
+    // The report's chart writes its titles, labels and legend bold.
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(list.contains(QStringLiteral("Bold"))) << list.toStdString();
 }
 
 TEST_F(StrategyCharts, ChangedAxesAreKeptOnTheStrategyUntilReset)
