@@ -269,6 +269,8 @@ void TStrategy::StrategyGraphGetData(int32_t AMarketNdx, int32_t AGraphNdx, int3
                                        : QStringLiteral("NCPC [%1/%2-Cooling]").arg(currency, coolStr));
     FBottomTitle[AGraphNdx] = QStringLiteral("Electricity Spot Price [%1/%2-el]").arg(currency, elStr);
     chart->SetBottomTitle(FBottomTitle[AGraphNdx]);
+    // The price axis carries numbers, not dates.
+    chart->SetBottomDateTime(false);
     chart->SetTitleText(AGraphNdx == 0
                             ? QStringLiteral("Net Heat Production Cost (NHPC) versus Electricity Spot Price (Start costs excluded)")
                             : QStringLiteral("Net Cooling Production Cost (NCPC) versus Electricity Spot Price (Start costs excluded)"));
@@ -562,6 +564,7 @@ void TStrategy::StrategyGraphToReportPrinter(int32_t AChartNdx, int32_t, TReport
     }
     c->SetLeftTitle(src->LeftTitle());
     c->SetBottomTitle(FBottomTitle[AChartNdx]);
+    c->SetBottomDateTime(false);
     c->SetLeftAutomatic(false);
     c->SetLeftRange(src->LeftMin(), src->LeftMax());
     c->SetBottomRange(src->BottomMin(), src->BottomMax());

@@ -810,9 +810,15 @@ TEST_F(StrategyCharts, TheHeatChartDrawsEachUnitsLineOverTheMonthsPriceRange)
     ASSERT_NE(f, nullptr);
     QTabWidget* pages = f->mainPageControl;
     EXPECT_TRUE(pages->isTabVisible(pages->indexOf(f->tsStrategyGraphics))) << "a spot market under NPC shows the chart page";
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(f->tsStrategyTable))) << "instead of the table";
     f->StrategyGraphGetData(0, 0, 0, false, false);
     const TKxChart* c = f->StrategyChart[0];
     ASSERT_EQ(c->SeriesCount(), 2);
+    for (const QString& l : c->BottomLabels()) {
+        bool number = false;
+        QLocale().toDouble(l, &number);
+        EXPECT_TRUE(number) << "the price axis is labelled with prices: " << l.toStdString();
+    }
     // Independently: gas at 35 EUR/MWh, the boiler at 92 %; the CHP unit sells 0.9 MWh
     // power per MWh heat.
     const TKxSeries* boiler = SeriesOf(c, dh::Boiler);
