@@ -227,6 +227,9 @@ public:
                                 bool ACoverOwnDemand);
     // The production units' priorities in every step of the priority path.
     void AddingPriorityPathPriorities();
+    // A user-defined maximum-allowed function as the unit's limit on the priority of the
+    // units it consumes from (with "ReqPriority" the unit's own priority in the step).
+    void SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant);
     // The spot-price series of the unit's electricity market (its prognosis where it
     // has one) in the period's year; none on a market of fixed tariffs or without one.
     const TTimeValue* UnitSpotPriceSeries(const TEnergyPlant& Plant) const;

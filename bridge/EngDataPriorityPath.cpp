@@ -1,21 +1,32 @@
 // The production units' priorities of a period on the priority path: every step gets
 // the priority the operation strategy gives the unit there. A user-defined strategy
-// takes the unit's priority of the step's tariff period; minimum net production cost
-// takes the unit's fixed high or low priority, or its net production cost per unit of
-// heat at full load with the step's electricity price.
+// takes the unit's priority of the step's tariff period, or, on a spot market or
+// without market, the value of the unit's priority function at the step; minimum net
+// production cost takes the unit's fixed high or low priority, or its net production
+// cost per unit of heat at full load with the step's electricity price. A user-defined
+// maximum-allowed function limits, step by step, the priority of the units a unit may
+// consume from.
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataCalcContext.h"
 #include "bridge/EngDataPaymentScope.h"
 #include "bridge/EngDataUnitPriority.h"
 
 #include "engine/EngCalculation.h"
+#include "formula/FormulaCalc.h"
+#include "formula/KXArtExpression.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumFormat.h"
+#include "platform/rtl/SysUtils.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <cmath>
+#include <memory>
 
 namespace kx {
 
@@ -111,6 +122,68 @@ private:
     std::vector<TPersistent*> FItems;
 };
 
+
+// A stored priority or maximum-allowed function that is a formula: not empty, no number
+// and neither "High" nor "Low". The store writes numbers and those words into the
+// priority table too, which the dispatch keeps reading for them.
+bool IsStrategyFormula(const QString& Stored)
+{
+    const QString t = Stored.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("High"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("Low"), Qt::CaseInsensitive) == 0)
+        return false;
+    QString local = t;
+    local.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
+    double v = 0;
+    return !TryStrToFloat(local, v, FormatSettings()) && !TryStrToFloat(local, v, TFormatSettings::Invariant());
+}
+
+bool UsesReqPriority(const QString& Formula)
+{
+    static const QRegularExpression re(QStringLiteral("(^|[^A-Za-z0-9_])REQPRIORITY($|[^A-Za-z0-9_(])"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(Formula).hasMatch();
+}
+
+// A unit's strategy function compiled once with the external conditions' symbols and
+// "ReqPriority", evaluated at the start of a step. A formula that does not compile or
+// cannot be evaluated stops the calculation naming the unit and the formula.
+class TStrategyFunction {
+public:
+    TStrategyFunction(const TEngBridgeSources& Src, const QString& Unit, const QString& What, const QString& Stored)
+        : FUnit(Unit), FWhat(What), FText(Stored)
+    {
+        Src.AddExternCondSymbols(FExpr);
+        auto* req = &FReqPriority;
+        FExpr.AddUserFunction(QStringLiteral("ReqPriority"), 0, [req](TFormulaCalc&) { return NumberItem(*req); });
+        Guard([&] { FExpr.Compile(FText); });
+    }
+    double At(TDateTime T, double ReqPriority = 1)
+    {
+        FReqPriority = ReqPriority;
+        double v = 0;
+        Guard([&] { v = FExpr.ComputeN(T); });
+        return v;
+    }
+
+private:
+    template <class F>
+    void Guard(F&& Run)
+    {
+        try {
+            Run();
+        } catch (const std::exception& E) {
+            QString shown = FText;
+            shown.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
+            throw Exception(QStringLiteral("%1: the %2 \"%3\" cannot be calculated: %4")
+                                .arg(FUnit, FWhat, shown, QString::fromUtf8(E.what())));
+        }
+    }
+    TKXArtExpression FExpr;
+    QString FUnit, FWhat, FText;
+    double FReqPriority = 1;
+};
+
 }  // namespace
 
 const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) const
@@ -176,13 +249,27 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             auto* plant = dynamic_cast<TEnergyPlant*>(ecu.OwnerObject());
             if (!plant || !plant->State0()) continue;
             if (userDefined) {
-                const TDoubleAr& table = plant->State0()->PrioritiesNew();
-                const TTimeValue* groups = groupSeries(*plant);
-                for (int32_t i = 0; i <= last; ++i) {
-                    int32_t g = groups ? int32_t(std::lround(groups->Value(TimeOfStep(i)))) : 0;
-                    g = std::clamp(g, 0, std::max(table.Count() - 1, 0));
-                    PriorityPathSet(ecu, i, table.Count() > 0 ? table.GetItem(g) : 0.0);
+                TOperState& s0 = *plant->State0();
+                const TPriorityPeriods* m = MarketOfUnit(markets, *plant);
+                const TMarketType type = m ? m->MarketType() : mtNone;
+                // On a spot market and without market the functions are the strategy.
+                const bool functions = type == mtNone || type == mtSpotMarketUserDef;
+                if (functions && IsStrategyFormula(s0.PriorityFunc())) {
+                    TStrategyFunction f(Sources(), plant->GetDataName(), QStringLiteral("priority function"),
+                                        s0.PriorityFunc());
+                    for (int32_t i = 0; i <= last; ++i) PriorityPathSet(ecu, i, f.At(TimeOfStep(i)));
+                } else {
+                    const TDoubleAr& table = s0.PrioritiesNew();
+                    const TTimeValue* groups = groupSeries(*plant);
+                    for (int32_t i = 0; i <= last; ++i) {
+                        int32_t g = groups ? int32_t(std::lround(groups->Value(TimeOfStep(i)))) : 0;
+                        g = std::clamp(g, 0, std::max(table.Count() - 1, 0));
+                        PriorityPathSet(ecu, i, table.Count() > 0 ? table.GetItem(g) : 0.0);
+                    }
                 }
+                // The absorption chillers' functions set their own priorities (below).
+                if (functions && plant->PUType() != puAbsorpCool && IsStrategyFormula(s0.MaxAllowedFunc()))
+                    SetMaxAllowedFunction(ecu, *plant);
                 continue;
             }
             const TAutoPrioType type = plant->AutoPrioType();
@@ -201,6 +288,31 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             }
         }
     }
+}
+
+void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant)
+{
+    TeEngCalculation& model = *FContext->FCalc;
+    auto f = std::make_shared<TStrategyFunction>(Sources(), Plant.GetDataName(), QStringLiteral("maximum-allowed function"),
+                                                 Plant.State0()->MaxAllowedFunc());
+    const int32_t last = model.NumberOfPeriods();
+    if (!UsesReqPriority(Plant.State0()->MaxAllowedFunc())) {
+        // Known before the solve: one value per step, read on the solving thread.
+        auto limits = std::make_shared<std::vector<double>>();
+        for (int32_t i = 0; i <= last; ++i) limits->push_back(f->At(TimeOfStep(i)));
+        ECU.SetEngMaxAllowedPriorityProvider([limits](TeEngEnergyConversionUnit*, TeEngEnergyConversionUnit*,
+                                                      TPriorityType, int32_t ReqStep, int32_t) {
+            return (*limits)[size_t(std::clamp(ReqStep, 0, int32_t(limits->size()) - 1))];
+        });
+        return;
+    }
+    // With the requesting unit's priority the function is evaluated when the engine asks;
+    // the formula object is the unit's own.
+    const TeEngCalculation* calc = &model;
+    ECU.SetEngMaxAllowedPriorityProvider([f, calc](TeEngEnergyConversionUnit*, TeEngEnergyConversionUnit*,
+                                                   TPriorityType Req, int32_t ReqStep, int32_t) {
+        return f->At(kx::TimeOfStep(*calc, ReqStep), Req);
+    });
 }
 
 }  // namespace kx

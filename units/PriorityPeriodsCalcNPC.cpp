@@ -97,13 +97,18 @@ void NPCChainStep(const std::vector<TEnergyPlant*>& Units, size_t R, std::vector
     }
 }
 
-// The best (lowest) priority of the electrical chillers with a calculated priority in
-// group J; no limit without one.
-double NPCBestChillerInPeriod(const std::vector<TEnergyPlant*>& Units, int32_t J)
+// The best (lowest) net cooling production cost of the electrical chillers with a
+// calculated priority in group J of the market's cost table; no limit without one. (Their
+// priorities hold the defaults at this point, not their costs.)
+double NPCBestChillerInPeriod(const std::vector<TEnergyPlant*>& Units, const std::vector<std::vector<double>>& Costs,
+                              int32_t Groups, int32_t J)
 {
     double best = kNPCNoLimit;
-    for (TEnergyPlant* u : Units)
-        if (u->PUType() == puElectricalCool && u->AutoPrioType() == aptCalc) best = std::min(best, NPCPrio(*u, J));
+    for (size_t i = 0; i < Units.size(); ++i) {
+        const size_t k = i * size_t(Groups) + size_t(J);
+        if (Units[i]->PUType() == puElectricalCool && Units[i]->AutoPrioType() == aptCalc && k < Costs.size())
+            best = std::min(best, NPCSum(Costs[k]));
+    }
     return best;
 }
 
@@ -277,7 +282,7 @@ void TPriorityPeriodsCalc::CalcNPC(std::vector<TKXArtExpression*>& APayPriceArtE
                             CalcLineCoefficients(AMonth, ectNPOCool, own);
                         }
                     }
-                    const double best = NPCBestChillerInPeriod(units, j);
+                    const double best = NPCBestChillerInPeriod(units, market.NPCArray, p, j);
                     const double v = std::min(kNPCNoLimit, best - unit->EcoCoolCoeffB) * CoolingRatio(*unit);
                     SetNPCPrio(*unit, j, -v);
                     SetNPCMax(*unit, j, v);

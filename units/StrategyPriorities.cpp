@@ -60,7 +60,7 @@ void CalcPriorities(int32_t AMndx, bool, TEcoCalcType AEcoCalcType, bool ARemove
         if (!market) continue;
         const int32_t p = wholesale > 0 ? market->ResultGroupCount() : market->PeriodNamesCount();
         for (int32_t j = 0; j < p; ++j) {
-            std::vector<double> taken;
+            std::vector<double> taken[2];  // heat, cooling
             for (size_t i = 0; i < units.size(); ++i) {
                 TEnergyPlant& u = *units[i];
                 const bool onMarket = u.ElectricityMarketID() == 0 || wholesale == 0 ||
@@ -68,16 +68,19 @@ void CalcPriorities(int32_t AMndx, bool, TEcoCalcType AEcoCalcType, bool ARemove
                 const bool cooling = u.PUType() == puAbsorpCool || u.PUType() == puElectricalCool;
                 // Absorption chillers keep what CalcNPC ranked them with.
                 if (!onMarket || u.AutoPrioType() != aptCalc || u.PUType() == puAbsorpCool || !u.State0()) continue;
-                if ((AEcoCalcType == ectNPOCool) != cooling) continue;
+                // CalcNPC reset every unit to its default and priced both kinds: each call
+                // gives heat and cooling units their costs (a cooling pass followed by a
+                // heat pass must not leave the chillers at their defaults).
                 const size_t k = i * size_t(p) + size_t(j);
                 if (k >= market->NPCArray.size()) continue;
                 double v = 0;
                 for (double c : market->NPCArray[k]) v += c;
+                std::vector<double>& same = taken[cooling ? 1 : 0];
                 if (ARemoveDublicated)
-                    while (std::find_if(taken.begin(), taken.end(), [v](double t) { return std::fabs(t - v) < 1e-9; }) !=
-                           taken.end())
+                    while (std::find_if(same.begin(), same.end(), [v](double t) { return std::fabs(t - v) < 1e-9; }) !=
+                           same.end())
                         v += 1e-6;
-                taken.push_back(v);
+                same.push_back(v);
                 u.State0()->PrioritiesNew().SetItem(j, v);
             }
         }

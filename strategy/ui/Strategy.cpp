@@ -738,14 +738,13 @@ void TStrategy::UpdatePageTabs(bool Activate)
         cooling = cooling || u.CoolProduction();
     }
     show(tsConsumptionStrategy, consumption);
-    // Under an automatic spot market the charts show the strategy; the tables stay for
-    // reading the priorities of the month.
+    // Under an automatic spot market the charts show the strategy instead of the tables.
     const bool charts = !userDef && t == mtSpotMarketAuto;
     show(tsStrategyGraphics, charts);
     show(tsNetCoolProdCostGraphic, charts && cooling);
-    show(tsCoolAsTable, !userDef && cooling);
-    show(tsStrategyTable, true);
-    if (Activate && t != mtSpotMarketAuto) mainPageControl->setCurrentWidget(tsStrategyTable);
+    show(tsCoolAsTable, !userDef && cooling && !charts);
+    show(tsStrategyTable, !charts);
+    if (Activate) mainPageControl->setCurrentWidget(charts ? tsStrategyGraphics : tsStrategyTable);
     show(tsWholeSalemarkets, m.MarketModule);
     show(tsBalancingMarkets, m.MarketModule && (m.FirstUpRegMarket || m.FirstDownRegMarket));
     show(tsElecDemandSetup, m.AllowSelfSupply);

@@ -102,6 +102,8 @@ public:
     bool CoveringOwnDemand() const;
     bool SpotMarketAuto(int32_t AMarketNdx) const;
     QSlider* GetTrackbar(int32_t Ndx) const;
+    // Keeps the shown sliders as wide as the page control allows.
+    void mainPageControlResize();
     QLabel* GetTrackbarLabel(int32_t Ndx) const;
     int32_t TrackbarCount() const { return int32_t(FSliders.size()); }
     int32_t VisibletrackbarCount() const;

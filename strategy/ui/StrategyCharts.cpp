@@ -25,6 +25,8 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -34,6 +36,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
@@ -82,6 +85,70 @@ TTimeValue* YearData(TExtCondCalc& Ext, int32_t AYndx, int32_t ANdx)
 // A stored colour (red in the low byte).
 QColor UnitColor(int32_t C) { return QColor(C & 0xff, (C >> 8) & 0xff, (C >> 16) & 0xff); }
 
+
+// A slider of an external series: a rounded thumb of 40 x 20 in the button colour with
+// the series' evaluation value on it; the left and right arrow keys also tell the window.
+class TStrategySlider : public QSlider {
+public:
+    explicit TStrategySlider(QWidget* Parent) : QSlider(Qt::Horizontal, Parent)
+    {
+        setRange(0, 100);
+        setSingleStep(1);
+        setTickPosition(QSlider::NoTicks);
+        setMinimumHeight(30);
+        // The handle the style hit-tests is the one drawn.
+        setStyleSheet(QStringLiteral(
+            "QSlider::groove:horizontal { height: 5px; border-radius: 2px; background: palette(mid); }"
+            "QSlider::handle:horizontal { width: 38px; height: 18px; margin: -7px 0 -8px 0; border-radius: 6px;"
+            " background: palette(button); border: 1px solid palette(dark); }"));
+    }
+    std::function<void()> OnArrowKey;
+    QString ThumbText;
+    QRect ThumbRect() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* E) override
+    {
+        QSlider::paintEvent(E);
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(ThumbRect(), Qt::AlignCenter, ThumbText);
+    }
+    void keyPressEvent(QKeyEvent* E) override
+    {
+        QSlider::keyPressEvent(E);
+        if ((E->key() == Qt::Key_Left || E->key() == Qt::Key_Right) && OnArrowKey) OnArrowKey();
+    }
+};
+
+// The fonts of a strategy chart: 10 points on the screen; for a report the title 11,
+// the axis titles, bottom labels and legend 9, all bold.
+void ApplyStrategyChartFonts(TKxChart& C, bool FromReport)
+{
+    QFont f = C.font();
+    f.setBold(FromReport);
+    f.setPointSizeF(FromReport ? 9 : 10);
+    if (QChart* chart = C.chart()) {
+        chart->legend()->setFont(f);
+        for (QAbstractAxis* a : chart->axes()) {
+            a->setTitleFont(f);
+            a->setLabelsFont(f);
+        }
+        QFont t = f;
+        t.setPointSizeF(FromReport ? 11 : 10);
+        chart->setTitleFont(t);
+    }
+    QFont t = f;
+    t.setPointSizeF(FromReport ? 11 : 10);
+    for (QLabel* l : C.findChildren<QLabel*>()) l->setFont(t);
+}
+
 }  // namespace
 
 void TStrategy::BuildChartPages()
@@ -125,6 +192,7 @@ void TStrategy::BuildChartPages()
     gbSliders->hide();
     tsStrategyGraphics->layout()->addWidget(gbSliders);
 
+    mainPageControl->installEventFilter(this);
     connect(cbxMonthSelector, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxMonthSelectorClick(true); });
     connect(rgExportedOrCoveringOwnDemand, &QButtonGroup::idClicked, this, [this](int) { tsStrategyGraphicsShow(); });
     connect(buReset, &QPushButton::clicked, this, [this] { buResetClick(); });
@@ -201,10 +269,13 @@ void TStrategy::StrategyGraphGetData(int32_t AMarketNdx, int32_t AGraphNdx, int3
                                        : QStringLiteral("NCPC [%1/%2-Cooling]").arg(currency, coolStr));
     FBottomTitle[AGraphNdx] = QStringLiteral("Electricity Spot Price [%1/%2-el]").arg(currency, elStr);
     chart->SetBottomTitle(FBottomTitle[AGraphNdx]);
+    // The price axis carries numbers, not dates.
+    chart->SetBottomDateTime(false);
     chart->SetTitleText(AGraphNdx == 0
                             ? QStringLiteral("Net Heat Production Cost (NHPC) versus Electricity Spot Price (Start costs excluded)")
                             : QStringLiteral("Net Cooling Production Cost (NCPC) versus Electricity Spot Price (Start costs excluded)"));
     chart->SetLeftAutomatic(false);
+    ApplyStrategyChartFonts(*chart, FromReport);
 
     const double pen = FromReport ? 4 : 2;
     if (AGraphNdx == 0) {
@@ -343,10 +414,11 @@ void TStrategy::CreateSliders()
         auto* lay = new QHBoxLayout(row);
         lay->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLabel(w->GetDataName() + " [" + w->WeatherUnit() + "]", row);
-        auto* s = new QSlider(Qt::Horizontal, row);
-        s->setRange(0, 100);
-        s->setSingleStep(1);
+        auto* s = new TStrategySlider(row);
         s->setProperty("tag", n);
+        s->setObjectName(QStringLiteral("cxTrackBar%1").arg(n + 1));
+        // The arrow keys recalculate the month with the new value.
+        s->OnArrowKey = [this] { if (!GetdataInProgress) cbxMonthSelectorClick(false); };
         lay->addWidget(label);
         lay->addWidget(s, 1);
         gbSliders->layout()->addWidget(row);
@@ -372,7 +444,14 @@ void TStrategy::SliderChange(int32_t Tag)
     if (!SeriesRange(data, t0, t1, lo, hi)) return;
     const double v = SliderEvalValue(lo, hi, FSliders[size_t(Tag)]->value());
     ext->GetWeather(Tag)->SetEvalValue(v);
-    FSliders[size_t(Tag)]->setToolTip(QString::number(v, 'f', ThumbDecimals(v)));
+    const QString text = QLocale().toString(v, 'f', ThumbDecimals(v));
+    FSliders[size_t(Tag)]->setToolTip(text);
+    if (auto* s = static_cast<TStrategySlider*>(FSliders[size_t(Tag)])) {
+        s->ThumbText = text;
+        s->setProperty("thumbText", text);
+        s->setProperty("thumbRect", s->ThumbRect());
+        s->update();
+    }
 }
 
 void TStrategy::ArrangeSliders(int32_t Ndx)
@@ -393,6 +472,17 @@ void TStrategy::ArrangeSliders(int32_t Ndx)
     gbSliders->setFixedHeight(shown > 0 ? std::max(TrackbarBoxHeight(shown), 30 * shown + 40) : 0);
     for (int32_t n = 0; n < TrackbarCount(); ++n)
         if (!FSliders[size_t(n)]->parentWidget()->isHidden()) SliderChange(n);
+    mainPageControlResize();
+}
+
+void TStrategy::mainPageControlResize()
+{
+    if (GetdataInProgress || !mainPageControl) return;
+    // The shown sliders take the page's width less the labels (less 100 more while the
+    // slider area shows).
+    const int w = mainPageControl->width() - (gbSliders && gbSliders->isVisible() ? 350 : 250);
+    for (QSlider* s : FSliders)
+        if (!s->parentWidget()->isHidden()) s->setFixedWidth(std::max(w, 100));
 }
 
 QSlider* TStrategy::GetTrackbar(int32_t Ndx) const { return Ndx >= 0 && Ndx < TrackbarCount() ? FSliders[size_t(Ndx)] : nullptr; }
@@ -474,10 +564,12 @@ void TStrategy::StrategyGraphToReportPrinter(int32_t AChartNdx, int32_t, TReport
     }
     c->SetLeftTitle(src->LeftTitle());
     c->SetBottomTitle(FBottomTitle[AChartNdx]);
+    c->SetBottomDateTime(false);
     c->SetLeftAutomatic(false);
     c->SetLeftRange(src->LeftMin(), src->LeftMax());
     c->SetBottomRange(src->BottomMin(), src->BottomMax());
     c->SetTitleText(QString());
+    ApplyStrategyChartFonts(*c, true);
     const double x = Reportprinter.SectionLeft() + 10, w = Reportprinter.SectionRight();
     if (Reportprinter.LinesLeft() < 15) Reportprinter.NewPage();
     const double y = Reportprinter.YPos();
@@ -508,6 +600,7 @@ QString TStrategy::ChartHintText(int32_t AChartNdx, const QPoint& ViewPos) const
 
 bool TStrategy::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == mainPageControl && Event->type() == QEvent::Resize) mainPageControlResize();
     for (int i = 0; i < 2; ++i) {
         TKxChart* c = StrategyChart[i];
         if (!c || (Watched != c && Watched != c->viewport())) continue;

@@ -1,7 +1,8 @@
-// "kx_tests_app --kx-child StrategyEditorScreenshot <file.png> [table]" starts the program
-// on the district-heating plant, opens the operation strategy from the ribbon and saves a
-// picture of its dialog: the unit set-up, or with "table" the priority table of the
-// user-defined strategy with the units' generated line functions; see README.md.
+// "kx_tests_app --kx-child StrategyEditorScreenshot <file.png> [table|charts]" starts the
+// program on the district-heating plant, opens the operation strategy from the ribbon and
+// saves a picture of its dialog: the unit set-up, with "table" the priority table of the
+// user-defined strategy with the units' generated line functions, with "charts" the net
+// heat production cost chart of January with the spot series' slider; see README.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
 
 KX_TEST_CHILD(StrategyEditorScreenshot)
@@ -21,6 +23,7 @@ KX_TEST_CHILD(StrategyEditorScreenshot)
     using namespace kx;
     const QString file = args.value(0, QStringLiteral("/tmp/kx-strategy-editor.png"));
     const bool table = args.value(1) == QLatin1String("table");
+    const bool charts = args.value(1) == QLatin1String("charts");
     std::unique_ptr<TStartup> startup;
     if (kx::test::StartProgramForPicture(startup, "shot") != 0) return 1;
     bool saved = false;
@@ -45,6 +48,12 @@ KX_TEST_CHILD(StrategyEditorScreenshot)
                 f->rgOperationStrategy->button(int(smUserDefined))->setChecked(true);
                 f->rgOperationStrategyClick();
                 f->mainPageControl->setCurrentWidget(f->tsStrategyTable);
+            }
+            if (charts) {
+                f->mainPageControl->setCurrentWidget(f->tsStrategyGraphics);
+                f->cbxMonthSelectorClick(true);
+                f->cboSelectedMarketClick();
+                if (QSlider* s = f->GetTrackbar(0)) s->setValue(60);
             }
             kx::test::ProcessEventsFor(500);
             saved = d->grab().save(file, "PNG");

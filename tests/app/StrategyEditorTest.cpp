@@ -46,6 +46,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QStackedWidget>
+#include <QtTest/QTest>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QComboBox>
@@ -389,6 +391,72 @@ TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
     Choose(f, smUserDefined);
     EXPECT_EQ(f->tvPrio->item(Row(f, dh::Chp), 1)->text(), line);
     EXPECT_EQ(NpcMaxAllowedFormula(*boiler, aptCalc), "") << "no electric chiller: no limit";
+}
+
+// The priority calculation on a plant with both kinds of market and both chillers: the
+// boiler and the CHP unit on the spot market, a second boiler on a tariff market of two
+// periods, an electric chiller (1 MW power for 3 MW cooling, power bought at 90 EUR/MWh)
+// and an absorption chiller (1 MW heat for 0.75 MW cooling). Each period of each market
+// gets the costs computed here by hand, after the cooling and then the heat pass as the
+// month selector runs them.
+TEST_F(StrategyEditor, NetProductionCostsPerPeriodOfBothMarketsAndBothChillers)
+{
+    const uint32_t site = FirstSiteId(Alt());
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    auto& tariff = NewItem<TPriorityPeriods>(Alt(), Node(Alt(), ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                             "TPriorityPeriods", QStringLiteral("Tariff"));
+    tariff.SetMainMarketType(mmtWholesale);
+    tariff.SetMarketType(mtFixedTariffsAuto);
+    tariff.SetPeriodNames({QStringLiteral("Peak"), QStringLiteral("Offpeak")});
+    TEnergyPlant& boiler2 = AddUnit(Alt(), site, puBoiler, QStringLiteral("Boiler 2"), dh::Gas,
+                                    fuels->DataNameToUid(dh::Gas), 1.25, 1.0, nullptr);
+    boiler2.SetElectricityMarketID(tariff.UniqueID());
+    AddPayment(Alt(), QStringLiteral("Operation expenditures"), QStringLiteral("Gas of boiler 2"),
+               QStringLiteral("Input(Boiler 2;Gas)"), dh::GasPrice, QString());
+    auto chiller = [&](TProductionUnitType Type, const QString& Name, const QString& Input, uint32_t InputId,
+                       double In, double Cool) -> TEnergyPlant& {
+        return AddUnit(Alt(), site, Type, Name, Input, InputId, In, 0, [&](TEnergyPlant&, TPowerCurve& C) {
+            AddCurveEntry(C, QStringLiteral("Cooling"), 0, Cool);
+            C.SetColumnValue(pvCoolProd, float(Cool));
+            if (Type == puAbsorpCool) C.SetColumnValue(pvHeatCon, float(In));
+        });
+    };
+    chiller(puElectricalCool, "Chiller", "Electricity", kElectricityFuelID, 1, 3)
+        .SetElectricityMarketID(tariff.UniqueID());
+    chiller(puAbsorpCool, "Absorption", "Heat", kHeatFuelID, 1, 0.75);
+    AddPayment(Alt(), QStringLiteral("Operation expenditures"), QStringLiteral("Chiller power"),
+               QStringLiteral("Input(Chiller;Electricity)"), 90, QString());
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->CalcPriorities(0, false, ectNPOCool, true, false);
+    f->CalcPriorities(0, false, ectNPO, true, false);
+
+    // By hand, per MWh of heat or cooling.
+    const double boilerCost = dh::GasPrice / dh::BoilerEfficiency;    // 38.04
+    const double boiler2Cost = dh::GasPrice * 1.25;                    // 43.75
+    const double chpFuel = dh::GasPrice * dh::ChpGas / dh::ChpHeat;   // the sale priced at 0
+    const double chillerCost = 90.0 / 3;                               // 30
+    const double absorptionLimit = (chillerCost - 0) * 0.75;          // no bill of its own
+    const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    const auto prio = [&](const QString& Name, int Period) { return units->Priority(Row(f, Name), Period); };
+    EXPECT_NEAR(prio(dh::Boiler, 0), boilerCost, 1e-3);
+    EXPECT_NEAR(prio(dh::Chp, 0), chpFuel, 1e-3);
+    for (int j : {0, 1}) {
+        EXPECT_NEAR(prio("Boiler 2", j), boiler2Cost, 1e-3) << "tariff period " << j;
+        EXPECT_NEAR(prio("Chiller", j), chillerCost, 1e-3) << "the cooling pass's cost survives the heat pass, " << j;
+        EXPECT_NEAR(units->MaxAllowedPrio(Row(f, "Absorption"), j), absorptionLimit, 1e-3)
+            << "the absorption chiller's limit follows the electric chiller's cost, period " << j;
+        EXPECT_NEAR(prio("Absorption", j), -absorptionLimit, 1e-3) << "period " << j;
+    }
+    // The tariff market's cost table: one entry per unit and period, the payments' sum.
+    ASSERT_EQ(tariff.NPCArray.size(), size_t(units->ProductionUnitCount()) * 2);
+    const int b2 = Row(f, "Boiler 2");
+    for (int j : {0, 1}) {
+        double sum = 0;
+        for (double c : tariff.NPCArray[size_t(b2 * 2 + j)]) sum += c;
+        EXPECT_NEAR(sum, boiler2Cost, 1e-9) << "period " << j;
+    }
 }
 
 TEST_F(StrategyEditor, HighAndLowUnitsGetTheirFixedValues)
@@ -742,9 +810,15 @@ TEST_F(StrategyCharts, TheHeatChartDrawsEachUnitsLineOverTheMonthsPriceRange)
     ASSERT_NE(f, nullptr);
     QTabWidget* pages = f->mainPageControl;
     EXPECT_TRUE(pages->isTabVisible(pages->indexOf(f->tsStrategyGraphics))) << "a spot market under NPC shows the chart page";
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(f->tsStrategyTable))) << "instead of the table";
     f->StrategyGraphGetData(0, 0, 0, false, false);
     const TKxChart* c = f->StrategyChart[0];
     ASSERT_EQ(c->SeriesCount(), 2);
+    for (const QString& l : c->BottomLabels()) {
+        bool number = false;
+        QLocale().toDouble(l, &number);
+        EXPECT_TRUE(number) << "the price axis is labelled with prices: " << l.toStdString();
+    }
     // Independently: gas at 35 EUR/MWh, the boiler at 92 %; the CHP unit sells 0.9 MWh
     // power per MWh heat.
     const TKxSeries* boiler = SeriesOf(c, dh::Boiler);
@@ -798,6 +872,72 @@ TEST_F(StrategyCharts, ASliderSetsTheSeriesEvaluationValueInTheMonthsRange)
     EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), jan.back(), 1e-6);
 }
 
+// The slider of the spot series by keyboard and mouse: an arrow key moves it one step and
+// recalculates the month (the boiler's new gas price shows in its priority), a drag of the
+// thumb (40 x 20, the value drawn on it) to the right end gives the month's largest
+// price; resizing the window keeps the shown sliders 350 pixels narrower than the pages.
+TEST_F(StrategyCharts, ArrowKeysAndADragMoveTheSliderAndRecalculate)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    TExtCondCalc* ext = GetExtCondCalc();
+    int spot = -1;
+    for (int i = 0; i < ext->GetWeatherCount(); ++i)
+        if (ext->GetWeather(i)->Symbol() == plant::Spot) spot = i;
+    ASSERT_GE(spot, 0);
+    QSlider* s = f->GetTrackbar(spot);
+    ASSERT_NE(s, nullptr);
+    QWidget* top = f->window();
+    top->resize(1400, 900);
+    top->show();
+    // The editor's page of the data window comes to the front.
+    for (QWidget* w = f; w && w != top; w = w->parentWidget()) {
+        if (auto* st = qobject_cast<QStackedWidget*>(w->parentWidget())) st->setCurrentWidget(w);
+        w->show();
+    }
+    s->parentWidget()->show();
+    f->gbSliders->show();
+    f->mainPageControl->setCurrentWidget(f->tsStrategyGraphics);
+    test::ProcessEventsFor(50);
+    const std::vector<double> jan = JanuaryPrices();
+    s->setValue(50);
+    EXPECT_EQ(s->property("thumbText").toString(), QLocale().toString((jan.front() + jan.back()) / 2, 'f', 2));
+
+    TEnergyPlant* boiler = Unit(dh::Boiler);
+    TEconomyData* gas = nullptr;
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    for (int32_t i = 0; eco && i < eco->PaymentCount(true); ++i)
+        if (eco->GetPayment(uint32_t(i), true)->GetDataName() == "Gas purchase") gas = eco->GetPayment(uint32_t(i), true);
+    ASSERT_NE(gas, nullptr);
+    gas->SetAmount(46);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_Right);
+    EXPECT_EQ(s->value(), 51);
+    EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), jan.front() + 0.51 * (jan.back() - jan.front()), 1e-6);
+    EXPECT_NEAR(boiler->State0()->PrioritiesNew().GetItem(0), 46 / dh::BoilerEfficiency, 1e-3)
+        << "the arrow key recalculated the month";
+
+    // The thumb is where it is drawn: pressed at its centre and dragged to the right end.
+    const QRect thumb = s->property("thumbRect").toRect();
+    EXPECT_EQ(thumb.size(), QSize(40, 20));
+    gas->SetAmount(50);
+    QTest::mousePress(s, Qt::LeftButton, {}, thumb.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(s->width() + 50, thumb.center().y()),
+                     s->mapToGlobal(QPointF(s->width() + 50, thumb.center().y())), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(s, &move);
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->width() + 50, thumb.center().y()));
+    EXPECT_EQ(s->value(), 100);
+    EXPECT_NEAR(ext->GetWeather(spot)->EvalValue(), jan.back(), 1e-6);
+    EXPECT_NEAR(boiler->State0()->PrioritiesNew().GetItem(0), 50 / dh::BoilerEfficiency, 1e-3)
+        << "releasing the thumb recalculated the charts' month";
+
+    top->resize(1200, 900);
+    test::ProcessEventsFor(50);
+    EXPECT_GT(f->mainPageControl->width(), 600);
+    EXPECT_EQ(s->width(), f->mainPageControl->width() - 350);
+}
+
 TEST_F(StrategyCharts, TheHintReadsEachLineAndLeavesOtherToolTipsAlone)
 {
     TStrategy* f = Open();
@@ -849,6 +989,12 @@ TEST_F(StrategyCharts, APrintedChartCarriesItsAxisTitlesIntoThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("NHPC ["))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Electricity Spot Price ["))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString(dh::Chp))) << "the legend";
+    // The report's chart writes its titles, labels and legend bold.
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(list.contains(QStringLiteral("Bold"))) << list.toStdString();
 }
 
 TEST_F(StrategyCharts, ChangedAxesAreKeptOnTheStrategyUntilReset)

@@ -225,6 +225,57 @@ TEST_F(CostsFixture, DependenciesOnProducingAndNotProducingUnitsAndFollowedPrior
     }
 }
 
+// Under the user-defined strategy without market the units' functions are the strategy:
+// a priority function gives every step its value at the step's start, a number keeps the
+// table's priority, and a maximum-allowed function limits, step by step, the priority of
+// the units a unit may consume from ("ReqPriority" is the asking unit's priority).
+TEST_F(CostsFixture, UserDefinedPriorityAndMaximumAllowedFunctionsPerStep)
+{
+    Src.F.StrategyMode = bsmUserDefined;
+    // Until 06:00 of the day, then after.
+    const QString six = QString::number(Start + 0.25, 'f', 2).replace(QLatin1Char('.'), QLatin1Char('\t'));
+    Boiler->State0()->SetPriorityFunc("IF(_<" + six + ";1;3)");
+    Chp->State0()->SetPriorityFunc(QStringLiteral("7"));
+    Chp->State0()->PrioritiesNew().SetItem(0, 4);
+    FormulaUnit->State0()->SetPriorityFunc(QStringLiteral("2147483647"));
+    FormulaUnit->State0()->PrioritiesNew().SetItem(0, 2147483647);
+    Boiler->State0()->SetMaxAllowedFunc("IF(_<" + six + ";8;9)");
+    FormulaUnit->State0()->SetMaxAllowedFunc("ReqPriority*2+IF(_<" + six + ";0;100)");
+    Build();
+    TeEngEnergyConversionUnit* boiler = UnitNamed("Boiler");
+    TeEngEnergyConversionUnit* chp = UnitNamed("CHP");
+    TeEngEnergyConversionUnit* formula = UnitNamed("Formula unit");
+    ASSERT_TRUE(boiler && chp && formula);
+    // Step k starts at (k - 1) hours: steps 1 to 6 lie before 06:00.
+    for (int32_t k = 1; k < N(); ++k) {
+        EXPECT_EQ(boiler->GetPriority(0, k), k <= 6 ? 1.0 : 3.0) << "step " << k;
+        EXPECT_EQ(chp->GetPriority(0, k), 4.0) << "a number keeps the table, step " << k;
+        EXPECT_EQ(formula->GetPriority(0, k), 2147483647.0) << "step " << k;
+    }
+    EXPECT_FALSE(chp->EngMaxAllowedPriorityProvider()) << "\"0\" is no function";
+    ASSERT_TRUE(boiler->EngMaxAllowedPriorityProvider());
+    ASSERT_TRUE(formula->EngMaxAllowedPriorityProvider());
+    const auto& b = boiler->EngMaxAllowedPriorityProvider();
+    const auto& f = formula->EngMaxAllowedPriorityProvider();
+    EXPECT_EQ(b(boiler, chp, 1, 3, 3), 8.0);
+    EXPECT_EQ(b(boiler, chp, 1, 10, 3), 9.0) << "the asking unit's step counts";
+    EXPECT_EQ(f(formula, chp, 5, 3, 3), 10.0);
+    EXPECT_EQ(f(formula, chp, 2.5, 10, 10), 105.0);
+}
+
+TEST_F(CostsFixture, APriorityFunctionThatCannotBeCalculatedStopsTheBuildNamingTheUnit)
+{
+    Src.F.StrategyMode = bsmUserDefined;
+    Boiler->State0()->SetPriorityFunc(QStringLiteral("1+"));
+    try {
+        Build();
+        ADD_FAILURE() << "the build went on";
+    } catch (const Exception& E) {
+        EXPECT_TRUE(E.Message().startsWith("Boiler: the priority function \"1+\" cannot be calculated"))
+            << E.Message().toStdString();
+    }
+}
+
 TEST_F(CostsFixture, MarketUnitsCapacitiesCostsPeakCostAndExclusion)
 {
     Src.F.UseMilpSolver = true;

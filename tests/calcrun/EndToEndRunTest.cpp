@@ -17,6 +17,7 @@
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/StrategyData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
@@ -525,6 +526,88 @@ TEST_F(EndToEndSpotRun, APriceSeriesOfTheSymbolAloneStopsTheRunNamingPaymentAndF
         RunError = E.Message();
     }
     ExpectNamed(RunError);
+}
+
+// The user-defined strategy on the spot market ranks the CHP unit by a function of the
+// spot price, "IF(SPOT(_)>55.5;1;3)", and the boiler (2 MW) by the number 2: in the hours
+// above 55.5 EUR/MWh the CHP unit comes first, below the boiler. Either unit covers the
+// demand alone (2 MW in January, 1 MW in February), so the unit first in an hour makes
+// all of its heat. The maximum-allowed function of the boiler, which consumes only gas,
+// changes nothing; a function that cannot be calculated stops the run naming the unit.
+class EndToEndPriorityFunctionRun : public EndToEndSpotRun {
+protected:
+    TStorageAlt MakeProject(const QString& ChpFunction)
+    {
+        TStorageAlt A = MakeSpotProject();
+        TEnergyPlant& Boiler = AddGasUnit(A, 2.5, 2);
+        auto* S = dynamic_cast<TStrategyData*>(EndToEndNode(*A.Main, "TStrategyData", ridStrategyDataCalc).BaseData());
+        if (S) S->SetStrategyMode(smUserDefined);
+        A.Refresh();
+        EXPECT_EQ(GetStrategyDataCalc() ? GetStrategyDataCalc()->GetData() : nullptr, S);
+        auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+        TEnergyPlant& Chp = *Units->GetProdUnit(0);
+        // As the strategy editor stores them: a number also in the table, a formula 0 there.
+        Chp.State0()->SetPriorityFunc(ChpFunction);
+        Chp.State0()->PrioritiesNew().SetItem(0, 0);
+        Boiler.State0()->SetPriorityFunc(QStringLiteral("2"));
+        Boiler.State0()->PrioritiesNew().SetItem(0, 2);
+        Boiler.State0()->SetMaxAllowedFunc(QStringLiteral("IF(SPOT(_)>55\t5;0;ReqPriority)"));
+        A.Refresh();
+        return A;
+    }
+};
+
+TEST_F(EndToEndPriorityFunctionRun, ASpotPriceFunctionOrdersTheUnitsHourByHour)
+{
+    TStorageAlt A = MakeProject(QStringLiteral("IF(SPOT(_)>55\t5;1;3)"));
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
+    ASSERT_EQ(Units->ProductionUnitCount(), 2);
+    ASSERT_EQ(Units->GetProdUnit(0)->GetDataName(), QStringLiteral("CHP"));
+    const int32_t HeatNdx = Fuels->UIDToNdx(100);
+    const TDateTime Start = EncodeDate(2024, 1, 1);
+    const double Demand[2] = {2, 1};
+    for (int32_t M = 0; M < 2; ++M) {
+        // By hand: the hours of the month above the threshold (none lies near it).
+        int above = 0, hours = 0;
+        for (int h = int(std::lround((IncMonth(Start, M) - Start) * 24)); Start + h / 24.0 < IncMonth(Start, M + 1) - 1e-9;
+             ++h, ++hours) {
+            ASSERT_GT(std::abs(SpotPrice(h) - 55.5), 1e-3) << "hour " << h;
+            if (SpotPrice(h) > 55.5) ++above;
+        }
+        ASSERT_GT(above, 0);
+        ASSERT_LT(above, hours);
+        const double Chp = Units->GetMFuelProduction2(M, 0, HeatNdx, fctAll);
+        const double Boiler = Units->GetMFuelProduction2(M, 1, HeatNdx, fctAll);
+        EXPECT_NEAR(Chp, Demand[M] * above, 1e-6 * Demand[M] * hours) << "month " << M;
+        EXPECT_NEAR(Boiler, Demand[M] * (hours - above), 1e-6 * Demand[M] * hours) << "month " << M;
+        // Hour by hour: the CHP unit runs exactly in the dear hours.
+        const TTimeValue* Q = Units->AGetPowerOutputTimeSeries2(0, QStringLiteral("Heat"), 0);
+        ASSERT_NE(Q, nullptr);
+        int wrong = 0;
+        for (int h = int(std::lround((IncMonth(Start, M) - Start) * 24)); Start + h / 24.0 < IncMonth(Start, M + 1) - 1e-9;
+             ++h)
+            if (std::abs(Q->Value(Start + h / 24.0) - (SpotPrice(h) > 55.5 ? Demand[M] : 0.0)) > 1e-6) ++wrong;
+        EXPECT_EQ(wrong, 0) << "hours of month " << M << " where the CHP unit's heat is not the hand dispatch";
+    }
+}
+
+TEST_F(EndToEndPriorityFunctionRun, AFunctionThatCannotBeCalculatedStopsTheRunNamingTheUnit)
+{
+    TStorageAlt A = MakeProject(QStringLiteral("IF(NOSUCHSERIES(_)>1;1;3)"));
+    std::vector<std::string> Errors;
+    QString RunError;
+    try {
+        EXPECT_FALSE(CalculateEndToEnd(*A.Main, Errors));
+        for (const std::string& E : Errors) RunError += QString::fromStdString(E) + QLatin1Char('\n');
+    } catch (const Exception& E) {
+        RunError = E.Message();
+    }
+    EXPECT_TRUE(RunError.contains(QLatin1String("CHP: the priority function \"IF(NOSUCHSERIES(_)>1;1;3)\"")))
+        << RunError.toStdString();
 }
 
 namespace {

@@ -685,8 +685,9 @@ TEST_F(MarketsCalcNPC, AbsorptionChillersRankAgainstTheBestElectricalChiller)
         EXPECT_EQ(fixed.State0()->MaxAllowedPrioNew().GetItem(j), 2147483647.0);
     }
 
-    // With one: the chiller's best priority less the cooling line at price 0, times the
-    // cooling per heat consumed (0.5 here); without payment items the line is 0.
+    // With one: the electrical chiller's net cooling production cost (its cost table
+    // entry, not its default priority) less the cooling line at price 0, times the cooling
+    // per heat consumed (0.5 here); without payment items cost and line are 0.
     TEnergyPlant& elec = Unit("Electrical", puElectricalCool);
     TPowerCurve& p = absorp.State0()->PowerCurve().Items(0);
     p.SetColumnValue(pvCoolProd, 2);
@@ -696,11 +697,12 @@ TEST_F(MarketsCalcNPC, AbsorptionChillersRankAgainstTheBestElectricalChiller)
     Items = 0;
     absorp.EcoCoolCoeffB = 99;
     RunCalcNPC();
-    const double best = HighLowPrioValue(aptCalc, puElectricalCool, 2);
+    const double best = 0;
     EXPECT_EQ(absorp.EcoCoolCoeffB, 0);
     EXPECT_EQ(Prios(absorp, 1), std::vector<double>{-best * 0.5});
     EXPECT_EQ(absorp.State0()->MaxAllowedPrioNew().GetItem(2), best * 0.5);
-    EXPECT_EQ(Prios(elec, 1), std::vector<double>{best});
+    // The chiller itself keeps its default until the caller writes its cost.
+    EXPECT_EQ(Prios(elec, 1), std::vector<double>{double(HighLowPrioValue(aptCalc, puElectricalCool, 2))});
 }
 
 }  // namespace
