@@ -77,8 +77,10 @@ const TPriorityPeriods* MarketOfUnit(const std::vector<TPriorityPeriods*>& Marke
 }
 
 // The payment formulas as a net-production-cost evaluation uses them: pointed at the
-// load point and the given spot price while the scope lasts. The collation finds each
-// payment through its price formula's data object, so those are put back at its end.
+// load point and the given spot price while the scope lasts, the price formulas keeping
+// whether they price by a spot market (neither payments nor markets change meanwhile).
+// The collation finds each payment through its price formula's data object, so those
+// are put back at its end.
 class TNPCFormulas {
 public:
     explicit TNPCFormulas(TeEngDataCalcContext& Ctx)
@@ -88,7 +90,10 @@ public:
         for (const std::vector<TKXArtExpression*>* list : {&Prices, &Amounts})
             for (TKXArtExpression* e : *list) FItems.push_back(e ? e->DataObj() : nullptr);
         for (TKXArtExpression* p : Prices)
-            if (p) p->SetUseNPOSpotPrice(true);
+            if (p) {
+                p->SetUseNPOSpotPrice(true);
+                p->RememberSpotPriceFormula(true);
+            }
     }
     ~TNPCFormulas()
     {
@@ -98,6 +103,7 @@ public:
                 if (e) {
                     e->SetDataObj(FItems[k]);
                     e->SetUseNPOSpotPrice(false);
+                    e->RememberSpotPriceFormula(false);
                 }
                 ++k;
             }
