@@ -8,6 +8,7 @@
 #include "bridge/EngDataPaymentScope.h"
 #include "bridge/EngDataUnitPriority.h"
 
+#include "economy/EcoStepLookups.h"
 #include "engine/EngCalculation.h"
 #include "platform/rtl/DateUtils.h"
 #include "sites/FuelsData.h"
@@ -173,6 +174,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     TFullLoadPoint point(data.Carriers());
     std::vector<double> scratch;
     TNPCFormulas formulas(Ctx);
+    // The full-load point keeps its elements and the carriers their data for the period.
+    TEcoStepLookupScope lookups;
 
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
