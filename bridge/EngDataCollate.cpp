@@ -2,6 +2,7 @@
 
 #include "bridge/EngDataCalcContext.h"
 #include "bridge/MySemaphore.h"
+#include "economy/EcoStepLookups.h"
 #include "foundation/ShowStatus.h"
 #include "sites/MarketsCalc.h"
 
@@ -220,6 +221,8 @@ void TeEngDataCollate::CollateEconomyMonth(TDateTime From, TDateTime To)
     Step("Economy", From, To);
     if (post) Step("EconomyPost", y0, y1);
     if (!eco) return;
+    // The month's payments read the carriers' factors at every step; they stay as they are.
+    TEcoStepLookupScope lookups;
     auto raw = [](const TFormulaObjects& objs) {
         std::vector<TKXArtExpression*> v;
         v.reserve(objs.size());

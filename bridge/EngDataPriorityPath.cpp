@@ -11,6 +11,7 @@
 #include "bridge/EngDataPaymentScope.h"
 #include "bridge/EngDataUnitPriority.h"
 
+#include "economy/EcoStepLookups.h"
 #include "engine/EngCalculation.h"
 #include "formula/FormulaCalc.h"
 #include "formula/KXArtExpression.h"
@@ -88,8 +89,10 @@ const TPriorityPeriods* MarketOfUnit(const std::vector<TPriorityPeriods*>& Marke
 }
 
 // The payment formulas as a net-production-cost evaluation uses them: pointed at the
-// load point and the given spot price while the scope lasts. The collation finds each
-// payment through its price formula's data object, so those are put back at its end.
+// load point and the given spot price while the scope lasts, the price formulas keeping
+// whether they price by a spot market (neither payments nor markets change meanwhile).
+// The collation finds each payment through its price formula's data object, so those
+// are put back at its end.
 class TNPCFormulas {
 public:
     explicit TNPCFormulas(TeEngDataCalcContext& Ctx)
@@ -99,7 +102,10 @@ public:
         for (const std::vector<TKXArtExpression*>* list : {&Prices, &Amounts})
             for (TKXArtExpression* e : *list) FItems.push_back(e ? e->DataObj() : nullptr);
         for (TKXArtExpression* p : Prices)
-            if (p) p->SetUseNPOSpotPrice(true);
+            if (p) {
+                p->SetUseNPOSpotPrice(true);
+                p->RememberSpotPriceFormula(true);
+            }
     }
     ~TNPCFormulas()
     {
@@ -109,6 +115,7 @@ public:
                 if (e) {
                     e->SetDataObj(FItems[k]);
                     e->SetUseNPOSpotPrice(false);
+                    e->RememberSpotPriceFormula(false);
                 }
                 ++k;
             }
@@ -240,6 +247,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     TFullLoadPoint point(data.Carriers());
     std::vector<double> scratch;
     TNPCFormulas formulas(Ctx);
+    // The full-load point keeps its elements and the carriers their data for the period.
+    TEcoStepLookupScope lookups;
 
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);

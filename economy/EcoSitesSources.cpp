@@ -1,7 +1,9 @@
 #include "economy/EcoSitesSources.h"
 
+#include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "document/RootDataRegister.h"
+#include "economy/EcoStepLookups.h"
 #include "economy/EconomyServices.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/FuelDataCalc.h"
@@ -10,6 +12,7 @@
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,8 +34,29 @@ public:
     TKVBaseData* Item(uint32_t Fuel) const override { return FCalc.GetDataUID(Fuel); }
     double FacPowerToEnergy(uint32_t Fuel) const override
     {
+        // Asked for every carrier a payment formula reads at every step: within a step
+        // look-up scope the first answer counts again (a failed conversion, 0, is asked
+        // anew, so it is reported every time as before).
+        struct TBound {
+            uint64_t Epoch = 0, Generation = 0;
+            const TFuelDataCalc* Calc = nullptr;
+            uint32_t Fuel = 0;
+            double Factor = 0;
+        };
+        thread_local std::array<TBound, 8> bound;
+        thread_local size_t next = 0;
+        const uint64_t epoch = TEcoStepLookupScope::Epoch();
+        const uint64_t generation = epoch ? ConversionRegistryGeneration() : 0;
+        if (epoch)
+            for (const TBound& b : bound)
+                if (b.Epoch == epoch && b.Calc == &FCalc && b.Fuel == Fuel && b.Generation == generation) return b.Factor;
         const TFuels* f = FCalc.GetDataUID(Fuel);
-        return f ? f->getFacPowerToEnergy() : 0.0;
+        const double factor = f ? f->getFacPowerToEnergy() : 0.0;
+        if (epoch && (factor != 0 || !f)) {
+            bound[next] = TBound{epoch, generation, &FCalc, Fuel, factor};
+            next = (next + 1) % bound.size();
+        }
+        return factor;
     }
     double CalorificValue(uint32_t Fuel) const override
     {

@@ -1,6 +1,7 @@
 #include "economy/EcoUnitSources.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "document/RootDataCast.h"
+#include "economy/EcoStepLookups.h"
 #include "economy/EconomyServices.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/FuelDataCalc.h"
@@ -195,6 +197,18 @@ public:
 
     bool PointFlow(const TPersistent* Point, uint32_t Fuel, bool Output, double& Value) const override
     {
+        // Within a step look-up scope the element and its factor found first answer
+        // again (the value is read anew): the carrier's name, the element's search by
+        // it and the unit conversion cost far more than the product.
+        const uint64_t epoch = TEcoStepLookupScope::Epoch();
+        const uint64_t generation = epoch ? ConversionRegistryGeneration() : 0;
+        if (epoch)
+            for (const TBoundPointFlow& b : BoundPointFlows())
+                if (b.Epoch == epoch && b.Point == Point && b.Fuel == Fuel && b.Output == Output &&
+                    b.Generation == generation) {
+                    Value = b.Element ? b.Element->Value() * b.Factor : 0.0;
+                    return true;
+                }
         // Asked for every unit and carrier at every step: a load point is a power curve
         // itself (no class derives from it), which the type's identity shows cheaper
         // than a cast.
@@ -204,20 +218,51 @@ public:
         Value = 0;
         const TFuelDataCalc* fuels = GetFuelDataCalc();
         const TFuels* f = fuels ? fuels->GetDataUID(Fuel) : nullptr;
-        if (!f) return true;
+        if (!f) {
+            Bind(epoch, generation, Point, Fuel, Output, nullptr, 0);
+            return true;
+        }
         TEnergyTypesColl& types = curve->energyTypes();
         const QString name = fuels->UidToDataName(Fuel);
         const TPowerCurveElement* e = Output ? types.getOutputelementByType(name) : types.getInputelementByType(name);
-        if (!e) return true;
+        if (!e) {
+            Bind(epoch, generation, Point, Fuel, Output, nullptr, 0);
+            return true;
+        }
         // In the carrier's unit, as the engine's load lines take the element.
         double factor = 1.0;
         if (e->UsepuAsString()) factor = ConvertOrDefault(1, e->GetpuPowerUnit(), f->puFuelEnergy(), 0);
         else if (f->GetHeatValueChecked()) factor = f->ThermalValueInSettingUnit();
+        // A failed conversion (0) is not kept: it is reported at every asking, as before.
+        if (factor != 0) Bind(epoch, generation, Point, Fuel, Output, e, factor);
         Value = e->Value() * factor;
         return true;
     }
 
 private:
+    struct TBoundPointFlow {
+        uint64_t Epoch = 0, Generation = 0;
+        const TPersistent* Point = nullptr;
+        uint32_t Fuel = 0;
+        bool Output = false;
+        const TPowerCurveElement* Element = nullptr;  // none: the flow is 0
+        double Factor = 0;
+    };
+    // Each thread's look-ups of its current scope: a unit's point asks a few carriers.
+    static std::array<TBoundPointFlow, 16>& BoundPointFlows()
+    {
+        thread_local std::array<TBoundPointFlow, 16> bound;
+        return bound;
+    }
+    static void Bind(uint64_t Epoch, uint64_t Generation, const TPersistent* Point, uint32_t Fuel, bool Output,
+                     const TPowerCurveElement* Element, double Factor)
+    {
+        if (!Epoch) return;
+        thread_local size_t next = 0;
+        BoundPointFlows()[next] = TBoundPointFlow{Epoch, Generation, Point, Fuel, Output, Element, Factor};
+        next = (next + 1) % BoundPointFlows().size();
+    }
+
     // The carrier's data name; "" for an unknown id.
     static QString FuelName(uint32_t Fuel)
     {

@@ -117,8 +117,33 @@ public:
     // The text the wrapper last compiled (converted form).
     const QString& CurrentText() const { return FCurrentText; }
 
+    // The data item the formula belongs to. Another item forgets a remembered
+    // spot-price answer (it was the item's).
+    TPersistent* DataObj() const { return FDataObj; }
+    void SetDataObj(TPersistent* Value)
+    {
+        if (Value == FDataObj) return;
+        FDataObj = Value;
+        if (FSpotPriceMemo != TSpotPriceMemo::Off) FSpotPriceMemo = TSpotPriceMemo::Unknown;
+    }
+
+    // Whether the formula's payment prices by a wholesale market's series (the spot-price
+    // rule of the series' values). Asked at every step of a net-production-cost
+    // evaluation, where neither the payment nor the markets change: a caller may let
+    // the expression remember the answer while it evaluates (Remember true), and must
+    // switch it off again. Only the thread evaluating the expression reads or notes it.
+    enum class TSpotPriceMemo : uint8_t { Off, Unknown, Yes, No };
+    void RememberSpotPriceFormula(bool Remember)
+    {
+        FSpotPriceMemo = Remember ? TSpotPriceMemo::Unknown : TSpotPriceMemo::Off;
+    }
+    TSpotPriceMemo SpotPriceMemo() const { return FSpotPriceMemo; }
+    void NoteSpotPriceFormula(bool Spot) const
+    {
+        if (FSpotPriceMemo == TSpotPriceMemo::Unknown) FSpotPriceMemo = Spot ? TSpotPriceMemo::Yes : TSpotPriceMemo::No;
+    }
+
     KX_EXPR_FIELD(TDateTime, EvalTime, 0.0)
-    KX_EXPR_FIELD(TPersistent*, DataObj, nullptr)  // the data item the formula belongs to
     KX_EXPR_FIELD(bool, Silent, true)
     KX_EXPR_FIELD(bool, AsTS, true)
     KX_EXPR_FIELD(QString, EvalStr, QString())
@@ -156,6 +181,8 @@ private:
     void ShowTestMessage(const QString& Msg) const;
 
     QString FCurrentText;
+    TPersistent* FDataObj = nullptr;
+    mutable TSpotPriceMemo FSpotPriceMemo = TSpotPriceMemo::Off;
 };
 
 #undef KX_EXPR_FIELD

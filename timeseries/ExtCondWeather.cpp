@@ -321,15 +321,24 @@ bool TExtCondWeather::SpotPriceTest(const TKXArtExpression* AArtExpr, const TExt
 {
     const TExtCondServices& svc = ExtCondServices();
     if (!AArtExpr || !Calc || !svc.EconomyPriceFormula || !svc.ForEachWholesaleMarket) return false;
+    // The answer reads the payment's price text and every market's symbol; an evaluation
+    // over many steps lets the expression keep it.
+    switch (AArtExpr->SpotPriceMemo()) {
+    case TKXArtExpression::TSpotPriceMemo::Yes: return true;
+    case TKXArtExpression::TSpotPriceMemo::No: return false;
+    default: break;
+    }
     QString price;
-    if (!svc.EconomyPriceFormula(*AArtExpr, price)) return false;
-    const QString upper = UpperCaseUnits(price);
     bool found = false;
-    svc.ForEachWholesaleMarket([&](uint32_t ExternID, bool) {
-        if (found) return;
-        const TExtCondWeather* market = Calc->GetWeatherUID(ExternID);
-        if (market && upper.contains(UpperCaseUnits(market->Symbol()) + QStringLiteral("(_)"))) found = true;
-    });
+    if (svc.EconomyPriceFormula(*AArtExpr, price)) {
+        const QString upper = UpperCaseUnits(price);
+        svc.ForEachWholesaleMarket([&](uint32_t ExternID, bool) {
+            if (found) return;
+            const TExtCondWeather* market = Calc->GetWeatherUID(ExternID);
+            if (market && upper.contains(UpperCaseUnits(market->Symbol()) + QStringLiteral("(_)"))) found = true;
+        });
+    }
+    AArtExpr->NoteSpotPriceFormula(found);
     return found;
 }
 

@@ -6,6 +6,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "economy/EcoCalcSources.h"
+#include "economy/EcoStepLookups.h"
 #include "economy/EconomyServices.h"
 #include "economy/EconomyUnits.h"
 #include "formula/KXArtExpression.h"
@@ -119,6 +120,31 @@ TEST(EcoUnitSources, ProductionUnitsReachThePaymentFormulas)
         EXPECT_EQ(flow, 0);  // no gas output
         ASSERT_TRUE(src->PointFlow(&pc, 4711, false, flow));
         EXPECT_EQ(flow, 0);  // no such carrier
+        // Within a step look-up scope the element and factor found first answer again,
+        // with the value read anew, to the bit of an answer without the scope; a later
+        // scope looks them up afresh.
+        TPowerCurveElement& gas = *pc.energyTypes().getInputelementByType("Gas");
+        gas.SetValue(20);
+        double unbound = 0;
+        ASSERT_TRUE(src->PointFlow(&pc, 900, false, unbound));
+        gas.SetValue(10);
+        {
+            TEcoStepLookupScope scope;
+            ASSERT_TRUE(src->PointFlow(&pc, 900, false, flow));
+            EXPECT_NEAR(flow, 0.01, 1e-15);
+            gas.SetValue(20);
+            gas.SetpuAsString("MW");  // not looked at again within the scope
+            ASSERT_TRUE(src->PointFlow(&pc, 900, false, flow));
+            EXPECT_EQ(flow, unbound);
+            ASSERT_TRUE(src->PointFlow(&pc, 4711, false, flow));
+            EXPECT_EQ(flow, 0);
+            EXPECT_FALSE(src->PointFlow(&boiler, 900, false, flow));
+        }
+        {
+            TEcoStepLookupScope scope;
+            ASSERT_TRUE(src->PointFlow(&pc, 900, false, flow));
+            EXPECT_EQ(flow, 20);  // in MW now: nothing of the scope before counts
+        }
 
         for (const auto& r : THeadlessDialogs::Requests()) ADD_FAILURE() << r.Msg.toStdString();
         TKXArtExpression e;

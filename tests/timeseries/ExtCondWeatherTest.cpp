@@ -289,6 +289,42 @@ TEST_F(DemandValueByType, TheSpotPriceRule)
     EXPECT_FALSE(Forecast->IsSpotPrognosisTimeseries());
 }
 
+// An evaluation over many steps lets the expression keep the rule's answer: the price
+// text is read once while it remembers, again for another data object and after it stops.
+TEST_F(DemandValueByType, ARememberedSpotPriceAnswerLastsUntilTheDataObjectOrTheScopeChanges)
+{
+    QString price = "SPOTF(_)";
+    int asked = 0;
+    ExtCondServices().EconomyPriceFormula = [&](const TKXArtExpression&, QString& Formula) {
+        ++asked;
+        Formula = price;
+        return true;
+    };
+    ExtCondServices().ForEachWholesaleMarket = [&](const std::function<void(uint32_t, bool)>& Visit) {
+        Visit(Forecast->UniqueID(), true);
+    };
+    E.SetNPOSpotPrice(77);
+    E.SetUseNPOSpotPrice(true);
+    E.RememberSpotPriceFormula(true);
+    EXPECT_EQ(Value(ectNPO), 77);
+    price = "1";  // a payment does not change while the answer is kept
+    EXPECT_EQ(Value(ectNPO), 77);
+    EXPECT_EQ(Value(ectImported), 77);
+    EXPECT_EQ(asked, 1);
+    TPersistent other;
+    E.SetDataObj(&other);  // another payment: asked again
+    EXPECT_EQ(Value(ectNPO), 10);
+    EXPECT_EQ(Value(ectNPO), 10);
+    EXPECT_EQ(asked, 2);
+    price = "SPOTF(_)";
+    E.RememberSpotPriceFormula(false);  // asked at every value again
+    EXPECT_EQ(Value(ectNPO), 77);
+    price = "2";
+    EXPECT_EQ(Value(ectNPO), 10);
+    EXPECT_EQ(asked, 4);
+    E.SetDataObj(nullptr);
+}
+
 TEST_F(DemandValueByType, PrognosisCalculationsReadThePrognosis)
 {
     E.SetPrognosisCalc(true);
