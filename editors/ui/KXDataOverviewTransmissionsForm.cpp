@@ -71,7 +71,6 @@ TKXDataOverviewTransmissionsForm::TKXDataOverviewTransmissionsForm(QWidget* pare
     FEnergyTypeDM->AllowOnlyRestricted();
     FEnergyTypeDM->OnEnergyTypeChanged = [this](uint32_t) { EnergyTypeChanged(Grid()->FocusedRow()); };
     TKXOverviewModel* m = Grid()->Model();
-    m->Column(colColor).Visible = false;
     colEnergyType = AddColumn(QStringLiteral("colEnergyType"), QStringLiteral("Type"), &erTypeCombo);
     colSiteA = AddColumn(QStringLiteral("colSiteA"), QStringLiteral("Site A"), &erCboSites);
     colSiteB = AddColumn(QStringLiteral("colSiteB"), QStringLiteral("Site B"), &erCboSites);
@@ -163,6 +162,9 @@ uint32_t TKXDataOverviewTransmissionsForm::RowFuelId(const TKXOverviewRow* Row) 
 void TKXDataOverviewTransmissionsForm::FillEditorLists()
 {
     TKXDataOverviewBaseForm::FillEditorLists();
+    // The line's colour is edited in its editor and the diagram.
+    Grid()->Model()->Column(colColor).Visible = false;
+    Grid()->setColumnHidden(colColor, true);
     TProjectIDCalc* pidCalc = GetProjectIDCalc();
     const TProjectID* pid = pidCalc ? pidCalc->GetData() : nullptr;
     FHasOperationRestrictions = pid && (pid->BudgetModuleSelected() || pid->InvestModuleSelected());

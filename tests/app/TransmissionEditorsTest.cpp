@@ -355,10 +355,11 @@ TEST_F(TransmissionEditors, TheHydraulicPreviewIsWhatTheCalculationUsesAndFollow
     const TDateTime t0 = GetExtCondCalc()->CalcStartTime();
     const double cap = calc->CapacityWithTransmissionConstraints(*line, t0, nullptr, false);
     EXPECT_EQ(f->StorageCapicityPreviewEdit->text(), Format(QStringLiteral("%.2f"), {cap}));
-    // The heat a 200 mm pipe carries at 2 m/s and 20 K, about 13 MW, bounds what the
-    // friction limit leaves.
-    EXPECT_GT(cap, 1);
-    EXPECT_LT(cap, 2 * 983 * M_PI * 0.1 * 0.1 * 4.19 * 20 / 1000);
+    // Worked out in python from the method's steps (velocity lowered from 2 m/s by 0.01
+    // until the Colebrook friction with Aitken's step gives at most 100 Pa/m: 1.52 m/s;
+    // water at 50 degrees 988.02 kg/m3 and 4.181 kJ/(kg K); less half the loss, 21 kW).
+    EXPECT_NEAR(cap, 3.9241, 0.0005);
+    EXPECT_EQ(f->StorageCapicityPreviewEdit->text(), QStringLiteral("3.92"));
     EXPECT_DOUBLE_EQ(calc->LossWithTransmissionConstraints(*line, t0, nullptr, false, false), HandLossMW(60, 40));
     EXPECT_EQ(f->edZoneIndex->text(), QStringLiteral("1"));
     EXPECT_EQ(f->edForwardTemp->text(), QStringLiteral("60"));
