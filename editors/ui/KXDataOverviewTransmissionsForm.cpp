@@ -369,7 +369,8 @@ void TKXDataOverviewTransmissionsForm::ApplyNodeToData(TKXOverviewRow* Row, TKVS
 
 void TKXDataOverviewTransmissionsForm::AddOwnRibbonItems()
 {
-    AddRibbonButton(QStringLiteral("Add new"), QStringLiteral("Transmission"), [this] { AddTransmissionClick(); }, true);
+    FAddButton =
+        AddRibbonButton(QStringLiteral("Add new"), QStringLiteral("Transmission"), [this] { AddTransmissionClick(); }, true);
 }
 
 void TKXDataOverviewTransmissionsForm::AddTransmissionClick()

@@ -28,6 +28,8 @@ public:
     // adds a line of it for the first pair of sites not yet connected with it.
     void AddTransmissionClick();
     TEnergyTypeSelectionModule* EnergyTypeDM() const { return FEnergyTypeDM; }
+    // The ribbon's "Transmission" (null before the grid's ribbon tab exists).
+    QToolButton* AddTransmissionButton() const { return FAddButton; }
     // The zones, site temperatures and ground temperatures the calculated columns need.
     static bool ComputeHydraulicValues();
 
@@ -46,6 +48,7 @@ private:
     void DblClick();
 
     TEnergyTypeSelectionModule* FEnergyTypeDM = nullptr;
+    QToolButton* FAddButton = nullptr;
     bool FHasHydraulicSettings = false;
     bool FHasOperationRestrictions = false;
 

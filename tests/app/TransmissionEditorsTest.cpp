@@ -51,6 +51,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QTreeWidget>
 
@@ -476,6 +477,34 @@ TEST_F(TransmissionEditors, TheGridStoresADecimalCommaNumberAndRefusesEqualSites
     const QString said = Told([&] { g->ApplyChanges(); });
     EXPECT_TRUE(said.contains(QLatin1String("cannot have the same values"))) << said.toStdString();
     EXPECT_EQ(line->SiteB(), b);
+    test::DriveModal([](QWidget* w) { test::ClickButton(w, "Yes"); });
+    g->RevertChanges();
+
+    // The ribbon's "Transmission": heat has no free pair left, cooling gets one and opens
+    // in the data dialog.
+    QToolButton* add = g->AddTransmissionButton();
+    ASSERT_NE(add, nullptr);
+    const auto pick = [](const QString& Resource) {
+        return [Resource](QWidget* w) {
+            auto* c = w->findChild<QComboBox*>("Items");
+            ASSERT_NE(c, nullptr);
+            c->setCurrentIndex(c->findText(Resource));
+            test::ClickButton(w, "OK");
+        };
+    };
+    QString refused;
+    test::DriveModals({pick(line->GetEnergyTypeName()), [&](QWidget* w) {
+                           refused = ModalText(w);
+                           test::ClickButton(w, "OK");
+                       }});
+    add->click();
+    EXPECT_TRUE(refused.contains(QLatin1String(trm::AllConnected))) << refused.toStdString();
+    EXPECT_EQ(Lines().SubData().Count(), 1);
+    const QString cooling = GetFuelDataCalc()->UidToDataName(kCoolingFuelID);
+    test::DriveModals({pick(cooling), [](QWidget* w) { test::ClickButton(w, "Cancel"); }});
+    add->click();
+    ASSERT_EQ(Lines().SubData().Count(), 2);
+    EXPECT_EQ(LineAt(1)->FuelId(), kCoolingFuelID);
 }
 
 TEST_F(TransmissionEditors, TrmFilesRoundTripAndOtherItemsAreRefused)
