@@ -209,6 +209,13 @@ TEST_F(TransmissionEditors, TheNodeConnectsTheNextPairOfSitesAndRefusesWhenAllAr
         EXPECT_TRUE(Told([&] { EXPECT_EQ(c->AddNew(SiteId(a), SiteId(b), kHeatFuelID, false), nullptr); })
                         .contains(QLatin1String(trm::AlreadyConnected)));
     EXPECT_EQ(Lines().SubData().Count(), 3);
+    // Nor does the editor's copy find a free pair.
+    editor = Open(bc);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(Told([&] { editor->CopyData(); }).contains(QLatin1String(trm::AllConnected)));
+    EXPECT_EQ(Lines().SubData().Count(), 3);
+    // The start-up installed the lines' set-data steps.
+    EXPECT_TRUE(OnTransmissionPreSetData && OnTransmissionPostSetData);
     TTransmissionData* cool = AddLine(kCoolingFuelID);
     ASSERT_NE(cool, nullptr);
     EXPECT_EQ(cool->FuelId(), kCoolingFuelID);
