@@ -71,6 +71,8 @@ TKXDataOverviewTransmissionsForm::TKXDataOverviewTransmissionsForm(QWidget* pare
     FEnergyTypeDM->AllowOnlyRestricted();
     FEnergyTypeDM->OnEnergyTypeChanged = [this](uint32_t) { EnergyTypeChanged(Grid()->FocusedRow()); };
     TKXOverviewModel* m = Grid()->Model();
+    m->Column(colColor).Visible = false;
+    Grid()->setColumnHidden(colColor, true);
     colEnergyType = AddColumn(QStringLiteral("colEnergyType"), QStringLiteral("Type"), &erTypeCombo);
     colSiteA = AddColumn(QStringLiteral("colSiteA"), QStringLiteral("Site A"), &erCboSites);
     colSiteB = AddColumn(QStringLiteral("colSiteB"), QStringLiteral("Site B"), &erCboSites);

@@ -514,6 +514,46 @@ TEST_F(TransmissionEditors, TheGridStoresADecimalCommaNumberAndRefusesEqualSites
     EXPECT_EQ(LineAt(1)->FuelId(), kCoolingFuelID);
 }
 
+TEST_F(TransmissionEditors, TheGridShowsAHydraulicLineWithItsZoneAndCalculatedFigures)
+{
+    SitesUpTo(2);
+    Pid().SetIncludeTransmissionConstraints(true);
+    TTransmissionData* line = AddLine(kHeatFuelID);
+    ASSERT_NE(line, nullptr);
+    line->SetTransType(ttHydraulic);
+    line->SetLengthOfTransmission(PipeLength);
+    line->SetInternalDiameter(200);
+    line->SetPipeRoughness(0.1);
+    line->SetSpecificHeatloss(PipeQ);
+    line->SetGroundTemp(Ground);
+    line->SetMaxVelocity(2);
+    line->SetMaxPressureGradient(100);
+    TKXDataMainForm* dm = View();
+    ASSERT_NE(dm, nullptr);
+    for (const auto& item : dm->LeftSideMenu()->Items())
+        if (item->SubId == 375) dm->LeftSideMenu()->tlMainClick(item->Node, false);
+    QTest::qWait(200);
+    auto* g = dynamic_cast<TKXDataOverviewTransmissionsForm*>(dm->OverviewHost()->ActiveGrid());
+    ASSERT_NE(g, nullptr);
+    TKXOverviewModel* m = g->Grid()->Model();
+    TKXOverviewRow* row = nullptr;
+    for (TKXOverviewRow* r : m->AllRows())
+        if (r->Data && r->Data->BaseData() == line) row = r;
+    ASSERT_NE(row, nullptr);
+    // The zone counted from 1, the zone's temperatures, the figures of the worked pipe.
+    EXPECT_EQ(row->Value(g->colZoneNdx).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(row->Value(g->colSuplyTemp).toString().startsWith(QStringLiteral("60 ")))
+        << row->Value(g->colSuplyTemp).toString().toStdString();
+    EXPECT_TRUE(row->Value(g->colRetrurnTemp).toString().startsWith(QStringLiteral("40 ")));
+    EXPECT_TRUE(row->Value(g->colTransCapacity).toString().startsWith(QStringLiteral("3.92 ")))
+        << row->Value(g->colTransCapacity).toString().toStdString();
+    EXPECT_DOUBLE_EQ(row->Value(g->colPipeLength).toDouble(), PipeLength);
+    // A hydraulic line has no simple capacity to enter.
+    EXPECT_TRUE(OverviewValueIsEmpty(row->Value(g->colCapacity)));
+    EXPECT_TRUE(m->EditProps(row, g->colCapacity)->IsReadOnly());
+    EXPECT_FALSE(m->EditProps(row, g->colPipeLength)->IsReadOnly());
+}
+
 TEST_F(TransmissionEditors, TrmFilesRoundTripAndOtherItemsAreRefused)
 {
     SitesUpTo(2);
