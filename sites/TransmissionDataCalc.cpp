@@ -706,8 +706,9 @@ void TTransmissionCalc::PopulateAGroundTemperatures(TTransmissionData* TD)
     const int32_t yearSlots = ext->YearSlotsInCalculation();
     const int32_t step = TransCalcStep();
     const TDateTime first = StartOfTheMonth(ext->CalcStartTime());
-    for (TTransmissionData* t : FData) {
-        if (TD && t != TD) continue;
+    // A given line also when it is not listed (an editor's working copy).
+    const std::vector<TTransmissionData*> lines = TD ? std::vector<TTransmissionData*>{TD} : FData;
+    for (TTransmissionData* t : lines) {
         t->InitializeHydralicResultTimeSeries(months);
         bool compiled = false;
         if (t->UseGroundTempEx()) {

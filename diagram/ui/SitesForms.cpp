@@ -7,7 +7,9 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
 
 namespace kx {
@@ -70,7 +72,23 @@ TSitesBaseForm::TSitesBaseForm(QWidget* parent) : TSitesDiagramHost(parent)
     FileExt = QStringLiteral("sit");
 }
 
-TSitesfrm::TSitesfrm(QWidget* parent) : TSitesDiagramHost(parent) { setObjectName(QStringLiteral("Sitesfrm")); }
+TSitesfrm::TSitesfrm(QWidget* parent) : TSitesDiagramHost(parent)
+{
+    setObjectName(QStringLiteral("Sitesfrm"));
+    // The site's name, elevation and temperatures in the data dialog (its site-data window).
+    auto* edit = new QAction(QStringLiteral("Edit site properties"), PopupMenu());
+    edit->setObjectName(QStringLiteral("EditSiteProperties"));
+    PopupMenu()->insertAction(PopupMenu()->actions().value(0), edit);
+    connect(edit, &QAction::triggered, this, [this] {
+        TKVSubData* sd = KVSubData();
+        if (!sd) return;
+        // The data dialog edits a site node only under the site-data window's class.
+        const QString was = sd->FormClassName;
+        sd->FormClassName = QStringLiteral("TSiteDataEditForm");
+        sd->StartEditInDlg();
+        sd->FormClassName = was;
+    });
+}
 
 uint32_t TSitesfrm::DiagramSiteId() const
 {

@@ -138,9 +138,11 @@ TKVBaseFormDialog::~TKVBaseFormDialog() { Timer1->stop(); }
 QString DialogFormClassOfNode(const TKVSubData* SD)
 {
     if (!SD) return QString();
-    if (SD->FormClassName == QLatin1String("TSitesfrm") && HasDataFormClass(QStringLiteral("TSiteDataEditForm")))
+    // A site made without a form class of its own finds the sites form by its data class.
+    const QString cls = DataFormClassOfNode(SD);
+    if (cls == QLatin1String("TSitesfrm") && HasDataFormClass(QStringLiteral("TSiteDataEditForm")))
         return QStringLiteral("TSiteDataEditForm");
-    return DataFormClassOfNode(SD);
+    return cls;
 }
 
 void TKVBaseFormDialog::SetSubData(TKVSubData* SubData)

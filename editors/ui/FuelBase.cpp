@@ -6,6 +6,7 @@
 #include "document/KVSubData.h"
 #include "editors/ui/DemandBaseForm.h"
 #include "editors/ui/FuelsForm.h"
+#include "editors/ui/TransmissionForm.h"
 #include "editors/ui/KXDataOverviewDemandsForm.h"
 #include "editors/ui/KXDataOverviewFuelsForm.h"
 #include "editors/ui/KXDataOverviewStoragesForm.h"
@@ -116,6 +117,7 @@ void RegisterEditorsUi()
                                                      [] { return new TKXDataOverviewStoragesForm(); });
     RegisterDemandEditorsUi();
     RegisterStorageEditorsUi();
+    RegisterTransmissionEditorsUi();
 }
 
 }  // namespace kx

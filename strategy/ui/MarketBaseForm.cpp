@@ -1,4 +1,5 @@
 #include "strategy/ui/MarketBaseForm.h"
+#include "strategy/ui/SiteDataEditForm.h"
 #include "strategy/ui/Strategy.h"
 
 #include "document/FormDataRegister.h"
@@ -145,6 +146,7 @@ void RegisterStrategyUi()
     RegisterDataFormClass(QStringLiteral("TPrio"), [] { return new TPrio(); });
     RegisterDataFormClass(QStringLiteral("TMarketBaseForm"), [] { return new TMarketBaseForm(); });
     RegisterStrategyForm();
+    RegisterSiteDataEditForm();
     TFormDataRegister& reg = FormDataRegister();
     if (reg.NdxFromClassName(QStringLiteral("TPrio")) < 0)
         reg.RegisterDataForm(QStringLiteral("TMarketBaseForm"), QStringLiteral("TPrio"),
