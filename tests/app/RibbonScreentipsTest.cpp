@@ -14,6 +14,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
 
@@ -301,9 +302,25 @@ TEST_F(ScreentipsOnRibbon, HandWrittenFileInEitherEncoding)
     }
 }
 
-TEST(Screentips, GeneratedSourceOfTheBuiltInTableIsTheCompiledOne)
+TEST(Screentips, ToolbarButtonsTakeTheTipsOfTheirActionsNames)
 {
-    // The compiled table written out again gives the compiled table's own texts, in order.
+    QToolBar bar;
+    QAction* zoom = bar.addAction("Zoom to fit");
+    zoom->setObjectName("zoomToFitBarButton");
+    QAction* other = bar.addAction("Other");
+    other->setObjectName("notInTheTable");
+    TribbonScreentipDataModule module;
+    module.ApplyScreentipData(bar);
+    const std::unique_ptr<TScreentip> tip = ItemScreentip(*bar.widgetForAction(zoom));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->Description, "Zoom the diagram so that all of it fits into the window");
+    EXPECT_TRUE(zoom->toolTip().contains("<b>Zoom to fit</b>"));
+    EXPECT_EQ(ItemScreentip(*bar.widgetForAction(other)), nullptr);
+}
+
+TEST(Screentips, GeneratedSourceHoldsTheTableInOrderAsCppLiterals)
+{
+    // The compiled table written out again: its texts, in its order.
     TribbonScreentipDataModule module;
     module.LoadScreentipsFromStringFile();
     const QString source = QString::fromUtf8(TribbonScreentipDataModule::StringFileSource(module.ribbonScreentips));
