@@ -357,7 +357,6 @@ constexpr const char* Trading = "the trading module (trading/)";
 constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
 constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* UpdateCheck = "the update check (app/)";
-constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
@@ -399,10 +398,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
-        {"MainFormServices.ApplyScreenTips", ScreenTips},
-        {"MainFormServices.ExportScreenTips", ScreenTips},
-        {"MainFormServices.ImportScreenTips", ScreenTips},
-        {"MainFormServices.ScreenTipsToStringFile", ScreenTips},
         {"MainFormServices.ShowCapacityOptimiser", Optimiser},
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.RunXMLCommandFile", Interchange},

@@ -8,6 +8,7 @@
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProjectIDForm.h"
 #include "app/ui/ProjectSetupRibbon.h"
+#include "app/ui/RibbonScreentipData.h"
 #include "app/ui/UnknownDataFieldsListFrm.h"
 #include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
@@ -109,6 +110,8 @@ void RegisterAppUi(TStartup& Startup)
     services.UpdateAlternativeControls = [](TKXMainForm& Form) { Form.UpdateAlternativeControls(); };
     services.LaunchInstance = &StartProgramInstance;
     services.ShellOpen = &DesktopShellOpen;
+    // The commands' screen tips and the "Dev" tab's round trip of their file.
+    InstallScreentipHooks();
     InstallBackstageHooks(services);
     Startup.UnitList().Add(QStringLiteral("MainFormServices"), [] { MainFormServices() = {}; });
     // The project set-up, economy and external-conditions tabs of the ribbon.

@@ -51,8 +51,10 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeView>
 
