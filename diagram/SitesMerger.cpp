@@ -190,9 +190,43 @@ bool TSitesMerger::Merge()
 
 TKVSubData* TSitesMerger::Copy(TKVSubData& Source, TKVSubData& Parent)
 {
-    TKVSubData* copy = FBaseKVMain.CopyAndInsertData(&Source, &Parent, true, true);
+    // The copier's own renaming of a clashing name would carry the current project's
+    // references to the item of that name over to the copy: the name is made unique
+    // here, without touching any reference (the maps rewrite the copied items' own).
+    TKVSubData* copy = FBaseKVMain.CopyAndInsertData(&Source, &Parent, false, true);
     if (!copy || !copy->BaseData()) throw Exception(QStringLiteral("The item %1 could not be copied").arg(Source.GetName()));
-    FInserted.push_back(copy->BaseData()->UniqueID());
+    const uint32_t id = copy->BaseData()->UniqueID();
+    FInserted.push_back(id);
+    // Every clash appends the next number to the name as it stands: X, X_1, X_1_2.
+    QString name = copy->GetName();
+    int32_t n = 0;
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (int32_t i = 0; i < Parent.SubData().Count(); ++i) {
+            TKVSubData& sib = Parent.SubData().Items(i);
+            if (&sib == copy || sib.GetName() != name) continue;
+            name = QStringLiteral("%1_%2").arg(name).arg(++n);
+            clash = true;
+        }
+    }
+    if (name == copy->GetName()) return copy;
+    // As while an item file is read: the name alone, no reference follows it.
+    auto rename = [&name](TKVSubData& Node) {
+        bool& reading = MainWindowState().LoadDataObjectInProgress;
+        const bool was = reading;
+        reading = true;
+        try {
+            Node.SetName(name);
+        } catch (...) {
+            reading = was;
+            throw;
+        }
+        reading = was;
+    };
+    rename(*copy);
+    for (int32_t a = 0; a < KVMainList().Count(); ++a)
+        if (TKVMain* alt = KVMainList().Items(a); alt != &FBaseKVMain)
+            if (TKVSubData* there = alt->GetSubDataById(id); there && there->BaseData()) rename(*there);
     return copy;
 }
 
@@ -325,13 +359,21 @@ void TSitesMerger::MergeFuels()
         if (!fuel) continue;
         if (!target) throw Exception(QStringLiteral("The project has no fuels"));
         const uint32_t old = fuel->UniqueID();
+        // The built-in carriers (heat, process heat, cooling, electricity) are the same in
+        // every project: the items of the other file use the current project's.
+        if (IsBuiltInFuelID(old) && FBaseKVMain.GetSubDataById(old)) {
+            FFuelDataMap.AddEntry(old, old, QString(), QString());
+            continue;
+        }
         FreshIds(*node);
         fuel->ClearGraphical();
         // A fuel's formulas name series like any other item's: a renamed series is
         // renamed there too (without, the fuel would read the current project's series).
         ApplyUidMap(*fuel, FWeatherDataMap, TMapKind::Weather);
+        const QString name = node->GetName();
         TKVSubData* copy = Copy(*node, *target);
-        FFuelDataMap.AddEntry(old, copy->BaseData()->UniqueID(), QString(), QString());
+        // With the names: payments name their fuels in their select lists.
+        FFuelDataMap.AddEntry(old, copy->BaseData()->UniqueID(), name, copy->GetName());
     }
 }
 

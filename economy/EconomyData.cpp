@@ -803,6 +803,11 @@ QString RenameInSelectLists(const QString& Formula, const QString& OldName, cons
 
 }  // namespace
 
+void TEconomyData::HandleFuelDataIdChange(uint32_t, uint32_t, const QString& oldSymbol, const QString& newSymbol)
+{
+    FPaymentSelectFormular = RenameInSelectLists(FPaymentSelectFormular, oldSymbol, newSymbol);
+}
+
 void TEconomyData::HandleECUDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
                                          const QString& newSymbol)
 {

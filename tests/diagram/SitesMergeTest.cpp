@@ -36,6 +36,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -58,13 +59,12 @@ void BuildTempPlant(TKVMain& Alt, double TempShift)
     examples::StartPlantProject(Alt, year);
     std::vector<double> temp = year.Outdoor;
     for (double& t : temp) t += TempShift;
-    examples::AddHourlySeries(Alt, year.Start, QStringLiteral("Temp"), QStringLiteral("Temp"), QStringLiteral("C"), temp);
+    examples::AddHourlySeries(Alt, year.Start, QStringLiteral("Temperature"), QStringLiteral("Temp"), QStringLiteral("C"), temp);
     const uint32_t site = examples::FirstSiteId(Alt);
     auto& gas = NewItem<TFuels>(Alt, Node(Alt, 400), 0, "TFuels", QStringLiteral("Gas"));
-    gas.SetFuncFormular(QStringLiteral("Temp"));
     TDemandData& town = examples::AddHeatDemand(Alt, year.Start, site, QStringLiteral("Town"),
                                                 std::vector<double>(year.Outdoor.size(), TownMW));
-    town.SetOutDoorTempSymbol(QStringLiteral("Temp"));
+    town.SetFuncFormular(QStringLiteral("Temp(_)*0+2"));
     examples::AddUnit(Alt, site, puBoiler, QStringLiteral("Boiler"), QStringLiteral("Gas"), gas.UniqueID(), 11, 10, {});
     examples::AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                          QStringLiteral("Input(Boiler;Gas)"), 1, QStringLiteral("Temp(_)"));
@@ -118,8 +118,11 @@ test::TModalAction ChooseFile(const QString& File)
     return [File](QWidget* w) {
         auto* d = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(d, nullptr) << w->metaObject()->className();
-        d->selectFile(File);
-        QMetaObject::invokeMethod(d, "accept");
+        EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("Kalorimax project files (*.kxpx *.kxp)")});
+        d->setDirectory(QFileInfo(File).absolutePath());
+        // The name goes into the name field as typed.
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QFileInfo(File).fileName());
+        static_cast<QDialog*>(d)->accept();
     };
 }
 
@@ -180,7 +183,7 @@ protected:
         Start();
         ASSERT_TRUE(FForm->LoadProject(FileA, false));
         TKVMain& alt = *CurrentKVMain();
-        TExtCondWeather* temp = Named<TExtCondWeather>(alt, 200, QStringLiteral("Temp"));
+        TExtCondWeather* temp = Named<TExtCondWeather>(alt, 200, QStringLiteral("Temperature"));
         ASSERT_NE(temp, nullptr);
         const std::vector<double> times = temp->WeatherData().Times(), values = temp->WeatherData().ValuesArray();
         temp->WeatherData().Clear();
@@ -200,6 +203,7 @@ protected:
     }
 
     QString FDir, FileA, FileB;
+    QStringList FuelNamesBefore;
     std::unique_ptr<TStartup> FStartup;
     std::unique_ptr<TKXMainForm> FForm;
 };
@@ -212,6 +216,7 @@ TEST_F(SitesMerge, TheOtherProjectsSitesJoinWithFreshIdsRenamedSymbolsAndSurvive
     ASSERT_TRUE(DuplicateIds(*alt).isEmpty());
     const uint32_t siteA = examples::FirstSiteId(*alt);
     const QStringList symbolsBefore = SeriesSymbols(*alt);
+    for (TFuels* f : Typed<TFuels>(*alt, 400)) FuelNamesBefore << f->GetDataName();
 
     // Where B's site stands in B's overview.
     QPoint placeInB;
@@ -251,14 +256,15 @@ TEST_F(SitesMerge, TheOtherProjectsSitesJoinWithFreshIdsRenamedSymbolsAndSurvive
         // The identical SPOT and OUTDOOR series are not taken twice; Temp differs.
         EXPECT_EQ(SeriesSymbols(Alt), symbolsBefore + QStringList{QStringLiteral("Temp_0")});
         // Fuels, demands and payments of B read Temp_0 now; A's keep Temp.
-        const std::vector<TFuels*> fuels = Typed<TFuels>(Alt, 400);
-        ASSERT_EQ(fuels.size(), 2u);
-        EXPECT_EQ(fuels[0]->FuncFormular(), QStringLiteral("Temp"));
-        EXPECT_EQ(fuels[1]->FuncFormular(), QStringLiteral("Temp_0"));
+        // The built-in carriers are the project's own; B's gas comes as a second gas.
+        QStringList fuelNames;
+        for (TFuels* f : Typed<TFuels>(Alt, 400)) fuelNames << f->GetDataName();
+        EXPECT_EQ(fuelNames, FuelNamesBefore + QStringList{QStringLiteral("Gas_1")});
+        ASSERT_NE(Named<TFuels>(Alt, 400, QStringLiteral("Gas_1")), nullptr);
         const std::vector<TDemandData*> demands = Typed<TDemandData>(Alt, 500);
         ASSERT_EQ(demands.size(), 2u);
-        EXPECT_EQ(demands[0]->OutDoorTempSymbol(), QStringLiteral("Temp"));
-        EXPECT_EQ(demands[1]->OutDoorTempSymbol(), QStringLiteral("Temp_0"));
+        EXPECT_EQ(demands[0]->FuncFormular(), QStringLiteral("Temp(_)*0+2"));
+        EXPECT_EQ(demands[1]->FuncFormular(), QStringLiteral("Temp_0(_)*0+2"));
         EXPECT_EQ(demands[1]->GetSiteID(), merged->UniqueID());
         EXPECT_EQ(demands[0]->GetSiteID(), siteA);
         // The clashing unit name is numbered, and B's unit stands on B's site.
@@ -274,7 +280,7 @@ TEST_F(SitesMerge, TheOtherProjectsSitesJoinWithFreshIdsRenamedSymbolsAndSurvive
         EXPECT_EQ(payments[0]->PriceAsTSString(), QStringLiteral("Temp(_)"));
         EXPECT_EQ(payments[1]->PriceAsTSString(), QStringLiteral("Temp_0(_)"));
         EXPECT_EQ(payments[0]->PaymentSelectFormular(), QStringLiteral("Input(Boiler;Gas)"));
-        EXPECT_EQ(payments[1]->PaymentSelectFormular(), QStringLiteral("Input(Boiler_1;Gas)"));
+        EXPECT_EQ(payments[1]->PaymentSelectFormular(), QStringLiteral("Input(Boiler_1;Gas_1)"));
         // The open project keeps its own identification.
         EXPECT_EQ(ProjectIDOfAlt(Alt)->ProjMetaInfo().Data.ShortDesc, QStringLiteral("Project A"));
         // B's site sits 150 to the right of and below its place in B.
@@ -376,7 +382,7 @@ TEST_F(SitesMerge, AFailingStepIsTakenBackAndNamedAndTheLaterStepsStillRun)
     }
     // After B's series an item that is no series: the external conditions fail once
     // Temp_0 was copied, which goes again with its map entries.
-    TExtCondWeather* temp = Named<TExtCondWeather>(other, 200, QStringLiteral("Temp"));
+    TExtCondWeather* temp = Named<TExtCondWeather>(other, 200, QStringLiteral("Temperature"));
     ASSERT_NE(temp, nullptr);
     other.GetSubData(temp)->GetOwner()->New(-1, QStringLiteral("Extra"), QStringLiteral("Extra"),
                                             QStringLiteral("TKVDataGroup"), QStringLiteral("TKVDataGroupForm"), true, 0);
@@ -393,6 +399,34 @@ TEST_F(SitesMerge, AFailingStepIsTakenBackAndNamedAndTheLaterStepsStillRun)
     EXPECT_EQ(Typed<TSitedata>(*alt, 350).size(), 2u);
     EXPECT_EQ(Typed<TEnergyPlant>(*alt, 600).size(), 2u);
     EXPECT_TRUE(DuplicateIds(*alt).isEmpty());
+    other.ClearSingleData();
+}
+
+TEST_F(SitesMerge, AMergedFuelFollowsTheRenamedSeriesAsEveryOtherItemDoes)
+{
+    MakeProjects();
+    TKVMain* alt = CurrentKVMain();
+    TKVMain other;
+    TKXSettings s;
+    {
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(&other);
+        ASSERT_TRUE(other.LoadSingle(FileB, &s, true));
+    }
+    for (TKVMain* m : {alt, &other}) {
+        TFuels* gas = Named<TFuels>(*m, 400, QStringLiteral("Gas"));
+        ASSERT_NE(gas, nullptr);
+        gas->SetAdvanced(true);
+        gas->SetFuncFormular(QStringLiteral("Temp(_)"));
+    }
+    TSitesMerger merger(*alt, other);
+    {
+        test::TNoModalGuard silent;
+        EXPECT_TRUE(merger.Merge());
+    }
+    EXPECT_EQ(Named<TFuels>(*alt, 400, QStringLiteral("Gas"))->FuncFormular(), QStringLiteral("Temp(_)"));
+    ASSERT_NE(Named<TFuels>(*alt, 400, QStringLiteral("Gas_1")), nullptr);
+    EXPECT_EQ(Named<TFuels>(*alt, 400, QStringLiteral("Gas_1"))->FuncFormular(), QStringLiteral("Temp_0(_)"));
     other.ClearSingleData();
 }
 
