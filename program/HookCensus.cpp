@@ -415,7 +415,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         {"MainFormServices.ShowDraftComparison", Compare},
         // the category grids
-        {"OverviewGrid.TKXDataOverviewSitesForm", Grids},
         {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},

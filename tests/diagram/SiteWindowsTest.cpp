@@ -9,6 +9,8 @@
 #include "diagram/ui/SitesForms.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "document/ui/KVMainDataForms.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
@@ -41,7 +43,7 @@ protected:
         FForm->show();
         Alt = KVMainList().Items(0);
         SetCurrentKVMain(Alt);
-        test::BuildTwoSiteDiagramPlant(*Alt);
+        test::BuildTwoSiteDiagramPlant(*Alt, false);  // the line both ways: one temperature zone
         Site3 = &examples::NewItem<TSitedata>(*Alt, examples::Node(*Alt, 350), 0, "TSitedata", QStringLiteral("Site 3"));
         test::EditedInForm(*Alt, *Site3);
         Alt->RootDataRegister().UpdateInternalData(0, 0);
@@ -129,6 +131,31 @@ TEST_F(SiteWindows, TheGridShowsZonesAppliesColoursAndGoesToTheSite)
     ASSERT_NE(row2, nullptr);
     grid->colGotoPropertiesButtonClick(row2);
     EXPECT_EQ(ActiveSite(), Site("Site 2")->UniqueID());
+
+    // Loading sites waits for "UI"/"AllowLoadingSites".
+    ASSERT_NE(grid->LoadSitesButton(), nullptr);
+    EXPECT_FALSE(grid->LoadSitesButton()->isEnabled());
+
+    // With transmission constraints: the carrier box and the zone of the heat line's sites.
+    TProjectID* pid = GetProjectIDCalc()->GetData();
+    pid->SetIncludeTransmissionConstraints(true);
+    auto temps = [](TSitedata* S, const char* Flow, const char* Return) {
+        TSitesHydraulicCollItem& e = S->HydraulicSiteDataColl().GetItemByFuelID(100);
+        e.SetRequiredSupplyTempMin(QLatin1String(Flow));
+        e.SetDeliveredReturnTempMin(QLatin1String(Return));
+    };
+    temps(Site("Site 1"), "70", "40");
+    temps(Site("Site 2"), "80", "45");
+    grid->RefreshData(nullptr);
+    EXPECT_TRUE(grid->cboEnergyType->isVisibleTo(grid));
+    for (const char* name : {"Site 1", "Site 2"}) {
+        TKXOverviewRow* r = RowOf(*grid, Site(name));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Value(grid->colTempZone), RowOf(*grid, Site("Site 1"))->Value(grid->colTempZone)) << name;
+        EXPECT_EQ(r->Value(grid->colSupplyTempInZone).toString(), QStringLiteral("80")) << name;
+        EXPECT_EQ(r->Value(grid->colReturnTempInZone).toString(), QStringLiteral("45")) << name;
+    }
+    EXPECT_EQ(RowOf(*grid, Site("Site 1"))->Value(grid->colMinSupplyTemp).toString(), QStringLiteral("70"));
 
     // The zone columns follow the rule of heating and cooling zones.
     struct TZoneCase {
