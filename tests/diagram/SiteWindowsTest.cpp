@@ -217,6 +217,14 @@ TEST_F(SiteWindows, DeletingASiteTakesEverythingOnItAndTheLastSiteStays)
     EXPECT_EQ(told, QStringLiteral("Not possible to delete. A project needs at least one site"));
     EXPECT_NE(Site("Site 2"), nullptr);
     EXPECT_NE(test::ItemNamed(*Alt, QStringLiteral("Town 2")), nullptr);
+    // The grid's "Delete" stays off for the only site, selected or not.
+    grid->RefreshData(nullptr);
+    TKXOverviewRow* only = RowOf(*grid, Site("Site 2"));
+    ASSERT_NE(only, nullptr);
+    grid->Grid()->setCurrentIndex(grid->Grid()->Model()->IndexOf(only, grid->colName));
+    grid->UpdateControls();
+    ASSERT_FALSE(grid->SelectedButtons().isEmpty());
+    for (QToolButton* b : grid->SelectedButtons()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
 }
 
 }  // namespace
