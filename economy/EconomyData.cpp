@@ -14,6 +14,7 @@
 #include "timeseries/ExtCondWeather.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 
 #include <cmath>
 
@@ -784,8 +785,34 @@ void TEconomyData::HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, c
     FPaymentSelectFormular = RenameSymbolInFormula(FPaymentSelectFormular, oldSymbol, newSymbol);
 }
 
-void TEconomyData::HandleECUDataIdChange(uint32_t oldUID, uint32_t newUID, const QString&, const QString&)
+namespace {
+
+// A unit named in the select lists of a formula ("Input(Boiler;Gas)") under its new name;
+// letter case is ignored as the formulas ignore it.
+QString RenameInSelectLists(const QString& Formula, const QString& OldName, const QString& NewName)
 {
+    if (OldName.isEmpty() || OldName == NewName) return Formula;
+    static const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
+    const QRegularExpression entry(QStringLiteral("([(;])\\s*") + QRegularExpression::escape(OldName) +
+                                       QStringLiteral("\\s*(?=[;)])"),
+                                   ci);
+    QString r = Formula;
+    r.replace(entry, QStringLiteral("\\1") + QString(NewName).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
+    return r;
+}
+
+}  // namespace
+
+void TEconomyData::HandleFuelDataIdChange(uint32_t, uint32_t, const QString& oldSymbol, const QString& newSymbol)
+{
+    FPaymentSelectFormular = RenameInSelectLists(FPaymentSelectFormular, oldSymbol, newSymbol);
+}
+
+void TEconomyData::HandleECUDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
+                                         const QString& newSymbol)
+{
+    // A unit that took another name on its way into the project keeps its payments.
+    FPaymentSelectFormular = RenameInSelectLists(FPaymentSelectFormular, oldSymbol, newSymbol);
     // "(" and the old id as a whole number: the digits of a longer id stay.
     const QString from = QLatin1Char('(') + QString::number(oldUID);
     const QString to = QLatin1Char('(') + QString::number(newUID);

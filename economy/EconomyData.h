@@ -58,7 +58,8 @@ public:
     TStatus GetLocalStatus(const QString& AformulaAmount, const QString& AFormulaPrice, bool AFromLocal);
     void HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
                                    const QString& newSymbol) override;
-    void HandleFuelDataIdChange(uint32_t, uint32_t, const QString&, const QString&) override {}
+    // A fuel or unit that came under another name (a merge of sites) in the select lists.
+    void HandleFuelDataIdChange(uint32_t, uint32_t, const QString& oldSymbol, const QString& newSymbol) override;
     // Every reference "(" + old id in the stored quantity formula becomes "(" + new id;
     // only whole numbers match (old id 12 leaves "(123" alone).
     void HandleECUDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,

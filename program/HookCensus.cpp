@@ -409,7 +409,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         {"MainFormServices.ShowDraftComparison", Compare},
         // the category grids
-        {"OverviewGrid.TKXDataOverviewSitesForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
         {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},

@@ -7,11 +7,15 @@
 #include "diagram/GraphicalController.h"
 #include "diagram/KXSkinController.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
+#include "diagram/ui/GUIRibbon.h"
+#include "diagram/ui/KXDataOverviewSitesForm.h"
 #include "diagram/ui/SitesForms.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "diagram/KXV5GraphicData.h"
 #include "foundation/QELVerRegDm.h"
+#include "sites/SiteData.h"
+#include "sites/SitesDataCalc.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
@@ -69,6 +73,7 @@ void RegisterDiagramWindows()
         return std::make_unique<TGraphicalPresenterForm>(&Controller, SiteId, ShowCompLabels, ShowConLabels, StartZoom);
     });
     RegisterSitesForms();
+    RegisterSitesOverview();
     TMainFormServices& s = MainFormServices();
     s.PrepareGraphical = [](TKVMain& Alt) { AddGraphicalController(Alt).BeforeLoad(); };
     s.ArrangeGraphical = [](TKVMain& Alt) {
@@ -98,6 +103,8 @@ void RegisterDiagramWindows()
     };
     // The diagram shows in the site window: of the only site, or the overview.
     s.ShowMainDiagram = [](bool ForceOverview) {
+        // The ribbon's diagram tools arrive with the first showing of the diagram.
+        AttachGUIRibbonToMainWindow();
         TKVMain* alt = CurrentKVMain();
         TKVSubData* sites = alt ? alt->SubDataById(350) : nullptr;
         if (!sites) return;
@@ -110,9 +117,22 @@ void RegisterDiagramWindows()
     };
 }
 
+void ChangeSiteGraphical(int32_t SiteNdx)
+{
+    TKVMain* alt = CurrentKVMain();
+    TSitesDataCalc* calc = GetSitesDataCalc();
+    if (!alt || !calc || SiteNdx < 0 || SiteNdx >= calc->SiteListCount()) return;
+    TSitedata* site = calc->GetSiteData(SiteNdx);
+    TKVSubData* node = site ? alt->GetSubData(site) : nullptr;
+    if (!node) return;
+    if (KVMainHooks().SelectTreeEntry) KVMainHooks().SelectTreeEntry(*alt, node, true, false);
+    if (KVMainHooks().EditNodeInForm) KVMainHooks().EditNodeInForm(node);
+}
+
 void UnregisterDiagramWindows()
 {
     SetPresenterFactory(nullptr);
+    OverviewFormRegister().UnregisterOverviewFormClass(QStringLiteral("TKXDataOverviewSitesForm"));
     TMainFormServices& s = MainFormServices();
     s.PrepareGraphical = nullptr;
     s.ArrangeGraphical = nullptr;

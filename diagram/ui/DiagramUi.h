@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtGui/QPalette>
 
+#include <cstdint>
+
 namespace kx {
 
 class TKXSkinController;
@@ -19,6 +21,10 @@ QString SkinStyleSheet(const TKXSkinController& Skin);
 // window's diagram members (prepare, create, arrange, reset, show, fuel buses).
 void RegisterDiagramWindows();
 void UnregisterDiagramWindows();
+
+// The diagram of the site at SiteNdx (the sites object's order) in its site window, as
+// selecting its node does; an index outside the sites changes nothing.
+void ChangeSiteGraphical(int32_t SiteNdx);
 
 // Fills MainFormServices().LoadSkin, SkinColor and SkinChanged, and the diagram windows.
 void RegisterDiagramUi(TStartup& Startup);

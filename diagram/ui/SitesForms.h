@@ -1,15 +1,21 @@
-// The windows of the sites node and of each site node as far as the diagram needs them:
-// each docks the diagram window of its site (the sites node: the site overview) below
-// the item's name, so selecting the node shows its plant diagram.
+// The windows of the sites node and of each site node: each docks the diagram window of
+// its site (the sites node: the site overview) below the item's name, so selecting the
+// node shows its plant diagram. The sites node's item menu adds sites and loads sites
+// from another project file; a site's menu edits its properties and deletes it with
+// everything on it.
 #pragma once
 
 #include "document/ui/KVBaseSiteForm.h"
 
 #include <QtCore/QPointer>
 
+class QAction;
+class QFileDialog;
+
 namespace kx {
 
 class TGraphicalPresenterForm;
+class TSiteDiagramTools;
 
 class TSitesDiagramHost : public TKVBaseSiteForm {
     Q_OBJECT
@@ -26,9 +32,16 @@ public:
     TGraphicalPresenterForm* DockedDiagram() const;
     // Docks the current diagram window of the site (a new project or load made another).
     void DockDiagram();
+    // The diagram's toolbar items, which the ribbon's "Interface Tools" show.
+    TSiteDiagramTools* GraphToolbar() const { return FGraphToolbar; }
+
+protected:
+    // The tools act on the docked diagram and go to the ribbon.
+    void PublishTools();
 
 private:
     QPointer<QWidget> fDocked;
+    TSiteDiagramTools* FGraphToolbar = nullptr;
 };
 
 class TSitesBaseForm : public TSitesDiagramHost {
@@ -37,7 +50,21 @@ public:
     explicit TSitesBaseForm(QWidget* parent = nullptr);
     QString FormClassName() const override { return QStringLiteral("TSitesBaseForm"); }
     uint32_t DiagramSiteId() const override { return 0; }
+    void GetData() override;
+    void SetUpMenuLocal() override;
+    // The site overview as a picture; none ("No components to copy") without one.
+    QPixmap GetKXFormImage() override;
+    // "Load sites from project file".
+    void Loadsitesfromprojectfile1Click();
+
+    QAction* Loadsitesfromprojectfile1 = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
 };
+
+// The text of the site window's delete question.
+inline constexpr const char* DeleteSiteQuestion = "Are you sure you want to delete '%s' and ALL energy units and demands on it?";
+inline constexpr const char* LastSiteText = "Not possible to delete. A project needs at least one site";
 
 class TSitesfrm : public TSitesDiagramHost {
     Q_OBJECT
@@ -45,8 +72,19 @@ public:
     explicit TSitesfrm(QWidget* parent = nullptr);
     QString FormClassName() const override { return QStringLiteral("TSitesfrm"); }
     uint32_t DiagramSiteId() const override;
+    void GetData() override;
+    // Storing the site's values does not ask for a new calculation.
+    void SetData() override;
+    void SetUpMenuLocal() override;
     // The window as a picture, refreshed from its site (the layout output of batch runs).
     QPixmap GetKXFormImage() override;
+    // The site with every unit, demand, storage and transmission on it, after one
+    // question; the last site of a project stays.
+    void DeleteItemClick() override;
+    // "Edit site properties": the site's data dialog (TSiteDataEditForm).
+    void meEditSitePropertiesClick();
+
+    QAction* meEditSiteProperties = nullptr;
 };
 
 // Registers the two windows for their nodes.

@@ -379,7 +379,7 @@ TEST_F(TransmissionEditors, TheHydraulicPreviewIsWhatTheCalculationUsesAndFollow
     ASSERT_NE(siteForm, nullptr);
     EXPECT_EQ(siteForm->FormClassName(), QStringLiteral("TSitesfrm"));
     siteForm->SetKVSubData(&site1);
-    QAction* edit = siteForm->MenuItem(QStringLiteral("EditSiteProperties"));
+    QAction* edit = siteForm->MenuItem(QStringLiteral("meEditSiteProperties"));
     ASSERT_NE(edit, nullptr);
     bool shown = false;
     test::DriveModal([&](QWidget* w) {

@@ -274,11 +274,11 @@ TEST_F(DataMainWindow, ChoosingACategoryOpensItsOverviewWithTheGrips)
     TKXDataOverviewForm* host = dm->OverviewHost();
     ASSERT_TRUE(host->isVisible());
     EXPECT_EQ(menu->SelectedItem(), sites);
-    // Until the categories' own grids exist, the host lists the category's items.
-    auto* list = host->ActiveGrid()->findChild<QTreeWidget*>("tlMain");
+    // The category's grid lists its items.
+    QTreeView* list = host->ActiveGrid()->tlMain();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), "Site 1");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, host->ActiveGrid()->colName).data().toString(), "Site 1");
     // The grips sit around the host and are shown.
     auto expectGripsAround = [&] {
         TGripLayout now;
@@ -306,7 +306,10 @@ TEST_F(DataMainWindow, ChoosingACategoryOpensItsOverviewWithTheGrips)
     dm->AnchorMouseDown(dm->Anchor(TGripKind::BottomRight), down);
     dm->AnchorMouseMove(down + QPoint(20, -30));
     dm->AnchorMouseUp();
-    EXPECT_EQ(host->geometry(), QRect(before.x(), before.y(), before.width() + 20, before.height() - 30));
+    // The width stops at the grid's ideal width (the host's maximum).
+    ASSERT_GT(host->maximumWidth(), before.width());
+    const int grown = std::min(before.width() + 20, host->maximumWidth());
+    EXPECT_EQ(host->geometry(), QRect(before.x(), before.y(), grown, before.height() - 30));
     // The grid's minimum width holds against a drag.
     dm->AnchorMouseDown(dm->Anchor(TGripKind::Right), down);
     dm->AnchorMouseMove(down + QPoint(-100, 0));
