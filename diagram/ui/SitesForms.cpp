@@ -207,8 +207,11 @@ void TSitesfrm::GetData()
 
 void TSitesfrm::SetData()
 {
+    // The form's own edits (name, colour) ask for no new calculation, but a change flagged
+    // before, such as temperatures entered in the site's data dialog, must stay flagged.
+    const bool flagged = Data() && Data()->GetCalcChanged();
     TSitesDiagramHost::SetData();
-    if (!_Exit && Data()) Data()->SetCalcChanged(false);
+    if (!_Exit && Data() && !flagged) Data()->SetCalcChanged(false);
 }
 
 void TSitesfrm::SetUpMenuLocal()
