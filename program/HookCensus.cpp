@@ -419,7 +419,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
-        {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},

@@ -6,8 +6,10 @@
 #include "ecoforms/ui/EcoTaxationForms.h"
 #include "ecoforms/ui/Economy.h"
 #include "ecoforms/ui/EconomyBase.h"
+#include "ecoforms/ui/EconomyIndexForm.h"
 #include "ecoforms/ui/EconomyInvestmentForm.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
+#include "ecoforms/ui/KXDataOverviewTaxationForm.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -34,6 +36,7 @@ void RegisterEcoFormsUi()
     RegisterDataFormClass(QStringLiteral("TEconomyInvestmentform"), [] { return new TEconomyInvestmentform(); });
     RegisterDataFormClass(QStringLiteral("TecoTaxationFrm"), [] { return new TecoTaxationFrm(); });
     RegisterDataFormClass(QStringLiteral("TecoTaxationBaseForm"), [] { return new TecoTaxationBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEconomyIndexForm"), [] { return new TEconomyIndexForm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
         QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
@@ -50,8 +53,13 @@ void RegisterEcoFormsUi()
     if (reg.NdxFromClassName(QStringLiteral("TecoTaxationFrm")) < 0)
         reg.RegisterDataForm(QString(), QStringLiteral("TecoTaxationFrm"), QStringLiteral("TTaxationData"), QString(), -1,
                              kdNone, {5});
+    if (reg.NdxFromClassName(QStringLiteral("TEconomyIndexForm")) < 0)
+        reg.RegisterDataForm(QString(), QStringLiteral("TEconomyIndexForm"), QStringLiteral("TIndexData"), QString(), -1,
+                             kdNone, {1, 2, 3, 5}, {2, 5});
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewEconomyForm"),
                                                      [] { return new TKXDataOverviewEconomyForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewTaxationForm"),
+                                                     [] { return new TKXDataOverviewTaxationForm(); });
     // A changed index list reaches the economy node's inflation list as well as the ribbon's.
     std::function<void()> before = NeighbourServices().UpdateInflationIndexItems;
     NeighbourServices().UpdateInflationIndexItems = [before] {
