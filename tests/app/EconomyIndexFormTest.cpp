@@ -356,6 +356,10 @@ TEST_F(IndexWindow, SavedToItsFileAndLoadedBackEqual)
     QTemporaryDir dir;
     const QString file = dir.filePath("prices.ein");
     Alt().SaveData(Alt().GetSubData(&index), file);
+    TIndexData saved;
+    saved.Assign(index);
+    // Gone from the project first: a symbol in use would be made unique on loading.
+    Alt().DelData(Alt().GetSubData(&index), false);
     TKVSubData* loaded = Alt().LoadData(GetExtCondCalc()->GetIndexSubData(), file, true, true,
                                         QStringLiteral("TIndexData"), QStringLiteral("TEconomyIndexForm"), false);
     ASSERT_NE(loaded, nullptr);
@@ -363,8 +367,9 @@ TEST_F(IndexWindow, SavedToItsFileAndLoadedBackEqual)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->IndexType(), itAnnualIncrease);
     EXPECT_EQ(back->Symbol(), "PRC");
-    EXPECT_EQ(back->Indexvalues().Times(), index.Indexvalues().Times());
-    EXPECT_EQ(back->Indexvalues().ValuesArray(), index.Indexvalues().ValuesArray());
+    EXPECT_EQ(back->GetDataName(), "Prices");
+    EXPECT_EQ(back->Indexvalues().Times(), saved.Indexvalues().Times());
+    EXPECT_EQ(back->Indexvalues().ValuesArray(), saved.Indexvalues().ValuesArray());
     TEconomyIndexForm* f = Open(*back);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Approach(), 1);

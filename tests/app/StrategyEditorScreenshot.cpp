@@ -12,8 +12,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
 KX_TEST_CHILD(StrategyEditorScreenshot)
