@@ -7,6 +7,7 @@
 #include "ecoforms/ui/Economy.h"
 #include "ecoforms/ui/EconomyBase.h"
 #include "ecoforms/ui/EconomyIndexForm.h"
+#include "ecoforms/ui/EnvironMethodsForm.h"
 #include "ecoforms/ui/EconomyInvestmentForm.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
 #include "ecoforms/ui/KXDataOverviewTaxationForm.h"
@@ -37,6 +38,8 @@ void RegisterEcoFormsUi()
     RegisterDataFormClass(QStringLiteral("TecoTaxationFrm"), [] { return new TecoTaxationFrm(); });
     RegisterDataFormClass(QStringLiteral("TecoTaxationBaseForm"), [] { return new TecoTaxationBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyIndexForm"), [] { return new TEconomyIndexForm(); });
+    RegisterDataFormClass(QStringLiteral("TEnvironMethodsform"), [] { return new TEnvironMethodsform(); });
+    RegisterDataFormClass(QStringLiteral("TEnvironMethodsBaseForm"), [] { return new TEnvironMethodsBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
         QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
@@ -56,6 +59,9 @@ void RegisterEcoFormsUi()
     if (reg.NdxFromClassName(QStringLiteral("TEconomyIndexForm")) < 0)
         reg.RegisterDataForm(QString(), QStringLiteral("TEconomyIndexForm"), QStringLiteral("TIndexData"), QString(), -1,
                              kdNone, {1, 2, 3, 5}, {2, 5});
+    if (reg.NdxFromClassName(QStringLiteral("TEnvironMethodsform")) < 0)
+        reg.RegisterDataForm(QStringLiteral("TEnvironMethodsBaseForm"), QStringLiteral("TEnvironMethodsform"),
+                             QStringLiteral("TEnvirMethodsData"), QString(), -1, kdNone, {1, 2, 3, 5});
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewEconomyForm"),
                                                      [] { return new TKXDataOverviewEconomyForm(); });
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewTaxationForm"),
