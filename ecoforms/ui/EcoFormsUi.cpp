@@ -8,6 +8,7 @@
 #include "ecoforms/ui/EconomyBase.h"
 #include "ecoforms/ui/EconomyIndexForm.h"
 #include "ecoforms/ui/EnvironMethodsForm.h"
+#include "ecoforms/ui/EnvironmentForms.h"
 #include "ecoforms/ui/EconomyInvestmentForm.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
 #include "ecoforms/ui/KXDataOverviewTaxationForm.h"
@@ -40,6 +41,8 @@ void RegisterEcoFormsUi()
     RegisterDataFormClass(QStringLiteral("TEconomyIndexForm"), [] { return new TEconomyIndexForm(); });
     RegisterDataFormClass(QStringLiteral("TEnvironMethodsform"), [] { return new TEnvironMethodsform(); });
     RegisterDataFormClass(QStringLiteral("TEnvironMethodsBaseForm"), [] { return new TEnvironMethodsBaseForm(); });
+    RegisterDataFormClass(QStringLiteral("TEnvironmentfrm"), [] { return new TEnvironmentfrm(); });
+    RegisterDataFormClass(QStringLiteral("TEnvironmentBaseFrm"), [] { return new TEnvironmentBaseFrm(); });
     RegisterDataFormClass(QStringLiteral("TEconomyBase"), [] {
         auto* w = new TEconomyBase();
         QList<QPointer<TEconomyBase>>& all = EconomyBaseWindows();
@@ -59,6 +62,9 @@ void RegisterEcoFormsUi()
     if (reg.NdxFromClassName(QStringLiteral("TEconomyIndexForm")) < 0)
         reg.RegisterDataForm(QString(), QStringLiteral("TEconomyIndexForm"), QStringLiteral("TIndexData"), QString(), -1,
                              kdNone, {1, 2, 3, 5}, {2, 5});
+    if (reg.NdxFromClassName(QStringLiteral("TEnvironmentfrm")) < 0)
+        reg.RegisterDataForm(QString(), QStringLiteral("TEnvironmentfrm"), QStringLiteral("TEnvironmentdata"), QString(), -1,
+                             kdNone);
     if (reg.NdxFromClassName(QStringLiteral("TEnvironMethodsform")) < 0)
         reg.RegisterDataForm(QStringLiteral("TEnvironMethodsBaseForm"), QStringLiteral("TEnvironMethodsform"),
                              QStringLiteral("TEnvirMethodsData"), QString(), -1, kdNone, {1, 2, 3, 5});
