@@ -418,7 +418,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"OverviewGrid.TKXDataOverviewSitesForm", Grids},
         {"OverviewGrid.TKXDataOverviewTransmissionsForm", Grids},
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
-        {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
         // the report windows
         {"OverviewGridHooks.ShowLineCharts", ResultCharts},
         {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},

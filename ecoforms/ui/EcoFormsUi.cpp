@@ -11,6 +11,7 @@
 #include "ecoforms/ui/EnvironmentForms.h"
 #include "ecoforms/ui/EconomyInvestmentForm.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
+#include "ecoforms/ui/KXDataOverviewEnvironmentForm.h"
 #include "ecoforms/ui/KXDataOverviewTaxationForm.h"
 
 #include <QtCore/QList>
@@ -72,6 +73,8 @@ void RegisterEcoFormsUi()
                                                      [] { return new TKXDataOverviewEconomyForm(); });
     OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewTaxationForm"),
                                                      [] { return new TKXDataOverviewTaxationForm(); });
+    OverviewFormRegister().RegisterOverviewFormClass(QStringLiteral("TKXDataOverviewEnvironmentForm"),
+                                                     [] { return new TKXDataOverviewEnvironmentForm(); });
     // A changed index list reaches the economy node's inflation list as well as the ribbon's.
     std::function<void()> before = NeighbourServices().UpdateInflationIndexItems;
     NeighbourServices().UpdateInflationIndexItems = [before] {

@@ -239,24 +239,31 @@ void TEnvironmentBaseFrm::SetUpMenuLocal()
     }
 }
 
+bool CreateStandardEmissionTypes(TKVMain& Alt, TKVSubData* Node)
+{
+    if (!Node) return false;
+    try {
+        auto* root = dynamic_cast<TEconomyData*>(Alt.GetDataLevel0(750));
+        if (!root || Alt.GetDataCount(root) != 0) return false;
+        root->SetPaymentType(ptEnvironmentGroup);
+        for (const TStandardType& t : kStandardTypes) {
+            TKVBaseData* made = Alt.NewData(Node, 3, true, QString(), QLatin1String(t.Name),
+                                            QStringLiteral("TEnvironmentdata"), QStringLiteral("TEnvironmentfrm"),
+                                            &AfterStandardType, const_cast<TStandardType*>(&t));
+            if (TKVSubData* n = made ? Alt.GetSubData(made) : nullptr) n->SetBaseID(751);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void TEnvironmentBaseFrm::CreateStandardTypes()
 {
     TKVMain* alt = Alternative();
     if (!alt || !FKVSubData || FCreating) return;
     FCreating = true;
-    try {
-        auto* root = dynamic_cast<TEconomyData*>(alt->GetDataLevel0(750));
-        if (root && alt->GetDataCount(root) == 0) {
-            root->SetPaymentType(ptEnvironmentGroup);
-            for (const TStandardType& t : kStandardTypes) {
-                TKVBaseData* made = alt->NewData(FKVSubData, 3, true, QString(), QLatin1String(t.Name),
-                                                 QStringLiteral("TEnvironmentdata"), QStringLiteral("TEnvironmentfrm"),
-                                                 &AfterStandardType, const_cast<TStandardType*>(&t));
-                if (TKVSubData* n = made ? alt->GetSubData(made) : nullptr) n->SetBaseID(751);
-            }
-        }
-    } catch (...) {
-    }
+    CreateStandardEmissionTypes(*alt, FKVSubData);
     FCreating = false;
 }
 

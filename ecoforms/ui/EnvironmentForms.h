@@ -14,6 +14,9 @@ class QLineEdit;
 
 namespace kx {
 
+class TKVMain;
+class TKVSubData;
+
 class TEnvironmentfrm : public TEconomy {
     Q_OBJECT
 public:
@@ -60,5 +63,10 @@ protected:
 private:
     bool FCreating = false;
 };
+
+// When the "Environment" root (base id 750) of Alt has no child nodes: the root becomes an
+// emission group and "CO2", "NOx" and "SO2" are created below Node (base id 751 each).
+// Gives whether it created them; exceptions are swallowed.
+bool CreateStandardEmissionTypes(TKVMain& Alt, TKVSubData* Node);
 
 }  // namespace kx
