@@ -9,6 +9,10 @@
 #include "document/KVSubData.h"
 #include "document/RootDataRegister.h"
 #include "document/ui/KVMainDataForms.h"
+#include "economy/EcoDataCalc.h"
+#include "economy/EcoPaymentSections.h"
+#include "economy/EcoReportRows.h"
+#include "economy/EcoReportState.h"
 #include "ecoforms/ui/EnvironMethodsForm.h"
 #include "economy/EnvironmentMethods.h"
 #include "examples/DistrictHeatingPlant.h"
@@ -16,6 +20,9 @@
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "platform/rtl/NumFormat.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "timeseries/ExtCondCalc.h"
 #include "sites/DemandData.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
@@ -404,6 +411,60 @@ TEST_F(EmissionMethods, TheCategoryAddsAMethodAndEditsSurviveFilesAndAReopen)
     TEnvironMethodsform* reopened = Open(*again);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->reMethodFormula->toPlainText(), formula) << "composed again from the reopened choices";
+}
+
+// The method taken over from the window, the plant calculated: the environment summary's
+// row of the method is the boiler's annual gas at 200 kg/MWh over the town's heat.
+TEST_F(EmissionMethods, CalculatedPlantsEnvironmentSummaryShowsTheMethodsValue)
+{
+    TEnvirMethodsData& m = NewMethod("Town CO2");
+    TEnvironMethodsform* f = Open(m);
+    ASSERT_NE(f, nullptr);
+    const int boiler = f->RowOfUnit(Boiler);
+    f->SetUnitEnabled(boiler, true);
+    f->SetFuelStates(boiler, f->colFuelInput, States(f, Boiler, f->colFuelInput, {Gas}));
+    f->SetDemandChecked(DemandRow(f, "Town"), true);
+    ASSERT_EQ(Column(f->gtvFactors, f->colResourceName), QStringList{"Gas"});
+    f->gtvFactors->item(0, f->colImportFactor)->setText(QStringLiteral("200"));
+    EXPECT_EQ(f->reMethodFormula->toPlainText(), "(Input(Boiler;Gas)*CO2factorImport(Gas))/(Demand(Town))");
+    f->SetData();
+    ASSERT_TRUE(Alt().Calculate());
+
+    TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    TFuelDataCalc* fuels = GetFuelDataCalc();
+    const int32_t gas = fuels->UIDToNdx(Gas);
+    double boilerGas = 0;
+    for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+        if (units->GetProdUnit(u)->GetDataName() == QLatin1String("Boiler"))
+            for (int32_t mo = 0; mo < 12; ++mo) boilerGas += units->GetMFuelConsumption2(mo, u, gas, fctAll);
+    ASSERT_GT(boilerGas, 1000);
+    const double expected = 200 * boilerGas / examples::dh::AnnualHeat;
+
+    TEconomyDataCalc* eco = GetEconomyDataCalc();
+    ASSERT_NE(eco, nullptr);
+    ASSERT_TRUE(EconomyServices().CalculateEnvirMethods);
+    EconomyServices().CalculateEnvirMethods(*eco);
+    TEcoReportState& st = EcoReportState();
+    const TEcoReportState saved = st;
+    st.ReportKind = 9;  // the summary's rows over the calculation's years, as it sets them
+    uint16_t y = 0, mo = 0, d = 0;
+    DecodeDate(GetExtCondCalc()->CalcStartTime(), y, mo, d);
+    st.FirstYear = y;
+    DecodeDate(GetExtCondCalc()->CalcEndTime(), y, mo, d);
+    st.LastYear = y;
+    std::vector<double> columns;
+    TEcoReportList list;
+    AddEnvironmentFactorRows(columns, 0, list);
+    st = saved;
+    QString row;
+    for (const QString& t : list.Texts())
+        if (t.contains(QLatin1String("Town CO2"))) row = t;
+    ASSERT_FALSE(row.isEmpty()) << list.Texts().join('|').toStdString();
+    QString cell = row.section(QLatin1Char('\t'), 3, 3).trimmed();
+    cell.remove(FormatSettings().ThousandSeparator);
+    std::printf("  boiler gas %.1f MWh: %.2f kg/MWh, shown \"%s\"\n", boilerGas, expected, qPrintable(cell));
+    EXPECT_NEAR(cell.toDouble(), expected, 0.5 + 1e-9) << row.toStdString();
+    EXPECT_NEAR(m.AKeyValue().GetItem(0), expected, 1e-6 * expected);
 }
 
 }  // namespace
