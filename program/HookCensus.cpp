@@ -410,8 +410,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowDraftComparison", Compare},
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
-        {"OverviewGrid.TKXDataOverviewEnvironmentForm", Grids},
-        {"OverviewGrid.TKXDataOverviewTaxationForm", Grids},
         // the report windows
         {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},
         {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},

@@ -121,7 +121,10 @@ void TecoTaxationFrm::GetData()
     if (auto* item = dynamic_cast<TTaxationData*>(Data())) {
         FGetDataInProgress = true;
         TopPanelUpDate(0, false, true);
-        cboPayMonthInFinancialYear->setCurrentIndex(std::max(0, item->TaxPaymentMonth() - 1));
+        // A month outside 1 to 12 shows the first month, as in the taxation grid (index 12
+        // would select nothing, and the write-back would store month 0).
+        const int32_t month = item->TaxPaymentMonth();
+        cboPayMonthInFinancialYear->setCurrentIndex(month >= 1 && month <= 12 ? month - 1 : 0);
         if (item->TaxPaymentType() == ttUserDefined) {
             rgrTypeButtons->button(1)->setChecked(true);
             opfTaxRate->setValue(0);

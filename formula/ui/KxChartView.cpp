@@ -322,8 +322,23 @@ void TKxChart::RelabelBottom()
     } else {
         step = NiceStep(span, wanted);
     }
-    double x = std::ceil(FBottomMin / step - 1e-9) * step;
     QStringList used;
+    if (FDateTimeX && FIncrement >= 365) {
+        // Yearly steps stand on the first of January (a year has no fixed number of days).
+        const int years = std::max(1, int(std::ceil(span / 365.25 / wanted)));
+        int y = YearOf(FBottomMin);
+        if (EncodeDate(y, 1, 1) < FBottomMin - 1e-9) ++y;
+        for (int guard = 0; guard < 200; ++guard, y += years) {
+            const double at = EncodeDate(y, 1, 1);
+            if (at > FBottomMax + 1e-9) break;
+            QString text = FormatDateTime(FLabelFormat, at);
+            while (used.contains(text)) text += QChar(0x200B);
+            used << text;
+            FBottom->append(text, at);
+        }
+        return;
+    }
+    double x = std::ceil(FBottomMin / step - 1e-9) * step;
     for (int guard = 0; x <= FBottomMax + 1e-9 && guard < 200; ++guard, x += step) {
         QString text = FDateTimeX ? FormatDateTime(FLabelFormat, x) : FloatToStr(std::round(x / step) * step);
         while (used.contains(text)) text += QChar(0x200B);  // the axis needs distinct labels

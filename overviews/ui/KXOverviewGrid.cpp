@@ -153,6 +153,8 @@ QString OverviewDisplayText(const QVariant& V, const TKXEditorProps* Props)
         const double d = V.toDouble(&ok);
         if (!ok) return V.toString();
         const QString f = Props->DisplayFormat;
+        // A format with sections ("#,# %;-#,# %") is the run-time library's picture as a whole.
+        if (f.contains(QLatin1Char(';'))) return FormatFloat(f, d);
         // The numeric part of the format, then its literal tail (" years", " %").
         int n = 0;
         while (n < f.size() && QStringLiteral("#0.,").contains(f[n])) ++n;

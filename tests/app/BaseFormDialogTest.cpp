@@ -327,9 +327,11 @@ TEST_F(DataDialog, CaptionsOfTopNodesModifiedItemsAndTheDebugSwitch)
 
 TEST_F(DataDialog, ANodeNoWindowEditsGetsAMessageAndStaysAsItWas)
 {
-    TKVSubData* top = Alt().SubDataById(750);
+    // A top node whose window is not made (yet) in this program.
+    TKVSubData* top = nullptr;
+    for (int32_t i = 0; i < Alt().Root().Count() && !top; ++i)
+        if (DialogFormClassOfNode(&Alt().Root().Items(i)).isEmpty()) top = &Alt().Root().Items(i);
     ASSERT_NE(top, nullptr);
-    ASSERT_TRUE(DialogFormClassOfNode(top).isEmpty());
     const QByteArray before = Stored(*top);
     QString told;
     test::DriveModal([&](QWidget* w) {

@@ -387,6 +387,14 @@ TEST_F(TaxationWindow, NewItemShowsTheFirstMonthAndTheBuiltFormula)
     EXPECT_EQ(tax.TaxRate(), 22);
     EXPECT_EQ(tax.LossCarriedForward(), 5);
     EXPECT_EQ(tax.TaxPaymentType(), ttReducedByLossCarriedForward);
+
+    // Month 13 is no month either: the first is shown and stored (index 12 selected nothing,
+    // and the write-back stored 0, a month no tax is ever paid in).
+    tax.SetTaxPaymentMonth(13);
+    form->GetData();
+    EXPECT_EQ(form->cboPayMonthInFinancialYear->currentIndex(), 0);
+    form->SetData();
+    EXPECT_EQ(tax.TaxPaymentMonth(), 1);
 }
 
 TEST_F(TaxationWindow, CommaLocaleStoresATabAndUserDefinedKeepsTheStoredRate)

@@ -43,6 +43,7 @@
 
 #include <QtCore/QProcess>
 #include <QtGui/QHelpEvent>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QSlider>
