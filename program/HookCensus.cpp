@@ -361,7 +361,6 @@ constexpr const char* ScreenTips = "the ribbon's screen tips (app/ui)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
-constexpr const char* Optimiser = "the capacity optimiser's window (calcrun/ui)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
 constexpr const char* EcoReports = "the economy and environment reports (ecoforms/)";
 constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
@@ -403,7 +402,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ExportScreenTips", ScreenTips},
         {"MainFormServices.ImportScreenTips", ScreenTips},
         {"MainFormServices.ScreenTipsToStringFile", ScreenTips},
-        {"MainFormServices.ShowCapacityOptimiser", Optimiser},
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.RunXMLCommandFile", Interchange},
         {"MainFormServices.ShowDataToJsonConversion", Interchange},
