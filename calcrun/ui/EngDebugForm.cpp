@@ -1,5 +1,7 @@
 #include "calcrun/ui/EngDebugForm.h"
 
+#include "calcrun/ui/EngLoadGraphForm.h"
+
 #include "document/Setting.h"
 #include "engine/EngUnit.h"
 #include "foundation/ReportClipBoardData.h"
@@ -293,7 +295,7 @@ TeEngDebugWindow::TeEngDebugWindow(TeEngCalculation& Calc, bool UseMilp, QWidget
         if (EngDebugHooks().ShowEngineGraph && FCalc) EngDebugHooks().ShowEngineGraph(*FCalc, FUseMilp);
     });
     connect(showLoadButton, &QPushButton::clicked, this, [this] {
-        if (EngDebugHooks().ShowEngineLoadGraph && FCalc) EngDebugHooks().ShowEngineLoadGraph(*FCalc);
+        if (FCalc) FGraphs.emplace_back(ShowEngineLoadGraph(*FCalc, false));
     });
     connect(listButton, &QPushButton::clicked, this, [this] {
         if (FCalc) FPriorityList.push_back(ShowEnginePriorityList(*FCalc));
@@ -415,6 +417,8 @@ void TeEngDebugWindow::CloseOwned()
 {
     for (TeEngPriorityListForm* f : FPriorityList) delete f;
     FPriorityList.clear();
+    for (const QPointer<QWidget>& g : FGraphs) delete g.data();
+    FGraphs.clear();
 }
 
 void TeEngDebugWindow::closeEvent(QCloseEvent* Event)

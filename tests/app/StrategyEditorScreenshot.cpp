@@ -13,6 +13,8 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QTabWidget>
 
