@@ -1,5 +1,6 @@
 #include "calcrun/ui/EngDebugForm.h"
 
+#include "calcrun/ui/EngGraphForm.h"
 #include "calcrun/ui/EngLoadGraphForm.h"
 
 #include "document/Setting.h"
@@ -292,7 +293,7 @@ TeEngDebugWindow::TeEngDebugWindow(TeEngCalculation& Calc, bool UseMilp, QWidget
     for (QWidget* w : std::initializer_list<QWidget*>{showNewGraphBtn, showLoadButton, listButton, keepDebugCheckBox})
         miscLay->addWidget(w);
     connect(showNewGraphBtn, &QPushButton::clicked, this, [this] {
-        if (EngDebugHooks().ShowEngineGraph && FCalc) EngDebugHooks().ShowEngineGraph(*FCalc, FUseMilp);
+        if (FCalc) FGraphs.emplace_back(ShowEngineGraph(*FCalc, FUseMilp, false));
     });
     connect(showLoadButton, &QPushButton::clicked, this, [this] {
         if (FCalc) FGraphs.emplace_back(ShowEngineLoadGraph(*FCalc, false));
@@ -388,6 +389,8 @@ void TeEngDebugWindow::RefreshOpenWindows()
         f->UpdateList();
         f->UpdateGridview();
     }
+    for (const QPointer<QWidget>& g : FGraphs)
+        if (auto* node = qobject_cast<TeEngGraphForm*>(g.data())) node->cbNodeClick();
     QCoreApplication::processEvents();
 }
 

@@ -86,7 +86,7 @@ public:
 
     TeEngCalculation* FCalc = nullptr;
     std::vector<TeEngPriorityListForm*> FPriorityList;
-    // The load graphs opened from here: they read the model, so they go with the window.
+    // The node and load graphs opened from here: they read the model, so they go with the window.
     std::vector<QPointer<QWidget>> FGraphs;
     double FProgressStart = 0;
     double FProgressLastUpdate = 0;
@@ -113,7 +113,6 @@ private:
 // Ctrl+Alt+F8 and the engine's chart windows (empty: the buttons do nothing).
 struct TEngDebugHooks {
     std::function<void()> ShowEngineeringMode;
-    std::function<void(TeEngCalculation& Calc, bool ShowCost)> ShowEngineGraph;
 };
 TEngDebugHooks& EngDebugHooks();
 

@@ -2,7 +2,9 @@
 // turning a load back into an operating point (a text that is no number is told), and
 // the window opened by the debug window's "Show ECUs" going with the debug window.
 #include "calcrun/ui/EngDebugForm.h"
+#include "calcrun/ui/EngGraphForm.h"
 #include "calcrun/ui/EngLoadGraphForm.h"
+#include "engine/EngStorage.h"
 #include "engine/EngCalculation.h"
 #include "engine/EngLoads.h"
 #include "engine/EngNode.h"
@@ -12,7 +14,10 @@
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -125,6 +130,70 @@ TEST_F(EngineLoadGraphInProgram, ShowEcusOpensTheGraphOfTheModelAndItClosesWithT
     debug.reset();
     QCoreApplication::processEvents();
     EXPECT_TRUE(LoadGraphs().empty());
+}
+
+// The node graph of a node with one unit of one priority state and no storage, prices or
+// transmissions: the priority and balance charts, each half of the panel; the unit's load
+// at step 0 is read from the line of step 1; "New Graph" opens it and the debug window
+// closes it.
+TEST_F(EngineLoadGraphInProgram, TheNodeGraphShowsTwoChartsAtHalfHeightAndReadsStepZeroFromStepOne)
+{
+    TOneUnitModel m;
+    TeEngEnergyConversionUnit* boiler = m.Calc.Nodes().Items(0)->EnergyConversionUnits().Items(0);
+    boiler->SetNumberOfPriorityStates(1);
+    // Step 1's line runs from 3 to 12; step 0 keeps 2 to 10.
+    TeEngOutput* heat = boiler->EnergyTypes().Items(0)->Output();
+    heat->SetValue(1, std::vector<double>{12, 3});
+    for (int32_t j = 0; j <= 10; ++j) {
+        boiler->SetDelta(j, 1);
+        boiler->SetPriority(0, j, 5 + j);
+    }
+    TeEngDemand* demand = m.Calc.Nodes().Items(0)->AddDemand(m.Calc.EnergyTypes().Items(0), false, false, 0);
+    for (int32_t j = 0; j <= 10; ++j) demand->SetValue(j, 7);
+
+    std::unique_ptr<TeEngDebugForm> debug = EngDebugFormFactory()(m.Calc, false);
+    auto* window = dynamic_cast<TeEngDebugWindow*>(debug.get());
+    ASSERT_NE(window, nullptr);
+    window->showNewGraphBtn->click();
+    TeEngGraphForm* g = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TeEngGraphForm*>(w)) g = f;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->windowTitle(), QStringLiteral("rOziGraphForm"));
+    EXPECT_EQ(g->cbEnergyType->currentText(), QStringLiteral("Heat"));
+    EXPECT_EQ(g->FChartsVisible, 2);
+    g->resize(900, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->chPrio->height(), g->Panel2->contentsRect().height() / 2);
+    EXPECT_EQ(g->chDemand->height(), g->chPrio->height());
+    EXPECT_FALSE(g->chStorage->isVisible());
+
+    // Priorities: "Used - Boiler" and the one state under the unit's name.
+    QStringList names;
+    for (QAbstractSeries* s : g->chPrio->chart()->series()) names << s->name();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Used - Boiler"), QStringLiteral("Boiler")}));
+    const auto* prio = static_cast<QLineSeries*>(g->chPrio->chart()->series()[1]);
+    EXPECT_EQ(prio->at(6), QPointF(3, 8));  // step 3 from 3 to 4 at 5 + 3
+    // The balance: the boiler's bars at full load, step 0 from step 1's line (12), then 10;
+    // the demand as a line.
+    QStackedBarSeries* bars = nullptr;
+    QLineSeries* demandLine = nullptr;
+    for (QAbstractSeries* s : g->chDemand->chart()->series()) {
+        if (auto* b = qobject_cast<QStackedBarSeries*>(s)) bars = b;
+        if (s->name() == QStringLiteral("Demand")) demandLine = static_cast<QLineSeries*>(s);
+    }
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 1);
+    EXPECT_EQ(bars->barSets()[0]->label(), QStringLiteral("Boiler"));
+    EXPECT_EQ(bars->barSets()[0]->at(0), 12);
+    EXPECT_EQ(bars->barSets()[0]->at(1), 12);
+    EXPECT_EQ(bars->barSets()[0]->at(2), 10);
+    ASSERT_NE(demandLine, nullptr);
+    EXPECT_EQ(demandLine->at(0), QPointF(0, 7));
+
+    debug.reset();
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TeEngGraphForm*>(w), nullptr);
 }
 
 }  // namespace
