@@ -360,7 +360,6 @@ constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
-constexpr const char* Optimiser = "the capacity optimiser's window (calcrun/ui)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
 constexpr const char* EcoReports = "the economy and environment reports (ecoforms/)";
 constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
@@ -398,7 +397,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
-        {"MainFormServices.ShowCapacityOptimiser", Optimiser},
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.RunXMLCommandFile", Interchange},
         {"MainFormServices.ShowDataToJsonConversion", Interchange},

@@ -8,6 +8,8 @@
 #include "calcrun/KXCalculationLogReportFrm.h"
 #include "calcrun/ui/EngDebugForm.h"
 #include "calcrun/ui/EngineeringModeFrm.h"
+#include "calcrun/ui/OptimizerFrm.h"
+#include "document/Calculation.h"
 #include "diagram/DiagramRegister.h"
 #include "diagram/GraphicalController.h"
 #include "diagram/KXSkinController.h"
@@ -93,7 +95,15 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     Startup.UnitList().Add(QStringLiteral("CalcRunUi"), [] {
         UnregisterCalcRunUi();
         FreeEngineeringModeForm();
+        MainFormServices().ShowCapacityOptimiser = {};
+        IsCapacityOptimiserCalculating = nullptr;
     });
+    // "OPTIMIZE": the capacity optimiser of the current alternative; while it calculates,
+    // the run and the bridge see its flag.
+    MainFormServices().ShowCapacityOptimiser = [](TKXMainForm& Form) {
+        ShowOptimizer(&Form, {[&Form] { Form.ShowGraphical(false); }, [&Form] { Form.MarkDataChanged(); }});
+    };
+    IsCapacityOptimiserCalculating = [] { return OptiCalculationInProgress(); };
     // Ctrl+Alt+F8, in the main window and in the engine's debug window.
     auto showEngineeringMode = [] {
         TEngineeringModeForm* f = GetEngineeringModeForm();

@@ -215,6 +215,9 @@ public:
     double optifactor() const { return OptiUpperValue / 2; }
     double optiAnnuitizedSpecInvestCost() const;
     double optiAnnuitizedInvestCost() const { return OptiUpperValue * optiAnnuitizedSpecInvestCost(); }
+    // The optimiser window's last capacity (not stored).
+    double OptiCalculated() const { return FOptiCalculated; }
+    void SetOptiCalculated(double V) { FOptiCalculated = V; }
     // The largest capacity over the calculation (a plain number is itself).
     double OptiGetMaxExportValue() const;
     double OptiGetMaxImportValue() const;

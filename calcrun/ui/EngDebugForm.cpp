@@ -1,5 +1,8 @@
 #include "calcrun/ui/EngDebugForm.h"
 
+#include "calcrun/ui/EngGraphForm.h"
+#include "calcrun/ui/EngLoadGraphForm.h"
+
 #include "document/Setting.h"
 #include "engine/EngUnit.h"
 #include "foundation/ReportClipBoardData.h"
@@ -290,10 +293,10 @@ TeEngDebugWindow::TeEngDebugWindow(TeEngCalculation& Calc, bool UseMilp, QWidget
     for (QWidget* w : std::initializer_list<QWidget*>{showNewGraphBtn, showLoadButton, listButton, keepDebugCheckBox})
         miscLay->addWidget(w);
     connect(showNewGraphBtn, &QPushButton::clicked, this, [this] {
-        if (EngDebugHooks().ShowEngineGraph && FCalc) EngDebugHooks().ShowEngineGraph(*FCalc, FUseMilp);
+        if (FCalc) FGraphs.emplace_back(ShowEngineGraph(*FCalc, FUseMilp, false));
     });
     connect(showLoadButton, &QPushButton::clicked, this, [this] {
-        if (EngDebugHooks().ShowEngineLoadGraph && FCalc) EngDebugHooks().ShowEngineLoadGraph(*FCalc);
+        if (FCalc) FGraphs.emplace_back(ShowEngineLoadGraph(*FCalc, false));
     });
     connect(listButton, &QPushButton::clicked, this, [this] {
         if (FCalc) FPriorityList.push_back(ShowEnginePriorityList(*FCalc));
@@ -386,6 +389,8 @@ void TeEngDebugWindow::RefreshOpenWindows()
         f->UpdateList();
         f->UpdateGridview();
     }
+    for (const QPointer<QWidget>& g : FGraphs)
+        if (auto* node = qobject_cast<TeEngGraphForm*>(g.data())) node->cbNodeClick();
     QCoreApplication::processEvents();
 }
 
@@ -415,6 +420,8 @@ void TeEngDebugWindow::CloseOwned()
 {
     for (TeEngPriorityListForm* f : FPriorityList) delete f;
     FPriorityList.clear();
+    for (const QPointer<QWidget>& g : FGraphs) delete g.data();
+    FGraphs.clear();
 }
 
 void TeEngDebugWindow::closeEvent(QCloseEvent* Event)

@@ -9,6 +9,7 @@
 #include "engine/EngCalculation.h"
 #include "engine/EngSortedList.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -85,6 +86,8 @@ public:
 
     TeEngCalculation* FCalc = nullptr;
     std::vector<TeEngPriorityListForm*> FPriorityList;
+    // The node and load graphs opened from here: they read the model, so they go with the window.
+    std::vector<QPointer<QWidget>> FGraphs;
     double FProgressStart = 0;
     double FProgressLastUpdate = 0;
     double FProgressValuePerPixel = 0;
@@ -110,8 +113,6 @@ private:
 // Ctrl+Alt+F8 and the engine's chart windows (empty: the buttons do nothing).
 struct TEngDebugHooks {
     std::function<void()> ShowEngineeringMode;
-    std::function<void(TeEngCalculation& Calc, bool ShowCost)> ShowEngineGraph;
-    std::function<void(TeEngCalculation& Calc)> ShowEngineLoadGraph;
 };
 TEngDebugHooks& EngDebugHooks();
 

@@ -9,7 +9,10 @@ Problem (JSON object):
   spot      [S_t] electricity price per hour, EUR/MWh (length T)
   gas_price G, EUR/MWh of gas
   units     [{"name", "qmax" (MW heat), "gas" (MWh gas per MWh heat),
-              "elec" (MWh electricity per MWh heat: > 0 sold, < 0 bought at S_t)}]
+              "elec" (MWh electricity per MWh heat: > 0 sold, < 0 bought at S_t),
+              "cap_cost" optional (EUR per MW of heat capacity for the whole period):
+              the unit's capacity is then a decision c_u in [0, qmax], its load at
+              most c_u, and c_u * cap_cost is added to the cost}]
   store     optional {"capacity" (MWh), "power" (MW, charge and discharge),
                       "end_empty" (bool, default false: the end content is free)}
             no loss, empty at the start
@@ -31,6 +34,7 @@ Answer (JSON object):
   purchase                electricity bought times S_t, EUR
   units [{"name", "heat", "elec", "gas", "heat_month" [12], "elec_month" [12],
           "gas_month" [12], "q" [T]}]   MWh; elec signed as the unit's e; q in MW
+  capacities  {name: c_u} of the units with "cap_cost" (MW heat)
   store {"charge" [T], "discharge" [T], "content" [T] (at each hour's end)}  (with a store)
   months                  the calendar month (1..12) of every hour, for checks
 """
@@ -118,6 +122,20 @@ def solve_optimum(p, demand, spot):
         blocks += [-eye, eye, scipy.sparse.csr_matrix((T, T))]
     balance = scipy.sparse.hstack(blocks, format="csr")
     eq_rows, eq_rhs, ub_rows, ub_rhs = [], [], [], []
+    # Capacity decisions after every other variable: q_u,t - c_u <= 0.
+    sized = [u for u, unit in enumerate(units) if "cap_cost" in unit]
+    first_cap = len(c)
+    if sized:
+        c = np.concatenate([c, [float(units[u]["cap_cost"]) for u in sized]])
+        bounds += [(0.0, float(units[u]["qmax"])) for u in sized]
+        balance = scipy.sparse.hstack([balance, scipy.sparse.csr_matrix((T, len(sized)))], format="csr")
+        for k, u in enumerate(sized):
+            rows = scipy.sparse.lil_matrix((T, len(c)))
+            for t in range(T):
+                rows[t, u * T + t] = 1.0
+                rows[t, first_cap + k] = -1.0
+            ub_rows.append(rows.tocsr())
+            ub_rhs.append(np.zeros(T))
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-demand)
@@ -127,7 +145,8 @@ def solve_optimum(p, demand, spot):
     if store:
         # s_t - s_{t-1} - x_t + y_t = 0, s_{-1} = 0
         diff = scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
-        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eye, eye, diff], format="csr")
+        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eye, eye, diff,
+                                       scipy.sparse.csr_matrix((T, len(sized)))], format="csr")
         eq_rows.append(content)
         eq_rhs.append(np.zeros(T))
     res = scipy.optimize.linprog(
@@ -142,6 +161,8 @@ def solve_optimum(p, demand, spot):
     if res.status != 0:
         return None, None, res.message
     q = res.x[: U * T].reshape(U, T)
+    p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
+                        for k, u in enumerate(sized)}
     st = None
     if store:
         rest = res.x[U * T:]
@@ -190,6 +211,10 @@ def answer(p):
     }
     if st is not None:
         result["store"] = {k: v.tolist() for k, v in st.items()}
+    if p.get("_capacities"):
+        result["capacities"] = p["_capacities"]
+        result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]
+                              for u in p["units"] if "cap_cost" in u)
     return result
 
 

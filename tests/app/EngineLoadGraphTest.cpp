@@ -1,0 +1,200 @@
+// The engine's load graph: a unit's load lines drawn over the operating range, "Calc"
+// turning a load back into an operating point (a text that is no number is told), and
+// the window opened by the debug window's "Show ECUs" going with the debug window.
+#include "calcrun/ui/EngDebugForm.h"
+#include "calcrun/ui/EngGraphForm.h"
+#include "calcrun/ui/EngLoadGraphForm.h"
+#include "engine/EngStorage.h"
+#include "engine/EngCalculation.h"
+#include "engine/EngLoads.h"
+#include "engine/EngNode.h"
+#include "engine/EngUnit.h"
+#include "tests/app/StartedProgram.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UiTestSupport.h"
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+// One node "Site" with a boiler whose heat line runs from 2 (operating point 0) to 10
+// (operating point 1) in every step of ten.
+struct TOneUnitModel {
+    TOneUnitModel()
+    {
+        Calc.SetNumberOfPeriods(10);
+        Calc.SetPeriodLength(1);
+        const int32_t heat = Calc.AddEnergyType(QStringLiteral("Heat"));
+        const int32_t node = Calc.AddNode(QStringLiteral("Site"));
+        TeEngEnergyConversionUnit* u = Calc.AddEnergyConversionUnit(node, QStringLiteral("Boiler"), 0);
+        u->AddOutput(Calc.EnergyTypes().Items(heat), 2, {10, 2});
+    }
+    TeEngCalculation Calc;
+};
+
+std::vector<TeEngLoadGraphForm*> LoadGraphs()
+{
+    std::vector<TeEngLoadGraphForm*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<TeEngLoadGraphForm*>(w)) found.push_back(g);
+    return found;
+}
+
+class EngineLoadGraphInProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = test::NewTempFolder(QStringLiteral("loadgraph"));
+        TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
+        ASSERT_EQ(test::StartProgram(FStartup), 0);
+    }
+    void TearDown() override { test::StopProgram(FForm, FStartup); }
+    QString FDir;
+    std::unique_ptr<TStartup> FStartup;
+    std::unique_ptr<TKXMainForm> FForm;
+};
+
+TEST_F(EngineLoadGraphInProgram, TheLineIsDrawnOverTheRangeAndCalcGivesTheOperatingPoint)
+{
+    TOneUnitModel m;
+    TeEngLoadGraphForm* g = ShowEngineLoadGraph(m.Calc, false);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->windowTitle(), QStringLiteral("rOziLoadGraphForm"));
+    EXPECT_EQ(g->cbNode->currentText(), QStringLiteral("Site"));
+    EXPECT_EQ(g->cbECU->currentText(), QStringLiteral("Boiler"));
+    EXPECT_EQ(g->eTypeComboBox->currentText(), QStringLiteral("Heat"));
+    const QList<QAbstractSeries*> series = g->chLoad->series();
+    ASSERT_EQ(series.size(), 1);
+    const auto* line = static_cast<QLineSeries*>(series.front());
+    ASSERT_EQ(line->count(), 1001);
+    EXPECT_EQ(line->at(0), QPointF(0, 2));
+    EXPECT_EQ(line->at(500), QPointF(0.5, 6));
+    EXPECT_EQ(line->at(1000), QPointF(1, 10));
+    EXPECT_TRUE(g->MiscMemo->toPlainText().contains(QStringLiteral("Output Heat ignore=0")))
+        << g->MiscMemo->toPlainText().toStdString();
+
+    // The operating point of a load: inside the line, at its ends, below and above it.
+    struct TCase {
+        const char* Load;
+        const char* Delta;
+    };
+    for (const TCase& c : {TCase{"6", "0.5"}, TCase{"4", "0.25"}, TCase{"10", "1"}, TCase{"2", "0"},
+                           TCase{"1", "-1"}, TCase{"12", "1"}}) {
+        g->loadValueEdit->setText(QLatin1String(c.Load));
+        g->calcDeltaButton->click();
+        EXPECT_EQ(g->deltaValueLabel->text(), QLatin1String(c.Delta)) << "load " << c.Load;
+    }
+    // A text that is no number: a message, and the last result stays.
+    QString message;
+    test::DriveModal([&message](QWidget* W) {
+        for (QLabel* l : W->findChildren<QLabel*>()) message += l->text();
+        const QStringList buttons = test::ButtonCaptions(W);
+        if (!buttons.isEmpty()) test::ClickButton(W, buttons.front());
+    });
+    g->loadValueEdit->setText(QStringLiteral("six"));
+    g->calcDeltaButton->click();
+    EXPECT_TRUE(message.contains(QStringLiteral("'six' is not a valid floating point value"))) << message.toStdString();
+    EXPECT_EQ(g->deltaValueLabel->text(), QStringLiteral("1"));
+    g->close();
+    QCoreApplication::processEvents();
+}
+
+// "Show ECUs" of the debug window the started program makes for a period opens the load
+// graph of that period's model; the graph goes when the debug window goes (the model
+// goes with the period).
+TEST_F(EngineLoadGraphInProgram, ShowEcusOpensTheGraphOfTheModelAndItClosesWithTheDebugWindow)
+{
+    TOneUnitModel m;
+    ASSERT_TRUE(bool(EngDebugFormFactory()));
+    std::unique_ptr<TeEngDebugForm> debug = EngDebugFormFactory()(m.Calc, false);
+    auto* window = dynamic_cast<TeEngDebugWindow*>(debug.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(LoadGraphs().empty());
+    window->showLoadButton->click();
+    ASSERT_EQ(LoadGraphs().size(), 1u);
+    EXPECT_EQ(LoadGraphs().front()->FCalc, &m.Calc);
+    EXPECT_EQ(LoadGraphs().front()->cbECU->currentText(), QStringLiteral("Boiler"));
+    debug.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(LoadGraphs().empty());
+}
+
+// The node graph of a node with one unit of one priority state and no storage, prices or
+// transmissions: the priority and balance charts, each half of the panel; the unit's load
+// at step 0 is read from the line of step 1; "New Graph" opens it and the debug window
+// closes it.
+TEST_F(EngineLoadGraphInProgram, TheNodeGraphShowsTwoChartsAtHalfHeightAndReadsStepZeroFromStepOne)
+{
+    TOneUnitModel m;
+    TeEngEnergyConversionUnit* boiler = m.Calc.Nodes().Items(0)->EnergyConversionUnits().Items(0);
+    boiler->SetNumberOfPriorityStates(1);
+    // Step 1's line runs from 3 to 12; step 0 keeps 2 to 10.
+    TeEngOutput* heat = boiler->EnergyTypes().Items(0)->Output();
+    heat->SetValue(1, std::vector<double>{12, 3});
+    for (int32_t j = 0; j <= 10; ++j) {
+        boiler->SetDelta(j, 1);
+        boiler->SetPriority(0, j, 5 + j);
+    }
+    TeEngDemand* demand = m.Calc.Nodes().Items(0)->AddDemand(m.Calc.EnergyTypes().Items(0), false, false, 0);
+    for (int32_t j = 0; j <= 10; ++j) demand->SetValue(j, 7);
+
+    std::unique_ptr<TeEngDebugForm> debug = EngDebugFormFactory()(m.Calc, false);
+    auto* window = dynamic_cast<TeEngDebugWindow*>(debug.get());
+    ASSERT_NE(window, nullptr);
+    window->showNewGraphBtn->click();
+    TeEngGraphForm* g = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TeEngGraphForm*>(w)) g = f;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->windowTitle(), QStringLiteral("rOziGraphForm"));
+    EXPECT_EQ(g->cbEnergyType->currentText(), QStringLiteral("Heat"));
+    EXPECT_EQ(g->FChartsVisible, 2);
+    g->resize(900, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->chPrio->height(), g->Panel2->contentsRect().height() / 2);
+    EXPECT_EQ(g->chDemand->height(), g->chPrio->height());
+    EXPECT_FALSE(g->chStorage->isVisible());
+
+    // Priorities: "Used - Boiler" and the one state under the unit's name.
+    QStringList names;
+    for (QAbstractSeries* s : g->chPrio->chart()->series()) names << s->name();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Used - Boiler"), QStringLiteral("Boiler")}));
+    const auto* prio = static_cast<QLineSeries*>(g->chPrio->chart()->series()[1]);
+    EXPECT_EQ(prio->at(6), QPointF(3, 8));  // step 3 from 3 to 4 at 5 + 3
+    // The balance: the boiler's bars at full load, step 0 from step 1's line (12), then 10;
+    // the demand as a line.
+    QStackedBarSeries* bars = nullptr;
+    QLineSeries* demandLine = nullptr;
+    for (QAbstractSeries* s : g->chDemand->chart()->series()) {
+        if (auto* b = qobject_cast<QStackedBarSeries*>(s)) bars = b;
+        if (s->name() == QStringLiteral("Demand")) demandLine = static_cast<QLineSeries*>(s);
+    }
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 1);
+    EXPECT_EQ(bars->barSets()[0]->label(), QStringLiteral("Boiler"));
+    EXPECT_EQ(bars->barSets()[0]->at(0), 12);
+    EXPECT_EQ(bars->barSets()[0]->at(1), 12);
+    EXPECT_EQ(bars->barSets()[0]->at(2), 10);
+    ASSERT_NE(demandLine, nullptr);
+    EXPECT_EQ(demandLine->at(0), QPointF(0, 7));
+
+    debug.reset();
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TeEngGraphForm*>(w), nullptr);
+}
+
+}  // namespace
+}  // namespace kx
