@@ -1277,14 +1277,17 @@ TSitedata* TGraphicalController::ViewSettingsItem(uint32_t SiteId) const
 void TGraphicalController::ZoomChanged(uint32_t SiteId, int32_t Percent)
 {
     if (TSitedata* s = ViewSettingsItem(SiteId)) s->SetZoomFactor(Percent);
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 void TGraphicalController::ShowConnectionLabelsChanged(uint32_t SiteId, bool Value)
 {
     if (TSitedata* s = ViewSettingsItem(SiteId)) s->SetShowConLabels(Value);
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 void TGraphicalController::ShowComponentLabelsChanged(uint32_t SiteId, bool Value)
 {
     if (TSitedata* s = ViewSettingsItem(SiteId)) s->SetShowCompLabels(Value);
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 void TGraphicalController::BackgroundColorChanged(uint32_t SiteId, int32_t Color)
 {
@@ -1304,6 +1307,7 @@ void TGraphicalController::ContentChanged(uint32_t SiteId)
     // The overview's miniature of this site is out of date.
     if (SiteId != 0 && !fLoadingProject)
         if (TGraphicalPresenter* overview = GetPresenterFormBySiteId(0)) overview->UpdatePicConsumers();
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 QImage TGraphicalController::SitePicture(uint32_t SiteId)
 {

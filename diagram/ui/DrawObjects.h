@@ -20,6 +20,7 @@
 #include <vector>
 
 class QPainter;
+class QGraphicsSceneMouseEvent;
 class QPainterPath;
 
 namespace kx {
@@ -163,6 +164,12 @@ public:
     QByteArray* DataStream() const { return fDataStream.get(); }
 
     TNotifyEvent FocusChangedEvent, OnMouseEnter, OnMouseLeave, OnObjectBeingMoved;
+    // The diagram window's mouse handlers, run before the object's own: a press or a move
+    // answered true is not handled by the object (the window moves several at once).
+    std::function<bool(TDrawObject*, QGraphicsSceneMouseEvent*)> OnMouseDownEvent, OnMouseMoveEvent;
+    std::function<void(TDrawObject*, QGraphicsSceneMouseEvent*)> OnMouseUpEvent;
+    // A double click (the object does nothing else with it while this is set).
+    TNotifyEvent OnDblClickEvent;
 
     // ---- virtual operations, in the order the drawing objects override them ---------
     virtual void RedrawBitmap();

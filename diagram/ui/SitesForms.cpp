@@ -2,6 +2,7 @@
 
 #include "diagram/GraphicalController.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
+#include "diagram/ui/GraphicalToolbarFrm.h"
 #include "document/FormDataRegister.h"
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
@@ -42,9 +43,14 @@ void TSitesDiagramHost::DockDiagram()
     if (!form) return;
     auto* l = qobject_cast<QVBoxLayout*>(gboxBase->layout());
     if (!l) return;
+    if (!fToolbar) {
+        fToolbar = new TGraphicalToolbarForm(gboxBase);
+        l->addWidget(fToolbar);
+    }
     form->setParent(gboxBase);
     l->addWidget(form, 1);
     form->show();
+    fToolbar->SetPresenterForm(form);
 }
 
 void TSitesDiagramHost::GetData()

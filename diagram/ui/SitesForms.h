@@ -10,6 +10,7 @@
 namespace kx {
 
 class TGraphicalPresenterForm;
+class TGraphicalToolbarForm;
 
 class TSitesDiagramHost : public TKVBaseSiteForm {
     Q_OBJECT
@@ -24,11 +25,14 @@ public:
     virtual uint32_t DiagramSiteId() const = 0;
     // The diagram window docked now (none before the first showing).
     TGraphicalPresenterForm* DockedDiagram() const;
-    // Docks the current diagram window of the site (a new project or load made another).
+    // Docks the current diagram window of the site (a new project or load made another),
+    // under the diagram toolbar.
     void DockDiagram();
+    TGraphicalToolbarForm* DiagramToolbar() const { return fToolbar; }
 
 private:
     QPointer<QWidget> fDocked;
+    TGraphicalToolbarForm* fToolbar = nullptr;
 };
 
 class TSitesBaseForm : public TSitesDiagramHost {
