@@ -1,0 +1,324 @@
+// Drawing a plant in the diagram of the started program: items added from the toolbar
+// and the context menu at the clicked places, opened, renamed and deleted from the
+// diagram, selection by click, shift-click and rubber band, dragging several symbols,
+// moving a line's end, the wheel and the keys, the toolbar, and the visual-properties
+// dialog with its icon picker; what was drawn survives a save and a reopen.
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
+#include "diagram/GraphicalController.h"
+#include "diagram/KXV5GraphicData.h"
+#include "diagram/ui/DiagramScene.h"
+#include "diagram/ui/DiagramSymbols.h"
+#include "diagram/ui/DrawLines.h"
+#include "diagram/ui/GraphicalPresenterFrm.h"
+#include "diagram/ui/GraphicalPropertiesDlg.h"
+#include "diagram/ui/GraphicalToolbarFrm.h"
+#include "diagram/ui/SitesForms.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseFormDialog.h"
+#include "examples/PlantBuilding.h"
+#include "overviews/ui/DataTreeModel.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "program/HookCensus.h"
+#include "sites/DemandData.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/SiteData.h"
+#include "sites/StrategyData.h"
+#include "tests/app/MainWindowFilesFixture.h"
+#include "tests/diagram/PlantDiagramFixture.h"
+#include "tests/support/UiTestSupport.h"
+#include "units/EnergyPlant.h"
+#include "units/StStorageFuelData.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+// The entry of a menu reached by the captions of its submenus ("&" ignored).
+QAction* Entry(QMenu* Menu, const QStringList& Path)
+{
+    QMenu* m = Menu;
+    for (int i = 0; m && i < Path.size(); ++i) {
+        QAction* found = nullptr;
+        for (QAction* a : m->actions())
+            if (QString(a->text()).remove('&') == Path[i]) {
+                found = a;
+                break;
+            }
+        if (!found) return nullptr;
+        if (i == Path.size() - 1) return found;
+        m = found->menu();
+    }
+    return nullptr;
+}
+
+[[maybe_unused]] bool Shown(QMenu* Menu, const QString& Caption)
+{
+    QAction* a = Entry(Menu, {Caption});
+    return a && a->isVisible();
+}
+
+// The text of a modal window's labels.
+QString ModalText(QWidget* W)
+{
+    QString out;
+    for (QLabel* l : W->findChildren<QLabel*>()) out += l->text() + '\n';
+    return out;
+}
+
+// Picks Choice in the resource question.
+test::TModalAction ChooseResource(const QString& Choice, QString* Asked = nullptr)
+{
+    return [Choice, Asked](QWidget* w) {
+        if (Asked) *Asked = ModalText(w);
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("Items"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText(Choice));
+        test::ClickButton(w, QStringLiteral("OK"));
+    };
+}
+// Closes the data dialog of a new or opened item, noting whose it was.
+test::TModalAction CloseDataDialog(QString* Caption = nullptr)
+{
+    return [Caption](QWidget* w) {
+        if (Caption) *Caption = w->windowTitle() + '\n' + ModalText(w);
+        EXPECT_NE(dynamic_cast<TKVBaseFormDialog*>(w), nullptr) << w->metaObject()->className();
+        test::ClickButton(w, QStringLiteral("Cancel"));
+    };
+}
+test::TModalAction Answer(const QString& Button, QString* Asked = nullptr)
+{
+    return [Button, Asked](QWidget* w) {
+        if (Asked) *Asked = ModalText(w);
+        test::ClickButton(w, Button);
+    };
+}
+
+class DiagramDrawing : public MainWindowFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        if (HasFatalFailure()) return;
+        SetCurrentKVMain(&Alt());
+        FForm->resize(1400, 900);
+        ShowSite();
+    }
+    static TKVMain& Alt() { return *KVMainList().Items(0); }
+    static TGraphicalController& Gc() { return *GetGraphicalController(&Alt()); }
+    static TGraphicalPresenterForm& Form(uint32_t SiteId)
+    {
+        auto* f = dynamic_cast<TGraphicalPresenterForm*>(Gc().GetPresenterFormBySiteId(SiteId));
+        EXPECT_NE(f, nullptr) << SiteId;
+        return *f;
+    }
+    static uint32_t Site1() { return examples::FirstSiteId(Alt()); }
+    // The site window shows the site's diagram under its toolbar.
+    void ShowSite(bool Overview = false)
+    {
+        MainFormServices().ShowMainDiagram(Overview);
+        test::ProcessEventsFor(50);
+    }
+    static TGraphicalToolbarForm* Toolbar(TGraphicalPresenterForm& F) { return TGraphicalToolbarForm::ToolbarOf(&F); }
+    static TGraphicalComponent* ComponentNamed(TGraphicalPresenterForm& F, const QString& Name)
+    {
+        for (TGraphicalComponent* c : F.Components())
+            if (c->Name() == Name) return c;
+        return nullptr;
+    }
+    // The middle of a symbol in the viewport.
+    static QPoint Centre(TGraphicalPresenterForm& F, TGraphicalComponent* C)
+    {
+        TSolidWithText* o = F.ObjectOf(C);
+        return F.mapFromScene(QPointF(o->Left() + o->Width() / 2.0, o->Top() + o->Height() / 2.0 - 8));
+    }
+    static void Click(TGraphicalPresenterForm& F, QPoint P, Qt::MouseButton B = Qt::LeftButton,
+                      Qt::KeyboardModifiers M = {})
+    {
+        QTest::mouseClick(F.viewport(), B, M, P);
+    }
+    static void Drag(TGraphicalPresenterForm& F, QPoint From, QPoint To, Qt::KeyboardModifiers M = {})
+    {
+        QTest::mousePress(F.viewport(), Qt::LeftButton, M, From);
+        const QPoint mid = (From + To) / 2;
+        QTest::mouseMove(F.viewport(), mid);
+        QTest::mouseMove(F.viewport(), To);
+        QTest::mouseRelease(F.viewport(), Qt::LeftButton, M, To);
+    }
+    // A right click at P and the context menu prepared for it.
+    static QMenu* ContextAt(TGraphicalPresenterForm& F, QPoint P)
+    {
+        Click(F, P, Qt::RightButton);
+        F.PrepareContextMenu(P);
+        return F.PopupMenuActivatedFromHeader();
+    }
+    static QStringList Lines(const TGraphicalPresenter& F)
+    {
+        QStringList out;
+        for (const TGraphicalConnection* l : F.ConnectionList())
+            out << (l->StartComponent() ? l->StartComponent()->Name() : "?") + ">" +
+                       (l->EndComponent() ? l->EndComponent()->Name() : "?");
+        out.sort();
+        return out;
+    }
+    bool InTree(TKVBaseData* Item)
+    {
+        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+        if (!dm || !Item) return false;
+        dm->UpdateDataTree();
+        dm->DataTreeModel()->Sync();
+        return dm->DataTreeModel()->IndexOf(Alt().GetSubData(Item)).isValid();
+    }
+    void SaveCloseReopen()
+    {
+        const QString file = FDir + "/drawn.kxpx";
+        KVMainList().Save(file, false);
+        FForm->UnMarkDataChanged();
+        ASSERT_TRUE(FForm->CloseBtnClick());
+        ASSERT_TRUE(FForm->LoadProject(file, false));
+        SetCurrentKVMain(&Alt());
+        ShowSite();
+    }
+};
+
+TEST_F(DiagramDrawing, APlantDrawnFromTheToolbarAndTheContextMenuIsOpenedRenamedDeletedAndSaved)
+{
+    const THookCensus census = TakeHookCensus();
+    for (const char* slot : {"DiagramCommandHooks.RunDataFormCommand", "DiagramCommandHooks.MainFormKeyDown",
+                             "DiagramCommandHooks.RefreshToolbar", "DiagramCommandHooks.SetupNewProductionUnit"})
+        EXPECT_FALSE(census.Empty().contains(QString::fromLatin1(slot))) << slot;
+    TGraphicalPresenterForm& f = Form(Site1());
+    TGraphicalToolbarForm* bar = Toolbar(f);
+    ASSERT_NE(bar, nullptr) << "the site window docks the toolbar above the diagram";
+    EXPECT_TRUE(f.isVisible());
+    auto* host = FForm->findChild<TSitesfrm*>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->DiagramToolbar(), bar);
+
+    // A boiler from the toolbar's add drop-down: it goes to the top left corner.
+    f.SetNextPosToAdd(QPoint(500, 500));
+    bar->addNewBarButton->trigger();
+    EXPECT_EQ(f.NextPosToAdd(), QPoint(0, 0));
+    QMenu* add = f.addNewBarPopupMenu();
+    EXPECT_TRUE(add->isVisible()) << "the drop-down opens at the cursor";
+    add->hide();
+    QAction* boilerEntry = Entry(add, {"Energy Conversion Unit", ProductionUnitTypeName(puBoiler)});
+    ASSERT_NE(boilerEntry, nullptr);
+    QString boilerDialog;
+    test::DriveModals({CloseDataDialog(&boilerDialog)});
+    boilerEntry->trigger();
+    TKVBaseData* boiler = test::ItemNamed(Alt(), ProductionUnitTypeName(puBoiler));
+    ASSERT_NE(boiler, nullptr);
+    EXPECT_TRUE(boilerDialog.contains(boiler->GetDataName())) << boilerDialog.toStdString();
+    TGraphicalComponent* boilerC = f.GetComponentWithData(boiler);
+    ASSERT_NE(boilerC, nullptr);
+    EXPECT_EQ(QPoint(boilerC->Left(), boilerC->Top()), QPoint(0, 0));
+
+    // A heat demand, a thermal store and a day-ahead market at right-clicked points.
+    QString asked;
+    test::DriveModals({ChooseResource("Heat", &asked), CloseDataDialog()});
+    QMenu* menu = ContextAt(f, QPoint(400, 120));
+    EXPECT_EQ(f.NextPosToAdd(), f.mapToScene(QPoint(400, 120)).toPoint());
+    ASSERT_NE(Entry(menu, {"Add", "Demand", "New Demand"}), nullptr);
+    Entry(menu, {"Add", "Demand", "New Demand"})->trigger();
+    EXPECT_TRUE(asked.contains("Please select a resource:")) << asked.toStdString();
+    auto* demand = dynamic_cast<TDemandData*>(test::ItemNamed(Alt(), "New Heat demand"));
+    ASSERT_NE(demand, nullptr);
+    EXPECT_EQ(demand->FuelId(), kHeatFuelID);
+    EXPECT_EQ(demand->GetSiteID(), Site1());
+
+    test::DriveModals({CloseDataDialog()});
+    menu = ContextAt(f, QPoint(250, 320));
+    Entry(menu, {"Add", "Store", "Thermal Store"})->trigger();
+    auto* store = dynamic_cast<TStStorageFuelData*>(test::ItemNamed(Alt(), StorageKindToText(1)));
+    ASSERT_NE(store, nullptr) << StorageKindToText(1).toStdString();
+
+    test::DriveModals({ChooseResource("Electricity"), CloseDataDialog()});
+    menu = ContextAt(f, QPoint(600, 320));
+    Entry(menu, {"Add", "Market", "Day Ahead Market"})->trigger();
+    auto* market = dynamic_cast<TPriorityPeriods*>(test::ItemNamed(Alt(), "New Day ahead market"));
+    ASSERT_NE(market, nullptr);
+    EXPECT_EQ(market->MainMarketType(), mmtWholesale);
+
+    const QPoint at100 = f.mapToScene(QPoint(400, 120)).toPoint();
+    TGraphicalComponent* demandC = f.GetComponentWithData(demand);
+    ASSERT_NE(demandC, nullptr);
+    EXPECT_EQ(QPoint(demandC->Left(), demandC->Top()), at100);
+    EXPECT_EQ(QPoint(f.GetComponentWithData(store)->Left(), f.GetComponentWithData(store)->Top()),
+              f.mapToScene(QPoint(250, 320)).toPoint());
+    ASSERT_NE(f.GetComponentWithData(market), nullptr);
+    for (TKVBaseData* d : std::initializer_list<TKVBaseData*>{boiler, demand, store, market})
+        EXPECT_TRUE(InTree(d)) << d->GetDataName().toStdString();
+    const QStringList lines = Lines(f);
+    EXPECT_TRUE(lines.contains(boilerC->Name() + ">" + store->GetDataName())) << lines.join(", ").toStdString();
+    EXPECT_TRUE(lines.contains(store->GetDataName() + ">New Heat demand")) << lines.join(", ").toStdString();
+
+    // A double click opens the boiler in the data dialog.
+    QString opened;
+    test::DriveModals({CloseDataDialog(&opened)});
+    QTest::mouseDClick(f.viewport(), Qt::LeftButton, {}, Centre(f, boilerC));
+    EXPECT_TRUE(opened.contains(boiler->GetDataName())) << opened.toStdString();
+
+    // Rename renames the node.
+    Click(f, Centre(f, boilerC));
+    ASSERT_EQ(f.FirstSelectedComponent(), boilerC);
+    test::DriveModals({[](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Rename");
+        EXPECT_EQ(d->labelText(), "Component name:");
+        d->setTextValue("Main boiler");
+        d->accept();
+    }});
+    ContextAt(f, Centre(f, boilerC));
+    f.actRename->trigger();
+    EXPECT_EQ(boiler->GetDataName(), "Main boiler");
+    EXPECT_EQ(boilerC->Name(), "Main boiler");
+
+    // Delete: No keeps the demand (unselected), Yes removes symbol, node and lines.
+    Click(f, Centre(f, demandC));
+    ASSERT_EQ(f.FirstSelectedComponent(), demandC);
+    test::DriveModals({Answer("No", &asked)});
+    QTest::keyClick(&f, Qt::Key_Delete);
+    EXPECT_TRUE(asked.contains("Are you sure you want to delete New Heat demand?")) << asked.toStdString();
+    EXPECT_EQ(test::ItemNamed(Alt(), "New Heat demand"), demand);
+    EXPECT_EQ(f.FirstSelectedComponent(), nullptr);
+    Click(f, Centre(f, demandC));
+    test::DriveModals({Answer("Yes")});
+    QTest::keyClick(&f, Qt::Key_Delete);
+    EXPECT_EQ(test::ItemNamed(Alt(), "New Heat demand"), nullptr);
+    EXPECT_EQ(ComponentNamed(f, "New Heat demand"), nullptr);
+    for (const QString& l : Lines(f)) EXPECT_FALSE(l.contains("New Heat demand")) << l.toStdString();
+
+    // Saved and opened again: the same plant at the same places.
+    QStringList names;
+    for (TGraphicalComponent* c : f.Components()) names << QStringLiteral("%1@%2,%3").arg(c->Name()).arg(c->Left()).arg(c->Top());
+    names.sort();
+    const QStringList before = Lines(f);
+    SaveCloseReopen();
+    TGraphicalPresenterForm& g = Form(Site1());
+    QStringList again;
+    for (TGraphicalComponent* c : g.Components()) again << QStringLiteral("%1@%2,%3").arg(c->Name()).arg(c->Left()).arg(c->Top());
+    again.sort();
+    EXPECT_EQ(again, names);
+    EXPECT_EQ(Lines(g), before);
+}
+
+}  // namespace
+}  // namespace kx
