@@ -905,11 +905,20 @@ TKVConnection* TGraphicalController::CreateOrAttachConnection(uint32_t SiteId, T
     TKVConnectionCollection& list = Owner->Connections();
     TKVConnection* k = list.GetItemByStartAndEndDataAndFuelIDAndCanvasID(StartItem->UniqueID(), EndItem->UniqueID(),
                                                                         Carrier, SiteId);
+    // The line may be kept by the item at its other end (the nodes are updated in
+    // another order after a load than when the line was drawn): its stored shape is used.
+    TKVBaseData* holder = Owner;
+    for (TKVBaseData* other : {StartItem, EndItem})
+        if (!k && other != Owner) {
+            k = other->Connections().GetItemByStartAndEndDataAndFuelIDAndCanvasID(StartItem->UniqueID(),
+                                                                                 EndItem->UniqueID(), Carrier, SiteId);
+            if (k) holder = other;
+        }
     if (k && k->GraphicalConnection()) {
         TGraphicalConnection* line = k->GraphicalConnection();
         line->SetDataGraphicalInterface(&fKXDataToGraphical);
         line->SetColorUID(Carrier);
-        line->SetData(Owner);
+        line->SetData(holder);
         line->SetStartComponent(sc);
         line->SetEndComponent(ec);
         form->AddConnection(line, !fLoadingProject);

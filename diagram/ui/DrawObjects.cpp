@@ -662,6 +662,13 @@ bool TDrawObject::contains(const QPointF& point) const
     return BtnIdxFromPt(p, true, idx);
 }
 
+bool TDrawObject::collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const
+{
+    const QRectF r = path.boundingRect();
+    if (r.width() <= 1.01 && r.height() <= 1.01) return contains(r.topLeft());
+    return QGraphicsObject::collidesWithPath(path, mode);
+}
+
 namespace {
 QPoint EventPoint(const QPointF& p) { return QPoint(int32_t(std::floor(p.x())), int32_t(std::floor(p.y()))); }
 }  // namespace

@@ -200,6 +200,9 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     bool contains(const QPointF& point) const override;
+    // The view finds the item under the cursor with a one-pixel square: the object's
+    // pixels decide there as in contains(), so clicks on transparent parts fall through.
+    bool collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const override;
 
 protected:
     // The size changed: the buttons are rescaled from the saved geometry.

@@ -161,6 +161,9 @@ bool TGraphicalPresenterForm::SetZoom(int32_t Percent)
     setUpdatesEnabled(false);
     TGraphicalPresenter::SetZoom(Percent);
     fScene->SetZoom(Percent);
+    // The symbols stand where their stored places (at 100 %) put them at this zoom, so
+    // that rounding at one zoom does not carry over to the next.
+    for (TGraphicalComponent* c : fComponentList) fScene->RedrawComponent(c, false);
     FitSceneRect();
     setUpdatesEnabled(true);
     verticalScrollBar()->setValue(v);

@@ -161,6 +161,30 @@ protected:
         QTest::mouseMove(F.viewport(), To);
         QTest::mouseRelease(F.viewport(), Qt::LeftButton, M, To);
     }
+    // The drawing object the mouse meets at a viewport point (nullptr: the canvas).
+    static TDrawObject* ObjectAt(TGraphicalPresenterForm& F, QPoint P)
+    {
+        for (QGraphicsItem* i : F.scene()->items(F.mapToScene(P)))
+            if (auto* o = dynamic_cast<TDrawObject*>(i)) return o;
+        return nullptr;
+    }
+    // The canvas point nearest to P going in direction D (viewport pixels).
+    static QPoint FreePoint(TGraphicalPresenterForm& F, QPoint P, QPoint D)
+    {
+        while (ObjectAt(F, P)) P += D;
+        return P;
+    }
+    // A point of the line where the mouse meets the line.
+    static QPoint PointOn(TGraphicalPresenterForm& F, TConnector* L)
+    {
+        const QPoint a = L->ClientToScreen(L->BtnPoints().front()), b = L->ClientToScreen(L->BtnPoints()[1]);
+        for (int k = 2; k < 9; ++k) {
+            const QPoint p = F.mapFromScene(QPointF(a + (b - a) * k / 10));
+            if (ObjectAt(F, p) == L) return p;
+        }
+        ADD_FAILURE() << "no point of the line is free";
+        return QPoint();
+    }
     // A right click at P and the context menu prepared for it.
     static QMenu* ContextAt(TGraphicalPresenterForm& F, QPoint P)
     {
@@ -318,6 +342,127 @@ TEST_F(DiagramDrawing, APlantDrawnFromTheToolbarAndTheContextMenuIsOpenedRenamed
     again.sort();
     EXPECT_EQ(again, names);
     EXPECT_EQ(Lines(g), before);
+}
+
+TEST_F(DiagramDrawing, SelectionDragsLineEndsAndTheWheelWorkWithTheMouseAndAreSaved)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    Gc().AutoArrangeAllForms();
+    ShowSite();
+    TGraphicalPresenterForm& f = Form(Site1());
+    ASSERT_GT(f.viewport()->width(), 600);
+    TGraphicalComponent* boiler = ComponentNamed(f, "Boiler");
+    TGraphicalComponent* chp = ComponentNamed(f, "CHP");
+    TGraphicalComponent* store = ComponentNamed(f, "Store");
+    ASSERT_TRUE(boiler && chp && store);
+
+    // Shift-click keeps the first symbol selected; dragging either moves both alike.
+    Click(f, Centre(f, boiler));
+    Click(f, Centre(f, chp), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(f.SelectedComponents().size(), 2);
+    const QPoint b0(boiler->Left(), boiler->Top()), c0(chp->Left(), chp->Top());
+    Drag(f, Centre(f, chp), Centre(f, chp) + QPoint(60, 40));
+    EXPECT_EQ(QPoint(boiler->Left(), boiler->Top()), b0 + QPoint(60, 40));
+    EXPECT_EQ(QPoint(chp->Left(), chp->Top()), c0 + QPoint(60, 40));
+    EXPECT_EQ(f.SelectedComponents().size(), 2) << "the drag keeps the selection";
+    // A shift-click on a selected symbol takes it out; a right click on the canvas
+    // clears the rest.
+    Click(f, Centre(f, chp), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(f.SelectedComponents(), QList<TGraphicalComponent*>{boiler});
+    Click(f, QPoint(f.viewport()->width() - 5, f.viewport()->height() - 5), Qt::RightButton);
+    EXPECT_TRUE(f.SelectedComponents().isEmpty());
+
+    // A rubber band selects the same either way, lines it crosses included.
+    TSolidWithText* bo = f.ObjectOf(boiler);
+    TSolidWithText* so = f.ObjectOf(store);
+    const QRect band = bo->BoundsRect().united(so->BoundsRect()).adjusted(-4, -4, 4, 4);
+    const QPoint tl = FreePoint(f, f.mapFromScene(band.topLeft()), QPoint(-1, -1)),
+                 br = FreePoint(f, f.mapFromScene(band.bottomRight()), QPoint(1, 1));
+    Drag(f, tl, br);
+    const QList<TGraphicalComponent*> one = f.SelectedComponents();
+    const QList<TGraphicalConnection*> oneLines = f.SelectedConnections();
+    EXPECT_TRUE(one.contains(boiler) && one.contains(store));
+    bool lineBetween = false;
+    for (TGraphicalConnection* l : oneLines)
+        lineBetween = lineBetween || (l->StartComponent() == boiler && l->EndComponent() == store);
+    EXPECT_TRUE(lineBetween) << "the line from the boiler to the store lies in the band";
+    Click(f, QPoint(f.viewport()->width() - 5, f.viewport()->height() - 5));
+    EXPECT_TRUE(f.SelectedComponents().isEmpty());
+    Drag(f, br, tl);
+    EXPECT_EQ(f.SelectedComponents(), one);
+    EXPECT_EQ(f.SelectedConnections(), oneLines);
+    Click(f, QPoint(f.viewport()->width() - 5, f.viewport()->height() - 5));
+
+    // A line's end moved to another connection point of its symbol.
+    TGraphicalConnection* line = nullptr;
+    for (TGraphicalConnection* l : f.ConnectionList())
+        if (l->StartComponent() == boiler && l->EndComponent() == store) line = l;
+    ASSERT_NE(line, nullptr);
+    TConnector* lo = f.ObjectOf(line);
+    auto scr = [&](int i) { return f.mapFromScene(QPointF(lo->ClientToScreen(lo->BtnPoints()[size_t(i)]))); };
+    const int last = lo->ButtonCount() - 1;
+    // The line is taken by its middle first (focused, it lies on top).
+    Click(f, PointOn(f, lo));
+    ASSERT_TRUE(lo->Focused());
+    const int oldIndex = line->EndConnectionIndex();
+    // The store's point farthest from the old one.
+    int target = 0;
+    int64_t best = -1;
+    for (int i = 0; i < so->NumberOfConnectionPoints(); ++i) {
+        const int64_t d = SquaredDistance(so->GetConnectionScreenPoint(i), so->GetConnectionScreenPoint(oldIndex));
+        if (d > best) best = d, target = i;
+    }
+    const QPoint to = f.mapFromScene(QPointF(so->GetConnectionScreenPoint(target)));
+    Drag(f, scr(last), to);
+    EXPECT_EQ(line->UserEndConnectionIndex(), target);
+    EXPECT_EQ(line->EndComponent(), store);
+    EXPECT_EQ(lo->Connection2(), so) << "the end is tied to the store again";
+    EXPECT_EQ(f.ObjectOf(line)->ClientToScreen(f.ObjectOf(line)->BtnPoints().back()), so->GetConnectionScreenPoint(target));
+
+    // Control and the wheel zoom by 10 per notch within 40 and 400; the toolbar follows.
+    auto wheel = [&](int Notches, Qt::KeyboardModifiers M) {
+        QWheelEvent e(QPointF(100, 100), f.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120 * Notches),
+                      Qt::NoButton, M, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.viewport(), &e);
+    };
+    wheel(1, Qt::ControlModifier);
+    EXPECT_EQ(f.ZoomInPercent(), 110);
+    EXPECT_EQ(Toolbar(f)->zoomEdit->value(), 110);
+    ASSERT_TRUE(f.SetZoom(400));
+    wheel(1, Qt::ControlModifier);
+    EXPECT_EQ(f.ZoomInPercent(), 400);
+    ASSERT_TRUE(f.SetZoom(45));
+    wheel(-1, Qt::ControlModifier);
+    EXPECT_EQ(f.ZoomInPercent(), 45);
+    ASSERT_TRUE(f.SetZoom(300));
+    // Without control the wheel scrolls: down scrolls down, shift scrolls sideways.
+    f.verticalScrollBar()->setValue(0);
+    wheel(-2, {});
+    EXPECT_EQ(f.verticalScrollBar()->value(), 50);
+    f.horizontalScrollBar()->setValue(0);
+    wheel(-1, Qt::ShiftModifier);
+    EXPECT_EQ(f.horizontalScrollBar()->value(), 25);
+    wheel(4, Qt::ShiftModifier);
+    EXPECT_EQ(f.horizontalScrollBar()->value(), 0) << "never before 0";
+    ASSERT_TRUE(f.SetZoom(100));
+
+    // The places and the line's end are in the saved file.
+    const QPoint b1(boiler->Left(), boiler->Top()), c1(chp->Left(), chp->Top());
+    EXPECT_EQ(line->UserEndConnectionIndex(), target) << "kept over the zooms";
+    SaveCloseReopen();
+    TGraphicalPresenterForm& g = Form(Site1());
+    TGraphicalComponent* b = ComponentNamed(g, "Boiler");
+    TGraphicalComponent* c = ComponentNamed(g, "CHP");
+    ASSERT_TRUE(b && c);
+    EXPECT_EQ(QPoint(b->Left(), b->Top()), b1);
+    EXPECT_EQ(QPoint(c->Left(), c->Top()), c1);
+    bool found = false;
+    for (TGraphicalConnection* l : g.ConnectionList())
+        if (l->StartComponent() == b && l->EndComponent() && l->EndComponent()->Name() == "Store") {
+            found = true;
+            EXPECT_EQ(l->UserEndConnectionIndex(), target);
+        }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
