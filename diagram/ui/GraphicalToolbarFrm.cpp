@@ -191,9 +191,11 @@ void TGraphicalToolbarForm::UpdateEnabledButtons()
     if (!f) return;
     const int32_t n = int32_t(f->SelectedComponents().size()), m = int32_t(f->SelectedConnections().size());
     deleteBarButton->setEnabled(n + m > 0);
-    copyBarButton->setEnabled(n == 1);
-    saveBarButton->setEnabled(n == 1 && !f->IsSiteOverView());
-    openPropertiesBarButton->setEnabled(n == 1);
+    // One symbol and nothing else: a line selected with it makes the command ambiguous.
+    const bool one = n == 1 && m == 0;
+    copyBarButton->setEnabled(one);
+    saveBarButton->setEnabled(one && !f->IsSiteOverView());
+    openPropertiesBarButton->setEnabled(one);
     showSiteOverviewBarButton->setEnabled(!f->IsSiteOverView());
 }
 

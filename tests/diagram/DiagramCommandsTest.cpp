@@ -465,5 +465,158 @@ TEST_F(DiagramDrawing, SelectionDragsLineEndsAndTheWheelWorkWithTheMouseAndAreSa
     EXPECT_TRUE(found);
 }
 
+TEST_F(DiagramDrawing, TheContextMenuAndTheToolbarFollowTheSelection)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    Gc().AutoArrangeAllForms();
+    ShowSite();
+    TGraphicalPresenterForm& f = Form(Site1());
+    TGraphicalToolbarForm* bar = Toolbar(f);
+    ASSERT_NE(bar, nullptr);
+    TGraphicalComponent* boiler = ComponentNamed(f, "Boiler");
+    TGraphicalComponent* town = ComponentNamed(f, "Town 1");
+    ASSERT_TRUE(boiler && town);
+    TGraphicalConnection* line = nullptr;
+    for (TGraphicalConnection* l : f.ConnectionList())
+        if (l->ConnectionType() == gctKXV5CornerLine) line = l;
+    ASSERT_NE(line, nullptr);
+    const QPoint empty = FreePoint(f, QPoint(f.viewport()->width() - 5, f.viewport()->height() - 5), QPoint(-1, -1));
+
+    // Nothing selected over the canvas: the site's "Add", the click as the next place,
+    // and "Copy as Bitmap".
+    QMenu* m = ContextAt(f, empty);
+    EXPECT_EQ(f.NextPosToAdd(), f.mapToScene(empty).toPoint());
+    EXPECT_EQ(GraphicData()->LastRightClick(), f.NextPosToAdd());
+    EXPECT_TRUE(Shown(m, "Add"));
+    EXPECT_TRUE(Entry(m, {"Add", "Store", "Thermal Store"}));
+    EXPECT_FALSE(Entry(m, {"Add", "New Site"}) && Entry(m, {"Add", "New Site"})->isVisible()) << "that is the overview's";
+    EXPECT_TRUE(f.actCopyAsBitmap->isVisible());
+    EXPECT_FALSE(f.actDelete->isVisible());
+    EXPECT_TRUE(f.actAutoArrange->isEnabled());
+
+    // One symbol: open, visual properties, colours named by their place in the list.
+    Click(f, Centre(f, boiler));
+    m = ContextAt(f, Centre(f, boiler));
+    EXPECT_FALSE(Shown(m, "Add"));
+    for (QAction* a : {f.actProperties, f.actVisProperties, f.actDelete, f.actRename, f.actCopyComponent, f.actSaveComponent})
+        EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+    EXPECT_FALSE(f.actSyncToRef->isVisible()) << "the reference's unmodified item offers neither";
+    EXPECT_FALSE(f.actDesynchronizeFromRef->isVisible());
+    EXPECT_FALSE(f.actCopyAsBitmap->isVisible());
+    EXPECT_FALSE(f.actAutoArrange->isEnabled());
+    QMenu* colours = Entry(m, {"Color"})->menu();
+    ASSERT_EQ(colours->actions().size(), int(GraphicData()->GetColors().size()));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(colours->actions()[i]->text(), QStringLiteral("Color %1").arg(i + 1));
+    // A colour picked there colours the item.
+    colours->actions()[2]->trigger();
+    EXPECT_EQ(boiler->Color(), GraphicData()->GetColors()[2]);
+
+    // One line, no symbol: no delete (the key does nothing either), the corner line has
+    // no edge entries, a straight line of two points no "Remove Connector Edge".
+    Click(f, empty);
+    f.ObjectOf(line)->SetFocused(true);
+    m = ContextAt(f, PointOn(f, f.ObjectOf(line)));
+    ASSERT_EQ(f.SelectedConnections(), QList<TGraphicalConnection*>{line});
+    EXPECT_FALSE(f.actDelete->isVisible());
+    EXPECT_FALSE(f.actAddConnectorPoint->isVisible());
+    EXPECT_FALSE(f.actRemoveConnectorPoint->isVisible());
+    EXPECT_TRUE(f.actResetConnector->isVisible());
+    EXPECT_TRUE(f.actConTypeEdgesLine->isChecked());
+    const int before = int(Lines(f).size());
+    {
+        test::TNoModalGuard none;
+        QTest::keyClick(&f, Qt::Key_Delete);
+    }
+    EXPECT_EQ(int(Lines(f).size()), before);
+    f.actConTypeStraight->trigger();
+    EXPECT_EQ(line->ConnectionType(), gctStraightLine);
+    TConnector* straight = f.ObjectOf(line);
+    ASSERT_NE(dynamic_cast<TV5StraightLine*>(straight), nullptr) << "a straight line is drawn now";
+    EXPECT_TRUE(straight->Focused());
+    m = ContextAt(f, PointOn(f, straight));
+    EXPECT_EQ(f.actRemoveConnectorPoint->isVisible(), straight->ButtonCount() > 2);
+    EXPECT_TRUE(f.actAddConnectorPoint->isVisible());
+    const int points = straight->ButtonCount();
+    f.actAddConnectorPoint->trigger();
+    EXPECT_EQ(f.ObjectOf(line)->ButtonCount(), points + 1);
+    m = ContextAt(f, PointOn(f, f.ObjectOf(line)));
+    EXPECT_TRUE(f.actRemoveConnectorPoint->isVisible());
+
+    // The toolbar: one symbol and one line delete only; one symbol all four.
+    Click(f, Centre(f, boiler));
+    f.ObjectOf(line)->SetFocused(true);
+    EXPECT_TRUE(bar->deleteBarButton->isEnabled());
+    for (QAction* a : {bar->copyBarButton, bar->saveBarButton, bar->openPropertiesBarButton}) EXPECT_FALSE(a->isEnabled());
+    Click(f, empty);
+    Click(f, Centre(f, boiler));
+    for (QAction* a : {bar->deleteBarButton, bar->copyBarButton, bar->saveBarButton, bar->openPropertiesBarButton})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(bar->showSiteOverviewBarButton->isEnabled());
+    EXPECT_EQ(bar->zoomEdit->minimum(), 40);
+    EXPECT_EQ(bar->zoomEdit->maximum(), 400);
+    EXPECT_EQ(bar->zoomEdit->singleStep(), 10);
+    // 150 typed and Enter zooms the diagram; a zoom of the diagram shows in the edit.
+    bar->zoomEdit->selectAll();
+    QTest::keyClicks(bar->zoomEdit, "150");
+    QTest::keyClick(bar->zoomEdit, Qt::Key_Return);
+    EXPECT_EQ(f.ZoomInPercent(), 150);
+    ASSERT_TRUE(f.SetZoom(120));
+    EXPECT_EQ(bar->zoomEdit->value(), 120);
+    EXPECT_EQ(dynamic_cast<TSitedata*>(test::ItemNamed(Alt(), "Site 1"))->ZoomFactor(), 120);
+    ASSERT_TRUE(f.SetZoom(100));
+    bar->showLabelsButton->trigger();
+    EXPECT_FALSE(f.ShowComponentLabels());
+    bar->showLabelsButton->trigger();
+
+    // Two symbols whose deletion is declined one after the other: both unselected,
+    // nothing deleted.
+    Click(f, Centre(f, boiler));
+    Click(f, Centre(f, town), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(f.SelectedComponents().size(), 2);
+    QString first, second;
+    test::DriveModals({Answer("No", &first), Answer("No", &second)});
+    bar->deleteBarButton->trigger();
+    EXPECT_TRUE((first + second).contains("delete Boiler?")) << first.toStdString();
+    EXPECT_TRUE((first + second).contains("delete Town 1?")) << second.toStdString();
+    EXPECT_TRUE(f.SelectedComponents().isEmpty());
+    EXPECT_NE(test::ItemNamed(Alt(), "Boiler"), nullptr);
+    EXPECT_NE(test::ItemNamed(Alt(), "Town 1"), nullptr);
+
+    // "Copy as Bitmap": a picture of the diagram's drawn bounds on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    f.actCopyAsBitmap->trigger();
+    const QImage clip = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(clip.isNull());
+    int right = 0, bottom = 0, left = INT_MAX, top = INT_MAX;
+    for (QGraphicsItem* i : f.scene()->items())
+        if (auto* o = dynamic_cast<TDrawObject*>(i); o && !i->parentItem()) {
+            left = std::min(left, o->Left());
+            top = std::min(top, o->Top());
+            right = std::max(right, o->Left() + o->Width());
+            bottom = std::max(bottom, o->Top() + o->Height());
+        }
+    EXPECT_EQ(clip.size(), QSize(right - left, bottom - top));
+
+    // The overview: one transmission line offers save, rename and copy; the site's save
+    // button and the overview button are off there.
+    ShowSite(true);
+    TGraphicalPresenterForm& o = Form(0);
+    ASSERT_EQ(o.ConnectionList().size(), 1);
+    o.ObjectOf(o.ConnectionList()[0])->SetFocused(true);
+    m = ContextAt(o, PointOn(o, o.ObjectOf(o.ConnectionList()[0])));
+    ASSERT_EQ(o.SelectedConnections().size(), 1);
+    for (QAction* a : {o.actSaveComponent, o.actRename, o.actCopyComponent}) EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+    TGraphicalToolbarForm* obar = Toolbar(o);
+    ASSERT_NE(obar, nullptr);
+    Click(o, Centre(o, o.Components()[0]));
+    EXPECT_FALSE(obar->saveBarButton->isEnabled());
+    EXPECT_FALSE(obar->showSiteOverviewBarButton->isEnabled());
+    m = ContextAt(o, Centre(o, o.Components()[0]));
+    EXPECT_FALSE(o.actCopyComponent->isVisible()) << "a site is never copied";
+    m = ContextAt(o, FreePoint(o, QPoint(o.viewport()->width() - 5, o.viewport()->height() - 5), QPoint(-1, -1)));
+    EXPECT_TRUE(Entry(m, {"Add", "New Site"})->isVisible());
+    EXPECT_FALSE(o.actNewTransmission->isEnabled()) << "no transmission editor in this program yet";
+}
+
 }  // namespace
 }  // namespace kx
