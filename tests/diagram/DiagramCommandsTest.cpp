@@ -36,6 +36,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
@@ -616,6 +617,148 @@ TEST_F(DiagramDrawing, TheContextMenuAndTheToolbarFollowTheSelection)
     ASSERT_NE(Entry(m, {"Add", "New Site"}), nullptr);
     EXPECT_TRUE(Entry(m, {"Add"})->isVisible());
     EXPECT_FALSE(o.actNewTransmission->isEnabled()) << "no transmission editor in this program yet";
+}
+
+TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbolLooks)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    Gc().AutoArrangeAllForms();
+    ShowSite();
+    TGraphicalPresenterForm& f = Form(Site1());
+    TGraphicalComponent* town = ComponentNamed(f, "Town 1");
+    ASSERT_NE(town, nullptr);
+
+    // The picker opened on the 4th built-in demand icon selects it; "Remove" only for
+    // a user icon.
+    TPictureDetails fourth{icatDemand, 3, GraphicData()->GetIconName(icatDemand, 3)};
+    {
+        TKXV5PictureDialogForm picker(&f, fourth);
+        QTreeWidgetItem* cur = picker.IconList()->currentItem();
+        ASSERT_NE(cur, nullptr);
+        EXPECT_EQ(cur->parent()->text(0), "Demands");
+        EXPECT_EQ(cur->parent()->indexOfChild(cur), 3);
+        EXPECT_EQ(picker.fSelectedDetails.Group, icatDemand);
+        EXPECT_EQ(picker.fSelectedDetails.ImageIndex, 3);
+        EXPECT_FALSE(picker.RemoveButton()->isEnabled());
+        QStringList headers;
+        for (int i = 0; i < picker.IconList()->topLevelItemCount(); ++i) headers << picker.IconList()->topLevelItem(i)->text(0);
+        EXPECT_EQ(headers, (QStringList{"Fuels", "Chemicals", "Conversion units", "Technical", "Stores", "Demands", "Other",
+                                        "User icons", "Legacy"}));
+        // Three user icons; the 2nd legacy item is the legacy group at index 1.
+        for (int i = 0; i < 3; ++i) {
+            QImage img(16, 16, QImage::Format_ARGB32);
+            img.fill(QColor(40 * i, 100, 200));
+            const QString file = FDir + QStringLiteral("/user%1.png").arg(i);
+            ASSERT_TRUE(img.save(file));
+            EXPECT_TRUE(picker.AddIconFile(file));
+        }
+        EXPECT_EQ(picker.Item("User icons", 2)->text(0), "user2.png");
+        picker.SelectItem(picker.Item("Legacy", 1));
+        EXPECT_EQ(picker.fSelectedDetails.Group, icatLegacy);
+        EXPECT_EQ(picker.fSelectedDetails.ImageIndex, 1);
+        EXPECT_FALSE(picker.RemoveButton()->isEnabled());
+        picker.SelectItem(picker.Item("User icons", 1));
+        EXPECT_TRUE(picker.RemoveButton()->isEnabled());
+        EXPECT_EQ(picker.fSelectedDetails.Filename, FDir + "/user1.png") << "a user icon names its file";
+        picker.RemoveSelectedUserIcon();
+        EXPECT_EQ(GraphicData()->CustomIconList().size(), 2u);
+        // A file that is no picture is refused with the loader's message.
+        const QString bad = FDir + "/not-a-picture.png";
+        QFile(bad).open(QIODevice::WriteOnly);
+        QString said;
+        test::DriveModals({Answer("OK", &said)});
+        EXPECT_FALSE(picker.AddIconFile(bad));
+        EXPECT_TRUE(said.contains("not-a-picture.png")) << said.toStdString();
+        EXPECT_EQ(GraphicData()->CustomIconList().size(), 2u);
+    }
+
+    // A built-in icon with OK makes the file name "BI:"; a user icon keeps its file.
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        EXPECT_EQ(d.windowTitle(), "Visual Properties");
+        d.TakeChosenIcon(fourth);
+        d.accept();
+    }
+    EXPECT_EQ(town->FileName(), "BI:");
+    EXPECT_EQ(town->IconDetails().Group, icatDemand);
+    EXPECT_EQ(town->IconDetails().ImageIndex, 3);
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        d.TakeChosenIcon({icatUser, 0, GraphicData()->CustomIconList()[0].FilePath});
+        d.accept();
+    }
+    EXPECT_EQ(town->FileName(), GraphicData()->CustomIconList()[0].FilePath);
+    // Cancel changes nothing.
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        d.TakeChosenIcon(fourth);
+        d.ShapeBox()->setCurrentIndex(d.ShapeBox()->findText("Square"));
+        d.reject();
+    }
+    EXPECT_EQ(town->FileName(), GraphicData()->CustomIconList()[0].FilePath);
+    EXPECT_NE(town->Shape(), gsKXV5Square);
+
+    // Circle to square at 150 %: the symbol stays in its place and at the zoom.
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        d.ShapeBox()->setCurrentIndex(d.ShapeBox()->findText("Circle"));
+        d.accept();
+    }
+    ASSERT_TRUE(f.SetZoom(150));
+    const QRect was = f.ObjectOf(town)->BoundsRect();
+    const QPoint stored(town->Left(), town->Top());
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        EXPECT_EQ(d.ShapeBox()->currentText(), "Circle");
+        d.ShapeBox()->setCurrentIndex(d.ShapeBox()->findText("Square"));
+        // The preview paints the square in the chosen colour.
+        const QImage pv = d.PreviewImage();
+        EXPECT_EQ(pv.pixelColor(pv.width() / 2, 2), ToQColor(d.SelectedColor()));
+        d.accept();
+    }
+    TSolidWithText* now = f.ObjectOf(town);
+    ASSERT_NE(dynamic_cast<TV5Square*>(now), nullptr);
+    EXPECT_EQ(now->ZoomInPercent(), 150);
+    EXPECT_EQ(now->BoundsRect().topLeft(), was.topLeft());
+    EXPECT_EQ(QPoint(town->Left(), town->Top()), stored);
+    ASSERT_TRUE(f.SetZoom(100));
+
+    // The visual properties from the context menu, with OK: the appearance goes to the
+    // item's other components.
+    Click(f, Centre(f, town));
+    QString title;
+    test::DriveModals({[&](QWidget* w) {
+        title = w->windowTitle();
+        auto* d = dynamic_cast<TGraphicalPropertiesDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->ShapeBox()->setCurrentIndex(d->ShapeBox()->findText("Rectangle"));
+        test::ClickButton(w, "OK");
+    }});
+    ContextAt(f, Centre(f, town));
+    f.actVisProperties->trigger();
+    EXPECT_EQ(title, "Visual Properties");
+    EXPECT_EQ(town->Shape(), gsKXV5Rectangle);
+    EXPECT_TRUE(town->Data()->GetGraphicalChanged());
+
+    // A bus offers only "<Not defined>" (disabled), no picture choice and no "Defaults".
+    TGraphicalComponent bus;
+    bus.SetShape(gsConnectionBus);
+    bus.SetUnitType(gutFuelBus);
+    {
+        TGraphicalPropertiesDialog d(&f, &bus);
+        ASSERT_EQ(d.ShapeBox()->count(), 6);
+        EXPECT_EQ(d.ShapeBox()->currentText(), "<Not defined>");
+        EXPECT_FALSE(d.ShapeBox()->isEnabled());
+        EXPECT_TRUE(d.DefaultsButton()->isHidden());
+        d.ChooseIcon();  // nothing opens
+    }
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        EXPECT_EQ(d.ShapeBox()->count(), 5) << "no bus shape for a symbol";
+        d.SetDefaults();
+        EXPECT_EQ(d.ShapeBox()->currentText(), "Default");
+        EXPECT_TRUE(d.ShowLabelBox()->isChecked());
+    }
 }
 
 }  // namespace
