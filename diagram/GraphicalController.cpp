@@ -623,6 +623,11 @@ void TGraphicalController::AddMarketComponents(TKVSubData& SD, bool Block)
     const std::vector<TSitedata*> sites = Sites();
     if (sites.empty()) return;
     uint32_t site = m->GetSiteID();
+    // A market added in a site's diagram belongs to that site.
+    if (site == 0 && fSiteIdToUseOnNextAdd != 0 && SiteByUid(fSiteIdToUseOnNextAdd)) {
+        site = fSiteIdToUseOnNextAdd;
+        m->SetSiteID(site);
+    }
     if (site == 0) site = sites.front()->UniqueID();
     const TFuels* fuel = nullptr;
     for (TKVBaseData* d : ItemsOf(fKVMain, kFuels))

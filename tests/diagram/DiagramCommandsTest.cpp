@@ -761,5 +761,101 @@ TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbol
     }
 }
 
+TEST_F(DiagramDrawing, TheControllersCommandsAskForCarriersAndKeepTheirSites)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    ShowSite();
+    TGraphicalController& gc = Gc();
+    const uint32_t site1 = Site1();
+    const uint32_t site2 = test::ItemNamed(Alt(), "Site 2")->UniqueID();
+    QPoint at(120, 80);
+
+    // A generic store asks for the carrier and is named after it.
+    test::DriveModals({ChooseResource("Gas"), CloseDataDialog()});
+    gc.AddNewData(gutStore, site1, at, 0);
+    auto* gasStore = dynamic_cast<TStStorageFuelData*>(test::ItemNamed(Alt(), "Gas Storage"));
+    ASSERT_NE(gasStore, nullptr);
+    EXPECT_EQ(gasStore->FuelId(), test::ItemNamed(Alt(), "Gas")->UniqueID());
+    EXPECT_EQ(gasStore->GetSiteID(), site1);
+    EXPECT_EQ(gc.SiteIdToUseOnNextAdd(), 0u);
+
+    // A cancelled carrier question adds no demand and presets no site.
+    const int demands = Alt().SubDataById(500)->SubData().Count();
+    test::DriveModals({Answer("Cancel")});
+    gc.AddNewData(gutDemand, site2, at, 0);
+    EXPECT_EQ(Alt().SubDataById(500)->SubData().Count(), demands);
+    EXPECT_EQ(gc.SiteIdToUseOnNextAdd(), 0u);
+
+    // A day-ahead market: user-defined strategy or not; on every site for a carrier
+    // without restricted transmission, only on its own site for a restricted one.
+    struct TCase {
+        TStrategyMode Mode;
+        bool Restricted;
+        TMarketType Expected;
+    };
+    int n = 0;
+    for (const TCase& c : {TCase{smUserDefined, false, mtSpotMarketUserDef}, TCase{smMinimizeNPC, true, mtSpotMarketAuto}}) {
+        GetStrategyDataCalc()->GetData()->SetStrategyMode(c.Mode);
+        auto* gas = dynamic_cast<TFuels*>(test::ItemNamed(Alt(), "Gas"));
+        gas->SetRestrictedTransmission(c.Restricted);
+        const QString name = QStringLiteral("Market %1").arg(++n);
+        test::DriveModals({ChooseResource("Gas"), CloseDataDialog()});
+        gc.AddNewData(gutMarket, site2, at, 2);
+        auto* m = dynamic_cast<TPriorityPeriods*>(Alt().SubDataById(690)->SubData().Items(Alt().SubDataById(690)->SubData().Count() - 1).BaseData());
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->MarketType(), c.Expected) << n;
+        EXPECT_EQ(m->FuelId(), gas->UniqueID());
+        EXPECT_EQ(Form(site2).GetComponentWithData(m) != nullptr, true) << n;
+        EXPECT_EQ(Form(site1).GetComponentWithData(m) != nullptr, !c.Restricted) << n;
+        EXPECT_EQ(gc.SiteIdToUseOnNextAdd(), 0u);
+    }
+
+    // A new resource is followed by the offer of a matching market.
+    QString offer;
+    test::DriveModals({CloseDataDialog(), Answer("No", &offer)});
+    gc.AddNewData(gutFuelBus, 0, at, 0);
+    EXPECT_NE(test::ItemNamed(Alt(), "New Resource"), nullptr);
+    EXPECT_FALSE(offer.isEmpty());
+
+    // An unknown unit type is refused by name.
+    try {
+        gc.AddNewData(gutNone, site1, at, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Unit Type \"gutNone\" not implemented");
+    }
+
+    // Copying a unit puts the copy on the diagram's site; the site symbol on a site's
+    // diagram cannot be deleted there.
+    TGraphicalPresenterForm& f2 = Form(site2);
+    TGraphicalComponent* boiler = Form(site1).GetComponentWithData(test::ItemNamed(Alt(), "Boiler"));
+    gc.CopyComponent(site2, boiler);
+    auto* copy = dynamic_cast<TEnergyPlant*>(test::ItemNamed(Alt(), "Boiler_Copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSiteID(), site2);
+    EXPECT_NE(f2.GetComponentWithData(copy), nullptr);
+    EXPECT_EQ(gc.SiteIdToUseOnNextAdd(), 0u);
+    TGraphicalComponent* siteOnDiagram = nullptr;
+    for (TGraphicalComponent* c : f2.Components())
+        if (c->UnitType() == gutSite) siteOnDiagram = c;
+    ASSERT_NE(siteOnDiagram, nullptr);
+    QString refused;
+    test::DriveModals({Answer("OK", &refused)});
+    EXPECT_FALSE(gc.DeleteComponent(siteOnDiagram));
+    EXPECT_TRUE(refused.contains("Go to Site Overview in order to delete Sites and Transmissions")) << refused.toStdString();
+
+    // Renaming goes to the item; a site symbol's popup never offers copying.
+    gc.RenameComponent(f2.GetComponentWithData(copy), "Second boiler");
+    EXPECT_EQ(copy->GetDataName(), "Second boiler");
+    const TPopupMenuButtons b = gc.GetPopupMenuButtons(siteOnDiagram);
+    EXPECT_EQ(std::count(b.begin(), b.end(), pmbCopy), 0);
+
+    // The main window's short-cuts work while the diagram has the focus.
+    int engineering = 0;
+    MainFormServices().ShowEngineeringMode = [&](TKXMainForm&) { ++engineering; };
+    QTest::keyClick(&f2, Qt::Key_F8, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(engineering, 1);
+}
+
 }  // namespace
 }  // namespace kx
