@@ -13,6 +13,7 @@
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "diagram/KXV5GraphicData.h"
@@ -112,7 +113,16 @@ void RegisterDiagramCommandHooks()
         return true;
     };
     h.HasDataForm = [](const QString& FormClass) { return HasDataFormClass(FormClass); };
-    h.LoadBasedOnBaseID = [](TKVMain& Alt, int32_t BaseID) { LoadBasedOnBaseID(Alt, BaseID); };
+    h.LoadBasedOnBaseID = [](TKVMain& Alt, int32_t BaseID) {
+        // The category's window loads: it is made first when it was never shown.
+        const TFormDataRegister& reg = FormDataRegister();
+        for (int32_t i = 0; i < reg.Count(); ++i) {
+            const TFormDataRegisterData& e = reg.Entry(i);
+            if (e.RootBaseID == BaseID && e.ParentFormClassName.isEmpty() && GetOrCreateDataForm(Alt, e.FormClassName))
+                break;
+        }
+        LoadBasedOnBaseID(Alt, BaseID);
+    };
     h.DeleteBasedOnData = [](TKVMain& Alt, TKVSubData* Node) { DeleteBasedOnData(Alt, Node); };
     h.MainFormKeyDown = [](QObject*, QKeyEvent* Event) {
         if (TKXMainForm* main = MainForm()) {

@@ -852,9 +852,107 @@ TEST_F(DiagramDrawing, TheControllersCommandsAskForCarriersAndKeepTheirSites)
 
     // The main window's short-cuts work while the diagram has the focus.
     int engineering = 0;
+    const auto before = MainFormServices().ShowEngineeringMode;
     MainFormServices().ShowEngineeringMode = [&](TKXMainForm&) { ++engineering; };
     QTest::keyClick(&f2, Qt::Key_F8, Qt::ControlModifier | Qt::AltModifier);
+    MainFormServices().ShowEngineeringMode = before;
     EXPECT_EQ(engineering, 1);
+}
+
+TEST_F(DiagramDrawing, BackgroundPicturesItemFilesAndTheEconomyMenuOfASymbol)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    Gc().AutoArrangeAllForms();
+    ShowSite();
+    TGraphicalPresenterForm& f = Form(Site1());
+
+    // A picture file that cannot be read keeps the picture shown, and says why.
+    QImage red(20, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString good = FDir + "/back.png";
+    ASSERT_TRUE(red.save(good));
+    EXPECT_TRUE(f.LoadBackgroundImage(good));
+    EXPECT_EQ(f.BackgroundImage().size(), QSize(20, 10));
+    const QString bad = FDir + "/back-broken.png";
+    {
+        QFile out(bad);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not a picture");
+    }
+    QString said;
+    test::DriveModals({Answer("OK", &said)});
+    EXPECT_FALSE(f.LoadBackgroundImage(bad));
+    EXPECT_TRUE(said.contains("back-broken.png")) << said.toStdString();
+    EXPECT_EQ(f.BackgroundImage().size(), QSize(20, 10));
+    EXPECT_EQ(dynamic_cast<TSitedata*>(test::ItemNamed(Alt(), "Site 1"))->BackgroundImage().size(), QSize(20, 10));
+    f.ClearBackgroundImage();
+    EXPECT_TRUE(f.BackgroundImage().isNull());
+
+    // A payment that names the demand is offered in the symbol's "Economy" menu and
+    // opens from there.
+    examples::AddPayment(Alt(), "Revenues", "Heat revenue", "Demand(Town 1)", 40, QString());
+    TGraphicalComponent* town = ComponentNamed(f, "Town 1");
+    ASSERT_NE(town, nullptr);
+    std::vector<TEcoMenuEntry> eco;
+    Gc().FillEconomyMenu(town, Site1(), eco);
+    std::function<bool(const std::vector<TEcoMenuEntry>&)> holds = [&](const std::vector<TEcoMenuEntry>& L) {
+        for (const TEcoMenuEntry& e : L)
+            if ((e.Tag != 0 && e.Hint == "Heat revenue") || holds(e.Children)) return true;
+        return false;
+    };
+    EXPECT_TRUE(holds(eco));
+    std::vector<TEcoMenuEntry> none;
+    Gc().FillEconomyMenu(ComponentNamed(f, "Boiler"), Site1(), none);
+    EXPECT_FALSE(holds(none));
+    Click(f, Centre(f, town));
+    QMenu* m = ContextAt(f, Centre(f, town));
+    QAction* economy = Entry(m, {"Economy"});
+    ASSERT_NE(economy, nullptr);
+    EXPECT_TRUE(economy->isVisible());
+    QAction* payment = nullptr;
+    std::function<void(QMenu*)> find = [&](QMenu* M) {
+        for (QAction* a : M->actions()) {
+            if (a->text() == "Heat revenue") payment = a;
+            if (a->menu()) find(a->menu());
+        }
+    };
+    find(economy->menu());
+    ASSERT_NE(payment, nullptr);
+    QString opened;
+    test::DriveModals({CloseDataDialog(&opened)});
+    payment->trigger();
+    EXPECT_TRUE(opened.contains("Heat revenue")) << opened.toStdString();
+
+    // A demand saved to its own file from the diagram and loaded back through the load
+    // menu.
+    QPoint at(700, 400);
+    test::DriveModals({ChooseResource("Heat"), CloseDataDialog()});
+    Gc().AddNewData(gutDemand, Site1(), at, 0);
+    TGraphicalComponent* drawn = ComponentNamed(f, "New Heat demand");
+    ASSERT_NE(drawn, nullptr);
+    Click(f, Centre(f, drawn));
+    QString saved;
+    BaseFormHooks().SaveFileName = [&](const QString&, const QString& Ext, const QString&, QString& File) {
+        File = saved = FDir + "/drawn." + Ext;
+        return true;
+    };
+    BaseFormHooks().OpenFileName = [&](const QString&, const QString&, const QString&, QString& File) {
+        File = saved;
+        return true;
+    };
+    struct TBack {
+        ~TBack() { BaseFormHooks().SaveFileName = nullptr, BaseFormHooks().OpenFileName = nullptr; }
+    } back;
+    f.actSaveComponent->trigger();
+    ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
+    const int demands = Alt().SubDataById(500)->SubData().Count();
+    {
+        test::TNoModalGuard none;
+        Entry(f.siteLoadPopup(), {"Load Demand"})->trigger();
+    }
+    EXPECT_EQ(Alt().SubDataById(500)->SubData().Count(), demands + 1);
+    EXPECT_NE(ComponentNamed(f, "New Heat demand_1"), nullptr);
+    EXPECT_EQ(Gc().SiteIdToUseOnNextAdd(), 0u);
 }
 
 }  // namespace
