@@ -623,6 +623,11 @@ void TGraphicalController::AddMarketComponents(TKVSubData& SD, bool Block)
     const std::vector<TSitedata*> sites = Sites();
     if (sites.empty()) return;
     uint32_t site = m->GetSiteID();
+    // A market added in a site's diagram belongs to that site.
+    if (site == 0 && fSiteIdToUseOnNextAdd != 0 && SiteByUid(fSiteIdToUseOnNextAdd)) {
+        site = fSiteIdToUseOnNextAdd;
+        m->SetSiteID(site);
+    }
     if (site == 0) site = sites.front()->UniqueID();
     const TFuels* fuel = nullptr;
     for (TKVBaseData* d : ItemsOf(fKVMain, kFuels))
@@ -905,11 +910,20 @@ TKVConnection* TGraphicalController::CreateOrAttachConnection(uint32_t SiteId, T
     TKVConnectionCollection& list = Owner->Connections();
     TKVConnection* k = list.GetItemByStartAndEndDataAndFuelIDAndCanvasID(StartItem->UniqueID(), EndItem->UniqueID(),
                                                                         Carrier, SiteId);
+    // The line may be kept by the item at its other end (the nodes are updated in
+    // another order after a load than when the line was drawn): its stored shape is used.
+    TKVBaseData* holder = Owner;
+    for (TKVBaseData* other : {StartItem, EndItem})
+        if (!k && other != Owner) {
+            k = other->Connections().GetItemByStartAndEndDataAndFuelIDAndCanvasID(StartItem->UniqueID(),
+                                                                                 EndItem->UniqueID(), Carrier, SiteId);
+            if (k) holder = other;
+        }
     if (k && k->GraphicalConnection()) {
         TGraphicalConnection* line = k->GraphicalConnection();
         line->SetDataGraphicalInterface(&fKXDataToGraphical);
         line->SetColorUID(Carrier);
-        line->SetData(Owner);
+        line->SetData(holder);
         line->SetStartComponent(sc);
         line->SetEndComponent(ec);
         form->AddConnection(line, !fLoadingProject);
@@ -1277,14 +1291,17 @@ TSitedata* TGraphicalController::ViewSettingsItem(uint32_t SiteId) const
 void TGraphicalController::ZoomChanged(uint32_t SiteId, int32_t Percent)
 {
     if (TSitedata* s = ViewSettingsItem(SiteId)) s->SetZoomFactor(Percent);
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 void TGraphicalController::ShowConnectionLabelsChanged(uint32_t SiteId, bool Value)
 {
     if (TSitedata* s = ViewSettingsItem(SiteId)) s->SetShowConLabels(Value);
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 void TGraphicalController::ShowComponentLabelsChanged(uint32_t SiteId, bool Value)
 {
     if (TSitedata* s = ViewSettingsItem(SiteId)) s->SetShowCompLabels(Value);
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 void TGraphicalController::BackgroundColorChanged(uint32_t SiteId, int32_t Color)
 {
@@ -1304,6 +1321,7 @@ void TGraphicalController::ContentChanged(uint32_t SiteId)
     // The overview's miniature of this site is out of date.
     if (SiteId != 0 && !fLoadingProject)
         if (TGraphicalPresenter* overview = GetPresenterFormBySiteId(0)) overview->UpdatePicConsumers();
+    if (DiagramCommandHooks().RefreshToolbar) DiagramCommandHooks().RefreshToolbar(fKVMain, SiteId);
 }
 QImage TGraphicalController::SitePicture(uint32_t SiteId)
 {

@@ -17,6 +17,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 
 #include <array>
 #include <cstdint>
@@ -31,8 +32,20 @@ class TKVSubData;
 class TKVBaseData;
 class TSitedata;
 
-// What a diagram window reports to its controller. The user's commands (add, delete,
-// open, copy, ...) come with the diagram's commands; these are the view's own reports.
+// The entries of a component's popup menu that depend on its item.
+enum TPopupMenuButton { pmbCopy, pmbSyncToRef, pmbDeSyncFromRef };
+using TPopupMenuButtons = std::vector<TPopupMenuButton>;
+
+// One entry of a component's "Economy" or "Environment" menu: a payment (Tag: its unique
+// id) or a group of them (Tag 0) with the entries below it.
+struct TEcoMenuEntry {
+    QString Hint;
+    uint32_t Tag = 0;
+    std::vector<TEcoMenuEntry> Children;
+};
+
+// What a diagram window reports to its controller: the view's own changes and every
+// command the user gives in it (the window changes no project data itself).
 class IGraphicalListener {
 public:
     virtual ~IGraphicalListener() = default;
@@ -49,7 +62,71 @@ public:
     virtual void ConnectionChanged(TGraphicalConnection* /*Connection*/) {}
     // The picture of another site's diagram (the overview's site symbols show it).
     virtual QImage SitePicture(uint32_t /*SiteId*/) { return QImage(); }
+
+    // --- the user's commands ----------------------------------------------------------------
+    // A new item of the unit type (DataType: its kind) with its component at Position.
+    virtual void AddNewData(TGraphicalUnitType /*UnitType*/, uint32_t /*SiteId*/, QPoint& /*Position*/,
+                            int32_t /*DataType*/) {}
+    // False: the component stays (the window takes its focus away).
+    virtual bool DeleteComponent(TGraphicalComponent* /*Component*/) { return false; }
+    virtual void SyncComponentToReference(TGraphicalComponent* /*Component*/) {}
+    virtual void DesyncComponentFromReference(TGraphicalComponent* /*Component*/) {}
+    virtual void OpenComponentData(TGraphicalComponent* /*Component*/) {}
+    virtual void OpenSiteComponentData(TGraphicalComponent* /*Component*/) {}
+    virtual void OpenConnectionData(uint32_t /*SiteId*/, TGraphicalConnection* /*Connection*/) {}
+    virtual void RedrawComponent(TGraphicalComponent* /*Component*/) {}
+    virtual void ComponentAppearanceChanged(TGraphicalComponent* /*Component*/) {}
+    virtual void LoadComponent(TGraphicalUnitType /*UnitType*/, uint32_t /*SiteId*/) {}
+    virtual void SaveComponent(uint32_t /*SiteId*/, TGraphicalComponent* /*Component*/) {}
+    virtual void CopyComponent(uint32_t /*SiteId*/, TGraphicalComponent* /*Component*/) {}
+    // A key pressed in the diagram reaches the main window's key handler.
+    virtual void ForwardKeyDown(QObject* /*Sender*/, QKeyEvent* /*Event*/) {}
+    virtual TPopupMenuButtons GetPopupMenuButtons(TGraphicalComponent* /*Component*/) { return {}; }
+    virtual void AddNewTransmission(uint32_t /*SiteId*/) {}
+    // Whether a transmission can be added here (the transmission editor is there).
+    virtual bool CanAddNewTransmission() { return false; }
+    virtual void RenameComponent(TGraphicalComponent* /*Component*/, const QString& /*NewName*/) {}
+    virtual void ShowGraphicalPage(bool /*ForceOverview*/) {}
+    virtual bool FillEconomyMenu(TGraphicalComponent* /*Component*/, uint32_t /*SiteId*/,
+                                 std::vector<TEcoMenuEntry>& /*Owner*/) { return false; }
+    virtual bool FillEnvironmentMenu(TGraphicalComponent* /*Component*/, uint32_t /*SiteId*/,
+                                     std::vector<TEcoMenuEntry>& /*Owner*/) { return false; }
+    virtual void ShowEcoData(uint32_t /*UID*/) {}
+    // False when an overview grid of the data window was open (it is being closed).
+    virtual bool CloseOverview() { return true; }
 };
+
+// What the diagram commands need of the windows (data forms, the main window, the unit
+// editors); filled by the windows side, every member may stay empty (headless).
+struct TDiagramCommandHooks {
+    // The main window closes an overview grid of the data area; false when it stays.
+    std::function<bool()> TryToCloseOverview;
+    // The data window is showing an overview grid: it is asked to close it (true).
+    std::function<bool()> CloseShownOverview;
+    // The data form of FormClass (made on first use) shows Node and runs its menu entry
+    // Command (an object name: "Synchronizetoreference1", "SaveItem", ...); false when
+    // there is no such form or entry.
+    std::function<bool(TKVSubData* Node, const QString& FormClass, const QString& Command)> RunDataFormCommand;
+    // Whether a data form of that class is registered.
+    std::function<bool(const QString& FormClass)> HasDataForm;
+    std::function<void(TKVMain& Alt, int32_t BaseID)> LoadBasedOnBaseID;
+    std::function<void(TKVMain& Alt, TKVSubData* Node)> DeleteBasedOnData;
+    std::function<void(QObject* Sender, QKeyEvent* Event)> MainFormKeyDown;
+    // The editor class of a production-unit type and the presets of a new unit of it.
+    std::function<QString(int32_t Type)> UnitTypeToFormClassName;
+    std::function<void(TKVBaseData* Item, TKVSubData* Node, int32_t Type)> SetupNewProductionUnit;
+    // The transmission editor adds a transmission of the carrier between no preset
+    // sites; the new transmission's node (nullptr: none made).
+    std::function<TKVSubData*(TKVMain& Alt, uint32_t Carrier)> NewTransmission;
+    // The diagram toolbar of the site window that shows the diagram takes its zoom,
+    // labels and enabled buttons again.
+    std::function<void(TKVMain& Alt, uint32_t SiteId)> RefreshToolbar;
+};
+TDiagramCommandHooks& DiagramCommandHooks();
+
+// The carrier the user picks ("Please select a resource:"), from the carriers with
+// restricted transmission only when asked; empty when cancelled or none exists.
+QString AskForCarrier(bool RestrictedOnly, uint32_t* CarrierId = nullptr);
 
 // The arrangement of a diagram's components in columns (see ArrangeComponents).
 enum TArrangementType { atSimple, atByFuelInput, atByFuelOutput, atCustom };
@@ -242,6 +319,36 @@ public:
     void SetBackgroundImage(uint32_t SiteId, const QImage& Picture) override;
     void ContentChanged(uint32_t SiteId) override;
     QImage SitePicture(uint32_t SiteId) override;
+    void SelectionChanged(uint32_t SiteId) override;
+    void ComponentChanged(TGraphicalComponent* Component) override;
+    void ConnectionChanged(TGraphicalConnection* Connection) override;
+    void AddNewData(TGraphicalUnitType UnitType, uint32_t SiteId, QPoint& Position, int32_t DataType) override;
+    bool DeleteComponent(TGraphicalComponent* Component) override;
+    void SyncComponentToReference(TGraphicalComponent* Component) override;
+    void DesyncComponentFromReference(TGraphicalComponent* Component) override;
+    void OpenComponentData(TGraphicalComponent* Component) override;
+    void OpenSiteComponentData(TGraphicalComponent* Component) override;
+    void OpenConnectionData(uint32_t SiteId, TGraphicalConnection* Connection) override;
+    void RedrawComponent(TGraphicalComponent* Component) override;
+    void ComponentAppearanceChanged(TGraphicalComponent* Component) override;
+    void LoadComponent(TGraphicalUnitType UnitType, uint32_t SiteId) override;
+    void SaveComponent(uint32_t SiteId, TGraphicalComponent* Component) override;
+    void CopyComponent(uint32_t SiteId, TGraphicalComponent* Component) override;
+    void ForwardKeyDown(QObject* Sender, QKeyEvent* Event) override;
+    TPopupMenuButtons GetPopupMenuButtons(TGraphicalComponent* Component) override;
+    void AddNewTransmission(uint32_t SiteId) override;
+    bool CanAddNewTransmission() override;
+    void RenameComponent(TGraphicalComponent* Component, const QString& NewName) override;
+    void ShowGraphicalPage(bool ForceOverview) override;
+    bool FillEconomyMenu(TGraphicalComponent* Component, uint32_t SiteId, std::vector<TEcoMenuEntry>& Owner) override;
+    bool FillEnvironmentMenu(TGraphicalComponent* Component, uint32_t SiteId,
+                             std::vector<TEcoMenuEntry>& Owner) override;
+    void ShowEcoData(uint32_t UID) override;
+    bool CloseOverview() override;
+    // The stored look of Data's first component onto Node's item's first component.
+    void UpdateComponentImage(TKVSubData* Node, const TKVBaseData* Data);
+    // A new item's components drawn at their diagram's zoom, their places kept.
+    static void ScaleNewComponentsToZoom(TKVBaseData* Item);
 
     // The site items in site order.
     std::vector<TSitedata*> Sites() const;

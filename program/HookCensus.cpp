@@ -4,6 +4,7 @@
 #include "app/QuantTestData.h"
 #include "app/ui/MainFormServices.h"
 #include "bridge/EngDataCalcContext.h"
+#include "diagram/GraphicalController.h"
 #include "document/FormDataRegister.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
@@ -254,6 +255,9 @@ void CensusOfWindows(THookCensus& C)
                     ReleaseNodeGraphs, ReleaseItemGraphs, ShowTimeSeriesOverview)
     KX_CENSUS_TABLE(C, "OverviewGridHooks", OverviewGridHooks(), ShowLineCharts, BuildAddUnitMenu,
                     UnitTypeToFormClassName, SetupNewProductionUnit)
+    KX_CENSUS_TABLE(C, "DiagramCommandHooks", DiagramCommandHooks(), TryToCloseOverview, CloseShownOverview,
+                    RunDataFormCommand, HasDataForm, LoadBasedOnBaseID, DeleteBasedOnData, MainFormKeyDown,
+                    UnitTypeToFormClassName, SetupNewProductionUnit, NewTransmission, RefreshToolbar)
     AddSlot(C, "TEnergyPlant.OnPreSetData", bool(TEnergyPlant::OnPreSetData));
     AddSlot(C, "TEnergyPlant.OnPostSetData", bool(TEnergyPlant::OnPostSetData));
     KX_CENSUS_TABLE(C, "ChartUtilityHooks", ChartUtilityHooks(), SkinColor, ActiveColorPallet, LoadSkin, PrintChart,

@@ -81,6 +81,7 @@ void TDiagramScene::BuildObject(TGraphicalComponent* Component, TComponentEntry&
     SetUpObject(Component, Entry);
     Entry.Object->AssignDefaultName();
     PlaceObject(Component, Entry.Object);
+    if (OnComponentObjectMade) OnComponentObjectMade(Component, Entry.Object);
 }
 
 void TDiagramScene::SetUpObject(TGraphicalComponent* Component, TComponentEntry& Entry)
@@ -219,6 +220,7 @@ void TDiagramScene::BuildConnector(TGraphicalConnection* Connection)
     line->ResolveOpenIndexes();
     line->CaptureCornerState();
     line->UpdateConnectionPoints();
+    if (OnConnectionObjectMade) OnConnectionObjectMade(Connection, line);
 }
 
 void TDiagramScene::RegisterConnection(TGraphicalConnection* Connection)
@@ -239,6 +241,15 @@ void TDiagramScene::RedrawConnection(TGraphicalConnection* Connection)
 {
     TConnector* line = ObjectOf(Connection);
     if (!line) return;
+    // Another line type is another drawing object.
+    if ((Connection->ConnectionType() == gctStraightLine) != (dynamic_cast<TV5StraightLine*>(line) != nullptr)) {
+        const bool focused = line->Focused();
+        delete line;
+        fConnections.erase(Connection);
+        BuildConnector(Connection);
+        if (TConnector* made = ObjectOf(Connection)) made->SetFocused(focused);
+        return;
+    }
     TSolid* s = Connection->StartComponent() ? ObjectOf(Connection->StartComponent()) : nullptr;
     TSolid* e = Connection->EndComponent() ? ObjectOf(Connection->EndComponent()) : nullptr;
     if (line->Connection1() != s) line->SetConnection1(s);

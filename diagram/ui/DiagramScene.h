@@ -9,6 +9,7 @@
 
 #include <QtWidgets/QGraphicsScene>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -29,6 +30,11 @@ public:
 
     // Scales every object to a new zoom (40 to 400 percent) in place.
     void SetZoom(int32_t Percent);
+    // Told of every drawing object made for a component or connection (also when a
+    // changed shape or line type makes a new one), so that the window hooks its events.
+    std::function<void(TGraphicalComponent*, TSolidWithText*)> OnComponentObjectMade;
+    std::function<void(TGraphicalConnection*, TConnector*)> OnConnectionObjectMade;
+
     // Runs the pending bounds recalculations now (before painting or reading positions).
     void ApplyPendingResizes();
     // The scene drawn into an image of its items' extent plus a border.

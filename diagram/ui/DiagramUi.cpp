@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/DataMainWindow.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "diagram/GraphicalController.h"
@@ -9,7 +10,12 @@
 #include "diagram/ui/GraphicalPresenterFrm.h"
 #include "diagram/ui/GUIRibbon.h"
 #include "diagram/ui/KXDataOverviewSitesForm.h"
+#include "diagram/ui/GraphicalToolbarFrm.h"
 #include "diagram/ui/SitesForms.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "overviews/ui/KXDataOverviewBaseForm.h"
+#include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "diagram/KXV5GraphicData.h"
@@ -19,6 +25,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 
@@ -62,6 +69,97 @@ std::set<const TKVMain*>& ArrangeOnCreate()
 {
     static std::set<const TKVMain*> alts;
     return alts;
+}
+
+}  // namespace
+
+namespace {
+
+TKXMainForm* MainForm() { return dynamic_cast<TKXMainForm*>(GetMainWindowIntf()); }
+
+// The windows the diagram commands reach.
+void RegisterDiagramCommandHooks()
+{
+    TDiagramCommandHooks& h = DiagramCommandHooks();
+    h.TryToCloseOverview = [] {
+        TKXMainForm* main = MainForm();
+        return !main || main->TryToCloseOverview();
+    };
+    h.CloseShownOverview = [] {
+        TKXMainForm* main = MainForm();
+        TKXDataMainWindowBase* data = main ? main->GetDataForm() : nullptr;
+        if (!data || !data->ShowingOverview()) return false;
+        data->TryToCloseOverview();
+        return true;
+    };
+    h.RunDataFormCommand = [](TKVSubData* Node, const QString& FormClass, const QString& Command) {
+        TKVMain* alt = AlternativeOf(Node);
+        if (!alt || !Node) return false;
+        TKVBaseForm* form = FormClass.isEmpty() ? FormOfNode(*alt, Node) : GetOrCreateDataForm(*alt, FormClass);
+        if (!form) return false;
+        if (form->FKVSubData != Node) {
+            if (FormClass.isEmpty())
+                StartEdit(Node);
+            else
+                form->FKVSubData = Node;
+        }
+        QAction* a = form->MenuItem(Command);
+        if (!a) a = form->findChild<QAction*>(Command);
+        if (!a) return false;
+        // The item menu hides entries that do not apply to the node shown; the command
+        // is asked for all the same.
+        const bool visible = a->isVisible(), enabled = a->isEnabled();
+        a->setVisible(true);
+        a->setEnabled(true);
+        a->trigger();
+        a->setVisible(visible);
+        a->setEnabled(enabled);
+        return true;
+    };
+    h.HasDataForm = [](const QString& FormClass) { return HasDataFormClass(FormClass); };
+    h.LoadBasedOnBaseID = [](TKVMain& Alt, int32_t BaseID) {
+        // The category's window loads: it is made first when it was never shown.
+        const TFormDataRegister& reg = FormDataRegister();
+        for (int32_t i = 0; i < reg.Count(); ++i) {
+            const TFormDataRegisterData& e = reg.Entry(i);
+            if (e.RootBaseID == BaseID && e.ParentFormClassName.isEmpty() && GetOrCreateDataForm(Alt, e.FormClassName))
+                break;
+        }
+        LoadBasedOnBaseID(Alt, BaseID);
+    };
+    h.DeleteBasedOnData = [](TKVMain& Alt, TKVSubData* Node) { DeleteBasedOnData(Alt, Node); };
+    h.MainFormKeyDown = [](QObject*, QKeyEvent* Event) {
+        if (TKXMainForm* main = MainForm()) {
+            QKeyEvent copy(Event->type(), Event->key(), Event->modifiers(), Event->text(), Event->isAutoRepeat(),
+                           ushort(Event->count()));
+            QCoreApplication::sendEvent(main, &copy);
+        }
+    };
+    h.UnitTypeToFormClassName = [](int32_t Type) {
+        const auto& f = OverviewGridHooks().UnitTypeToFormClassName;
+        return f ? f(Type) : QString();
+    };
+    h.SetupNewProductionUnit = [](TKVBaseData* Item, TKVSubData* Node, int32_t Type) {
+        if (const auto& f = OverviewGridHooks().SetupNewProductionUnit) f(Item, Node, Type);
+    };
+    h.NewTransmission = [](TKVMain& Alt, uint32_t Carrier) -> TKVSubData* {
+        // The transmission editor adds the transmission (its AddNew slot: site A, site B,
+        // carrier); the new node is the group's last one.
+        TKVSubData* group = Alt.SubDataById(375);
+        TKVBaseForm* form = group ? GetOrCreateDataForm(Alt, QStringLiteral("TTransmissionBaseForm")) : nullptr;
+        if (!form) return nullptr;
+        form->FKVSubData = group;
+        const int32_t before = group->SubData().Count();
+        QMetaObject::invokeMethod(form, "AddNew", Qt::DirectConnection, Q_ARG(uint, 0u), Q_ARG(uint, 0u),
+                                  Q_ARG(uint, Carrier));
+        const int32_t after = group->SubData().Count();
+        return after > before ? &group->SubData().Items(after - 1) : nullptr;
+    };
+    h.RefreshToolbar = [](TKVMain& Alt, uint32_t SiteId) {
+        TGraphicalController* gc = GetGraphicalController(&Alt);
+        auto* form = gc ? dynamic_cast<TGraphicalPresenterForm*>(gc->GetPresenterFormBySiteId(SiteId)) : nullptr;
+        if (TGraphicalToolbarForm* bar = TGraphicalToolbarForm::ToolbarOf(form)) bar->SyncFromForm();
+    };
 }
 
 }  // namespace
@@ -115,6 +213,7 @@ void RegisterDiagramWindows()
     KVMainHooks().ShowGraphical = [](bool ForceOverview) {
         if (IKVDataUIHandler* main = GetMainWindowIntf()) main->ShowGraphical(ForceOverview);
     };
+    RegisterDiagramCommandHooks();
 }
 
 void ChangeSiteGraphical(int32_t SiteNdx)
@@ -141,6 +240,7 @@ void UnregisterDiagramWindows()
     s.SetDiagramFuelBus = nullptr;
     s.ShowMainDiagram = nullptr;
     KVMainHooks().ShowGraphical = nullptr;
+    DiagramCommandHooks() = {};
     ArrangeOnCreate().clear();
     // The windows go while the widgets can still be freed.
     ClearGraphicalControllers();

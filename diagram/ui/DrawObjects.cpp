@@ -662,6 +662,13 @@ bool TDrawObject::contains(const QPointF& point) const
     return BtnIdxFromPt(p, true, idx);
 }
 
+bool TDrawObject::collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const
+{
+    const QRectF r = path.boundingRect();
+    if (r.width() <= 1.01 && r.height() <= 1.01) return contains(r.topLeft());
+    return QGraphicsObject::collidesWithPath(path, mode);
+}
+
 namespace {
 QPoint EventPoint(const QPointF& p) { return QPoint(int32_t(std::floor(p.x())), int32_t(std::floor(p.y()))); }
 }  // namespace
@@ -669,6 +676,7 @@ QPoint EventPoint(const QPointF& p) { return QPoint(int32_t(std::floor(p.x())), 
 void TDrawObject::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
+    if (OnMouseDownEvent && OnMouseDownEvent(this, event)) return;
     if (fDblClickPressed) {
         fDblClickPressed = false;
         return;
@@ -698,6 +706,7 @@ void TDrawObject::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void TDrawObject::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (OnMouseMoveEvent && OnMouseMoveEvent(this, event)) return;
     MouseMoved(EventPoint(event->pos()), event->buttons());
 }
 
@@ -718,17 +727,24 @@ void TDrawObject::MouseMoved(QPoint pt, Qt::MouseButtons)
     }
 }
 
-void TDrawObject::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
+void TDrawObject::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (fPressedBtnIdx != -1) {
         fPressedBtnIdx = -1;
         update();
     }
     fMoving = false;
+    if (OnMouseUpEvent) OnMouseUpEvent(this, event);
 }
 
 void TDrawObject::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
+    // The window opens the item: the object may be gone when the call returns.
+    if (OnDblClickEvent) {
+        event->accept();
+        OnDblClickEvent(this);
+        return;
+    }
     QGraphicsObject::mouseDoubleClickEvent(event);
     fDblClickPressed = true;
 }

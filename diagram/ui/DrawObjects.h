@@ -20,6 +20,7 @@
 #include <vector>
 
 class QPainter;
+class QGraphicsSceneMouseEvent;
 class QPainterPath;
 
 namespace kx {
@@ -163,6 +164,12 @@ public:
     QByteArray* DataStream() const { return fDataStream.get(); }
 
     TNotifyEvent FocusChangedEvent, OnMouseEnter, OnMouseLeave, OnObjectBeingMoved;
+    // The diagram window's mouse handlers, run before the object's own: a press or a move
+    // answered true is not handled by the object (the window moves several at once).
+    std::function<bool(TDrawObject*, QGraphicsSceneMouseEvent*)> OnMouseDownEvent, OnMouseMoveEvent;
+    std::function<void(TDrawObject*, QGraphicsSceneMouseEvent*)> OnMouseUpEvent;
+    // A double click (the object does nothing else with it while this is set).
+    TNotifyEvent OnDblClickEvent;
 
     // ---- virtual operations, in the order the drawing objects override them ---------
     virtual void RedrawBitmap();
@@ -193,6 +200,9 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     bool contains(const QPointF& point) const override;
+    // The view finds the item under the cursor with a one-pixel square: the object's
+    // pixels decide there as in contains(), so clicks on transparent parts fall through.
+    bool collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const override;
 
 protected:
     // The size changed: the buttons are rescaled from the saved geometry.

@@ -12,7 +12,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -53,8 +52,13 @@ TGraphicalPresenterForm::TGraphicalPresenterForm(IGraphicalListener* Listener, u
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setRenderHint(QPainter::Antialiasing);
     setScene(fScene);
+    setFocusPolicy(Qt::StrongFocus);
+    fScene->OnComponentObjectMade = [this](TGraphicalComponent* C, TSolidWithText* O) { HookComponentObject(C, O); };
+    fScene->OnConnectionObjectMade = [this](TGraphicalConnection* C, TConnector* L) { HookConnectionObject(C, L); };
     fScene->SetZoom(fCurZoomInPercent);
     FitSceneRect();
+    BuildActions();
+    BuildMenus();
 }
 
 TGraphicalPresenterForm::~TGraphicalPresenterForm()
@@ -157,6 +161,9 @@ bool TGraphicalPresenterForm::SetZoom(int32_t Percent)
     setUpdatesEnabled(false);
     TGraphicalPresenter::SetZoom(Percent);
     fScene->SetZoom(Percent);
+    // The symbols stand where their stored places (at 100 %) put them at this zoom, so
+    // that rounding at one zoom does not carry over to the next.
+    for (TGraphicalComponent* c : fComponentList) fScene->RedrawComponent(c, false);
     FitSceneRect();
     setUpdatesEnabled(true);
     verticalScrollBar()->setValue(v);
@@ -242,20 +249,6 @@ void TGraphicalPresenterForm::drawBackground(QPainter* P, const QRectF& Rect)
         P->drawImage(QRectF(0, 0, std::floor(fBackgroundImage.width() * fCurZoomInPercent / 100.0),
                             std::floor(fBackgroundImage.height() * fCurZoomInPercent / 100.0)),
                      fBackgroundImage);
-}
-
-void TGraphicalPresenterForm::contextMenuEvent(QContextMenuEvent* Event)
-{
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Auto Arrange"), this, [this] { AutoArrangeWithDialog(*this); });
-    if (GetNumberOfFocusedComponents() > 1) {
-        QMenu* align = menu.addMenu(QStringLiteral("Align"));
-        align->addAction(QStringLiteral("Left"), this, [this] { AlignSelected(*this, alLeftSide); });
-        align->addAction(QStringLiteral("Right"), this, [this] { AlignSelected(*this, alRightSide); });
-        align->addAction(QStringLiteral("Top"), this, [this] { AlignSelected(*this, alTopSide); });
-        align->addAction(QStringLiteral("Bottom"), this, [this] { AlignSelected(*this, alBottomSide); });
-    }
-    menu.exec(Event->globalPos());
 }
 
 void TGraphicalPresenterForm::ReArrengeConnectionZOrder()

@@ -9,11 +9,22 @@
 #include <QtGui/QPicture>
 #include <QtWidgets/QGraphicsView>
 
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QGraphicsRectItem;
+class QGraphicsSceneMouseEvent;
+class QMenu;
+
 namespace kx {
 
 class TDiagramScene;
+class TDrawObject;
 class TSolidWithText;
 class TConnector;
+class TSolid;
+class TGraphicalPropertiesDialog;
 
 class TGraphicalPresenterForm : public QGraphicsView, public TGraphicalPresenter {
     Q_OBJECT
@@ -51,10 +62,79 @@ public:
     QPicture GetAsMetaFile();
     QByteArray GetAsPNG() override;
 
+    // --- selection -----------------------------------------------------------------------
+    void ClearSelection() { ClearAllObjectFocuses(); }
+    QList<TGraphicalComponent*> SelectedComponents() const;
+    QList<TGraphicalConnection*> SelectedConnections() const;
+    TGraphicalComponent* FirstSelectedComponent() const;
+    TGraphicalConnection* FirstSelectedConnection() const;
+    bool IsFocused(const TGraphicalConnection* Connection) const;
+    // Where the next item added from a menu goes (the diagram's pixels at its zoom).
+    QPoint NextPosToAdd() const { return fNextPosToAdd; }
+    void SetNextPosToAdd(QPoint Value) { fNextPosToAdd = Value; }
+
+    // --- the commands (the toolbar and the ribbon run them too) ---------------------------
+    QAction *actDelete, *actProperties, *actAutoArrange, *actLoadNewDemand, *actLoadStore, *actLoadEnergyUnit,
+        *actCopyComponent, *actSaveComponent, *actVisProperties, *actCopyAsBitmap, *actConTypeStraight,
+        *actConTypeEdgesLine, *actAddConnectorPoint, *actRemoveConnectorPoint, *actBringToFront, *actSendToBack,
+        *actAllignLeft, *actAllignTop, *actAllignRight, *actAllignBottom, *actFormProperties, *actShowGrid,
+        *actSnapToGrid, *actShowLabels, *actSetDefaultShapePicture, *actAddNewSite, *actRename, *actLoadElmarket,
+        *actLoadSite, *actSyncToRef, *actDesynchronizeFromRef, *actNewDemand, *actNewTransmission, *actResetConnector;
+    // The context menu and the drop-downs of the toolbar: add and load, of a site diagram
+    // and of the overview.
+    QMenu* PopupMenuActivatedFromHeader() const { return fContextMenu; }
+    QMenu* addNewBarPopupMenu() const { return fAddSiteMenu; }
+    QMenu* addSiteOverviewBarPopupMenu() const { return fAddOverviewMenu; }
+    QMenu* siteLoadPopup() const { return fSiteLoadMenu; }
+    QMenu* overviewLoadPopup() const { return fOverviewLoadMenu; }
+    // The add and load menu of this diagram (site or overview).
+    QMenu* AddMenu() const { return IsSiteOverView() ? fAddOverviewMenu : fAddSiteMenu; }
+    QMenu* LoadMenu() const { return IsSiteOverView() ? fOverviewLoadMenu : fSiteLoadMenu; }
+    // The context menu's entries shown, enabled and checked for what is selected, the
+    // point (viewport pixels) becoming the place of the next new item.
+    void PrepareContextMenu(QPoint ViewportPos);
+
+public slots:
+    void DeleteSelected();
+    void OpenSelected();
+    void VisualPropertiesOfSelected();
+    void CopySelected();
+    void SaveSelected();
+    void RenameSelected();
+    void SyncSelectedToReference();
+    void DesyncSelectedFromReference();
+    void AddNewItem(int UnitType, int SubKind);
+    void LoadItem(int UnitType);
+    void NewTransmission();
+    void CopyAsBitmap();
+    void SetSelectedConnectionType(int Type);
+    void AddConnectorEdge();
+    void RemoveConnectorEdge();
+    void ResetConnector();
+    void BringSelectedToFront();
+    void SendSelectedToBack();
+    void UseDefaultVisualProperties();
+    void AutoArrange();
+    void AlignSelectedSide(int Side);
+    void SetShowGrid(bool Value);
+    // The background picture from a file the user picks; LoadBackgroundImage keeps the
+    // picture shown when the file cannot be read and tells why (false).
+    void SelectBackgroundImage();
+    bool LoadBackgroundImage(const QString& File);
+    void ClearBackgroundImage();
+
+public:
+    // The visual-properties dialog of a component on this diagram.
+    TGraphicalPropertiesDialog* NewPropertiesDialog(TGraphicalComponent* Component);
+
 protected:
     void drawBackground(QPainter* Painter, const QRectF& Rect) override;
-    // "Auto Arrange", and the alignment of the selected symbols when there are several.
     void contextMenuEvent(QContextMenuEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
     void DrawComponent(TGraphicalComponent* Component) override;
     void EraseComponent(TGraphicalComponent* Component) override;
     void RedrawDrawnComponent(TGraphicalComponent* Component, bool FullRedraw) override;
@@ -67,6 +147,54 @@ protected:
     void BackgroundImageChanged() override;
 
 private:
+    // Drag records of a multiple drag: the object and its place at the press.
+    struct TDragRecord {
+        TDrawObject* Object;
+        int32_t Left, Top;
+    };
+    void BuildActions();
+    void BuildMenus();
+    void HookComponentObject(TGraphicalComponent* Component, TSolidWithText* Object);
+    void HookConnectionObject(TGraphicalConnection* Connection, TConnector* Line);
+    bool SymbolMouseDown(TGraphicalComponent* Component, TDrawObject* Object, QGraphicsSceneMouseEvent* Event);
+    bool SymbolMouseMove(QGraphicsSceneMouseEvent* Event);
+    bool LineMouseDown(TGraphicalConnection* Connection, TConnector* Line, QGraphicsSceneMouseEvent* Event);
+    void LineMouseMove(TGraphicalConnection* Connection, TConnector* Line, QGraphicsSceneMouseEvent* Event);
+    void LineMouseUp(TGraphicalConnection* Connection, TConnector* Line, QGraphicsSceneMouseEvent* Event);
+    void TakeFocus();
+    void FillColorMenu(TGraphicalComponent* Component);
+    void FillEcoMenu(QMenu* Menu, const std::vector<TEcoMenuEntry>& Entries, TGraphicalComponent* Component);
+
+    QMenu* fContextMenu = nullptr;
+    QMenu* fAddSiteMenu = nullptr;
+    QMenu* fAddOverviewMenu = nullptr;
+    QMenu* fSiteLoadMenu = nullptr;
+    QMenu* fOverviewLoadMenu = nullptr;
+    QMenu* fFormPopup = nullptr;
+    QMenu* fUnitKindsMenu = nullptr;
+    QMenu* fColorMenu = nullptr;
+    QMenu* fConnectionTypeMenu = nullptr;
+    QMenu* fEconomyMenu = nullptr;
+    QMenu* fEnvironmentMenu = nullptr;
+    QMenu* fAlignMenu = nullptr;
+    QMenu* fContextAddSite = nullptr;
+    QMenu* fContextAddOverview = nullptr;
+    QMenu* fBackgroundColorMenu = nullptr;
+    QActionGroup* fLineTypes = nullptr;
+    QPoint fNextPosToAdd{0, 0};
+    bool fisUpdatingColor = false;
+    // Mouse state: rubber band, multiple drag, a line end being moved.
+    QGraphicsRectItem* fShapeFocusRect = nullptr;
+    QRect fFocusRect;
+    bool fIsDrawingFocusRect = false;
+    bool fInMultiSelect = false;
+    std::vector<TDragRecord> fDragList;
+    QPoint fStartDragPt;
+    TSolid* fConCurSolidOver = nullptr;
+    TGraphicalComponent* fConMoveOldComp = nullptr;
+    int32_t fConMoveOldIndex = -1;
+    bool fIsMovingConStartPoint = false, fIsMovingConEndPoint = false;
+
     TDiagramScene* fScene;
     int32_t fOldHorsPos = 0, fOldVertPos = 0;
     int32_t fCanvasColor;

@@ -4,6 +4,7 @@
 #include "diagram/ui/GUIRibbon.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
 #include "diagram/ui/LoadSitesCommand.h"
+#include "diagram/ui/GraphicalToolbarFrm.h"
 #include "document/FormDataRegister.h"
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
@@ -65,9 +66,14 @@ void TSitesDiagramHost::DockDiagram()
     if (!form) return;
     auto* l = qobject_cast<QVBoxLayout*>(gboxBase->layout());
     if (!l) return;
+    if (!fToolbar) {
+        fToolbar = new TGraphicalToolbarForm(gboxBase);
+        l->addWidget(fToolbar);
+    }
     form->setParent(gboxBase);
     l->addWidget(form, 1);
     form->show();
+    fToolbar->SetPresenterForm(form);
 }
 
 void TSitesDiagramHost::GetData()

@@ -16,6 +16,7 @@ namespace kx {
 
 class TGraphicalPresenterForm;
 class TSiteDiagramTools;
+class TGraphicalToolbarForm;
 
 class TSitesDiagramHost : public TKVBaseSiteForm {
     Q_OBJECT
@@ -30,10 +31,12 @@ public:
     virtual uint32_t DiagramSiteId() const = 0;
     // The diagram window docked now (none before the first showing).
     TGraphicalPresenterForm* DockedDiagram() const;
-    // Docks the current diagram window of the site (a new project or load made another).
+    // Docks the current diagram window of the site (a new project or load made another),
+    // under the diagram toolbar.
     void DockDiagram();
     // The diagram's toolbar items, which the ribbon's "Interface Tools" show.
     TSiteDiagramTools* GraphToolbar() const { return FGraphToolbar; }
+    TGraphicalToolbarForm* DiagramToolbar() const { return fToolbar; }
 
 protected:
     // The tools act on the docked diagram and go to the ribbon.
@@ -42,6 +45,7 @@ protected:
 private:
     QPointer<QWidget> fDocked;
     TSiteDiagramTools* FGraphToolbar = nullptr;
+    TGraphicalToolbarForm* fToolbar = nullptr;
 };
 
 class TSitesBaseForm : public TSitesDiagramHost {
