@@ -206,8 +206,8 @@ void TecoInvestmentKeynumbers::ReportRowPrint(TReportCanvas& C, TReportShell& Re
         st.StartMonth = uint16_t(MonthOf(start));
         const int32_t span = int32_t(st.LastYear) - int32_t(st.FirstYear);
         C.RestoreFont(span > 12 ? 2 : 3);
+        // The body font: at 12 points the year columns would not hold amounts in millions.
         SetReportTabs(C, 0);
-        C.SetFontSize(12);
         const TRatioTypeColl& ratios = base->Ratios();
         if (ratios.Count() > 0) {
             PrintBoldLine(C, QStringLiteral("Annual Key Figures"), 13);

@@ -6,6 +6,7 @@
 // the figures are checked against the economy's annual rows and, for the present
 // values and rates of return, against Python's own arithmetic on the monthly flows.
 // The payment export is read back with Python's csv module (cp1252).
+#include "app/ui/KXRibbon.h"
 #include "document/KVBaseReportForm.h"
 #include "document/KXSingletons.h"
 #include "document/ProjectIDData.h"
@@ -30,6 +31,7 @@
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
@@ -38,6 +40,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
 #include <cmath>
@@ -103,6 +107,33 @@ void SelectModule(TKVMain& Alt, int Code)
 
 constexpr double kCalcRate = 6;
 
+// The economy base: the currency, the calculation rate, a heat sale that makes the plant
+// pay, and five annual key figures.
+void AddEconomyBase(TKVMain& Alt)
+{
+    examples::AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Heat sale"), QStringLiteral("1"), 300, QString());
+    auto* base = dynamic_cast<TecoExtCondBaseData*>(Alt.SubDataById(800)->BaseData());
+    base->SetCalcRate(kCalcRate);
+    base->SetCurrency(QStringLiteral("EUR"));
+    base->SetRatiochecked(true);
+    struct TRatio {
+        const char* Name;
+        TShowtype Shown;
+        const char* Formula;
+        const char* Unit;
+    };
+    for (const TRatio& r : {TRatio{"Margins", TShowtype::Header, "", ""}, TRatio{"Share", TShowtype::Percentage, "0\t125", ""},
+                            TRatio{"Unknown", TShowtype::Number, "987654321", "EUR"},
+                            TRatio{"Small", TShowtype::Number, "12\t34", "MWh"},
+                            TRatio{"Income", TShowtype::Number, "Revenues", "EUR"}}) {
+        TRatioType& ratio = base->Ratios().Add();
+        ratio.SetName(QString::fromLatin1(r.Name));
+        ratio.SetShownAs(r.Shown);
+        ratio.SetFormula(QString::fromLatin1(r.Formula));
+        ratio.SetFormulaUnit(QString::fromLatin1(r.Unit));
+    }
+}
+
 // The plant's two years with the economy a budget needs: an investment of 2 million
 // depreciated over 10 years, an annuity loan of 1.5 million at 5 % with a fee, an income
 // tax of 22 %, interest on the cash account, and five annual key figures.
@@ -134,25 +165,7 @@ void BuildBudgetPlant(TKVMain& Alt)
                                                  QStringLiteral("Income tax"));
     tax.SetTaxPaymentMonth(6);
     tax.SetTaxFormular(QStringLiteral("ResultBeforeTax*22/100"));
-    auto* base = dynamic_cast<TecoExtCondBaseData*>(Alt.SubDataById(800)->BaseData());
-    base->SetCalcRate(kCalcRate);
-    base->SetRatiochecked(true);
-    struct TRatio {
-        const char* Name;
-        TShowtype Shown;
-        const char* Formula;
-        const char* Unit;
-    };
-    for (const TRatio& r : {TRatio{"Margins", TShowtype::Header, "", ""}, TRatio{"Share", TShowtype::Percentage, "0\t125", ""},
-                            TRatio{"Unknown", TShowtype::Number, "987654321", "EUR"},
-                            TRatio{"Small", TShowtype::Number, "12\t34", "MWh"},
-                            TRatio{"Income", TShowtype::Number, "Revenues", "EUR"}}) {
-        TRatioType& ratio = base->Ratios().Add();
-        ratio.SetName(QString::fromLatin1(r.Name));
-        ratio.SetShownAs(r.Shown);
-        ratio.SetFormula(QString::fromLatin1(r.Formula));
-        ratio.SetFormulaUnit(QString::fromLatin1(r.Unit));
-    }
+    AddEconomyBase(Alt);
     Alt.RootDataRegister().UpdateInternalData(0, 0);
 }
 
@@ -203,7 +216,10 @@ protected:
         EXPECT_NE(p, nullptr);
         if (!p) return {};
         p->EditCopyAsData->trigger();
-        return QGuiApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("\r?\n")));
+        QStringList rows = QGuiApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("\r?\n")));
+        for (QString& r : rows)
+            while (r.endsWith(QLatin1Char('\t'))) r.chop(1);
+        return rows;
     }
     static TRepAnnual Rows() { return GetEconomyDataCalc()->RepAnnual(); }
     bool Shown(const char* Class)
@@ -240,13 +256,19 @@ TEST_F(EconomyStatementReports, BudgetStatementsAndSheetsCarryTheAnnualRows)
     // "Copy as Data": the printed rows, caption then value.
     const QStringList copied = CopiedRows();
     const QString result = copied.filter(QRegularExpression(QStringLiteral("^Result Of The Year\t"))).value(0);
-    EXPECT_NEAR(PdfNumber(result.section(QLatin1Char('\t'), -1)), Number(second, "Result Of The Year"), 0.5) << result.toStdString();
+    EXPECT_NEAR(PdfNumber(result.split(QLatin1Char('\t'), Qt::SkipEmptyParts).value(1)), Number(second, "Result Of The Year"), 0.5)
+        << result.toStdString();
 
     const QString summary = Print(10080, QStringLiteral("incomesummary"));
     EXPECT_TRUE(summary.contains(QRegularExpression(QStringLiteral("2025\\s+2026")))) << summary.toStdString();
-    const std::vector<double> before = Numbers(summary, "Result Of The Year (before tax)");
-    ASSERT_EQ(before.size(), 2u) << summary.toStdString();
-    for (size_t y = 0; y < 2; ++y) EXPECT_NEAR(before[y], rows[y + 1].IncomeStatementBT, 1) << y;
+    // Each year column is that year's statement.
+    const QString first = Print(10060, QStringLiteral("income0"), 0);
+    for (const char* caption : {"Total Revenues", "Total Depreciations", "Total Financial Expenditures", "Result Of The Year"}) {
+        const std::vector<double> years = Numbers(summary, caption);
+        ASSERT_EQ(years.size(), 2u) << caption << "\n" << summary.toStdString();
+        EXPECT_EQ(years[0], Number(first, caption)) << caption;
+        EXPECT_EQ(years[1], Number(second, caption)) << caption;
+    }
 
     // The opening sheet: the calculation start, its cash account and the opening balance.
     const QString opening = Print(10100, QStringLiteral("opening"), 0);
@@ -279,7 +301,7 @@ TEST_F(EconomyStatementReports, MonthlyCashFlowEndsAtTheAnnualCashAccount)
     const QString first = Print(10000, QStringLiteral("cashmonthly"));
     const TRepAnnual rows = Rows();
     EXPECT_TRUE(first.contains(QLatin1String("Cash flow, monthly"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QLatin1String("Calculated Period:   01/2025 - 12/2025"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Calculated Period:\\s+01/2025 - 12/2025")))) << first.toStdString();
     EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Total\\s+Jan\\s+Feb\\s+Mar"))));
     // Total column first, then the twelve months.
     const std::vector<double> net = Numbers(first, "Net Cash from Operation");
@@ -359,7 +381,8 @@ print(pv(m, [rev], []), pv(m, [oper], []), pv(m, [], [inv]), pv(m, [debt], [disb
 def irr(end, start):
     f = lambda x: pv((1 + x) ** (1 / 12) - 1, end, start)
     lo, hi = -0.99, 1.0
-    if f(lo) * f(hi) > 0: return float('nan')
+    if f(lo) > 0 and f(hi) > 0: return float('inf')
+    if f(lo) < 0 and f(hi) < 0: return float('-inf')
     for _ in range(200):
         mid = (lo + hi) / 2
         if f(lo) * f(mid) <= 0: hi = mid
@@ -390,15 +413,27 @@ print(irr([rev, oper, debt], [inv, tax, disb]), irr([rev, oper], [inv]))
         SCOPED_TRACE(l.Caption);
         EXPECT_NEAR(KeyFigure(text, l.Caption), l.Expected, 1) << text.toStdString();
     }
-    EXPECT_TRUE(text.contains(QLatin1String("(at a nominal rate of:   6.0% p.a.)"))) << text.toStdString();
-    // The search's step is 0.01 %: the true rate lies less than one step above the print.
-    const double irrAll = KeyFigure(text, "Internal Rate of Return (IRR) of the green field project, including all Payments");
-    const double irrOper = KeyFigure(
-        text, "Internal Rate of Return (IRR) of the green field project, including operational payments and investments");
-    for (const auto& [printed, exact] : {std::pair{irrAll, irr[0]}, std::pair{irrOper, irr[1]}}) {
-        EXPECT_LE(printed, exact + 1e-6);
-        EXPECT_GT(printed + 0.0100001, exact);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(at a nominal rate of:\\s+6\\.0% p\\.a\\.\\)")))) << text.toStdString();
+    // The search's step is 0.01 %: the true rate lies less than one step above the print;
+    // a present value that stays positive up to 100 % prints "> 100 %".
+    const char* const irrCaptions[] = {
+        "Internal Rate of Return (IRR) of the green field project, including all Payments",
+        "Internal Rate of Return (IRR) of the green field project, including operational payments and investments"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(irrCaptions[i]);
+        if (std::isinf(irr[i])) {
+            EXPECT_TRUE(text.contains(QRegularExpression(QRegularExpression::escape(QLatin1String(irrCaptions[i])) +
+                                                         (irr[i] > 0 ? QStringLiteral("\\s+:\\s+> 100 %")
+                                                                     : QStringLiteral("\\s+:\\s+< -100 %")))))
+                << text.toStdString();
+            continue;
+        }
+        const double printed = KeyFigure(text, QLatin1String(irrCaptions[i]));
+        EXPECT_LE(printed, irr[i] + 1e-6);
+        EXPECT_GT(printed + 0.0100001, irr[i]);
     }
+    // One of the two is an ordinary rate (the loan lifts the other above 100 %).
+    EXPECT_TRUE(std::isfinite(irr[0]) || std::isfinite(irr[1]));
     // The reference's warning has seven lines.
     EXPECT_TRUE(text.contains(QLatin1String("WARNING: The IRR and NPV shown in this report relates only to this alternative")));
     EXPECT_FALSE(text.contains(QLatin1String("It is thus equal to the sum")));
@@ -419,7 +454,7 @@ print(irr([rev, oper, debt], [inv, tax, disb]), irr([rev, oper], [inv]))
     // "Copy as Data" holds the same rows.
     const QStringList copied = CopiedRows();
     EXPECT_TRUE(copied.contains(QStringLiteral("Share\t[%]\t12.5\t12.5"))) << copied.join('\n').toStdString();
-    EXPECT_TRUE(copied.contains(QStringLiteral("\t\t2025\t2026")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("\t\t2025\t2026"))) << copied.join('\n').toStdString();
     EXPECT_TRUE(copied.contains(QStringLiteral("Unknown\t[EUR]\tNA\tNA")));
 
     // The design dialog: Cancel changes nothing; without the warning and in thousands.
@@ -479,9 +514,12 @@ print(irr([rev, oper, debt], [inv, tax, disb]), irr([rev, oper], [inv]))
 
 TEST_F(EconomyStatementReports, DesignModuleShowsOperationIncomeAndOnlyTheKeyFigureTable)
 {
-    StartWith([](TKVMain& Alt) {
-        BuildBudgetPlant(Alt);
+    TKVMain& alt = StartWith([](TKVMain& Alt) {
+        examples::TDistrictHeatingOptions o;
+        o.Years = 2;
+        examples::BuildDistrictHeatingPlant(Alt, o);
         SelectModule(Alt, 1);
+        AddEconomyBase(Alt);
         Alt.RootDataRegister().UpdateInternalData(0, 0);
     });
     EXPECT_TRUE(Shown("TEcoOperationIncomeform"));
@@ -491,12 +529,14 @@ TEST_F(EconomyStatementReports, DesignModuleShowsOperationIncomeAndOnlyTheKeyFig
 
     const QString income = Print(10030, QStringLiteral("operationincome"));
     const TRepAnnual rows = Rows();
-    EXPECT_TRUE(income.contains(QLatin1String("Operation Income  from  01-01-2025  00:00  to  31-12-2026  23:59")))
-        << income.toStdString();
+    EXPECT_EQ(Preview()->windowTitle().isEmpty(), false);
+    EXPECT_EQ(alt.ReportFormByID(10030)->ReportTitle(), QStringLiteral("Operation Income  from  01-01-2025  00:00  to  31-12-2026  23:59"));
+    EXPECT_TRUE(income.contains(QLatin1String("Operation Income from 01-01-2025 00:00 to 31-12-2026 23:59")));
     const double revenues = Number(income, "Total Revenues"), oper = Number(income, "Total Operating Expenditures");
     EXPECT_NEAR(revenues, rows[1].Revenues, 1);
     EXPECT_NEAR(Number(income, "Operation Income"), revenues - oper, 1);
-    EXPECT_FALSE(income.contains(QLatin1String("* Average price")));
+    // The power sale is priced by the spot series: its price is an average, noted below.
+    EXPECT_TRUE(income.contains(QLatin1String("* Average price")));
     TAXPreviewForm* p = Preview();
     ASSERT_NE(p, nullptr);
     test::DriveModal([](QWidget* w) {
@@ -547,8 +587,9 @@ TEST_F(EconomyStatementReports, PaymentExportAtEveryResolutionReadBackByPythonsC
     TKVMain& alt = StartWith([](TKVMain& Alt) {
         examples::BuildDistrictHeatingPlant(Alt, examples::TDistrictHeatingOptions{});
         // A name beyond ASCII: the file is written in CP1252.
-        examples::AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("W\u00e4rme \u20ac bonus"),
+        examples::AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("W\u00e4rme bonus"),
                              QStringLiteral("Output(") + examples::dh::Chp + QStringLiteral(";Electricity)"), 2, QString());
+        dynamic_cast<TecoExtCondBaseData*>(Alt.SubDataById(800)->BaseData())->SetCurrency(QStringLiteral("\u20ac"));
         Alt.RootDataRegister().UpdateInternalData(0, 0);
     });
     KXAppContext().SetCurrentFile(FDir + QStringLiteral("/plant.kxpx"));
@@ -556,9 +597,12 @@ TEST_F(EconomyStatementReports, PaymentExportAtEveryResolutionReadBackByPythonsC
     // calculation, then the export on the clipboard.
     QGuiApplication::clipboard()->clear();
     test::DriveModal([](QWidget* w) {
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("Export economy setup"));
-        w->findChild<QRadioButton*>(QStringLiteral("rbHour"))->click();
-        w->findChild<QRadioButton*>(QStringLiteral("rbClipboard"))->click();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Export economy setup")) << w->metaObject()->className();
+        auto* hour = w->findChild<QRadioButton*>(QStringLiteral("rbHour"));
+        auto* clipboard = w->findChild<QRadioButton*>(QStringLiteral("rgDestination0"));
+        ASSERT_TRUE(hour && clipboard);
+        hour->click();
+        clipboard->click();
         test::ClickButton(w, QStringLiteral("OK"));
     });
     FForm->Ribbon()->Action(QStringLiteral("acExportEconomy"))->trigger();
@@ -574,7 +618,7 @@ TEST_F(EconomyStatementReports, PaymentExportAtEveryResolutionReadBackByPythonsC
     EXPECT_TRUE(hours[4].startsWith(QStringLiteral("\t\tTotal Revenues\t")));
     EXPECT_TRUE(hours[4].contains(QStringLiteral("\tTotal Operating Expenditures\t")));
     EXPECT_TRUE(hours[4].endsWith(QStringLiteral("\tTotal Operation Income")));
-    EXPECT_TRUE(hours[5].endsWith(QStringLiteral("\tEUR")));
+    EXPECT_TRUE(hours[5].endsWith(QStringLiteral("\t\u20ac")));
     EXPECT_TRUE(hours[6].startsWith(DateTimeToStr(EncodeDate(examples::dh::Year, 1, 1)) + QLatin1Char('\t') +
                                     DateTimeToStr(EncodeDate(examples::dh::Year, 1, 1) + 1.0 / 24) + QLatin1Char('\t')))
         << hours[6].toStdString();
@@ -611,8 +655,8 @@ for name in sys.argv[1:]:
     r, o = names.index('Total Revenues'), names.index('Total Operating Expenditures')
     num = lambda s: float(s.replace(',', '.'))
     ok = all(abs(num(d[-1]) - (num(d[r]) - num(d[o]))) < 1e-6 * max(1.0, abs(num(d[-1]))) for d in data)
-    bonus = [i for i, n in enumerate(names) if n.endswith('W\u00e4rme \u20ac bonus')]
-    print(len(rows[0]), len(data), repr(sum(num(d[-1]) for d in data)), ok, len(bonus), len(set(len(x) for x in rows[3:])))
+    bonus = [i for i, n in enumerate(names) if n.endswith('W\u00e4rme bonus')]
+    print(len(rows[0]), len(data), repr(sum(num(d[-1]) for d in data)), ok and head[5][-1] == '\u20ac', len(bonus), len(set(len(x) for x in rows[3:])))
 )");
     const QStringList out =
         QString::fromUtf8(test::RunTool(QStringLiteral("python3"), QStringList{"-c", py} + files)).split('\n', Qt::SkipEmptyParts);
@@ -629,7 +673,9 @@ for name in sys.argv[1:]:
         ASSERT_EQ(f.size(), 6);
         EXPECT_EQ(f[0], QStringLiteral("1"));  // the first line: one cell, no alternative
         EXPECT_EQ(f[1].toInt(), cases[i].Lines);
-        if (cases[i].Lines > 0) EXPECT_NEAR(f[2].toDouble(), income, 1e-6 * std::fabs(income));
+        if (cases[i].Lines > 0) {
+            EXPECT_NEAR(f[2].toDouble(), income, 1e-6 * std::fabs(income));
+        }
         EXPECT_EQ(f[3], QStringLiteral("True"));
         EXPECT_EQ(f[4], QStringLiteral("1"));
         EXPECT_EQ(f[5], QStringLiteral("1"));  // heading and data lines of one width
@@ -656,25 +702,27 @@ for name in sys.argv[1:]:
     EXPECT_TRUE(form->ExportPayments(nullptr));
     EXPECT_EQ(QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n")).size(), 6 + 12);
 
-    // A file in use or write-protected: the message, and the old file stays whole.
-    const QString locked = FDir + "/locked.csv";
-    QFile old(locked);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
-    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    // A file that cannot be opened for writing, and a folder that does not exist: a
+    // message each, and nothing written.
     cfg.DataDestination = ddFile;
-    cfg.ExportFileSaveName = locked;
-    bool told = false;
-    test::DriveModal([&told](QWidget* w) {
-        told = w->findChildren<QWidget*>().size() > 0;
-        test::ClickButton(w, QStringLiteral("OK"));
-    });
-    EXPECT_FALSE(form->ExportPayments(nullptr));
-    EXPECT_TRUE(told);
-    QFile back(locked);
-    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    EXPECT_EQ(back.readAll(), QByteArray("old"));
+    const struct {
+        QString File;
+        const char* Message;
+    } refused[] = {{FDir + "/taken.csv", "The file is either used by another user or it is write protected"},
+                   {FDir + "/no/such/folder/x.csv", "could not be written"}};
+    QDir(FDir).mkdir(QStringLiteral("taken.csv"));  // a folder of that name: no file can be opened there
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.Message);
+        cfg.ExportFileSaveName = r.File;
+        QString shown;
+        test::DriveModal([&shown](QWidget* w) {
+            for (const QLabel* l : w->findChildren<QLabel*>()) shown += l->text() + QLatin1Char('\n');
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        EXPECT_FALSE(form->ExportPayments(nullptr));
+        EXPECT_TRUE(shown.contains(QLatin1String(r.Message))) << shown.toStdString();
+        EXPECT_FALSE(QFileInfo(r.File).isFile());
+    }
 }
 
 }  // namespace
