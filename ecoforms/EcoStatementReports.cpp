@@ -109,7 +109,8 @@ void BalanceSheetRows(TEcoReportList& List, int32_t YearNdx, size_t n, int32_t T
     std::vector<double> values(n, 0.0), acc(n, 0.0), scratch(n, 0.0), zero(n, 0.0);
     auto fresh = [&] { values.assign(n, 0.0); };
     bool found = false;
-    AddBoldLine(List, QStringLiteral("ASSETS") + QString(TitleTabs, QLatin1Char('\t')), TitleSize, ttRepDef);
+    // In the caption column (the first, narrow one would cut it).
+    AddBoldLine(List, QStringLiteral("\tASSETS") + QString(TitleTabs, QLatin1Char('\t')), TitleSize, ttRepDef);
     AddFixedAssetRows(values, List, YearNdx, found);
     if (found) AddValueRow(List, QStringLiteral("Fixed assets"), false, 1, acc, scratch, values);
     values = Cash;
@@ -121,7 +122,7 @@ void BalanceSheetRows(TEcoReportList& List, int32_t YearNdx, size_t n, int32_t T
     AddValueRow(List, QStringLiteral("ASSETS"), true, 1, acc, scratch, zero);
     acc.assign(n, 0.0);
 
-    AddBoldLine(List, QStringLiteral("LIABILITIES") + QString(TitleTabs, QLatin1Char('\t')), TitleSize, ttRepDef);
+    AddBoldLine(List, QStringLiteral("\tLIABILITIES") + QString(TitleTabs, QLatin1Char('\t')), TitleSize, ttRepDef);
     fresh();
     found = false;
     AddOwnersCapitalRows(values, List, YearNdx, found);

@@ -41,6 +41,7 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
@@ -286,6 +287,9 @@ TEST_F(EconomyStatementReports, BudgetStatementsAndSheetsCarryTheAnnualRows)
                 2);
     EXPECT_NEAR(Number(end, "ASSETS"), Number(end, "LIABILITIES"), 2) << end.toStdString();
     EXPECT_TRUE(end.contains(QLatin1String("Total Long Term Liabilities")));
+    for (const char* title : {"ASSETS", "LIABILITIES"})
+        EXPECT_TRUE(end.contains(QRegularExpression(QStringLiteral("\\n\\s*") + QLatin1String(title) + QStringLiteral("\\s*\\n"))))
+            << title;
 
     const QString sheets = Print(10110, QStringLiteral("sheetsummary"));
     EXPECT_TRUE(sheets.contains(QRegularExpression(QStringLiteral("Opening\\s+2025\\s+2026")))) << sheets.toStdString();
@@ -293,6 +297,38 @@ TEST_F(EconomyStatementReports, BudgetStatementsAndSheetsCarryTheAnnualRows)
     ASSERT_EQ(cash.size(), 3u) << sheets.toStdString();
     EXPECT_NEAR(cash[2], rows[2].CashAccount, 1);
     EXPECT_NEAR(cash[1], Number(Print(10100, QStringLiteral("sheet1"), 1), "Total Cash Account"), 1);
+
+    // The reports ribbon opens each of them (a year's entry where the report has one).
+    FForm->UpdateRibbonReports();
+    const struct {
+        const char* Button;
+        const char* Title;
+        bool Years;
+    } buttons[] = {{"bbtIncomeStatement", "Income Statement from January 1, 2026", true},
+                   {"bbtIncomeStatementSummary", "Income Statement, summary", false},
+                   {"bbtBalanceSheet", "Balance Sheet as on December 31, 2026", true},
+                   {"bbtBalanceSheetSummary", "Balance Sheet, summary", false},
+                   {"bbtCashMonthly", "Cash flow, monthly", true},
+                   {"bbtKeyFigures", "Key financial figures", false}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.Button);
+        for (TAXPreviewForm* f : OpenReportPreviews()) f->close();
+        test::ProcessEventsFor(20);
+        QAction* a = FForm->Ribbon()->Action(QLatin1String(b.Button));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled());
+        if (b.Years) {
+            ASSERT_NE(a->menu<QMenu*>(), nullptr);
+            a->menu<QMenu*>()->actions().back()->trigger();
+        } else {
+            a->trigger();
+        }
+        test::ProcessEventsFor(20);
+        ASSERT_FALSE(OpenReportPreviews().empty());
+        EXPECT_TRUE(Preview()->windowTitle().contains(QLatin1String(b.Title)) ||
+                    SavePreview(QString::fromLatin1(b.Button)).contains(QLatin1String(b.Title)))
+            << Preview()->windowTitle().toStdString();
+    }
 }
 
 TEST_F(EconomyStatementReports, MonthlyCashFlowEndsAtTheAnnualCashAccount)
@@ -302,7 +338,15 @@ TEST_F(EconomyStatementReports, MonthlyCashFlowEndsAtTheAnnualCashAccount)
     const TRepAnnual rows = Rows();
     EXPECT_TRUE(first.contains(QLatin1String("Cash flow, monthly"))) << first.toStdString();
     EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Calculated Period:\\s+01/2025 - 12/2025")))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Total\\s+Jan\\s+Feb\\s+Mar"))));
+    // The headings stand above their values: "Total" right-aligned over the total column.
+    const QStringList lines = first.split(QLatin1Char('\n'));
+    const QString heading = lines.filter(QRegularExpression(QStringLiteral("Total\\s+Jan\\s+Feb\\s+Mar"))).value(0);
+    const QString netLine = lines.filter(QRegularExpression(QStringLiteral("^\\s*Net Cash from Operation"))).value(0);
+    ASSERT_FALSE(heading.isEmpty() || netLine.isEmpty()) << first.toStdString();
+    const QRegularExpressionMatch firstValue = QRegularExpression(QStringLiteral("Operation\\s+(-?[0-9,]+)")).match(netLine);
+    ASSERT_TRUE(firstValue.hasMatch());
+    EXPECT_LE(std::abs(int(heading.indexOf(QLatin1String("Total")) + 5 - firstValue.capturedEnd(1))), 3)
+        << heading.toStdString() << "\n" << netLine.toStdString();
     // Total column first, then the twelve months.
     const std::vector<double> net = Numbers(first, "Net Cash from Operation");
     ASSERT_EQ(net.size(), 13u) << first.toStdString();
