@@ -262,6 +262,12 @@ TEST_F(EconomyStatementReports, BudgetStatementsAndSheetsCarryTheAnnualRows)
 
     const QString summary = Print(10080, QStringLiteral("incomesummary"));
     EXPECT_TRUE(summary.contains(QRegularExpression(QStringLiteral("2025\\s+2026")))) << summary.toStdString();
+    // In millions: the unit line and every value divided by 1,000,000.
+    EcoReportState().ValueFactor = 0.000001;
+    const QString millions = Print(10080, QStringLiteral("incomemillions"));
+    EcoReportState().ValueFactor = 1;
+    EXPECT_TRUE(millions.contains(QLatin1String("(All amounts in 1.000.000 EUR)"))) << millions.toStdString();
+    EXPECT_EQ(Numbers(millions, "Total Revenues").at(1), std::round(rows[2].Revenues / 1e6));
     // Each year column is that year's statement.
     const QString first = Print(10060, QStringLiteral("income0"), 0);
     for (const char* caption : {"Total Revenues", "Total Depreciations", "Total Financial Expenditures", "Result Of The Year"}) {
@@ -370,6 +376,12 @@ TEST_F(EconomyStatementReports, MonthlyCashFlowEndsAtTheAnnualCashAccount)
         QFile::remove(keep + "/cashmonthly-1.png");
         QFile::copy(FDir + "/cashmonthly-1.png", keep + "/cashmonthly-1.png");
     }
+    // The second year has no investment: its item line stays, its total row goes.
+    const QString second = Print(10000, QStringLiteral("cashmonthly2"), 1);
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Investments\\s*\\n\\s*Plant\\s+0\\s")))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QLatin1String("Total Investments")));
+    EXPECT_NEAR(Numbers(second, "Cash Account").at(12), rows[2].CashAccount, 2);
+    ASSERT_NE(Print(10000, QStringLiteral("cashmonthly"), 0), QString());
     // Thousands through the preview's design dialog: every value divided by 1000.
     TAXPreviewForm* p = Preview();
     ASSERT_NE(p, nullptr);
