@@ -114,7 +114,10 @@ void AddReportHeaderLine(TEcoReportList& List)
     const uint8_t k = EcoReportState().ReportKind;
     const bool has = k == 0 || k == 18 || k == 3 || k == 7 || k == 8 || k == 9 || k == 10 || k == 13 || k == 17 || k == 6;
     if (!has) return;
-    List.AddObject(QStringLiteral("\t\t") + ReportHeaderTitles().join(QLatin1Char('\t')),
+    // Above the value columns: the value rows hold an empty cell and the caption before
+    // their values (the environment comparison's rows only the caption).
+    const QString lead = k == 17 ? QStringLiteral("\t\t") : QStringLiteral("\t\t\t");
+    List.AddObject(lead + ReportHeaderTitles().join(QLatin1Char('\t')),
                    std::make_unique<TStrFormatItem>(true, -1, 0, btNone, ttRepDef));
 }
 

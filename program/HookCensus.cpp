@@ -413,14 +413,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // the report windows
-        {"ReportWindow.TEconomyCashFlowMonthfrm", EcoReports},
         {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},
-        {"ReportWindow.TEcoOperationIncomeform", EcoReports},
-        {"ReportWindow.TecoInvestmentKeynumbers", EcoReports},
-        {"ReportWindow.TEcoIncomeStatfrm", EcoReports},
-        {"ReportWindow.TEcoIncomeStatementSummaryFrm", EcoReports},
-        {"ReportWindow.TecoBalanceSheetAnnual", EcoReports},
-        {"ReportWindow.TecoBalanceSheetSummaryfrm", EcoReports},
         {"ReportWindow.TecoAssumptionsfrm", EcoReports},
         {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},

@@ -18,6 +18,7 @@
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "economy/ui/EconomyFinancingForm.h"
+#include "ecoforms/EcoFormsReports.h"
 #include "ecoforms/ui/EcoFormsUi.h"
 #include "editors/ui/FuelBase.h"
 #include "strategy/ui/MarketBaseForm.h"
@@ -67,6 +68,10 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // Older projects and items are brought up to date as every load reads them.
     RegisterVersionConversion();
     Startup.UnitList().Add(QStringLiteral("VersionConversion"), [] { UnregisterVersionConversion(); });
+    // The economy reports (cash flow, monthly with the payment export, statements, key
+    // figures), also for headless runs.
+    RegisterEcoFormsReports();
+    Startup.UnitList().Add(QStringLiteral("EcoFormsReports"), [] { FinalizeEcoFormsReports(); });
     if (!Windows) return;
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);

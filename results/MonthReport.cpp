@@ -102,6 +102,11 @@ bool TMonthReport::CopyValuesToCsvFile(TDateTime AStartDt, TDateTime AEndDt)
     return TConversionExport(o).Run(AStartDt, AEndDt);
 }
 
+void TMonthReport::ExtractInternalHourlyValues(QStringList& SL, TResolution ARes)
+{
+    kx::ExtractInternalHourlyValues(SL, ARes, KXAppContext().CurrentFile());
+}
+
 void TMonthReport::ReportRowPrint(TReportCanvas& ReportPrinter, TReportShell& ReportShell, bool& Valid)
 {
     TKVBaseReportForm::ReportRowPrint(ReportPrinter, ReportShell, Valid);

@@ -14,11 +14,12 @@
 #include <functional>
 #include <optional>
 
+#include "document/InternalHourlyValues.h"
 #include "document/KVBaseReportForm.h"
 
 namespace kx {
 
-class TMonthReport : public TKVBaseReportForm {
+class TMonthReport : public TKVBaseReportForm, public IInternalHourlyValues {
 public:
     TMonthReport();
     QString ClassName() const override { return QStringLiteral("TMonthReport"); }
@@ -37,6 +38,8 @@ public:
     // The conversion export of [AStartDt, AEndDt] as the process-wide export settings
     // say (callers set them first), then the status window hidden.
     bool CopyValuesToCsvFile(TDateTime AStartDt, TDateTime AEndDt);
+    // The conversion export of the project into SL (see ConversionExport.h).
+    void ExtractInternalHourlyValues(QStringList& SL, TResolution ARes) override;
 
 private:
     enum TLabelForm { lfNone, lfIndented, lfPlain };

@@ -1,5 +1,8 @@
 #include "reports/ui/ReportDesignForms.h"
 
+#include "document/KVBaseReportForm.h"
+#include "document/KXSingletons.h"
+#include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoReportState.h"
@@ -12,6 +15,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
@@ -45,22 +49,64 @@ constexpr std::array<double, 3> kValueFactors = {1.0, 0.001, 0.000001};
 
 TecoPrintDesignfrm::TecoPrintDesignfrm(QWidget* Owner) : TAXBaseOkCancelForm(Owner)
 {
+    // The dialog leaves the design values as they are until OK: a cancelled set-up
+    // changes nothing (the values of the next report run stay the user's).
     setObjectName(QStringLiteral("ecoPrintDesignfrm"));
-    setWindowTitle(QStringLiteral("Economy Report Setup"));
+    setWindowTitle(QStringLiteral("Report design"));
     auto* layout = new QVBoxLayout(gbBase);
-    rgCurrencyFraction = RadioGroup(gbBase, QStringLiteral("All amounts in"), QStringLiteral("rgCurrencyFraction"),
-                                    CurrencyFractionItems);
-    RgPrintdesign = RadioGroup(gbBase, QStringLiteral("Report design"), QStringLiteral("RgPrintdesign"), PrintdesignItems);
+    gbShowPayLines = new QFrame(gbBase);
+    gbShowPayLines->setObjectName(QStringLiteral("gbShowPayLines"));
+    auto* payLines = new QVBoxLayout(gbShowPayLines);
+    payLines->setContentsMargins(0, 0, 0, 0);
+    RgPrintdesign = RadioGroup(gbShowPayLines, QStringLiteral("Report design"), QStringLiteral("RgPrintdesign"),
+                               PrintdesignItems);
     AddRadio(RgPrintdesign, PrintdesignItems, QStringLiteral("All Payments"));
     AddRadio(RgPrintdesign, PrintdesignItems, QStringLiteral("Visible payments in the Input data folder structure"));
-    layout->addWidget(rgCurrencyFraction);
-    layout->addWidget(RgPrintdesign);
+    RgPrintdesign->setVisible(false);
+    rgCurrencyFraction = RadioGroup(gbShowPayLines, QStringLiteral("All amounts in"),
+                                    QStringLiteral("rgCurrencyFraction"), CurrencyFractionItems);
+    payLines->addWidget(RgPrintdesign);
+    payLines->addWidget(rgCurrencyFraction);
+    gbShowReportSpecific = new QFrame(gbBase);
+    gbShowReportSpecific->setObjectName(QStringLiteral("gbShowReportSpecific"));
+    auto* specific = new QVBoxLayout(gbShowReportSpecific);
+    specific->setContentsMargins(0, 0, 0, 0);
+    cbgrNPV = new QGroupBox(QStringLiteral("Show item in report"), gbShowReportSpecific);
+    cbgrNPV->setObjectName(QStringLiteral("cbgrNPV"));
+    auto* checks = new QVBoxLayout(cbgrNPV);
+    const char* const items[] = {"Show NPV, net present value", "Show IRR, Internal rate of return of a green field project",
+                                 "Show Warning"};
+    for (size_t i = 0; i < cbgrNPVItems.size(); ++i) {
+        cbgrNPVItems[i] = new QCheckBox(QString::fromLatin1(items[i]), cbgrNPV);
+        cbgrNPVItems[i]->setChecked(true);
+        checks->addWidget(cbgrNPVItems[i]);
+    }
+    specific->addWidget(cbgrNPV);
+    gbShowReportSpecific->setVisible(false);
+    layout->addWidget(gbShowPayLines);
+    layout->addWidget(gbShowReportSpecific);
+    layout->addStretch();
+    OkBtn->setDefault(true);
     disconnect(OkBtn, nullptr, this, nullptr);
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
 }
 
-void TecoPrintDesignfrm::InitForm(TKVBaseReportForm*)
+bool TecoPrintDesignfrm::ForKeyFigures() const
 {
+    return FRepForm && FRepForm->ClassName() == QLatin1String("TecoInvestmentKeynumbers");
+}
+
+void TecoPrintDesignfrm::InitForm(TKVBaseReportForm* Report)
+{
+    FRepForm = Report;
+    const TReportSetupConfig& setup = ReportSetupConfig();
+    gbShowReportSpecific->setVisible(ForKeyFigures());
+    if (ForKeyFigures()) {
+        cbgrNPV->setVisible(true);
+        cbgrNPVItems[0]->setChecked(setup.ShowNPVFlag);
+        cbgrNPVItems[1]->setChecked(setup.ShowIRRFlag);
+        cbgrNPVItems[2]->setChecked(setup.ShowNPV_IRRWarningFlag);
+    }
     QString currency;
     if (TEconomyDataCalc* eco = GetEconomyDataCalc())
         currency = eco->GetCurrency();
@@ -74,6 +120,7 @@ void TecoPrintDesignfrm::InitForm(TKVBaseReportForm*)
         AddRadio(rgCurrencyFraction, CurrencyFractionItems, QLatin1String(amount) + currency);
     CurrencyFractionItems->button(0)->setChecked(true);
     PrintdesignItems->button(0)->setChecked(true);
+    adjustSize();
 }
 
 void TecoPrintDesignfrm::OkBtnClick()
@@ -81,6 +128,20 @@ void TecoPrintDesignfrm::OkBtnClick()
     TEcoReportState& st = EcoReportState();
     st.PrintDesign = PrintdesignItems->checkedId() == 1 ? 2 : 0;
     st.ValueFactor = kValueFactors[size_t(std::clamp(CurrencyFractionItems->checkedId(), 0, 2))];
+    if (ForKeyFigures()) {
+        TReportSetupConfig& setup = ReportSetupConfig();
+        TProjectIDCalc* pidc = GetProjectIDCalc();
+        const TProjectID* pid = pidc ? pidc->GetData() : nullptr;
+        if (pid && (pid->DesignModuleSelected() || pid->OperationModuleSelected())) {
+            setup.ShowNPVFlag = setup.ShowIRRFlag = setup.ShowNPV_IRRWarningFlag = false;
+            cbgrNPV->setVisible(false);
+        } else {
+            setup.ShowNPVFlag = cbgrNPVItems[0]->isChecked();
+            setup.ShowIRRFlag = cbgrNPVItems[1]->isChecked();
+            setup.ShowNPV_IRRWarningFlag = cbgrNPVItems[2]->isChecked();
+            cbgrNPV->setVisible(true);
+        }
+    }
     accept();
 }
 
@@ -103,12 +164,17 @@ bool ExecuteEcoPrintDesign(TKVBaseReportForm* Report)
 TNPCReportDesignFrm::TNPCReportDesignFrm(QWidget* Owner) : TAXBaseOkCancelForm(Owner)
 {
     setObjectName(QStringLiteral("NPCReportDesignFrm"));
-    setWindowTitle(QStringLiteral("Operation Strategy Report Setup"));
+    setWindowTitle(QStringLiteral("Operation Strategy Report"));
     auto* layout = new QVBoxLayout(gbBase);
+    laChooseMonth = new QLabel(QStringLiteral("Choose Month for Strategy calculation"), gbBase);
+    laChooseMonth->setObjectName(QStringLiteral("laChooseMonth"));
+    layout->addWidget(laChooseMonth);
     cbxMonthSelector = new QComboBox(gbBase);
     cbxMonthSelector->setObjectName(QStringLiteral("cbxMonthSelector"));
+    cbxMonthSelector->setMaxVisibleItems(12);
     ShowZeroLines = new QCheckBox(QStringLiteral("Show payments giving zero in balance prices"), gbBase);
     ShowZeroLines->setObjectName(QStringLiteral("ShowZeroLines"));
+    ShowZeroLines->setChecked(true);
     layout->addWidget(cbxMonthSelector);
     layout->addWidget(ShowZeroLines);
 }

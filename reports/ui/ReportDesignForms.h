@@ -8,9 +8,13 @@
 
 #include <QtCore/QStringList>
 
+#include <array>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFrame;
+class QLabel;
 class QGroupBox;
 
 namespace kx {
@@ -22,16 +26,28 @@ class TecoPrintDesignfrm : public TAXBaseOkCancelForm {
 public:
     explicit TecoPrintDesignfrm(QWidget* Owner = nullptr);
 
+    QFrame* gbShowPayLines = nullptr;
     QGroupBox* rgCurrencyFraction = nullptr;
     QGroupBox* RgPrintdesign = nullptr;
     QButtonGroup* CurrencyFractionItems = nullptr;
     QButtonGroup* PrintdesignItems = nullptr;
+    // The key financial figures' blocks: NPV, IRR, warning (shown for that report only).
+    QFrame* gbShowReportSpecific = nullptr;
+    QGroupBox* cbgrNPV = nullptr;
+    std::array<QCheckBox*, 3> cbgrNPVItems{};
 
     // The three amounts in the economy's currency ("[Currency]" without one); item 0 of
-    // both groups selected.
+    // both groups selected; for the key financial figures report its three blocks as
+    // the report set-up holds them.
     void InitForm(TKVBaseReportForm* Report);
-    // OK: the print design (0 or 2) and the value factor (1, 0.001 or 0.000001).
+    // OK: the print design (0 or 2) and the value factor (1, 0.001 or 0.000001); for the
+    // key financial figures the three blocks (all off in the design and operation
+    // modules, which have no investments to figure).
     void OkBtnClick();
+
+private:
+    TKVBaseReportForm* FRepForm = nullptr;
+    bool ForKeyFigures() const;
 };
 
 // Shows the economy report set-up for the report window, modally; in a command-file run
@@ -44,6 +60,7 @@ class TNPCReportDesignFrm : public TAXBaseOkCancelForm {
 public:
     explicit TNPCReportDesignFrm(QWidget* Owner = nullptr);
 
+    QLabel* laChooseMonth = nullptr;
     QComboBox* cbxMonthSelector = nullptr;
     QCheckBox* ShowZeroLines = nullptr;
 

@@ -142,8 +142,8 @@ TEST_F(MainWindowCommands, CommandsReachTheWindowsOfTheirFolders)
         // The diagram shown again refreshes the project set-up's ribbon tabs.
         {"acResetGUI", {"resetgraphical", "tab:0", "tab:1", "tab:2"}},
         {"acExportEnergyConversion", {"export:300"}},
-        // The monthly cash flow has no window in the program yet: its export is disabled.
-        {"acExportEconomy", {}},
+        // The monthly cash flow writes the payment export.
+        {"acExportEconomy", {"export:10000"}},
     };
     for (const TCmdCase& c : cases) {
         test::TNoModalGuard noQuestion;

@@ -1,3 +1,5 @@
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/BarItemHelpers.h"
@@ -352,10 +354,11 @@ TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
     // Windows for the reports whose buttons the test clicks; a report without one
     // cannot open, so its button is disabled.
     struct TProbeReport : TKVBaseReportForm {};
-    for (const char* cls : {"TTimeSeriesResultForm", "TEcoOperationIncomeform"})
+    // (The operation income has its own window in the program.)
+    for (const char* cls : {"TTimeSeriesResultForm"})
         RegisterReportFormClass(QLatin1String(cls), [] { return std::make_unique<TProbeReport>(); });
     TFinally unregister([] {
-        for (const char* cls : {"TTimeSeriesResultForm", "TEcoOperationIncomeform"})
+        for (const char* cls : {"TTimeSeriesResultForm"})
             UnregisterReportFormClass(QLatin1String(cls));
     });
     FForm->UpdateRibbonReports();
@@ -384,6 +387,14 @@ TEST_F(MainWindowFiles, ReportButtonsFollowTheReportRegister)
         if (e.RootBaseID != 10005 && e.RootBaseID != 892 && e.RootBaseID != 890 && e.RootBaseID != 900)
             reg.RegisterReportForm(e.FormClassName, e.RootNodeText, e.RootBaseID, e.ExpandType, e.IsVisibleCb,
                                    e.ChildRepCb, e.PrePeriodText);
+    FForm->UpdateRibbonReports();
+    EXPECT_EQ(reports.ReportButton(cashAnnual)->ReportID(), 10030);
+    // The operation income belongs to the design and operation modules.
+    EXPECT_FALSE(cashAnnual->isEnabled());
+    TProjectID* pid = GetProjectIDCalc()->GetData();
+    pid->SetBudgetModuleSelected(false);
+    pid->SetInvestModuleSelected(false);
+    pid->SetDesignModuleSelected(true);
     FForm->UpdateRibbonReports();
     EXPECT_EQ(reports.ReportButton(cashAnnual)->ReportID(), 10030);
     EXPECT_TRUE(cashAnnual->isEnabled());

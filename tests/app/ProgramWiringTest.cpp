@@ -59,8 +59,8 @@ TEST_F(ProgramWiring, ExportEnergyConversionAsksForTheSetUpThenWritesTheMonthsOf
     QAction* exportEnergy = FForm->Ribbon()->Action(QStringLiteral("acExportEnergyConversion"));
     ASSERT_NE(exportEnergy, nullptr);
     EXPECT_TRUE(exportEnergy->isEnabled());
-    // Reports without a window in the program cannot export yet.
-    EXPECT_FALSE(FForm->Ribbon()->Action(QStringLiteral("acExportEconomy"))->isEnabled());
+    // The monthly cash flow writes the payment export; reports without a window cannot export yet.
+    EXPECT_TRUE(FForm->Ribbon()->Action(QStringLiteral("acExportEconomy"))->isEnabled());
     EXPECT_FALSE(FForm->Ribbon()->Action(QStringLiteral("acExportHydralic"))->isEnabled());
 
     // Cancelled: nothing is calculated or written.

@@ -6,6 +6,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ProgramEntry.h"
+#include "document/Setting.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
 #include "program/ProgramStart.h"
@@ -62,8 +63,9 @@ inline int ReportPicture(bool Saved, const QString& File)
     return Saved ? 0 : 1;
 }
 
-// The main window and the start-up gone, the services, the application context and the
-// settings file as before the start.
+// The main window and the start-up gone, the services, the application context, the
+// program's settings and the settings file as before the start (a loaded project's
+// version flag, for one, does not reach the next test's program).
 #ifdef KX_PROGRAM_RELATIVE_PATH
 // The program's executable the build placed beside the test programs.
 inline QString ProgramExecutable()
@@ -89,6 +91,7 @@ inline void StopProgram(std::unique_ptr<TKXMainForm>& Form, std::unique_ptr<TSta
     MainFormServices() = {};
     Startup.reset();
     KXAppContext().Reset();
+    SetSettings(nullptr);
     TRegistryStore::SetDefaultFileName(QString());
 }
 

@@ -32,7 +32,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
                                "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "BaseRPReport", "MainCalcRepport", "TAssumptions", "EcoPrintedReports", "CombinedReports",
-                               "FormDataRegister", "RepFormDataRegister", "SolverName", "MetaTextGenerators", "KVCalculation", "Diagram", "VersionConversion", "UnknownDataFieldsList",
+                               "FormDataRegister", "RepFormDataRegister", "SolverName", "MetaTextGenerators", "KVCalculation", "Diagram", "VersionConversion", "EcoFormsReports", "UnknownDataFieldsList",
                                "EconomyUi", "MainFormServices", "RibbonTabs", "DataMainWindow", "DiagramUi", "ReportsUi", "CalcRunUi", "TimeSeriesUi", "DataForms", "UnitsUi", "ResultsUi"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);

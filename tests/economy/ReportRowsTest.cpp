@@ -67,7 +67,7 @@ TEST_F(ReportRows, HeaderLinesLabelCalendarAndFiscalYears)
     TEcoReportList list;
     AddReportHeaderLine(list);
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Line(0).Text, "\t\tOpening\t2024\t2025\t2026");
+    EXPECT_EQ(list.Line(0).Text, "\t\t\tOpening\t2024\t2025\t2026");
     EXPECT_TRUE(list.Line(0).Format->FBold);
 
     SetPlanningPeriod(EncodeDate(2024, 2, 1), EncodeDate(2027, 2, 1));
