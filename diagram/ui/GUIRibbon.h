@@ -7,6 +7,8 @@
 // showing of the diagram, and a toolbar that came too early is fetched again then.
 #pragma once
 
+#include "diagram/ui/GraphicalPresenterFrm.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>

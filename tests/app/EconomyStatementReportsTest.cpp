@@ -50,7 +50,7 @@
 namespace kx {
 namespace {
 
-double PdfNumber(QString S) { return S.remove(QLatin1Char(',')).toDouble(); }
+double StatementPdfNumber(QString S) { return S.remove(QLatin1Char(',')).toDouble(); }
 
 // The numbers after Caption on the first text line that holds the caption (followed by
 // two blanks, so that "Revenues" does not take "Revenues ...") and numbers only.
@@ -64,7 +64,7 @@ std::vector<double> Numbers(const QString& Text, const QString& Caption, int Ski
             continue;
         std::vector<double> v;
         for (const QString& c : l.mid(Caption.size()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            v.push_back(PdfNumber(c));
+            v.push_back(StatementPdfNumber(c));
         return v;
     }
     return {};
@@ -82,7 +82,7 @@ double KeyFigure(const QString& Text, const QString& Caption)
                                 QStringLiteral("\\s+:\\s+(-?[0-9,.]+)"));
     const QRegularExpressionMatch m = re.match(Text);
     EXPECT_TRUE(m.hasMatch()) << Caption.toStdString();
-    return m.hasMatch() ? PdfNumber(m.captured(1)) : std::nan("");
+    return m.hasMatch() ? StatementPdfNumber(m.captured(1)) : std::nan("");
 }
 
 TKVSubData* EcoCategory(TKVMain& Alt, const char* FormClass)
@@ -257,7 +257,7 @@ TEST_F(EconomyStatementReports, BudgetStatementsAndSheetsCarryTheAnnualRows)
     // "Copy as Data": the printed rows, caption then value.
     const QStringList copied = CopiedRows();
     const QString result = copied.filter(QRegularExpression(QStringLiteral("^Result Of The Year\t"))).value(0);
-    EXPECT_NEAR(PdfNumber(result.split(QLatin1Char('\t'), Qt::SkipEmptyParts).value(1)), Number(second, "Result Of The Year"), 0.5)
+    EXPECT_NEAR(StatementPdfNumber(result.split(QLatin1Char('\t'), Qt::SkipEmptyParts).value(1)), Number(second, "Result Of The Year"), 0.5)
         << result.toStdString();
 
     const QString summary = Print(10080, QStringLiteral("incomesummary"));
@@ -505,8 +505,8 @@ print(irr([rev, oper, debt], [inv, tax, disb]), irr([rev, oper], [inv]))
     const QRegularExpressionMatch income =
         QRegularExpression(QStringLiteral("Income\\s+\\[EUR\\]\\s+([0-9,]+)\\s+([0-9,]+)")).match(text);
     ASSERT_TRUE(income.hasMatch()) << text.toStdString();
-    EXPECT_NEAR(PdfNumber(income.captured(1)), rows[1].Revenues, 1);
-    EXPECT_NEAR(PdfNumber(income.captured(2)), rows[2].Revenues, 1);
+    EXPECT_NEAR(StatementPdfNumber(income.captured(1)), rows[1].Revenues, 1);
+    EXPECT_NEAR(StatementPdfNumber(income.captured(2)), rows[2].Revenues, 1);
     // "Copy as Data" holds the same rows.
     const QStringList copied = CopiedRows();
     EXPECT_TRUE(copied.contains(QStringLiteral("Share\t[%]\t12.5\t12.5"))) << copied.join('\n').toStdString();
