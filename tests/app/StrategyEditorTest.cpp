@@ -43,9 +43,9 @@
 
 #include <QtCore/QProcess>
 #include <QtGui/QHelpEvent>
-#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStackedWidget>

@@ -16,7 +16,9 @@
 #include "diagram/ui/SitesForms.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
 #include "document/ui/KVBaseFormDialog.h"
+#include "document/ui/KVMainDataForms.h"
 #include "examples/PlantBuilding.h"
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
@@ -616,7 +618,11 @@ TEST_F(DiagramDrawing, TheContextMenuAndTheToolbarFollowTheSelection)
     m = ContextAt(o, FreePoint(o, QPoint(o.viewport()->width() - 5, o.viewport()->height() - 5), QPoint(-1, -1)));
     ASSERT_NE(Entry(m, {"Add", "New Site"}), nullptr);
     EXPECT_TRUE(Entry(m, {"Add"})->isVisible());
-    EXPECT_FALSE(o.actNewTransmission->isEnabled()) << "no transmission editor in this program yet";
+    EXPECT_TRUE(o.actNewTransmission->isEnabled()) << "the transmission window is registered at start-up";
+    // "New Transmission" reaches that window by name only.
+    TKVBaseForm* lines = GetOrCreateDataForm(Alt(), QStringLiteral("TTransmissionBaseForm"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_GE(lines->metaObject()->indexOfMethod("AddNew(uint,uint,uint)"), 0);
 }
 
 TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbolLooks)
