@@ -58,6 +58,8 @@ public:
     // not yet connected with it), opened in its editor when StartEdit is set; null when
     // refused (told in an information box).
     TTransmissionData* AddNew(uint32_t SiteA, uint32_t SiteB, uint32_t CarrierId, bool StartEdit);
+    // The diagram's "New Transmission", which reaches this window by name only.
+    Q_INVOKABLE void AddNew(uint SiteA, uint SiteB, uint CarrierId) { AddNew(SiteA, SiteB, CarrierId, true); }
     void AddNewHeatItemClick();
     void AddNewProcHeatItemClick();
     void AddNewCoolItemClick();
