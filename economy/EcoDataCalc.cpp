@@ -535,8 +535,14 @@ TDateTime TEconomyDataCalc::LastIndexDate() const
     TDateTime r = EcoCalcStartTime();
     TDateTime t = 0;
     double v = 0;
+    // The lists are made by the last update; the external conditions ask before the next
+    // one, when an item may have left the tree (a module switch drops its category), so
+    // only items still in this alternative's tree are read.
+    TKVMain* main = Owner();
+    auto inTree = [main](const TKVBaseData* Item) { return main && Item && main->GetSubData(Item); };
     for (size_t k = 0; k < FFinancingData.size(); ++k) {
         const TEcoFinancingEntry& e = FFinancingData[k];
+        if (!inTree(e.Item)) continue;
         // A loan's own first disbursement (its series starts with a zero a month before).
         auto* loan = dynamic_cast<TFinancingData*>(e.Item);
         TTimeValue* s = loan ? &loan->Disbursement()
@@ -548,6 +554,7 @@ TDateTime TEconomyDataCalc::LastIndexDate() const
         r = std::max(r, IncMonth(t, facts.LoanPeriodYears * 12 + facts.LoanPeriodMonths));
     }
     for (size_t k = 0; k < FInvestmentData.size(); ++k) {
+        if (!inTree(FInvestmentData[k])) continue;
         const TInvestmentData& i = *FInvestmentData[k];
         TTimeValue* s = k < FInvestValues[isInvestment].size() ? FInvestValues[isInvestment][k].get() : nullptr;
         if (i.GetDataName().isEmpty() || !s || !s->First(t, v)) continue;

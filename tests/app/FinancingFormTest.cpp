@@ -5,6 +5,7 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/RootDataRegister.h"
 #include "document/ui/KVMainDataForms.h"
 #include "document/ui/kALODataModule.h"
 #include "document/ui/KVBaseForm.h"
@@ -422,6 +423,25 @@ TEST_F(StartedFinancingForm, EachAlternativeEditsInItsOwnWindowAndSynchronisesWi
     EXPECT_EQ(told, QStringLiteral("\"Own loan\" is not found in the reference"));
     EXPECT_EQ(buttons, QStringList{"OK"}) << "a note, no question";
     EXPECT_TRUE(own->ModifiedInAlternative());
+}
+
+// The finance module given up for the design module takes the loan's node with it; the
+// next update of the calculation-side objects must not read the freed loan.
+TEST_F(StartedFinancingForm, AModuleSwitchThatDropsALoanLeavesNoStaleLoanBehind)
+{
+    TKVMain& alt = *KVMainList().Items(0);
+    ASSERT_NE(AddLoanFromTheMenu(alt), nullptr);
+    TCurrentKVMainGuard guard;
+    SetCurrentKVMain(&alt);
+    TProjectIDCalc* calc = GetProjectIDCalc();
+    TProjectID* pid = calc->GetData();
+    alt.RootDataRegister().UpdateInternalData(0, 0);
+    pid->SetInvestModuleSelected(false);
+    pid->SetDesignModuleSelected(true);
+    alt.InitializeDataTree(true);
+    EXPECT_EQ(FirstLoan(alt), nullptr) << "the design module has no financing";
+    alt.RootDataRegister().UpdateInternalData(0, 0);
+    alt.RootDataRegister().UpdateInternalData(0, 0);
 }
 
 }  // namespace
