@@ -115,7 +115,9 @@ TKXBackstageViewForm::~TKXBackstageViewForm() = default;
 bool TKXBackstageViewForm::HasWebView()
 {
 #ifdef KX_HAVE_WEBENGINE
-    return true;
+    // Headless runs (the test programs among them) switch the browser off: it starts a
+    // whole web engine for a page nobody looks at.
+    return !qEnvironmentVariableIsSet("KX_NO_WEB_VIEW");
 #else
     return false;
 #endif
@@ -252,7 +254,7 @@ void TKXBackstageViewForm::SetOnlineInfoExpanded(bool Expanded)
 {
     if (!OnlineInfoContainer) return;
     // Without the embedded browser there is nothing to expand to.
-    if (!HasWebView() || !RightSideBrowser) Expanded = false;
+    if (!HasWebView() || !RightSideBrowser || FWebViewFailed) Expanded = false;
     FExpanded = Expanded;
     double w;
     if (Expanded) {
@@ -343,7 +345,7 @@ void TKXBackstageViewForm::NavigationCompleted(const QString& Title)
 void TKXBackstageViewForm::CreateWebView()
 {
 #ifdef KX_HAVE_WEBENGINE
-    if (!OnlineInfoContainer) return;
+    if (!OnlineInfoContainer || !HasWebView()) return;
     if (!RightSideBrowser) {
         auto* profile = new QWebEngineProfile(QStringLiteral("KalorimaxWebView"), this);
         profile->setPersistentStoragePath(WebViewDataFolder());
@@ -357,11 +359,22 @@ void TKXBackstageViewForm::CreateWebView()
             OpenNewWindowExternally(request.requestedUrl());
         });
         connect(view, &QWebEngineView::loadFinished, this, [this, view](bool) { NavigationCompleted(view->title()); });
+        // A web engine that cannot run its pages leaves the pane collapsed; the rest of
+        // the start page works on.
+        connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus Status, int) {
+                    if (Status == QWebEnginePage::NormalTerminationStatus) return;
+                    FWebViewFailed = true;
+                    SetOnlineInfoExpanded(false);
+                });
         panOnlineInfoContent->layout()->addWidget(view);
         RightSideBrowser = view;
         AlignForm();
     }
-    if (auto* view = qobject_cast<QWebEngineView*>(RightSideBrowser)) view->load(StartLink());
+    if (auto* view = qobject_cast<QWebEngineView*>(RightSideBrowser)) {
+        FWebViewFailed = false;  // each opening gives the engine a new page
+        view->load(StartLink());
+    }
 #endif
 }
 
