@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 namespace kx {
 
 namespace {
@@ -117,7 +119,14 @@ bool TKXBackstageViewForm::HasWebView()
 #ifdef KX_HAVE_WEBENGINE
     // Headless runs (the test programs among them) switch the browser off: it starts a
     // whole web engine for a page nobody looks at.
-    return !qEnvironmentVariableIsSet("KX_NO_WEB_VIEW");
+    if (qEnvironmentVariableIsSet("KX_NO_WEB_VIEW")) return false;
+    // Chromium's sandbox refuses to start as root and takes the whole program down with
+    // it. A browser of outside pages is not run unsandboxed behind the user's back: as
+    // root the pane stays collapsed unless the sandbox was switched off on purpose.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
+        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+        return false;
+    return true;
 #else
     return false;
 #endif

@@ -30,6 +30,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace kx::test {
 namespace {
 
@@ -128,6 +130,56 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
     EXPECT_TRUE(server.Requests.mid(before).contains(QStringLiteral("/redirectUrl.php?category=Kalorimax&id=KxENV5")));
 }
 
+#endif
+
+// One environment variable set (or unset, for nullptr) while the guard lives.
+class TEnvGuard {
+public:
+    TEnvGuard(const char* Name, const char* Value) : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FWas(qgetenv(Name))
+    {
+        if (Value)
+            qputenv(Name, Value);
+        else
+            qunsetenv(Name);
+    }
+    ~TEnvGuard()
+    {
+        if (FWasSet)
+            qputenv(FName, FWas);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    bool FWasSet;
+    QByteArray FWas;
+};
+
+#ifdef KX_HAVE_WEBENGINE
+// Chromium's sandbox cannot start as root and would end the program: as root the browser
+// runs only when the sandbox was switched off on purpose.
+TEST(OnlinePaneOff, AsRootTheBrowserRunsOnlyWithTheSandboxSwitchedOffOnPurpose)
+{
+    TWebViewSwitch on(true);
+    struct Case {
+        const char* Flags;
+        const char* Disable;
+        bool AsRoot;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false}, {"--no-sandbox", nullptr, true}, {"--lang=de --no-sandbox", nullptr, true},
+        {nullptr, "1", true},      {"--lang=de", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        TEnvGuard flags("QTWEBENGINE_CHROMIUM_FLAGS", c.Flags);
+        TEnvGuard disable("QTWEBENGINE_DISABLE_SANDBOX", c.Disable);
+        EXPECT_EQ(TKXBackstageViewForm::HasWebView(), ::geteuid() == 0 ? c.AsRoot : true)
+            << (c.Flags ? c.Flags : "-") << " " << (c.Disable ? c.Disable : "-");
+    }
+    TWebViewSwitch off(false);
+    EXPECT_FALSE(TKXBackstageViewForm::HasWebView());
+}
 #endif
 
 // Without the browser (not built in, or switched off) the pane stays collapsed at 2 %
