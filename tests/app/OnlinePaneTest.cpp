@@ -59,7 +59,7 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
     TWebViewSwitch enabled(true);
     TLocalWebServer server;
     server.Pages[QStringLiteral("/redirectUrl.php")] =
-        "<html><head><title>Kalorimax news</title></head><body>news</body></html>";
+        "<html><head><title>KALORIMAX news</title></head><body>news</body></html>";
     server.Pages[QStringLiteral("/away.html")] = "<html><head><title>Elsewhere</title></head><body>away</body></html>";
     ASSERT_TRUE(server.Listen());
 
@@ -80,10 +80,10 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
     ASSERT_TRUE(WaitFor([view] { return view->RightSideBrowser != nullptr; }, 5000));
     auto* browser = qobject_cast<QWebEngineView*>(view->RightSideBrowser);
     ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(WaitFor([browser] { return browser->title() == QLatin1String("Kalorimax news"); }))
+    ASSERT_TRUE(WaitFor([browser] { return browser->title() == QLatin1String("KALORIMAX news"); }))
         << browser->title().toStdString() << " " << server.Requests.join(" ").toStdString();
     EXPECT_EQ(server.Requests.value(0), QStringLiteral("/redirectUrl.php?category=Kalorimax&id=KxENV5"));
-    // Our own page: expanded pane, no way back needed.
+    // Our own page (the name in any letters): expanded pane, no way back needed.
     EXPECT_TRUE(view->OnlineInfoExpanded());
     EXPECT_FALSE(view->btResetBrowser->isVisibleTo(view));
 
@@ -104,7 +104,7 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
         EXPECT_TRUE(requested.contains(QLatin1String(url))) << url << " " << requested.join(" ").toStdString();
     // Never served inside the program: one browser, still on the start page.
     EXPECT_EQ(FForm->findChildren<QWebEngineView*>().size(), 1);
-    EXPECT_EQ(browser->title(), QStringLiteral("Kalorimax news"));
+    EXPECT_EQ(browser->title(), QStringLiteral("KALORIMAX news"));
     EXPECT_FALSE(server.Requests.contains(QStringLiteral("/away.html")));
 
     // Somewhere else: "Go to Kalorimax" shows; it forgets the web view's own folder (and
@@ -125,7 +125,7 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
     EXPECT_FALSE(QFile::exists(own + QStringLiteral("/marker.txt")));
     EXPECT_TRUE(QFile::exists(beside));
     ASSERT_TRUE(WaitFor([browser, view] {
-        return browser->title() == QLatin1String("Kalorimax news") && !view->btResetBrowser->isVisibleTo(view);
+        return browser->title() == QLatin1String("KALORIMAX news") && !view->btResetBrowser->isVisibleTo(view);
     }));
     EXPECT_TRUE(server.Requests.mid(before).contains(QStringLiteral("/redirectUrl.php?category=Kalorimax&id=KxENV5")));
 }
