@@ -5,6 +5,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/BackstageContainer.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/RecentFilesNFoldersFrm.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/app/LocalWebServer.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -28,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -128,6 +132,41 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
         return browser->title() == QLatin1String("KALORIMAX news") && !view->btResetBrowser->isVisibleTo(view);
     }));
     EXPECT_TRUE(server.Requests.mid(before).contains(QStringLiteral("/redirectUrl.php?category=Kalorimax&id=KxENV5")));
+}
+
+// A web engine whose page process cannot start (its helper program is one that exits at
+// once): the pane collapses, the recent files stay usable. A child of its own, since the
+// engine reads where its helper lies once per process.
+KX_TEST_CHILD(OnlinePaneWithoutItsEngine)
+{
+    qputenv("QTWEBENGINEPROCESS_PATH", "/bin/false");
+    TWebViewSwitch enabled(true);
+    TLocalWebServer server;
+    server.Pages[QStringLiteral("/redirectUrl.php")] = "<html><title>KALORIMAX news</title></html>";
+    if (!server.Listen()) return 2;
+    TRegistryStore::SetDefaultFileName(NewTempFolder(QStringLiteral("noengine")) + QStringLiteral("/settings.kxreg"));
+    std::unique_ptr<TStartup> startup;
+    std::unique_ptr<TKXMainForm> form;
+    if (StartProgram(startup, {}) != 0) return 3;
+    QELVerReg()->AXWriteString(QStringLiteral("UI"), QStringLiteral("OnlineInfoHost"), server.Root());
+    form = std::make_unique<TKXMainForm>();
+    form->resize(1600, 900);
+    form->show();
+    QCoreApplication::processEvents();
+    auto* view = form->findChild<TKXBackstageViewForm*>(QStringLiteral("KXBackstageViewForm"));
+    if (!view || !view->isVisible()) return 4;
+    const bool created = WaitFor([view] { return view->RightSideBrowser != nullptr; }, 5000);
+    const bool collapsed = created && WaitFor([view] { return !view->OnlineInfoExpanded(); });
+    const bool listed = view->RecentForm && view->RecentForm->TabControl()->isVisible();
+    std::fprintf(stdout, "created %d collapsed %d listed %d\n", created, collapsed, listed);
+    StopProgram(form, startup);
+    return created && collapsed && listed ? 0 : 1;
+}
+
+TEST(OnlinePaneOff, AnEngineThatCannotRunItsPagesCollapsesThePane)
+{
+    std::unique_ptr<QProcess> child(StartChild(QStringLiteral("OnlinePaneWithoutItsEngine"), {}));
+    EXPECT_TRUE(ChildSucceeded(*child));
 }
 
 #endif
