@@ -20,6 +20,8 @@ template <class TStartedProgram>
 int RunStartedProgramBenchmarks(int argc, char** argv, TStartedProgram*& Program)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless: the start page's browser would start a web engine and go online.
+    qputenv("KX_NO_WEB_VIEW", "1");
     QTemporaryDir home;
     if (!home.isValid()) return 1;
     for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {

@@ -52,6 +52,8 @@ int main(int argc, char* argv[])
     }
     EnterPrivateHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The main window's start page would otherwise start a web engine and go online.
+    qputenv("KX_NO_WEB_VIEW", "1");
     DefaultMessageHandler = qInstallMessageHandler(QuietMessageHandler);
     QApplication application(argc, argv);
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();

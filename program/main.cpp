@@ -38,6 +38,7 @@ int main(int argc, char* argv[])
     bool windows = windowsPossible();
     if (!windows && unattendedCalculation()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("KX_NO_WEB_VIEW", "1");  // nobody sees the start page's browser
         windows = true;
     }
     if (windows) {

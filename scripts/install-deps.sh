@@ -13,6 +13,9 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   # the diagram's icons are SVG drawings rendered headless; the charts copy SVG to the clipboard
   qt6-svg-dev
+  # the start page's online pane is an embedded browser (Qt WebEngine; the engine's
+  # helper program QtWebEngineProcess and its resources come in their own packages)
+  qt6-webengine-dev libqt6webenginecore6-bin libqt6webengine6-data
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the formula benchmark measures the evaluator against muParser (benchmark only)

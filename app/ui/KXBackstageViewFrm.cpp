@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 namespace kx {
 
 namespace {
@@ -115,6 +117,15 @@ TKXBackstageViewForm::~TKXBackstageViewForm() = default;
 bool TKXBackstageViewForm::HasWebView()
 {
 #ifdef KX_HAVE_WEBENGINE
+    // Headless runs (the test programs among them) switch the browser off: it starts a
+    // whole web engine for a page nobody looks at.
+    if (qEnvironmentVariableIsSet("KX_NO_WEB_VIEW")) return false;
+    // Chromium's sandbox refuses to start as root and takes the whole program down with
+    // it. A browser of outside pages is not run unsandboxed behind the user's back: as
+    // root the pane stays collapsed unless the sandbox was switched off on purpose.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
+        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+        return false;
     return true;
 #else
     return false;
@@ -252,7 +263,7 @@ void TKXBackstageViewForm::SetOnlineInfoExpanded(bool Expanded)
 {
     if (!OnlineInfoContainer) return;
     // Without the embedded browser there is nothing to expand to.
-    if (!HasWebView() || !RightSideBrowser) Expanded = false;
+    if (!HasWebView() || !RightSideBrowser || FWebViewFailed) Expanded = false;
     FExpanded = Expanded;
     double w;
     if (Expanded) {
@@ -343,7 +354,7 @@ void TKXBackstageViewForm::NavigationCompleted(const QString& Title)
 void TKXBackstageViewForm::CreateWebView()
 {
 #ifdef KX_HAVE_WEBENGINE
-    if (!OnlineInfoContainer) return;
+    if (!OnlineInfoContainer || !HasWebView()) return;
     if (!RightSideBrowser) {
         auto* profile = new QWebEngineProfile(QStringLiteral("KalorimaxWebView"), this);
         profile->setPersistentStoragePath(WebViewDataFolder());
@@ -357,11 +368,22 @@ void TKXBackstageViewForm::CreateWebView()
             OpenNewWindowExternally(request.requestedUrl());
         });
         connect(view, &QWebEngineView::loadFinished, this, [this, view](bool) { NavigationCompleted(view->title()); });
+        // A web engine that cannot run its pages leaves the pane collapsed; the rest of
+        // the start page works on.
+        connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus Status, int) {
+                    if (Status == QWebEnginePage::NormalTerminationStatus) return;
+                    FWebViewFailed = true;
+                    SetOnlineInfoExpanded(false);
+                });
         panOnlineInfoContent->layout()->addWidget(view);
         RightSideBrowser = view;
         AlignForm();
     }
-    if (auto* view = qobject_cast<QWebEngineView*>(RightSideBrowser)) view->load(StartLink());
+    if (auto* view = qobject_cast<QWebEngineView*>(RightSideBrowser)) {
+        FWebViewFailed = false;  // each opening gives the engine a new page
+        view->load(StartLink());
+    }
 #endif
 }
 

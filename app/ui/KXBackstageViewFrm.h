@@ -54,7 +54,8 @@ public:
     static QString WebViewDataFolder();
     // "Go to Kalorimax": forgets the web view's data and loads the start link again.
     void ResetBrowser();
-    // Whether this build has the embedded browser.
+    // Whether the embedded browser runs: built in, and not switched off by the
+    // environment's KX_NO_WEB_VIEW (headless runs).
     static bool HasWebView();
 
     QWidget* ContainerPanel() const { return containerPanel; }
@@ -92,6 +93,7 @@ private:
     QList<QToolButton*> FMenuButtons;
     QList<bool> FGroupStarts;
     bool FExpanded = true;
+    bool FWebViewFailed = false;  // the engine's page process died since the last opening
 };
 
 }  // namespace kx

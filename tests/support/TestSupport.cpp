@@ -50,6 +50,12 @@ void enterSandbox(const QString& dir)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir + QStringLiteral("/runtime")));
     qputenv("TMPDIR", QFile::encodeName(dir + QStringLiteral("/tmp")));
     qputenv("KX_TEST_SANDBOX", QFile::encodeName(dir));
+    // The start page's embedded browser stays off unless a test turns it on; a test
+    // that does runs it without Chromium's sandbox, which refuses to start as root and
+    // in containers without user namespaces.
+    qputenv("KX_NO_WEB_VIEW", "1");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qunsetenv("KX_SETTINGS_FILE");
 }
 
