@@ -25,6 +25,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 
 #include <cmath>
 
@@ -150,6 +151,30 @@ TEST_F(CapacityOptimiser, TheCommandOpensTheWindowAndItsInputsMarkTheProjectChan
     EXPECT_EQ(f->Cell(row, colEnergyType), QStringLiteral("Heat"));
     EXPECT_EQ(f->Cell(row, colUpperValue), FloatToStr(Upper));
     EXPECT_EQ(f->curedInterestRateforAnnuity->text(), QStringLiteral("6.0"));
+}
+
+TEST_F(CapacityOptimiser, TheCommandShowsOnlyWithTheMixedIntegerSolver)
+{
+    Start();
+    QAction* optimize = FForm->Ribbon()->Action(QStringLiteral("acOptimize"));
+    QAction* useMilp = FForm->Ribbon()->Action(QStringLiteral("bbCheckUseMilp"));
+    ASSERT_TRUE(optimize && useMilp);
+    auto* button = FForm->findChild<QToolButton*>(QStringLiteral("bbtnOptimize"));
+    ASSERT_NE(button, nullptr);
+    const QString hint = QStringLiteral("Optimize optimal capacities of conversion units, transmissions and storages");
+    FForm->SetMainCaption();
+    EXPECT_TRUE(optimize->isVisible() && optimize->isEnabled() && !button->isHidden());
+    EXPECT_EQ(optimize->toolTip(), hint);
+    // The priority path: hidden, disabled, no hint; back again with the solver.
+    useMilp->setChecked(false);
+    FForm->bbCheckUseMilpClick();
+    EXPECT_FALSE(optimize->isVisible() || optimize->isEnabled());
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_NE(optimize->toolTip(), hint);  // cleared: Qt falls back to the caption
+    useMilp->setChecked(true);
+    FForm->bbCheckUseMilpClick();
+    EXPECT_TRUE(optimize->isVisible() && optimize->isEnabled() && !button->isHidden());
+    EXPECT_EQ(optimize->toolTip(), hint);
 }
 
 TEST_F(CapacityOptimiser, LifetimeZeroAndNonNumbersAreRefusedWithAMessage)
