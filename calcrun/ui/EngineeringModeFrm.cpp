@@ -5,12 +5,15 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
+#include "foundation/axsDialogs.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/ReportClipBoardData.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/stream/ObjectText.h"
 #include "platform/stream/Persistent.h"
+#include "platform/stream/Streams.h"
 #include "platform/stream/TypInfo.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
@@ -18,6 +21,7 @@
 #include "units/PowerCurveData.h"
 #include "units/SolarUnitData.h"
 
+#include <QtCore/QFile>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -118,6 +122,9 @@ TEngineeringModeForm::TEngineeringModeForm(QWidget* Parent) : QWidget(Parent, Qt
     buDumpBaseIDs = new QPushButton(QStringLiteral("Dump BaseIDs"), AdministrationTools);
     buDumpBaseIDs->setObjectName(QStringLiteral("buDumpBaseIDs"));
     connect(buDumpBaseIDs, &QPushButton::clicked, this, &TEngineeringModeForm::DumpBaseIDsClick);
+    cxButton5 = new QPushButton(QStringLiteral("Object stream as text..."), AdministrationTools);
+    cxButton5->setObjectName(QStringLiteral("cxButton5"));
+    connect(cxButton5, &QPushButton::clicked, this, &TEngineeringModeForm::ObjectStreamAsTextClick);
     cxMemo1 = new QPlainTextEdit(AdministrationTools);
     cxMemo1->setObjectName(QStringLiteral("cxMemo1"));
     Button1 = new QPushButton(QStringLiteral("Forceexception"), AdministrationTools);
@@ -130,6 +137,7 @@ TEngineeringModeForm::TEngineeringModeForm(QWidget* Parent) : QWidget(Parent, Qt
         }
     });
     adminLay->addWidget(buDumpBaseIDs);
+    adminLay->addWidget(cxButton5);
     adminLay->addWidget(cxMemo1);
     adminLay->addWidget(Button1);
     pcMain->addTab(AdministrationTools, QStringLiteral("Administration Tools etc"));
@@ -333,6 +341,32 @@ void TEngineeringModeForm::DumpBaseIDsClick()
     QString text;
     for (const QString& l : BaseIDLines()) text += l + QStringLiteral("\r\n");
     SetClipboardText(text);
+}
+
+void TEngineeringModeForm::ShowObjectStreamAsText(const QString& FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    TMemoryStream in(bytes);
+    // Stored files carry a resource header before the stream; a bare stream starts "TPF0".
+    const bool resource = bytes.startsWith(QByteArray("\xFF\x0A\x00", 3));
+    cxMemo1->setPlainText(resource ? ObjectResourceToText(in) : ObjectBinaryToText(in));
+}
+
+void TEngineeringModeForm::ObjectStreamAsTextClick()
+{
+    TFileDialogRequest request;
+    request.Mode = TFileDialogMode::fdOpen;
+    request.Filters = {{QStringLiteral("Object streams"), QStringLiteral("*.dfm *.kxpx *.kxp *.kxw")},
+                       {QStringLiteral("All files"), QStringLiteral("*")}};
+    if (!OnShowFileDialog || !OnShowFileDialog(request) || request.FileName.isEmpty()) return;
+    try {
+        ShowObjectStreamAsText(request.FileName);
+    } catch (const Exception& E) {
+        if (IQelDialogsPtr d = GetQelDialogs()) d->ShowMessage(E.Message(), QString(), true);
+    }
 }
 
 void TEngineeringModeForm::ForceExceptionClick() { throw Exception(QStringLiteral("forced exeption")); }

@@ -2,8 +2,8 @@
 // the engine's debug window): the process-wide debug and calculation switches of the
 // settings for the running program (never saved), the per-step values of one solar
 // unit's calculation, the dump of the form and report registers' base ids and of the
-// data classes' stored properties, a memo other code may write debug output into, and a
-// forced error.
+// data classes' stored properties, an object-stream file shown as text, a memo other
+// code may write debug output into, and a forced error.
 // The trade-log tab stays hidden until the trading module is part of the program.
 #pragma once
 
@@ -41,6 +41,11 @@ public:
     // the tree and (also after an error) on the clipboard; gives the lines.
     QStringList StoredPublishedProperties();
     void GetStoredPublishedPropertiesClick();
+    // The text form of an object-stream file (with or without its resource header) in
+    // the memo; raises on a file that cannot be read or is no object stream.
+    void ShowObjectStreamAsText(const QString& FileName);
+    // Asks for the file, then shows it; an error is shown as a message.
+    void ObjectStreamAsTextClick();
 
     QTabWidget* pcMain = nullptr;
     QWidget* cxTabSheet1 = nullptr;
@@ -61,6 +66,7 @@ public:
     QSpinBox* seExtraDays = nullptr;
     QPushButton* buDumpBaseIDs = nullptr;
     QPushButton* Button1 = nullptr;
+    QPushButton* cxButton5 = nullptr;
     QPlainTextEdit* cxMemo1 = nullptr;
 
 protected:

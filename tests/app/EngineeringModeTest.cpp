@@ -3,23 +3,29 @@
 // the calculation log, and the forced error ends in a message, not in the event loop.
 #include "calcrun/ui/EngDebugForm.h"
 #include "calcrun/ui/EngineeringModeFrm.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
 #include "document/Setting.h"
 #include "examples/PlantBuilding.h"
+#include "foundation/axsDialogs.h"
 #include "foundation/ReportClipBoardData.h"
 #include "platform/rtl/DateUtils.h"
 #include "tests/app/StartedPlant.h"
+#include "tests/support/FreePascalText.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 #include "units/SolarUnitData.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
@@ -204,6 +210,57 @@ TEST_F(EngineeringMode, StoredPropertiesAreListedPerDataClassWithoutTheBookkeepi
         last = at;
     }
     EXPECT_TRUE(f->TreeView1->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(EngineeringMode, AnObjectStreamFileIsAskedForAndShownAsThePlatformReadsIt)
+{
+    TKVMain& alt = StartWithPlant();
+    TEngineeringModeForm* f = GetEngineeringModeForm();
+    // A unit saved as its own file: a stream behind a resource header.
+    const QString file = FDir + QStringLiteral("/Boiler.kxu");
+    TKVSubData* unit = nullptr;
+    ForEachNodePreOrder(*alt.SubDataById(600), [&](TKVSubData& N) {
+        if (!unit && dynamic_cast<TEnergyPlant*>(N.BaseData())) unit = &N;
+    });
+    ASSERT_NE(unit, nullptr);
+    alt.SaveData(unit, file);
+    QString asked;
+    auto saved = OnShowFileDialog;
+    OnShowFileDialog = [&](TFileDialogRequest& R) {
+        asked = R.Filters.empty() ? QString() : R.Filters.front().Mask;
+        R.FileName = file;
+        return true;
+    };
+    f->cxButton5->click();
+    EXPECT_TRUE(asked.contains(QStringLiteral("*.dfm")));
+    const QString shown = f->cxMemo1->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("object "))) << shown.left(200).toStdString();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString reference = test::FreePascalText(in.readAll());
+    ASSERT_FALSE(reference.isEmpty()) << "fpc is installed by the project's scripts";
+    EXPECT_EQ(shown, reference);
+
+    // A file that is no object stream: a message, the memo keeps its text.
+    const QString bad = FDir + QStringLiteral("/notes.txt");
+    {
+        QFile b(bad);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("just text\n");
+    }
+    OnShowFileDialog = [&](TFileDialogRequest& R) {
+        R.FileName = bad;
+        return true;
+    };
+    QString message;
+    test::DriveModal([&](QWidget* w) {
+        for (QLabel* l : w->findChildren<QLabel*>()) message += l->text();
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    f->cxButton5->click();
+    OnShowFileDialog = saved;
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(f->cxMemo1->toPlainText(), shown);
 }
 
 }  // namespace
