@@ -197,8 +197,9 @@ double TeEngBaseDataLoads::BaseGetExactLoad(double Ndx, double Delta)
 {
     if (IsStartupDelta(Delta) && FStartupLoads) return FStartupLoads->GetExactLoad(Ndx, Delta);
     if (IsShutdownDelta(Delta) && FShutdownLoads) return FShutdownLoads->GetExactLoad(Ndx, Delta);
-    // Without a start-up or shut-down line a code reads the normal line (as GetLoad).
-    return GetLoad(EngCeil(Ndx), Delta);
+    // Without a start-up or shut-down line a code reads the normal line (as GetLoad); a
+    // position in the last step's span reads the last step, as the start-up line does.
+    return GetLoad(std::min(EngCeil(Ndx), FNumberOfPeriods), Delta);
 }
 
 double TeEngBaseDataLoads::GetExactLoad(double Ndx, double Delta)

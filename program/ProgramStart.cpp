@@ -31,6 +31,7 @@
 #include "formula/ui/ChartUtils.h"
 #include "interchange/TimeSeriesJson.h"
 #include "interchange/VersionConversion.h"
+#include "interchange/ui/KXDataToJsonConversionFrm.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
@@ -95,6 +96,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(nullptr, true);
     };
     MainFormServices().ShowProductionCharts = [](TKXMainForm& Form) { ShowProductionCharts(&Form); };
+    // "Convert data to JSON" of the main window's tools.
+    RegisterInterchangeUi();
+    Startup.UnitList().Add(QStringLiteral("InterchangeUi"), [] { UnregisterInterchangeUi(); });
     // The engine's debug window of every calculation period on the main thread.
     RegisterCalcRunUi();
     Startup.UnitList().Add(QStringLiteral("CalcRunUi"), [] {

@@ -648,6 +648,16 @@ void TKXMainForm::SetMainCaption()
     QGuiApplication::setApplicationDisplayName(
         FCurrentFile.isEmpty() ? FAppMainHeader
                                : QFileInfo(FCurrentFile).completeBaseName() + QStringLiteral(" - ") + FAppMainHeader);
+    // The capacity optimiser decides capacities in the mixed-integer model only.
+    if (const TProjectID* pid = MainFormProjectID())
+        if (QAction* optimize = ribbonMain->Action(QStringLiteral("acOptimize"))) {
+            const bool milp = pid->UseMilpSolver();
+            optimize->setVisible(milp);
+            optimize->setEnabled(milp && bool(MainFormServices().ShowCapacityOptimiser));
+            optimize->setToolTip(milp ? QStringLiteral("Optimize optimal capacities of conversion units, transmissions "
+                                                       "and storages")
+                                      : QString());
+        }
 }
 
 void TKXMainForm::SetCurrentFile(const QString& Value)

@@ -5,6 +5,9 @@
 #include "engine/EngNode.h"
 #include "engine/EngStorage.h"
 #include "engine/EngUnit.h"
+#include "formula/ui/ChartUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCharts/QBarSet>
@@ -14,13 +17,18 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QEventLoop>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -123,7 +131,12 @@ TeEngGraphForm::TeEngGraphForm(TeEngCalculation& Calc, bool ShowCost, QWidget* P
     chStorage = MakeChart(Panel2, "chStorage", "MWh");
     chTrans = MakeChart(Panel2, "chTrans", "MWh");
     chCost = MakeChart(Panel2, "chCost", "Cost");
-    for (QChartView* c : {chPrio, chDemand, chStorage, chTrans, chCost}) pl->addWidget(c);
+    for (QChartView* c : {chPrio, chDemand, chStorage, chTrans, chCost}) {
+        pl->addWidget(c);
+        // The step hint and the chart editor belong to these charts only.
+        c->viewport()->setMouseTracking(true);
+        c->viewport()->installEventFilter(this);
+    }
     pl->addStretch(1);
     chStorage->hide();
     chTrans->hide();
@@ -209,6 +222,34 @@ void TeEngGraphForm::cbNodeClick()
         // The unit keeps the colour of its (last) priority series in the balance chart.
         if (last) U->SetColor(last->color().rgba());
     }
+    if (showMasPrioCheckBox->isChecked()) {
+        // What each unit with a bound on its suppliers' priority allows every other unit.
+        const TeEngEnergyConversionUnitList& units = n->EnergyConversionUnits();
+        for (int32_t a = 0; a < units.Count(); ++a) {
+            TeEngEnergyConversionUnit* P = units.Items(a);
+            const IEngMaxAllowedPriorityProvider& provider = P->EngMaxAllowedPriorityProvider();
+            if (!provider) continue;
+            const int32_t pStates = P->GetNumberOfPriorityStates();
+            for (int32_t b = 0; b < units.Count(); ++b) {
+                TeEngEnergyConversionUnit* Q = units.Items(b);
+                if (Q == P) continue;
+                for (int32_t st = 0; st < std::min(pStates, Q->GetNumberOfPriorityStates()); ++st) {
+                    QString title = Q->Name() + QStringLiteral(" Max when started by ") + P->Name();
+                    if (pStates > 1) title += QStringLiteral("_Prio") + QString::number(st);
+                    TStepLine l(title);
+                    try {
+                        for (int32_t j = 0; j < N; ++j) l.Add(j, provider(P, Q, P->GetPriority(st, j), j, j));
+                    } catch (const Exception&) {
+                        // A model still being built: what was drawn stays.
+                    }
+                    l.Add(N, 0);
+                    prio->addSeries(l.S);
+                    lo = std::min(lo, l.Lo);
+                    hi = std::max(hi, l.Hi);
+                }
+            }
+        }
+    }
     SetAxes(prio, N, lo, hi);
     cbEnergyType->setCurrentIndex(before >= 0 && before < cbEnergyType->count() ? before : 0);
     cbEnergyTypeClick();
@@ -218,72 +259,119 @@ void TeEngGraphForm::cbEnergyTypeClick()
 {
     QChart* d = chDemand->chart();
     ClearChart(d);
-    ClearChart(chStorage->chart());
-    chStorage->hide();
-    ClearChart(chTrans->chart());
-    chTrans->hide();
-    ClearChart(chCost->chart());
-    chCost->hide();
+    for (QChartView* c : {chStorage, chTrans, chCost}) {
+        ClearChart(c->chart());
+        c->hide();
+    }
     TeEngNode* n = SelectedNode();
     TeEngNodeEnergyTypeSpecific* b = SelectedBalance();
     if (!n || !b || !isVisible()) return;
     const int32_t N = FCalc->NumberOfPeriods();
     const TeEngEnergyType* t = b->EnergyType();
+    const TeEngEnergyConversionUnitList& units = n->EnergyConversionUnits();
+    auto partOf = [t](TeEngEnergyConversionUnit* U) { return U->EnergyTypes().GetItemByEnergyTypeNoAdd(t); };
+    // With exact loads every step is drawn in 25 parts.
+    const int R = exactLoadsCheckBox->isChecked() ? 25 : 1;
     double lo = 0, hi = 0;
-    // The units' loads as stacked bars per step; step 0 reads the line of step 1.
     auto* bars = new QStackedBarSeries;
     bars->setBarWidth(1.0);
+    std::vector<double> barSum(size_t(R) * size_t(N + 1), 0.0);
+    std::vector<QLineSeries*> lines;
+    auto keep = [&](TStepLine& L) {
+        lines.push_back(L.S);
+        lo = std::min(lo, L.Lo);
+        hi = std::max(hi, L.Hi);
+    };
     try {
-        for (int32_t u = 0; u < n->EnergyConversionUnits().Count(); ++u) {
-            TeEngEnergyConversionUnit* U = n->EnergyConversionUnits().Items(u);
-            TeEngECUEnergyTypeSpecific* part = U->EnergyTypes().GetItemByEnergyTypeNoAdd(t);
+        for (int32_t u = 0; u < units.Count(); ++u) {
+            TeEngEnergyConversionUnit* U = units.Items(u);
+            TeEngECUEnergyTypeSpecific* part = partOf(U);
             if (!part || !part->Output()) continue;
             auto* set = new QBarSet(U->Name());
             set->setColor(QColor::fromRgba(U->Color()));
+            set->setBorderColor(Qt::transparent);
             for (int32_t j = 0; j <= N; ++j) {
                 const double delta = U->GetDelta(j);
-                *set << (delta > 0 ? part->Output()->GetLoad(std::max(j, 1), delta) : 0.0);
+                const int32_t k = std::max(j, 1);
+                for (int i = 0; i < R; ++i) {
+                    double v = 0;
+                    if (delta > 0)
+                        v = R > 1 ? part->Output()->GetExactLoad(k + double(i) / R, delta)
+                                  : part->Output()->GetLoad(k, delta);
+                    *set << v;
+                    barSum[size_t(j) * size_t(R) + size_t(i)] += v;
+                }
             }
             bars->append(set);
+            if (showMaxLoadCheckBox->isChecked())
+                for (int32_t st = 0; st < U->GetNumberOfPriorityStates(); ++st) {
+                    TStepLine l(U->Name() + QStringLiteral(" Max Load for Prio ") + QString::number(st), 1);
+                    l.S->setColor(set->color());
+                    for (int32_t j = 0; j <= N; ++j) {
+                        const int32_t k = std::max(j, 1);
+                        l.Add(j, part->Output()->GetLoad(k, U->GetMaxDelta(st, k)));
+                    }
+                    keep(l);
+                }
         }
         if (b->Dump()) {
             auto* set = new QBarSet(QStringLiteral("Dump"));
-            for (int32_t j = 0; j <= N; ++j) *set << b->Dump()->Value(j);
+            for (int32_t j = 0; j <= N; ++j)
+                for (int i = 0; i < R; ++i) {
+                    *set << b->Dump()->GetDUap(j);
+                    barSum[size_t(j) * size_t(R) + size_t(i)] += b->Dump()->GetDUap(j);
+                }
             bars->append(set);
         }
-        for (QBarSet* s : bars->barSets())
-            for (int i = 0; i < s->count(); ++i) hi = std::max(hi, s->at(i) * bars->count());
-        d->addSeries(bars);
-        if (b->Demand() && b->Demand()->Value(std::min(1, N)) != EngInfinite) {
+        // An unlimited demand or supply has no line to draw.
+        if (b->Demand() && b->Demand()->GetDE(std::min(1, N)) != EngInfinite) {
             TStepLine l(QStringLiteral("Demand"));
-            for (int32_t j = 0; j <= N; ++j) l.Add(j, b->Demand()->Value(j));
-            d->addSeries(l.S);
-            hi = std::max(hi, l.Hi);
+            for (int32_t j = 0; j <= N; ++j) l.Add(j, b->Demand()->GetDE(j));
+            keep(l);
         }
-        if (b->Supply() && b->Supply()->Value(std::min(1, N)) != EngInfinite) {
+        if (b->Supply() && b->Supply()->GetSU(std::min(1, N)) != EngInfinite) {
             TStepLine l(QStringLiteral("Supply"));
-            for (int32_t j = 0; j <= N; ++j) l.Add(j, b->Supply()->Value(j));
-            d->addSeries(l.S);
-            hi = std::max(hi, l.Hi);
+            for (int32_t j = 0; j <= N; ++j) l.Add(j, b->Supply()->GetSU(j));
+            keep(l);
         }
-        for (int32_t u = 0; u < n->EnergyConversionUnits().Count(); ++u) {
-            TeEngEnergyConversionUnit* U = n->EnergyConversionUnits().Items(u);
-            TeEngECUEnergyTypeSpecific* part = U->EnergyTypes().GetItemByEnergyTypeNoAdd(t);
+        if (TeEngStorage* st = b->Storage(); st && st->LossDefined() && showStorageLossCheckBox->isChecked()) {
+            auto* l = new QLineSeries;
+            l->setName(QStringLiteral("Storage Loss"));
+            for (int32_t j = 1; j <= N; ++j) {
+                const double v = st->GetLossAt(j, st->GetSTu(j - 1));
+                l->append(j, v);
+                hi = std::max(hi, v);
+            }
+            lines.push_back(l);
+        }
+        for (int32_t u = 0; u < units.Count(); ++u) {
+            TeEngEnergyConversionUnit* U = units.Items(u);
+            TeEngECUEnergyTypeSpecific* part = partOf(U);
             if (!part || !part->Input()) continue;
             TStepLine l(U->Name());
             for (int32_t j = 0; j <= N; ++j) {
                 const double delta = U->GetDelta(j);
                 if (part->Input()->GetLoad(j, delta) > 0) l.Add(j, part->Input()->GetLoad(std::max(j, 1), delta));
             }
-            d->addSeries(l.S);
-            hi = std::max(hi, l.Hi);
+            keep(l);
         }
     } catch (const Exception&) {
         // A model in the middle of its set-up may not have every step yet: show what is drawn.
     }
+    for (double v : barSum) hi = std::max(hi, v);
+    for (QLineSeries* l : lines) d->addSeries(l);
     SetAxes(d, N, lo, hi);
-    // The bars sit on categories 0 .. N; the value axis of the other series spans 1 .. N + 1.
+    // The bars on an axis of their own: bar i of R per step covers i / R to (i + 1) / R of
+    // the steps' axis.
+    d->addSeries(bars);
+    auto* barAxis = new QValueAxis;
+    barAxis->setRange(R - 0.5, R * (N + 1) - 0.5);
+    barAxis->setVisible(false);
+    d->addAxis(barAxis, Qt::AlignBottom);
+    bars->attachAxis(barAxis);
+    for (QAbstractAxis* a : d->axes(Qt::Vertical)) bars->attachAxis(a);
     FChartsVisible = 2;
+
     if (TeEngStorage* st = b->Storage()) {
         ++FChartsVisible;
         chStorage->show();
@@ -294,8 +382,8 @@ void TeEngGraphForm::cbEnergyTypeClick()
         double shi = 0;
         for (int32_t j = 0; j <= N; ++j) {
             cap.Add(j, st->GetSTmax(j));
-            const double before = j == 0 ? 0 : st->Value(j);
-            const double after = st->Value(std::min(j + 1, N));
+            const double before = j == 0 ? 0 : st->GetSTu(j - 1);
+            const double after = st->GetSTu(j);
             content->append(j, before);
             content->append(j + 1, after);
             shi = std::max({shi, before, after});
@@ -304,7 +392,155 @@ void TeEngGraphForm::cbEnergyTypeClick()
         sc->addSeries(content);
         SetAxes(sc, N, 0, std::max(shi, cap.Hi));
     }
+
+    if (FShowCost) {
+        ++FChartsVisible;
+        chCost->show();
+        QChart* cc = chCost->chart();
+        double clo = 0, chi = 0;
+        for (int32_t u = 0; u < units.Count(); ++u) {
+            TeEngEnergyConversionUnit* U = units.Items(u);
+            TeEngECUEnergyTypeSpecific* part = partOf(U);
+            if (!part || !part->GetLoads()) continue;
+            TStepLine l(U->Name() + (part->Input() ? QStringLiteral(" - input") : QStringLiteral(" - output")));
+            for (int32_t j = 0; j <= N; ++j) l.Add(j, part->GetLoads()->GetCost(j));
+            cc->addSeries(l.S);
+            clo = std::min(clo, l.Lo);
+            chi = std::max(chi, l.Hi);
+            if (b->Supply()) {
+                TStepLine f(QStringLiteral("FuelCost"));
+                for (int32_t j = 0; j <= N; ++j) f.Add(j, b->Supply()->GetCost(j));
+                cc->addSeries(f.S);
+                clo = std::min(clo, f.Lo);
+                chi = std::max(chi, f.Hi);
+            }
+        }
+        SetAxes(cc, N, clo, chi);
+    }
+
+    const TeEngTransmissionList& out = b->TransmissionsToOther();
+    const TeEngTransmissionList& in = b->TransmissionsFromOther();
+    if (out.Count() > 0 || in.Count() > 0) {
+        ++FChartsVisible;
+        chTrans->show();
+        QChart* tc = chTrans->chart();
+        double thi = 0;
+        // The last transmission of a list that ends at Node.
+        auto lastTo = [](const TeEngTransmissionList& L, const TeEngNode* Node) {
+            TeEngTransmission* found = nullptr;
+            for (int32_t i = 0; i < L.Count(); ++i)
+                if (L.Items(i)->NodeTo() == Node) found = L.Items(i);
+            return found;
+        };
+        for (int32_t i = 0; i < out.Count(); ++i) {
+            TeEngNode* to = out.Items(i)->NodeTo();
+            TeEngTransmission* tr = lastTo(out, to);
+            auto* l = new QLineSeries;
+            l->setName(QStringLiteral("->") + (to ? to->Name() : QString()));
+            for (int32_t j = 0; j <= N; ++j) {
+                const int32_t k = std::max(j, 1);
+                const double a = tr ? tr->GetTRap(k) : 0;
+                l->append(k, a);
+                l->append(k + 1, a);
+                thi = std::max(thi, a);
+            }
+            tc->addSeries(l);
+        }
+        auto* inBars = new QStackedBarSeries;
+        inBars->setBarWidth(1.0);
+        for (int32_t i = 0; i < in.Count(); ++i) {
+            TeEngTransmission* from = in.Items(i);
+            TeEngNodeEnergyTypeSpecific* sending = from->NodeFromSpec();
+            TeEngTransmission* tr = sending ? lastTo(sending->TransmissionsToOther(), n) : from;
+            if (!tr) tr = from;
+            auto* set = new QBarSet((from->NodeFrom() ? from->NodeFrom()->Name() : QString()) + QStringLiteral("->"));
+            for (int32_t j = 0; j <= N; ++j) {
+                const double a = tr->GetTRap(std::max(j, 1));
+                *set << a;
+                thi = std::max(thi, a * in.Count());
+            }
+            inBars->append(set);
+        }
+        SetAxes(tc, N, 0, thi);
+        if (!inBars->barSets().isEmpty()) {
+            tc->addSeries(inBars);
+            auto* barAxis = new QValueAxis;
+            barAxis->setRange(0.5, N + 0.5);
+            barAxis->setVisible(false);
+            tc->addAxis(barAxis, Qt::AlignBottom);
+            inBars->attachAxis(barAxis);
+            for (QAbstractAxis* a : tc->axes(Qt::Vertical)) inBars->attachAxis(a);
+        } else {
+            delete inBars;
+        }
+    }
     ResizeCharts();
+}
+
+QString TeEngGraphForm::HintAt(QChartView* View, const QPointF& ViewPos) const
+{
+    QChart* c = View->chart();
+    if (!c || c->series().isEmpty() || !c->plotArea().contains(ViewPos)) return {};
+    // The steps' axis is the one the first line series uses.
+    QAbstractSeries* first = nullptr;
+    for (QAbstractSeries* s : c->series())
+        if (qobject_cast<QLineSeries*>(s)) {
+            first = s;
+            break;
+        }
+    if (!first) return {};
+    const double x = c->mapToValue(ViewPos, first).x();
+    if (x < 0) return {};
+    const int32_t N = FCalc->NumberOfPeriods();
+    const int32_t step = int32_t(std::floor(x));
+    QString text = QStringLiteral("Time %1:").arg(FormatDateTime(QStringLiteral("dd-mm-yy hh"),
+                                                                 FCalc->GetDateTimeForInterval(step)));
+    text += QStringLiteral("\r\n");
+    QStringList lines;
+    double production = 0;
+    auto value = [](int Count, double X, int32_t Steps, auto&& At) -> std::optional<double> {
+        // A step line holds two points a step; bars hold one or more a step.
+        const int per = Count / std::max(Steps + 1, 1);
+        const int i = per >= 1 ? int(std::floor(X * per)) : int(std::floor(X));
+        if (i < 0 || i >= Count) return std::nullopt;
+        return At(i);
+    };
+    for (QAbstractSeries* s : c->series()) {
+        if (auto* l = qobject_cast<QLineSeries*>(s)) {
+            if (auto v = value(int(l->count()), x, N, [l](int i) { return l->at(i).y(); }))
+                lines << Format(QStringLiteral("%s: %.4n"), {l->name(), *v});
+        } else if (auto* bs = qobject_cast<QStackedBarSeries*>(s)) {
+            for (QBarSet* set : bs->barSets())
+                if (auto v = value(int(set->count()), x, N, [set](int i) { return set->at(i); })) {
+                    lines << Format(QStringLiteral("%s: %.4n"), {set->label(), *v});
+                    production += *v;
+                }
+        }
+    }
+    if (production > 0) lines << Format(QStringLiteral("%s: %.4n"), {QStringLiteral("TotalProd"), production});
+    return text + lines.join(QLatin1Char('\n'));
+}
+
+bool TeEngGraphForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    for (QChartView* v : {chPrio, chDemand, chStorage, chTrans, chCost}) {
+        if (Watched != v->viewport()) continue;
+        if (Event->type() == QEvent::MouseButtonDblClick) {
+            if (ChartUtilityHooks().ShowQChartEditor) ChartUtilityHooks().ShowQChartEditor(v->chart(), this);
+            return true;
+        }
+        if (Event->type() == QEvent::MouseMove) {
+            const QPointF pos = v->mapToScene(static_cast<QMouseEvent*>(Event)->position().toPoint());
+            const QString hint = HintAt(v, v->chart()->mapFromScene(pos));
+            if (hint.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint(), hint, v->viewport(),
+                                   QRect(), 10000);
+        }
+        break;
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 TeEngGraphForm* ShowEngineGraph(TeEngCalculation& Calc, bool ShowCost, bool Modal)

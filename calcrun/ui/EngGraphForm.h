@@ -1,6 +1,7 @@
 // The engine's node graph: for one node and one energy type of the model, the units'
-// priorities and the step's balance (units' loads, dump, demand, supply, consumers) and
-// the storage over all steps of the period. It reads the model only; the model must
+// priorities and the step's balance (units' loads, dump, demand, supply, consumers), the
+// storage, the transmissions and (for the mixed-integer run) the prices over all steps
+// of the period. It reads the model only; the model must
 // outlive the window. Opened by the engine debug window's "New Graph".
 #pragma once
 
@@ -10,6 +11,7 @@ class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
+class QPointF;
 
 namespace kx {
 
@@ -43,10 +45,15 @@ public:
 
     TeEngNode* SelectedNode() const;
     TeEngNodeEnergyTypeSpecific* SelectedBalance() const;
+    // The hint of a chart at a position of its view: the step's start and each series'
+    // value there ("TotalProd" when the bars add up to more than 0); empty outside the
+    // plot area.
+    QString HintAt(QChartView* View, const QPointF& ViewPos) const;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     bool FShownOnce = false;

@@ -6,6 +6,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "document/ui/kALODataModule.h"
 #include "economy/EcoDataCalc.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/NumFormat.h"
@@ -20,6 +21,7 @@
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/SolarUnitData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
@@ -107,7 +109,19 @@ TFuels* FuelOfUID(uint32_t UID)
     return fc ? fc->GetDataUID(UID) : nullptr;
 }
 
-QString StorageUnit(TStStorageFuelData& S) { return S.CapacityUnitStr(); }
+// The text a unit list shows for a stored unit key; the key itself when the list lacks it.
+QString ShownUnit(const char* List, const QString& Key)
+{
+    const TUnitSelectionList* l = kAloDM().UnitItem(QLatin1String(List));
+    const QString shown = l ? GetConvAbbrev(*l, Key) : QString();
+    return shown.isEmpty() ? Key : shown;
+}
+
+// A volume store is sized in its volume unit, every other store in its capacity unit.
+QString StorageUnit(TStStorageFuelData& S)
+{
+    return S.CapacityType() == ctVolume ? ShownUnit("cboVolumenRep", S.VolumeUnitStr()) : S.CapacityUnitStr();
+}
 
 QString FuelNameOfUID(uint32_t UID)
 {
@@ -475,8 +489,10 @@ void TOptimizerform::SetOptiEnergyTypetoTable(int Row)
         if (!known) {
             axsShowMessage(QStringLiteral("production unit type not implemented in SetOptiEnergyTypetoTable"));
         } else {
-            U = EnergyTypePowerUnit(*u, E);
-            M = CapacityFromOrgPowerCurve(*u, E);
+            // Collectors are sized by their area, PV by its installed electric capacity.
+            const bool collector = t == puSolarCollector || t == puTubeSolarCollector;
+            U = collector ? ShownUnit("cboAreaRep", u->SolarUnit().TotalAreaUnitStr()) : EnergyTypePowerUnit(*u, E);
+            M = t == puSolarPV ? u->SolarUnit().InstalledElecCapacity() : CapacityFromOrgPowerCurve(*u, E);
             u->optiMaxVal = M;
         }
         if (HasChoiceOfEnergyType(t)) {

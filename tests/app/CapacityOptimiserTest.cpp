@@ -8,14 +8,18 @@
 #include "calcrun/ui/OptimizerReportFrm.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "examples/PlantBuilding.h"
 #include "platform/rtl/NumFormat.h"
 #include "reports/ui/AXPreviewForm.h"
+#include "sites/EnergyCarrierIds.h"
 #include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/SolarUnitData.h"
+#include "units/StStorageFuelData.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -25,6 +29,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 
 #include <cmath>
 
@@ -150,6 +155,83 @@ TEST_F(CapacityOptimiser, TheCommandOpensTheWindowAndItsInputsMarkTheProjectChan
     EXPECT_EQ(f->Cell(row, colEnergyType), QStringLiteral("Heat"));
     EXPECT_EQ(f->Cell(row, colUpperValue), FloatToStr(Upper));
     EXPECT_EQ(f->curedInterestRateforAnnuity->text(), QStringLiteral("6.0"));
+}
+
+TEST_F(CapacityOptimiser, SolarUnitsAndAVolumeStoreAreSizedInTheirOwnUnits)
+{
+    TDistrictHeatingOptions o;
+    o.MilpSolver = int(solvEngCbc);
+    o.WithStore = true;
+    TKVMain& alt = StartWithPlant(o);
+    const uint32_t site = examples::FirstSiteId(alt);
+    // Solar units as their editors store them: a collector whose area is in square feet,
+    // a PV unit of 2.5 MW installed.
+    auto solar = [&](TProductionUnitType Type, const QString& Name, const QString& Carrier, uint32_t CarrierId) {
+        auto& u = examples::NewItem<TEnergyPlant>(alt, examples::Node(alt, ridEnergyPlantCalc), 0, "TEnergyPlant", Name);
+        u.SetSiteID(site);
+        u.State0()->SetProductionUnitType(Type);
+        examples::AddCurveEntry(u.State0()->PowerCurve().Items(0), Carrier, 0, 1.5);
+        u.State0()->FuelOutputIDs().SetItem(0, CarrierId);
+        u.UpdateEnergyTypeFuelDic(false);
+        return &u;
+    };
+    TEnergyPlant* collector = solar(puSolarCollector, QStringLiteral("Collector"), QStringLiteral("Heat"), kHeatFuelID);
+    collector->SolarUnit().SetTotalAreaUnitStr(QStringLiteral("SquareFeet"));
+    TEnergyPlant* pv = solar(puSolarPV, QStringLiteral("PV"), QStringLiteral("Electricity"), kElectricityFuelID);
+    pv->SolarUnit().SetInstalledElecCapacity(2.5);
+    TStStorageFuelData* store = nullptr;
+    ForEachNodePreOrder(*alt.SubDataById(ridStorageDataCalc), [&](TKVSubData& N) {
+        if (auto* s = dynamic_cast<TStStorageFuelData*>(N.BaseData())) store = s;
+    });
+    ASSERT_NE(store, nullptr);
+    store->SetCapacityType(ctVolume);
+    store->SetVolumeUnitStr(QStringLiteral("CubicFeet"));
+    alt.RootDataRegister().UpdateInternalData(0, 0);
+
+    auto f = Window();
+    const int c = f->RowOfUID(collector->UniqueID()), p = f->RowOfUID(pv->UniqueID()), s = f->RowOfUID(store->UniqueID());
+    ASSERT_TRUE(c >= 0 && p >= 0 && s >= 0);
+    const QString cur = f->Cell(c, colSpecCostLabel).section(QLatin1Char('/'), 0, 0);
+    struct TRow {
+        int Row;
+        QString Carrier, Unit, Capacity;
+    };
+    for (const TRow& r : {TRow{c, QStringLiteral("Heat"), QStringLiteral("ft\u00B2"), QStringLiteral("1.5")},
+                          TRow{p, QStringLiteral("Electricity"), QStringLiteral("MW"), QStringLiteral("2.5")},
+                          TRow{s, QStringLiteral("Heat"), QStringLiteral("ft\u00B3"), QString()}}) {
+        const std::string at = f->Cell(r.Row, colTechnology).toStdString();
+        EXPECT_EQ(f->Cell(r.Row, colEnergyType), r.Carrier) << at;
+        EXPECT_EQ(f->Cell(r.Row, colUpperValueLabel), r.Unit) << at;
+        EXPECT_EQ(f->Cell(r.Row, colOptimalCapacityLabel), r.Unit) << at;
+        EXPECT_EQ(f->Cell(r.Row, colSpecCostLabel), cur + QLatin1Char('/') + r.Unit) << at;
+        if (!r.Capacity.isEmpty()) {
+            EXPECT_EQ(f->Cell(r.Row, colCapfromOrgPowerCurve), r.Capacity) << at;
+        }
+    }
+}
+
+TEST_F(CapacityOptimiser, TheCommandShowsOnlyWithTheMixedIntegerSolver)
+{
+    Start();
+    QAction* optimize = FForm->Ribbon()->Action(QStringLiteral("acOptimize"));
+    QAction* useMilp = FForm->Ribbon()->Action(QStringLiteral("bbCheckUseMilp"));
+    ASSERT_TRUE(optimize && useMilp);
+    auto* button = FForm->findChild<QToolButton*>(QStringLiteral("bbtnOptimize"));
+    ASSERT_NE(button, nullptr);
+    const QString hint = QStringLiteral("Optimize optimal capacities of conversion units, transmissions and storages");
+    FForm->SetMainCaption();
+    EXPECT_TRUE(optimize->isVisible() && optimize->isEnabled() && !button->isHidden());
+    EXPECT_EQ(optimize->toolTip(), hint);
+    // The priority path: hidden, disabled, no hint; back again with the solver.
+    useMilp->setChecked(false);
+    FForm->bbCheckUseMilpClick();
+    EXPECT_FALSE(optimize->isVisible() || optimize->isEnabled());
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_NE(optimize->toolTip(), hint);  // cleared: Qt falls back to the caption
+    useMilp->setChecked(true);
+    FForm->bbCheckUseMilpClick();
+    EXPECT_TRUE(optimize->isVisible() && optimize->isEnabled() && !button->isHidden());
+    EXPECT_EQ(optimize->toolTip(), hint);
 }
 
 TEST_F(CapacityOptimiser, LifetimeZeroAndNonNumbersAreRefusedWithAMessage)

@@ -9,6 +9,8 @@
 #include "engine/EngLoads.h"
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
+#include "formula/ui/ChartUtils.h"
+#include "platform/rtl/DateUtils.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
@@ -18,6 +20,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -136,6 +139,170 @@ TEST_F(EngineLoadGraphInProgram, ShowEcusOpensTheGraphOfTheModelAndItClosesWithT
 // transmissions: the priority and balance charts, each half of the panel; the unit's load
 // at step 0 is read from the line of step 1; "New Graph" opens it and the debug window
 // closes it.
+// Two nodes with a transmission A -> B; at A a boiler of two priority states and a CHP
+// unit, a store with losses, a dump, a supply with its price; four steps from
+// 1 January 2025 00:00.
+struct TTwoNodeModel {
+    TTwoNodeModel()
+    {
+        Calc.SetNumberOfPeriods(N);
+        Calc.SetPeriodLength(1);
+        Calc.SetCalcStartTime(EncodeDate(2025, 1, 1));
+        const int32_t heat = Calc.AddEnergyType(QStringLiteral("Heat"));
+        const int32_t a = Calc.AddNode(QStringLiteral("A"));
+        const int32_t b = Calc.AddNode(QStringLiteral("B"));
+        TeEngEnergyType* h = Calc.EnergyTypes().Items(heat);
+        Boiler = Calc.AddEnergyConversionUnit(a, QStringLiteral("Boiler"), 0);
+        Boiler->AddOutput(h, 2, {10, 2});
+        Boiler->SetNumberOfPriorityStates(2);
+        Chp = Calc.AddEnergyConversionUnit(a, QStringLiteral("CHP"), 1);
+        Chp->AddOutput(h, 2, {4, 4});
+        Chp->SetNumberOfPriorityStates(1);
+        for (int32_t j = 0; j <= N; ++j) {
+            Boiler->SetDelta(j, 0.5);
+            Boiler->MaxDeltaMatrix().Set(0, j, 1);
+            Boiler->MaxDeltaMatrix().Set(1, j, 0.25);
+            Chp->SetDelta(j, 1);
+            Boiler->EnergyTypes().Items(0)->Output()->SetCost(j, 40 + j);
+        }
+        Boiler->SetEngMaxAllowedPriorityProvider(
+            [](TeEngEnergyConversionUnit*, TeEngEnergyConversionUnit*, TPriorityType, int32_t Step, int32_t) {
+                return 100.0 + Step;
+            });
+        Store = Calc.AddStorage(a, heat, false, false, 0);
+        Dump = Calc.AddDump(a, heat, false, false, 0);
+        Supply = Calc.AddSupply(a, heat, false, false, 0);
+        for (int32_t j = 0; j <= N; ++j) {
+            Store->SetSTmax(j, 10);
+            Store->SetSTu(j, j);
+            Dump->SetDUmax(j, 99);
+            Dump->SetDUap(j, 0.5 * j);
+            Supply->SetSU(j, 20);
+            Supply->SetCost(j, 30 + j);
+        }
+        Store->SetLoss(0.1, 0.5);
+        Line = Calc.AddTransmission(heat, a, b, false, nullptr);
+        for (int32_t j = 0; j <= N; ++j) Line->SetTRap(j, 1 + j);
+        for (int32_t i = 0; i < Calc.Nodes().Count(); ++i) Calc.Nodes().Items(i)->InitializeTransmissionLists();
+    }
+    static constexpr int32_t N = 4;
+    TeEngCalculation Calc;
+    TeEngEnergyConversionUnit *Boiler, *Chp;
+    TeEngStorage* Store;
+    TeEngDump* Dump;
+    TeEngSupply* Supply;
+    TeEngTransmission* Line;
+};
+
+QStringList SeriesNames(QChartView* V)
+{
+    QStringList names;
+    for (QAbstractSeries* s : V->chart()->series()) {
+        if (auto* b = qobject_cast<QStackedBarSeries*>(s))
+            for (QBarSet* set : b->barSets()) names << QStringLiteral("bar ") + set->label();
+        else
+            names << s->name();
+    }
+    return names;
+}
+
+QLineSeries* LineNamed(QChartView* V, const QString& Name)
+{
+    for (QAbstractSeries* s : V->chart()->series())
+        if (s->name() == Name) return qobject_cast<QLineSeries*>(s);
+    return nullptr;
+}
+
+QBarSet* BarNamed(QChartView* V, const QString& Name)
+{
+    for (QAbstractSeries* s : V->chart()->series())
+        if (auto* b = qobject_cast<QStackedBarSeries*>(s))
+            for (QBarSet* set : b->barSets())
+                if (set->label() == Name) return set;
+    return nullptr;
+}
+
+TEST_F(EngineLoadGraphInProgram, TheNodeGraphDrawsTheSwitchedSeriesStorageTransmissionsAndPrices)
+{
+    TTwoNodeModel m;
+    constexpr int32_t N = TTwoNodeModel::N;
+    TeEngGraphForm* g = ShowEngineGraph(m.Calc, true, false);
+    ASSERT_NE(g, nullptr);
+    g->resize(900, 1000);
+    QCoreApplication::processEvents();
+    // Node A: balance, storage, transmissions and prices.
+    EXPECT_EQ(g->FChartsVisible, 5);
+    EXPECT_EQ(SeriesNames(g->chDemand), QStringList({"Supply", "bar Boiler", "bar CHP", "bar Dump"}));
+    // The amounts dumped, not the dump's limit.
+    EXPECT_EQ(BarNamed(g->chDemand, "Dump")->at(3), 1.5);
+    // The content: from the end of the step before to the end of the step, not the limit.
+    QLineSeries* content = LineNamed(g->chStorage, "Content");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->at(0), QPointF(0, 0));
+    EXPECT_EQ(content->at(1), QPointF(1, 0));
+    EXPECT_EQ(content->at(6), QPointF(3, 2));
+    EXPECT_EQ(content->at(7), QPointF(4, 3));
+    // Prices of the boiler's line and the supply (the CHP unit's too, at 0).
+    EXPECT_EQ(SeriesNames(g->chCost),
+              QStringList({"Boiler - output", "FuelCost", "CHP - output", "FuelCost"}));
+    EXPECT_EQ(LineNamed(g->chCost, "Boiler - output")->at(4), QPointF(2, 42));
+    EXPECT_EQ(LineNamed(g->chCost, "FuelCost")->at(4), QPointF(2, 32));
+    // The line to B from step 1 on (step 0 drawn with step 1's amount), the line from B.
+    EXPECT_EQ(SeriesNames(g->chTrans), QStringList({"->B", "bar B->"}));
+    QLineSeries* toB = LineNamed(g->chTrans, "->B");
+    EXPECT_EQ(toB->at(0), QPointF(1, 2));
+    EXPECT_EQ(toB->at(2), QPointF(1, 2));
+    EXPECT_EQ(toB->at(4), QPointF(2, 3));
+
+    // The switches: maximum priorities, maximum loads, exact loads and the store's loss.
+    g->showMasPrioCheckBox->click();
+    QLineSeries* maxPrio = LineNamed(g->chPrio, "CHP Max when started by Boiler_Prio0");
+    ASSERT_NE(maxPrio, nullptr) << SeriesNames(g->chPrio).join(", ").toStdString();
+    EXPECT_EQ(maxPrio->at(2), QPointF(1, 101));
+    EXPECT_EQ(maxPrio->at(2 * N), QPointF(N, 0));
+    EXPECT_EQ(maxPrio->at(2 * N + 1), QPointF(N + 1, 0));
+    g->showMaxLoadCheckBox->click();
+    EXPECT_EQ(LineNamed(g->chDemand, "Boiler Max Load for Prio 1")->at(4), QPointF(2, 4));  // 2 + 0.25 * 8
+    EXPECT_EQ(LineNamed(g->chDemand, "Boiler Max Load for Prio 0")->at(4), QPointF(2, 10));
+    g->showStorageLossCheckBox->click();
+    QLineSeries* loss = LineNamed(g->chDemand, "Storage Loss");
+    ASSERT_NE(loss, nullptr);
+    ASSERT_EQ(loss->count(), N);
+    EXPECT_DOUBLE_EQ(loss->at(2).y(), m.Store->GetLossEmptyStorage(3) + m.Store->GetRatio(3) * 2);
+    g->exactLoadsCheckBox->click();
+    EXPECT_EQ(BarNamed(g->chDemand, "Boiler")->count(), 25 * (N + 1));
+    EXPECT_EQ(BarNamed(g->chDemand, "Dump")->count(), 25 * (N + 1));
+    EXPECT_EQ(BarNamed(g->chDemand, "Boiler")->at(25 * 2 + 7), 6);  // 2 + 0.5 * 8
+
+    // The hint of the step under the mouse: its start and each series' value.
+    g->exactLoadsCheckBox->click();
+    QChart* c = g->chDemand->chart();
+    const QPointF at = c->mapToPosition(QPointF(2.5, 1), LineNamed(g->chDemand, "Supply"));
+    const QString hint = g->HintAt(g->chDemand, at);
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("Time 01-01-25 01:\r\n"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("\nBoiler: 6.0000"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("Supply: 20.0000"))) << hint.toStdString();
+    EXPECT_TRUE(hint.endsWith(QStringLiteral("TotalProd: 11.0000"))) << hint.toStdString();  // 6 + 4 + 1
+    EXPECT_TRUE(g->HintAt(g->chDemand, QPointF(1, 1)).isEmpty()) << "outside the plot area";
+
+    // Node B: what comes from A as bars.
+    g->cbNode->setCurrentIndex(1);
+    g->cbNodeClick();
+    EXPECT_EQ(SeriesNames(g->chTrans), QStringList({"->A", "bar A->"}));
+    EXPECT_EQ(BarNamed(g->chTrans, "A->")->at(0), 2);
+    EXPECT_EQ(BarNamed(g->chTrans, "A->")->at(3), 4);
+
+    // A double click opens the chart editor on that chart.
+    QChart* edited = nullptr;
+    auto saved = ChartUtilityHooks().ShowQChartEditor;
+    ChartUtilityHooks().ShowQChartEditor = [&edited](QChart* Chart, QWidget*) { edited = Chart; };
+    QTest::mouseDClick(g->chTrans->viewport(), Qt::LeftButton);
+    ChartUtilityHooks().ShowQChartEditor = saved;
+    EXPECT_EQ(edited, g->chTrans->chart());
+    EXPECT_TRUE(saved) << "the start-up fills the chart editor";
+    g->close();
+}
+
 TEST_F(EngineLoadGraphInProgram, TheNodeGraphShowsTwoChartsAtHalfHeightAndReadsStepZeroFromStepOne)
 {
     TOneUnitModel m;

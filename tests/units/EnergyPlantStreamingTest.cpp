@@ -1,6 +1,8 @@
 // The stored form of the energy conversion unit: every stored key written and read
 // back, checked against Free Pascal's reading and writing of object streams; the
 // stored-rules by kind; the legacy keys of older files.
+#include "platform/stream/ObjectText.h"
+#include "platform/stream/Streams.h"
 #include "tests/support/FreePascalText.h"
 #include "tests/units/EnergyPlantFixture.h"
 
@@ -128,6 +130,11 @@ TEST_F(EnergyPlantStreaming, EveryStoredKeyReadsBackAndFreePascalReadsAndWritesT
 
     const QString text = FreePascalText(bytes);
     if (text.isEmpty()) GTEST_SKIP() << "fpc not installed";
+    // Our own text form of the stream (the engineering window's file view) is the platform's.
+    {
+        TMemoryStream in(bytes);
+        EXPECT_EQ(ObjectResourceToText(in), text);
+    }
     for (const char* s :
          {"AutoPrioType = aptLow", "EnergyPlantName = 'Engine hall'", "EnergyPlantType = eptProdUnit",
           "StorageType = stHydro", "ProductionUnitType = puElHeatPump", "PriorityFunc = '1'#9'5'",
