@@ -160,7 +160,10 @@ void RenameNode(TKVMain& Alt, TKVSubData& Node, const QString& Name)
     Alt.SetName(&Node, Name, true, true, true);
 }
 
-void RenameWord(TKVMain& Alt, const std::vector<TKVSubData*>& Categories, const QString& Word, bool ExactCase)
+// KeepId: the built-in carrier of that name, which a project saved by the step's own
+// version already has, keeps its name.
+void RenameWord(TKVMain& Alt, const std::vector<TKVSubData*>& Categories, const QString& Word, bool ExactCase,
+                uint32_t KeepId = 0)
 {
     for (TKVSubData* category : Categories) {
         if (!category) continue;
@@ -170,7 +173,7 @@ void RenameWord(TKVMain& Alt, const std::vector<TKVSubData*>& Categories, const 
             if (!item) continue;
             const bool same = ExactCase ? item->GetDataName() == Word
                                         : item->GetDataName().compare(Word, Qt::CaseInsensitive) == 0;
-            if (!same) continue;
+            if (!same || (KeepId != 0 && item->UniqueID() == KeepId)) continue;
             // The new name is built from the word (an item named "output" becomes
             // "OutPut_Rev"), a fuel of 5.1.000 keeps its own spelling.
             RenameNode(Alt, node, (ExactCase ? item->GetDataName() : Word) + QStringLiteral("_Rev"));
@@ -233,7 +236,8 @@ void BuiltInEnergyCarriers(TVersionConversion& C)
     }
     TKVSubData* fuels = CategoryNode(alt, 400);
     const std::vector<TKVSubData*> fuelList{fuels};
-    for (TDemandType dt : {dtHeat, dtCooling, dtProcHeat}) RenameWord(alt, fuelList, DemandTypeToText(dt), true);
+    for (TDemandType dt : {dtHeat, dtCooling, dtProcHeat})
+        RenameWord(alt, fuelList, DemandTypeToText(dt), true, DemandTypeToFuelId(dt));
     for (TDemandType dt : kCarrierOrder) CreateDemandTypeFuel(dt);
     if (fuels) {
         int32_t position = 0;

@@ -258,7 +258,9 @@ QString TLegacyFormulaRewriter::RewritePrivateWireCalls(const QString& F) const
         for (const auto& u : FNames.Units) {
             if (!ContainsIgnoringCase(f, old + u.Name + QLatin1Char(')'))) continue;
             const QString arg = b.Market ? marketOf(u) : Elec();
-            f = ReplaceAllIgnoringCase(f, old + u.Name, QLatin1String(b.New) + u.Name + QLatin1Char(';') + arg);
+            // With the closing parenthesis, so that "CHP" does not reach into "(CHP2)".
+            f = ReplaceAllIgnoringCase(f, old + u.Name + QLatin1Char(')'),
+                                       QLatin1String(b.New) + u.Name + QLatin1Char(';') + arg + QLatin1Char(')'));
         }
     }
     return f;
