@@ -415,6 +415,7 @@ TEST_F(FormulaConversion, ItemsNamedLikeNewFormulaWordsAreRenamed)
     EXPECT_TRUE(run.Ran.contains("5.1.011"));
     EXPECT_EQ(heat.GetDataName(), "Heat_Rev");
     EXPECT_EQ(output.GetDataName(), "output");
+    EXPECT_TRUE(NamesBelow(ridFuelDataCalc).contains("Heat"));  // fuels are not renamed by 5.1.011
     // The payment follows the renamed demand.
     EXPECT_EQ(sale.PaymentSelectFormular(), "Demand(Heat_Rev)*2");
     EXPECT_FALSE(GetExtCondCalc()->VersionConversionInprogress);
