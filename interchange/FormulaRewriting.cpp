@@ -2,6 +2,7 @@
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "formula/ArtFormula.h"
 #include "formula/KVCUtils.h"
 #include "interchange/ConversionSteps.h"
 #include "platform/rtl/NumFormat.h"
@@ -20,23 +21,16 @@ namespace kx {
 
 // --- text helpers ----------------------------------------------------------------------------
 
-QString LowerCaseUnits(const QString& S)
-{
-    QString r = S;
-    for (QChar& ch : r) ch = ch.toLower();
-    return r;
-}
-
 bool ContainsIgnoringCase(const QString& Text, const QString& P)
 {
-    return LowerCaseUnits(Text).contains(LowerCaseUnits(P));
+    return UpperCaseUnits(Text).contains(UpperCaseUnits(P));
 }
 
 QString ReplaceAllIgnoringCase(const QString& Text, const QString& Old, const QString& New)
 {
     if (Old.isEmpty()) return Text;
-    const QString text = LowerCaseUnits(Text);
-    const QString old = LowerCaseUnits(Old);
+    const QString text = UpperCaseUnits(Text);
+    const QString old = UpperCaseUnits(Old);
     QString out;
     qsizetype from = 0;
     for (;;) {
@@ -271,7 +265,7 @@ QString TLegacyFormulaRewriter::RewriteLegacyFormula(const QString& Formula)
     const QString heat = DemandTypeToText(dtHeat), procHeat = DemandTypeToText(dtProcHeat),
                   cooling = DemandTypeToText(dtCooling), elec = Elec();
     QString f = Formula;
-    const auto has = [&f](const char* P) { return LowerCaseUnits(f).contains(QLatin1String(P)); };
+    const auto has = [&f](const char* P) { return ContainsIgnoringCase(f, QLatin1String(P)); };
     const auto replace = [&f](const char* Old, const char* New) {
         f = ReplaceAllIgnoringCase(f, QLatin1String(Old), QLatin1String(New));
     };

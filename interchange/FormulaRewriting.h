@@ -77,12 +77,11 @@ QString RewriteLegacyFormula(TKVMain& Alt, const QString& Formula, bool* JoinedM
 QString InlinePrimaryEnergyFactors(TKVMain& Alt, const QString& Formula, QStringList* Warnings = nullptr);
 
 // --- text helpers ------------------------------------------------------------------------
-// Lower-cases each UTF-16 unit on its own, so positions never move.
-QString LowerCaseUnits(const QString& S);
 // Every occurrence of Old, case ignored, replaced by New, left to right; the inserted
-// text is not searched again.
+// text is not searched again. Case is ignored as the formula engine ignores it: each
+// UTF-16 unit upper-cased on its own, so positions never move ("ß" stays one unit).
 QString ReplaceAllIgnoringCase(const QString& Text, const QString& Old, const QString& New);
-// Text contains P, case ignored (the same length-preserving mapping).
+// Text contains P, case ignored in the same way.
 bool ContainsIgnoringCase(const QString& Text, const QString& P);
 
 }  // namespace kx

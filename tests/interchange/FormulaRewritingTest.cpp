@@ -135,7 +135,7 @@ TEST(FormulaRewriting, ReplacingIgnoresCaseAndNeverSearchesWhatItInserted)
     EXPECT_EQ(ReplaceAllIgnoringCase("aXa xa", "xA", "xaxa"), "axaxa xaxa");
     EXPECT_EQ(ReplaceAllIgnoringCase(QStringLiteral("STRAßE straße"), QStringLiteral("straße"), "S"), "S S");
     EXPECT_EQ(ReplaceAllIgnoringCase("abc", "", "x"), "abc");
-    EXPECT_EQ(LowerCaseUnits(QStringLiteral("ẞİ")).size(), 2);
+    EXPECT_TRUE(ContainsIgnoringCase(QStringLiteral("Output(STRAßE;Heat)"), QStringLiteral("straße;heat")));
 }
 
 }  // namespace
