@@ -113,6 +113,8 @@ public:
     void SetAmountTypeDetails(TAmountTypeDetails Value);
     TPaymentConcern PaymentConcern() const { return FPaymentConcern; }
     void SetPaymentConcern(TPaymentConcern Value) { FPaymentConcern = Value; }
+    TProductionDetails ProductionDetails() const { return FProductionDetails; }
+    void SetProductionDetails(TProductionDetails Value) { FProductionDetails = Value; }
     TIndexDevelopment IndexDevelopment() const { return FIndexDevelopment; }
     void SetIndexDevelopment(TIndexDevelopment Value);
     uint32_t IndexID() const { return FIndexID; }

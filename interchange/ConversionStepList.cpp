@@ -1,6 +1,7 @@
 // The driver's ordered list. A step that is still to build has no action: its entry
 // holds its place and its run rule. Adding a step is filling in its action.
 #include "interchange/ConversionSteps.h"
+#include "interchange/ConversionSteps50990.h"
 
 #include "units/StorageLegacyConversion.h"
 
@@ -63,12 +64,12 @@ const std::vector<TConversionStep>& ConversionSteps()
         {"5.0.350", false, nullptr},
         {"5.0.357", false, nullptr},
         {"5.0.380", false, nullptr},
-        {"5.0.990", false, nullptr},
-        {"5.0.991", false, nullptr},
-        {"5.1.000", false, nullptr},
-        {"5.1.011", false, nullptr},
-        {"5.1.012", false, nullptr},
-        {"5.1.027", false, nullptr},
+        {"5.0.990", false, &EconomyFormulasToNewLanguage},
+        {"5.0.991", false, &RenameFunctionWordClashes},
+        {"5.1.000", false, &BuiltInEnergyCarriers},
+        {"5.1.011", false, &RenameEnergyTypeClashes},
+        {"5.1.012", false, &HydraulicDataPerCarrier},
+        {"5.1.027", false, &DemandTempCorrelation},
         {"5.1.030", false, nullptr},
         {"5.1.034", false, &GeneralStorages},
         {"5.1.058", false, nullptr},

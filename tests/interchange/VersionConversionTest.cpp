@@ -412,8 +412,9 @@ TEST_F(VersionConversion, StepsOfVersionsUpTo4_6_768)
     const QString pumpId = QString::number(pump.UniqueID());
     EXPECT_EQ(point.ColumnEx(pvHeatProd), "elheatpumpprod(" + pumpId + ";0)");
     EXPECT_EQ(point.ColumnEx(pvElCon), "elheatpumpcon(" + pumpId + ";0)");
-    EXPECT_EQ(spot.PaymentSelectFormular(),
-              "Spot(M1)+" + id + "5+Boiler" + id + "+1\t" + id + "+KWK2017_Einspeisung");
+    // 5.0.990 then marks the 2017 function as discontinued.
+    EXPECT_EQ(spot.PaymentSelectFormular(), "Spot(M1)+" + id + "5+Boiler" + id + "+1\t" + id +
+                                                "+KWK2017_Einspeisung Function is discontinuned after version 5.0)");
     EXPECT_EQ(blowOff.EnergyPlantType(), eptRejection);
     EXPECT_EQ(blowOff.RejectionData().BlowOffCapacity(), 5);
     EXPECT_EQ(blowOff.RejectionData().ElecConsumptionPct(), 2.5);
