@@ -43,6 +43,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
@@ -864,6 +865,49 @@ TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbol
     EXPECT_EQ(town->FileName(), GraphicData()->CustomIconList()[0].FilePath);
     EXPECT_NE(town->Shape(), gsKXV5Square);
 
+    // A colour outside the list comes from the colour dialog and is kept as "Custom";
+    // cancelled, the colour before stays; a list colour chosen there is its entry.
+    auto pick = [](QColor C) -> test::TModalAction {
+        return [C](QWidget* w) {
+            auto* dlg = qobject_cast<QColorDialog*>(w);
+            ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+            if (!C.isValid()) return dlg->reject();
+            dlg->setCurrentColor(C);
+            dlg->accept();
+        };
+    };
+    const int32_t own = 0x563412;  // red 0x12, green 0x34, blue 0x56 as 0x00BBGGRR
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        const int more = d.ColorBox()->count() - 1;
+        EXPECT_EQ(d.ColorBox()->itemText(more), "More colors...");
+        EXPECT_EQ(more, int(GraphicData()->GetColors().size()));
+        const int32_t before = d.SelectedColor();
+        test::DriveModals({pick(QColor())});
+        d.ColorBox()->setCurrentIndex(more);
+        EXPECT_EQ(d.SelectedColor(), before);
+        test::DriveModals({pick(QColor(0x12, 0x34, 0x56))});
+        d.ColorBox()->setCurrentIndex(more);
+        EXPECT_EQ(d.ColorBox()->currentText(), "Custom");
+        EXPECT_EQ(d.SelectedColor(), own);
+        d.ShapeBox()->setCurrentIndex(d.ShapeBox()->findText("Square"));
+        const QImage pv = d.PreviewImage();
+        EXPECT_EQ(pv.pixelColor(pv.width() / 2, 2), QColor(0x12, 0x34, 0x56));
+        d.ShapeBox()->setCurrentIndex(0);
+        d.accept();
+    }
+    EXPECT_EQ(town->Data()->Color(), own);
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        EXPECT_EQ(d.ColorBox()->currentText(), "Custom");
+        EXPECT_EQ(d.SelectedColor(), own);
+        test::DriveModals({pick(ToQColor(GraphicData()->GetColors()[1]))});
+        d.ColorBox()->setCurrentIndex(d.ColorBox()->count() - 1);
+        EXPECT_EQ(d.ColorBox()->currentText(), "Color 2");
+        d.reject();
+    }
+    EXPECT_EQ(town->Data()->Color(), own) << "Cancel keeps the colour";
+
     // Circle to square at 150 %: the symbol stays in its place and at the zoom.
     {
         TGraphicalPropertiesDialog d(&f, town);
@@ -925,6 +969,61 @@ TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbol
         EXPECT_EQ(d.ShapeBox()->currentText(), "Default");
         EXPECT_TRUE(d.ShowLabelBox()->isChecked());
     }
+}
+
+TEST_F(DiagramDrawing, AnIconChangedInTheReferenceGoesToTheAlternativesThatKeepTheItem)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    Gc().AutoArrangeAllForms();
+    // Two alternatives copied from the reference by the main window's command.
+    FForm->btCreateAlternativeClick();
+    FForm->btCreateAlternativeClick();
+    ASSERT_EQ(KVMainList().Count(), 3);
+    TKVMain& second = *KVMainList().Items(1);
+    TKVMain& third = *KVMainList().Items(2);
+    TKVBaseData* item = test::ItemNamed(Alt(), "Town 1");
+    ASSERT_NE(item, nullptr);
+    auto firstComponent = [item](TKVMain& A) -> TGraphicalComponent* {
+        TKVSubData* n = A.GetSubDataByIdAndBaseData(item);
+        TKVGraphComponentCollection* links = n && n->BaseData() ? &n->BaseData()->GetPrimaryGraphComponents() : nullptr;
+        return links && links->Count() > 0 ? links->Items(0).GraphicalComponent() : nullptr;
+    };
+    ASSERT_NE(firstComponent(second), nullptr);
+    ASSERT_NE(firstComponent(third), nullptr);
+    ASSERT_NE(firstComponent(second), firstComponent(Alt()));
+    // The third alternative has its own version of the demand.
+    third.GetSubDataByIdAndBaseData(item)->BaseData()->SetModifiedInAlternative(true);
+    const TPictureDetails thirds = firstComponent(third)->IconDetails();
+
+    SetCurrentKVMain(&Alt());
+    ShowSite();
+    TGraphicalPresenterForm& f = Form(Site1());
+    TGraphicalComponent* town = ComponentNamed(f, "Town 1");
+    ASSERT_NE(town, nullptr);
+    const TPictureDetails fourth{icatDemand, 3, GraphicData()->GetIconName(icatDemand, 3)};
+    ASSERT_FALSE(thirds.Group == fourth.Group && thirds.ImageIndex == fourth.ImageIndex);
+    Click(f, Centre(f, town));
+    test::DriveModals({[&](QWidget* w) {
+        auto* d = dynamic_cast<TGraphicalPropertiesDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->TakeChosenIcon(fourth);
+        d->ShapeBox()->setCurrentIndex(d->ShapeBox()->findText("Ellipse"));
+        test::ClickButton(w, "OK");
+    }});
+    ContextAt(f, Centre(f, town));
+    f.actVisProperties->trigger();
+    ASSERT_EQ(town->IconDetails().ImageIndex, 3);
+
+    TGraphicalComponent* there = firstComponent(second);
+    EXPECT_EQ(there->IconDetails().Group, icatDemand);
+    EXPECT_EQ(there->IconDetails().ImageIndex, 3);
+    EXPECT_EQ(there->FileName(), "BI:");
+    EXPECT_EQ(there->Shape(), gsKXV5Ellipse);
+    TGraphicalComponent* kept = firstComponent(third);
+    EXPECT_EQ(kept->IconDetails().Group, thirds.Group);
+    EXPECT_EQ(kept->IconDetails().ImageIndex, thirds.ImageIndex);
+    EXPECT_NE(kept->Shape(), gsKXV5Ellipse);
+    EXPECT_EQ(CurrentKVMain(), &Alt()) << "the reference is current again";
 }
 
 TEST_F(DiagramDrawing, TheControllersCommandsAskForCarriersAndKeepTheirSites)
