@@ -437,6 +437,10 @@ void TGraphicalController::UpdateComponentImage(TKVSubData* Node, const TKVBaseD
     const TGraphicalComponent* src = from.Items(0).GraphicalComponent();
     if (!dst || !src) return;
     dst->SetPublishedProperties(*src);
+    // The stored properties leave the icon out, which is what the user changed: without
+    // it the alternative's symbol would keep its old icon.
+    dst->SetIconDetails(src->IconDetails());
+    if (src->OwnsPicture()) dst->TransferUserPicture(*src);
     dst->RedrawObject(true);
 }
 

@@ -241,7 +241,8 @@ void CensusOfWindows(THookCensus& C)
                     ShowDataToJsonConversion, ShowDraftComparison, ShowProductionCharts, ShowQuickGuide,
                     ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
-                    ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen)
+                    ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen,
+                    ApplyOldUIDiagramLook)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
                     RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor)

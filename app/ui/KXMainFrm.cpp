@@ -987,6 +987,7 @@ void TKXMainForm::ApplyUserInterface()
         ribbonMain->setVisible(false);
         FMainMenu->setVisible(!FFlags.TestCalc);
         FCustom1->setVisible(!FFlags.TestCalc);
+        if (MainFormServices().ApplyOldUIDiagramLook) MainFormServices().ApplyOldUIDiagramLook();
     }
 }
 

@@ -89,6 +89,9 @@ struct TMainFormServices {
     std::function<void()> CloseResultWindows;
     // The diagram of the alternative draws distribution bars (or not).
     std::function<void(TKVMain& Alt, bool FuelBus)> SetDiagramFuelBus;
+    // The diagram's look with the old menu bars, for this run: legacy colours and its
+    // toolbar in the site windows (the ribbon that shows the tools otherwise is hidden).
+    std::function<void()> ApplyOldUIDiagramLook;
     // The alternative-dependent buttons of the alternatives' commands.
     std::function<void(TKXMainForm& Form)> UpdateAlternativeControls;
     // The capacity optimiser's window (modal) and the trading module's stepping run of

@@ -199,6 +199,9 @@ void RegisterDiagramWindows()
     s.SetDiagramFuelBus = [](TKVMain&, bool FuelBus) {
         if (GraphicData()) GraphicData()->SetUseFuelBusInCurrentProject(FuelBus);
     };
+    s.ApplyOldUIDiagramLook = [] {
+        if (GraphicData()) GraphicData()->SetSilentSettings({true, false, false, clLegacy, true});
+    };
     // The diagram shows in the site window: of the only site, or the overview.
     s.ShowMainDiagram = [](bool ForceOverview) {
         // The ribbon's diagram tools arrive with the first showing of the diagram.
@@ -238,6 +241,7 @@ void UnregisterDiagramWindows()
     s.CreateDiagram = nullptr;
     s.ResetGraphical = nullptr;
     s.SetDiagramFuelBus = nullptr;
+    s.ApplyOldUIDiagramLook = nullptr;
     s.ShowMainDiagram = nullptr;
     KVMainHooks().ShowGraphical = nullptr;
     DiagramCommandHooks() = {};

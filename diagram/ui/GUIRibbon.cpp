@@ -6,16 +6,15 @@
 #include "app/ui/MainFormServices.h"
 #include "diagram/ui/DiagramUi.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
-#include "diagram/ui/SelectGraphicalArrangementFrm.h"
+#include "diagram/ui/GraphicalToolbarFrm.h"
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "sites/SiteData.h"
 #include "sites/SitesDataCalc.h"
 
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 namespace kx {
@@ -160,16 +159,18 @@ bool TGUIRibbon::UpdateControls(const TGUIRibbonVars& Vars)
     zoom->setObjectName(QStringLiteral("zoomEdit"));
     zoom->setProperty(LinkProperty, true);
     zoom->setFixedWidth(81);
-    zoom->setRange(40, 400);
-    zoom->setSuffix(QStringLiteral(" %"));
     zoom->setEnabled(g.ZoomField != nullptr);
     if (QSpinBox* field = g.ZoomField) {
+        zoom->setRange(field->minimum(), field->maximum());
+        zoom->setSingleStep(field->singleStep());
+        zoom->setSuffix(field->suffix());
+        zoom->setKeyboardTracking(false);
         zoom->setValue(field->value());
         QObject::connect(field, &QSpinBox::valueChanged, zoom, [zoom](int v) {
             const QSignalBlocker quiet(zoom);
             zoom->setValue(v);
         });
-        QObject::connect(zoom, &QSpinBox::editingFinished, field, [zoom, field] { field->setValue(zoom->value()); });
+        QObject::connect(zoom, &QSpinBox::valueChanged, field, [field](int v) { field->setValue(v); });
     }
     fZoomLink = zoom;
 
@@ -223,86 +224,17 @@ void TGUIRibbon::SiteListChange()
     if (ndx != active || onOverview) ChangeSiteGraphical(ndx);
 }
 
-// --- the site window's tools --------------------------------------------------------------------------
+// --- the diagram toolbar's side ----------------------------------------------------------------------
 
-TSiteDiagramTools::TSiteDiagramTools(QWidget* Parent) : QWidget(Parent)
+void PublishToolbarToRibbon(TGraphicalToolbarForm& Toolbar)
 {
-    setObjectName(QStringLiteral("GraphToolbar"));
-    hide();
-    fZoom = new QSpinBox(this);
-    fZoom->setObjectName(QStringLiteral("zoomEdit"));
-    fZoom->setRange(40, 400);
-    connect(fZoom, &QSpinBox::valueChanged, this, [this](int v) {
-        if (fForm && fForm->ZoomInPercent() != v) fForm->SetZoom(v);
-    });
-    connect(Add("zoomToFitBarButton", QStringLiteral("Fit to screen")), &QAction::triggered, this, [this] {
-        if (fForm) fForm->ZoomToFitComponentsInWindow();
-        Refresh();
-    });
-    connect(Add("autoArrangeBarButton", QStringLiteral("Auto Arrange")), &QAction::triggered, this, [this] {
-        if (fForm) AutoArrangeWithDialog(*fForm);
-    });
-    QAction* labels = Add("showLabelsButton", QStringLiteral("Show labels"));
-    labels->setCheckable(true);
-    connect(labels, &QAction::toggled, this, [this](bool On) {
-        if (fForm && fForm->ShowLabels() != On) fForm->SetShowLabels(On);
-    });
-    // The item commands of the diagram come with its command set.
-    for (auto [name, caption] : {std::pair{"addNewBarButton", "Add"}, std::pair{"loadBarButton", "Load"},
-                                 std::pair{"openPropertiesBarButton", "Properties"}, std::pair{"deleteBarButton", "Delete"},
-                                 std::pair{"saveBarButton", "Save"}, std::pair{"copyBarButton", "Copy"}})
-        Add(name, QLatin1String(caption))->setEnabled(false);
-    connect(Add("showSiteOverviewBarButton", QStringLiteral("Site Overview")), &QAction::triggered, this, [] {
-        if (KVMainHooks().ShowGraphical) KVMainHooks().ShowGraphical(true);
-    });
-    connect(Add("copyAsBitmapBarButton", QStringLiteral("Copy as bitmap")), &QAction::triggered, this, [this] {
-        const QImage picture = fForm ? fForm->GetAsBitmap() : QImage();
-        if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
-    });
-    Refresh();
-}
-
-QAction* TSiteDiagramTools::Add(const char* Name, const QString& Caption)
-{
-    auto* a = new QAction(Caption, this);
-    a->setObjectName(QLatin1String(Name));
-    addAction(a);
-    return a;
-}
-
-void TSiteDiagramTools::SetPresenterForm(TGraphicalPresenterForm* Form)
-{
-    fForm = Form;
-    Refresh();
-}
-
-void TSiteDiagramTools::Refresh()
-{
-    const bool has = fForm != nullptr;
-    {
-        const QSignalBlocker quiet(fZoom);
-        fZoom->setValue(has ? fForm->ZoomInPercent() : 100);
-    }
-    fZoom->setEnabled(has);
-    for (const char* n : {"zoomToFitBarButton", "autoArrangeBarButton", "showLabelsButton", "copyAsBitmapBarButton"})
-        if (QAction* a = findChild<QAction*>(QLatin1String(n))) a->setEnabled(has);
-    if (QAction* a = findChild<QAction*>(QStringLiteral("showLabelsButton"))) {
-        const QSignalBlocker quiet(a);
-        a->setChecked(has && fForm->ShowLabels());
-    }
-    if (QAction* a = findChild<QAction*>(QStringLiteral("showSiteOverviewBarButton")))
-        a->setEnabled(has && !fForm->IsSiteOverView());
-}
-
-void TSiteDiagramTools::PublishToRibbon()
-{
-    Refresh();
     TGUIRibbon& ribbon = GetGUIRibbon();
-    const TGUIRibbonVars vars{this, fForm && fForm->IsSiteOverView(), nullptr};
+    TGraphicalPresenterForm* form = Toolbar.PresenterForm();
+    const TGUIRibbonVars vars{Toolbar.dxBarManager1Bar1, form && form->IsSiteOverView(), form ? form->LoadMenu() : nullptr};
     if (ribbon.UpdateControls(vars)) return;
-    const QPointer<TSiteDiagramTools> self(this);
+    const QPointer<TGraphicalToolbarForm> self(&Toolbar);
     ribbon.SetFetchToolbarCallback([self](QObject*) {
-        if (self) self->PublishToRibbon();
+        if (self) PublishToolbarToRibbon(*self);
     });
 }
 

@@ -7,37 +7,15 @@
 // showing of the diagram, and a toolbar that came too early is fetched again then.
 #pragma once
 
-#include "diagram/ui/GraphicalPresenterFrm.h"
-
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
-#include <QtWidgets/QWidget>
-
-class QAction;
-class QSpinBox;
 
 namespace kx {
 
-class TGraphicalPresenterForm;
+class TGraphicalToolbarForm;
 
-// The toolbar items of a site window's diagram, named as the ribbon finds them, each
-// running the docked diagram's command; commands the diagram does not offer yet stay
-// disabled. Hidden: the ribbon shows its items.
-class TSiteDiagramTools : public QWidget {
-public:
-    explicit TSiteDiagramTools(QWidget* Parent);
-    // The diagram the items act on, and whether it is the site overview.
-    void SetPresenterForm(TGraphicalPresenterForm* Form);
-    TGraphicalPresenterForm* PresenterForm() const { return fForm; }
-    // Hands the items to the ribbon (and waits for its group when it is not there yet).
-    void PublishToRibbon();
-
-private:
-    QAction* Add(const char* Name, const QString& Caption);
-    void Refresh();
-    QPointer<TGraphicalPresenterForm> fForm;
-    QSpinBox* fZoom = nullptr;
-};
+// Hands the toolbar's items to the ribbon; while the ribbon has no group yet, the toolbar
+// is fetched again when the group arrives.
+void PublishToolbarToRibbon(TGraphicalToolbarForm& Toolbar);
 
 // The main window's side, run at its first showing of the diagram: the group
 // "Interface Tools" on the "Home" tab with its two buttons.

@@ -12,6 +12,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
@@ -345,16 +346,10 @@ TGraphicalPropertiesDialog::TGraphicalPropertiesDialog(QWidget* Owner, TGraphica
         sw.fill(ToQColor(colours[n]));
         fColor->addItem(QIcon(sw), QStringLiteral("Color %1").arg(n + 1), colours[n]);
     }
-    const int32_t own = fColor->findData(comp->Color());
-    if (own >= 0)
-        fColor->setCurrentIndex(own);
-    else {
-        // A colour of its own (outside the list) stays choosable.
-        QPixmap sw(16, 16);
-        sw.fill(ToQColor(comp->Color()));
-        fColor->addItem(QIcon(sw), QStringLiteral("Custom"), comp->Color());
-        fColor->setCurrentIndex(fColor->count() - 1);
-    }
+    // The last entry opens the colour dialog for a colour outside the list.
+    fColor->addItem(QStringLiteral("More colors..."));
+    SetColorEntry(comp->Color());
+    fLastColorIndex = fColor->currentIndex();
     fShape = new QComboBox(this);
     fShape->setObjectName(QStringLiteral("cbShape"));
     for (int32_t s = gsKXV5Default; s <= gsConnectionBus; ++s)
@@ -390,7 +385,14 @@ TGraphicalPropertiesDialog::TGraphicalPropertiesDialog(QWidget* Owner, TGraphica
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(fDefaults, &QPushButton::clicked, this, [this] { SetDefaults(); });
     connect(fSelectIcon, &QToolButton::clicked, this, [this] { ChooseIcon(); });
-    connect(fColor, &QComboBox::currentIndexChanged, fPreview, qOverload<>(&QWidget::update));
+    connect(fColor, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        if (fChoosingColor) return;
+        if (Index == fColor->count() - 1)
+            ChooseCustomColor();
+        else
+            fLastColorIndex = Index;
+        fPreview->update();
+    });
     connect(fShape, &QComboBox::currentIndexChanged, fPreview, qOverload<>(&QWidget::update));
     // The picture shown: the component's own, or the one its icon details name.
     if (comp->IconDetails().Filename.isEmpty() || comp->OwnsPicture() || !GraphicData())
@@ -412,6 +414,53 @@ TGraphicalPropertiesDialog::~TGraphicalPropertiesDialog() = default;
 void TGraphicalPropertiesDialog::SetComponentPicture(const QImage& Picture)
 {
     fIconGraphic = Picture;
+    fPreview->update();
+}
+
+void TGraphicalPropertiesDialog::SetColorEntry(int32_t Color)
+{
+    const QSignalBlocker quiet(fColor);
+    const int more = fColor->count() - 1;
+    int at = fColor->findData(Color);
+    if (at < 0) {
+        // A colour of its own: one "Custom" entry before the dialog's, kept while the
+        // dialog is open.
+        QPixmap sw(16, 16);
+        sw.fill(ToQColor(Color));
+        at = fColor->findText(QStringLiteral("Custom"));
+        if (at < 0) {
+            fColor->insertItem(more, QStringLiteral("Custom"));
+            at = more;
+        }
+        fColor->setItemIcon(at, QIcon(sw));
+        fColor->setItemData(at, Color);
+    }
+    fColor->setCurrentIndex(at);
+}
+
+namespace {
+// As the items store colours: 0x00BBGGRR.
+int32_t ColorValue(const QColor& C) { return C.red() | (C.green() << 8) | (C.blue() << 16); }
+}  // namespace
+
+void TGraphicalPropertiesDialog::ChooseCustomColor()
+{
+    fChoosingColor = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{fChoosingColor};
+    const int32_t was = fColor->itemData(fLastColorIndex).toInt();
+    QColorDialog dlg(ToQColor(was), this);
+    dlg.setObjectName(QStringLiteral("ColorDialog"));
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    if (dlg.exec() == QDialog::Accepted && dlg.selectedColor().isValid())
+        SetColorEntry(ColorValue(dlg.selectedColor()));
+    else {
+        const QSignalBlocker quiet(fColor);
+        fColor->setCurrentIndex(fLastColorIndex);
+    }
+    fLastColorIndex = fColor->currentIndex();
     fPreview->update();
 }
 

@@ -82,6 +82,9 @@ public:
     // What the picker chose, taken as the picker's OK does.
     void TakeChosenIcon(const TPictureDetails& Details);
     void SetDefaults();
+    // The colour dialog for a colour outside the list: the chosen one is shown as
+    // "Custom" (or as its list entry); cancelled, the colour before stays.
+    void ChooseCustomColor();
     int32_t SelectedColor() const;
     TGraphicalShapes SelectedShape() const;
     // The preview as painted now.
@@ -91,6 +94,10 @@ public:
 
 private:
     void Apply();
+    // Shows Color: its entry of the list, else the "Custom" entry.
+    void SetColorEntry(int32_t Color);
+    int fLastColorIndex = 0;
+    bool fChoosingColor = false;
     QLineEdit* fName;
     QComboBox* fColor;
     QComboBox* fShape;

@@ -1,5 +1,6 @@
 #include "diagram/ui/GraphicalToolbarFrm.h"
 
+#include "diagram/ui/GUIRibbon.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -10,6 +11,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -55,7 +57,7 @@ TGraphicalToolbarForm::TGraphicalToolbarForm(QWidget* Parent) : QWidget(Parent)
     dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
     dxBarManager1Bar1->setMovable(false);
     dxBarManager1Bar1->setFloatable(false);
-    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     l->addWidget(dxBarManager1Bar1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -73,9 +75,11 @@ TGraphicalToolbarForm::TGraphicalToolbarForm(QWidget* Parent) : QWidget(Parent)
     dxBarManager1Bar1->addWidget(zoomEdit);
 
     QStyle* st = style();
+    // The ribbon finds the items as children of the bar and shows their captions; the
+    // bar itself shows pictures only.
     auto button = [this](QAction*& A, const char* Name, const QString& Text, const QString& Hint, const QIcon& Icon,
                          bool OnBar = true) {
-        A = new QAction(Icon, Text, this);
+        A = new QAction(Icon, Text, dxBarManager1Bar1);
         A->setObjectName(QLatin1String(Name));
         A->setToolTip(Hint);
         if (OnBar) dxBarManager1Bar1->addAction(A);
@@ -86,40 +90,42 @@ TGraphicalToolbarForm::TGraphicalToolbarForm(QWidget* Parent) : QWidget(Parent)
             if (FPresnterForm) Fn(FPresnterForm.data());
         });
     };
-    run(button(zoomToFitBarButton, "zoomToFitBarButton", QString(), QStringLiteral("Zoom to fit screen"),
+    run(button(zoomToFitBarButton, "zoomToFitBarButton", QStringLiteral("Fit to screen"), QStringLiteral("Zoom to fit screen"),
                st->standardIcon(QStyle::SP_TitleBarMaxButton)),
         [](TGraphicalPresenterForm* F) { F->ZoomToFitComponentsInWindow(); });
-    run(button(autoArrangeBarButton, "autoArrangeBarButton", QString(), QStringLiteral("Auto Arrange All items"),
+    run(button(autoArrangeBarButton, "autoArrangeBarButton", QStringLiteral("Auto Arrange"), QStringLiteral("Auto Arrange All items"),
                st->standardIcon(QStyle::SP_FileDialogListView)),
         [](TGraphicalPresenterForm* F) { F->AutoArrange(); });
-    button(showLabelsButton, "showLabelsButton", QString(), QStringLiteral("Show labels"),
+    button(showLabelsButton, "showLabelsButton", QStringLiteral("Show labels"), QStringLiteral("Show labels"),
            st->standardIcon(QStyle::SP_FileDialogDetailedView));
     showLabelsButton->setCheckable(true);
     connect(showLabelsButton, &QAction::triggered, this, [this](bool Down) {
         if (FPresnterForm) FPresnterForm->SetShowLabels(Down);
     });
     dxBarManager1Bar1->addSeparator();
-    run(button(openPropertiesBarButton, "openPropertiesBarButton", QString(),
+    run(button(openPropertiesBarButton, "openPropertiesBarButton", QStringLiteral("Properties"),
                QStringLiteral("Open properties of selected component"), st->standardIcon(QStyle::SP_DialogOpenButton)),
         [](TGraphicalPresenterForm* F) { F->OpenSelected(); });
-    button(addNewBarButton, "addNewBarButton", QString(), QStringLiteral("Add a new component"),
+    button(addNewBarButton, "addNewBarButton", QStringLiteral("Add"), QStringLiteral("Add a new component"),
            st->standardIcon(QStyle::SP_FileDialogNewFolder));
     connect(addNewBarButton, &QAction::triggered, this, [this] { addNewBarButtonClick(); });
-    button(loadBarButton, "loadBarButton", QString(), QStringLiteral("Load a component"),
+    button(loadBarButton, "loadBarButton", QStringLiteral("Load"), QStringLiteral("Load a component"),
            st->standardIcon(QStyle::SP_DirOpenIcon));
     connect(loadBarButton, &QAction::triggered, this, [this] { loadBarButtonClick(); });
-    run(button(deleteBarButton, "deleteBarButton", QString(), QStringLiteral("Delete the selected components"),
+    run(button(deleteBarButton, "deleteBarButton", QStringLiteral("Delete"), QStringLiteral("Delete the selected components"),
                st->standardIcon(QStyle::SP_TrashIcon)),
         [](TGraphicalPresenterForm* F) { F->DeleteSelected(); });
-    run(button(saveBarButton, "saveBarButton", QString(), QStringLiteral("Save the selected component to a file"),
+    run(button(saveBarButton, "saveBarButton", QStringLiteral("Save"), QStringLiteral("Save the selected component to a file"),
                st->standardIcon(QStyle::SP_DialogSaveButton)),
         [](TGraphicalPresenterForm* F) { F->SaveSelected(); });
-    run(button(copyBarButton, "copyBarButton", QString(), QStringLiteral("Copy the selected component"),
+    run(button(copyBarButton, "copyBarButton", QStringLiteral("Copy"), QStringLiteral("Copy the selected component"),
                st->standardIcon(QStyle::SP_FileLinkIcon)),
         [](TGraphicalPresenterForm* F) { F->CopySelected(); });
     dxBarManager1Bar1->addSeparator();
     button(showSiteOverviewBarButton, "showSiteOverviewBarButton", QStringLiteral("Site Overview"),
            QStringLiteral("Show Site Overview"), st->standardIcon(QStyle::SP_DesktopIcon));
+    if (auto* b = qobject_cast<QToolButton*>(dxBarManager1Bar1->widgetForAction(showSiteOverviewBarButton)))
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(showSiteOverviewBarButton, &QAction::triggered, this, [this] {
         if (FPresnterForm && FPresnterForm->GraphicalListener()) FPresnterForm->GraphicalListener()->ShowGraphicalPage(true);
     });
@@ -136,7 +142,7 @@ TGraphicalToolbarForm::TGraphicalToolbarForm(QWidget* Parent) : QWidget(Parent)
         if (KVMainHooks().EditNodeInForm) KVMainHooks().EditNodeInForm(node);
         alt->StartEditInDlg(node);
     });
-    run(button(copyAsBitmapBarButton, "copyAsBitmapBarButton", QString(),
+    run(button(copyAsBitmapBarButton, "copyAsBitmapBarButton", QStringLiteral("Copy as bitmap"),
                QStringLiteral("Copy components to clipboard as bitmap image"), st->standardIcon(QStyle::SP_FileIcon), false),
         [](TGraphicalPresenterForm* F) { F->CopyAsBitmap(); });
     Toolbars().push_back(this);
@@ -160,6 +166,7 @@ void TGraphicalToolbarForm::SetPresenterForm(TGraphicalPresenterForm* Form)
     FPresnterForm = Form;
     if (!Form) return;
     SyncFromForm();
+    PublishToolbarToRibbon(*this);
 }
 
 void TGraphicalToolbarForm::SyncFromForm()

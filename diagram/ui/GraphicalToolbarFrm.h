@@ -22,8 +22,8 @@ public:
     ~TGraphicalToolbarForm() override;
 
     TGraphicalPresenterForm* PresenterForm() const { return FPresnterForm; }
-    // Drives Form from now on (nullptr only forgets the form: menus, zoom and buttons
-    // keep their last state).
+    // Drives Form from now on and hands the items to the ribbon's diagram tools (nullptr
+    // only forgets the form: menus, zoom and buttons keep their last state).
     void SetPresenterForm(TGraphicalPresenterForm* Form);
     // The zoom a form reports, shown without zooming the form again.
     void SetZoom(int ZoomInPerent);

@@ -1,7 +1,7 @@
 #include "diagram/ui/SitesForms.h"
 
 #include "diagram/GraphicalController.h"
-#include "diagram/ui/GUIRibbon.h"
+#include "diagram/KXV5GraphicData.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
 #include "diagram/ui/LoadSitesCommand.h"
 #include "diagram/ui/GraphicalToolbarFrm.h"
@@ -29,13 +29,14 @@ namespace kx {
 
 TSitesDiagramHost::TSitesDiagramHost(QWidget* parent) : TKVBaseSiteForm(parent)
 {
-    FGraphToolbar = new TSiteDiagramTools(this);
-}
-
-void TSitesDiagramHost::PublishTools()
-{
-    FGraphToolbar->SetPresenterForm(DockedDiagram());
-    FGraphToolbar->PublishToRibbon();
+    // The top panel and the diagram are placed by the resize rule, not by the layout.
+    layout()->removeWidget(paTopPanel);
+    paTopPanel->setMinimumHeight(0);
+    paTopPanel->setMaximumHeight(QWIDGETSIZE_MAX);
+    // The toolbar covers the panel's name row, as the panel of a site window shows it only.
+    lDataNameEdit->setFocusPolicy(Qt::NoFocus);
+    FGraphToolbar = new TGraphicalToolbarForm(paTopPanel);
+    FGraphToolbar->setAutoFillBackground(true);
 }
 
 TSitesDiagramHost::~TSitesDiagramHost()
@@ -52,35 +53,51 @@ TGraphicalPresenterForm* TSitesDiagramHost::DockedDiagram() const
     return qobject_cast<TGraphicalPresenterForm*>(fDocked.data());
 }
 
-void TSitesDiagramHost::DockDiagram()
+bool TSitesDiagramHost::DockDiagram()
 {
     TGraphicalController* gc = GetGraphicalController();
     TGraphicalPresenter* p = gc ? gc->GetPresenterFormBySiteId(DiagramSiteId()) : nullptr;
     auto* form = dynamic_cast<TGraphicalPresenterForm*>(p);
-    if (form == fDocked.data()) return;
+    if (form == fDocked.data()) return false;
     if (fDocked) {
         fDocked->hide();
         fDocked->setParent(nullptr);
     }
     fDocked = form;
-    if (!form) return;
-    auto* l = qobject_cast<QVBoxLayout*>(gboxBase->layout());
-    if (!l) return;
-    if (!fToolbar) {
-        fToolbar = new TGraphicalToolbarForm(gboxBase);
-        l->addWidget(fToolbar);
+    if (form) {
+        form->setParent(this);
+        form->show();
     }
-    form->setParent(gboxBase);
-    l->addWidget(form, 1);
-    form->show();
-    fToolbar->SetPresenterForm(form);
+    FGraphToolbar->SetPresenterForm(form);
+    FormResize();
+    return true;
+}
+
+void TSitesDiagramHost::FormResize()
+{
+    const int top = GraphicData() && GraphicData()->UseGUIToolbar() ? 30 : 0;
+    paTopPanel->setGeometry(0, 0, width(), top);
+    paTopPanel->setVisible(top > 0);
+    FGraphToolbar->setGeometry(paTopPanel->rect());
+    FGraphToolbar->raise();
+    paTopPanel->raise();
+    if (!fDocked || !PlacesDiagram()) return;
+    fDocked->setGeometry(0, top, width(), height() - top);
+    fDocked->raise();
+}
+
+void TSitesDiagramHost::resizeEvent(QResizeEvent* Event)
+{
+    TKVBaseSiteForm::resizeEvent(Event);
+    FormResize();
 }
 
 void TSitesDiagramHost::GetData()
 {
     TKVBaseSiteForm::GetData();
-    DockDiagram();
-    PublishTools();
+    // The toolbar is bound again also to the same diagram: the ribbon shows this window's tools.
+    if (!DockDiagram()) FGraphToolbar->SetPresenterForm(DockedDiagram());
+    FormResize();
 }
 
 void TSitesDiagramHost::FormShow()
@@ -193,6 +210,11 @@ uint32_t TSitesfrm::DiagramSiteId() const
 {
     const TKVBaseData* d = Data();
     return d ? d->UniqueID() : 0;
+}
+
+bool TSitesfrm::PlacesDiagram() const
+{
+    return Data() && DiagramToolbar()->showSiteOverviewBarButton->isEnabled();
 }
 
 void TSitesfrm::GetData()

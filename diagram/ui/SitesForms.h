@@ -1,6 +1,7 @@
 // The windows of the sites node and of each site node: each docks the diagram window of
-// its site (the sites node: the site overview) below the item's name, so selecting the
-// node shows its plant diagram. The sites node's item menu adds sites and loads sites
+// its site (the sites node: the site overview), so selecting the node shows its plant
+// diagram. The diagram toolbar sits in the 30-pixel top panel when the GUI toolbar is in
+// use; otherwise the panel has no height and the ribbon shows the toolbar's items. The sites node's item menu adds sites and loads sites
 // from another project file; a site's menu edits its properties and deletes it with
 // everything on it.
 #pragma once
@@ -15,7 +16,6 @@ class QFileDialog;
 namespace kx {
 
 class TGraphicalPresenterForm;
-class TSiteDiagramTools;
 class TGraphicalToolbarForm;
 
 class TSitesDiagramHost : public TKVBaseSiteForm {
@@ -31,21 +31,24 @@ public:
     virtual uint32_t DiagramSiteId() const = 0;
     // The diagram window docked now (none before the first showing).
     TGraphicalPresenterForm* DockedDiagram() const;
-    // Docks the current diagram window of the site (a new project or load made another),
-    // under the diagram toolbar.
-    void DockDiagram();
-    // The diagram's toolbar items, which the ribbon's "Interface Tools" show.
-    TSiteDiagramTools* GraphToolbar() const { return FGraphToolbar; }
-    TGraphicalToolbarForm* DiagramToolbar() const { return fToolbar; }
+    // Docks the current diagram window of the site (a new project or load made another)
+    // below the top panel.
+    // True when another diagram was docked.
+    bool DockDiagram();
+    // The diagram toolbar, whose items the ribbon's "Interface Tools" show.
+    TGraphicalToolbarForm* DiagramToolbar() const { return FGraphToolbar; }
+    // The top panel: 30 pixels high with the GUI toolbar in use, else none; the diagram
+    // below it over the whole width and the rest of the height.
+    void FormResize();
 
 protected:
-    // The tools act on the docked diagram and go to the ribbon.
-    void PublishTools();
+    void resizeEvent(QResizeEvent* Event) override;
+    // Whether a resize places the docked diagram now.
+    virtual bool PlacesDiagram() const { return true; }
 
 private:
     QPointer<QWidget> fDocked;
-    TSiteDiagramTools* FGraphToolbar = nullptr;
-    TGraphicalToolbarForm* fToolbar = nullptr;
+    TGraphicalToolbarForm* FGraphToolbar = nullptr;
 };
 
 class TSitesBaseForm : public TSitesDiagramHost {
@@ -89,6 +92,10 @@ public:
     void meEditSitePropertiesClick();
 
     QAction* meEditSiteProperties = nullptr;
+
+protected:
+    // Only a site's own diagram, while its toolbar's overview button is on.
+    bool PlacesDiagram() const override;
 };
 
 // Registers the two windows for their nodes.

@@ -1,15 +1,18 @@
 // Drawing a plant in the diagram of the started program: items added from the toolbar
 // and the context menu at the clicked places, opened, renamed and deleted from the
 // diagram, selection by click, shift-click and rubber band, dragging several symbols,
-// moving a line's end, the wheel and the keys, the toolbar, and the visual-properties
-// dialog with its icon picker; what was drawn survives a save and a reopen.
+// moving a line's end, the wheel and the keys, the toolbar and the ribbon's diagram
+// tools, and the visual-properties dialog with its icon picker; what was drawn survives
+// a save and a reopen.
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "diagram/GraphicalController.h"
 #include "diagram/KXV5GraphicData.h"
 #include "diagram/ui/DiagramScene.h"
 #include "diagram/ui/DiagramSymbols.h"
 #include "diagram/ui/DrawLines.h"
+#include "diagram/ui/GUIRibbon.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
 #include "diagram/ui/GraphicalPropertiesDlg.h"
 #include "diagram/ui/GraphicalToolbarFrm.h"
@@ -28,6 +31,7 @@
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/SiteData.h"
+#include "sites/SitesDataCalc.h"
 #include "sites/StrategyData.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/diagram/PlantDiagramFixture.h"
@@ -39,6 +43,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
@@ -625,6 +630,162 @@ TEST_F(DiagramDrawing, TheContextMenuAndTheToolbarFollowTheSelection)
     EXPECT_GE(lines->metaObject()->indexOfMethod("AddNew(uint,uint,uint)"), 0);
 }
 
+// The shown link of a diagram tool in the ribbon's "Interface Tools" (replaced links
+// wait hidden for their deletion).
+template <class T = QToolButton>
+T* RibbonTool(TKXMainForm& Main, const char* Name)
+{
+    TKXRibbonGroup* group = Main.Ribbon()->FindGroup(QStringLiteral("Home"), QStringLiteral("Interface Tools"));
+    if (!group) return nullptr;
+    for (T* w : group->findChildren<T*>(QLatin1String(Name)))
+        if (w->isVisibleTo(group)) return w;
+    return nullptr;
+}
+
+TEST_F(DiagramDrawing, TheRibbonsInterfaceToolsAreTheShownDiagramsToolbar)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    Gc().AutoArrangeAllForms();
+    ShowSite();
+    TGraphicalPresenterForm& f = Form(Site1());
+    TGraphicalToolbarForm* bar = Toolbar(f);
+    ASSERT_NE(bar, nullptr);
+    auto* host = FForm->findChild<TSitesfrm*>();
+    ASSERT_NE(host, nullptr);
+    auto tool = [this](const char* Name) { return RibbonTool(*FForm, Name); };
+
+    // Without the GUI toolbar the top panel has no height: the diagram fills the window,
+    // and the ribbon shows the toolbar's own items.
+    EXPECT_FALSE(GraphicData()->UseGUIToolbar());
+    EXPECT_FALSE(host->paTopPanel->isVisibleTo(host));
+    EXPECT_EQ(f.parentWidget(), host);
+    EXPECT_EQ(f.geometry(), host->rect());
+    for (QAction* a : {bar->zoomToFitBarButton, bar->autoArrangeBarButton, bar->showLabelsButton, bar->addNewBarButton,
+                       bar->loadBarButton, bar->deleteBarButton, bar->saveBarButton, bar->copyBarButton,
+                       bar->showSiteOverviewBarButton, bar->copyAsBitmapBarButton}) {
+        QToolButton* link = tool(a->objectName().toLatin1().constData());
+        ASSERT_NE(link, nullptr) << a->objectName().toStdString();
+        EXPECT_EQ(link->defaultAction(), a) << a->objectName().toStdString();
+        EXPECT_FALSE(link->text().isEmpty()) << "captioned in the ribbon";
+    }
+    EXPECT_EQ(tool("openPropertiesBarButton"), nullptr) << "kept, not shown";
+
+    // A unit added from the ribbon's "Add" goes to the top left corner of the diagram.
+    const QList<TGraphicalComponent*> was = f.Components();
+    f.SetNextPosToAdd(QPoint(300, 300));
+    tool("addNewBarButton")->click();
+    QMenu* add = f.addNewBarPopupMenu();
+    EXPECT_TRUE(add->isVisible());
+    add->hide();
+    test::DriveModals({CloseDataDialog()});
+    Entry(add, {"Energy Conversion Unit", ProductionUnitTypeName(puBoiler)})->trigger();
+    TGraphicalComponent* added = nullptr;
+    for (TGraphicalComponent* c : f.Components())
+        if (!was.contains(c)) added = c;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(QPoint(added->Left(), added->Top()), QPoint(0, 0));
+    ASSERT_NE(dynamic_cast<TEnergyPlant*>(added->Data()), nullptr);
+
+    // Delete, copy, save (and the hidden properties) follow the diagram's selection.
+    TGraphicalConnection* line = f.ConnectionList().value(0);
+    ASSERT_NE(line, nullptr);
+    const QPoint empty = FreePoint(f, QPoint(f.viewport()->width() - 5, f.viewport()->height() - 5), QPoint(-1, -1));
+    struct TCase {
+        const char* What;
+        bool Symbol, Line, Delete, Single;
+    };
+    for (const TCase& c : {TCase{"nothing", false, false, false, false}, TCase{"one symbol", true, false, true, true},
+                           TCase{"a symbol and a line", true, true, true, false},
+                           TCase{"one line", false, true, true, false}}) {
+        Click(f, empty);
+        if (c.Symbol) Click(f, Centre(f, added));
+        if (c.Line) f.ObjectOf(line)->SetFocused(true);
+        EXPECT_EQ(tool("deleteBarButton")->isEnabled(), c.Delete) << c.What;
+        EXPECT_EQ(tool("copyBarButton")->isEnabled(), c.Single) << c.What;
+        EXPECT_EQ(tool("saveBarButton")->isEnabled(), c.Single) << c.What;
+        EXPECT_EQ(bar->openPropertiesBarButton->isEnabled(), c.Single) << c.What;
+    }
+    // Copy from the ribbon copies the unit; delete from the ribbon deletes the copy.
+    Click(f, empty);
+    Click(f, Centre(f, added));
+    const QString name = added->Data()->GetDataName();
+    const int units = Alt().SubDataById(600)->SubData().Count();
+    {
+        test::TNoModalGuard none;
+        tool("copyBarButton")->click();
+    }
+    ASSERT_EQ(Alt().SubDataById(600)->SubData().Count(), units + 1);
+    TKVBaseData* copy = Alt().SubDataById(600)->SubData().Items(units).BaseData();
+    ASSERT_NE(copy, nullptr);
+    TGraphicalComponent* copyC = f.GetComponentWithData(copy);
+    ASSERT_NE(copyC, nullptr) << "the copy is drawn on the same site";
+    // (It may lie under the original's symbol.)
+    Click(f, empty);
+    f.ObjectOf(copyC)->SetFocused(true);
+    ASSERT_EQ(f.SelectedComponents(), QList<TGraphicalComponent*>{copyC});
+    const QString copyName = copy->GetDataName();
+    EXPECT_NE(copyName, name);
+    QString asked;
+    test::DriveModals({Answer("Yes", &asked)});
+    tool("deleteBarButton")->click();
+    EXPECT_TRUE(asked.contains("delete " + copyName + "?")) << asked.toStdString();
+    EXPECT_EQ(Alt().SubDataById(600)->SubData().Count(), units);
+    EXPECT_EQ(test::ItemNamed(Alt(), name), added->Data());
+
+    // The ribbon's zoom field types into the toolbar's and follows the diagram's zoom.
+    auto* zoom = RibbonTool<QSpinBox>(*FForm, "zoomEdit");
+    ASSERT_NE(zoom, nullptr);
+    zoom->setValue(150);
+    EXPECT_EQ(f.ZoomInPercent(), 150);
+    EXPECT_EQ(bar->zoomEdit->value(), 150);
+    ASSERT_TRUE(f.SetZoom(100));
+    EXPECT_EQ(zoom->value(), 100);
+
+    // The site box shows site 2's diagram: the ribbon's tools act on it now.
+    const uint32_t site2 = test::ItemNamed(Alt(), "Site 2")->UniqueID();
+    EXPECT_EQ(GUIRibbonSiteText(), "Site 1");
+    GUIRibbonChooseSite("Site 2");
+    EXPECT_EQ(GetSitesDataCalc()->GetActiveSiteID(), site2);
+    EXPECT_EQ(host->DockedDiagram(), &Form(site2));
+    EXPECT_EQ(Toolbar(Form(site2)), bar) << "the window's one toolbar drives the diagram it shows";
+    tool("addNewBarButton")->click();
+    EXPECT_TRUE(Form(site2).addNewBarPopupMenu()->isVisible());
+    Form(site2).addNewBarPopupMenu()->hide();
+    EXPECT_EQ(GUIRibbonLinkCount(), 14);
+
+    // Its overview button shows the overview, whose own toolbar the ribbon shows then.
+    tool("showSiteOverviewBarButton")->click();
+    test::ProcessEventsFor(20);
+    TGraphicalPresenterForm& o = Form(0);
+    EXPECT_TRUE(o.isVisible());
+    EXPECT_EQ(GUIRibbonSiteText(), "Site Overview");
+    ASSERT_NE(tool("showSiteOverviewBarButton"), nullptr);
+    EXPECT_FALSE(tool("showSiteOverviewBarButton")->isEnabled());
+    tool("addNewBarButton")->click();
+    EXPECT_TRUE(o.addSiteOverviewBarPopupMenu()->isVisible());
+    o.addSiteOverviewBarPopupMenu()->hide();
+    auto* overview = FForm->findChild<TSitesBaseForm*>();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(o.geometry(), overview->rect());
+
+    // With the GUI toolbar in use the toolbar shows in the 30-pixel top panel, the
+    // diagram below it, also after the window was resized.
+    GraphicData()->SetUseGUIToolbar(true);
+    GUIRibbonChooseSite("Site 1");
+    EXPECT_EQ(host->DockedDiagram(), &f);
+    EXPECT_TRUE(bar->isVisibleTo(host));
+    EXPECT_EQ(host->paTopPanel->geometry(), QRect(0, 0, host->width(), 30));
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, host->width(), 30));
+    EXPECT_EQ(f.geometry(), QRect(0, 30, host->width(), host->height() - 30));
+    FForm->resize(1200, 800);
+    test::ProcessEventsFor(20);
+    EXPECT_EQ(f.geometry(), QRect(0, 30, host->width(), host->height() - 30));
+    EXPECT_EQ(host->paTopPanel->width(), host->width());
+    GraphicData()->SetUseGUIToolbar(false);
+    host->FormResize();
+    EXPECT_EQ(f.geometry(), host->rect());
+}
+
 TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbolLooks)
 {
     test::BuildTwoSiteDiagramPlant(Alt());
@@ -704,6 +865,49 @@ TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbol
     EXPECT_EQ(town->FileName(), GraphicData()->CustomIconList()[0].FilePath);
     EXPECT_NE(town->Shape(), gsKXV5Square);
 
+    // A colour outside the list comes from the colour dialog and is kept as "Custom";
+    // cancelled, the colour before stays; a list colour chosen there is its entry.
+    auto pick = [](QColor C) -> test::TModalAction {
+        return [C](QWidget* w) {
+            auto* dlg = qobject_cast<QColorDialog*>(w);
+            ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+            if (!C.isValid()) return dlg->reject();
+            dlg->setCurrentColor(C);
+            dlg->accept();
+        };
+    };
+    const int32_t own = 0x563412;  // red 0x12, green 0x34, blue 0x56 as 0x00BBGGRR
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        const int more = d.ColorBox()->count() - 1;
+        EXPECT_EQ(d.ColorBox()->itemText(more), "More colors...");
+        EXPECT_EQ(more, int(GraphicData()->GetColors().size()));
+        const int32_t before = d.SelectedColor();
+        test::DriveModals({pick(QColor())});
+        d.ColorBox()->setCurrentIndex(more);
+        EXPECT_EQ(d.SelectedColor(), before);
+        test::DriveModals({pick(QColor(0x12, 0x34, 0x56))});
+        d.ColorBox()->setCurrentIndex(more);
+        EXPECT_EQ(d.ColorBox()->currentText(), "Custom");
+        EXPECT_EQ(d.SelectedColor(), own);
+        d.ShapeBox()->setCurrentIndex(d.ShapeBox()->findText("Square"));
+        const QImage pv = d.PreviewImage();
+        EXPECT_EQ(pv.pixelColor(pv.width() / 2, 2), QColor(0x12, 0x34, 0x56));
+        d.ShapeBox()->setCurrentIndex(0);
+        d.accept();
+    }
+    EXPECT_EQ(town->Data()->Color(), own);
+    {
+        TGraphicalPropertiesDialog d(&f, town);
+        EXPECT_EQ(d.ColorBox()->currentText(), "Custom");
+        EXPECT_EQ(d.SelectedColor(), own);
+        test::DriveModals({pick(ToQColor(GraphicData()->GetColors()[1]))});
+        d.ColorBox()->setCurrentIndex(d.ColorBox()->count() - 1);
+        EXPECT_EQ(d.ColorBox()->currentText(), "Color 2");
+        d.reject();
+    }
+    EXPECT_EQ(town->Data()->Color(), own) << "Cancel keeps the colour";
+
     // Circle to square at 150 %: the symbol stays in its place and at the zoom.
     {
         TGraphicalPropertiesDialog d(&f, town);
@@ -765,6 +969,61 @@ TEST_F(DiagramDrawing, TheVisualPropertiesDialogAndTheIconPickerChangeHowASymbol
         EXPECT_EQ(d.ShapeBox()->currentText(), "Default");
         EXPECT_TRUE(d.ShowLabelBox()->isChecked());
     }
+}
+
+TEST_F(DiagramDrawing, AnIconChangedInTheReferenceGoesToTheAlternativesThatKeepTheItem)
+{
+    test::BuildTwoSiteDiagramPlant(Alt());
+    Gc().AutoArrangeAllForms();
+    // Two alternatives copied from the reference by the main window's command.
+    FForm->btCreateAlternativeClick();
+    FForm->btCreateAlternativeClick();
+    ASSERT_EQ(KVMainList().Count(), 3);
+    TKVMain& second = *KVMainList().Items(1);
+    TKVMain& third = *KVMainList().Items(2);
+    TKVBaseData* item = test::ItemNamed(Alt(), "Town 1");
+    ASSERT_NE(item, nullptr);
+    auto firstComponent = [item](TKVMain& A) -> TGraphicalComponent* {
+        TKVSubData* n = A.GetSubDataByIdAndBaseData(item);
+        TKVGraphComponentCollection* links = n && n->BaseData() ? &n->BaseData()->GetPrimaryGraphComponents() : nullptr;
+        return links && links->Count() > 0 ? links->Items(0).GraphicalComponent() : nullptr;
+    };
+    ASSERT_NE(firstComponent(second), nullptr);
+    ASSERT_NE(firstComponent(third), nullptr);
+    ASSERT_NE(firstComponent(second), firstComponent(Alt()));
+    // The third alternative has its own version of the demand.
+    third.GetSubDataByIdAndBaseData(item)->BaseData()->SetModifiedInAlternative(true);
+    const TPictureDetails thirds = firstComponent(third)->IconDetails();
+
+    SetCurrentKVMain(&Alt());
+    ShowSite();
+    TGraphicalPresenterForm& f = Form(Site1());
+    TGraphicalComponent* town = ComponentNamed(f, "Town 1");
+    ASSERT_NE(town, nullptr);
+    const TPictureDetails fourth{icatDemand, 3, GraphicData()->GetIconName(icatDemand, 3)};
+    ASSERT_FALSE(thirds.Group == fourth.Group && thirds.ImageIndex == fourth.ImageIndex);
+    Click(f, Centre(f, town));
+    test::DriveModals({[&](QWidget* w) {
+        auto* d = dynamic_cast<TGraphicalPropertiesDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->TakeChosenIcon(fourth);
+        d->ShapeBox()->setCurrentIndex(d->ShapeBox()->findText("Ellipse"));
+        test::ClickButton(w, "OK");
+    }});
+    ContextAt(f, Centre(f, town));
+    f.actVisProperties->trigger();
+    ASSERT_EQ(town->IconDetails().ImageIndex, 3);
+
+    TGraphicalComponent* there = firstComponent(second);
+    EXPECT_EQ(there->IconDetails().Group, icatDemand);
+    EXPECT_EQ(there->IconDetails().ImageIndex, 3);
+    EXPECT_EQ(there->FileName(), "BI:");
+    EXPECT_EQ(there->Shape(), gsKXV5Ellipse);
+    TGraphicalComponent* kept = firstComponent(third);
+    EXPECT_EQ(kept->IconDetails().Group, thirds.Group);
+    EXPECT_EQ(kept->IconDetails().ImageIndex, thirds.ImageIndex);
+    EXPECT_NE(kept->Shape(), gsKXV5Ellipse);
+    EXPECT_EQ(CurrentKVMain(), &Alt()) << "the reference is current again";
 }
 
 TEST_F(DiagramDrawing, TheControllersCommandsAskForCarriersAndKeepTheirSites)

@@ -31,6 +31,7 @@
 #include "units/PowerCurveData.h"
 #include "units/StStorageFuelData.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
@@ -429,9 +430,11 @@ TEST_F(PlantDiagram, SaveAndReopenKeepPositionsZoomLabelsAndPicture)
     f.horizontalScrollBar()->setValue(f.horizontalScrollBar()->maximum());
     f.verticalScrollBar()->setValue(40);
     const int32_t scrolled = f.horizontalScrollBar()->value();
+    // (Not compared by address: the new window may be made where the old one was.)
+    const QPointer<TGraphicalPresenterForm> old(&f);
     SaveCloseReopen();
     TGraphicalPresenterForm& g = Form(Uid("Site 1"));
-    EXPECT_NE(&g, &f);
+    EXPECT_TRUE(old.isNull()) << "the reopened project has windows of its own";
     TGraphicalComponent* again = g.GetComponentWithData(ByName(Alt(), "Boiler"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Left(), 640);

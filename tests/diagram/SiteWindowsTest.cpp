@@ -5,6 +5,8 @@
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "diagram/ui/GUIRibbon.h"
+#include "diagram/ui/GraphicalPresenterFrm.h"
+#include "diagram/ui/GraphicalToolbarFrm.h"
 #include "diagram/ui/KXDataOverviewSitesForm.h"
 #include "diagram/ui/SitesForms.h"
 #include "document/KVMain.h"
@@ -38,7 +40,7 @@ protected:
     {
         FDir = test::NewTempFolder(QStringLiteral("sitewindows"));
         TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
-        ASSERT_EQ(test::StartProgram(FStartup), 0);
+        ASSERT_EQ(test::StartProgram(FStartup, Args()), 0);
         FForm = std::make_unique<TKXMainForm>();
         FForm->show();
         Alt = KVMainList().Items(0);
@@ -53,6 +55,7 @@ protected:
         test::StopProgram(FForm, FStartup);
         SetCommandLine(QStringList{"prog"});
     }
+    virtual QStringList Args() const { return {}; }
     TSitedata* Site(const char* Name) { return dynamic_cast<TSitedata*>(test::ItemNamed(*Alt, QLatin1String(Name))); }
     uint32_t ActiveSite() const { return GetSitesDataCalc()->GetActiveSiteID(); }
     // The sites grid as the left-side menu opens it.
@@ -97,6 +100,27 @@ TEST_F(SiteWindows, TheRibbonToolsShowTheSitesAndTheirBoxChangesTheDiagram)
     EXPECT_EQ(GUIRibbonSiteText(), QStringLiteral("Site 2"));
     EXPECT_EQ(GUIRibbonLinkCount(), 14);
     EXPECT_EQ(Alt->GLastShownGraphical, Alt->GetSubData(Site("Site 2")));
+}
+
+// The program started with the old menu bars has no ribbon: the site windows show the
+// diagram toolbar in their top panel.
+class SiteWindowsWithOldMenus : public SiteWindows {
+protected:
+    QStringList Args() const override { return {QStringLiteral("-OldUI")}; }
+};
+
+TEST_F(SiteWindowsWithOldMenus, ShowTheDiagramToolbarAboveTheDiagram)
+{
+    ASSERT_FALSE(FForm->Ribbon()->isVisible());
+    MainFormServices().ShowMainDiagram(false);
+    auto* host = FForm->findChild<TSitesfrm*>();
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->DockedDiagram(), nullptr);
+    TGraphicalToolbarForm* bar = host->DiagramToolbar();
+    EXPECT_TRUE(bar->isVisibleTo(host));
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, host->width(), 30));
+    EXPECT_EQ(host->DockedDiagram()->geometry(), QRect(0, 30, host->width(), host->height() - 30));
+    EXPECT_EQ(bar->PresenterForm(), host->DockedDiagram());
 }
 
 TEST_F(SiteWindows, TheGridShowsZonesAppliesColoursAndGoesToTheSite)
