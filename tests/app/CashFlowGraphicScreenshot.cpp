@@ -60,12 +60,12 @@ KX_TEST_CHILD(CashFlowGraphicScreenshot)
         loan.SetLoanType(ltNominalLoan);
         loan.SetAmortization(atSerial);
         loan.Disbursement().InsertTimeValue(start, 1000000);
-        loan.SetLoanPeriodYears(4);
+        loan.SetLoanPeriodYears(10);
         loan.SetPaymentsprYear(4);
         loan.SetAnnualInterest(0);
         auto* cash = dynamic_cast<TEcoFinanceBaseData*>(node("TEcoFinanceBaseForm")->BaseData());
         cash->SetOpeningCashAccount(100000);
-        cash->SetCashAccountPositive(3.02);
+        cash->SetCashAccountPositive(6);
         alt.RootDataRegister().UpdateInternalData(0, 0);
         // Nothing to calculate: the window shows as its report node shows it after a run.
         auto* w = dynamic_cast<TEcoCashFlowGraphicfrm*>(alt.ReportFormByID(10020));
