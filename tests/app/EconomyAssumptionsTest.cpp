@@ -15,6 +15,7 @@
 #include "ecoforms/EcoAssumptions.h"
 #include "examples/PlantBuilding.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/NumFormat.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
@@ -358,8 +359,40 @@ TEST_F(EconomyAssumptionsReport, ChaptersFollowTheModule)
 // schemes name fiscal years "2025/2026".
 TEST_F(EconomyAssumptionsReport, JulyStartCountsChangesToTheNextJanuary)
 {
-    StartWith([](TKVMain& Alt) { BuildEconomy(Alt, 5, EncodeDate(2025, 7, 1), 3); });
+    TKVMain& alt = StartWith([](TKVMain& Alt) { BuildEconomy(Alt, 5, EncodeDate(2025, 7, 1), 3); });
+    // A foreign loan indexed with the gas price, paid back as the user entered it.
+    auto& credit = examples::NewItem<TFinancingData>(alt, *Category(alt, "TEcoFinanceBaseForm"), 0, "TFinancingData",
+                                                     QStringLiteral("Foreign credit"));
+    credit.SetLoanType(ltForeignLoan);
+    credit.SetIndexID(GetExtCondCalc()->GetIndexData(1)->UniqueID());
+    credit.SetAmortization(atUserDefined);
+    credit.Disbursement().InsertTimeValue(EncodeDate(2025, 7, 1), 100000);
+    const struct {
+        TDateTime Date;
+        double Total, Rate;
+    } entries[] = {{EncodeDate(2025, 7, 1), 0, 0}, {EncodeDate(2026, 7, 1), 60000, 4}, {EncodeDate(2027, 7, 1), 50000, 4.5}};
+    for (const auto& e : entries) {
+        TPaymentItem& p = credit.Payment().Add();
+        p.SetDate(e.Date);
+        p.SetTotalPayment(e.Total);
+        p.SetInterestrate(e.Rate);
+    }
+    alt.RootDataRegister().UpdateInternalData(0, 0);
     const QString text = Flat(Catalogue(QStringLiteral("catalogue-july")));
+    const QStringList block = Block(text, QStringLiteral("Foreign credit"), QStringLiteral("6 Taxation"));
+    for (const char* line : {"Loan type: Foreign loan", "Amortization: User defined", "Loan Indexed with Index: Gas price"})
+        EXPECT_TRUE(block.contains(QLatin1String(line))) << line << "\n" << block.join('\n').toStdString();
+    EXPECT_TRUE(block.filter(QStringLiteral("Annual interest")).isEmpty());
+    // The entries from the second on, with the economy's interest and debt at their dates.
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    for (size_t i = 1; i < std::size(entries); ++i) {
+        const QString row = FormatDateTime(QStringLiteral("mmm yyyy"), entries[i].Date) + QLatin1Char(' ') +
+                            Format(QStringLiteral("%.0n %.1n %.0n %.0n"),
+                                   {entries[i].Total, entries[i].Rate, eco->Interest(credit.UniqueID(), entries[i].Date),
+                                    eco->RemainDebt(credit.UniqueID(), entries[i].Date)});
+        EXPECT_TRUE(block.contains(row)) << row.toStdString() << "\n" << block.join('\n').toStdString();
+    }
+    EXPECT_TRUE(block.filter(QStringLiteral("Jul 2025")).size() == 1) << "the disbursement only, not the opening entry";
     TExtCondCalc* ext = GetExtCondCalc();
     TIndexData* gas = ext->GetIndexData(1);
     ASSERT_NE(gas, nullptr);
