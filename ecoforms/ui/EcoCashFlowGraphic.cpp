@@ -159,6 +159,8 @@ void TEcoCashFlowGraphicfrm::FreeData()
     TTimeSeriesForm::FreeData();
     ChartCount = 0;
     TeeStream.reset();
+    // Without its chart the window has nothing to show (another report took over).
+    hide();
 }
 
 TKxChart* TEcoCashFlowGraphicfrm::CreateCashFlowChart(const QStringList& AxisTitles, QWidget* Parent,
