@@ -4,6 +4,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
+#include "ecoforms/EcoAssumptions.h"
 #include "ecoforms/EcoCashFlowMonth.h"
 #include "ecoforms/EcoKeyNumbers.h"
 #include "ecoforms/EcoStatementReports.h"
@@ -30,7 +31,8 @@ void Register(const char* ClassName, std::function<bool()> Visible)
 
 const char* const kClasses[] = {"TEconomyCashFlowMonthfrm",      "TEcoOperationIncomeform", "TecoInvestmentKeynumbers",
                                 "TEcoIncomeStatfrm",             "TEcoIncomeStatementSummaryFrm",
-                                "TecoBalanceSheetAnnual",        "TecoBalanceSheetSummaryfrm"};
+                                "TecoBalanceSheetAnnual",        "TecoBalanceSheetSummaryfrm",
+                                "TecoAssumptionsfrm"};
 
 }  // namespace
 
@@ -54,6 +56,12 @@ void RegisterEcoFormsReports()
     Register<TEcoIncomeStatementSummaryFrm>("TEcoIncomeStatementSummaryFrm", budget);
     Register<TecoBalanceSheetAnnual>("TecoBalanceSheetAnnual", budget);
     Register<TecoBalanceSheetSummaryfrm>("TecoBalanceSheetSummaryfrm", budget);
+    Register<TecoAssumptionsfrm>("TecoAssumptionsfrm", {});
+    // The chart window itself is registered with the windows (ecoforms/ui).
+    ReportVisibilityConditions()[QStringLiteral("TEcoCashFlowGraphicfrm")] = [] {
+        const TProjectID* p = SelectedModules();
+        return p && (p->InvestModuleSelected() || p->BudgetModuleSelected());
+    };
 }
 
 void FinalizeEcoFormsReports()
@@ -62,6 +70,7 @@ void FinalizeEcoFormsReports()
         UnregisterReportFormClass(QString::fromLatin1(c));
         ReportVisibilityConditions().remove(QString::fromLatin1(c));
     }
+    ReportVisibilityConditions().remove(QStringLiteral("TEcoCashFlowGraphicfrm"));
 }
 
 }  // namespace kx

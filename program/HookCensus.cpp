@@ -366,7 +366,6 @@ constexpr const char* Interchange = "the XML command files, version conversion, 
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
-constexpr const char* EcoReports = "the economy and environment reports (ecoforms/)";
 constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
 
 }  // namespace
@@ -413,8 +412,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // the report windows
-        {"ReportWindow.TEcoCashFlowGraphicfrm", EcoReports},
-        {"ReportWindow.TecoAssumptionsfrm", EcoReports},
         {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
         {"ReportWindow.TMainResultCompareForm", Compare},

@@ -19,6 +19,7 @@
 #include "document/ui/KVMainDataForms.h"
 #include "economy/ui/EconomyFinancingForm.h"
 #include "ecoforms/EcoFormsReports.h"
+#include "ecoforms/ui/EcoCashFlowGraphic.h"
 #include "ecoforms/ui/EcoFormsUi.h"
 #include "editors/ui/FuelBase.h"
 #include "strategy/ui/MarketBaseForm.h"
@@ -143,6 +144,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     RegisterEconomyDataForms();
     // The payment editor, the economy node's window and the economy grid.
     RegisterEcoFormsUi();
+    // "Cash flow, graphic": the cash account and the remaining debt as a chart window.
+    RegisterEcoCashFlowGraphic();
+    Startup.UnitList().Add(QStringLiteral("EcoCashFlowGraphic"), [] { UnregisterEcoCashFlowGraphic(); });
     // The project reports' group form and editor.
     RegisterProjectReportForms();
     // The resource and market editors with their category windows.
