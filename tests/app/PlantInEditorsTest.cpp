@@ -3,13 +3,19 @@
 // the user-defined priorities entered in the operation-strategy editor, saved by the
 // main window. Its calculation equals that of the same plant built in code
 // (examples/DistrictHeatingPlant.cpp), in-process and by the executable's test
-// calculation of each saved file.
+// calculation of each saved file. A heat store added on the "Storages" node and entered
+// in the storage editor calculates as the code's store, and a larger capacity entered
+// there moves heat from the boiler to the CHP unit, balances closed.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVMainDataForms.h"
 #include "editors/ui/CheckComboBox.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/StStorageBaseForm.h"
+#include "editors/ui/StStorageFuelCapacityForm.h"
+#include "editors/ui/StStorageFuelForm.h"
 #include "examples/DistrictHeatingPlant.h"
+#include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewECUForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
@@ -26,6 +32,8 @@
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -36,9 +44,12 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +96,8 @@ protected:
 
     // The menu entry Entry of the units grid, its unit entered in the dialog's editor:
     // gas in, heat (and power) out on one load line; OK stores it.
-    static void AddUnitFromMenu(TKVMain& Alt, const QString& Entry, double GasIn, double HeatOut, double ElecOut)
+    static void AddUnitFromMenu(TKVMain& Alt, const QString& Entry, double GasIn, double HeatOut, double ElecOut,
+                                bool HeatToStore = false)
     {
         TKXMainForm* main = MainWindow();
         if (!main) throw Exception(QStringLiteral("no main window"));
@@ -127,6 +139,12 @@ protected:
                     f->SetCellText(1, heat, QString::number(HeatOut, 'g', 17));
                     if (ElecOut > 0) f->SetCellText(1, elec, QString::number(ElecOut, 'g', 17));
                 }
+                if (HeatToStore) {
+                    // The setup table's "Production to Heat store allowed" box.
+                    const int row = f->SetupRowOf(TEnergyUnits::rkStore, kHeatFuelID);
+                    if (row < 0) problem += QStringLiteral(" no store row");
+                    else f->SetSetupCheck(row, true);
+                }
             }
             if (!named) problem += QStringLiteral(" no name field");
             test::ClickButton(w, QStringLiteral("OK"));
@@ -139,6 +157,74 @@ protected:
             }
         if (!found) problem = QStringLiteral("no menu entry");
         if (!problem.isEmpty()) throw Exception(Entry + QStringLiteral(": ") + problem);
+    }
+
+    static TKXDataMainForm* DataView(TKVMain& Alt)
+    {
+        TKXMainForm* main = MainWindow();
+        auto* dm = main ? dynamic_cast<TKXDataMainForm*>(main->DataFormOf(&Alt)) : nullptr;
+        if (!dm) throw Exception(QStringLiteral("no data view"));
+        dm->UpdateDataTree();
+        return dm;
+    }
+    // A click on Node in the data tree.
+    static void Click(TKVMain& Alt, TKVSubData* Node)
+    {
+        TKXDataMainForm* dm = DataView(Alt);
+        dm->DataTreeModel()->Sync();
+        const QModelIndex i = dm->DataTreeModel()->IndexOf(Node);
+        if (!i.isValid()) throw Exception(QStringLiteral("no tree node"));
+        dm->DataTree()->setCurrentIndex(i);
+        dm->TreeView1Click();
+    }
+    static void Type(QLineEdit* E, const QString& Text)
+    {
+        E->setText(Text);
+        emit E->editingFinished();
+    }
+
+    // The heat store added on the "Storages" node ("Add thermal storage"), entered in its
+    // editor as the code's: a simple capacity of Capacity MWh, empty at the start, without
+    // losses or charging limits; another item's click stores it. (It keeps the name the
+    // menu gives it: the docked editor's name field is not stored.)
+    static TStStorageFuelData& AddStoreFromNode(TKVMain& Alt, double Capacity)
+    {
+        TKVSubData& stores = *Alt.SubDataById(650);
+        Click(Alt, &stores);
+        auto* c = dynamic_cast<TStStorageBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no storages category"));
+        const int32_t before = stores.SubData().Count();
+        {
+            test::TNoModalGuard noWindow;
+            c->AddThermalStorage1->trigger();
+        }
+        if (stores.SubData().Count() != before + 1) throw Exception(QStringLiteral("no store added"));
+        auto* s = dynamic_cast<TStStorageFuelData*>(stores.SubData().Items(before).BaseData());
+        auto* f = dynamic_cast<TStStorageFuelForm*>(ActiveDataForm(Alt));
+        if (!s || !f || f->Data() != s) throw Exception(QStringLiteral("the new store is not in its editor"));
+        EnterStoreCapacity(*f, Capacity);
+        if (f->chbStorageLoss->isChecked()) f->chbStorageLoss->click();
+        if (f->chbCharging->isChecked()) f->chbCharging->click();
+        f->edPrimoStorage->setText(QStringLiteral("0"));
+        LeaveForFuels(Alt);
+        return *s;
+    }
+    static void EnterStoreCapacity(TStStorageFuelForm& F, double Capacity)
+    {
+        F.SelectCapacityType(ctSimple);
+        TStStorageFuelCapacityForm& cap = *F.CapacityControls();
+        const int mwh = cap.cbSimCapacityUnit->findText(QStringLiteral("MWh"));
+        if (mwh < 0) throw Exception(QStringLiteral("no MWh"));
+        cap.cbSimCapacityUnit->setCurrentIndex(mwh);
+        Type(cap.teSimStorageMaxCapacityEx, QString::number(Capacity, 'g', 17));
+        Type(cap.edSimStorageUtilization, QStringLiteral("100"));
+    }
+    // Another item's window: the open editor stores and lets go.
+    static void LeaveForFuels(TKVMain& Alt)
+    {
+        TKVSubData* fuels = Alt.SubDataById(400);
+        if (!fuels || fuels->SubData().Count() == 0) throw Exception(QStringLiteral("no fuel"));
+        Click(Alt, &fuels->SubData().Items(0));
     }
 
     // The strategy editor, user defined, with the CHP unit first.
@@ -283,6 +369,102 @@ TEST_F(PlantInEditors, TheUnitsAndTheStrategyEnteredInTheEditorsCalculateAsThePl
     EXPECT_NEAR(value(a, "Gas"), gasSum, 0.05 + 1e-9);
     EXPECT_NEAR(value(a, "AOperationExpenditures"), gasSum * dh::GasPrice, 0.05 + 1e-6 * gasSum * dh::GasPrice);
     EXPECT_NEAR(value(a, "ABottomLine"), value(a, "ARevenues") - value(a, "AOperationExpenditures"), 0.1 + 1e-9);
+}
+
+// The units' months of a calculated plant: heat and power equal (1e-6); gas equal after the
+// unit editor's 3-decimal rounding of a typed load line.
+void ExpectPlantsEqual(const TPlantMonths& Editors, const TPlantMonths& Code, const char* What)
+{
+    const std::map<QString, double> kept = {{dh::Chp, std::round(dh::ChpGas * 1000) / 1000 / dh::ChpGas},
+                                            {dh::Boiler, std::round(dh::BoilerGas * 1000) / 1000 / dh::BoilerGas}};
+    ASSERT_EQ(Code.size(), 2u) << What;
+    ASSERT_EQ(Editors.size(), 2u) << What;
+    for (const QString& name : {dh::Chp, dh::Boiler}) {
+        ASSERT_TRUE(Editors.count(name) && Code.count(name)) << What << name.toStdString();
+        const TUnitMonths& a = Editors.at(name);
+        const TUnitMonths& b = Code.at(name);
+        for (size_t m = 0; m < 12; ++m) {
+            EXPECT_NEAR(a.Heat[m], b.Heat[m], 1e-6 * (1 + b.Heat[m])) << What << name.toStdString() << " month " << m + 1;
+            EXPECT_NEAR(a.Elec[m], b.Elec[m], 1e-6 * (1 + b.Elec[m])) << What << name.toStdString() << " month " << m + 1;
+            EXPECT_NEAR(a.Gas[m], b.Gas[m] * kept.at(name), 1e-6 * (1 + b.Gas[m]))
+                << What << name.toStdString() << " month " << m + 1;
+        }
+    }
+}
+
+TEST_F(PlantInEditors, AHeatStoreAddedOnTheStoragesNodeCalculatesAsTheCodesStoreAndItsCapacityMovesTheHeat)
+{
+    QDir().mkpath(FDir + "/code");
+    QDir().mkpath(FDir + "/editors");
+    TDistrictHeatingOptions withStore;
+    withStore.UserPriorities = {1, 0};
+    withStore.WithStore = true;
+    const QString inCode = MakeProject(QStringLiteral("code/Plant.kxpx"),
+                                       [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, withStore); });
+    QString stored;
+    const auto build = [&](TKVMain& Alt, double Capacity) {
+        BuildSurroundings(Alt);
+        // The store first: the unit editor offers its heat to a store on the site.
+        TStStorageFuelData& store = AddStoreFromNode(Alt, dh::StoreCapacity);
+        AddUnitFromMenu(Alt, QStringLiteral("Boiler"), dh::BoilerGas, dh::BoilerHeat, 0, true);
+        AddUnitFromMenu(Alt, QStringLiteral("CHP"), dh::ChpGas, dh::ChpHeat, dh::ChpElec, true);
+        EnterChpFirst(Alt);
+        if (Capacity != dh::StoreCapacity) {
+            // Opened again in its editor and given another capacity.
+            Click(Alt, Alt.GetSubData(&store));
+            auto* f = dynamic_cast<TStStorageFuelForm*>(ActiveDataForm(Alt));
+            if (!f || f->Data() != &store) throw Exception(QStringLiteral("the store is not in its editor"));
+            EnterStoreCapacity(*f, Capacity);
+            LeaveForFuels(Alt);
+        }
+        stored = QStringLiteral("on the site ") + QString::number(int(store.GetSiteID() == FirstSiteId(Alt))) +
+                 QStringLiteral(" carrier ") + QString::number(store.FuelId()) + QStringLiteral(" type ") +
+                 QString::number(int(store.CapacityType())) + QStringLiteral(" capacity ") +
+                 QString::number(store.StorageCapacityInStoreUnit(0, false)) + QStringLiteral(" loss ") +
+                 QString::number(int(store.IncludeLoss())) + QStringLiteral(" charging ") +
+                 QString::number(int(store.UseCharging())) + '\n';
+        ForEachNodePreOrder(*Alt.SubDataById(600), [&](TKVSubData& N) {
+            if (auto* u = dynamic_cast<TEnergyPlant*>(N.BaseData()))
+                stored += u->GetDataName() + QStringLiteral(" to store ") +
+                          QString::number(int(u->GetAllowedStorage(kHeatFuelID))) + '\n';
+        });
+    };
+    const QString inEditors =
+        MakeProject(QStringLiteral("editors/Plant.kxpx"), [&](TKVMain& Alt) { build(Alt, dh::StoreCapacity); });
+    const QString stored40 = stored;
+    EXPECT_EQ(stored40, QStringLiteral("on the site 1 carrier 100 type 0 capacity 40 loss 0 charging 0\n"
+                                       "Boiler to store 1\nCHP to store 1\n"));
+    const QString larger =
+        MakeProject(QStringLiteral("editors/Plant80.kxpx"), [&](TKVMain& Alt) { build(Alt, 2 * dh::StoreCapacity); });
+    EXPECT_TRUE(stored.contains(QLatin1String("capacity 80 "))) << stored.toStdString();
+
+    const TPlantMonths code = Calculate(inCode);
+    const TPlantMonths editors = Calculate(inEditors);
+    ExpectPlantsEqual(editors, code, "40 MWh: ");
+
+    // A store twice as large: the CHP unit first makes more of the heat, the boiler as
+    // much less; the year's heat is the demand but for what the store holds at the end
+    // (at most its capacity), and each unit's gas follows its heat by its load line.
+    const TPlantMonths more = Calculate(larger);
+    ASSERT_EQ(more.size(), 2u);
+    const auto heat = [](const TPlantMonths& P, const QString& N) { return test::MonthSum(P.at(N).Heat); };
+    const auto gas = [](const TPlantMonths& P, const QString& N) { return test::MonthSum(P.at(N).Gas); };
+    const double chpMore = heat(more, dh::Chp) - heat(editors, dh::Chp);
+    const double boilerLess = heat(editors, dh::Boiler) - heat(more, dh::Boiler);
+    EXPECT_GT(chpMore, 1.0);
+    EXPECT_NEAR(chpMore, boilerLess, 2 * dh::StoreCapacity + 1e-6);
+    for (const TPlantMonths* p : {&editors, &more}) {
+        const double made = heat(*p, dh::Chp) + heat(*p, dh::Boiler);
+        EXPECT_GE(made, dh::AnnualHeat - 1e-6 * dh::AnnualHeat);
+        EXPECT_LE(made, dh::AnnualHeat + 2 * dh::StoreCapacity + 1e-6 * dh::AnnualHeat);
+    }
+    const double chpGasPerHeat = std::round(dh::ChpGas * 1000) / 1000 / dh::ChpHeat;
+    const double boilerGasPerHeat = std::round(dh::BoilerGas * 1000) / 1000 / dh::BoilerHeat;
+    EXPECT_NEAR(gas(more, dh::Chp) - gas(editors, dh::Chp), chpMore * chpGasPerHeat, 1e-6 * gas(more, dh::Chp));
+    EXPECT_NEAR(gas(editors, dh::Boiler) - gas(more, dh::Boiler), boilerLess * boilerGasPerHeat,
+                1e-6 * gas(editors, dh::Boiler));
+    EXPECT_NEAR(test::MonthSum(more.at(dh::Chp).Elec), heat(more, dh::Chp) * dh::ChpPowerToHeat,
+                1e-6 * heat(more, dh::Chp));
 }
 
 }  // namespace
