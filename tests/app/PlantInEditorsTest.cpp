@@ -3,7 +3,8 @@
 // the user-defined priorities entered in the operation-strategy editor, saved by the
 // main window. Its calculation equals that of the same plant built in code
 // (examples/DistrictHeatingPlant.cpp), in-process and by the executable's test
-// calculation of each saved file. A heat store added on the "Storages" node and entered
+// calculation of each saved file. The gas added on the "Resources" node and a heat store
+// added on the "Storages" node, each entered
 // in the storage editor calculates as the code's store, and a larger capacity entered
 // there moves heat from the boiler to the CHP unit, balances closed.
 #include "document/KVMain.h"
@@ -11,6 +12,7 @@
 #include "document/ui/KVMainDataForms.h"
 #include "editors/ui/CheckComboBox.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/FuelBase.h"
 #include "editors/ui/StStorageBaseForm.h"
 #include "editors/ui/StStorageFuelCapacityForm.h"
 #include "editors/ui/StStorageFuelForm.h"
@@ -73,11 +75,15 @@ protected:
 
     // The plant's surroundings as the code builds them: the year's series, the gas, the
     // town's demand, the spot market and the payments; no unit yet.
-    static void BuildSurroundings(TKVMain& Alt)
+    // GasInEditor: the gas carrier added on the "Resources" node instead.
+    static void BuildSurroundings(TKVMain& Alt, bool GasInEditor = false)
     {
         const TDistrictHeatingSeries& s = DistrictHeatingSeries();
         const TExtCondWeather& spot = StartPlantProject(Alt, s);
-        NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
+        if (GasInEditor)
+            AddGasFromNode(Alt);
+        else
+            NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
         AddHeatDemand(Alt, s.Start, FirstSiteId(Alt), QStringLiteral("Town"), s.Demand);
         AddSpotMarket(Alt, spot);
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
@@ -157,6 +163,32 @@ protected:
             }
         if (!found) problem = QStringLiteral("no menu entry");
         if (!problem.isEmpty()) throw Exception(Entry + QStringLiteral(": ") + problem);
+    }
+
+    // The gas carrier added on the "Resources" node: named in the new item's dialog,
+    // without the market the program offers next.
+    static void AddGasFromNode(TKVMain& Alt)
+    {
+        TKVSubData& fuels = *Alt.SubDataById(400);
+        Click(Alt, &fuels);
+        auto* c = dynamic_cast<TFuelBase*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no resources category"));
+        const int32_t before = fuels.SubData().Count();
+        bool named = false;
+        test::DriveModals({[&](QWidget* w) {
+                               if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit"))) {
+                                   e->setText(dh::Gas);
+                                   named = true;
+                               }
+                               test::ClickButton(w, QStringLiteral("OK"));
+                           },
+                           [](QWidget* w) { test::ClickButton(w, QStringLiteral("No")); }});
+        c->MenuItem(QStringLiteral("AddItem"))->trigger();
+        if (!named) throw Exception(QStringLiteral("no name field in the resource's dialog"));
+        if (fuels.SubData().Count() != before + 1) throw Exception(QStringLiteral("no resource added"));
+        if (fuels.SubData().Items(before).BaseData()->GetDataName() != dh::Gas)
+            throw Exception(QStringLiteral("the resource is named ") +
+                            fuels.SubData().Items(before).BaseData()->GetDataName());
     }
 
     static TKXDataMainForm* DataView(TKVMain& Alt)
@@ -392,7 +424,7 @@ void ExpectPlantsEqual(const TPlantMonths& Editors, const TPlantMonths& Code, co
     }
 }
 
-TEST_F(PlantInEditors, AHeatStoreAddedOnTheStoragesNodeCalculatesAsTheCodesStoreAndItsCapacityMovesTheHeat)
+TEST_F(PlantInEditors, TheGasAndAHeatStoreEnteredInTheirEditorsCalculateAsTheCodesAndTheStoresCapacityMovesTheHeat)
 {
     QDir().mkpath(FDir + "/code");
     QDir().mkpath(FDir + "/editors");
@@ -403,7 +435,7 @@ TEST_F(PlantInEditors, AHeatStoreAddedOnTheStoragesNodeCalculatesAsTheCodesStore
                                        [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, withStore); });
     QString stored;
     const auto build = [&](TKVMain& Alt, double Capacity) {
-        BuildSurroundings(Alt);
+        BuildSurroundings(Alt, true);
         // The store first: the unit editor offers its heat to a store on the site.
         TStStorageFuelData& store = AddStoreFromNode(Alt, dh::StoreCapacity);
         AddUnitFromMenu(Alt, QStringLiteral("Boiler"), dh::BoilerGas, dh::BoilerHeat, 0, true);
