@@ -4,9 +4,9 @@
 // main window. Its calculation equals that of the same plant built in code
 // (examples/DistrictHeatingPlant.cpp), in-process and by the executable's test
 // calculation of each saved file. The gas added on the "Resources" node and a heat store
-// added on the "Storages" node, each entered
-// in the storage editor calculates as the code's store, and a larger capacity entered
-// there moves heat from the boiler to the CHP unit, balances closed.
+// added on the "Storages" node and entered in the storage editor calculate as the code's,
+// and a larger capacity entered there moves heat from the boiler to the CHP unit,
+// balances closed.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVMainDataForms.h"
