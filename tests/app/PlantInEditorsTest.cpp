@@ -3,7 +3,8 @@
 // the user-defined priorities entered in the operation-strategy editor, saved by the
 // main window. Its calculation equals that of the same plant built in code
 // (examples/DistrictHeatingPlant.cpp), in-process and by the executable's test
-// calculation of each saved file. The gas added on the "Resources" node and a heat store
+// calculation of each saved file. The gas added on the "Resources" node, the town's hourly
+// demand on the "Demands" node as a function of its series, and a heat store
 // added on the "Storages" node and entered in the storage editor calculate as the code's,
 // and a larger capacity entered there moves heat from the boiler to the CHP unit,
 // balances closed.
@@ -11,6 +12,8 @@
 #include "document/KVSubData.h"
 #include "document/ui/KVMainDataForms.h"
 #include "editors/ui/CheckComboBox.h"
+#include "editors/ui/DemandBaseForm.h"
+#include "editors/ui/DemandForm.h"
 #include "editors/ui/EUProductionUnit.h"
 #include "editors/ui/FuelBase.h"
 #include "editors/ui/StStorageBaseForm.h"
@@ -25,9 +28,11 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/DemandData.h"
 #include "sites/FuelsData.h"
 #include "sites/StrategyData.h"
 #include "strategy/ui/Strategy.h"
+#include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
@@ -75,16 +80,19 @@ protected:
 
     // The plant's surroundings as the code builds them: the year's series, the gas, the
     // town's demand, the spot market and the payments; no unit yet.
-    // GasInEditor: the gas carrier added on the "Resources" node instead.
-    static void BuildSurroundings(TKVMain& Alt, bool GasInEditor = false)
+    // InEditors: the gas carrier added on the "Resources" node and the town's heat demand
+    // on the "Demands" node instead.
+    static void BuildSurroundings(TKVMain& Alt, bool InEditors = false)
     {
         const TDistrictHeatingSeries& s = DistrictHeatingSeries();
         const TExtCondWeather& spot = StartPlantProject(Alt, s);
-        if (GasInEditor)
+        if (InEditors) {
             AddGasFromNode(Alt);
-        else
+            AddDemandFromNode(Alt);
+        } else {
             NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
-        AddHeatDemand(Alt, s.Start, FirstSiteId(Alt), QStringLiteral("Town"), s.Demand);
+            AddHeatDemand(Alt, s.Start, FirstSiteId(Alt), QStringLiteral("Town"), s.Demand);
+        }
         AddSpotMarket(Alt, spot);
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(CHP;Electricity)"), 1, dh::Spot + QStringLiteral("(_)"));
@@ -189,6 +197,33 @@ protected:
         if (fuels.SubData().Items(before).BaseData()->GetDataName() != dh::Gas)
             throw Exception(QStringLiteral("the resource is named ") +
                             fuels.SubData().Items(before).BaseData()->GetDataName());
+    }
+
+    // The town's hourly heat demand as a user gives it: the hourly series among the
+    // external conditions (as an import leaves it), and a heat demand added on the
+    // "Demands" node whose time-series function reads it (the weather box belongs to the
+    // normal page, which a function leaves alone).
+    static void AddDemandFromNode(TKVMain& Alt)
+    {
+        const TDistrictHeatingSeries& s = DistrictHeatingSeries();
+        AddHourlySeries(Alt, s.Start, QStringLiteral("Town heat"), QStringLiteral("TOWNHEAT"), QStringLiteral("MW"),
+                        s.Demand);
+        TKVSubData& demands = *Alt.SubDataById(500);
+        Click(Alt, &demands);
+        auto* c = dynamic_cast<TDemandBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no demands category"));
+        TKVBaseData* d = nullptr;
+        {
+            test::TNoModalGuard noWindow;
+            d = c->AddDemand(dtHeat);
+        }
+        if (!d) throw Exception(QStringLiteral("no demand added"));
+        Click(Alt, Alt.GetSubData(d));
+        auto* f = dynamic_cast<TDemandForm*>(ActiveDataForm(Alt));
+        if (!f || f->Data() != d) throw Exception(QStringLiteral("the demand is not in its editor"));
+        f->buTimeSeriesFuncClick();
+        f->TimeSeriesEditor()->edFunctionformula->setText(QStringLiteral("TOWNHEAT(_)"));
+        LeaveForFuels(Alt);
     }
 
     static TKXDataMainForm* DataView(TKVMain& Alt)
@@ -424,7 +459,7 @@ void ExpectPlantsEqual(const TPlantMonths& Editors, const TPlantMonths& Code, co
     }
 }
 
-TEST_F(PlantInEditors, TheGasAndAHeatStoreEnteredInTheirEditorsCalculateAsTheCodesAndTheStoresCapacityMovesTheHeat)
+TEST_F(PlantInEditors, GasDemandAndHeatStoreEnteredInTheirEditorsCalculateAsTheCodesAndTheStoresCapacityMovesTheHeat)
 {
     QDir().mkpath(FDir + "/code");
     QDir().mkpath(FDir + "/editors");
@@ -460,12 +495,20 @@ TEST_F(PlantInEditors, TheGasAndAHeatStoreEnteredInTheirEditorsCalculateAsTheCod
                 stored += u->GetDataName() + QStringLiteral(" to store ") +
                           QString::number(int(u->GetAllowedStorage(kHeatFuelID))) + '\n';
         });
+        ForEachNodePreOrder(*Alt.SubDataById(500), [&](TKVSubData& N) {
+            if (auto* d = dynamic_cast<TDemandData*>(N.BaseData()))
+                stored += QStringLiteral("demand of ") + QString::number(d->FuelId()) + QStringLiteral(" on the site ") +
+                          QString::number(int(d->GetSiteID() == FirstSiteId(Alt))) + QStringLiteral(" as ") +
+                          QString::number(int(d->DemandInputType())) + ' ' + d->FuncFormular() + '\n';
+        });
     };
     const QString inEditors =
         MakeProject(QStringLiteral("editors/Plant.kxpx"), [&](TKVMain& Alt) { build(Alt, dh::StoreCapacity); });
     const QString stored40 = stored;
     EXPECT_EQ(stored40, QStringLiteral("on the site 1 carrier 100 type 0 capacity 40 loss 0 charging 0\n"
-                                       "Boiler to store 1\nCHP to store 1\n"));
+                                       "Boiler to store 1\nCHP to store 1\n"
+                                       "demand of 100 on the site 1 as %1 TOWNHEAT(_)\n")
+                            .arg(int(ditTimesSeriesFunc)));
     const QString larger =
         MakeProject(QStringLiteral("editors/Plant80.kxpx"), [&](TKVMain& Alt) { build(Alt, 2 * dh::StoreCapacity); });
     EXPECT_TRUE(stored.contains(QLatin1String("capacity 80 "))) << stored.toStdString();
