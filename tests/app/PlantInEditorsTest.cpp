@@ -3,11 +3,11 @@
 // the user-defined priorities entered in the operation-strategy editor, saved by the
 // main window. Its calculation equals that of the same plant built in code
 // (examples/DistrictHeatingPlant.cpp), in-process and by the executable's test
-// calculation of each saved file. The gas added on the "Resources" node, the town's hourly
-// demand on the "Demands" node as a function of its series, and a heat store
-// added on the "Storages" node and entered in the storage editor calculate as the code's,
-// and a larger capacity entered there moves heat from the boiler to the CHP unit,
-// balances closed.
+// calculation of each saved file. The site named in its data dialog, the gas added on the
+// "Resources" node, the town's hourly demand on the "Demands" node as a function of its
+// series, and a heat store added on the "Storages" node and entered in the storage
+// editor calculate as the code's, and a larger capacity entered there moves heat from
+// the boiler to the CHP unit, balances closed.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVMainDataForms.h"
@@ -31,6 +31,7 @@
 #include "sites/DemandData.h"
 #include "sites/FuelsData.h"
 #include "sites/StrategyData.h"
+#include "strategy/ui/SiteDataEditForm.h"
 #include "strategy/ui/Strategy.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "tests/app/PlantFixture.h"
@@ -87,6 +88,7 @@ protected:
         const TDistrictHeatingSeries& s = DistrictHeatingSeries();
         const TExtCondWeather& spot = StartPlantProject(Alt, s);
         if (InEditors) {
+            NameSiteInDialog(Alt, QStringLiteral("Town site"));
             AddGasFromNode(Alt);
             AddDemandFromNode(Alt);
         } else {
@@ -171,6 +173,29 @@ protected:
             }
         if (!found) problem = QStringLiteral("no menu entry");
         if (!problem.isEmpty()) throw Exception(Entry + QStringLiteral(": ") + problem);
+    }
+
+    // The project's site named Name in its data dialog, opened from the sites form.
+    static void NameSiteInDialog(TKVMain& Alt, const QString& Name)
+    {
+        TKVSubData& site = Alt.SubDataById(350)->SubData().Items(0);
+        TKVBaseForm* form = FormOfNode(Alt, &site);
+        if (!form) throw Exception(QStringLiteral("no sites form"));
+        form->SetKVSubData(&site);
+        QAction* edit = form->MenuItem(QStringLiteral("meEditSiteProperties"));
+        if (!edit) throw Exception(QStringLiteral("no site properties entry"));
+        bool shown = false;
+        test::DriveModal([&](QWidget* w) {
+            if (auto* d = w->findChild<TSiteDataEditForm*>()) {
+                shown = true;
+                d->txtSiteName->setText(Name);
+            }
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        edit->trigger();
+        if (!shown) throw Exception(QStringLiteral("no site data dialog"));
+        if (site.BaseData()->GetDataName() != Name)
+            throw Exception(QStringLiteral("the site is named ") + site.BaseData()->GetDataName());
     }
 
     // The gas carrier added on the "Resources" node: named in the new item's dialog,
@@ -459,7 +484,7 @@ void ExpectPlantsEqual(const TPlantMonths& Editors, const TPlantMonths& Code, co
     }
 }
 
-TEST_F(PlantInEditors, GasDemandAndHeatStoreEnteredInTheirEditorsCalculateAsTheCodesAndTheStoresCapacityMovesTheHeat)
+TEST_F(PlantInEditors, SiteGasDemandAndHeatStoreEnteredInTheirEditorsCalculateAsTheCodesAndTheStoresCapacityMovesTheHeat)
 {
     QDir().mkpath(FDir + "/code");
     QDir().mkpath(FDir + "/editors");
