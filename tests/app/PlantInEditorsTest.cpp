@@ -5,9 +5,10 @@
 // (examples/DistrictHeatingPlant.cpp), in-process and by the executable's test
 // calculation of each saved file. The site named in its data dialog, the gas added on the
 // "Resources" node, the town's hourly demand on the "Demands" node as a function of its
-// series, and a heat store added on the "Storages" node and entered in the storage
-// editor calculate as the code's, and a larger capacity entered there moves heat from
-// the boiler to the CHP unit, balances closed.
+// series, a heat store added on the "Storages" node and entered in the storage editor,
+// and the spot market added on the "Markets" node with its prices chosen in the market
+// editor calculate as the code's, and a larger capacity entered in the storage editor
+// moves heat from the boiler to the CHP unit, balances closed.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVMainDataForms.h"
@@ -30,7 +31,10 @@
 #include "sites/FuelDataCalc.h"
 #include "sites/DemandData.h"
 #include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
+#include "strategy/ui/MarketBaseForm.h"
+#include "strategy/ui/Prio.h"
 #include "strategy/ui/SiteDataEditForm.h"
 #include "strategy/ui/Strategy.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
@@ -81,8 +85,9 @@ protected:
 
     // The plant's surroundings as the code builds them: the year's series, the gas, the
     // town's demand, the spot market and the payments; no unit yet.
-    // InEditors: the gas carrier added on the "Resources" node and the town's heat demand
-    // on the "Demands" node instead.
+    // InEditors: the site named in its dialog, the gas carrier added on the "Resources"
+    // node and the town's heat demand on the "Demands" node instead, and no market yet
+    // (AddSpotMarketFromNode adds it once the strategy is set).
     static void BuildSurroundings(TKVMain& Alt, bool InEditors = false)
     {
         const TDistrictHeatingSeries& s = DistrictHeatingSeries();
@@ -95,7 +100,7 @@ protected:
             NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
             AddHeatDemand(Alt, s.Start, FirstSiteId(Alt), QStringLiteral("Town"), s.Demand);
         }
-        AddSpotMarket(Alt, spot);
+        if (!InEditors) AddSpotMarket(Alt, spot);
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(CHP;Electricity)"), 1, dh::Spot + QStringLiteral("(_)"));
         AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
@@ -196,6 +201,36 @@ protected:
         if (!shown) throw Exception(QStringLiteral("no site data dialog"));
         if (site.BaseData()->GetDataName() != Name)
             throw Exception(QStringLiteral("the site is named ") + site.BaseData()->GetDataName());
+    }
+
+    // The spot market added on the "Markets" node ("Day ahead market"), the spot series
+    // chosen for its prices in the market editor of the new item's dialog. Under the
+    // user-defined strategy the program makes it a user-defined spot market.
+    static void AddSpotMarketFromNode(TKVMain& Alt)
+    {
+        TKVSubData& markets = *Alt.SubDataById(690);
+        Click(Alt, &markets);
+        auto* c = dynamic_cast<TMarketBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no markets category"));
+        auto* entry = c->findChild<QAction*>(QStringLiteral("miAddDayAhead"));
+        if (!entry) throw Exception(QStringLiteral("no day-ahead entry"));
+        const uint32_t spot = SeriesOfSymbol(Alt, dh::Spot).UniqueID();
+        const int32_t before = markets.SubData().Count();
+        QString problem = QStringLiteral("no market editor in the dialog");
+        test::DriveModal([&](QWidget* w) {
+            if (auto* f = w->findChild<TPrio*>()) {
+                problem.clear();
+                if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit"))) e->setText(QStringLiteral("Spot market"));
+                QComboBox* prices = f->Frame()->cbSpotPrices;
+                const int at = prices->findData(spot);
+                if (at < 0) problem = QStringLiteral("the spot series is not offered");
+                else prices->setCurrentIndex(at);
+            }
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        entry->trigger();
+        if (!problem.isEmpty()) throw Exception(problem);
+        if (markets.SubData().Count() != before + 1) throw Exception(QStringLiteral("no market added"));
     }
 
     // The gas carrier added on the "Resources" node: named in the new item's dialog,
@@ -484,7 +519,7 @@ void ExpectPlantsEqual(const TPlantMonths& Editors, const TPlantMonths& Code, co
     }
 }
 
-TEST_F(PlantInEditors, SiteGasDemandAndHeatStoreEnteredInTheirEditorsCalculateAsTheCodesAndTheStoresCapacityMovesTheHeat)
+TEST_F(PlantInEditors, TheWholePlantEnteredInTheEditorsCalculatesAsTheCodesAndTheStoresCapacityMovesTheHeat)
 {
     QDir().mkpath(FDir + "/code");
     QDir().mkpath(FDir + "/editors");
@@ -501,6 +536,7 @@ TEST_F(PlantInEditors, SiteGasDemandAndHeatStoreEnteredInTheirEditorsCalculateAs
         AddUnitFromMenu(Alt, QStringLiteral("Boiler"), dh::BoilerGas, dh::BoilerHeat, 0, true);
         AddUnitFromMenu(Alt, QStringLiteral("CHP"), dh::ChpGas, dh::ChpHeat, dh::ChpElec, true);
         EnterChpFirst(Alt);
+        AddSpotMarketFromNode(Alt);
         if (Capacity != dh::StoreCapacity) {
             // Opened again in its editor and given another capacity.
             Click(Alt, Alt.GetSubData(&store));
@@ -520,6 +556,12 @@ TEST_F(PlantInEditors, SiteGasDemandAndHeatStoreEnteredInTheirEditorsCalculateAs
                 stored += u->GetDataName() + QStringLiteral(" to store ") +
                           QString::number(int(u->GetAllowedStorage(kHeatFuelID))) + '\n';
         });
+        ForEachNodePreOrder(*Alt.SubDataById(690), [&](TKVSubData& N) {
+            if (auto* m = dynamic_cast<TPriorityPeriods*>(N.BaseData()))
+                stored += m->GetDataName() + QStringLiteral(" of kind ") + QString::number(int(m->MarketType())) +
+                          QStringLiteral(" on the spot series ") +
+                          QString::number(int(m->ExternID() == SeriesOfSymbol(Alt, dh::Spot).UniqueID())) + '\n';
+        });
         ForEachNodePreOrder(*Alt.SubDataById(500), [&](TKVSubData& N) {
             if (auto* d = dynamic_cast<TDemandData*>(N.BaseData()))
                 stored += QStringLiteral("demand of ") + QString::number(d->FuelId()) + QStringLiteral(" on the site ") +
@@ -532,8 +574,10 @@ TEST_F(PlantInEditors, SiteGasDemandAndHeatStoreEnteredInTheirEditorsCalculateAs
     const QString stored40 = stored;
     EXPECT_EQ(stored40, QStringLiteral("on the site 1 carrier 100 type 0 capacity 40 loss 0 charging 0\n"
                                        "Boiler to store 1\nCHP to store 1\n"
+                                       "Spot market of kind %2 on the spot series 1\n"
                                        "demand of 100 on the site 1 as %1 TOWNHEAT(_)\n")
-                            .arg(int(ditTimesSeriesFunc)));
+                            .arg(int(ditTimesSeriesFunc))
+                            .arg(int(mtSpotMarketUserDef)));
     const QString larger =
         MakeProject(QStringLiteral("editors/Plant80.kxpx"), [&](TKVMain& Alt) { build(Alt, 2 * dh::StoreCapacity); });
     EXPECT_TRUE(stored.contains(QLatin1String("capacity 80 "))) << stored.toStdString();
