@@ -609,6 +609,17 @@ TEST_F(PlantInEditors, TheWholePlantEnteredInTheEditorsCalculatesAsTheCodesAndTh
                 1e-6 * gas(editors, dh::Boiler));
     EXPECT_NEAR(test::MonthSum(more.at(dh::Chp).Elec), heat(more, dh::Chp) * dh::ChpPowerToHeat,
                 1e-6 * heat(more, dh::Chp));
+
+    // The executable's test calculation of the editors' file and the code's: the same
+    // result lines but for the gas and what it costs (the unit editor's rounding).
+    const QStringList a = TestCalcResult(inEditors), b = TestCalcResult(inCode);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 5);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!a[i].startsWith("<Gas>") && !a[i].startsWith("<AOperationExpenditures>") &&
+            !a[i].startsWith("<ABottomLine>")) {
+            EXPECT_EQ(a[i], b[i]);
+        }
 }
 
 }  // namespace
