@@ -3,13 +3,25 @@
 // the user-defined priorities entered in the operation-strategy editor, saved by the
 // main window. Its calculation equals that of the same plant built in code
 // (examples/DistrictHeatingPlant.cpp), in-process and by the executable's test
-// calculation of each saved file.
+// calculation of each saved file. The site named in its data dialog, the gas added on the
+// "Resources" node, the town's hourly demand on the "Demands" node as a function of its
+// series, a heat store added on the "Storages" node and entered in the storage editor,
+// and the spot market added on the "Markets" node with its prices chosen in the market
+// editor calculate as the code's, and a larger capacity entered in the storage editor
+// moves heat from the boiler to the CHP unit, balances closed.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVMainDataForms.h"
 #include "editors/ui/CheckComboBox.h"
+#include "editors/ui/DemandBaseForm.h"
+#include "editors/ui/DemandForm.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/FuelBase.h"
+#include "editors/ui/StStorageBaseForm.h"
+#include "editors/ui/StStorageFuelCapacityForm.h"
+#include "editors/ui/StStorageFuelForm.h"
 #include "examples/DistrictHeatingPlant.h"
+#include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewECUForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
@@ -17,15 +29,23 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/DemandData.h"
 #include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
+#include "strategy/ui/MarketBaseForm.h"
+#include "strategy/ui/Prio.h"
+#include "strategy/ui/SiteDataEditForm.h"
 #include "strategy/ui/Strategy.h"
+#include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -36,9 +56,12 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -62,13 +85,22 @@ protected:
 
     // The plant's surroundings as the code builds them: the year's series, the gas, the
     // town's demand, the spot market and the payments; no unit yet.
-    static void BuildSurroundings(TKVMain& Alt)
+    // InEditors: the site named in its dialog, the gas carrier added on the "Resources"
+    // node and the town's heat demand on the "Demands" node instead, and no market yet
+    // (AddSpotMarketFromNode adds it once the strategy is set).
+    static void BuildSurroundings(TKVMain& Alt, bool InEditors = false)
     {
         const TDistrictHeatingSeries& s = DistrictHeatingSeries();
         const TExtCondWeather& spot = StartPlantProject(Alt, s);
-        NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
-        AddHeatDemand(Alt, s.Start, FirstSiteId(Alt), QStringLiteral("Town"), s.Demand);
-        AddSpotMarket(Alt, spot);
+        if (InEditors) {
+            NameSiteInDialog(Alt, QStringLiteral("Town site"));
+            AddGasFromNode(Alt);
+            AddDemandFromNode(Alt);
+        } else {
+            NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
+            AddHeatDemand(Alt, s.Start, FirstSiteId(Alt), QStringLiteral("Town"), s.Demand);
+        }
+        if (!InEditors) AddSpotMarket(Alt, spot);
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(CHP;Electricity)"), 1, dh::Spot + QStringLiteral("(_)"));
         AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
@@ -85,7 +117,8 @@ protected:
 
     // The menu entry Entry of the units grid, its unit entered in the dialog's editor:
     // gas in, heat (and power) out on one load line; OK stores it.
-    static void AddUnitFromMenu(TKVMain& Alt, const QString& Entry, double GasIn, double HeatOut, double ElecOut)
+    static void AddUnitFromMenu(TKVMain& Alt, const QString& Entry, double GasIn, double HeatOut, double ElecOut,
+                                bool HeatToStore = false)
     {
         TKXMainForm* main = MainWindow();
         if (!main) throw Exception(QStringLiteral("no main window"));
@@ -127,6 +160,12 @@ protected:
                     f->SetCellText(1, heat, QString::number(HeatOut, 'g', 17));
                     if (ElecOut > 0) f->SetCellText(1, elec, QString::number(ElecOut, 'g', 17));
                 }
+                if (HeatToStore) {
+                    // The setup table's "Production to Heat store allowed" box.
+                    const int row = f->SetupRowOf(TEnergyUnits::rkStore, kHeatFuelID);
+                    if (row < 0) problem += QStringLiteral(" no store row");
+                    else f->SetSetupCheck(row, true);
+                }
             }
             if (!named) problem += QStringLiteral(" no name field");
             test::ClickButton(w, QStringLiteral("OK"));
@@ -139,6 +178,180 @@ protected:
             }
         if (!found) problem = QStringLiteral("no menu entry");
         if (!problem.isEmpty()) throw Exception(Entry + QStringLiteral(": ") + problem);
+    }
+
+    // The project's site named Name in its data dialog, opened from the sites form.
+    static void NameSiteInDialog(TKVMain& Alt, const QString& Name)
+    {
+        TKVSubData& site = Alt.SubDataById(350)->SubData().Items(0);
+        TKVBaseForm* form = FormOfNode(Alt, &site);
+        if (!form) throw Exception(QStringLiteral("no sites form"));
+        form->SetKVSubData(&site);
+        QAction* edit = form->MenuItem(QStringLiteral("meEditSiteProperties"));
+        if (!edit) throw Exception(QStringLiteral("no site properties entry"));
+        bool shown = false;
+        test::DriveModal([&](QWidget* w) {
+            if (auto* d = w->findChild<TSiteDataEditForm*>()) {
+                shown = true;
+                d->txtSiteName->setText(Name);
+            }
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        edit->trigger();
+        if (!shown) throw Exception(QStringLiteral("no site data dialog"));
+        if (site.BaseData()->GetDataName() != Name)
+            throw Exception(QStringLiteral("the site is named ") + site.BaseData()->GetDataName());
+    }
+
+    // The spot market added on the "Markets" node ("Day ahead market"), the spot series
+    // chosen for its prices in the market editor of the new item's dialog. Under the
+    // user-defined strategy the program makes it a user-defined spot market.
+    static void AddSpotMarketFromNode(TKVMain& Alt)
+    {
+        TKVSubData& markets = *Alt.SubDataById(690);
+        Click(Alt, &markets);
+        auto* c = dynamic_cast<TMarketBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no markets category"));
+        auto* entry = c->findChild<QAction*>(QStringLiteral("miAddDayAhead"));
+        if (!entry) throw Exception(QStringLiteral("no day-ahead entry"));
+        const uint32_t spot = SeriesOfSymbol(Alt, dh::Spot).UniqueID();
+        const int32_t before = markets.SubData().Count();
+        QString problem = QStringLiteral("no market editor in the dialog");
+        test::DriveModal([&](QWidget* w) {
+            if (auto* f = w->findChild<TPrio*>()) {
+                problem.clear();
+                if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit"))) e->setText(QStringLiteral("Spot market"));
+                QComboBox* prices = f->Frame()->cbSpotPrices;
+                const int at = prices->findData(spot);
+                if (at < 0) problem = QStringLiteral("the spot series is not offered");
+                else prices->setCurrentIndex(at);
+            }
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        entry->trigger();
+        if (!problem.isEmpty()) throw Exception(problem);
+        if (markets.SubData().Count() != before + 1) throw Exception(QStringLiteral("no market added"));
+    }
+
+    // The gas carrier added on the "Resources" node: named in the new item's dialog,
+    // without the market the program offers next.
+    static void AddGasFromNode(TKVMain& Alt)
+    {
+        TKVSubData& fuels = *Alt.SubDataById(400);
+        Click(Alt, &fuels);
+        auto* c = dynamic_cast<TFuelBase*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no resources category"));
+        const int32_t before = fuels.SubData().Count();
+        bool named = false;
+        test::DriveModals({[&](QWidget* w) {
+                               if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit"))) {
+                                   e->setText(dh::Gas);
+                                   named = true;
+                               }
+                               test::ClickButton(w, QStringLiteral("OK"));
+                           },
+                           [](QWidget* w) { test::ClickButton(w, QStringLiteral("No")); }});
+        c->MenuItem(QStringLiteral("AddItem"))->trigger();
+        if (!named) throw Exception(QStringLiteral("no name field in the resource's dialog"));
+        if (fuels.SubData().Count() != before + 1) throw Exception(QStringLiteral("no resource added"));
+        if (fuels.SubData().Items(before).BaseData()->GetDataName() != dh::Gas)
+            throw Exception(QStringLiteral("the resource is named ") +
+                            fuels.SubData().Items(before).BaseData()->GetDataName());
+    }
+
+    // The town's hourly heat demand as a user gives it: the hourly series among the
+    // external conditions (as an import leaves it), and a heat demand added on the
+    // "Demands" node whose time-series function reads it (the weather box belongs to the
+    // normal page, which a function leaves alone).
+    static void AddDemandFromNode(TKVMain& Alt)
+    {
+        const TDistrictHeatingSeries& s = DistrictHeatingSeries();
+        AddHourlySeries(Alt, s.Start, QStringLiteral("Town heat"), QStringLiteral("TOWNHEAT"), QStringLiteral("MW"),
+                        s.Demand);
+        TKVSubData& demands = *Alt.SubDataById(500);
+        Click(Alt, &demands);
+        auto* c = dynamic_cast<TDemandBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no demands category"));
+        TKVBaseData* d = nullptr;
+        {
+            test::TNoModalGuard noWindow;
+            d = c->AddDemand(dtHeat);
+        }
+        if (!d) throw Exception(QStringLiteral("no demand added"));
+        Click(Alt, Alt.GetSubData(d));
+        auto* f = dynamic_cast<TDemandForm*>(ActiveDataForm(Alt));
+        if (!f || f->Data() != d) throw Exception(QStringLiteral("the demand is not in its editor"));
+        f->buTimeSeriesFuncClick();
+        f->TimeSeriesEditor()->edFunctionformula->setText(QStringLiteral("TOWNHEAT(_)"));
+        LeaveForFuels(Alt);
+    }
+
+    static TKXDataMainForm* DataView(TKVMain& Alt)
+    {
+        TKXMainForm* main = MainWindow();
+        auto* dm = main ? dynamic_cast<TKXDataMainForm*>(main->DataFormOf(&Alt)) : nullptr;
+        if (!dm) throw Exception(QStringLiteral("no data view"));
+        dm->UpdateDataTree();
+        return dm;
+    }
+    // A click on Node in the data tree.
+    static void Click(TKVMain& Alt, TKVSubData* Node)
+    {
+        TKXDataMainForm* dm = DataView(Alt);
+        dm->DataTreeModel()->Sync();
+        const QModelIndex i = dm->DataTreeModel()->IndexOf(Node);
+        if (!i.isValid()) throw Exception(QStringLiteral("no tree node"));
+        dm->DataTree()->setCurrentIndex(i);
+        dm->TreeView1Click();
+    }
+    static void Type(QLineEdit* E, const QString& Text)
+    {
+        E->setText(Text);
+        emit E->editingFinished();
+    }
+
+    // The heat store added on the "Storages" node ("Add thermal storage"), entered in its
+    // editor as the code's: a simple capacity of Capacity MWh, empty at the start, without
+    // losses or charging limits; another item's click stores it. (It keeps the name the
+    // menu gives it: the docked editor's name field is not stored.)
+    static TStStorageFuelData& AddStoreFromNode(TKVMain& Alt, double Capacity)
+    {
+        TKVSubData& stores = *Alt.SubDataById(650);
+        Click(Alt, &stores);
+        auto* c = dynamic_cast<TStStorageBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no storages category"));
+        const int32_t before = stores.SubData().Count();
+        {
+            test::TNoModalGuard noWindow;
+            c->AddThermalStorage1->trigger();
+        }
+        if (stores.SubData().Count() != before + 1) throw Exception(QStringLiteral("no store added"));
+        auto* s = dynamic_cast<TStStorageFuelData*>(stores.SubData().Items(before).BaseData());
+        auto* f = dynamic_cast<TStStorageFuelForm*>(ActiveDataForm(Alt));
+        if (!s || !f || f->Data() != s) throw Exception(QStringLiteral("the new store is not in its editor"));
+        EnterStoreCapacity(*f, Capacity);
+        if (f->chbStorageLoss->isChecked()) f->chbStorageLoss->click();
+        if (f->chbCharging->isChecked()) f->chbCharging->click();
+        f->edPrimoStorage->setText(QStringLiteral("0"));
+        LeaveForFuels(Alt);
+        return *s;
+    }
+    static void EnterStoreCapacity(TStStorageFuelForm& F, double Capacity)
+    {
+        F.SelectCapacityType(ctSimple);
+        TStStorageFuelCapacityForm& cap = *F.CapacityControls();
+        const int mwh = cap.cbSimCapacityUnit->findText(QStringLiteral("MWh"));
+        if (mwh < 0) throw Exception(QStringLiteral("no MWh"));
+        cap.cbSimCapacityUnit->setCurrentIndex(mwh);
+        Type(cap.teSimStorageMaxCapacityEx, QString::number(Capacity, 'g', 17));
+        Type(cap.edSimStorageUtilization, QStringLiteral("100"));
+    }
+    // Another item's window: the open editor stores and lets go.
+    static void LeaveForFuels(TKVMain& Alt)
+    {
+        TKVSubData* fuels = Alt.SubDataById(400);
+        if (!fuels || fuels->SubData().Count() == 0) throw Exception(QStringLiteral("no fuel"));
+        Click(Alt, &fuels->SubData().Items(0));
     }
 
     // The strategy editor, user defined, with the CHP unit first.
@@ -283,6 +496,130 @@ TEST_F(PlantInEditors, TheUnitsAndTheStrategyEnteredInTheEditorsCalculateAsThePl
     EXPECT_NEAR(value(a, "Gas"), gasSum, 0.05 + 1e-9);
     EXPECT_NEAR(value(a, "AOperationExpenditures"), gasSum * dh::GasPrice, 0.05 + 1e-6 * gasSum * dh::GasPrice);
     EXPECT_NEAR(value(a, "ABottomLine"), value(a, "ARevenues") - value(a, "AOperationExpenditures"), 0.1 + 1e-9);
+}
+
+// The units' months of a calculated plant: heat and power equal (1e-6); gas equal after the
+// unit editor's 3-decimal rounding of a typed load line.
+void ExpectPlantsEqual(const TPlantMonths& Editors, const TPlantMonths& Code, const char* What)
+{
+    const std::map<QString, double> kept = {{dh::Chp, std::round(dh::ChpGas * 1000) / 1000 / dh::ChpGas},
+                                            {dh::Boiler, std::round(dh::BoilerGas * 1000) / 1000 / dh::BoilerGas}};
+    ASSERT_EQ(Code.size(), 2u) << What;
+    ASSERT_EQ(Editors.size(), 2u) << What;
+    for (const QString& name : {dh::Chp, dh::Boiler}) {
+        ASSERT_TRUE(Editors.count(name) && Code.count(name)) << What << name.toStdString();
+        const TUnitMonths& a = Editors.at(name);
+        const TUnitMonths& b = Code.at(name);
+        for (size_t m = 0; m < 12; ++m) {
+            EXPECT_NEAR(a.Heat[m], b.Heat[m], 1e-6 * (1 + b.Heat[m])) << What << name.toStdString() << " month " << m + 1;
+            EXPECT_NEAR(a.Elec[m], b.Elec[m], 1e-6 * (1 + b.Elec[m])) << What << name.toStdString() << " month " << m + 1;
+            EXPECT_NEAR(a.Gas[m], b.Gas[m] * kept.at(name), 1e-6 * (1 + b.Gas[m]))
+                << What << name.toStdString() << " month " << m + 1;
+        }
+    }
+}
+
+TEST_F(PlantInEditors, TheWholePlantEnteredInTheEditorsCalculatesAsTheCodesAndTheStoresCapacityMovesTheHeat)
+{
+    QDir().mkpath(FDir + "/code");
+    QDir().mkpath(FDir + "/editors");
+    TDistrictHeatingOptions withStore;
+    withStore.UserPriorities = {1, 0};
+    withStore.WithStore = true;
+    const QString inCode = MakeProject(QStringLiteral("code/Plant.kxpx"),
+                                       [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, withStore); });
+    QString stored;
+    const auto build = [&](TKVMain& Alt, double Capacity) {
+        BuildSurroundings(Alt, true);
+        // The store first: the unit editor offers its heat to a store on the site.
+        TStStorageFuelData& store = AddStoreFromNode(Alt, dh::StoreCapacity);
+        AddUnitFromMenu(Alt, QStringLiteral("Boiler"), dh::BoilerGas, dh::BoilerHeat, 0, true);
+        AddUnitFromMenu(Alt, QStringLiteral("CHP"), dh::ChpGas, dh::ChpHeat, dh::ChpElec, true);
+        EnterChpFirst(Alt);
+        AddSpotMarketFromNode(Alt);
+        if (Capacity != dh::StoreCapacity) {
+            // Opened again in its editor and given another capacity.
+            Click(Alt, Alt.GetSubData(&store));
+            auto* f = dynamic_cast<TStStorageFuelForm*>(ActiveDataForm(Alt));
+            if (!f || f->Data() != &store) throw Exception(QStringLiteral("the store is not in its editor"));
+            EnterStoreCapacity(*f, Capacity);
+            LeaveForFuels(Alt);
+        }
+        stored = QStringLiteral("on the site ") + QString::number(int(store.GetSiteID() == FirstSiteId(Alt))) +
+                 QStringLiteral(" carrier ") + QString::number(store.FuelId()) + QStringLiteral(" type ") +
+                 QString::number(int(store.CapacityType())) + QStringLiteral(" capacity ") +
+                 QString::number(store.StorageCapacityInStoreUnit(0, false)) + QStringLiteral(" loss ") +
+                 QString::number(int(store.IncludeLoss())) + QStringLiteral(" charging ") +
+                 QString::number(int(store.UseCharging())) + '\n';
+        ForEachNodePreOrder(*Alt.SubDataById(600), [&](TKVSubData& N) {
+            if (auto* u = dynamic_cast<TEnergyPlant*>(N.BaseData()))
+                stored += u->GetDataName() + QStringLiteral(" to store ") +
+                          QString::number(int(u->GetAllowedStorage(kHeatFuelID))) + '\n';
+        });
+        ForEachNodePreOrder(*Alt.SubDataById(690), [&](TKVSubData& N) {
+            if (auto* m = dynamic_cast<TPriorityPeriods*>(N.BaseData()))
+                stored += m->GetDataName() + QStringLiteral(" of kind ") + QString::number(int(m->MarketType())) +
+                          QStringLiteral(" on the spot series ") +
+                          QString::number(int(m->ExternID() == SeriesOfSymbol(Alt, dh::Spot).UniqueID())) + '\n';
+        });
+        ForEachNodePreOrder(*Alt.SubDataById(500), [&](TKVSubData& N) {
+            if (auto* d = dynamic_cast<TDemandData*>(N.BaseData()))
+                stored += QStringLiteral("demand of ") + QString::number(d->FuelId()) + QStringLiteral(" on the site ") +
+                          QString::number(int(d->GetSiteID() == FirstSiteId(Alt))) + QStringLiteral(" as ") +
+                          QString::number(int(d->DemandInputType())) + ' ' + d->FuncFormular() + '\n';
+        });
+    };
+    const QString inEditors =
+        MakeProject(QStringLiteral("editors/Plant.kxpx"), [&](TKVMain& Alt) { build(Alt, dh::StoreCapacity); });
+    const QString stored40 = stored;
+    EXPECT_EQ(stored40, QStringLiteral("on the site 1 carrier 100 type 0 capacity 40 loss 0 charging 0\n"
+                                       "Boiler to store 1\nCHP to store 1\n"
+                                       "Spot market of kind %2 on the spot series 1\n"
+                                       "demand of 100 on the site 1 as %1 TOWNHEAT(_)\n")
+                            .arg(int(ditTimesSeriesFunc))
+                            .arg(int(mtSpotMarketUserDef)));
+    const QString larger =
+        MakeProject(QStringLiteral("editors/Plant80.kxpx"), [&](TKVMain& Alt) { build(Alt, 2 * dh::StoreCapacity); });
+    EXPECT_TRUE(stored.contains(QLatin1String("capacity 80 "))) << stored.toStdString();
+
+    const TPlantMonths code = Calculate(inCode);
+    const TPlantMonths editors = Calculate(inEditors);
+    ExpectPlantsEqual(editors, code, "40 MWh: ");
+
+    // A store twice as large: the CHP unit first makes more of the heat, the boiler as
+    // much less; the year's heat is the demand but for what the store holds at the end
+    // (at most its capacity), and each unit's gas follows its heat by its load line.
+    const TPlantMonths more = Calculate(larger);
+    ASSERT_EQ(more.size(), 2u);
+    const auto heat = [](const TPlantMonths& P, const QString& N) { return test::MonthSum(P.at(N).Heat); };
+    const auto gas = [](const TPlantMonths& P, const QString& N) { return test::MonthSum(P.at(N).Gas); };
+    const double chpMore = heat(more, dh::Chp) - heat(editors, dh::Chp);
+    const double boilerLess = heat(editors, dh::Boiler) - heat(more, dh::Boiler);
+    EXPECT_GT(chpMore, 1.0);
+    EXPECT_NEAR(chpMore, boilerLess, 2 * dh::StoreCapacity + 1e-6);
+    for (const TPlantMonths* p : {&editors, &more}) {
+        const double made = heat(*p, dh::Chp) + heat(*p, dh::Boiler);
+        EXPECT_GE(made, dh::AnnualHeat - 1e-6 * dh::AnnualHeat);
+        EXPECT_LE(made, dh::AnnualHeat + 2 * dh::StoreCapacity + 1e-6 * dh::AnnualHeat);
+    }
+    const double chpGasPerHeat = std::round(dh::ChpGas * 1000) / 1000 / dh::ChpHeat;
+    const double boilerGasPerHeat = std::round(dh::BoilerGas * 1000) / 1000 / dh::BoilerHeat;
+    EXPECT_NEAR(gas(more, dh::Chp) - gas(editors, dh::Chp), chpMore * chpGasPerHeat, 1e-6 * gas(more, dh::Chp));
+    EXPECT_NEAR(gas(editors, dh::Boiler) - gas(more, dh::Boiler), boilerLess * boilerGasPerHeat,
+                1e-6 * gas(editors, dh::Boiler));
+    EXPECT_NEAR(test::MonthSum(more.at(dh::Chp).Elec), heat(more, dh::Chp) * dh::ChpPowerToHeat,
+                1e-6 * heat(more, dh::Chp));
+
+    // The executable's test calculation of the editors' file and the code's: the same
+    // result lines but for the gas and what it costs (the unit editor's rounding).
+    const QStringList a = TestCalcResult(inEditors), b = TestCalcResult(inCode);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 5);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!a[i].startsWith("<Gas>") && !a[i].startsWith("<AOperationExpenditures>") &&
+            !a[i].startsWith("<ABottomLine>")) {
+            EXPECT_EQ(a[i], b[i]);
+        }
 }
 
 }  // namespace
