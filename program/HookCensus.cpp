@@ -404,7 +404,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.RunXMLCommandFile", Interchange},
         {"MainFormServices.ShowDataToJsonConversion", Interchange},
-        {"MainFormServices.SendMail", Interchange},
         {"MainFormServices.FetchOnlineClimateData", Online},
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},

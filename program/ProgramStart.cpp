@@ -31,6 +31,7 @@
 #include "formula/ui/ChartUtils.h"
 #include "interchange/TimeSeriesJson.h"
 #include "interchange/VersionConversion.h"
+#include "interchange/ui/InterchangeUi.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
@@ -198,6 +199,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         for (TKVBaseData* item : Items) list->append(item);
         ShowEnergyUnitsTimeSeriesForm(std::move(list), From, To, ctLines, SeparateCharts);
     };
+    // The command files' pictures of the chart windows and "Send project".
+    RegisterInterchangeUi();
+    Startup.UnitList().Add(QStringLiteral("InterchangeUi"), [] { UnregisterInterchangeUi(); });
     // The solar collector forms' incidence-angle window.
     RegisterUnitsUi();
     Startup.UnitList().Add(QStringLiteral("UnitsUi"), [] { UnregisterUnitsUi(); });
