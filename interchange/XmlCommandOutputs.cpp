@@ -332,9 +332,20 @@ bool WritePicture(const TXmlOutputContext& C, TKVBaseReportForm& Form, const TRe
         return false;
     }
     const TXmlOutputPictureFunc& take = XmlOutputPictureHook();
-    if (!take) throw Exception(QStringLiteral("Output %1: pictures need the program's windows").arg(R.Position));
+    if (!take) {
+        Say(C, QStringLiteral("Output %1: pictures need the program's windows; %2 is not written").arg(R.Position).arg(R.RepFileName),
+            TXmlOutputEvent::Error);
+        return false;
+    }
     const QImage image = take(Form, R);
-    if (image.isNull()) throw Exception(QStringLiteral("Output %1: report %2 gives no picture").arg(R.Position).arg(R.RepBaseID));
+    if (image.isNull()) {
+        Say(C, QStringLiteral("Output %1: report %2 gives no picture; %3 is not written")
+                   .arg(R.Position)
+                   .arg(R.RepBaseID)
+                   .arg(R.RepFileName),
+            TXmlOutputEvent::Error);
+        return false;
+    }
     QDir().mkpath(QFileInfo(R.RepFileName).absolutePath());
     QSaveFile out(R.RepFileName);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, format) || !out.commit())
@@ -355,7 +366,13 @@ bool WriteExport(TKVMain& Alt, const TRepDefRec& R, const QString& Aside)
     cfg.DecimalChar = R.RepDecimalSeparator;
     cfg.DataDestination = ddFile;
     if (form->GotData()) form->FreeData();
-    form->GetData(false, true);
+    try {
+        form->GetData(false, true);
+    } catch (...) {
+        TExportConfig::Construct();
+        throw;
+    }
+    // Back to the defaults: the export commands of the windows start from them.
     TExportConfig::Construct();
     if (!QFileInfo::exists(Aside))
         throw Exception(QStringLiteral("Output %1: the export of report %2 wrote nothing").arg(R.Position).arg(reportId));

@@ -165,8 +165,14 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
         Output("<ReportBaseID>ProductionGraphic</ReportBaseID><ReportFileName>week.pdf</ReportFileName>"
                "<ReportFileType>pdf</ReportFileType>") +
         Output("<ReportBaseID>ToolsCopyEnergyConversion</ReportBaseID><ReportFileName>hourly.csv</ReportFileName>"
-               "<ReportResolution>Hour</ReportResolution><ReportDelimiter>;</ReportDelimiter>"));
+               "<ReportResolution>Hour</ReportResolution><ReportDelimiter>;</ReportDelimiter>") +
+        Output("<ReportBaseID>CashFlowGraphic</ReportBaseID><ReportFileName>cash.jpg</ReportFileName>"
+               "<ReportFileType>jpg</ReportFileType>"));
     EXPECT_EQ(written, 5) << FLog.join('\n').toStdString();
+    // A report this program has no window for is an error of its own; the others are written.
+    EXPECT_FALSE(QFileInfo::exists(FDir + "/cash.jpg"));
+    EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 7: report 10020 is not available")).size(), 1)
+        << FLog.join('\n').toStdString();
 
     // The monthly table: ";" between the columns of a "csv" with a tab delimiter, tabs in
     // the "txt"; the month columns of each row as Python's csv reads them.
