@@ -204,8 +204,9 @@ bool FillRecord(const TOutputElements& E, const QString& Folder, int32_t Positio
     if (E.Has("ReportYear"))
         R.RepYearNdx = WholeNumber(QStringLiteral("ReportYear"), E.Text("ReportYear")) - 1;
     else if (E.Has("ReportStartDate") && ext)
-        // Read as a date only for the ids that take dates; for the others it is day 0.
-        R.RepYearNdx = ext->YearNdx(R.RepStart);
+        // The ids that take no dates still take their year from the date given.
+        R.RepYearNdx = std::max(
+            0, ext->YearNdx(ReadsDates(id) ? R.RepStart : OutputDateValue(E.Text("ReportStartDate"), dateFormat)));
     return true;
 }
 
