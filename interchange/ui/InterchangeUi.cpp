@@ -1,6 +1,7 @@
 #include "interchange/ui/InterchangeUi.h"
 
 #include "app/ui/MainFormServices.h"
+#include "diagram/GraphicalController.h"
 #include "document/KVBaseReportForm.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/axsDialogs.h"
@@ -8,7 +9,9 @@
 #include "results/ui/DurationCurveForm.h"
 #include "results/ui/TimeSeries.h"
 #include "results/ui/TimeSeriesResult.h"
+#include "reports/economy/GraphicalReportForm.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/SitesDataCalc.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -82,6 +85,16 @@ QImage TimeSeriesPicture(TTimeSeriesForm& F, const TRepDefRec& R)
 QImage TakeXmlOutputPicture(TKVBaseReportForm& Form, const TRepDefRec& Rec)
 {
     if (auto* series = dynamic_cast<TTimeSeriesForm*>(&Form)) return TimeSeriesPicture(*series, Rec);
+    if (Rec.RepBaseID == 20090) {
+        // The layout: the diagram of the project's first site, as the site's window shows it.
+        const TSitesDataCalc* sites = GetSitesDataCalc();
+        const auto& picture = GraphicalReportHooks().SitePicture;
+        if (!sites || !picture) return {};
+        const uint32_t first = sites->SiteNdxToUID(0);
+        // Its diagram is made when it was never shown, as the site's window makes it.
+        if (TGraphicalController* gc = GetGraphicalController()) gc->EnsurePresenterForm(first, nullptr);
+        return picture(first);
+    }
     auto* window = dynamic_cast<QWidget*>(&Form);
     if (!window) return {};
     if (auto* curves = dynamic_cast<TDurationCurveForm*>(&Form)) {

@@ -17,8 +17,9 @@ class TKVBaseReportForm;
 
 // The picture of a chart report for a command-file output, 1000 by 800 pixels: the
 // production and transmission graphics over RepStart..RepEnd of year RepYearNdx
-// (header hidden), the duration curves of RepResource, any other report window as it
-// shows its data. Null when the window is no picture window.
+// (header hidden), the duration curves of RepResource, the layout (20090) as the
+// diagram of the first site, any other report window as it shows its data. Null when
+// the window is no picture window.
 QImage TakeXmlOutputPicture(TKVBaseReportForm& Form, const TRepDefRec& Rec);
 
 // Starts the desktop's mail client (xdg-email) with a prepared message and watches it

@@ -2,6 +2,8 @@
 // alternatives it makes the job calculate, and the files it writes in the started
 // program on the calculated district-heating plant, read back by Python's csv module,
 // pdftotext and QImage.
+#include "diagram/GraphicalController.h"
+#include "document/KVBaseData.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "interchange/XmlCommandOutputs.h"
 #include "tests/interchange/StartedMainWindow.h"
@@ -123,6 +125,13 @@ protected:
         TStartedMainWindow::SetUp();
         TKVMain& alt = *KVMainList().Items(0);
         examples::BuildDistrictHeatingPlant(alt, examples::TDistrictHeatingOptions{});
+        // The two units drawn on the site, as their windows leave them.
+        QList<TKVBaseData*> items;
+        alt.GetBDList(items, false);
+        for (TKVBaseData* d : items)
+            if (d && (d->GetDataName() == examples::dh::Boiler || d->GetDataName() == examples::dh::Chp))
+                KVMainHooks().ValidateNodeGraphicalComponents(alt.GetSubData(d));
+        if (TGraphicalController* gc = GetGraphicalController(&alt)) gc->AutoArrangeAllForms();
         SetCurrentKVMain(&alt);
     }
     void Calculate(TKVMain& Alt)
@@ -167,8 +176,15 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
         Output("<ReportBaseID>ToolsCopyEnergyConversion</ReportBaseID><ReportFileName>hourly.csv</ReportFileName>"
                "<ReportResolution>Hour</ReportResolution><ReportDelimiter>;</ReportDelimiter>") +
         Output("<ReportBaseID>CashFlowGraphic</ReportBaseID><ReportFileName>cash.jpg</ReportFileName>"
-               "<ReportFileType>jpg</ReportFileType>"));
-    EXPECT_EQ(written, 5) << FLog.join('\n').toStdString();
+               "<ReportFileType>jpg</ReportFileType>") +
+        Output("<ReportBaseID>GraphicalLayout</ReportBaseID><ReportFileName>layout.bmp</ReportFileName>"
+               "<ReportFileType>BMP</ReportFileType>"));
+    EXPECT_EQ(written, 6) << FLog.join('\n').toStdString();
+    // The layout: the first site's diagram as a bitmap.
+    QFile bmp(FDir + "/layout.bmp");
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(bmp.read(2) == "BM");
+    EXPECT_GT(QImage(FDir + "/layout.bmp").width(), 100);
     // A report this program has no window for is an error of its own; the others are written.
     EXPECT_FALSE(QFileInfo::exists(FDir + "/cash.jpg"));
     EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 7: report 10020 is not available")).size(), 1)
