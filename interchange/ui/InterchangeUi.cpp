@@ -59,6 +59,8 @@ QImage RenderAtPictureSize(QWidget& W, const std::function<void()>& AfterResize 
 QImage TimeSeriesPicture(TTimeSeriesForm& F, const TRepDefRec& R)
 {
     auto* result = dynamic_cast<TTimeSeriesResultForm*>(&F);
+    // Fetching the data shows the window; a batch job leaves it as it found it.
+    const bool shown = F.isVisible();
     F.SetYearNdx(R.RepYearNdx);
     F.SetGotData(false);
     F.GetData(true, true);
@@ -77,6 +79,7 @@ QImage TimeSeriesPicture(TTimeSeriesForm& F, const TRepDefRec& R)
         setSpan();
     });
     if (headerShown) result->HeaderControl1->show();
+    if (!shown) F.hide();
     return image;
 }
 
