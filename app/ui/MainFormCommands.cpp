@@ -578,18 +578,6 @@ void TKXMainForm::UncheckReportButtons() { FReportsRibbon->UncheckReportButtons(
 
 // --- the command table's own logic ----------------------------------------------------------
 
-namespace {
-
-// The copies handed to the mail client: it reads them after the command has ended,
-// perhaps much later, so they stay until the program ends (the folder goes with it).
-QTemporaryDir& SentCopiesFolder()
-{
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kalorimax-mail-XXXXXX"));
-    return folder;
-}
-
-}  // namespace
-
 void TKXMainForm::Sendproject1Click()
 {
     if (FCurrentFile.isEmpty()) return;
@@ -598,9 +586,10 @@ void TKXMainForm::Sendproject1Click()
         // Each copy in a folder of its own within this run's folder: written beside the
         // project it could replace the project file, and a second send must not
         // overwrite a copy a mail client is still reading.
-        static int sent = 0;
-        QTemporaryDir& run = SentCopiesFolder();
-        const QString folder = run.isValid() ? QDir(run.path()).filePath(QString::number(++sent)) : QString();
+        if (!FSentCopies)
+            FSentCopies = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kalorimax-mail-XXXXXX"));
+        const QString folder =
+            FSentCopies->isValid() ? QDir(FSentCopies->path()).filePath(QString::number(++FSentCount)) : QString();
         if (folder.isEmpty() || !QDir().mkpath(folder)) {
             axsShowMessage(QStringLiteral("Not able to send file"));
             return;

@@ -109,6 +109,12 @@ TEST_F(SendProject, TheMailClientGetsACopyThatLoadsLikeTheProject)
     FForm->LoadRecentFile(FDir + "/got/sent.kxpx");
     ASSERT_NE(Site(), nullptr);
     EXPECT_EQ(Site()->GetName(), "Not saved yet");
+
+    // The program's end takes the copies with it.
+    const QString run = QFileInfo(QFileInfo(attached).absolutePath()).absolutePath();
+    ASSERT_TRUE(QFileInfo(run).isDir());
+    FForm.reset();
+    EXPECT_FALSE(QFileInfo::exists(run));
 }
 
 TEST_F(SendProject, AFailingMailClientIsReported)
