@@ -627,18 +627,55 @@ bool MoveFileWithRetry(const QString& Source, const QString& Target)
     return false;
 }
 
+QStringList XdgEmailArguments(const QStringList& Recipients, const QString& Subject, const QString& Body,
+                              const QStringList& Attachments)
+{
+    QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), Subject, QStringLiteral("--body"), Body};
+    QStringList to;
+    for (const QString& entry : Recipients) {
+        QString address = entry.trimmed();
+        const char* option = nullptr;
+        // The prefix in ASCII capitals; "BCC:" before "CC:", which it ends with.
+        if (address.left(4).toUpper() == QLatin1String("BCC:")) {
+            option = "--bcc";
+            address = address.mid(4).trimmed();
+        } else if (address.left(3).toUpper() == QLatin1String("CC:")) {
+            option = "--cc";
+            address = address.mid(3).trimmed();
+        }
+        if (address.isEmpty()) continue;
+        // An address that looks like an option would change what xdg-email does.
+        if (address.startsWith(QLatin1Char('-'))) return {};
+        if (option)
+            args << QLatin1String(option) << address;
+        else
+            to << address;
+    }
+    for (const QString& a : Attachments)
+        args << QStringLiteral("--attach") << QFileInfo(a).absoluteFilePath();
+    return args + to;
+}
+
+QString XdgEmailExitText(int ExitCode)
+{
+    switch (ExitCode) {
+    case 0: return QString();
+    case 1: return QStringLiteral("Error in command line syntax");
+    case 2: return QStringLiteral("One of the files passed on the command line did not exist");
+    case 3: return QStringLiteral("A required tool could not be found");
+    case 4: return QStringLiteral("The action failed");
+    case 5: return QStringLiteral("No permission to read one of the files passed on the command line");
+    default: return QStringLiteral("Unknown Error Code: %1").arg(ExitCode);
+    }
+}
+
 int32_t SendMapiMail(const QString& RecipientName, const QString& RecipientAddress, const QString& Subject,
                      const QString& Body, const QStringList& Attachments)
 {
     (void)RecipientName;  // xdg-email takes bare addresses
-    // An address that looks like an option would change what xdg-email does.
-    if (RecipientAddress.startsWith(QLatin1Char('-')))
-        return 2;
-    QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), Subject, QStringLiteral("--body"), Body};
-    for (const QString& a : Attachments)
-        args << QStringLiteral("--attach") << QFileInfo(a).absoluteFilePath();
-    if (!RecipientAddress.isEmpty())
-        args << RecipientAddress;
+    const QStringList args = XdgEmailArguments(
+        RecipientAddress.isEmpty() ? QStringList() : QStringList{RecipientAddress}, Subject, Body, Attachments);
+    if (args.isEmpty()) return 2;
     return QProcess::startDetached(QStringLiteral("xdg-email"), args) ? 0 : 2;
 }
 

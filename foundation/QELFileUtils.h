@@ -142,6 +142,13 @@ bool KillProcess(int64_t ProcessId, bool WholeTree);
 // Target is not replaced. True at the first success.
 bool MoveFileWithRetry(const QString& Source, const QString& Target);
 
+// The arguments of xdg-email for a prepared message: recipients beginning "CC:" or
+// "BCC:" (any letter case, prefix removed) as --cc and --bcc, the others as plain
+// addresses. Empty when an address would read as an option.
+QStringList XdgEmailArguments(const QStringList& Recipients, const QString& Subject, const QString& Body,
+                              const QStringList& Attachments);
+// The meaning of an exit status of xdg-email (empty for 0).
+QString XdgEmailExitText(int ExitCode);
 // Hands a message to the desktop's mail client (xdg-email) for the user to edit
 // and send. 0 when the mail client was started, else 2 (failure).
 int32_t SendMapiMail(const QString& RecipientName, const QString& RecipientAddress, const QString& Subject,

@@ -403,7 +403,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.RunXMLCommandFile", Interchange},
-        {"MainFormServices.SendMail", Interchange},
         {"MainFormServices.FetchOnlineClimateData", Online},
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},

@@ -32,7 +32,7 @@
 #include "formula/ui/ChartUtils.h"
 #include "interchange/TimeSeriesJson.h"
 #include "interchange/VersionConversion.h"
-#include "interchange/ui/KXDataToJsonConversionFrm.h"
+#include "interchange/ui/InterchangeUi.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
@@ -97,9 +97,6 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(nullptr, true);
     };
     MainFormServices().ShowProductionCharts = [](TKXMainForm& Form) { ShowProductionCharts(&Form); };
-    // "Convert data to JSON" of the main window's tools.
-    RegisterInterchangeUi();
-    Startup.UnitList().Add(QStringLiteral("InterchangeUi"), [] { UnregisterInterchangeUi(); });
     // The engine's debug window of every calculation period on the main thread.
     RegisterCalcRunUi();
     Startup.UnitList().Add(QStringLiteral("CalcRunUi"), [] {
@@ -206,6 +203,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         for (TKVBaseData* item : Items) list->append(item);
         ShowEnergyUnitsTimeSeriesForm(std::move(list), From, To, ctLines, SeparateCharts);
     };
+    // The command files' pictures of the chart windows and "Send project".
+    RegisterInterchangeUi();
+    Startup.UnitList().Add(QStringLiteral("InterchangeUi"), [] { UnregisterInterchangeUi(); });
     // The solar collector forms' incidence-angle window.
     RegisterUnitsUi();
     Startup.UnitList().Add(QStringLiteral("UnitsUi"), [] { UnregisterUnitsUi(); });

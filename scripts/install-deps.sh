@@ -47,6 +47,8 @@ packages=(
   nodejs
   # sun positions of the solar yield model are checked against PyEphem
   python3-ephem
+  # "Send project" hands the project to the desktop's mail client through xdg-email
+  xdg-utils
 )
 
 missing=()

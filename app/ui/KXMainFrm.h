@@ -16,6 +16,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -24,6 +26,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QTabWidget;
+class QTemporaryDir;
 class QToolBar;
 class QToolButton;
 class QTreeView;
@@ -325,6 +328,10 @@ private:
     QStringList FMRUProjects, FMRUPDates;
     int32_t FSelLangNdx = -1;
     bool FXMLIsCalculating = false;
+    // The copies "Send project" hands to the mail client, which reads them after the
+    // command has ended: kept until the window goes at the program's end.
+    std::unique_ptr<QTemporaryDir> FSentCopies;
+    int32_t FSentCount = 0;
     bool FLocalFormDataChanged = false;
     bool FDuringCloseProject = false;
     bool FForceCalculation = false;

@@ -583,20 +583,28 @@ void TKXMainForm::Sendproject1Click()
     if (FCurrentFile.isEmpty()) return;
     try {
         if (TKVMain* alt = CurrentKVMain(); alt && KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*alt);
-        // The copy goes into a folder of its own: written beside the project (on the
-        // desktop, say) it could replace the project file, which is then deleted.
-        QTemporaryDir folder;
-        if (!folder.isValid()) {
+        // Each copy in a folder of its own within this run's folder: written beside the
+        // project it could replace the project file, and a second send must not
+        // overwrite a copy a mail client is still reading.
+        if (!FSentCopies)
+            FSentCopies = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kalorimax-mail-XXXXXX"));
+        const QString folder =
+            FSentCopies->isValid() ? QDir(FSentCopies->path()).filePath(QString::number(++FSentCount)) : QString();
+        if (folder.isEmpty() || !QDir().mkpath(folder)) {
             axsShowMessage(QStringLiteral("Not able to send file"));
             return;
         }
-        const QString copy = QDir(folder.path()).filePath(QFileInfo(FCurrentFile).fileName());
+        const QString copy = QDir(folder).filePath(QFileInfo(FCurrentFile).fileName());
         // Written as a copy: the project keeps its name and its unsaved marks.
         KVMainList().Save(copy, true);
-        if (MainFormServices().SendMail) MainFormServices().SendMail(QStringLiteral("Kalorimax projectfile"), QString(), copy);
-        QFile::remove(copy);
-    } catch (...) {
-        // Sending is a convenience: a failure ends it without a message.
+        if (!MainFormServices().SendMail ||
+            !MainFormServices().SendMail(QStringLiteral("Kalorimax projectfile"), QString(), copy))
+            axsShowMessage(QStringLiteral("Not able to send file"));
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        axsShowMessage(QStringLiteral("Not able to send file: ") + e.Message());
+    } catch (const std::exception& e) {
+        axsShowMessage(QStringLiteral("Not able to send file: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -360,11 +360,11 @@ TKXDataToJsonConversionForm* ShowDataToJsonConversionForm(QWidget* Owner)
     return form;
 }
 
-void RegisterInterchangeUi()
+void RegisterDataToJsonConversion()
 {
     MainFormServices().ShowDataToJsonConversion = [](TKXMainForm& Form) { ShowDataToJsonConversionForm(&Form); };
 }
 
-void UnregisterInterchangeUi() { MainFormServices().ShowDataToJsonConversion = {}; }
+void UnregisterDataToJsonConversion() { MainFormServices().ShowDataToJsonConversion = {}; }
 
 }  // namespace kx

@@ -50,8 +50,8 @@ private:
 // without modality; the one made last.
 TKXDataToJsonConversionForm* ShowDataToJsonConversionForm(QWidget* Owner);
 
-// Fills the main window's hook of "Convert data to JSON" (the start-up calls it).
-void RegisterInterchangeUi();
-void UnregisterInterchangeUi();
+// Fills the main window's hook of "Convert data to JSON" (RegisterInterchangeUi calls it).
+void RegisterDataToJsonConversion();
+void UnregisterDataToJsonConversion();
 
 }  // namespace kx

@@ -247,7 +247,8 @@ void renderSection(QString& out, const QString& f, const Section& s, const Pictu
     auto emitInt = [&](int k) {
         out += intDigits.at(k);
         const int left = len - 1 - k;
-        if (p.thousands && left > 0 && left % 3 == 0)
+        // A null separator (a batch report's "none") groups nothing.
+        if (p.thousands && left > 0 && left % 3 == 0 && !fs.ThousandSeparator.isNull())
             out += fs.ThousandSeparator;
     };
     auto emitPoint = [&]() {

@@ -241,7 +241,7 @@ TEST_F(MainWindowCommands, SendingAProjectMailsACopyAndKeepsTheProjectAsItWas)
     ASSERT_FALSE(attached.isEmpty());
     EXPECT_EQ(QFileInfo(attached).fileName(), "sent.kxpx");
     EXPECT_NE(QFileInfo(attached).absolutePath(), FDir);
-    EXPECT_FALSE(QFileInfo::exists(attached));  // deleted after the mail
+    EXPECT_TRUE(QFileInfo::exists(attached));  // the mail client reads it later: kept until the program ends
     EXPECT_GT(entries.size(), 1) << entries.join(' ').toStdString();
     // The project keeps its name, its lock and its unsaved change; its file is untouched.
     EXPECT_EQ(FForm->CurrentFile(), FChoose);

@@ -85,6 +85,15 @@ TEST(NumFormatDelphi, FormatFloatPictures)
     }
 }
 
+TEST(NumFormatDelphi, ANullThousandSeparatorGroupsNothing)
+{
+    // A batch report's numbers: no separator at all, in pictures and in "%n" alike.
+    TFormatSettings none = us;
+    none.ThousandSeparator = QChar();
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), -1234567.891, none), QStringLiteral("-1234567.89"));
+    EXPECT_EQ(Format("%.1n", {1234567.25}, none), QStringLiteral("1234567.3"));
+}
+
 TEST(NumFormatDelphi, ExactHalvesRoundAwayFromZeroAsFreePascal)
 {
     // Texts as Free Pascal's Format gives them for the same doubles. A month sum just
