@@ -22,11 +22,12 @@ bool windowsPossible()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// A test calculation needs no person at the screen: its main window lives offscreen.
+// A test calculation or a command-file job needs no person at the screen: its main
+// window lives offscreen.
 bool unattendedCalculation()
 {
     return kx::FindCmdLineSwitch(QStringLiteral("TestCalc")) || kx::FindCmdLineSwitch(QStringLiteral("QuantTest")) ||
-           kx::FindCmdLineSwitch(QStringLiteral("FromQuantTester"));
+           kx::FindCmdLineSwitch(QStringLiteral("FromQuantTester")) || kx::FindCmdLineSwitch(QStringLiteral("XMLMod"));
 }
 
 }  // namespace

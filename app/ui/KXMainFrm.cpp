@@ -1069,6 +1069,12 @@ void TKXMainForm::FormShow()
             const QString xml = ParamStr(2);
             if (xml.isEmpty() || !QFileInfo(xml).isFile()) {
                 SetCurrentFile(QString());
+                MainFormStdErr(QStringLiteral("XML file not found: ") + xml);
+                // Without a display nobody could close the box: the run ends.
+                if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+                    EndUnattendedRun(1);
+                    return;
+                }
                 axsShowMessage(QStringLiteral("XML file not found"));
                 return;
             }
@@ -1076,11 +1082,13 @@ void TKXMainForm::FormShow()
                 MainFormServices().RunXMLCommandFile(*this, xml, ParamStr(3));
             else
                 MainFormStdErr(QStringLiteral("XML command-file runs are not part of this build: ") + xml);
+            // A job that ended the program leaves nothing more to show.
+            if (FClosedDuringShow) return;
         } else if (ctx.IsCalcAutoTest()) {
             RunTestCalculation();
             return;
         }
-        SetCurrentFile(ParamStr(1));
+        if (!xmlRun) SetCurrentFile(ParamStr(1));
         if (IsSwitchWord(FCurrentFile)) SetCurrentFile(QString());
     }
     // 18
@@ -1105,8 +1113,11 @@ void TKXMainForm::FormShow()
         if (MainFormServices().CreateDiagram)
             for (int32_t i = 0; i < KVMainList().Count(); ++i) MainFormServices().CreateDiagram(*KVMainList().Items(i));
         ShowGraphical(false);
-        if (MainFormServices().AutomaticUpdateCheck) MainFormServices().AutomaticUpdateCheck();
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
+        // A job still spooling runs unattended: no update question, no start page.
+        if (!ctx.XMLModCMD()) {
+            if (MainFormServices().AutomaticUpdateCheck) MainFormServices().AutomaticUpdateCheck();
+            QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
+        }
         UpdateRibbonReports();
         if (MainFormServices().RefreshRibbonFields) MainFormServices().RefreshRibbonFields(*this);
         // The bar as the user left it; the window saves it again when it closes.
@@ -1660,6 +1671,31 @@ bool TKXMainForm::SaveProject(bool SaveAs)
     ShowGraphical(false);
     SetMainCaption();
     return true;
+}
+
+void TKXMainForm::SaveProjectForJob(const QString& Target)
+{
+    TKVMainList& list = KVMainList();
+    const QString previousLock = FLock.FileName();
+    FLock.Release();
+    try {
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().FillMetaInformation();
+        list.Save(Target, false);
+    } catch (...) {
+        if (!previousLock.isEmpty()) FLock.Hold(previousLock);
+        throw;
+    }
+    FLocalFormDataChanged = false;
+    FOldProjectFile = Target;
+    FLock.Hold(Target);
+    list.ResetGraphicalChanged();
+}
+
+void TKXMainForm::EndUnattendedRun(int ExitCode)
+{
+    FExitCode = ExitCode;
+    FClosedDuringShow = true;
+    close();
 }
 
 namespace {
