@@ -22,7 +22,7 @@ QString ProductVersionText()
 {
     const TQELVerReg* reg = QELVerRegOrNil();
     const QString version = reg ? reg->ExefileVersion() : QString();
-    return version.isEmpty() ? QStringLiteral("Kalorimax") : version;
+    return version.isEmpty() ? QStringLiteral("Kalorimax") : QStringLiteral("Kalorimax ") + version;
 }
 
 // Holds a non-blocking exclusive lock on a file for as long as it lives; Locked() is
@@ -170,7 +170,7 @@ bool TXmlCommandJob::ApplyInput()
                    .arg(outcome.Failed)
                    .arg(outcome.Elements)
                    .arg(QFileInfo(FCurrentXMLFile).fileName()),
-               etError);
+               etWarning);
         return false;
     }
     Report(QFileInfo(FHead.ProjectFile).fileName() + QStringLiteral(" is read and modified"), etInfoSilent);
@@ -378,20 +378,23 @@ void TXmlCommandJob::XMLSpoolTimerTimer()
     }
     const QFileInfoList entries =
         dir.entryInfoList(QStringList{QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // A file whose size changed since the last poll is still being written: it waits.
     QHash<QString, qint64> seen;
+    QStringList steady;
     for (const QFileInfo& fi : entries) {
         const QString path = fi.absoluteFilePath();
         if (fi.isDir() || path == QFileInfo(FCurrentXMLFile).absoluteFilePath()) continue;
         const qint64 size = fi.size();
-        const bool steady = FSeenSizes.contains(path) && FSeenSizes.value(path) == size;
+        if (FSeenSizes.contains(path) && FSeenSizes.value(path) == size) steady << path;
         seen.insert(path, size);
-        // A file still growing waits for the next poll; one taken ends this poll.
-        if (steady && TakeSpoolFile(path)) {
-            seen.remove(path);
-            break;
-        }
     }
     FSeenSizes = seen;
+    // One file per poll: the first that no other process holds locked.
+    for (const QString& path : std::as_const(steady))
+        if (TakeSpoolFile(path)) {
+            FSeenSizes.remove(path);
+            break;
+        }
     if (FBusy) SpoolJob();
     if (XMLIsSpooling())
         ScheduleNextPoll();

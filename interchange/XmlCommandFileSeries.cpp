@@ -203,9 +203,10 @@ bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QStri
                 if (!TryStrToDateTime(Field(fields, 1).trimmed(), dt, fs)) continue;
                 const QString f2 = Field(fields, 2).trimmed();
                 const bool dot = f2.contains(QLatin1Char('.')), comma = f2.contains(QLatin1Char(','));
+                // Going on would store the series without this value: nothing is stored.
                 if (dot && comma) {
                     Report(thousands, etError);
-                    continue;
+                    return false;
                 }
                 if (dot || comma) {
                     fs.DecimalSeparator = dot ? QLatin1Char('.') : QLatin1Char(',');
