@@ -141,7 +141,11 @@ public:
         }
         // 5
         D.SubDataType.clear();
-        if (D.PropertyPath.contains(QLatin1Char('.'))) {
+        // "TimeSeries" and "FixedProfile" need no second part (they have no value node):
+        // "DemandData.TimeSeries" loads the file too instead of naming no property.
+        const bool fileKind = D.PropertyPath.compare(QLatin1String("TimeSeries"), Qt::CaseInsensitive) == 0 ||
+                              D.PropertyPath.compare(QLatin1String("FixedProfile"), Qt::CaseInsensitive) == 0;
+        if (D.PropertyPath.contains(QLatin1Char('.')) || fileKind) {
             valueNode = ClassifyPropertyPath(E, D);
             bool hasDelimiter = false;
             const QString delimiter = ChildText(E, "DataDelimiter", &hasDelimiter);

@@ -2,6 +2,7 @@
 
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
+#include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
 #include "interchange/XmlCommandFileJob.h"
 
@@ -92,8 +93,11 @@ public:
     void ShowTopItem() override { FForm.UpdateDataTree(); }
     void EndProgram(int ExitCode) override
     {
-        FGuard.reset();
+        // The job has saved what it was to save: closing asks nothing.
+        KVMainList().ResetDataChanged();
+        FForm.UnMarkDataChanged();
         FForm.EndUnattendedRun(ExitCode);
+        FGuard.reset();
     }
     bool Headless() const override { return FHeadless; }
     void StdErr(const QString& Text) override

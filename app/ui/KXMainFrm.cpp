@@ -1676,6 +1676,9 @@ bool TKXMainForm::SaveProject(bool SaveAs)
 void TKXMainForm::SaveProjectForJob(const QString& Target)
 {
     TKVMainList& list = KVMainList();
+    // The list's save would offer "Save as" for a backup name; a job has nobody to ask.
+    if (QFileInfo::exists(Target) && QFileInfo(Target).suffix().contains(QLatin1Char('~')))
+        throw EInOutError(QStringLiteral("\"%1\" is a backup copy; save the project under another name.").arg(Target));
     const QString previousLock = FLock.FileName();
     FLock.Release();
     try {
