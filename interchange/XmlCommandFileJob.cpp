@@ -345,6 +345,8 @@ void TXmlCommandJob::FinishXMLJob()
         Report(QStringLiteral("Kalorimax closed"), etInfoSilent);
         FWindow.ShowNormal();
         TKVMain* alt = CurrentKVMain();
+        // The statuses as the job's changes left them.
+        if (FErrors == 0 && alt) alt->CalcGetStatus();
         if (FErrors == 0 && alt && !alt->ReadyForCalculation(false)) {
             QStringList errors = alt->ErrorList();
             errors.removeDuplicates();

@@ -5,6 +5,7 @@
 #include "document/KVSubData.h"
 #include "sites/DemandData.h"
 #include "tests/app/StartedProgram.h"
+#include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
 
@@ -76,11 +77,11 @@ protected:
     }
 
     // The job's command file in the project's folder, checked by xmllint.
-    QString Job(const QString& Head, const QString& Elements, const QString& Name = "job.xml")
+    QString Job(const QString& Head, const QString& Elements, const QString& Tail = QString())
     {
-        const QString file = FDir + "/" + Name;
+        const QString file = FDir + "/job.xml";
         WriteRunFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Head>" + Head + "</Head>\n<InputDataElements>\n" +
-                            Elements + "</InputDataElements>\n</Job>\n");
+                            Elements + "</InputDataElements>\n" + Tail + "</Job>\n");
         EXPECT_TRUE(WellFormed(file)) << file.toStdString();
         return file;
     }
@@ -142,7 +143,7 @@ TEST_F(XmlCommandFileRun, ChangesDemandCurveNonAvailabilityAndSeriesAndSaves)
     WriteRunFile(FDir + "/week.csv", "#locale en-us\nMonday;06:00;4\nSunday;22:30;2.5\n");
 
     const QString job = Job(
-        "<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>false</Calculate><Save>true</Save>"
+        "<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>true</Calculate><Save>true</Save>"
         "<LoggingType>OnlyLogging</LoggingType>",
         "<!-- the demand entered as amounts (so they are saved), from March, then its amount -->\n" +
             DataElement("<DataElementName>DemandData.ShowAsTimeSeries</DataElementName><DataName>Town</DataName>"
@@ -170,9 +171,14 @@ TEST_F(XmlCommandFileRun, ChangesDemandCurveNonAvailabilityAndSeriesAndSaves)
                     "<TimeSeriesFileName>town.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>") +
             DataElement("<DataElementName>DemandData.FixedProfile</DataElementName><DataName>Town</DataName>"
                     "<TimeSeriesFileName>week.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>") +
+            "<!-- the start in both passes, to a whole minute -->\n" +
+            DataElement("<AltName>referenz</AltName><BaseID>200</BaseID><DataElementName>CalcStart</DataElementName>"
+                        "<DataElementTimeValue>2030-01-01T00:59:59</DataElementTimeValue>") +
             "<!-- a name that is no property changes nothing and says so -->\n" +
             DataElement("<DataElementName>DemandData.NoSuchProperty</DataElementName><DataName>Town</DataName>"
-                    "<DataElementValue>1</DataElementValue>"));
+                    "<DataElementValue>1</DataElementValue>"),
+        // Calculating, but no output needs it: nothing is calculated, and the job saves.
+        "<OutputDataElements/>\n");
     ASSERT_EQ(Run(job), 0) << FErr.toStdString();
     EXPECT_TRUE(ErrorLines().isEmpty()) << FErr.toStdString();
     EXPECT_TRUE(FErr.contains("Warning: Nothing changed: \"NoSuchProperty\" is no property of Town")) << FErr.toStdString();
@@ -188,6 +194,7 @@ TEST_F(XmlCommandFileRun, ChangesDemandCurveNonAvailabilityAndSeriesAndSaves)
     for (const char* line : {";Info;Kalorimax ", " started", ";Info;" , "job.xml read", ";Info;plant.kxpx is read and modified",
                              "plant.kxpx saved", ";Info;Kalorimax closed", ";Warning;\"Nothing changed: \"\"NoSuchProperty\"\""})
         EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains("calculation done")) << log.toStdString();
 
     Reopen(FProject, [&](TKVMain& Alt) {
         auto* town = dynamic_cast<TDemandData*>(ItemNamed(Alt, 500, "Town"));
@@ -219,6 +226,10 @@ TEST_F(XmlCommandFileRun, ChangesDemandCurveNonAvailabilityAndSeriesAndSaves)
         EXPECT_DOUBLE_EQ(na.PeriodStart(0), EncodeDateTime(2030, 3, 1, 6, 0, 0, 0));
         EXPECT_DOUBLE_EQ(na.PeriodEnd(0), EncodeDateTime(2030, 3, 8, 6, 0, 0, 0));
         EXPECT_EQ(na.GetRepeatFrequency(1), rpWeekly);
+
+        auto* ext = dynamic_cast<TExtCond*>(Alt.GetDataLevel0(200));
+        ASSERT_TRUE(ext);
+        EXPECT_DOUBLE_EQ(ext->StoredCalcStart(), EncodeDateTime(2030, 1, 1, 1, 0, 0, 0));
 
         auto* spot = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Spot price"));
         ASSERT_TRUE(spot);
@@ -255,6 +266,10 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
         {"unknown group", "", head,
          DataElement("<DataElementName>NoSuchGroup.Demand</DataElementName>" + town + "<DataElementValue>5</DataElementValue>"),
          "BASEID Name not found (data element 1, line"},
+        {"unknown alternative", "", head,
+         DataElement("<AltName>Variant B</AltName><DataElementName>DemandData.Demand</DataElementName>" + town +
+                     "<DataElementValue>5</DataElementValue>"),
+         "Variant B not found (data element 1, line"},
         {"unfound item", "", head,
          DataElement("<DataElementName>DemandData.Demand</DataElementName><DataName>Nobody</DataName>"
                  "<DataElementValue>5</DataElementValue>"),
@@ -295,6 +310,21 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
     EXPECT_TRUE(FErr.contains("(line 3, column")) << FErr.toStdString();
     // A file the job could not read stays where it was.
     EXPECT_TRUE(QFileInfo::exists(FDir + "/job.xml"));
+}
+
+// A plain job keeps a shown window open on a project the data check refuses; without a
+// display nobody would see it, so the run ends with the reasons.
+TEST_F(XmlCommandFileRun, AProjectThatFailsTheReadyCheckEndsAHeadlessRun)
+{
+    WriteRunFile(FDir + "/negative.csv", "2025-01-01T00:00;5\n2025-01-01T01:00;-5\n");
+    const QString job = Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate>",
+                            DataElement("<DataElementName>DemandData.TimeSeries</DataElementName><DataName>Town</DataName>"
+                                        "<TimeSeriesFileName>negative.csv</TimeSeriesFileName>"
+                                        "<TimeSeriesFileType>csv</TimeSeriesFileType>"));
+    EXPECT_EQ(Run(job), 1) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("Error: Town: Negative demands are not allowed")) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("Error: the project is not ready for calculation")) << FErr.toStdString();
+    EXPECT_EQ(Sha256(FProject), FSha);
 }
 
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
