@@ -113,9 +113,8 @@ public:
         const QString baseIdText = ChildText(E, "BaseID", &hasBaseId).trimmed();
         const QString elementName = ChildText(E, "DataElementName", &hasName);
         if (hasBaseId) {
-            bool isNumber = false;
-            const int32_t n = baseIdText.toInt(&isNumber);
-            D.BaseID = isNumber ? n : DataGroupNameToBaseID(baseIdText, &FFollowUps);
+            int32_t n = 0;
+            D.BaseID = TryStrToInt(baseIdText, n) ? n : DataGroupNameToBaseID(baseIdText, &FFollowUps);
             D.PropertyPath = elementName;
         } else {
             if (!hasName || elementName.isEmpty())
@@ -164,9 +163,7 @@ public:
         const QString index = ChildText(E, "DataElementIndex", &hasIndex).trimmed();
         D.ElementIndex = 0;
         if (hasIndex) {
-            bool ok = false;
-            D.ElementIndex = index.toInt(&ok);
-            if (!ok || D.ElementIndex < 0)
+            if (!TryStrToInt(index, D.ElementIndex) || D.ElementIndex < 0)
                 throw EElementConversion(QStringLiteral("'%1' is not a valid \"DataElementIndex\"").arg(index));
         }
         D.EnergyTypeName = ChildText(E, "DataElementEnergyType");
@@ -615,15 +612,21 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
     const bool statusChecksBefore = list.Items(0)->FTempStopGetStatus;
     // 2: the calculation period first, so that every later element sees it.
     if (auto* ext = dynamic_cast<TExtCond*>(list.Items(0)->GetDataLevel0(200))) {
+        int n = 0;
         for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            ++n;
             const QString name = ChildText(e, "DataElementName");
             bool hasTime = false;
             const QString time = ChildText(e, "DataElementTimeValue", &hasTime);
             if (!hasTime) continue;
-            if (name.compare(QLatin1String("CalcStart"), Qt::CaseInsensitive) == 0)
-                ext->SetCalcStart(XmlValueToDateTime(time, QString()));
-            else if (name.compare(QLatin1String("CalcEnd"), Qt::CaseInsensitive) == 0)
-                ext->SetCalcEnd(XmlValueToDateTime(time, QString()));
+            try {
+                if (name.compare(QLatin1String("CalcStart"), Qt::CaseInsensitive) == 0)
+                    ext->SetCalcStart(XmlValueToDateTime(time, QString()));
+                else if (name.compare(QLatin1String("CalcEnd"), Qt::CaseInsensitive) == 0)
+                    ext->SetCalcEnd(XmlValueToDateTime(time, QString()));
+            } catch (const EConvertError& ex) {
+                throw EConvertError(ex.Message() + QStringLiteral(" (data element %1, line %2)").arg(n).arg(e.lineNumber()));
+            }
         }
     }
     // 3

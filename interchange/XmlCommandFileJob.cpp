@@ -371,7 +371,11 @@ void TXmlCommandJob::ScheduleNextPoll()
 void TXmlCommandJob::XMLSpoolTimerTimer()
 {
     // 1
-    if (FBusy || FFinished) return;
+    if (FFinished) return;
+    if (FBusy) {
+        ScheduleNextPoll();
+        return;
+    }
     // 2
     const QDir dir(FSpoolPath);
     if (FSpoolPath.isEmpty() || !dir.exists()) {

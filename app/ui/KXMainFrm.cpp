@@ -1093,8 +1093,8 @@ void TKXMainForm::FormShow()
     }
     // 18
     if (backupAccepted) SetCurrentFile(backupFile);
-    // 19
-    if (!ctx.XMLModCMD() && !FCurrentFile.isEmpty() && QFileInfo(FCurrentFile).isFile()) {
+    // 19 (a command-file job has opened its project itself)
+    if (!xmlRun && !ctx.XMLModCMD() && !FCurrentFile.isEmpty() && QFileInfo(FCurrentFile).isFile()) {
         if (backupAccepted) {
             LoadProject(FCurrentFile, true);
             QFile::remove(backupFile);

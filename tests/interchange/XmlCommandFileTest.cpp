@@ -281,11 +281,44 @@ public:
     void CloseAndReopen(const QString&) override {}
     void ProcessMessages() override {}
     void EndProgram(int ExitCode) override { Ended = ExitCode; }
-    bool Headless() const override { return true; }
+    bool Headless() const override { return WithoutDisplay; }
     void StdErr(const QString& Text) override { Lines << Text; }
     QStringList Loads, Lines;
     int Ended = -1;
+    bool WithoutDisplay = true;
 };
+
+TEST(XmlCommandJob, TheModeWordDecidesWhetherTheProgramEnds)
+{
+    const QString dir = test::NewTempFolder("modes");
+    WriteText(dir + "/demo.kxpx", "stand-in project");
+    struct TCase {
+        const char* Mode;
+        bool WithoutDisplay;
+        bool Ends;
+    } cases[] = {
+        {"", false, true},           // a plain command-line job ends the program
+        {"anything", false, true},
+        {"NoHide", false, false},    // any letter case
+        {"fromMENU", false, false},  // a menu job keeps the window
+        {"nohide", true, true},      // nobody sees a window: the run ends anyway
+    };
+    for (const TCase& c : cases) {
+        WriteText(dir + "/job.xml", "<J><Head><KalorimaxDataFile>demo.kxpx</KalorimaxDataFile><Calculate>0</Calculate>"
+                                    "</Head><InputDataElements/></J>");
+        TFakeJobWindow window;
+        window.WithoutDisplay = c.WithoutDisplay;
+        TXmlCommandJob job(window);
+        job.RunXMLCommandFile(dir + "/job.xml", c.Mode);
+        EXPECT_TRUE(job.Finished()) << c.Mode;
+        EXPECT_EQ(window.Ended, c.Ends ? 0 : -1) << c.Mode;
+        // The second job of the same name wrote over the first one's copy.
+        EXPECT_TRUE(QFileInfo::exists(dir + "/job.ReadXML")) << c.Mode;
+        EXPECT_FALSE(QFileInfo::exists(dir + "/job.xml")) << c.Mode;
+    }
+    EXPECT_EQ(ReadXmlCopyName("/jobs/run.1.xml"), "/jobs/run.1.ReadXML");
+    EXPECT_EQ(ProjectBackupCopyName("/p/demo.kxpx"), "/p/demo.bcu");
+}
 
 TEST(XmlCommandSpool, TakesSteadyUnlockedFilesOneAPoll)
 {
