@@ -274,6 +274,14 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
          DataElement("<DataElementName>DemandData.Demand</DataElementName><DataName>Nobody</DataName>"
                  "<DataElementValue>5</DataElementValue>"),
          "Error reading: Nobody (data element 1, line"},
+        {"period two beyond the last", "", head,
+         DataElement("<DataElementName>EnergyConversionUnitData.NonAvailableTimes.Occurrence</DataElementName>"
+                     "<DataName>Boiler</DataName><DataElementIndex>5</DataElementIndex><DataElementValue>daily</DataElementValue>"),
+         "Error reading: NonAvailableTimes Boiler"},
+        {"missing series file", "", head,
+         DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
+                     "<TimeSeriesFileName>none.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
+         "File not found: "},
         {"thousand separators", "", head,
          DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
                  "<TimeSeriesFileName>thousands.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
