@@ -1,5 +1,6 @@
 #include "program/XmlCommandFileWindow.h"
 
+#include "app/CommandLine.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
@@ -7,7 +8,6 @@
 #include "interchange/XmlCommandFileJob.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtGui/QGuiApplication>
 
 #include <cstdio>
 #include <memory>
@@ -53,7 +53,7 @@ private:
 class TMainFormJobWindow : public QObject, public IXmlJobWindow {
 public:
     explicit TMainFormJobWindow(TKXMainForm& Form)
-        : QObject(&Form), FForm(Form), FHeadless(QGuiApplication::platformName() == QLatin1String("offscreen"))
+        : QObject(&Form), FForm(Form), FHeadless(RunsWithoutDisplay())
     {
         setObjectName(QStringLiteral("XmlCommandFileJob"));
     }

@@ -1,4 +1,5 @@
 // The kalorimax executable.
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/ui/ProgramEntry.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     kx::SetCommandLine(argc, argv);
     std::unique_ptr<QCoreApplication> application;
     bool windows = windowsPossible();
+    const bool noDisplay = !windows;
     if (!windows && unattendedCalculation()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         windows = true;
@@ -49,6 +51,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
+    application->setProperty(kx::NoDisplayProperty, noDisplay);
     try {
         kx::TStartup startup;
         kx::StartProgramUnits(startup, windows);

@@ -1071,7 +1071,7 @@ void TKXMainForm::FormShow()
                 SetCurrentFile(QString());
                 MainFormStdErr(QStringLiteral("XML file not found: ") + xml);
                 // Without a display nobody could close the box: the run ends.
-                if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+                if (RunsWithoutDisplay()) {
                     EndUnattendedRun(1);
                     return;
                 }
