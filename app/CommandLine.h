@@ -8,7 +8,9 @@
 
 #include "platform/rtl/DateUtils.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 #include <QtCore/QStringList>
 
 namespace kx {
@@ -52,6 +54,16 @@ TKXCommandLineFlags ReadCommandLineFlags();
 // The trading test date "year,month,day,hour,minute" (each rounded to an integer in
 // 0 .. 65535); false when the text does not give a valid moment.
 bool DecodeKMarktTestDate(const QString& Text, TDateTime& Moment);
+
+// Set on the application object by the executable when it runs offscreen because there
+// is no display: nobody can answer a window, so an unattended run ends instead of
+// waiting for one.
+inline constexpr const char* NoDisplayProperty = "kxNoDisplay";
+inline bool RunsWithoutDisplay()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->property(NoDisplayProperty).toBool();
+}
 
 // Argument 1 when it is not a switch: the project to open; empty otherwise.
 QString ProjectArgument();

@@ -402,7 +402,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
         {"MainFormServices.RunTradingStepping", Trading},
-        {"MainFormServices.RunXMLCommandFile", Interchange},
         {"MainFormServices.FetchOnlineClimateData", Online},
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},

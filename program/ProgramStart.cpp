@@ -1,4 +1,5 @@
 #include "program/ProgramStart.h"
+#include "program/XmlCommandFileWindow.h"
 
 #include "app/Startup.h"
 #include "reports/projectreports/ui/ProjectReportForms.h"
@@ -86,6 +87,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     };
     // The options window and the about box.
     RegisterShellUi();
+    // XML command files from the command line ("XMLMod") and the menu.
+    RegisterXmlCommandFileRuns();
     // The windows of a report run: status, set-ups, preview and printing.
     RegisterReportsUi();
     Startup.UnitList().Add(QStringLiteral("ReportsUi"), [] { UnregisterReportsUi(); });

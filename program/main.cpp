@@ -1,4 +1,5 @@
 // The kalorimax executable.
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/ui/ProgramEntry.h"
 #include "platform/rtl/SysUtils.h"
@@ -22,11 +23,12 @@ bool windowsPossible()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// A test calculation needs no person at the screen: its main window lives offscreen.
+// A test calculation or a command-file job needs no person at the screen: its main
+// window lives offscreen.
 bool unattendedCalculation()
 {
     return kx::FindCmdLineSwitch(QStringLiteral("TestCalc")) || kx::FindCmdLineSwitch(QStringLiteral("QuantTest")) ||
-           kx::FindCmdLineSwitch(QStringLiteral("FromQuantTester"));
+           kx::FindCmdLineSwitch(QStringLiteral("FromQuantTester")) || kx::FindCmdLineSwitch(QStringLiteral("XMLMod"));
 }
 
 }  // namespace
@@ -36,6 +38,7 @@ int main(int argc, char* argv[])
     kx::SetCommandLine(argc, argv);
     std::unique_ptr<QCoreApplication> application;
     bool windows = windowsPossible();
+    const bool noDisplay = !windows;
     if (!windows && unattendedCalculation()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("KX_NO_WEB_VIEW", "1");  // nobody sees the start page's browser
@@ -49,6 +52,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
+    application->setProperty(kx::NoDisplayProperty, noDisplay);
     try {
         kx::TStartup startup;
         kx::StartProgramUnits(startup, windows);

@@ -1081,6 +1081,12 @@ void TKXMainForm::FormShow()
             const QString xml = ParamStr(2);
             if (xml.isEmpty() || !QFileInfo(xml).isFile()) {
                 SetCurrentFile(QString());
+                MainFormStdErr(QStringLiteral("XML file not found: ") + xml);
+                // Without a display nobody could close the box: the run ends.
+                if (RunsWithoutDisplay()) {
+                    EndUnattendedRun(1);
+                    return;
+                }
                 axsShowMessage(QStringLiteral("XML file not found"));
                 return;
             }
@@ -1088,17 +1094,19 @@ void TKXMainForm::FormShow()
                 MainFormServices().RunXMLCommandFile(*this, xml, ParamStr(3));
             else
                 MainFormStdErr(QStringLiteral("XML command-file runs are not part of this build: ") + xml);
+            // A job that ended the program leaves nothing more to show.
+            if (FClosedDuringShow) return;
         } else if (ctx.IsCalcAutoTest()) {
             RunTestCalculation();
             return;
         }
-        SetCurrentFile(ParamStr(1));
+        if (!xmlRun) SetCurrentFile(ParamStr(1));
         if (IsSwitchWord(FCurrentFile)) SetCurrentFile(QString());
     }
     // 18
     if (backupAccepted) SetCurrentFile(backupFile);
-    // 19
-    if (!ctx.XMLModCMD() && !FCurrentFile.isEmpty() && QFileInfo(FCurrentFile).isFile()) {
+    // 19 (a command-file job has opened its project itself)
+    if (!xmlRun && !ctx.XMLModCMD() && !FCurrentFile.isEmpty() && QFileInfo(FCurrentFile).isFile()) {
         if (backupAccepted) {
             LoadProject(FCurrentFile, true);
             QFile::remove(backupFile);
@@ -1117,8 +1125,11 @@ void TKXMainForm::FormShow()
         if (MainFormServices().CreateDiagram)
             for (int32_t i = 0; i < KVMainList().Count(); ++i) MainFormServices().CreateDiagram(*KVMainList().Items(i));
         ShowGraphical(false);
-        if (MainFormServices().AutomaticUpdateCheck) MainFormServices().AutomaticUpdateCheck();
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
+        // A job still spooling runs unattended: no update question, no start page.
+        if (!ctx.XMLModCMD()) {
+            if (MainFormServices().AutomaticUpdateCheck) MainFormServices().AutomaticUpdateCheck();
+            QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_STARTUP)));
+        }
         UpdateRibbonReports();
         if (MainFormServices().RefreshRibbonFields) MainFormServices().RefreshRibbonFields(*this);
         // The bar as the user left it; the window saves it again when it closes.
@@ -1672,6 +1683,34 @@ bool TKXMainForm::SaveProject(bool SaveAs)
     ShowGraphical(false);
     SetMainCaption();
     return true;
+}
+
+void TKXMainForm::SaveProjectForJob(const QString& Target)
+{
+    TKVMainList& list = KVMainList();
+    // The list's save would offer "Save as" for a backup name; a job has nobody to ask.
+    if (QFileInfo::exists(Target) && QFileInfo(Target).suffix().contains(QLatin1Char('~')))
+        throw EInOutError(QStringLiteral("\"%1\" is a backup copy; save the project under another name.").arg(Target));
+    const QString previousLock = FLock.FileName();
+    FLock.Release();
+    try {
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().FillMetaInformation();
+        list.Save(Target, false);
+    } catch (...) {
+        if (!previousLock.isEmpty()) FLock.Hold(previousLock);
+        throw;
+    }
+    FLocalFormDataChanged = false;
+    FOldProjectFile = Target;
+    FLock.Hold(Target);
+    list.ResetGraphicalChanged();
+}
+
+void TKXMainForm::EndUnattendedRun(int ExitCode)
+{
+    FExitCode = ExitCode;
+    FClosedDuringShow = true;
+    close();
 }
 
 namespace {

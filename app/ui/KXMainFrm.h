@@ -93,6 +93,13 @@ public:
     // True when the project was written; a cancelled dialog or a failed write leaves
     // the project, its file name and the file on disk as they were.
     bool SaveProject(bool SaveAs);
+    // A command-file job's save: no dialog and no question; the lock is given up for the
+    // write and held on Target afterwards. Raises with the reason; the file on disk is
+    // then as before and the project's name unchanged.
+    void SaveProjectForJob(const QString& Target);
+    // Ends an unattended run with this exit code: the window closes (during its first
+    // showing the program then ends without entering its message loop).
+    void EndUnattendedRun(int ExitCode);
     // Closes the project (after the save question) into a new one with one site.
     // False when the user kept it.
     bool CloseBtnClick();

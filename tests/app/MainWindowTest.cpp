@@ -297,10 +297,15 @@ TEST_F(MainWindowStart, CommandFileRuns)
     f.write("<Job/>");
     f.close();
     QStringList runs;
+    StartUnits({"-XMLMod", xml, "FromMenu"});
+    // The start-up fills the runs of command files; a stand-in records this one.
+    EXPECT_TRUE(MainFormServices().RunXMLCommandFile);
     MainFormServices().RunXMLCommandFile = [&](TKXMainForm&, const QString& File, const QString& Mode) {
         runs << File + "|" + Mode;
     };
-    TKXMainForm& job = Start({"-XMLMod", xml, "FromMenu"});
+    FForm = std::make_unique<TKXMainForm>();
+    FForm->show();
+    TKXMainForm& job = *FForm;
     EXPECT_EQ(runs, QStringList{xml + "|FromMenu"});
     EXPECT_TRUE(job.CurrentFile().isEmpty());
     EXPECT_EQ(SiteNode()->GetName(), "Site 1");

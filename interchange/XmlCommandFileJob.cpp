@@ -1,0 +1,477 @@
+#include "interchange/XmlCommandFileJob.h"
+
+#include "document/KVMain.h"
+#include "document/Setting.h"
+#include "foundation/KXVerRegDM.h"
+#include "foundation/QELVerRegDm.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kx {
+
+namespace {
+
+QString ProductVersionText()
+{
+    const TQELVerReg* reg = QELVerRegOrNil();
+    const QString version = reg ? reg->ExefileVersion() : QString();
+    return version.isEmpty() ? QStringLiteral("Kalorimax") : QStringLiteral("Kalorimax ") + version;
+}
+
+// Holds a non-blocking exclusive lock on a file for as long as it lives; Locked() is
+// false when another process holds one.
+class TTryFileLock {
+public:
+    explicit TTryFileLock(const QString& FileName)
+    {
+        FFd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+        if (FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(FFd);
+            FFd = -1;
+        }
+    }
+    ~TTryFileLock()
+    {
+        if (FFd >= 0) {
+            ::flock(FFd, LOCK_UN);
+            ::close(FFd);
+        }
+    }
+    TTryFileLock(const TTryFileLock&) = delete;
+    TTryFileLock& operator=(const TTryFileLock&) = delete;
+    bool Locked() const { return FFd >= 0; }
+
+private:
+    int FFd = -1;
+};
+
+}  // namespace
+
+TXmlCommandOutputHooks& XmlCommandOutputHooks()
+{
+    static TXmlCommandOutputHooks hooks;
+    return hooks;
+}
+
+TXmlJobMode XmlJobModeOf(const QString& ModeWord)
+{
+    if (ModeWord.compare(QLatin1String("FromMenu"), Qt::CaseInsensitive) == 0) return TXmlJobMode::jmFromMenu;
+    if (ModeWord.compare(QLatin1String("nohide"), Qt::CaseInsensitive) == 0) return TXmlJobMode::jmNoHide;
+    return TXmlJobMode::jmCommandLine;
+}
+
+QString ReadXmlCopyName(const QString& XMLFileName)
+{
+    const QFileInfo fi(XMLFileName);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".ReadXML");
+}
+
+QString ProjectBackupCopyName(const QString& ProjectFile)
+{
+    const QFileInfo fi(ProjectFile);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".bcu");
+}
+
+TXmlCommandJob::TXmlCommandJob(IXmlJobWindow& Window, QObject* Parent) : QObject(Parent), FWindow(Window)
+{
+    FSpoolTimer.setSingleShot(true);
+    QObject::connect(&FSpoolTimer, &QTimer::timeout, this, [this] { XMLSpoolTimerTimer(); });
+}
+
+TXmlCommandJob::~TXmlCommandJob() = default;
+
+void TXmlCommandJob::Report(const QString& Text, TEventType Kind)
+{
+    if (Kind == etError) {
+        ++FErrors;
+        ++FJobErrors;
+        FErrorTexts << Text;
+    }
+    const TLoggingType lt = KXAppContext().XMLLoggingType();
+    if (!FWindow.Headless()) {
+        ReportEventMessage(Text, Kind);
+        return;
+    }
+    // Nobody sees a box: the log as the job asked, and what a box would show on stderr.
+    if (lt != ltNologging) KXEventMessagelog().AddLineStamped(Text, Kind);
+    if (Kind == etError)
+        FWindow.StdErr(QStringLiteral("Error: ") + Text);
+    else if (Kind == etWarning)
+        FWindow.StdErr(QStringLiteral("Warning: ") + Text);
+    else if (Kind == etInfo)
+        FWindow.StdErr(Text);
+}
+
+TXmlJobReport TXmlCommandJob::Reporter()
+{
+    return [this](const QString& Text, TEventType Kind) { Report(Text, Kind); };
+}
+
+void TXmlCommandJob::MarkForRecalculation(TKVMain& Alt)
+{
+    Alt.ResetDataChanged();
+    if (TKVBaseData* pid = Alt.GetDataLevel0(100)) pid->SetCalcChanged(true);
+}
+
+void TXmlCommandJob::MarkAllForRecalculation()
+{
+    TKVMainList& list = KVMainList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        SetCurrentKVMain(list.Items(i));
+        MarkForRecalculation(*list.Items(i));
+    }
+    if (list.Count() > 0) SetCurrentKVMain(list.Items(0));
+}
+
+bool TXmlCommandJob::CopyCommandFile(const QString& FileName)
+{
+    // The command file goes only once its copy is complete: a job never loses it.
+    const QString copy = ReadXmlCopyName(FileName);
+    QFile::remove(copy);
+    if (!QFile::copy(FileName, copy) || QFileInfo(copy).size() != QFileInfo(FileName).size()) {
+        QFile::remove(copy);
+        Report(QStringLiteral("The command file \"%1\" could not be copied to \"%2\"").arg(FileName, copy), etError);
+        return false;
+    }
+    if (!QFile::remove(FileName)) Report(QStringLiteral("The command file \"%1\" could not be deleted").arg(FileName), etWarning);
+    FCurrentXMLFile = copy;
+    return true;
+}
+
+bool TXmlCommandJob::CopyProjectBeforeChanges()
+{
+    if (!FHead.Save) return true;
+    const QString copy = ProjectBackupCopyName(FHead.ProjectFile);
+    QFile::remove(copy);
+    if (QFile::copy(FHead.ProjectFile, copy)) return true;
+    Report(QStringLiteral("The project file \"%1\" could not be copied to \"%2\"").arg(FHead.ProjectFile, copy), etError);
+    return false;
+}
+
+bool TXmlCommandJob::ApplyInput()
+{
+    const int before = FJobErrors;
+    TXmlInputOutcome outcome;
+    try {
+        ApplyConvertAndSaveXml(FCurrentXMLFile, Reporter(), &outcome);
+    } catch (const Exception& e) {
+        Report(e.Message(), etError);
+        return false;
+    }
+    if (outcome.Failed > 0 || outcome.Stopped || FJobErrors > before) {
+        Report(QStringLiteral("%1 of %2 data elements of \"%3\" were not applied: the project is not saved")
+                   .arg(outcome.Failed)
+                   .arg(outcome.Elements)
+                   .arg(QFileInfo(FCurrentXMLFile).fileName()),
+               etWarning);
+        return false;
+    }
+    Report(QFileInfo(FHead.ProjectFile).fileName() + QStringLiteral(" is read and modified"), etInfoSilent);
+    return true;
+}
+
+void TXmlCommandJob::RunXMLCommandFile(const QString& XMLFileName, const QString& ModeWord)
+{
+    TSettings* settings = Settings();
+    KXAppContext().SetXMLModCMD(true);
+    // 1
+    if (settings) settings->NewUICMD = false;
+    FBusy = true;
+    FMode = XmlJobModeOf(ModeWord);
+    FCurrentXMLFile = XMLFileName;
+    FFinished = false;
+    FJobErrors = 0;
+    // 2
+    if (FMode == TXmlJobMode::jmFromMenu)
+        FWindow.ShowNormal();
+    else
+        FWindow.Minimise();
+    // 3
+    if (TKVMain* alt = CurrentKVMain()) MarkForRecalculation(*alt);
+    // 4: the whole head and the sections are checked before anything changes.
+    QDomDocument doc;
+    try {
+        doc = LoadCommandDocument(FCurrentXMLFile);
+        FHead = ReadCommandHead(doc, FCurrentXMLFile);
+    } catch (const Exception& e) {
+        Report(e.Message(), etError);
+        FinishXMLJob();
+        return;
+    }
+    FSpooling = FHead.Spool;
+    if (FHead.Spool) FSpoolPath = FHead.SpoolPath;
+    // 5, 6
+    SetUpXMLJobLogging(FHead.LoggingType, FHead.LogFilePath, FHead.ProjectFile, Now());
+    Report(ProductVersionText() + QStringLiteral(" started"), etInfoSilent);
+    // 7
+    if (!QFileInfo(FHead.ProjectFile).isFile()) {
+        Report(QStringLiteral("Projectfile : \"%1\" specified in XML-file does not exist.|Kalorimax will close")
+                   .arg(FHead.ProjectFile),
+               etError);
+        FSpooling = false;
+        FinishXMLJob();
+        return;
+    }
+    // 8, 9
+    Report(XMLFileName + QStringLiteral(" read"), etInfoSilent);
+    if (!CopyCommandFile(XMLFileName)) {
+        FSpooling = false;
+        FinishXMLJob();
+        return;
+    }
+    // 10
+    if (!FWindow.LoadProject(FHead.ProjectFile)) {
+        Report(QStringLiteral("The project \"%1\" could not be loaded").arg(FHead.ProjectFile), etError);
+        FSpooling = false;
+        FinishXMLJob();
+        return;
+    }
+    FOldProjectFile = FHead.ProjectFile;
+    // 11, 12
+    const bool applied = CopyProjectBeforeChanges() && ApplyInput();
+    MarkAllForRecalculation();
+    if (applied && FHead.Calculate)
+        CalculateXMLJob();
+    else
+        FBusy = false;
+    if (applied && FJobErrors == 0) {
+        if (FHead.Save) SaveJob();
+    } else {
+        // The project in memory is not what the file holds: the next job loads it anew.
+        FOldProjectFile.clear();
+    }
+    if (XMLIsSpooling()) {
+        ScheduleNextPoll();
+        return;
+    }
+    // 13
+    FinishXMLJob();
+}
+
+void TXmlCommandJob::SaveJob()
+{
+    TKVMainList& list = KVMainList();
+    if (TKVMain* alt = CurrentKVMain()) alt->ResetDataChanged();
+    const QString target = FHead.SaveTarget();
+    try {
+        FWindow.SaveProject(target);
+        list.ResetDataChanged();
+        Report(target + QStringLiteral(" saved"), etInfoSilent);
+    } catch (const Exception& e) {
+        Report(QStringLiteral("Failed to save ") + target + QStringLiteral(": ") + e.Message(), etError);
+    }
+}
+
+void TXmlCommandJob::CalculateXMLJob()
+{
+    TKVMainList& list = KVMainList();
+    // 1
+    FCalculating = true;
+    if (TKVMain* alt = CurrentKVMain()) MarkForRecalculation(*alt);
+    // 2
+    const TXmlCommandOutputHooks& hooks = XmlCommandOutputHooks();
+    bool outputs = false;
+    try {
+        outputs = HasOutputDataElements(FCurrentXMLFile);
+    } catch (const Exception& e) {
+        Report(e.Message(), etError);
+    }
+    if (FMode == TXmlJobMode::jmFromMenu || outputs) {
+        TKVMain* previous = CurrentKVMain();
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            TKVMain& alt = *list.Items(i);
+            SetCurrentKVMain(&alt);
+            const bool needed =
+                hooks.AlternativeNeedsCalculation ? hooks.AlternativeNeedsCalculation(FCurrentXMLFile, i) : outputs;
+            if (!needed) continue;
+            try {
+                if (!alt.CalculateQornNew()) {
+                    QStringList errors = alt.ErrorList();
+                    errors.removeDuplicates();
+                    Report(QStringLiteral("The calculation of the alternative \"%1\" did not succeed%2")
+                               .arg(alt.GetAltName(), errors.isEmpty() ? QString() : QStringLiteral(": ") + errors.join(QStringLiteral("; "))),
+                           etError);
+                }
+            } catch (const Exception& e) {
+                Report(QStringLiteral("The calculation of the alternative \"%1\" failed: %2").arg(alt.GetAltName(), e.Message()),
+                       etError);
+            }
+        }
+        SetCurrentKVMain(previous);
+        Report(QStringLiteral("Kalorimax calculation done"), etInfoSilent);
+        // The outputs: after the calculation, before the save.
+        if (outputs) {
+            if (hooks.GenerateOutputFilesXMLMod) {
+                TSettings* settings = Settings();
+                if (settings) settings->XMLModReport = true;
+                try {
+                    hooks.GenerateOutputFilesXMLMod(FCurrentXMLFile, Reporter());
+                } catch (const Exception& e) {
+                    Report(QStringLiteral("Writing the outputs failed: ") + e.Message(), etError);
+                }
+                if (settings) settings->XMLModReport = false;
+            } else {
+                Report(QStringLiteral("The output elements of \"%1\" are not written: this build has no output writer")
+                           .arg(QFileInfo(FCurrentXMLFile).fileName()),
+                       etError);
+            }
+        }
+        if (FMode == TXmlJobMode::jmFromMenu) FWindow.ShowTopItem();
+    }
+    // 3
+    FBusy = false;
+    FCalculating = false;
+}
+
+void TXmlCommandJob::FinishXMLJob()
+{
+    FSpoolTimer.stop();
+    FSpooling = false;
+    FBusy = false;
+    FWindow.ProcessMessages();
+    KXAppContext().SetXMLModCMD(false);
+    if (TSettings* settings = Settings()) settings->NewUICMD = true;
+    FWindow.ProcessMessages();
+    FFinished = true;
+    const bool ends = FMode == TXmlJobMode::jmCommandLine || FWindow.Headless();
+    if (ends && FMode != TXmlJobMode::jmFromMenu) {
+        Report(QStringLiteral("Kalorimax closed"), etInfoSilent);
+        FWindow.ShowNormal();
+        TKVMain* alt = CurrentKVMain();
+        // The statuses as the job's changes left them.
+        if (FErrors == 0 && alt) alt->CalcGetStatus();
+        if (FErrors == 0 && alt && !alt->ReadyForCalculation(false)) {
+            QStringList errors = alt->ErrorList();
+            errors.removeDuplicates();
+            if (!FWindow.Headless()) return;  // the user sees the project's errors
+            // Headless the program would hang unseen: it ends and says why.
+            for (const QString& e : std::as_const(errors)) FWindow.StdErr(QStringLiteral("Error: ") + e);
+            FWindow.StdErr(QStringLiteral("Error: the project is not ready for calculation"));
+            FWindow.EndProgram(1);
+            return;
+        }
+        FWindow.EndProgram(ExitCode());
+        return;
+    }
+    FWindow.ShowNormal();
+}
+
+void TXmlCommandJob::ScheduleNextPoll()
+{
+    FSpoolTimer.start(SpoolIntervalMs);
+}
+
+void TXmlCommandJob::XMLSpoolTimerTimer()
+{
+    // 1
+    if (FFinished) return;
+    if (FBusy) {
+        ScheduleNextPoll();
+        return;
+    }
+    // 2
+    const QDir dir(FSpoolPath);
+    if (FSpoolPath.isEmpty() || !dir.exists()) {
+        ScheduleNextPoll();
+        return;
+    }
+    const QFileInfoList entries =
+        dir.entryInfoList(QStringList{QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // A file whose size changed since the last poll is still being written: it waits.
+    QHash<QString, qint64> seen;
+    QStringList steady;
+    for (const QFileInfo& fi : entries) {
+        const QString path = fi.absoluteFilePath();
+        if (fi.isDir() || path == QFileInfo(FCurrentXMLFile).absoluteFilePath()) continue;
+        const qint64 size = fi.size();
+        if (FSeenSizes.contains(path) && FSeenSizes.value(path) == size) steady << path;
+        seen.insert(path, size);
+    }
+    FSeenSizes = seen;
+    // One file per poll: the first that no other process holds locked.
+    for (const QString& path : std::as_const(steady))
+        if (TakeSpoolFile(path)) {
+            FSeenSizes.remove(path);
+            break;
+        }
+    if (FBusy) SpoolJob();
+    if (XMLIsSpooling())
+        ScheduleNextPoll();
+    else if (!FFinished)
+        FinishXMLJob();
+}
+
+bool TXmlCommandJob::TakeSpoolFile(const QString& FileName)
+{
+    const QFileInfo fi(FileName);
+    if (fi.fileName() == QLatin1String(".") || fi.fileName() == QLatin1String("..") || fi.isDir()) return false;
+    if (fi.absoluteFilePath() == QFileInfo(FCurrentXMLFile).absoluteFilePath()) return false;
+    // Another process still writing it holds its lock.
+    const TTryFileLock lock(FileName);
+    if (!lock.Locked()) return false;
+    FJobErrors = 0;
+    Report(FileName + QStringLiteral(" read"), etInfoSilent);
+    if (!CopyCommandFile(FileName)) return false;
+    FBusy = true;
+    return true;
+}
+
+void TXmlCommandJob::SpoolJob()
+{
+    KXAppContext().SetXMLModCMD(true);
+    // The head first: a file that cannot be used changes nothing of the open project.
+    try {
+        const QDomDocument doc = LoadCommandDocument(FCurrentXMLFile);
+        FHead = ReadCommandHead(doc, FCurrentXMLFile);
+    } catch (const Exception& e) {
+        Report(e.Message(), etError);
+        FBusy = false;
+        return;
+    }
+    FSpooling = FHead.Spool;
+    if (FHead.Spool) FSpoolPath = FHead.SpoolPath;
+    SetUpXMLJobLogging(FHead.LoggingType, FHead.LogFilePath, FHead.ProjectFile, Now());
+    if (!QFileInfo(FHead.ProjectFile).isFile()) {
+        Report(QStringLiteral("Projectfile : \"%1\" specified in XML-file does not exist.|Kalorimax will close")
+                   .arg(FHead.ProjectFile),
+               etError);
+        FSpooling = false;
+        FBusy = false;
+        return;
+    }
+    bool ready = true;
+    if (FHead.ProjectFile != FOldProjectFile) {
+        ready = FWindow.LoadProject(FHead.ProjectFile);
+        if (ready)
+            FOldProjectFile = FHead.ProjectFile;
+        else
+            Report(QStringLiteral("The project \"%1\" could not be loaded").arg(FHead.ProjectFile), etError);
+    }
+    const bool applied = ready && CopyProjectBeforeChanges() && ApplyInput();
+    MarkAllForRecalculation();
+    if (applied && FHead.Calculate)
+        CalculateXMLJob();
+    else
+        FBusy = false;
+    KVMainList().StopEditFormsAll();
+    KVMainList().ResetDataChanged();
+    if (applied && FJobErrors == 0) {
+        if (FHead.Save) {
+            SaveJob();
+            // The next spooled file starts from the unchanged project file.
+            if (!FHead.SaveAs.isEmpty()) FWindow.CloseAndReopen(FHead.ProjectFile);
+        }
+    } else {
+        FOldProjectFile.clear();
+    }
+    FBusy = false;
+}
+
+}  // namespace kx

@@ -1,0 +1,341 @@
+#include "interchange/XmlCommandFileSeries.h"
+
+#include "document/KVSubData.h"
+#include "document/NeighbourServices.h"
+#include "document/ObjectStreaming.h"
+#include "platform/rtl/NumFormat.h"
+#include "sites/DemandData.h"
+#include "sites/FuelsData.h"
+#include "timeseries/EcoIndexData.h"
+#include "timeseries/ExtCondWeather.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QTextStream>
+
+namespace kx {
+
+namespace {
+
+TTimeValue& TargetSeries(TKVBaseData& Item, int32_t BaseID)
+{
+    switch (BaseID) {
+    case 205:
+        if (auto* ts = dynamic_cast<TExtCondWeather*>(&Item)) return ts->WeatherData();
+        break;
+    case 215:
+        if (auto* ix = dynamic_cast<TIndexData*>(&Item)) return ix->Indexvalues();
+        break;
+    case 400:
+        if (auto* f = dynamic_cast<TFuels*>(&Item)) return f->Deliveries();
+        break;
+    case 500:
+        if (auto* d = dynamic_cast<TDemandData*>(&Item)) return d->Demands();
+        break;
+    default:
+        break;
+    }
+    throw EConvertError(QStringLiteral("\"%1\" has no series a file can replace (group %2)")
+                            .arg(Item.GetDataName())
+                            .arg(BaseID));
+}
+
+QStringList ReadLines(const QString& FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, f.errorString()));
+    QTextStream in(&f);
+    QStringList lines;
+    while (!in.atEnd()) lines << in.readLine();
+    return lines;
+}
+
+QString Field(const QStringList& Fields, int One)
+{
+    return One >= 1 && One <= Fields.size() ? Fields.at(One - 1) : QString();
+}
+
+bool IsNumber(const QString& Text, const TFormatSettings& Fs, double* Value = nullptr)
+{
+    double v = 0;
+    const bool ok = !Text.trimmed().isEmpty() && TryStrToFloat(Text.trimmed(), v, Fs);
+    if (ok && Value) *Value = v;
+    return ok;
+}
+
+// Day and time of a cycle line read with the cycle's conventions.
+bool TryTime(const QString& Text, const TFormatSettings& Fs, TDateTime& T)
+{
+    return !Text.isEmpty() && TryStrToTime(Text, T, Fs);
+}
+
+}  // namespace
+
+void StoreTimeSeriesPoints(TKVBaseData& Item, int32_t BaseID, const TSeriesPoints& Points)
+{
+    TTimeValue& series = TargetSeries(Item, BaseID);
+    series.Clear();
+    for (const auto& [t, v] : Points) series.InsertTimeValue(t, v);
+}
+
+QStringList SeriesLineFields(const QString& Line, QChar Delimiter)
+{
+    return Line.split(Delimiter, Qt::SkipEmptyParts);
+}
+
+TTextSeriesLayout DetectTextFileLayout(const QStringList& Lines, QChar Delimiter, QChar CurrentDecimal)
+{
+    TTextSeriesLayout l;
+    l.DecimalSeparator = CurrentDecimal;
+    for (const QString& line : Lines) {
+        if (line.toLower().contains(QLatin1String("yy"))) l.DateFormatHeader = true;
+        if (!line.trimmed().isEmpty() && SeriesLineFields(line, Delimiter).size() >= 3) l.DateAndTimeApart = true;
+    }
+    for (const QString& line : Lines) {
+        if (line.trimmed().isEmpty()) continue;
+        const QString value = Field(SeriesLineFields(line, Delimiter), l.DateAndTimeApart ? 3 : 2);
+        if (value.contains(QLatin1Char('.'))) {
+            l.DecimalSeparator = QLatin1Char('.');
+            break;
+        }
+        if (value.contains(QLatin1Char(','))) {
+            l.DecimalSeparator = QLatin1Char(',');
+            break;
+        }
+    }
+    return l;
+}
+
+bool ReadSingleItemTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName)
+{
+    TKVSubData node;
+    ReadObjectFromFile(FileName, node, true);
+    if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(&node, false);
+    if (!node.BaseData()) throw EConvertError(QStringLiteral("\"%1\" holds no data item").arg(FileName));
+    // The same property of the file's item: its class must give the series too.
+    const TTimeValue& source = TargetSeries(*node.BaseData(), BaseID);
+    TTimeValue& target = TargetSeries(Item, BaseID);
+    target.Assign(source);
+    return true;
+}
+
+bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, const TXmlJobReport& Report)
+{
+    const QDomDocument doc = LoadCommandDocument(FileName);
+    const QDomElement element = doc.documentElement().firstChildElement(QStringLiteral("TimeSeriesElement"));
+    if (element.firstChildElement(QStringLiteral("DataName")).isNull()) {
+        Report(QStringLiteral("DataName not found"), etError);
+        return false;
+    }
+    TFormatSettings fs = FormatSettings();
+    const QDomElement formatElement = element.firstChildElement(QStringLiteral("DateTimeFormat"));
+    const QString format = formatElement.text();
+    if (format.contains(QLatin1String("yy")) && format.contains(QLatin1String("mm")) && format.contains(QLatin1String("dd")))
+        fs.ShortDateFormat = format;
+    TSeriesPoints points;
+    const QDomElement values = element.firstChildElement(QStringLiteral("DateValueElements"));
+    for (QDomElement p = values.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+        if (!p.hasAttribute(QStringLiteral("Time")) || !p.hasAttribute(QStringLiteral("Value")))
+            throw EConvertError(QStringLiteral("\"%1\", line %2: a point needs the attributes \"Time\" and \"Value\"")
+                                    .arg(FileName)
+                                    .arg(p.lineNumber()));
+        const TDateTime t = XmlValueToDateTime(p.attribute(QStringLiteral("Time")), format, fs, FormatSettings());
+        const double v = StrToFloat(p.attribute(QStringLiteral("Value")).trimmed(), XmlInvariantFormat());
+        points.emplace_back(t, v);
+    }
+    StoreTimeSeriesPoints(Item, BaseID, points);
+    return true;
+}
+
+bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QString& FileName,
+                          const TFormatSettings& Program, const TXmlJobReport& Report, TSeriesPoints& Points)
+{
+    TFormatSettings fs = Program;
+    TTextSeriesLayout l = DetectTextFileLayout(Lines, Delimiter, fs.DecimalSeparator);
+    fs.DecimalSeparator = l.DecimalSeparator;
+    const QString thousands = QStringLiteral("Thousand separators not allowed in Imported file: ") + FileName;
+    if (l.DateFormatHeader) {
+        fs = Program;
+        for (const QString& line : Lines) {
+            const QString f1 = Field(SeriesLineFields(line, Delimiter), 1).toLower();
+            if (!(f1.contains(QLatin1String("yy")) && f1.contains(QLatin1String("mm")) && f1.contains(QLatin1String("dd"))))
+                continue;
+            QString format = f1;
+            const qsizetype hm = format.indexOf(QLatin1String(" hh:mm"), 0, Qt::CaseInsensitive);
+            if (hm >= 0) format.remove(hm, 6);
+            fs.ShortDateFormat = format;
+            fs.ShortTimeFormat = QStringLiteral("hh:mm");
+            fs.DateSeparator = QLatin1Char('-');
+            if (f1.contains(QLatin1Char('/'))) fs.DateSeparator = QLatin1Char('/');
+            if (f1.contains(QLatin1Char('.'))) fs.DateSeparator = QLatin1Char('.');
+            if (f1.contains(QLatin1Char('-'))) fs.DateSeparator = QLatin1Char('-');
+            break;
+        }
+        l.DateAndTimeApart = false;
+        bool decided = false;
+        for (const QString& line : Lines) {
+            if (line.trimmed().isEmpty()) continue;
+            const QStringList fields = SeriesLineFields(line, Delimiter);
+            TDateTime dt = 0;
+            if (!TryStrToDateTime(Field(fields, 1).trimmed(), dt, fs)) continue;
+            const QString f3 = Field(fields, 3).trimmed();
+            if (f3.isEmpty()) continue;
+            const bool dot = f3.contains(QLatin1Char('.')), comma = f3.contains(QLatin1Char(','));
+            if (dot && comma) {
+                Report(thousands, etError);
+                return false;
+            }
+            if (dot) fs.DecimalSeparator = QLatin1Char('.');
+            if (comma) fs.DecimalSeparator = QLatin1Char(',');
+            if (IsNumber(f3, fs)) {
+                l.DateAndTimeApart = true;
+                if (dot || comma) {
+                    decided = true;
+                    break;
+                }
+            }
+        }
+        if (!l.DateAndTimeApart && !decided) {
+            for (const QString& line : Lines) {
+                if (line.trimmed().isEmpty()) continue;
+                const QStringList fields = SeriesLineFields(line, Delimiter);
+                TDateTime dt = 0;
+                if (!TryStrToDateTime(Field(fields, 1).trimmed(), dt, fs)) continue;
+                const QString f2 = Field(fields, 2).trimmed();
+                const bool dot = f2.contains(QLatin1Char('.')), comma = f2.contains(QLatin1Char(','));
+                // Going on would store the series without this value: nothing is stored.
+                if (dot && comma) {
+                    Report(thousands, etError);
+                    return false;
+                }
+                if (dot || comma) {
+                    fs.DecimalSeparator = dot ? QLatin1Char('.') : QLatin1Char(',');
+                    break;
+                }
+            }
+        }
+    }
+    // A separator that is also the decimal separator could not be told apart.
+    if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = QChar();
+    TSeriesPoints points;
+    for (const QString& line : Lines) {
+        if (line.trimmed().isEmpty() || line.toLower().contains(QLatin1String("yy"))) continue;
+        const QStringList fields = SeriesLineFields(line, Delimiter);
+        const QString dateText = l.DateAndTimeApart ? Field(fields, 1) + QLatin1Char(' ') + Field(fields, 2) : Field(fields, 1);
+        const QString valueText = Field(fields, l.DateAndTimeApart ? 3 : 2).trimmed();
+        double v = 0;
+        if (!IsNumber(valueText, fs, &v)) continue;
+        if (valueText.contains(fs.DecimalSeparator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'))) {
+            Report(thousands, etError);
+            return false;
+        }
+        TDateTime t = 0;
+        try {
+            t = XmlValueToDateTime(dateText.trimmed(), QString(), fs, fs);
+        } catch (const EConvertError&) {
+            Report(QStringLiteral("Error in datatime format: ") + FileName, etError);
+            return false;
+        }
+        points.emplace_back(t, v);
+    }
+    Points = std::move(points);
+    return true;
+}
+
+bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, QChar Delimiter,
+                            const TXmlJobReport& Report)
+{
+    TSeriesPoints points;
+    if (!ReadTextSeriesPoints(ReadLines(FileName), Delimiter, FileName, FormatSettings(), Report, points)) return false;
+    StoreTimeSeriesPoints(Item, BaseID, points);
+    return true;
+}
+
+bool ReadDemandTimeCycleFile(TDemandData& Demand, const QString& FileName, QChar Delimiter, const TXmlJobReport& Report)
+{
+    const QStringList lines = ReadLines(FileName);
+    auto directive = [&lines](const char* Word, QString& Rest) {
+        for (const QString& line : lines) {
+            const qsizetype p = line.toLower().indexOf(QLatin1String(Word));
+            if (p < 0) continue;
+            Rest = line.mid(p + qsizetype(qstrlen(Word))).trimmed();
+            return true;
+        }
+        return false;
+    };
+    TFormatSettings fs = FormatSettings();
+    QString rest;
+    if (directive("#locale", rest)) {
+        const QLocale locale(rest);
+        if (locale.language() == QLocale::C && rest.compare(QLatin1String("c"), Qt::CaseInsensitive) != 0)
+            Report(QStringLiteral("Demand Time Cycle: Invalid localeID ") + rest, etError);
+        else
+            fs = TFormatSettings::Create(locale);
+    }
+    if (directive("#decimalseparator", rest) && !rest.isEmpty()) fs.DecimalSeparator = rest.at(0);
+    QChar delimiter = Delimiter;
+    if (directive("#datadelimiter", rest) && !rest.isEmpty())
+        delimiter = rest.at(0) == QLatin1Char('#') ? QLatin1Char('\t') : QLatin1Char(' ');
+    fs.ShortTimeFormat = QStringLiteral("hh:mm");
+    if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = QChar();
+
+    auto dayNumber = [&fs](const QString& Name) {
+        for (int i = 0; i < 7; ++i)
+            if (fs.LongDayNames[size_t(i)] == Name) return i == 0 ? 8 : i + 1;
+        return -1;
+    };
+    TTimeCycleType type = tcNone;
+    for (const QString& line : lines) {
+        const QString f1 = Field(SeriesLineFields(line, delimiter), 1).trimmed();
+        TDateTime t = 0;
+        if (TryTime(f1, fs, t))
+            type = tcDayly;
+        else if (dayNumber(f1) > 0)
+            type = tcWeekly;
+    }
+    TSeriesPoints points;
+    const QString dayTime = QStringLiteral("Demand Time Cycle: Day/time ");
+    const QString invalid = QStringLiteral("Demand Time Cycle: Invalid value ");
+    if (type != tcNone) {
+        for (const QString& line : lines) {
+            // Blank lines (a file's last line among them) hold no point.
+            if (line.trimmed().isEmpty()) continue;
+            const QStringList fields = SeriesLineFields(line, delimiter);
+            const QString f1 = Field(fields, 1).trimmed();
+            if (f1.isEmpty()) throw EConvertError(QStringLiteral("Demand Time Cycle: empty first field: ") + line);
+            TDateTime t = 0;
+            double v = 0;
+            if (type == tcDayly) {
+                if (!f1.at(0).isDigit()) continue;
+                if (!TryTime(f1, fs, t)) {
+                    Report(dayTime + line, etError);
+                    return false;
+                }
+                if (!IsNumber(Field(fields, 2), fs, &v)) {
+                    Report(invalid + line, etError);
+                    return false;
+                }
+                points.emplace_back(t, v);
+            } else {
+                if (!f1.at(0).isLetter()) continue;
+                const int day = dayNumber(f1);
+                if (day < 0 || !TryTime(Field(fields, 2).trimmed(), fs, t)) {
+                    Report(dayTime + line, etError);
+                    return false;
+                }
+                if (!IsNumber(Field(fields, 3), fs, &v)) {
+                    Report(invalid + line, etError);
+                    return false;
+                }
+                points.emplace_back(day + t, v);
+            }
+        }
+    }
+    Demand.SetTimeCycleType(type);
+    TTimeValue cycle;
+    for (const auto& [t, v] : points) cycle.InsertTimeValue(t, v);
+    Demand.SetTimeCycle(cycle);
+    return true;
+}
+
+}  // namespace kx

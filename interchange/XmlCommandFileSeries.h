@@ -1,0 +1,52 @@
+// The series files a command file loads into a time series (205), an index (215), a
+// fuel (400) or a demand (500): single-item files ("kxw"), XML series files ("xml"),
+// text series files ("csv"/"txt"), and a demand's daily or weekly time cycle from a
+// text file. Every reader works on its own copy of the format settings: the program's
+// settings are never changed, so nothing needs restoring after an error.
+#pragma once
+
+#include "interchange/XmlCommandFile.h"
+
+#include <QtCore/QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace kx {
+
+class TKVBaseData;
+class TDemandData;
+
+using TSeriesPoints = std::vector<std::pair<TDateTime, double>>;
+
+// The item's series of that base id (table above) replaced by Points; a demand's series
+// holds no gaps to pack (the series is contiguous). Raises
+// when the item is not of the base id's class.
+void StoreTimeSeriesPoints(TKVBaseData& Item, int32_t BaseID, const TSeriesPoints& Points);
+
+// The fields of a text line: runs between delimiters, several delimiters counting as
+// one, leading ones skipped.
+QStringList SeriesLineFields(const QString& Line, QChar Delimiter);
+
+// The layout of a text series file.
+struct TTextSeriesLayout {
+    bool DateFormatHeader = false;  // some line holds "yy"
+    bool DateAndTimeApart = false;  // some line has a third field
+    QChar DecimalSeparator;         // from the first value with "." or ","; else unchanged
+};
+TTextSeriesLayout DetectTextFileLayout(const QStringList& Lines, QChar Delimiter, QChar CurrentDecimal);
+
+// The readers. Each answers true when it stored the series; false when it reported its
+// error (through Report, kind error) and left the item unchanged. Anything else that
+// fails (a file that cannot be opened, a missing attribute) raises.
+bool ReadSingleItemTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName);
+bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, const TXmlJobReport& Report);
+bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, QChar Delimiter,
+                            const TXmlJobReport& Report);
+bool ReadDemandTimeCycleFile(TDemandData& Demand, const QString& FileName, QChar Delimiter, const TXmlJobReport& Report);
+
+// The points alone (the readers' first half, for tests and callers that check first).
+bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QString& FileName,
+                          const TFormatSettings& Program, const TXmlJobReport& Report, TSeriesPoints& Points);
+
+}  // namespace kx

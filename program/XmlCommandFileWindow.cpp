@@ -1,0 +1,128 @@
+#include "program/XmlCommandFileWindow.h"
+
+#include "app/CommandLine.h"
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
+#include "document/KVMain.h"
+#include "foundation/axsDialogs.h"
+#include "interchange/XmlCommandFileJob.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace kx {
+
+namespace {
+
+// Every question of a run nobody watches gets its declining answer instead of a box,
+// for as long as the guard lives.
+class TJobDialogsGuard {
+public:
+    TJobDialogsGuard()
+        : FMsgDlg(std::move(OnShowMsgDlgForm)),
+          FConfirm(std::move(OnShowConfirmationForm)),
+          FMessage(std::move(OnShowMessageForm)),
+          FFile(std::move(OnShowFileDialog))
+    {
+        OnShowMsgDlgForm = nullptr;
+        OnShowConfirmationForm = nullptr;
+        OnShowMessageForm = nullptr;
+        OnShowFileDialog = nullptr;
+    }
+    ~TJobDialogsGuard()
+    {
+        OnShowMsgDlgForm = std::move(FMsgDlg);
+        OnShowConfirmationForm = std::move(FConfirm);
+        OnShowMessageForm = std::move(FMessage);
+        OnShowFileDialog = std::move(FFile);
+    }
+    TJobDialogsGuard(const TJobDialogsGuard&) = delete;
+    TJobDialogsGuard& operator=(const TJobDialogsGuard&) = delete;
+
+private:
+    TOnShowMsgDlgForm FMsgDlg;
+    TOnShowConfirmationForm FConfirm;
+    TOnShowMessageForm FMessage;
+    TOnShowFileDialog FFile;
+};
+
+// The job's window, a child of the main window: it lives while the window does, also
+// across the polls of a spooling job.
+class TMainFormJobWindow : public QObject, public IXmlJobWindow {
+public:
+    explicit TMainFormJobWindow(TKXMainForm& Form)
+        : QObject(&Form), FForm(Form), FHeadless(RunsWithoutDisplay())
+    {
+        setObjectName(QStringLiteral("XmlCommandFileJob"));
+    }
+
+    void Run(const QString& XmlFile, const QString& ModeWord)
+    {
+        if (FJob && !FJob->Finished()) {
+            StdErr(QStringLiteral("A command-file job is running; \"%1\" is not run").arg(XmlFile));
+            return;
+        }
+        if (FHeadless && !FGuard) FGuard = std::make_unique<TJobDialogsGuard>();
+        FJob = std::make_unique<TXmlCommandJob>(*this);
+        FJob->RunXMLCommandFile(XmlFile, ModeWord);
+        if (FJob->Finished()) FGuard.reset();
+    }
+
+    bool LoadProject(const QString& FileName) override
+    {
+        FForm.SetCurrentFile(FileName);
+        return FForm.LoadProject(FileName, false);
+    }
+    void SaveProject(const QString& Target) override { FForm.SaveProjectForJob(Target); }
+    void Minimise() override
+    {
+        if (!FHeadless) FForm.setWindowState(Qt::WindowMinimized);
+    }
+    void ShowNormal() override
+    {
+        if (!FHeadless) FForm.setWindowState(Qt::WindowNoState);
+    }
+    void CloseAndReopen(const QString& FileName) override
+    {
+        FForm.FileCloseClick();
+        FForm.LoadRecentFile(FileName);
+    }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ShowTopItem() override { FForm.UpdateDataTree(); }
+    void EndProgram(int ExitCode) override
+    {
+        // The job has saved what it was to save: closing asks nothing.
+        KVMainList().ResetDataChanged();
+        FForm.UnMarkDataChanged();
+        FForm.EndUnattendedRun(ExitCode);
+        FGuard.reset();
+    }
+    bool Headless() const override { return FHeadless; }
+    void StdErr(const QString& Text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(Text));
+        std::fflush(stderr);
+    }
+
+private:
+    TKXMainForm& FForm;
+    bool FHeadless;
+    std::unique_ptr<TJobDialogsGuard> FGuard;
+    std::unique_ptr<TXmlCommandJob> FJob;
+};
+
+}  // namespace
+
+void RegisterXmlCommandFileRuns()
+{
+    MainFormServices().RunXMLCommandFile = [](TKXMainForm& Form, const QString& XmlFile, const QString& ModeWord) {
+        auto* window = dynamic_cast<TMainFormJobWindow*>(
+            Form.findChild<QObject*>(QStringLiteral("XmlCommandFileJob"), Qt::FindDirectChildrenOnly));
+        if (!window) window = new TMainFormJobWindow(Form);
+        window->Run(XmlFile, ModeWord);
+    };
+}
+
+}  // namespace kx

@@ -1,0 +1,345 @@
+// Command files run by the program itself, without a display ("-XMLMod job.xml"), on a
+// copy of the district-heating example; the project is then opened again in the test's
+// own program to see what the job left.
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "sites/DemandData.h"
+#include "tests/app/StartedProgram.h"
+#include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondWeather.h"
+#include "units/EnergyPlant.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+QByteArray Sha256(const QString& File)
+{
+    QFile f(File);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+void WriteRunFile(const QString& File, const QString& Text)
+{
+    QFile f(File);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << File.toStdString();
+    f.write(Text.toUtf8());
+}
+
+QString ReadRunFile(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// xmllint's verdict on a file (the files are shared with other programs).
+bool WellFormed(const QString& File)
+{
+    QProcess p;
+    p.start("xmllint", {"--noout", File});
+    return p.waitForFinished(test::WaitLimitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TKVBaseData* ItemNamed(TKVMain& Alt, int32_t CategoryId, const QString& Name)
+{
+    TKVBaseData* hit = nullptr;
+    if (TKVSubData* root = Alt.SubDataById(CategoryId))
+        ForEachNodePreOrder(*root, [&](TKVSubData& n) {
+            if (!hit && n.BaseData() && n.BaseData()->GetDataName() == Name) hit = n.BaseData();
+        });
+    return hit;
+}
+
+QString DataElement(const QString& Inner)
+{
+    return "<Element>" + Inner + "</Element>\n";
+}
+
+class XmlCommandFileRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = test::NewTempFolder("xmlrun");
+        const QString built =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH "/DistrictHeating.kxpx");
+        ASSERT_TRUE(QFileInfo(built).isFile()) << built.toStdString() << ": the build makes it (kx_example_projects)";
+        FProject = FDir + "/plant.kxpx";
+        ASSERT_TRUE(QFile::copy(built, FProject));
+        FSha = Sha256(FProject);
+    }
+
+    // The job's command file in the project's folder, checked by xmllint.
+    QString Job(const QString& Head, const QString& Elements, const QString& Tail = QString())
+    {
+        const QString file = FDir + "/job.xml";
+        WriteRunFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Head>" + Head + "</Head>\n<InputDataElements>\n" +
+                            Elements + "</InputDataElements>\n" + Tail + "</Job>\n");
+        EXPECT_TRUE(WellFormed(file)) << file.toStdString();
+        return file;
+    }
+
+    // The program without a display; its exit code, and its stderr in FErr.
+    int Run(const QString& XmlFile)
+    {
+        QProcess p;
+        test::StartProgramWithoutDisplay(p, {"-XMLMod", XmlFile}, FDir + "/program-settings.kxreg");
+        EXPECT_TRUE(p.waitForFinished(test::WaitLimitMs));
+        FErr = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QStringList ErrorLines() const
+    {
+        QStringList lines;
+        for (const QString& l : FErr.split('\n'))
+            if (l.startsWith("Error: ")) lines << l;
+        return lines;
+    }
+
+    // The project opened in the test's own program for Check.
+    void Reopen(const QString& File, const std::function<void(TKVMain&)>& Check)
+    {
+        TRegistryStore::SetDefaultFileName(FDir + "/test-settings.kxreg");
+        std::unique_ptr<TStartup> startup;
+        ASSERT_EQ(test::StartProgram(startup, {QStringLiteral("/NoStartFormCMD")}), 0);
+        auto form = std::make_unique<TKXMainForm>();
+        form->show();
+        ASSERT_TRUE(form->LoadProject(File, false));
+        Check(*KVMainList().Items(0));
+        KVMainList().ResetDataChanged();
+        form->UnMarkDataChanged();
+        test::StopProgram(form, startup);
+    }
+
+    QString FDir, FProject, FErr;
+    QByteArray FSha;
+};
+
+TEST_F(XmlCommandFileRun, ChangesDemandCurveNonAvailabilityAndSeriesAndSaves)
+{
+    // The single-item file of the spot price series with three points of its own.
+    Reopen(FProject, [&](TKVMain& Alt) {
+        auto* spot = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Spot price"));
+        ASSERT_TRUE(spot);
+        spot->WeatherData().Clear();
+        for (int h = 0; h < 3; ++h) spot->WeatherData().InsertTimeValue(EncodeDateTime(2030, 1, 1, h, 0, 0, 0), 40 + h);
+        Alt.SaveData(Alt.GetSubData(spot), FDir + "/spot.kxw");
+    });
+    ASSERT_EQ(Sha256(FProject), FSha) << "the fixture's project is untouched";
+    WriteRunFile(FDir + "/outdoor.xml",
+              "<?xml version=\"1.0\"?>\n<Series><TimeSeriesElement><DataName>Outdoor temperature</DataName>"
+              "<DateTimeFormat>dd.mm.yyyy</DateTimeFormat><DateValueElements>"
+              "<P Time=\"01.01.2030 00:00\" Value=\"-3.5\"/><P Time=\"01.01.2030 01:00\" Value=\"-4\"/>"
+              "</DateValueElements></TimeSeriesElement></Series>\n");
+    ASSERT_TRUE(WellFormed(FDir + "/outdoor.xml"));
+    WriteRunFile(FDir + "/town.csv", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;12,5\n01-01-2030 01:00;13,25\n");
+    WriteRunFile(FDir + "/week.csv", "#locale en-us\nMonday;06:00;4\nSunday;22:30;2.5\n");
+
+    const QString job = Job(
+        "<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>true</Calculate><Save>true</Save>"
+        "<LoggingType>OnlyLogging</LoggingType>",
+        "<!-- the demand entered as amounts (so they are saved), from March, then its amount -->\n" +
+            DataElement("<DataElementName>DemandData.ShowAsTimeSeries</DataElementName><DataName>Town</DataName>"
+                    "<DataElementValue>false</DataElementValue>") +
+            DataElement("<DataElementName>DemandData.DemandFrom</DataElementName><DataName>Site 1.town</DataName>"
+                    "<DataElementTimeValue>2030-03-01</DataElementTimeValue>") +
+            DataElement("<DataElementName>DemandData.Demand</DataElementName><DataName>Site 1.Town</DataName>"
+                    "<DataElementValue>1200</DataElementValue>") +
+            DataElement("<BaseID>600</BaseID><DataElementName>PowerCurve.HeatProd</DataElementName><DataName>Boiler</DataName>"
+                    "<DataElementIndex>0</DataElementIndex><DataElementValue>10.5</DataElementValue>") +
+            DataElement("<BaseID>EnergyConversionUnitData</BaseID><DataElementName>PowerCurveETypeOutPut.Value</DataElementName>"
+                    "<DataName>Boiler</DataName><DataElementEnergyType>Heat</DataElementEnergyType>"
+                    "<DataElementValue>11</DataElementValue>") +
+            DataElement("<DataElementName>EnergyConversionUnitData.NonAvailableTimes.StartTime</DataElementName>"
+                    "<DataName>Boiler</DataName><DataElementTimeValue>2030-03-01T06:00:00</DataElementTimeValue>") +
+            DataElement("<DataElementName>EnergyConversionUnitData.NonAvailableTimes.EndTime</DataElementName>"
+                    "<DataName>Boiler</DataName><DataElementTimeValue>2030-03-08T06:00:00</DataElementTimeValue>") +
+            DataElement("<DataElementName>EnergyConversionUnitData.NonAvailableTimes.Occurrence</DataElementName>"
+                    "<DataName>Boiler</DataName><DataElementIndex>1</DataElementIndex><DataElementValue>Weekly</DataElementValue>") +
+            DataElement("<DataElementName>TimeSeriesData.TimeSeries</DataElementName><DataName>Spot price</DataName>"
+                    "<TimeSeriesFileName>spot.kxw</TimeSeriesFileName><TimeSeriesFileType>kxw</TimeSeriesFileType>") +
+            DataElement("<DataElementName>TimeSeriesData.TimeSeries</DataElementName><DataName>Outdoor temperature</DataName>"
+                    "<TimeSeriesFileName>outdoor.xml</TimeSeriesFileName><TimeSeriesFileType>XML</TimeSeriesFileType>") +
+            DataElement("<DataElementName>DemandData.TimeSeries</DataElementName><DataName>Town</DataName>"
+                    "<TimeSeriesFileName>town.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>") +
+            DataElement("<DataElementName>DemandData.FixedProfile</DataElementName><DataName>Town</DataName>"
+                    "<TimeSeriesFileName>week.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>") +
+            "<!-- the start in both passes, to a whole minute -->\n" +
+            DataElement("<AltName>referenz</AltName><BaseID>200</BaseID><DataElementName>CalcStart</DataElementName>"
+                        "<DataElementTimeValue>2030-01-01T00:59:59</DataElementTimeValue>") +
+            "<!-- a name that is no property changes nothing and says so -->\n" +
+            DataElement("<DataElementName>DemandData.NoSuchProperty</DataElementName><DataName>Town</DataName>"
+                    "<DataElementValue>1</DataElementValue>"),
+        // Calculating, but no output needs it: nothing is calculated, and the job saves.
+        "<OutputDataElements/>\n");
+    ASSERT_EQ(Run(job), 0) << FErr.toStdString();
+    EXPECT_TRUE(ErrorLines().isEmpty()) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("Warning: Nothing changed: \"NoSuchProperty\" is no property of Town")) << FErr.toStdString();
+
+    // The command file is kept as its copy only; the project's copy before the changes.
+    EXPECT_FALSE(QFileInfo::exists(job));
+    EXPECT_TRUE(ReadRunFile(FDir + "/job.ReadXML").contains("NoSuchProperty"));
+    EXPECT_EQ(Sha256(FDir + "/plant.bcu"), FSha);
+    EXPECT_NE(Sha256(FProject), FSha);
+    const QStringList logs = QDir(FDir).entryList({"log_*_plant.csv"});
+    ASSERT_EQ(logs.size(), 1) << FDir.toStdString();
+    const QString log = ReadRunFile(FDir + "/" + logs.front());
+    for (const char* line : {";Info;Kalorimax ", " started", ";Info;" , "job.xml read", ";Info;plant.kxpx is read and modified",
+                             "plant.kxpx saved", ";Info;Kalorimax closed", ";Warning;\"Nothing changed: \"\"NoSuchProperty\"\""})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains("calculation done")) << log.toStdString();
+
+    Reopen(FProject, [&](TKVMain& Alt) {
+        auto* town = dynamic_cast<TDemandData*>(ItemNamed(Alt, 500, "Town"));
+        ASSERT_TRUE(town);
+        EXPECT_DOUBLE_EQ(town->DemandFrom(), EncodeDate(2030, 3, 1));
+        EXPECT_DOUBLE_EQ(town->Demand(), 1200);
+        if (!town->WeatherDependend()) {
+            // March 2030 to February 2031 has 365 days: 1200 / 365 * 31 for March.
+            EXPECT_FLOAT_EQ(town->MonthlyAmounts().GetItem(2), float(1200.0 / 365 * 31));
+        }
+        ASSERT_EQ(town->Demands().Count(), 2);
+        EXPECT_DOUBLE_EQ(town->Demands().At(0).Time, EncodeDate(2030, 1, 1));
+        EXPECT_DOUBLE_EQ(town->Demands().At(0).Value, 12.5);
+        EXPECT_DOUBLE_EQ(town->Demands().At(1).Value, 13.25);
+        EXPECT_EQ(town->TimeCycleType(), tcWeekly);
+        ASSERT_EQ(town->TimeCycle().Count(), 2);
+        EXPECT_NEAR(town->TimeCycle().At(0).Time, 2.25, 1e-9);             // Monday 06:00
+        EXPECT_NEAR(town->TimeCycle().At(1).Time, 8 + 22.5 / 24, 1e-9);    // Sunday 22:30
+        EXPECT_DOUBLE_EQ(town->TimeCycle().At(1).Value, 2.5);
+
+        auto* boiler = dynamic_cast<TEnergyPlant*>(ItemNamed(Alt, 600, "Boiler"));
+        ASSERT_TRUE(boiler);
+        TPowerCurve& point = boiler->OperState().Items(0).PowerCurve().Items(0);
+        EXPECT_FLOAT_EQ(point.ColumnValue(pvHeatProd), 10.5f);
+        ASSERT_TRUE(point.energyTypes().getOutputelementByType("Heat"));
+        EXPECT_DOUBLE_EQ(point.energyTypes().getOutputelementByType("Heat")->Value(), 11);
+        const TNonAvailableTimesData& na = boiler->NonAvailableTimes();
+        ASSERT_EQ(na.PeriodCount(), 2);
+        EXPECT_DOUBLE_EQ(na.PeriodStart(0), EncodeDateTime(2030, 3, 1, 6, 0, 0, 0));
+        EXPECT_DOUBLE_EQ(na.PeriodEnd(0), EncodeDateTime(2030, 3, 8, 6, 0, 0, 0));
+        EXPECT_EQ(na.GetRepeatFrequency(1), rpWeekly);
+
+        auto* ext = dynamic_cast<TExtCond*>(Alt.GetDataLevel0(200));
+        ASSERT_TRUE(ext);
+        EXPECT_DOUBLE_EQ(ext->StoredCalcStart(), EncodeDateTime(2030, 1, 1, 1, 0, 0, 0));
+
+        auto* spot = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Spot price"));
+        ASSERT_TRUE(spot);
+        ASSERT_EQ(spot->WeatherData().Count(), 3);
+        EXPECT_DOUBLE_EQ(spot->WeatherData().At(2).Value, 42);
+        auto* outdoor = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Outdoor temperature"));
+        ASSERT_TRUE(outdoor);
+        ASSERT_EQ(outdoor->WeatherData().Count(), 2);
+        EXPECT_DOUBLE_EQ(outdoor->WeatherData().At(1).Time, EncodeDateTime(2030, 1, 1, 1, 0, 0, 0));
+        EXPECT_DOUBLE_EQ(outdoor->WeatherData().At(1).Value, -4);
+    });
+}
+
+// Each bad command file: one clear message, exit code 1, the project as it was.
+TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
+{
+    const QString head = "<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>";
+    const QString town = "<DataName>Town</DataName>";
+    WriteRunFile(FDir + "/thousands.csv", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;1.234,5\n");
+    // A ".~" name is the backup of a save and is never written over.
+    ASSERT_TRUE(QFile::copy(FProject, FDir + "/plant.~kxpx"));
+    struct TCase {
+        const char* What;
+        QString Text;  // the whole command file, or empty: Head and Elements
+        QString Head, Elements;
+        const char* Message;
+    } cases[] = {
+        {"not well-formed", "<Job>\n<Head>\n</Job>\n", "", "", "is not well-formed XML"},
+        {"no Head", "<Job><InputDataElements/></Job>\n", "", "", "has no element \"Head\""},
+        {"missing project", "", "<KalorimaxDataFile>nothere.kxpx</KalorimaxDataFile><Calculate>0</Calculate>", "",
+         "specified in XML-file does not exist"},
+        {"Calculate yes", "", "<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>yes</Calculate>", "",
+         "Head/Calculate: 'yes' is not a valid boolean value"},
+        {"unknown group", "", head,
+         DataElement("<DataElementName>NoSuchGroup.Demand</DataElementName>" + town + "<DataElementValue>5</DataElementValue>"),
+         "BASEID Name not found (data element 1, line"},
+        {"unknown alternative", "", head,
+         DataElement("<AltName>Variant B</AltName><DataElementName>DemandData.Demand</DataElementName>" + town +
+                     "<DataElementValue>5</DataElementValue>"),
+         "Variant B not found (data element 1, line"},
+        {"unfound item", "", head,
+         DataElement("<DataElementName>DemandData.Demand</DataElementName><DataName>Nobody</DataName>"
+                 "<DataElementValue>5</DataElementValue>"),
+         "Error reading: Nobody (data element 1, line"},
+        {"period two beyond the last", "", head,
+         DataElement("<DataElementName>EnergyConversionUnitData.NonAvailableTimes.Occurrence</DataElementName>"
+                     "<DataName>Boiler</DataName><DataElementIndex>5</DataElementIndex><DataElementValue>daily</DataElementValue>"),
+         "Error reading: NonAvailableTimes Boiler"},
+        {"missing series file", "", head,
+         DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
+                     "<TimeSeriesFileName>none.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
+         "File not found: "},
+        {"thousand separators", "", head,
+         DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
+                 "<TimeSeriesFileName>thousands.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
+         "Thousand separators not allowed in Imported file: "},
+        {"bad date", "", head,
+         DataElement("<DataElementName>DemandData.DemandFrom</DataElementName>" + town +
+                 "<DataElementTimeValue>someday</DataElementTimeValue>"),
+         "error ConvertAndSaveXML: 'someday' is not a valid date and time"},
+        {"failed save", "", head + "<SaveAs>plant.~kxpx</SaveAs>",
+         DataElement("<DataElementName>DemandData.Demand</DataElementName>" + town + "<DataElementValue>5</DataElementValue>"),
+         "Failed to save "},
+    };
+    const QByteArray backupSha = Sha256(FDir + "/plant.~kxpx");
+    for (const TCase& c : cases) {
+        QString job;
+        if (!c.Text.isEmpty()) {
+            job = FDir + "/job.xml";
+            WriteRunFile(job, c.Text);
+        } else {
+            job = Job(c.Head, c.Elements);
+        }
+        EXPECT_EQ(Run(job), 1) << c.What << "\n" << FErr.toStdString();
+        const QStringList errors = ErrorLines();
+        ASSERT_EQ(errors.size(), 1) << c.What << "\n" << FErr.toStdString();
+        EXPECT_TRUE(errors.front().contains(c.Message)) << c.What << "\n" << errors.front().toStdString();
+        EXPECT_EQ(Sha256(FProject), FSha) << c.What;
+        EXPECT_EQ(Sha256(FDir + "/plant.~kxpx"), backupSha) << c.What;
+        QFile::remove(FDir + "/job.xml");
+        QFile::remove(FDir + "/job.ReadXML");
+    }
+    // The not well-formed file names where: line 3.
+    WriteRunFile(FDir + "/job.xml", "<Job>\n<Head>\n</Job>\n");
+    Run(FDir + "/job.xml");
+    EXPECT_TRUE(FErr.contains("(line 3, column")) << FErr.toStdString();
+    // A file the job could not read stays where it was.
+    EXPECT_TRUE(QFileInfo::exists(FDir + "/job.xml"));
+}
+
+// A plain job keeps a shown window open on a project the data check refuses; without a
+// display nobody would see it, so the run ends with the reasons.
+TEST_F(XmlCommandFileRun, AProjectThatFailsTheReadyCheckEndsAHeadlessRun)
+{
+    WriteRunFile(FDir + "/negative.csv", "2025-01-01T00:00;5\n2025-01-01T01:00;-5\n");
+    const QString job = Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate>",
+                            DataElement("<DataElementName>DemandData.TimeSeries</DataElementName><DataName>Town</DataName>"
+                                        "<TimeSeriesFileName>negative.csv</TimeSeriesFileName>"
+                                        "<TimeSeriesFileType>csv</TimeSeriesFileType>"));
+    EXPECT_EQ(Run(job), 1) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("Error: Town: Negative demands are not allowed")) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("Error: the project is not ready for calculation")) << FErr.toStdString();
+    EXPECT_EQ(Sha256(FProject), FSha);
+}
+
+TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
+{
+    EXPECT_EQ(Run(FDir + "/none.xml"), 1);
+    EXPECT_TRUE(FErr.contains("XML file not found: " + FDir + "/none.xml")) << FErr.toStdString();
+}
+
+}  // namespace
+}  // namespace kx
