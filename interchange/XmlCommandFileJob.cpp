@@ -280,6 +280,15 @@ void TXmlCommandJob::CalculateXMLJob()
     bool outputs = false;
     try {
         outputs = HasOutputDataElements(FCurrentXMLFile);
+        // An output that names an unknown report stops all of them before a calculation
+        // is spent on them.
+        if (outputs && hooks.CheckOutputDataElements) {
+            const QString error = hooks.CheckOutputDataElements(FCurrentXMLFile);
+            if (!error.isEmpty()) {
+                Report(error, etError);
+                outputs = false;
+            }
+        }
     } catch (const Exception& e) {
         Report(e.Message(), etError);
     }

@@ -56,6 +56,9 @@ public:
 // calculated when the file has output elements, and such outputs are reported as not
 // written.
 struct TXmlCommandOutputHooks {
+    // Empty, or the error that makes the job write none of its outputs (read before
+    // anything is calculated).
+    std::function<QString(const QString& XMLFileName)> CheckOutputDataElements;
     std::function<bool(const QString& XMLFileName, int32_t AlternativeIndex)> AlternativeNeedsCalculation;
     // False when an output could not be written (its error reported through Report).
     std::function<bool(const QString& XMLFileName, const TXmlJobReport& Report)> GenerateOutputFilesXMLMod;

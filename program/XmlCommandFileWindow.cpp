@@ -6,8 +6,10 @@
 #include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
 #include "interchange/XmlCommandFileJob.h"
+#include "interchange/XmlCommandOutputs.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 
 #include <cstdio>
 #include <memory>
@@ -117,7 +119,34 @@ private:
 
 void RegisterXmlCommandFileRuns()
 {
+    // The main window of the running job, whose "a job calculates" mark the outputs set.
+    static QPointer<TKXMainForm> JobForm;
+    TXmlCommandOutputHooks& outputs = XmlCommandOutputHooks();
+    outputs.CheckOutputDataElements = [](const QString& XmlFile) { return CheckOutputDataElements(XmlFile); };
+    outputs.AlternativeNeedsCalculation = [](const QString& XmlFile, int32_t Index) {
+        return AlternativeNeedsCalculation(XmlFile, Index);
+    };
+    outputs.GenerateOutputFilesXMLMod = [](const QString& XmlFile, const TXmlJobReport& Report) {
+        bool failed = false;
+        TXmlOutputContext context;
+        context.Log = [&Report, &failed](const QString& Text, TXmlOutputEvent Kind) {
+            if (Kind == TXmlOutputEvent::Error) failed = true;
+            if (Report) Report(Text, static_cast<TEventType>(Kind));
+        };
+        context.SetIsCalculating = [](bool Busy) {
+            if (JobForm) JobForm->SetXMLIsCalculating(Busy);
+        };
+        // An error that ends the outputs is logged before it is raised.
+        try {
+            GenerateOutputFilesXMLMod(XmlFile, context);
+        } catch (const Exception&) {
+            if (JobForm) JobForm->SetXMLIsCalculating(false);
+            return false;
+        }
+        return !failed;
+    };
     MainFormServices().RunXMLCommandFile = [](TKXMainForm& Form, const QString& XmlFile, const QString& ModeWord) {
+        JobForm = &Form;
         auto* window = dynamic_cast<TMainFormJobWindow*>(
             Form.findChild<QObject*>(QStringLiteral("XmlCommandFileJob"), Qt::FindDirectChildrenOnly));
         if (!window) window = new TMainFormJobWindow(Form);

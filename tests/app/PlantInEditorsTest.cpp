@@ -37,6 +37,7 @@
 #include "strategy/ui/Prio.h"
 #include "strategy/ui/SiteDataEditForm.h"
 #include "strategy/ui/Strategy.h"
+#include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"

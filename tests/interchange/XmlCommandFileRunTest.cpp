@@ -335,6 +335,49 @@ TEST_F(XmlCommandFileRun, AProjectThatFailsTheReadyCheckEndsAHeadlessRun)
     EXPECT_EQ(Sha256(FProject), FSha);
 }
 
+// The outputs of a job are written by the program itself after its calculation; an
+// output naming no report is found before anything is calculated and stops them all.
+TEST_F(XmlCommandFileRun, AHeadlessJobCalculatesAndWritesItsOutputs)
+{
+    const QString head = "<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate><Save>0</Save>";
+    const QString hourly = "<Output><ReportBaseID>ToolsCopyEnergyConversion</ReportBaseID><ReportFileName>hourly.csv"
+                           "</ReportFileName><ReportResolution>Hour</ReportResolution><ReportDelimiter>;</ReportDelimiter>"
+                           "</Output>\n";
+    const QString monthly = "<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>m.csv"
+                            "</ReportFileName><ReportFileType>csv</ReportFileType><ReportDelimiter>;</ReportDelimiter>"
+                            "</Output>\n";
+    QString job = Job(head, QString(), "<OutputDataElements>\n" + hourly + monthly + "</OutputDataElements>\n");
+    ASSERT_EQ(Run(job), 0) << FErr.toStdString();
+    EXPECT_TRUE(ErrorLines().isEmpty()) << FErr.toStdString();
+    // The hourly export as Python's csv reads it: 8760 rows whose boiler heat adds up to
+    // the example's 20,098.9 MWh; the monthly table has its twelve month columns.
+    QProcess py;
+    py.start(test::Python3(),
+             {"-c",
+              "import csv,sys\n"
+              "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter=';'))\n"
+              "data=[r for r in rows[7:] if len(r)>1 and r[0] and r[1]]\n"
+              "m=list(csv.reader(open(sys.argv[2],encoding='cp1252',newline=''),delimiter=';'))\n"
+              "print(len(data), round(sum(float(r[2]) for r in data),1), rows[4][2], max(len(r) for r in m)>=13)",
+              FDir + "/hourly.csv", FDir + "/m.csv"});
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), "8760 20098.9 Boiler True")
+        << py.readAllStandardError().toStdString();
+    EXPECT_EQ(Sha256(FProject), FSha) << "Save 0 leaves the project file";
+
+    QFile::remove(FDir + "/hourly.csv");
+    QFile::remove(FDir + "/m.csv");
+    job = Job(head, QString(),
+              "<OutputDataElements>\n" + hourly +
+                  "<Output><ReportBaseID>NoSuchReport</ReportBaseID><ReportFileName>x.csv</ReportFileName></Output>\n"
+                  "</OutputDataElements>\n");
+    EXPECT_EQ(Run(job), 1) << FErr.toStdString();
+    const QStringList errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1) << FErr.toStdString();
+    EXPECT_TRUE(errors.front().contains("BASEID reportName not found: NoSuchReport (output 2)")) << FErr.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FDir + "/hourly.csv"));
+}
+
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
 {
     EXPECT_EQ(Run(FDir + "/none.xml"), 1);
