@@ -332,10 +332,10 @@ TConversionHooks& ConversionHooks()
 
 void ProductionHistoryMapLists(TVersionConversion& C)
 {
-    // The trading set-up came with the trading module; a project without it has no
-    // history maps to convert.
+    // The trading set-up comes with the trading module: without its item (a project
+    // without it, or a program without the module) there are no history maps to convert.
     TKVSubData* trading = CategoryNode(*C.Alt, 720);
-    if (!trading) return;
+    if (!trading || !trading->BaseData()) return;
     QList<uint32_t> traded;
     if (ConversionHooks().TradingHistoryMaps) ConversionHooks().TradingHistoryMaps(*C.Alt, *trading, traded);
     ForEachEnergyPlant(*C.Alt, [&traded](TEnergyPlant& u) {
