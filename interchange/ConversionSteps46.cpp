@@ -26,14 +26,14 @@ namespace kx {
 
 namespace {
 
-QString PowerUnitText(TPowerUnit Unit) { return Unit == pukW ? QStringLiteral("kW") : QStringLiteral("MW"); }
-
 // A character that continues a number or a name: the id is only replaced where it
 // stands alone (the digits 12 of 125 or of Boiler12 are no id 12).
 bool PartOfWord(QChar C)
 {
     return C.isLetterOrNumber() || C == QLatin1Char('_') || C == QLatin1Char('.') || C == QLatin1Char('\t');
 }
+
+}  // namespace
 
 QString ReplaceWholeNumber(const QString& Text, const QString& Number, const QString& With)
 {
@@ -51,6 +51,10 @@ QString ReplaceWholeNumber(const QString& Text, const QString& Number, const QSt
     out += Text.mid(from);
     return out;
 }
+
+namespace {
+
+QString PowerUnitText(TPowerUnit Unit) { return Unit == pukW ? QStringLiteral("kW") : QStringLiteral("MW"); }
 
 bool IsThermalStorage(const TKVBaseData& D)
 {

@@ -15,6 +15,7 @@
 #include "document/ui/KVBaseForm.h"
 #include "economy/EconomyServices.h"
 #include "foundation/ProgressBar.h"
+#include "interchange/ConversionSteps.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELHourGlass.h"
 #include "foundation/ReportClipBoardData.h"
@@ -190,6 +191,7 @@ void CensusOfFoundation(THookCensus& C)
 
 void CensusOfCalculation(THookCensus& C)
 {
+    KX_CENSUS_TABLE(C, "ConversionHooks", ConversionHooks(), TradingHistoryMaps)
     KX_CENSUS_TABLE(C, "ExtCondServices", ExtCondServices(), OperationModuleSelected, InvestOrBudgetModuleSelected,
                     IndexCount, GetIndexData, IndexValue, CalcStartTime, CreateUniqueSymbol, ForEachWholesaleMarket,
                     EconomyPriceFormula, EconomyFirstIndexDate, EconomyLastIndexDate, FirstDemandDate,
@@ -383,6 +385,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"KVMainHooks.TradingProjectSaved", Trading},
         {"KVMainHooks.KmarktCalculationCancelled", Trading},
         {"ExtCondServices.TradedUnits", Trading},
+        {"ConversionHooks.TradingHistoryMaps", Trading},
         {"ExtCondServices.HeatBidCurve", Trading},
         {"MainFormServices.RefreshTradingData", Trading},
         {"MainFormServices.GatherTradingReport", Trading},

@@ -176,6 +176,9 @@ public:
     void SetAInternalMissingProduction(const TImbalanceCollection& V) { FAInternalMissingProduction->Assign(V); }
     // The older keys, kept as read.
     QString RequiredSupplyTempMinUnsaved, DeliveredReturnTempMinUnsaved;
+    // The site's own temperatures of versions before the hydraulic data per carrier.
+    const QString& DeliveredReturnTempMinOld() const { return FDeliveredReturnTempMinOld; }
+    const QString& RequiredSupplyTempMinOld() const { return FRequiredSupplyTempMinOld; }
 
     // The background image's bytes as the graphic saved itself (empty: none).
     const QByteArray& BitmapData() const { return FBitmapData; }

@@ -179,6 +179,7 @@ public:
     bool UseFunctionInPowerCurve(TPowerValue PV) const;
     void SetUseFunction(TPowerValue PV, bool Value);
     const QString& ColumnUnit(TPowerValue PV) const;
+    int32_t ColumnWidth(TPowerValue PV) const { return Col(PV).Width; }
     void SetColumnUnit(TPowerValue PV, const QString& Value);
     TConvType ColumnConvType(TPowerValue PV) const { return KXConvType(ColumnUnit(PV)); }
     // The enumerated power unit older files stored for a column (before unit texts).

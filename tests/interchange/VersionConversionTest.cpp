@@ -410,6 +410,13 @@ TEST_F(VersionConversion, StepsOfVersionsUpTo4_6_768)
     ConvertAs("Kalorimax 4.6.0");
     const TPowerCurve& point = pump.State0()->PowerCurve().Items(0);
     const QString pumpId = QString::number(pump.UniqueID());
+    // 4.6.9 names the unit in elheatpumpprod(<id>;0); 5.0.278 then gives the built-in
+    // function of the point.
+    EXPECT_EQ(point.ColumnEx(pvHeatProd), "xyzElHeatPumpProd(0)");
+    EXPECT_EQ(point.ColumnEx(pvElCon), "xyzElHeatPumpCon(0)");
+    TVersionConversion only;
+    only.Alt = &Alt();
+    HeatPumpFormulas(only);
     EXPECT_EQ(point.ColumnEx(pvHeatProd), "elheatpumpprod(" + pumpId + ";0)");
     EXPECT_EQ(point.ColumnEx(pvElCon), "elheatpumpcon(" + pumpId + ";0)");
     // 5.0.990 then marks the 2017 function as discontinued.
