@@ -23,6 +23,7 @@
 #include "tests/interchange/OldDiagramProject.h"
 
 #include <cmath>
+#include <set>
 
 namespace kx {
 namespace {
@@ -418,22 +419,31 @@ TEST_F(DiagramConversion, AProjectInThe5_0_1FormOpensWithItsDiagramsConverted)
     auto* site2 = test::ItemNamed(alt, "Site 2");
     ASSERT_NE(site2, nullptr);
     ASSERT_NE(site2->GetPrimaryGraphComponents().GetItemBySiteId(site1), nullptr);
-    // Site 2 stands on site 1's diagram where the line's icon stood (620, 260, 80 x 60).
-    const int32_t lineTop = stretched(260);
-    expected.push_back({"Site 2", site1, gutSite, QRect(QPoint(620, lineTop), QPoint(620 + 72 - 1, lineTop + 52 - 1))});
+    // Each site stands on the other's diagram where the line's icon stood: on site 1 at
+    // (620, 260, 80 x 60), on site 2 at (60, 90, 80 x 60).
+    QString site1Name;
+    for (int32_t i = 0; i < Node(alt, 350).SubData().Count(); ++i)
+        if (TKVBaseData* d = Node(alt, 350).SubData().Items(i).BaseData(); d && d->UniqueID() == site1)
+            site1Name = d->GetDataName();
+    ASSERT_FALSE(site1Name.isEmpty());
+    const int32_t top1 = stretched(260), top2 = stretched(90);
+    expected.push_back({"Site 2", site1, gutSite, QRect(QPoint(620, top1), QPoint(620 + 72 - 1, top1 + 52 - 1))});
+    expected.push_back({site1Name, site2->UniqueID(), gutSite, QRect(QPoint(60, top2), QPoint(60 + 72 - 1, top2 + 52 - 1))});
     MainFormServices().ShowMainDiagram(false);
     test::ProcessEventsFor(300);
     TKXDataToGraphicalController mapping;
     int32_t checked = 0;
+    std::set<uint32_t> sites;
     for (const TExpected& e : expected) {
-        if (e.Site != site1) continue;
+        if (e.Site == 0) continue;  // the overview
         SCOPED_TRACE(e.Name.toStdString());
         TKVBaseData* item = test::ItemNamed(alt, e.Name);
         ASSERT_NE(item, nullptr);
-        TKVGraphComponent* link = item->GetPrimaryGraphComponents().GetItemBySiteId(site1);
+        TKVGraphComponent* link = item->GetPrimaryGraphComponents().GetItemBySiteId(e.Site);
         ASSERT_NE(link, nullptr);
         TGraphicalComponent* c = link->GraphicalComponent();
-        auto* form = dynamic_cast<TGraphicalPresenterForm*>(gc->GetPresenterFormBySiteId(site1));
+        sites.insert(e.Site);
+        auto* form = dynamic_cast<TGraphicalPresenterForm*>(gc->GetPresenterFormBySiteId(e.Site));
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(form->Components().contains(c));
         TSolidWithText* drawn = form->ObjectOf(c);
@@ -449,7 +459,8 @@ TEST_F(DiagramConversion, AProjectInThe5_0_1FormOpensWithItsDiagramsConverted)
         EXPECT_EQ(c->IconDetails().ImageIndex, icon.ImageIndex);
         ++checked;
     }
-    EXPECT_GE(checked, 6);
+    EXPECT_GE(checked, 8);
+    EXPECT_EQ(sites.size(), 2u);
 }
 
 }  // namespace
