@@ -168,6 +168,16 @@ TEST_F(DiagramConversion, TheSavedVersionDecidesBetweenIconsFromTheDataAndTheRen
     }
 }
 
+// The program is newer than every step: its own projects, saved and opened again, keep
+// their symbols' places (the grab-button steps would take them from empty older keys).
+TEST_F(DiagramConversion, TheRunningVersionsOwnProjectRunsNoStep)
+{
+    TGraphicalComponent& c = FirstComponent(Unit("Boiler"));
+    c.SetButtonData(Box(300, 200, 404, 304));
+    EXPECT_TRUE(ConvertAs(Settings()->ProductVersion()).Ran.isEmpty());
+    EXPECT_EQ(Rect(c), Rect(300, 200, 404, 304));
+}
+
 TEST_F(DiagramConversion, OlderTopsAreStretchedLowSymbolsRaisedAndColoursTakenFromTheLegacyList)
 {
     TEnergyPlant& a = Unit("A");
