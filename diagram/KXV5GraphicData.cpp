@@ -529,6 +529,15 @@ void TGraphicalGlobalDefaultSettings::SetShowGrid(bool Value)
     fShowGrid = Value;
     QELVerReg()->AXWriteBoolean(QStringLiteral("Misc"), QStringLiteral("ShowGrid"), Value);
 }
+QString TKXV5GraphicData::DefaultPictureOfUnitType(int32_t UnitType) const
+{
+    return TGraphicalGlobalDefaultSettings::GetShapeSettings(UnitType).picFilename;
+}
+int32_t TKXV5GraphicData::DefaultWidthOfUnitType(int32_t UnitType) const
+{
+    return TGraphicalGlobalDefaultSettings::GetShapeSettings(UnitType).width;
+}
+
 TUnitTypeDefaultShapeSettings TGraphicalGlobalDefaultSettings::GetShapeSettings(int32_t UnitType)
 {
     switch (UnitType) {

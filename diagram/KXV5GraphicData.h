@@ -110,6 +110,8 @@ public:
 
     // ---- icons --------------------------------------------------------------------------
     QImage GetIconFromDetails(const TPictureDetails& Details, int32_t Size = 120) const override;
+    QString DefaultPictureOfUnitType(int32_t UnitType) const override;
+    int32_t DefaultWidthOfUnitType(int32_t UnitType) const override;
     // The resource paths of a category 0 to 6 in list order; empty for the others.
     QStringList GetIconList(TIconCatagory iCat) const;
     const QStringList& GetIconNames(TIconCatagory iCat) const;

@@ -173,6 +173,16 @@ void TGraphicalComponent::SetPublishedProperties(const TGraphicalComponent& Othe
         SetFileName(Other.fFileName);
 }
 
+void TGraphicalComponent::SetShapeSettingsBasedOnUnitType(bool /*alsoSetColor*/, bool alsoSetSize)
+{
+    const QString picture = graphicData ? graphicData->DefaultPictureOfUnitType(fUnitType) : QString();
+    fIconFilename.clear();
+    if (!picture.isEmpty()) SetFileName(picture);
+    SetShape(fUnitType == gutFuelBus ? gsConnectionBus : gsKXV5Default);
+    if (alsoSetSize && fUnitType != gutFuelBus)
+        SetWidth(graphicData ? graphicData->DefaultWidthOfUnitType(fUnitType) : 104);
+}
+
 void TGraphicalComponent::TransferUserPicture(const TGraphicalComponent& SourceComponent)
 {
     fPicExtension = SourceComponent.fPicExtension;

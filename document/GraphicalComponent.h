@@ -43,6 +43,9 @@ public:
     virtual bool UseFuelBusInCurrentProject() const { return false; }
     // The picture of a symbol's icon details; a null image when there is none.
     virtual QImage GetIconFromDetails(const TPictureDetails& Details, int32_t Size) const = 0;
+    // The default picture file (empty: none) and width of a new symbol of a unit type.
+    virtual QString DefaultPictureOfUnitType(int32_t /*UnitType*/) const { return {}; }
+    virtual int32_t DefaultWidthOfUnitType(int32_t /*UnitType*/) const { return 104; }
 };
 // The graphics data of the program; nullptr until the diagram folder registered it.
 IKXV5GraphicData* KXV5GraphicData();
@@ -128,6 +131,9 @@ public:
 
     void RedrawObject(bool FullRedraw);
     void SetPublishedProperties(const TGraphicalComponent& Other);
+    // The default shape and picture of the unit type (and its width when alsoSetSize);
+    // the colour is the item's, so alsoSetColor changes nothing here.
+    void SetShapeSettingsBasedOnUnitType(bool alsoSetColor, bool alsoSetSize);
     void TransferUserPicture(const TGraphicalComponent& SourceComponent);
 
     void AddInputConnection(TGraphicalConnection* Con);
@@ -213,6 +219,18 @@ public:
     QRect LegacyBounds() const
     {
         return QRect(fLegacyLeft, fLegacyTop, fLegacyRight - fLegacyLeft, fLegacyBottom - fLegacyTop);
+    }
+    // The stored left, top, right and bottom of older versions.
+    int32_t LegacyLeft() const { return fLegacyLeft; }
+    int32_t LegacyTop() const { return fLegacyTop; }
+    int32_t LegacyRight() const { return fLegacyRight; }
+    int32_t LegacyBottom() const { return fLegacyBottom; }
+    void SetLegacyBounds(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom)
+    {
+        fLegacyLeft = Left;
+        fLegacyTop = Top;
+        fLegacyRight = Right;
+        fLegacyBottom = Bottom;
     }
 
 protected:

@@ -164,6 +164,11 @@ void TKVMain::GetDataSymbolList(QStringList& ADataSymbolList, bool IncludeAltern
     });
 }
 
+void TKVMain::GetAllGraphicalComponents(QList<TGraphicalComponent*>& ReturnList)
+{
+    for (int32_t i = 0; i < FRoot.Count(); ++i) FRoot.Items(i).GetAllGraphicalComponents(ReturnList);
+}
+
 std::vector<int32_t> TKVMain::GetCurrentBaseIDs()
 {
     std::vector<int32_t> ids;

@@ -121,6 +121,8 @@ public:
     void GetDataNameList(QStringList& ADataNameList, bool IncludeAlternatives, int32_t AMaxBaseID);
     void GetDataSymbolList(QStringList& ADataSymbolList, bool IncludeAlternatives);
     std::vector<int32_t> GetCurrentBaseIDs();
+    // Appends every diagram component of every node of this alternative, in tree order.
+    void GetAllGraphicalComponents(QList<TGraphicalComponent*>& ReturnList);
 
     QString GetAltName() const { return FRoot.AlternativeName; }
     QString GetName() const { return GetAltName(); }

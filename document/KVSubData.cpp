@@ -419,6 +419,16 @@ void TKVSubData::DataList(int32_t SubDataType, QList<std::pair<QString, uint32_t
     for (int32_t i = 0; i < FSubData->Count(); ++i) FSubData->Items(i).DataList(SubDataType, SL, false);
 }
 
+void TKVSubData::GetAllGraphicalComponents(QList<TGraphicalComponent*>& ReturnList)
+{
+    ForEachNodePreOrder(*this, [&ReturnList](TKVSubData& SD) {
+        if (!SD.FBaseData) return;
+        TKVGraphComponentCollection& links = SD.FBaseData->GetPrimaryGraphComponents();
+        for (int32_t i = 0; i < links.Count(); ++i)
+            if (TGraphicalComponent* c = links.Items(i).GraphicalComponent()) ReturnList << c;
+    });
+}
+
 void TKVSubData::GetBDList(QList<TKVBaseData*>& ABDList)
 {
     if (FBaseData) ABDList << FBaseData.get();

@@ -75,6 +75,9 @@ public:
     TKVBaseData* GetItemByDataName(const QString& ADataName, const QString& AParent, QString GroupName);
     void DataList(int32_t SubDataType, QList<std::pair<QString, uint32_t>>& SL, bool Level0);
     void GetBDList(QList<TKVBaseData*>& ABDList);
+    // Appends the diagram components of this node's item (in link order), then those of
+    // the nodes below it, parents first.
+    void GetAllGraphicalComponents(QList<TGraphicalComponent*>& ReturnList);
     void GetUniqueIDList(QList<uint32_t>& AUidList);
     // --- ids of inserted items (UniqueIds.cpp) ---------------------------------------
     // New or mapped ids for this node and the children whose ids are taken.

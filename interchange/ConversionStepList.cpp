@@ -2,6 +2,7 @@
 // holds its place and its run rule. Adding a step is filling in its action.
 #include "interchange/ConversionSteps.h"
 #include "interchange/ConversionSteps50990.h"
+#include "interchange/DiagramConversion.h"
 
 #include "units/StorageLegacyConversion.h"
 
@@ -53,14 +54,14 @@ const std::vector<TConversionStep>& ConversionSteps()
         {"4.9.401", false, &EnergyTypesOfSolarAndHeatPumps},
         {"4.9.412", false, &SeriesPrognosisIds},
         {"5.0.070", false, &ProjectDescriptionTexts},
-        {"5.0.112", false, nullptr},
-        {"5.0.182", false, nullptr},
+        {"5.0.112", false, &IconsFromDataMark},
+        {"5.0.182", false, &VectorDiagramComponents},
         {"5.0.198", false, &SeriesNamesInFunctions},
         {"5.0.215", false, &PoundsAndStorageLossFormulas},
         {"5.0.253", false, &SeriesColoursOnActiveList},
         {"5.0.278", false, &BuiltInProductionFunctions},
         {"5.0.285", false, &ProjectIdentFromReference},
-        {"5.0.332", false, nullptr},
+        {"5.0.332", false, &RenumberLegacyIcons},
         {"5.0.350", false, &RestrictionPlanPeriods},
         {"5.0.357", false, &SiteHydraulicDataOfThreeCarriers},
         {"5.0.380", false, &RestrictionsSpanningPeriod},
@@ -75,26 +76,26 @@ const std::vector<TConversionStep>& ConversionSteps()
         {"5.1.058", false, nullptr},
         {"5.1.044", false, nullptr},
         {"5.1.052", false, nullptr},
-        {"5.1.081", false, nullptr},
-        {"5.1.082", false, nullptr},
+        {"5.1.081", false, &ColoursTransmissionsAndFuels},
+        {"5.1.082", false, &ButtonRectangles},
         {"5.1.156", false, nullptr},
         {"5.1.160", false, nullptr},
         {"5.1.193", false, nullptr},
-        {"5.1.211", false, nullptr},
+        {"5.1.211", false, &MarketsOfDeletedSites},
         {"5.1.237", false, nullptr},
         // Ranges: data saved after the first version, up to the second.
-        {"5.1.262", false, nullptr, "5.1.082"},
+        {"5.1.262", false, &WiderButtonRectangles, "5.1.082"},
         // The step 5.1.237 again; its own rule (saved <= 5.1.237) never holds here.
         {"5.1.262", false, nullptr, "5.1.237"},
         {"5.1.274", false, nullptr},
-        {"5.1.297", false, nullptr},
+        {"5.1.297", false, &BusBarConnectionIndexes},
     };
     return steps;
 }
 
 const TConversionStep& FinalPassStep()
 {
-    static const TConversionStep step{"5.1.252", true, nullptr};
+    static const TConversionStep step{"5.1.252", true, &SingleItemComponent};
     return step;
 }
 

@@ -145,9 +145,10 @@ TVersionConversion ConvertProjectVersionWith(const std::vector<TConversionStep>&
     // The category and group ids of the alternatives are made one once every
     // alternative is converted.
     if (FinalPass) run(UnifyIdsStep());
-    // An older storage read as an item of its own becomes a general storage, whatever
-    // the version: the calculation knows the general class only.
+    // An older storage becomes a general storage whatever the version, read as an item
+    // of its own or in a project: the calculation knows the general class only.
     if (Node) ConvertLegacyStorageNode(*Node);
+    else if (!FinalPass && c.Alt) ConvertLegacyStorages(*c.Alt);
     return c;
 }
 

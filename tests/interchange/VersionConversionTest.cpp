@@ -131,7 +131,7 @@ TEST_F(VersionConversion, TheSavedVersionDecidesWhichStepsRun)
         {"Kalorimax 5.1.250", true, {"5.1.262", "5.1.262", "5.1.274", "5.1.297"}, 4, true, false},
         // Newer than every step (also a two-digit major version): none runs, but the
         // results are not trusted.
-        {"Kalorimax 5.1.341", true, {}, 0, true, false},
+        {"Kalorimax 5.1.300", true, {}, 0, true, false},
         {"Kalorimax 10.2.3", true, {}, 0, true, false},
         // Saved without a version: every step of the list (the ranges need a version).
         {"", false, {"4.4.191", "4.4.203", "4.4.268"}, 69, true, false},
