@@ -3,6 +3,7 @@
 // stream, as the loader reads them) and whole projects saved as those versions.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "units/StStorageFuelData.h"
 #include "document/GraphicalComponent.h"
 #include "document/KVConnection.h"
 #include "document/ObjectStreaming.h"
@@ -80,6 +81,15 @@ protected:
     TKVMain& Alt() { return *KVMainList().Items(0); }
     TProjectID& Pid() { return *GetProjectIDCalc()->GetData(); }
     TKVSubData& Group(int32_t BaseId, int32_t Index) { return Node(Alt(), BaseId).SubData().Items(Index); }
+    // A storage after a conversion: the driver makes the older classes general storages.
+    TStStorageFuelData* StorageNamed(const QString& Name)
+    {
+        TStStorageFuelData* hit = nullptr;
+        ForEachNodePreOrder(Node(Alt(), ridStorageDataCalc), [&](TKVSubData& n) {
+            if (!hit && n.BaseData() && n.BaseData()->GetDataName() == Name) hit = dynamic_cast<TStStorageFuelData*>(n.BaseData());
+        });
+        return hit;
+    }
     // The driver on the list's steps up to 5.0.380: the later ones (general storages
     // in place of the older classes) would replace the items the tests hold.
     TVersionConversion ConvertAs(const QString& Saved, const char* Last = "5.0.380")
@@ -595,7 +605,9 @@ TEST_F(OlderVersionSteps, SolarAndHeatPumpUnitsGetTheirKindsOutputsAndEnergyType
     EXPECT_EQ(wind.State0()->FuelInputIDs().GetItem(0), 0u);
     EXPECT_EQ(wire.PaymentSelectFormular(), "PrivateWire_EP_Exported(1)+MonthMean(OT)+MonthMean(PR)");
     EXPECT_EQ(wire.MiscFlags(), TMiscFlags());
-    EXPECT_EQ(cars.GetInletCapacityEx(), "2.5");
+    TStStorageFuelData* carsNow = StorageNamed("Cars");
+    ASSERT_NE(carsNow, nullptr);
+    EXPECT_EQ(carsNow->GetInletCapacityEx(), "2.5");
     EXPECT_EQ(price.PrognosisID(), other.UniqueID());
     EXPECT_EQ(other.PrognosisID(), other.UniqueID());
     auto* eco = dynamic_cast<TecoExtCondBaseData*>(Alt().GetDataLevel0(800));
@@ -625,6 +637,7 @@ TEST_F(OlderVersionSteps, StepsOfVersions5_0_070To5_0_357)
     own.SetFormularFullStorage("0.5*h");
     auto& plain = NewItem<TStStorageHeatData>(Alt(), Node(Alt(), ridStorageDataCalc), int32_t(kHeatFuelID), "TStStorageHeatData", "Plain");
     plain.SetFormularFullStorage("1");
+    const QString plainDefault = plain.GetDefaultFormularForLossAtFull();
     // 5.0.278
     TEnergyPlant& farm = Unit("Farm", puWindfarm);
     farm.State0()->PowerCurve().Items(0).SetColumnEx(pvElProd, "WindPowerProdNow(7)*0.9");
@@ -663,8 +676,11 @@ TEST_F(OlderVersionSteps, StepsOfVersions5_0_070To5_0_357)
     EXPECT_EQ(func.FuncFormular2Param(), "ts(Wind)");
     EXPECT_EQ(Settings()->muMassCO2Str, "Pounds");
     const QChar mark = FormatSettings().DecimalSeparator;
-    EXPECT_EQ(own.GetFormularFullStorage(), QString("0.5*h").replace(mark, '\t'));
-    EXPECT_EQ(plain.GetFormularFullStorage(), QString(plain.GetDefaultFormularForLossAtFull()).replace(mark, '\t'));
+    TStStorageFuelData* ownNow = StorageNamed("Own");
+    TStStorageFuelData* plainNow = StorageNamed("Plain");
+    ASSERT_TRUE(ownNow && plainNow);
+    EXPECT_EQ(ownNow->FormularFullStorage(), QString("0.5*h").replace(mark, '\t'));
+    EXPECT_EQ(plainNow->FormularFullStorage(), QString(plainDefault).replace(mark, '\t'));
     EXPECT_EQ(farm.State0()->PowerCurve().Items(0).ColumnEx(pvElProd), "xyzWindPowerProdNow");
     for (int32_t j = 0; j < 3; ++j) {
         EXPECT_EQ(ps.PowerCurve().Items(j).ColumnEx(pvHeatProd), QStringLiteral("xyzElHeatPumpProd(%1)").arg(j));

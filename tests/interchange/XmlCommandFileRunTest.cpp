@@ -5,15 +5,18 @@
 #include "document/KVSubData.h"
 #include "sites/DemandData.h"
 #include "tests/app/StartedProgram.h"
+#include "tests/support/SystemPython.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +379,99 @@ TEST_F(XmlCommandFileRun, AHeadlessJobCalculatesAndWritesItsOutputs)
     ASSERT_EQ(errors.size(), 1) << FErr.toStdString();
     EXPECT_TRUE(errors.front().contains("BASEID reportName not found: NoSuchReport (output 2)")) << FErr.toStdString();
     EXPECT_FALSE(QFileInfo::exists(FDir + "/hourly.csv"));
+}
+
+// A batch job as a planner writes one: a changed value, a calculation, a table and a
+// printed report, and the project saved under a new name beside a copy of the old one.
+TEST_F(XmlCommandFileRun, AJobChangesCalculatesReportsAndSavesUnderANewName)
+{
+    const QString job =
+        Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate><Save>1</Save>"
+            "<SaveAs>plant2.kxpx</SaveAs><LoggingType>OnlyLogging</LoggingType>",
+            DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>Town</DataName>"
+                        "<DataElementValue>0.25</DataElementValue>"),
+            "<OutputDataElements>\n"
+            "<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>m.csv</ReportFileName>"
+            "<ReportFileType>csv</ReportFileType><ReportDelimiter>;</ReportDelimiter></Output>\n"
+            "<Output><ReportBaseID>EnergyConversionAnnual</ReportBaseID><ReportFileName>a.pdf</ReportFileName>"
+            "<ReportFileType>pdf</ReportFileType></Output>\n"
+            "</OutputDataElements>\n");
+    ASSERT_EQ(Run(job), 0) << FErr.toStdString();
+    EXPECT_EQ(Sha256(FProject), FSha) << "the project itself stays as it was";
+    EXPECT_EQ(Sha256(FDir + "/plant.bcu"), FSha);
+    const QStringList logs = QDir(FDir).entryList({"log_*_plant.csv"});
+    ASSERT_EQ(logs.size(), 1) << FDir.toStdString();
+    const QString log = ReadRunFile(FDir + "/" + logs.front());
+    for (const char* line : {"job.xml read", "plant.kxpx is read and modified", "Kalorimax calculation done",
+                             "plant2.kxpx saved", "Kalorimax closed"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains(";Error;")) << log.toStdString();
+    // The outputs as outside tools read them.
+    QProcess tool;
+    tool.start("pdftotext", {"-layout", FDir + "/a.pdf", "-"});
+    ASSERT_TRUE(tool.waitForFinished(test::WaitLimitMs));
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardOutput()).contains("Energy conversion"));
+    tool.start(test::Python3(), {"-c",
+                                 "import csv,sys\n"
+                                 "m=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter=';'))\n"
+                                 "print(max(len(r) for r in m)>=13)",
+                                 FDir + "/m.csv"});
+    ASSERT_TRUE(tool.waitForFinished(test::WaitLimitMs));
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), "True") << tool.readAllStandardError().toStdString();
+    Reopen(FDir + "/plant2.kxpx", [](TKVMain& Alt) {
+        auto* town = dynamic_cast<TDemandData*>(ItemNamed(Alt, 500, "Town"));
+        ASSERT_TRUE(town);
+        EXPECT_DOUBLE_EQ(town->DemandCalcConstant(), 0.25);
+    });
+}
+
+// A spooling job stays, takes the command files that arrive in its spool folder one at a
+// time on the project it keeps open, goes on past a file that fails, and ends with the
+// file that switches spooling off.
+TEST_F(XmlCommandFileRun, ASpoolingJobTakesTheFilesThatArrive)
+{
+    const QString spool = FDir + "/spool";
+    ASSERT_TRUE(QDir().mkpath(spool));
+    auto head = [&](bool Spooling) {
+        return "<KalorimaxDataFile>" + FProject + "</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save><Spool>" +
+               (Spooling ? "1" : "0") + "</Spool><SpoolPath>" + spool + "/</SpoolPath>";
+    };
+    auto demand = [](const QString& Name, const char* Value) {
+        return DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>" + Name +
+                           "</DataName><DataElementValue>" + Value + "</DataElementValue>");
+    };
+    const QString first = Job(head(true), demand("Town", "70"));
+    QProcess p;
+    test::StartProgramWithoutDisplay(p, {"-XMLMod", first}, FDir + "/program-settings.kxreg");
+    ASSERT_TRUE(p.waitForStarted(test::WaitLimitMs));
+    auto arrive = [&](const QString& Name, const QString& Head, const QString& Elements) {
+        const QString text = "<?xml version=\"1.0\"?>\n<Job><Head>" + Head + "</Head><InputDataElements>" + Elements +
+                             "</InputDataElements></Job>\n";
+        // Written under another name and renamed, as a writer that shares a folder does.
+        WriteRunFile(spool + "/" + Name + ".part", text);
+        ASSERT_TRUE(QFile::rename(spool + "/" + Name + ".part", spool + "/" + Name + ".xml"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(spool + "/" + Name + ".ReadXML") && waited.elapsed() < test::WaitLimitMs &&
+               p.state() == QProcess::Running)
+            QThread::msleep(100);
+        EXPECT_TRUE(QFileInfo::exists(spool + "/" + Name + ".ReadXML")) << Name.toStdString();
+    };
+    arrive("a", head(true), demand("Town", "75"));
+    arrive("b", head(true), demand("Nobody", "1"));
+    arrive("c", head(false), demand("Town", "80"));
+    ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+    FErr = QString::fromLocal8Bit(p.readAllStandardError());
+    // The failed file is the run's one error: the exit code says so.
+    EXPECT_EQ(p.exitCode(), 1) << FErr.toStdString();
+    const QStringList errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1) << FErr.toStdString();
+    EXPECT_TRUE(errors.front().contains("Nobody")) << FErr.toStdString();
+    Reopen(FProject, [](TKVMain& Alt) {
+        auto* town = dynamic_cast<TDemandData*>(ItemNamed(Alt, 500, "Town"));
+        ASSERT_TRUE(town);
+        EXPECT_DOUBLE_EQ(town->DemandCalcConstant(), 80);
+    });
 }
 
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)

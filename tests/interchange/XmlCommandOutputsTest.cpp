@@ -32,7 +32,7 @@ QString CommandFile(const QString& Outputs)
 
 QString Output(const QString& Elements) { return QStringLiteral("<Output>") + Elements + QStringLiteral("</Output>"); }
 
-void WriteText(const QString& File, const QString& Text)
+void WriteCommandText(const QString& File, const QString& Text)
 {
     QFile f(File);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -101,7 +101,7 @@ TEST(XmlCommandOutputs, AnUnknownNameStopsTheSectionWithItsNameAndPosition)
 {
     const QString folder = test::NewTempFolder("xmlunknown");
     const QString file = folder + "/job.xml";
-    WriteText(file, CommandFile(Output("<ReportBaseID>EnergyConversionAnnual</ReportBaseID>"
+    WriteCommandText(file, CommandFile(Output("<ReportBaseID>EnergyConversionAnnual</ReportBaseID>"
                                        "<ReportFileName>a.csv</ReportFileName>") +
                                 Output("<ReportBaseID>EnergyConversionYearly</ReportBaseID>"
                                        "<ReportFileName>b.csv</ReportFileName>")));
@@ -143,7 +143,7 @@ protected:
     int32_t Generate(const QString& Outputs)
     {
         const QString file = FDir + "/job.xml";
-        WriteText(file, CommandFile(Outputs));
+        WriteCommandText(file, CommandFile(Outputs));
         FLog.clear();
         test::TNoModalGuard unattended;
         return GenerateOutputFilesXMLMod(file, {[this](const QString& T, TXmlOutputEvent K) {
@@ -178,16 +178,19 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
         Output("<ReportBaseID>CashFlowGraphic</ReportBaseID><ReportFileName>cash.jpg</ReportFileName>"
                "<ReportFileType>jpg</ReportFileType>") +
         Output("<ReportBaseID>GraphicalLayout</ReportBaseID><ReportFileName>layout.bmp</ReportFileName>"
-               "<ReportFileType>BMP</ReportFileType>"));
-    EXPECT_EQ(written, 6) << FLog.join('\n').toStdString();
+               "<ReportFileType>BMP</ReportFileType>") +
+        Output("<ReportBaseID>CompareEnergyConversion</ReportBaseID><ReportFileName>tech.txt</ReportFileName>"));
+    EXPECT_EQ(written, 7) << FLog.join('\n').toStdString();
     // The layout: the first site's diagram as a bitmap.
     QFile bmp(FDir + "/layout.bmp");
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
     EXPECT_TRUE(bmp.read(2) == "BM");
     EXPECT_GT(QImage(FDir + "/layout.bmp").width(), 100);
-    // A report this program has no window for is an error of its own; the others are written.
-    EXPECT_FALSE(QFileInfo::exists(FDir + "/cash.jpg"));
-    EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 7: report 10020 is not available")).size(), 1)
+    // The cash-flow chart's picture; a report this program has no window for is an error
+    // of its own, and the others are written.
+    EXPECT_EQ(QImage(FDir + "/cash.jpg").size(), QSize(1000, 800));
+    EXPECT_FALSE(QFileInfo::exists(FDir + "/tech.txt"));
+    EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 9: report 21000 is not available")).size(), 1)
         << FLog.join('\n').toStdString();
 
     // The monthly table: ";" between the columns of a "csv" with a tab delimiter, tabs in
@@ -250,7 +253,7 @@ TEST_F(XmlCommandOutputsInProgram, OutputsOfOneAlternativeCalculateOnlyIt)
              TCase{"<Output><AltName>Alt 2</AltName><ReportBaseID>22000</ReportBaseID></Output>", false, true},
              TCase{"<Output><AltName>Alt 2</AltName><ReportID>CompareCashFlow</ReportID></Output>", false, true},
          }) {
-        WriteText(file, CommandFile(QLatin1String(c.Outputs)));
+        WriteCommandText(file, CommandFile(QLatin1String(c.Outputs)));
         EXPECT_EQ(AlternativeNeedsCalculation(file, 0), c.Reference) << c.Outputs;
         EXPECT_EQ(AlternativeNeedsCalculation(file, 1), c.Second) << c.Outputs;
     }
