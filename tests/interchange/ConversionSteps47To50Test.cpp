@@ -201,8 +201,7 @@ TEST_F(OlderVersionSteps, StepsOfVersions4_7_20To4_8_461)
     TExtCondWeather& temp = Series("Temp", "TOUT");
     temp.SetDataName("Temp.out");
     // 4.8.69: storage contents, CO2 display, duplicate ids.
-    auto& store = NewItem<TStStorageHeatData>(Alt(), Node(Alt(), ridStorageDataCalc), int32_t(kHeatFuelID), "TStStorageHeatData", "Store");
-    auto& battery = NewItem<TStStorageBatteryData>(Alt(), Node(Alt(), ridStorageDataCalc), 0, "TStStorageBatteryData", "Battery");
+    // (the storages' contents: StorageContentsOfOlderClasses, the driver replaces these classes)
     TFuels& gas = Fuel("Gas");
     gas.SetDeprecatedPropertyValue("CO2Factor", 0.2);
     Pid().SetOperationModuleSelected(false);
@@ -238,8 +237,6 @@ TEST_F(OlderVersionSteps, StepsOfVersions4_7_20To4_8_461)
     EXPECT_FALSE(spot.ShowCO2Factor());
     EXPECT_EQ(gas.GetDeprecatedPropertyValue("muCO2Str").toString(), "Grams");
     EXPECT_EQ(temp.GetDataName(), "Temp_out");
-    EXPECT_EQ(store.PrimoStorageEx(), "MinContent(_)");
-    EXPECT_EQ(battery.UltimoStorageEx(), "FullContent(_)");
     EXPECT_EQ(gas.GetDeprecatedPropertyValue("FuelContentPrimoEx").toString(), "FullContent(_)");
     EXPECT_TRUE(gas.GetDeprecatedPropertyValue("CO2FactorChecked").toBool());
     EXPECT_FALSE(gas.GetDeprecatedPropertyValue("PESfactorChecked").toBool());
@@ -253,6 +250,17 @@ TEST_F(OlderVersionSteps, StepsOfVersions4_7_20To4_8_461)
     EXPECT_TRUE(func.FuncFormular2Param().isEmpty());
     EXPECT_FALSE(Pid().IncludeTransmissionConstraints());
     EXPECT_TRUE(wind.UseInBoilerSubstitutionKaloriMarkt());
+}
+
+// 4.8.69 on the older storage classes themselves: the driver makes them general storages
+// right after its steps, so the step runs alone here.
+TEST_F(OlderVersionSteps, StorageContentsOfOlderClasses)
+{
+    auto& store = NewItem<TStStorageHeatData>(Alt(), Node(Alt(), ridStorageDataCalc), int32_t(kHeatFuelID), "TStStorageHeatData", "Store");
+    auto& battery = NewItem<TStStorageBatteryData>(Alt(), Node(Alt(), ridStorageDataCalc), 0, "TStStorageBatteryData", "Battery");
+    RunStep(&StorageContentsAndDuplicateIds);
+    EXPECT_EQ(store.PrimoStorageEx(), "MinContent(_)");
+    EXPECT_EQ(battery.UltimoStorageEx(), "FullContent(_)");
 }
 
 TEST_F(OlderVersionSteps, MarketsAndTransmissionsOfThe4_7And4_8Steps)
@@ -812,8 +820,10 @@ TEST_F(OlderVersionSteps, RestrictionsOfAProjectOf5_0_349)
     EXPECT_EQ(fromMarch.GetOperationalTo(), end);
     EXPECT_EQ(fromMarch.GetOperationalFrom(), start + 59);
     EXPECT_FALSE(whole.GetRestrictionEnabled());
-    EXPECT_TRUE(store.GetRestrictionEnabled());
-    EXPECT_TRUE(store.GetOperationalFromPlanPeriod());
+    TStStorageFuelData* storeNow = StorageNamed("Store");
+    ASSERT_NE(storeNow, nullptr);
+    EXPECT_TRUE(storeNow->GetRestrictionEnabled());
+    EXPECT_TRUE(storeNow->GetOperationalFromPlanPeriod());
     // A demand from exactly the start with no end: the end follows the period, and the
     // restriction then spans the whole period.
     EXPECT_FALSE(demand.GetRestrictionEnabled());
