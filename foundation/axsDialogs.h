@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -97,6 +98,38 @@ public:
     // Records the request and gives its reply (a queued one or Default).
     static TModalResult Answer(TQelDialogRequest Request, TModalResult Default);
     static TModalResult DecliningReply(TMsgDlgButtons Buttons);
+};
+
+// A run without a person at the screen: every question gets its declining answer
+// instead of a window, for as long as the guard lives (main thread only).
+class TUnattendedDialogsGuard {
+public:
+    TUnattendedDialogsGuard()
+        : FMsgDlg(std::move(OnShowMsgDlgForm)),
+          FConfirm(std::move(OnShowConfirmationForm)),
+          FMessage(std::move(OnShowMessageForm)),
+          FFile(std::move(OnShowFileDialog))
+    {
+        OnShowMsgDlgForm = nullptr;
+        OnShowConfirmationForm = nullptr;
+        OnShowMessageForm = nullptr;
+        OnShowFileDialog = nullptr;
+    }
+    ~TUnattendedDialogsGuard()
+    {
+        OnShowMsgDlgForm = std::move(FMsgDlg);
+        OnShowConfirmationForm = std::move(FConfirm);
+        OnShowMessageForm = std::move(FMessage);
+        OnShowFileDialog = std::move(FFile);
+    }
+    TUnattendedDialogsGuard(const TUnattendedDialogsGuard&) = delete;
+    TUnattendedDialogsGuard& operator=(const TUnattendedDialogsGuard&) = delete;
+
+private:
+    TOnShowMsgDlgForm FMsgDlg;
+    TOnShowConfirmationForm FConfirm;
+    TOnShowMessageForm FMessage;
+    TOnShowFileDialog FFile;
 };
 
 // --- the facade --------------------------------------------------------------------

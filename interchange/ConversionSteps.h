@@ -58,6 +58,8 @@ QString ReplaceFirst(const QString& Text, const QString& Old, const QString& New
 // Number replaced by With wherever it stands as a whole number (not inside a longer
 // number, a name or a decimal part).
 QString ReplaceWholeNumber(const QString& Text, const QString& Number, const QString& With);
+// Equal when the ASCII letters are compared without case (other letters as they are).
+bool SameAsciiText(const QString& A, const QString& B);
 
 // --- the steps ----------------------------------------------------------------------------
 void MoveInvestmentsToMonthStart(TVersionConversion& C);

@@ -87,15 +87,6 @@ QString ReplaceFirst(const QString& Text, const QString& Old, const QString& New
     return s;
 }
 
-namespace {
-
-TProjectID* ProjectIdent()
-{
-    TProjectIDCalc* calc = GetProjectIDCalc();
-    return calc ? calc->GetData() : nullptr;
-}
-
-// Equal when the ASCII letters are compared without case (other letters as they are).
 bool SameAsciiText(const QString& A, const QString& B)
 {
     if (A.size() != B.size()) return false;
@@ -106,6 +97,14 @@ bool SameAsciiText(const QString& A, const QString& B)
         if (a != b) return false;
     }
     return true;
+}
+
+namespace {
+
+TProjectID* ProjectIdent()
+{
+    TProjectIDCalc* calc = GetProjectIDCalc();
+    return calc ? calc->GetData() : nullptr;
 }
 
 bool OneOf(const QString& Text, std::initializer_list<const char*> Words)

@@ -42,18 +42,6 @@ TProjectID* ProjectIdent49()
     return calc ? calc->GetData() : nullptr;
 }
 
-bool SameAsciiName(const QString& A, const QString& B)
-{
-    if (A.size() != B.size()) return false;
-    for (qsizetype i = 0; i < A.size(); ++i) {
-        QChar a = A.at(i), b = B.at(i);
-        if (a.unicode() < 128) a = a.toLower();
-        if (b.unicode() < 128) b = b.toLower();
-        if (a != b) return false;
-    }
-    return true;
-}
-
 TPriorityPeriods* MarketNamed(TKVMain& Alt, const QString& Name)
 {
     TPriorityPeriods* found = nullptr;
@@ -296,7 +284,7 @@ void EnergyTypesOfSolarAndHeatPumps(TVersionConversion& C)
         for (int32_t j = 0; j < s->PowerCurve().Count(); ++j) {
             TEnergyTypesColl& types = s->PowerCurve().Items(j).energyTypes();
             for (int32_t k = types.Count() - 1; k >= 0; --k) {
-                if (!SameAsciiName(types.Items(k).eName(), outName)) {
+                if (!SameAsciiText(types.Items(k).eName(), outName)) {
                     types.Delete(k);
                     continue;
                 }

@@ -18,38 +18,6 @@ namespace kx {
 
 namespace {
 
-// Every question of a run nobody watches gets its declining answer instead of a box,
-// for as long as the guard lives.
-class TJobDialogsGuard {
-public:
-    TJobDialogsGuard()
-        : FMsgDlg(std::move(OnShowMsgDlgForm)),
-          FConfirm(std::move(OnShowConfirmationForm)),
-          FMessage(std::move(OnShowMessageForm)),
-          FFile(std::move(OnShowFileDialog))
-    {
-        OnShowMsgDlgForm = nullptr;
-        OnShowConfirmationForm = nullptr;
-        OnShowMessageForm = nullptr;
-        OnShowFileDialog = nullptr;
-    }
-    ~TJobDialogsGuard()
-    {
-        OnShowMsgDlgForm = std::move(FMsgDlg);
-        OnShowConfirmationForm = std::move(FConfirm);
-        OnShowMessageForm = std::move(FMessage);
-        OnShowFileDialog = std::move(FFile);
-    }
-    TJobDialogsGuard(const TJobDialogsGuard&) = delete;
-    TJobDialogsGuard& operator=(const TJobDialogsGuard&) = delete;
-
-private:
-    TOnShowMsgDlgForm FMsgDlg;
-    TOnShowConfirmationForm FConfirm;
-    TOnShowMessageForm FMessage;
-    TOnShowFileDialog FFile;
-};
-
 // The job's window, a child of the main window: it lives while the window does, also
 // across the polls of a spooling job.
 class TMainFormJobWindow : public QObject, public IXmlJobWindow {
@@ -66,7 +34,7 @@ public:
             StdErr(QStringLiteral("A command-file job is running; \"%1\" is not run").arg(XmlFile));
             return;
         }
-        if (FHeadless && !FGuard) FGuard = std::make_unique<TJobDialogsGuard>();
+        if (FHeadless && !FGuard) FGuard = std::make_unique<TUnattendedDialogsGuard>();
         FJob = std::make_unique<TXmlCommandJob>(*this);
         FJob->RunXMLCommandFile(XmlFile, ModeWord);
         if (FJob->Finished()) FGuard.reset();
@@ -111,7 +79,7 @@ public:
 private:
     TKXMainForm& FForm;
     bool FHeadless;
-    std::unique_ptr<TJobDialogsGuard> FGuard;
+    std::unique_ptr<TUnattendedDialogsGuard> FGuard;
     std::unique_ptr<TXmlCommandJob> FJob;
 };
 

@@ -90,38 +90,6 @@ TProjectID* MainFormProjectID()
 
 void MainFormStdErr(const QString& Text) { std::fprintf(stderr, "%s\n", qPrintable(Text)); }
 
-// A run without a person at the screen: every question gets its declining answer
-// instead of a window, for as long as the guard lives.
-class TUnattendedDialogsGuard {
-public:
-    TUnattendedDialogsGuard()
-        : FMsgDlg(std::move(OnShowMsgDlgForm)),
-          FConfirm(std::move(OnShowConfirmationForm)),
-          FMessage(std::move(OnShowMessageForm)),
-          FFile(std::move(OnShowFileDialog))
-    {
-        OnShowMsgDlgForm = nullptr;
-        OnShowConfirmationForm = nullptr;
-        OnShowMessageForm = nullptr;
-        OnShowFileDialog = nullptr;
-    }
-    ~TUnattendedDialogsGuard()
-    {
-        OnShowMsgDlgForm = std::move(FMsgDlg);
-        OnShowConfirmationForm = std::move(FConfirm);
-        OnShowMessageForm = std::move(FMessage);
-        OnShowFileDialog = std::move(FFile);
-    }
-    TUnattendedDialogsGuard(const TUnattendedDialogsGuard&) = delete;
-    TUnattendedDialogsGuard& operator=(const TUnattendedDialogsGuard&) = delete;
-
-private:
-    TOnShowMsgDlgForm FMsgDlg;
-    TOnShowConfirmationForm FConfirm;
-    TOnShowMessageForm FMessage;
-    TOnShowFileDialog FFile;
-};
-
 }  // namespace
 
 // --- creation --------------------------------------------------------------------------
