@@ -478,10 +478,19 @@ void TKXMainForm::ReadXmlBarBtnClick()
     ribbonMain->Action(QStringLiteral("XMLFileOpen"))->setVisible(true);
     TFileDialogRequest request;
     request.Mode = TFileDialogMode::fdOpen;
-    request.Filters = {{QStringLiteral("XML files"), QStringLiteral("*.xml")}};
+    request.Filters = {{QStringLiteral("XML file"), QStringLiteral("*.xml")}};
     request.DefaultExt = QStringLiteral("xml");
+    // Command files have a folder of their own, remembered apart from the projects'.
+    const QString xmlDirIdent = QStringLiteral("OpenSaveDialog.InitialDir.xml");
+    const TSettings* settings = Settings();
+    request.FileName = QELVerReg()->AXReadString(QStringLiteral("MainForm"), xmlDirIdent,
+                                                 settings ? settings->DefDataDir(QStringLiteral("xml")) : QString(), false);
     const bool chosen = OnShowFileDialog ? OnShowFileDialog(request) : false;
-    if (!chosen || request.FileName.isEmpty() || !QFileInfo(request.FileName).isFile()) return;
+    if (!chosen || request.FileName.isEmpty() || QFileInfo(request.FileName).isDir()) return;
+    const QString folder = QFileInfo(request.FileName).absolutePath();
+    SetDialogFolder(folder);
+    QELVerReg()->AXWriteString(QStringLiteral("MainForm"), xmlDirIdent, folder);
+    if (!QFileInfo(request.FileName).isFile()) return;
     // The run is a command-file run for as long as it lasts; afterwards the window is
     // the user's again, and closing it with unsaved data asks first.
     TKXAppContext& ctx = KXAppContext();

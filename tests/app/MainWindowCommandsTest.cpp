@@ -446,6 +446,12 @@ TEST_F(MainWindowCommands, ACommandFileRunIsACommandFileRunOnlyWhileItLasts)
     EXPECT_EQ(mode, "FromMenu");
     EXPECT_TRUE(runAsXml);
     EXPECT_FALSE(KXAppContext().XMLModCMD());
+    // The command files' folder is remembered apart from the projects' and offered next.
+    EXPECT_EQ(QELVerReg()->AXReadString("MainForm", "OpenSaveDialog.InitialDir.xml", "", false), FDir);
+    FOffered.clear();
+    FChoose.clear();
+    Trigger("ReadXmlBarBtn");
+    EXPECT_EQ(FOffered, QStringList{FDir});
     // Afterwards a close with unsaved data asks again.
     RenameSite("After the run");
     QString asked;
