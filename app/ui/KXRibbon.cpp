@@ -62,7 +62,8 @@ void TKXRibbonGroup::AddItem(QWidget* Item, bool BeginsNewColumn)
     if (!column) {
         const bool shown = !last->isHidden();
         column = new TKXRibbonColumn(this);
-        row->replaceWidget(last, column);
+        // The layout hands back the replaced item: it is ours to free.
+        delete row->replaceWidget(last, column);
         last->setParent(column);
         column->layout()->addWidget(last);
         last->setVisible(shown);
