@@ -44,6 +44,8 @@ QString Text51b(const char* Text) { return QCoreApplication::translate("VersionC
 // The loader answers the integer -1 for a legacy key the file did not hold.
 bool LegacyHeld51b(const QVariant& V) { return V.isValid() && !(V.typeId() == QMetaType::Int && V.toInt() == -1); }
 
+bool LegacyTrue51b(const QVariant& V) { return LegacyHeld51b(V) && V.toBool(); }
+
 // A number as the formulas store it (a TAB for the decimal mark, so any locale reads it).
 QString StoredNumber51b(double V) { return FormulaToStorage(FloatToStr(V)); }
 
@@ -173,11 +175,20 @@ struct TFuelMarketStep51b {
         }
         m->SetpuMaxImportCapacityAsStr(unit);
         m->SetpuMaxExportCapacityAsStr(unit);
-        if (F.GetDeprecatedPropertyValue(QStringLiteral("CO2FactorChecked")).toBool()) {
+        // A key the file did not hold is no "true", no factor -1 and no unit "-1".
+        if (LegacyTrue51b(F.GetDeprecatedPropertyValue(QStringLiteral("CO2FactorChecked")))) {
             m->SetShowCO2Factor(true);
-            m->SetCO2ImportFactorEx(StoredNumber51b(F.GetDeprecatedPropertyValue(QStringLiteral("CO2Factor")).toDouble()));
-            m->SetmuCO2Str(F.GetDeprecatedPropertyValue(QStringLiteral("muCO2Str")).toString());
-            m->SeteuCO2perEnergyStr(F.GetDeprecatedPropertyValue(QStringLiteral("IsCO2FactorHeatValueUnit")).toBool()
+            const QVariant factor = F.GetDeprecatedPropertyValue(QStringLiteral("CO2Factor"));
+            bool ok = false;
+            const double x = factor.toDouble(&ok);
+            if (LegacyHeld51b(factor) && ok)
+                m->SetCO2ImportFactorEx(StoredNumber51b(x));
+            else
+                LogConversionWarning(Text51b("The fuel \"%1\" has no CO2 factor to give its market \"%2\"")
+                                         .arg(F.GetDataName(), m->GetDataName()));
+            if (const QVariant mass = F.GetDeprecatedPropertyValue(QStringLiteral("muCO2Str")); LegacyHeld51b(mass))
+                m->SetmuCO2Str(mass.toString());
+            m->SeteuCO2perEnergyStr(LegacyTrue51b(F.GetDeprecatedPropertyValue(QStringLiteral("IsCO2FactorHeatValueUnit")))
                                         ? F.euHeatUnitStr()
                                         : F.GetUnitName());
         }
@@ -390,8 +401,7 @@ struct TEnvironFactorStep51b {
                     factor.ImportFactor = LegacyFactor(M, "PEFElecImport", 1, M.GetDataName());
                     factor.ExportFactor = LegacyFactor(M, "PEFElecExport", 1, M.GetDataName());
                 } else if (fuel) {
-                    const QVariant checked = fuel->GetDeprecatedPropertyValue(QStringLiteral("PESfactorChecked"));
-                    if (LegacyHeld51b(checked) && checked.toBool())
+                    if (LegacyTrue51b(fuel->GetDeprecatedPropertyValue(QStringLiteral("PESfactorChecked"))))
                         factor.ImportFactor = factor.ExportFactor = LegacyFactor(*fuel, "PrimEnergyFactor", 1, M.GetDataName());
                 }
             } else if (TPriorityPeriods* market = MarketOf(id)) {

@@ -219,6 +219,10 @@ TEST_F(Conversion51b, FuelSuppliesBecomeFuelMarketsWithTheirSupplySeries)
     ASSERT_TRUE(oilMarket);
     EXPECT_FALSE(oilMarket->IsMarketRestrictionsPresent());
     EXPECT_EQ(oilMarket->MaxImportCapacityEX(), TPriorityPeriods().MaxImportCapacityEX());
+    // A file without the legacy CO2 keys (they read as -1, "true") gives no CO2 factor.
+    EXPECT_FALSE(oilMarket->ShowCO2Factor());
+    EXPECT_EQ(oilMarket->CO2ImportFactorEx(), "0\t0");
+    EXPECT_EQ(oilMarket->muCO2Str(), TPriorityPeriods().muCO2Str());
     EXPECT_EQ(oil.FuelInputType(), fitTimesSeriesFunc);
     EXPECT_EQ(oil.FuncFormular(), "0");
     EXPECT_EQ(Named<TPriorityPeriods>(690, "Pellets Market")->MaxImportCapacityEX(), "Pellet_flow(_)*2");
