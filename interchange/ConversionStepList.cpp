@@ -5,6 +5,8 @@
 #include "interchange/DiagramConversion.h"
 
 #include "units/StorageLegacyConversion.h"
+// The fuel markets, permissions, fuel consumers and environment factors of 5.1.
+#include "interchange/ConversionSteps51b.h"
 
 namespace kx {
 
@@ -74,19 +76,19 @@ const std::vector<TConversionStep>& ConversionSteps()
         {"5.1.030", false, nullptr},
         {"5.1.034", false, &GeneralStorages},
         {"5.1.058", false, nullptr},
-        {"5.1.044", false, nullptr},
-        {"5.1.052", false, nullptr},
+        {"5.1.044", false, &FuelSuppliesToMarkets},
+        {"5.1.052", false, &SingleTariffPeriodNames},
         {"5.1.081", false, &ColoursTransmissionsAndFuels},
         {"5.1.082", false, &ButtonRectangles},
-        {"5.1.156", false, nullptr},
+        {"5.1.156", false, &PermissionsPerOutputFuel},
         {"5.1.160", false, nullptr},
-        {"5.1.193", false, nullptr},
+        {"5.1.193", false, &FuelConsumersToDemands},
         {"5.1.211", false, &MarketsOfDeletedSites},
-        {"5.1.237", false, nullptr},
+        {"5.1.237", false, &EnvironmentFactorsPerFuel},
         // Ranges: data saved after the first version, up to the second.
         {"5.1.262", false, &WiderButtonRectangles, "5.1.082"},
         // The step 5.1.237 again; its own rule (saved <= 5.1.237) never holds here.
-        {"5.1.262", false, nullptr, "5.1.237"},
+        {"5.1.262", false, &EnvironmentFactorsPerFuel, "5.1.237"},
         {"5.1.274", false, nullptr},
         {"5.1.297", false, &BusBarConnectionIndexes},
     };

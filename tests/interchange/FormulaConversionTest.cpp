@@ -200,6 +200,13 @@ TEST_F(FormulaConversion, AProjectOf5_0_9CompilesAndSumsAsTheSameProjectWithToda
         auto& method = NewItem<TEnvirMethodsData>(alt, Node(alt, 750).SubData().Items(0), 0, "TEnvirMethodsData",
                                                   "Gas per heat");
         method.SetenvMethodFormula(Older ? "FC(Boiler;Gas)/HD(Town)" : "Input(Boiler;Gas)/Demand(Town)");
+        method.SetHeatAndCoolProdIDs({Named<TKVBaseData>(600, "Boiler").UniqueID()});
+        method.SetHeatAndCoolDemandIDs({Named<TKVBaseData>(500, "Town").UniqueID()});
+        // A user-defined method keeps its own formula after 5.1.237, which writes the others anew.
+        auto& own = NewItem<TEnvirMethodsData>(alt, Node(alt, 750).SubData().Items(0), 0, "TEnvirMethodsData",
+                                               "Own gas per heat");
+        own.SetIsUserdefined(true);
+        own.SetenvMethodFormula(method.envMethodFormula());
         alt.RootDataRegister().UpdateInternalData(0, 0);
     };
     const auto annualSums = [] {
@@ -255,9 +262,13 @@ TEST_F(FormulaConversion, AProjectOf5_0_9CompilesAndSumsAsTheSameProjectWithToda
     EXPECT_EQ(env.PaymentSelectFormular(), "Input(CHP;Boiler;Gas)*0\t2");
     EXPECT_EQ(env.GetLocalStatus(QString(), QString(), true), stOk);
     auto& method = Named<TEnvirMethodsData>(750, "Gas per heat");
-    EXPECT_EQ(method.envMethodFormula(), "Input(Boiler;Gas)/Demand(Town)");
+    EXPECT_EQ(method.envMethodFormula(), BuildEnvirMethodFormula(method.EnvirMethod(), method));
     EXPECT_FALSE(method.IsUserdefined());
     EXPECT_TRUE(Compiles(method.envMethodFormula(), &method));
+    auto& own = Named<TEnvirMethodsData>(750, "Own gas per heat");
+    EXPECT_EQ(own.envMethodFormula(), "Input(Boiler;Gas)/Demand(Town)");
+    EXPECT_TRUE(own.IsUserdefined());
+    EXPECT_TRUE(Compiles(own.envMethodFormula(), &own));
 
     ASSERT_TRUE(Alt().Calculate());
     const QHash<QString, double> converted = annualSums();
