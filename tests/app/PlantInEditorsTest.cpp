@@ -313,8 +313,8 @@ protected:
 
     // The heat store added on the "Storages" node ("Add thermal storage"), entered in its
     // editor as the code's: a simple capacity of Capacity MWh, empty at the start, without
-    // losses or charging limits; another item's click stores it. (It keeps the name the
-    // menu gives it: the docked editor's name field is not stored.)
+    // losses or charging limits; another item's click stores it (with the name the menu
+    // gives it).
     static TStStorageFuelData& AddStoreFromNode(TKVMain& Alt, double Capacity)
     {
         TKVSubData& stores = *Alt.SubDataById(650);
