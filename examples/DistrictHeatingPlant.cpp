@@ -85,8 +85,13 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
     auto& gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", dh::Gas);
     const uint32_t gasId = gas.UniqueID();
 
-    AddHeatDemand(Alt, s.Start, siteId, QStringLiteral("Town"), s.Demand);
-    const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+    if (Options.MonthlyHeat.empty())
+        AddHeatDemand(Alt, s.Start, siteId, QStringLiteral("Town"), s.Demand);
+    else
+        AddMonthlyHeatDemand(Alt, s.Start, siteId, QStringLiteral("Town"), Options.MonthlyHeat);
+    const TPriorityPeriods& market = Options.TariffMarket
+                                         ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
+                                         : AddSpotMarket(Alt, spot);
 
     std::vector<TEnergyPlant*> plants;
     const auto boiler = [&] {
@@ -131,8 +136,12 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
                     plant->State0()->PrioritiesNew().SetItem(0, double(k + 1));
     }
 
-    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"), QStringLiteral("Output(CHP;Electricity)"),
-               1, dh::Spot + QStringLiteral("(_)"));
+    if (Options.TariffMarket)
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Output(CHP;Electricity)"), dh::TariffPrice, QString());
+    else
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Output(CHP;Electricity)"), 1, dh::Spot + QStringLiteral("(_)"));
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                QStringLiteral("Input(CHP;Boiler;Gas)"), dh::GasPrice, QString());
     Alt.RootDataRegister().UpdateInternalData(0, 0);

@@ -32,6 +32,12 @@ struct TDistrictHeatingOptions {
     // The calculation's years from dh::Year on, each with the series of its own calendar
     // (the same shapes, the demand scaled to the annual heat each year).
     int Years = 1;
+    // Not empty: the town's heat demand as these monthly amounts (MWh, January first,
+    // spread evenly over each month) instead of the hourly series.
+    std::vector<double> MonthlyHeat{};
+    // A one-period fixed-tariff electricity market ("Tariff", element "Day") instead of
+    // the spot market; the CHP unit's power is sold at dh::TariffPrice.
+    bool TariffMarket = false;
 };
 
 // The plant's figures, shared by the project and the reference.
@@ -42,6 +48,7 @@ inline constexpr double GasPrice = 35;       // EUR/MWh
 inline constexpr double BoilerHeat = 12, BoilerEfficiency = 0.92;
 inline constexpr double ChpHeat = 4, ChpPowerToHeat = 0.9, ChpTotalEfficiency = 0.88;
 inline constexpr double StoreCapacity = 40;  // MWh
+inline constexpr double TariffPrice = 70;    // EUR/MWh of power sold under the tariff
 inline constexpr double BoilerGas = BoilerHeat / BoilerEfficiency;                               // MW
 inline constexpr double ChpElec = ChpHeat * ChpPowerToHeat;                                      // MW
 inline constexpr double ChpGas = (ChpHeat + ChpElec) / ChpTotalEfficiency;                       // MW

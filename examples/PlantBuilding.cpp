@@ -153,6 +153,38 @@ TPriorityPeriods& AddSpotMarket(TKVMain& Alt, const TExtCondWeather& Spot)
     return market;
 }
 
+TDemandData& AddMonthlyHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
+                                  const std::vector<double>& Monthly)
+{
+    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kHeatFuelID), "TDemandData", Name);
+    d.SetSiteID(SiteId);
+    d.SetDemandInputType(ditNormal);
+    d.SetShowAsTimeSeries(false);
+    d.SetDemandCalcType(dtcFixed);
+    d.SetWeatherDependend(false);
+    d.SetDemandFrom(Start);
+    d.SetDemandEUStr(QStringLiteral("MWh"));
+    TSingleAr months(12);
+    double sum = 0;
+    for (size_t m = 0; m < 12 && m < Monthly.size(); ++m) {
+        months.SetItem(int32_t(m), float(Monthly[m]));
+        sum += Monthly[m];
+    }
+    d.SetMonthlyAmounts(months);
+    d.SetDemand(sum);
+    return d;
+}
+
+TPriorityPeriods& AddOnePeriodTariffMarket(TKVMain& Alt, const QString& Name, const QString& Period)
+{
+    auto& market = NewItem<TPriorityPeriods>(Alt, Node(Alt, ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                             "TPriorityPeriods", Name);
+    market.SetMainMarketType(mmtWholesale);
+    market.SetMarketType(mtFixedTariffsUserDef);
+    market.SetPeriodNames({Period});
+    return market;
+}
+
 void AddCurveEntry(TPowerCurve& Curve, const QString& Carrier, double In, double Out)
 {
     TenergyType& e = Curve.energyTypes().Add();

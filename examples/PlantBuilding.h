@@ -74,6 +74,13 @@ TDemandData& AddHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const
                            const std::vector<double>& Values);
 // The spot market that prices electricity by the Spot series.
 TPriorityPeriods& AddSpotMarket(TKVMain& Alt, const TExtCondWeather& Spot);
+// A heat demand of the site entered as the demand editor's normal page gives it without
+// weather: Monthly MWh in each month of the year from Start, spread evenly over the month.
+TDemandData& AddMonthlyHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
+                                  const std::vector<double>& Monthly);
+// An electricity market of fixed tariffs with the one tariff element Period (under the
+// user-defined strategy).
+TPriorityPeriods& AddOnePeriodTariffMarket(TKVMain& Alt, const QString& Name, const QString& Period);
 
 // One power-curve entry of a carrier: In MW taken, Out MW given.
 void AddCurveEntry(TPowerCurve& Curve, const QString& Carrier, double In, double Out);

@@ -377,7 +377,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
     static const std::vector<TAwaitedEntry> entries = {
         // the plant diagram
         // the data-entry windows
-        {"BaseFormHooks.RenameSelectedNode", DataForms},
         {"BaseFormHooks.SetTempComponentColor", Diagram},
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},

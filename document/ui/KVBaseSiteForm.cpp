@@ -101,6 +101,7 @@ void TKVBaseSiteForm::TopPanelUpDate(uint32_t ID, bool SiteVisible, bool Editabl
             const QString name = item->GetDataName();
             lDataName->setText(name + QStringLiteral("  "));
             lDataNameEdit->setText(name);
+            FShownName = name;
         } catch (...) {
             // The name stays as shown; the rest of the panel is still brought up to date.
         }
@@ -133,6 +134,7 @@ void TKVBaseSiteForm::GetData()
     if (TKVBaseData* item = Data()) {
         lDataName->setText(item->GetDataName() + QStringLiteral("  "));
         lDataNameEdit->setText(item->GetDataName());
+        FShownName = item->GetDataName();
         Swatch(paColor, ToQColor(item->Color()));
     }
 }
@@ -177,6 +179,14 @@ void TKVBaseSiteForm::FormShow()
         at = ccbColor->count() - 1;
     }
     ccbColor->setCurrentIndex(at);
+}
+
+QString TKVBaseSiteForm::TakeTypedName()
+{
+    const QString typed = lDataNameEdit->text().trimmed();
+    if (typed == FShownName.trimmed()) return QString();
+    FShownName = typed;
+    return typed;
 }
 
 uint32_t TKVBaseSiteForm::SetSiteID() const

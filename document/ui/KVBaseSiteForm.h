@@ -42,12 +42,17 @@ public:
     QComboBox* cboSites = nullptr;
     // Inside a data-entry dialog whose close query runs: leaving the name field says nothing.
     bool DialogClosing = false;
+    // The name typed in the name field since the item's name was shown (empty: none; a
+    // name the item got elsewhere meanwhile, as by the tree's rename, is not retyped). The
+    // name counts as shown afterwards.
+    QString TakeTypedName();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
     bool FSelectAllOnClick = true;
+    QString FShownName;
 };
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVBaseFormDialog.h"
+#include "document/ui/KVBaseSiteForm.h"
 #include "formula/FunctionList.h"
 #include "formula/ui/FunctionListForm.h"
 #include "foundation/QELDialogs.h"
@@ -173,6 +174,26 @@ void UpdateMenus(TKVSubData* SD)
     form->SetUpMenuLocal();
 }
 
+namespace {
+// The docked window's name field: the window only tidies it, its host renames the node
+// (as the data dialog's caller does with the name entered there).
+void RenameFromNameField(TKVMain& Alt, TKVBaseForm& F)
+{
+    auto* site = dynamic_cast<TKVBaseSiteForm*>(&F);
+    TKVSubData* node = F.FKVSubData;
+    if (!site || !node || !node->GetOwner() || !node->BaseData() || !site->lDataNameEdit ||
+        !site->lDataNameEdit->isVisibleTo(site))
+        return;
+    const QString typed = site->TakeTypedName();
+    if (typed.isEmpty() || typed == node->GetName()) return;
+    if (!Alt.SetName(node, typed, false, true, true) || node->GetName() != typed) {
+        // Refused or cleaned: the field shows the name kept.
+        site->lDataNameEdit->setText(node->GetName());
+        (void)site->TakeTypedName();
+    }
+}
+}  // namespace
+
 void StopEditForms(TKVMain& Alt)
 {
     auto it = Hosts().find(&Alt);
@@ -186,6 +207,7 @@ void StopEditForms(TKVMain& Alt)
             if (f && f->Editing && f->parentWidget() == current) {
                 f->SetData();
                 f->Editing = f->FKVSubData != nullptr;
+                RenameFromNameField(Alt, *f);
             }
     }
     Alt.RootDataRegister().UpdateInternalData(0, 0);

@@ -613,7 +613,12 @@ void TEconomy::GetData()
     FMylocData->SetUniqueID(1);
     FormToPaymentData(*FMylocData);
     GetDataInProgress = false;
+    // A payment with a formula keeps it: the selectors need not describe it (an imported
+    // or older payment), and only a user's change of a selector rebuilds it. A new payment
+    // (no formula or the new item's placeholder) gets the formula its selections give.
+    FKeepFormula = !FStoredFormula.isEmpty() && FStoredFormula != TEconomyData().PaymentSelectFormular();
     cboPaymentConcernVer2PropertiesChange();
+    FKeepFormula = false;
     FormularError = false;
 }
 
@@ -639,7 +644,7 @@ void TEconomy::cboPaymentConcernVer2PropertiesChange()
         cboConversionDetails->setVisible(unit || store);
 
         s = Selection();
-        teFormular->setText(BuildPaymentSelectFormula(s, teFormular->text()));
+        if (!FKeepFormula) teFormular->setText(BuildPaymentSelectFormula(s, teFormular->text()));
 
         TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
         const TPriorityPeriods* market =

@@ -130,6 +130,9 @@ private:
     std::unique_ptr<TEconomyData> FMylocData;
     QString FStoredFormula;
     bool FRefreshing = false;
+    // Set while GetData's closing refresh runs: opening a payment shows its stored formula
+    // and settles the selectors' visibility, it does not rebuild the formula.
+    bool FKeepFormula = false;
 };
 
 // The selected project module as a code: budget 5, investment 2, design 1, operation 3,

@@ -221,7 +221,21 @@ QVariant TKXDataTreeModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags TKXDataTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const TEntry* e = EntryOf(index);
+    // Nodes below the top can be renamed in place; the view starts no editor by itself.
+    const bool renamable = e && e->Node && e->Node->GetOwner();
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (renamable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+bool TKXDataTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    TEntry* e = EntryOf(index);
+    if (role != Qt::EditRole || !e || !e->Node || !e->Node->GetOwner()) return false;
+    const QString name = value.toString().trimmed();
+    if (name.isEmpty() || name == e->Node->GetName()) return false;
+    const bool renamed = FAlt.SetName(e->Node, name, false, true, true);
+    NodeChanged(e->Node);
+    return renamed;
 }
 
 }  // namespace kx

@@ -9,6 +9,7 @@
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
 #include "document/Setting.h"
 #include "document/KXSingletons.h"
@@ -461,7 +462,12 @@ bool TKXDataMainForm::eventFilter(QObject* Watched, QEvent* e)
         }
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Return ends an in-place rename (it reaches the tree from the rename's editor);
+            // otherwise it opens the node's dialog.
+            bool renaming = false;
+            for (const QWidget* editor : TreeView1->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                renaming = renaming || editor->isVisible();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !renaming) {
                 TreeView1DblClick();
                 return true;
             }
@@ -817,7 +823,20 @@ void RegisterDataMainWindow(TStartup& Startup)
         // Their fixed widths, shown or not: the classic column keeps its width while hidden.
         return (left ? left->width() : 0) + (bar ? bar->width() : 0);
     };
+    // The item menu's "Rename": the in-place editing of the data tree's selected node
+    // below the top; the tree's model hands the new name to the alternative.
+    BaseFormHooks().RenameSelectedNode = [] {
+        auto* form = dynamic_cast<TKXMainForm*>(GetMainWindowIntf());
+        auto* w = form ? qobject_cast<TKXDataMainForm*>(form->DataFormOf(CurrentKVMain())) : nullptr;
+        if (!w) return;
+        const QModelIndex i = w->DataTree()->currentIndex();
+        if (!i.isValid() || !i.parent().isValid()) return;
+        // Under the side menu the tree column is hidden: it is shown for the rename.
+        if (!w->DataTree()->isVisibleTo(w)) w->ToggleLeftSide();
+        w->DataTree()->edit(i);
+    };
     Startup.UnitList().Add(QStringLiteral("DataMainWindow"), [] {
+        BaseFormHooks().RenameSelectedNode = nullptr;
         MainFormServices().CreateDataMainWindow = nullptr;
         MainFormServices().FocusLeftSideMenu = nullptr;
         MainFormServices().CloseOverviewWindow = nullptr;

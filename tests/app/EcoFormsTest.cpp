@@ -415,8 +415,51 @@ TEST_F(EcoForms, TheSelectorsBuildTheFormulaAndOnlyUserDefinedIsTyped)
     EXPECT_EQ(p.PaymentSelectFormular(), QStringLiteral("OutputStorage(Store)"));
 }
 
+// The example's payments carry formulas their selectors do not describe (the concern is
+// the new payment's Import): opened and left in the editor, each keeps its formula and the
+// project stays unchanged; a selector the user changes still rebuilds the formula.
+TEST_F(EcoForms, OpeningAPaymentKeepsItsFormulaAndOnlyASelectorRebuildsIt)
+{
+    // The payment's own marks (a click in the data tree updates the units' internal data,
+    // which marks a unit of the example by itself).
+    const auto marked = [](TEconomyData& P) {
+        TKVSubData* n = Alt().GetSubData(&P);
+        return P.GetChanged() || P.GetCalcChanged() || (n && n->IsDataChanged());
+    };
+    for (const char* name : {"Gas purchase", "Power sale"}) {
+        SCOPED_TRACE(name);
+        TEconomyData* p = PaymentNamed(QLatin1String(name));
+        ASSERT_NE(p, nullptr);
+        const QString stored = p->PaymentSelectFormular();
+        ASSERT_FALSE(stored.startsWith(QLatin1String("Import("))) << "the case needs a formula the selectors do not give";
+        Alt().ResetDataChanged();
+        p->SetCalcChanged(false);  // as a calculation leaves it
+        ASSERT_FALSE(marked(*p));
+        TEconomy* form = Open(*p);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("Import"));
+        EXPECT_EQ(form->teFormular->text(), stored);
+        Leave();
+        EXPECT_EQ(p->PaymentSelectFormular(), stored);
+        EXPECT_EQ(p->PaymentConcernType(), pctImport);
+        EXPECT_FALSE(marked(*p)) << "opening a payment changes nothing";
+    }
+
+    TEconomyData* gas = PaymentNamed(QStringLiteral("Gas purchase"));
+    TEconomy* form = Open(*gas);
+    ASSERT_NE(form, nullptr);
+    Pick(form->cboPaymentConcernVer2, QStringLiteral("Energy conversion unit"));
+    Pick(form->cboProductionUnit, dh::Boiler);
+    Pick(form->cboConversionDetails, QStringLiteral("Input"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Input(Boiler;Gas)"));
+    Leave();
+    EXPECT_EQ(gas->PaymentSelectFormular(), QStringLiteral("Input(Boiler;Gas)"));
+    EXPECT_EQ(gas->PaymentConcernType(), pctConversionUnit);
+    EXPECT_TRUE(marked(*gas));
+}
+
 // A tariff market lists its periods; a period goes into the formula; a formula naming
-// two periods selects the later one of the list.
+// two periods selects the later one of the list and is kept until a selector changes.
 TEST_F(EcoForms, ATariffMarketsPeriodsGoIntoTheImport)
 {
     TEconomyData& p = NewPayment(1, QStringLiteral("Grid power"));
@@ -428,7 +471,7 @@ TEST_F(EcoForms, ATariffMarketsPeriodsGoIntoTheImport)
     EXPECT_EQ(Entries(form->cboMarketPeriod),
               (QStringList{QStringLiteral("All Periods"), QStringLiteral("Peak"), QStringLiteral("Night")}));
     EXPECT_EQ(form->cboMarketPeriod->currentText(), QStringLiteral("Night"));
-    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Tariff;Night)"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Tariff;Night)+Import(Tariff;Peak)"));
     Pick(form->cboMarketPeriod, QStringLiteral("All Periods"));
     EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Tariff)"));
     Pick(form->cboMarketPeriod, QStringLiteral("Peak"));

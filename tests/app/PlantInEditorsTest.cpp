@@ -8,7 +8,10 @@
 // series, a heat store added on the "Storages" node and entered in the storage editor,
 // and the spot market added on the "Markets" node with its prices chosen in the market
 // editor calculate as the code's, and a larger capacity entered in the storage editor
-// moves heat from the boiler to the CHP unit, balances closed.
+// moves heat from the boiler to the CHP unit, balances closed. A monthly demand entered
+// in the demand editor and a one-period tariff market entered in the market editor
+// calculate as the code's and as by hand, also with a raised demand and swapped
+// priorities entered in the editors.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVMainDataForms.h"
@@ -38,6 +41,7 @@
 #include "strategy/ui/SiteDataEditForm.h"
 #include "strategy/ui/Strategy.h"
 #include "timeseries/ExtCondWeather.h"
+#include "timeseries/ui/CycleGeneratorFrm.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"
@@ -59,6 +63,8 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
@@ -66,8 +72,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -287,6 +295,65 @@ protected:
         LeaveForFuels(Alt);
     }
 
+    // A heat demand added on the "Demands" node and entered on the demand editor's normal
+    // page: fixed, without weather, the year's monthly amounts (MWh).
+    static TDemandData& AddMonthlyDemandFromNode(TKVMain& Alt, const std::vector<double>& Monthly)
+    {
+        TKVSubData& demands = *Alt.SubDataById(500);
+        Click(Alt, &demands);
+        auto* c = dynamic_cast<TDemandBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no demands category"));
+        TDemandData* d = nullptr;
+        {
+            test::TNoModalGuard noWindow;
+            d = dynamic_cast<TDemandData*>(c->AddDemand(dtHeat));
+        }
+        if (!d) throw Exception(QStringLiteral("no demand added"));
+        EnterMonthlyDemand(Alt, *d, Monthly);
+        return *d;
+    }
+    static void EnterMonthlyDemand(TKVMain& Alt, TDemandData& D, const std::vector<double>& Monthly)
+    {
+        Click(Alt, Alt.GetSubData(&D));
+        auto* f = dynamic_cast<TDemandForm*>(ActiveDataForm(Alt));
+        if (!f || f->Data() != &D) throw Exception(QStringLiteral("the demand is not in its editor"));
+        if (f->ActiveInputType() != ditNormal) throw Exception(QStringLiteral("the demand is not on its normal page"));
+        f->rbFixed->click();
+        if (f->vWeatherDependend->isChecked()) f->vWeatherDependend->click();
+        f->VDemandFrom->setDate(QDate(dh::Year, 1, 1));
+        for (int m = 0; m < 12; ++m) f->tvMonthlyAmounts->item(m, 1)->setText(QString::number(Monthly[size_t(m)]));
+        LeaveForFuels(Alt);
+    }
+
+    // The electricity market added on the "Markets" node ("Fixed tariff market"), with the
+    // one tariff element "Day" entered in the market editor of the new item's dialog.
+    static void AddTariffMarketFromNode(TKVMain& Alt)
+    {
+        TKVSubData& markets = *Alt.SubDataById(690);
+        Click(Alt, &markets);
+        auto* c = dynamic_cast<TMarketBaseForm*>(DataTreeMenuForm());
+        if (!c) throw Exception(QStringLiteral("no markets category"));
+        auto* entry = c->findChild<QAction*>(QStringLiteral("miAddFixedTariff"));
+        if (!entry) throw Exception(QStringLiteral("no fixed-tariff entry"));
+        const int32_t before = markets.SubData().Count();
+        QString problem = QStringLiteral("no market editor in the dialog");
+        test::DriveModal([&](QWidget* w) {
+            if (auto* f = w->findChild<TPrio*>()) {
+                problem.clear();
+                if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit"))) e->setText(QStringLiteral("Tariff"));
+                TCycleGeneratorFrame* g = f->Frame()->FCycleGeneratorFrame;
+                if (g->tvElements->rowCount() == 0) g->AddElementClick();
+                if (g->tvElements->rowCount() != 1) problem = QStringLiteral("not one tariff element");
+                else if (QTableWidgetItem* name = g->tvElements->item(0, TCycleGeneratorFrame::ecName)) name->setText(QStringLiteral("Day"));
+                else problem = QStringLiteral("no element name cell");
+            }
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        entry->trigger();
+        if (!problem.isEmpty()) throw Exception(problem);
+        if (markets.SubData().Count() != before + 1) throw Exception(QStringLiteral("no market added"));
+    }
+
     static TKXDataMainForm* DataView(TKVMain& Alt)
     {
         TKXMainForm* main = MainWindow();
@@ -313,8 +380,8 @@ protected:
 
     // The heat store added on the "Storages" node ("Add thermal storage"), entered in its
     // editor as the code's: a simple capacity of Capacity MWh, empty at the start, without
-    // losses or charging limits; another item's click stores it. (It keeps the name the
-    // menu gives it: the docked editor's name field is not stored.)
+    // losses or charging limits; another item's click stores it (with the name the menu
+    // gives it).
     static TStStorageFuelData& AddStoreFromNode(TKVMain& Alt, double Capacity)
     {
         TKVSubData& stores = *Alt.SubDataById(650);
@@ -355,8 +422,8 @@ protected:
         Click(Alt, &fuels->SubData().Items(0));
     }
 
-    // The strategy editor, user defined, with the CHP unit first.
-    static void EnterChpFirst(TKVMain& Alt)
+    // The strategy editor, user defined, with the CHP unit (or First) first.
+    static void EnterChpFirst(TKVMain& Alt, const QString& First = dh::Chp)
     {
         SetCurrentKVMain(&Alt);
         auto* f = dynamic_cast<TStrategy*>(GetOrCreateDataForm(Alt, QStringLiteral("TStrategy")));
@@ -366,8 +433,8 @@ protected:
         f->rgOperationStrategy->button(int(smUserDefined))->setChecked(true);
         f->rgOperationStrategyClick();
         for (int i = 0; i < f->tvPrio->rowCount(); ++i)
-            f->tvPrio->item(i, 1)->setText(f->tvPrio->item(i, 0)->text() == dh::Chp ? QStringLiteral("1")
-                                                                                     : QStringLiteral("2"));
+            f->tvPrio->item(i, 1)->setText(f->tvPrio->item(i, 0)->text() == First ? QStringLiteral("1")
+                                                                                   : QStringLiteral("2"));
         if (!f->CheckDataBeforeClose()) throw Exception(QStringLiteral("the strategy editor refused the close"));
         f->Editing = true;
         f->SetData();
@@ -613,6 +680,114 @@ TEST_F(PlantInEditors, TheWholePlantEnteredInTheEditorsCalculatesAsTheCodesAndTh
 
     // The executable's test calculation of the editors' file and the code's: the same
     // result lines but for the gas and what it costs (the unit editor's rounding).
+    const QStringList a = TestCalcResult(inEditors), b = TestCalcResult(inCode);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 5);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!a[i].startsWith("<Gas>") && !a[i].startsWith("<AOperationExpenditures>") &&
+            !a[i].startsWith("<ABottomLine>")) {
+            EXPECT_EQ(a[i], b[i]);
+        }
+}
+
+// The town's demand as monthly amounts entered in the demand editor and a one-period
+// tariff market entered in the market editor, with the units and the priorities entered
+// as above: the plant calculates as the same plant built in code and as the test
+// calculation of its file. The demand is flat within each month, so each month's heat
+// is by hand the first unit's capacity times the month's hours, at most the demand, and
+// the rest for the other unit (no store, no losses: the units make the demand). A raised
+// demand and swapped priorities, entered in the editors, move the heat so.
+TEST_F(PlantInEditors, AMonthlyDemandAndATariffMarketEnteredInTheEditorsCalculateAsTheCodesAndByHand)
+{
+    const std::vector<double> monthly = {6000, 5200, 4400, 3000, 2000, 1500, 1400, 1500, 2200, 3400, 4600, 5800};
+    std::vector<double> raised;
+    for (double x : monthly) raised.push_back(1.25 * x);
+    QDir().mkpath(FDir + "/code");
+    QDir().mkpath(FDir + "/editors");
+    TDistrictHeatingOptions options;
+    options.UserPriorities = {1, 0};
+    options.MonthlyHeat = monthly;
+    options.TariffMarket = true;
+    const QString inCode = MakeProject(QStringLiteral("code/Monthly.kxpx"),
+                                       [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, options); });
+    QString stored;
+    const auto build = [&](TKVMain& Alt, const std::vector<double>* Raised, const QString& First) {
+        const TDistrictHeatingSeries& s = DistrictHeatingSeries();
+        StartPlantProject(Alt, s);
+        NameSiteInDialog(Alt, QStringLiteral("Town site"));
+        AddGasFromNode(Alt);
+        TDemandData& demand = AddMonthlyDemandFromNode(Alt, monthly);
+        AddTariffMarketFromNode(Alt);
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"), QStringLiteral("Output(CHP;Electricity)"),
+                   dh::TariffPrice, QString());
+        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+                   QStringLiteral("Input(CHP;Boiler;Gas)"), dh::GasPrice, QString());
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+        AddUnitFromMenu(Alt, QStringLiteral("Boiler"), dh::BoilerGas, dh::BoilerHeat, 0);
+        AddUnitFromMenu(Alt, QStringLiteral("CHP"), dh::ChpGas, dh::ChpHeat, dh::ChpElec);
+        EnterChpFirst(Alt, First);
+        if (Raised) EnterMonthlyDemand(Alt, demand, *Raised);
+        stored = QStringLiteral("demand as %1 fixed %2 weather %3 from %4 unit %5 sum %6 January %7\n")
+                     .arg(int(demand.DemandInputType()))
+                     .arg(int(demand.DemandCalcType() == dtcFixed))
+                     .arg(int(demand.WeatherDependend()))
+                     .arg(int(demand.DemandFrom() == s.Start))
+                     .arg(demand.DemandEUStr())
+                     .arg(demand.Demand())
+                     .arg(double(demand.MonthlyAmounts().GetItem(0)));
+        ForEachNodePreOrder(*Alt.SubDataById(690), [&](TKVSubData& N) {
+            if (auto* m = dynamic_cast<TPriorityPeriods*>(N.BaseData()))
+                stored += m->GetDataName() + QStringLiteral(" of kind ") + QString::number(int(m->MarketType())) +
+                          QStringLiteral(" periods ") + m->PeriodNames().join(',') + '\n';
+        });
+    };
+    const QString inEditors =
+        MakeProject(QStringLiteral("editors/Monthly.kxpx"), [&](TKVMain& Alt) { build(Alt, nullptr, dh::Chp); });
+    EXPECT_EQ(stored, QStringLiteral("demand as %1 fixed 1 weather 0 from 1 unit MWh sum 41000 January 6000\n"
+                                     "Tariff of kind %2 periods Day\n")
+                          .arg(int(ditNormal))
+                          .arg(int(mtFixedTariffsUserDef)));
+    const QString moreDemand =
+        MakeProject(QStringLiteral("editors/Raised.kxpx"), [&](TKVMain& Alt) { build(Alt, &raised, dh::Chp); });
+    EXPECT_TRUE(stored.contains(QLatin1String("sum 51250 January 7500"))) << stored.toStdString();
+    const QString swapped =
+        MakeProject(QStringLiteral("editors/Swapped.kxpx"), [&](TKVMain& Alt) { build(Alt, nullptr, dh::Boiler); });
+
+    const TPlantMonths code = Calculate(inCode);
+    const TPlantMonths editors = Calculate(inEditors);
+    ExpectPlantsEqual(editors, code, "monthly: ");
+
+    // By hand: the hours of each month of the year, the first unit's share of a flat demand.
+    const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto expectByHand = [&](const TPlantMonths& P, const std::vector<double>& Demand, const QString& First,
+                                  double FirstMW, const char* What) {
+        ASSERT_EQ(P.size(), 2u) << What;
+        const QString second = First == dh::Chp ? dh::Boiler : dh::Chp;
+        for (size_t m = 0; m < 12; ++m) {
+            const double first = std::min(FirstMW * 24 * days[m], Demand[m]);
+            EXPECT_NEAR(P.at(First).Heat[m], first, 1e-6 * Demand[m]) << What << " month " << m + 1;
+            EXPECT_NEAR(P.at(second).Heat[m], Demand[m] - first, 1e-6 * Demand[m]) << What << " month " << m + 1;
+            EXPECT_NEAR(P.at(First).Heat[m] + P.at(second).Heat[m], Demand[m], 1e-6 * Demand[m])
+                << What << " the balance of month " << m + 1;
+        }
+        EXPECT_NEAR(test::MonthSum(P.at(dh::Chp).Elec), test::MonthSum(P.at(dh::Chp).Heat) * dh::ChpPowerToHeat,
+                    1e-6 * test::MonthSum(P.at(dh::Chp).Heat) + 1e-9);
+    };
+    expectByHand(editors, monthly, dh::Chp, dh::ChpHeat, "CHP first");
+
+    const TPlantMonths more = Calculate(moreDemand);
+    expectByHand(more, raised, dh::Chp, dh::ChpHeat, "raised demand");
+    const auto heat = [](const TPlantMonths& P, const QString& N) { return test::MonthSum(P.at(N).Heat); };
+    ASSERT_EQ(more.size(), 2u);
+    EXPECT_GT(heat(more, dh::Chp), heat(editors, dh::Chp));
+    EXPECT_GT(heat(more, dh::Boiler), heat(editors, dh::Boiler));
+
+    const TPlantMonths boilerFirst = Calculate(swapped);
+    expectByHand(boilerFirst, monthly, dh::Boiler, dh::BoilerHeat, "boiler first");
+    ASSERT_EQ(boilerFirst.size(), 2u);
+    EXPECT_GT(heat(boilerFirst, dh::Boiler), heat(editors, dh::Boiler)) << "the first-ranked unit makes more";
+
+    // The executable's test calculation of the editors' file and the code's.
     const QStringList a = TestCalcResult(inEditors), b = TestCalcResult(inCode);
     ASSERT_EQ(a.size(), b.size());
     ASSERT_GT(a.size(), 5);
