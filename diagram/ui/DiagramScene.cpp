@@ -103,10 +103,13 @@ void TDiagramScene::SetUpObject(TGraphicalComponent* Component, TComponentEntry&
         QImage pic;
         if (!Component->BitmapData().isEmpty()) pic = QImage::fromData(Component->BitmapData());
         if (pic.isNull() && KXV5GraphicData()) pic = KXV5GraphicData()->GetIconFromDetails(Component->IconDetails(), 120);
-        Entry.Picture = std::make_unique<QImage>(pic);
+        // The symbol still points at the picture of its last drawing: that one lives
+        // until the new one is set.
+        auto picture = std::make_unique<QImage>(pic);
         icon->SetStretch(false);
-        icon->SetPicture(Entry.Picture.get());
+        icon->SetPicture(picture.get());
         icon->SetStretch(true);
+        Entry.Picture = std::move(picture);
         if (IDataToGraphicalInterface* g = Component->DataGraphicalInterface(); g && Component->Data()) {
             icon->InputDotColors = ColoursOf(g->GetFuelInputColors(Component->Data(), Component->CanvasID()));
             icon->OutputDotColors = ColoursOf(g->GetFuelOutColors(Component->Data(), Component->CanvasID()));
