@@ -1,5 +1,6 @@
 // "Send project" in the started program, with a stand-in xdg-email on PATH that records
 // its arguments, copies the attachment it is given and ends with the status asked for.
+#include "app/ui/KXRibbon.h"
 #include "foundation/QELFileUtils.h"
 #include "interchange/ui/InterchangeUi.h"
 #include "tests/interchange/StartedMainWindow.h"
