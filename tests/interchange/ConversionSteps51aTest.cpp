@@ -13,6 +13,7 @@
 #include "document/Setting.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "examples/PlantBuilding.h"
+#include "foundation/QELVerRegDm.h"
 #include "interchange/ConversionSteps.h"
 #include "interchange/ConversionSteps51a.h"
 #include "interchange/VersionConversion.h"
@@ -292,6 +293,55 @@ TEST_F(ConversionSteps51a, AnAlternativeTakesTheReferencesCarriersAndFuelStorage
     EXPECT_TRUE(altStore->ModifiedInAlternative());
 }
 
+TEST_F(ConversionSteps51a, AProjectOf5_1_029OpensWithOneCarrierPerMarketInEveryAlternative)
+{
+    Market("Spot");
+    TPriorityPeriods& intraday = Market("Intraday");
+    TEnergyPlant& chp = Unit("CHP", puCHP);
+    chp.SetElectricityMarketID(intraday.UniqueID());
+    TPowerCurve& full = chp.State0()->PowerCurve().Items(0);
+    ClearColumns(full);
+    SetColumn(full, pvHeatProd, 10, "10");
+    SetColumn(full, pvElProd, 8, "8");
+    FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"))->trigger();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    // A storage of the older kind in both alternatives, as the older version saved it.
+    SetCurrentKVMain(&Alt());
+    Storage<TStStorageBatteryData>("TStStorageBatteryData", "Battery").SetElectricityMarketID(intraday.UniqueID());
+    auto* altBattery = Named<TStStorageBatteryData>(*KVMainList().Items(1), ridStorageDataCalc, "Battery");
+    ASSERT_NE(altBattery, nullptr);
+    altBattery->SetElectricityMarketID(intraday.UniqueID());
+    const QString running = QELVerReg()->ExefileVersion();
+    QELVerReg()->OverrideExefileVersion("5.1.029");
+    const QString file = FDir + "/old.kxpx";
+    KVMainList().Save(file, false);
+    QELVerReg()->OverrideExefileVersion(running);
+    FForm->UnMarkDataChanged();
+    ASSERT_TRUE(FForm->CloseBtnClick());
+
+    ASSERT_TRUE(FForm->LoadProject(file, false));
+    ASSERT_EQ(KVMainList().Count(), 2);
+    auto* carrier = Named<TFuels>(Alt(), ridFuelDataCalc, "Electricity_Intraday");
+    ASSERT_NE(carrier, nullptr);
+    for (int32_t a = 0; a < 2; ++a) {
+        SCOPED_TRACE(a);
+        TKVMain& alt = *KVMainList().Items(a);
+        EXPECT_EQ(NamesBelow(alt, ridFuelDataCalc).count("Electricity_Intraday"), 1);
+        auto* own = Named<TFuels>(alt, ridFuelDataCalc, "Electricity_Intraday");
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->UniqueID(), carrier->UniqueID());
+        auto* unit = Named<TEnergyPlant>(alt, ridEnergyPlantCalc, "CHP");
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(Ids(unit->State0()->FuelOutputIDs()), (QList<uint32_t>{kHeatFuelID, carrier->UniqueID()}));
+        const TenergyType* type = unit->State0()->PowerCurve().Items(0).energyTypes().getItemByTypeName("Electricity_Intraday");
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->Output().Value(), 8);
+        auto* battery = Named<TStStorageFuelData>(alt, ridStorageDataCalc, "Battery");
+        ASSERT_NE(battery, nullptr);
+        EXPECT_EQ(battery->FuelId(), carrier->UniqueID());
+    }
+}
+
 // --- 5.1.034 ------------------------------------------------------------------------------------
 
 TEST_F(ConversionSteps51a, OlderStoragesBecomeGeneralStoragesWithTheirIdentity)
@@ -366,6 +416,23 @@ TEST_F(ConversionSteps51a, OlderStoragesBecomeGeneralStoragesWithTheirIdentity)
     EXPECT_EQ(b->GetElectricityMarketID(), 0u);
     EXPECT_EQ(Named<TStStorageFuelData>(Alt(), ridStorageDataCalc, "General"), &general);
     EXPECT_EQ(general.MaxCapacityEx(), "3");
+}
+
+TEST_F(ConversionSteps51a, AStorageKeepsItsMarketWhenTheProjectHasMarkets)
+{
+    Market("Spot");
+    TPriorityPeriods& intraday = Market("Intraday");
+    auto& lake = Storage<TStStorageHydroData>("TStStorageHydroData", "Lake");
+    lake.SetElectricityMarketID(intraday.UniqueID());
+    lake.SetHeightDiff(100);
+    lake.SetWaterReservoirMax(1e6);
+    ConvertAs("Kalorimax 5.1.034", "5.1.034");
+    auto* g = Named<TStStorageFuelData>(Alt(), ridStorageDataCalc, "Lake");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetElectricityMarketID(), intraday.UniqueID());
+    EXPECT_EQ(g->CapacityType(), ctHydro);
+    EXPECT_EQ(g->HeightDiff(), 100);
+    EXPECT_EQ(g->StorageVolume(), 1e6);
 }
 
 TEST_F(ConversionSteps51a, AnAdvancedFuelWithAStorageTextGainsItsStorage)
