@@ -2,18 +2,11 @@
 // holds its place and its run rule. Adding a step is filling in its action.
 #include "interchange/ConversionSteps.h"
 #include "interchange/ConversionSteps50990.h"
+#include "interchange/ConversionSteps51a.h"
+#include "interchange/ConversionSteps51b.h"
 #include "interchange/DiagramConversion.h"
 
-#include "units/StorageLegacyConversion.h"
-// The fuel markets, permissions, fuel consumers and environment factors of 5.1.
-#include "interchange/ConversionSteps51b.h"
-
 namespace kx {
-
-void GeneralStorages(TVersionConversion& C)
-{
-    if (C.Alt) ConvertLegacyStorages(*C.Alt);
-}
 
 const std::vector<TConversionStep>& ConversionSteps()
 {
@@ -73,15 +66,15 @@ const std::vector<TConversionStep>& ConversionSteps()
         {"5.1.011", false, &RenameEnergyTypeClashes},
         {"5.1.012", false, &HydraulicDataPerCarrier},
         {"5.1.027", false, &DemandTempCorrelation},
-        {"5.1.030", false, nullptr},
-        {"5.1.034", false, &GeneralStorages},
-        {"5.1.058", false, nullptr},
+        {"5.1.030", false, &PerMarketElectricityCarriers},
+        {"5.1.034", false, &GeneralStorageClass},
+        {"5.1.058", false, &FuelUnitsOfMeasure},
         {"5.1.044", false, &FuelSuppliesToMarkets},
         {"5.1.052", false, &SingleTariffPeriodNames},
         {"5.1.081", false, &ColoursTransmissionsAndFuels},
         {"5.1.082", false, &ButtonRectangles},
         {"5.1.156", false, &PermissionsPerOutputFuel},
-        {"5.1.160", false, nullptr},
+        {"5.1.160", false, &FuelReportAndGraphUnits},
         {"5.1.193", false, &FuelConsumersToDemands},
         {"5.1.211", false, &MarketsOfDeletedSites},
         {"5.1.237", false, &EnvironmentFactorsPerFuel},
@@ -89,7 +82,7 @@ const std::vector<TConversionStep>& ConversionSteps()
         {"5.1.262", false, &WiderButtonRectangles, "5.1.082"},
         // The step 5.1.237 again; its own rule (saved <= 5.1.237) never holds here.
         {"5.1.262", false, &EnvironmentFactorsPerFuel, "5.1.237"},
-        {"5.1.274", false, nullptr},
+        {"5.1.274", false, &OutputFuelOfWeatherUnits},
         {"5.1.297", false, &BusBarConnectionIndexes},
     };
     return steps;

@@ -85,8 +85,6 @@ void BlowOffToRejection(TVersionConversion& C);
 void UnitsOfMeasureAsTexts(TVersionConversion& C);
 void PrioritiesAsReals(TVersionConversion& C);
 
-void GeneralStorages(TVersionConversion& C);
-
 // --- versions 4.7.20 to 4.8.461 -----------------------------------------------------------
 void WindSolarTextsAndTransmissionMarkets(TVersionConversion& C);
 void CO2UnitsAndMarketFactors(TVersionConversion& C);

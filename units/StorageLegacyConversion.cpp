@@ -3,7 +3,10 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "formula/KVCUtils.h"
+#include "document/KVConnection.h"
 #include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StStorageInletOutletData.h"
 #include "units/StStorageTempTopBottomData.h"
@@ -14,9 +17,12 @@ namespace {
 
 void LegacyThermalInto(TStStorageTempTopBottomData& o, TStStorageFuelData& g)
 {
+    g.SetMinStorageCapPct(o.MinStorageCapPct());
     if (o.UserDefinedStorage()) {
         g.SetCapacityType(ctSimple);
         g.SetMaxCapacityEx(o.CapacityEx());
+        // The older minimum content becomes the share of the capacity that can be used.
+        g.SetStorageUtilization(float(100 - o.MinStorageCapPct()));
     } else {
         g.SetCapacityType(ctVolume);
     }
@@ -41,6 +47,10 @@ void LegacyThermalInto(TStStorageTempTopBottomData& o, TStStorageFuelData& g)
     g.SetInsulationThichnessUnitStr(o.InsulationThichnessUnitStr());
     g.SetConductivityUnitStr(o.ConductivityUnitStr());
     if (g.FuelId() == 0) g.SetFuelId(DemandTypeFuelID(o.DemandType()));
+    // The capacity is in the energy unit of the stored carrier.
+    if (TFuelDataCalc* fuels = GetFuelDataCalc())
+        if (const TFuels* f = fuels->GetDataUID(g.FuelId()))
+            if (const QString unit = f->GeteuFuelEnergyStr(); !unit.isEmpty()) g.SetCapacityUnitStr(unit);
 }
 
 void LegacyInletOutletInto(TStStorageInletOutletData& o, TStStorageFuelData& g)
@@ -63,7 +73,8 @@ void LegacyInletOutletInto(TStStorageInletOutletData& o, TStStorageFuelData& g)
     g.SetMUsedInlet(o.GetMUsedInlet());
     g.SetMOutflow(o.GetMOutflow());
     g.SetMCycles(o.GetMCycles());
-    g.SetFuelId(kElectricityFuelID);
+    // A market's own electricity carrier stays; any other storage keeps electricity.
+    if (o.FuelId() == 0 || IsBuiltInFuelID(o.FuelId())) g.SetFuelId(kElectricityFuelID);
     g.SetDemandType(dtElectricity);
     // The older capacity formulas are in MWh.
     g.SetCapacityUnitStr(QStringLiteral("MWh"));
@@ -74,12 +85,34 @@ void LegacyInletOutletInto(TStStorageInletOutletData& o, TStStorageFuelData& g)
         g.SetInflowUnit(h->InflowUnit() == shiuM3H ? siuM3H : siuMW);
     } else if (auto* b = dynamic_cast<TStStorageBatteryData*>(&o)) {
         g.SetCapacityType(ctBattery);
-        g.SetMaxCapacityEx(b->MaxBatteryCapacityEx());
+        // A capacity without a text is the number.
+        if (!b->MaxBatteryCapacityEx().isEmpty()) g.SetMaxCapacityEx(b->MaxBatteryCapacityEx());
+        else g.SetMaxCapacity(b->MaxBatteryCapacity);
     } else if (auto* c = dynamic_cast<TStStorageECarsData*>(&o)) {
         g.SetCapacityType(ctDemand);
-        g.SetMaxCapacityEx(c->ECarsCapacityEX());
+        if (!c->ECarsCapacityEX().isEmpty()) g.SetMaxCapacityEx(c->ECarsCapacityEX());
+        else g.SetMaxCapacity(c->ECarsCapacity);
     }
+    // The older power unit of the storage tells the unit of its capacity.
+    const QString power = o.GetDeprecatedPropertyValue(QStringLiteral("PowerUnit")).toString();
+    if (power == QLatin1String("puMW")) g.SetCapacityUnitStr(QStringLiteral("MWh"));
+    else if (power == QLatin1String("pukW")) g.SetCapacityUnitStr(QStringLiteral("kWh"));
 }
+
+}  // namespace
+
+void TakeOverStorageIdentity(TKVBaseData& From, TKVBaseData& To)
+{
+    To.SetModifiedInAlternative(From.ModifiedInAlternative());
+    To.AddedInAlternative = From.AddedInAlternative;
+    To.RefHasDeletedInAlternative = From.RefHasDeletedInAlternative;
+    TKVGraphComponentCollection& from = From.GetPrimaryGraphComponents();
+    TKVGraphComponentCollection& to = To.GetPrimaryGraphComponents();
+    if (&from == &to) return;
+    for (int32_t i = 0; i < from.Count(); ++i) to.AddComponentFromSource(from.Items(i));
+}
+
+namespace {
 
 }  // namespace
 
@@ -91,8 +124,11 @@ std::unique_ptr<TStStorageFuelData> ConvertLegacyStorage(TStStorageBaseData& Leg
     auto g = std::make_unique<TStStorageFuelData>();
     // The shared storage fields, the carrier, the period and the identity.
     g->Assign(Legacy);
+    TakeOverStorageIdentity(Legacy, *g);
     if (thermal) LegacyThermalInto(*thermal, *g);
     if (io) LegacyInletOutletInto(*io, *g);
+    // Last: a carrier set above brings its own colour, the older symbol's comes first.
+    g->SetColorFromComponentLegacyColors(Legacy);
     return g;
 }
 
@@ -101,16 +137,16 @@ int ConvertLegacyStorageNode(TKVSubData& Node)
     int n = 0;
     if (auto* legacy = dynamic_cast<TStStorageBaseData*>(Node.BaseData()))
         if (std::unique_ptr<TStStorageFuelData> g = ConvertLegacyStorage(*legacy)) {
-            const QString form = Node.FormClassName;
             Node.SetDataClassName(QString::fromLatin1(TStStorageFuelData::StaticClassInfo().Name));
             if (auto* d = dynamic_cast<TStStorageFuelData*>(Node.BaseData())) {
                 d->Assign(*g);
+                TakeOverStorageIdentity(*g, *d);
                 // A copy leaves the results behind; the converted item keeps them.
                 for (int32_t k = 0; k < kInletOutletValueCount; ++k)
                     d->ResultValues().SetMonthly(TInletOutletValue(k), g->ResultValues().GetMonthly(TInletOutletValue(k)));
                 ++n;
             }
-            Node.FormClassName = form;
+            Node.FormClassName = QStringLiteral("TStStorageFuelForm");
         }
     for (int32_t i = 0; i < Node.SubData().Count(); ++i) n += ConvertLegacyStorageNode(Node.SubData().Items(i));
     return n;

@@ -62,11 +62,19 @@ protected:
     TKVMain& Alt() { return *KVMainList().Items(0); }
     TProjectID& Pid() { return *GetProjectIDCalc()->GetData(); }
     TKVSubData& Group(int32_t BaseId, int32_t Index) { return Node(Alt(), BaseId).SubData().Items(Index); }
-    // The current alternative converted as if a file of that version had been loaded.
-    TVersionConversion ConvertAs(const QString& Saved)
+    // The current alternative converted as if a file of that version had been loaded;
+    // with Last, by the list's steps up to that one only (the later ones change what the
+    // earlier steps made: fuel units, power-curve columns).
+    TVersionConversion ConvertAs(const QString& Saved, const char* Last = nullptr)
     {
         Settings()->SaveVersion = Saved;
-        return ConvertProjectVersion(nullptr, false);
+        if (!Last) return ConvertProjectVersion(nullptr, false);
+        std::vector<TConversionStep> steps;
+        for (const TConversionStep& s : ConversionSteps()) {
+            steps.push_back(s);
+            if (QLatin1String(s.Threshold) == QLatin1String(Last)) break;
+        }
+        return ConvertProjectVersionWith(steps, nullptr, false);
     }
     static QByteArray Bytes(const QString& File)
     {
@@ -360,7 +368,7 @@ TEST_F(VersionConversion, AFuelStoredWithTheOlderKeysGetsItsTexts)
     TMemoryStream in(bytes.Bytes());
     ReadObjectFromStream(in, fuel, true);
     ASSERT_EQ(fuel.EnergyUnit(), euMJ);
-    ConvertAs("Kalorimax 4.5.200");
+    ConvertAs("Kalorimax 4.5.200", "5.1.027");
     EXPECT_EQ(fuel.GetDeprecatedPropertyValue("FuelStorageEx").toString(), "12.5");
     EXPECT_EQ(fuel.GeteuFuelEnergyStr(), "MJ");
 }
@@ -407,7 +415,7 @@ TEST_F(VersionConversion, StepsOfVersionsUpTo4_6_768)
     hidden.SetVisibleInProductionGraphic(false);
     Settings()->UnitTemplate = tutkW;
 
-    ConvertAs("Kalorimax 4.6.0");
+    ConvertAs("Kalorimax 4.6.0", "5.1.027");
     const TPowerCurve& point = pump.State0()->PowerCurve().Items(0);
     const QString pumpId = QString::number(pump.UniqueID());
     // 4.6.9 names the unit in elheatpumpprod(<id>;0); 5.0.278 then gives the built-in
