@@ -15,6 +15,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -321,16 +323,21 @@ TEST_F(EngineLoadGraphInProgram, TheNodeGraphShowsTwoChartsAtHalfHeightAndReadsS
     std::unique_ptr<TeEngDebugForm> debug = EngDebugFormFactory()(m.Calc, false);
     auto* window = dynamic_cast<TeEngDebugWindow*>(debug.get());
     ASSERT_NE(window, nullptr);
+    // The graph windows of earlier tests may still wait for their deletion: take the new one.
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
     window->showNewGraphBtn->click();
     TeEngGraphForm* g = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TeEngGraphForm*>(w)) g = f;
+        if (auto* f = qobject_cast<TeEngGraphForm*>(w); f && !before.contains(w)) g = f;
     ASSERT_NE(g, nullptr);
+    const QPointer<TeEngGraphForm> alive(g);
     EXPECT_EQ(g->windowTitle(), QStringLiteral("rOziGraphForm"));
     EXPECT_EQ(g->cbEnergyType->currentText(), QStringLiteral("Heat"));
     EXPECT_EQ(g->FChartsVisible, 2);
     g->resize(900, 800);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(alive);
     EXPECT_EQ(g->chPrio->height(), g->Panel2->contentsRect().height() / 2);
     EXPECT_EQ(g->chDemand->height(), g->chPrio->height());
     EXPECT_FALSE(g->chStorage->isVisible());
