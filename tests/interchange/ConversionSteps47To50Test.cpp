@@ -12,6 +12,9 @@
 #include "document/Setting.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EconomyData.h"
+#include "economy/EnvironmentMethods.h"
+#include "economy/EconomyServices.h"
+#include "economy/EcoDataCalc.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "foundation/KXEventMessagelog.h"
@@ -20,9 +23,12 @@
 #include "interchange/VersionConversion.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/stream/Filer.h"
 #include "platform/stream/Streams.h"
+#include "platform/stream/TypInfo.h"
 #include "sites/DemandData.h"
 #include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/SiteData.h"
@@ -32,6 +38,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/ElectrolyzerData.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/PowerCurveData.h"
 #include "units/SolarUnitData.h"
 #include "units/StStorageInletOutletData.h"
@@ -39,6 +46,10 @@
 #include "app/ui/KXRibbon.h"
 #include "tests/app/MainWindowFilesFixture.h"
 
+#include <QtCore/QHash>
+
+#include <array>
+#include <cmath>
 #include <limits>
 
 namespace kx {
@@ -853,6 +864,296 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9OpensConvertedAndReadyForCalculation
     const TExtCondWeather& outdoor = examples::SeriesOfSymbol(Alt(), examples::plant::Outdoor);
     EXPECT_EQ(outdoor.PrognosisID(), outdoor.UniqueID());
     EXPECT_TRUE(Alt().ReadyForCalculation(false)) << LogText().toStdString();
+}
+
+// A payment as versions before 5.0.990 wrote it: with the concern and the production
+// detail that today's payment only reads.
+class TOld49Payment : public TEconomyData {
+public:
+    QString Concern = QStringLiteral("pcUserDefined"), Details = QStringLiteral("pdInit");
+    void DefineProperties(TFiler& Filer) override
+    {
+        TEconomyData::DefineProperties(Filer);
+        Filer.DefineProperty(QStringLiteral("PaymentConcern"), nullptr, [this](TWriter& w) { w.WriteIdent(Concern); }, true);
+        Filer.DefineProperty(QStringLiteral("ProductionDetails"), nullptr, [this](TWriter& w) { w.WriteIdent(Details); },
+                             true);
+    }
+};
+TPersistent* NewOld49Payment() { return new TOld49Payment; }
+const TClassInfo Old49PaymentClass{"TEconomyData", &TEconomyData::StaticClassInfo(), &NewOld49Payment, nullptr};
+
+// A fuel as 4.9 wrote it: with its own CO2 factor (kilograms per MWh of the fuel).
+class TOld49Fuel : public TFuels {
+public:
+    double CO2Factor = 0;  // 0: none entered
+    void DefineProperties(TFiler& Filer) override
+    {
+        TFuels::DefineProperties(Filer);
+        const bool held = CO2Factor != 0;
+        Filer.DefineProperty(QStringLiteral("CO2FactorChecked"), nullptr, [](TWriter& w) { w.WriteBoolean(true); }, held);
+        Filer.DefineProperty(QStringLiteral("CO2Factor"), nullptr, [this](TWriter& w) { w.WriteFloat(CO2Factor); }, held);
+        Filer.DefineProperty(QStringLiteral("muCO2Str"), nullptr, [](TWriter& w) { w.WriteString(QStringLiteral("Kilograms")); },
+                             held);
+        Filer.DefineProperty(QStringLiteral("IsCO2FactorHeatValueUnit"), nullptr, [](TWriter& w) { w.WriteBoolean(false); },
+                             held);
+    }
+};
+TPersistent* NewOld49Fuel() { return new TOld49Fuel; }
+const TClassInfo Old49FuelClass{"TFuels", &TFuels::StaticClassInfo(), &NewOld49Fuel, nullptr};
+
+struct TPlant49Payment {
+    int Group;  // 0 revenues, 1 operation expenditures
+    const char *Name, *Concern, *Details, *Old, *Current;
+    double Price;
+};
+// "Power sale" and "Gas purchase" are the plant's own (the spot series and the gas price).
+const TPlant49Payment kPlant49Payments[] = {
+    {0, "Power sale", "pcProductionUnit", "pdElectricityproduction", "EP(CHP)", "Output(CHP;Electricity)", 1},
+    {0, "Heat sale", "pcHeatDemand", "pdInit", "HD(Town)", "Demand(Town)", 60},
+    {1, "Gas purchase", "pcFuelDeliveredTO", "pdFuelConsumption", "FC(CHP;Boiler;Gas)", "Input(CHP;Boiler;Gas)",
+     examples::dh::GasPrice},
+    {1, "Heat production", "pcProductionUnit", "pdHeatProduction", "HP(Boiler)+HP(CHP)",
+     "Output(Boiler;Heat)+Output(CHP;Heat)", 2},
+    {1, "Boiler gas", "pcProductionUnit", "pdFuelConsumption", "FC(Boiler;Gas)", "Input(Boiler;Gas)", 3},
+    {1, "Intraday power", "pcElectricityDeliveredTO", "pdInit", "ImportedElectricity(Intraday)", "Import(Intraday)", 100},
+};
+
+struct TPlant49Figures {
+    QHash<QString, double> Sums;  // the payments' annual sums
+    std::array<std::array<double, 12>, 2> Heat{}, Power{};  // boiler, CHP
+    std::array<double, 12> BoilerGas{}, TownHeat{}, CO2{};    // CO2: the method's kg per MWh of heat
+    QString CO2Formula;
+    int UnitsFound = 0;
+};
+
+TEST_F(OlderVersionSteps, APlantOfVersion4_9CalculatesAsTheSamePlantEnteredToday)
+{
+    using namespace examples;
+    const auto itemNamed = [this](int32_t BaseId, const QString& Name) {
+        TKVBaseData* hit = nullptr;
+        ForEachNodePreOrder(Node(Alt(), BaseId), [&](TKVSubData& n) {
+            if (!hit && n.BaseData() && n.BaseData()->GetDataName() == Name) hit = n.BaseData();
+        });
+        return hit;
+    };
+    const TDistrictHeatingSeries& s = DistrictHeatingSeries();
+    constexpr double kGasSupply = 30;  // MW, above what both units burn together
+    // The same plant twice: as version 4.9 stored it, and as it is entered today.
+    const auto build = [&](bool Older) {
+        TKVMain& alt = Alt();
+        TDistrictHeatingOptions options;
+        options.WithStore = true;
+        BuildDistrictHeatingPlant(alt, options);
+        // The second wholesale market, priced by its own series. In 4.9 both markets
+        // traded the one electricity; today the second trades a carrier of its own, which
+        // the CHP (on the first market) does not produce.
+        const TExtCondWeather& price =
+            AddHourlySeries(alt, s.Start, "Intraday price", "INTRADAY_PRICE", "EUR/MWh", std::vector<double>(s.Spot.rbegin(), s.Spot.rend()));
+        auto& intraday = NewItem<TPriorityPeriods>(alt, Node(alt, ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                                   "TPriorityPeriods", "Intraday");
+        intraday.SetMainMarketType(mmtWholesale);
+        intraday.SetMarketType(mtSpotMarketUserDef);
+        intraday.SetExternID(price.UniqueID());
+        auto& gas = *dynamic_cast<TFuels*>(itemNamed(ridFuelDataCalc, dh::Gas));
+        if (Older) {
+            // 4.9 gave a fuel its supply as a delivery series of its own.
+            gas.SetFuelInputType(fitTimeSeries);
+            gas.SetShowAsTimeSeries(true);  // the editor's series view, which saves the deliveries
+            gas.Deliveries().InsertTimeValue(s.Start, kGasSupply);
+            // 4.9 let a unit fill the stores by one switch of its operation state.
+            for (const QString& unit : {dh::Boiler, dh::Chp}) {
+                TOperState& state = *dynamic_cast<TEnergyPlant*>(itemNamed(ridEnergyPlantCalc, unit))->State0();
+                state.SetControlFlags(state.ControlFlags() | kCtrlAllowedToStore);
+                state.SetAllowedStorage(kHeatFuelID, false);
+            }
+        } else {
+            // 5.1.030 gives each wholesale market after the first a carrier of its own.
+            auto& carrier = NewItem<TFuels>(alt, Node(alt, ridFuelDataCalc), 0, "TFuels", "Electricity_Intraday");
+            intraday.SetFuelId(carrier.UniqueID());
+            // 5.1.044 turns the delivery series into a "Gas Market" whose import is capped
+            // by the series "Gas Supply"; the fuel itself then supplies nothing.
+            const QString unit = gas.GetHeatValueChecked() ? Settings()->puFuelStr : gas.GetDefaultPowerUnit();
+            auto& supply = AddHourlySeries(alt, s.Start, "Gas Supply", "Gas_Supply", unit,
+                                           std::vector<double>(size_t(s.Hours()), kGasSupply));
+            supply.SetUseWeekConservation(false);
+            auto& market = NewItem<TPriorityPeriods>(alt, Node(alt, ridPriorityPeriodsCalc), int32_t(gas.UniqueID()),
+                                                     "TPriorityPeriods", "Gas Market");
+            market.SetFuelId(gas.UniqueID());
+            market.SetMarketType(mtFuelMarket);
+            market.SetIsMarketRestrictionsPresent(true);
+            market.SetMaxImportCapacityEX("Gas_Supply(_)");
+            market.SetpuMaxImportCapacityAsStr(unit);
+            market.SetpuMaxExportCapacityAsStr(unit);
+            gas.SetFuelInputType(fitTimesSeriesFunc);
+            gas.SetFuncFormular("0");
+        }
+        for (const TPlant49Payment& c : kPlant49Payments) {
+            auto* p = dynamic_cast<TEconomyData*>(itemNamed(800, c.Name));
+            if (!p) p = &NewItem<TEconomyData>(alt, Group(800, c.Group), 0, "TEconomyData", c.Name);
+            p->SetPaymentType(ptPayment);
+            p->SetPaymentSelectFormular(Older ? c.Old : c.Current);
+            if (QLatin1String(c.Name) != "Power sale") {
+                p->SetAmount(float(c.Price));
+                p->SetPricePerUnitFlag(true);
+            }
+            if (auto* old = dynamic_cast<TOld49Payment*>(p)) {
+                old->Concern = c.Concern;
+                old->Details = c.Details;
+            }
+        }
+        // The boiler's CO2 per MWh of the town's heat, by the credit method: 0.202 kg of CO2
+        // per MWh of gas. 4.9 kept the factor with the fuel; today it is the gas market's,
+        // and the method holds it per carrier in grams per kWh.
+        auto& method = NewItem<TEnvirMethodsData>(alt, Node(alt, 750).SubData().Items(0), 0, "TEnvirMethodsData",
+                                                  "Boiler CO2");
+        method.SetEnvirMethod(enmCo2Credit);
+        const uint32_t boilerId = itemNamed(ridEnergyPlantCalc, dh::Boiler)->UniqueID();
+        method.SetHeatAndCoolProdIDs({boilerId});
+        method.SetHeatAndCoolDemandIDs({itemNamed(ridDemandCalc, "Town")->UniqueID()});
+        if (Older) {
+            auto* old = dynamic_cast<TOld49Fuel*>(&gas);
+            ASSERT_NE(old, nullptr);
+            old->CO2Factor = 0.202;
+        } else {
+            auto& market = *dynamic_cast<TPriorityPeriods*>(itemNamed(ridPriorityPeriodsCalc, "Gas Market"));
+            market.SetShowCO2Factor(true);
+            market.SetCO2ImportFactorEx("0\t202");
+            market.SetmuCO2Str("Kilograms");
+            market.SeteuCO2perEnergyStr(gas.GetUnitName());
+            TECUEnvironUnitColl units;
+            TECUEnvironUnit& boiler = units.Add();
+            boiler.ECUUID = boilerId;
+            boiler.FuelInputArr.SetItem(0, gas.UniqueID());
+            method.SetECUEnvironIDs(units);
+            TEnvironFactorCollection factors;
+            TEnvironFactor& factor = factors.Add();
+            factor.FuelID = gas.UniqueID();
+            factor.ImportFactor = 0.202;  // g/kWh
+            method.SetEnvironFactors(factors);
+            method.SetenvMethodFormula("max(0;(Input(Boiler;Gas)*CO2factorImport(Gas))/(Demand(Town)))");
+        }
+        alt.RootDataRegister().UpdateInternalData(0, 0);
+    };
+    const auto figures = [&] {
+        TPlant49Figures r;
+        for (const char* name : {"Power sale", "Heat sale", "Gas purchase", "Heat production", "Boiler gas",
+                                 "Intraday power"}) {
+            auto* p = dynamic_cast<TEconomyData*>(itemNamed(800, name));
+            double sum = 0;
+            if (p) {
+                for (int32_t m = 0; m < 12; ++m) sum += p->MIncome().GetItem(m);
+            }
+            r.Sums.insert(name, p ? sum : std::nan(""));
+        }
+        // As the economy reports gather them: the environment methods' figures.
+        auto* method = dynamic_cast<TEnvirMethodsData*>(itemNamed(750, "Boiler CO2"));
+        if (method && EconomyServices().CalculateEnvirMethods && GetEconomyDataCalc()) {
+            method->MKeyValue().Fill(-1);
+            EconomyServices().CalculateEnvirMethods(*GetEconomyDataCalc());
+            r.CO2Formula = method->envMethodFormula();
+            for (int32_t m = 0; m < 12; ++m) r.CO2[size_t(m)] = method->MKeyValue().GetItem(m);
+        }
+        for (const char* name : {"Boiler gas", "Heat sale"}) {
+            auto* p = dynamic_cast<TEconomyData*>(itemNamed(800, name));
+            for (int32_t m = 0; p && m < 12; ++m)
+                (QLatin1String(name) == "Heat sale" ? r.TownHeat : r.BoilerGas)[size_t(m)] =
+                    std::abs(p->MIncome().GetItem(m)) / (QLatin1String(name) == "Heat sale" ? 60 : 3);
+        }
+        auto* units = static_cast<TEnergyPlantCalc*>(Alt().RootDataRegister().GetFromId(ridEnergyPlantCalc));
+        auto* fuels = static_cast<TFuelDataCalc*>(Alt().RootDataRegister().GetFromId(ridFuelDataCalc));
+        const int32_t heat = fuels->UIDToNdx(kHeatFuelID), elec = fuels->UIDToNdx(kElectricityFuelID);
+        for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+            const QString name = units->GetProdUnit(u) ? units->GetProdUnit(u)->GetDataName() : QString();
+            const int k = name == dh::Boiler ? 0 : name == dh::Chp ? 1 : -1;
+            if (k < 0) continue;
+            ++r.UnitsFound;
+            for (int32_t m = 0; m < 12; ++m) {
+                r.Heat[k][m] = units->GetMFuelProduction2(m, u, heat, fctAll);
+                r.Power[k][m] = units->GetMFuelProduction2(m, u, elec, fctAll);
+            }
+        }
+        return r;
+    };
+
+    build(false);
+    ASSERT_TRUE(Alt().ReadyForCalculation(false)) << LogText().toStdString();
+    ASSERT_TRUE(Alt().Calculate()) << LogText().toStdString();
+    const TPlant49Figures today = figures();
+    FForm->UnMarkDataChanged();
+    ASSERT_TRUE(FForm->CloseBtnClick());
+
+    {
+        // While it lives, payments and fuels are written as version 4.9 wrote them.
+        struct TOlderClasses {
+            TOlderClasses()
+            {
+                UnRegisterClass(TEconomyData::StaticClassInfo());
+                RegisterClass(Old49PaymentClass);
+                UnRegisterClass(TFuels::StaticClassInfo());
+                RegisterClass(Old49FuelClass);
+            }
+            ~TOlderClasses()
+            {
+                UnRegisterClass(Old49PaymentClass);
+                RegisterClass(TEconomyData::StaticClassInfo());
+                UnRegisterClass(Old49FuelClass);
+                RegisterClass(TFuels::StaticClassInfo());
+            }
+        } older;
+        build(true);
+    }
+    const QString running = QELVerReg()->ExefileVersion();
+    QELVerReg()->OverrideExefileVersion("4.9.100");
+    const QString file = FDir + "/plant49full.kxpx";
+    KVMainList().Save(file, false);
+    QELVerReg()->OverrideExefileVersion(running);
+    FForm->UnMarkDataChanged();
+    ASSERT_TRUE(FForm->CloseBtnClick());
+
+    // Through the main window: every step from 4.9.100 on runs.
+    ASSERT_TRUE(FForm->LoadProject(file, false));
+    EXPECT_TRUE(Settings()->PVersionDifferSversion);
+    for (const TPlant49Payment& c : kPlant49Payments) {
+        auto* p = dynamic_cast<TEconomyData*>(itemNamed(800, c.Name));
+        ASSERT_NE(p, nullptr) << c.Name;
+        EXPECT_EQ(p->PaymentSelectFormular(), c.Current) << c.Name;
+    }
+    EXPECT_NE(itemNamed(ridPriorityPeriodsCalc, "Gas Market"), nullptr);
+    EXPECT_NE(itemNamed(ridFuelDataCalc, "Electricity_Intraday"), nullptr);
+    ASSERT_TRUE(Alt().ReadyForCalculation(false)) << LogText().toStdString();
+    // Older projects are switched to the MILP solver (5.1.030); the figures are compared
+    // on the engine that today's plant ran.
+    EXPECT_TRUE(Pid().UseMilpSolver());
+    Pid().SetUseMilpSolver(false);
+    ASSERT_TRUE(Alt().Calculate()) << LogText().toStdString();
+    const TPlant49Figures converted = figures();
+
+    const auto near = [](double A, double B) { return std::abs(A - B) <= 1e-7 * (1 + std::abs(B)); };
+    ASSERT_EQ(today.UnitsFound, 2);
+    ASSERT_EQ(converted.UnitsFound, 2);
+    for (int k = 0; k < 2; ++k)
+        for (int m = 0; m < 12; ++m) {
+            EXPECT_PRED2(near, converted.Heat[k][m], today.Heat[k][m]) << "unit " << k << " month " << m;
+            EXPECT_PRED2(near, converted.Power[k][m], today.Power[k][m]) << "unit " << k << " month " << m;
+        }
+    for (auto it = today.Sums.cbegin(); it != today.Sums.cend(); ++it)
+        EXPECT_PRED2(near, converted.Sums.value(it.key()), it.value()) << it.key().toStdString();
+    // By hand: the town takes its 40,000 MWh of heat, which the two units and the store give.
+    double heat = 0;
+    for (int k = 0; k < 2; ++k)
+        for (int m = 0; m < 12; ++m) heat += converted.Heat[k][m];
+    EXPECT_NEAR(std::abs(converted.Sums.value("Heat sale")), 60 * dh::AnnualHeat, 1e-6 * 60 * dh::AnnualHeat);
+    EXPECT_GT(heat, dh::AnnualHeat * (1 - 1e-6));
+    EXPECT_EQ(converted.CO2Formula, today.CO2Formula);
+    int boilerMonths = 0;
+    for (size_t m = 0; m < 12; ++m) {
+        EXPECT_PRED2(near, converted.CO2[m], today.CO2[m]) << "month " << m;
+        // By hand: 0.202 kg per MWh of the boiler's gas, over the town's heat.
+        EXPECT_NEAR(converted.CO2[m], 0.202 * converted.BoilerGas[m] / converted.TownHeat[m], 1e-9) << "month " << m;
+        if (converted.BoilerGas[m] > 0) ++boilerMonths;
+    }
+    EXPECT_GE(boilerMonths, 4);
+    EXPECT_GT(std::abs(converted.Sums.value("Power sale")), 0);
 }
 
 }  // namespace
