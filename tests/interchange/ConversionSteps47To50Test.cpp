@@ -44,6 +44,7 @@
 #include "units/StStorageInletOutletData.h"
 #include "units/StStorageTempTopBottomData.h"
 #include "app/ui/KXRibbon.h"
+#include "tests/interchange/OlderStoredClasses.h"
 #include "tests/app/MainWindowFilesFixture.h"
 
 #include <QtCore/QHash>
@@ -92,6 +93,18 @@ protected:
     TKVMain& Alt() { return *KVMainList().Items(0); }
     TProjectID& Pid() { return *GetProjectIDCalc()->GetData(); }
     TKVSubData& Group(int32_t BaseId, int32_t Index) { return Node(Alt(), BaseId).SubData().Items(Index); }
+    // Saves the project as the program of Version saved it and closes it: the file's path,
+    // or empty where the project did not close.
+    QString SaveAsVersionAndClose(const QString& Name, const char* Version)
+    {
+        const QString running = QELVerReg()->ExefileVersion();
+        QELVerReg()->OverrideExefileVersion(QLatin1String(Version));
+        const QString file = FDir + QLatin1Char('/') + Name;
+        KVMainList().Save(file, false);
+        QELVerReg()->OverrideExefileVersion(running);
+        FForm->UnMarkDataChanged();
+        return FForm->CloseBtnClick() ? file : QString();
+    }
     // A storage after a conversion: the driver makes the older classes general storages.
     TStStorageFuelData* StorageNamed(const QString& Name)
     {
@@ -850,13 +863,8 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9OpensConvertedAndReadyForCalculation
     options.WithStore = true;
     examples::BuildDistrictHeatingPlant(Alt(), options);
     ASSERT_TRUE(Alt().ReadyForCalculation(false));
-    const QString running = QELVerReg()->ExefileVersion();
-    QELVerReg()->OverrideExefileVersion("4.9.100");
-    const QString file = FDir + "/plant49.kxpx";
-    KVMainList().Save(file, false);
-    QELVerReg()->OverrideExefileVersion(running);
-    FForm->UnMarkDataChanged();
-    ASSERT_TRUE(FForm->CloseBtnClick());
+    const QString file = SaveAsVersionAndClose("plant49.kxpx", "4.9.100");
+    ASSERT_FALSE(file.isEmpty());
 
     ASSERT_TRUE(FForm->LoadProject(file, false));
     EXPECT_TRUE(Settings()->PVersionDifferSversion);
@@ -866,40 +874,8 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9OpensConvertedAndReadyForCalculation
     EXPECT_TRUE(Alt().ReadyForCalculation(false)) << LogText().toStdString();
 }
 
-// A payment as versions before 5.0.990 wrote it: with the concern and the production
-// detail that today's payment only reads.
-class TOld49Payment : public TEconomyData {
-public:
-    QString Concern = QStringLiteral("pcUserDefined"), Details = QStringLiteral("pdInit");
-    void DefineProperties(TFiler& Filer) override
-    {
-        TEconomyData::DefineProperties(Filer);
-        Filer.DefineProperty(QStringLiteral("PaymentConcern"), nullptr, [this](TWriter& w) { w.WriteIdent(Concern); }, true);
-        Filer.DefineProperty(QStringLiteral("ProductionDetails"), nullptr, [this](TWriter& w) { w.WriteIdent(Details); },
-                             true);
-    }
-};
-TPersistent* NewOld49Payment() { return new TOld49Payment; }
-const TClassInfo Old49PaymentClass{"TEconomyData", &TEconomyData::StaticClassInfo(), &NewOld49Payment, nullptr};
-
-// A fuel as 4.9 wrote it: with its own CO2 factor (kilograms per MWh of the fuel).
-class TOld49Fuel : public TFuels {
-public:
-    double CO2Factor = 0;  // 0: none entered
-    void DefineProperties(TFiler& Filer) override
-    {
-        TFuels::DefineProperties(Filer);
-        const bool held = CO2Factor != 0;
-        Filer.DefineProperty(QStringLiteral("CO2FactorChecked"), nullptr, [](TWriter& w) { w.WriteBoolean(true); }, held);
-        Filer.DefineProperty(QStringLiteral("CO2Factor"), nullptr, [this](TWriter& w) { w.WriteFloat(CO2Factor); }, held);
-        Filer.DefineProperty(QStringLiteral("muCO2Str"), nullptr, [](TWriter& w) { w.WriteString(QStringLiteral("Kilograms")); },
-                             held);
-        Filer.DefineProperty(QStringLiteral("IsCO2FactorHeatValueUnit"), nullptr, [](TWriter& w) { w.WriteBoolean(false); },
-                             held);
-    }
-};
-TPersistent* NewOld49Fuel() { return new TOld49Fuel; }
-const TClassInfo Old49FuelClass{"TFuels", &TFuels::StaticClassInfo(), &NewOld49Fuel, nullptr};
+using test::TOldFuel;
+using test::TOldPayment;
 
 struct TPlant49Payment {
     int Group;  // 0 revenues, 1 operation expenditures
@@ -996,7 +972,7 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9CalculatesAsTheSamePlantEnteredToday
                 p->SetAmount(float(c.Price));
                 p->SetPricePerUnitFlag(true);
             }
-            if (auto* old = dynamic_cast<TOld49Payment*>(p)) {
+            if (auto* old = dynamic_cast<TOldPayment*>(p)) {
                 old->Concern = c.Concern;
                 old->Details = c.Details;
             }
@@ -1011,7 +987,7 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9CalculatesAsTheSamePlantEnteredToday
         method.SetHeatAndCoolProdIDs({boilerId});
         method.SetHeatAndCoolDemandIDs({itemNamed(ridDemandCalc, "Town")->UniqueID()});
         if (Older) {
-            auto* old = dynamic_cast<TOld49Fuel*>(&gas);
+            auto* old = dynamic_cast<TOldFuel*>(&gas);
             ASSERT_NE(old, nullptr);
             old->CO2Factor = 0.202;
         } else {
@@ -1083,32 +1059,12 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9CalculatesAsTheSamePlantEnteredToday
     ASSERT_TRUE(FForm->CloseBtnClick());
 
     {
-        // While it lives, payments and fuels are written as version 4.9 wrote them.
-        struct TOlderClasses {
-            TOlderClasses()
-            {
-                UnRegisterClass(TEconomyData::StaticClassInfo());
-                RegisterClass(Old49PaymentClass);
-                UnRegisterClass(TFuels::StaticClassInfo());
-                RegisterClass(Old49FuelClass);
-            }
-            ~TOlderClasses()
-            {
-                UnRegisterClass(Old49PaymentClass);
-                RegisterClass(TEconomyData::StaticClassInfo());
-                UnRegisterClass(Old49FuelClass);
-                RegisterClass(TFuels::StaticClassInfo());
-            }
-        } older;
+        // Payments and fuels are written as version 4.9 wrote them.
+        const test::TOlderClasses older(true);
         build(true);
     }
-    const QString running = QELVerReg()->ExefileVersion();
-    QELVerReg()->OverrideExefileVersion("4.9.100");
-    const QString file = FDir + "/plant49full.kxpx";
-    KVMainList().Save(file, false);
-    QELVerReg()->OverrideExefileVersion(running);
-    FForm->UnMarkDataChanged();
-    ASSERT_TRUE(FForm->CloseBtnClick());
+    const QString file = SaveAsVersionAndClose("plant49full.kxpx", "4.9.100");
+    ASSERT_FALSE(file.isEmpty());
 
     // Through the main window: every step from 4.9.100 on runs.
     ASSERT_TRUE(FForm->LoadProject(file, false));

@@ -30,6 +30,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
 #include "units/StStorageFuelData.h"
+#include "tests/interchange/OlderStoredClasses.h"
 #include "tests/app/MainWindowFilesFixture.h"
 
 #include <QtCore/QHash>
@@ -42,36 +43,8 @@ namespace {
 using examples::NewItem;
 using examples::Node;
 
-// A payment as versions before 5.0.990 wrote it: with the concern and the production
-// detail that today's payment only reads.
-class TOldPayment : public TEconomyData {
-public:
-    QString Concern = QStringLiteral("pcUserDefined"), Details = QStringLiteral("pdInit");
-    void DefineProperties(TFiler& Filer) override
-    {
-        TEconomyData::DefineProperties(Filer);
-        Filer.DefineProperty(QStringLiteral("PaymentConcern"), nullptr, [this](TWriter& w) { w.WriteIdent(Concern); }, true);
-        Filer.DefineProperty(QStringLiteral("ProductionDetails"), nullptr, [this](TWriter& w) { w.WriteIdent(Details); },
-                             true);
-    }
-};
-TPersistent* NewOldPayment() { return new TOldPayment; }
-const TClassInfo OldPaymentClass{"TEconomyData", &TEconomyData::StaticClassInfo(), &NewOldPayment, nullptr};
-
-// While it lives, payments are made as the older version made them.
-class TOlderPayments {
-public:
-    TOlderPayments()
-    {
-        UnRegisterClass(TEconomyData::StaticClassInfo());
-        RegisterClass(OldPaymentClass);
-    }
-    ~TOlderPayments()
-    {
-        UnRegisterClass(OldPaymentClass);
-        RegisterClass(TEconomyData::StaticClassInfo());
-    }
-};
+using test::TOldPayment;
+using TOlderPayments = test::TOlderClasses;
 
 class FormulaConversion : public MainWindowFiles {
 protected:
