@@ -875,7 +875,6 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9OpensConvertedAndReadyForCalculation
 }
 
 using test::TOldFuel;
-using test::TOldPayment;
 
 struct TPlant49Payment {
     int Group;  // 0 revenues, 1 operation expenditures
@@ -966,16 +965,7 @@ TEST_F(OlderVersionSteps, APlantOfVersion4_9CalculatesAsTheSamePlantEnteredToday
         for (const TPlant49Payment& c : kPlant49Payments) {
             auto* p = dynamic_cast<TEconomyData*>(itemNamed(800, c.Name));
             if (!p) p = &NewItem<TEconomyData>(alt, Group(800, c.Group), 0, "TEconomyData", c.Name);
-            p->SetPaymentType(ptPayment);
-            p->SetPaymentSelectFormular(Older ? c.Old : c.Current);
-            if (QLatin1String(c.Name) != "Power sale") {
-                p->SetAmount(float(c.Price));
-                p->SetPricePerUnitFlag(true);
-            }
-            if (auto* old = dynamic_cast<TOldPayment*>(p)) {
-                old->Concern = c.Concern;
-                old->Details = c.Details;
-            }
+            test::SetCasePayment(*p, c, Older);
         }
         // The boiler's CO2 per MWh of the town's heat, by the credit method: 0.202 kg of CO2
         // per MWh of gas. 4.9 kept the factor with the fuel; today it is the gas market's,

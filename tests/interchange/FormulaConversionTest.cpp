@@ -43,7 +43,6 @@ namespace {
 using examples::NewItem;
 using examples::Node;
 
-using test::TOldPayment;
 using TOlderPayments = test::TOlderClasses;
 
 class FormulaConversion : public MainWindowFiles {
@@ -154,16 +153,7 @@ TEST_F(FormulaConversion, AProjectOf5_0_9CompilesAndSumsAsTheSameProjectWithToda
             TKVSubData* n = NodeNamed(Group(800, c.Group), c.Name);
             auto* p = n ? dynamic_cast<TEconomyData*>(n->BaseData())
                         : &NewItem<TEconomyData>(alt, Group(800, c.Group), 0, "TEconomyData", c.Name);
-            p->SetPaymentType(ptPayment);
-            p->SetPaymentSelectFormular(Older ? c.Old : c.Current);
-            if (QLatin1String(c.Name) != "Power sale") {
-                p->SetAmount(float(c.Price));
-                p->SetPricePerUnitFlag(true);
-            }
-            if (auto* old = dynamic_cast<TOldPayment*>(p)) {
-                old->Concern = c.Concern;
-                old->Details = c.Details;
-            }
+            test::SetCasePayment(*p, c, Older);
             if (QLatin1String(c.Name) == "Pool export") {
                 p->SetPoolFlag(true);
                 p->SetPriceAsTS(true);

@@ -26,6 +26,24 @@ public:
 inline TPersistent* NewOldPayment() { return new TOldPayment; }
 inline const TClassInfo OldPaymentClass{"TEconomyData", &TEconomyData::StaticClassInfo(), &NewOldPayment, nullptr};
 
+// A payment of a case table (Name, Old, Current, Price, Concern, Details): its amount
+// formula in the older or today's language, its price per unit (the "Power sale" keeps the
+// plant's spot price) and, where it writes them, the older keys.
+template <class Case>
+void SetCasePayment(TEconomyData& P, const Case& C, bool Older)
+{
+    P.SetPaymentType(ptPayment);
+    P.SetPaymentSelectFormular(QLatin1String(Older ? C.Old : C.Current));
+    if (QLatin1String(C.Name) != QLatin1String("Power sale")) {
+        P.SetAmount(float(C.Price));
+        P.SetPricePerUnitFlag(true);
+    }
+    if (auto* old = dynamic_cast<TOldPayment*>(&P)) {
+        old->Concern = QLatin1String(C.Concern);
+        old->Details = QLatin1String(C.Details);
+    }
+}
+
 // A fuel as versions before 5.1.044 wrote it: with its own CO2 factor (kilograms per MWh
 // of the fuel).
 class TOldFuel : public TFuels {
