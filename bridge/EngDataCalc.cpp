@@ -254,13 +254,16 @@ void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
     }
     const TDateTime MonthEnd = IncDay(AEndDt, -FFlags.NumExtraDaysInMonthCalc);
     CollateMonthlyValues(AStartDt, LastRun ? AEndDt : MonthEnd);
-    Ctx.FMilpPostProcessTime = StopwatchSeconds(FStopwatch);
+    // The reads taken before the period's turn are part of its collation.
+    Ctx.FMilpPostProcessTime = StopwatchSeconds(FStopwatch) + FCollateReadsSeconds;
+    FCollateReadsSeconds = 0;
     if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !LastRun) StoreMonthEndState(MonthEnd);
 }
 
 void TeEngDataCalc::Dispose()
 {
     TeEngDataCalcContext& Ctx = *FContext;
+    FCollateReads.reset();
     if (!Ctx.FCalc) return;
     if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal) return;  // kept for the next call
     --Ctx.CreatedEnginesCount;

@@ -87,6 +87,29 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
     Purchase.assign(nm, 0.0);
     std::vector<double>& P = FBalanceP;
     std::vector<double>& C = FBalanceC;
+    double D = 0;
+    if (FReads && k >= 0 && size_t(k) < FReads->MarketFlowsDone.size() && FReads->MarketFlowsDone[size_t(k)] &&
+        FReads->MarketFlows.size() >= (size_t(k) + 1) * (2 * nm + 1)) {
+        const double* at = FReads->MarketFlows.data() + size_t(k) * (2 * nm + 1);
+        P.assign(at, at + nm);
+        C.assign(at + nm, at + 2 * nm);
+        D = at[2 * nm];
+    } else {
+        PriorityPathMarketFlows(k, Units, P, C, D);
+    }
+    const TDateTime t = FSteps.TimeOfStep(k);
+    for (int32_t m = 0; m < markets; ++m) {
+        const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
+        Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
+        Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+    }
+}
+
+void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                               std::vector<double>& P, std::vector<double>& C, double& D)
+{
+    const int32_t markets = FT.MarketCount();
+    const size_t nm = size_t(std::max(markets, 0));
     P.assign(nm, 0.0);
     C.assign(nm, 0.0);
     // The carriers and markets do not change while a period is collated.
@@ -119,13 +142,7 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
         P[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, true);
         C[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, false);
     }
-    const TDateTime t = FSteps.TimeOfStep(k);
-    const double D = FT.ElectricityDemandAt(t);
-    for (int32_t m = 0; m < markets; ++m) {
-        const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
-        Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
-        Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
-    }
+    D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
 }
 
 void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
@@ -267,14 +284,13 @@ double TeEngDataCollate::ExternalMarketCost(int32_t FuelNdx, bool IsExport, int3
     return l ? l->GetCost(m) : 0.0;
 }
 
-void TeEngDataCollate::CollateUnitCostSeries()
+void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R)
 {
-    const int32_t Y = FCtx.fYearNdx;
+    R.clear();
     const int32_t N = FSteps.N;
     auto zeroIfUndefined = [](double x) { return EngSameValue(x, EngInfinite) ? 0.0 : x; };
     std::vector<std::vector<double>> L, C;
     std::vector<std::pair<size_t, int32_t>> outputs;
-    TTimeValue work;
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         TeEngEnergyConversionUnit* E = FT.EngineUnit(U, FEng);
         if (!E) continue;
@@ -312,14 +328,25 @@ void TeEngDataCollate::CollateUnitCostSeries()
         const bool fixed = FT.UnitHasFixedPriority(U);
         for (const auto& [r, F] : outputs) {
             const std::vector<double> cost = fixed ? std::vector<double>(total.size(), 0.0) : QuotientOrNaN(total, L[r]);
-            TTimeValue* ts = FT.UnitCostSeries(U, F, Y, true);
-            if (!ts) continue;
-            if (YearStart()) ts->Clear();
-            work.Clear();
+            TCollateModelReads::TUnitCost& c = R.emplace_back();
+            c.Unit = U;
+            c.Fuel = F;
             for (int32_t m = 0; m < N; ++m)
-                if (!std::isnan(cost[size_t(m)])) work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
-            ts->AddTimeValue(work, nullptr);
+                if (!std::isnan(cost[size_t(m)])) c.Work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
         }
+    }
+}
+
+void TeEngDataCollate::CollateUnitCostSeries()
+{
+    const int32_t Y = FCtx.fYearNdx;
+    std::vector<TCollateModelReads::TUnitCost> own;
+    if (!FReads) ReadUnitCosts(own);
+    for (const TCollateModelReads::TUnitCost& c : FReads ? FReads->Costs : own) {
+        TTimeValue* ts = FT.UnitCostSeries(c.Unit, c.Fuel, Y, true);
+        if (!ts) continue;
+        if (YearStart()) ts->Clear();
+        ts->AddTimeValue(c.Work, nullptr);
     }
 }
 

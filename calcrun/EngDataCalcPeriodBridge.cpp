@@ -52,6 +52,11 @@ TCalculationStatus TEngDataCalcPeriodBridge::Solve(const TEngCalcData&, TeEngDat
     return Bridge(Context).Solve();
 }
 
+void TEngDataCalcPeriodBridge::PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context)
+{
+    Bridge(Context).PrepareCollation(Period.AStartDt, Period.AEndDt, Period.ALastRun);
+}
+
 void TEngDataCalcPeriodBridge::Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context)
 {
     TeEngDataCalc& B = Bridge(Context);

@@ -21,6 +21,7 @@ public:
     void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
     TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
     void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
+    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
 
 private:
     TeEngDataCalc& Bridge(TeEngDataCalcContext& Context);
