@@ -252,6 +252,23 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
             Reads.MarketFlowsDone[size_t(k)] = 1;
         }
     }
+    if (markets > 0) {
+        const size_t nm = size_t(markets), steps = size_t(std::max(FSteps.N, 0)) + 1;
+        Reads.MarketStepsDone.assign(steps, 0);
+        Reads.MarketSteps.assign(steps * 3 * nm, 0.0);
+        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+            const TDateTime t = FSteps.TimeOfStep(k);
+            if (t < DtFrom) continue;
+            if (!(t < DTTo)) break;
+            double* at = Reads.MarketSteps.data() + size_t(k) * 3 * nm;
+            for (int32_t m = 0; m < markets; ++m) {
+                at[3 * size_t(m)] = FT.MarketCO2(m, t, true);
+                at[3 * size_t(m) + 1] = FT.MarketCO2(m, t, false);
+                at[3 * size_t(m) + 2] = double(FT.MarketGroupAt(m, t));
+            }
+            Reads.MarketStepsDone[size_t(k)] = 1;
+        }
+    }
     Reads.Taken = true;
 }
 

@@ -61,6 +61,10 @@ struct TCollateModelReads {
     // units' consumption is read in turn.
     std::vector<char> MarketFlowsDone;
     std::vector<double> MarketFlows;
+    // Per step k and market: the CO2 of import and of export and the priority group
+    // (3 * markets a step).
+    std::vector<char> MarketStepsDone;
+    std::vector<double> MarketSteps;
 };
 
 class TeEngDataCollate {
@@ -151,6 +155,10 @@ private:
     // (stores, then units) and the electricity demand.
     void PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, std::vector<double>& P,
                                  std::vector<double>& C, double& D);
+    // The market's priority group at step k (time t) and, WithCO2 or from the reads, its
+    // CO2 of import and export.
+    void MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export, int32_t& Group,
+                      bool WithCO2) const;
     const TCollateModelReads* FGivenReads = nullptr;
     const TCollateModelReads* FReads = nullptr;  // while CollateMonthlyValues runs on given reads
 

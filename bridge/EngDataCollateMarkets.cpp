@@ -145,6 +145,25 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
 }
 
+void TeEngDataCollate::MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export,
+                                    int32_t& Group, bool WithCO2) const
+{
+    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
+    if (FReads && k >= 0 && size_t(k) < FReads->MarketStepsDone.size() && FReads->MarketStepsDone[size_t(k)] &&
+        size_t(m) < nm && FReads->MarketSteps.size() >= (size_t(k) + 1) * 3 * nm) {
+        const double* at = FReads->MarketSteps.data() + (size_t(k) * nm + size_t(m)) * 3;
+        CO2Import = at[0];
+        CO2Export = at[1];
+        Group = int32_t(at[2]);
+        return;
+    }
+    if (WithCO2) {
+        CO2Import = FT.MarketCO2(m, t, true);
+        CO2Export = FT.MarketCO2(m, t, false);
+    }
+    Group = FT.MarketGroupAt(m, t);
+}
+
 void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
                                               std::vector<std::vector<double>>& Purchase)
 {
@@ -165,7 +184,10 @@ void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std:
         if (!(t < To)) break;
         if (!FFlags.UseMilpSolver) PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
         for (int32_t m = 0; m < markets; ++m) {
-            const int32_t g = FT.MarketIsSpot(m) ? 0 : FT.MarketGroupAt(m, t);
+            double cI = 0, cE = 0;
+            int32_t groupAt = 0;
+            if (!FT.MarketIsSpot(m)) MarketStepAt(m, k, t, cI, cE, groupAt, false);
+            const int32_t g = FT.MarketIsSpot(m) ? 0 : groupAt;
             if (g < 0 || size_t(g) >= Sale[size_t(m)].size()) continue;
             double sale = 0, purchase = 0;
             if (!FFlags.UseMilpSolver) {
@@ -217,17 +239,18 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        const double cI = FT.MarketCO2(m, t, true);
-        const double cE = FT.MarketCO2(m, t, false);
+        double cI = 0, cE = 0;
+        int32_t groupAt = 0;
+        MarketStepAt(m, k, t, cI, cE, groupAt, true);
         double X = 0, Y = 0;
-        if (FT.MarketGroupAt(m, t) == g && FFlags.UseMilpSolver) {
+        if (groupAt == g && FFlags.UseMilpSolver) {
             X = std::max(0.0, ExternalMarketFlow(m, k, true));
             Y = std::max(0.0, ExternalMarketFlow(m, k, false));
             if (X > 1e-6 && Y > 1e-6 && size_t(m) < FCtx.fSimulMarketSteps.size()) {
                 if (FCtx.fSimulMarketSteps[size_t(m)]++ == 0 || t < FCtx.fSimulMarketFirstDt[size_t(m)])
                     FCtx.fSimulMarketFirstDt[size_t(m)] = t;
             }
-        } else if (FT.MarketGroupAt(m, t) == g && priorityPath) {
+        } else if (groupAt == g && priorityPath) {
             PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
             X = stepSale[size_t(m)];
             Y = stepPurchase[size_t(m)];
