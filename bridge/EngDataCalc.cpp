@@ -262,6 +262,14 @@ void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
 
 void TeEngDataCalc::Dispose()
 {
+    // Freed here: the solver driver first, then the model.
+    std::unique_ptr<TeEngCalculation> Model;
+    std::unique_ptr<TKxDSolver> Solver;
+    Dispose(Model, Solver);
+}
+
+void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver)
+{
     TeEngDataCalcContext& Ctx = *FContext;
     FCollateReads.reset();
     if (!Ctx.FCalc) return;
@@ -273,8 +281,8 @@ void TeEngDataCalc::Dispose()
     Ctx.fUltimoMaxstorage.reset();
     Ctx.fMapEnergyTypeDic.reset();
     Ctx.FreeExpressions();
-    Ctx.FSolverCalc.reset();
-    Ctx.FCalc.reset();
+    Solver = std::move(Ctx.FSolverCalc);
+    Model = std::move(Ctx.FCalc);
 }
 
 bool TeEngDataCalc::ExternalMarketNeeded()

@@ -32,6 +32,7 @@ class TPowerCurve;
 class TTimeValue;
 class TPriorityPeriods;
 struct TCollateModelReads;
+class TKxDSolver;
 
 // Step times of a period's model: step k >= 1 starts at the model start plus k - 1
 // steps; entry 0 is the state carried in from before the period.
@@ -269,6 +270,10 @@ public:
     // (TCollateModelReads), writing nothing of the alternative: a parallel run does it
     // before the period's turn to collate. Collate uses the reads and drops them.
     void PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
+    // Dispose, handing the engine model and the solver driver over instead of freeing
+    // them: a parallel run frees them after the period's turn to collate (a model's
+    // pages and the flushes of their mappings on every core are no part of the order).
+    void Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver);
 
 private:
     std::shared_ptr<TCollateModelReads> FCollateReads;

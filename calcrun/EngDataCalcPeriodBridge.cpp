@@ -1,6 +1,7 @@
 #include "calcrun/EngDataCalcPeriodBridge.h"
 
 #include "bridge/EngDataCalc.h"
+#include "solvers/rOziDSolver.h"
 
 namespace kx {
 
@@ -19,6 +20,8 @@ TEngDataCalcPeriodBridge::~TEngDataCalcPeriodBridge()
             FBridge->Dispose();
         } catch (...) {
         }
+    FSpentSolver.reset();
+    FSpentModel.reset();
 }
 
 TeEngDataCalc& TEngDataCalcPeriodBridge::Bridge(TeEngDataCalcContext& Context)
@@ -61,7 +64,7 @@ void TEngDataCalcPeriodBridge::Collate(const TEngCalcData& Period, TeEngDataCalc
 {
     TeEngDataCalc& B = Bridge(Context);
     B.Collate(Period.AStartDt, Period.AEndDt, Period.ALastRun);
-    B.Dispose();
+    B.Dispose(FSpentModel, FSpentSolver);
 }
 
 TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative, TEngBridgeSources* Sources)

@@ -10,6 +10,8 @@ namespace kx {
 class TKVMain;
 class TeEngDataCalc;
 class TEngBridgeSources;
+class TeEngCalculation;
+class TKxDSolver;
 
 class TEngDataCalcPeriodBridge : public TCalcPeriodBridge {
 public:
@@ -28,6 +30,10 @@ private:
     TKVMain* FAlternative;
     TEngBridgeSources* FSources;
     std::unique_ptr<TeEngDataCalc> FBridge;
+    // The collated period's model and solver driver, freed with this object (after the
+    // period's turn to collate).
+    std::unique_ptr<TeEngCalculation> FSpentModel;
+    std::unique_ptr<TKxDSolver> FSpentSolver;
 };
 
 // The run's bridge factory for the periods of an alternative.
