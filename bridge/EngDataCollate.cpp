@@ -229,9 +229,9 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
     Reads.Units.resize(size_t(std::max(FT.UnitCount(), 0)));
     for (int32_t U = 0; U < FT.UnitCount(); ++U) ReadUnitSeries(U, DtFrom, periodEnd, Reads.Units[size_t(U)]);
     ReadUnitCosts(Reads.Costs);
-    ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelProd);
+    ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs);
     for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart))
-        ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back());
+        ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back(), true);
     const int32_t markets = FT.MarketCount();
     if (markets > 0 && !FFlags.IslandPure && !FFlags.UseMilpSolver) {
         const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
@@ -674,55 +674,57 @@ void TeEngDataCollate::CollateInletOutletStoreMonth(TDateTime From, TDateTime To
 void TeEngDataCollate::CollateFuelSeries(TDateTime Start)
 {
     const int32_t Y = FCtx.fYearNdx;
-    std::vector<std::vector<double>> ownCons, ownProd;
+    std::vector<std::vector<double>> ownCons;
+    std::vector<TTimeValue> ownConsTs, ownProdTs;
     const bool given = FReads && FReads->FuelCons.size() == size_t(std::max(FT.FuelCount(), 0));
-    if (!given) ReadFuelFlows(Start, ownCons, ownProd);
+    if (!given) ReadFuelFlows(Start, ownCons, ownConsTs, ownProdTs);
     const std::vector<std::vector<double>>& consAt = given ? FReads->FuelCons : ownCons;
-    const std::vector<std::vector<double>>& prodAt = given ? FReads->FuelProd : ownProd;
-    TTimeValue cons, prod;
+    const std::vector<TTimeValue>& consTs = given ? FReads->FuelConsTs : ownConsTs;
+    const std::vector<TTimeValue>& prodTs = given ? FReads->FuelProdTs : ownProdTs;
+    TTimeValue cons;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         Status(i, Start);
-        cons.Clear();
-        prod.Clear();
         const uint32_t id = FT.FuelUid(i);
         const TTimeValue* missing = FT.ImbalanceSeries(0, true, id, Y, false);
-        const std::vector<double>& ci = consAt[size_t(i)];
-        const std::vector<double>& pi = prodAt[size_t(i)];
-        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            const TDateTime d = FSteps.At(Start, k - 1);
-            double c = ci[size_t(k - 1)];
-            if (missing) c -= missing->Value(d);
-            cons.InsertTimeValue(d, c);
-            prod.InsertTimeValue(d, pi[size_t(k - 1)]);
+        const TTimeValue* c = &consTs[size_t(i)];
+        if (missing) {
+            cons.Clear();
+            const std::vector<double>& ci = consAt[size_t(i)];
+            for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+                const TDateTime d = FSteps.At(Start, k - 1);
+                cons.InsertTimeValue(d, ci[size_t(k - 1)] - missing->Value(d));
+            }
+            c = &cons;
         }
-        AddToYear(FT.FuelSeries(i, Y, false, true), cons, YearStart());
-        AddToYear(FT.FuelSeries(i, Y, true, true), prod, YearStart());
+        AddToYear(FT.FuelSeries(i, Y, false, true), *c, YearStart());
+        AddToYear(FT.FuelSeries(i, Y, true, true), prodTs[size_t(i)], YearStart());
     }
 }
 
 void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons,
-                                     std::vector<std::vector<double>>& Prod)
+                                     std::vector<TTimeValue>& ConsTs, std::vector<TTimeValue>& ProdTs)
 {
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
     const size_t fuels = size_t(std::max(FT.FuelCount(), 0)), steps = size_t(std::max(FSteps.N - 1, 0));
     Cons.assign(fuels, {});
-    Prod.assign(fuels, {});
+    ConsTs.assign(fuels, TTimeValue{});
+    ProdTs.assign(fuels, TTimeValue{});
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         const QString name = FT.FuelName(i);
         const int32_t demands = FT.DemandCount(id);
         std::vector<double>& cons = Cons[size_t(i)];
-        std::vector<double>& prod = Prod[size_t(i)];
         cons.resize(steps);
-        prod.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
         const TCarrierLines inputs(units, name, false), outputs(units, name, true);
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
             const TDateTime d = FSteps.At(Start, k - 1);
             double c = inputs.FlowAt(k);
-            prod[size_t(k - 1)] = outputs.FlowAt(k);
+            const double p = outputs.FlowAt(k);
             for (int32_t j = 0; j < demands; ++j) c += FT.DemandInBasePU(id, j, d);
             cons[size_t(k - 1)] = c;
+            ConsTs[size_t(i)].InsertTimeValue(d, c);
+            ProdTs[size_t(i)].InsertTimeValue(d, p);
         }
     }
 }
@@ -804,8 +806,22 @@ void TeEngDataCollate::CollateOptimizedSizes()
 
 // --- peaks, units, demands --------------------------------------------------------------------
 
-void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R)
+const TCollateModelReads::TPeaks* TeEngDataCollate::MonthReads(TDateTime From, TDateTime To) const
 {
+    if (FReads)
+        for (const TCollateModelReads::TPeaks& p : FReads->Peaks)
+            if (p.From == From && p.To == To) return &p;
+    return nullptr;
+}
+
+void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R,
+                                        bool WithDemands)
+{
+    R.DemandPeaks.clear();
+    for (int32_t i = 0; i < FT.FuelCount() && WithDemands; ++i) {
+        const uint32_t id = FT.FuelUid(i);
+        for (int32_t j = 0; j < FT.DemandCount(id); ++j) R.DemandPeaks.push_back(FT.MaxDemandInBasePU(id, j, From, To));
+    }
     const int32_t fuels = FT.FuelCount();
     const int32_t unitCount = FT.UnitCount();
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
@@ -863,12 +879,9 @@ void TeEngDataCollate::CollateMonthlyPeaks(TDateTime From, TDateTime To)
     const int32_t unitCount = FT.UnitCount();
     const int32_t M = FCtx.fMonthNdx;
     TCollateModelReads::TPeaks own;
-    const TCollateModelReads::TPeaks* r = nullptr;
-    if (FReads)
-        for (const TCollateModelReads::TPeaks& p : FReads->Peaks)
-            if (p.From == From && p.To == To) r = &p;
+    const TCollateModelReads::TPeaks* r = MonthReads(From, To);
     if (!r) {
-        ReadMonthlyPeaks(From, To, own);
+        ReadMonthlyPeaks(From, To, own, false);
         r = &own;
     }
     const std::vector<double>& fc = r->Fc;
@@ -992,6 +1005,8 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
 {
     const int32_t M = FCtx.fMonthNdx;
     constexpr uint32_t kElectricity = 103;
+    const TCollateModelReads::TPeaks* r = MonthReads(From, To);
+    size_t peak = 0;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         for (int32_t j = 0; j < FT.DemandCount(id); ++j) {
@@ -1006,7 +1021,10 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
                     FT.SetMDemand(M, id, j, 0, s, FT.DemandPrioInBaseEU(id, j, -1, s, From, To));
                 }
             }
-            FT.SetMDemandPeak(M, id, j, FT.MaxDemandInBasePU(id, j, From, To));
+            FT.SetMDemandPeak(M, id, j,
+                              r && peak < r->DemandPeaks.size() ? r->DemandPeaks[peak]
+                                                                : FT.MaxDemandInBasePU(id, j, From, To));
+            ++peak;
         }
         FT.SetMFuel(M, i, false,
                     FT.GetMFuel(M, i, false) + FT.GetMDemandTotal(M, id) + FT.GetMExport(M, id) +

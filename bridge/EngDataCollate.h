@@ -47,13 +47,17 @@ struct TCollateModelReads {
         TTimeValue Work;
     };
     std::vector<TUnitCost> Costs;
-    // CollateFuelSeries, per carrier and step 1 .. N - 1: the consumption of the lines
-    // and the demands (the missing production is taken off in turn) and the production.
-    std::vector<std::vector<double>> FuelCons, FuelProd;
-    // CollateMonthlyPeaks, per month window.
+    // CollateFuelSeries, per carrier: the consumption of the lines and the demands at
+    // steps 1 .. N - 1 (the missing production is taken off in turn), also as the
+    // series without it, and the production series.
+    std::vector<std::vector<double>> FuelCons;
+    std::vector<TTimeValue> FuelConsTs, FuelProdTs;
+    // CollateMonthlyPeaks, per month window, and the demands' peaks of the month
+    // (carrier by carrier, each carrier's demands in turn).
     struct TPeaks {
         TDateTime From = 0, To = 0;
         std::vector<double> Fc, Fp, Uc, Up;
+        std::vector<double> DemandPeaks;
     };
     std::vector<TPeaks> Peaks;
     // The priority path's market flows per step k: the markets' production, then their
@@ -148,9 +152,11 @@ public:
 private:
     void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
     void ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R);
-    void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons,
-                       std::vector<std::vector<double>>& Prod);
-    void ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R);
+    void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons, std::vector<TTimeValue>& ConsTs,
+                       std::vector<TTimeValue>& ProdTs);
+    void ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands);
+    // The reads of the month window [From, To), if any.
+    const TCollateModelReads::TPeaks* MonthReads(TDateTime From, TDateTime To) const;
     // The priority path's production and consumption of every market's carrier at step k
     // (stores, then units) and the electricity demand.
     void PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, std::vector<double>& P,

@@ -232,7 +232,8 @@ public:
     {
         MDemand[{M, int(Fuel), j, Prio}] = V;
     }
-    void SetMDemandPeak(int32_t, uint32_t, int32_t, double) override {}
+    std::map<std::tuple<int, int, int>, double> MDemandPeak;  // (M, fuel, demand)
+    void SetMDemandPeak(int32_t M, uint32_t Fuel, int32_t j, double V) override { MDemandPeak[{M, int(Fuel), j}] = V; }
     double GetMDemandTotal(int32_t M, uint32_t Fuel) const override
     {
         double s = 0;

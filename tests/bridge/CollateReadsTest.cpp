@@ -76,6 +76,7 @@ protected:
         EXPECT_EQ(A.MFuel, B.MFuel);
         EXPECT_EQ(A.MFuelPeak, B.MFuelPeak);
         EXPECT_EQ(A.MDemand, B.MDemand);
+        EXPECT_EQ(A.MDemandPeak, B.MDemandPeak);
         EXPECT_EQ(A.MarketM, B.MarketM);
         EXPECT_EQ(A.MarketPeakM, B.MarketPeakM);
         EXPECT_EQ(A.MarketCO2M, B.MarketCO2M);
@@ -83,7 +84,7 @@ protected:
     static bool Untouched(const TCollateFakeTargets& T)
     {
         return T.FlowTs.empty() && T.UnitTs.empty() && T.FuelTs.empty() && T.CostTs.empty() && T.MarketTs.empty() &&
-               T.UnitM.empty() && T.MFuel.empty() && T.MFuelPeak.empty() && T.MDemand.empty() && T.MarketM.empty() &&
+               T.UnitM.empty() && T.MFuel.empty() && T.MFuelPeak.empty() && T.MDemand.empty() && T.MDemandPeak.empty() && T.MarketM.empty() &&
                T.MarketPeakM.empty() && T.MarketCO2M.empty() && T.ProdPlansCleared == 0;
     }
     // Takes the reads of [From, To) on the given targets.
