@@ -5,7 +5,8 @@
 // building and the collation are the time outside the engine, the solve the engine's.
 // Counters: seconds per calculated year, the speed-up of all cores against one, the
 // share outside the engine (of the one-thread run's time), the periods, and the phases'
-// sums in the parallel run (all_*_s: what running side by side costs each phase), and
+// sums in the parallel run (all_*_s: what running side by side costs each phase; of the
+// collation, all_collate_reads_s was taken before the period's turn), and
 // the span of the periods alone in each run with its speed-up (periods_speedup).
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
@@ -54,6 +55,7 @@ int64_t NsSince(TClock::time_point From)
 // collation (the run without its set-up before the periods and its summary after).
 struct TPhaseSums {
     std::atomic<int64_t> BuildNs{0}, SolveNs{0}, CollateNs{0};
+    std::atomic<int64_t> CollateReadsNs{0};  // the part of CollateNs taken before the period's turn
     std::atomic<int> Periods{0};
     TClock::time_point Epoch = TClock::now();
     std::atomic<int64_t> FirstNs{INT64_MAX}, LastNs{0};
@@ -87,6 +89,14 @@ public:
         const TCalculationStatus s = FReal->Solve(Period, Context);
         FSums.SolveNs += NsSince(t0);
         return s;
+    }
+    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        const auto t0 = TClock::now();
+        FReal->PrepareCollation(Period, Context);
+        const int64_t ns = NsSince(t0);
+        FSums.CollateNs += ns;
+        FSums.CollateReadsNs += ns;
     }
     void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
     {
@@ -189,6 +199,7 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["all_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
     state.counters["all_solve_s"] = 1e-9 * double(sums[1].SolveNs) / n;
     state.counters["all_collate_s"] = 1e-9 * double(sums[1].CollateNs) / n;
+    state.counters["all_collate_reads_s"] = 1e-9 * double(sums[1].CollateReadsNs) / n;
     // The periods alone, from the first build to the last collation: what the run does
     // before them (the series' update, the demands' year series, the project's backup,
     // the 12-month windows' refresh) and after (the summary) runs on one thread.

@@ -254,13 +254,24 @@ void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
     }
     const TDateTime MonthEnd = IncDay(AEndDt, -FFlags.NumExtraDaysInMonthCalc);
     CollateMonthlyValues(AStartDt, LastRun ? AEndDt : MonthEnd);
-    Ctx.FMilpPostProcessTime = StopwatchSeconds(FStopwatch);
+    // The reads taken before the period's turn are part of its collation.
+    Ctx.FMilpPostProcessTime = StopwatchSeconds(FStopwatch) + FCollateReadsSeconds;
+    FCollateReadsSeconds = 0;
     if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !LastRun) StoreMonthEndState(MonthEnd);
 }
 
 void TeEngDataCalc::Dispose()
 {
+    // Freed here: the solver driver first, then the model.
+    std::unique_ptr<TeEngCalculation> Model;
+    std::unique_ptr<TKxDSolver> Solver;
+    Dispose(Model, Solver);
+}
+
+void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver)
+{
     TeEngDataCalcContext& Ctx = *FContext;
+    FCollateReads.reset();
     if (!Ctx.FCalc) return;
     if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal) return;  // kept for the next call
     --Ctx.CreatedEnginesCount;
@@ -270,8 +281,8 @@ void TeEngDataCalc::Dispose()
     Ctx.fUltimoMaxstorage.reset();
     Ctx.fMapEnergyTypeDic.reset();
     Ctx.FreeExpressions();
-    Ctx.FSolverCalc.reset();
-    Ctx.FCalc.reset();
+    Solver = std::move(Ctx.FSolverCalc);
+    Model = std::move(Ctx.FCalc);
 }
 
 bool TeEngDataCalc::ExternalMarketNeeded()

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -30,6 +31,8 @@ class TEnergyPlant;
 class TPowerCurve;
 class TTimeValue;
 class TPriorityPeriods;
+struct TCollateModelReads;
+class TKxDSolver;
 
 // Step times of a period's model: step k >= 1 starts at the model start plus k - 1
 // steps; entry 0 is the state carried in from before the period.
@@ -260,6 +263,21 @@ protected:
     TEngCommitSources FCommitSources;
     TEngUnitPrioritySources FPrioritySources;
     bool FCallbacksPrepared = false;
+
+    // --- the collation's reads of the solved model -------------------------------------
+public:
+    // Takes what Collate(AStartDt, AEndDt, ALastRun) reads of the solved model alone
+    // (TCollateModelReads), writing nothing of the alternative: a parallel run does it
+    // before the period's turn to collate. Collate uses the reads and drops them.
+    void PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
+    // Dispose, handing the engine model and the solver driver over instead of freeing
+    // them: a parallel run frees them after the period's turn to collate (a model's
+    // pages and the flushes of their mappings on every core are no part of the order).
+    void Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver);
+
+private:
+    std::shared_ptr<TCollateModelReads> FCollateReads;
+    double FCollateReadsSeconds = 0;
 };
 
 }  // namespace kx

@@ -20,7 +20,34 @@ void TeEngDataCalc::CollateMonthlyValues(TDateTime AFromDt, TDateTime AToDt)
     TEngCollateTargets* targets = FContext->CollateTargets();
     if (!Calc() || !targets) return;
     TeEngDataCollate c(*Calc(), *FContext, *targets, lOperation0);
+    c.UseModelReads(FCollateReads.get());
     c.CollateMonthlyValues(AFromDt, AToDt);
+    FCollateReads.reset();
+}
+
+void TeEngDataCalc::PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
+{
+    FCollateReads.reset();
+    FCollateReadsSeconds = 0;
+    TeEngDataCalcContext& Ctx = *FContext;
+    // The market module's trading step runs before its collation and changes its window.
+    if (Ctx.FCalcStatus.load() != TCalculationStatus::csOK || Ctx.StopRequested() || !Calc() ||
+        FFlags.MarketModuleSelected)
+        return;
+    TEngCollateTargets* targets = FContext->CollateTargets();
+    if (!targets) return;
+    QElapsedTimer watch;
+    watch.start();
+    auto reads = std::make_shared<TCollateModelReads>();
+    try {
+        TeEngDataCollate c(*Calc(), Ctx, *targets, lOperation0);
+        c.ReadSolvedModel(AStartDt, ALastRun ? AEndDt : IncDay(AEndDt, -FFlags.NumExtraDaysInMonthCalc), *reads);
+    } catch (...) {
+        // The collation reads the model itself in its turn and reports the fault there.
+        return;
+    }
+    FCollateReads = std::move(reads);
+    FCollateReadsSeconds = double(watch.nsecsElapsed()) * 1e-9;
 }
 
 void TeEngDataCalc::StoreMonthEndState(TDateTime ADt)

@@ -129,6 +129,13 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
         if (TStatusMsg* s = GetStatusMsg()) s->SetStatus(CollateStatusText());
     const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
     const int32_t markets = FT.MarketCount();
+    // Reads taken before the period's turn, when they are of this window.
+    FReads = FGivenReads && FGivenReads->Taken && FGivenReads->From == DtFrom && FGivenReads->To == DTTo ? FGivenReads
+                                                                                                       : nullptr;
+    struct TReadsScope {
+        const TCollateModelReads*& R;
+        ~TReadsScope() { R = nullptr; }
+    } readsScope{FReads};
     FCtx.fSimulMarketSteps.assign(size_t(std::max(markets, 1)), 0);
     FCtx.fSimulMarketFirstDt.assign(size_t(std::max(markets, 1)), 0.0);
 
@@ -209,6 +216,60 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
         CollateTradeEnergyUnitsTimeseries();
     }
     return true;
+}
+
+void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollateModelReads& Reads)
+{
+    Reads = TCollateModelReads{};
+    Reads.From = DtFrom;
+    Reads.To = DTTo;
+    // The market module and the trading application collate other windows.
+    if (FFlags.TradingIsMainApp || FFlags.MarketModuleSelected) return;
+    const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
+    Reads.Units.resize(size_t(std::max(FT.UnitCount(), 0)));
+    for (int32_t U = 0; U < FT.UnitCount(); ++U) ReadUnitSeries(U, DtFrom, periodEnd, Reads.Units[size_t(U)]);
+    ReadUnitCosts(Reads.Costs);
+    ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs);
+    for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart))
+        ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back(), true);
+    const int32_t markets = FT.MarketCount();
+    if (markets > 0 && !FFlags.IslandPure && !FFlags.UseMilpSolver) {
+        const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
+        const size_t nm = size_t(markets), steps = size_t(std::max(FSteps.N, 0)) + 1;
+        Reads.MarketFlowsDone.assign(steps, 0);
+        Reads.MarketFlows.assign(steps * (2 * nm + 1), 0.0);
+        std::vector<double> P, C;
+        double D = 0;
+        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+            const TDateTime t = FSteps.TimeOfStep(k);
+            if (t < DtFrom) continue;
+            if (!(t < DTTo)) break;
+            PriorityPathMarketFlows(k, units, P, C, D);
+            double* at = Reads.MarketFlows.data() + size_t(k) * (2 * nm + 1);
+            std::copy(P.begin(), P.end(), at);
+            std::copy(C.begin(), C.end(), at + nm);
+            at[2 * nm] = D;
+            Reads.MarketFlowsDone[size_t(k)] = 1;
+        }
+    }
+    if (markets > 0) {
+        const size_t nm = size_t(markets), steps = size_t(std::max(FSteps.N, 0)) + 1;
+        Reads.MarketStepsDone.assign(steps, 0);
+        Reads.MarketSteps.assign(steps * 3 * nm, 0.0);
+        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+            const TDateTime t = FSteps.TimeOfStep(k);
+            if (t < DtFrom) continue;
+            if (!(t < DTTo)) break;
+            double* at = Reads.MarketSteps.data() + size_t(k) * 3 * nm;
+            for (int32_t m = 0; m < markets; ++m) {
+                at[3 * size_t(m)] = FT.MarketCO2(m, t, true);
+                at[3 * size_t(m) + 1] = FT.MarketCO2(m, t, false);
+                at[3 * size_t(m) + 2] = double(FT.MarketGroupAt(m, t));
+            }
+            Reads.MarketStepsDone[size_t(k)] = 1;
+        }
+    }
+    Reads.Taken = true;
 }
 
 void TeEngDataCollate::CollateEconomyMonth(TDateTime From, TDateTime To)
@@ -334,28 +395,27 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
 {
     const int32_t Y = FCtx.fYearNdx;
     const bool clearYear = YearStart();
-    TTimeValue op, st, sp, lc, power, cap, fl;
+    TTimeValue fl;
+    TCollateModelReads::TUnit own;
     std::vector<TFullLoadSource> sources;
+    const bool given = FReads && FReads->Units.size() == size_t(std::max(FT.UnitCount(), 0));
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         Status(U, Start);
         if (FFlags.OperationModuleSelected) FT.ClearProdPlan(U);
-        TeEngEnergyConversionUnit* ecu = FT.EngineUnit(U, FEng);
-        if (!ecu) continue;
-        UnitOperationFlagSeries(*ecu, FSteps, Start, op, st, sp, lc);
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Operation, Y, true), op, clearYear);
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Start, Y, true), st, clearYear);
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Stop, Y, true), sp, clearYear);
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::LoadChange, Y, true), lc, clearYear);
+        const TCollateModelReads::TUnit* r = given ? &FReads->Units[size_t(U)] : &own;
+        if (!given) ReadUnitSeries(U, Start, PeriodEnd, own);
+        if (!r->Engine) continue;
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Operation, Y, true), r->Op, clearYear);
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Start, Y, true), r->St, clearYear);
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Stop, Y, true), r->Sp, clearYear);
+        AddToYear(FT.UnitSeries(U, TCollUnitSeries::LoadChange, Y, true), r->Lc, clearYear);
         const bool clearFlow = clearYear || FFlags.MarketModuleSelected;
-        for (int32_t i = 0; i < FT.FuelCount(); ++i)
-            for (bool output : {false, true}) {
-                if (!FT.CanUseCarrier(U, i, output)) continue;
-                CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), power, cap, output);
-                AddToYear(FT.UnitFlowSeries(U, output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, i, Y, true),
-                          power, clearFlow);
-                AddToYear(FT.UnitFlowSeries(U, output ? TCollUnitFlow::CapOut : TCollUnitFlow::CapIn, i, Y, true), cap,
-                          clearFlow);
-            }
+        for (const TCollateModelReads::TUnitFlow& f : r->Flows) {
+            AddToYear(FT.UnitFlowSeries(U, f.Output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, f.Fuel, Y, true),
+                      f.Power, clearFlow);
+            AddToYear(FT.UnitFlowSeries(U, f.Output ? TCollUnitFlow::CapOut : TCollUnitFlow::CapIn, f.Fuel, Y, true),
+                      f.Cap, clearFlow);
+        }
         TTimeValue* flTs = FT.UnitSeries(U, TCollUnitSeries::FullLoad, Y, true);
         TTimeValue* accTs = FT.UnitSeries(U, TCollUnitSeries::FullLoadAcc, Y, true);
         if (clearYear) {
@@ -383,6 +443,23 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
                 flTs->ContinueAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)), before);
         }
     }
+}
+
+void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R)
+{
+    R.Flows.clear();
+    TeEngEnergyConversionUnit* ecu = FT.EngineUnit(U, FEng);
+    R.Engine = ecu != nullptr;
+    if (!ecu) return;
+    UnitOperationFlagSeries(*ecu, FSteps, Start, R.Op, R.St, R.Sp, R.Lc);
+    for (int32_t i = 0; i < FT.FuelCount(); ++i)
+        for (bool output : {false, true}) {
+            if (!FT.CanUseCarrier(U, i, output)) continue;
+            TCollateModelReads::TUnitFlow& f = R.Flows.emplace_back();
+            f.Fuel = i;
+            f.Output = output;
+            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output);
+        }
 }
 
 void TeEngDataCollate::FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullLoadSource>& Sources) const
@@ -597,16 +674,47 @@ void TeEngDataCollate::CollateInletOutletStoreMonth(TDateTime From, TDateTime To
 void TeEngDataCollate::CollateFuelSeries(TDateTime Start)
 {
     const int32_t Y = FCtx.fYearNdx;
-    const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
-    TTimeValue cons, prod;
+    std::vector<std::vector<double>> ownCons;
+    std::vector<TTimeValue> ownConsTs, ownProdTs;
+    const bool given = FReads && FReads->FuelCons.size() == size_t(std::max(FT.FuelCount(), 0));
+    if (!given) ReadFuelFlows(Start, ownCons, ownConsTs, ownProdTs);
+    const std::vector<std::vector<double>>& consAt = given ? FReads->FuelCons : ownCons;
+    const std::vector<TTimeValue>& consTs = given ? FReads->FuelConsTs : ownConsTs;
+    const std::vector<TTimeValue>& prodTs = given ? FReads->FuelProdTs : ownProdTs;
+    TTimeValue cons;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         Status(i, Start);
-        cons.Clear();
-        prod.Clear();
+        const uint32_t id = FT.FuelUid(i);
+        const TTimeValue* missing = FT.ImbalanceSeries(0, true, id, Y, false);
+        const TTimeValue* c = &consTs[size_t(i)];
+        if (missing) {
+            cons.Clear();
+            const std::vector<double>& ci = consAt[size_t(i)];
+            for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+                const TDateTime d = FSteps.At(Start, k - 1);
+                cons.InsertTimeValue(d, ci[size_t(k - 1)] - missing->Value(d));
+            }
+            c = &cons;
+        }
+        AddToYear(FT.FuelSeries(i, Y, false, true), *c, YearStart());
+        AddToYear(FT.FuelSeries(i, Y, true, true), prodTs[size_t(i)], YearStart());
+    }
+}
+
+void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons,
+                                     std::vector<TTimeValue>& ConsTs, std::vector<TTimeValue>& ProdTs)
+{
+    const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
+    const size_t fuels = size_t(std::max(FT.FuelCount(), 0)), steps = size_t(std::max(FSteps.N - 1, 0));
+    Cons.assign(fuels, {});
+    ConsTs.assign(fuels, TTimeValue{});
+    ProdTs.assign(fuels, TTimeValue{});
+    for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         const QString name = FT.FuelName(i);
-        const TTimeValue* missing = FT.ImbalanceSeries(0, true, id, Y, false);
         const int32_t demands = FT.DemandCount(id);
+        std::vector<double>& cons = Cons[size_t(i)];
+        cons.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
         const TCarrierLines inputs(units, name, false), outputs(units, name, true);
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
@@ -614,12 +722,10 @@ void TeEngDataCollate::CollateFuelSeries(TDateTime Start)
             double c = inputs.FlowAt(k);
             const double p = outputs.FlowAt(k);
             for (int32_t j = 0; j < demands; ++j) c += FT.DemandInBasePU(id, j, d);
-            if (missing) c -= missing->Value(d);
-            cons.InsertTimeValue(d, c);
-            prod.InsertTimeValue(d, p);
+            cons[size_t(k - 1)] = c;
+            ConsTs[size_t(i)].InsertTimeValue(d, c);
+            ProdTs[size_t(i)].InsertTimeValue(d, p);
         }
-        AddToYear(FT.FuelSeries(i, Y, false, true), cons, YearStart());
-        AddToYear(FT.FuelSeries(i, Y, true, true), prod, YearStart());
     }
 }
 
@@ -700,14 +806,37 @@ void TeEngDataCollate::CollateOptimizedSizes()
 
 // --- peaks, units, demands --------------------------------------------------------------------
 
-void TeEngDataCollate::CollateMonthlyPeaks(TDateTime From, TDateTime To)
+const TCollateModelReads::TPeaks* TeEngDataCollate::MonthReads(TDateTime From, TDateTime To) const
 {
+    if (FReads)
+        for (const TCollateModelReads::TPeaks& p : FReads->Peaks)
+            if (p.From == From && p.To == To) return &p;
+    return nullptr;
+}
+
+void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R,
+                                        bool WithDemands)
+{
+    R.DemandPeaks.clear();
+    for (int32_t i = 0; i < FT.FuelCount() && WithDemands; ++i) {
+        const uint32_t id = FT.FuelUid(i);
+        for (int32_t j = 0; j < FT.DemandCount(id); ++j) R.DemandPeaks.push_back(FT.MaxDemandInBasePU(id, j, From, To));
+    }
     const int32_t fuels = FT.FuelCount();
     const int32_t unitCount = FT.UnitCount();
-    const int32_t M = FCtx.fMonthNdx;
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
     const size_t nf = size_t(std::max(fuels, 0)), nuf = nf * size_t(std::max(unitCount, 0));
-    std::vector<double> fc(nf), fp(nf), uc(nuf), up(nuf), sc(nf), sp(nf);
+    R.From = From;
+    R.To = To;
+    R.Fc.assign(nf, 0.0);
+    R.Fp.assign(nf, 0.0);
+    R.Uc.assign(nuf, 0.0);
+    R.Up.assign(nuf, 0.0);
+    std::vector<double>& fc = R.Fc;
+    std::vector<double>& fp = R.Fp;
+    std::vector<double>& uc = R.Uc;
+    std::vector<double>& up = R.Up;
+    std::vector<double> sc(nf), sp(nf);
     std::vector<QString> names(nf);
     for (int32_t i = 0; i < fuels; ++i) names[size_t(i)] = FT.FuelName(i);
     // Each unit's lines of each carrier, found once rather than at every step.
@@ -742,6 +871,23 @@ void TeEngDataCollate::CollateMonthlyPeaks(TDateTime From, TDateTime To)
             fp[size_t(f)] = std::max(fp[size_t(f)], sp[size_t(f)]);
         }
     }
+}
+
+void TeEngDataCollate::CollateMonthlyPeaks(TDateTime From, TDateTime To)
+{
+    const int32_t fuels = FT.FuelCount();
+    const int32_t unitCount = FT.UnitCount();
+    const int32_t M = FCtx.fMonthNdx;
+    TCollateModelReads::TPeaks own;
+    const TCollateModelReads::TPeaks* r = MonthReads(From, To);
+    if (!r) {
+        ReadMonthlyPeaks(From, To, own, false);
+        r = &own;
+    }
+    const std::vector<double>& fc = r->Fc;
+    const std::vector<double>& fp = r->Fp;
+    const std::vector<double>& uc = r->Uc;
+    const std::vector<double>& up = r->Up;
     for (int32_t f = 0; f < fuels; ++f) {
         FT.SetMFuelPeak(M, f, false, fc[size_t(f)]);
         FT.SetMFuelPeak(M, f, true, fp[size_t(f)]);
@@ -859,6 +1005,8 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
 {
     const int32_t M = FCtx.fMonthNdx;
     constexpr uint32_t kElectricity = 103;
+    const TCollateModelReads::TPeaks* r = MonthReads(From, To);
+    size_t peak = 0;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         for (int32_t j = 0; j < FT.DemandCount(id); ++j) {
@@ -873,7 +1021,10 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
                     FT.SetMDemand(M, id, j, 0, s, FT.DemandPrioInBaseEU(id, j, -1, s, From, To));
                 }
             }
-            FT.SetMDemandPeak(M, id, j, FT.MaxDemandInBasePU(id, j, From, To));
+            FT.SetMDemandPeak(M, id, j,
+                              r && peak < r->DemandPeaks.size() ? r->DemandPeaks[peak]
+                                                                : FT.MaxDemandInBasePU(id, j, From, To));
+            ++peak;
         }
         FT.SetMFuel(M, i, false,
                     FT.GetMFuel(M, i, false) + FT.GetMDemandTotal(M, id) + FT.GetMExport(M, id) +

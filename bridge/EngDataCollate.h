@@ -21,6 +21,56 @@ namespace kx {
 
 class TeEngDataCalcContext;
 
+// What the collation of a period reads of its own solved model and of project data that
+// no collation writes: the units' flags, flows and production costs per step, the
+// carriers' sums, the monthly peaks, the priority path's market flows. A parallel run
+// takes them while the period waits for the earlier periods' collations; only the
+// writes into the alternative's series, arrays and payments wait for its turn.
+struct TCollateModelReads {
+    TDateTime From = 0, To = 0;  // the window CollateMonthlyValues collates
+    bool Taken = false;
+    // CollateUnitSeries, per unit: the carriers the unit may use, in the collation's order.
+    struct TUnitFlow {
+        int32_t Fuel = 0;
+        bool Output = false;
+        TTimeValue Power, Cap;
+    };
+    struct TUnit {
+        bool Engine = false;
+        TTimeValue Op, St, Sp, Lc;
+        std::vector<TUnitFlow> Flows;
+    };
+    std::vector<TUnit> Units;
+    // CollateUnitCostSeries: each output's series, in the collation's order.
+    struct TUnitCost {
+        int32_t Unit = 0, Fuel = 0;
+        TTimeValue Work;
+    };
+    std::vector<TUnitCost> Costs;
+    // CollateFuelSeries, per carrier: the consumption of the lines and the demands at
+    // steps 1 .. N - 1 (the missing production is taken off in turn), also as the
+    // series without it, and the production series.
+    std::vector<std::vector<double>> FuelCons;
+    std::vector<TTimeValue> FuelConsTs, FuelProdTs;
+    // CollateMonthlyPeaks, per month window, and the demands' peaks of the month
+    // (carrier by carrier, each carrier's demands in turn).
+    struct TPeaks {
+        TDateTime From = 0, To = 0;
+        std::vector<double> Fc, Fp, Uc, Up;
+        std::vector<double> DemandPeaks;
+    };
+    std::vector<TPeaks> Peaks;
+    // The priority path's market flows per step k: the markets' production, then their
+    // consumption, then the electricity demand (2 * markets + 1 a step); the blow-off
+    // units' consumption is read in turn.
+    std::vector<char> MarketFlowsDone;
+    std::vector<double> MarketFlows;
+    // Per step k and market: the CO2 of import and of export and the priority group
+    // (3 * markets a step).
+    std::vector<char> MarketStepsDone;
+    std::vector<double> MarketSteps;
+};
+
 class TeEngDataCollate {
 public:
     TeEngDataCollate(TeEngCalculation& Eng, TeEngDataCalcContext& Ctx, TEngCollateTargets& Targets,
@@ -30,6 +80,13 @@ public:
     bool CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo);
     // The state at the end of the last collated month, for the next period.
     void StoreMonthEndState(TDateTime ATime);
+
+    // Takes what CollateMonthlyValues(DtFrom, DTTo) reads of the solved model alone; writes
+    // nothing of the alternative or the context.
+    void ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollateModelReads& Reads);
+    // Reads taken before on the same model; CollateMonthlyValues of their window uses
+    // them, any other call reads the model itself.
+    void UseModelReads(const TCollateModelReads* Reads) { FGivenReads = Reads; }
 
     // Whether the collation may show status texts.
     bool ShowCollationStatus() const;
@@ -93,6 +150,24 @@ public:
                                     TTimeValue& ImportTs, TTimeValue& CO2ImportTs, TTimeValue& CO2ExportTs);
 
 private:
+    void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
+    void ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R);
+    void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons, std::vector<TTimeValue>& ConsTs,
+                       std::vector<TTimeValue>& ProdTs);
+    void ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands);
+    // The reads of the month window [From, To), if any.
+    const TCollateModelReads::TPeaks* MonthReads(TDateTime From, TDateTime To) const;
+    // The priority path's production and consumption of every market's carrier at step k
+    // (stores, then units) and the electricity demand.
+    void PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, std::vector<double>& P,
+                                 std::vector<double>& C, double& D);
+    // The market's priority group at step k (time t) and, WithCO2 or from the reads, its
+    // CO2 of import and export.
+    void MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export, int32_t& Group,
+                      bool WithCO2) const;
+    const TCollateModelReads* FGivenReads = nullptr;
+    const TCollateModelReads* FReads = nullptr;  // while CollateMonthlyValues runs on given reads
+
     struct TStoreEngine {
         TeEngNodeEnergyTypeSpecific* Balance = nullptr;
         TeEngStorage* Storage = nullptr;

@@ -87,6 +87,29 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
     Purchase.assign(nm, 0.0);
     std::vector<double>& P = FBalanceP;
     std::vector<double>& C = FBalanceC;
+    double D = 0;
+    if (FReads && k >= 0 && size_t(k) < FReads->MarketFlowsDone.size() && FReads->MarketFlowsDone[size_t(k)] &&
+        FReads->MarketFlows.size() >= (size_t(k) + 1) * (2 * nm + 1)) {
+        const double* at = FReads->MarketFlows.data() + size_t(k) * (2 * nm + 1);
+        P.assign(at, at + nm);
+        C.assign(at + nm, at + 2 * nm);
+        D = at[2 * nm];
+    } else {
+        PriorityPathMarketFlows(k, Units, P, C, D);
+    }
+    const TDateTime t = FSteps.TimeOfStep(k);
+    for (int32_t m = 0; m < markets; ++m) {
+        const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
+        Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
+        Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+    }
+}
+
+void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                               std::vector<double>& P, std::vector<double>& C, double& D)
+{
+    const int32_t markets = FT.MarketCount();
+    const size_t nm = size_t(std::max(markets, 0));
     P.assign(nm, 0.0);
     C.assign(nm, 0.0);
     // The carriers and markets do not change while a period is collated.
@@ -119,13 +142,26 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
         P[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, true);
         C[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, false);
     }
-    const TDateTime t = FSteps.TimeOfStep(k);
-    const double D = FT.ElectricityDemandAt(t);
-    for (int32_t m = 0; m < markets; ++m) {
-        const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
-        Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
-        Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+    D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
+}
+
+void TeEngDataCollate::MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export,
+                                    int32_t& Group, bool WithCO2) const
+{
+    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
+    if (FReads && k >= 0 && size_t(k) < FReads->MarketStepsDone.size() && FReads->MarketStepsDone[size_t(k)] &&
+        size_t(m) < nm && FReads->MarketSteps.size() >= (size_t(k) + 1) * 3 * nm) {
+        const double* at = FReads->MarketSteps.data() + (size_t(k) * nm + size_t(m)) * 3;
+        CO2Import = at[0];
+        CO2Export = at[1];
+        Group = int32_t(at[2]);
+        return;
     }
+    if (WithCO2) {
+        CO2Import = FT.MarketCO2(m, t, true);
+        CO2Export = FT.MarketCO2(m, t, false);
+    }
+    Group = FT.MarketGroupAt(m, t);
 }
 
 void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
@@ -148,7 +184,10 @@ void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std:
         if (!(t < To)) break;
         if (!FFlags.UseMilpSolver) PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
         for (int32_t m = 0; m < markets; ++m) {
-            const int32_t g = FT.MarketIsSpot(m) ? 0 : FT.MarketGroupAt(m, t);
+            double cI = 0, cE = 0;
+            int32_t groupAt = 0;
+            if (!FT.MarketIsSpot(m)) MarketStepAt(m, k, t, cI, cE, groupAt, false);
+            const int32_t g = FT.MarketIsSpot(m) ? 0 : groupAt;
             if (g < 0 || size_t(g) >= Sale[size_t(m)].size()) continue;
             double sale = 0, purchase = 0;
             if (!FFlags.UseMilpSolver) {
@@ -200,17 +239,18 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        const double cI = FT.MarketCO2(m, t, true);
-        const double cE = FT.MarketCO2(m, t, false);
+        double cI = 0, cE = 0;
+        int32_t groupAt = 0;
+        MarketStepAt(m, k, t, cI, cE, groupAt, true);
         double X = 0, Y = 0;
-        if (FT.MarketGroupAt(m, t) == g && FFlags.UseMilpSolver) {
+        if (groupAt == g && FFlags.UseMilpSolver) {
             X = std::max(0.0, ExternalMarketFlow(m, k, true));
             Y = std::max(0.0, ExternalMarketFlow(m, k, false));
             if (X > 1e-6 && Y > 1e-6 && size_t(m) < FCtx.fSimulMarketSteps.size()) {
                 if (FCtx.fSimulMarketSteps[size_t(m)]++ == 0 || t < FCtx.fSimulMarketFirstDt[size_t(m)])
                     FCtx.fSimulMarketFirstDt[size_t(m)] = t;
             }
-        } else if (FT.MarketGroupAt(m, t) == g && priorityPath) {
+        } else if (groupAt == g && priorityPath) {
             PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
             X = stepSale[size_t(m)];
             Y = stepPurchase[size_t(m)];
@@ -267,14 +307,13 @@ double TeEngDataCollate::ExternalMarketCost(int32_t FuelNdx, bool IsExport, int3
     return l ? l->GetCost(m) : 0.0;
 }
 
-void TeEngDataCollate::CollateUnitCostSeries()
+void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R)
 {
-    const int32_t Y = FCtx.fYearNdx;
+    R.clear();
     const int32_t N = FSteps.N;
     auto zeroIfUndefined = [](double x) { return EngSameValue(x, EngInfinite) ? 0.0 : x; };
     std::vector<std::vector<double>> L, C;
     std::vector<std::pair<size_t, int32_t>> outputs;
-    TTimeValue work;
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         TeEngEnergyConversionUnit* E = FT.EngineUnit(U, FEng);
         if (!E) continue;
@@ -312,14 +351,25 @@ void TeEngDataCollate::CollateUnitCostSeries()
         const bool fixed = FT.UnitHasFixedPriority(U);
         for (const auto& [r, F] : outputs) {
             const std::vector<double> cost = fixed ? std::vector<double>(total.size(), 0.0) : QuotientOrNaN(total, L[r]);
-            TTimeValue* ts = FT.UnitCostSeries(U, F, Y, true);
-            if (!ts) continue;
-            if (YearStart()) ts->Clear();
-            work.Clear();
+            TCollateModelReads::TUnitCost& c = R.emplace_back();
+            c.Unit = U;
+            c.Fuel = F;
             for (int32_t m = 0; m < N; ++m)
-                if (!std::isnan(cost[size_t(m)])) work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
-            ts->AddTimeValue(work, nullptr);
+                if (!std::isnan(cost[size_t(m)])) c.Work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
         }
+    }
+}
+
+void TeEngDataCollate::CollateUnitCostSeries()
+{
+    const int32_t Y = FCtx.fYearNdx;
+    std::vector<TCollateModelReads::TUnitCost> own;
+    if (!FReads) ReadUnitCosts(own);
+    for (const TCollateModelReads::TUnitCost& c : FReads ? FReads->Costs : own) {
+        TTimeValue* ts = FT.UnitCostSeries(c.Unit, c.Fuel, Y, true);
+        if (!ts) continue;
+        if (YearStart()) ts->Clear();
+        ts->AddTimeValue(c.Work, nullptr);
     }
 }
 

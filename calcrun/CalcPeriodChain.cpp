@@ -66,8 +66,10 @@ void RunPeriodInTurn(TEngCalcData& Period)
     if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && Ctx.StopRequested())
         Ctx.FCalcStatus.store(TCalculationStatus::csStopped);
     Ctx.Prog.Raise(95);
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK)
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK) {
+        Bridge.PrepareCollation(Period, Ctx);
         Bridge.Collate(Period, Ctx);
+    }
     Ctx.Prog.Raise(100);
 }
 
@@ -95,6 +97,10 @@ void RunPeriodChained(TEngCalcData& Period, bool TransferInMonthCalc)
     Ctx.Prog.Raise(95);
     if (!TransferInMonthCalc)
         Links.MyPre.Fire();
+    // The collation's reads of this period's own model do not wait for the earlier
+    // periods; only its writes into the shared results do.
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested())
+        Bridge.PrepareCollation(Period, Ctx);
     if (Links.PostPrev)
         Links.PostPrev->Wait();
     // Collations follow one another in period order (PostPrev); their lock keeps the

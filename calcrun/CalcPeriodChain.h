@@ -11,7 +11,8 @@
 //     holds);
 //   - within a 12-month window a period builds only after the previous one has solved
 //     (after it has collated when storage contents pass between months);
-//   - collation runs strictly in period order.
+//   - collation runs strictly in period order; what it reads of the period's own solved
+//     model is taken before (PrepareCollation), so only its writes wait for the turn.
 // A period's events are fired by a scope guard on every exit path, so a failing
 // period never leaves a later one waiting.
 #pragma once
@@ -62,6 +63,15 @@ public:
     virtual void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) = 0;
     virtual TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) = 0;
     virtual void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) = 0;
+    // Called after a successful solve, before Collate: what the collation reads of the
+    // period's own solved model alone may be taken here. A parallel run calls it before
+    // the period waits for the earlier periods' collations, so it must write nothing
+    // that another period reads or writes.
+    virtual void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context)
+    {
+        (void)Period;
+        (void)Context;
+    }
 };
 
 // Makes the bridge object of one period.

@@ -1,6 +1,7 @@
 #include "calcrun/EngDataCalcPeriodBridge.h"
 
 #include "bridge/EngDataCalc.h"
+#include "solvers/rOziDSolver.h"
 
 namespace kx {
 
@@ -19,6 +20,8 @@ TEngDataCalcPeriodBridge::~TEngDataCalcPeriodBridge()
             FBridge->Dispose();
         } catch (...) {
         }
+    FSpentSolver.reset();
+    FSpentModel.reset();
 }
 
 TeEngDataCalc& TEngDataCalcPeriodBridge::Bridge(TeEngDataCalcContext& Context)
@@ -52,11 +55,16 @@ TCalculationStatus TEngDataCalcPeriodBridge::Solve(const TEngCalcData&, TeEngDat
     return Bridge(Context).Solve();
 }
 
+void TEngDataCalcPeriodBridge::PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context)
+{
+    Bridge(Context).PrepareCollation(Period.AStartDt, Period.AEndDt, Period.ALastRun);
+}
+
 void TEngDataCalcPeriodBridge::Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context)
 {
     TeEngDataCalc& B = Bridge(Context);
     B.Collate(Period.AStartDt, Period.AEndDt, Period.ALastRun);
-    B.Dispose();
+    B.Dispose(FSpentModel, FSpentSolver);
 }
 
 TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative, TEngBridgeSources* Sources)

@@ -10,6 +10,8 @@ namespace kx {
 class TKVMain;
 class TeEngDataCalc;
 class TEngBridgeSources;
+class TeEngCalculation;
+class TKxDSolver;
 
 class TEngDataCalcPeriodBridge : public TCalcPeriodBridge {
 public:
@@ -21,12 +23,17 @@ public:
     void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
     TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
     void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
+    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override;
 
 private:
     TeEngDataCalc& Bridge(TeEngDataCalcContext& Context);
     TKVMain* FAlternative;
     TEngBridgeSources* FSources;
     std::unique_ptr<TeEngDataCalc> FBridge;
+    // The collated period's model and solver driver, freed with this object (after the
+    // period's turn to collate).
+    std::unique_ptr<TeEngCalculation> FSpentModel;
+    std::unique_ptr<TKxDSolver> FSpentSolver;
 };
 
 // The run's bridge factory for the periods of an alternative.

@@ -51,6 +51,10 @@ public:
         }
         return FReal->Solve(Period, Context);
     }
+    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        FReal->PrepareCollation(Period, Context);
+    }
     void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
     {
         FReal->Collate(Period, Context);

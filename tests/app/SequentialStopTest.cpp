@@ -65,6 +65,10 @@ public:
         FTimes.SolveResults.push_back(Status);
         return Status;
     }
+    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        FReal->PrepareCollation(Period, Context);
+    }
     void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
     {
         FTimes.Collates.push_back(TClock::now());

@@ -232,7 +232,8 @@ public:
     {
         MDemand[{M, int(Fuel), j, Prio}] = V;
     }
-    void SetMDemandPeak(int32_t, uint32_t, int32_t, double) override {}
+    std::map<std::tuple<int, int, int>, double> MDemandPeak;  // (M, fuel, demand)
+    void SetMDemandPeak(int32_t M, uint32_t Fuel, int32_t j, double V) override { MDemandPeak[{M, int(Fuel), j}] = V; }
     double GetMDemandTotal(int32_t M, uint32_t Fuel) const override
     {
         double s = 0;
@@ -273,7 +274,8 @@ public:
         return Import ? FakeMarkets[size_t(m)].CO2Import : FakeMarkets[size_t(m)].CO2Export;
     }
     double ElectricityDemandAt(TDateTime) const override { return ElecDemand; }
-    double BlowOffElecCons(uint32_t, TDateTime) const override { return 0; }
+    double BlowOffElec = 0;  // the blow-off units' electricity at every step
+    double BlowOffElecCons(uint32_t, TDateTime) const override { return BlowOffElec; }
     void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool E, double V) override { MarketPeakM[{M, g, m, E}] = V; }
     void SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool E, double V) override { MarketM[{M, g, m, E}] = V; }
     double GetMarketCO2Monthly(int32_t M, int32_t m, bool I) const override

@@ -130,6 +130,12 @@ TEST_P(CalcRunOrder, ChainKeepsItsGuarantees)
         }
         EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false));
     }
+    // Each period takes its collation's reads after its solve and before its collation.
+    for (int I = 0; I < 14; ++I) {
+        SCOPED_TRACE("period " + std::to_string(I));
+        EXPECT_GT(Log.Pos(I, FakePhase::PrepareCollation, true), Log.Pos(I, FakePhase::Solve, false));
+        EXPECT_LT(Log.Pos(I, FakePhase::PrepareCollation, false), Log.Pos(I, FakePhase::Collate, true));
+    }
     // Figures are collected in period order.
     ASSERT_EQ(Calc->MilpResults().size(), 14u);
     for (int I = 0; I < 14; ++I)
@@ -155,6 +161,20 @@ TEST_F(CalcRunFixture, SolvesOfSeparateWindowsRunTogether)
     EXPECT_TRUE(Calc->CalcOk);
     EXPECT_FALSE(Log.TimedOut) << "solves were serialised";
     EXPECT_LT(Log.Pos(1, FakePhase::Solve, true), Log.Pos(0, FakePhase::Solve, false));
+}
+
+TEST_F(CalcRunFixture, ACollationsReadsDoNotWaitForTheEarlierCollations)
+{
+    // Period 0 collates only once period 1 has taken its reads: they must not wait for it.
+    Opt.ThreadCount = 4;
+    Log.Plans[0].WaitPrepareCollationOf = 1;
+    auto Calc = Make();
+    ASSERT_TRUE(Calc->CanCalculateInParallel());
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "the reads waited for the earlier collation";
+    EXPECT_LT(Log.Pos(1, FakePhase::PrepareCollation, false), Log.Pos(0, FakePhase::Collate, true));
+    EXPECT_GT(Log.Pos(1, FakePhase::Collate, true), Log.Pos(0, FakePhase::Collate, false));
 }
 
 // ---- failures ---------------------------------------------------------------------------

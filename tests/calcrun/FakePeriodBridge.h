@@ -18,7 +18,7 @@
 
 namespace kx::test {
 
-enum class FakePhase { Build, Solve, Collate };
+enum class FakePhase { Build, Solve, Collate, PrepareCollation };
 enum class FakeFailKind { None, Throw, FailStatus, FailStatusNoText };
 
 struct FakePeriodPlan {
@@ -28,6 +28,7 @@ struct FakePeriodPlan {
     bool SolveUntilStopped = false;  // in a run in turn it calls the run's poll meanwhile, as the engine does
     int PollForMs = 0;               // the solve calls the run's poll without pause for that long
     int WaitSolveStartOf = -1;  // the solve waits until that period's solve has begun
+    int WaitPrepareCollationOf = -1;  // the collation waits until that period has prepared its own
 };
 
 struct FakeLogEntry {
@@ -101,8 +102,22 @@ public:
         FPoll = Period.InTurnPoll;
         return Phase(FakePhase::Solve, Ctx);
     }
+    void PrepareCollation(const TEngCalcData&, TeEngDataCalcContext& Ctx) override
+    {
+        Phase(FakePhase::PrepareCollation, Ctx);
+    }
     void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Ctx) override
     {
+        const FakePeriodPlan Plan = FLog.Plans.count(FIndex) ? FLog.Plans.at(FIndex) : FakePeriodPlan{};
+        if (Plan.WaitPrepareCollationOf >= 0) {
+            const int Other = Plan.WaitPrepareCollationOf;
+            FLog.WaitUntil([Other](const std::vector<FakeLogEntry>& E, const std::vector<int>&) {
+                for (const FakeLogEntry& X : E)
+                    if (X.Period == Other && X.Phase == FakePhase::PrepareCollation && !X.Begin)
+                        return true;
+                return false;
+            });
+        }
         Phase(FakePhase::Collate, Ctx);
         Ctx.FMilpResultObjective = 1000.0 * Period.AMonth + 1;
     }
