@@ -440,17 +440,31 @@ struct TBoundElement {
     double Flow() const { return Element ? Element->Value() * Factor : 0.0; }
 };
 
-struct TUnitFlowBinding {
+// What a call's answer depends on besides the scope's data.
+struct TUnitFlowKey {
     static constexpr int32_t kMaxArgs = 8;
-    // What the answer depends on besides the scope's data.
     uint64_t Epoch = 0, Generation = 0;
     const TEnv* Env = nullptr;
+    const TPersistent* Point = nullptr;
+    int32_t Year = 0, PricedUnit = -1, Count = 0;
     TEcoCalcType Kind = ectNone;
     bool Output = false;
-    int32_t Year = 0, PricedUnit = -1;
-    const TPersistent* Point = nullptr;
-    int32_t Count = 0;
-    std::array<double, kMaxArgs> Args{};
+    double Args[kMaxArgs];  // the first Count are set
+
+    bool operator==(const TUnitFlowKey& K) const
+    {
+        if (Epoch != K.Epoch || Env != K.Env || Point != K.Point || Year != K.Year || PricedUnit != K.PricedUnit ||
+            Count != K.Count || Kind != K.Kind || Output != K.Output || Generation != K.Generation)
+            return false;
+        for (int32_t k = 0; k < Count; ++k)
+            if (!(Args[k] == K.Args[k])) return false;
+        return true;
+    }
+};
+
+struct TUnitFlowBinding {
+    static constexpr int32_t kMaxArgs = TUnitFlowKey::kMaxArgs;
+    TUnitFlowKey Key;
     // The collation: each named unit's series (in argument order) and the carrier's factor.
     int32_t Terms = 0;
     std::array<const TTimeValue*, kMaxArgs> Series{};
@@ -471,17 +485,6 @@ TUnitFlowBindings& ThreadUnitFlowBindings()
 {
     thread_local TUnitFlowBindings bindings;
     return bindings;
-}
-
-bool SameCall(const TUnitFlowBinding& B, const TUnitFlowBinding& Key)
-{
-    if (B.Epoch != Key.Epoch || B.Env != Key.Env || B.Kind != Key.Kind || B.Output != Key.Output ||
-        B.Year != Key.Year || B.PricedUnit != Key.PricedUnit || B.Point != Key.Point || B.Count != Key.Count ||
-        B.Generation != Key.Generation)
-        return false;
-    for (int32_t k = 0; k < Key.Count; ++k)
-        if (!(B.Args[size_t(k)] == Key.Args[size_t(k)])) return false;
-    return true;
 }
 
 // NPCPointFlow on a unit source that shows its elements, keeping what it read in B.
@@ -531,7 +534,7 @@ double BoundNPCPointFlow(const TUnitFlowBinding& B)
 double BoundUnitFlow(const TUnitFlowBinding& B, const TKXArtExpression& X)
 {
     double sum = 0;
-    if (B.Kind == ectEconomy) {
+    if (B.Key.Kind == ectEconomy) {
         const TDateTime t = X.EvalTime();
         for (int32_t k = 0; k < B.Terms; ++k) sum += B.Series[size_t(k)]->Value(t) * B.ToEnergy;
     } else {
@@ -550,7 +553,7 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, TFormulaCalc& C, b
     if (npc && !E.Src.Units->HasPointFlowElements()) return false;
     const uint64_t epoch = TEcoStepLookupScope::Epoch();
     if (!epoch) return false;
-    TUnitFlowBinding key;
+    TUnitFlowKey key;
     key.Epoch = epoch;
     key.Generation = ConversionRegistryGeneration();
     key.Env = &E;
@@ -560,14 +563,19 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, TFormulaCalc& C, b
     key.PricedUnit = npc ? X.NPCProdUnitNdx() : -1;
     key.Point = npc ? X.DataObj() : nullptr;
     key.Count = N;
-    for (int32_t k = 0; k < N; ++k) key.Args[size_t(k)] = VarArg(C, k);
+    for (int32_t k = 0; k < N; ++k) {
+        // A text argument converts (or fails) where the unbound path reads it.
+        const TCalcItem& arg = *C.Item(N - k);
+        if (arg.typ != fdtnumber) return false;
+        key.Args[k] = arg.data;
+    }
     TUnitFlowBindings& bound = ThreadUnitFlowBindings();
-    if (SameCall(bound.Items[bound.Last], key)) {
+    if (bound.Items[bound.Last].Key == key) {
         Sum = BoundUnitFlow(bound.Items[bound.Last], X);
         return true;
     }
     for (size_t i = 0; i < bound.Items.size(); ++i)
-        if (SameCall(bound.Items[i], key)) {
+        if (bound.Items[i].Key == key) {
             bound.Last = i;
             Sum = BoundUnitFlow(bound.Items[i], X);
             return true;
@@ -575,13 +583,13 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, TFormulaCalc& C, b
 
     // The first call of the scope: the unbound path's steps, kept as they go.
     Sum = 0;
-    const uint32_t fuel = IdArg(key.Args[size_t(N - 1)]);
+    const uint32_t fuel = IdArg(key.Args[N - 1]);
     if (!E.Src.Fuels || !E.Src.Fuels->Item(fuel)) return true;  // 0, not kept: asked anew
     bool keep = true;
-    TUnitFlowBinding& b = key;
-    b.Terms = 0;
+    TUnitFlowBinding b;
+    b.Key = key;
     for (int32_t k = 0; k + 1 < N; ++k) {
-        const int32_t u = UnitNdx(E, IdArg(key.Args[size_t(k)]));
+        const int32_t u = UnitNdx(E, IdArg(key.Args[k]));
         if (u < 0) continue;
         if (!npc) {
             const TTimeValue* s = E.Src.Units->PowerSeries(u, fuel, X.Yndx(), Output);
