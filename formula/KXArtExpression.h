@@ -8,11 +8,11 @@
 #include "formula/MiscFlags.h"
 #include "platform/rtl/DateUtils.h"
 
-#include <typeinfo>
 #include <QtCore/QString>
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
