@@ -21,6 +21,7 @@
 namespace kx {
 
 class TKVBaseData;
+class TPowerCurveElement;
 
 // Kinds of energy flow of the annual and monthly sums of a unit.
 enum class TEcoFlowKind : uint8_t { Energy, OtherThanEnergy, All };
@@ -138,6 +139,16 @@ public:
     // point a net-production-cost evaluation prices) in the carrier's power unit; false
     // when Point is no load point.
     virtual bool PointFlow(const TPersistent* /*Point*/, uint32_t /*Fuel*/, bool /*Output*/, double& /*Value*/) const
+    {
+        return false;
+    }
+    // The element PointFlow reads and its factor: the flow is Element->Value() x Factor
+    // (no element: 0); false when Point is no load point. Within a step look-up scope
+    // they hold for the scope where the factor is not 0 (a failed conversion is found,
+    // and reported, anew at every asking). Only where HasPointFlowElements.
+    virtual bool HasPointFlowElements() const { return false; }
+    virtual bool PointFlowElement(const TPersistent* /*Point*/, uint32_t /*Fuel*/, bool /*Output*/,
+                                  const TPowerCurveElement*& /*Element*/, double& /*Factor*/) const
     {
         return false;
     }

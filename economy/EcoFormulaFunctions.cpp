@@ -10,6 +10,7 @@
 #include "document/Setting.h"
 #include "economy/EcoFunctionSupport.h"
 #include "economy/EcoInvestData.h"
+#include "economy/EcoStepLookups.h"
 #include "economy/EnvironmentMethods.h"
 #include "formula/ArtFormula.h"
 #include "sites/EnergyCarrierIds.h"
@@ -17,9 +18,11 @@
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "units/PowerCurveData.h"
 
 #include <QtCore/QSet>
 
+#include <array>
 #include <atomic>
 
 #include <cmath>
@@ -420,6 +423,194 @@ double NPCPointFlow(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, boo
     return product > 0 ? flow / product : flow;
 }
 
+// --- "Output" and "Input" bound for a step look-up scope ---------------------------------------------------
+//
+// The payments evaluate their unit flows for every unit at every step of a period. Within
+// a step look-up scope (economy/EcoStepLookups.h) what a call's arguments name stays as it
+// is: the units' indices, the carrier, its factor, the units' series of the year (the
+// collation) or the load point's elements (the priorities). The first call of a scope
+// finds them as the unbound path does and keeps them; the next calls with the same
+// arguments read only the values. The arithmetic is the unbound path's, in its order.
+// A call with a failed conversion or a missing series is not kept (it is found, and
+// reported, anew).
+
+struct TBoundElement {
+    const TPowerCurveElement* Element = nullptr;  // none: the flow is 0
+    double Factor = 0, ToEnergy = 0;
+    double Flow() const { return Element ? Element->Value() * Factor : 0.0; }
+};
+
+// What a call's answer depends on besides the scope's data.
+struct TUnitFlowKey {
+    static constexpr int32_t kMaxArgs = 8;
+    uint64_t Epoch = 0, Generation = 0;
+    const TEnv* Env = nullptr;
+    const TPersistent* Point = nullptr;
+    int32_t Year = 0, PricedUnit = -1, Count = 0;
+    TEcoCalcType Kind = ectNone;
+    bool Output = false;
+    double Args[kMaxArgs];  // the first Count are set
+
+    bool operator==(const TUnitFlowKey& K) const
+    {
+        if (Epoch != K.Epoch || Env != K.Env || Point != K.Point || Year != K.Year || PricedUnit != K.PricedUnit ||
+            Count != K.Count || Kind != K.Kind || Output != K.Output || Generation != K.Generation)
+            return false;
+        for (int32_t k = 0; k < Count; ++k)
+            if (!(Args[k] == K.Args[k])) return false;
+        return true;
+    }
+};
+
+struct TUnitFlowBinding {
+    static constexpr int32_t kMaxArgs = TUnitFlowKey::kMaxArgs;
+    TUnitFlowKey Key;
+    // The collation: each named unit's series (in argument order) and the carrier's factor.
+    int32_t Terms = 0;
+    std::array<const TTimeValue*, kMaxArgs> Series{};
+    double ToEnergy = 0;
+    // The priorities: how often the priced unit is named, and its point's elements.
+    bool IsPoint = false;
+    TBoundElement Flow;
+    int32_t Mains = 0;
+    std::array<TBoundElement, 2> Main{};
+};
+
+struct TUnitFlowBindings {
+    std::array<TUnitFlowBinding, 16> Items;
+    size_t Last = 0, Next = 0;
+};
+
+TUnitFlowBindings& ThreadUnitFlowBindings()
+{
+    thread_local TUnitFlowBindings bindings;
+    return bindings;
+}
+
+// NPCPointFlow on a unit source that shows its elements, keeping what it read in B.
+double NPCPointFlowBinding(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, bool Output, bool Cooling,
+                           TUnitFlowBinding& B, bool& Keep)
+{
+    B.IsPoint = false;
+    B.Mains = 0;
+    TBoundElement& f = B.Flow;
+    if (!E.Src.Units->PointFlowElement(X.DataObj(), Fuel, Output, f.Element, f.Factor)) return 0;
+    B.IsPoint = true;
+    double flow = f.Flow();
+    Keep = Keep && (!f.Element || f.Factor != 0);
+    f.ToEnergy = FacPowerToEnergy(E, Fuel);
+    Keep = Keep && f.ToEnergy != 0;
+    flow *= f.ToEnergy;
+    double product = 0;
+    static constexpr uint32_t heat[] = {kHeatFuelID, kProcHeatFuelID}, cooling[] = {kCoolingFuelID};
+    for (const uint32_t main : Cooling ? std::span<const uint32_t>(cooling) : std::span<const uint32_t>(heat)) {
+        TBoundElement m;
+        if (E.Src.Fuels->Item(main) && E.Src.Units->PointFlowElement(X.DataObj(), main, true, m.Element, m.Factor)) {
+            const double v = m.Flow();
+            Keep = Keep && (!m.Element || m.Factor != 0);
+            m.ToEnergy = FacPowerToEnergy(E, main);
+            Keep = Keep && m.ToEnergy != 0;
+            product += v * m.ToEnergy;
+            B.Main[size_t(B.Mains++)] = m;
+        }
+    }
+    return product > 0 ? flow / product : flow;
+}
+
+double BoundNPCPointFlow(const TUnitFlowBinding& B)
+{
+    if (!B.IsPoint) return 0;
+    double flow = B.Flow.Flow();
+    flow *= B.Flow.ToEnergy;
+    double product = 0;
+    for (int32_t k = 0; k < B.Mains; ++k) {
+        const TBoundElement& m = B.Main[size_t(k)];
+        const double v = m.Flow();
+        product += v * m.ToEnergy;
+    }
+    return product > 0 ? flow / product : flow;
+}
+
+double BoundUnitFlow(const TUnitFlowBinding& B, const TKXArtExpression& X)
+{
+    double sum = 0;
+    if (B.Key.Kind == ectEconomy) {
+        const TDateTime t = X.EvalTime();
+        for (int32_t k = 0; k < B.Terms; ++k) sum += B.Series[size_t(k)]->Value(t) * B.ToEnergy;
+    } else {
+        for (int32_t k = 0; k < B.Terms; ++k) sum += BoundNPCPointFlow(B);
+    }
+    return sum;
+}
+
+// The flows of the collation (ectEconomy) and of the priorities (ectNPO, ectNPOCool)
+// within a step look-up scope; false where the call is evaluated unbound.
+bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, TFormulaCalc& C, bool Output, TEcoCalcType Kind,
+                    int32_t N, double& Sum)
+{
+    const bool npc = Kind == ectNPO || Kind == ectNPOCool;
+    if ((Kind != ectEconomy && !npc) || N > TUnitFlowBinding::kMaxArgs) return false;
+    if (npc && !E.Src.Units->HasPointFlowElements()) return false;
+    const uint64_t epoch = TEcoStepLookupScope::Epoch();
+    if (!epoch) return false;
+    TUnitFlowKey key;
+    key.Epoch = epoch;
+    key.Generation = ConversionRegistryGeneration();
+    key.Env = &E;
+    key.Kind = Kind;
+    key.Output = Output;
+    key.Year = npc ? 0 : X.Yndx();
+    key.PricedUnit = npc ? X.NPCProdUnitNdx() : -1;
+    key.Point = npc ? X.DataObj() : nullptr;
+    key.Count = N;
+    for (int32_t k = 0; k < N; ++k) {
+        // A text argument converts (or fails) where the unbound path reads it.
+        const TCalcItem& arg = *C.Item(N - k);
+        if (arg.typ != fdtnumber) return false;
+        key.Args[k] = arg.data;
+    }
+    TUnitFlowBindings& bound = ThreadUnitFlowBindings();
+    if (bound.Items[bound.Last].Key == key) {
+        Sum = BoundUnitFlow(bound.Items[bound.Last], X);
+        return true;
+    }
+    for (size_t i = 0; i < bound.Items.size(); ++i)
+        if (bound.Items[i].Key == key) {
+            bound.Last = i;
+            Sum = BoundUnitFlow(bound.Items[i], X);
+            return true;
+        }
+
+    // The first call of the scope: the unbound path's steps, kept as they go.
+    Sum = 0;
+    const uint32_t fuel = IdArg(key.Args[N - 1]);
+    if (!E.Src.Fuels || !E.Src.Fuels->Item(fuel)) return true;  // 0, not kept: asked anew
+    bool keep = true;
+    TUnitFlowBinding b;
+    b.Key = key;
+    for (int32_t k = 0; k + 1 < N; ++k) {
+        const int32_t u = UnitNdx(E, IdArg(key.Args[k]));
+        if (u < 0) continue;
+        if (!npc) {
+            const TTimeValue* s = E.Src.Units->PowerSeries(u, fuel, X.Yndx(), Output);
+            const double f = FacPowerToEnergy(E, fuel);
+            Sum += At(s, X.EvalTime()) * f;
+            keep = keep && s && f != 0 && (b.Terms == 0 || f == b.ToEnergy);
+            b.ToEnergy = f;
+            b.Series[size_t(b.Terms++)] = s;
+        } else if (u == X.NPCProdUnitNdx()) {
+            Sum += NPCPointFlowBinding(E, X, fuel, Output, Kind == ectNPOCool, b, keep);
+            ++b.Terms;
+        }
+    }
+    if (keep) {
+        bound.Items[bound.Next] = b;
+        bound.Last = bound.Next;
+        bound.Next = (bound.Next + 1) % bound.Items.size();
+    }
+    return true;
+}
+
 double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output)
 {
     const int32_t n = VarCount(C);
@@ -432,6 +623,7 @@ double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output
         return 0;
     }
     if (n < 2 || !E.Src.Units) return 0;
+    if (double sum = 0; ScopedUnitFlow(E, X, C, Output, kind, n, sum)) return sum;
     const uint32_t fuel = IdArg(VarArg(C, n - 1));
     if (!E.Src.Fuels || !E.Src.Fuels->Item(fuel)) return 0;
     const bool npc = kind == ectNPO || kind == ectNPOCool;
@@ -594,10 +786,10 @@ double PrimaryEnergySaving(const TEnv& E, const TKXArtExpression& X, const TEnvi
     return shares != 0 ? 1 - 1 / shares : 0.0;
 }
 
-using TFnBody = std::function<double(const TEnv&, TKXArtExpression&, TFormulaCalc&)>;
-
-void AddFn(TKXArtExpression& Expr, const std::shared_ptr<const TEnv>& Env, const char* Name, int32_t Args,
-           TFnBody Body)
+// One call through the formula's table per evaluation: the body is bound in the table's
+// own function object, not in a second one.
+template <class TBody>
+void AddFn(TKXArtExpression& Expr, const std::shared_ptr<const TEnv>& Env, const char* Name, int32_t Args, TBody Body)
 {
     Expr.AddUserFunction(QString::fromUtf8(Name), Args, [Env, Body = std::move(Body)](TFormulaCalc& C) {
         TKXArtExpression* x = TKXArtExpression::Of(C);
@@ -612,7 +804,7 @@ void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
 {
     using namespace ecofn;
     auto env = std::make_shared<const TEnv>(TEnv{this, Sources(), ExtCond()});
-    auto add = [&](const char* Name, int32_t Args, TFnBody Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
+    auto add = [&](const char* Name, int32_t Args, auto Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
     auto figure = [&](const char* Name, double TRepAnnualRec::*Field, bool ModuleBound) {
         add(Name, 0, [Field, ModuleBound](const TEnv& E, TKXArtExpression& X, TFormulaCalc&) {
             return KeyFigure(E, X, Field, ModuleBound);
@@ -725,7 +917,7 @@ void TEconomyDataCalc::SetUPEnvironmentMethodfunctions(TKXArtExpression& AExpr2,
     using namespace ecofn;
     auto env = std::make_shared<const TEnv>(TEnv{this, Sources(), ExtCond()});
     const TEnvirMethodsData* registered = Method;
-    auto add = [&](const char* Name, int32_t Args, TFnBody Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
+    auto add = [&](const char* Name, int32_t Args, auto Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
     add("CF", 0, [registered](const TEnv&, TKXArtExpression& X, TFormulaCalc&) {
         const TEnvirMethodsData* m = MethodOf(X, registered);
         return m ? m->CalcCarnotFactor() : 0.0;

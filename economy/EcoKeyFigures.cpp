@@ -1,6 +1,8 @@
 #include "economy/EcoKeyFigures.h"
 
 #include "economy/EcoDataCalc.h"
+#include "economy/EcoStepLookups.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,17 +230,48 @@ void CalcNPCPayments(std::vector<TKXArtExpression*>& PriceExpressions, std::vect
             }
     const TEconomyDataCalc* eco = GetEconomyDataCalc();
     if (!eco) return;
-    // Asked for every unit at every step: each group's count is looked up once.
+    auto evaluate = [&](TEconomyData* p, int32_t& position, bool revenue) {
+        p->MonthlyPaymentNPC(PriceExpressions, AmountExpressions, MonthNdx, cptIncome, EvaluationNo, position, Result,
+                             revenue, ExtraValue);
+    };
+    // Asked for every unit at every step: within a step look-up scope the payment tree
+    // stays as it is, so each thread keeps the two groups' items of its scope (not for
+    // an evaluation nested in a payment's formula, which would refill them in use).
+    struct TGroups {
+        uint64_t Epoch = 0;
+        const TEconomyDataCalc* Eco = nullptr;
+        std::vector<TEconomyData*> Revenues, Operation;
+        int32_t Depth = 0;
+    };
+    thread_local TGroups groups;
+    const uint64_t epoch = TEcoStepLookupScope::Epoch();
+    if (epoch && groups.Depth == 0) {
+        if (groups.Epoch != epoch || groups.Eco != eco) {
+            auto itemsOf = [eco](const TKVBaseData* Root, std::vector<TEconomyData*>& Items) {
+                Items.clear();
+                for (int32_t i = 0, n = eco->GetOperReveCount(Root); i < n; ++i)
+                    if (TEconomyData* p = eco->GetOperReve(Root, i)) Items.push_back(p);
+            };
+            groups.Epoch = 0;
+            itemsOf(eco->RevenuesRoot(), groups.Revenues);
+            itemsOf(eco->OperationRoot(), groups.Operation);
+            groups.Epoch = epoch;
+            groups.Eco = eco;
+        }
+        ++groups.Depth;
+        TFinally leave([] { --groups.Depth; });
+        int32_t position = -1;
+        for (TEconomyData* p : groups.Revenues) evaluate(p, position, true);
+        position = -1;
+        for (TEconomyData* p : groups.Operation) evaluate(p, position, false);
+        return;
+    }
     int32_t position = -1;
     for (int32_t i = 0, n = eco->GetOperReveCount(eco->RevenuesRoot()); i < n; ++i)
-        if (TEconomyData* p = eco->GetOperReve(eco->RevenuesRoot(), i))
-            p->MonthlyPaymentNPC(PriceExpressions, AmountExpressions, MonthNdx, cptIncome, EvaluationNo, position, Result,
-                                 true, ExtraValue);
+        if (TEconomyData* p = eco->GetOperReve(eco->RevenuesRoot(), i)) evaluate(p, position, true);
     position = -1;
     for (int32_t i = 0, n = eco->GetOperReveCount(eco->OperationRoot()); i < n; ++i)
-        if (TEconomyData* p = eco->GetOperReve(eco->OperationRoot(), i))
-            p->MonthlyPaymentNPC(PriceExpressions, AmountExpressions, MonthNdx, cptIncome, EvaluationNo, position, Result,
-                                 false, ExtraValue);
+        if (TEconomyData* p = eco->GetOperReve(eco->OperationRoot(), i)) evaluate(p, position, false);
 }
 
 }  // namespace kx

@@ -1,8 +1,11 @@
 // Look-ups the payment formulas make at every step of a period (a carrier's conversion
-// factor, a load point's element of a carrier with its factor) answered from the first
-// asking while a scope lasts. Within a scope the carriers' data and the set of elements
-// of the load points asked for stay as they are (the elements' values may change from
-// step to step): a period's net-production-cost priorities and its collated payments.
+// factor, a load point's element of a carrier with its factor, the units' series a unit
+// flow reads, the payment groups' items) answered from the first asking while a scope
+// lasts. Within a scope the carriers' data, the units, the payment tree, the units'
+// result series of the years asked for (as objects) and the set of elements of the load
+// points asked for stay as they are (the elements' and series' values may change from
+// step to step): a period's net-production-cost priorities and its collated payments
+// (which run after the month's units' series are collated).
 #pragma once
 
 #include <atomic>

@@ -200,13 +200,34 @@ public:
         // Within a step look-up scope the element and its factor found first answer
         // again (the value is read anew): the carrier's name, the element's search by
         // it and the unit conversion cost far more than the product.
+        const TPowerCurveElement* e = nullptr;
+        double factor = 0;
+        if (!FindPointFlow(Point, Fuel, Output, e, factor)) return false;
+        Value = e ? e->Value() * factor : 0.0;
+        return true;
+    }
+
+    bool HasPointFlowElements() const override { return true; }
+    bool PointFlowElement(const TPersistent* Point, uint32_t Fuel, bool Output, const TPowerCurveElement*& Element,
+                          double& Factor) const override
+    {
+        return FindPointFlow(Point, Fuel, Output, Element, Factor);
+    }
+
+private:
+    // The element of Point's flow of the carrier and its factor (no element: the flow is
+    // 0); false when Point is no load point. Kept within a step look-up scope.
+    static bool FindPointFlow(const TPersistent* Point, uint32_t Fuel, bool Output, const TPowerCurveElement*& Element,
+                              double& Factor)
+    {
         const uint64_t epoch = TEcoStepLookupScope::Epoch();
         const uint64_t generation = epoch ? ConversionRegistryGeneration() : 0;
         if (epoch)
             for (const TBoundPointFlow& b : BoundPointFlows())
                 if (b.Epoch == epoch && b.Point == Point && b.Fuel == Fuel && b.Output == Output &&
                     b.Generation == generation) {
-                    Value = b.Element ? b.Element->Value() * b.Factor : 0.0;
+                    Element = b.Element;
+                    Factor = b.Factor;
                     return true;
                 }
         // Asked for every unit and carrier at every step: a load point is a power curve
@@ -215,7 +236,8 @@ public:
         TPersistent* p = const_cast<TPersistent*>(Point);
         auto* curve = p && typeid(*p) == typeid(TPowerCurve) ? static_cast<TPowerCurve*>(p) : dynamic_cast<TPowerCurve*>(p);
         if (!curve) return false;
-        Value = 0;
+        Element = nullptr;
+        Factor = 0;
         const TFuelDataCalc* fuels = GetFuelDataCalc();
         const TFuels* f = fuels ? fuels->GetDataUID(Fuel) : nullptr;
         if (!f) {
@@ -235,11 +257,11 @@ public:
         else if (f->GetHeatValueChecked()) factor = f->ThermalValueInSettingUnit();
         // A failed conversion (0) is not kept: it is reported at every asking, as before.
         if (factor != 0) Bind(epoch, generation, Point, Fuel, Output, e, factor);
-        Value = e->Value() * factor;
+        Element = e;
+        Factor = factor;
         return true;
     }
 
-private:
     struct TBoundPointFlow {
         uint64_t Epoch = 0, Generation = 0;
         const TPersistent* Point = nullptr;

@@ -4,6 +4,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoCalcSources.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/EcoStepLookups.h"
 #include "economy/EconomyServices.h"
 #include "economy/PaymentCheck.h"
 #include "formula/KVCUtils.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 
+#include <array>
 #include <cmath>
 
 namespace kx {
@@ -427,9 +429,31 @@ double IndexFactor(uint32_t Id, int32_t Months)
 // runs at every step, possibly on calculation threads.
 void CheckUnitIndex(const TEconomyData& Item, const TKXArtExpression& A, std::atomic<bool>& Reported)
 {
+    // Within a step look-up scope the units stay as they are: each thread keeps the
+    // pairs it found to match.
+    struct TMatched {
+        uint64_t Epoch = 0;
+        uint32_t Unit = 0;
+        int32_t Ndx = 0;
+    };
+    thread_local std::array<TMatched, 8> matched;
+    thread_local size_t next = 0;
+    const uint64_t epoch = TEcoStepLookupScope::Epoch();
+    const uint32_t unit = A.ProdUnitID();
+    const int32_t ndx = A.NPCProdUnitNdx();
+    if (epoch)
+        for (const TMatched& m : matched)
+            if (m.Epoch == epoch && m.Unit == unit && m.Ndx == ndx) return;
     const TEconomyDataCalc* eco = GetEconomyDataCalc();
     const IEcoUnitSource* units = eco ? eco->UnitSource() : nullptr;
-    if (!units || units->UIDToNdx(A.ProdUnitID()) == A.NPCProdUnitNdx()) return;
+    if (!units) return;
+    if (units->UIDToNdx(unit) == ndx) {
+        if (epoch) {
+            matched[next] = TMatched{epoch, unit, ndx};
+            next = (next + 1) % matched.size();
+        }
+        return;
+    }
     if (Reported.exchange(true)) return;
     EcoCalculationMessage(QCoreApplication::translate("EconomyData", "Error") + QStringLiteral(": ") + Item.GetDataName() +
                           QStringLiteral(" (unit ") + QString::number(A.ProdUnitID()) + QStringLiteral(", index ") +

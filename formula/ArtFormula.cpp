@@ -166,8 +166,22 @@ QString TFormulaStack::PopEx()
 TArtFormula::TArtFormula(QObject* AOwner) : QObject(AOwner), S(200, this), C(200, this), pformula(&formula)
 {
     SetInput(QString(QChar(char16_t(0))));
-    for (const auto& c : kConstants)
-        AddUserConstant(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
+    // Every formula object starts with the same constants (calculations make hundreds of
+    // objects): the table and its index are made once and shared until one changes.
+    struct TBuiltinConstants {
+        std::vector<TConstItem> Table;
+        QHash<QString, int> Index;
+    };
+    static const TBuiltinConstants builtin = [] {
+        TBuiltinConstants b;
+        for (const auto& c : kConstants) {
+            b.Table.push_back({UpperCaseAscii(QString::fromLatin1(c[0])), QString::fromLatin1(c[1])});
+            b.Index.insert(b.Table.back().name, static_cast<int>(b.Table.size() - 1));
+        }
+        return b;
+    }();
+    ConstTable = builtin.Table;
+    constIndex = builtin.Index;
     MyArtFormatSettings = FormatSettings();
     MyArtFormatSettings.DecimalSeparator = QLatin1Char('.');
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,13 @@ public:
 
     // The expression that runs a registered function (the body's value stack
     // knows its formula object); nullptr when that is a plain formula object.
-    static TKXArtExpression* Of(TFormulaCalc& Calc) { return dynamic_cast<TKXArtExpression*>(Calc.Parent()); }
+    // Asked by every call of a registered body: the type's identity is cheaper than a cast.
+    static TKXArtExpression* Of(TFormulaCalc& Calc)
+    {
+        TArtFormula* p = Calc.Parent();
+        if (p && typeid(*p) == typeid(TKXArtExpression)) return static_cast<TKXArtExpression*>(p);
+        return dynamic_cast<TKXArtExpression*>(p);
+    }
 
     // The text as the compiler takes it: TAB back to the locale's decimal
     // separator, then upper case.

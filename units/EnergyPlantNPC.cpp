@@ -3,7 +3,9 @@
 // priority, and the cost line over the electricity price.
 #include <QtCore/QCoreApplication>
 #include <cmath>
+#include <vector>
 
+#include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "units/EnergyPlant.h"
 #include "units/UnitsServices.h"
@@ -52,7 +54,18 @@ double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceAr
                                     .arg(GetDataName())
                                     .arg(svc.NPCCount())
                                     .arg(APayPriceArtEx.size()));
-        std::vector<double> work(APayPriceArtEx.size(), 0.0);
+        // Asked for every unit at every step: each thread keeps its buffer of payment
+        // values (a nested evaluation, from a payment's formula, takes one of its own).
+        thread_local std::vector<double> kept;
+        thread_local bool keptInUse = false;
+        std::vector<double> own;
+        std::vector<double>& work = keptInUse ? own : kept;
+        const bool usesKept = &work == &kept;
+        if (usesKept) keptInUse = true;
+        TFinally release([usesKept] {
+            if (usesKept) keptInUse = false;
+        });
+        work.assign(APayPriceArtEx.size(), 0.0);
         Aar.assign(APayPriceArtEx.size(), 0.0);
         double value = 0;
         const int32_t unitNdx = ProductionUnitIndex(UniqueID());

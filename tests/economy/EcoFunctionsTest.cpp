@@ -2,9 +2,13 @@
 // events with the step factor, the solver indicators, the peak functions and the
 // environment methods' primary-energy saving.
 #include "economy/EcoDataCalc.h"
+#include "economy/EcoStepLookups.h"
 #include "units/PowerCurveData.h"
 #include "tests/economy/EcoSourceFakes.h"
 #include "tests/economy/EconomyFixture.h"
+
+#include <bit>
+#include <tuple>
 
 namespace kx::test {
 
@@ -164,6 +168,184 @@ TEST_F(EcoFunctions, UnitFlowsAtTheLoadPointPerUnitOfMainProduct)
         EXPECT_NEAR(Eval(c.Formula, c.Kind, t, 0, at(c.Ndx, c.Point)), c.Expected, 1e-12)
             << c.Formula << " kind " << int(c.Kind);
     Units.Point = nullptr;
+}
+
+// Units whose series and load-point elements count how often they are looked up, and
+// carriers with factors of their own (0: a failed conversion).
+class CountingEcoUnits : public FakeEcoUnits {
+public:
+    std::map<std::tuple<int32_t, uint32_t, int32_t, bool>, TTimeValue> Series;  // (unit, fuel, year, output)
+    std::map<std::pair<uint32_t, bool>, std::pair<const TPowerCurveElement*, double>> Elements;
+    mutable int32_t SeriesLookups = 0, ElementLookups = 0;
+    const TTimeValue* PowerSeries(int32_t Ndx, uint32_t Fuel, int32_t Year, bool Output) const override
+    {
+        ++SeriesLookups;
+        const auto it = Series.find({Ndx, Fuel, Year, Output});
+        return it == Series.end() ? nullptr : &it->second;
+    }
+    bool HasPointFlowElements() const override { return true; }
+    bool PointFlowElement(const TPersistent* P, uint32_t Fuel, bool Output, const TPowerCurveElement*& Element,
+                          double& Factor) const override
+    {
+        ++ElementLookups;
+        if (!P || P != Point) return false;
+        const auto it = Elements.find({Fuel, Output});
+        Element = it == Elements.end() ? nullptr : it->second.first;
+        Factor = it == Elements.end() ? 0.0 : it->second.second;
+        return true;
+    }
+    bool PointFlow(const TPersistent* P, uint32_t Fuel, bool Output, double& Value) const override
+    {
+        const TPowerCurveElement* e = nullptr;
+        double f = 0;
+        if (!PointFlowElement(P, Fuel, Output, e, f)) return false;
+        Value = e ? e->Value() * f : 0.0;
+        return true;
+    }
+};
+
+class FactorEcoFuels : public FakeEcoFuels {
+public:
+    std::map<uint32_t, double> Factors;
+    mutable int32_t FactorLookups = 0;
+    double FacPowerToEnergy(uint32_t Fuel) const override
+    {
+        ++FactorLookups;
+        const auto it = Factors.find(Fuel);
+        return it == Factors.end() ? 1.0 : it->second;
+    }
+};
+
+class EcoBoundUnitFlows : public EconomyFixture {
+protected:
+    void SetUp() override
+    {
+        EconomyFixture::SetUp();
+        Fuels.Ids = {100, 101, 102, 103, kFnGas, kFnLostGas};
+        Fuels.Factors = {{100, 1.0 / 3.0}, {103, 0.1}, {kFnGas, 1.0 / 7.0}, {kFnLostGas, 0}};
+        Units.Ids = {kFnUnit, kFnOtherUnit};
+        InstallEcoFakes(&Fuels, &Units, nullptr);
+    }
+    static constexpr uint32_t kFnLostGas = 21;
+    FactorEcoFuels Fuels;
+    CountingEcoUnits Units;
+};
+
+// Within a step look-up scope "Output" and "Input" keep what their arguments name (the
+// units' series of the year, the priced unit's load-point elements, the carriers'
+// factors) from the first call and read only the values: every figure is the unbound
+// path's to the bit, whatever changes from step to step within the scope.
+TEST_F(EcoBoundUnitFlows, FiguresWithinAScopeAreTheUnboundOnesToTheBit)
+{
+    TPowerCurve point;
+    TPowerCurveElement heat, power, gas, lost;
+    Units.Point = &point;
+    Units.Elements = {{{100, true}, {&heat, 0.7}},
+                      {{103, true}, {&power, 1.3}},
+                      {{kFnGas, false}, {&gas, 0.9}},
+                      {{kFnLostGas, false}, {&lost, 0.9}}};
+    const TDateTime t0 = EncodeDate(2024, 1, 1);
+    for (int32_t y = 0; y < 2; ++y)
+        for (const auto& [u, fuel, out] : {std::tuple{0, uint32_t(103), true}, std::tuple{0, uint32_t(kFnGas), false},
+                                             std::tuple{1, uint32_t(kFnGas), false}}) {
+            TTimeValue& s = Units.Series[{u, fuel, y, out}];
+            for (int32_t k = 0; k < 24; ++k) s.InsertTimeValue(t0 + k / 24.0, 0.1 * (k + 1) + y + u / 3.0);
+        }
+    struct FlowCase {
+        const char* Formula;
+        TEcoCalcType Kind;
+    };
+    const FlowCase cases[] = {
+        {"Output(7;103)", ectEconomy}, {"Input(7;8;20)", ectEconomy},  {"Input(8;9;7;20)", ectEconomy},
+        {"Output(7;103)", ectNPO},     {"Input(8;7;7;20)", ectNPO},    {"Input(7;20)", ectNPOCool},
+        {"Input(7;21)", ectNPO},       {"Input(7;21)", ectEconomy},    {"Output(7;102)", ectNPO},
+        {"Output(9;103)", ectEconomy}, {"Input(7;4711)", ectNPO},
+    };
+    // One evaluation of the formula at step k: the values change at every step, the
+    // priced unit, the load point and the year now and then.
+    auto run = [&](TKXArtExpression& x, const FlowCase& c, int32_t k) {
+        heat.SetValue(4 + 0.37 * k);
+        power.SetValue(3.6 - 0.11 * k);
+        gas.SetValue(8.64 + 0.05 * k);
+        lost.SetValue(1 + k);
+        x.SetecoCalcType(c.Kind);
+        x.SetYndx(k / 16);
+        x.SetNPCProdUnitNdx(k % 5 == 4 ? 1 : 0);
+        x.SetDataObj(k % 7 == 6 ? nullptr : &point);
+        return x.ComputeN(t0 + (k % 24) / 24.0);
+    };
+    for (const FlowCase& c : cases) {
+        TKXArtExpression unbound, bound;
+        for (TKXArtExpression* x : {&unbound, &bound}) {
+            Eco().CreateVariableListPayment(*x);
+            x->SetecoCalcType(c.Kind);
+            x->ComputeStrN(t0, QString::fromLatin1(c.Formula));
+        }
+        std::vector<double> expected;
+        for (int32_t k = 0; k < 32; ++k) expected.push_back(run(unbound, c, k));
+        TEcoStepLookupScope scope;
+        for (int32_t k = 0; k < 32; ++k) {
+            const double v = run(bound, c, k);
+            EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(expected[size_t(k)]))
+                << c.Formula << " kind " << int(c.Kind) << " step " << k << ": " << v << " against "
+                << expected[size_t(k)];
+        }
+    }
+    // The heat per unit of heat, to the hand's arithmetic: (4 x 0.7 x 1/3) / (4 x 0.7 x 1/3).
+    TKXArtExpression x;
+    Eco().CreateVariableListPayment(x);
+    x.SetecoCalcType(ectNPO);
+    x.SetDataObj(&point);
+    heat.SetValue(4);
+    power.SetValue(3.6);
+    TEcoStepLookupScope scope;
+    EXPECT_EQ(x.ComputeStrN(t0, QStringLiteral("Output(7;100)")), 1);
+    EXPECT_NEAR(x.ComputeStrN(t0, QStringLiteral("Output(7;103)")), 1.3 * 0.1 / (0.7 / 3.0) * 3.6 / 4, 1e-12);
+}
+
+// What a scope keeps is looked up once per call and scope; a failed conversion is found
+// (and so reported) anew at every call, and a new scope looks everything up afresh.
+TEST_F(EcoBoundUnitFlows, LookUpsOncePerScopeButFailedConversionsEveryTime)
+{
+    TPowerCurve point;
+    TPowerCurveElement gas, lost, other;
+    Units.Point = &point;
+    Units.Elements = {{{kFnGas, false}, {&gas, 1}}, {{kFnLostGas, false}, {&lost, 1}}};
+    const TDateTime t0 = EncodeDate(2024, 1, 1);
+    Units.Series[{0, kFnGas, 0, false}].InsertTimeValue(t0, 2);
+    gas.SetValue(7);
+    auto evaluate = [&](const char* Formula, TEcoCalcType Kind, int32_t Times) {
+        TKXArtExpression x;
+        Eco().CreateVariableListPayment(x);
+        x.SetecoCalcType(Kind);
+        x.SetDataObj(&point);
+        x.ComputeStrN(t0, QString::fromLatin1(Formula));
+        Units.SeriesLookups = Units.ElementLookups = Fuels.FactorLookups = 0;
+        for (int32_t k = 0; k < Times; ++k) x.ComputeN(t0);
+    };
+    {
+        TEcoStepLookupScope scope;
+        evaluate("Input(7;20)", ectEconomy, 10);
+        EXPECT_EQ(Units.SeriesLookups, 0);  // found by the compiling evaluation
+        EXPECT_EQ(Fuels.FactorLookups, 0);
+        evaluate("Input(7;20)", ectNPO, 10);
+        EXPECT_EQ(Units.ElementLookups, 0);
+        evaluate("Input(7;21)", ectNPO, 10);  // a carrier without factor
+        EXPECT_EQ(Units.ElementLookups, 10 * 3);  // the gas, the heat and the process heat
+        EXPECT_EQ(Fuels.FactorLookups, 10 * 3);
+        evaluate("Input(8;20)", ectEconomy, 10);  // no series: asked anew
+        EXPECT_EQ(Units.SeriesLookups, 10);
+    }
+    {
+        TEcoStepLookupScope scope;
+        Units.Elements[{kFnGas, false}] = {&other, 1};
+        other.SetValue(5);
+        TKXArtExpression x;
+        Eco().CreateVariableListPayment(x);
+        x.SetecoCalcType(ectNPO);
+        x.SetDataObj(&point);
+        EXPECT_DOUBLE_EQ(x.ComputeStrN(t0, QStringLiteral("Input(7;20)")), 5.0 / 7.0);  // per hour, no heat
+    }
 }
 
 TEST_F(EcoFunctions, ExportPeakPaysAtExactlyOneStep)

@@ -2,6 +2,7 @@
 // the search markers, the pay-back position, the opening balance, the operation income
 // and the yearly sums.
 #include "economy/EcoKeyFigures.h"
+#include "economy/EcoStepLookups.h"
 #include "tests/economy/CalcReference.h"
 #include "tests/economy/EconomyFixture.h"
 
@@ -374,6 +375,30 @@ TEST_F(KeyFiguresProject, NetProductionCostPaymentsGoToThePaymentsPositions)
     EXPECT_EQ(price[0]->Mndx(), 4);
     EXPECT_DOUBLE_EQ(result[0], -(7 - 1) * 2);  // a revenue counts negative
     EXPECT_DOUBLE_EQ(result[1], 5 * 3);
+
+    // Within a step look-up scope the groups' items are looked up once; the next scope
+    // sees a payment added between the two.
+    auto evaluate = [&](size_t Count) {
+        std::vector<double> r(Count, 0.0);
+        CalcNPCPayments(price, amount, 4, evaluation, ectNPO, r, EncodeDate(2024, 5, 1));
+        return r;
+    };
+    {
+        TEcoStepLookupScope scope;
+        EXPECT_EQ(evaluate(2), result);
+        EXPECT_EQ(evaluate(2), result);
+    }
+    TEconomyData& heat = AddPayment(*Revenues, "Heat", {0});
+    heat.SetAmount(1);
+    heat.SetPaymentSelectFormular(QStringLiteral("4"));
+    heat.PaymentNdx = 2;
+    for (bool isAmount : {false, true}) {
+        owned.push_back(std::make_unique<TKXArtExpression>());
+        if (isAmount) owned.back()->Compile(heat.PaymentSelectFormular());
+        (isAmount ? amount : price).push_back(owned.back().get());
+    }
+    TEcoStepLookupScope scope;
+    EXPECT_EQ(evaluate(3), (std::vector<double>{result[0], result[1], -4}));
 }
 
 }  // namespace
