@@ -61,6 +61,18 @@ protected:
         return sites && sites->SubData().Count() > 0 ? &sites->SubData().Items(0) : nullptr;
     }
     void RenameSite(const QString& Name) { KVMainList().Items(0)->SetName(Site(), Name, false, false, true); }
+    // Saves the project as the program of Version saved it and closes it: the file's path,
+    // or empty where the project did not close.
+    QString SaveAsVersionAndClose(const QString& Name, const char* Version)
+    {
+        const QString running = QELVerReg()->ExefileVersion();
+        QELVerReg()->OverrideExefileVersion(QLatin1String(Version));
+        const QString file = FDir + QLatin1Char('/') + Name;
+        KVMainList().Save(file, false);
+        QELVerReg()->OverrideExefileVersion(running);
+        FForm->UnMarkDataChanged();
+        return FForm->CloseBtnClick() ? file : QString();
+    }
     // A project file with one site of that name, written while no project file is open.
     QString Fixture(const QString& FileName, const QString& SiteName)
     {

@@ -93,18 +93,6 @@ protected:
     TKVMain& Alt() { return *KVMainList().Items(0); }
     TProjectID& Pid() { return *GetProjectIDCalc()->GetData(); }
     TKVSubData& Group(int32_t BaseId, int32_t Index) { return Node(Alt(), BaseId).SubData().Items(Index); }
-    // Saves the project as the program of Version saved it and closes it: the file's path,
-    // or empty where the project did not close.
-    QString SaveAsVersionAndClose(const QString& Name, const char* Version)
-    {
-        const QString running = QELVerReg()->ExefileVersion();
-        QELVerReg()->OverrideExefileVersion(QLatin1String(Version));
-        const QString file = FDir + QLatin1Char('/') + Name;
-        KVMainList().Save(file, false);
-        QELVerReg()->OverrideExefileVersion(running);
-        FForm->UnMarkDataChanged();
-        return FForm->CloseBtnClick() ? file : QString();
-    }
     // A storage after a conversion: the driver makes the older classes general storages.
     TStStorageFuelData* StorageNamed(const QString& Name)
     {

@@ -311,13 +311,8 @@ TEST_F(ConversionSteps51a, AProjectOf5_1_029OpensWithOneCarrierPerMarketInEveryA
     auto* altBattery = Named<TStStorageBatteryData>(*KVMainList().Items(1), ridStorageDataCalc, "Battery");
     ASSERT_NE(altBattery, nullptr);
     altBattery->SetElectricityMarketID(intraday.UniqueID());
-    const QString running = QELVerReg()->ExefileVersion();
-    QELVerReg()->OverrideExefileVersion("5.1.029");
-    const QString file = FDir + "/old.kxpx";
-    KVMainList().Save(file, false);
-    QELVerReg()->OverrideExefileVersion(running);
-    FForm->UnMarkDataChanged();
-    ASSERT_TRUE(FForm->CloseBtnClick());
+    const QString file = SaveAsVersionAndClose("old.kxpx", "5.1.029");
+    ASSERT_FALSE(file.isEmpty());
 
     ASSERT_TRUE(FForm->LoadProject(file, false));
     ASSERT_EQ(KVMainList().Count(), 2);

@@ -510,13 +510,8 @@ TEST_F(Conversion51b, AProjectOf5_1_0OpensWithMarketsSeriesAndDemandsOfTheRefere
     Named<TFuels>(400, "Gas", Alt(1))->Set_Deliveries(Hourly(Start(), {6, 6, 6}));
     SetCurrentKVMain(&Alt());
 
-    const QString running = QELVerReg()->ExefileVersion();
-    QELVerReg()->OverrideExefileVersion("5.1.0");
-    const QString file = FDir + "/plant510.kxpx";
-    KVMainList().Save(file, false);
-    QELVerReg()->OverrideExefileVersion(running);
-    FForm->UnMarkDataChanged();
-    ASSERT_TRUE(FForm->CloseBtnClick());
+    const QString file = SaveAsVersionAndClose("plant510.kxpx", "5.1.0");
+    ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(FForm->LoadProject(file, false));
     ASSERT_EQ(KVMainList().Count(), 2);
 

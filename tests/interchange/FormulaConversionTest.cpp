@@ -201,13 +201,8 @@ TEST_F(FormulaConversion, AProjectOf5_0_9CompilesAndSumsAsTheSameProjectWithToda
         TOlderPayments older;
         build(true);
     }
-    const QString running = QELVerReg()->ExefileVersion();
-    QELVerReg()->OverrideExefileVersion("5.0.9");
-    const QString file = FDir + "/plant509.kxpx";
-    KVMainList().Save(file, false);
-    QELVerReg()->OverrideExefileVersion(running);
-    FForm->UnMarkDataChanged();
-    ASSERT_TRUE(FForm->CloseBtnClick());
+    const QString file = SaveAsVersionAndClose("plant509.kxpx", "5.0.9");
+    ASSERT_FALSE(file.isEmpty());
     ASSERT_TRUE(FForm->LoadProject(file, false));
 
     for (const TPaymentCase& c : kPayments) {
