@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace kx {
@@ -227,7 +228,10 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
     if (FFlags.TradingIsMainApp || FFlags.MarketModuleSelected) return;
     const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
     Reads.Units.resize(size_t(std::max(FT.UnitCount(), 0)));
-    for (int32_t U = 0; U < FT.UnitCount(); ++U) ReadUnitSeries(U, DtFrom, periodEnd, Reads.Units[size_t(U)]);
+    for (int32_t U = 0; U < FT.UnitCount(); ++U) {
+        ReadUnitSeries(U, DtFrom, periodEnd, Reads.Units[size_t(U)]);
+        ReadUnitFigures(U, DtFrom, periodEnd, DTTo, Reads.Units[size_t(U)]);
+    }
     ReadUnitCosts(Reads.Costs);
     ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs);
     for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart))
@@ -399,22 +403,39 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
     TCollateModelReads::TUnit own;
     std::vector<TFullLoadSource> sources;
     const bool given = FReads && FReads->Units.size() == size_t(std::max(FT.UnitCount(), 0));
+    FOwnSeries.assign(size_t(std::max(FT.UnitCount(), 0)), 0);
+    // Whether the year's series will hold nothing from Work's first point on but Work's
+    // points once Work is added (it holds only earlier points, or is cleared first).
+    auto onlyWork = [](const TTimeValue* Target, const TTimeValue& Work, bool Clear) {
+        return Target && Work.Count() > 0 &&
+               (Clear || Target->Count() == 0 || Target->Times().back() < Work.Times().front());
+    };
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         Status(U, Start);
         if (FFlags.OperationModuleSelected) FT.ClearProdPlan(U);
         const TCollateModelReads::TUnit* r = given ? &FReads->Units[size_t(U)] : &own;
         if (!given) ReadUnitSeries(U, Start, PeriodEnd, own);
         if (!r->Engine) continue;
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Operation, Y, true), r->Op, clearYear);
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Start, Y, true), r->St, clearYear);
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::Stop, Y, true), r->Sp, clearYear);
-        AddToYear(FT.UnitSeries(U, TCollUnitSeries::LoadChange, Y, true), r->Lc, clearYear);
+        bool flowsOwn = given && r->FullLoadTaken;
+        bool seriesOwn = true;
+        auto addFlag = [&](TCollUnitSeries Kind, const TTimeValue& Work) {
+            TTimeValue* target = FT.UnitSeries(U, Kind, Y, true);
+            seriesOwn = seriesOwn && onlyWork(target, Work, clearYear);
+            AddToYear(target, Work, clearYear);
+        };
+        addFlag(TCollUnitSeries::Operation, r->Op);
+        addFlag(TCollUnitSeries::Start, r->St);
+        addFlag(TCollUnitSeries::Stop, r->Sp);
+        addFlag(TCollUnitSeries::LoadChange, r->Lc);
         const bool clearFlow = clearYear || FFlags.MarketModuleSelected;
         for (const TCollateModelReads::TUnitFlow& f : r->Flows) {
-            AddToYear(FT.UnitFlowSeries(U, f.Output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, f.Fuel, Y, true),
-                      f.Power, clearFlow);
-            AddToYear(FT.UnitFlowSeries(U, f.Output ? TCollUnitFlow::CapOut : TCollUnitFlow::CapIn, f.Fuel, Y, true),
-                      f.Cap, clearFlow);
+            TTimeValue* power =
+                FT.UnitFlowSeries(U, f.Output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, f.Fuel, Y, true);
+            flowsOwn = flowsOwn && onlyWork(power, f.Power, clearFlow);
+            AddToYear(power, f.Power, clearFlow);
+            TTimeValue* cap = FT.UnitFlowSeries(U, f.Output ? TCollUnitFlow::CapOut : TCollUnitFlow::CapIn, f.Fuel, Y, true);
+            flowsOwn = flowsOwn && onlyWork(cap, f.Cap, clearFlow);
+            AddToYear(cap, f.Cap, clearFlow);
         }
         TTimeValue* flTs = FT.UnitSeries(U, TCollUnitSeries::FullLoad, Y, true);
         TTimeValue* accTs = FT.UnitSeries(U, TCollUnitSeries::FullLoadAcc, Y, true);
@@ -422,21 +443,41 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
             if (flTs) flTs->Clear();
             if (accTs) accTs->Clear();
         }
-        fl.Clear();
         const int32_t Ys = std::max(FCal.MonthNdx(Start), 0) / 12;
         FullLoadSources(U, Ys, sources);
-        for (int64_t j = 0;; ++j) {
-            const TDateTime t = FCal.StepTime(Start, j);
-            if (t > PeriodEnd) break;
-            fl.InsertTimeValue(t, FullLoadFractionAt(sources, t));
+        // The fraction taken before the turn reads the same carriers' series as this one
+        // would: the same flags and fixed capacities, the year's series found and equal to
+        // the period's own from its start on.
+        flowsOwn = flowsOwn && Ys == Y && r->FullLoadCarriers.size() == sources.size();
+        for (size_t i = 0; flowsOwn && i < sources.size(); ++i) {
+            const TFullLoadSource& s = sources[i];
+            const TCollateModelReads::TUnit::TFullLoadCarrier& c = r->FullLoadCarriers[i];
+            flowsOwn = s.In == c.In && s.Out == c.Out && s.HasFixed == c.HasFixed &&
+                       std::memcmp(&s.Fixed, &c.Fixed, sizeof(double)) == 0 &&
+                       (!s.In || (s.CapIn && s.PowerIn)) && (!s.Out || (s.PowerOut && (s.HasFixed || s.CapOut)));
         }
+        const TTimeValue* flp = &fl;
+        if (flowsOwn) {
+            flp = &r->FullLoad;
+        } else {
+            fl.Clear();
+            for (int64_t j = 0;; ++j) {
+                const TDateTime t = FCal.StepTime(Start, j);
+                if (t > PeriodEnd) break;
+                fl.InsertTimeValue(t, FullLoadFractionAt(sources, t));
+            }
+        }
+        // The period's fraction starts where the last period's ended (its end point is
+        // replaced) or later.
+        FOwnSeries[size_t(U)] = flowsOwn && seriesOwn && flTs && flp->Count() > 0 &&
+                                (clearYear || flTs->Count() == 0 || flTs->Times().back() <= flp->Times().front());
         if (flTs) {
             // The points before this period stay as they are, and so does their running total.
             const std::vector<double>& times = flTs->Times();
             const int32_t before =
-                int32_t((fl.Count() > 0 ? std::lower_bound(times.begin(), times.end(), fl.Times().front()) : times.end()) -
+                int32_t((flp->Count() > 0 ? std::lower_bound(times.begin(), times.end(), flp->Times().front()) : times.end()) -
                         times.begin());
-            flTs->AddTimeValue(fl, nullptr);
+            flTs->AddTimeValue(*flp, nullptr);
             // The running total of the whole year: the points a period wrote for its
             // extra days were replaced by the next period's and must not count twice.
             if (accTs)
@@ -460,6 +501,98 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
             f.Output = output;
             CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output);
         }
+}
+
+void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime PeriodEnd, TDateTime DTTo,
+                                       TCollateModelReads::TUnit& R)
+{
+    R.FullLoadTaken = false;
+    R.FullLoad.Clear();
+    R.FullLoadCarriers.clear();
+    R.Months.clear();
+    if (!R.Engine) return;
+    auto flowOf = [&R](int32_t i, bool output) -> const TCollateModelReads::TUnitFlow* {
+        for (const TCollateModelReads::TUnitFlow& f : R.Flows)
+            if (f.Fuel == i && f.Output == output) return &f;
+        return nullptr;
+    };
+    // What FullLoadSources finds in the year's series, here the period's own.
+    std::vector<TFullLoadSource> sources(size_t(std::max(FT.FuelCount(), 0)));
+    R.FullLoadCarriers.resize(sources.size());
+    for (int32_t i = 0; i < FT.FuelCount(); ++i) {
+        TFullLoadSource& s = sources[size_t(i)];
+        s.In = FT.CanUseCarrier(U, i, false);
+        s.Out = !s.In && FT.CanUseCarrier(U, i, true);
+        if (s.In) {
+            const TCollateModelReads::TUnitFlow* f = flowOf(i, false);
+            if (!f) return;
+            s.CapIn = &f->Cap;
+            s.PowerIn = &f->Power;
+        } else if (s.Out) {
+            const TCollateModelReads::TUnitFlow* f = flowOf(i, true);
+            if (!f) return;
+            s.HasFixed = FT.FixedOutputCapacity(U, i, s.Fixed);
+            if (!s.HasFixed) s.CapOut = &f->Cap;
+            s.PowerOut = &f->Power;
+        }
+        R.FullLoadCarriers[size_t(i)] = {s.In, s.Out, s.HasFixed, s.Fixed};
+    }
+    for (int64_t j = 0;; ++j) {
+        const TDateTime t = FCal.StepTime(Start, j);
+        if (t > PeriodEnd) break;
+        R.FullLoad.InsertTimeValue(t, FullLoadFractionAt(sources, t));
+    }
+    R.FullLoadTaken = true;
+
+    // The month integrals walk the series from the month's start: over the own series they
+    // are those over the year's only where the own series begin by then. A value that is
+    // not finite could count differently at the year's boundary point (0 hours).
+    auto walkable = [Start](const TTimeValue& ts) {
+        if (ts.Count() == 0 || ts.Times().front() > Start) return false;
+        for (double v : ts.ValuesArray())
+            if (!std::isfinite(v)) return false;
+        return true;
+    };
+    if (!walkable(R.Op) || !walkable(R.St) || !walkable(R.Sp) || !walkable(R.Lc) || !walkable(R.FullLoad)) return;
+    for (const TCollateModelReads::TUnitFlow& f : R.Flows)
+        if (!walkable(f.Power)) return;
+    const int32_t market = FGroups.HasMarkets() ? FT.UnitMarketIndex(U) : -1;
+    const int32_t groups = market >= 0 ? std::max(FGroups.Markets->PriorityGroupCount(market), 1) : 1;
+    TArOfDouble energy(size_t(groups), 0.0), operTime(size_t(groups), 0.0);
+    for (TDateTime monthStart = Start; monthStart < DTTo; monthStart = CollateNextMonth(monthStart)) {
+        TCollateModelReads::TUnit::TMonth& m = R.Months.emplace_back();
+        m.From = monthStart;
+        m.To = std::min(DTTo, CollateNextMonth(monthStart));
+        m.Market = market;
+        m.Groups = groups;
+        // In CollateUnitMonth's order.
+        for (bool output : {false, true})
+            for (int32_t k = 0; k < FT.FuelCount(); ++k) {
+                const TCollateModelReads::TUnitFlow* f = flowOf(k, output);
+                if (!f) continue;
+                CollateEnergyFromTS(m.From, m.To, &f->Power, energy, FT.FacPowerToEnergy(k), operTime, false, market,
+                                    nullptr, FGroups);
+                m.Flows.push_back({k, output, energy, operTime});
+            }
+        CollateEnergyFromTS(m.From, m.To, &R.FullLoad, energy, 1.0, operTime, false, market, nullptr, FGroups);
+        m.FullLoadEnergy = energy;
+        CollateEnergyFromTS(m.From, m.To, &R.Op, energy, 1.0, operTime, false, market, nullptr, FGroups);
+        m.OperEnergy = energy;
+        m.OperTime = operTime;
+        m.TurnOns = R.St.SumValue(m.From, m.To);
+        m.Stops = R.Sp.SumValue(m.From, m.To);
+        m.LoadChanges = R.Lc.SumValue(m.From, m.To);
+    }
+}
+
+const TCollateModelReads::TUnit::TMonth* TeEngDataCollate::UnitMonthReads(int32_t U, TDateTime From, TDateTime To) const
+{
+    if (!FReads || U < 0 || size_t(U) >= FOwnSeries.size() || !FOwnSeries[size_t(U)] ||
+        size_t(U) >= FReads->Units.size())
+        return nullptr;
+    for (const TCollateModelReads::TUnit::TMonth& m : FReads->Units[size_t(U)].Months)
+        if (m.From == From && m.To == To) return m.Market == FMarketNdx && m.Groups == FGroupCount ? &m : nullptr;
+    return nullptr;
 }
 
 void TeEngDataCollate::FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullLoadSource>& Sources) const
@@ -968,14 +1101,28 @@ void TeEngDataCollate::CollateUnitMonth(int32_t U, TDateTime From, TDateTime To)
     const bool op0 = size_t(U) < FOperation0.size() && FOperation0[size_t(U)];
     double co2Prod = 0, co2Consum = 0;
     const TTimeValue* capSeries = nullptr;
+    // The integrals taken before the turn over the unit's own series, where they are those
+    // over the year's series; the rest is integrated here.
+    const TCollateModelReads::TUnit::TMonth* reads = UnitMonthReads(U, From, To);
+    auto flowReads = [reads](int32_t k, bool output) -> const TCollateModelReads::TUnit::TMonth::TFlow* {
+        if (reads)
+            for (const TCollateModelReads::TUnit::TMonth::TFlow& f : reads->Flows)
+                if (f.Fuel == k && f.Output == output) return &f;
+        return nullptr;
+    };
     for (bool output : {false, true})
         for (int32_t k = 0; k < FT.FuelCount(); ++k) {
             const TTimeValue* P =
                 FT.UnitFlowSeries(U, output ? TCollUnitFlow::PowerOut : TCollUnitFlow::PowerIn, k, Y, false);
             capSeries = FT.UnitFlowSeries(U, output ? TCollUnitFlow::CapOut : TCollUnitFlow::CapIn, k, Y, false);
             if (!P) continue;
-            CollateEnergyFromTS(From, To, P, FEnergy, FT.FacPowerToEnergy(k), FOperTime, op0, FMarketNdx, capSeries,
-                                FGroups);
+            if (const TCollateModelReads::TUnit::TMonth::TFlow* f = flowReads(k, output)) {
+                FEnergy = f->Energy;
+                FOperTime = f->OperTime;
+            } else {
+                CollateEnergyFromTS(From, To, P, FEnergy, FT.FacPowerToEnergy(k), FOperTime, op0, FMarketNdx, capSeries,
+                                    FGroups);
+            }
             const double sum = std::accumulate(FEnergy.begin(), FEnergy.end(), 0.0);
             FT.SetMFuel(M, k, output, FT.GetMFuel(M, k, output) + sum);
             FT.SetUnitMonthly(output ? TCollUnitMonthly::FuelProduction : TCollUnitMonthly::FuelConsumption, M, U, k,
@@ -985,20 +1132,31 @@ void TeEngDataCollate::CollateUnitMonth(int32_t U, TDateTime From, TDateTime To)
         }
     FT.SetUnitMonthly(TCollUnitMonthly::CO2Prod, M, U, 0, co2Prod);
     FT.SetUnitMonthly(TCollUnitMonthly::CO2Consum, M, U, 0, co2Consum);
-    CollateEnergyFromTS(From, To, FT.UnitSeries(U, TCollUnitSeries::FullLoad, Y, false), FEnergy, 1.0, FOperTime, op0,
-                        FMarketNdx, capSeries, FGroups);
+    if (reads) {
+        FEnergy = reads->FullLoadEnergy;
+    } else {
+        CollateEnergyFromTS(From, To, FT.UnitSeries(U, TCollUnitSeries::FullLoad, Y, false), FEnergy, 1.0, FOperTime,
+                            op0, FMarketNdx, capSeries, FGroups);
+    }
     FT.SetUnitMonthly(TCollUnitMonthly::FullLoadHours, M, U, 0, std::accumulate(FEnergy.begin(), FEnergy.end(), 0.0));
-    CollateEnergyFromTS(From, To, FT.UnitSeries(U, TCollUnitSeries::Operation, Y, false), FEnergy, 1.0, FOperTime,
-                        op0, FMarketNdx, capSeries, FGroups);
+    if (reads) {
+        FEnergy = reads->OperEnergy;
+        FOperTime = reads->OperTime;
+    } else {
+        CollateEnergyFromTS(From, To, FT.UnitSeries(U, TCollUnitSeries::Operation, Y, false), FEnergy, 1.0, FOperTime,
+                            op0, FMarketNdx, capSeries, FGroups);
+    }
     for (int32_t g = 0; g < FGroupCount && size_t(g) < FOperTime.size(); ++g)
         FT.SetUnitMonthly(TCollUnitMonthly::OperTime, M, U, g, FOperTime[size_t(g)]);
-    auto sum = [&](TCollUnitSeries k) {
+    auto sum = [&](TCollUnitSeries k, double Read) {
+        if (reads) return Read;
         const TTimeValue* ts = FT.UnitSeries(U, k, Y, false);
         return ts ? ts->SumValue(From, To) : 0.0;
     };
-    FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0, sum(TCollUnitSeries::Start));
-    FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop));
-    FT.SetUnitMonthly(TCollUnitMonthly::LoadChanges, M, U, 0, sum(TCollUnitSeries::LoadChange));
+    FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0, sum(TCollUnitSeries::Start, reads ? reads->TurnOns : 0));
+    FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop, reads ? reads->Stops : 0));
+    FT.SetUnitMonthly(TCollUnitMonthly::LoadChanges, M, U, 0,
+                      sum(TCollUnitSeries::LoadChange, reads ? reads->LoadChanges : 0));
 }
 
 void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To)

@@ -39,6 +39,31 @@ struct TCollateModelReads {
         bool Engine = false;
         TTimeValue Op, St, Sp, Lc;
         std::vector<TUnitFlow> Flows;
+        // The full-load fraction at the period's steps, taken from the unit's own flows,
+        // and what it took of each carrier (in carrier order); the turn uses it where the
+        // year's series hold nothing from the period's start on but this period's points.
+        struct TFullLoadCarrier {
+            bool In = false, Out = false, HasFixed = false;
+            double Fixed = 0;
+        };
+        bool FullLoadTaken = false;
+        TTimeValue FullLoad;
+        std::vector<TFullLoadCarrier> FullLoadCarriers;
+        // CollateUnitMonth's integrals of each month window over the unit's own series
+        // (for the market index and group count they were taken with).
+        struct TMonth {
+            TDateTime From = 0, To = 0;
+            int32_t Market = -1, Groups = 1;
+            struct TFlow {
+                int32_t Fuel = 0;
+                bool Output = false;
+                std::vector<double> Energy, OperTime;
+            };
+            std::vector<TFlow> Flows;
+            std::vector<double> FullLoadEnergy, OperEnergy, OperTime;
+            double TurnOns = 0, Stops = 0, LoadChanges = 0;
+        };
+        std::vector<TMonth> Months;
     };
     std::vector<TUnit> Units;
     // CollateUnitCostSeries: each output's series, in the collation's order.
@@ -151,6 +176,16 @@ public:
 
 private:
     void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
+    // The full-load fraction and the month integrals of the unit from its own series.
+    void ReadUnitFigures(int32_t U, TDateTime Start, TDateTime PeriodEnd, TDateTime DTTo,
+                         TCollateModelReads::TUnit& R);
+    // The month integrals read before the turn for unit U and [From, To), if the unit's
+    // year series are its own series from the period's start on (FOwnSeries).
+    const TCollateModelReads::TUnit::TMonth* UnitMonthReads(int32_t U, TDateTime From, TDateTime To) const;
+    // Per unit, set while its series are collated: whether its year series hold nothing
+    // from the period's start on but the period's own points (so integrals over them are
+    // those over the reads' series).
+    std::vector<char> FOwnSeries;
     void ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R);
     void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons, std::vector<TTimeValue>& ConsTs,
                        std::vector<TTimeValue>& ProdTs);
