@@ -90,14 +90,41 @@ void TeEngDataCollate::AddToYear(TTimeValue* Target, const TTimeValue& Work, boo
     if (Clear) Target->Clear();
     // A year's series grows period by period: room for the whole year at its first
     // period (as many points a day as this one holds), so it is not copied as it grows.
-    if (Target->Count() == 0 && Work.Count() > 1) {
-        const std::vector<double>& t = Work.Times();
-        if (t.back() > t.front()) {
-            const double perDay = double(t.size()) / (t.back() - t.front());
-            Target->Reserve(int32_t(std::min(perDay * 367.0, double(t.size()) * 14.0)));
+    if (Target->Count() == 0) {
+        if (const int32_t n = YearRoomFor(Work); n > 0) {
+            TakeYearRoom(Target, &Work, 0);
+            Target->Reserve(n);
         }
     }
     Target->AddTimeValue(Work, nullptr);
+}
+
+int32_t TeEngDataCollate::YearRoomFor(const TTimeValue& Work)
+{
+    if (Work.Count() < 2) return 0;
+    const std::vector<double>& t = Work.Times();
+    if (!(t.back() > t.front())) return 0;
+    const double perDay = double(t.size()) / (t.back() - t.front());
+    return int32_t(std::min(perDay * 367.0, double(t.size()) * 14.0));
+}
+
+void TeEngDataCollate::PrepareYearRoom(const TCollateModelReads& R, const void* Key, int32_t Tag, int32_t N)
+{
+    if (N <= 0) return;
+    TCollateModelReads::TYearRoom& room = R.Rooms[{Key, Tag}];
+    // Written once, so every page is faulted in here; the room keeps its capacity.
+    room.Times.resize(size_t(N));
+    room.Values.resize(size_t(N));
+    room.Times.clear();
+    room.Values.clear();
+}
+
+void TeEngDataCollate::TakeYearRoom(TTimeValue* Target, const void* Key, int32_t Tag) const
+{
+    if (!FReads || !Target || FReads->Rooms.empty() || Target->Count() != 0) return;
+    const auto it = FReads->Rooms.find({Key, Tag});
+    if (it == FReads->Rooms.end()) return;
+    Target->TakeRoom(it->second.Times, it->second.Values);
 }
 
 TeEngEnergyType* TeEngDataCollate::EnergyTypeNamed(const QString& Name) const
@@ -272,6 +299,24 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
             }
             Reads.MarketStepsDone[size_t(k)] = 1;
         }
+    }
+    if (FCal.MonthNdx(DtFrom) % 12 == 0) {
+        // The year's first period: room for the year's series it starts, as AddToYear
+        // and the full-load series ask for it.
+        for (const TCollateModelReads::TUnit& u : Reads.Units) {
+            for (const TTimeValue* w : {&u.Op, &u.St, &u.Sp, &u.Lc}) PrepareYearRoom(Reads, w, 0, YearRoomFor(*w));
+            for (const TCollateModelReads::TUnitFlow& f : u.Flows) {
+                PrepareYearRoom(Reads, &f.Power, 0, YearRoomFor(f.Power));
+                PrepareYearRoom(Reads, &f.Cap, 0, YearRoomFor(f.Cap));
+            }
+            if (u.FullLoadTaken) {
+                PrepareYearRoom(Reads, &u, 1, YearRoomFor(u.FullLoad));
+                PrepareYearRoom(Reads, &u, 2, YearRoomFor(u.FullLoad));
+            }
+        }
+        for (const TCollateModelReads::TUnitCost& c : Reads.Costs) PrepareYearRoom(Reads, &c.Work, 0, YearRoomFor(c.Work));
+        for (const std::vector<TTimeValue>* fuels : {&Reads.FuelConsTs, &Reads.FuelProdTs})
+            for (const TTimeValue& w : *fuels) PrepareYearRoom(Reads, &w, 0, YearRoomFor(w));
     }
     Reads.Taken = true;
 }
@@ -472,6 +517,8 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         FOwnSeries[size_t(U)] = flowsOwn && seriesOwn && flTs && flp->Count() > 0 &&
                                 (clearYear || flTs->Count() == 0 || flTs->Times().back() <= flp->Times().front());
         if (flTs) {
+            TakeYearRoom(flTs, r, 1);
+            TakeYearRoom(accTs, r, 2);
             // The points before this period stay as they are, and so does their running total.
             const std::vector<double>& times = flTs->Times();
             const int32_t before =

@@ -14,6 +14,7 @@
 #include "bridge/EngDataCollateTargets.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,15 @@ struct TCollateModelReads {
     // (3 * markets a step).
     std::vector<char> MarketStepsDone;
     std::vector<double> MarketSteps;
+    // At a year's first period: room for the year's series the period starts, made and
+    // first touched with the reads so that the turn's appends (this period's and the
+    // year's later ones) land on pages already faulted in. By the series of these reads
+    // that fills it and a tag (0 the year's series of that series, 1 and 2 a unit's
+    // full-load fraction and its running total); the turn takes them.
+    struct TYearRoom {
+        std::vector<double> Times, Values;
+    };
+    mutable std::map<std::pair<const void*, int32_t>, TYearRoom> Rooms;
 };
 
 class TeEngDataCollate {
@@ -225,6 +235,12 @@ private:
     void Status(int32_t Number, TDateTime T) const;
     // Adds Work to a year series after clearing it at the start of a year.
     void AddToYear(TTimeValue* Target, const TTimeValue& Work, bool Clear) const;
+    // The room AddToYear gives a year's series that Work starts (0: none).
+    static int32_t YearRoomFor(const TTimeValue& Work);
+    // Makes and touches the room of N points for the series Key and Tag stand for.
+    static void PrepareYearRoom(const TCollateModelReads& R, const void* Key, int32_t Tag, int32_t N);
+    // Gives Target (without points) the room prepared for Key and Tag, if any.
+    void TakeYearRoom(TTimeValue* Target, const void* Key, int32_t Tag) const;
     std::vector<TeEngEnergyConversionUnit*> EngineUnits();
     double CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTime From, TDateTime To) const;
     void RaiseOperTime(int32_t U);

@@ -369,6 +369,7 @@ void TeEngDataCollate::CollateUnitCostSeries()
         TTimeValue* ts = FT.UnitCostSeries(c.Unit, c.Fuel, Y, true);
         if (!ts) continue;
         if (YearStart()) ts->Clear();
+        TakeYearRoom(ts, &c.Work, 0);
         ts->AddTimeValue(c.Work, nullptr);
     }
 }

@@ -239,6 +239,14 @@ void TTimeValue::Reserve(int32_t n)
     ReserveLarge(FValues, size_t(std::max(n, 0)));
 }
 
+void TTimeValue::TakeRoom(std::vector<double>& Times, std::vector<double>& Values)
+{
+    if (!FTimes.empty() || !FValues.empty() || !Times.empty() || !Values.empty()) return;
+    if (Times.capacity() <= FTimes.capacity() || Values.capacity() <= FValues.capacity()) return;
+    FTimes.swap(Times);
+    FValues.swap(Values);
+}
+
 void TTimeValue::ReserveMore(size_t more)
 {
     const size_t need = FTimes.size() + more;

@@ -81,6 +81,11 @@ public:
     // Removes the point at Index.
     void DeleteAt(int32_t Index);
     void Reserve(int32_t n);
+    // Takes the storage of Times and Values (no elements, room for more than this series
+    // has) while the series has no points; they get its old storage. Room made and first
+    // touched elsewhere (another thread, before a series' turn) saves the page faults of
+    // the first appends. The points and everything else stay as they are.
+    void TakeRoom(std::vector<double>& Times, std::vector<double>& Values);
 
     // ---- construction and storage ---------------------------------------------------
     // A TTimeValue source replaces the points; others go to the base.

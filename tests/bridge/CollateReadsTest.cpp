@@ -146,5 +146,70 @@ TEST_F(CollateReads, ReadsOfAnotherWindowAreNotUsed)
     ExpectSameFigures(inTurn, given);
 }
 
+// A period after another: the earlier one's series end before this one starts (the
+// units' integrals are taken with the reads), or reach into it as with extra days (its
+// last points stay between this one's, so the integrals come from the year's series in
+// turn). Either way the figures are those of the collation in turn.
+TEST_F(CollateReads, APeriodAfterAnotherGivesTheFiguresOfTheTurn)
+{
+    struct TCase {
+        const char* Name;
+        TDateTime EarlierFrom, EarlierTo;
+    };
+    for (const TCase& c : {TCase{"adjacent", kMar - 1, kMar}, TCase{"reaching into it", kMar - 0.5, kMar + 0.5}}) {
+        SCOPED_TRACE(c.Name);
+        inTurn = TCollateFakeTargets{};
+        given = TCollateFakeTargets{};
+        for (TCollateFakeTargets* t : {&inTurn, &given}) Configure(*t);
+        // The earlier period, collated in turn into both, at operating points of its own.
+        eng.SetCalcStartTime(c.EarlierFrom);
+        for (int32_t k = 1; k <= 24; ++k) {
+            chp->SetDelta(k, k < 20 ? 1 : 0.25);
+            pump->SetDelta(k, k % 5 == 0 ? 1 : 0);
+        }
+        for (TCollateFakeTargets* t : {&inTurn, &given})
+            TeEngDataCollate(eng, ctx, *t, lOperation0).CollateMonthlyValues(c.EarlierFrom, c.EarlierTo);
+        eng.SetCalcStartTime(kMar);
+        for (int32_t k = 1; k <= 24; ++k) {
+            chp->SetDelta(k, (k % 3) / 2.0);
+            pump->SetDelta(k, k % 4 == 0 ? 1 : 0);
+        }
+        TeEngDataCollate(eng, ctx, inTurn, lOperation0).CollateMonthlyValues(kMar, kMar + 1);
+        const TCollateModelReads r = Reads(kMar, kMar + 1);
+        CollateOn(r, kMar, kMar + 1);
+        ExpectSameFigures(inTurn, given);
+        EXPECT_GT((given.UnitM[{int(TCollUnitMonthly::FullLoadHours), 2, 0, 0}]), 0);
+    }
+}
+
+// At a year's first period the reads hold room for the year's series, made before the
+// turn; the collation takes it (the series' points are written into that very storage)
+// and the figures stay those of the turn.
+TEST_F(CollateReads, TheYearsFirstPeriodTakesTheRoomMadeWithTheReads)
+{
+    for (TCollateFakeTargets* t : {&inTurn, &given}) t->Cal.CalcStart = kMar;
+    TeEngDataCollate(eng, ctx, inTurn, lOperation0).CollateMonthlyValues(kMar, kMar + 1);
+    const TCollateModelReads r = Reads(kMar, kMar + 1);
+    ASSERT_FALSE(r.Rooms.empty());
+    std::map<const double*, size_t> rooms;
+    for (const auto& [key, room] : r.Rooms) {
+        EXPECT_TRUE(room.Times.empty());
+        EXPECT_GT(room.Times.capacity(), 1u);
+        rooms[room.Times.data()] = room.Times.capacity();
+    }
+    CollateOn(r, kMar, kMar + 1);
+    ExpectSameFigures(inTurn, given);
+    size_t taken = 0;
+    for (const auto& [key, ts] : given.FlowTs)
+        if (ts) taken += rooms.count(ts->Times().data());
+    for (const auto* series : {&given.UnitTs, &given.FuelTs, &given.CostTs})
+        for (const auto& [key, ts] : *series)
+            if (ts) taken += rooms.count(ts->Times().data());
+    EXPECT_EQ(taken, rooms.size()) << "every room went to a year's series";
+    // A later period of the year makes none.
+    for (TCollateFakeTargets* t : {&inTurn, &given}) t->Cal.CalcStart = EncodeDate(2025, 1, 1);
+    EXPECT_TRUE(Reads(kMar, kMar + 1).Rooms.empty());
+}
+
 }  // namespace
 }  // namespace kx::test
