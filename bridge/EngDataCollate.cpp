@@ -300,6 +300,8 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
             Reads.MarketStepsDone[size_t(k)] = 1;
         }
     }
+    if (markets > 0 && !FFlags.IslandPure && !FFlags.UseMilpSolver && FT.NoBlowOffElecCons())
+        ReadMarketMonths(DtFrom, DTTo, Reads);
     if (FCal.MonthNdx(DtFrom) % 12 == 0) {
         // The year's first period: room for the year's series it starts, as AddToYear
         // and the full-load series ask for it.
@@ -317,6 +319,9 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
         for (const TCollateModelReads::TUnitCost& c : Reads.Costs) PrepareYearRoom(Reads, &c.Work, 0, YearRoomFor(c.Work));
         for (const std::vector<TTimeValue>* fuels : {&Reads.FuelConsTs, &Reads.FuelProdTs})
             for (const TTimeValue& w : *fuels) PrepareYearRoom(Reads, &w, 0, YearRoomFor(w));
+        if (!Reads.MarketMonths.empty())
+            for (const TCollateModelReads::TMarketMonth::TGroup& g : Reads.MarketMonths.front().Groups)
+                for (const TTimeValue* w : {&g.Export, &g.Import}) PrepareYearRoom(Reads, w, 0, YearRoomFor(*w));
     }
     Reads.Taken = true;
 }

@@ -95,6 +95,22 @@ struct TCollateModelReads {
     // (3 * markets a step).
     std::vector<char> MarketStepsDone;
     std::vector<double> MarketSteps;
+    // CollateMarketPeaks' and CollateMarketExchange's figures per month window (month
+    // index Month), taken on the priority path where the balances read nothing that
+    // collations write (no blow-off units): per market and group, in their order.
+    struct TMarketMonth {
+        TDateTime From = 0, To = 0;
+        int32_t Month = 0;
+        std::vector<std::vector<double>> PeakSale, PeakPurchase;
+        struct TGroup {
+            int32_t Market = 0, Group = 0;
+            double Sale = 0, Purchase = 0, CO2Import = 0, CO2Export = 0;
+            TTimeValue Export, Import;
+            TTimeValueRec ImportPeak, ExportPeak;
+        };
+        std::vector<TGroup> Groups;
+    };
+    std::vector<TMarketMonth> MarketMonths;
     // At a year's first period: room for the year's series the period starts, made and
     // first touched with the reads so that the turn's appends (this period's and the
     // year's later ones) land on pages already faulted in. By the series of these reads
@@ -210,6 +226,10 @@ private:
     // CO2 of import and export.
     void MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export, int32_t& Group,
                       bool WithCO2) const;
+    // The markets' month figures read before the turn for [From, To), if any.
+    const TCollateModelReads::TMarketMonth* MarketMonthReads(TDateTime From, TDateTime To) const;
+    void ReadMarketMonths(TDateTime DtFrom, TDateTime DTTo, TCollateModelReads& Reads);
+    bool FBalanceWithoutBlowOff = false;  // while ReadMarketMonths runs
     const TCollateModelReads* FGivenReads = nullptr;
     const TCollateModelReads* FReads = nullptr;  // while CollateMonthlyValues runs on given reads
 

@@ -804,6 +804,8 @@ double TEngCollateAlternativeTargets::ElectricityDemandAt(TDateTime T) const
     return FDemands ? FDemands->DemandInBasePU(CollateAltBuiltIn(bdtElectricity), -1, T, 0, 0) : 0.0;
 }
 
+bool TEngCollateAlternativeTargets::NoBlowOffElecCons() const { return !FUnits || FUnits->BlowOffCount() == 0; }
+
 double TEngCollateAlternativeTargets::BlowOffElecCons(uint32_t Fuel, TDateTime T) const
 {
     return FUnits ? FUnits->BlowOffElecConsMW(Fuel, T) : 0.0;

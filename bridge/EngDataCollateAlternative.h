@@ -110,6 +110,7 @@ public:
     double MarketCO2(int32_t m, TDateTime T, bool Import) const override;
     double ElectricityDemandAt(TDateTime T) const override;
     double BlowOffElecCons(uint32_t Fuel, TDateTime T) const override;
+    bool NoBlowOffElecCons() const override;
     void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool Export, double V) override;
     void SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool Export, double V) override;
     double GetMarketCO2Monthly(int32_t M, int32_t m, bool Import) const override;

@@ -99,7 +99,7 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
     }
     const TDateTime t = FSteps.TimeOfStep(k);
     for (int32_t m = 0; m < markets; ++m) {
-        const double B = FT.BlowOffElecCons(FT.MarketFuel(m), t);
+        const double B = FBalanceWithoutBlowOff ? 0.0 : FT.BlowOffElecCons(FT.MarketFuel(m), t);
         Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
         Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
     }
@@ -209,7 +209,12 @@ void TeEngDataCollate::CollateMarketPeaks(TDateTime From, TDateTime To)
 {
     if (FT.MarketCount() == 0) return;
     std::vector<std::vector<double>> sale, purchase;
-    CalcMarketPeaksInRange(From, To, sale, purchase);
+    if (const TCollateModelReads::TMarketMonth* r = MarketMonthReads(From, To)) {
+        sale = r->PeakSale;
+        purchase = r->PeakPurchase;
+    } else {
+        CalcMarketPeaksInRange(From, To, sale, purchase);
+    }
     const int32_t M = FCtx.fMonthNdx;
     for (int32_t m = 0; m < FT.MarketCount(); ++m)
         for (size_t g = 0; g < sale[size_t(m)].size(); ++g) {
@@ -274,23 +279,89 @@ void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)
     const int32_t M = FCtx.fMonthNdx;
     const int32_t Y = FCtx.fYearNdx;
     TTimeValue ex, im, co2i, co2e;
+    // The month's figures taken with the reads, group by group in this order.
+    const TCollateModelReads::TMarketMonth* reads = MarketMonthReads(From, To);
+    size_t next = 0;
     for (int32_t m = 0; m < markets; ++m) {
         double f = 1;
         for (int32_t i = 0; i < FT.FuelCount(); ++i)
             if (FT.FuelUid(i) == FT.MarketFuel(m)) f = FT.FacPowerToEnergy(i);
         for (int32_t g = 0; g < std::max(FT.MarketGroupCount(m), 1); ++g) {
             Status(0, From);
+            const TCollateModelReads::TMarketMonth::TGroup* r =
+                reads && next < reads->Groups.size() && reads->Groups[next].Market == m && reads->Groups[next].Group == g
+                    ? &reads->Groups[next]
+                    : nullptr;
+            ++next;
             double sale = 0, purchase = 0, ci = 0, ce = 0;
-            CollateMarketGroupExchange(From, To, m, g, f, sale, purchase, ci, ce, ex, im, co2i, co2e);
+            if (r) {
+                sale = r->Sale;
+                purchase = r->Purchase;
+                ci = r->CO2Import;
+                ce = r->CO2Export;
+            } else {
+                CollateMarketGroupExchange(From, To, m, g, f, sale, purchase, ci, ce, ex, im, co2i, co2e);
+            }
             FT.SetMarketMonthly(M, g, m, true, sale);
             FT.SetMarketMonthly(M, g, m, false, purchase);
             FT.SetMarketCO2Monthly(M, m, true, FT.GetMarketCO2Monthly(M, m, true) + ci);
             FT.SetMarketCO2Monthly(M, m, false, FT.GetMarketCO2Monthly(M, m, false) + ce);
-            AddToYear(FT.MarketSeries(m, g, Y, true, true), ex, YearStart());
-            AddToYear(FT.MarketSeries(m, g, Y, false, true), im, YearStart());
+            AddToYear(FT.MarketSeries(m, g, Y, true, true), r ? r->Export : ex, YearStart());
+            AddToYear(FT.MarketSeries(m, g, Y, false, true), r ? r->Import : im, YearStart());
             FT.MarketCO2ImportSeries(m, Y, true);
-            FT.SetMarketMonthPeak(m, g, M, false, im.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
-            FT.SetMarketMonthPeak(m, g, M, true, ex.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
+            FT.SetMarketMonthPeak(m, g, M, false,
+                                  r ? r->ImportPeak : im.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
+            FT.SetMarketMonthPeak(m, g, M, true,
+                                  r ? r->ExportPeak : ex.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
+        }
+    }
+}
+
+const TCollateModelReads::TMarketMonth* TeEngDataCollate::MarketMonthReads(TDateTime From, TDateTime To) const
+{
+    if (!FReads || FReads->MarketMonths.empty() || !FT.NoBlowOffElecCons()) return nullptr;
+    for (const TCollateModelReads::TMarketMonth& r : FReads->MarketMonths)
+        if (r.From == From && r.To == To) return r.Month == FCtx.fMonthNdx ? &r : nullptr;
+    return nullptr;
+}
+
+void TeEngDataCollate::ReadMarketMonths(TDateTime DtFrom, TDateTime DTTo, TCollateModelReads& Reads)
+{
+    // The month figures as the turn would make them, on the market flows and steps read
+    // above and without blow-off units (whose consumption other collations write).
+    struct TScope {
+        TeEngDataCollate& C;
+        ~TScope()
+        {
+            C.FReads = nullptr;
+            C.FBalanceWithoutBlowOff = false;
+            C.FBalanceDone.clear();
+            C.FBalances.clear();
+        }
+    } scope{*this};
+    FReads = &Reads;
+    FBalanceWithoutBlowOff = true;
+    const int32_t markets = FT.MarketCount();
+    TTimeValue co2i, co2e;
+    for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = IncMonth(StartOfTheMonth(monthStart), 1)) {
+        TCollateModelReads::TMarketMonth& r = Reads.MarketMonths.emplace_back();
+        r.From = monthStart;
+        r.To = std::min(DTTo, IncMonth(StartOfTheMonth(monthStart), 1));
+        r.Month = FCal.MonthNdx(monthStart);
+        CalcMarketPeaksInRange(r.From, r.To, r.PeakSale, r.PeakPurchase);
+        for (int32_t m = 0; m < markets; ++m) {
+            double f = 1;
+            for (int32_t i = 0; i < FT.FuelCount(); ++i)
+                if (FT.FuelUid(i) == FT.MarketFuel(m)) f = FT.FacPowerToEnergy(i);
+            for (int32_t g = 0; g < std::max(FT.MarketGroupCount(m), 1); ++g) {
+                TCollateModelReads::TMarketMonth::TGroup& x = r.Groups.emplace_back();
+                x.Market = m;
+                x.Group = g;
+                CollateMarketGroupExchange(r.From, r.To, m, g, f, x.Sale, x.Purchase, x.CO2Import, x.CO2Export, x.Export,
+                                           x.Import, co2i, co2e);
+                x.ImportPeak = x.Import.LastMaxValueInMonth(FCal.CalcStart, r.Month, FCal.StepMinutes);
+                x.ExportPeak = x.Export.LastMaxValueInMonth(FCal.CalcStart, r.Month, FCal.StepMinutes);
+            }
         }
     }
 }

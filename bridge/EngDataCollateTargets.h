@@ -267,6 +267,9 @@ public:
     // The electricity demand of the project at T, and what the blow-off units use.
     virtual double ElectricityDemandAt(TDateTime T) const = 0;
     virtual double BlowOffElecCons(uint32_t Fuel, TDateTime T) const = 0;
+    // True when BlowOffElecCons is 0 at every time (no blow-off units): the markets'
+    // balances then read the solved model and project data alone.
+    virtual bool NoBlowOffElecCons() const { return false; }
     // Sale (Export) or purchase of month M, priority group g, market m.
     virtual void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool Export, double V) = 0;
     virtual void SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool Export, double V) = 0;

@@ -276,6 +276,7 @@ public:
     double ElectricityDemandAt(TDateTime) const override { return ElecDemand; }
     double BlowOffElec = 0;  // the blow-off units' electricity at every step
     double BlowOffElecCons(uint32_t, TDateTime) const override { return BlowOffElec; }
+    bool NoBlowOffElecCons() const override { return BlowOffElec == 0; }
     void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool E, double V) override { MarketPeakM[{M, g, m, E}] = V; }
     void SetMarketMonthly(int32_t M, int32_t g, int32_t m, bool E, double V) override { MarketM[{M, g, m, E}] = V; }
     double GetMarketCO2Monthly(int32_t M, int32_t m, bool I) const override

@@ -200,8 +200,9 @@ TEST_F(CollateReads, TheYearsFirstPeriodTakesTheRoomMadeWithTheReads)
     CollateOn(r, kMar, kMar + 1);
     ExpectSameFigures(inTurn, given);
     size_t taken = 0;
-    for (const auto& [key, ts] : given.FlowTs)
-        if (ts) taken += rooms.count(ts->Times().data());
+    for (const auto* series : {&given.FlowTs, &given.MarketTs})
+        for (const auto& [key, ts] : *series)
+            if (ts) taken += rooms.count(ts->Times().data());
     for (const auto* series : {&given.UnitTs, &given.FuelTs, &given.CostTs})
         for (const auto& [key, ts] : *series)
             if (ts) taken += rooms.count(ts->Times().data());
