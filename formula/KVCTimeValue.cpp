@@ -545,10 +545,20 @@ void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd
 {
     if (TV.Count() == 0) return;
     if (!TVDoNotAdd && &TV != this) {
+        ReserveMore(TV.FTimes.size());
+        // Points that all follow the last one, at strictly rising times (none NaN), are
+        // what the loop below appends one by one: copied as a block.
+        const std::vector<double>& t = TV.FTimes;
+        bool rising = (FTimes.empty() || t.front() > FTimes.back()) && !std::isnan(t.front());
+        for (size_t i = 1; rising && i < t.size(); ++i) rising = t[i] > t[i - 1];
+        if (rising && TV.FValues.size() == t.size()) {
+            FTimes.insert(FTimes.end(), t.begin(), t.end());
+            FValues.insert(FValues.end(), TV.FValues.begin(), TV.FValues.end());
+            return;
+        }
         // Point by point as AddArray would, without the copy of the points between; a
         // point after the last one is appended on the spot (what InsertTimeValue does
         // with it), the others go through InsertTimeValue.
-        ReserveMore(TV.FTimes.size());
         for (size_t i = 0; i < TV.FTimes.size(); ++i) {
             const TDateTime t = TV.FTimes[i];
             if (!FTimes.empty() && t > FTimes.back())

@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 using namespace kx;
@@ -86,6 +87,33 @@ TEST(TimeValue, InsertReplacesAddsAndKeepsOrder)
     EXPECT_EQ(tv.IndexOf(At(1)), 1);
     EXPECT_EQ(tv.IndexOf(At(1, 1)), -1);
     EXPECT_THROW(tv.At(4), EListError);
+}
+
+// Adding a series gives what inserting its points one by one gives: appended as a block
+// when they all follow the last point, merged otherwise.
+TEST(TimeValue, AddTimeValueGivesThePointByPointInsertion)
+{
+    struct TCase {
+        const char* Name;
+        TTimeValue Target, Added;
+    };
+    const TCase cases[] = {
+        {"into an empty series", TTimeValue{}, Series({{At(1), 1}, {At(2), -0.0}, {At(3), 3}})},
+        {"after the last point", Series({{At(0), 5}, {At(1), 6}}), Series({{At(1, 1), 1}, {At(4), 2}})},
+        {"from the last point on", Series({{At(0), 5}, {At(1), 6}}), Series({{At(1), 1}, {At(4), 2}})},
+        {"between the points", Series({{At(0), 5}, {At(3), 6}}), Series({{At(1), 1}, {At(2), 2}, {At(5), 4}})},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTimeValue added = c.Target, inserted = c.Target;
+        added.AddTimeValue(c.Added, nullptr);
+        for (int32_t i = 0; i < c.Added.Count(); ++i) inserted.InsertTimeValue(c.Added.At(i).Time, c.Added.At(i).Value);
+        EXPECT_EQ(added.Times(), inserted.Times());
+        ASSERT_EQ(added.Count(), inserted.Count());
+        for (int32_t i = 0; i < added.Count(); ++i)
+            EXPECT_EQ(std::signbit(added.ValuesArray()[size_t(i)]), std::signbit(inserted.ValuesArray()[size_t(i)]));
+        EXPECT_EQ(added.ValuesArray(), inserted.ValuesArray());
+    }
 }
 
 TEST(TimeValue, InsertPeriodValueSetsThePeriodAndResumesTheOldStep)
