@@ -360,9 +360,11 @@ void TeEngDataCollate::CollateEconomyMonth(TDateTime From, TDateTime To)
     TeEngEconomyCollation c(*eco, cal);
     if (m == 0 || (cal.OptiInProgress && float(m) == float(cal.OptiYearNdx * 12))) c.ResetPaymentRootSeries();
     const int32_t s = FSteps.StepMinutes;
+    c.SetDeferTotalPayment(true);
     c.CollateEconomyStatic(payP, payA, eco->RevenuesRoot(), m, s, From, To, false);
     c.CollateEconomyStatic(payP, payA, eco->OperationRoot(), m, s, From, To, false);
     c.CollateEconomyStatic(envP, envA, eco->EnvironmentRoot(), m, s, From, To, false);
+    c.FlushTotalPayment();
     if (post) {
         c.CollateEconomyStatic(payP, payA, eco->RevenuesRoot(), 0, s, y0, y1, true);
         c.CollateEconomyStatic(payP, payA, eco->OperationRoot(), 0, s, y0, y1, true);

@@ -57,6 +57,25 @@ bool EcoCollateIsItem(TPaymentType t) { return t == ptPayment || t == ptEnvironm
 
 void EcoCollateAddAt(TDoubleAr& a, int32_t n, double v) { a.SetItem(n, a.GetItem(n) + v); }
 
+// The times of TEcoCollateCalendar::StepTime from one start: the start's milliseconds
+// are taken once, each step's time is then the same conversion of the same integer.
+struct TEcoStepGrid {
+    TEcoStepGrid(TDateTime t0, int32_t StepMinutes)
+        : Ms0(DateTimeToMilliseconds(t0)), StepMs(int64_t(StepMinutes) * 60000)
+    {
+    }
+    TDateTime At(int64_t k) const { return MillisecondsToDateTime(Ms0 + k * StepMs); }
+    // How many steps lie before End (at least 0), for reserving a series' room.
+    int64_t CountBefore(TDateTime End) const
+    {
+        if (StepMs <= 0) return 0;
+        const int64_t span = DateTimeToMilliseconds(End) - Ms0;
+        return span <= 0 ? 0 : (span + StepMs - 1) / StepMs;
+    }
+    int64_t Ms0;
+    int64_t StepMs;
+};
+
 // Finds the node holding the item with that unique id below node, depth first.
 void EcoCollateFindNodes(const TEcoPaymentTreeNode& top, uint32_t uid, std::vector<const TEcoPaymentTreeNode*>& out)
 {
@@ -84,18 +103,38 @@ void TeEngEconomyCollation::FillZeroYear(TTimeValue& ts, int32_t y) const
 {
     const TDateTime start = FCal.YearStart(y);
     const TDateTime end = std::min(FCal.CalcEnd, IncMonth(start, 12));
+    const TEcoStepGrid grid(start, FCal.StepMinutes);
+    ts.Reserve(int32_t(std::min<int64_t>(int64_t(ts.Count()) + grid.CountBefore(end) + 1, INT32_MAX)));
     for (int64_t k = 0;; ++k) {
-        const TDateTime t = FCal.StepTime(start, k);
+        const TDateTime t = grid.At(k);
         if (!(t < end)) break;
         ts.InsertTimeValue(t, 0);
     }
+}
+
+const TTimeValue& TeEngEconomyCollation::ZeroYear(int32_t y)
+{
+    // Years before the start are not kept (no caller asks for them).
+    if (y < 0) {
+        FZeroBefore = std::make_unique<TTimeValue>();
+        FillZeroYear(*FZeroBefore, y);
+        return *FZeroBefore;
+    }
+    if (size_t(y) >= FZeroYears.size()) FZeroYears.resize(size_t(y) + 1);
+    std::unique_ptr<TTimeValue>& z = FZeroYears[size_t(y)];
+    if (!z) {
+        z = std::make_unique<TTimeValue>();
+        FillZeroYear(*z, y);
+    }
+    return *z;
 }
 
 TTimeValue& TeEngEconomyCollation::YearSeries(TEconomyData& d, int32_t y, bool ZeroFill)
 {
     if (TTimeValue* ts = d.GetAIncomeTS(y)) return *ts;
     auto ts = std::make_unique<TTimeValue>();
-    if (ZeroFill) FillZeroYear(*ts, y);
+    // The copy of an empty series takes the same points in the same order.
+    if (ZeroFill) ts->AddTimeValue(ZeroYear(y), nullptr);
     TTimeValue& r = *ts;
     d.SetAIncomeTS(y, std::move(ts));
     return r;
@@ -103,6 +142,7 @@ TTimeValue& TeEngEconomyCollation::YearSeries(TEconomyData& d, int32_t y, bool Z
 
 void TeEngEconomyCollation::ResetPaymentRootSeries()
 {
+    FlushTotalPayment();
     TEconomyData* total = nullptr;
     if (TecoExtCondBaseData* base = FEco.GetEconomyBase()) total = &base->TotalPaymentData();
     const int32_t years = FCal.YearsInCalculation();
@@ -116,11 +156,11 @@ void TeEngEconomyCollation::ResetPaymentRootSeries()
         for (int32_t y = 0; y < years; ++y) {
             TTimeValue& ts = YearSeries(*root, y, false);
             ts.Clear();
-            FillZeroYear(ts, y);
+            ts.AddTimeValue(ZeroYear(y), nullptr);
             if (withTotal) {
                 TTimeValue& tt = YearSeries(*total, y, false);
                 tt.Clear();
-                FillZeroYear(tt, y);
+                tt.AddTimeValue(ZeroYear(y), nullptr);
             }
         }
     }
@@ -169,6 +209,7 @@ void TeEngEconomyCollation::CollateEconomyStatic(const TExprArray& Price, const 
         } else if (EcoCollateIsItem(c->PaymentType())) {
             if (!Post && c->PostCalcOnly) {
                 // Its groups still get their year series in the monthly pass.
+                FlushTotalPayment();
                 UpdateGroupSumTS(m, t0, 0, *c);
                 continue;
             }
@@ -181,9 +222,14 @@ void TeEngEconomyCollation::CollateEconomyStatic(const TExprArray& Price, const 
 void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArray& Amount, TEconomyData& c,
                                          int32_t m, int32_t StepMinutes, TDateTime t0, TDateTime t1, bool Post)
 {
+    // Before this item books anything: the post pass writes its months at once, and a
+    // pending total of another month or window is written from the state it was left in.
+    if (Post || !(FPendingTotal.n == m && FPendingTotal.t0 == t0 && FPendingTotal.t1 == t1)) FlushTotalPayment();
     const size_t ndx = size_t(c.PaymentNdx);
-    if (c.PaymentNdx < 0 || ndx >= Price.size() || ndx >= Amount.size() || !Price[ndx] || !Amount[ndx])
+    if (c.PaymentNdx < 0 || ndx >= Price.size() || ndx >= Amount.size() || !Price[ndx] || !Amount[ndx]) {
+        FlushTotalPayment();
         throw ERangeError();
+    }
     TKXArtExpression& price = *Price[ndx];
     TKXArtExpression& amount = *Amount[ndx];
     if (!c.PriceAsTSString().isEmpty() && price.CurrentText().isEmpty())
@@ -196,37 +242,64 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
     price.SetNoEvaluation(false);
     amount.SetNoEvaluation(false);
     const double perStep = double(StepMinutes) / 60.0;
-    TEcoCollateCalendar grid = FCal;
-    grid.StepMinutes = StepMinutes;
-    while (t1 > T) {
-        if (Post) m = FCal.MonthNdx(T);
-        price.SetMndx(m);
-        price.SetEvalTime(T);
-        amount.SetEvalTime(T);
-        double Total = 0, Units = 0;
-        c.CalcAmount(price, amount, Total, Units, k == 0);
-        Total *= perStep;
-        Units *= perStep;
-        S += Total;
-        V += Units;
-        YearSeries(c, std::max(m, 0) / 12, false).InsertTimeValue(T, Total);
-        UpdateGroupSumTS(m, T, Total, c);
-        ++k;
-        T = grid.StepTime(t0, k);
-        if (Post) {
-            const int32_t M = FCal.MonthNdx(T);
-            if (Cm < M) {
-                StoreMonthResults(c, Cm, S, V);
-                S = V = 0;
-                UpdateTotalPayment(Cm, t0, t1);
-                Cm = M;
+    const TEcoStepGrid grid(t0, StepMinutes);
+    try {
+        while (t1 > T) {
+            if (Post) m = FCal.MonthNdx(T);
+            price.SetMndx(m);
+            price.SetEvalTime(T);
+            amount.SetEvalTime(T);
+            double Total = 0, Units = 0;
+            c.CalcAmount(price, amount, Total, Units, k == 0);
+            Total *= perStep;
+            Units *= perStep;
+            S += Total;
+            V += Units;
+            YearSeries(c, std::max(m, 0) / 12, false).InsertTimeValue(T, Total);
+            UpdateGroupSumTS(m, T, Total, c);
+            ++k;
+            T = grid.At(k);
+            if (Post) {
+                const int32_t M = FCal.MonthNdx(T);
+                if (Cm < M) {
+                    StoreMonthResults(c, Cm, S, V);
+                    S = V = 0;
+                    UpdateTotalPayment(Cm, t0, t1);
+                    Cm = M;
+                }
             }
         }
+    } catch (...) {
+        // A failing item leaves the total payment with what is booked so far.
+        FlushTotalPayment();
+        throw;
     }
     if (!Post) {
         StoreMonthResults(c, m, S, V);
-        UpdateTotalPayment(m, t0, t1);
+        BookTotalPayment(m, t0, t1);
     }
+}
+
+void TeEngEconomyCollation::BookTotalPayment(int32_t n, TDateTime t0, TDateTime t1)
+{
+    if (!FDeferTotal) {
+        UpdateTotalPayment(n, t0, t1);
+        return;
+    }
+    // A pending write of the same month and window covers the same steps and reads the
+    // same figures: only the last one's state counts (another's was written before the
+    // item booked anything).
+    if (FPendingTotal.Set && (FPendingTotal.n != n || FPendingTotal.t0 != t0 || FPendingTotal.t1 != t1))
+        FlushTotalPayment();
+    FPendingTotal = TPendingTotal{true, n, t0, t1};
+}
+
+void TeEngEconomyCollation::FlushTotalPayment()
+{
+    if (!FPendingTotal.Set) return;
+    const TPendingTotal p = FPendingTotal;
+    FPendingTotal = TPendingTotal{};
+    UpdateTotalPayment(p.n, p.t0, p.t1);
 }
 
 void TeEngEconomyCollation::StoreMonthResults(TEconomyData& c, int32_t n, double S, double V)
@@ -348,8 +421,9 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
     const TDateTime first = StartOfTheMonth(FCal.CalcStart);
     const TDateTime from = std::max({t0, FCal.CalcStart, IncMonth(first, n)});
     const TDateTime to = std::min(t1, IncMonth(first, n + 1));
+    const TEcoStepGrid grid(t0, FCal.StepMinutes);
     for (int64_t k = 0;; ++k) {
-        const TDateTime t = FCal.StepTime(t0, k);
+        const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
         tts.InsertTimeValue(t, (rts ? rts->Value(t) : 0.0) - (ots ? ots->Value(t) : 0.0));

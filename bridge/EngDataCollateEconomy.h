@@ -12,6 +12,7 @@
 #include "formula/KVCTimeValue.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -55,6 +56,12 @@ public:
     // month sums S (money) and V (quantity), then added to the enclosing groups.
     void StoreMonthResults(TEconomyData& c, int32_t n, double S, double V);
     void UpdateTotalPayment(int32_t n, TDateTime t0, TDateTime t1);
+    // With deferral on, the monthly pass's items of one month leave the total payment's
+    // month to one write after the last of them (nothing reads the total while a month is
+    // collated, and each item's write would overwrite the one before); whatever else
+    // books writes what is pending first. The caller ends with FlushTotalPayment.
+    void SetDeferTotalPayment(bool Defer) { FDeferTotal = Defer; }
+    void FlushTotalPayment();
 
     // The monthly and annual values of every environment method (for the reports).
     static void CalculateEnvirMethodsMonthly(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal);
@@ -70,13 +77,25 @@ private:
     void UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c);
     // A year series of the step grid of year y filled with zeros.
     void FillZeroYear(TTimeValue& ts, int32_t y) const;
+    // The zeros of year y's grid, made once per collation (series take copies).
+    const TTimeValue& ZeroYear(int32_t y);
     TTimeValue& YearSeries(TEconomyData& d, int32_t y, bool ZeroFill);
+    // The monthly pass's write of the total payment, deferred when asked.
+    void BookTotalPayment(int32_t n, TDateTime t0, TDateTime t1);
 
     TEconomyDataCalc& FEco;
     TEcoCollateCalendar FCal;
     const TEconomyData* FAncestorsOf = nullptr;
     std::vector<TEconomyData*> FAncestors;  // economy-tree groups of FAncestorsOf
     std::vector<TEconomyData*> FEnvAncestors;  // environment-tree groups of FAncestorsOf
+    std::vector<std::unique_ptr<TTimeValue>> FZeroYears;
+    std::unique_ptr<TTimeValue> FZeroBefore;
+    bool FDeferTotal = false;
+    struct TPendingTotal {
+        bool Set = false;
+        int32_t n = 0;
+        TDateTime t0 = 0, t1 = 0;
+    } FPendingTotal;
 };
 
 }  // namespace kx

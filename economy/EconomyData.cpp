@@ -459,6 +459,36 @@ void CheckUnitIndex(const TEconomyData& Item, const TKXArtExpression& A, std::at
                           QStringLiteral(" (unit ") + QString::number(A.ProdUnitID()) + QStringLiteral(", index ") +
                           QString::number(A.NPCProdUnitNdx()) + QLatin1Char(')'));
 }
+
+// The project's modules as CalcAmount asks them (the project identification and its
+// flags); within a step look-up scope they are asked once per thread, since a run does
+// not change them.
+struct TEcoModules {
+    bool Budget = false, Invest = false, Operation = false, Design = false;
+};
+
+TEcoModules EcoModules()
+{
+    auto read = [] {
+        TEcoModules m;
+        TProjectIDCalc* const pid = GetProjectIDCalc();
+        if (!pid || !pid->GetData()) return m;
+        m.Budget = pid->BudgetModuleSelected();
+        m.Invest = pid->InvestModuleSelected();
+        m.Operation = pid->OperationModuleSelected();
+        m.Design = pid->DesignModuleSelected();
+        return m;
+    };
+    const uint64_t epoch = TEcoStepLookupScope::Epoch();
+    if (!epoch) return read();
+    thread_local uint64_t known = 0;
+    thread_local TEcoModules modules;
+    if (known != epoch) {
+        modules = read();
+        known = epoch;
+    }
+    return modules;
+}
 }  // namespace
 
 bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
@@ -470,11 +500,9 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup || APayAmountArtEX.NoEvaluation())
         return false;
     const TDateTime T = APayAmountArtEX.EvalTime();
-    // Asked for every step: the project identification is looked up once per call.
-    TProjectIDCalc* const pid = GetProjectIDCalc();
-    auto Selected = [pid](bool (TProjectIDCalc::*Module)()) { return pid && pid->GetData() && (pid->*Module)(); };
-    if (FRestrictions == 1 && (Selected(&TProjectIDCalc::BudgetModuleSelected) || Selected(&TProjectIDCalc::InvestModuleSelected)) &&
-        (FStartDate != 0 || FEndDate != 0)) {
+    // Asked for every step.
+    const TEcoModules modules = EcoModules();
+    if (FRestrictions == 1 && (modules.Budget || modules.Invest) && (FStartDate != 0 || FEndDate != 0)) {
         if (FStartDate > 0 && FStartDate >= T) return false;
         if (FEndDate > 0 && T >= FEndDate) return false;
     }
@@ -484,7 +512,7 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
     APayArtPriceEX.SetYndx(mndx / 12);
 
     double f = 1;
-    if (!Selected(&TProjectIDCalc::OperationModuleSelected) && !Selected(&TProjectIDCalc::DesignModuleSelected)) {
+    if (!modules.Operation && !modules.Design) {
         switch (FIndexDevelopment) {
         case idIncreaseWithInflation: {
             TEconomyDataCalc* eco = GetEconomyDataCalc();

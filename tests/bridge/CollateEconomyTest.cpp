@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <functional>
+
 namespace kx::test {
 namespace {
 
@@ -45,10 +48,12 @@ protected:
             Owned.push_back(std::move(amount));
         }
     }
-    // The monthly economy step of the collation driver for months 0 .. Months - 1.
-    void CollateMonths(TEconomyDataCalc& E, int32_t Months)
+    // The monthly economy step of the collation driver for months 0 .. Months - 1 (one
+    // collation object for all of them; the driver makes one per month).
+    void CollateMonths(TEconomyDataCalc& E, int32_t Months, bool DeferTotal = false)
     {
         TeEngEconomyCollation c(E, Cal);
+        c.SetDeferTotalPayment(DeferTotal);
         for (int32_t m = 0; m < Months; ++m) {
             if (m == 0) {
                 E.InitPaymentTree(metRevenues);
@@ -62,6 +67,31 @@ protected:
             c.CollateEconomyStatic(Prices, Amounts, E.RevenuesRoot(), m, 60, from, to, false);
             c.CollateEconomyStatic(Prices, Amounts, E.OperationRoot(), m, 60, from, to, false);
         }
+        c.FlushTotalPayment();
+    }
+    // Every monthly figure and every point of every year series, of the items, groups,
+    // roots and the total payment.
+    std::vector<double> Figures(TEconomyDataCalc& E)
+    {
+        std::vector<double> f;
+        auto add = [&f](TEconomyData& d) {
+            for (TDoubleAr* a : {&d.MIncome(), &d.MIncomeVol(), &d.MCash(), &d.MCashVol(), &d.MAccount()})
+                for (int32_t i = 0; i < a->Count(); ++i) f.push_back(a->GetItem(i));
+            for (int32_t y = 0; y < d.AIncomeTSCount(); ++y)
+                if (const TTimeValue* ts = d.GetAIncomeTS(y)) {
+                    f.insert(f.end(), ts->Times().begin(), ts->Times().end());
+                    f.insert(f.end(), ts->ValuesArray().begin(), ts->ValuesArray().end());
+                }
+        };
+        std::function<void(TKVBaseData*)> walk = [&](TKVBaseData* G) {
+            if (auto* d = dynamic_cast<TEconomyData*>(G)) add(*d);
+            for (int32_t i = 0; i < E.GetOperReveCount(G); ++i)
+                if (TEconomyData* c = E.GetOperReve(G, i)) walk(c);
+        };
+        walk(E.RevenuesRoot());
+        walk(E.OperationRoot());
+        add(EcoBase->TotalPaymentData());
+        return f;
     }
     static double Hours(int32_t m) { return (IncMonth(Start, m + 1) - IncMonth(Start, m)) * 24; }
 
@@ -146,6 +176,36 @@ TEST_F(CollateEconomy, TwoMonthDelayWithOpeningDebt)
         EXPECT_EQ(never.MCash()[n], 0) << n;
         EXPECT_DOUBLE_EQ(never.MAccount()[n], 10) << n;
     }
+}
+
+// The total payment written once after a month's last item, and the write each item
+// made: the same figures to the last bit, with groups, delays, an item left to the post
+// pass and months that follow one another on one collation object.
+TEST_F(CollateEconomy, TheTotalPaymentWrittenOnceAMonthIsEachItemsWrite)
+{
+    TKVSubData& g = *AddPaymentGroup(*Revenues, "Heat sales");
+    Pay(g, "Heat", "2.1", 3.3f);
+    Pay(g, "Steam", "0.7", 1.9f).SetPaymentDelayed(2);
+    Pay(*Revenues, "Power", "1.3", 0.1f);
+    Pay(*Revenues, "Peak", "QI(4)", 1);  // left to the post pass
+    Pay(*Operation, "Fuel", "4.7", 1.1f).SetMissingPayment(100);
+    TEconomyDataCalc& eco = Eco();
+    BuildPairs(eco);
+    std::vector<double> each, once;
+    for (const bool defer : {false, true}) {
+        eco.InitializeResultArrays(12);
+        CollateMonths(eco, 12, defer);
+        (defer ? once : each) = Figures(eco);
+    }
+    ASSERT_EQ(each.size(), once.size());
+    ASSERT_GT(each.size(), 12u * 366 * 24);
+    size_t differ = 0;
+    for (size_t i = 0; i < each.size(); ++i) differ += std::bit_cast<uint64_t>(each[i]) != std::bit_cast<uint64_t>(once[i]);
+    EXPECT_EQ(differ, 0u);
+    // The total is the revenues less the expenditure at a step of the last month.
+    TEconomyData& total = EcoBase->TotalPaymentData();
+    const TDateTime t = EncodeDateTime(2024, 12, 31, 22, 0, 0, 0);
+    EXPECT_NEAR(total.GetAIncomeTS(0)->Value(t), 2.1 * 3.3 + 0.7 * 1.9 + 1.3 * 0.1 - 4.7 * 1.1, 1e-5);
 }
 
 TEST(CollateEconomyRules, PostCalculationFormulas)

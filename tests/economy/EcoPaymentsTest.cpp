@@ -3,6 +3,7 @@
 // (restrictions, index factors), the monthly sums, the relevance filter of the cost
 // functions and the difference rule.
 #include "economy/EcoDataCalc.h"
+#include "economy/EcoStepLookups.h"
 #include "tests/economy/EcoSourceFakes.h"
 #include "units/EnergyPlant.h"
 #include "tests/economy/EconomyFixture.h"
@@ -356,6 +357,19 @@ TEST_F(EcoPayments, AmountOfOnePaymentRestrictionsAndIndexFactors)
     EXPECT_NEAR(calc(EncodeDate(2026, 2, 1), 25, units), 6 * 1.24, 1e-12);
     EcoBase->SetIndexID(0);
     EXPECT_EQ(calc(EncodeDate(2026, 2, 1), 25, units), 6);
+
+    // A step look-up scope asks for the modules once; the next scope sees a change.
+    p.SetIndexDevelopment(idIndex);
+    {
+        TEcoStepLookupScope scope;
+        EXPECT_NEAR(calc(EncodeDate(2025, 3, 1), 14, units), 6 * 1.14, 1e-12);
+    }
+    Pid->SetInvestModuleSelected(false);
+    Pid->SetOperationModuleSelected(true);
+    {
+        TEcoStepLookupScope scope;
+        EXPECT_EQ(calc(EncodeDate(2025, 3, 1), 14, units), 6);
+    }
 }
 
 TEST_F(EcoPayments, MonthlySumsOverGroupsAndTheCalculationsMonths)
