@@ -117,8 +117,8 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
             if (!full && !options.Cut.OptiRunning) months = std::min(months, 12);
             PrepareBridgeRun(*alt, months, full);
         };
-        sv.Cut.RefreshWindow = [alt](TDateTime Start, TDateTime WindowEnd) {
-            RefreshBridgeRunWindow(*alt, Start, WindowEnd);
+        sv.Cut.RefreshWindow = [alt](TDateTime Start, TDateTime WindowEnd, bool FirstWindow) {
+            RefreshBridgeRunWindow(*alt, Start, WindowEnd, FirstWindow);
         };
     }
     return std::make_unique<TKVCalculation>(std::move(options), std::move(sv), std::move(bridges));

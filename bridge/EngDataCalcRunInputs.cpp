@@ -7,6 +7,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "platform/rtl/SysUtils.h"
 #include "economy/EcoDataCalc.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
@@ -95,7 +96,13 @@ void PrepareBridgeRun(TKVMain& Alt, int Months, bool FullPeriod)
             if (IStStorageInletOutletData* S = Sto->GetInletOutletStore(-1, i)) S->CalcMaxInletAndOutLet();
     if (Units) Units->SetReverseChronoFlag();
     if (Eco) Eco->ClearAndUpdateCalcCache();
-    if (Markets) Markets->InitializeResultArrays(Months);
+    if (Markets) {
+        // Sizing the arrays refreshes the markets; their CO2 series are made by the run's
+        // first window, which follows before any period reads them.
+        Markets->SetKeepCO2Series(true);
+        const TFinally Reset([Markets] { Markets->SetKeepCO2Series(false); });
+        Markets->InitializeResultArrays(Months);
+    }
     if (Units) Units->InitializeResultArrays(Months);
     if (Trans) Trans->InitializeResultArrays(Months);
     if (Fuels) Fuels->InitializeResultArrays(Months);
@@ -112,8 +119,16 @@ void PrepareBridgeRun(TKVMain& Alt, int Months, bool FullPeriod)
     if (Markets) Markets->SetFullPeriodCalculated(FullPeriod);
 }
 
-void RefreshBridgeRunWindow(TKVMain& Alt, TDateTime Start, TDateTime WindowEnd)
+void RefreshBridgeRunWindow(TKVMain& Alt, TDateTime Start, TDateTime WindowEnd, bool FirstWindow)
 {
+    // The markets' CO2 factor series cover the whole calculation: the run's first window
+    // makes them, the later ones keep them (nothing runs between the windows' refreshes).
+    // Made at every window, they would cost the square of the years.
+    auto* Markets = RunInputsRootData<TPriorityPeriodsCalc>(Alt, ridPriorityPeriodsCalc);
+    if (Markets) Markets->SetKeepCO2Series(!FirstWindow);
+    const TFinally Reset([Markets] {
+        if (Markets) Markets->SetKeepCO2Series(false);
+    });
     Alt.RootDataRegister().UpdateInternalData(Start, WindowEnd);
     if (auto* Units = RunInputsRootData<TEnergyPlantCalc>(Alt, ridEnergyPlantCalc))
         Units->UpdateInternalData(Start, WindowEnd);

@@ -38,11 +38,14 @@ void SetBridgeExtraDays(int Days);
 // production units' maximum values and the inlet/outlet stores' capacities evaluated,
 // the result arrays of markets, units, transmissions, fuels, demands, storages and
 // economy sized and zeroed for Months months, the sites' result series freed, the
-// production plans cleared down to their locks and the full-period flags set.
+// production plans cleared down to their locks and the full-period flags set. The
+// markets' CO2 factor series are left to the run's first window (RefreshBridgeRunWindow).
 void PrepareBridgeRun(TKVMain& Alternative, int Months, bool FullPeriod);
 // A 12-month window begins: every calculation-side object of the alternative refreshes
 // itself for [Start, WindowEnd] (the demands build their window series), then the units
-// once more.
-void RefreshBridgeRunWindow(TKVMain& Alternative, TDateTime Start, TDateTime WindowEnd);
+// once more. After the run's first window (FirstWindow false) the markets keep the CO2
+// factor series that window made: they cover the whole calculation, and nothing has
+// changed since (the windows are all refreshed before the periods start).
+void RefreshBridgeRunWindow(TKVMain& Alternative, TDateTime Start, TDateTime WindowEnd, bool FirstWindow);
 
 }  // namespace kx

@@ -57,7 +57,7 @@ std::vector<TCalcPeriodSpan> CutPlanningPeriod(const TCalcCutInput& In, const TC
                 Hooks.SampleAtNominalEnd(E - X);
         }
         if (StartsYear && Hooks.RefreshWindow)
-            Hooks.RefreshWindow(S, std::min(CalcEnd, IncMonth(S, 12)));
+            Hooks.RefreshWindow(S, std::min(CalcEnd, IncMonth(S, 12)), Periods.empty());
         if (S == CalcStart && Hooks.CheckTimeStep)
             Hooks.CheckTimeStep();
 

@@ -40,7 +40,9 @@ struct TCalcPeriodSpan {
 // What the cutting asks of the calculation-side objects while it cuts. Each may be empty.
 struct TCalcCutHooks {
     // A 12-month window begins: refresh the calculation-side objects for [Start, WindowEnd].
-    std::function<void(TDateTime Start, TDateTime WindowEnd)> RefreshWindow;
+    // FirstWindow: the cut's first refresh; the later ones follow it with nothing run in
+    // between (all windows are refreshed before any period starts).
+    std::function<void(TDateTime Start, TDateTime WindowEnd, bool FirstWindow)> RefreshWindow;
     // The first period is formed: the time-step resolution check.
     std::function<void()> CheckTimeStep;
     // A period that does not close its window ends (nominally) at NominalEnd: the

@@ -276,12 +276,18 @@ QString SeriesAssumptionNote(const QString& Name, const TTimeValue& Series, int3
             .arg(Name);
     if (StepMinutes <= 0)
         return QString();
-    // The finest spacing of the entered points, in whole minutes.
+    // The finest spacing of the entered points, in whole minutes. It only gets finer, so
+    // once it is no coarser than the step the answer stands (the weather series of a long
+    // run hold a point per step: the walk ends at their second point).
+    const std::vector<double>& T = Series.Times();
     double finest = 0;
     for (int32_t I = 1; I < n; ++I) {
-        const double d = (Series.At(I).Time - Series.At(I - 1).Time) * 1440.0;
-        if (d > 0 && (finest == 0 || d < finest))
+        const double d = (T[size_t(I)] - T[size_t(I - 1)]) * 1440.0;
+        if (d > 0 && (finest == 0 || d < finest)) {
             finest = d;
+            if (std::lround(finest) <= StepMinutes)
+                return QString();
+        }
     }
     const int32_t minutes = int32_t(std::lround(finest));
     if (minutes <= StepMinutes)

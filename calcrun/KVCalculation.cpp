@@ -351,10 +351,10 @@ void TKVCalculation::RunCalculation()
         Cut.CalculateFullPeriod = CalculateFullPeriod();
         TCalcCutHooks Hooks = FServices.Cut;
         const auto Refresh = Hooks.RefreshWindow;
-        Hooks.RefreshWindow = [&](TDateTime S, TDateTime W) {
+        Hooks.RefreshWindow = [&](TDateTime S, TDateTime W, bool FirstWindow) {
             Status(FOptions.StrategyMinimizeNPC ? "Calculating Strategies" : "Initializing calculation");
             if (Refresh)
-                Refresh(S, W);
+                Refresh(S, W, FirstWindow);
         };
         const auto CheckTimeStep = Hooks.CheckTimeStep;
         Hooks.CheckTimeStep = [&] {

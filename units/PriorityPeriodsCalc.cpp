@@ -103,7 +103,7 @@ void TPriorityPeriodsCalc::UpdateInternalData(TDateTime CalcBegin, TDateTime Cal
             if (auto* m = dynamic_cast<TPriorityPeriods*>(node->SubData().Items(i).BaseData())) FData.push_back(m);
     TDateTime start = 0, end = 0;
     if (CalcBegin != 0 && CalcEnd != 0) {
-        PopulateACO2InputValues();
+        if (!FKeepCO2Series) PopulateACO2InputValues();
         // The tariff index series always cover the whole calculation.
         auto* ext = alt ? dynamic_cast<TExtCondCalc*>(alt->RootDataRegister().GetFromId(ridExtCondCalc)) : nullptr;
         if (ext) {

@@ -66,9 +66,12 @@ public:
     // Frees the result series and empties the market list.
     void Clear() override;
     // Rebuilds the market list from the owner alternative's markets node; with a window
-    // (both times set) fills the CO2 series and rebuilds every wholesale market's tariff
-    // index series over the whole calculation.
+    // (both times set) fills the CO2 series (unless they are kept) and rebuilds every
+    // wholesale market's tariff index series over the whole calculation.
     void UpdateInternalData(TDateTime CalcBegin, TDateTime CalcEnd) override;
+    // While set, a refresh with a window leaves the CO2 series as they are (a later
+    // window of the run whose first window filled them).
+    void SetKeepCO2Series(bool Value) { FKeepCO2Series = Value; }
     // The first wholesale market is of an automatic type.
     bool GetNeedsFullPeriodCalculation() const override;
 
@@ -333,6 +336,7 @@ private:
 
     std::vector<TPriorityPeriods*> FData;
     int32_t FDatacountD = 0;
+    bool FKeepCO2Series = false;
     std::unique_ptr<TPriorityPeriods> FDummyMarketData;
     double FMinBoiler = 0;
     mutable std::atomic<TKVMain*> FOwner{nullptr};

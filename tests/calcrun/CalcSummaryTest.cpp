@@ -5,6 +5,7 @@
 #include "calcrun/CalcSummary.h"
 #include "calcrun/KVCalculation.h"
 #include "document/ProjectIDData.h"
+#include "formula/KVCTimeValue.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,37 @@ TEST_F(SummaryFixture, TimeStepResolutionCheck)
     Offending.clear();
     EXPECT_TRUE(CheckTimeStepResolution(Svc).isEmpty());
     EXPECT_TRUE(PID.WarningList().isEmpty());
+}
+
+// The note on a series coarser than the step goes by the finest spacing of its points,
+// wherever in the series it lies.
+TEST(SeriesAssumptionNote, FinestSpacingOfThePointsAgainstTheStep)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<double> Minutes;  // the points' times
+        int32_t Step;
+        QString Want;  // after "S: "; empty for no note
+    };
+    const QString per = QStringLiteral("one value per %1 minutes; each value holds for the %2-minute calculation "
+                                       "steps until the next");
+    const TCase Cases[] = {
+        {"one point", {0}, 60, QStringLiteral("the series holds one value only; it is used for the whole planning period")},
+        {"hourly at hourly steps", {0, 60, 120, 180}, 60, {}},
+        {"hourly at quarter hours", {0, 60, 120}, 15, per.arg(60).arg(15)},
+        {"finest at the end", {0, 180, 360, 420}, 60, {}},
+        {"finest at the end, still coarse", {0, 180, 360, 420}, 30, per.arg(60).arg(30)},
+        {"coarse first, then fine", {0, 120, 125, 300}, 30, {}},
+        {"rounded to whole minutes", {0, 60.4, 120.8}, 60, {}},
+        {"no step", {0, 60}, 0, {}},
+    };
+    for (const TCase& C : Cases) {
+        TTimeValue S;
+        for (const double M : C.Minutes) S.InsertTimeValue(M / 1440.0, 1);
+        EXPECT_EQ(SeriesAssumptionNote(QStringLiteral("S"), S, C.Step),
+                  C.Want.isEmpty() ? QString() : QStringLiteral("S: ") + C.Want)
+            << C.Name;
+    }
 }
 
 // A bridge that reports solver figures and warnings the way the engine data bridge

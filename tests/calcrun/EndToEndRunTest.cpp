@@ -154,7 +154,9 @@ protected:
         // The bridge reads the settings' extra days, which the run zeroes without transfer.
         Svc.SetExtraDays = [](int Days) { SetBridgeExtraDays(Days); };
         Svc.Prepare = [&Alt] { PrepareBridgeRun(Alt, 12, true); };
-        Svc.Cut.RefreshWindow = [&Alt](TDateTime S, TDateTime W) { RefreshBridgeRunWindow(Alt, S, W); };
+        Svc.Cut.RefreshWindow = [&Alt](TDateTime S, TDateTime W, bool First) {
+            RefreshBridgeRunWindow(Alt, S, W, First);
+        };
         // Through the alternative's calculate operation, which collates the demands'
         // year series before it runs the calculation class.
         Alt.FCalculationClass = [&] {

@@ -125,10 +125,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeriodCutting, ::testing::ValuesIn(CuttingCases(
 TEST(PeriodCuttingHooks, RefreshEveryWindowAndCheckTimeStepOnce)
 {
     std::vector<std::pair<TDateTime, TDateTime>> Windows;
+    std::vector<bool> Firsts;
     std::vector<TDateTime> Samples;
     int Checks = 0;
     TCalcCutHooks Hooks;
-    Hooks.RefreshWindow = [&](TDateTime S, TDateTime W) { Windows.emplace_back(S, W); };
+    Hooks.RefreshWindow = [&](TDateTime S, TDateTime W, bool First) {
+        Windows.emplace_back(S, W);
+        Firsts.push_back(First);
+    };
     Hooks.CheckTimeStep = [&] { ++Checks; };
     Hooks.SampleAtNominalEnd = [&](TDateTime E) { Samples.push_back(E); };
     const auto Got = CutPlanningPeriod(CutIn(D(2024, 1, 1), D(2025, 7, 1), 2, true), Hooks);
@@ -138,11 +142,29 @@ TEST(PeriodCuttingHooks, RefreshEveryWindowAndCheckTimeStepOnce)
     EXPECT_DOUBLE_EQ(Windows[0].second, D(2025, 1, 1));
     EXPECT_DOUBLE_EQ(Windows[1].first, D(2025, 1, 1));
     EXPECT_DOUBLE_EQ(Windows[1].second, D(2025, 7, 1));  // clipped to the planning period
+    EXPECT_EQ(Firsts, (std::vector<bool>{true, false}));
     EXPECT_EQ(Checks, 1);
     // A sample at the nominal end of every period that reaches into the next month.
     ASSERT_EQ(Samples.size(), 16u);
     EXPECT_DOUBLE_EQ(Samples[0], D(2024, 2, 1));
     EXPECT_DOUBLE_EQ(Samples[11], D(2025, 2, 1));
+}
+
+// The optimiser's year is the run's only window: its refresh is the run's first, though it
+// does not start at the planning period's start.
+TEST(PeriodCuttingHooks, OptimiserYearIsTheFirstWindow)
+{
+    TCalcCutInput In = CutIn(D(2024, 1, 1), D(2027, 1, 1), 0, false);
+    In.OptiRunning = true;
+    In.OptiYearNdx = 1;
+    In.CalculateFullPeriod = false;
+    std::vector<std::pair<TDateTime, bool>> Windows;
+    TCalcCutHooks Hooks;
+    Hooks.RefreshWindow = [&](TDateTime S, TDateTime, bool First) { Windows.emplace_back(S, First); };
+    ASSERT_EQ(CutPlanningPeriod(In, Hooks).size(), 1u);
+    ASSERT_EQ(Windows.size(), 1u);
+    EXPECT_DOUBLE_EQ(Windows[0].first, D(2025, 1, 1));
+    EXPECT_TRUE(Windows[0].second);
 }
 
 }  // namespace
