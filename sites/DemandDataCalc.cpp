@@ -496,7 +496,10 @@ void TDemandCalc::ChangeTimes(uint32_t AFuelId, TDateTime StartTime, TDateTime E
     const int32_t y = ext ? ext->YearNdx(IncDay(StartTime, ExtendDays())) : 0;
     for (const TDemandData* d : FData)
         if (d->FuelId() == AFuelId)
-            if (const TTimeValue* s = d->GetACalcDemandData(y)) s->ChangeTimes(StartTime, EndTime, CT);
+            if (const TTimeValue* s = d->GetACalcDemandData(y)) {
+                CT.reserve(CT.size() + size_t(s->Count()));
+                s->ChangeTimes(StartTime, EndTime, CT);
+            }
     if (CT.size() <= 1) return;
     // A single demand's times come in order: only several demands' need sorting.
     if (!std::is_sorted(CT.begin(), CT.end())) std::sort(CT.begin(), CT.end());
@@ -740,19 +743,19 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
             const uint32_t fuel = fuels->NdxToUid(f);
             // The carrier's change times serve every site and the total. A sum over the
             // same demands as one already made is that series again (a single site's
-            // is the total): it is copied.
+            // is the total): both keys share it.
             TDateTimeAr ct;
             bool ctDone = false;
-            std::vector<std::pair<std::vector<const TDemandData*>, const TTimeValue*>> made;
+            std::vector<std::pair<std::vector<const TDemandData*>, std::shared_ptr<TTimeValue>>> made;
             auto totalOf = [&](uint32_t SiteID) {
                 std::vector<const TDemandData*> demands = SummedDemands(fuel, SiteID);
                 for (const auto& [summed, series] : made)
-                    if (summed == demands) return std::make_shared<TTimeValue>(*series);
+                    if (summed == demands) return series;
                 if (!ctDone) ChangeTimes(fuel, s, w, ct);
                 ctDone = true;
                 auto ts = std::make_shared<TTimeValue>();
                 SumDemandsAtTimes(demands, s, w, ct, *ts);
-                made.emplace_back(std::move(demands), ts.get());
+                made.emplace_back(std::move(demands), ts);
                 return ts;
             };
             for (int32_t site = 0; site < siteCount; ++site) {

@@ -130,6 +130,8 @@ public:
     // nullptr when AWNdx is out of range or the year has no series.
     TTimeValue* GetACalcDemandData(int32_t AYndx, int32_t AWNdx) const;
     void SetACalcDemandData(int32_t AYndx, int32_t AWNdx, std::unique_ptr<TTimeValue> Value);
+    // The year's total of a carrier's demands on one site (-1 all sites); the totals of
+    // the same demands (a single site's and all sites') are one series, read only.
     TTimeValue* GetACalcDemandSiteTimeSeries(uint32_t AFuelId, int32_t AYndx, int32_t ASiteNdx) const;
 
     // --- collation, formulas, symbols -----------------------------------------------------------------
