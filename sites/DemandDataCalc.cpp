@@ -15,6 +15,7 @@
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
 #include "foundation/KXEventMessagelog.h"
+#include "platform/rtl/DateUtils.h"
 #include "sites/DemandData.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/SitesDataCalc.h"
@@ -495,30 +496,73 @@ void TDemandCalc::ChangeTimes(uint32_t AFuelId, TDateTime StartTime, TDateTime E
     const int32_t y = ext ? ext->YearNdx(IncDay(StartTime, ExtendDays())) : 0;
     for (const TDemandData* d : FData)
         if (d->FuelId() == AFuelId)
-            if (const TTimeValue* s = d->GetACalcDemandData(y)) s->ChangeTimes(StartTime, EndTime, CT);
+            if (const TTimeValue* s = d->GetACalcDemandData(y)) {
+                CT.reserve(CT.size() + size_t(s->Count()));
+                s->ChangeTimes(StartTime, EndTime, CT);
+            }
     if (CT.size() <= 1) return;
-    std::sort(CT.begin(), CT.end());
-    TDateTimeAr kept;
-    kept.reserve(CT.size());
-    TDateTime previous = 0;
-    for (TDateTime t : CT)
-        if (!SameDateTime(t, previous)) {
-            kept.push_back(t);
-            previous = t;
+    // A single demand's times come in order: only several demands' need sorting.
+    if (!std::is_sorted(CT.begin(), CT.end())) std::sort(CT.begin(), CT.end());
+    // A time within the same millisecond as the last one kept (at first 0) is left out;
+    // each time's milliseconds are counted once.
+    size_t kept = 0;
+    int64_t previous = DateTimeToMilliseconds(0);
+    for (TDateTime t : CT) {
+        const int64_t ms = DateTimeToMilliseconds(t);
+        if (ms != previous) {
+            CT[kept++] = t;
+            previous = ms;
         }
-    CT = std::move(kept);
+    }
+    CT.resize(kept);
+}
+
+std::vector<const TDemandData*> TDemandCalc::SummedDemands(uint32_t AFuelId, uint32_t SiteID) const
+{
+    std::vector<const TDemandData*> list;
+    for (const TDemandData* d : FData) {
+        if (d->FuelId() != AFuelId || !d->TradeEnabled) continue;
+        if (SiteID != 0 && d->GetSiteID() != SiteID) continue;
+        list.push_back(d);
+    }
+    return list;
+}
+
+void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Demands, TDateTime StartTime,
+                                    TDateTime EndTime, const TDateTimeAr& CT, TTimeValue& TV) const
+{
+    TExtCondCalc* ext = OwnerExtCond();
+    const int32_t extend = ExtendDays();
+    const bool trading = DemandTradingMode();
+    // DemandInBasePU's sum, in its order (a demand without the year's series adds 0).
+    auto sumAt = [&](TDateTime Time) {
+        double sum = 0;
+        if (Demands.empty()) return sum;
+        const int32_t y = ext && !trading ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+        for (const TDemandData* d : Demands) {
+            if (trading) {
+                sum += d->CalcDemands().Value(Time);
+            } else {
+                const TTimeValue* s = d->GetACalcDemandData(y);
+                sum += s ? s->Value(Time) : 0.0;
+            }
+        }
+        return sum;
+    };
+    TV.Clear();
+    TV.Reserve(int32_t(CT.size()) + 2);
+    TV.InsertTimeValue(StartTime, sumAt(StartTime));
+    for (TDateTime t : CT) TV.InsertTimeValue(t, sumAt(t));
+    TV.InsertTimeValue(EndTime, sumAt(EndTime - 1e-5));
 }
 
 void TDemandCalc::TotalDemandTimeSeries(uint32_t AFuelId, TDateTime StartTime, TDateTime EndTime, TTimeValue& TV,
                                         uint32_t SiteID) const
 {
+    // ChangeTimes keeps no two neighbours within a millisecond.
     TDateTimeAr ct;
     ChangeTimes(AFuelId, StartTime, EndTime, ct);
-    RemoveAdjacentDuplicateTimes(ct);
-    TV.Clear();
-    TV.InsertTimeValue(StartTime, DemandInBasePU(AFuelId, -1, StartTime, SiteID, 0));
-    for (TDateTime t : ct) TV.InsertTimeValue(t, DemandInBasePU(AFuelId, -1, t, SiteID, 0));
-    TV.InsertTimeValue(EndTime, DemandInBasePU(AFuelId, -1, EndTime - 1e-5, SiteID, 0));
+    SumDemandsAtTimes(SummedDemands(AFuelId, SiteID), StartTime, EndTime, ct, TV);
 }
 
 void TDemandCalc::DurationCurve(uint32_t AFuelId, TDateTime StartTime, TDateTime EndTime, TTimeValueAr& DC,
@@ -697,16 +741,29 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
         const TDateTime w = IncDay(IncMonth(s, 12), 2 * e);
         for (int32_t f = 0; fuels && f < fuels->FuelCount(); ++f) {
             const uint32_t fuel = fuels->NdxToUid(f);
+            // The carrier's change times serve every site and the total. A sum over the
+            // same demands as one already made is that series again (a single site's
+            // is the total): both keys share it.
+            TDateTimeAr ct;
+            bool ctDone = false;
+            std::vector<std::pair<std::vector<const TDemandData*>, std::shared_ptr<TTimeValue>>> made;
+            auto totalOf = [&](uint32_t SiteID) {
+                std::vector<const TDemandData*> demands = SummedDemands(fuel, SiteID);
+                for (const auto& [summed, series] : made)
+                    if (summed == demands) return series;
+                if (!ctDone) ChangeTimes(fuel, s, w, ct);
+                ctDone = true;
+                auto ts = std::make_shared<TTimeValue>();
+                SumDemandsAtTimes(demands, s, w, ct, *ts);
+                made.emplace_back(std::move(demands), ts);
+                return ts;
+            };
             for (int32_t site = 0; site < siteCount; ++site) {
                 if (GetDemandSiteCount(site, fuel) == 0) continue;
-                auto ts = std::make_shared<TTimeValue>();
-                TotalDemandTimeSeries(fuel, s, w, *ts, sites->SiteNdxToUID(site));
-                FAccDataTS.insert(TAccDataKey{fuel, j, site}, ts);
+                FAccDataTS.insert(TAccDataKey{fuel, j, site}, totalOf(sites->SiteNdxToUID(site)));
             }
             if (GetDemandCount(fuel) == 0) continue;
-            auto ts = std::make_shared<TTimeValue>();
-            TotalDemandTimeSeries(fuel, s, w, *ts, 0);
-            FAccDataTS.insert(TAccDataKey{fuel, j, -1}, ts);
+            FAccDataTS.insert(TAccDataKey{fuel, j, -1}, totalOf(0));
         }
     }
 }

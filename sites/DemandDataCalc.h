@@ -130,6 +130,8 @@ public:
     // nullptr when AWNdx is out of range or the year has no series.
     TTimeValue* GetACalcDemandData(int32_t AYndx, int32_t AWNdx) const;
     void SetACalcDemandData(int32_t AYndx, int32_t AWNdx, std::unique_ptr<TTimeValue> Value);
+    // The year's total of a carrier's demands on one site (-1 all sites); the totals of
+    // the same demands (a single site's and all sites') are one series, read only.
     TTimeValue* GetACalcDemandSiteTimeSeries(uint32_t AFuelId, int32_t AYndx, int32_t ASiteNdx) const;
 
     // --- collation, formulas, symbols -----------------------------------------------------------------
@@ -156,6 +158,12 @@ private:
     TExtCondCalc* OwnerExtCond() const { return const_cast<TDemandCalc*>(this)->OwnerExtCond(); }
     int32_t ExtendDays() const;
     int32_t SiteNdxOfDemand(const TDemandData& D) const;
+    // The demands that DemandInBasePU(AFuelId, -1, ..., SiteID, 0) adds, in list order.
+    std::vector<const TDemandData*> SummedDemands(uint32_t AFuelId, uint32_t SiteID) const;
+    // TV: their sum at StartTime, at each of CT and just before EndTime, as DemandInBasePU
+    // adds it, with what stays the same from one time to the next looked up once.
+    void SumDemandsAtTimes(const std::vector<const TDemandData*>& Demands, TDateTime StartTime, TDateTime EndTime,
+                           const TDateTimeAr& CT, TTimeValue& TV) const;
 };
 
 // The current alternative's object, nullptr when none is registered.

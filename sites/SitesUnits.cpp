@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDDataCalc.h"
+#include "platform/rtl/SysUtils.h"
 #include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
@@ -202,6 +203,15 @@ std::function<void()>& SavedPrepareCalculation()
     return saved;
 }
 
+// Set on the thread that prepares a run while the series are brought up to date: the
+// update's own collation of every demand (-1) is left to the full collation (-2) that
+// follows it, which makes the same year series again and the totals besides.
+bool& FullDemandCollationFollows()
+{
+    thread_local bool follows = false;
+    return follows;
+}
+
 void WireDemandHooks()
 {
     // Before a run, after the series are up to date: every demand's year series and
@@ -209,7 +219,11 @@ void WireDemandHooks()
     TKVMainHooks& h = KVMainHooks();
     SavedPrepareCalculation() = h.PrepareCalculation;
     h.PrepareCalculation = [previous = h.PrepareCalculation] {
-        if (previous) previous();
+        if (previous) {
+            FullDemandCollationFollows() = true;
+            TFinally reset([] { FullDemandCollationFollows() = false; });
+            previous();
+        }
         if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(-2);
     };
     NeighbourServices().CollateDemand = [](uint32_t DemandUID) {
@@ -227,6 +241,7 @@ void WireDemandHooks()
         return e ? e->CalcStartTime() : TDateTime(0);
     };
     ext.CollateDemands = [](int32_t ADemNdx) {
+        if (ADemNdx == -1 && FullDemandCollationFollows()) return;
         if (TDemandCalc* calc = GetDemandCalc()) calc->CollateDemands(ADemNdx);
     };
 }

@@ -187,6 +187,12 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
                              WD->ScalingFlag(), WD->ScalingGradient(), WD->ScalingOffset());
         }
 
+        if (AUpdateAnnualTS && y == 0 && lastYear > 0) {
+            // Room for every year's points (a leap day's more) at once: the whole span's
+            // series does not move to fresh memory as it grows year by year.
+            TTimeValue& span = function ? WD->WeatherData() : WD->CalcWeatherData();
+            span.Reserve((T.Count() + T.Count() / 64 + 1) * (lastYear + 1));
+        }
         if (AUpdateAnnualTS) {
             // A series deleted meanwhile keeps what it had.
             if (UIDToNdxWeather(WD->UniqueID()) < 0) continue;
