@@ -74,6 +74,7 @@ enum class TShowReportOutcome {
 class TKVBaseReportForm;
 class TSettings;
 class TZipFile;
+class TZipEntryList;
 class TStream;
 class TKVMain;
 // Creates a new alternative, adds it to the project list and answers it (the main
@@ -312,6 +313,7 @@ public:
     // One alternative's tree entry (and for myNdx 0 the meta information) into an
     // archive open for writing; this alternative must be current.
     void SaveToZip(TZipFile& zipFile, int32_t myNdx);
+    void SaveToZip(TZipEntryList& Entries, int32_t myNdx);
     // This alternative alone with the settings object: a zip name ("...x") or the
     // single-stream form (plain or raw-deflated when read). A failed load is reported,
     // empties this tree and raises EAbort.
@@ -390,14 +392,30 @@ public:
     static void BackupMetaData(const QString& lBackupName, QStringList& sl);
     // Deletes this run's backup with its text file and gives up the lock.
     void CloseBackupFiles();
+    // Waits until the backup being written (if any) is on disk, or its write has failed;
+    // a failure is shown to the user here, on the calling (main) thread.
+    void FinishBackupWrite();
+
+    TKVMainList();
+    ~TKVMainList();
+    TKVMainList(const TKVMainList&) = delete;
+    TKVMainList& operator=(const TKVMainList&) = delete;
 
     uint32_t FLastBackupTick = 0;
     int32_t FBackupLockFileHandle = 0;
     QString FCurFilename;
 
 private:
+    // The whole project's archive entries, read from the tree (main thread).
+    TZipEntryList ArchiveEntries(TSettings& settings);
+    TZipEntryList BackupEntries();
+    // Waits for the backup's writer; the failures it met, shown or not by the caller.
+    QStringList JoinBackupWrite();
+
     std::vector<std::unique_ptr<TKVMain>> FItems;
     QString FBackupName;  // set while this run holds the backup lock
+    struct TBackupWrite;
+    std::unique_ptr<TBackupWrite> FBackupWrite;  // the backup being written, if any
 };
 
 // The one project list of the process and its current alternative. The current

@@ -2,8 +2,13 @@
 // ended abnormally. A running program holds an flock(2) on "backup<pid>.lock" for as
 // long as its backup exists; the lock is taken before the first write and kept across
 // every rewrite, so another instance never takes a live backup for an abandoned one.
+// The tree is read into the archive's entries on the calling thread (the program edits
+// it again as soon as the backup returns, a calculation at once); writing the file, a
+// large one with long years of hourly series, and syncing it to disk run on a thread of
+// their own that every later use of the backup waits for.
 #include "document/KVMain.h"
 #include "document/Setting.h"
+#include "document/ZipEntryList.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
@@ -14,6 +19,9 @@
 #include <QtCore/QSaveFile>
 
 #include <chrono>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -54,10 +62,54 @@ int TryLock(const QString& LockName, bool Create)
     return fd;
 }
 
+QString DeepCopy(const QString& s) { return QString(s.constData(), s.size()); }
+
+// The backup file, then its text file naming the project; the messages of what failed.
+QStringList WriteBackupFiles(const QString& Name, const TZipEntryList& Entries, const QString& Txt,
+                             const QByteArray& Line)
+{
+    try {
+        WriteZipEntriesToFile(Name, Entries);
+    } catch (const Exception& e) {
+        return {e.Message()};
+    } catch (const std::exception& e) {
+        return {QStringLiteral("Cannot create file \"%1\". %2").arg(Name, QString::fromLocal8Bit(e.what()))};
+    }
+    QSaveFile f(Txt);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Line) != Line.size() || !f.commit())
+        return {QStringLiteral("The following file could not be saved:\r\n") + Txt};
+    return {};
+}
+
 }  // namespace
+
+struct TKVMainList::TBackupWrite {
+    std::thread Thread;
+    QStringList Failures;  // the thread's, read after joining it
+};
+
+TKVMainList::TKVMainList() = default;
+
+// A backup still being written is finished; nobody is left to be told of a failure.
+TKVMainList::~TKVMainList() { JoinBackupWrite(); }
+
+QStringList TKVMainList::JoinBackupWrite()
+{
+    if (!FBackupWrite) return {};
+    const std::unique_ptr<TBackupWrite> w = std::move(FBackupWrite);
+    if (w->Thread.joinable()) w->Thread.join();
+    return w->Failures;
+}
+
+void TKVMainList::FinishBackupWrite()
+{
+    for (const QString& m : JoinBackupWrite()) axsShowMessage(m);
+}
 
 void TKVMainList::Backup(bool lForce)
 {
+    // The last backup is on disk (or its failure shown) before anything is decided.
+    FinishBackupWrite();
     const QString key = QStringLiteral("Backing_up");
     const QString text = QStringLiteral("Saving backup project");
     TStatusMsg* status = GetStatusMsg();
@@ -85,17 +137,28 @@ void TKVMainList::Backup(bool lForce)
         FBackupLockFileHandle = fd;
         FBackupName = name;
     }
-    Save(name, true);
+    const auto entries = std::make_shared<const TZipEntryList>(BackupEntries());
     status->UpdateStatusProgress(key, 50, text + QStringLiteral(", fetching Meta data"));
     const QString txt = WithSuffix(name, QStringLiteral(".txt"));
-    QSaveFile f(txt);
     const QByteArray line = FCurFilename.toUtf8() + "\r\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit())
-        axsShowMessage(QStringLiteral("The following file could not be saved:\r\n") + txt);
+    auto w = std::make_unique<TBackupWrite>();
+    try {
+        w->Thread = std::thread([out = w.get(), name = DeepCopy(name), txt = DeepCopy(txt), line, entries] {
+            out->Failures = WriteBackupFiles(name, *entries, txt, line);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: written here and now.
+        for (const QString& m : WriteBackupFiles(name, *entries, txt, line)) axsShowMessage(m);
+        return;
+    }
+    FBackupWrite = std::move(w);
 }
 
 void TKVMainList::CloseBackupFiles()
 {
+    // The writer must not put the file back after it is removed. What it failed to
+    // write is not asked for any more: the backup goes.
+    JoinBackupWrite();
     // Only a lock this run took is given up (the handle field alone proves nothing).
     if (!FBackupName.isEmpty()) {
         const QString name = FBackupName;

@@ -6,6 +6,7 @@
 #include "document/ObjectStreaming.h"
 #include "document/ProjectIDData.h"
 #include "document/Setting.h"
+#include "document/ZipEntryList.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELZip.h"
 #include "foundation/ShowStatus.h"
@@ -176,12 +177,55 @@ void CommitOrThrow(QSaveFile& f, const QString& Filename)
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, f.errorString()));
 }
 
+bool AsciiCaseEqual(const QString& a, const QString& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'A' && x <= 'Z') x = char16_t(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z') y = char16_t(y + ('a' - 'A'));
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
+int TZipEntryList::IndexOf(const QString& Name) const
+{
+    for (qsizetype i = 0; i < Entries.size(); ++i)
+        if (AsciiCaseEqual(Entries[i].Name, Name)) return int(i);
+    return -1;
+}
+
+void TZipEntryList::Add(const QByteArray& Data, const QString& Name, uint16_t Compression)
+{
+    Entries.append(TZipEntryBytes{Name, Data, Compression});
+}
+
+void TZipEntryList::WriteTo(TZipFile& Zip) const
+{
+    for (const TZipEntryBytes& e : Entries) Zip.Add(e.Data, e.Name, e.Compression);
+}
+
+void WriteZipEntriesToFile(const QString& Filename, const TZipEntryList& Entries)
+{
+    QSaveFile out(Filename);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
+    TZipFile zip;
+    zip.Open(&out, zmWrite);
+    Entries.WriteTo(zip);
+    zip.Close();
+    CommitOrThrow(out, Filename);
+}
+
+namespace {
+template <class TArchive>
+void SaveAlternativeTo(TKVMain& self, TArchive& zipFile, int32_t myNdx)
 {
     TKVMain* cur = CurrentKVMain();
-    if (!cur) cur = this;
+    if (!cur) cur = &self;
     TProjectID* pid = ProjectIDOf(cur);
     if (pid) pid->SetCalcDone(!cur->CalcDataChanged());
     const bool stored = pid ? pid->StoreProjMetaInfo : true;
@@ -192,7 +236,7 @@ void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
     if (myNdx == 0) {
         // The meta information is a summary; a project is saved without it rather than not at all.
         try {
-            RootDataRegister().FillMetaInformation();
+            self.RootDataRegister().FillMetaInformation();
             if (pid) AddMetaInformationToZip(zipFile, pid->ProjMetaInfo());
         } catch (const std::exception&) {
         }
@@ -202,6 +246,11 @@ void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx)
         zipFile.Add(tree, QString::asprintf("KVMains/%.3d.dfm", int(myNdx)), zcStored);
     });
 }
+}  // namespace
+
+void TKVMain::SaveToZip(TZipFile& zipFile, int32_t myNdx) { SaveAlternativeTo(*this, zipFile, myNdx); }
+
+void TKVMain::SaveToZip(TZipEntryList& Entries, int32_t myNdx) { SaveAlternativeTo(*this, Entries, myNdx); }
 
 bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool Silent)
 {
@@ -294,8 +343,30 @@ void TKVMain::SaveSingleToStream(TStream& Stream)
     WriteWithGraphicsReady(*this, [&] { WriteObjectsToStream(Stream, Root(), *Settings()); });
 }
 
+TZipEntryList TKVMainList::ArchiveEntries(TSettings& settings)
+{
+    TCurrentKVMainGuard guard;
+    TZipEntryList entries;
+    for (int32_t i = 0; i < Count(); ++i) {
+        SetCurrentKVMain(Items(i));
+        Items(i)->SaveToZip(entries, i);
+    }
+    TMemoryStream ms;
+    WriteObjectToStream(ms, settings);
+    entries.Add(ms.Bytes(), SettingsEntry, zcStored);
+    return entries;
+}
+
+TZipEntryList TKVMainList::BackupEntries()
+{
+    PrepareSettingsForSave(*Settings(), true);
+    return ArchiveEntries(*Settings());
+}
+
 void TKVMainList::Save(const QString& Filename, bool forBackup)
 {
+    // One file written at a time, and a backup's failure shown before the save's own.
+    if (!forBackup) FinishBackupWrite();
     const bool exists = QFileInfo::exists(Filename);
     if (!forBackup && exists && QFileInfo(Filename).suffix().contains(QLatin1Char('~'))) {
         // A ".~" copy is never written over: the user picks another name instead.
@@ -314,15 +385,10 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
         if (!out.open(QIODevice::WriteOnly))
             throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
         if (IsZipName(Filename)) {
+            const TZipEntryList entries = ArchiveEntries(settings);
             TZipFile zip;
             zip.Open(&out, zmWrite);
-            for (int32_t i = 0; i < Count(); ++i) {
-                SetCurrentKVMain(Items(i));
-                Items(i)->SaveToZip(zip, i);
-            }
-            TMemoryStream ms;
-            WriteObjectToStream(ms, settings);
-            zip.Add(ms.Bytes(), SettingsEntry, zcStored);
+            entries.WriteTo(zip);
             zip.Close();
         } else {
             QList<QByteArray> trees;

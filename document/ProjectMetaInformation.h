@@ -93,6 +93,8 @@ class TZipFile;
 // last one is written; a name the archive holds already is not added again (entries
 // cannot be taken out of an archive being written).
 void AddMetaInformationToZip(TZipFile& Zip, TProjMetaInformation& Meta);
+class TZipEntryList;
+void AddMetaInformationToZip(TZipEntryList& Zip, TProjMetaInformation& Meta);
 void ReadMetaInformationFromZip(TZipFile& Zip, TProjMetaInformation& Meta, bool WithImages);
 // nullptr with ErrorText set when CatchErrors and the file cannot be read.
 std::unique_ptr<TProjMetaInformation> LoadProjMetaInformationFromFile(const QString& FileName, bool CatchErrors,

@@ -2,6 +2,7 @@
 // writes neither CR LF nor ASCII-only text, and the start page and the example
 // catalogue read the keys in their written order, so the entry has a writer of its own.
 #include "document/ProjectMetaInformation.h"
+#include "document/ZipEntryList.h"
 #include "foundation/QELZip.h"
 
 #include <QtCore/QDateTime>
@@ -279,7 +280,9 @@ void TProjMetaInformation::ReadFromBytes(const QByteArray& Bytes)
     SiteImages = images;
 }
 
-void AddMetaInformationToZip(TZipFile& Zip, TProjMetaInformation& Meta)
+namespace {
+template <class TArchive>
+void AddMetaInformationTo(TArchive& Zip, TProjMetaInformation& Meta)
 {
     // The JSON first: a date it cannot write then leaves no pictures without their list.
     const QByteArray json = Meta.WriteToBytes();
@@ -295,6 +298,11 @@ void AddMetaInformationToZip(TZipFile& Zip, TProjMetaInformation& Meta)
     const QString name = QStringLiteral("MetaInformation.json");
     if (Zip.IndexOf(name) < 0) Zip.Add(json, name, zcStored);
 }
+}  // namespace
+
+void AddMetaInformationToZip(TZipFile& Zip, TProjMetaInformation& Meta) { AddMetaInformationTo(Zip, Meta); }
+
+void AddMetaInformationToZip(TZipEntryList& Zip, TProjMetaInformation& Meta) { AddMetaInformationTo(Zip, Meta); }
 
 namespace {
 // The picture held by a site image entry: none for fewer than 9 bytes or a PNG that

@@ -1,15 +1,21 @@
 // The auto-backup: the one-minute rule with a wrapping tick counter, the text file,
-// the lock held for the whole run (checked with flock(1) from outside), and the
-// recovery search finding the backup of a killed instance but not that of a live one.
+// the lock held for the whole run (checked with flock(1) from outside), the recovery
+// search finding the backup of a killed instance but not that of a live one, and the
+// file written off the calling thread: the same archive as a plain save (read with
+// Python's zipfile), never left behind by a close, and a failed write still shown with
+// the previous backup kept.
 #include "tests/document/ConfigFixture.h"
+#include "tests/foundation/ZipTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,6 +71,7 @@ protected:
     {
         QFile::remove(Name());
         KVMainList().Backup(force);
+        KVMainList().FinishBackupWrite();
         return QFile::exists(Name());
     }
     uint32_t Tick = 100000;
@@ -93,6 +100,7 @@ TEST_F(ProjectBackup, WritesAtMostOnceAMinuteUnlessForcedAndCopesWithTheCounterW
 TEST_F(ProjectBackup, TextFileNamesTheProjectAndIsReadOnce)
 {
     KVMainList().Backup(true);
+    KVMainList().FinishBackupWrite();
     QStringList sl{QStringLiteral("old")};
     TKVMainList::BackupMetaData(Name(), sl);
     EXPECT_EQ(sl, QStringList{QString()});  // a project never saved
@@ -103,6 +111,7 @@ TEST_F(ProjectBackup, TextFileNamesTheProjectAndIsReadOnce)
 
     KVMainList().FCurFilename = QStringLiteral("/data/Plant \u00e6.kxpx");
     KVMainList().Backup(true);
+    KVMainList().FinishBackupWrite();
     TKVMainList::BackupMetaData(Name(), sl);
     EXPECT_EQ(sl, QStringList{QStringLiteral("/data/Plant \u00e6.kxpx")});
 }
@@ -143,6 +152,7 @@ KX_TEST_CHILD(backupAndWait)
     SetCurrentKVMain(&KVMainList().Add());
     KVMainList().FCurFilename = QStringLiteral("/projects/child.kxpx");
     KVMainList().Backup(true);
+    KVMainList().FinishBackupWrite();
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::seconds(60));
@@ -173,6 +183,108 @@ TEST_F(ProjectBackup, BackupOfAKilledInstanceIsFoundButNotThatOfALiveOne)
     TKVMainList::BackupMetaData(childBackup, sl);
     EXPECT_EQ(sl, QStringList{QStringLiteral("/projects/child.kxpx")});
     SetQELVerReg(Reg.get());
+}
+
+// Stands in for the long series of a real project: megabytes of tree to stream and write.
+void AddLargeNode(TKVMain& m, QChar Fill)
+{
+    auto& node = static_cast<TKVSubData&>(m.Root().AddItem());
+    node.SetDataClassName("TKVBaseData");
+    node.BaseData()->SetDataName(QString(4'000'000, Fill));
+}
+
+TEST_F(ProjectBackup, IsTheArchiveAPlainSaveWritesAsPythonReadsIt)
+{
+    TProjectID& pid = *static_cast<TProjectID*>(KVMainList().Items(0)->Root().Items(0).BaseData());
+    pid.SetDataName(QStringLiteral("Plant \u00e6"));
+    AddLargeNode(*KVMainList().Items(0), QLatin1Char('a'));
+    AddAlternative();
+    KVMainList().Backup(true);
+    KVMainList().FinishBackupWrite();
+    const QString saved = NewTempFolder("backup-save") + QStringLiteral("/plain.kxpx");
+    KVMainList().Save(saved, false);
+
+    // Entry by entry the same bytes; of the summary, all but the time of the save.
+    const TToolResult r = RunPython(QStringLiteral("import re, sys, zipfile\n"
+                                                   "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
+                                                   "assert a.testzip() is None\n"
+                                                   "assert a.namelist() == b.namelist(), (a.namelist(), b.namelist())\n"
+                                                   "undated = lambda d: re.sub(rb'\"SaveDate\": \"[^\"]*\"', b'', d)\n"
+                                                   "for n in a.namelist(): assert undated(a.read(n)) == undated(b.read(n)), n\n"
+                                                   "print(' '.join(a.namelist()), sum(i.file_size for i in a.infolist()))\n"),
+                                    {Name(), saved});
+    ASSERT_EQ(r.ExitCode, 0) << r.Output.toStdString();
+    EXPECT_TRUE(r.Output.startsWith(
+        QStringLiteral("MetaInformation.json KVMains/000.dfm KVMains/001.dfm settings.dfm ")))
+        << r.Output.toStdString();
+    EXPECT_GT(r.Output.section(QLatin1Char(' '), -1).trimmed().toLongLong(), 4'000'000);
+}
+
+TEST_F(ProjectBackup, ClosingWaitsForTheWriteAndLeavesNothingBehind)
+{
+    AddLargeNode(*KVMainList().Items(0), QLatin1Char('b'));
+    const QDir folder(QELVerReg()->AXFiledataRoot());
+    const QString pattern = QStringLiteral("backup%1.*").arg(qint64(::getpid()));
+    for (int round = 0; round < 3; ++round) {
+        KVMainList().Backup(true);  // returns while the file is being written
+        KVMainList().CloseBackupFiles();
+        KVMainList().FinishBackupWrite();  // nothing left to wait for
+        EXPECT_EQ(folder.entryList({pattern}, QDir::Files | QDir::Hidden), QStringList()) << round;
+    }
+}
+
+KX_TEST_CHILD(backupPastTheSizeLimit)
+{
+    TRegistryStore store(args.at(0) + "/child.kxreg");
+    auto reg = MakeReg(args.at(0), store);
+    SetQELVerReg(reg.get());
+    RegisterSubDataClasses();
+    RegisterProjectIDDataUnit();
+    RegisterClass(TKXSettings::StaticClassInfo());
+    RegisterQELDialogsImpl();
+    SetSettings(std::make_unique<TKXSettings>());
+    TKVMain& m = KVMainList().Add();
+    SetCurrentKVMain(&m);
+    OnShowMessageForm = [](const QString& Msg, const QString&, bool) {
+        std::printf("shown: %s\n", Msg.simplified().toUtf8().constData());
+    };
+    KVMainList().Backup(true);
+    KVMainList().FinishBackupWrite();
+    const QString name = QELVerReg()->AXFiledataRoot() + QStringLiteral("backup%1.kxpx").arg(qint64(::getpid()));
+    QFile::copy(name, args.at(0) + "/first.kxpx");
+    std::printf("%s\n", name.toUtf8().constData());
+    // Files of this process may grow to 1 MB; past it a write fails (and raises no signal).
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    AddLargeNode(m, QLatin1Char('c'));
+    KVMainList().Backup(true);
+    std::puts("after the backup");
+    KVMainList().Backup(false);  // not due: it only waits for the last one
+    std::puts("after the next");
+    std::fflush(stdout);
+    return 0;
+}
+
+TEST_F(ProjectBackup, AFailedWriteIsShownAtTheNextBackupAndKeepsThePreviousFile)
+{
+    const QString other = NewTempFolder("backup-limit");
+    QProcess* child = StartChild(QStringLiteral("backupPastTheSizeLimit"), {other});
+    ASSERT_TRUE(ChildSucceeded(*child));
+    QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'));
+    delete child;
+    ASSERT_GE(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    const QFileInfo backup(lines.takeFirst());
+    const QString folder = backup.path() + QLatin1Char('/'), name = backup.fileName();
+    // Not at once (the calculation goes on meanwhile), but at the next backup's call.
+    EXPECT_EQ(lines[0], QStringLiteral("after the backup"));
+    EXPECT_EQ(lines[1], QStringLiteral("shown: Error writing zip file"));
+    EXPECT_EQ(lines[2], QStringLiteral("after the next"));
+    // The backup written before stays whole; no temporary file is left.
+    const QStringList files = QDir(folder).entryList({QStringLiteral("backup*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(files.contains(name)) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(files.filter(QStringLiteral(".kxpx.")), QStringList());
+    EXPECT_EQ(ReadFile(folder + name), ReadFile(other + QStringLiteral("/first.kxpx")));
 }
 
 }  // namespace
