@@ -407,8 +407,8 @@ public:
 
 private:
     // The whole project's archive entries, read from the tree (main thread).
-    TZipEntryList ArchiveEntries(TSettings& settings);
-    TZipEntryList BackupEntries();
+    void ArchiveEntries(TSettings& settings, TZipEntryList& entries);
+    void BackupEntries(TZipEntryList& entries);
     // Waits for the backup's writer; the failures it met, shown or not by the caller.
     QStringList JoinBackupWrite();
 
@@ -416,6 +416,7 @@ private:
     QString FBackupName;  // set while this run holds the backup lock
     struct TBackupWrite;
     std::unique_ptr<TBackupWrite> FBackupWrite;  // the backup being written, if any
+    QList<QByteArray> FBackupRoom;  // the last backup's tree buffers, for the next one
 };
 
 // The one project list of the process and its current alternative. The current

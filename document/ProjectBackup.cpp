@@ -22,6 +22,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -85,7 +86,8 @@ QStringList WriteBackupFiles(const QString& Name, const TZipEntryList& Entries, 
 
 struct TKVMainList::TBackupWrite {
     std::thread Thread;
-    QStringList Failures;  // the thread's, read after joining it
+    std::shared_ptr<TZipEntryList> Entries;  // shared with the thread until it ends
+    QStringList Failures;                    // the thread's, read after joining it
 };
 
 TKVMainList::TKVMainList() = default;
@@ -98,6 +100,12 @@ QStringList TKVMainList::JoinBackupWrite()
     if (!FBackupWrite) return {};
     const std::unique_ptr<TBackupWrite> w = std::move(FBackupWrite);
     if (w->Thread.joinable()) w->Thread.join();
+    // The trees' buffers, no longer shared, are the next backup's room.
+    if (w->Entries && w->Entries.use_count() == 1) {
+        FBackupRoom.clear();
+        for (TZipEntryBytes& e : w->Entries->Entries)
+            if (e.Name.startsWith(QLatin1String("KVMains/"))) FBackupRoom << std::move(e.Data);
+    }
     return w->Failures;
 }
 
@@ -137,11 +145,15 @@ void TKVMainList::Backup(bool lForce)
         FBackupLockFileHandle = fd;
         FBackupName = name;
     }
-    const auto entries = std::make_shared<const TZipEntryList>(BackupEntries());
+    const auto entries = std::make_shared<TZipEntryList>();
+    entries->Room = std::exchange(FBackupRoom, {});
+    BackupEntries(*entries);
+    entries->Room.clear();
     status->UpdateStatusProgress(key, 50, text + QStringLiteral(", fetching Meta data"));
     const QString txt = WithSuffix(name, QStringLiteral(".txt"));
     const QByteArray line = FCurFilename.toUtf8() + "\r\n";
     auto w = std::make_unique<TBackupWrite>();
+    w->Entries = entries;
     try {
         w->Thread = std::thread([out = w.get(), name = DeepCopy(name), txt = DeepCopy(txt), line, entries] {
             out->Failures = WriteBackupFiles(name, *entries, txt, line);
@@ -157,8 +169,9 @@ void TKVMainList::Backup(bool lForce)
 void TKVMainList::CloseBackupFiles()
 {
     // The writer must not put the file back after it is removed. What it failed to
-    // write is not asked for any more: the backup goes.
+    // write is not asked for any more: the backup goes, and its buffers with it.
     JoinBackupWrite();
+    FBackupRoom.clear();
     // Only a lock this run took is given up (the handle field alone proves nothing).
     if (!FBackupName.isEmpty()) {
         const QString name = FBackupName;

@@ -50,12 +50,17 @@ void SetCalcDoneFromChanges(TKVMain* m)
     if (TProjectID* pid = ProjectIDOf(m)) pid->SetCalcDone(!m->CalcDataChanged());
 }
 
-QByteArray TreeStreamBytes(TKVMain& m)
+// Room, when given, is a buffer the stream is written into from its start.
+QByteArray TreeStreamBytes(TKVMain& m, QByteArray Room = {})
 {
-    TMemoryStream ms;
+    TMemoryStream ms(std::move(Room));
+    ms.SetSize(0);
     WriteObjectToStream(ms, m.Root());
     return ms.Bytes();
 }
+
+QByteArray RoomFor(TZipFile&, int32_t) { return {}; }
+QByteArray RoomFor(TZipEntryList& Entries, int32_t Index) { return Entries.TakeRoom(Index); }
 
 void AppendInt32(QByteArray& out, int32_t v)
 {
@@ -203,6 +208,11 @@ void TZipEntryList::Add(const QByteArray& Data, const QString& Name, uint16_t Co
     Entries.append(TZipEntryBytes{Name, Data, Compression});
 }
 
+QByteArray TZipEntryList::TakeRoom(int32_t Index)
+{
+    return Index >= 0 && Index < Room.size() ? std::exchange(Room[Index], QByteArray()) : QByteArray();
+}
+
 void TZipEntryList::WriteTo(TZipFile& Zip) const
 {
     for (const TZipEntryBytes& e : Entries) Zip.Add(e.Data, e.Name, e.Compression);
@@ -242,7 +252,7 @@ void SaveAlternativeTo(TKVMain& self, TArchive& zipFile, int32_t myNdx)
         }
     }
     WriteWithGraphicsReady(*cur, [&] {
-        const QByteArray tree = TreeStreamBytes(*cur);
+        const QByteArray tree = TreeStreamBytes(*cur, RoomFor(zipFile, myNdx));
         zipFile.Add(tree, QString::asprintf("KVMains/%.3d.dfm", int(myNdx)), zcStored);
     });
 }
@@ -343,10 +353,9 @@ void TKVMain::SaveSingleToStream(TStream& Stream)
     WriteWithGraphicsReady(*this, [&] { WriteObjectsToStream(Stream, Root(), *Settings()); });
 }
 
-TZipEntryList TKVMainList::ArchiveEntries(TSettings& settings)
+void TKVMainList::ArchiveEntries(TSettings& settings, TZipEntryList& entries)
 {
     TCurrentKVMainGuard guard;
-    TZipEntryList entries;
     for (int32_t i = 0; i < Count(); ++i) {
         SetCurrentKVMain(Items(i));
         Items(i)->SaveToZip(entries, i);
@@ -354,13 +363,12 @@ TZipEntryList TKVMainList::ArchiveEntries(TSettings& settings)
     TMemoryStream ms;
     WriteObjectToStream(ms, settings);
     entries.Add(ms.Bytes(), SettingsEntry, zcStored);
-    return entries;
 }
 
-TZipEntryList TKVMainList::BackupEntries()
+void TKVMainList::BackupEntries(TZipEntryList& entries)
 {
     PrepareSettingsForSave(*Settings(), true);
-    return ArchiveEntries(*Settings());
+    ArchiveEntries(*Settings(), entries);
 }
 
 void TKVMainList::Save(const QString& Filename, bool forBackup)
@@ -385,7 +393,8 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
         if (!out.open(QIODevice::WriteOnly))
             throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
         if (IsZipName(Filename)) {
-            const TZipEntryList entries = ArchiveEntries(settings);
+            TZipEntryList entries;
+            ArchiveEntries(settings, entries);
             TZipFile zip;
             zip.Open(&out, zmWrite);
             entries.WriteTo(zip);

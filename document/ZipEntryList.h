@@ -28,7 +28,13 @@ public:
     // Adds every entry to an archive open for writing, in order.
     void WriteTo(TZipFile& Zip) const;
 
+    // Takes the room left for alternative Index's tree (empty when there is none).
+    QByteArray TakeRoom(int32_t Index);
+
     QList<TZipEntryBytes> Entries;
+    // The buffers of an earlier list's trees, by alternative, for this list's trees to be
+    // streamed into: their pages are touched already, fresh ones cost a fault each.
+    QList<QByteArray> Room;
 };
 
 // Writes the archive of Entries through a temporary file that replaces Filename only when

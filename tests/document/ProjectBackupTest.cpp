@@ -193,31 +193,46 @@ void AddLargeNode(TKVMain& m, QChar Fill)
     node.BaseData()->SetDataName(QString(4'000'000, Fill));
 }
 
+// Each backup against a plain save of the same project, entry by entry the same bytes
+// (of the summary, all but the time of the save); the second backup's trees are
+// streamed into the first one's buffers, a smaller tree into a larger buffer.
 TEST_F(ProjectBackup, IsTheArchiveAPlainSaveWritesAsPythonReadsIt)
 {
     TProjectID& pid = *static_cast<TProjectID*>(KVMainList().Items(0)->Root().Items(0).BaseData());
     pid.SetDataName(QStringLiteral("Plant \u00e6"));
     AddLargeNode(*KVMainList().Items(0), QLatin1Char('a'));
     AddAlternative();
-    KVMainList().Backup(true);
-    KVMainList().FinishBackupWrite();
+    AddLargeNode(*KVMainList().Items(1), QLatin1Char('z'));
     const QString saved = NewTempFolder("backup-save") + QStringLiteral("/plain.kxpx");
-    KVMainList().Save(saved, false);
-
-    // Entry by entry the same bytes; of the summary, all but the time of the save.
-    const TToolResult r = RunPython(QStringLiteral("import re, sys, zipfile\n"
-                                                   "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
-                                                   "assert a.testzip() is None\n"
-                                                   "assert a.namelist() == b.namelist(), (a.namelist(), b.namelist())\n"
-                                                   "undated = lambda d: re.sub(rb'\"SaveDate\": \"[^\"]*\"', b'', d)\n"
-                                                   "for n in a.namelist(): assert undated(a.read(n)) == undated(b.read(n)), n\n"
-                                                   "print(' '.join(a.namelist()), sum(i.file_size for i in a.infolist()))\n"),
-                                    {Name(), saved});
-    ASSERT_EQ(r.ExitCode, 0) << r.Output.toStdString();
-    EXPECT_TRUE(r.Output.startsWith(
-        QStringLiteral("MetaInformation.json KVMains/000.dfm KVMains/001.dfm settings.dfm ")))
-        << r.Output.toStdString();
-    EXPECT_GT(r.Output.section(QLatin1Char(' '), -1).trimmed().toLongLong(), 4'000'000);
+    const QString compare = QStringLiteral("import re, sys, zipfile\n"
+                                           "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
+                                           "assert a.testzip() is None\n"
+                                           "assert a.namelist() == b.namelist(), (a.namelist(), b.namelist())\n"
+                                           "undated = lambda d: re.sub(rb'\"SaveDate\": \"[^\"]*\"', b'', d)\n"
+                                           "for n in a.namelist(): assert undated(a.read(n)) == undated(b.read(n)), n\n"
+                                           "print(' '.join(a.namelist()), *(i.file_size for i in a.infolist()))\n");
+    QList<qint64> treeSizes;
+    for (int round = 0; round < 2; ++round) {
+        KVMainList().Backup(true);
+        KVMainList().FinishBackupWrite();
+        KVMainList().Save(saved, false);
+        const TToolResult r = RunPython(compare, {Name(), saved});
+        ASSERT_EQ(r.ExitCode, 0) << round << r.Output.toStdString();
+        const QStringList words = r.Output.trimmed().split(QLatin1Char(' '));
+        ASSERT_EQ(words.mid(0, 4), (QStringList{QStringLiteral("MetaInformation.json"), QStringLiteral("KVMains/000.dfm"),
+                                                QStringLiteral("KVMains/001.dfm"), QStringLiteral("settings.dfm")}))
+            << r.Output.toStdString();
+        treeSizes << words[5].toLongLong() << words[6].toLongLong();
+        // Smaller trees next round: the first alternative's large node goes, the
+        // second's is shortened.
+        KVMainList().Items(0)->Root().Delete(KVMainList().Items(0)->Root().Count() - 1);
+        KVMainList().Items(1)->Root().Items(KVMainList().Items(1)->Root().Count() - 1).BaseData()->SetDataName(
+            QString(1000, QLatin1Char('y')));
+    }
+    EXPECT_GT(treeSizes[0], 4'000'000);
+    EXPECT_GT(treeSizes[1], 4'000'000);
+    EXPECT_LT(treeSizes[2], 100'000);
+    EXPECT_LT(treeSizes[3], 100'000);
 }
 
 TEST_F(ProjectBackup, ClosingWaitsForTheWriteAndLeavesNothingBehind)
