@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/Streams.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -215,6 +216,7 @@ QByteArray TZipEntryList::TakeRoom(int32_t Index)
 
 void TZipEntryList::WriteTo(TZipFile& Zip) const
 {
+    if (ZipDateTime) Zip.FixEntryDateTime(*ZipDateTime);
     for (const TZipEntryBytes& e : Entries) Zip.Add(e.Data, e.Name, e.Compression);
 }
 
@@ -367,6 +369,9 @@ void TKVMainList::ArchiveEntries(TSettings& settings, TZipEntryList& entries)
 
 void TKVMainList::BackupEntries(TZipEntryList& entries)
 {
+    // The time of the tree read; the writer thread converts no local time.
+    entries.ZipDateTime =
+        DateTimeToZipDateTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::LocalTime));
     PrepareSettingsForSave(*Settings(), true);
     ArchiveEntries(*Settings(), entries);
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace kx {
 
@@ -32,6 +33,8 @@ public:
     QByteArray TakeRoom(int32_t Index);
 
     QList<TZipEntryBytes> Entries;
+    // The entries' time in the archive (MS-DOS form) when set, else the clock's at writing.
+    std::optional<uint32_t> ZipDateTime;
     // The buffers of an earlier list's trees, by alternative, for this list's trees to be
     // streamed into: their pages are touched already, fresh ones cost a fault each.
     QList<QByteArray> Room;

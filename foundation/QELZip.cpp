@@ -1181,6 +1181,7 @@ uint32_t TZipFile::CurrentZipDateTime()
 {
     // The local time costs a look at the time-zone data on every call; within one
     // second of the clock it is the same (the zip time counts in two seconds).
+    if (FZipTimeFixed) return FZipTime;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (now != FZipTimeSecond) {
         FZipTimeSecond = now;

@@ -196,6 +196,15 @@ public:
     // the local header cannot grow afterwards.
     static bool LocalHeaderNeedsZip64(int64_t Count, uint16_t Compression);
 
+    // Entries added from now on carry this MS-DOS time instead of the clock's: an archive
+    // put together earlier and written later on another thread, which must not convert
+    // the local time (the C library's time-zone state is not for two threads at once).
+    void FixEntryDateTime(uint32_t ZipDateTime)
+    {
+        FZipTimeFixed = true;
+        FZipTime = ZipDateTime;
+    }
+
 private:
     void ReadCentralHeader();
     void CheckOpen() const;
@@ -232,6 +241,7 @@ private:
     std::unique_ptr<char[]> FCopyBuffer;
     qint64 FZipTimeSecond = -1;
     uint32_t FZipTime = 0;
+    bool FZipTimeFixed = false;
     // The first entry of each name, the name's ASCII letters in lower case (the
     // lookup ignores ASCII case); built at the first lookup.
     mutable QHash<QString, int> FNameIndex;
