@@ -296,7 +296,11 @@ int32_t TTimeValue::LowerIndex(TDateTime t) const
     const int32_t n = Count();
     const double* times = FTimes.data();
     const int32_t h = FHint.load(std::memory_order_relaxed);
-    if (h >= 0 && h < n && times[h] < t && (h + 1 == n || t <= times[h + 1])) return h + 1;
+    if (h >= 0 && h < n) {
+        if (times[h] < t && (h + 1 == n || t <= times[h + 1])) return h + 1;
+        // The point just found by a look-up, overwritten next (the collation's sums).
+        if (times[h] == t && (h == 0 || times[h - 1] < t)) return h;
+    }
     const int32_t i = int32_t(std::lower_bound(times, times + n, t) - times);
     return i;
 }

@@ -89,6 +89,24 @@ TEST(TimeValue, InsertReplacesAddsAndKeepsOrder)
     EXPECT_THROW(tv.At(4), EListError);
 }
 
+// A point found by a look-up and then overwritten or asked for again: the same index and
+// the same replacement as a search from scratch, at the first, a middle and the last point.
+TEST(TimeValue, APointJustLookedUpIsFoundAgainWhereItIs)
+{
+    for (const int32_t at : {0, 1, 3}) {
+        TTimeValue tv = Series({{At(0), 0}, {At(1), 1}, {At(2), 2}, {At(3), 3}});
+        EXPECT_EQ(tv.Value(At(at)), at);
+        EXPECT_EQ(tv.IndexOf(At(at)), at);
+        EXPECT_EQ(tv.Value(At(at)), at);
+        tv.InsertTimeValue(At(at), 10 + at);
+        EXPECT_EQ(tv.Count(), 4);
+        EXPECT_EQ(tv.Value(At(at)), 10 + at);
+        EXPECT_EQ(tv.IndexOf(IncMilliSecond(At(at), 1)), -1);
+        EXPECT_EQ(tv.Value(At(at)), 10 + at);
+        EXPECT_EQ(tv.IndexOf(IncMilliSecond(At(at), -1)), -1);
+    }
+}
+
 // Adding a series gives what inserting its points one by one gives: appended as a block
 // when they all follow the last point, merged otherwise.
 TEST(TimeValue, AddTimeValueGivesThePointByPointInsertion)
