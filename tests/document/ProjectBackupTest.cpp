@@ -140,16 +140,27 @@ TEST_F(ProjectBackup, LockIsHeldAcrossRewritesAndGivenUpWithTheBackup)
     EXPECT_FALSE(QFile::exists(Lock()));
 }
 
+// A child process's program: its version data on the folder, the project's classes and
+// settings, and one alternative, the current one.
+struct TChildProgram {
+    TRegistryStore Store;
+    std::unique_ptr<TQELVerReg> Reg;
+    TKVMain* Alt = nullptr;
+    explicit TChildProgram(const QString& Folder) : Store(Folder + "/child.kxreg"), Reg(MakeReg(Folder, Store))
+    {
+        SetQELVerReg(Reg.get());
+        RegisterSubDataClasses();
+        RegisterProjectIDDataUnit();
+        RegisterClass(TKXSettings::StaticClassInfo());
+        SetSettings(std::make_unique<TKXSettings>());
+        Alt = &KVMainList().Add();
+        SetCurrentKVMain(Alt);
+    }
+};
+
 KX_TEST_CHILD(backupAndWait)
 {
-    TRegistryStore store(args.at(0) + "/child.kxreg");
-    auto reg = MakeReg(args.at(0), store);
-    SetQELVerReg(reg.get());
-    RegisterSubDataClasses();
-    RegisterProjectIDDataUnit();
-    RegisterClass(TKXSettings::StaticClassInfo());
-    SetSettings(std::make_unique<TKXSettings>());
-    SetCurrentKVMain(&KVMainList().Add());
+    const TChildProgram program(args.at(0));
     KVMainList().FCurFilename = QStringLiteral("/projects/child.kxpx");
     KVMainList().Backup(true);
     KVMainList().FinishBackupWrite();
@@ -250,16 +261,9 @@ TEST_F(ProjectBackup, ClosingWaitsForTheWriteAndLeavesNothingBehind)
 
 KX_TEST_CHILD(backupPastTheSizeLimit)
 {
-    TRegistryStore store(args.at(0) + "/child.kxreg");
-    auto reg = MakeReg(args.at(0), store);
-    SetQELVerReg(reg.get());
-    RegisterSubDataClasses();
-    RegisterProjectIDDataUnit();
-    RegisterClass(TKXSettings::StaticClassInfo());
+    const TChildProgram program(args.at(0));
     RegisterQELDialogsImpl();
-    SetSettings(std::make_unique<TKXSettings>());
-    TKVMain& m = KVMainList().Add();
-    SetCurrentKVMain(&m);
+    TKVMain& m = *program.Alt;
     OnShowMessageForm = [](const QString& Msg, const QString&, bool) {
         std::printf("shown: %s\n", Msg.simplified().toUtf8().constData());
     };
