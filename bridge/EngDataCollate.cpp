@@ -513,11 +513,7 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
             flp = &r->FullLoad;
         } else {
             fl.Clear();
-            for (int64_t j = 0;; ++j) {
-                const TDateTime t = FCal.StepTime(Start, j);
-                if (t > PeriodEnd) break;
-                fl.InsertTimeValue(t, FullLoadFractionAt(sources, t));
-            }
+            AddFullLoadFractions(sources, Start, PeriodEnd, fl);
         }
         // The period's fraction starts where the last period's ended (its end point is
         // replaced) or later.
@@ -591,11 +587,7 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
         }
         R.FullLoadCarriers[size_t(i)] = {s.In, s.Out, s.HasFixed, s.Fixed};
     }
-    for (int64_t j = 0;; ++j) {
-        const TDateTime t = FCal.StepTime(Start, j);
-        if (t > PeriodEnd) break;
-        R.FullLoad.InsertTimeValue(t, FullLoadFractionAt(sources, t));
-    }
+    AddFullLoadFractions(sources, Start, PeriodEnd, R.FullLoad);
     R.FullLoadTaken = true;
 
     // The month integrals walk the series from the month's start: over the own series they
@@ -664,6 +656,16 @@ void TeEngDataCollate::FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullL
             if (!s.HasFixed) s.CapOut = FT.UnitFlowSeries(U, TCollUnitFlow::CapOut, i, Ys, false);
             s.PowerOut = FT.UnitFlowSeries(U, TCollUnitFlow::PowerOut, i, Ys, false);
         }
+    }
+}
+
+void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& Sources, TDateTime Start,
+                                            TDateTime PeriodEnd, TTimeValue& Out) const
+{
+    for (int64_t j = 0;; ++j) {
+        const TDateTime t = FCal.StepTime(Start, j);
+        if (t > PeriodEnd) break;
+        Out.InsertTimeValue(t, FullLoadFractionAt(Sources, t));
     }
 }
 

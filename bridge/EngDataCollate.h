@@ -165,6 +165,9 @@ public:
     };
     void FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullLoadSource>& Sources) const;
     static double FullLoadFractionAt(const std::vector<TFullLoadSource>& Sources, TDateTime T);
+    // The fraction at every step from Start up to PeriodEnd, added to Out.
+    void AddFullLoadFractions(const std::vector<TFullLoadSource>& Sources, TDateTime Start, TDateTime PeriodEnd,
+                              TTimeValue& Out) const;
 
     // --- per month -----------------------------------------------------------------------------
     void CollateInletOutletStoreMonth(TDateTime From, TDateTime To);
