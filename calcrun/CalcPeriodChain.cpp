@@ -4,49 +4,7 @@
 
 namespace kx {
 
-void TCalcPhaseEvent::Fire() noexcept
-{
-    {
-        std::lock_guard Lock(FMutex);
-        FFired = true;
-    }
-    FCond.notify_all();
-}
-
-void TCalcPhaseEvent::Wait() const
-{
-    std::unique_lock Lock(FMutex);
-    FCond.wait(Lock, [this] { return FFired; });
-}
-
-bool TCalcPhaseEvent::Fired() const
-{
-    std::lock_guard Lock(FMutex);
-    return FFired;
-}
-
 namespace {
-
-// Fires the period's events however the body ends; a period that fails asks the run
-// to stop first, so that no later period collates over the gap it leaves.
-class TPeriodEventsGuard {
-public:
-    explicit TPeriodEventsGuard(TCalcChainLinks& Links) : FLinks(Links) {}
-    ~TPeriodEventsGuard()
-    {
-        if (!FDone && FLinks.StopAll)
-            FLinks.StopAll();
-        FLinks.MyPre.Fire();
-        FLinks.MyPost.Fire();
-    }
-    TPeriodEventsGuard(const TPeriodEventsGuard&) = delete;
-    TPeriodEventsGuard& operator=(const TPeriodEventsGuard&) = delete;
-    void Done() { FDone = true; }
-
-private:
-    TCalcChainLinks& FLinks;
-    bool FDone = false;
-};
 
 void RunPeriodInTurn(TEngCalcData& Period)
 {
@@ -73,108 +31,232 @@ void RunPeriodInTurn(TEngCalcData& Period)
     Ctx.Prog.Raise(100);
 }
 
-void RunPeriodChained(TEngCalcData& Period, bool TransferInMonthCalc)
+void AskToStop(TEngCalcData& Period)
 {
-    TCalcChainLinks& Links = *Period.Links;
-    TeEngDataCalcContext& Ctx = Period.UsedContext();
-    TCalcPeriodBridge& Bridge = *Period.calc;
-    TPeriodEventsGuard Guard(Links);
-
-    Ctx.ResetStatus();
-    if (Links.PrePrev)
-        Links.PrePrev->Wait();
-    if (!Ctx.StopRequested()) {
-        std::lock_guard Lock(*Links.BuildMutex);
-        if (!Ctx.StopRequested())
-            Bridge.BuildModel(Period, Ctx);
-    }
-    if (Ctx.StopRequested())
-        Ctx.FCalcStatus.store(TCalculationStatus::csStopped);
-    else
-        Ctx.FCalcStatus.store(Bridge.Solve(Period, Ctx));
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csFailed && Links.StopAll)
-        Links.StopAll();
-    Ctx.Prog.Raise(95);
-    if (!TransferInMonthCalc)
-        Links.MyPre.Fire();
-    // The collation's reads of this period's own model do not wait for the earlier
-    // periods; only its writes into the shared results do.
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested())
-        Bridge.PrepareCollation(Period, Ctx);
-    if (Links.PostPrev)
-        Links.PostPrev->Wait();
-    // Collations follow one another in period order (PostPrev); their lock keeps the
-    // transmission part of a build (networks of sites) off them.
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested()) {
-        std::lock_guard Lock(*Links.CollateMutex);
-        if (!Ctx.StopRequested())
-            Bridge.Collate(Period, Ctx);
-    }
-    Guard.Done();
-    Links.MyPre.Fire();
-    Links.MyPost.Fire();
-    Ctx.Prog.Raise(100);
+    if (Period.Links->StopAll)
+        Period.Links->StopAll();
 }
 
 }  // namespace
 
+void RunPeriodBuild(TEngCalcData& Period)
+{
+    TeEngDataCalcContext& Ctx = Period.UsedContext();
+    try {
+        Ctx.ResetStatus();
+        if (!Ctx.StopRequested()) {
+            std::lock_guard Lock(*Period.Links->BuildMutex);
+            if (!Ctx.StopRequested())
+                Period.calc->BuildModel(Period, Ctx);
+        }
+    } catch (...) {
+        Period.Excp = std::current_exception();
+        AskToStop(Period);
+    }
+}
+
+void RunPeriodSolve(TEngCalcData& Period)
+{
+    if (Period.Excp)
+        return;
+    TeEngDataCalcContext& Ctx = Period.UsedContext();
+    try {
+        if (Ctx.StopRequested())
+            Ctx.FCalcStatus.store(TCalculationStatus::csStopped);
+        else
+            Ctx.FCalcStatus.store(Period.calc->Solve(Period, Ctx));
+        if (Ctx.FCalcStatus.load() == TCalculationStatus::csFailed)
+            AskToStop(Period);
+        Ctx.Prog.Raise(95);
+    } catch (...) {
+        Period.Excp = std::current_exception();
+        AskToStop(Period);
+    }
+}
+
+void RunPeriodPrepareCollation(TEngCalcData& Period)
+{
+    if (Period.Excp)
+        return;
+    TeEngDataCalcContext& Ctx = Period.UsedContext();
+    try {
+        // The collation's reads of this period's own model do not wait for the earlier
+        // periods; only its writes into the shared results do.
+        if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested())
+            Period.calc->PrepareCollation(Period, Ctx);
+    } catch (...) {
+        Period.Excp = std::current_exception();
+        AskToStop(Period);
+    }
+}
+
+void RunPeriodCollation(TEngCalcData& Period)
+{
+    if (Period.Excp)
+        return;
+    TeEngDataCalcContext& Ctx = Period.UsedContext();
+    try {
+        // The lock keeps the transmission part of a build (networks of sites) off it.
+        if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !Ctx.StopRequested()) {
+            std::lock_guard Lock(*Period.Links->CollateMutex);
+            if (!Ctx.StopRequested())
+                Period.calc->Collate(Period, Ctx);
+        }
+        Ctx.Prog.Raise(100);
+    } catch (...) {
+        Period.Excp = std::current_exception();
+        AskToStop(Period);
+    }
+}
+
 void CalculatePeriod(TEngCalcData& Period, bool TransferInMonthCalc)
 {
+    (void)TransferInMonthCalc;  // the order between periods is the scheduler's
     if (!Period.Links) {
         RunPeriodInTurn(Period);
         Period.calc.reset();
         return;
     }
-    try {
-        RunPeriodChained(Period, TransferInMonthCalc);
+    RunPeriodBuild(Period);
+    RunPeriodSolve(Period);
+    RunPeriodPrepareCollation(Period);
+    RunPeriodCollation(Period);
+    if (!Period.Excp)
         Period.calc.reset();
-    } catch (...) {
-        // The guard has fired the events and the locks are released with their scopes.
-        Period.Excp = std::current_exception();
+}
+
+TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc,
+                                           unsigned ThreadCount, unsigned MaxOpenWindows,
+                                           std::function<void(size_t)> OnPeriodEnd)
+    : FPeriods(std::move(Periods)),
+      FTransfer(TransferInMonthCalc),
+      FMaxOpenWindows(std::max(1u, MaxOpenWindows)),
+      FOnPeriodEnd(std::move(OnPeriodEnd))
+{
+    const size_t Count = FPeriods.size();
+    FWindowOf.resize(Count);
+    for (size_t I = 0; I < Count; ++I) {
+        if (I == 0 || FPeriods[I]->AFirstRun)
+            FWindowStarts.push_back(I);
+        FWindowOf[I] = FWindowStarts.size() - 1;
     }
-}
-
-TCalcFifoPool::TCalcFifoPool(unsigned ThreadCount)
-{
-    ThreadCount = std::max(1u, ThreadCount);
-    FThreads.reserve(ThreadCount);
-    for (unsigned I = 0; I < ThreadCount; ++I)
-        FThreads.emplace_back([this] { Work(); });
-}
-
-TCalcFifoPool::~TCalcFifoPool()
-{
+    FFrontDone.assign(Count, 0);
+    FReady.reserve(Count);  // pushing never allocates once the threads run
+    FToFree.reserve(Count);
     {
         std::lock_guard Lock(FMutex);
-        FClosing = true;
+        AdmitWindows();
     }
-    FCond.notify_all();
+    ThreadCount = std::max(1u, ThreadCount);
+    FThreads.reserve(ThreadCount);
+    try {
+        for (unsigned I = 0; I < ThreadCount; ++I)
+            FThreads.emplace_back([this] { Work(); });
+    } catch (...) {
+        // Any number of threads finishes the run; none cannot.
+        if (FThreads.empty())
+            throw;
+    }
+}
+
+TCalcPeriodScheduler::~TCalcPeriodScheduler()
+{
     for (std::thread& T : FThreads)
         T.join();
 }
 
-void TCalcFifoPool::Post(std::function<void()> Task)
+bool TCalcPeriodScheduler::StartsWindow(size_t I) const
 {
-    {
-        std::lock_guard Lock(FMutex);
-        FTasks.push_back(std::move(Task));
-    }
-    FCond.notify_one();
+    return FWindowStarts[FWindowOf[I]] == I;
 }
 
-void TCalcFifoPool::Work()
+void TCalcPeriodScheduler::MakeReady(size_t I)
 {
+    FReady.push_back(I);
+    std::push_heap(FReady.begin(), FReady.end(), std::greater<>());
+}
+
+void TCalcPeriodScheduler::AdmitWindows()
+{
+    while (FNextWindow < FWindowStarts.size() && FOpenWindows < FMaxOpenWindows) {
+        MakeReady(FWindowStarts[FNextWindow++]);
+        ++FOpenWindows;
+    }
+}
+
+bool TCalcPeriodScheduler::Finished() const
+{
+    return FNextCollate == FPeriods.size() && FToFree.empty();
+}
+
+void TCalcPeriodScheduler::Work()
+{
+    const size_t Count = FPeriods.size();
+    std::unique_lock Lock(FMutex);
     for (;;) {
-        std::function<void()> Task;
-        {
-            std::unique_lock Lock(FMutex);
-            FCond.wait(Lock, [this] { return FClosing || !FTasks.empty(); });
-            if (FTasks.empty())
-                return;
-            Task = std::move(FTasks.front());
-            FTasks.pop_front();
+        FCond.wait(Lock, [this] { return (!FReady.empty() && !FBuilding) || !FToFree.empty() || Finished(); });
+        if (!FToFree.empty()) {
+            // A collated period's model is freed off the collation sequence.
+            TEngCalcData& Spent = *FPeriods[FToFree.back()];
+            FToFree.pop_back();
+            Lock.unlock();
+            Spent.calc.reset();
+            Lock.lock();
+            if (Finished())
+                FCond.notify_all();
+            continue;
         }
-        Task();
+        if (Finished())
+            return;
+        // The build token goes to the earliest ready period, which keeps the oldest
+        // windows moving and the collations fed.
+        std::pop_heap(FReady.begin(), FReady.end(), std::greater<>());
+        const size_t I = FReady.back();
+        FReady.pop_back();
+        FBuilding = true;
+        Lock.unlock();
+        RunPeriodBuild(*FPeriods[I]);
+        Lock.lock();
+        FBuilding = false;
+        FCond.notify_all();
+        Lock.unlock();
+        RunPeriodSolve(*FPeriods[I]);
+        if (!FTransfer && I + 1 < Count && !StartsWindow(I + 1)) {
+            // The window's next month may build while this one takes its reads.
+            Lock.lock();
+            MakeReady(I + 1);
+            FCond.notify_all();
+            Lock.unlock();
+        }
+        RunPeriodPrepareCollation(*FPeriods[I]);
+        Lock.lock();
+        FFrontDone[I] = 1;
+        // Collate in period order while the next front is done, unless someone else is
+        // at it: whoever is sees this front under the mutex once it gets here.
+        if (!FCollating) {
+            FCollating = true;
+            while (FNextCollate < Count && FFrontDone[FNextCollate]) {
+                const size_t K = FNextCollate;
+                Lock.unlock();
+                TEngCalcData& Period = *FPeriods[K];
+                RunPeriodCollation(Period);
+                const bool FreeBridge = !Period.Excp;
+                FOnPeriodEnd(K);
+                Lock.lock();
+                ++FNextCollate;
+                if (FreeBridge)
+                    FToFree.push_back(K);
+                if (FTransfer && K + 1 < Count && !StartsWindow(K + 1))
+                    MakeReady(K + 1);
+                if (K + 1 == Count || StartsWindow(K + 1)) {
+                    --FOpenWindows;
+                    AdmitWindows();
+                }
+                FCond.notify_all();
+            }
+            FCollating = false;
+        }
+        FCond.notify_all();
     }
 }
 

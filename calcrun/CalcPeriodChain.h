@@ -1,8 +1,8 @@
-// The calculation periods of one run and the chain that orders their phases.
+// The calculation periods of one run and the scheduler that orders their phases.
 //
 // Each period builds its engine model, solves it and collates the results into the
-// calculation-side objects. In a parallel run the periods run on a private FIFO pool
-// and are ordered by one-shot phase events:
+// calculation-side objects. In a parallel run a scheduler of the run's own
+// (TCalcPeriodScheduler) runs the periods on a few threads and keeps:
 //   - one period at a time builds its model (a run-wide lock: the builds share the
 //     calculation-side objects' lazy caches); solves run in parallel, and a collation
 //     runs beside another period's build and solve (what a build writes that
@@ -13,8 +13,8 @@
 //     (after it has collated when storage contents pass between months);
 //   - collation runs strictly in period order; what it reads of the period's own solved
 //     model is taken before (PrepareCollation), so only its writes wait for the turn.
-// A period's events are fired by a scope guard on every exit path, so a failing
-// period never leaves a later one waiting.
+// Several 12-month windows are in flight at once, each carrying a chain of its own; no
+// thread ever waits for a period's turn (see TCalcPeriodScheduler).
 #pragma once
 
 #include "bridge/EngDataCalcContext.h"
@@ -25,7 +25,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -37,20 +36,6 @@
 namespace kx {
 
 // TCalculationStatus: the engine's (csOK, csStopped, csFailed).
-
-// Fires once and stays fired; waiting on a fired event returns at once. Firing twice
-// is harmless, so every exit path may fire.
-class TCalcPhaseEvent {
-public:
-    void Fire() noexcept;
-    void Wait() const;
-    bool Fired() const;
-
-private:
-    mutable std::mutex FMutex;
-    mutable std::condition_variable FCond;
-    bool FFired = false;
-};
 
 struct TEngCalcData;
 
@@ -77,12 +62,8 @@ public:
 // Makes the bridge object of one period.
 using TCalcPeriodBridgeFactory = std::function<std::unique_ptr<TCalcPeriodBridge>(const TEngCalcData& Period)>;
 
-// The links of a period into the chain of a parallel run (all empty in a run in turn).
+// What a period of a parallel run shares with the others (absent in a run in turn).
 struct TCalcChainLinks {
-    TCalcPhaseEvent MyPre;   // this period lets the next one build
-    TCalcPhaseEvent MyPost;  // this period has collated
-    const TCalcPhaseEvent* PrePrev = nullptr;
-    const TCalcPhaseEvent* PostPrev = nullptr;
     std::mutex* BuildMutex = nullptr;  // run-wide: model building
     // Run-wide: held by every collation, and by a build while it adds transmissions (the
     // period context's SharedObjectsMutex points at it).
@@ -116,28 +97,86 @@ struct TEngCalcData {
     TeEngDataCalcContext& UsedContext() const { return *WorkContext; }
 };
 
-// The period body. TransferInMonthCalc: storage contents pass between months, so the
-// next period builds only after this one has collated. In a run in turn (no links)
-// an exception leaves unchanged; in a parallel run it is kept in Excp.
+// The period body, in turn (no links): build, solve, collate; an exception leaves
+// unchanged. With links it runs the two halves below one after the other (the
+// scheduler orders them across periods; alone it orders nothing).
 void CalculatePeriod(TEngCalcData& Period, bool TransferInMonthCalc);
 
-// A fixed set of threads taking tasks strictly in the order they were posted, so the
-// earliest periods get threads first and the chain (later periods wait only for
-// earlier ones) always progresses.
-class TCalcFifoPool {
+// The phases of a period of a parallel run, in this order. None throws: an exception
+// is kept in Excp, and the run is asked to stop before the phase returns, so no later
+// period builds or collates over the gap; a phase after one that threw does nothing.
+// Each skips the bridge's work that begins after a stop.
+// The build, under the build lock.
+void RunPeriodBuild(TEngCalcData& Period);
+// The solve; progress 95.
+void RunPeriodSolve(TEngCalcData& Period);
+// What the collation reads of the period's own solved model alone, when the solve
+// succeeded (before the period's turn to collate).
+void RunPeriodPrepareCollation(TEngCalcData& Period);
+// The collation (under the collation lock) when the solve succeeded; progress 100.
+void RunPeriodCollation(TEngCalcData& Period);
+
+// Runs the periods of a parallel run (in period order in Periods) on ThreadCount
+// threads of its own, started by the constructor; the destructor waits until every
+// period has ended. OnPeriodEnd(I) is called once per period, on a worker thread,
+// after its collation half; the periods end in period order.
+//
+// A period becomes ready when it may build: at once for the first period of a 12-month
+// window once the window is admitted, else when the previous period has solved
+// (collated, with TransferInMonthCalc). One period builds at a time (the build token,
+// besides the build lock), and the token goes to the earliest ready period; the thread
+// that built it solves it and takes the collation's reads (the period's front). A
+// thread that finishes a front runs the collations of the next periods in order as
+// long as their fronts are done and nobody else collates (one collator at a time); it
+// never waits for a period's turn. Windows are admitted
+// in order while fewer than MaxOpenWindows are open (a window is open until its last
+// period has collated), which bounds the solved models that wait for their turn.
+//
+// Why it cannot deadlock: a thread waits only for the scheduler's mutex (never held
+// across a phase), for the build token, or for the build or collation lock, whose
+// holder runs one phase of the bridge that waits for no other period; so every phase
+// that starts ends, and the token and the locks come free. Let E be the earliest
+// period that has not ended. All earlier periods have ended, so E's gate is open: its
+// in-window predecessor has solved and collated, or E starts a window that is
+// admitted, since every earlier window has closed (at most the windows from E's own on
+// are open, and windows are admitted in order). So E's front is running, done, or
+// ready, and then the earliest ready period: the next thread that finds the token free
+// takes it. Once its front is done, the thread that finished it or the collator that
+// finished E-1 sees it under the mutex and collates it. E ends, for any number of
+// threads and any MaxOpenWindows >= 1.
+class TCalcPeriodScheduler {
 public:
-    explicit TCalcFifoPool(unsigned ThreadCount);
-    ~TCalcFifoPool();  // runs what was posted, then joins
-    TCalcFifoPool(const TCalcFifoPool&) = delete;
-    TCalcFifoPool& operator=(const TCalcFifoPool&) = delete;
-    void Post(std::function<void()> Task);
+    TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc, unsigned ThreadCount,
+                         unsigned MaxOpenWindows, std::function<void(size_t)> OnPeriodEnd);
+    ~TCalcPeriodScheduler();  // waits until every period has ended
+    TCalcPeriodScheduler(const TCalcPeriodScheduler&) = delete;
+    TCalcPeriodScheduler& operator=(const TCalcPeriodScheduler&) = delete;
 
 private:
     void Work();
+    // Under FMutex.
+    bool StartsWindow(size_t I) const;
+    void MakeReady(size_t I);
+    void AdmitWindows();
+    bool Finished() const;
+
+    std::vector<TEngCalcData*> FPeriods;
+    bool FTransfer;
+    unsigned FMaxOpenWindows;
+    std::function<void(size_t)> FOnPeriodEnd;
+    std::vector<size_t> FWindowStarts;  // the first period of each window
+    std::vector<size_t> FWindowOf;
+
     std::mutex FMutex;
     std::condition_variable FCond;
-    std::deque<std::function<void()>> FTasks;
-    bool FClosing = false;
+    std::vector<size_t> FReady;        // a min-heap of period indexes
+    std::vector<char> FFrontDone;
+    std::vector<size_t> FToFree;       // collated periods whose bridges still wait to be freed
+    size_t FNextCollate = 0;
+    bool FCollating = false;
+    bool FBuilding = false;            // the build token is out
+    size_t FNextWindow = 0;            // the next window to admit
+    unsigned FOpenWindows = 0;
     std::vector<std::thread> FThreads;
 };
 

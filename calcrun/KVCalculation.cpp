@@ -91,7 +91,6 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
         Shared->StopCalc.store(false);
         Shared->Prog.Reset();
     }
-    TEngCalcData* Prev = nullptr;
     for (const TCalcPeriodSpan& Span : Spans) {
         auto Period = std::make_unique<TEngCalcData>();
         Period->AStartDt = Span.Start;
@@ -111,13 +110,7 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
             Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
             Period->WorkContext->SharedObjectsMutex = &FCollateMutex;
             Period->Links->StopAll = [this] { StopAllPeriods(); };
-            if (Prev) {
-                if (!Period->AFirstRun)
-                    Period->Links->PrePrev = &Prev->Links->MyPre;
-                Period->Links->PostPrev = &Prev->Links->MyPost;
-            }
         }
-        Prev = Period.get();
         FCalcDataList.push_back(std::move(Period));
     }
     FCalcDataList.back()->AVeryLastRun = true;
@@ -201,18 +194,27 @@ void TKVCalculation::RunParallel()
         StopAllPeriods();
     };
     {
-        unsigned Threads = FOptions.ThreadCount ? FOptions.ThreadCount : std::thread::hardware_concurrency();
-        TCalcFifoPool Pool(std::max(1u, Threads));
-        for (size_t I = 0; I < Count; ++I)
-            Pool.Post([&, I] {
-                CalculatePeriod(*FCalcDataList[I], FOptions.TransferInMonthCalc);
-                {
-                    std::lock_guard Lock(DoneMutex);
-                    Done[I] = 1;
-                    ++Completed;
-                }
-                DoneCond.notify_all();
-            });
+        const unsigned Threads =
+            std::max(1u, FOptions.ThreadCount ? FOptions.ThreadCount : std::thread::hardware_concurrency());
+        std::vector<TEngCalcData*> Periods;
+        for (const auto& Period : FCalcDataList)
+            Periods.push_back(Period.get());
+        // Up to four 12-month windows in flight: with one build at a time and a window's
+        // months built one after the other's solve, a few windows keep the builds going
+        // (the district-heating example's phase times replayed on 8 ideal cores: 3.9 times
+        // one thread with four windows, 4.4 with eight, 4.5 at most with the builds in
+        // turn), and every open window may hold up to a year of solved models waiting for
+        // their turn to collate.
+        TCalcPeriodScheduler Scheduler(std::move(Periods), FOptions.TransferInMonthCalc, Threads,
+                                       std::min(Threads, 4u),
+                                       [&](size_t I) {
+                                           {
+                                               std::lock_guard Lock(DoneMutex);
+                                               Done[I] = 1;
+                                               ++Completed;
+                                           }
+                                           DoneCond.notify_all();
+                                       });
 
         // Every tick looks at failures, progress, events and the abort flag, also
         // while the progress stands still (a long solve).

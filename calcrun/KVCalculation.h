@@ -1,5 +1,5 @@
 // The project's calculation run: cuts the planning period, runs every period in
-// parallel (FIFO pool, ordering chain) or in turn on the calling thread, waits,
+// parallel (the period scheduler) or in turn on the calling thread, waits,
 // propagates the first failure in period order, collects the periods' figures and
 // hands them to the summary. Everything outside the run itself (calculation-side
 // objects, status window, settings, log) is reached through TCalcRunServices.

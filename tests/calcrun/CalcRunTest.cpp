@@ -91,6 +91,7 @@ struct OrderCase {
     const char* Name;
     bool Transfer;
     unsigned Threads;
+    int Months;  // from January 2024
 };
 
 class CalcRunOrder : public CalcRunFixture, public ::testing::WithParamInterface<OrderCase> {};
@@ -100,55 +101,55 @@ TEST_P(CalcRunOrder, ChainKeepsItsGuarantees)
     const OrderCase& Case = GetParam();
     Opt.TransferInMonthCalc = Case.Transfer;
     Opt.ThreadCount = Case.Threads;
-    Opt.Cut.CalcEnd = EncodeDate(2025, 3, 1);  // 14 months: the 13th starts a window
-    Opt.MonthsInCalculation = 14;
+    Opt.Cut.CalcEnd = EncodeDate(2024 + Case.Months / 12, 1 + Case.Months % 12, 1);
+    Opt.MonthsInCalculation = Case.Months;
     auto Calc = Make();
     ASSERT_TRUE(Calc->CanCalculateInParallel());
     EXPECT_EQ(Run(*Calc), "");
     EXPECT_TRUE(Calc->CalcOk);
     ExpectRestored();
     const auto& Periods = Calc->Periods();
-    ASSERT_EQ(Periods.size(), 14u);
-
-    // One build at a time and one collation at a time (a collation may run beside a build).
-    for (const FakePhase Phase : {FakePhase::Build, FakePhase::Collate}) {
-        int Open = 0;
-        for (const FakeLogEntry& E : Log.Entries()) {
-            if (E.Phase != Phase)
-                continue;
-            Open += E.Begin ? 1 : -1;
-            ASSERT_LE(Open, 1) << (Phase == FakePhase::Build ? "builds" : "collations") << " overlap at period "
-                               << E.Period;
-        }
-    }
-    for (int I = 1; I < 14; ++I) {
-        SCOPED_TRACE("period " + std::to_string(I));
-        if (!Periods[I].FirstRun) {
-            const long Gate = Case.Transfer ? Log.Pos(I - 1, FakePhase::Collate, false)
-                                            : Log.Pos(I - 1, FakePhase::Solve, false);
-            EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Gate);
-        }
-        EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false));
-    }
-    // Each period takes its collation's reads after its solve and before its collation.
-    for (int I = 0; I < 14; ++I) {
-        SCOPED_TRACE("period " + std::to_string(I));
-        EXPECT_GT(Log.Pos(I, FakePhase::PrepareCollation, true), Log.Pos(I, FakePhase::Solve, false));
-        EXPECT_LT(Log.Pos(I, FakePhase::PrepareCollation, false), Log.Pos(I, FakePhase::Collate, true));
-    }
+    ASSERT_EQ(Periods.size(), static_cast<size_t>(Case.Months));
+    std::vector<bool> StartsWindow;
+    for (const TCalcPeriodSpan& P : Periods)
+        StartsWindow.push_back(P.FirstRun);
+    ExpectChainOrder(Log, StartsWindow, Case.Transfer);
     // Figures are collected in period order.
-    ASSERT_EQ(Calc->MilpResults().size(), 14u);
-    for (int I = 0; I < 14; ++I)
+    ASSERT_EQ(Calc->MilpResults().size(), Periods.size());
+    for (int I = 0; I < Case.Months; ++I)
         EXPECT_DOUBLE_EQ(Calc->MilpResults()[I].ResultObjective, 1000.0 * I + 1);
     EXPECT_EQ(ExtraDaysSet.front(), Case.Transfer ? 3 : 0);
 }
 
+// 14 months: the 13th starts a window; 50 months: five windows, more than threads.
 INSTANTIATE_TEST_SUITE_P(Cases, CalcRunOrder,
-                         ::testing::Values(OrderCase{"NoTransferOneThread", false, 1},
-                                           OrderCase{"NoTransferFourThreads", false, 4},
-                                           OrderCase{"TransferOneThread", true, 1},
-                                           OrderCase{"TransferFourThreads", true, 4}),
+                         ::testing::Values(OrderCase{"NoTransferOneThread", false, 1, 14},
+                                           OrderCase{"NoTransferFourThreads", false, 4, 14},
+                                           OrderCase{"TransferOneThread", true, 1, 14},
+                                           OrderCase{"TransferFourThreads", true, 4, 14},
+                                           OrderCase{"FiveWindowsOneThread", false, 1, 50},
+                                           OrderCase{"FiveWindowsTwoThreads", false, 2, 50},
+                                           OrderCase{"FiveWindowsEightThreads", false, 8, 50},
+                                           OrderCase{"FiveWindowsTransferOneThread", true, 1, 50},
+                                           OrderCase{"FiveWindowsTransferTwoThreads", true, 2, 50},
+                                           OrderCase{"FiveWindowsTransferEightThreads", true, 8, 50}),
                          [](const ::testing::TestParamInfo<OrderCase>& I) { return std::string(I.param.Name); });
+
+// On two threads the second window's chain goes on while the first window's first month
+// still solves: period 0 finishes its solve only once period 13 has begun its own.
+TEST_F(CalcRunFixture, TwoThreadsCarryTwoWindows)
+{
+    Opt.ThreadCount = 2;
+    Opt.Cut.CalcEnd = EncodeDate(2026, 1, 1);
+    Opt.MonthsInCalculation = 24;
+    Log.Plans[0].WaitSolveStartOf = 13;
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "the second window waited for the first";
+    EXPECT_LT(Log.Pos(13, FakePhase::Solve, true), Log.Pos(0, FakePhase::Solve, false));
+    EXPECT_EQ(Calc->MilpResults().size(), 24u);
+}
 
 TEST_F(CalcRunFixture, SolvesOfSeparateWindowsRunTogether)
 {
@@ -229,6 +230,74 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"CollateThrowsInTurn", FakePhase::Collate, FakeFailKind::Throw, false}),
     [](const ::testing::TestParamInfo<FailCase>& I) { return std::string(I.param.Name); });
 
+// Three windows of months; period 26 (the third window) fails while earlier windows may
+// still be in flight. Nothing from it on collates and every period ends.
+struct LaterWindowFailCase {
+    const char* Name;
+    unsigned Threads;
+    FakePhase Phase;
+    FakeFailKind Kind;
+};
+
+class CalcRunLaterWindowFailure : public CalcRunFixture, public ::testing::WithParamInterface<LaterWindowFailCase> {};
+
+TEST_P(CalcRunLaterWindowFailure, EndsTheRunWithItsError)
+{
+    const LaterWindowFailCase& Case = GetParam();
+    Opt.ThreadCount = Case.Threads;
+    Opt.Cut.CalcEnd = EncodeDate(2027, 1, 1);
+    Opt.MonthsInCalculation = 36;
+    Log.Plans[26].FailPhase = Case.Phase;
+    Log.Plans[26].Fail = Case.Kind;
+    auto Calc = Make();
+    const std::string Thrown = Run(*Calc);
+    EXPECT_FALSE(Calc->CalcOk);
+    ExpectRestored();
+    if (Case.Kind == FakeFailKind::Throw) {
+        EXPECT_EQ(Thrown, "period 26 failed");
+        EXPECT_TRUE(Errors.empty());
+    } else {
+        EXPECT_EQ(Thrown, "");
+        EXPECT_EQ(Errors, std::vector<std::string>{"solve 26 failed"});
+    }
+    for (int I = 26; I < 36; ++I)
+        EXPECT_FALSE(Collated(I)) << "period " << I << " collated after the failure";
+    // The earlier windows' periods were ahead in the order: with one thread all of them
+    // collated before the third window started.
+    if (Case.Threads == 1) {
+        EXPECT_TRUE(Collated(23));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalcRunLaterWindowFailure,
+    ::testing::Values(LaterWindowFailCase{"BuildThrowsOneThread", 1, FakePhase::Build, FakeFailKind::Throw},
+                      LaterWindowFailCase{"BuildThrowsTwoThreads", 2, FakePhase::Build, FakeFailKind::Throw},
+                      LaterWindowFailCase{"SolveFailsOneThread", 1, FakePhase::Solve, FakeFailKind::FailStatus},
+                      LaterWindowFailCase{"SolveFailsTwoThreads", 2, FakePhase::Solve, FakeFailKind::FailStatus}),
+    [](const ::testing::TestParamInfo<LaterWindowFailCase>& I) { return std::string(I.param.Name); });
+
+// On two threads the third window's build fails while the second window's period 14
+// still solves; period 14 then fails too. The earlier period's error is the run's.
+TEST_F(CalcRunFixture, EarlierWindowsErrorDecidesOverALaterWindowsFailure)
+{
+    Opt.ThreadCount = 2;
+    Opt.Cut.CalcEnd = EncodeDate(2027, 1, 1);
+    Opt.MonthsInCalculation = 36;
+    Log.Plans[26].FailPhase = FakePhase::Build;
+    Log.Plans[26].Fail = FakeFailKind::Throw;
+    Log.Plans[14].FailPhase = FakePhase::Solve;
+    Log.Plans[14].Fail = FakeFailKind::FailStatus;
+    Log.Plans[14].WaitForFailureOf = 26;
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "the third window never built while period 14 solved";
+    EXPECT_EQ(Errors, std::vector<std::string>{"solve 14 failed"});
+    EXPECT_LT(Log.Pos(26, FakePhase::Build, true), Log.Pos(14, FakePhase::Solve, false));
+    ExpectRestored();
+}
+
 struct FirstErrorCase {
     const char* Name;
     FakeFailKind Second;  // how period 2 fails, after period 3 has thrown
@@ -287,6 +356,32 @@ TEST_F(CalcRunFixture, AbortDuringALongSolveStopsIt)
     EXPECT_FALSE(Collated(1));
     ExpectRestored();
 }
+
+// An abort while a month of the second window solves, with several windows in flight:
+// every period ends, nothing collates after the stop.
+class CalcRunAbortAcrossWindows : public CalcRunFixture, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(CalcRunAbortAcrossWindows, StopsEveryWindow)
+{
+    Opt.ThreadCount = GetParam();
+    Opt.Cut.CalcEnd = EncodeDate(2027, 1, 1);
+    Opt.MonthsInCalculation = 36;
+    Log.Plans[13].SolveUntilStopped = true;
+    Log.OnSolveBegin = [this](int Period) {
+        if (Period == 13)
+            AbortFlag = true;
+    };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_TRUE(HasStatus("Stopping calculations"));
+    EXPECT_TRUE(Errors.empty());
+    for (int I = 13; I < 36; ++I)
+        EXPECT_FALSE(Collated(I)) << "period " << I << " collated after the stop";
+    ExpectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CalcRunAbortAcrossWindows, ::testing::Values(1u, 2u, 8u));
 
 TEST_F(CalcRunFixture, TestStopEndsTheRunWithoutStatusText)
 {

@@ -183,6 +183,40 @@ public:
     inline static std::atomic<long> Polls{0};  // calls of the run's poll by PollForMs
 };
 
+// The guarantees of a parallel run, read from the log of one run whose periods all ran
+// every phase: builds never overlap, nor do collations (a collation may run beside a
+// build); within a 12-month window a period builds only after the previous one solved
+// (collated, with Transfer); each period collates after the previous one; each takes
+// its collation's reads after its solve and before its collation.
+inline void ExpectChainOrder(const FakeBridgeLog& Log, const std::vector<bool>& StartsWindow, bool Transfer)
+{
+    for (const FakePhase Phase : {FakePhase::Build, FakePhase::Collate}) {
+        int Open = 0;
+        for (const FakeLogEntry& E : Log.Entries()) {
+            if (E.Phase != Phase)
+                continue;
+            Open += E.Begin ? 1 : -1;
+            ASSERT_LE(Open, 1) << (Phase == FakePhase::Build ? "builds" : "collations") << " overlap at period "
+                               << E.Period;
+        }
+    }
+    const int Count = static_cast<int>(StartsWindow.size());
+    for (int I = 0; I < Count; ++I) {
+        SCOPED_TRACE("period " + std::to_string(I));
+        ASSERT_GE(Log.Pos(I, FakePhase::Collate, false), 0);
+        if (I > 0 && !StartsWindow[I]) {
+            const long Gate =
+                Transfer ? Log.Pos(I - 1, FakePhase::Collate, false) : Log.Pos(I - 1, FakePhase::Solve, false);
+            EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Gate);
+        }
+        if (I > 0) {
+            EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false));
+        }
+        EXPECT_GT(Log.Pos(I, FakePhase::PrepareCollation, true), Log.Pos(I, FakePhase::Solve, false));
+        EXPECT_LT(Log.Pos(I, FakePhase::PrepareCollation, false), Log.Pos(I, FakePhase::Collate, true));
+    }
+}
+
 // Runs the calculation with a bound: a run that has not ended after 60 s is a deadlock,
 // and the program ends, since a blocked run cannot be joined.
 inline void RunWithDeadlockBound(TKVCalculation& Calc)

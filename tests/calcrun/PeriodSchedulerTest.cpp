@@ -1,0 +1,94 @@
+// The period scheduler alone over fake periods: its order, the bound on open windows and
+// the periods' ends, for thread counts and window bounds the run itself does not pick.
+#include <future>
+
+#include "tests/calcrun/FakePeriodBridge.h"
+
+namespace kx::test {
+namespace {
+
+struct SchedulerCase {
+    const char* Name;
+    unsigned Threads;
+    unsigned MaxWindows;
+    bool Transfer;
+};
+
+class PeriodScheduler : public ::testing::TestWithParam<SchedulerCase> {};
+
+TEST_P(PeriodScheduler, KeepsTheOrderAndTheWindowBound)
+{
+    const SchedulerCase& Case = GetParam();
+    // Seven windows; the second and the last are short (a window need not have 12 months).
+    std::vector<bool> StartsWindow;
+    for (int W = 0; W < 7; ++W)
+        for (int M = 0, N = W == 1 ? 2 : (W == 6 ? 1 : 12); M < N; ++M) StartsWindow.push_back(M == 0);
+    const size_t Count = StartsWindow.size();
+
+    FakeBridgeLog Log;
+    std::mutex BuildMutex, CollateMutex;
+    std::vector<std::unique_ptr<TEngCalcData>> Owned;
+    std::vector<TEngCalcData*> Periods;
+    for (size_t I = 0; I < Count; ++I) {
+        auto P = std::make_unique<TEngCalcData>();
+        P->AFirstRun = StartsWindow[I];
+        P->Context = std::make_unique<TeEngDataCalcContext>();
+        P->WorkContext = P->Context.get();
+        P->calc = std::make_unique<FakePeriodBridge>(Log, static_cast<int>(I));
+        P->Links = std::make_unique<TCalcChainLinks>();
+        P->Links->BuildMutex = &BuildMutex;
+        P->Links->CollateMutex = &CollateMutex;
+        Periods.push_back(P.get());
+        Owned.push_back(std::move(P));
+    }
+    std::mutex EndMutex;
+    std::vector<size_t> Ended;
+    auto Done = std::async(std::launch::async, [&] {
+        TCalcPeriodScheduler Scheduler(Periods, Case.Transfer, Case.Threads, Case.MaxWindows, [&](size_t I) {
+            std::lock_guard Lock(EndMutex);
+            Ended.push_back(I);
+        });
+    });
+    ASSERT_EQ(Done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "deadlock";
+
+    ExpectChainOrder(Log, StartsWindow, Case.Transfer);
+    std::vector<size_t> InOrder(Count);
+    for (size_t I = 0; I < Count; ++I) InOrder[I] = I;
+    EXPECT_EQ(Ended, InOrder) << "every period ends once, in period order";
+    for (size_t I = 0; I < Count; ++I) {
+        EXPECT_EQ(Owned[I]->Context->Prog.Get(), 100) << "period " << I;
+        EXPECT_EQ(Owned[I]->calc, nullptr) << "period " << I << " kept its bridge";
+    }
+    // A window is open from its first build to its last collation; never more than the
+    // bound at once.
+    std::vector<int> WindowOf;
+    int Windows = 0;
+    for (size_t I = 0; I < Count; ++I) WindowOf.push_back(StartsWindow[I] ? Windows++ : Windows - 1);
+    std::vector<char> Open(Windows, 0), Closed(Windows, 0);
+    unsigned OpenNow = 0, MostOpen = 0;
+    for (const FakeLogEntry& E : Log.Entries()) {
+        const int W = WindowOf[E.Period];
+        if (E.Phase == FakePhase::Build && E.Begin && !Open[W]) {
+            Open[W] = 1;
+            MostOpen = std::max(MostOpen, ++OpenNow);
+        }
+        const bool LastOfWindow = E.Period + 1 == static_cast<int>(Count) || StartsWindow[E.Period + 1];
+        if (E.Phase == FakePhase::Collate && !E.Begin && LastOfWindow && !Closed[W]) {
+            Closed[W] = 1;
+            --OpenNow;
+        }
+    }
+    EXPECT_LE(MostOpen, Case.MaxWindows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PeriodScheduler,
+                         ::testing::Values(SchedulerCase{"OneThreadOneWindow", 1, 1, false},
+                                           SchedulerCase{"OneThreadManyWindows", 1, 7, true},
+                                           SchedulerCase{"TwoThreadsOneWindow", 2, 1, true},
+                                           SchedulerCase{"TwoThreadsThreeWindows", 2, 3, false},
+                                           SchedulerCase{"EightThreadsTwoWindows", 8, 2, true},
+                                           SchedulerCase{"EightThreadsEightWindows", 8, 8, false}),
+                         [](const ::testing::TestParamInfo<SchedulerCase>& I) { return std::string(I.param.Name); });
+
+}  // namespace
+}  // namespace kx::test
