@@ -184,6 +184,22 @@ void TCalcPeriodScheduler::AdmitWindows()
     }
 }
 
+bool TCalcPeriodScheduler::HasWork() const
+{
+    return (!FReady.empty() && !FBuilding) || !FToFree.empty();
+}
+
+void TCalcPeriodScheduler::WakeOne()
+{
+    // One waiter per change: a thread that takes work calls this again, so work left
+    // over wakes the next one; a thread that is busy finds the work when it comes back.
+    // Waking every thread at every change made the run's threads fight for the mutex.
+    if (Finished())
+        FCond.notify_all();
+    else if (HasWork())
+        FCond.notify_one();
+}
+
 bool TCalcPeriodScheduler::Finished() const
 {
     return FNextCollate == FPeriods.size() && FToFree.empty();
@@ -194,16 +210,16 @@ void TCalcPeriodScheduler::Work()
     const size_t Count = FPeriods.size();
     std::unique_lock Lock(FMutex);
     for (;;) {
-        FCond.wait(Lock, [this] { return (!FReady.empty() && !FBuilding) || !FToFree.empty() || Finished(); });
+        FCond.wait(Lock, [this] { return HasWork() || Finished(); });
         if (!FToFree.empty()) {
             // A collated period's model is freed off the collation sequence.
             TEngCalcData& Spent = *FPeriods[FToFree.back()];
             FToFree.pop_back();
+            WakeOne();
             Lock.unlock();
             Spent.calc.reset();
             Lock.lock();
-            if (Finished())
-                FCond.notify_all();
+            WakeOne();
             continue;
         }
         if (Finished())
@@ -214,18 +230,19 @@ void TCalcPeriodScheduler::Work()
         const size_t I = FReady.back();
         FReady.pop_back();
         FBuilding = true;
+        WakeOne();
         Lock.unlock();
         RunPeriodBuild(*FPeriods[I]);
         Lock.lock();
         FBuilding = false;
-        FCond.notify_all();
+        WakeOne();
         Lock.unlock();
         RunPeriodSolve(*FPeriods[I]);
         if (!FTransfer && I + 1 < Count && !StartsWindow(I + 1)) {
             // The window's next month may build while this one takes its reads.
             Lock.lock();
             MakeReady(I + 1);
-            FCond.notify_all();
+            WakeOne();
             Lock.unlock();
         }
         RunPeriodPrepareCollation(*FPeriods[I]);
@@ -252,11 +269,11 @@ void TCalcPeriodScheduler::Work()
                     --FOpenWindows;
                     AdmitWindows();
                 }
-                FCond.notify_all();
+                WakeOne();
             }
             FCollating = false;
         }
-        FCond.notify_all();
+        WakeOne();
     }
 }
 

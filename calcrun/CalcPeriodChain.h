@@ -98,8 +98,8 @@ struct TEngCalcData {
 };
 
 // The period body, in turn (no links): build, solve, collate; an exception leaves
-// unchanged. With links it runs the two halves below one after the other (the
-// scheduler orders them across periods; alone it orders nothing).
+// unchanged. With links it runs the phases below one after the other (the scheduler
+// orders them across periods; alone it orders nothing).
 void CalculatePeriod(TEngCalcData& Period, bool TransferInMonthCalc);
 
 // The phases of a period of a parallel run, in this order. None throws: an exception
@@ -119,7 +119,7 @@ void RunPeriodCollation(TEngCalcData& Period);
 // Runs the periods of a parallel run (in period order in Periods) on ThreadCount
 // threads of its own, started by the constructor; the destructor waits until every
 // period has ended. OnPeriodEnd(I) is called once per period, on a worker thread,
-// after its collation half; the periods end in period order.
+// after its collation; the periods end in period order.
 //
 // A period becomes ready when it may build: at once for the first period of a 12-month
 // window once the window is admitted, else when the previous period has solved
@@ -128,9 +128,9 @@ void RunPeriodCollation(TEngCalcData& Period);
 // that built it solves it and takes the collation's reads (the period's front). A
 // thread that finishes a front runs the collations of the next periods in order as
 // long as their fronts are done and nobody else collates (one collator at a time); it
-// never waits for a period's turn. Windows are admitted
-// in order while fewer than MaxOpenWindows are open (a window is open until its last
-// period has collated), which bounds the solved models that wait for their turn.
+// never waits for a period's turn. Windows are admitted in order while fewer than
+// MaxOpenWindows are open (a window is open until its last period has collated), which
+// bounds the solved models that wait for their turn.
 //
 // Why it cannot deadlock: a thread waits only for the scheduler's mutex (never held
 // across a phase), for the build token, or for the build or collation lock, whose
@@ -158,6 +158,8 @@ private:
     bool StartsWindow(size_t I) const;
     void MakeReady(size_t I);
     void AdmitWindows();
+    bool HasWork() const;  // what a waiting thread may take
+    void WakeOne();        // after a change: wakes a waiter when there is work for it
     bool Finished() const;
 
     std::vector<TEngCalcData*> FPeriods;
