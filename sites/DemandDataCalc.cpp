@@ -556,6 +556,31 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
     TV.InsertTimeValue(EndTime, sumAt(EndTime - 1e-5));
 }
 
+void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<const TDateTime> Times,
+                                  std::span<double> Out) const
+{
+    const std::vector<const TDemandData*> demands = SummedDemands(AFuelId, SiteID);
+    TExtCondCalc* ext = OwnerExtCond();
+    const int32_t extend = ExtendDays();
+    const bool trading = DemandTradingMode();
+    for (size_t i = 0; i < Out.size(); ++i) {
+        const TDateTime Time = Times[i];
+        double sum = 0;
+        if (!demands.empty()) {
+            const int32_t y = ext && !trading ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+            for (const TDemandData* d : demands) {
+                if (trading) {
+                    sum += d->CalcDemands().Value(Time);
+                } else {
+                    const TTimeValue* s = d->GetACalcDemandData(y);
+                    sum += s ? s->Value(Time) : 0.0;
+                }
+            }
+        }
+        Out[i] = sum;
+    }
+}
+
 void TDemandCalc::TotalDemandTimeSeries(uint32_t AFuelId, TDateTime StartTime, TDateTime EndTime, TTimeValue& TV,
                                         uint32_t SiteID) const
 {
