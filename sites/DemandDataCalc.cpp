@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -563,11 +564,22 @@ void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<c
     TExtCondCalc* ext = OwnerExtCond();
     const int32_t extend = ExtendDays();
     const bool trading = DemandTradingMode();
+    // The year index is a function of the shifted time's date: asked once a day.
+    TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
+    int32_t lastYear = 0;
     for (size_t i = 0; i < Out.size(); ++i) {
         const TDateTime Time = Times[i];
         double sum = 0;
         if (!demands.empty()) {
-            const int32_t y = ext && !trading ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+            if (ext && !trading) {
+                const TDateTime shifted = IncDay(Time, -extend);
+                const TDateTime date = DateOf(shifted);
+                if (!(date == lastDate)) {
+                    lastYear = std::max(0, ext->YearNdx(shifted));
+                    lastDate = date;
+                }
+            }
+            const int32_t y = ext && !trading ? lastYear : 0;
             for (const TDemandData* d : demands) {
                 if (trading) {
                     sum += d->CalcDemands().Value(Time);
