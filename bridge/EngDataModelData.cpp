@@ -103,8 +103,12 @@ public:
     void PlantOperationalInSteps(int32_t UnitNdx, std::span<const TDateTime> Bounds, std::span<char> Out) const override
     {
         const TEnergyPlantCalc* p = Plants();
+        // The unit's handle once; without one, each step asks as PlantOperationalInPeriod
+        // does (and fails as it does).
+        const TEnergyPlantRes* r = p && UnitNdx >= 0 ? p->GetEnergyPlantRes(UnitNdx, eptProdUnit) : nullptr;
         for (size_t k = 0; k < Out.size(); ++k)
-            Out[k] = !p || UnitNdx < 0 || p->PlantOperationalInPeriod(UnitNdx, eptProdUnit, Bounds[k], Bounds[k + 1]);
+            Out[k] = r ? r->PlantOperationalInPeriod(Bounds[k], Bounds[k + 1])
+                       : !p || UnitNdx < 0 || p->PlantOperationalInPeriod(UnitNdx, eptProdUnit, Bounds[k], Bounds[k + 1]);
     }
     bool BlowOffAtSite(uint32_t FuelID, uint32_t SiteUID) const override
     {

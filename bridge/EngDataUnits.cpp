@@ -110,8 +110,9 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
     UnitLineSteps(unitNdx, m, stepTimes, operationalSteps, own);
     const std::vector<TDateTime>& stepTime = *stepTimes;
     const std::vector<char>& operational = *operationalSteps;
-    std::vector<double> rows(size_t(std::max(m, 1)) * size_t(lines));
-    for (int32_t q = 1; q < m; ++q) std::copy(init.begin(), init.end(), rows.begin() + ptrdiff_t(q) * lines);
+    // Every row of steps 1 .. m - 1 is written below: each curve's line and, with the
+    // first curve, the zero line. Without a curve the rows keep init's zeros.
+    std::vector<double> rows(size_t(std::max(m, 1)) * size_t(lines), 0.0);
 
     TKXArtExpression* curveExpr = FContext->fPCurveArtExpr.get();
     for (int32_t i = 0; i < curvesUsed; ++i) {
