@@ -278,6 +278,22 @@ public:
 private:
     std::shared_ptr<TCollateModelReads> FCollateReads;
     double FCollateReadsSeconds = 0;
+
+    // --- the units' load lines: what a unit's carriers share ---------------------------
+    // While AddingProductionUnits runs (Active), the step times TimeOfStep(0 .. m) of the
+    // model and the last unit's operational steps (PlantOperationalInPeriod from a step's
+    // start to the next one's, steps 1 .. m - 1) serve every carrier of the unit; they
+    // are dropped when it returns, so nothing lasts into another build.
+    struct TUnitLineSteps {
+        bool Active = false;
+        std::vector<TDateTime> Times;
+        int32_t UnitNdx = -1;
+        std::vector<char> Operational;
+        bool HasOperational = false;
+    };
+    TUnitLineSteps FLineSteps;
+    void UnitLineSteps(int32_t UnitNdx, int32_t m, std::vector<TDateTime>*& Times, std::vector<char>*& Operational,
+                       TUnitLineSteps& Own);
 };
 
 }  // namespace kx

@@ -84,10 +84,17 @@ void TeEngDataCalc::AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TD
     const std::vector<TBridgeFuel> Fuels = Src.Fuels();
     const std::vector<TBridgeProductionUnit*> Units = Src.ProductionUnits();
     const bool Milp = FFlags.UseMilpSolver;
-    // The step times t(0) .. t(N - 1) the cost series are priced at.
-    std::vector<TDateTime> T(size_t(std::max(N, 0)));
-    for (int32_t i = 0; i < N; ++i) T[size_t(i)] = TimeOfStep(i);
+    // The step times t(0) .. t(N - 1) the mixed-integer path's cost series are priced at.
+    std::vector<TDateTime> T(Milp ? size_t(std::max(N, 0)) : 0);
+    for (size_t i = 0; i < T.size(); ++i) T[i] = TimeOfStep(int32_t(i));
     TExprArray P, A;
+    // The units' carriers share the step times and each unit's operational steps.
+    FLineSteps = TUnitLineSteps{};
+    FLineSteps.Active = true;
+    struct TLineStepsScope {
+        TUnitLineSteps& Steps;
+        ~TLineStepsScope() { Steps = TUnitLineSteps{}; }
+    } LineStepsScope{FLineSteps};
 
     // A per-step cost series of a calculation type; zeros when no payment takes part.
     const auto CostSeries = [&](int32_t EcoType, uint32_t UnitUID, bool SetProdUnit, auto&& Cost,

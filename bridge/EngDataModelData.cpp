@@ -74,6 +74,14 @@ public:
         const TDemandCalc* d = Demands();
         return d ? d->DemandInBasePU(FuelID, -1, T, SiteUID, 0) : 0.0;
     }
+    void DemandsInBasePU(uint32_t FuelID, std::span<const TDateTime> T, uint32_t SiteUID,
+                         std::span<double> Out) const override
+    {
+        if (const TDemandCalc* d = Demands())
+            d->DemandsInBasePU(FuelID, SiteUID, T, Out);
+        else
+            std::fill(Out.begin(), Out.end(), 0.0);
+    }
     std::vector<TEnergyPlant*> ProductionUnits() const override
     {
         std::vector<TEnergyPlant*> units;
@@ -91,6 +99,16 @@ public:
     {
         const TEnergyPlantCalc* p = Plants();
         return !p || UnitNdx < 0 || p->PlantOperationalInPeriod(UnitNdx, eptProdUnit, From, To);
+    }
+    void PlantOperationalInSteps(int32_t UnitNdx, std::span<const TDateTime> Bounds, std::span<char> Out) const override
+    {
+        const TEnergyPlantCalc* p = Plants();
+        // The unit's handle once; without one, each step asks as PlantOperationalInPeriod
+        // does (and fails as it does).
+        const TEnergyPlantRes* r = p && UnitNdx >= 0 ? p->GetEnergyPlantRes(UnitNdx, eptProdUnit) : nullptr;
+        for (size_t k = 0; k < Out.size(); ++k)
+            Out[k] = r ? r->PlantOperationalInPeriod(Bounds[k], Bounds[k + 1])
+                       : !p || UnitNdx < 0 || p->PlantOperationalInPeriod(UnitNdx, eptProdUnit, Bounds[k], Bounds[k + 1]);
     }
     bool BlowOffAtSite(uint32_t FuelID, uint32_t SiteUID) const override
     {
@@ -219,6 +237,18 @@ public:
 };
 
 }  // namespace
+
+void TEngBridgeModelData::DemandsInBasePU(uint32_t FuelID, std::span<const TDateTime> T, uint32_t SiteUID,
+                                          std::span<double> Out) const
+{
+    for (size_t i = 0; i < Out.size(); ++i) Out[i] = DemandInBasePU(FuelID, T[i], SiteUID);
+}
+
+void TEngBridgeModelData::PlantOperationalInSteps(int32_t UnitNdx, std::span<const TDateTime> Bounds,
+                                                  std::span<char> Out) const
+{
+    for (size_t k = 0; k < Out.size(); ++k) Out[k] = PlantOperationalInPeriod(UnitNdx, Bounds[k], Bounds[k + 1]);
+}
 
 double BridgeUnitFactor(TConvType From, TConvType To)
 {

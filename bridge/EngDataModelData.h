@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kx {
@@ -41,11 +42,19 @@ public:
     virtual int32_t DemandCount(uint32_t FuelID) const = 0;
     // The sum of the carrier's demands at the site (0: all sites), base power unit.
     virtual double DemandInBasePU(uint32_t FuelID, TDateTime T, uint32_t SiteUID) const = 0;
+    // DemandInBasePU at each of the times, into Out (as long as T): a period's steps
+    // with what every step shares looked up once.
+    virtual void DemandsInBasePU(uint32_t FuelID, std::span<const TDateTime> T, uint32_t SiteUID,
+                                 std::span<double> Out) const;
 
     // --- production units (the units' calculation object's order) ---------------------
     virtual std::vector<TEnergyPlant*> ProductionUnits() const = 0;
     virtual int32_t ProductionUnitSiteCount(int32_t SiteNdx) const = 0;
     virtual bool PlantOperationalInPeriod(int32_t UnitNdx, TDateTime From, TDateTime To) const = 0;
+    // PlantOperationalInPeriod(UnitNdx, Bounds[k], Bounds[k + 1]) into Out[k] for every
+    // step k between two neighbouring bounds (Out one shorter than Bounds).
+    virtual void PlantOperationalInSteps(int32_t UnitNdx, std::span<const TDateTime> Bounds,
+                                         std::span<char> Out) const;
     // A heat-rejection unit of the carrier is at the site.
     virtual bool BlowOffAtSite(uint32_t FuelID, uint32_t SiteUID) const = 0;
     virtual double BlowOffCapacity(uint32_t FuelID, int32_t SiteNdx, TDateTime T) const = 0;

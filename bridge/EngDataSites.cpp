@@ -6,6 +6,8 @@
 #include "sites/DemandData.h"
 #include "sites/FuelsData.h"
 
+#include <vector>
+
 namespace kx {
 
 void TeEngDataCalc::AddingDemands(int32_t ANodeNdx, int32_t ASiteNdx, TDateTime AStartDt)
@@ -15,14 +17,21 @@ void TeEngDataCalc::AddingDemands(int32_t ANodeNdx, int32_t ASiteNdx, TDateTime 
     const uint32_t siteID = data.SiteUID(ASiteNdx);
     const int32_t n = model.NumberOfPeriods();
     const int64_t stepSeconds = int64_t(CalcIncMinutes) * 60;
+    // Index i is the step that starts i - 1 steps after the period start; the last
+    // index keeps 0. The times and the values' room are the period's, for every carrier.
+    std::vector<TDateTime> times;
+    std::vector<double> values;
     for (const TFuels* fuel : data.Carriers()) {
         const uint32_t fuelID = fuel->UniqueID();
         if (data.DemandSiteCount(ASiteNdx, fuelID) == 0) continue;
         TeEngDemand* demand = model.AddDemand(ANodeNdx, GetETypeNdx(fuel->GetDataName()), true, false, 0.0);
-        // Index i is the step that starts i - 1 steps after the period start; the last
-        // index keeps 0.
-        for (int32_t i = 0; i < n; ++i)
-            demand->SetDE(i, data.DemandInBasePU(fuelID, IncSecond(AStartDt, int64_t(i - 1) * stepSeconds), siteID));
+        if (times.empty() && n > 0) {
+            times.resize(size_t(n));
+            values.resize(size_t(n));
+            for (int32_t i = 0; i < n; ++i) times[size_t(i)] = IncSecond(AStartDt, int64_t(i - 1) * stepSeconds);
+        }
+        data.DemandsInBasePU(fuelID, times, siteID, values);
+        for (int32_t i = 0; i < n; ++i) demand->SetDE(i, values[size_t(i)]);
     }
 }
 

@@ -104,13 +104,15 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
     const bool isElec = UnitLinesSameCarrier(EnergyTypeStr, Plant.getMyElecEnergyType());
     double peak = 0;
     // Steps 1 .. m - 1 are written; 0 and m keep the initial rows.
-    std::vector<TDateTime> stepTime(size_t(std::max(m + 1, 1)));
-    for (int32_t q = 1; q <= m; ++q) stepTime[size_t(q)] = PeriodStartTime(q);
-    std::vector<char> operational(size_t(std::max(m, 1)), 0);
-    for (int32_t q = 1; q < m; ++q)
-        operational[size_t(q)] = data.PlantOperationalInPeriod(unitNdx, stepTime[size_t(q)], stepTime[size_t(q + 1)]);
-    std::vector<double> rows(size_t(std::max(m, 1)) * size_t(lines));
-    for (int32_t q = 1; q < m; ++q) std::copy(init.begin(), init.end(), rows.begin() + ptrdiff_t(q) * lines);
+    TUnitLineSteps own;
+    std::vector<TDateTime>* stepTimes = nullptr;
+    std::vector<char>* operationalSteps = nullptr;
+    UnitLineSteps(unitNdx, m, stepTimes, operationalSteps, own);
+    const std::vector<TDateTime>& stepTime = *stepTimes;
+    const std::vector<char>& operational = *operationalSteps;
+    // Every row of steps 1 .. m - 1 is written below: each curve's line and, with the
+    // first curve, the zero line. Without a curve the rows keep init's zeros.
+    std::vector<double> rows(size_t(std::max(m, 1)) * size_t(lines), 0.0);
 
     TKXArtExpression* curveExpr = FContext->fPCurveArtExpr.get();
     for (int32_t i = 0; i < curvesUsed; ++i) {
@@ -171,6 +173,29 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
         loads->SetIgnoreWhenDistributingEnergy(ignore);
         if (isElec) MaxElecHypExport += peak;
     }
+}
+
+void TeEngDataCalc::UnitLineSteps(int32_t UnitNdx, int32_t m, std::vector<TDateTime>*& Times,
+                                  std::vector<char>*& Operational, TUnitLineSteps& Own)
+{
+    TUnitLineSteps& steps = FLineSteps.Active ? FLineSteps : Own;
+    const size_t timeCount = size_t(std::max(m + 1, 1));
+    if (steps.Times.size() != timeCount) {
+        steps.Times.assign(timeCount, 0.0);
+        for (int32_t q = 1; q <= m; ++q) steps.Times[size_t(q)] = PeriodStartTime(q);
+        steps.HasOperational = false;
+    }
+    const size_t stepCount = size_t(std::max(m, 1));
+    if (!steps.HasOperational || steps.UnitNdx != UnitNdx || steps.Operational.size() != stepCount) {
+        steps.Operational.assign(stepCount, 0);
+        if (m > 1)
+            ModelData().PlantOperationalInSteps(UnitNdx, std::span<const TDateTime>(steps.Times.data() + 1, size_t(m)),
+                                                std::span<char>(steps.Operational.data() + 1, size_t(m - 1)));
+        steps.UnitNdx = UnitNdx;
+        steps.HasOperational = true;
+    }
+    Times = &steps.Times;
+    Operational = &steps.Operational;
 }
 
 void TeEngDataCalc::CalcPowerCurve(TeEngEnergyConversionUnit& lECUnit, double ALoad, int32_t lStepNdx,

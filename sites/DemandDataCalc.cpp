@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -554,6 +555,42 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
     TV.InsertTimeValue(StartTime, sumAt(StartTime));
     for (TDateTime t : CT) TV.InsertTimeValue(t, sumAt(t));
     TV.InsertTimeValue(EndTime, sumAt(EndTime - 1e-5));
+}
+
+void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<const TDateTime> Times,
+                                  std::span<double> Out) const
+{
+    const std::vector<const TDemandData*> demands = SummedDemands(AFuelId, SiteID);
+    TExtCondCalc* ext = OwnerExtCond();
+    const int32_t extend = ExtendDays();
+    const bool trading = DemandTradingMode();
+    // The year index is a function of the shifted time's date: asked once a day.
+    TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
+    int32_t lastYear = 0;
+    for (size_t i = 0; i < Out.size(); ++i) {
+        const TDateTime Time = Times[i];
+        double sum = 0;
+        if (!demands.empty()) {
+            if (ext && !trading) {
+                const TDateTime shifted = IncDay(Time, -extend);
+                const TDateTime date = DateOf(shifted);
+                if (!(date == lastDate)) {
+                    lastYear = std::max(0, ext->YearNdx(shifted));
+                    lastDate = date;
+                }
+            }
+            const int32_t y = ext && !trading ? lastYear : 0;
+            for (const TDemandData* d : demands) {
+                if (trading) {
+                    sum += d->CalcDemands().Value(Time);
+                } else {
+                    const TTimeValue* s = d->GetACalcDemandData(y);
+                    sum += s ? s->Value(Time) : 0.0;
+                }
+            }
+        }
+        Out[i] = sum;
+    }
 }
 
 void TDemandCalc::TotalDemandTimeSeries(uint32_t AFuelId, TDateTime StartTime, TDateTime EndTime, TTimeValue& TV,

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "document/RootDataRegister.h"
@@ -97,6 +98,10 @@ public:
 
     // --- values (powers in the base power unit) ---------------------------------------------------
     double DemandInBasePU(uint32_t AFuelId, int32_t Ndx, TDateTime Time, uint32_t SiteID, uint32_t AMarketID) const;
+    // DemandInBasePU(AFuelId, -1, Times[i], SiteID, 0) into Out[i] (as long as Times):
+    // the same sums in the same order, the demands, their sites and the settings read once.
+    void DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<const TDateTime> Times,
+                         std::span<double> Out) const;
     double DemandProgInBasePU(uint32_t AFuelId, int32_t Ndx, TDateTime Time, uint32_t SiteID,
                               uint32_t AMarketID) const;
     double MaxDemandInBasePU(uint32_t AFuelId, int32_t Ndx, uint32_t SiteID, TDateTime StartTime,

@@ -7,6 +7,8 @@
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "tests/units/StoragesFixture.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 
 namespace kx::test {
 
@@ -134,6 +136,62 @@ TEST_F(BridgeAlternative, TheSourcesAnswerStoresMarketsAndTransmissionsOfTheAlte
         A.Refresh();
         EXPECT_EQ(MakeAlternativeModelData(*A.Main)->InletOutletStoreMarkets().size(), Counted ? 1u : 0u) << Fuel;
     }
+}
+
+}  // namespace kx::test
+
+namespace kx::test {
+
+// The availability of a unit for all steps at once: each step as the unit's own
+// period test answers it (an outage, the operational period's start, a unit without an
+// item, the empty index), from the alternative's objects.
+TEST_F(BridgeAlternative, UnitsAvailabilityForAllStepsIsEachStepsPeriodTest)
+{
+    TStorageAlt A = AddAlternative();
+    TKVSubData* Root = A.Main->SubDataById(ridEnergyPlantCalc);
+    if (!Root) {
+        Root = &static_cast<TKVSubData&>(A.Main->Root().AddItem());
+        Root->SetDataClassName(QStringLiteral("TKVBaseData"));
+        Root->SetBaseID(ridEnergyPlantCalc);
+    }
+    const TDateTime day = EncodeDate(2024, 5, 1);
+    const auto AddUnit = [&](const QString& Name) -> TEnergyPlant& {
+        auto& Node = static_cast<TKVSubData&>(Root->SubData().AddItem());
+        Node.SetDataClassName(QStringLiteral("TEnergyPlant"));
+        auto& U = *static_cast<TEnergyPlant*>(Node.BaseData());
+        U.SetDataName(Name);
+        U.Initialize(0);
+        return U;
+    };
+    // Out from 05:30 to 07:00 on 1 May; the second unit operational from 2 May 10:00.
+    TEnergyPlant& Out = AddUnit(QStringLiteral("Boiler"));
+    Out.NonAvailableTimes().SetNonAvailPeriodsUsed(true);
+    Out.NonAvailableTimes().SetPeriod(0, day + 5.5 / 24, day + 7.0 / 24, rpNone);
+    TEnergyPlant& Late = AddUnit(QStringLiteral("CHP"));
+    Late.SetRestrictionEnabled(true);
+    Late.SetOperationalFromPlanPeriod(false);
+    Late.SetOperationalFrom(day + 1 + 10.0 / 24);
+    A.Refresh();
+    auto* Calc = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    ASSERT_NE(Calc, nullptr);
+    ASSERT_GE(Calc->ProductionUnitCount(), 2);
+
+    std::vector<TDateTime> Bounds;
+    for (int32_t k = 0; k <= 49; ++k) Bounds.push_back(IncMinute(day - 1.0 / 24, int64_t(k) * 60));
+    std::unique_ptr<TEngBridgeModelData> Data = MakeAlternativeModelData(*A.Main);
+    for (int32_t Unit : {0, 1, -1}) {
+        std::vector<char> Got(Bounds.size() - 1, 7);
+        Data->PlantOperationalInSteps(Unit, Bounds, Got);
+        int32_t Off = 0;
+        for (size_t k = 0; k + 1 < Bounds.size(); ++k) {
+            EXPECT_EQ(bool(Got[k]), Data->PlantOperationalInPeriod(Unit, Bounds[k], Bounds[k + 1])) << Unit << " " << k;
+            Off += Got[k] ? 0 : 1;
+        }
+        // 05:00 to 07:00 (two steps touch the outage); before 2 May 10:00 (34 steps).
+        EXPECT_EQ(Off, Unit == 0 ? 2 : Unit == 1 ? 35 : 0) << Unit;
+    }
+    std::vector<char> None(3);
+    EXPECT_THROW(Data->PlantOperationalInSteps(5, std::span<const TDateTime>(Bounds.data(), 4), None), EListError);
 }
 
 }  // namespace kx::test

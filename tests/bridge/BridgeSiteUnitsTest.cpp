@@ -191,6 +191,60 @@ TEST_F(SiteUnitsFixture, LoadLinesOnePerCurvePlusZeroLineAndMinusOneWhereTheUnit
     EXPECT_FALSE(boilerHeat->IgnoreWhenDistributingEnergy());
 }
 
+// A unit's carriers share the period's step times and the unit's operational steps
+// within one build. Two builds by one bridge, the second a day later with the outage
+// moved, the demand changed and the boiler out too, must each see their own period.
+TEST_F(SiteUnitsFixture, EachBuildReadsItsOwnStepsOutagesAndDemands)
+{
+    Data.DemandCounts[{0, 100}] = 1;
+    TDateTime outFrom = Start + 5.0 / 24, outTo = Start + 7.0 / 24;
+    bool boilerOut = false;
+    double demandBase = 5;
+    Data.Operational = [&](int32_t U, TDateTime From) {
+        if (U == 0) return !boilerOut;
+        return !(U == 1 && From >= outFrom - 1e-9 && From < outTo - 1e-9);
+    };
+    Data.Demand = [&](uint32_t Fuel, TDateTime T, uint32_t Site) {
+        return Fuel == 100 && Site == 1 ? demandBase + std::round((T - Start) * 24) : 0.0;
+    };
+    Bridge = std::make_unique<TSwitchableBridge>(&Ctx);
+    TSwitchableBridge& bridge = *Bridge;
+    const auto rowOf = [&](const QString& Name, const QString& Carrier, bool Input, int32_t k) {
+        TeEngECUEnergyTypeSpecific* e = Entry(UnitNamed(Name), Carrier);
+        TeEngBaseDataLoads* L = Input ? static_cast<TeEngBaseDataLoads*>(e->Input()) : e->Output();
+        return Row(L, k);
+    };
+    const std::vector<double> chpOut{-1, -1, -1, -1}, chpHeat{10, 7, 5, 0}, chpGas{25, 18, 12, 0};
+
+    bridge.BuildModel(Start, Start + 1, true, true, 0);
+    // Index k is the step starting k - 1 hours after the start: 05:00 is index 6.
+    for (const auto& [k, out] : {std::pair{5, false}, {6, true}, {7, true}, {8, false}, {12, false}}) {
+        EXPECT_EQ(rowOf("CHP", "Heat", false, k), out ? chpOut : chpHeat) << k;
+        EXPECT_EQ(rowOf("CHP", "Gas", true, k), out ? chpOut : chpGas) << k;
+        EXPECT_EQ(rowOf("Boiler", "Heat", false, k), std::vector<double>({9, 0})) << k;
+    }
+    EXPECT_DOUBLE_EQ(Balance(0, "Heat")->Demand()->GetDE(1), 5);
+    bridge.Dispose();
+
+    // The next day: the CHP out from 10:00 to 11:00 of that day, the boiler all day.
+    const TDateTime next = Start + 1;
+    outFrom = next + 10.0 / 24;
+    outTo = next + 11.0 / 24;
+    boilerOut = true;
+    demandBase = 100;
+    bridge.BuildModel(next, next + 1, false, true, 0);
+    ASSERT_DOUBLE_EQ(Calc().CalcStartTime(), next);
+    for (const auto& [k, out] : {std::pair{6, false}, {7, false}, {10, false}, {11, true}, {12, false}}) {
+        EXPECT_EQ(rowOf("CHP", "Heat", false, k), out ? chpOut : chpHeat) << k;
+        EXPECT_EQ(rowOf("CHP", "Gas", true, k), out ? chpOut : chpGas) << k;
+        EXPECT_EQ(rowOf("Boiler", "Heat", false, k), std::vector<double>({-1, -1})) << k;
+    }
+    // Step 1 starts at the period's start: the demand of hour 24 after the first start.
+    EXPECT_DOUBLE_EQ(Balance(0, "Heat")->Demand()->GetDE(1), 124);
+    EXPECT_DOUBLE_EQ(Balance(0, "Heat")->Demand()->GetDE(0), 123);
+    bridge.Dispose();
+}
+
 // A unit's electricity leaves the node's balance on the priority path while an open
 // market takes it; without a market, in island operation and on the solver path (with
 // its market units) the node must place it.

@@ -750,6 +750,65 @@ TEST_F(DemandProject, CollationCutsYearsExtendedByTheProjectsDays)
     EXPECT_GT(d.ACalcTSLastUpdatedDt, 0);
 }
 
+// A period's steps at once (the engine model's demands): DemandInBasePU at every step,
+// to the bit, across the turn of a year read with the project's extra days, by site and
+// in trading mode; a series changed between two runs is read anew.
+TEST_F(DemandProject, StepsAtOnceGiveEveryStepsSumAcrossTheExtendedYearsTurn)
+{
+    TSitesAlt a = AddHeatAlternative(EncodeDate(2024, 1, 1), EncodeDate(2026, 1, 1));
+    a.Pid->SetExtendTSDays(2);
+    TSitedata& second = AddSite(a, "Second");
+    TDemandData& office = AddDemand(a, "Office");
+    SetMonthly(office, EncodeDate(2024, 1, 1), {744, 696, 744, 720, 744, 720, 744, 744, 720, 744, 720, 1488});
+    TDemandData& shop = AddDemand(a, "Shop");
+    shop.SetShowAsTimeSeries(true);
+    shop.SetDemandInputType(ditTimeSeries);
+    shop.SetWeatherDependend(false);
+    shop.SetDemands(SeriesOf(
+        {{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 1, 5), 0.4}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}}));
+    shop.SetSiteID(second.UniqueID());
+    TDemandCalc& calc = DemandsOf(a);
+    calc.CollateDemands(-1);
+    // Hourly from 29 December 2024 to 7 January 2025, one step before the start as well.
+    std::vector<TDateTime> times;
+    for (int32_t i = 0; i < 9 * 24 + 2; ++i)
+        times.push_back(IncSecond(EncodeDate(2024, 12, 29), int64_t(i - 1) * 3600));
+    const auto check = [&](uint32_t Site, const char* What) {
+        std::vector<double> got(times.size(), -1.0);
+        calc.DemandsInBasePU(100, Site, times, got);
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(got[i], calc.DemandInBasePU(100, -1, times[i], Site, 0)) << What << " step " << i;
+        return got;
+    };
+    const std::vector<double> all = check(0, "all sites");
+    // December 2024 at 2 MW from year 0, January 2025 at 1 MW from year 1; the shop adds
+    // 0.4 MW, then 0.7 MW from noon on 31 December; year 1 repeats 2024: 0.1, from
+    // 5 January 0.4.
+    EXPECT_DOUBLE_EQ(all[2], 2.4);
+    EXPECT_DOUBLE_EQ(all[2 * 24 + 13], 2.7);
+    EXPECT_DOUBLE_EQ(all[4 * 24 + 1], 1.1);
+    EXPECT_DOUBLE_EQ(all[8 * 24 + 1], 1.4);
+    const std::vector<double> first = check(SitesOf(a).SiteNdxToUID(0), "first site");
+    EXPECT_DOUBLE_EQ(first[4 * 24 + 1], 1);
+    check(second.UniqueID(), "second site");
+    check(12345, "no such site");
+    std::vector<double> none(3, -1.0);
+    calc.DemandsInBasePU(999, 0, std::span<const TDateTime>(times.data(), 3), none);
+    EXPECT_EQ(none, std::vector<double>(3, 0.0));
+
+    // The shop's series changed and collated again before the next run.
+    shop.SetDemands(SeriesOf({{EncodeDate(2024, 1, 1), 0.3}}));
+    calc.CollateDemands(-1);
+    EXPECT_DOUBLE_EQ(check(0, "changed")[2 * 24 + 13], 2.3);
+    EXPECT_DOUBLE_EQ(check(0, "changed")[8 * 24 + 1], 1.3);
+
+    Settings()->MainApplication = maKaloriMARKT;
+    office.UpdateInternal(EncodeDate(2024, 12, 1), EncodeDate(2025, 2, 1));
+    shop.UpdateInternal(EncodeDate(2024, 12, 1), EncodeDate(2025, 2, 1));
+    check(0, "trading");
+    Settings()->MainApplication = maKaloriMax;
+}
+
 TEST_F(DemandProject, NegativeValuesBlockTheRunUntilTheSeriesIsMended)
 {
     TSitesAlt a = AddHeatAlternative();
