@@ -151,6 +151,8 @@ public:
     void CollateUnitCostSeries();
     // The cost per unit of a carrier's external market unit at step m (0 without one).
     double ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const;
+    // The line whose cost ExternalMarketCost reads (nullptr: 0 at every step).
+    const TeEngBaseDataLoads* ExternalMarketCostLine(int32_t FuelNdx, bool IsExport) const;
     void CollateInletOutletStoreSeries(TDateTime Start);
     void CollateFuelStores(TDateTime Start, TDateTime PeriodEnd);
     void CollateFuelSeries(TDateTime Start);
@@ -198,16 +200,17 @@ public:
     void CollateEEG(TDateTime From, TDateTime To);
     void CollateMarketExchange(TDateTime From, TDateTime To);
     // Sale, purchase and their CO2 of market m and group g over the month, with the
-    // month's step series.
+    // month's step series (the CO2 series only where asked for: nullptr, none).
     void CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f, double& Sale,
                                     double& Purchase, double& CO2Import, double& CO2Export, TTimeValue& ExportTs,
-                                    TTimeValue& ImportTs, TTimeValue& CO2ImportTs, TTimeValue& CO2ExportTs);
+                                    TTimeValue& ImportTs, TTimeValue* CO2ImportTs, TTimeValue* CO2ExportTs);
 
 private:
     void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
     // The full-load fraction and the month integrals of the unit from its own series.
+    // Memo: the period's priority groups asked so far (nullptr: none kept).
     void ReadUnitFigures(int32_t U, TDateTime Start, TDateTime PeriodEnd, TDateTime DTTo,
-                         TCollateModelReads::TUnit& R);
+                         TCollateModelReads::TUnit& R, TCollateGroupMemo* Memo);
     // The month integrals read before the turn for unit U and [From, To), if the unit's
     // year series are its own series from the period's start on (FOwnSeries).
     const TCollateModelReads::TUnit::TMonth* UnitMonthReads(int32_t U, TDateTime From, TDateTime To) const;
@@ -287,8 +290,18 @@ private:
     std::vector<TeEngEnergyConversionUnit*> FBalanceUnits;
     // The balance's scratch and the carrier of each market, found at its first step.
     std::vector<double> FBalanceP, FBalanceC;
-    std::vector<QString> FBalanceCarriers;
-    bool FBalanceCarriersFound = false;
+    // PriorityPathMarketFlows' terms in its order (the stores' inlets and outlets, then
+    // each unit's output and input of its market's carrier), found at the first step.
+    struct TFlowTerm {
+        size_t Market = 0;
+        bool Output = false;
+        TeEngEnergyConversionUnit* Unit = nullptr;
+        std::vector<TeEngBaseDataLoads*> Lines;
+    };
+    std::vector<TFlowTerm> FFlowTerms;
+    std::vector<TeEngEnergyConversionUnit*> FFlowTermsUnits;
+    size_t FFlowTermsMarkets = 0;
+    bool FFlowTermsFound = false;
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;

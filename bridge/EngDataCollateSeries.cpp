@@ -4,6 +4,7 @@
 #include "sites/PriorityPeriods.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kx {
@@ -22,7 +23,30 @@ bool TCollateMarketGroups::HasMarkets() const { return Markets && Markets->GetMa
 int32_t TCollateMarketGroups::GroupAt(int32_t Market, TDateTime t) const
 {
     if (!Markets || Market < 0) return 0;
+    if (Memo) return Memo->GroupAt(*Markets, Market, t);
     return Markets->PriorityGroupNdx(Market, t);
+}
+
+int32_t TCollateGroupMemo::GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t)
+{
+    if (Market < 0 || !std::isfinite(t) || FSteps.StepMinutes <= 0 || FSteps.N <= 0)
+        return Markets.PriorityGroupNdx(Market, t);
+    const double k = std::round((t - FSteps.Start) * 1440.0 / double(FSteps.StepMinutes));
+    if (!(k >= 0) || k > double(FSteps.N)) return Markets.PriorityGroupNdx(Market, t);
+    if (size_t(Market) >= FSlots.size()) FSlots.resize(size_t(Market) + 1);
+    std::vector<TSlot>& bySteps = FSlots[size_t(Market)];
+    if (bySteps.empty()) bySteps.resize(size_t(FSteps.N) + 1);
+    TSlot& s = bySteps[size_t(k)];
+    const uint64_t bits = std::bit_cast<uint64_t>(t);
+    for (uint8_t i = 0; i < s.Used; ++i)
+        if (s.Time[i] == bits) return s.Group[i];
+    const int32_t g = Markets.PriorityGroupNdx(Market, t);
+    if (s.Used < 2) {
+        s.Time[s.Used] = bits;
+        s.Group[s.Used] = g;
+        ++s.Used;
+    }
+    return g;
 }
 
 bool TCollateMarketGroups::IsSpotMarketAuto(int32_t Market) const
@@ -141,6 +165,7 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
     const std::vector<double>& d = ECU.DeltaArr();
     const auto& change = ECU.UnitChange();
     const int32_t last = std::min<int32_t>(S.N - 1, int32_t(d.size()) - 1);
+    for (TTimeValue* ts : {&Operating, &Start, &Stop, &LoadChange}) ts->Reserve(last);
     for (int32_t k = 1; k <= last; ++k) {
         const TDateTime t = S.At(t0, k - 1);
         const double v = d[size_t(k)];
@@ -169,6 +194,8 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     }
     double p = 0, c = 0;
     double lastP = 0, lastC = 0;
+    Power.Reserve(S.N);
+    Capacity.Reserve(S.N);
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
             p = line->GetLoad(k, ECU.GetDelta(k));

@@ -40,6 +40,25 @@ struct TCollateSteps {
     static TCollateSteps Of(const TeEngCalculation& Eng);
 };
 
+// The priority groups found at the times asked, kept by the step each time falls on:
+// the integrations of a unit's month walk the points of several series of the same
+// step grid and ask for the same times again. A group is kept for its exact time only;
+// any other time is asked of the markets. One thread's, for one period's reads.
+class TCollateGroupMemo {
+public:
+    explicit TCollateGroupMemo(const TCollateSteps& Steps) : FSteps(Steps) {}
+    int32_t GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t);
+
+private:
+    struct TSlot {
+        uint64_t Time[2] = {0, 0};
+        int32_t Group[2] = {0, 0};
+        uint8_t Used = 0;
+    };
+    TCollateSteps FSteps;
+    std::vector<std::vector<TSlot>> FSlots;  // by market, by step
+};
+
 // The priority groups of the electricity markets as the integrations split by them.
 // Markets nullptr, or a negative market index, puts everything into group 0.
 struct TCollateMarketGroups {
@@ -47,6 +66,8 @@ struct TCollateMarketGroups {
     // The period was solved with user-defined spot markets as automatic ones (the
     // mixed-integer path).
     bool UserDefinedSpotAsAuto = false;
+    // Answers kept for the times asked before (nullptr: every time asked of Markets).
+    TCollateGroupMemo* Memo = nullptr;
     bool HasMarkets() const;
     int32_t GroupAt(int32_t Market, TDateTime t) const;
     bool IsSpotMarketAuto(int32_t Market) const;
