@@ -254,6 +254,19 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
     // The market module and the trading application collate other windows.
     if (FFlags.TradingIsMainApp || FFlags.MarketModuleSelected) return;
     const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
+    // The lines' loads, each read of the engine once for all the reads below.
+    TCollateLineLoads loads(FSteps.N);
+    struct TLoadsScope {
+        TeEngDataCollate& C;
+        ~TLoadsScope()
+        {
+            C.FLineLoads = nullptr;
+            C.FFlowTermsFound = false;
+            C.FFlowTermsLoads = nullptr;
+        }
+    } loadsScope{*this};
+    FLineLoads = &loads;
+    FFlowTermsFound = false;
     Reads.Units.resize(size_t(std::max(FT.UnitCount(), 0)));
     TCollateGroupMemo groups(FSteps);
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
@@ -550,7 +563,8 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
             TCollateModelReads::TUnitFlow& f = R.Flows.emplace_back();
             f.Fuel = i;
             f.Output = output;
-            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output);
+            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output,
+                                        FLineLoads);
         }
 }
 
@@ -972,7 +986,7 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
         std::vector<double>& cons = Cons[size_t(i)];
         cons.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
-        const TCarrierLines inputs(units, name, false), outputs(units, name, true);
+        const TCarrierLines inputs(units, name, false, FLineLoads), outputs(units, name, true, FLineLoads);
         ConsTs[size_t(i)].Reserve(int32_t(steps));
         ProdTs[size_t(i)].Reserve(int32_t(steps));
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
@@ -1107,6 +1121,7 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
     struct TPeakPair {
         size_t Fuel = 0, UF = 0;
         TeEngBaseDataLoads *In = nullptr, *Out = nullptr;
+        int32_t InSlot = -1, OutSlot = -1;  // in FLineLoads
     };
     std::vector<TPeakLines> lines;
     std::vector<TPeakPair> pairs;
@@ -1118,7 +1133,9 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
             for (int32_t f = 0; f < fuels; ++f) {
                 TeEngBaseDataLoads* in = CollateLineNamed(e, names[size_t(f)], false);
                 TeEngBaseDataLoads* out = CollateLineNamed(e, names[size_t(f)], true);
-                if (in || out) pairs.push_back({size_t(f), size_t(f * unitCount + u), in, out});
+                if (in || out)
+                    pairs.push_back({size_t(f), size_t(f * unitCount + u), in, out,
+                                     FLineLoads ? FLineLoads->Slot(in, e) : -1, FLineLoads ? FLineLoads->Slot(out, e) : -1});
             }
             l.End = pairs.size();
         }
@@ -1129,11 +1146,11 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
         std::fill(sc.begin(), sc.end(), 0.0);
         std::fill(sp.begin(), sp.end(), 0.0);
         for (const TPeakLines& l : lines) {
-            const double delta = l.Unit->GetDelta(k);
+            const double delta = FLineLoads ? 0.0 : l.Unit->GetDelta(k);
             for (size_t i = l.First; i < l.End; ++i) {
                 const TPeakPair& q = pairs[i];
-                const double c = q.In ? q.In->GetLoad(k, delta) : 0.0;
-                const double p = q.Out ? q.Out->GetLoad(k, delta) : 0.0;
+                const double c = !q.In ? 0.0 : q.InSlot >= 0 ? FLineLoads->At(q.InSlot, k) : q.In->GetLoad(k, delta);
+                const double p = !q.Out ? 0.0 : q.OutSlot >= 0 ? FLineLoads->At(q.OutSlot, k) : q.Out->GetLoad(k, delta);
                 sc[q.Fuel] += c;
                 sp[q.Fuel] += p;
                 uc[q.UF] = std::max(uc[q.UF], c);

@@ -99,11 +99,12 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     C.assign(nm, 0.0);
     // The carriers, markets, stores and lines do not change while a period is collated:
     // each term's lines are found at the first step.
-    if (!FFlowTermsFound || FFlowTermsUnits != Units || FFlowTermsMarkets != nm) {
+    if (!FFlowTermsFound || FFlowTermsUnits != Units || FFlowTermsMarkets != nm || FFlowTermsLoads != FLineLoads) {
         FFlowTerms.clear();
         FFlowTermsUnits = Units;
         FFlowTermsMarkets = nm;
         FFlowTermsFound = true;
+        FFlowTermsLoads = FLineLoads;
         std::vector<QString> carrier(nm);
         for (int32_t m = 0; m < markets; ++m)
             for (int32_t i = 0; i < FT.FuelCount(); ++i)
@@ -119,7 +120,10 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
                 TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
                 TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(p->Output())
                                                : static_cast<TeEngBaseDataLoads*>(p->Input());
-                if (l && l->Name() == Carrier) t.Lines.push_back(l);
+                if (l && l->Name() == Carrier) {
+                    t.Lines.push_back(l);
+                    if (FLineLoads) t.Slots.push_back(FLineLoads->Slot(l, U));
+                }
             }
         };
         for (TCollateStore* S : FT.InletOutletStores()) {
@@ -148,7 +152,10 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     // carrier always was).
     for (const TFlowTerm& t : FFlowTerms) {
         double sum = 0;
-        for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
+        if (FFlowTermsLoads)
+            for (int32_t slot : t.Slots) sum += FFlowTermsLoads->At(slot, k);
+        else
+            for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
         (t.Output ? P : C)[t.Market] += sum;
     }
     D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));

@@ -27,19 +27,37 @@ int32_t TCollateMarketGroups::GroupAt(int32_t Market, TDateTime t) const
     return Markets->PriorityGroupNdx(Market, t);
 }
 
+int32_t TCollateLineLoads::Slot(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U)
+{
+    if (!L || !U) return -1;
+    for (size_t i = 0; i < FLines.size(); ++i)
+        if (FLines[i].Loads == L && FLines[i].Unit == U) return int32_t(i);
+    TLine& l = FLines.emplace_back();
+    l.Loads = L;
+    l.Unit = U;
+    l.Value.assign(FSteps, 0.0);
+    l.Have.assign(FSteps, 0);
+    return int32_t(FLines.size() - 1);
+}
+
+TCollateGroupMemo::TCollateGroupMemo(const TCollateSteps& Steps)
+    : FStart(Steps.Start), FStepsPerDay(Steps.StepMinutes > 0 ? 1440.0 / double(Steps.StepMinutes) : 0.0),
+      FSlotCount(size_t(std::max(Steps.N, 0)) + 1)
+{
+}
+
 int32_t TCollateGroupMemo::GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t)
 {
-    if (Market < 0 || !std::isfinite(t) || FSteps.StepMinutes <= 0 || FSteps.N <= 0)
-        return Markets.PriorityGroupNdx(Market, t);
-    const double k = std::round((t - FSteps.Start) * 1440.0 / double(FSteps.StepMinutes));
-    if (!(k >= 0) || k > double(FSteps.N)) return Markets.PriorityGroupNdx(Market, t);
+    // The slot only narrows the search: an answer is kept and given for its exact time.
+    const double x = (t - FStart) * FStepsPerDay + 0.5;
+    if (Market < 0 || !(x >= 0.0 && x < double(FSlotCount))) return Markets.PriorityGroupNdx(Market, t);
     if (size_t(Market) >= FSlots.size()) FSlots.resize(size_t(Market) + 1);
     std::vector<TSlot>& bySteps = FSlots[size_t(Market)];
-    if (bySteps.empty()) bySteps.resize(size_t(FSteps.N) + 1);
-    TSlot& s = bySteps[size_t(k)];
+    if (bySteps.empty()) bySteps.resize(FSlotCount);
+    TSlot& s = bySteps[size_t(x)];
     const uint64_t bits = std::bit_cast<uint64_t>(t);
-    for (uint8_t i = 0; i < s.Used; ++i)
-        if (s.Time[i] == bits) return s.Group[i];
+    if (s.Used > 0 && s.Time[0] == bits) return s.Group[0];
+    if (s.Used > 1 && s.Time[1] == bits) return s.Group[1];
     const int32_t g = Markets.PriorityGroupNdx(Market, t);
     if (s.Used < 2) {
         s.Time[s.Used] = bits;
@@ -180,7 +198,7 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
 
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
                                  TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
-                                 bool IsOutput)
+                                 bool IsOutput, TCollateLineLoads* Loads)
 {
     Power.Clear();
     Capacity.Clear();
@@ -196,9 +214,10 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     double lastP = 0, lastC = 0;
     Power.Reserve(S.N);
     Capacity.Reserve(S.N);
+    const int32_t slot = Loads ? Loads->Slot(line, &ECU) : -1;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
-            p = line->GetLoad(k, ECU.GetDelta(k));
+            p = slot >= 0 ? Loads->At(slot, k) : line->GetLoad(k, ECU.GetDelta(k));
             const std::span<double> row = line->GetValue(k);
             c = row.empty() ? 0.0 : std::max(0.0, row[0]);
         }
@@ -278,7 +297,9 @@ double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, 
     return sum;
 }
 
-TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output)
+TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output,
+                             TCollateLineLoads* Loads)
+    : FLoads(Loads)
 {
     for (TeEngEnergyConversionUnit* u : Units) {
         if (!u) continue;
@@ -290,11 +311,17 @@ TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Unit
             if (l && l->Name() == Carrier) FLines.emplace_back(u, l);
         }
     }
+    if (FLoads)
+        for (const auto& [u, l] : FLines) FSlots.push_back(FLoads->Slot(l, u));
 }
 
 double TCarrierLines::FlowAt(int32_t k) const
 {
     double sum = 0;
+    if (FLoads) {
+        for (int32_t s : FSlots) sum += FLoads->At(s, k);
+        return sum;
+    }
     for (const auto& [u, l] : FLines) sum += l->GetLoad(k, u->GetDelta(k));
     return sum;
 }

@@ -12,6 +12,7 @@
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -40,13 +41,46 @@ struct TCollateSteps {
     static TCollateSteps Of(const TeEngCalculation& Eng);
 };
 
+// The loads of lines at a period's steps at their units' operating points, each asked of
+// the engine once: several reads of a period's collation store or sum the same lines'
+// loads. While nothing changes the solved model, GetLoad answers the same step and
+// operating point with the same value (the first answer is what it keeps or computes
+// again), so the value kept is the one the engine would give at a later asking.
+class TCollateLineLoads {
+public:
+    explicit TCollateLineLoads(int32_t N) : FSteps(size_t(std::max(N, 0)) + 1) {}
+    // The slot of unit U's line L (made at its first asking); -1 without a line or unit.
+    int32_t Slot(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U);
+    // L->GetLoad(k, U->GetDelta(k)) of the slot's line and unit.
+    double At(int32_t Slot, int32_t k)
+    {
+        TLine& l = FLines[size_t(Slot)];
+        if (k < 0 || size_t(k) >= FSteps) return l.Loads->GetLoad(k, l.Unit->GetDelta(k));
+        if (!l.Have[size_t(k)]) {
+            l.Value[size_t(k)] = l.Loads->GetLoad(k, l.Unit->GetDelta(k));
+            l.Have[size_t(k)] = 1;
+        }
+        return l.Value[size_t(k)];
+    }
+
+private:
+    struct TLine {
+        TeEngBaseDataLoads* Loads = nullptr;
+        TeEngEnergyConversionUnit* Unit = nullptr;
+        std::vector<double> Value;
+        std::vector<char> Have;
+    };
+    size_t FSteps;
+    std::vector<TLine> FLines;
+};
+
 // The priority groups found at the times asked, kept by the step each time falls on:
 // the integrations of a unit's month walk the points of several series of the same
 // step grid and ask for the same times again. A group is kept for its exact time only;
 // any other time is asked of the markets. One thread's, for one period's reads.
 class TCollateGroupMemo {
 public:
-    explicit TCollateGroupMemo(const TCollateSteps& Steps) : FSteps(Steps) {}
+    explicit TCollateGroupMemo(const TCollateSteps& Steps);
     int32_t GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t);
 
 private:
@@ -55,7 +89,9 @@ private:
         int32_t Group[2] = {0, 0};
         uint8_t Used = 0;
     };
-    TCollateSteps FSteps;
+    TDateTime FStart;
+    double FStepsPerDay;
+    size_t FSlotCount;
     std::vector<std::vector<TSlot>> FSlots;  // by market, by step
 };
 
@@ -99,9 +135,10 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
 
 // The power and the full-load capacity of the unit's line of one carrier (output or
 // input), stored at their changes in [start, end) and held to 1 ms before end.
+// Loads: the period's line loads read so far (nullptr: the line asked at every step).
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
                                  TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
-                                 bool IsOutput);
+                                 bool IsOutput, TCollateLineLoads* Loads = nullptr);
 
 // The dump of one balance at every step (last step included) and the electricity the
 // rejection uses: relative to the dump (Value is a fraction) or a fixed power while
@@ -128,11 +165,15 @@ double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, 
 // summed in that order at each step (the same additions as UnitsFlowOfCarrier).
 class TCarrierLines {
 public:
-    TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output);
+    // Loads: the period's line loads read so far (nullptr: each line asked at every step).
+    TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output,
+                  TCollateLineLoads* Loads = nullptr);
     double FlowAt(int32_t k) const;
 
 private:
     std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;
+    TCollateLineLoads* FLoads = nullptr;
+    std::vector<int32_t> FSlots;
 };
 
 }  // namespace kx
