@@ -1146,7 +1146,7 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
         std::fill(sc.begin(), sc.end(), 0.0);
         std::fill(sp.begin(), sp.end(), 0.0);
         for (const TPeakLines& l : lines) {
-            const double delta = FLineLoads ? 0.0 : l.Unit->GetDelta(k);
+            const double delta = l.Unit->GetDelta(k);
             for (size_t i = l.First; i < l.End; ++i) {
                 const TPeakPair& q = pairs[i];
                 const double c = !q.In ? 0.0 : q.InSlot >= 0 ? FLineLoads->At(q.InSlot, k) : q.In->GetLoad(k, delta);

@@ -276,11 +276,11 @@ private:
     double ExternalMarketFlow(int32_t m, int32_t k, bool Export) const;
     // The priority path's exchange of every market at step k: the stores' and the units'
     // electricity of the market's carrier against the electricity demand and the
-    // blow-off units' consumption (Sale and Purchase sized to the market count).
-    void PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                   std::vector<double>& Sale, std::vector<double>& Purchase);
-    void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                          std::vector<double>& Sale, std::vector<double>& Purchase);
+    // blow-off units' consumption: the markets' sales, then their purchases (valid until
+    // the next call).
+    const double* PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units);
+    // The same into Out (2 x markets).
+    void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, double* Out);
     // The balances found so far in this collation, by step: the market peaks and the
     // market exchange ask for the same steps, and nothing the balance reads (the solved
     // model, the demands, the blow-off series) changes in between.
@@ -288,6 +288,8 @@ private:
     std::vector<char> FBalanceDone;
     std::vector<double> FBalances;
     std::vector<TeEngEnergyConversionUnit*> FBalanceUnits;
+    size_t FBalanceMarkets = 0;     // of FBalances
+    std::vector<double> FBalanceRow;  // a balance outside the table
     // The balance's scratch and the carrier of each market, found at its first step.
     std::vector<double> FBalanceP, FBalanceC;
     // PriorityPathMarketFlows' terms in its order (the stores' inlets and outlets, then

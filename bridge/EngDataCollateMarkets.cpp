@@ -33,60 +33,57 @@ double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) c
     return l ? l->GetLoad(k, 1.0) * u->GetDelta(k) : 0.0;
 }
 
-void TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                                  std::vector<double>& Sale, std::vector<double>& Purchase)
+const double* TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units)
 {
     if (k < 0 || (!FBalanceDone.empty() && Units != FBalanceUnits)) {
-        ComputePriorityPathMarketBalance(k, Units, Sale, Purchase);
-        return;
+        FBalanceRow.assign(2 * size_t(std::max(FT.MarketCount(), 0)), 0.0);
+        ComputePriorityPathMarketBalance(k, Units, FBalanceRow.data());
+        return FBalanceRow.data();
     }
-    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
     if (FBalanceDone.empty()) {
         FBalanceUnits = Units;
+        FBalanceMarkets = size_t(std::max(FT.MarketCount(), 0));
         const size_t steps = size_t(std::max(FSteps.N, 0)) + 1;
         FBalanceDone.assign(steps, 0);
-        FBalances.assign(steps * 2 * nm, 0.0);
+        FBalances.assign(steps * 2 * FBalanceMarkets, 0.0);
     }
+    const size_t nm = FBalanceMarkets;
     if (size_t(k) >= FBalanceDone.size()) {
         FBalanceDone.resize(size_t(k) + 1, 0);
         FBalances.resize((size_t(k) + 1) * 2 * nm, 0.0);
     }
     double* at = FBalances.data() + size_t(k) * 2 * nm;
     if (!FBalanceDone[size_t(k)]) {
-        ComputePriorityPathMarketBalance(k, Units, Sale, Purchase);
-        std::copy(Sale.begin(), Sale.end(), at);
-        std::copy(Purchase.begin(), Purchase.end(), at + nm);
+        ComputePriorityPathMarketBalance(k, Units, at);
         FBalanceDone[size_t(k)] = 1;
-        return;
     }
-    Sale.assign(at, at + nm);
-    Purchase.assign(at + nm, at + 2 * nm);
+    return at;
 }
 
 void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                                         std::vector<double>& Sale, std::vector<double>& Purchase)
+                                                         double* Out)
 {
     const int32_t markets = FT.MarketCount();
     const size_t nm = size_t(std::max(markets, 0));
-    Sale.assign(nm, 0.0);
-    Purchase.assign(nm, 0.0);
-    std::vector<double>& P = FBalanceP;
-    std::vector<double>& C = FBalanceC;
+    const double* P = nullptr;
+    const double* C = nullptr;
     double D = 0;
     if (FReads && k >= 0 && size_t(k) < FReads->MarketFlowsDone.size() && FReads->MarketFlowsDone[size_t(k)] &&
         FReads->MarketFlows.size() >= (size_t(k) + 1) * (2 * nm + 1)) {
         const double* at = FReads->MarketFlows.data() + size_t(k) * (2 * nm + 1);
-        P.assign(at, at + nm);
-        C.assign(at + nm, at + 2 * nm);
+        P = at;
+        C = at + nm;
         D = at[2 * nm];
     } else {
-        PriorityPathMarketFlows(k, Units, P, C, D);
+        PriorityPathMarketFlows(k, Units, FBalanceP, FBalanceC, D);
+        P = FBalanceP.data();
+        C = FBalanceC.data();
     }
     const TDateTime t = FSteps.TimeOfStep(k);
     for (int32_t m = 0; m < markets; ++m) {
         const double B = FBalanceWithoutBlowOff ? 0.0 : FT.BlowOffElecCons(FT.MarketFuel(m), t);
-        Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
-        Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+        Out[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
+        Out[nm + size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
     }
 }
 
@@ -152,10 +149,9 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     // carrier always was).
     for (const TFlowTerm& t : FFlowTerms) {
         double sum = 0;
-        if (FFlowTermsLoads)
-            for (int32_t slot : t.Slots) sum += FFlowTermsLoads->At(slot, k);
-        else
-            for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
+        for (size_t i = 0; i < t.Lines.size(); ++i)
+            sum += FFlowTermsLoads && t.Slots[i] >= 0 ? FFlowTermsLoads->At(t.Slots[i], k)
+                                                      : t.Lines[i]->GetLoad(k, t.Unit->GetDelta(k));
         (t.Output ? P : C)[t.Market] += sum;
     }
     D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
@@ -195,12 +191,12 @@ void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std:
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
     std::vector<char> spot(static_cast<size_t>(markets));
     for (int32_t m = 0; m < markets; ++m) spot[size_t(m)] = FT.MarketIsSpot(m);
-    std::vector<double> stepSale, stepPurchase;
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        if (!FFlags.UseMilpSolver) PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
+        // The step's sales, then its purchases, market by market.
+        const double* balance = FFlags.UseMilpSolver ? nullptr : PriorityPathMarketBalance(k, units);
         for (int32_t m = 0; m < markets; ++m) {
             double cI = 0, cE = 0;
             int32_t groupAt = 0;
@@ -209,8 +205,8 @@ void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std:
             if (g < 0 || size_t(g) >= Sale[size_t(m)].size()) continue;
             double sale = 0, purchase = 0;
             if (!FFlags.UseMilpSolver) {
-                sale = stepSale[size_t(m)];
-                purchase = stepPurchase[size_t(m)];
+                sale = balance[size_t(m)];
+                purchase = balance[size_t(markets) + size_t(m)];
             } else {
                 const double X = std::max(0.0, ExternalMarketFlow(m, k, true));
                 const double Y = std::max(0.0, ExternalMarketFlow(m, k, false));
@@ -259,7 +255,7 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
     const bool priorityPath = !FFlags.UseMilpSolver && !FFlags.IslandPure;
     std::vector<TeEngEnergyConversionUnit*> units;
     if (priorityPath) units = EngineUnits();
-    std::vector<double> stepSale, stepPurchase;
+    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
@@ -276,9 +272,9 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
                     FCtx.fSimulMarketFirstDt[size_t(m)] = t;
             }
         } else if (groupAt == g && priorityPath) {
-            PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
-            X = stepSale[size_t(m)];
-            Y = stepPurchase[size_t(m)];
+            const double* balance = PriorityPathMarketBalance(k, units);
+            X = balance[size_t(m)];
+            Y = balance[nm + size_t(m)];
         }
         const double E = std::max(0.0, X - Y);
         const double I = std::max(0.0, Y - X);
@@ -429,9 +425,9 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
                 C.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
                 // The market unit of the carrier is the same at every step.
                 const TeEngBaseDataLoads* market = ExternalMarketCostLine(F, output);
+                const int32_t slot = FLineLoads ? FLineLoads->Slot(l, E) : -1;
                 for (int32_t m = 0; m < N; ++m) {
-                    const std::span<double> row = l->GetValue(m);
-                    const double full = row.empty() ? 0.0 : row[0];
+                    const double full = slot >= 0 ? FLineLoads->Full(slot, m) : TCollateLineLoads::FullOf(*l, m);
                     L[r][size_t(m)] = full;
                     C[r][size_t(m)] = l->GetCost(m);
                     L[r + 1][size_t(m)] = full;

@@ -29,13 +29,14 @@ int32_t TCollateMarketGroups::GroupAt(int32_t Market, TDateTime t) const
 
 int32_t TCollateLineLoads::Slot(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U)
 {
-    if (!L || !U) return -1;
+    if (!L || !U || L->HasProviders()) return -1;
     for (size_t i = 0; i < FLines.size(); ++i)
         if (FLines[i].Loads == L && FLines[i].Unit == U) return int32_t(i);
     TLine& l = FLines.emplace_back();
     l.Loads = L;
     l.Unit = U;
     l.Value.assign(FSteps, 0.0);
+    l.FullValue.assign(FSteps, 0.0);
     l.Have.assign(FSteps, 0);
     return int32_t(FLines.size() - 1);
 }
@@ -217,9 +218,14 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     const int32_t slot = Loads ? Loads->Slot(line, &ECU) : -1;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
-            p = slot >= 0 ? Loads->At(slot, k) : line->GetLoad(k, ECU.GetDelta(k));
-            const std::span<double> row = line->GetValue(k);
-            c = row.empty() ? 0.0 : std::max(0.0, row[0]);
+            if (slot >= 0) {
+                p = Loads->At(slot, k);
+                c = std::max(0.0, Loads->Full(slot, k));
+            } else {
+                p = line->GetLoad(k, ECU.GetDelta(k));
+                const std::span<double> row = line->GetValue(k);
+                c = row.empty() ? 0.0 : std::max(0.0, row[0]);
+            }
         }
         const TDateTime t = S.At(Start, k - 1);
         if ((k == 1 || p != lastP || c != lastC) && t < End) {
@@ -319,7 +325,8 @@ double TCarrierLines::FlowAt(int32_t k) const
 {
     double sum = 0;
     if (FLoads) {
-        for (int32_t s : FSlots) sum += FLoads->At(s, k);
+        for (size_t i = 0; i < FLines.size(); ++i)
+            sum += FSlots[i] >= 0 ? FLoads->At(FSlots[i], k) : FLines[i].second->GetLoad(k, FLines[i].first->GetDelta(k));
         return sum;
     }
     for (const auto& [u, l] : FLines) sum += l->GetLoad(k, u->GetDelta(k));

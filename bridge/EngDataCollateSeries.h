@@ -41,34 +41,52 @@ struct TCollateSteps {
     static TCollateSteps Of(const TeEngCalculation& Eng);
 };
 
-// The loads of lines at a period's steps at their units' operating points, each asked of
-// the engine once: several reads of a period's collation store or sum the same lines'
-// loads. While nothing changes the solved model, GetLoad answers the same step and
-// operating point with the same value (the first answer is what it keeps or computes
-// again), so the value kept is the one the engine would give at a later asking.
+// The loads of lines at a period's steps at their units' operating points, and their
+// full loads (the first point of a step's row), each asked of the engine once: several
+// reads of a period's collation store or sum the same lines' loads. Only lines without
+// load providers are kept: their rows are stored points, and GetLoad answers the same
+// step and operating point with the same value while nothing changes the solved model
+// (the first answer is what its cache keeps or what it computes again from the row).
 class TCollateLineLoads {
 public:
     explicit TCollateLineLoads(int32_t N) : FSteps(size_t(std::max(N, 0)) + 1) {}
-    // The slot of unit U's line L (made at its first asking); -1 without a line or unit.
+    // The slot of unit U's line L (made at its first asking); -1 without a line or unit,
+    // or for a line with load providers (to be asked of the engine at every step).
     int32_t Slot(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U);
     // L->GetLoad(k, U->GetDelta(k)) of the slot's line and unit.
     double At(int32_t Slot, int32_t k)
     {
         TLine& l = FLines[size_t(Slot)];
         if (k < 0 || size_t(k) >= FSteps) return l.Loads->GetLoad(k, l.Unit->GetDelta(k));
-        if (!l.Have[size_t(k)]) {
+        if (!(l.Have[size_t(k)] & 1)) {
             l.Value[size_t(k)] = l.Loads->GetLoad(k, l.Unit->GetDelta(k));
-            l.Have[size_t(k)] = 1;
+            l.Have[size_t(k)] |= 1;
         }
         return l.Value[size_t(k)];
+    }
+    // The first point of L->GetValue(k) (0 for an empty row).
+    double Full(int32_t Slot, int32_t k)
+    {
+        TLine& l = FLines[size_t(Slot)];
+        if (k < 0 || size_t(k) >= FSteps) return FullOf(*l.Loads, k);
+        if (!(l.Have[size_t(k)] & 2)) {
+            l.FullValue[size_t(k)] = FullOf(*l.Loads, k);
+            l.Have[size_t(k)] |= 2;
+        }
+        return l.FullValue[size_t(k)];
+    }
+    static double FullOf(TeEngBaseDataLoads& L, int32_t k)
+    {
+        const std::span<double> row = L.GetValue(k);
+        return row.empty() ? 0.0 : row[0];
     }
 
 private:
     struct TLine {
         TeEngBaseDataLoads* Loads = nullptr;
         TeEngEnergyConversionUnit* Unit = nullptr;
-        std::vector<double> Value;
-        std::vector<char> Have;
+        std::vector<double> Value, FullValue;
+        std::vector<char> Have;  // 1: Value, 2: FullValue
     };
     size_t FSteps;
     std::vector<TLine> FLines;
