@@ -711,7 +711,22 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
 {
     // FCal.StepTime(Start, j) with Start's milliseconds taken once, and FullLoadFractionAt
     // at each of these rising times with the series' points followed, not searched.
-    const int64_t ms0 = DateTimeToMilliseconds(Start), stepMs = int64_t(FCal.StepMinutes) * 60000;
+    if (!FGridValid || FGridStart != Start || FGridEnd != PeriodEnd || FGridStepMinutes != FCal.StepMinutes) {
+        // The grid and its times plus a second, the same for every unit of the period.
+        FGridValid = true;
+        FGridStart = Start;
+        FGridEnd = PeriodEnd;
+        FGridStepMinutes = FCal.StepMinutes;
+        FGridTimes.clear();
+        FGridTimes1.clear();
+        const int64_t ms0 = DateTimeToMilliseconds(Start), stepMs = int64_t(FCal.StepMinutes) * 60000;
+        for (int64_t j = 0;; ++j) {
+            const TDateTime t = MillisecondsToDateTime(ms0 + j * stepMs);
+            if (t > PeriodEnd) break;
+            FGridTimes.push_back(t);
+            FGridTimes1.push_back(t > 0 ? IncMilliSecond(t, MSecsPerSec) : t);
+        }
+    }
     struct TCursors {
         TRisingValue CapIn, PowerIn, CapOut, PowerOut;
     };
@@ -720,12 +735,10 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
     for (const TFullLoadSource& s : Sources)
         cursors.push_back({TRisingValue(s.CapIn), TRisingValue(s.PowerIn), TRisingValue(s.CapOut),
                            TRisingValue(s.PowerOut)});
-    if (Out.Count() == 0 && stepMs > 0 && PeriodEnd > Start)
-        Out.Reserve(int32_t(std::min<int64_t>((DateTimeToMilliseconds(PeriodEnd) - ms0) / stepMs + 2, 1 << 24)));
-    for (int64_t j = 0;; ++j) {
-        const TDateTime t = MillisecondsToDateTime(ms0 + j * stepMs);
-        if (t > PeriodEnd) break;
-        const TDateTime t1 = t > 0 ? IncMilliSecond(t, MSecsPerSec) : t;
+    Out.Reserve(Out.Count() + int32_t(FGridTimes.size()));
+    for (size_t j = 0; j < FGridTimes.size(); ++j) {
+        const TDateTime t = FGridTimes[j];
+        const TDateTime t1 = FGridTimes1[j];
         // FullLoadFractionAt's rule.
         double c = 0, p = 0;
         bool found = false;

@@ -320,6 +320,12 @@ private:
     int32_t FGroupCount = 1;     // of the current unit's market
     int32_t FMarketNdx = -1;     // of the current unit
     TArOfDouble FEnergy{0.0}, FOperTime{0.0};
+    // AddFullLoadFractions' grid (FCal.StepTime from FGridStart up to FGridEnd) and its
+    // times plus a second (where the series' values are taken).
+    mutable bool FGridValid = false;
+    mutable TDateTime FGridStart = 0, FGridEnd = 0;
+    mutable int32_t FGridStepMinutes = 0;
+    mutable std::vector<double> FGridTimes, FGridTimes1;
 };
 
 }  // namespace kx
