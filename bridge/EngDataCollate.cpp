@@ -254,19 +254,6 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
     // The market module and the trading application collate other windows.
     if (FFlags.TradingIsMainApp || FFlags.MarketModuleSelected) return;
     const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
-    // The lines' loads, each read of the engine once for all the reads below.
-    TCollateLineLoads loads(FSteps.N);
-    struct TLoadsScope {
-        TeEngDataCollate& C;
-        ~TLoadsScope()
-        {
-            C.FLineLoads = nullptr;
-            C.FFlowTermsFound = false;
-            C.FFlowTermsLoads = nullptr;
-        }
-    } loadsScope{*this};
-    FLineLoads = &loads;
-    FFlowTermsFound = false;
     Reads.Units.resize(size_t(std::max(FT.UnitCount(), 0)));
     TCollateGroupMemo groups(FSteps);
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
@@ -563,8 +550,7 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
             TCollateModelReads::TUnitFlow& f = R.Flows.emplace_back();
             f.Fuel = i;
             f.Output = output;
-            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output,
-                                        FLineLoads);
+            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output);
         }
 }
 
@@ -999,7 +985,7 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
         std::vector<double>& cons = Cons[size_t(i)];
         cons.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
-        const TCarrierLines inputs(units, name, false, FLineLoads), outputs(units, name, true, FLineLoads);
+        const TCarrierLines inputs(units, name, false), outputs(units, name, true);
         ConsTs[size_t(i)].Reserve(int32_t(steps));
         ProdTs[size_t(i)].Reserve(int32_t(steps));
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
@@ -1134,7 +1120,6 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
     struct TPeakPair {
         size_t Fuel = 0, UF = 0;
         TeEngBaseDataLoads *In = nullptr, *Out = nullptr;
-        int32_t InSlot = -1, OutSlot = -1;  // in FLineLoads
     };
     std::vector<TPeakLines> lines;
     std::vector<TPeakPair> pairs;
@@ -1146,9 +1131,7 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
             for (int32_t f = 0; f < fuels; ++f) {
                 TeEngBaseDataLoads* in = CollateLineNamed(e, names[size_t(f)], false);
                 TeEngBaseDataLoads* out = CollateLineNamed(e, names[size_t(f)], true);
-                if (in || out)
-                    pairs.push_back({size_t(f), size_t(f * unitCount + u), in, out,
-                                     FLineLoads ? FLineLoads->Slot(in, e) : -1, FLineLoads ? FLineLoads->Slot(out, e) : -1});
+                if (in || out) pairs.push_back({size_t(f), size_t(f * unitCount + u), in, out});
             }
             l.End = pairs.size();
         }
@@ -1162,8 +1145,8 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
             const double delta = l.Unit->GetDelta(k);
             for (size_t i = l.First; i < l.End; ++i) {
                 const TPeakPair& q = pairs[i];
-                const double c = !q.In ? 0.0 : q.InSlot >= 0 ? FLineLoads->At(q.InSlot, k) : q.In->GetLoad(k, delta);
-                const double p = !q.Out ? 0.0 : q.OutSlot >= 0 ? FLineLoads->At(q.OutSlot, k) : q.Out->GetLoad(k, delta);
+                const double c = q.In ? q.In->GetLoad(k, delta) : 0.0;
+                const double p = q.Out ? q.Out->GetLoad(k, delta) : 0.0;
                 sc[q.Fuel] += c;
                 sp[q.Fuel] += p;
                 uc[q.UF] = std::max(uc[q.UF], c);

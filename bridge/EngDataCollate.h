@@ -299,15 +299,11 @@ private:
         bool Output = false;
         TeEngEnergyConversionUnit* Unit = nullptr;
         std::vector<TeEngBaseDataLoads*> Lines;
-        std::vector<int32_t> Slots;  // of the lines in FFlowTermsLoads
     };
     std::vector<TFlowTerm> FFlowTerms;
     std::vector<TeEngEnergyConversionUnit*> FFlowTermsUnits;
     size_t FFlowTermsMarkets = 0;
     bool FFlowTermsFound = false;
-    TCollateLineLoads* FFlowTermsLoads = nullptr;
-    // The line loads of the period, while ReadSolvedModel runs.
-    TCollateLineLoads* FLineLoads = nullptr;
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;

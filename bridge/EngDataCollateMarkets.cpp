@@ -96,12 +96,11 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     C.assign(nm, 0.0);
     // The carriers, markets, stores and lines do not change while a period is collated:
     // each term's lines are found at the first step.
-    if (!FFlowTermsFound || FFlowTermsUnits != Units || FFlowTermsMarkets != nm || FFlowTermsLoads != FLineLoads) {
+    if (!FFlowTermsFound || FFlowTermsUnits != Units || FFlowTermsMarkets != nm) {
         FFlowTerms.clear();
         FFlowTermsUnits = Units;
         FFlowTermsMarkets = nm;
         FFlowTermsFound = true;
-        FFlowTermsLoads = FLineLoads;
         std::vector<QString> carrier(nm);
         for (int32_t m = 0; m < markets; ++m)
             for (int32_t i = 0; i < FT.FuelCount(); ++i)
@@ -117,10 +116,7 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
                 TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
                 TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(p->Output())
                                                : static_cast<TeEngBaseDataLoads*>(p->Input());
-                if (l && l->Name() == Carrier) {
-                    t.Lines.push_back(l);
-                    if (FLineLoads) t.Slots.push_back(FLineLoads->Slot(l, U));
-                }
+                if (l && l->Name() == Carrier) t.Lines.push_back(l);
             }
         };
         for (TCollateStore* S : FT.InletOutletStores()) {
@@ -149,9 +145,7 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     // carrier always was).
     for (const TFlowTerm& t : FFlowTerms) {
         double sum = 0;
-        for (size_t i = 0; i < t.Lines.size(); ++i)
-            sum += FFlowTermsLoads && t.Slots[i] >= 0 ? FFlowTermsLoads->At(t.Slots[i], k)
-                                                      : t.Lines[i]->GetLoad(k, t.Unit->GetDelta(k));
+        for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
         (t.Output ? P : C)[t.Market] += sum;
     }
     D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
@@ -425,9 +419,9 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
                 C.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
                 // The market unit of the carrier is the same at every step.
                 const TeEngBaseDataLoads* market = ExternalMarketCostLine(F, output);
-                const int32_t slot = FLineLoads ? FLineLoads->Slot(l, E) : -1;
                 for (int32_t m = 0; m < N; ++m) {
-                    const double full = slot >= 0 ? FLineLoads->Full(slot, m) : TCollateLineLoads::FullOf(*l, m);
+                    const std::span<double> row = l->GetValue(m);
+                    const double full = row.empty() ? 0.0 : row[0];
                     L[r][size_t(m)] = full;
                     C[r][size_t(m)] = l->GetCost(m);
                     L[r + 1][size_t(m)] = full;

@@ -27,20 +27,6 @@ int32_t TCollateMarketGroups::GroupAt(int32_t Market, TDateTime t) const
     return Markets->PriorityGroupNdx(Market, t);
 }
 
-int32_t TCollateLineLoads::Slot(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U)
-{
-    if (!L || !U || L->HasProviders()) return -1;
-    for (size_t i = 0; i < FLines.size(); ++i)
-        if (FLines[i].Loads == L && FLines[i].Unit == U) return int32_t(i);
-    TLine& l = FLines.emplace_back();
-    l.Loads = L;
-    l.Unit = U;
-    l.Value.assign(FSteps, 0.0);
-    l.FullValue.assign(FSteps, 0.0);
-    l.Have.assign(FSteps, 0);
-    return int32_t(FLines.size() - 1);
-}
-
 TCollateGroupMemo::TCollateGroupMemo(const TCollateSteps& Steps)
     : FStart(Steps.Start), FStepsPerDay(Steps.StepMinutes > 0 ? 1440.0 / double(Steps.StepMinutes) : 0.0),
       FSlotCount(size_t(std::max(Steps.N, 0)) + 1)
@@ -199,7 +185,7 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
 
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
                                  TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
-                                 bool IsOutput, TCollateLineLoads* Loads)
+                                 bool IsOutput)
 {
     Power.Clear();
     Capacity.Clear();
@@ -215,17 +201,11 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     double lastP = 0, lastC = 0;
     Power.Reserve(S.N);
     Capacity.Reserve(S.N);
-    const int32_t slot = Loads ? Loads->Slot(line, &ECU) : -1;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
-            if (slot >= 0) {
-                p = Loads->At(slot, k);
-                c = std::max(0.0, Loads->Full(slot, k));
-            } else {
-                p = line->GetLoad(k, ECU.GetDelta(k));
-                const std::span<double> row = line->GetValue(k);
-                c = row.empty() ? 0.0 : std::max(0.0, row[0]);
-            }
+            p = line->GetLoad(k, ECU.GetDelta(k));
+            const std::span<double> row = line->GetValue(k);
+            c = row.empty() ? 0.0 : std::max(0.0, row[0]);
         }
         const TDateTime t = S.At(Start, k - 1);
         if ((k == 1 || p != lastP || c != lastC) && t < End) {
@@ -303,9 +283,7 @@ double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, 
     return sum;
 }
 
-TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output,
-                             TCollateLineLoads* Loads)
-    : FLoads(Loads)
+TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output)
 {
     for (TeEngEnergyConversionUnit* u : Units) {
         if (!u) continue;
@@ -317,18 +295,11 @@ TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Unit
             if (l && l->Name() == Carrier) FLines.emplace_back(u, l);
         }
     }
-    if (FLoads)
-        for (const auto& [u, l] : FLines) FSlots.push_back(FLoads->Slot(l, u));
 }
 
 double TCarrierLines::FlowAt(int32_t k) const
 {
     double sum = 0;
-    if (FLoads) {
-        for (size_t i = 0; i < FLines.size(); ++i)
-            sum += FSlots[i] >= 0 ? FLoads->At(FSlots[i], k) : FLines[i].second->GetLoad(k, FLines[i].first->GetDelta(k));
-        return sum;
-    }
     for (const auto& [u, l] : FLines) sum += l->GetLoad(k, u->GetDelta(k));
     return sum;
 }

@@ -41,57 +41,6 @@ struct TCollateSteps {
     static TCollateSteps Of(const TeEngCalculation& Eng);
 };
 
-// The loads of lines at a period's steps at their units' operating points, and their
-// full loads (the first point of a step's row), each asked of the engine once: several
-// reads of a period's collation store or sum the same lines' loads. Only lines without
-// load providers are kept: their rows are stored points, and GetLoad answers the same
-// step and operating point with the same value while nothing changes the solved model
-// (the first answer is what its cache keeps or what it computes again from the row).
-class TCollateLineLoads {
-public:
-    explicit TCollateLineLoads(int32_t N) : FSteps(size_t(std::max(N, 0)) + 1) {}
-    // The slot of unit U's line L (made at its first asking); -1 without a line or unit,
-    // or for a line with load providers (to be asked of the engine at every step).
-    int32_t Slot(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U);
-    // L->GetLoad(k, U->GetDelta(k)) of the slot's line and unit.
-    double At(int32_t Slot, int32_t k)
-    {
-        TLine& l = FLines[size_t(Slot)];
-        if (k < 0 || size_t(k) >= FSteps) return l.Loads->GetLoad(k, l.Unit->GetDelta(k));
-        if (!(l.Have[size_t(k)] & 1)) {
-            l.Value[size_t(k)] = l.Loads->GetLoad(k, l.Unit->GetDelta(k));
-            l.Have[size_t(k)] |= 1;
-        }
-        return l.Value[size_t(k)];
-    }
-    // The first point of L->GetValue(k) (0 for an empty row).
-    double Full(int32_t Slot, int32_t k)
-    {
-        TLine& l = FLines[size_t(Slot)];
-        if (k < 0 || size_t(k) >= FSteps) return FullOf(*l.Loads, k);
-        if (!(l.Have[size_t(k)] & 2)) {
-            l.FullValue[size_t(k)] = FullOf(*l.Loads, k);
-            l.Have[size_t(k)] |= 2;
-        }
-        return l.FullValue[size_t(k)];
-    }
-    static double FullOf(TeEngBaseDataLoads& L, int32_t k)
-    {
-        const std::span<double> row = L.GetValue(k);
-        return row.empty() ? 0.0 : row[0];
-    }
-
-private:
-    struct TLine {
-        TeEngBaseDataLoads* Loads = nullptr;
-        TeEngEnergyConversionUnit* Unit = nullptr;
-        std::vector<double> Value, FullValue;
-        std::vector<char> Have;  // 1: Value, 2: FullValue
-    };
-    size_t FSteps;
-    std::vector<TLine> FLines;
-};
-
 // The priority groups found at the times asked, kept by the step each time falls on:
 // the integrations of a unit's month walk the points of several series of the same
 // step grid and ask for the same times again. A group is kept for its exact time only;
@@ -153,10 +102,9 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
 
 // The power and the full-load capacity of the unit's line of one carrier (output or
 // input), stored at their changes in [start, end) and held to 1 ms before end.
-// Loads: the period's line loads read so far (nullptr: the line asked at every step).
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
                                  TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
-                                 bool IsOutput, TCollateLineLoads* Loads = nullptr);
+                                 bool IsOutput);
 
 // The dump of one balance at every step (last step included) and the electricity the
 // rejection uses: relative to the dump (Value is a fraction) or a fixed power while
@@ -183,15 +131,11 @@ double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, 
 // summed in that order at each step (the same additions as UnitsFlowOfCarrier).
 class TCarrierLines {
 public:
-    // Loads: the period's line loads read so far (nullptr: each line asked at every step).
-    TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output,
-                  TCollateLineLoads* Loads = nullptr);
+    TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output);
     double FlowAt(int32_t k) const;
 
 private:
     std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;
-    TCollateLineLoads* FLoads = nullptr;
-    std::vector<int32_t> FSlots;
 };
 
 }  // namespace kx
