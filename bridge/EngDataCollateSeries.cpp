@@ -33,9 +33,8 @@ TCollateGroupMemo::TCollateGroupMemo(const TCollateSteps& Steps)
 {
 }
 
-int32_t TCollateGroupMemo::GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t)
+int32_t TCollateGroupMemo::Ask(const IMarketsCalc& Markets, int32_t Market, TDateTime t)
 {
-    // The slot only narrows the search: an answer is kept and given for its exact time.
     const double x = (t - FStart) * FStepsPerDay + 0.5;
     if (Market < 0 || !(x >= 0.0 && x < double(FSlotCount))) return Markets.PriorityGroupNdx(Market, t);
     if (size_t(Market) >= FSlots.size()) FSlots.resize(size_t(Market) + 1);

@@ -13,6 +13,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -48,9 +49,25 @@ struct TCollateSteps {
 class TCollateGroupMemo {
 public:
     explicit TCollateGroupMemo(const TCollateSteps& Steps);
-    int32_t GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t);
+    int32_t GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t)
+    {
+        // The slot only narrows the search: an answer is kept and given for its exact time.
+        const double x = (t - FStart) * FStepsPerDay + 0.5;
+        if (Market >= 0 && size_t(Market) < FSlots.size() && x >= 0.0 && x < double(FSlotCount)) {
+            const std::vector<TSlot>& bySteps = FSlots[size_t(Market)];
+            if (!bySteps.empty()) {
+                const TSlot& s = bySteps[size_t(x)];
+                const uint64_t bits = std::bit_cast<uint64_t>(t);
+                if (s.Used > 0 && s.Time[0] == bits) return s.Group[0];
+                if (s.Used > 1 && s.Time[1] == bits) return s.Group[1];
+            }
+        }
+        return Ask(Markets, Market, t);
+    }
 
 private:
+    // Asks the markets and keeps the answer where the time's slot has room.
+    int32_t Ask(const IMarketsCalc& Markets, int32_t Market, TDateTime t);
     struct TSlot {
         uint64_t Time[2] = {0, 0};
         int32_t Group[2] = {0, 0};
