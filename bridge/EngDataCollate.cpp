@@ -990,8 +990,8 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
         ProdTs[size_t(i)].Reserve(int32_t(steps));
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
             const TDateTime d = FSteps.At(Start, k - 1);
-            double c = inputs.FlowAt(k);
-            const double p = outputs.FlowAt(k);
+            double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
+            const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
             for (int32_t j = 0; j < demands; ++j) c += FT.DemandInBasePU(id, j, d);
             cons[size_t(k - 1)] = c;
             ConsTs[size_t(i)].InsertTimeValue(d, c);

@@ -150,6 +150,7 @@ class TCarrierLines {
 public:
     TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output);
     double FlowAt(int32_t k) const;
+    bool Empty() const { return FLines.empty(); }  // FlowAt is 0 at every step
 
 private:
     std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;
