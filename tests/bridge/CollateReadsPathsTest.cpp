@@ -1,6 +1,7 @@
 // The shortcuts the collation's reads take against the general look-ups they replace:
 // the full-load fraction with the series' points followed (not searched) at every grid
-// time, and the priority groups kept for the exact times asked. Both must give the
+// time, the priority groups kept for the exact times asked, and the monthly peaks over
+// the units' lines only. Both must give the
 // general answer to the last bit on awkward series: points off the grid, before the
 // window and within a millisecond of each other, a unit off all month, several outputs,
 // a window with extra days.
@@ -119,6 +120,50 @@ TEST_F(CollateReadsPaths, TheFullLoadFractionsAreThoseOfTheSeriesLookUps)
             ASSERT_EQ(fractions.Count(), int32_t(values.size())) << c.What;
             for (size_t i = 0; i < values.size(); ++i)
                 ASSERT_EQ(PathsBits(fractions.ValuesArray()[i]), PathsBits(values[i])) << c.What << " step " << i;
+        }
+    }
+}
+
+// The monthly peaks read only the unit and carrier pairs with a line: a unit with several
+// outputs, a unit without a line of some carriers and a unit off all month give the
+// peaks of the sums over every pair.
+TEST_F(CollateReadsPaths, TheMonthlyPeaksOfUnitsWithAndWithoutLines)
+{
+    eng.SetNumberOfPeriods(25);
+    const int32_t el = eng.AddEnergyType(QStringLiteral("Electricity"));
+    const int32_t heat = eng.AddEnergyType(QStringLiteral("Heat"));
+    const int32_t gas = eng.AddEnergyType(QStringLiteral("Gas"));
+    eng.AddNode(QStringLiteral("Site"));
+    TeEngEnergyConversionUnit* chp = eng.AddEnergyConversionUnit(0, QStringLiteral("CHP"), 0);
+    chp->AddOutput(eng.EnergyTypes().Items(heat), 2, {10, 0});
+    chp->AddOutput(eng.EnergyTypes().Items(el), 2, {5, 0});
+    chp->AddInput(eng.EnergyTypes().Items(gas), 2, {20, 0});
+    TeEngEnergyConversionUnit* pump = eng.AddEnergyConversionUnit(0, QStringLiteral("Heat pump"), 0);
+    pump->AddInput(eng.EnergyTypes().Items(el), 2, {3, 0});
+    pump->AddOutput(eng.EnergyTypes().Items(heat), 2, {9, 0});
+    TeEngEnergyConversionUnit* boiler = eng.AddEnergyConversionUnit(0, QStringLiteral("Boiler"), 0);
+    boiler->AddOutput(eng.EnergyTypes().Items(heat), 2, {8, 0});
+    boiler->AddInput(eng.EnergyTypes().Items(gas), 2, {9, 0});
+    for (int32_t k = 1; k <= 24; ++k) {
+        chp->SetDelta(k, (k % 3) / 2.0);     // 0, 0.5, 1
+        pump->SetDelta(k, k % 4 == 0 ? 1 : 0);  // with the CHP at full load at steps 8 and 20
+        boiler->SetDelta(k, 0);               // off all month
+    }
+    targets.Fuels = {{103, QStringLiteral("Electricity")}, {100, QStringLiteral("Heat")}, {7, QStringLiteral("Gas")}};
+    targets.Units = 3;
+    ctx.fMonthNdx = 2;
+    TeEngDataCollate(eng, ctx, targets, lOperation0).CollateMonthlyPeaks(kPathsMar, kPathsMar + 1);
+    // Carriers (electricity, heat, gas): consumption and production peaks of the sums.
+    const double fuelCons[] = {3, 0, 20}, fuelProd[] = {5, 19, 0};
+    // Units (CHP, heat pump, boiler) by carrier.
+    const double unitCons[3][3] = {{0, 0, 20}, {3, 0, 0}, {0, 0, 0}};
+    const double unitProd[3][3] = {{5, 10, 0}, {0, 9, 0}, {0, 0, 0}};
+    for (int32_t f = 0; f < 3; ++f) {
+        EXPECT_EQ((targets.MFuelPeak[{2, f, false}]), fuelCons[f]) << f;
+        EXPECT_EQ((targets.MFuelPeak[{2, f, true}]), fuelProd[f]) << f;
+        for (int32_t u = 0; u < 3; ++u) {
+            EXPECT_EQ(targets.GetUnitMonthly(TCollUnitMonthly::FuelConsumptionPeak, 2, u, f), unitCons[u][f]) << u << f;
+            EXPECT_EQ(targets.GetUnitMonthly(TCollUnitMonthly::FuelProductionPeak, 2, u, f), unitProd[u][f]) << u << f;
         }
     }
 }
