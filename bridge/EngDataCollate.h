@@ -290,7 +290,7 @@ private:
     std::vector<TeEngEnergyConversionUnit*> FBalanceUnits;
     size_t FBalanceMarkets = 0;     // of FBalances
     std::vector<double> FBalanceRow;  // a balance outside the table
-    // The balance's scratch and the carrier of each market, found at its first step.
+    // The balance's scratch: the market flows where they were not read before the turn.
     std::vector<double> FBalanceP, FBalanceC;
     // PriorityPathMarketFlows' terms in its order (the stores' inlets and outlets, then
     // each unit's output and input of its market's carrier), found at the first step.
