@@ -255,9 +255,10 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
     if (FFlags.TradingIsMainApp || FFlags.MarketModuleSelected) return;
     const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
     Reads.Units.resize(size_t(std::max(FT.UnitCount(), 0)));
+    TCollateGroupMemo groups(FSteps);
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         ReadUnitSeries(U, DtFrom, periodEnd, Reads.Units[size_t(U)]);
-        ReadUnitFigures(U, DtFrom, periodEnd, DTTo, Reads.Units[size_t(U)]);
+        ReadUnitFigures(U, DtFrom, periodEnd, DTTo, Reads.Units[size_t(U)], &groups);
     }
     ReadUnitCosts(Reads.Costs);
     ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs);
@@ -554,7 +555,7 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
 }
 
 void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime PeriodEnd, TDateTime DTTo,
-                                       TCollateModelReads::TUnit& R)
+                                       TCollateModelReads::TUnit& R, TCollateGroupMemo* Memo)
 {
     R.FullLoadTaken = false;
     R.FullLoad.Clear();
@@ -605,6 +606,8 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
     const int32_t market = FGroups.HasMarkets() ? FT.UnitMarketIndex(U) : -1;
     const int32_t groups = market >= 0 ? std::max(FGroups.Markets->PriorityGroupCount(market), 1) : 1;
     TArOfDouble energy(size_t(groups), 0.0), operTime(size_t(groups), 0.0);
+    TCollateMarketGroups marketGroups = FGroups;
+    marketGroups.Memo = Memo;
     for (TDateTime monthStart = Start; monthStart < DTTo; monthStart = CollateNextMonth(monthStart)) {
         TCollateModelReads::TUnit::TMonth& m = R.Months.emplace_back();
         m.From = monthStart;
@@ -617,12 +620,12 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
                 const TCollateModelReads::TUnitFlow* f = flowOf(k, output);
                 if (!f) continue;
                 CollateEnergyFromTS(m.From, m.To, &f->Power, energy, FT.FacPowerToEnergy(k), operTime, false, market,
-                                    nullptr, FGroups);
+                                    nullptr, marketGroups);
                 m.Flows.push_back({k, output, energy, operTime});
             }
-        CollateEnergyFromTS(m.From, m.To, &R.FullLoad, energy, 1.0, operTime, false, market, nullptr, FGroups);
+        CollateEnergyFromTS(m.From, m.To, &R.FullLoad, energy, 1.0, operTime, false, market, nullptr, marketGroups);
         m.FullLoadEnergy = energy;
-        CollateEnergyFromTS(m.From, m.To, &R.Op, energy, 1.0, operTime, false, market, nullptr, FGroups);
+        CollateEnergyFromTS(m.From, m.To, &R.Op, energy, 1.0, operTime, false, market, nullptr, marketGroups);
         m.OperEnergy = energy;
         m.OperTime = operTime;
         m.TurnOns = R.St.SumValue(m.From, m.To);
@@ -659,13 +662,90 @@ void TeEngDataCollate::FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullL
     }
 }
 
+namespace {
+
+// TTimeValue::Value at rising times, by a point index that moves on instead of a search
+// per time: the value of the last point at or before the time plus one second (the first
+// point's before them all), the same point Value takes.
+class TRisingValue {
+public:
+    explicit TRisingValue(const TTimeValue* Ts) : FTs(Ts) {}
+    // T1: the time asked plus one second, as Value adds it (the time itself if not > 0).
+    double At(TDateTime T1)
+    {
+        if (!FTs) return 0.0;
+        const std::vector<double>& t = FTs->Times();
+        const size_t n = t.size();
+        if (n == 0) return 0.0;
+        if (FI < 0 || !(t[size_t(FI)] <= T1)) {
+            const auto up = std::upper_bound(t.begin(), t.end(), T1);
+            FI = std::max<ptrdiff_t>(up - t.begin() - 1, 0);
+        }
+        while (size_t(FI) + 1 < n && t[size_t(FI) + 1] <= T1) ++FI;
+        return FTs->ValuesArray()[size_t(FI)];
+    }
+
+private:
+    const TTimeValue* FTs;
+    ptrdiff_t FI = -1;
+};
+
+}  // namespace
+
 void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& Sources, TDateTime Start,
                                             TDateTime PeriodEnd, TTimeValue& Out) const
 {
-    for (int64_t j = 0;; ++j) {
-        const TDateTime t = FCal.StepTime(Start, j);
-        if (t > PeriodEnd) break;
-        Out.InsertTimeValue(t, FullLoadFractionAt(Sources, t));
+    // FCal.StepTime(Start, j) with Start's milliseconds taken once, and FullLoadFractionAt
+    // at each of these rising times with the series' points followed, not searched.
+    if (!FGridValid || FGridStart != Start || FGridEnd != PeriodEnd || FGridStepMinutes != FCal.StepMinutes) {
+        // The grid and its times plus a second, the same for every unit of the period.
+        FGridValid = true;
+        FGridStart = Start;
+        FGridEnd = PeriodEnd;
+        FGridStepMinutes = FCal.StepMinutes;
+        FGridTimes.clear();
+        FGridTimes1.clear();
+        const int64_t ms0 = DateTimeToMilliseconds(Start), stepMs = int64_t(FCal.StepMinutes) * 60000;
+        for (int64_t j = 0;; ++j) {
+            const TDateTime t = MillisecondsToDateTime(ms0 + j * stepMs);
+            if (t > PeriodEnd) break;
+            FGridTimes.push_back(t);
+            FGridTimes1.push_back(t > 0 ? IncMilliSecond(t, MSecsPerSec) : t);
+        }
+    }
+    struct TCursors {
+        TRisingValue CapIn, PowerIn, CapOut, PowerOut;
+    };
+    std::vector<TCursors> cursors;
+    cursors.reserve(Sources.size());
+    for (const TFullLoadSource& s : Sources)
+        cursors.push_back({TRisingValue(s.CapIn), TRisingValue(s.PowerIn), TRisingValue(s.CapOut),
+                           TRisingValue(s.PowerOut)});
+    Out.Reserve(Out.Count() + int32_t(FGridTimes.size()));
+    for (size_t j = 0; j < FGridTimes.size(); ++j) {
+        const TDateTime t = FGridTimes[j];
+        const TDateTime t1 = FGridTimes1[j];
+        // FullLoadFractionAt's rule.
+        double c = 0, p = 0;
+        bool found = false;
+        for (size_t i = 0; i < Sources.size() && !found; ++i) {
+            const TFullLoadSource& s = Sources[i];
+            TCursors& x = cursors[i];
+            if (s.In) {
+                c = x.CapIn.At(t1);
+                p = x.PowerIn.At(t1);
+                found = c > 0 && p > 0;
+            } else if (s.Out) {
+                if (s.HasFixed) {
+                    if (s.Fixed > 0) c = s.Fixed;
+                } else {
+                    c = x.CapOut.At(t1);
+                }
+                p = x.PowerOut.At(t1);
+                found = c > 0 && p > 0;
+            }
+        }
+        Out.InsertTimeValue(t, c != 0 ? p / c : 0.0);
     }
 }
 
@@ -906,10 +986,12 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
         cons.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
         const TCarrierLines inputs(units, name, false), outputs(units, name, true);
+        ConsTs[size_t(i)].Reserve(int32_t(steps));
+        ProdTs[size_t(i)].Reserve(int32_t(steps));
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
             const TDateTime d = FSteps.At(Start, k - 1);
-            double c = inputs.FlowAt(k);
-            const double p = outputs.FlowAt(k);
+            double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
+            const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
             for (int32_t j = 0; j < demands; ++j) c += FT.DemandInBasePU(id, j, d);
             cons[size_t(k - 1)] = c;
             ConsTs[size_t(i)].InsertTimeValue(d, c);
@@ -1028,31 +1110,47 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
     std::vector<double> sc(nf), sp(nf);
     std::vector<QString> names(nf);
     for (int32_t i = 0; i < fuels; ++i) names[size_t(i)] = FT.FuelName(i);
-    // Each unit's lines of each carrier, found once rather than at every step.
-    std::vector<TeEngBaseDataLoads*> inLines(nuf, nullptr), outLines(nuf, nullptr);
+    // Each unit's lines of each carrier, found once rather than at every step, and only
+    // the pairs with a line: a missing line's flow is +0, which leaves the sums (never -0,
+    // they start at +0) and the peaks (at least +0) as they are.
+    struct TPeakLines {
+        TeEngEnergyConversionUnit* Unit = nullptr;
+        size_t First = 0, End = 0;  // into pairs
+    };
+    struct TPeakPair {
+        size_t Fuel = 0, UF = 0;
+        TeEngBaseDataLoads *In = nullptr, *Out = nullptr;
+    };
+    std::vector<TPeakLines> lines;
+    std::vector<TPeakPair> pairs;
     for (int32_t u = 0; u < unitCount; ++u)
-        if (TeEngEnergyConversionUnit* e = units[size_t(u)])
+        if (TeEngEnergyConversionUnit* e = units[size_t(u)]) {
+            TPeakLines& l = lines.emplace_back();
+            l.Unit = e;
+            l.First = pairs.size();
             for (int32_t f = 0; f < fuels; ++f) {
-                inLines[size_t(f * unitCount + u)] = CollateLineNamed(e, names[size_t(f)], false);
-                outLines[size_t(f * unitCount + u)] = CollateLineNamed(e, names[size_t(f)], true);
+                TeEngBaseDataLoads* in = CollateLineNamed(e, names[size_t(f)], false);
+                TeEngBaseDataLoads* out = CollateLineNamed(e, names[size_t(f)], true);
+                if (in || out) pairs.push_back({size_t(f), size_t(f * unitCount + u), in, out});
             }
+            l.End = pairs.size();
+        }
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
         std::fill(sc.begin(), sc.end(), 0.0);
         std::fill(sp.begin(), sp.end(), 0.0);
-        for (int32_t u = 0; u < unitCount; ++u) {
-            TeEngEnergyConversionUnit* e = units[size_t(u)];
-            if (!e) continue;
-            for (int32_t f = 0; f < fuels; ++f) {
-                const size_t uf = size_t(f * unitCount + u);
-                const double c = CollateLoadAt(inLines[uf], e, k);
-                const double p = CollateLoadAt(outLines[uf], e, k);
-                sc[size_t(f)] += c;
-                sp[size_t(f)] += p;
-                uc[uf] = std::max(uc[uf], c);
-                up[uf] = std::max(up[uf], p);
+        for (const TPeakLines& l : lines) {
+            const double delta = l.Unit->GetDelta(k);
+            for (size_t i = l.First; i < l.End; ++i) {
+                const TPeakPair& q = pairs[i];
+                const double c = q.In ? q.In->GetLoad(k, delta) : 0.0;
+                const double p = q.Out ? q.Out->GetLoad(k, delta) : 0.0;
+                sc[q.Fuel] += c;
+                sp[q.Fuel] += p;
+                uc[q.UF] = std::max(uc[q.UF], c);
+                up[q.UF] = std::max(up[q.UF], p);
             }
         }
         for (int32_t f = 0; f < fuels; ++f) {

@@ -151,6 +151,8 @@ public:
     void CollateUnitCostSeries();
     // The cost per unit of a carrier's external market unit at step m (0 without one).
     double ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const;
+    // The line whose cost ExternalMarketCost reads (nullptr: 0 at every step).
+    const TeEngBaseDataLoads* ExternalMarketCostLine(int32_t FuelNdx, bool IsExport) const;
     void CollateInletOutletStoreSeries(TDateTime Start);
     void CollateFuelStores(TDateTime Start, TDateTime PeriodEnd);
     void CollateFuelSeries(TDateTime Start);
@@ -198,16 +200,17 @@ public:
     void CollateEEG(TDateTime From, TDateTime To);
     void CollateMarketExchange(TDateTime From, TDateTime To);
     // Sale, purchase and their CO2 of market m and group g over the month, with the
-    // month's step series.
+    // month's step series (the CO2 series only where asked for: nullptr, none).
     void CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f, double& Sale,
                                     double& Purchase, double& CO2Import, double& CO2Export, TTimeValue& ExportTs,
-                                    TTimeValue& ImportTs, TTimeValue& CO2ImportTs, TTimeValue& CO2ExportTs);
+                                    TTimeValue& ImportTs, TTimeValue* CO2ImportTs, TTimeValue* CO2ExportTs);
 
 private:
     void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
     // The full-load fraction and the month integrals of the unit from its own series.
+    // Memo: the period's priority groups asked so far (nullptr: none kept).
     void ReadUnitFigures(int32_t U, TDateTime Start, TDateTime PeriodEnd, TDateTime DTTo,
-                         TCollateModelReads::TUnit& R);
+                         TCollateModelReads::TUnit& R, TCollateGroupMemo* Memo);
     // The month integrals read before the turn for unit U and [From, To), if the unit's
     // year series are its own series from the period's start on (FOwnSeries).
     const TCollateModelReads::TUnit::TMonth* UnitMonthReads(int32_t U, TDateTime From, TDateTime To) const;
@@ -273,11 +276,11 @@ private:
     double ExternalMarketFlow(int32_t m, int32_t k, bool Export) const;
     // The priority path's exchange of every market at step k: the stores' and the units'
     // electricity of the market's carrier against the electricity demand and the
-    // blow-off units' consumption (Sale and Purchase sized to the market count).
-    void PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                   std::vector<double>& Sale, std::vector<double>& Purchase);
-    void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                          std::vector<double>& Sale, std::vector<double>& Purchase);
+    // blow-off units' consumption: the markets' sales, then their purchases (valid until
+    // the next call).
+    const double* PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units);
+    // The same into Out (2 x markets).
+    void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, double* Out);
     // The balances found so far in this collation, by step: the market peaks and the
     // market exchange ask for the same steps, and nothing the balance reads (the solved
     // model, the demands, the blow-off series) changes in between.
@@ -285,10 +288,22 @@ private:
     std::vector<char> FBalanceDone;
     std::vector<double> FBalances;
     std::vector<TeEngEnergyConversionUnit*> FBalanceUnits;
-    // The balance's scratch and the carrier of each market, found at its first step.
+    size_t FBalanceMarkets = 0;     // of FBalances
+    std::vector<double> FBalanceRow;  // a balance outside the table
+    // The balance's scratch: the market flows where they were not read before the turn.
     std::vector<double> FBalanceP, FBalanceC;
-    std::vector<QString> FBalanceCarriers;
-    bool FBalanceCarriersFound = false;
+    // PriorityPathMarketFlows' terms in its order (the stores' inlets and outlets, then
+    // each unit's output and input of its market's carrier), found at the first step.
+    struct TFlowTerm {
+        size_t Market = 0;
+        bool Output = false;
+        TeEngEnergyConversionUnit* Unit = nullptr;
+        std::vector<TeEngBaseDataLoads*> Lines;
+    };
+    std::vector<TFlowTerm> FFlowTerms;
+    std::vector<TeEngEnergyConversionUnit*> FFlowTermsUnits;
+    size_t FFlowTermsMarkets = 0;
+    bool FFlowTermsFound = false;
 
     TeEngCalculation& FEng;
     TeEngDataCalcContext& FCtx;
@@ -301,6 +316,12 @@ private:
     int32_t FGroupCount = 1;     // of the current unit's market
     int32_t FMarketNdx = -1;     // of the current unit
     TArOfDouble FEnergy{0.0}, FOperTime{0.0};
+    // AddFullLoadFractions' grid (FCal.StepTime from FGridStart up to FGridEnd) and its
+    // times plus a second (where the series' values are taken).
+    mutable bool FGridValid = false;
+    mutable TDateTime FGridStart = 0, FGridEnd = 0;
+    mutable int32_t FGridStepMinutes = 0;
+    mutable std::vector<double> FGridTimes, FGridTimes1;
 };
 
 }  // namespace kx

@@ -19,21 +19,6 @@ TeEngBaseDataLoads* CollateMarketLine(TeEngEnergyConversionUnit* U, bool Output)
     return Output ? static_cast<TeEngBaseDataLoads*>(p->Output()) : static_cast<TeEngBaseDataLoads*>(p->Input());
 }
 
-// The flows of the lines of a unit named like the carrier.
-double CollateMarketFlowOf(TeEngEnergyConversionUnit* U, const QString& Carrier, int32_t k, bool Output)
-{
-    if (!U) return 0.0;
-    double sum = 0;
-    const TeEngECUEnergyTypeSpecificList& parts = U->EnergyTypes();
-    for (int32_t i = 0; i < parts.Count(); ++i) {
-        TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
-        TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(p->Output())
-                                       : static_cast<TeEngBaseDataLoads*>(p->Input());
-        if (l && l->Name() == Carrier) sum += l->GetLoad(k, U->GetDelta(k));
-    }
-    return sum;
-}
-
 }  // namespace
 
 double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) const
@@ -48,60 +33,57 @@ double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) c
     return l ? l->GetLoad(k, 1.0) * u->GetDelta(k) : 0.0;
 }
 
-void TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                                  std::vector<double>& Sale, std::vector<double>& Purchase)
+const double* TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units)
 {
     if (k < 0 || (!FBalanceDone.empty() && Units != FBalanceUnits)) {
-        ComputePriorityPathMarketBalance(k, Units, Sale, Purchase);
-        return;
+        FBalanceRow.assign(2 * size_t(std::max(FT.MarketCount(), 0)), 0.0);
+        ComputePriorityPathMarketBalance(k, Units, FBalanceRow.data());
+        return FBalanceRow.data();
     }
-    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
     if (FBalanceDone.empty()) {
         FBalanceUnits = Units;
+        FBalanceMarkets = size_t(std::max(FT.MarketCount(), 0));
         const size_t steps = size_t(std::max(FSteps.N, 0)) + 1;
         FBalanceDone.assign(steps, 0);
-        FBalances.assign(steps * 2 * nm, 0.0);
+        FBalances.assign(steps * 2 * FBalanceMarkets, 0.0);
     }
+    const size_t nm = FBalanceMarkets;
     if (size_t(k) >= FBalanceDone.size()) {
         FBalanceDone.resize(size_t(k) + 1, 0);
         FBalances.resize((size_t(k) + 1) * 2 * nm, 0.0);
     }
     double* at = FBalances.data() + size_t(k) * 2 * nm;
     if (!FBalanceDone[size_t(k)]) {
-        ComputePriorityPathMarketBalance(k, Units, Sale, Purchase);
-        std::copy(Sale.begin(), Sale.end(), at);
-        std::copy(Purchase.begin(), Purchase.end(), at + nm);
+        ComputePriorityPathMarketBalance(k, Units, at);
         FBalanceDone[size_t(k)] = 1;
-        return;
     }
-    Sale.assign(at, at + nm);
-    Purchase.assign(at + nm, at + 2 * nm);
+    return at;
 }
 
 void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                                         std::vector<double>& Sale, std::vector<double>& Purchase)
+                                                         double* Out)
 {
     const int32_t markets = FT.MarketCount();
     const size_t nm = size_t(std::max(markets, 0));
-    Sale.assign(nm, 0.0);
-    Purchase.assign(nm, 0.0);
-    std::vector<double>& P = FBalanceP;
-    std::vector<double>& C = FBalanceC;
+    const double* P = nullptr;
+    const double* C = nullptr;
     double D = 0;
     if (FReads && k >= 0 && size_t(k) < FReads->MarketFlowsDone.size() && FReads->MarketFlowsDone[size_t(k)] &&
         FReads->MarketFlows.size() >= (size_t(k) + 1) * (2 * nm + 1)) {
         const double* at = FReads->MarketFlows.data() + size_t(k) * (2 * nm + 1);
-        P.assign(at, at + nm);
-        C.assign(at + nm, at + 2 * nm);
+        P = at;
+        C = at + nm;
         D = at[2 * nm];
     } else {
-        PriorityPathMarketFlows(k, Units, P, C, D);
+        PriorityPathMarketFlows(k, Units, FBalanceP, FBalanceC, D);
+        P = FBalanceP.data();
+        C = FBalanceC.data();
     }
     const TDateTime t = FSteps.TimeOfStep(k);
     for (int32_t m = 0; m < markets; ++m) {
         const double B = FBalanceWithoutBlowOff ? 0.0 : FT.BlowOffElecCons(FT.MarketFuel(m), t);
-        Sale[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
-        Purchase[size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+        Out[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
+        Out[nm + size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
     }
 }
 
@@ -112,35 +94,59 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     const size_t nm = size_t(std::max(markets, 0));
     P.assign(nm, 0.0);
     C.assign(nm, 0.0);
-    // The carriers and markets do not change while a period is collated.
-    if (!FBalanceCarriersFound || FBalanceCarriers.size() != nm) {
-        FBalanceCarriers.assign(nm, QString());
+    // The carriers, markets, stores and lines do not change while a period is collated:
+    // each term's lines are found at the first step.
+    if (!FFlowTermsFound || FFlowTermsUnits != Units || FFlowTermsMarkets != nm) {
+        FFlowTerms.clear();
+        FFlowTermsUnits = Units;
+        FFlowTermsMarkets = nm;
+        FFlowTermsFound = true;
+        std::vector<QString> carrier(nm);
         for (int32_t m = 0; m < markets; ++m)
             for (int32_t i = 0; i < FT.FuelCount(); ++i)
-                if (FT.FuelUid(i) == FT.MarketFuel(m)) FBalanceCarriers[size_t(m)] = FT.FuelName(i);
-        FBalanceCarriersFound = true;
-    }
-    const std::vector<QString>& carrier = FBalanceCarriers;
-    for (TCollateStore* S : FT.InletOutletStores()) {
-        const int32_t m = FT.MarketIndexOfUid(S->ElectricityMarketID);
-        if (m < 0 || m >= markets) continue;
-        TeEngEnergyConversionUnit* in = nullptr;
-        TeEngEnergyConversionUnit* out = nullptr;
-        if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
-            in = map->InletECUList.value(S->UID, nullptr);
-            out = map->OutletECUList.value(S->UID, nullptr);
+                if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier[size_t(m)] = FT.FuelName(i);
+        auto term = [this](size_t m, bool Output, TeEngEnergyConversionUnit* U, const QString& Carrier) {
+            TFlowTerm& t = FFlowTerms.emplace_back();
+            t.Market = m;
+            t.Output = Output;
+            t.Unit = U;
+            if (!U) return;
+            const TeEngECUEnergyTypeSpecificList& parts = U->EnergyTypes();
+            for (int32_t i = 0; i < parts.Count(); ++i) {
+                TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
+                TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(p->Output())
+                                               : static_cast<TeEngBaseDataLoads*>(p->Input());
+                if (l && l->Name() == Carrier) t.Lines.push_back(l);
+            }
+        };
+        for (TCollateStore* S : FT.InletOutletStores()) {
+            const int32_t m = FT.MarketIndexOfUid(S->ElectricityMarketID);
+            if (m < 0 || m >= markets) continue;
+            TeEngEnergyConversionUnit* in = nullptr;
+            TeEngEnergyConversionUnit* out = nullptr;
+            if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
+                in = map->InletECUList.value(S->UID, nullptr);
+                out = map->OutletECUList.value(S->UID, nullptr);
+            }
+            term(size_t(m), false, in, S->ElecEnergyType);
+            term(size_t(m), true, out, S->ElecEnergyType);
         }
-        C[size_t(m)] += CollateMarketFlowOf(in, S->ElecEnergyType, k, false);
-        P[size_t(m)] += CollateMarketFlowOf(out, S->ElecEnergyType, k, true);
+        // The units' own electricity belongs to the balance of their market (the first
+        // market for a unit without one).
+        for (int32_t u = 0; u < int32_t(Units.size()); ++u) {
+            int32_t m = FT.UnitMarketIndex(u);
+            if (m < 0) m = 0;
+            if (m >= markets || carrier[size_t(m)].isEmpty()) continue;
+            term(size_t(m), true, Units[size_t(u)], carrier[size_t(m)]);
+            term(size_t(m), false, Units[size_t(u)], carrier[size_t(m)]);
+        }
     }
-    // The units' own electricity belongs to the balance of their market (the first
-    // market for a unit without one).
-    for (int32_t u = 0; u < int32_t(Units.size()); ++u) {
-        int32_t m = FT.UnitMarketIndex(u);
-        if (m < 0) m = 0;
-        if (m >= markets || carrier[size_t(m)].isEmpty()) continue;
-        P[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, true);
-        C[size_t(m)] += CollateMarketFlowOf(Units[size_t(u)], carrier[size_t(m)], k, false);
+    // Each term's lines are summed on their own, then added (as one unit's flow of a
+    // carrier always was).
+    for (const TFlowTerm& t : FFlowTerms) {
+        double sum = 0;
+        for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
+        (t.Output ? P : C)[t.Market] += sum;
     }
     D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
 }
@@ -177,22 +183,24 @@ void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std:
     }
     if (markets == 0 || FFlags.IslandPure) return;  // pure island operation: no market peaks
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
-    std::vector<double> stepSale, stepPurchase;
+    std::vector<char> spot(static_cast<size_t>(markets));
+    for (int32_t m = 0; m < markets; ++m) spot[size_t(m)] = FT.MarketIsSpot(m);
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        if (!FFlags.UseMilpSolver) PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
+        // The step's sales, then its purchases, market by market.
+        const double* balance = FFlags.UseMilpSolver ? nullptr : PriorityPathMarketBalance(k, units);
         for (int32_t m = 0; m < markets; ++m) {
             double cI = 0, cE = 0;
             int32_t groupAt = 0;
-            if (!FT.MarketIsSpot(m)) MarketStepAt(m, k, t, cI, cE, groupAt, false);
-            const int32_t g = FT.MarketIsSpot(m) ? 0 : groupAt;
+            if (!spot[size_t(m)]) MarketStepAt(m, k, t, cI, cE, groupAt, false);
+            const int32_t g = spot[size_t(m)] ? 0 : groupAt;
             if (g < 0 || size_t(g) >= Sale[size_t(m)].size()) continue;
             double sale = 0, purchase = 0;
             if (!FFlags.UseMilpSolver) {
-                sale = stepSale[size_t(m)];
-                purchase = stepPurchase[size_t(m)];
+                sale = balance[size_t(m)];
+                purchase = balance[size_t(markets) + size_t(m)];
             } else {
                 const double X = std::max(0.0, ExternalMarketFlow(m, k, true));
                 const double Y = std::max(0.0, ExternalMarketFlow(m, k, false));
@@ -226,20 +234,22 @@ void TeEngDataCollate::CollateMarketPeaks(TDateTime From, TDateTime To)
 void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f,
                                                   double& Sale, double& Purchase, double& CO2Import,
                                                   double& CO2Export, TTimeValue& ExportTs, TTimeValue& ImportTs,
-                                                  TTimeValue& CO2ImportTs, TTimeValue& CO2ExportTs)
+                                                  TTimeValue* CO2ImportTs, TTimeValue* CO2ExportTs)
 {
     Sale = Purchase = CO2Import = CO2Export = 0;
     ExportTs.Clear();
     ImportTs.Clear();
-    CO2ImportTs.Clear();
-    CO2ExportTs.Clear();
+    if (CO2ImportTs) CO2ImportTs->Clear();
+    if (CO2ExportTs) CO2ExportTs->Clear();
+    ExportTs.Reserve(FSteps.N);
+    ImportTs.Reserve(FSteps.N);
     const double h = 1.0 / double(std::max(60 / std::max(FCal.StepMinutes, 1), 1));
     // The priority path has no market units: its exchange is the balance that also
     // gives its peaks.
     const bool priorityPath = !FFlags.UseMilpSolver && !FFlags.IslandPure;
     std::vector<TeEngEnergyConversionUnit*> units;
     if (priorityPath) units = EngineUnits();
-    std::vector<double> stepSale, stepPurchase;
+    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
@@ -256,9 +266,9 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
                     FCtx.fSimulMarketFirstDt[size_t(m)] = t;
             }
         } else if (groupAt == g && priorityPath) {
-            PriorityPathMarketBalance(k, units, stepSale, stepPurchase);
-            X = stepSale[size_t(m)];
-            Y = stepPurchase[size_t(m)];
+            const double* balance = PriorityPathMarketBalance(k, units);
+            X = balance[size_t(m)];
+            Y = balance[nm + size_t(m)];
         }
         const double E = std::max(0.0, X - Y);
         const double I = std::max(0.0, Y - X);
@@ -268,8 +278,8 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
         CO2Export += E * cE * h;
         ExportTs.InsertTimeValue(t, E * f);
         ImportTs.InsertTimeValue(t, I * f);
-        CO2ImportTs.InsertTimeValue(t, I * cI);
-        CO2ExportTs.InsertTimeValue(t, E * cE);
+        if (CO2ImportTs) CO2ImportTs->InsertTimeValue(t, I * cI);
+        if (CO2ExportTs) CO2ExportTs->InsertTimeValue(t, E * cE);
     }
 }
 
@@ -278,7 +288,7 @@ void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)
     const int32_t markets = FT.MarketCount();
     const int32_t M = FCtx.fMonthNdx;
     const int32_t Y = FCtx.fYearNdx;
-    TTimeValue ex, im, co2i, co2e;
+    TTimeValue ex, im;
     // The month's figures taken with the reads, group by group in this order.
     const TCollateModelReads::TMarketMonth* reads = MarketMonthReads(From, To);
     size_t next = 0;
@@ -300,7 +310,7 @@ void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)
                 ci = r->CO2Import;
                 ce = r->CO2Export;
             } else {
-                CollateMarketGroupExchange(From, To, m, g, f, sale, purchase, ci, ce, ex, im, co2i, co2e);
+                CollateMarketGroupExchange(From, To, m, g, f, sale, purchase, ci, ce, ex, im, nullptr, nullptr);
             }
             FT.SetMarketMonthly(M, g, m, true, sale);
             FT.SetMarketMonthly(M, g, m, false, purchase);
@@ -342,7 +352,6 @@ void TeEngDataCollate::ReadMarketMonths(TDateTime DtFrom, TDateTime DTTo, TColla
     FReads = &Reads;
     FBalanceWithoutBlowOff = true;
     const int32_t markets = FT.MarketCount();
-    TTimeValue co2i, co2e;
     for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = IncMonth(StartOfTheMonth(monthStart), 1)) {
         TCollateModelReads::TMarketMonth& r = Reads.MarketMonths.emplace_back();
         r.From = monthStart;
@@ -358,7 +367,7 @@ void TeEngDataCollate::ReadMarketMonths(TDateTime DtFrom, TDateTime DTTo, TColla
                 x.Market = m;
                 x.Group = g;
                 CollateMarketGroupExchange(r.From, r.To, m, g, f, x.Sale, x.Purchase, x.CO2Import, x.CO2Export, x.Export,
-                                           x.Import, co2i, co2e);
+                                           x.Import, nullptr, nullptr);
                 x.ImportPeak = x.Import.LastMaxValueInMonth(FCal.CalcStart, r.Month, FCal.StepMinutes);
                 x.ExportPeak = x.Export.LastMaxValueInMonth(FCal.CalcStart, r.Month, FCal.StepMinutes);
             }
@@ -366,15 +375,20 @@ void TeEngDataCollate::ReadMarketMonths(TDateTime DtFrom, TDateTime DTTo, TColla
     }
 }
 
-double TeEngDataCollate::ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const
+const TeEngBaseDataLoads* TeEngDataCollate::ExternalMarketCostLine(int32_t FuelNdx, bool IsExport) const
 {
     const TExternalElectricityMapping* map = FCtx.fExternalElectricityMapping.get();
-    if (FuelNdx < 0 || !map) return 0.0;
+    if (FuelNdx < 0 || !map) return nullptr;
     const int32_t market = FT.FuelMarketIndex(FuelNdx);
-    if (market < 0) return 0.0;
+    if (market < 0) return nullptr;
     TeEngEnergyConversionUnit* u = (IsExport ? map->ExportECUList : map->ImportECUList).value(uint32_t(market), nullptr);
-    if (!u || u->EnergyTypes().Count() == 0) return 0.0;
-    const TeEngBaseDataLoads* l = u->EnergyTypes().Items(0)->GetLoads();
+    if (!u || u->EnergyTypes().Count() == 0) return nullptr;
+    return u->EnergyTypes().Items(0)->GetLoads();
+}
+
+double TeEngDataCollate::ExternalMarketCost(int32_t FuelNdx, bool IsExport, int32_t m) const
+{
+    const TeEngBaseDataLoads* l = ExternalMarketCostLine(FuelNdx, IsExport);
     return l ? l->GetCost(m) : 0.0;
 }
 
@@ -403,6 +417,8 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
                 const size_t r = L.size();
                 L.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
                 C.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
+                // The market unit of the carrier is the same at every step.
+                const TeEngBaseDataLoads* market = ExternalMarketCostLine(F, output);
                 for (int32_t m = 0; m < N; ++m) {
                     const std::span<double> row = l->GetValue(m);
                     const double full = row.empty() ? 0.0 : row[0];
@@ -411,7 +427,7 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
                     L[r + 1][size_t(m)] = full;
                     L[r + 2][size_t(m)] = selfUse ? l->GetSelfUseLoad(m) : full;
                     C[r + 1][size_t(m)] =
-                        (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + ExternalMarketCost(F, output, m);
+                        (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + (market ? market->GetCost(m) : 0.0);
                     C[r + 2][size_t(m)] = zeroIfUndefined(l->GetSelfUseCost(m));
                 }
                 if (output && F >= 0) outputs.push_back({r, F});
@@ -425,6 +441,7 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
             TCollateModelReads::TUnitCost& c = R.emplace_back();
             c.Unit = U;
             c.Fuel = F;
+            c.Work.Reserve(N);
             for (int32_t m = 0; m < N; ++m)
                 if (!std::isnan(cost[size_t(m)])) c.Work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
         }

@@ -4,6 +4,7 @@
 #include "sites/PriorityPeriods.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kx {
@@ -22,7 +23,34 @@ bool TCollateMarketGroups::HasMarkets() const { return Markets && Markets->GetMa
 int32_t TCollateMarketGroups::GroupAt(int32_t Market, TDateTime t) const
 {
     if (!Markets || Market < 0) return 0;
+    if (Memo) return Memo->GroupAt(*Markets, Market, t);
     return Markets->PriorityGroupNdx(Market, t);
+}
+
+TCollateGroupMemo::TCollateGroupMemo(const TCollateSteps& Steps)
+    : FStart(Steps.Start), FStepsPerDay(Steps.StepMinutes > 0 ? 1440.0 / double(Steps.StepMinutes) : 0.0),
+      FSlotCount(size_t(std::max(Steps.N, 0)) + 1)
+{
+}
+
+int32_t TCollateGroupMemo::Ask(const IMarketsCalc& Markets, int32_t Market, TDateTime t)
+{
+    const double x = (t - FStart) * FStepsPerDay + 0.5;
+    if (Market < 0 || !(x >= 0.0 && x < double(FSlotCount))) return Markets.PriorityGroupNdx(Market, t);
+    if (size_t(Market) >= FSlots.size()) FSlots.resize(size_t(Market) + 1);
+    std::vector<TSlot>& bySteps = FSlots[size_t(Market)];
+    if (bySteps.empty()) bySteps.resize(FSlotCount);
+    TSlot& s = bySteps[size_t(x)];
+    const uint64_t bits = std::bit_cast<uint64_t>(t);
+    if (s.Used > 0 && s.Time[0] == bits) return s.Group[0];
+    if (s.Used > 1 && s.Time[1] == bits) return s.Group[1];
+    const int32_t g = Markets.PriorityGroupNdx(Market, t);
+    if (s.Used < 2) {
+        s.Time[s.Used] = bits;
+        s.Group[s.Used] = g;
+        ++s.Used;
+    }
+    return g;
 }
 
 bool TCollateMarketGroups::IsSpotMarketAuto(int32_t Market) const
@@ -141,6 +169,7 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
     const std::vector<double>& d = ECU.DeltaArr();
     const auto& change = ECU.UnitChange();
     const int32_t last = std::min<int32_t>(S.N - 1, int32_t(d.size()) - 1);
+    for (TTimeValue* ts : {&Operating, &Start, &Stop, &LoadChange}) ts->Reserve(last);
     for (int32_t k = 1; k <= last; ++k) {
         const TDateTime t = S.At(t0, k - 1);
         const double v = d[size_t(k)];
@@ -169,6 +198,8 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     }
     double p = 0, c = 0;
     double lastP = 0, lastC = 0;
+    Power.Reserve(S.N);
+    Capacity.Reserve(S.N);
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
             p = line->GetLoad(k, ECU.GetDelta(k));

@@ -12,6 +12,8 @@
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -40,6 +42,43 @@ struct TCollateSteps {
     static TCollateSteps Of(const TeEngCalculation& Eng);
 };
 
+// The priority groups found at the times asked, kept by the step each time falls on:
+// the integrations of a unit's month walk the points of several series of the same
+// step grid and ask for the same times again. A group is kept for its exact time only;
+// any other time is asked of the markets. One thread's, for one period's reads.
+class TCollateGroupMemo {
+public:
+    explicit TCollateGroupMemo(const TCollateSteps& Steps);
+    int32_t GroupAt(const IMarketsCalc& Markets, int32_t Market, TDateTime t)
+    {
+        // The slot only narrows the search: an answer is kept and given for its exact time.
+        const double x = (t - FStart) * FStepsPerDay + 0.5;
+        if (Market >= 0 && size_t(Market) < FSlots.size() && x >= 0.0 && x < double(FSlotCount)) {
+            const std::vector<TSlot>& bySteps = FSlots[size_t(Market)];
+            if (!bySteps.empty()) {
+                const TSlot& s = bySteps[size_t(x)];
+                const uint64_t bits = std::bit_cast<uint64_t>(t);
+                if (s.Used > 0 && s.Time[0] == bits) return s.Group[0];
+                if (s.Used > 1 && s.Time[1] == bits) return s.Group[1];
+            }
+        }
+        return Ask(Markets, Market, t);
+    }
+
+private:
+    // Asks the markets and keeps the answer where the time's slot has room.
+    int32_t Ask(const IMarketsCalc& Markets, int32_t Market, TDateTime t);
+    struct TSlot {
+        uint64_t Time[2] = {0, 0};
+        int32_t Group[2] = {0, 0};
+        uint8_t Used = 0;
+    };
+    TDateTime FStart;
+    double FStepsPerDay;
+    size_t FSlotCount;
+    std::vector<std::vector<TSlot>> FSlots;  // by market, by step
+};
+
 // The priority groups of the electricity markets as the integrations split by them.
 // Markets nullptr, or a negative market index, puts everything into group 0.
 struct TCollateMarketGroups {
@@ -47,6 +86,8 @@ struct TCollateMarketGroups {
     // The period was solved with user-defined spot markets as automatic ones (the
     // mixed-integer path).
     bool UserDefinedSpotAsAuto = false;
+    // Answers kept for the times asked before (nullptr: every time asked of Markets).
+    TCollateGroupMemo* Memo = nullptr;
     bool HasMarkets() const;
     int32_t GroupAt(int32_t Market, TDateTime t) const;
     bool IsSpotMarketAuto(int32_t Market) const;
@@ -109,6 +150,7 @@ class TCarrierLines {
 public:
     TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output);
     double FlowAt(int32_t k) const;
+    bool Empty() const { return FLines.empty(); }  // FlowAt is 0 at every step
 
 private:
     std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;
