@@ -202,13 +202,66 @@ TDateTime TSortedList::GetDateTimeForInterval(int32_t lNdx) const
 namespace {
 constexpr size_t FirstPoolChunkSlots = 1000;
 constexpr std::align_val_t PoolChunkAlign{size_t(2) << 20};  // whole huge pages
+
+// The large chunks a thread's models gave back, for its next models: each period of a
+// run builds a model of the same size, and the first touch of fresh huge pages (the
+// kernel zeroing them, under the process's memory lock) cost more than the items'
+// set-up, the more so with several periods in flight. Kept up to a bound; freed when
+// the thread ends.
+class TLargeChunkCache {
+public:
+    static constexpr size_t MaxChunks = 8;
+    TLargeChunkCache() = default;
+    TLargeChunkCache(const TLargeChunkCache&) = delete;
+    TLargeChunkCache& operator=(const TLargeChunkCache&) = delete;
+    ~TLargeChunkCache()
+    {
+        Gone = true;
+        for (void* p : FChunks) ::operator delete(p, PoolChunkAlign);
+    }
+    // Set once the thread's cache is destroyed (a model freed later in the thread's
+    // exit, e.g. by a static, gives its chunks straight back).
+    static thread_local bool Gone;
+    void* Take() noexcept
+    {
+        if (FChunks.empty()) return nullptr;
+        void* p = FChunks.back();
+        FChunks.pop_back();
+        return p;
+    }
+    void Give(void* p) noexcept
+    {
+        if (FChunks.size() < MaxChunks) {
+            try {
+                FChunks.push_back(p);
+                return;
+            } catch (...) {
+            }
+        }
+        ::operator delete(p, PoolChunkAlign);
+    }
+
+private:
+    std::vector<void*> FChunks;
+};
+
+thread_local bool TLargeChunkCache::Gone = false;
+
+TLargeChunkCache* LargeChunkCache()
+{
+    if (TLargeChunkCache::Gone) return nullptr;
+    thread_local TLargeChunkCache Cache;
+    return &Cache;
 }
+}  // namespace
 
 TSortedList::TItemPool::~TItemPool()
 {
     for (const TChunk& c : FChunks) {
         if (c.Count == FirstPoolChunkSlots)
             ::operator delete(c.Slots);
+        else if (TLargeChunkCache* cache = LargeChunkCache())
+            cache->Give(c.Slots);
         else
             ::operator delete(c.Slots, PoolChunkAlign);
     }
@@ -232,8 +285,12 @@ void* TSortedList::TItemPool::Take()
             FChunks.push_back(
                 TChunk{static_cast<TSlot*>(::operator new(FirstPoolChunkSlots * sizeof(TSlot))), FirstPoolChunkSlots});
         } else {
-            auto* mem = static_cast<TSlot*>(::operator new(large * sizeof(TSlot), PoolChunkAlign));
-            AdviseHugePages(mem, large * sizeof(TSlot));
+            TLargeChunkCache* cache = LargeChunkCache();
+            auto* mem = static_cast<TSlot*>(cache ? cache->Take() : nullptr);
+            if (!mem) {
+                mem = static_cast<TSlot*>(::operator new(large * sizeof(TSlot), PoolChunkAlign));
+                AdviseHugePages(mem, large * sizeof(TSlot));
+            }
             FChunks.push_back(TChunk{mem, large});
         }
     }
