@@ -9,8 +9,10 @@
 #include <QtCore/QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <mutex>
 #include <new>
 
 namespace kx {
@@ -203,27 +205,28 @@ namespace {
 constexpr size_t FirstPoolChunkSlots = 1000;
 constexpr std::align_val_t PoolChunkAlign{size_t(2) << 20};  // whole huge pages
 
-// The large chunks a thread's models gave back, for its next models: each period of a
-// run builds a model of the same size, and the first touch of fresh huge pages (the
-// kernel zeroing them, under the process's memory lock) cost more than the items'
-// set-up, the more so with several periods in flight. Kept up to a bound; freed when
-// the thread ends.
+// The large chunks the models gave back, for the next models: each period of a run
+// builds a model of the same size, and the first touch of fresh huge pages (the kernel
+// zeroing them) cost more than the items' set-up, the more so with several periods in
+// flight. Shared by all threads (a parallel run frees a model on whichever thread is
+// free) and kept up to a bound.
 class TLargeChunkCache {
 public:
-    static constexpr size_t MaxChunks = 8;
+    static constexpr size_t MaxChunks = 16;
     TLargeChunkCache() = default;
     TLargeChunkCache(const TLargeChunkCache&) = delete;
     TLargeChunkCache& operator=(const TLargeChunkCache&) = delete;
     ~TLargeChunkCache()
     {
-        Gone = true;
+        Gone.store(true);
         for (void* p : FChunks) ::operator delete(p, PoolChunkAlign);
     }
-    // Set once the thread's cache is destroyed (a model freed later in the thread's
-    // exit, e.g. by a static, gives its chunks straight back).
-    static thread_local bool Gone;
+    // Set once the cache is destroyed at exit (a model freed later by another static
+    // gives its chunks straight back).
+    static inline std::atomic<bool> Gone{false};
     void* Take() noexcept
     {
+        std::lock_guard lock(FMutex);
         if (FChunks.empty()) return nullptr;
         void* p = FChunks.back();
         FChunks.pop_back();
@@ -231,26 +234,29 @@ public:
     }
     void Give(void* p) noexcept
     {
-        if (FChunks.size() < MaxChunks) {
-            try {
-                FChunks.push_back(p);
+        {
+            std::lock_guard lock(FMutex);
+            if (FChunks.size() < MaxChunks) {
+                FChunks.push_back(p);  // room reserved: cannot throw
                 return;
-            } catch (...) {
             }
         }
         ::operator delete(p, PoolChunkAlign);
     }
 
 private:
-    std::vector<void*> FChunks;
+    std::mutex FMutex;
+    std::vector<void*> FChunks = [] {
+        std::vector<void*> v;
+        v.reserve(MaxChunks);
+        return v;
+    }();
 };
-
-thread_local bool TLargeChunkCache::Gone = false;
 
 TLargeChunkCache* LargeChunkCache()
 {
-    if (TLargeChunkCache::Gone) return nullptr;
-    thread_local TLargeChunkCache Cache;
+    if (TLargeChunkCache::Gone.load()) return nullptr;
+    static TLargeChunkCache Cache;
     return &Cache;
 }
 }  // namespace
