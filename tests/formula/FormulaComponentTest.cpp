@@ -483,6 +483,8 @@ TEST(FormulaEvaluation, BodiesOnNumbersWithTheRunningFormulaGiveTheGeneralFigure
         {"W(W(A;1);K(A)-W(2;A))*2+K(W())", "-0,5", true},
         {"IF(A>1;W(A;2;3);K(A))", "2", true},
         {"IF(A>1;W(A;2;3);K(A))", "0", true},
+        {"W(A;IF(A>1;1;2))", "2", true},  // the count's push is a jump's target
+        {"W(A;IF(A>1;1;2))", "0", true},
         {"MAX(W(A);K(1))+W(A*A)", "1e200", true},  // INF
         {"W(1;2;3;4;5;6;7;A)", "8", true},
         {"W(1;2;3;4;5;6;7;8;A)", "9", false},  // more arguments than a body on numbers takes
