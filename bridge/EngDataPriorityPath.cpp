@@ -52,32 +52,43 @@ public:
         }
     }
     TPowerCurve& Curve() { return FCurve; }
-    bool Fill(TeEngEnergyConversionUnit& U, int32_t Step)
+    // The unit's load lines, each with the point's element of its carrier (none: the
+    // carrier is not in the point), in the order Fill reads them; found once per unit.
+    void Bind(TeEngEnergyConversionUnit& U)
+    {
+        FLines.clear();
+        TEnergyTypesColl& types = FCurve.energyTypes();
+        TeEngECUEnergyTypeSpecificList& entries = U.EnergyTypes();
+        for (int32_t k = 0; k < entries.Count(); ++k) {
+            TeEngECUEnergyTypeSpecific* entry = entries.Items(k);
+            const QString& name = entry->EnergyType()->Name();
+            if (TeEngBaseDataLoads* out = entry->Output()) FLines.push_back({out, types.getOutputelementByType(name)});
+            if (TeEngBaseDataLoads* in = entry->Input()) FLines.push_back({in, types.getInputelementByType(name)});
+        }
+    }
+    // The bound unit's full load in the step; false when it is not available there.
+    bool Fill(int32_t Step)
     {
         TEnergyTypesColl& types = FCurve.energyTypes();
         for (int32_t k = 0; k < types.Count(); ++k) {
             types.Items(k).Input().SetValue(0);
             types.Items(k).Output().SetValue(0);
         }
-        TeEngECUEnergyTypeSpecificList& entries = U.EnergyTypes();
-        for (int32_t k = 0; k < entries.Count(); ++k) {
-            TeEngECUEnergyTypeSpecific* entry = entries.Items(k);
-            const QString& name = entry->EnergyType()->Name();
-            for (TeEngBaseDataLoads* loads : {static_cast<TeEngBaseDataLoads*>(entry->Output()),
-                                              static_cast<TeEngBaseDataLoads*>(entry->Input())}) {
-                if (!loads) continue;
-                const double full = loads->GetValue(Step)[0];
-                if (full < 0) return false;  // not available in the step
-                const bool output = loads == static_cast<TeEngBaseDataLoads*>(entry->Output());
-                if (TPowerCurveElement* e = output ? types.getOutputelementByType(name) : types.getInputelementByType(name))
-                    e->SetValue(full);
-            }
+        for (const TLine& line : FLines) {
+            const double full = line.Loads->GetValue(Step)[0];
+            if (full < 0) return false;  // not available in the step
+            if (line.Element) line.Element->SetValue(full);
         }
         return true;
     }
 
 private:
+    struct TLine {
+        TeEngBaseDataLoads* Loads;
+        TPowerCurveElement* Element;
+    };
     TPowerCurve FCurve;
+    std::vector<TLine> FLines;
 };
 
 // The unit's electricity market: the market it names, else the first wholesale market.
@@ -205,13 +216,26 @@ const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) 
     return data.WeatherSeries(market->ExternID(), FContext->fYearNdx);
 }
 
+namespace {
+// The payments' month index of a step's time: the period's first month or a later one.
+// StartYear and StartMonth are the calculation start's.
+int32_t NPCMonthIndex(int32_t First, int StartYear, int StartMonth, TDateTime T)
+{
+    uint16_t y = 0, m = 0, d = 0;
+    DecodeDate(T, y, m, d);
+    return std::max(First, First + (int(y) - StartYear) * 12 + int32_t(m) - int32_t(StartMonth));
+}
+int32_t NPCMonthIndex(int32_t First, TDateTime Start, TDateTime T)
+{
+    return NPCMonthIndex(First, YearOf(Start), MonthOf(Start), T);
+}
+}  // namespace
+
 double TeEngDataCalc::NPCWithFormulas(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                                       TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,
                                       double ResDemand, bool CoverOwnDemand, std::vector<double>& Scratch) const
 {
-    const int32_t first = FContext->fMonthNdx;
-    const int32_t month =
-        std::max(first, first + (YearOf(T) - YearOf(cStartDT)) * 12 + int32_t(MonthOf(T)) - int32_t(MonthOf(cStartDT)));
+    const int32_t month = NPCMonthIndex(FContext->fMonthNdx, cStartDT, T);
     const double price = Spot ? Spot->Value(T) : 0.0;
     return Plant.CalcNPCPriority(Prices, Amounts, month, T, price, &Point, Scratch, false, ResDemand, CoverOwnDemand);
 }
@@ -249,6 +273,20 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     TNPCFormulas formulas(Ctx);
     // The full-load point keeps its elements and the carriers their data for the period.
     TEcoStepLookupScope lookups;
+    // Each step's time and payment month, the same for every unit: made at the first
+    // unit priced by its payments.
+    std::vector<TDateTime> stepTimes;
+    std::vector<int32_t> stepMonths;
+    auto stepsOnce = [&] {
+        if (!stepTimes.empty() || last < 2) return;
+        stepTimes.assign(size_t(last), 0.0);
+        stepMonths.assign(size_t(last), 0);
+        const int startYear = YearOf(cStartDT), startMonth = MonthOf(cStartDT);
+        for (int32_t i = 1; i < last; ++i) {
+            stepTimes[size_t(i)] = TimeOfStep(i);
+            stepMonths[size_t(i)] = NPCMonthIndex(Ctx.fMonthNdx, startYear, startMonth, stepTimes[size_t(i)]);
+        }
+    };
 
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
@@ -290,10 +328,16 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 continue;
             }
             const TTimeValue* spot = UnitSpotPriceSeries(*plant);
+            stepsOnce();
+            point.Bind(ecu);
             for (int32_t i = 1; i < last; ++i) {
-                if (!point.Fill(ecu, i)) continue;
-                PriorityPathSet(ecu, i, NPCWithFormulas(formulas.Prices, formulas.Amounts, *plant, point.Curve(),
-                                                        TimeOfStep(i), spot, EngNoLoad, false, scratch));
+                if (!point.Fill(i)) continue;
+                // As NPCWithFormulas, with the step's time and month made once.
+                const TDateTime t = stepTimes[size_t(i)];
+                const double price = spot ? spot->Value(t) : 0.0;
+                PriorityPathSet(ecu, i,
+                                plant->CalcNPCPriority(formulas.Prices, formulas.Amounts, stepMonths[size_t(i)], t,
+                                                       price, &point.Curve(), scratch, false, EngNoLoad, false));
             }
         }
     }

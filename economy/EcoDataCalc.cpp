@@ -7,6 +7,7 @@
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EcoFunctionSupport.h"
 #include "economy/EcoInvestData.h"
+#include "economy/EcoStepLookups.h"
 #include "economy/EconomyFinancingData.h"
 #include "economy/EnvironmentMethods.h"
 #include "timeseries/ExtCondCalc.h"
@@ -20,6 +21,19 @@
 namespace kx {
 
 TEconomyDataCalc* GetEconomyDataCalc() { return CachedRootDataAs<TEconomyDataCalc>(ridEconomyDataCalc); }
+
+TEconomyDataCalc* GetEconomyDataCalcInScope()
+{
+    const uint64_t epoch = TEcoStepLookupScope::Epoch();
+    if (!epoch) return GetEconomyDataCalc();
+    thread_local uint64_t known = 0;
+    thread_local TEconomyDataCalc* calc = nullptr;
+    if (known != epoch) {
+        calc = GetEconomyDataCalc();
+        known = epoch;
+    }
+    return calc;
+}
 
 TEcoPaymentTreeNode& TEcoPaymentTreeNode::Add(TKVBaseData* Data)
 {

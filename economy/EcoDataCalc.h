@@ -429,5 +429,8 @@ private:
 
 // The current alternative's economy object, nullptr when none is registered.
 TEconomyDataCalc* GetEconomyDataCalc();
+// The same, asked for every unit at every step: within a step look-up scope
+// (economy/EcoStepLookups.h) each thread keeps the object its scope found.
+TEconomyDataCalc* GetEconomyDataCalcInScope();
 
 }  // namespace kx

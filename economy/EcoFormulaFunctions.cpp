@@ -478,7 +478,8 @@ struct TUnitFlowBinding {
 
 struct TUnitFlowBindings {
     std::array<TUnitFlowBinding, 16> Items;
-    size_t Last = 0, Next = 0;
+    // The binding each of "Input" and "Output" used last (a payment's amounts alternate).
+    size_t Last[2] = {0, 0}, Next = 0;
 };
 
 TUnitFlowBindings& ThreadUnitFlowBindings()
@@ -543,9 +544,37 @@ double BoundUnitFlow(const TUnitFlowBinding& B, const TKXArtExpression& X)
     return sum;
 }
 
+// A call's arguments as "Output" and "Input" read them: from the value stack (the
+// general body; a text converts where it is read) or the plain numbers of a run on
+// numbers (the body on numbers alone).
+class TFlowArgs {
+public:
+    explicit TFlowArgs(TFormulaCalc& C) : FC(&C) {}
+    TFlowArgs(const double* Values, int32_t Count) : FValues(Values), FCount(Count) {}
+    int32_t Count() const { return FC ? VarCount(*FC) : FCount; }
+    double At(int32_t K) const { return FC ? VarArg(*FC, K) : FValues[K]; }
+    // Argument K of N as a number as it stands; false for a text.
+    bool Number(int32_t N, int32_t K, double& Value) const
+    {
+        if (!FC) {
+            Value = FValues[K];
+            return true;
+        }
+        const TCalcItem& arg = *FC->Item(N - K);
+        if (arg.typ != fdtnumber) return false;
+        Value = arg.data;
+        return true;
+    }
+
+private:
+    TFormulaCalc* FC = nullptr;
+    const double* FValues = nullptr;
+    int32_t FCount = 0;
+};
+
 // The flows of the collation (ectEconomy) and of the priorities (ectNPO, ectNPOCool)
 // within a step look-up scope; false where the call is evaluated unbound.
-bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, TFormulaCalc& C, bool Output, TEcoCalcType Kind,
+bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C, bool Output, TEcoCalcType Kind,
                     int32_t N, double& Sum)
 {
     const bool npc = Kind == ectNPO || Kind == ectNPOCool;
@@ -563,20 +592,18 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, TFormulaCalc& C, b
     key.PricedUnit = npc ? X.NPCProdUnitNdx() : -1;
     key.Point = npc ? X.DataObj() : nullptr;
     key.Count = N;
-    for (int32_t k = 0; k < N; ++k) {
+    for (int32_t k = 0; k < N; ++k)
         // A text argument converts (or fails) where the unbound path reads it.
-        const TCalcItem& arg = *C.Item(N - k);
-        if (arg.typ != fdtnumber) return false;
-        key.Args[k] = arg.data;
-    }
+        if (!C.Number(N, k, key.Args[k])) return false;
     TUnitFlowBindings& bound = ThreadUnitFlowBindings();
-    if (bound.Items[bound.Last].Key == key) {
-        Sum = BoundUnitFlow(bound.Items[bound.Last], X);
+    size_t& last = bound.Last[Output ? 1 : 0];
+    if (bound.Items[last].Key == key) {
+        Sum = BoundUnitFlow(bound.Items[last], X);
         return true;
     }
     for (size_t i = 0; i < bound.Items.size(); ++i)
         if (bound.Items[i].Key == key) {
-            bound.Last = i;
+            last = i;
             Sum = BoundUnitFlow(bound.Items[i], X);
             return true;
         }
@@ -605,26 +632,26 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, TFormulaCalc& C, b
     }
     if (keep) {
         bound.Items[bound.Next] = b;
-        bound.Last = bound.Next;
+        last = bound.Next;
         bound.Next = (bound.Next + 1) % bound.Items.size();
     }
     return true;
 }
 
-double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output)
+double UnitFlow(const TEnv& E, TKXArtExpression& X, const TFlowArgs& C, bool Output)
 {
-    const int32_t n = VarCount(C);
+    const int32_t n = C.Count();
     const TEcoCalcType kind = X.ecoCalcType();
     if (kind == ectTest && !Output) {
         // The formula check of "Input" insists on conversion units.
         for (int32_t k = 0; k + 1 < n; ++k)
-            if (UnitNdx(E, IdArg(VarArg(C, k))) < 0)
+            if (UnitNdx(E, IdArg(C.At(k))) < 0)
                 throw EEcoFunctionError(QStringLiteral("Invalid floating point operation"));
         return 0;
     }
     if (n < 2 || !E.Src.Units) return 0;
     if (double sum = 0; ScopedUnitFlow(E, X, C, Output, kind, n, sum)) return sum;
-    const uint32_t fuel = IdArg(VarArg(C, n - 1));
+    const uint32_t fuel = IdArg(C.At(n - 1));
     if (!E.Src.Fuels || !E.Src.Fuels->Item(fuel)) return 0;
     const bool npc = kind == ectNPO || kind == ectNPOCool;
     if (fuel != X.FuelID() && kind != ectEconomy && kind != ectEnvirMethodsMonthly && kind != ectEnvirMethodsAnnual &&
@@ -632,7 +659,7 @@ double UnitFlow(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Output
         return 0;
     double sum = 0;
     for (int32_t k = 0; k + 1 < n; ++k) {
-        const int32_t u = UnitNdx(E, IdArg(VarArg(C, k)));
+        const int32_t u = UnitNdx(E, IdArg(C.At(k)));
         if (u < 0) continue;
         switch (kind) {
         case ectEconomy:
@@ -789,12 +816,23 @@ double PrimaryEnergySaving(const TEnv& E, const TKXArtExpression& X, const TEnvi
 // One call through the formula's table per evaluation: the body is bound in the table's
 // own function object, not in a second one.
 template <class TBody>
-void AddFn(TKXArtExpression& Expr, const std::shared_ptr<const TEnv>& Env, const char* Name, int32_t Args, TBody Body)
+PTableItem AddFn(TKXArtExpression& Expr, const std::shared_ptr<const TEnv>& Env, const char* Name, int32_t Args,
+                 TBody Body)
 {
-    Expr.AddUserFunction(QString::fromUtf8(Name), Args, [Env, Body = std::move(Body)](TFormulaCalc& C) {
+    return Expr.AddUserFunction(QString::fromUtf8(Name), Args, [Env, Body = std::move(Body)](TFormulaCalc& C) {
         TKXArtExpression* x = TKXArtExpression::Of(C);
         return NumberItem(x ? Body(*Env, *x, C) : 0.0);
     });
+}
+
+// "Output" and "Input" on plain numbers, which code on numbers calls without the value
+// stack (the payments' amounts, for every unit at every step): the general body's answer.
+// The environment is the one the general body keeps.
+template <bool Output>
+double UnitFlowOnNumbers(void* Env, TArtFormula& Running, const double* Args, int Count)
+{
+    TKXArtExpression* x = TKXArtExpression::Of(&Running);
+    return x ? UnitFlow(*static_cast<const TEnv*>(Env), *x, TFlowArgs(Args, Count), Output) : 0.0;
 }
 
 }  // namespace
@@ -804,7 +842,9 @@ void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
 {
     using namespace ecofn;
     auto env = std::make_shared<const TEnv>(TEnv{this, Sources(), ExtCond()});
-    auto add = [&](const char* Name, int32_t Args, auto Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
+    auto add = [&](const char* Name, int32_t Args, auto Body) {
+        return AddFn(AExpr2, env, Name, Args, std::move(Body));
+    };
     auto figure = [&](const char* Name, double TRepAnnualRec::*Field, bool ModuleBound) {
         add(Name, 0, [Field, ModuleBound](const TEnv& E, TKXArtExpression& X, TFormulaCalc&) {
             return KeyFigure(E, X, Field, ModuleBound);
@@ -881,8 +921,17 @@ void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
     add("WorkOfPumps", 1,
         [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return WorkOfPumps(E, X, id1(C)); });
     add("TimeStepsInMonth", 0, [](const TEnv&, TKXArtExpression& X, TFormulaCalc&) { return TimeStepsInMonth(X); });
-    add("Output", -1, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return UnitFlow(E, X, C, true); });
-    add("Input", -1, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return UnitFlow(E, X, C, false); });
+    void* const envOnNumbers = const_cast<TEnv*>(env.get());  // kept alive by the general bodies
+    TArtFormula::SetNumericCallBody(add("Output", -1,
+                                        [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+                                            return UnitFlow(E, X, TFlowArgs(C), true);
+                                        }),
+                                    &UnitFlowOnNumbers<true>, envOnNumbers);
+    TArtFormula::SetNumericCallBody(add("Input", -1,
+                                        [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
+                                            return UnitFlow(E, X, TFlowArgs(C), false);
+                                        }),
+                                    &UnitFlowOnNumbers<false>, envOnNumbers);
     add("OutputCap", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnCapacity(E, X, C, true); });
     add("InputCap", 2, [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return FnCapacity(E, X, C, false); });
     add("Demand", -1, DemandFn);

@@ -228,7 +228,7 @@ void CalcNPCPayments(std::vector<TKXArtExpression*>& PriceExpressions, std::vect
                 (*list)[j]->SetecoCalcType(CalcType);
                 (*list)[j]->SetMndx(MonthNdx);
             }
-    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const TEconomyDataCalc* eco = GetEconomyDataCalcInScope();
     if (!eco) return;
     auto evaluate = [&](TEconomyData* p, int32_t& position, bool revenue) {
         p->MonthlyPaymentNPC(PriceExpressions, AmountExpressions, MonthNdx, cptIncome, EvaluationNo, position, Result,

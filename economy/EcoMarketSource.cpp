@@ -161,7 +161,7 @@ void InstallEconomyMarketHooks()
     TUnitsServices& us = UnitsServices();
     if (!us.NPCCount) {
         us.NPCCount = [] {
-            const TEconomyDataCalc* calc = GetEconomyDataCalc();
+            const TEconomyDataCalc* calc = GetEconomyDataCalcInScope();
             return calc ? calc->NPCCount() : 0;
         };
         NPCCountInstalled() = true;

@@ -228,6 +228,8 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pfo
     e->fun = std::move(fun);
     e->numeric = nullptr;
     e->numericContext = nullptr;
+    e->numericCall = nullptr;
+    e->numericCallContext = nullptr;
     e->defvalues = std::move(defval);
     e->module = ismodule;
     return e;
@@ -250,6 +252,15 @@ PTableItem TArtFormula::AddNumericFunction(const QString& name, int paramcount, 
     e->numeric = body;
     e->numericContext = context;
     return e;
+}
+
+void TArtFormula::SetNumericCallBody(PTableItem fn, TNumericCallBody body, void* context)
+{
+    if (!fn || !body || fn->module || fn->paramcount < -1 || fn->paramcount > kMaxNumericParams)
+        throw FormulaException(FormulaMessageText(kmFunction) + QStringLiteral(" \"") + (fn ? fn->name : QString()) +
+                               QStringLiteral("\""));
+    fn->numericCall = body;
+    fn->numericCallContext = context;
 }
 
 PTableItem TArtFormula::AddModuleFunction(PTableItem module, const QString& name, int paramcount,
@@ -275,6 +286,10 @@ PTableItem TArtFormula::AddModuleFunction(PTableItem module, const QString& name
     e->name = up;
     e->paramcount = paramcount;
     e->fun = std::move(fun);
+    e->numeric = nullptr;
+    e->numericContext = nullptr;
+    e->numericCall = nullptr;
+    e->numericCallContext = nullptr;
     e->module = ismodule;
     return e;
 }

@@ -174,6 +174,11 @@ public:
     // arguments as numbers (texts convert as for any function) and calls it.
     PTableItem AddNumericFunction(const QString& name, int paramcount, TNumericBody body, void* context,
                                   bool replace = false);
+    // Gives a user function (as AddUserFunction returned it) a body on numbers alone that
+    // reads the running formula, called by code on plain numbers instead of the general
+    // body; at most kMaxNumericParams parameters or any number (-1). Replacing the
+    // function drops it.
+    static void SetNumericCallBody(PTableItem fn, TNumericCallBody body, void* context);
     PTableItem AddModuleFunction(PTableItem module, const QString& name, int paramcount, pformulafunction fun,
                                  bool ismodule = false, bool replace = false);
     void AddUserConstant(const QString& name, const QString& value, bool test = false);

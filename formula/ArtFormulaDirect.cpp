@@ -405,11 +405,35 @@ void BuildFast(TDirectCode& d, const char16_t* c)
         case TDirect::Line: f.op = TFast::Line; break;
         case TDirect::MaxMin: f.op = o.a == 2 ? TFast::Max2 : TFast::MaxMin; break;
         case TDirect::Call0:
-        case TDirect::Call:
-            if (!o.fn->numeric || o.fn->module || o.fn->paramcount != (o.op == TDirect::Call0 ? 0 : o.a))
+        case TDirect::Call: {
+            const int count = o.op == TDirect::Call0 ? 0 : o.a;
+            if (o.fn->module || o.fn->paramcount != count)
                 return;
-            f.op = o.op == TDirect::Call0 ? TFast::Call0 : TFast::Call;
+            if (o.fn->numeric) {
+                f.op = o.op == TDirect::Call0 ? TFast::Call0 : TFast::Call;
+            } else if (o.fn->numericCall && count <= kMaxNumericParams) {
+                f.op = TFast::CallR;
+                f.a = count;
+            } else {
+                return;
+            }
             break;
+        }
+        case TDirect::CallN: {
+            // A function of any number of arguments with its count pushed just before, as
+            // the compiler writes it: the count is joined into the call (the general run
+            // goes on from the count's push).
+            if (!o.fn->numericCall || o.fn->module || o.fn->paramcount != -1 || landing[i] || fast.empty() ||
+                fast.back().op != TFast::PushK || fast.back().from + 1 != static_cast<int32_t>(i))
+                return;
+            TFastOp& count = fast.back();
+            if (!(count.k >= 0 && count.k <= kMaxNumericParams && std::trunc(count.k) == count.k))
+                return;
+            count.op = TFast::CallR;
+            count.a = static_cast<int32_t>(count.k);
+            count.fn = o.fn;
+            continue;
+        }
         case TDirect::Instruction:
             switch (c[o.a]) {
             case u'&': f.op = TFast::And; break;
@@ -1250,7 +1274,7 @@ int TArtFormula::RunFast(const TDirectCode& code, double& result)
         &&DivK,   &&AddV,    &&SubV,   &&MulV,       &&DivV,    &&VarAddK,  &&VarSubK,     &&VarMulK, &&VarDivK,
         &&KAddV,  &&KSubV,   &&KMulV,  &&KDivV,      &&Cmp,     &&CmpK,     &&CmpV,        &&And,   &&Or,
         &&Xor,    &&Not,     &&Neg,    &&Jump,       &&JumpIfZero, &&CmpJump, &&CmpKJump,  &&VarCmpKJump,
-        &&Drop,   &&Line,    &&Max2,   &&MaxMin,     &&Call,    &&Call0,    &&Return};
+        &&Drop,   &&Line,    &&Max2,   &&MaxMin,     &&Call,    &&Call0,    &&CallR,       &&Return};
     static_assert(sizeof labels / sizeof labels[0] == static_cast<size_t>(TFast::Return) + 1);
     goto* labels[static_cast<size_t>(op->op)];
 PushK:
@@ -1459,6 +1483,25 @@ Call0: {
     FLastFunction = &fn;
     FParamCount = fn.paramcount;
     top = body(fn.numericContext, sp);
+    KX_NEXT;
+}
+CallR: {
+    const FTableItem& fn = *op->fn;
+    const TNumericCallBody body = fn.numericCall;
+    if (!body) [[unlikely]]
+        goto general;
+    // The arguments in order, the last one from the register; the result takes the
+    // first one's place (without arguments, a place of its own), as a general call puts it.
+    const int count = op->a;
+    if (count == 0) {
+        *sp++ = top;
+    } else {
+        *sp = top;
+        sp -= count - 1;
+    }
+    FLastFunction = &fn;
+    FParamCount = fn.paramcount;
+    top = body(fn.numericCallContext, *this, sp, count);
     KX_NEXT;
 }
 Return:

@@ -112,6 +112,8 @@ enum class TFast : uint8_t {
     MaxMin,
     Call,   // a numeric body with a arguments
     Call0,  // a numeric body without parameters
+    CallR,  // a numeric body with the running formula and a arguments (a variadic call's
+            // count joined in)
     Return,
 };
 

@@ -70,6 +70,12 @@ using pformulafunction = std::function<TCalcItem(TFormulaCalc&)>;
 using TNumericBody = double (*)(void* context, const double* args);
 // The most parameters a function with a numeric body takes.
 inline constexpr int kMaxNumericParams = 8;
+// A body on numbers alone that reads the formula object running it (what a general body
+// reads through its value stack's parent): the arguments in order and their count (a
+// function of any number of arguments gets the count of the call, not its count item).
+// It gives what the entry's general body gives for number arguments, writes no variable
+// and touches neither the value stack nor the run's state.
+using TNumericCallBody = double (*)(void* context, TArtFormula& running, const double* args, int count);
 
 struct FTableItem;
 using PTableItem = FTableItem*;
@@ -84,6 +90,10 @@ struct FTableItem {
     pformulafunction fun;
     TNumericBody numeric = nullptr;  // the same body on numbers alone, or none
     void* numericContext = nullptr;
+    // The same body on numbers alone with the running formula, or none (beside fun, at
+    // most kMaxNumericParams arguments; code on plain numbers calls it directly).
+    TNumericCallBody numericCall = nullptr;
+    void* numericCallContext = nullptr;
     bool module = false;      // the entry is a module whose members follow
     ATableItem funs;          // the members of a module
 };

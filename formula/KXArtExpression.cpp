@@ -100,10 +100,17 @@ QString TKXArtExpression::ConvertText(const QString& instr)
 void TKXArtExpression::AddExternalFunctions()
 {
     AddUserFunction(QStringLiteral("Z"), 3, fZ);
-    AddUserFunction(QStringLiteral("_"), 0, [this](TFormulaCalc&) {
+    PTableItem now = AddUserFunction(QStringLiteral("_"), 0, [this](TFormulaCalc&) {
         // One second ahead, as a series' value lookup takes it.
         return NumberItem(IncMilliSecond(FEvalTime, 1000));
     });
+    // The same on numbers, for code on plain numbers (a series' price at every step).
+    SetNumericCallBody(
+        now,
+        [](void* Self, TArtFormula&, const double*, int) {
+            return IncMilliSecond(static_cast<TKXArtExpression*>(Self)->FEvalTime, 1000);
+        },
+        this);
     AddUserFunction(QStringLiteral("Ceil"), 1, fCeil);
     AddUserFunction(QStringLiteral("Floor"), 1, fFloor);
     AddUserFunction(QStringLiteral("High"), 1, fHigh);

@@ -87,9 +87,10 @@ public:
     // The expression that runs a registered function (the body's value stack
     // knows its formula object); nullptr when that is a plain formula object.
     // Asked by every call of a registered body: the type's identity is cheaper than a cast.
-    static TKXArtExpression* Of(TFormulaCalc& Calc)
+    static TKXArtExpression* Of(TFormulaCalc& Calc) { return Of(Calc.Parent()); }
+    // The same for a body on numbers alone, given the running formula.
+    static TKXArtExpression* Of(TArtFormula* p)
     {
-        TArtFormula* p = Calc.Parent();
         if (p && typeid(*p) == typeid(TKXArtExpression)) return static_cast<TKXArtExpression*>(p);
         return dynamic_cast<TKXArtExpression*>(p);
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kx {
 
@@ -119,14 +120,31 @@ void TExtCondCalc::SetupFormularsWeather2(TKXArtExpression& Expr)
         // symbol still count.
         RegisterSeriesName(Expr, w, [&] { Expr.AddUserConstant(SymbolTableName(w->GetDataName()), QString::number(uid)); });
         RegisterSeriesName(Expr, w, [&] {
-            Expr.AddUserFunction(SymbolTableName(w->Symbol()), 1, [this, uid](TFormulaCalc& c) {
+            // The series' value at the argument's time (0: the evaluation's time). Found by
+            // its id: the register refreshes between calculations only. The same body on
+            // numbers is called directly by code on plain numbers (a payment's price at
+            // every step); the general one keeps what it reads alive.
+            struct TSeriesCall {
+                const TExtCondCalc* Calc;
+                uint32_t Uid;
+                double At(TKXArtExpression* e, double t) const
+                {
+                    if (t == 0 && e) t = e->EvalTime();
+                    TExtCondWeather* s = Calc->GetWeatherUID(Uid);
+                    return s ? s->DemandValue(t, e, e ? e->ecoCalcType() : ectNone) : 0.0;
+                }
+            };
+            auto call = std::make_shared<const TSeriesCall>(TSeriesCall{this, uid});
+            PTableItem fn = Expr.AddUserFunction(SymbolTableName(w->Symbol()), 1, [call](TFormulaCalc& c) {
                 TKXArtExpression* e = TKXArtExpression::Of(c);
-                double t = c.ItemN(0);
-                if (t == 0 && e) t = e->EvalTime();
-                // Found by its id: the register refreshes between calculations only.
-                TExtCondWeather* s = GetWeatherUID(uid);
-                return NumberItem(s ? s->DemandValue(t, e, e ? e->ecoCalcType() : ectNone) : 0.0);
+                return NumberItem(call->At(e, c.ItemN(0)));
             });
+            TArtFormula::SetNumericCallBody(
+                fn,
+                [](void* Call, TArtFormula& Running, const double* Args, int) {
+                    return static_cast<const TSeriesCall*>(Call)->At(TKXArtExpression::Of(&Running), Args[0]);
+                },
+                const_cast<TSeriesCall*>(call.get()));
         });
     }
     RegisterSeriesName(Expr, nullptr, [&] {

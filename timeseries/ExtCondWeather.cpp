@@ -366,19 +366,20 @@ double TExtCondWeather::DemandValue(TDateTime DT, TKXArtExpression* AArtExpr, TE
     TExtCondCalc* calc = GetExtCondCalc();
     const bool noTime = DT < 2;
     const TEcoCalcType type = AArtExpr ? AArtExpr->ecoCalcType() : AEcoCalcType;
-    int32_t mndx = AArtExpr ? AArtExpr->Mndx() : 0;
-    int32_t yndx = AArtExpr ? AArtExpr->Yndx() : 0;
-    if (!noTime && type != ectStartCost && type != ectStopCost && calc) {
-        // Calendar months from the start (a time before it reads the first month).
-        mndx = std::max(0, calc->MonthNdx(DT));
-        yndx = calc->YearNdx(DT);
-    }
+    // The month and year of the evaluation: calendar months from the start (a time before
+    // it reads the first month), found where a value needs them (a price given for a
+    // net-production-cost evaluation needs neither).
+    const bool ownCalendar = !noTime && type != ectStartCost && type != ectStopCost && calc;
+    auto mndx = [&] {
+        return ownCalendar ? std::max(0, calc->MonthNdx(DT)) : AArtExpr ? AArtExpr->Mndx() : 0;
+    };
+    auto yndx = [&] { return ownCalendar ? calc->YearNdx(DT) : AArtExpr ? AArtExpr->Yndx() : 0; };
     const TExtCondWeather* source = this;
     if (AArtExpr && AArtExpr->PrognosisCalc() && calc)
         if (const TExtCondWeather* prognosis = calc->GetWeatherUID(FPrognosisID)) source = prognosis;
 
-    auto monthly = [&] { return source->FMTSMean.GetItem(mndx); };
-    auto byYear = [&] { return source->YearValue(yndx, DT); };
+    auto monthly = [&] { return source->FMTSMean.GetItem(mndx()); };
+    auto byYear = [&] { return source->YearValue(yndx(), DT); };
 
     if (unsigned(type) > unsigned(ectPeakImported) || type == ectEnvirMethodsMonthly ||
         type == ectEnvirMethodsAnnual) {
@@ -402,7 +403,7 @@ double TExtCondWeather::DemandValue(TDateTime DT, TKXArtExpression* AArtExpr, TE
         if (!spot) return byYear();
         if (AArtExpr->UseNPOSpotPrice()) return AArtExpr->NPOSpotPrice();
         const TExtCondWeather* prognosis = calc->GetWeatherUID(FPrognosisID);
-        return prognosis ? prognosis->YearValue(yndx, DT) : 0.0;
+        return prognosis ? prognosis->YearValue(yndx(), DT) : 0.0;
     }
     if (spot) return AArtExpr->NPOSpotPrice();
     if (calc && calc->TSValueMonthly && !MarketModuleSelected()) return monthly();

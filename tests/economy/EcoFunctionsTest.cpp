@@ -8,6 +8,8 @@
 #include "tests/economy/EconomyFixture.h"
 
 #include <bit>
+#include <limits>
+#include <optional>
 #include <tuple>
 
 namespace kx::test {
@@ -301,6 +303,63 @@ TEST_F(EcoBoundUnitFlows, FiguresWithinAScopeAreTheUnboundOnesToTheBit)
     TEcoStepLookupScope scope;
     EXPECT_EQ(x.ComputeStrN(t0, QStringLiteral("Output(7;100)")), 1);
     EXPECT_NEAR(x.ComputeStrN(t0, QStringLiteral("Output(7;103)")), 1.3 * 0.1 / (0.7 / 3.0) * 3.6 / 4, 1e-12);
+}
+
+// Code on plain numbers calls "Output" and "Input" on numbers directly; they give the
+// general body's figures (the stored code step by step) to the bit, unbound outside a
+// scope and bound within one: several functions in one formula, NaN and infinite
+// values, a text argument (the general way) and the formula changed between runs.
+TEST_F(EcoBoundUnitFlows, BodiesOnNumbersGiveTheGeneralBodysFigures)
+{
+    TPowerCurve point;
+    TPowerCurveElement heat, power, gas;
+    Units.Point = &point;
+    Units.Elements = {{{100, true}, {&heat, 0.7}}, {{103, true}, {&power, 1.3}}, {{kFnGas, false}, {&gas, 0.9}}};
+    const TDateTime t0 = EncodeDate(2024, 1, 1);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t y = 0; y < 2; ++y)
+        for (const auto& [u, fuel, out] : {std::tuple{0, uint32_t(103), true}, std::tuple{0, uint32_t(kFnGas), false},
+                                             std::tuple{1, uint32_t(kFnGas), false}}) {
+            TTimeValue& s = Units.Series[{u, fuel, y, out}];
+            for (int32_t k = 0; k < 24; ++k)
+                s.InsertTimeValue(t0 + k / 24.0, k == 5 ? nan : k == 9 && u == 1 ? inf : 0.1 * (k + 1) + y + u / 3.0);
+        }
+    const std::pair<const char*, const char*> formulas[] = {
+        {"Output(7;103)*2-Input(8;7;7;20)+Output(9;103)", "Input(7;20)/Output(7;100)+Input(7;8;20)"},
+        {"IF(Output(7;103)>1;Input(7;20);-Output(7;100))", "Output(\"7\";103)+Input(7;20)"},
+    };
+    auto run = [&](TKXArtExpression& x, TEcoCalcType Kind, int32_t k) {
+        heat.SetValue(k == 3 ? nan : 4 + 0.37 * k);
+        power.SetValue(k == 11 ? inf : 3.6 - 0.11 * k);
+        gas.SetValue(8.64 + 0.05 * k);
+        x.SetecoCalcType(Kind);
+        x.SetYndx(k / 16);
+        x.SetNPCProdUnitNdx(k % 5 == 4 ? 1 : 0);
+        x.SetDataObj(k % 7 == 6 ? nullptr : &point);
+        return x.ComputeN(t0 + (k % 24) / 24.0);
+    };
+    for (const TEcoCalcType kind : {ectEconomy, ectNPO, ectNPOCool})
+        for (const auto& [first, second] : formulas) {
+            // The general body, the body on numbers unbound, the body on numbers bound.
+            TKXArtExpression general, unbound, bound;
+            general.Step = true;
+            std::vector<double> figures[3];
+            for (int32_t e = 0; e < 3; ++e) {
+                TKXArtExpression& x = e == 0 ? general : e == 1 ? unbound : bound;
+                Eco().CreateVariableListPayment(x);
+                std::optional<TEcoStepLookupScope> scope;
+                if (e == 2) scope.emplace();
+                for (int32_t k = 0; k < 32; ++k) {
+                    if (k % 16 == 0) x.Compile(QString::fromLatin1(k == 0 ? first : second));
+                    figures[e].push_back(run(x, kind, k));
+                }
+            }
+            for (int32_t e = 1; e < 3; ++e)
+                for (int32_t k = 0; k < 32; ++k)
+                    EXPECT_EQ(std::bit_cast<uint64_t>(figures[e][size_t(k)]), std::bit_cast<uint64_t>(figures[0][size_t(k)]))
+                        << (k < 16 ? first : second) << " kind " << int(kind) << (e == 1 ? " unbound" : " bound")
+                        << " step " << k << ": " << figures[e][size_t(k)] << " against " << figures[0][size_t(k)];
+        }
 }
 
 // What a scope keeps is looked up once per call and scope; a failed conversion is found

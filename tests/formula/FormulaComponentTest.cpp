@@ -421,4 +421,137 @@ TEST(FormulaEvaluation, ReplacedNumericBodiesAreCalledAfresh)
                  FormulaException);
 }
 
+
+// A function of the formula's context on numbers alone (beside its general body, which
+// reads the arguments from the value stack): code on plain numbers calls it directly from
+// the second ComputeN on, with the running formula; everything else (texts, more than
+// kMaxNumericParams arguments, step mode) takes the general body. Both give the same
+// figures to the last bit and leave the same function and value stack behind.
+TEST(FormulaEvaluation, BodiesOnNumbersWithTheRunningFormulaGiveTheGeneralFigures)
+{
+    // W: the arguments weighted by their position (their order counts), plus 1000 when
+    // the body sees the formula it was registered with; K(x): x plus that mark.
+    struct TRegistered {
+        TArtFormula* Formula = nullptr;
+        int Calls = 0;
+    };
+    auto weighted = [](const double* a, int n) {
+        double s = 0;
+        for (int k = 0; k < n; ++k) s += a[k] * (k + 1);
+        return s;
+    };
+    auto add = [&](TArtFormula& f, TRegistered& r, bool onNumbers) {
+        r.Formula = &f;
+        PTableItem w = f.AddUserFunction("W", -1, [&f, weighted](TFormulaCalc& c) {
+            const int n = int(c.ItemN(0));
+            double a[16] = {};
+            for (int k = 0; k < n && k < 16; ++k) a[k] = c.ItemN(n - k);
+            return NumberItem(weighted(a, n) + (c.Parent() == &f ? 1000 : 0));
+        });
+        PTableItem k1 = f.AddUserFunction("K", 1, [&f](TFormulaCalc& c) {
+            return NumberItem(c.ItemN(0) + (c.Parent() == &f ? 1000 : 0));
+        });
+        if (!onNumbers) return;
+        TArtFormula::SetNumericCallBody(
+            w,
+            [](void* ctx, TArtFormula& running, const double* a, int n) {
+                auto& reg = *static_cast<TRegistered*>(ctx);
+                ++reg.Calls;
+                double s = 0;
+                for (int k = 0; k < n; ++k) s += a[k] * (k + 1);
+                return s + (&running == reg.Formula ? 1000 : 0);
+            },
+            &r);
+        TArtFormula::SetNumericCallBody(
+            k1,
+            [](void* ctx, TArtFormula& running, const double* a, int) {
+                auto& reg = *static_cast<TRegistered*>(ctx);
+                ++reg.Calls;
+                return a[0] + (&running == reg.Formula ? 1000 : 0);
+            },
+            &r);
+    };
+    struct TCase {
+        const char* Formula;
+        const char* A;
+        bool Direct;  // the body on numbers is called
+    };
+    const TCase cases[] = {
+        {"W(A;2)", "3", true},
+        {"W()+W(A)", "3", true},
+        {"W(A;A*2;0/0)", "1", true},  // NaN on the way
+        {"W(W(A;1);K(A)-W(2;A))*2+K(W())", "-0,5", true},
+        {"IF(A>1;W(A;2;3);K(A))", "2", true},
+        {"IF(A>1;W(A;2;3);K(A))", "0", true},
+        {"W(A;IF(A>1;1;2))", "2", true},  // the count's push is a jump's target
+        {"W(A;IF(A>1;1;2))", "0", true},
+        {"MAX(W(A);K(1))+W(A*A)", "1e200", true},  // INF
+        {"W(1;2;3;4;5;6;7;A)", "8", true},
+        {"W(1;2;3;4;5;6;7;8;A)", "9", false},  // more arguments than a body on numbers takes
+        {"W(\"3\";A)", "1", false},             // a text argument
+        {"W(A;2)", "'5'", false},               // a text in the variable
+    };
+    for (const TCase& c : cases) {
+        double results[3];
+        QString functions[3];
+        int stack[3];
+        int calls = 0;
+        for (int run = 0; run < 3; ++run) {  // general body, body on numbers, step by step
+            TArtFormula f;
+            TRegistered r;
+            add(f, r, run != 0);
+            const QStringList vars{"A"};
+            f.Compile(QString::fromLatin1(c.Formula), 1, &vars);
+            const QString a = QString::fromLatin1(c.A);
+            TCalcArray vals{a.startsWith('\'') ? StringItem(a.mid(1, a.size() - 2))
+                                               : NumberItem(QString(a).replace(',', '.').toDouble())};
+            f.Step = run == 2;
+            f.ComputeN(1, &vals);
+            r.Calls = 0;
+            results[run] = f.ComputeN(1, &vals);
+            functions[run] = f.FunctionName() + QString::number(f.ParamCount());
+            stack[run] = f.Calc().Num();
+            if (run == 1) calls = r.Calls;
+        }
+        for (int run : {1, 2}) {
+            EXPECT_TRUE(std::memcmp(&results[0], &results[run], sizeof(double)) == 0 ||
+                        (std::isnan(results[0]) && std::isnan(results[run])))
+                << c.Formula << " with A = " << c.A << " run " << run << ": " << results[0] << " against "
+                << results[run];
+            EXPECT_EQ(functions[0], functions[run]) << c.Formula;
+            EXPECT_EQ(stack[0], stack[run]) << c.Formula;
+        }
+        EXPECT_EQ(calls > 0, c.Direct) << c.Formula;
+    }
+}
+
+// The body on numbers goes with its function: replaced, the new general body answers;
+// a changed formula text is translated anew; bad registrations are refused.
+TEST(FormulaEvaluation, BodiesOnNumbersGoWithTheirFunction)
+{
+    TArtFormula f;
+    PTableItem g = f.AddUserFunction("G", -1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(1) + 1); });
+    TArtFormula::SetNumericCallBody(
+        g, [](void*, TArtFormula&, const double* a, int n) { return n > 0 ? a[n - 1] + 1 : 0.0; }, nullptr);
+    const QStringList vars{"A"};
+    f.Compile("G(A)*2", 1, &vars);
+    TCalcArray vals{NumberItem(3)};
+    EXPECT_EQ(f.ComputeN(1, &vals), 8);
+    EXPECT_EQ(f.ComputeN(1, &vals), 8);
+    f.AddUserFunction("G", -1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(1) * 10); }, nullptr, false, true);
+    EXPECT_EQ(g->numericCall, nullptr);
+    EXPECT_EQ(f.ComputeN(1, &vals), 60);
+    EXPECT_EQ(f.ComputeN(1, &vals), 60);
+    f.Compile("G(A;1)", 1, &vars);
+    TArtFormula::SetNumericCallBody(
+        g, [](void*, TArtFormula&, const double* a, int n) { return a[0] * 10 + n; }, nullptr);
+    EXPECT_EQ(f.ComputeN(1, &vals), 10);  // the general body: the last argument times 10
+    EXPECT_EQ(f.ComputeN(1, &vals), 32);  // the new body on numbers
+    PTableItem many = f.AddUserFunction("M", kMaxNumericParams + 1, [](TFormulaCalc&) { return NumberItem(0); });
+    auto none = [](void*, TArtFormula&, const double*, int) { return 0.0; };
+    EXPECT_THROW(TArtFormula::SetNumericCallBody(many, none, nullptr), FormulaException);
+    EXPECT_THROW(TArtFormula::SetNumericCallBody(g, nullptr, nullptr), FormulaException);
+    EXPECT_THROW(TArtFormula::SetNumericCallBody(nullptr, none, nullptr), FormulaException);
+}
+
 }  // namespace

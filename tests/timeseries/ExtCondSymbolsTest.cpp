@@ -8,6 +8,7 @@
 #include "formula/FormulaCalc.h"
 #include "formula/KVCUtils.h"
 
+#include <bit>
 #include <thread>
 
 using namespace kx;
@@ -135,6 +136,37 @@ TEST_F(SeriesSymbols, StatisticsAndBandsInFormulas)
     // Formula tests answer 1.
     auto test = Expression(ectTest);
     EXPECT_EQ(test->ComputeStrN(t, "Intervals(OUTSIDE;4;10)+TSMean(OUTSIDE;-1;0)"), 2);
+}
+
+// Code on plain numbers calls a series' symbol and "_" on numbers directly (a payment's
+// price at every step): the same values as the general bodies (the stored code step by
+// step) to the bit, in each kind of evaluation, also after the series' year has changed.
+TEST_F(SeriesSymbols, SymbolsOnNumbersGiveTheGeneralValues)
+{
+    const QString formula = "TAMB(_)*2+TAMB(0)-TAMB(" + QString::number(IncHour(SymDay(2023, 1, 1), 7), 'g', 17) + ")";
+    for (const TEcoCalcType kind : {ectNone, ectDirect, ectEconomy, ectStartCost}) {
+        auto general = Expression(kind), onNumbers = Expression(kind);
+        general->Step = true;
+        for (TKXArtExpression* e : {general.get(), onNumbers.get()}) e->Compile(formula);
+        for (int h = 0; h < 48; ++h) {
+            if (h == 24) {
+                auto year = std::make_unique<TTimeValue>();
+                for (int k = 0; k < 31 * 24; ++k) year->InsertTimeValue(IncHour(SymDay(2023, 1, 1), k), 0.1 * k * int(kind));
+                Outside->SetACalcWeatherData(0, std::move(year));
+            }
+            const TDateTime t = IncMinute(SymDay(2023, 1, 1), 60 * h + 30);
+            const double g = general->ComputeN(t), n = onNumbers->ComputeN(t);
+            EXPECT_EQ(std::bit_cast<uint64_t>(g), std::bit_cast<uint64_t>(n))
+                << "kind " << int(kind) << " hour " << h << ": " << g << " against " << n;
+        }
+    }
+    // By hand: at 05:30 in the series of the set-up, 5 x 2 + 5 - 7.
+    auto e = Expression();
+    auto year = std::make_unique<TTimeValue>();
+    for (int h = 0; h < 31 * 24; ++h) year->InsertTimeValue(IncHour(SymDay(2023, 1, 1), h), h % 10);
+    Outside->SetACalcWeatherData(0, std::move(year));
+    e->Compile(formula);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(e->ComputeN(IncMinute(SymDay(2023, 1, 1), 5 * 60 + 30)), 8);
 }
 
 TEST_F(SeriesSymbols, SurchargesMarketPremiumAndHeatBids)
