@@ -620,9 +620,8 @@ void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<cons
     TExtCondCalc* ext = OwnerExtCond();
     const int32_t extend = ExtendDays();
     const bool trading = DemandTradingMode();
-    // The year index is a function of the shifted time's date: asked once a day, and the
+    // The year index per time, as DemandInBasePU asks it (it keeps the day's answer); the
     // year's series looked up when the index moves.
-    TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
     int32_t y = 0;
     const TTimeValue* s = trading ? nullptr : d.GetACalcDemandData(0);
     for (size_t i = 0; i < Out.size(); ++i) {
@@ -631,16 +630,9 @@ void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<cons
             Out[i] = d.TradeEnabled ? d.CalcDemands().Value(Time) : 0.0;
             continue;
         }
-        if (ext) {
-            const TDateTime shifted = IncDay(Time, -extend);
-            const TDateTime date = DateOf(shifted);
-            if (!(date == lastDate)) {
-                const int32_t year = std::max(0, ext->YearNdx(shifted));
-                if (year != y) s = d.GetACalcDemandData(year);
-                y = year;
-                lastDate = date;
-            }
-        }
+        const int32_t year = ext ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+        if (year != y) s = d.GetACalcDemandData(year);
+        y = year;
         Out[i] = s ? s->Value(Time) : 0.0;
     }
 }

@@ -471,21 +471,15 @@ void TPriorityPeriods::CO2ValuesAt(bool Import, std::span<const TDateTime> Times
 {
     const std::vector<std::unique_ptr<TTimeValue>>& years = Import ? FACO2ImportTV : FACO2ExportTV;
     TExtCondCalc* ext = GetExtCondCalc();
-    // CO2ValueAt's year index is a function of the time's date.
-    TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
-    const TTimeValue* s = nullptr;
     for (size_t i = 0; i < Out.size(); ++i) {
         const TDateTime DT = Times[i];
         if (DT < 1) {
             Out[i] = 1;
             continue;
         }
-        const TDateTime date = DateOf(DT);
-        if (!(date == lastDate)) {
-            const int32_t y = ext ? ext->YearNdx(DT) : 0;
-            s = y >= 0 && y < int32_t(years.size()) ? years[size_t(y)].get() : nullptr;
-            lastDate = date;
-        }
+        // The year index per time, as CO2ValueAt asks it (it keeps the day's answer).
+        const int32_t y = ext ? ext->YearNdx(DT) : 0;
+        const TTimeValue* s = y >= 0 && y < int32_t(years.size()) ? years[size_t(y)].get() : nullptr;
         Out[i] = s ? s->Value(DT) : 0;
     }
 }
