@@ -265,22 +265,37 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
     for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart))
         ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back(), true);
     const int32_t markets = FT.MarketCount();
+    // The steps of [DtFrom, DTTo) (k0 the first) and their times: the demand and the CO2
+    // factors are taken for all of them at once.
+    int32_t k0 = 1;
+    std::vector<TDateTime> stepTimes;
+    if (markets > 0) {
+        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+            const TDateTime t = FSteps.TimeOfStep(k);
+            if (t < DtFrom) {
+                k0 = k + 1;
+                continue;
+            }
+            if (!(t < DTTo)) break;
+            stepTimes.push_back(t);
+        }
+    }
+    std::vector<double> stepValues(stepTimes.size());
     if (markets > 0 && !FFlags.IslandPure && !FFlags.UseMilpSolver) {
         const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
         const size_t nm = size_t(markets), steps = size_t(std::max(FSteps.N, 0)) + 1;
         Reads.MarketFlowsDone.assign(steps, 0);
         Reads.MarketFlows.assign(steps * (2 * nm + 1), 0.0);
+        FT.ElectricityDemandsAt(stepTimes, stepValues);
         std::vector<double> P, C;
         double D = 0;
-        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            const TDateTime t = FSteps.TimeOfStep(k);
-            if (t < DtFrom) continue;
-            if (!(t < DTTo)) break;
-            PriorityPathMarketFlows(k, units, P, C, D);
+        for (size_t i = 0; i < stepTimes.size(); ++i) {
+            const int32_t k = k0 + int32_t(i);
+            PriorityPathMarketFlows(k, units, P, C, D, false);
             double* at = Reads.MarketFlows.data() + size_t(k) * (2 * nm + 1);
             std::copy(P.begin(), P.end(), at);
             std::copy(C.begin(), C.end(), at + nm);
-            at[2 * nm] = D;
+            at[2 * nm] = stepValues[i];
             Reads.MarketFlowsDone[size_t(k)] = 1;
         }
     }
@@ -288,16 +303,17 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
         const size_t nm = size_t(markets), steps = size_t(std::max(FSteps.N, 0)) + 1;
         Reads.MarketStepsDone.assign(steps, 0);
         Reads.MarketSteps.assign(steps * 3 * nm, 0.0);
-        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            const TDateTime t = FSteps.TimeOfStep(k);
-            if (t < DtFrom) continue;
-            if (!(t < DTTo)) break;
-            double* at = Reads.MarketSteps.data() + size_t(k) * 3 * nm;
-            for (int32_t m = 0; m < markets; ++m) {
-                at[3 * size_t(m)] = FT.MarketCO2(m, t, true);
-                at[3 * size_t(m) + 1] = FT.MarketCO2(m, t, false);
-                at[3 * size_t(m) + 2] = double(FT.MarketGroupAt(m, t));
+        for (int32_t m = 0; m < markets; ++m) {
+            for (int32_t c = 0; c < 2; ++c) {
+                FT.MarketCO2At(m, stepTimes, c == 0, stepValues);
+                for (size_t i = 0; i < stepTimes.size(); ++i)
+                    Reads.MarketSteps[(size_t(k0) + i) * 3 * nm + 3 * size_t(m) + size_t(c)] = stepValues[i];
             }
+        }
+        for (size_t i = 0; i < stepTimes.size(); ++i) {
+            const int32_t k = k0 + int32_t(i);
+            double* at = Reads.MarketSteps.data() + size_t(k) * 3 * nm;
+            for (int32_t m = 0; m < markets; ++m) at[3 * size_t(m) + 2] = double(FT.MarketGroupAt(m, stepTimes[i]));
             Reads.MarketStepsDone[size_t(k)] = 1;
         }
     }
@@ -978,6 +994,8 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
     Cons.assign(fuels, {});
     ConsTs.assign(fuels, TTimeValue{});
     ProdTs.assign(fuels, TTimeValue{});
+    std::vector<TDateTime> times;
+    std::vector<std::vector<double>> demandAt;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         const QString name = FT.FuelName(i);
@@ -988,11 +1006,22 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
         const TCarrierLines inputs(units, name, false), outputs(units, name, true);
         ConsTs[size_t(i)].Reserve(int32_t(steps));
         ProdTs[size_t(i)].Reserve(int32_t(steps));
+        // Each demand's values for all steps, added to the units' flow step by step in
+        // the demands' order.
+        if (times.size() != steps) {
+            times.resize(steps);
+            for (int32_t k = 1; k <= FSteps.N - 1; ++k) times[size_t(k - 1)] = FSteps.At(Start, k - 1);
+        }
+        demandAt.resize(size_t(std::max(demands, 0)));
+        for (int32_t j = 0; j < demands; ++j) {
+            demandAt[size_t(j)].resize(steps);
+            FT.DemandsInBasePUAt(id, j, times, demandAt[size_t(j)]);
+        }
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            const TDateTime d = FSteps.At(Start, k - 1);
+            const TDateTime d = times[size_t(k - 1)];
             double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
             const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
-            for (int32_t j = 0; j < demands; ++j) c += FT.DemandInBasePU(id, j, d);
+            for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][size_t(k - 1)];
             cons[size_t(k - 1)] = c;
             ConsTs[size_t(i)].InsertTimeValue(d, c);
             ProdTs[size_t(i)].InsertTimeValue(d, p);

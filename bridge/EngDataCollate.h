@@ -225,9 +225,9 @@ private:
     // The reads of the month window [From, To), if any.
     const TCollateModelReads::TPeaks* MonthReads(TDateTime From, TDateTime To) const;
     // The priority path's production and consumption of every market's carrier at step k
-    // (stores, then units) and the electricity demand.
+    // (stores, then units) and (WithDemand) the electricity demand.
     void PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, std::vector<double>& P,
-                                 std::vector<double>& C, double& D);
+                                 std::vector<double>& C, double& D, bool WithDemand = true);
     // The market's priority group at step k (time t) and, WithCO2 or from the reads, its
     // CO2 of import and export.
     void MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export, int32_t& Group,

@@ -718,6 +718,12 @@ double TEngCollateAlternativeTargets::DemandInBasePU(uint32_t Fuel, int32_t j, T
     return FDemands->DemandInBasePU(Fuel, j, T, 0, 0);
 }
 
+void TEngCollateAlternativeTargets::DemandsInBasePUAt(uint32_t Fuel, int32_t j, std::span<const TDateTime> T,
+                                                      std::span<double> Out) const
+{
+    FDemands->DemandInBasePUAt(Fuel, j, T, Out);
+}
+
 void TEngCollateAlternativeTargets::SetMDemand(int32_t M, uint32_t Fuel, int32_t j, int32_t Prio, int32_t s, double V)
 {
     FDemands->SetMDemand(M, Fuel, j, Prio, s, V);
@@ -802,6 +808,24 @@ double TEngCollateAlternativeTargets::MarketCO2(int32_t m, TDateTime T, bool Imp
 double TEngCollateAlternativeTargets::ElectricityDemandAt(TDateTime T) const
 {
     return FDemands ? FDemands->DemandInBasePU(CollateAltBuiltIn(bdtElectricity), -1, T, 0, 0) : 0.0;
+}
+
+void TEngCollateAlternativeTargets::MarketCO2At(int32_t m, std::span<const TDateTime> T, bool Import,
+                                                std::span<double> Out) const
+{
+    const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
+    if (!p)
+        std::fill(Out.begin(), Out.end(), 0.0);
+    else
+        p->CO2ValuesAt(Import, T, Out);
+}
+
+void TEngCollateAlternativeTargets::ElectricityDemandsAt(std::span<const TDateTime> T, std::span<double> Out) const
+{
+    if (FDemands)
+        FDemands->DemandInBasePUAt(CollateAltBuiltIn(bdtElectricity), -1, T, Out);
+    else
+        std::fill(Out.begin(), Out.end(), 0.0);
 }
 
 bool TEngCollateAlternativeTargets::NoBlowOffElecCons() const { return !FUnits || FUnits->BlowOffCount() == 0; }

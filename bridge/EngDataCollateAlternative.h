@@ -92,6 +92,7 @@ public:
                               TDateTime To) const override;
     double MaxDemandInBasePU(uint32_t Fuel, int32_t j, TDateTime From, TDateTime To) const override;
     double DemandInBasePU(uint32_t Fuel, int32_t j, TDateTime T) const override;
+    void DemandsInBasePUAt(uint32_t Fuel, int32_t j, std::span<const TDateTime> T, std::span<double> Out) const override;
     void SetMDemand(int32_t M, uint32_t Fuel, int32_t j, int32_t Prio, int32_t s, double V) override;
     void SetMDemandPeak(int32_t M, uint32_t Fuel, int32_t j, double V) override;
     double GetMDemandTotal(int32_t M, uint32_t Fuel) const override;
@@ -109,6 +110,8 @@ public:
     uint32_t MarketFuel(int32_t m) const override;
     double MarketCO2(int32_t m, TDateTime T, bool Import) const override;
     double ElectricityDemandAt(TDateTime T) const override;
+    void MarketCO2At(int32_t m, std::span<const TDateTime> T, bool Import, std::span<double> Out) const override;
+    void ElectricityDemandsAt(std::span<const TDateTime> T, std::span<double> Out) const override;
     double BlowOffElecCons(uint32_t Fuel, TDateTime T) const override;
     bool NoBlowOffElecCons() const override;
     void SetMarketPeak(int32_t M, int32_t g, int32_t m, bool Export, double V) override;

@@ -88,7 +88,8 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
 }
 
 void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
-                                               std::vector<double>& P, std::vector<double>& C, double& D)
+                                               std::vector<double>& P, std::vector<double>& C, double& D,
+                                               bool WithDemand)
 {
     const int32_t markets = FT.MarketCount();
     const size_t nm = size_t(std::max(markets, 0));
@@ -148,7 +149,7 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
         for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
         (t.Output ? P : C)[t.Market] += sum;
     }
-    D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
+    if (WithDemand) D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
 }
 
 void TeEngDataCollate::MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export,

@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kx {
@@ -236,6 +237,11 @@ public:
                                       TDateTime To) const = 0;
     virtual double MaxDemandInBasePU(uint32_t Fuel, int32_t j, TDateTime From, TDateTime To) const = 0;
     virtual double DemandInBasePU(uint32_t Fuel, int32_t j, TDateTime T) const = 0;
+    // DemandInBasePU at each of T into Out (as long as T), for reads of a whole period.
+    virtual void DemandsInBasePUAt(uint32_t Fuel, int32_t j, std::span<const TDateTime> T, std::span<double> Out) const
+    {
+        for (size_t i = 0; i < Out.size(); ++i) Out[i] = DemandInBasePU(Fuel, j, T[i]);
+    }
     virtual void SetMDemand(int32_t M, uint32_t Fuel, int32_t j, int32_t Prio, int32_t s, double V) = 0;
     virtual void SetMDemandPeak(int32_t M, uint32_t Fuel, int32_t j, double V) = 0;
     virtual double GetMDemandTotal(int32_t M, uint32_t Fuel) const = 0;
@@ -266,6 +272,15 @@ public:
     virtual double MarketCO2(int32_t m, TDateTime T, bool Import) const = 0;
     // The electricity demand of the project at T, and what the blow-off units use.
     virtual double ElectricityDemandAt(TDateTime T) const = 0;
+    // MarketCO2 and ElectricityDemandAt at each of T into Out (as long as T).
+    virtual void MarketCO2At(int32_t m, std::span<const TDateTime> T, bool Import, std::span<double> Out) const
+    {
+        for (size_t i = 0; i < Out.size(); ++i) Out[i] = MarketCO2(m, T[i], Import);
+    }
+    virtual void ElectricityDemandsAt(std::span<const TDateTime> T, std::span<double> Out) const
+    {
+        for (size_t i = 0; i < Out.size(); ++i) Out[i] = ElectricityDemandAt(T[i]);
+    }
     virtual double BlowOffElecCons(uint32_t Fuel, TDateTime T) const = 0;
     // True when BlowOffElecCons is 0 at every time (no blow-off units): the markets'
     // balances then read the solved model and project data alone.

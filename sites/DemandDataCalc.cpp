@@ -415,13 +415,26 @@ TDateTimeAr DemandExtremeTimes(const TDemandCalc& C, uint32_t AFuelId, int32_t N
 }
 }  // namespace
 
+// DemandInBasePU(AFuelId, Ndx, t, SiteID, 0) at each of the extreme times, taken at once.
+std::vector<double> TDemandCalc::DemandsAtExtremeTimes(uint32_t AFuelId, int32_t Ndx, uint32_t SiteID,
+                                                       TDateTime StartTime, TDateTime EndTime) const
+{
+    const TDateTimeAr times = DemandExtremeTimes(*this, AFuelId, Ndx, StartTime, EndTime, OwnerExtCond());
+    std::vector<double> values(times.size());
+    // A single demand's value does not depend on the site; all demands are those of the site.
+    if (Ndx >= 0 || SiteID == 0)
+        DemandInBasePUAt(AFuelId, Ndx, times, values);
+    else
+        DemandsInBasePU(AFuelId, SiteID, times, values);
+    return values;
+}
+
 double TDemandCalc::MaxDemandInBasePU(uint32_t AFuelId, int32_t Ndx, uint32_t SiteID, TDateTime StartTime,
                                       TDateTime EndTime) const
 {
     if (Ndx < -1 || Ndx >= GetDemandCount(AFuelId)) return 0;
     double result = 0;
-    for (TDateTime t : DemandExtremeTimes(*this, AFuelId, Ndx, StartTime, EndTime, OwnerExtCond()))
-        result = std::max(result, DemandInBasePU(AFuelId, Ndx, t, SiteID, 0));
+    for (double v : DemandsAtExtremeTimes(AFuelId, Ndx, SiteID, StartTime, EndTime)) result = std::max(result, v);
     return result;
 }
 
@@ -431,8 +444,7 @@ double TDemandCalc::MinDemandInBasePU(uint32_t AFuelId, int32_t Ndx, uint32_t Si
     if (Ndx < -1 || Ndx >= GetDemandCount(AFuelId)) return 0;
     constexpr double kNone = 1.7e300;
     double result = kNone;
-    for (TDateTime t : DemandExtremeTimes(*this, AFuelId, Ndx, StartTime, EndTime, OwnerExtCond()))
-        result = std::min(result, DemandInBasePU(AFuelId, Ndx, t, SiteID, 0));
+    for (double v : DemandsAtExtremeTimes(AFuelId, Ndx, SiteID, StartTime, EndTime)) result = std::min(result, v);
     return std::fabs(result - kNone) < 1000 ? 0 : result;
 }
 
@@ -590,6 +602,38 @@ void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<c
             }
         }
         Out[i] = sum;
+    }
+}
+
+void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<const TDateTime> Times,
+                                   std::span<double> Out) const
+{
+    if (Ndx == -1) {
+        DemandsInBasePU(AFuelId, 0, Times, Out);
+        return;
+    }
+    if (Ndx < -1 || Ndx >= GetDemandCount(AFuelId)) {
+        std::fill(Out.begin(), Out.end(), 0.0);
+        return;
+    }
+    const TDemandData& d = *GetData(AFuelId, Ndx);
+    TExtCondCalc* ext = OwnerExtCond();
+    const int32_t extend = ExtendDays();
+    const bool trading = DemandTradingMode();
+    // The year index per time, as DemandInBasePU asks it (it keeps the day's answer); the
+    // year's series looked up when the index moves.
+    int32_t y = 0;
+    const TTimeValue* s = trading ? nullptr : d.GetACalcDemandData(0);
+    for (size_t i = 0; i < Out.size(); ++i) {
+        const TDateTime Time = Times[i];
+        if (trading) {
+            Out[i] = d.TradeEnabled ? d.CalcDemands().Value(Time) : 0.0;
+            continue;
+        }
+        const int32_t year = ext ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+        if (year != y) s = d.GetACalcDemandData(year);
+        y = year;
+        Out[i] = s ? s->Value(Time) : 0.0;
     }
 }
 

@@ -102,6 +102,11 @@ public:
     // the same sums in the same order, the demands, their sites and the settings read once.
     void DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<const TDateTime> Times,
                          std::span<double> Out) const;
+    // DemandInBasePU(AFuelId, Ndx, Times[i], 0, 0) into Out[i] (as long as Times): one
+    // demand's value (Ndx >= 0) or, for -1, DemandsInBasePU without a site; the demand,
+    // the settings and the year index (once a day) read once.
+    void DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<const TDateTime> Times,
+                          std::span<double> Out) const;
     double DemandProgInBasePU(uint32_t AFuelId, int32_t Ndx, TDateTime Time, uint32_t SiteID,
                               uint32_t AMarketID) const;
     double MaxDemandInBasePU(uint32_t AFuelId, int32_t Ndx, uint32_t SiteID, TDateTime StartTime,
@@ -163,6 +168,8 @@ private:
     TExtCondCalc* OwnerExtCond() const { return const_cast<TDemandCalc*>(this)->OwnerExtCond(); }
     int32_t ExtendDays() const;
     int32_t SiteNdxOfDemand(const TDemandData& D) const;
+    std::vector<double> DemandsAtExtremeTimes(uint32_t AFuelId, int32_t Ndx, uint32_t SiteID, TDateTime StartTime,
+                                              TDateTime EndTime) const;
     // The demands that DemandInBasePU(AFuelId, -1, ..., SiteID, 0) adds, in list order.
     std::vector<const TDemandData*> SummedDemands(uint32_t AFuelId, uint32_t SiteID) const;
     // TV: their sum at StartTime, at each of CT and just before EndTime, as DemandInBasePU

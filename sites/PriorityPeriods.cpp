@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -464,6 +465,23 @@ double TPriorityPeriods::GetCO2ImportValue(TDateTime DT) const
 double TPriorityPeriods::GetCO2ExportValue(TDateTime DT) const
 {
     return CO2ValueAt(FACO2ExportTV, DT);
+}
+
+void TPriorityPeriods::CO2ValuesAt(bool Import, std::span<const TDateTime> Times, std::span<double> Out) const
+{
+    const std::vector<std::unique_ptr<TTimeValue>>& years = Import ? FACO2ImportTV : FACO2ExportTV;
+    TExtCondCalc* ext = GetExtCondCalc();
+    for (size_t i = 0; i < Out.size(); ++i) {
+        const TDateTime DT = Times[i];
+        if (DT < 1) {
+            Out[i] = 1;
+            continue;
+        }
+        // The year index per time, as CO2ValueAt asks it (it keeps the day's answer).
+        const int32_t y = ext ? ext->YearNdx(DT) : 0;
+        const TTimeValue* s = y >= 0 && y < int32_t(years.size()) ? years[size_t(y)].get() : nullptr;
+        Out[i] = s ? s->Value(DT) : 0;
+    }
 }
 
 // --- results ------------------------------------------------------------------------------------------

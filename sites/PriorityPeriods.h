@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "document/ConversionUnits.h"
@@ -179,6 +180,9 @@ public:
     // 1 before 1 (no date); else the value of the year's series (0 without one).
     double GetCO2ImportValue(TDateTime DT) const;
     double GetCO2ExportValue(TDateTime DT) const;
+    // GetCO2ImportValue (Import) or GetCO2ExportValue at each of Times into Out (as long as
+    // Times): the same values, the year index asked once a day.
+    void CO2ValuesAt(bool Import, std::span<const TDateTime> Times, std::span<double> Out) const;
 
     // --- results ------------------------------------------------------------------------------
     // Every matrix NMonth x ResultGroupCount, every vector NMonth entries, all zero; the

@@ -12,6 +12,7 @@
 #include "tests/sites/SitesTransFixture.h"
 #include "tests/support/FreePascalText.h"
 #include "timeseries/EcoIndexData.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
 
 namespace kx::test {
@@ -780,6 +781,45 @@ TEST_F(DemandProject, StepsAtOnceGiveEveryStepsSumAcrossTheExtendedYearsTurn)
             EXPECT_EQ(got[i], calc.DemandInBasePU(100, -1, times[i], Site, 0)) << What << " step " << i;
         return got;
     };
+    // Each demand (and -1 all, -2 and 2 none) at all steps at once, and its peak and
+    // minimum over windows inside a year and across its turn, against the same look-ups
+    // at every time the demand changes.
+    const auto checkEach = [&](const char* What) {
+        for (int32_t ndx : {-2, -1, 0, 1, 2}) {
+            std::vector<double> got(times.size(), -1.0);
+            calc.DemandInBasePUAt(100, ndx, times, got);
+            for (size_t i = 0; i < times.size(); ++i)
+                EXPECT_EQ(got[i], calc.DemandInBasePU(100, ndx, times[i], 0, 0)) << What << " demand " << ndx << " step " << i;
+            for (auto [from, to] : {std::pair{EncodeDate(2024, 12, 29), EncodeDate(2025, 1, 7)},
+                                    std::pair{EncodeDate(2024, 12, 1), EncodeDate(2024, 12, 31) + 0.25},
+                                    std::pair{EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 9)}}) {
+                for (uint32_t site : {0u, second.UniqueID()}) {
+                    TDateTimeAr ct;
+                    if (ndx == 0 || ndx == 1) {
+                        auto* ext = dynamic_cast<TExtCondCalc*>(a.Main->RootDataRegister().GetFromId(ridExtCondCalc));
+                        const TTimeValue* s = calc.GetData(100, ndx)->GetACalcDemandData(ext ? ext->YearNdx(from) : 0);
+                        if (s) s->ChangeTimes(from, to, ct);
+                    } else {
+                        calc.ChangeTimes(100, from, to, ct);
+                    }
+                    double max = 0, min = 1.7e300;
+                    for (TDateTime t : ct) {
+                        max = std::max(max, calc.DemandInBasePU(100, ndx, t, site, 0));
+                        min = std::min(min, calc.DemandInBasePU(100, ndx, t, site, 0));
+                    }
+                    if (ndx < -1 || ndx > 1) max = min = 0;
+                    EXPECT_EQ(calc.MaxDemandInBasePU(100, ndx, site, from, to), max) << What << " demand " << ndx;
+                    EXPECT_EQ(calc.MinDemandInBasePU(100, ndx, site, from, to), std::fabs(min - 1.7e300) < 1000 ? 0 : min)
+                        << What << " demand " << ndx;
+                }
+            }
+        }
+    };
+    checkEach("first");
+    // The office over the turn: 2 MW in December 2024, 1 MW in January of the repeated year.
+    EXPECT_DOUBLE_EQ(calc.MaxDemandInBasePU(100, 0, 0, EncodeDate(2024, 12, 29), EncodeDate(2025, 1, 7)), 2);
+    EXPECT_DOUBLE_EQ(calc.MinDemandInBasePU(100, 0, 0, EncodeDate(2024, 12, 29), EncodeDate(2025, 1, 7)), 1);
+    EXPECT_DOUBLE_EQ(calc.MaxDemandInBasePU(100, 1, 0, EncodeDate(2024, 12, 29), EncodeDate(2025, 1, 7)), 0.7);
     const std::vector<double> all = check(0, "all sites");
     // December 2024 at 2 MW from year 0, January 2025 at 1 MW from year 1; the shop adds
     // 0.4 MW, then 0.7 MW from noon on 31 December; year 1 repeats 2024: 0.1, from
@@ -801,11 +841,13 @@ TEST_F(DemandProject, StepsAtOnceGiveEveryStepsSumAcrossTheExtendedYearsTurn)
     calc.CollateDemands(-1);
     EXPECT_DOUBLE_EQ(check(0, "changed")[2 * 24 + 13], 2.3);
     EXPECT_DOUBLE_EQ(check(0, "changed")[8 * 24 + 1], 1.3);
+    checkEach("changed");
 
     Settings()->MainApplication = maKaloriMARKT;
     office.UpdateInternal(EncodeDate(2024, 12, 1), EncodeDate(2025, 2, 1));
     shop.UpdateInternal(EncodeDate(2024, 12, 1), EncodeDate(2025, 2, 1));
     check(0, "trading");
+    checkEach("trading");
     Settings()->MainApplication = maKaloriMax;
 }
 

@@ -166,6 +166,44 @@ TEST_F(MarketsProject, ResultShapesCO2FactorsAndStepWarning)
     EXPECT_TRUE(m.PriorityWarning({EncodeTime(6, 10, 0, 0)}));
 }
 
+TEST_F(MarketsProject, CO2FactorsOfManyTimesAreThoseOfEachTime)
+{
+    TSitesAlt a = AddAlternative(EncodeDate(2024, 1, 1), EncodeDate(2026, 1, 1));
+    TPriorityPeriods& m = AddMarket(a, QStringLiteral("M"));
+    m.InitializeResultTimeSeries(24);
+    auto series = [](std::initializer_list<std::pair<TDateTime, double>> Points) {
+        auto ts = std::make_unique<TTimeValue>();
+        for (const auto& [t, v] : Points) ts->InsertTimeValue(t, v);
+        return ts;
+    };
+    m.SetACO2ImportTV(0, series({{EncodeDate(2024, 1, 1), 400}, {EncodeDate(2024, 12, 31) + 0.5, 410}}));
+    m.SetACO2ImportTV(1, series({{EncodeDate(2025, 1, 1), 350}, {EncodeDate(2025, 1, 1) + 0.25, 355}}));
+    m.SetACO2ExportTV(1, series({{EncodeDate(2025, 1, 1), 90}}));  // no export series in 2024
+    // Hourly over the turn of the year, then no date, a step back into 2024 and a time
+    // past the calculation's end (its last year).
+    std::vector<TDateTime> times;
+    for (int32_t i = 0; i < 3 * 24; ++i) times.push_back(IncSecond(EncodeDate(2024, 12, 30), int64_t(i) * 3600));
+    times.insert(times.end(), {0.0, EncodeDate(2024, 12, 31) + 0.75, EncodeDate(2026, 3, 1)});
+    for (bool import : {true, false}) {
+        std::vector<double> got(times.size(), -1.0);
+        m.CO2ValuesAt(import, times, got);
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(got[i], import ? m.GetCO2ImportValue(times[i]) : m.GetCO2ExportValue(times[i]))
+                << (import ? "import " : "export ") << i;
+    }
+    std::vector<double> got(times.size());
+    m.CO2ValuesAt(true, times, got);
+    EXPECT_EQ(got[0], 400);
+    EXPECT_EQ(got[36], 410);
+    EXPECT_EQ(got[48], 350);
+    EXPECT_EQ(got[54], 355);
+    EXPECT_EQ(got[72], 1);
+    EXPECT_EQ(got[73], 410);
+    m.CO2ValuesAt(false, times, got);
+    EXPECT_EQ(got[47], 0);
+    EXPECT_EQ(got[48], 90);
+}
+
 TEST_F(MarketsProject, ValidationMessages)
 {
     TSitesAlt a = AddAlternative();
