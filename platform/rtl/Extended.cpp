@@ -39,7 +39,7 @@ uint64_t ShiftRoundEven(uint64_t mantissa, int shift)
 
 }  // namespace
 
-void DoubleToExtended(double value, uint8_t* bytes10)
+void DoubleToExtendedSpecial(double value, uint8_t* bytes10)
 {
     const uint64_t bits = std::bit_cast<uint64_t>(value);
     const uint16_t sign = (bits >> 63) ? 0x8000 : 0;

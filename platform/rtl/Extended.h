@@ -23,14 +23,33 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kx {
 
 inline constexpr int ExtendedSize = 10;
 using TExtendedBytes = std::array<uint8_t, ExtendedSize>;
 
-void DoubleToExtended(double value, uint8_t* bytes10);
+// Zeros, subnormals, infinities and NaNs; DoubleToExtended does normal numbers itself.
+void DoubleToExtendedSpecial(double value, uint8_t* bytes10);
+
+// Inline for the normal numbers, a series' millions of points in a tree's stream.
+inline void DoubleToExtended(double value, uint8_t* bytes10)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    const uint32_t exp = uint32_t(bits >> 52) & 0x7FF;
+    if (exp - 1 >= 0x7FE) {
+        DoubleToExtendedSpecial(value, bytes10);
+        return;
+    }
+    // The integer bit made explicit, the exponent rebiased from 1023 to 16383.
+    const uint64_t mantissa = (uint64_t{1} << 63) | ((bits & ((uint64_t{1} << 52) - 1)) << 11);
+    const uint16_t signExp = uint16_t(((bits >> 48) & 0x8000) | (exp + (16383 - 1023)));
+    std::memcpy(bytes10, &mantissa, 8);
+    std::memcpy(bytes10 + 8, &signExp, 2);
+}
 double ExtendedToDouble(const uint8_t* bytes10);
 
 inline TExtendedBytes DoubleToExtended(double value)

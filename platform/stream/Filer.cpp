@@ -176,6 +176,30 @@ void TWriter::WriteCurrency(int64_t scaledBy10000)
 
 void TWriter::WriteBinary(const TStreamProc& writeData)
 {
+    // Written in place behind its tag and a size patched afterwards when the writer
+    // appends to memory (a tree, a project image); the bytes are those a buffer of their
+    // own would get. A failed write leaves the stream as it was.
+    auto* host = dynamic_cast<TMemoryStream*>(&FStream);
+    if (host && host->Position() == host->Size()) {
+        const int64_t at = host->Size();
+        try {
+            WriteValue(vaBinary);
+            Put(FStream, int32_t(0));
+            TTailStream data(*host);
+            writeData(data);
+            const int64_t size = data.Size();
+            if (size > std::numeric_limits<int32_t>::max())
+                throw EFilerError(QStringLiteral("Binary property too large for the object stream"));
+            host->SetPosition(at + 1);
+            Put(FStream, static_cast<int32_t>(size));
+            host->SetPosition(host->Size());
+        } catch (...) {
+            host->SetSize(at);
+            host->SetPosition(at);
+            throw;
+        }
+        return;
+    }
     TMemoryStream data;
     writeData(data);
     if (data.Size() > std::numeric_limits<int32_t>::max())

@@ -127,6 +127,50 @@ void TMemoryStream::SaveToStream(TStream& target) const
 
 // ---------------------------------------------------------------------------------
 
+TTailStream::TTailStream(TMemoryStream& host) : FHost(host), FBase(host.Size()) {}
+
+int64_t TTailStream::Read(void* buffer, int64_t count)
+{
+    FHost.SetPosition(FBase + FPosition);
+    const int64_t n = FHost.Read(buffer, count);
+    FPosition += n;
+    return n;
+}
+
+int64_t TTailStream::Write(const void* buffer, int64_t count)
+{
+    FHost.SetPosition(FBase + FPosition);
+    const int64_t n = FHost.Write(buffer, count);
+    FPosition += n;
+    return n;
+}
+
+int64_t TTailStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    switch (origin) {
+    case TSeekOrigin::soBeginning: FPosition = offset; break;
+    case TSeekOrigin::soCurrent: FPosition += offset; break;
+    case TSeekOrigin::soEnd: FPosition = Size() + offset; break;
+    }
+    if (FPosition < 0) FPosition = 0;
+    return FPosition;
+}
+
+void TTailStream::Reserve(int64_t bytes)
+{
+    const int64_t need = FBase + bytes;
+    if (need > FHost.Capacity()) FHost.Reserve(std::max(need, FHost.Capacity() + FHost.Capacity() / 2));
+}
+
+void TTailStream::SetSize(int64_t newSize)
+{
+    if (newSize < 0) newSize = 0;
+    FHost.SetSize(FBase + newSize);
+    if (FPosition > newSize) FPosition = newSize;
+}
+
+// ---------------------------------------------------------------------------------
+
 TPullStream::TPullStream(TSource source, int64_t limit) : FSource(std::move(source)), FLimit(std::max<int64_t>(limit, 0))
 {
 }

@@ -74,6 +74,7 @@ public:
     void Reserve(int64_t bytes) override;
 
     void Clear();
+    int64_t Capacity() const { return FData.capacity(); }
     const char* Memory() const { return FData.constData(); }
     const QByteArray& Bytes() const { return FData; }
     void LoadFromStream(TStream& source);
@@ -86,6 +87,32 @@ private:
     // before the old bytes move into it.
     void GrowCapacity(int64_t bytes);
     QByteArray FData;
+    int64_t FPosition = 0;
+};
+
+// The bytes appended to a memory stream from its present end, seen as a stream of their
+// own: position and size count from that end, and every call behaves as on a fresh
+// TMemoryStream. A binary property is written through it straight into the stream that
+// holds it, without a buffer of its own and the copy out of it.
+class TTailStream : public TStream {
+public:
+    // Host's position must be at its end.
+    explicit TTailStream(TMemoryStream& host);
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() const override { return FHost.Size() - FBase; }
+    void SetSize(int64_t newSize) override;
+    // Geometric in the host: one exact reserve per property would copy the host each time.
+    void Reserve(int64_t bytes) override;
+
+    // Where the tail starts in the host.
+    int64_t Base() const { return FBase; }
+
+private:
+    TMemoryStream& FHost;
+    int64_t FBase;
     int64_t FPosition = 0;
 };
 

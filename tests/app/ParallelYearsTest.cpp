@@ -6,6 +6,7 @@
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
+#include "document/ObjectStreaming.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
@@ -241,6 +242,27 @@ TEST_F(ParallelYears, TwoSitesWithTheirLineGiveTheSameFiguresInTurnAndOnAllCores
     ASSERT_GT(inTurn.size(), 12u);
     EXPECT_EQ(DifferingFigures(inTurn, parallel), 0u);
     EXPECT_GT(std::count_if(inTurn.begin(), inTurn.end(), [](double v) { return v != 0; }), 12);
+}
+
+// A calculated project's tree (hourly series, containers, results of two years) streamed
+// into memory, where each binary property is written in place, and through a stream
+// that is not a memory stream, where each gets a buffer of its own first: the same bytes.
+TEST_F(ParallelYears, TreeStreamedInPlaceIsTheTreeStreamedThroughOwnBuffers)
+{
+    test::TDistrictHeatingOptions o;
+    o.Years = 2;
+    o.WithStore = true;
+    TKVMain& alt = StartWithPlant(o);
+    TSolveThreads one;
+    Calculate(alt, false, one);
+    TMemoryStream inPlace;
+    WriteObjectToStream(inPlace, alt.Root());
+    TMemoryStream host;
+    TTailStream own(host);
+    WriteObjectToStream(own, alt.Root());
+    test::StopProgram(FForm, FStartup);
+    EXPECT_GT(inPlace.Size(), 1'000'000);
+    EXPECT_TRUE(inPlace.Bytes() == host.Bytes()) << inPlace.Size() << " against " << host.Size();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -112,6 +113,37 @@ TEST(ExtendedTest, RoundsOutOfRangeValues)
               -std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::signbit(ExtendedToDouble(TExtendedBytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0x80})));
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The encoder's inline path for normal numbers and its path for the rest against the
+// processor's own conversion (long double is the x87 format here): every exponent and
+// sign with edge and random fractions, then random doubles. NaNs are left to the
+// reference table (the hardware's quieting is what the table records).
+TEST(ExtendedTest, EncodesEveryClassAsTheProcessorsLongDouble)
+{
+    static_assert(sizeof(long double) >= ExtendedSize);
+    auto check = [](uint64_t bits) {
+        const double d = std::bit_cast<double>(bits);
+        if (std::isnan(d)) return true;
+        const long double x = d;
+        TExtendedBytes want;
+        std::memcpy(want.data(), &x, ExtendedSize);
+        const TExtendedBytes got = DoubleToExtended(d);
+        if (got != want) {
+            ADD_FAILURE() << std::hex << bits << " gives " << Hex(got) << " not " << Hex(want);
+            return false;
+        }
+        return true;
+    };
+    std::mt19937_64 rng(65);
+    for (uint64_t sign = 0; sign < 2; ++sign)
+        for (uint64_t e = 0; e < 2048; ++e)
+            for (uint64_t f : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 51, (uint64_t{1} << 52) - 1, rng() >> 12})
+                if (!check((sign << 63) | (e << 52) | f)) return;
+    for (int i = 0; i < 1000000; ++i)
+        if (!check(rng())) return;
+}
+#endif
 
 }  // namespace
 }  // namespace kx

@@ -321,3 +321,124 @@ TEST(MemoryStream, GrowsZeroedAndTrims)
     s.ReadBuffer(&c, 1);
     EXPECT_EQ(c, 'a');
 }
+
+// A binary property is written in place into the memory stream that holds it; its
+// bytes must be those the writer gives a fresh stream of its own, whatever it does
+// with position and size, and the bytes before it must stay out of its reach.
+TEST(Filer, BinaryWrittenInPlaceIsWhatAFreshStreamGets)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TStream&)> Write;
+        QByteArray Expected;
+    };
+    const TCase cases[] = {
+        {"appends", [](TStream& s) { s.WriteBuffer("abc", 3); }, QByteArray("abc")},
+        {"sizes first, then fills from the start",
+         [](TStream& s) {
+             s.SetSize(6);
+             s.SetPosition(0);
+             s.WriteBuffer("xy", 2);
+         },
+         QByteArray("xy\0\0\0\0", 6)},
+        {"rewinds, overwrites, appends at the end",
+         [](TStream& s) {
+             s.WriteBuffer("abcd", 4);
+             s.Seek(0, TSeekOrigin::soBeginning);
+             s.WriteBuffer("Z", 1);
+             s.Seek(0, TSeekOrigin::soEnd);
+             s.WriteBuffer("e", 1);
+         },
+         QByteArray("Zbcde")},
+        {"seeks before its start",
+         [](TStream& s) {
+             EXPECT_EQ(s.Seek(-10, TSeekOrigin::soCurrent), 0);
+             s.WriteBuffer("q", 1);
+         },
+         QByteArray("q")},
+        {"reads back what it wrote, and nothing before",
+         [](TStream& s) {
+             s.WriteBuffer("abc", 3);
+             EXPECT_EQ(s.Size(), 3);
+             s.SetPosition(1);
+             char b[4] = {};
+             EXPECT_EQ(s.Read(b, 4), 2);
+             s.WriteBuffer(b, 2);
+         },
+         QByteArray("abcbc")},
+        {"trims, the position follows",
+         [](TStream& s) {
+             s.WriteBuffer("abcdef", 6);
+             s.SetSize(2);
+             EXPECT_EQ(s.Position(), 2);
+             s.WriteBuffer("Z", 1);
+         },
+         QByteArray("abZ")},
+        {"writes nothing", [](TStream&) {}, QByteArray()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream fresh;
+        c.Write(fresh);
+        ASSERT_EQ(fresh.Bytes(), c.Expected);
+        // Stale bytes in the room behind the end would show where the writer's
+        // growth is not zeroed or its start is misplaced.
+        TMemoryStream host(QByteArray(64, '#'));
+        host.SetSize(0);
+        host.WriteBuffer("PRE", 3);
+        TWriter w(host);
+        w.WriteBinary(c.Write);
+        QByteArray want("PRE\x0a", 4);
+        const int32_t n = int32_t(c.Expected.size());
+        want.append(reinterpret_cast<const char*>(&n), 4);
+        want += c.Expected;
+        EXPECT_EQ(host.Bytes(), want);
+        EXPECT_EQ(host.Position(), host.Size());
+    }
+}
+
+TEST(Filer, FailedBinaryLeavesTheStreamAsItWas)
+{
+    TMemoryStream host;
+    host.WriteBuffer("PRE", 3);
+    TWriter w(host);
+    EXPECT_THROW(w.WriteBinary([](TStream& s) {
+        s.WriteBuffer("half", 4);
+        throw EWriteError();
+    }),
+                 EWriteError);
+    EXPECT_EQ(host.Bytes(), QByteArray("PRE"));
+    EXPECT_EQ(host.Position(), 3);
+    w.WriteBinary([](TStream& s) { s.WriteBuffer("ok", 2); });
+    EXPECT_EQ(host.Bytes(), QByteArray("PRE\x0a\x02\x00\x00\x00ok", 10));
+
+    // A writer placed inside a stream (not at its end) writes over what follows, as
+    // it always did.
+    TMemoryStream inside(QByteArray("0123456789abcdef"));
+    inside.SetPosition(2);
+    TWriter w2(inside);
+    w2.WriteBinary([](TStream& s) { s.WriteBuffer("xy", 2); });
+    EXPECT_EQ(inside.Bytes(), QByteArray("01\x0a\x02\x00\x00\x00xy9abcdef", 16));
+    EXPECT_EQ(inside.Position(), 9);
+}
+
+TEST(Filer, BinariesReservingTheirSizeGrowTheirHostGeometrically)
+{
+    // Each property asks for its own room, as the containers do; an exact reserve each
+    // time would move the whole host once per property.
+    TMemoryStream host;
+    TWriter w(host);
+    const QByteArray block(1 << 20, 'v');
+    int moves = 0;
+    const char* last = host.Memory();
+    for (int i = 0; i < 64; ++i) {
+        w.WriteBinary([&](TStream& s) {
+            s.Reserve(s.Position() + block.size());
+            s.WriteBuffer(block.constData(), block.size());
+        });
+        if (host.Memory() != last) ++moves;
+        last = host.Memory();
+    }
+    EXPECT_EQ(host.Size(), 64 * (5 + block.size()));
+    EXPECT_LT(moves, 16);
+}
