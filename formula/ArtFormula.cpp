@@ -163,7 +163,11 @@ QString TFormulaStack::PopEx()
     return r;
 }
 
-TArtFormula::TArtFormula(QObject* AOwner) : QObject(AOwner), S(200, this), C(200, this), pformula(&formula)
+// The conventions are copied from the process-wide ones (their texts shared) rather than
+// built from the defaults first: a default record makes some forty texts, and a calculation
+// makes hundreds of formula objects.
+TArtFormula::TArtFormula(QObject* AOwner)
+    : QObject(AOwner), S(200, this), C(200, this), pformula(&formula), MyArtFormatSettings(FormatSettings())
 {
     SetInput(QString(QChar(char16_t(0))));
     // Every formula object starts with the same constants (calculations make hundreds of
@@ -182,7 +186,6 @@ TArtFormula::TArtFormula(QObject* AOwner) : QObject(AOwner), S(200, this), C(200
     }();
     ConstTable = builtin.Table;
     constIndex = builtin.Index;
-    MyArtFormatSettings = FormatSettings();
     MyArtFormatSettings.DecimalSeparator = QLatin1Char('.');
 }
 
@@ -233,6 +236,30 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pfo
     e->defvalues = std::move(defval);
     e->module = ismodule;
     return e;
+}
+
+void TArtFormula::InstallUserFunctions(const ATableItem& table)
+{
+    if (!userfunc.empty())
+        throw FormulaException(FormulaMessageText(kmUserFunction));
+    userfunc.reserve(table.size());
+    for (const auto& from : table) {
+        auto e = std::make_unique<FTableItem>();
+        e->name = from->name;
+        e->paramcount = from->paramcount;
+        e->defvalues = from->defvalues;
+        e->fun = from->fun;
+        e->numeric = from->numeric;
+        e->numericContext = from->numericContext;
+        e->numericCall = from->numericCall;
+        e->numericCallContext = from->numericCallContext;
+        e->module = from->module;
+        if (e->module || !from->funs.empty())
+            throw FormulaException(FormulaMessageText(kmUserFunction) + QStringLiteral(" \"") + from->name +
+                                   QStringLiteral("\""));
+        userfuncIndex.insert(e->name, static_cast<int>(userfunc.size()));
+        userfunc.push_back(std::move(e));
+    }
 }
 
 PTableItem TArtFormula::AddNumericFunction(const QString& name, int paramcount, TNumericBody body, void* context,

@@ -232,6 +232,12 @@ public:
     TArtSubFormula* Subroutine() const { return pformula; }
     const TArtSFArray& SubFormula() const { return fsubformula; }
 
+protected:
+    // Installs the user functions every object of a kind starts with, made once and copied
+    // entry by entry (each object owns and may replace its entries); only before the object
+    // has user functions of its own. The table's names are upper case and unique.
+    void InstallUserFunctions(const ATableItem& table);
+
 private:
     friend class TFormulaCalc;
 

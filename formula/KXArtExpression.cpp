@@ -99,11 +99,31 @@ QString TKXArtExpression::ConvertText(const QString& instr)
 
 void TKXArtExpression::AddExternalFunctions()
 {
-    AddUserFunction(QStringLiteral("Z"), 3, fZ);
-    PTableItem now = AddUserFunction(QStringLiteral("_"), 0, [this](TFormulaCalc&) {
+    // The functions are the same for every object but "_", which reads the object's own
+    // time: the table is registered once and copied, and "_" gets this object's bodies.
+    struct TOwnFunctions {
+        ATableItem Table;
+        size_t Now = 0;
+    };
+    static const TOwnFunctions own = [] {
+        TOwnFunctions o;
+        TArtFormula proto;
+        proto.AddUserFunction(QStringLiteral("Z"), 3, fZ);
+        proto.AddUserFunction(QStringLiteral("_"), 0, nullptr);
+        o.Now = proto.MyUserFunc().size() - 1;
+        proto.AddUserFunction(QStringLiteral("Ceil"), 1, fCeil);
+        proto.AddUserFunction(QStringLiteral("Floor"), 1, fFloor);
+        proto.AddUserFunction(QStringLiteral("High"), 1, fHigh);
+        proto.AddUserFunction(QStringLiteral("Low"), 1, fLow);
+        o.Table = std::move(proto.MyUserFunc());
+        return o;
+    }();
+    InstallUserFunctions(own.Table);
+    PTableItem now = MyUserFunc()[own.Now].get();
+    now->fun = [this](TFormulaCalc&) {
         // One second ahead, as a series' value lookup takes it.
         return NumberItem(IncMilliSecond(FEvalTime, 1000));
-    });
+    };
     // The same on numbers, for code on plain numbers (a series' price at every step).
     SetNumericCallBody(
         now,
@@ -111,10 +131,6 @@ void TKXArtExpression::AddExternalFunctions()
             return IncMilliSecond(static_cast<TKXArtExpression*>(Self)->FEvalTime, 1000);
         },
         this);
-    AddUserFunction(QStringLiteral("Ceil"), 1, fCeil);
-    AddUserFunction(QStringLiteral("Floor"), 1, fFloor);
-    AddUserFunction(QStringLiteral("High"), 1, fHigh);
-    AddUserFunction(QStringLiteral("Low"), 1, fLow);
 }
 
 QString TKXArtExpression::Compile(const QString& instr, int, const QStringList*)

@@ -99,6 +99,35 @@ TEST(Expression, DefaultsAndOwnFunctions)
     EXPECT_EQ(e.ComputeN(t), 0.0);
 }
 
+// Objects are made by the hundred from shared starting tables: what one object adds or
+// replaces, and its own conventions, stay its own.
+TEST(Expression, ObjectsKeepTheirOwnSymbolsAndConventions)
+{
+    SetFormatSettings(TFormatSettings::DaDK());
+    TKXArtExpression a, b;
+    // Numbers in formula texts read with ".", whatever the process-wide separator, and the
+    // object's own record does not write through to the shared one.
+    EXPECT_EQ(a.ComputeStrN(QStringLiteral("1.5+1")), 2.5);
+    EXPECT_EQ(FormatSettings().DecimalSeparator, QLatin1Char(','));
+
+    a.AddUserFunction(QStringLiteral("ONLYA"), 0, [](TFormulaCalc&) { return NumberItem(42); });
+    a.AddUserFunction(QStringLiteral("Z"), 3, [](TFormulaCalc&) { return NumberItem(-7); }, nullptr, false, true);
+    EXPECT_EQ(a.ComputeStrN(QStringLiteral("ONLYA")), 42.0);
+    EXPECT_EQ(a.ComputeStrN(QStringLiteral("Z(5;0;10)")), -7.0);
+    EXPECT_FALSE(b.Test(QStringLiteral("ONLYA")));
+    EXPECT_EQ(b.ComputeStrN(QStringLiteral("Z(5;0;10)")), 0.5);
+    TKXArtExpression c;
+    EXPECT_EQ(c.ComputeStrN(QStringLiteral("Z(5;0;10)")), 0.5);
+
+    // "_" reads the time of the object it belongs to.
+    const TDateTime t1 = EncodeDateTime(2024, 3, 1, 10, 0, 0, 0), t2 = EncodeDateTime(2030, 7, 1, 0, 0, 0, 0);
+    a.SetEvalTime(t1);
+    b.SetEvalTime(t2);
+    EXPECT_EQ(a.ComputeStrN(QStringLiteral("_")), IncMilliSecond(t1, 1000));
+    EXPECT_EQ(b.ComputeStrN(QStringLiteral("_")), IncMilliSecond(t2, 1000));
+    SetFormatSettings(TFormatSettings::EnUS());
+}
+
 TEST(Expression, RegisteredFunctionsReadTheContextOfTheRunningExpression)
 {
     TKXArtExpression e;
