@@ -7,6 +7,22 @@
 
 namespace kx {
 
+namespace {
+
+// Where a seek lands: never before the start; past the end is allowed (a later write
+// grows the stream there).
+int64_t SeekedPosition(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin)
+{
+    switch (origin) {
+    case TSeekOrigin::soBeginning: position = offset; break;
+    case TSeekOrigin::soCurrent: position += offset; break;
+    case TSeekOrigin::soEnd: position = size + offset; break;
+    }
+    return position < 0 ? 0 : position;
+}
+
+} // namespace
+
 void TStream::ReadBuffer(void* buffer, int64_t count)
 {
     if (count != 0 && Read(buffer, count) != count) throw EReadError();
@@ -82,12 +98,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    switch (origin) {
-    case TSeekOrigin::soBeginning: FPosition = offset; break;
-    case TSeekOrigin::soCurrent: FPosition += offset; break;
-    case TSeekOrigin::soEnd: FPosition = FData.size() + offset; break;
-    }
-    if (FPosition < 0) FPosition = 0;
+    FPosition = SeekedPosition(FPosition, static_cast<int64_t>(FData.size()), offset, origin);
     return FPosition;
 }
 
@@ -147,12 +158,7 @@ int64_t TTailStream::Write(const void* buffer, int64_t count)
 
 int64_t TTailStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    switch (origin) {
-    case TSeekOrigin::soBeginning: FPosition = offset; break;
-    case TSeekOrigin::soCurrent: FPosition += offset; break;
-    case TSeekOrigin::soEnd: FPosition = Size() + offset; break;
-    }
-    if (FPosition < 0) FPosition = 0;
+    FPosition = SeekedPosition(FPosition, Size(), offset, origin);
     return FPosition;
 }
 
@@ -222,12 +228,7 @@ int64_t TPullStream::Write(const void* /*buffer*/, int64_t /*count*/)
 
 int64_t TPullStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    switch (origin) {
-    case TSeekOrigin::soBeginning: FPosition = offset; break;
-    case TSeekOrigin::soCurrent: FPosition += offset; break;
-    case TSeekOrigin::soEnd: FPosition = Size() + offset; break;
-    }
-    if (FPosition < 0) FPosition = 0;
+    FPosition = SeekedPosition(FPosition, Size(), offset, origin);
     return FPosition;
 }
 

@@ -40,16 +40,23 @@ inline std::optional<QList<QStringList>> EvaluateWithCalc(const QStringList& Row
     in.write(Rows.join(QLatin1Char('\n')).toUtf8() + '\n');
     in.close();
     const QString filter = QStringLiteral("44,34,76,1,,1033,false,true,false,false,false");
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir + QStringLiteral("/profile")).toString(),
-                      QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                      QStringLiteral("--infilter=CSV:") + filter,
-                      QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):") + filter,
-                      QStringLiteral("--outdir"), dir + QStringLiteral("/out"), in.fileName()});
-    // Starting the office can take a while on a busy machine; the deadline only
-    // catches a hung process.
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+    // The office's first start in a fresh profile now and then aborts on a loaded machine
+    // (an exception while it sets the profile up); a second start in another profile is
+    // the reference's own retry, not a tolerance for our figures.
+    for (int attempt = 1;; ++attempt) {
+        QProcess p;
+        p.setWorkingDirectory(dir);
+        const QString profile = dir + QStringLiteral("/profile") + QString::number(attempt);
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                          QStringLiteral("--infilter=CSV:") + filter,
+                          QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):") + filter,
+                          QStringLiteral("--outdir"), dir + QStringLiteral("/out"), in.fileName()});
+        // Starting the office can take a while on a busy machine; the deadline only
+        // catches a hung process.
+        const bool finished = p.waitForFinished(600000);
+        if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) break;
+        if (finished && attempt < 2) continue;
         Problem = QStringLiteral("soffice failed: ") + QString::fromUtf8(p.readAllStandardError());
         p.kill();
         p.waitForFinished();
@@ -57,7 +64,7 @@ inline std::optional<QList<QStringList>> EvaluateWithCalc(const QStringList& Row
     }
     QFile out(dir + QStringLiteral("/out/sheet.csv"));
     if (!out.open(QIODevice::ReadOnly)) {
-        Problem = QStringLiteral("no converted sheet: ") + QString::fromUtf8(p.readAllStandardOutput());
+        Problem = QStringLiteral("no converted sheet");
         return QList<QStringList>{};
     }
     QList<QStringList> cells;
