@@ -22,12 +22,14 @@
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantNPC.h"
 #include "units/PowerCurveData.h"
 
 #include <QtCore/QRegularExpression>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace kx {
 
@@ -57,6 +59,7 @@ public:
     void Bind(TeEngEnergyConversionUnit& U)
     {
         FLines.clear();
+        FZeroed = false;
         TEnergyTypesColl& types = FCurve.energyTypes();
         TeEngECUEnergyTypeSpecificList& entries = U.EnergyTypes();
         for (int32_t k = 0; k < entries.Count(); ++k) {
@@ -69,10 +72,15 @@ public:
     // The bound unit's full load in the step; false when it is not available there.
     bool Fill(int32_t Step)
     {
-        TEnergyTypesColl& types = FCurve.energyTypes();
-        for (int32_t k = 0; k < types.Count(); ++k) {
-            types.Items(k).Input().SetValue(0);
-            types.Items(k).Output().SetValue(0);
+        // The elements no line writes are 0 from the first fill on; a fill writes every
+        // line's element (one that stops early is not evaluated, the next writes them all).
+        if (!FZeroed) {
+            TEnergyTypesColl& types = FCurve.energyTypes();
+            for (int32_t k = 0; k < types.Count(); ++k) {
+                types.Items(k).Input().SetValue(0);
+                types.Items(k).Output().SetValue(0);
+            }
+            FZeroed = true;
         }
         for (const TLine& line : FLines) {
             const double full = line.Loads->GetValue(Step)[0];
@@ -89,6 +97,7 @@ private:
     };
     TPowerCurve FCurve;
     std::vector<TLine> FLines;
+    bool FZeroed = false;
 };
 
 // The unit's electricity market: the market it names, else the first wholesale market.
@@ -282,9 +291,26 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
         stepTimes.assign(size_t(last), 0.0);
         stepMonths.assign(size_t(last), 0);
         const int startYear = YearOf(cStartDT), startMonth = MonthOf(cStartDT);
+        // A step well inside the month of the step before has its month: decoded only
+        // where it may not (a new month, near its end, before 1900).
+        TDateTime from = 0, to = 0;
+        int32_t month = 0;
         for (int32_t i = 1; i < last; ++i) {
-            stepTimes[size_t(i)] = TimeOfStep(i);
-            stepMonths[size_t(i)] = NPCMonthIndex(Ctx.fMonthNdx, startYear, startMonth, stepTimes[size_t(i)]);
+            const TDateTime t = TimeOfStep(i);
+            stepTimes[size_t(i)] = t;
+            if (!(t >= from && t < to)) {
+                month = NPCMonthIndex(Ctx.fMonthNdx, startYear, startMonth, t);
+                uint16_t y = 0, m = 0, d = 0;
+                DecodeDate(t, y, m, d);
+                from = to = 0;
+                TDateTime first = 0, next = 0;
+                if (y >= 1900 && y < 9999 && TryEncodeDate(y, m, 1, first) &&
+                    TryEncodeDate(m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1, 1, next)) {
+                    from = first;
+                    to = next - 1.0 / 86400.0;  // a second short: the decoding rounds to milliseconds
+                }
+            }
+            stepMonths[size_t(i)] = month;
         }
     };
 
@@ -330,14 +356,16 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             const TTimeValue* spot = UnitSpotPriceSeries(*plant);
             stepsOnce();
             point.Bind(ecu);
+            // What stays for the unit is bound at its first available step (where the
+            // general path would first evaluate).
+            std::optional<TNPCPass> pass;
             for (int32_t i = 1; i < last; ++i) {
                 if (!point.Fill(i)) continue;
                 // As NPCWithFormulas, with the step's time and month made once.
                 const TDateTime t = stepTimes[size_t(i)];
                 const double price = spot ? spot->Value(t) : 0.0;
-                PriorityPathSet(ecu, i,
-                                plant->CalcNPCPriority(formulas.Prices, formulas.Amounts, stepMonths[size_t(i)], t,
-                                                       price, &point.Curve(), scratch, false, EngNoLoad, false));
+                if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve());
+                PriorityPathSet(ecu, i, pass->At(stepMonths[size_t(i)], t, price, scratch));
             }
         }
     }

@@ -572,6 +572,22 @@ private:
     int32_t FCount = 0;
 };
 
+// Whether K is the key ScopedUnitFlow builds for the call, read in place (the binding a
+// call used last usually is its binding).
+bool KeyOfCall(const TUnitFlowKey& K, uint64_t Epoch, const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C,
+               bool Output, TEcoCalcType Kind, bool Npc, int32_t N)
+{
+    if (K.Epoch != Epoch || K.Env != &E || K.Kind != Kind || K.Output != Output || K.Count != N) return false;
+    if (Npc ? K.Year != 0 || K.PricedUnit != X.NPCProdUnitNdx() || K.Point != X.DataObj()
+            : K.Year != X.Yndx() || K.PricedUnit != -1 || K.Point != nullptr)
+        return false;
+    for (int32_t k = 0; k < N; ++k) {
+        double v = 0;
+        if (!C.Number(N, k, v) || !(v == K.Args[k])) return false;
+    }
+    return K.Generation == ConversionRegistryGeneration();
+}
+
 // The flows of the collation (ectEconomy) and of the priorities (ectNPO, ectNPOCool)
 // within a step look-up scope; false where the call is evaluated unbound.
 bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C, bool Output, TEcoCalcType Kind,
@@ -582,6 +598,12 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C
     if (npc && !E.Src.Units->HasPointFlowElements()) return false;
     const uint64_t epoch = TEcoStepLookupScope::Epoch();
     if (!epoch) return false;
+    TUnitFlowBindings& bound = ThreadUnitFlowBindings();
+    size_t& last = bound.Last[Output ? 1 : 0];
+    if (KeyOfCall(bound.Items[last].Key, epoch, E, X, C, Output, Kind, npc, N)) {
+        Sum = BoundUnitFlow(bound.Items[last], X);
+        return true;
+    }
     TUnitFlowKey key;
     key.Epoch = epoch;
     key.Generation = ConversionRegistryGeneration();
@@ -595,8 +617,6 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C
     for (int32_t k = 0; k < N; ++k)
         // A text argument converts (or fails) where the unbound path reads it.
         if (!C.Number(N, k, key.Args[k])) return false;
-    TUnitFlowBindings& bound = ThreadUnitFlowBindings();
-    size_t& last = bound.Last[Output ? 1 : 0];
     if (bound.Items[last].Key == key) {
         Sum = BoundUnitFlow(bound.Items[last], X);
         return true;

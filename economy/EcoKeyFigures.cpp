@@ -3,6 +3,7 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoStepLookups.h"
 #include "platform/rtl/SysUtils.h"
+#include "units/UnitsServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,6 +273,80 @@ void CalcNPCPayments(std::vector<TKXArtExpression*>& PriceExpressions, std::vect
     position = -1;
     for (int32_t i = 0, n = eco->GetOperReveCount(eco->OperationRoot()); i < n; ++i)
         if (TEconomyData* p = eco->GetOperReve(eco->OperationRoot(), i)) evaluate(p, position, false);
+}
+
+namespace {
+class TBoundNPCPayments final : public INPCPaymentsPass {
+public:
+    struct TLeaf {
+        TEconomyData* Item;
+        TKXArtExpression* Price;
+        TKXArtExpression* Amount;
+        size_t Slot;
+        bool Revenue;
+    };
+    std::vector<TKXArtExpression*> Monthly;  // CalcNPCPayments sets their month
+    std::vector<TLeaf> Leaves;
+
+    // CalcNPCPayments and MonthlyPaymentNPC at a step, on the leaves found once.
+    void Evaluate(int32_t MonthNdx, TDateTime Dt, std::vector<double>& Result) override
+    {
+        for (TKXArtExpression* e : Monthly) e->SetMndx(MonthNdx);
+        for (const TLeaf& l : Leaves) {
+            double value = 0;
+            if (MonthNdx != -1) {
+                l.Price->SetMndx(MonthNdx);
+                l.Price->SetEvalTime(Dt);
+                l.Amount->SetEvalTime(Dt);
+                double units = 0;
+                l.Item->CalcAmountChecked(*l.Price, *l.Amount, value, units);
+            }
+            Result[l.Slot] = l.Revenue ? -value : value;
+        }
+    }
+};
+
+// MonthlyPaymentNPC's walk: false where it would throw.
+bool AddNPCLeaves(TEconomyData* P, std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
+                  bool Revenue, std::vector<TBoundNPCPayments::TLeaf>& Leaves)
+{
+    const TPaymentType type = P->PaymentType();
+    if (type == ptPaymentGroup || type == ptEnvironmentGroup) {
+        for (TEconomyData* c : P->MyChildren)
+            if (!AddNPCLeaves(c, Prices, Amounts, Revenue, Leaves)) return false;
+        return true;
+    }
+    if (type != ptPayment && type != ptEnvironment) return true;
+    const size_t i = size_t(P->PaymentNdx);
+    if (P->PaymentNdx < 0 || i >= Prices.size() || i >= Amounts.size() || !Prices[i] || !Amounts[i]) return false;
+    Leaves.push_back({P, Prices[i], Amounts[i], i, Revenue});
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<INPCPaymentsPass> BindNPCPayments(std::vector<TKXArtExpression*>& PriceExpressions,
+                                                  std::vector<TKXArtExpression*>& AmountExpressions,
+                                                  TEcoCalcType CalcType)
+{
+    // The tree stays as it is only within a scope.
+    if (!TEcoStepLookupScope::Epoch()) return nullptr;
+    const TEconomyDataCalc* eco = GetEconomyDataCalcInScope();
+    if (!eco) return nullptr;
+    auto bound = std::make_unique<TBoundNPCPayments>();
+    for (size_t j = 0; j < AmountExpressions.size(); ++j)
+        for (std::vector<TKXArtExpression*>* list : {&PriceExpressions, &AmountExpressions})
+            if (j < list->size() && (*list)[j]) {
+                (*list)[j]->SetecoCalcType(CalcType);
+                bound->Monthly.push_back((*list)[j]);
+            }
+    for (const bool revenue : {true, false}) {
+        const TKVBaseData* root = revenue ? eco->RevenuesRoot() : eco->OperationRoot();
+        for (int32_t i = 0, n = eco->GetOperReveCount(root); i < n; ++i)
+            if (TEconomyData* p = eco->GetOperReve(root, i))
+                if (!AddNPCLeaves(p, PriceExpressions, AmountExpressions, revenue, bound->Leaves)) return nullptr;
+    }
+    for (const TBoundNPCPayments::TLeaf& l : bound->Leaves) l.Item->CheckNPCUnit(*l.Amount);
+    return bound;
 }
 
 }  // namespace kx

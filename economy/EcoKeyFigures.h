@@ -10,9 +10,12 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kx {
+
+class INPCPaymentsPass;
 
 class TEconomyDataCalc;
 
@@ -89,5 +92,13 @@ double CalcYearOperationExpenditures(int32_t YearNdx);
 void CalcNPCPayments(std::vector<TKXArtExpression*>& PriceExpressions, std::vector<TKXArtExpression*>& AmountExpressions,
                      int32_t MonthNdx, int32_t& EvaluationNo, TEcoCalcType CalcType, std::vector<double>& Result,
                      double ExtraValue);
+// CalcNPCPayments' items bound for a unit's pass over many steps within a step look-up
+// scope: CalcType set once, the revenue and operation-expenditure items' leaves listed
+// once in CalcNPCPayments' order, each leaf's unit index checked once. Null outside a
+// scope, without the economy or where a leaf's position is out of range (CalcNPCPayments
+// then throws at its step).
+std::unique_ptr<INPCPaymentsPass> BindNPCPayments(std::vector<TKXArtExpression*>& PriceExpressions,
+                                                  std::vector<TKXArtExpression*>& AmountExpressions,
+                                                  TEcoCalcType CalcType);
 
 }  // namespace kx

@@ -170,6 +170,8 @@ void InstallEconomyMarketHooks()
         us.CalcNPCPayments = [](std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                                 int32_t AMonth, int32_t EvalNo, TEcoCalcType Type, std::vector<double>& Result,
                                 TDateTime Dt) { CalcNPCPayments(Prices, Amounts, AMonth, EvalNo, Type, Result, Dt); };
+        us.BindNPCPayments = [](std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
+                                TEcoCalcType Type) { return BindNPCPayments(Prices, Amounts, Type); };
         NPCPaymentsInstalled() = true;
     }
 }
@@ -181,7 +183,10 @@ void ClearEconomyMarketHooks()
     eco.MarketFunctionsToEconomy = {};
     MarketsCalcServices().PrepareNPCPayment = {};
     if (NPCCountInstalled()) UnitsServices().NPCCount = {};
-    if (NPCPaymentsInstalled()) UnitsServices().CalcNPCPayments = {};
+    if (NPCPaymentsInstalled()) {
+        UnitsServices().CalcNPCPayments = {};
+        UnitsServices().BindNPCPayments = {};
+    }
     NPCCountInstalled() = NPCPaymentsInstalled() = false;
 }
 

@@ -496,7 +496,19 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
 {
     Total = 0;
     NumofUnits = 0;
+    CheckNPCUnit(APayAmountArtEX);
+    CalcAmountChecked(APayArtPriceEX, APayAmountArtEX, Total, NumofUnits);
+    return false;
+}
+
+void TEconomyData::CheckNPCUnit(const TKXArtExpression& APayAmountArtEX)
+{
     if (APayAmountArtEX.ecoCalcType() != ectEconomy) CheckUnitIndex(*this, APayAmountArtEX, FUnitIndexReported);
+}
+
+bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX,
+                                     double& Total, double& NumofUnits)
+{
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup || APayAmountArtEX.NoEvaluation())
         return false;
     const TDateTime T = APayAmountArtEX.EvalTime();

@@ -211,6 +211,12 @@ public:
     // no factor). Always returns false.
     bool CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
                     double& NumofUnits, bool AddPayment);
+    // CalcAmount's check of the amount's unit index and unit (reported once per item), and
+    // CalcAmount after it with Total and NumofUnits 0: a pass over many steps with the
+    // same unit checks once.
+    void CheckNPCUnit(const TKXArtExpression& APayAmountArtEX);
+    bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
+                           double& NumofUnits);
 
     // --- queries ------------------------------------------------------------------------------
     // A payment develops with the inflation index; a group when any member does.

@@ -366,6 +366,11 @@ double TExtCondWeather::DemandValue(TDateTime DT, TKXArtExpression* AArtExpr, TE
     TExtCondCalc* calc = GetExtCondCalc();
     const bool noTime = DT < 2;
     const TEcoCalcType type = AArtExpr ? AArtExpr->ecoCalcType() : AEcoCalcType;
+    // The price given to a net-production-cost evaluation (a payment's price at every unit
+    // and step) reads nothing else: answered first. The spot kinds are all supported.
+    const bool spotType = IsSpotType(type);
+    const bool spot = spotType && SpotPriceTest(AArtExpr, calc);
+    if (spot && (noTime || AArtExpr->UseNPOSpotPrice())) return AArtExpr->NPOSpotPrice();
     // The month and year of the evaluation: calendar months from the start (a time before
     // it reads the first month), found where a value needs them (a price given for a
     // net-production-cost evaluation needs neither).
@@ -396,16 +401,13 @@ double TExtCondWeather::DemandValue(TDateTime DT, TKXArtExpression* AArtExpr, TE
     case ectTest: return source->FCalcWeatherData.Value(DT);
     default: break;
     }
-    if (!IsSpotType(type)) return byYear();
+    if (!spotType) return byYear();
 
-    const bool spot = SpotPriceTest(AArtExpr, calc);
     if (!noTime) {
         if (!spot) return byYear();
-        if (AArtExpr->UseNPOSpotPrice()) return AArtExpr->NPOSpotPrice();
         const TExtCondWeather* prognosis = calc->GetWeatherUID(FPrognosisID);
         return prognosis ? prognosis->YearValue(yndx(), DT) : 0.0;
     }
-    if (spot) return AArtExpr->NPOSpotPrice();
     if (calc && calc->TSValueMonthly && !MarketModuleSelected()) return monthly();
     return FEvalValue;
 }

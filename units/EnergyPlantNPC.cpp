@@ -8,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantNPC.h"
 #include "units/UnitsServices.h"
 
 namespace kx {
@@ -98,6 +99,58 @@ double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceAr
     if (!Elproduction()) return t;
     for (TKXArtExpression* a : APayAmountArtEX) a->SetecoPrivateWire(true);
     return pricePass();
+}
+
+TNPCPass::TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices,
+                   std::vector<TKXArtExpression*>& Amounts, TPowerCurve* Point)
+    : FPlant(Plant), FPrices(Prices), FAmounts(Amounts), FPoint(Point)
+{
+    const auto& svc = UnitsServices();
+    if (!Point || Amounts.empty() || Prices.size() < Amounts.size() || !svc.BindNPCPayments || !svc.CalcNPCPayments)
+        return;
+    if (Plant.AutoPrioType() == aptHigh || Plant.AutoPrioType() == aptLow) return;
+    // A mismatch is logged at every step by the general path.
+    if (svc.NPCCount && svc.NPCCount() != int32_t(Prices.size())) return;
+    for (TKXArtExpression* a : Amounts)
+        if (!a) return;
+    // CalcNPCPriority's set-up of a step, the same at every step of the pass.
+    for (TKXArtExpression* a : Amounts) {
+        a->SetecoPrivateWire(false);
+        a->SetDataObj(Point);
+    }
+    if (TKXArtExpression* de = Amounts[0]->DataExpr()) de->SetProdUnitID(Plant.UniqueID());
+    const int32_t unitNdx = ProductionUnitIndex(Plant.UniqueID());
+    for (TKXArtExpression* a : Amounts) {
+        a->SetNPCProdUnitNdx(unitNdx);
+        a->SetProdUnitID(Plant.UniqueID());
+        a->SetDataObj(Point);
+    }
+    const TEcoCalcType type =
+        Plant.PUType() == puAbsorpCool || Plant.PUType() == puElectricalCool ? ectNPOCool : ectNPO;
+    FPayments = svc.BindNPCPayments(Prices, Amounts, type);
+    // A step's buffer: each payment's entry is written at every step, the others stay 0.
+    FWork.assign(Prices.size(), 0.0);
+    FPrioBand = Plant.GetPrioBand();
+}
+
+TNPCPass::~TNPCPass() = default;
+
+double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch)
+{
+    if (!FPayments)
+        return FPlant.CalcNPCPriority(FPrices, FAmounts, MonthNdx, Dt, ElPrice, FPoint, Scratch, false, -2147483647.0,
+                                      false);
+    for (size_t i = 0; i < FAmounts.size(); ++i) {
+        FAmounts[i]->SetNPOSpotPrice(ElPrice);
+        FPrices[i]->SetNPOSpotPrice(ElPrice);
+    }
+    FPayments->Evaluate(MonthNdx, Dt, FWork);
+    // The general path's sum, in its order.
+    double value = 0;
+    for (double w : FWork) value += w;
+    value += FPrioBand;
+    if (std::fabs(value) <= 1e-5) value = 0;
+    return value;
 }
 
 void TEnergyPlant::SetLineCoefficients(double C0, double C100, bool ACooling)

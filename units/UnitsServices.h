@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "formula/KXArtExpression.h"
@@ -19,6 +20,15 @@ namespace kx {
 
 class TEnergyPlant;
 class TKVBaseData;
+
+// The net-production-cost payments bound for one unit's pass over many steps (the items
+// found once, the expressions' unit fields as set when bound): Evaluate writes each
+// item's payment of the month at Dt into its entry of Result, as CalcNPCPayments does.
+class INPCPaymentsPass {
+public:
+    virtual ~INPCPaymentsPass() = default;
+    virtual void Evaluate(int32_t AMonth, TDateTime Dt, std::vector<double>& Result) = 0;
+};
 
 struct TUnitsServices {
     // --- the units' calculation object ------------------------------------------------------
@@ -64,6 +74,12 @@ struct TUnitsServices {
     std::function<void(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                        int32_t AMonth, int32_t EvalNo, TEcoCalcType Type, std::vector<double>& Result, TDateTime Dt)>
         CalcNPCPayments;
+    // The payments of CalcNPCPayments bound for a pass, or null where none can be bound
+    // (the pass then calls CalcNPCPayments at every step). Empty: none. Installed and
+    // cleared with CalcNPCPayments.
+    std::function<std::unique_ptr<INPCPaymentsPass>(std::vector<TKXArtExpression*>& Prices,
+                                                    std::vector<TKXArtExpression*>& Amounts, TEcoCalcType Type)>
+        BindNPCPayments;
 };
 
 TUnitsServices& UnitsServices();

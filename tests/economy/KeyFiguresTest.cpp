@@ -5,8 +5,11 @@
 #include "economy/EcoStepLookups.h"
 #include "tests/economy/CalcReference.h"
 #include "tests/economy/EconomyFixture.h"
+#include "units/UnitsServices.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace kx::test {
 namespace {
@@ -399,6 +402,103 @@ TEST_F(KeyFiguresProject, NetProductionCostPaymentsGoToThePaymentsPositions)
     }
     TEcoStepLookupScope scope;
     EXPECT_EQ(evaluate(3), (std::vector<double>{result[0], result[1], -4}));
+}
+
+// The payments bound for a pass against CalcNPCPayments at each step, bit for bit: the
+// payments' positions, what the expressions are left with and the index factors, over
+// months inside, before and beyond the calculation and times around a payment's dates.
+TEST_F(KeyFiguresProject, BoundNetProductionCostPaymentsGiveCalcNPCPaymentsFigures)
+{
+    Pid->SetBudgetModuleSelected(true);  // the payments' dates restrict them
+    TEconomyData& sale = AddPayment(*Revenues, "Sale", {0});
+    sale.SetAmount(2);
+    sale.SetPaymentSelectFormular(QStringLiteral("7.25"));
+    TKVSubData* group = AddPaymentGroup(*Operation, "Costs");
+    TEconomyData& gas = AddPayment(*group, "Gas", {0});
+    gas.SetAmount(3);
+    gas.SetPaymentSelectFormular(QStringLiteral("1/3"));
+    gas.SetRestrictions(1);
+    gas.SetStartDate(EncodeDate(2024, 3, 1));
+    gas.SetEndDate(EncodeDate(2024, 6, 1));
+    TEconomyData& grid = AddPayment(*group, "Grid", {0});
+    grid.SetAmount(1);
+    grid.SetPaymentSelectFormular(QStringLiteral("0.1"));
+    grid.SetPriceAsTS(true);  // scaled by its price formula
+    TEconomyData& outside = AddPayment(*Operation, "Outside", {0});
+    outside.SetPaymentSelectFormular(QStringLiteral("5"));
+    outside.SetIncludeInOperStrategy(false);  // no part in the priorities
+    TEconomyData& oil = AddPayment(*AddPaymentGroup(*group, "Fuels"), "Oil", {0});  // a group in a group
+    oil.SetAmount(4);
+    oil.SetPaymentSelectFormular(QStringLiteral("0.7"));
+    TEconomyData* items[] = {&sale, &gas, &grid, &outside, &oil};
+    for (int32_t i = 0; i < 5; ++i) items[i]->PaymentNdx = i == 3 ? 4 : i == 4 ? 5 : i;  // position 3 has no item
+    Eco();
+    std::vector<std::unique_ptr<TKXArtExpression>> owned;
+    std::vector<TKXArtExpression*> price, amount;
+    for (int32_t i = 0; i < 6; ++i) {
+        owned.push_back(std::make_unique<TKXArtExpression>());
+        price.push_back(owned.back().get());
+        owned.push_back(std::make_unique<TKXArtExpression>());
+        amount.push_back(owned.back().get());
+    }
+    for (TEconomyData* p : items) {
+        amount[size_t(p->PaymentNdx)]->Compile(p->PaymentSelectFormular());
+        amount[size_t(p->PaymentNdx)]->SetConstantPartValue(0.125);
+    }
+    price[2]->Compile(QStringLiteral("0.3*4"));
+
+    struct TStep {
+        int32_t Month;
+        TDateTime Time;
+    };
+    const TStep steps[] = {{4, EncodeDate(2024, 5, 1)},        {1, EncodeDate(2024, 2, 1)},
+                           {2, EncodeDate(2024, 3, 1)},        {5, EncodeDate(2024, 6, 1)},
+                           {5, EncodeDate(2024, 5, 31) + 0.75}, {0, 0},
+                           {-1, EncodeDate(2024, 7, 1)},       {13, EncodeDate(2025, 2, 1)}};
+    auto state = [&] {
+        std::vector<double> s;
+        for (TKXArtExpression* e : price) s.insert(s.end(), {double(e->Mndx()), double(e->Yndx()), e->EvalTime()});
+        for (TKXArtExpression* e : amount)
+            s.insert(s.end(), {double(e->Mndx()), double(e->Yndx()), e->EvalTime(), double(e->ecoCalcType())});
+        for (TEconomyData* p : items) s.push_back(p->Indexval());
+        return s;
+    };
+    auto same = [](const std::vector<double>& A, const std::vector<double>& B) {
+        return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0;
+    };
+    for (const TEcoCalcType type : {ectNPO, ectNPOCool}) {
+        SCOPED_TRACE(int(type));
+        TEcoStepLookupScope scope;
+        std::vector<std::vector<double>> general, generalState;
+        for (const TStep& s : steps) {
+            std::vector<double> r(6, 0.0);
+            int32_t evaluation = 0;
+            CalcNPCPayments(price, amount, s.Month, evaluation, type, r, s.Time);
+            general.push_back(r);
+            generalState.push_back(state());
+        }
+        for (TKXArtExpression* e : amount) e->SetecoCalcType(ectNone);
+        std::unique_ptr<INPCPaymentsPass> bound = BindNPCPayments(price, amount, type);
+        ASSERT_TRUE(bound);
+        std::vector<double> r(6, 0.0);
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            bound->Evaluate(steps[i].Month, steps[i].Time, r);
+            EXPECT_TRUE(same(r, general[i])) << "step " << i;
+            EXPECT_TRUE(same(state(), generalState[i])) << "step " << i;
+        }
+        EXPECT_EQ(general[1][1], 0);  // before the gas payment's start
+        EXPECT_NE(general[0][1], 0);
+        EXPECT_NE(general[0][2], 0);
+    }
+    // Nothing is bound outside a scope, nor where a position has no formulas (the general
+    // path throws there).
+    EXPECT_FALSE(BindNPCPayments(price, amount, ectNPO));
+    TEcoStepLookupScope scope;
+    amount[2] = nullptr;
+    EXPECT_FALSE(BindNPCPayments(price, amount, ectNPO));
+    std::vector<double> r(6, 0.0);
+    int32_t evaluation = 0;
+    EXPECT_THROW(CalcNPCPayments(price, amount, 4, evaluation, ectNPO, r, EncodeDate(2024, 5, 1)), ERangeError);
 }
 
 }  // namespace

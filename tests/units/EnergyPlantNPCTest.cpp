@@ -2,7 +2,12 @@
 // fixed high and low values, the own-demand pass, and the cost line over the price.
 #include "sites/SitesServices.h"
 #include "tests/units/EnergyPlantFixture.h"
+#include "units/EnergyPlantNPC.h"
 #include "units/UnitsServices.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
 
 namespace kx::test {
 namespace {
@@ -107,6 +112,142 @@ TEST_F(EnergyPlantNPC, OwnDemandPassesAndTheCountWarning)
     EXPECT_EQ(Priority(boiler), 150);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith("Boiler: ")) << log[0].toStdString();
+}
+
+// A pass over steps against CalcNPCPriority at each step, bit for bit: the priorities,
+// what the payments see (type, month, time, price, the expressions' unit fields) and the
+// log. The payments read the step's price and time, so each step differs.
+TEST_F(EnergyPlantNPC, APassGivesCalcNPCPrioritysFiguresBitForBit)
+{
+    struct TSeen {
+        TEcoCalcType Type;
+        int32_t Month;
+        TDateTime Time;
+        double Price;
+        uint32_t Unit;
+        int32_t Ndx;
+        const TPersistent* Point;
+        bool Wire;
+        bool operator==(const TSeen&) const = default;
+    };
+    std::vector<TSeen> seen;
+    // The payments as a function of what they see; written (not added) by both paths.
+    auto pay = [&](std::vector<TKXArtExpression*>& A, int32_t Month, TEcoCalcType Type, TDateTime T,
+                   std::vector<double>& R) {
+        const TKXArtExpression& a = *A[0];
+        seen.push_back({Type, Month, T, a.NPOSpotPrice(), a.ProdUnitID(), a.NPCProdUnitNdx(), a.DataObj(),
+                        a.ecoPrivateWire()});
+        R[0] = Payment * a.NPOSpotPrice() + Month;
+        R[1] = -Payment * a.NPOSpotPrice() + T * 1e-9;  // cancels the first in part
+    };
+    UnitsServices().CalcNPCPayments = [&](std::vector<TKXArtExpression*>&, std::vector<TKXArtExpression*>& A,
+                                          int32_t Month, int32_t, TEcoCalcType Type, std::vector<double>& R,
+                                          TDateTime T) { pay(A, Month, Type, T, R); };
+    struct TBound : INPCPaymentsPass {
+        std::vector<TKXArtExpression*>* Amounts;
+        TEcoCalcType Type;
+        decltype(pay)* Pay;
+        void Evaluate(int32_t Month, TDateTime T, std::vector<double>& R) override
+        {
+            (*Pay)(*Amounts, Month, Type, T, R);
+        }
+    };
+    bool bindNull = false;
+    UnitsServices().BindNPCPayments = [&](std::vector<TKXArtExpression*>&, std::vector<TKXArtExpression*>& A,
+                                          TEcoCalcType Type) -> std::unique_ptr<INPCPaymentsPass> {
+        if (bindNull) return nullptr;
+        auto b = std::make_unique<TBound>();
+        b->Amounts = &A;
+        b->Type = Type;
+        b->Pay = &pay;
+        return b;
+    };
+    QStringList log;
+    SitesServices().CalcLogWarning = [&](const QString& W, bool) { log << W; };
+
+    TEnergyPlant& boiler = AddUnit("Boiler");
+    boiler.State0()->SetProductionUnitType(puBoiler);
+    TEnergyPlant& chiller = AddUnit("Chiller");
+    chiller.State0()->SetProductionUnitType(puElectricalCool);
+    TPowerCurve point;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct TStep {
+        int32_t Month;
+        TDateTime Time;
+        double Price;
+    };
+    const std::vector<TStep> steps = {{3, EncodeDate(2024, 4, 1), 50},       {3, EncodeDate(2024, 4, 1) + 0.5, 0},
+                                      {4, EncodeDate(2024, 5, 1), -12.25},   {4, EncodeDate(2024, 5, 2), 1e-300},
+                                      {-1, EncodeDate(2024, 5, 3), nan},     {0, 0, inf},
+                                      {5, EncodeDate(2024, 6, 1), 2e-6},     {0, 4000, 1}};  // the last near 0
+    struct TCase {
+        const char* Name;
+        TEnergyPlant* Unit;
+        TAutoPrioType Prio;
+        double Payment;
+        bool Mismatch, NoHook, BindNull;
+        bool Bound;  // the steps run bound
+    };
+    const TCase cases[] = {
+        {"boiler", &boiler, aptCalc, 100, false, false, false, true},
+        {"chiller's band and cooling", &chiller, aptCalc, 3.5, false, false, false, true},
+        {"near zero", &boiler, aptCalc, 0, false, false, false, true},
+        {"high", &boiler, aptHigh, 100, false, false, false, false},
+        {"low chiller", &chiller, aptLow, 100, false, false, false, false},
+        {"count mismatch", &boiler, aptCalc, 100, true, false, false, false},
+        {"no bind hook", &chiller, aptCalc, 7, false, true, false, false},
+        {"nothing bound", &boiler, aptCalc, 7, false, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Unit->SetAutoPrioType(c.Prio);
+        Payment = c.Payment;
+        bindNull = c.BindNull;
+        UnitsServices().NPCCount = [&c] { return c.Mismatch ? 3 : 2; };
+        auto bind = UnitsServices().BindNPCPayments;
+        if (c.NoHook) UnitsServices().BindNPCPayments = {};
+        std::vector<TKXArtExpression*> p, a;
+        for (auto& e : Prices) p.push_back(e.get());
+        for (auto& e : Amounts) a.push_back(e.get());
+        std::vector<double> general, passed;
+        std::vector<TSeen> generalSeen, passSeen;
+        QStringList generalLog, passLog;
+        std::vector<double> scratch;
+        seen.clear();
+        log.clear();
+        for (const TStep& s : steps)
+            general.push_back(c.Unit->CalcNPCPriority(p, a, s.Month, s.Time, s.Price, &point, scratch, false,
+                                                      -2147483647.0, false));
+        generalSeen.swap(seen);
+        generalLog.swap(log);
+        // Fields left by another unit's step must not matter.
+        a[0]->SetProdUnitID(12345);
+        a[1]->SetDataObj(nullptr);
+        {
+            TNPCPass pass(*c.Unit, p, a, &point);
+            EXPECT_EQ(pass.Bound(), c.Bound);
+            for (const TStep& s : steps) passed.push_back(pass.At(s.Month, s.Time, s.Price, scratch));
+        }
+        passSeen.swap(seen);
+        passLog.swap(log);
+        ASSERT_EQ(general.size(), passed.size());
+        for (size_t i = 0; i < general.size(); ++i)
+            EXPECT_EQ(std::bit_cast<uint64_t>(general[i]), std::bit_cast<uint64_t>(passed[i]))
+                << "step " << i << ": " << general[i] << " / " << passed[i];
+        EXPECT_EQ(generalSeen.size(), passSeen.size());
+        for (size_t i = 0; i < std::min(generalSeen.size(), passSeen.size()); ++i) {
+            const TSeen &g = generalSeen[i], &q = passSeen[i];
+            EXPECT_TRUE(g.Type == q.Type && g.Month == q.Month && g.Unit == q.Unit && g.Ndx == q.Ndx &&
+                        g.Point == q.Point && g.Wire == q.Wire &&
+                        std::bit_cast<uint64_t>(g.Time) == std::bit_cast<uint64_t>(q.Time) &&
+                        std::bit_cast<uint64_t>(g.Price) == std::bit_cast<uint64_t>(q.Price))
+                << "step " << i;
+        }
+        EXPECT_EQ(generalLog, passLog);
+        EXPECT_EQ(a[1]->DataObj(), &point);
+        UnitsServices().BindNPCPayments = bind;
+        c.Unit->SetAutoPrioType(aptCalc);
+    }
 }
 
 TEST_F(EnergyPlantNPC, CostLineThroughThePricesZeroAndHundred)

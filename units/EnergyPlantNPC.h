@@ -1,0 +1,48 @@
+// A unit's net-production-cost priorities over many steps at one load point object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/DateUtils.h"
+
+namespace kx {
+
+class INPCPaymentsPass;
+class TEnergyPlant;
+class TKXArtExpression;
+class TPowerCurve;
+
+// TEnergyPlant::CalcNPCPriority without a residual demand, without own demand and without
+// the payments' values, for one unit at one load point over many steps: what stays for
+// the unit (the expressions' unit fields, the unit's index, the payments' items) is set
+// and found once. Where it cannot be bound (no bound payments, a fixed priority, the
+// economy's items not matching the formulas, no load point) every step takes
+// CalcNPCPriority. Nothing but the pass may set the expressions' unit fields between
+// its steps.
+class TNPCPass {
+public:
+    TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
+             TPowerCurve* Point);
+    ~TNPCPass();
+    TNPCPass(const TNPCPass&) = delete;
+    TNPCPass& operator=(const TNPCPass&) = delete;
+
+    // CalcNPCPriority(Prices, Amounts, MonthNdx, Dt, ElPrice, Point, Scratch, false, no
+    // residual demand, false); Scratch is the general path's.
+    double At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch);
+    // Whether the steps run bound (false: through CalcNPCPriority).
+    bool Bound() const { return FPayments != nullptr; }
+
+private:
+    TEnergyPlant& FPlant;
+    std::vector<TKXArtExpression*>& FPrices;
+    std::vector<TKXArtExpression*>& FAmounts;
+    TPowerCurve* FPoint;
+    std::unique_ptr<INPCPaymentsPass> FPayments;
+    std::vector<double> FWork;
+    int32_t FPrioBand = 0;
+};
+
+}  // namespace kx
