@@ -27,6 +27,7 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -286,6 +287,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     // unit priced by its payments.
     std::vector<TDateTime> stepTimes;
     std::vector<int32_t> stepMonths;
+    std::vector<std::pair<const TTimeValue*, std::vector<double>>> spotPrices;
     auto stepsOnce = [&] {
         if (!stepTimes.empty() || last < 2) return;
         stepTimes.assign(size_t(last), 0.0);
@@ -355,6 +357,19 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             }
             const TTimeValue* spot = UnitSpotPriceSeries(*plant);
             stepsOnce();
+            // The electricity price of each step, read once per series for the units on it.
+            const std::vector<double>* prices = nullptr;
+            if (spot) {
+                auto known = std::find_if(spotPrices.begin(), spotPrices.end(),
+                                          [spot](const auto& e) { return e.first == spot; });
+                if (known == spotPrices.end()) {
+                    std::vector<double> values(size_t(std::max(last, 0)), 0.0);
+                    for (int32_t i = 1; i < last; ++i) values[size_t(i)] = spot->Value(stepTimes[size_t(i)]);
+                    spotPrices.emplace_back(spot, std::move(values));
+                    known = std::prev(spotPrices.end());
+                }
+                prices = &known->second;
+            }
             point.Bind(ecu);
             // What stays for the unit is bound at its first available step (where the
             // general path would first evaluate).
@@ -363,7 +378,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 if (!point.Fill(i)) continue;
                 // As NPCWithFormulas, with the step's time and month made once.
                 const TDateTime t = stepTimes[size_t(i)];
-                const double price = spot ? spot->Value(t) : 0.0;
+                const double price = prices ? (*prices)[size_t(i)] : 0.0;
                 if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve());
                 PriorityPathSet(ecu, i, pass->At(stepMonths[size_t(i)], t, price, scratch));
             }

@@ -168,6 +168,7 @@ std::vector<TConvType> GetConvTypes(TConvFamily Family)
 }
 
 uint64_t ConversionRegistryGeneration() { return Reg().Generation.load(std::memory_order_acquire); }
+const std::atomic<uint64_t>& ConversionRegistryGenerationCounter() { return Reg().Generation; }
 
 // --- the program's table -----------------------------------------------------------
 

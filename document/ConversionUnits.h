@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,9 @@ std::vector<TConvType> GetConvTypes(TConvFamily Family);
 // Rises with every registration and unregistration: a cache of answers computed from
 // the registry holds while it is unchanged.
 uint64_t ConversionRegistryGeneration();
+// The counter ConversionRegistryGeneration reads, for a caller that reads it at every
+// step (the registry lives as long as the program).
+const std::atomic<uint64_t>& ConversionRegistryGenerationCounter();
 
 // --- the program's table ---------------------------------------------------------
 // The program's families and units, registered once (first call) in table order.

@@ -585,7 +585,8 @@ bool KeyOfCall(const TUnitFlowKey& K, uint64_t Epoch, const TEnv& E, const TKXAr
         double v = 0;
         if (!C.Number(N, k, v) || !(v == K.Args[k])) return false;
     }
-    return K.Generation == ConversionRegistryGeneration();
+    static const std::atomic<uint64_t>& generation = ConversionRegistryGenerationCounter();
+    return K.Generation == generation.load(std::memory_order_acquire);
 }
 
 // The flows of the collation (ectEconomy) and of the priorities (ectNPO, ectNPOCool)
