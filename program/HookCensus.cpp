@@ -210,7 +210,7 @@ void CensusOfCalculation(THookCensus& C)
                     SetUpFunctionsToPowerCurve, SetUpFunctionsToSolarLosses, PlannedProductionFunctions,
                     WholesaleMarketCount, FirstWholesaleMarketID, WholesaleMarketKnown, PriorityGroupCount,
                     WholesaleMarket, CO2FactorCheckedFromFuel, StrategyUserDefined, DemandCount, DemandSymbol,
-                    DemandItem, SetupDemandFormulas, NPCCount, CalcNPCPayments)
+                    DemandItem, SetupDemandFormulas, NPCCount, CalcNPCPayments, BindNPCPayments)
     KX_CENSUS_TABLE(C, "MarketsCalcServices", MarketsCalcServices(), PrepareNPCPayment, ShowMessage)
     KX_CENSUS_TABLE(C, "EconomyServices", EconomyServices(), UnitDataName, OutputFuelsFromUID, UnitFirstPowerPoint,
                     FuelDataName, DemandFromUID, SetupFormularsWeather2,
