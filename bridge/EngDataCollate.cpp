@@ -4,6 +4,7 @@
 #include "bridge/MySemaphore.h"
 #include "economy/EcoStepLookups.h"
 #include "foundation/ShowStatus.h"
+#include "platform/systools/LargeBlocks.h"
 #include "sites/MarketsCalc.h"
 
 #include <algorithm>
@@ -112,11 +113,9 @@ void TeEngDataCollate::PrepareYearRoom(const TCollateModelReads& R, const void* 
 {
     if (N <= 0) return;
     TCollateModelReads::TYearRoom& room = R.Rooms[{Key, Tag}];
-    // Written once, so every page is faulted in here; the room keeps its capacity.
-    room.Times.resize(size_t(N));
-    room.Values.resize(size_t(N));
-    room.Times.clear();
-    room.Values.clear();
+    // Every page is faulted in here, without a zero-fill the appends overwrite anyway.
+    ReserveFaultedIn(room.Times, size_t(N));
+    ReserveFaultedIn(room.Values, size_t(N));
 }
 
 void TeEngDataCollate::TakeYearRoom(TTimeValue* Target, const void* Key, int32_t Tag) const
@@ -559,6 +558,8 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
     TeEngEnergyConversionUnit* ecu = FT.EngineUnit(U, FEng);
     R.Engine = ecu != nullptr;
     if (!ecu) return;
+    // Room for both directions of every carrier: the series are not copied as Flows grows.
+    R.Flows.reserve(2 * size_t(std::max(FT.FuelCount(), 0)));
     UnitOperationFlagSeries(*ecu, FSteps, Start, R.Op, R.St, R.Sp, R.Lc);
     for (int32_t i = 0; i < FT.FuelCount(); ++i)
         for (bool output : {false, true}) {
@@ -738,8 +739,9 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
         cursors.push_back({TRisingValue(s.CapIn), TRisingValue(s.PowerIn), TRisingValue(s.CapOut),
                            TRisingValue(s.PowerOut)});
     Out.Reserve(Out.Count() + int32_t(FGridTimes.size()));
+    // The fractions at the grid's times, then their points at once.
+    std::vector<double> fractions(FGridTimes.size());
     for (size_t j = 0; j < FGridTimes.size(); ++j) {
-        const TDateTime t = FGridTimes[j];
         const TDateTime t1 = FGridTimes1[j];
         // FullLoadFractionAt's rule.
         double c = 0, p = 0;
@@ -761,8 +763,9 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
                 found = c > 0 && p > 0;
             }
         }
-        Out.InsertTimeValue(t, c != 0 ? p / c : 0.0);
+        fractions[j] = c != 0 ? p / c : 0.0;
     }
+    Out.InsertTimeValues(FGridTimes.data(), fractions.data(), fractions.size());
 }
 
 double TeEngDataCollate::FullLoadFractionAt(const std::vector<TFullLoadSource>& Sources, TDateTime T)
@@ -995,6 +998,7 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
     ConsTs.assign(fuels, TTimeValue{});
     ProdTs.assign(fuels, TTimeValue{});
     std::vector<TDateTime> times;
+    std::vector<double> prod;
     std::vector<std::vector<double>> demandAt;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
@@ -1017,15 +1021,16 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             demandAt[size_t(j)].resize(steps);
             FT.DemandsInBasePUAt(id, j, times, demandAt[size_t(j)]);
         }
+        prod.resize(steps);
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            const TDateTime d = times[size_t(k - 1)];
             double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
             const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
             for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][size_t(k - 1)];
             cons[size_t(k - 1)] = c;
-            ConsTs[size_t(i)].InsertTimeValue(d, c);
-            ProdTs[size_t(i)].InsertTimeValue(d, p);
+            prod[size_t(k - 1)] = p;
         }
+        ConsTs[size_t(i)].InsertTimeValues(times.data(), cons.data(), steps);
+        ProdTs[size_t(i)].InsertTimeValues(times.data(), prod.data(), steps);
     }
 }
 
@@ -1259,8 +1264,10 @@ double TeEngDataCollate::CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTi
     double sum = 0;
     TDateTime t = From;
     double v = P->Value(t);
+    // grid.StepTime(From, j) with From's milliseconds taken once: the same integers.
+    const int64_t ms0 = DateTimeToMilliseconds(From), stepMs = int64_t(grid.StepMinutes) * 60000;
     for (int64_t j = 1;; ++j) {
-        const TDateTime b = grid.StepTime(From, j);
+        const TDateTime b = MillisecondsToDateTime(ms0 + j * stepMs);
         if (b > To) break;
         sum += FT.CO2FromFuel(v, k, t) * (b - t) * 24.0;
         t = b;

@@ -243,6 +243,16 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
     amount.SetNoEvaluation(false);
     const double perStep = double(StepMinutes) / 60.0;
     const TEcoStepGrid grid(t0, StepMinutes);
+    if (!Post) {
+        // The item's year series gets the room of the rest of its year at once rather
+        // than growing (and being copied) step by step.
+        const int32_t y = std::max(m, 0) / 12;
+        if (TTimeValue* ts = c.GetAIncomeTS(y)) {
+            const TDateTime yearEnd = std::min(FCal.CalcEnd, IncMonth(FCal.YearStart(y), 12));
+            const int64_t room = int64_t(ts->Count()) + grid.CountBefore(yearEnd) + 1;
+            ts->Reserve(int32_t(std::min<int64_t>(room, INT32_MAX)));
+        }
+    }
     try {
         while (t1 > T) {
             if (Post) m = FCal.MonthNdx(T);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kx {
 
@@ -396,17 +397,27 @@ double TeEngDataCollate::ExternalMarketCost(int32_t FuelNdx, bool IsExport, int3
 void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R)
 {
     R.clear();
+    // Room for an output of every carrier of every unit: the series are not copied as R grows.
+    R.reserve(size_t(std::max(FT.UnitCount(), 0)) * size_t(std::max(FT.FuelCount(), 1)));
     const int32_t N = FSteps.N;
+    const size_t n = size_t(std::max(N, 0));
     auto zeroIfUndefined = [](double x) { return EngSameValue(x, EngInfinite) ? 0.0 : x; };
-    std::vector<std::vector<double>> L, C;
+    // Three rows a line (the loads and their costs), flat and kept from unit to unit; the
+    // total is SumOfProducts' sum of the rows in their order, the cost QuotientOrNaN's.
+    std::vector<double> L, C, total, times, values;
     std::vector<std::pair<size_t, int32_t>> outputs;
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         TeEngEnergyConversionUnit* E = FT.EngineUnit(U, FEng);
         if (!E) continue;
-        L.clear();
-        C.clear();
+        size_t rows = 0;
         outputs.clear();
         const TeEngECUEnergyTypeSpecificList& parts = E->EnergyTypes();
+        // Room for both directions of every part, so the rows are not copied as they come.
+        const size_t most = size_t(std::max(parts.Count(), 0)) * 6 * n;
+        if (L.capacity() < most) {
+            L.reserve(most);
+            C.reserve(most);
+        }
         for (int32_t i = 0; i < parts.Count(); ++i) {
             TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
             const int32_t F = FT.FuelNdxOfName(part->EnergyType()->Name());
@@ -415,36 +426,54 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
                 TeEngBaseDataLoads* l = output ? static_cast<TeEngBaseDataLoads*>(part->Output())
                                                : static_cast<TeEngBaseDataLoads*>(part->Input());
                 if (!l) continue;
-                const size_t r = L.size();
-                L.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
-                C.resize(r + 3, std::vector<double>(size_t(std::max(N, 0))));
+                const size_t r = rows;
+                rows += 3;
+                if (L.size() < rows * n) {
+                    L.resize(rows * n);
+                    C.resize(rows * n);
+                }
+                double *l0 = L.data() + r * n, *l1 = l0 + n, *l2 = l1 + n;
+                double *c0 = C.data() + r * n, *c1 = c0 + n, *c2 = c1 + n;
                 // The market unit of the carrier is the same at every step.
                 const TeEngBaseDataLoads* market = ExternalMarketCostLine(F, output);
                 for (int32_t m = 0; m < N; ++m) {
                     const std::span<double> row = l->GetValue(m);
                     const double full = row.empty() ? 0.0 : row[0];
-                    L[r][size_t(m)] = full;
-                    C[r][size_t(m)] = l->GetCost(m);
-                    L[r + 1][size_t(m)] = full;
-                    L[r + 2][size_t(m)] = selfUse ? l->GetSelfUseLoad(m) : full;
-                    C[r + 1][size_t(m)] =
-                        (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + (market ? market->GetCost(m) : 0.0);
-                    C[r + 2][size_t(m)] = zeroIfUndefined(l->GetSelfUseCost(m));
+                    l0[m] = full;
+                    c0[m] = l->GetCost(m);
+                    l1[m] = full;
+                    l2[m] = selfUse ? l->GetSelfUseLoad(m) : full;
+                    c1[m] = (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + (market ? market->GetCost(m) : 0.0);
+                    c2[m] = zeroIfUndefined(l->GetSelfUseCost(m));
                 }
                 if (output && F >= 0) outputs.push_back({r, F});
             }
         }
-        if (L.empty() || outputs.empty()) continue;
-        const std::vector<double> total = SumOfProducts(L, C, N);
+        if (rows == 0 || outputs.empty()) continue;
+        total.assign(n, 0.0);
+        for (size_t j = 0; j < rows; ++j) {
+            const double* a = L.data() + j * n;
+            const double* b = C.data() + j * n;
+            for (size_t k = 0; k < n; ++k) total[k] += a[k] * b[k];
+        }
         const bool fixed = FT.UnitHasFixedPriority(U);
         for (const auto& [r, F] : outputs) {
-            const std::vector<double> cost = fixed ? std::vector<double>(total.size(), 0.0) : QuotientOrNaN(total, L[r]);
+            const double* load = L.data() + r * n;
             TCollateModelReads::TUnitCost& c = R.emplace_back();
             c.Unit = U;
             c.Fuel = F;
             c.Work.Reserve(N);
-            for (int32_t m = 0; m < N; ++m)
-                if (!std::isnan(cost[size_t(m)])) c.Work.InsertTimeValue(FSteps.TimeOfStep(m), cost[size_t(m)]);
+            times.clear();
+            values.clear();
+            for (int32_t m = 0; m < N; ++m) {
+                const double cost = fixed ? 0.0
+                                    : load[m] > 0 ? total[size_t(m)] / load[m]
+                                                  : std::numeric_limits<double>::quiet_NaN();
+                if (std::isnan(cost)) continue;
+                times.push_back(FSteps.TimeOfStep(m));
+                values.push_back(cost);
+            }
+            c.Work.InsertTimeValues(times.data(), values.data(), times.size());
         }
     }
 }

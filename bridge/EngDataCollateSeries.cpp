@@ -170,16 +170,26 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
     const auto& change = ECU.UnitChange();
     const int32_t last = std::min<int32_t>(S.N - 1, int32_t(d.size()) - 1);
     for (TTimeValue* ts : {&Operating, &Start, &Stop, &LoadChange}) ts->Reserve(last);
+    // The steps' times and the four flags, then each series' points at once.
+    const size_t n = size_t(std::max(last, 0));
+    std::vector<double> rows(5 * n);
+    double* times = rows.data();
+    double* flags[4] = {times + n, times + 2 * n, times + 3 * n, times + 4 * n};
     for (int32_t k = 1; k <= last; ++k) {
-        const TDateTime t = S.At(t0, k - 1);
+        const size_t i = size_t(k - 1);
+        times[i] = S.At(t0, k - 1);
         const double v = d[size_t(k)];
         const double prev = d[size_t(k - 1)];
         const bool on = v > 0.0001;
-        Operating.InsertTimeValue(t, on ? 1.0 : 0.0);
-        Start.InsertTimeValue(t, on && prev <= 0 ? 1.0 : 0.0);
-        Stop.InsertTimeValue(t, v <= 0 && prev > 0.0001 ? 1.0 : 0.0);
-        LoadChange.InsertTimeValue(t, size_t(k) < change.size() && change[size_t(k)] ? 1.0 : 0.0);
+        flags[0][i] = on ? 1.0 : 0.0;
+        flags[1][i] = on && prev <= 0 ? 1.0 : 0.0;
+        flags[2][i] = v <= 0 && prev > 0.0001 ? 1.0 : 0.0;
+        flags[3][i] = size_t(k) < change.size() && change[size_t(k)] ? 1.0 : 0.0;
     }
+    Operating.InsertTimeValues(times, flags[0], n);
+    Start.InsertTimeValues(times, flags[1], n);
+    Stop.InsertTimeValues(times, flags[2], n);
+    LoadChange.InsertTimeValues(times, flags[3], n);
 }
 
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
@@ -200,6 +210,11 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     double lastP = 0, lastC = 0;
     Power.Reserve(S.N);
     Capacity.Reserve(S.N);
+    // The changes' times, powers and capacities, then both series' points at once.
+    const size_t steps = size_t(std::max(S.N - 1, 0));
+    std::vector<double> rows(3 * steps);
+    double *times = rows.data(), *powers = times + steps, *caps = times + 2 * steps;
+    size_t n = 0;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
             p = line->GetLoad(k, ECU.GetDelta(k));
@@ -208,12 +223,16 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
         }
         const TDateTime t = S.At(Start, k - 1);
         if ((k == 1 || p != lastP || c != lastC) && t < End) {
-            Power.InsertTimeValue(t, p);
-            Capacity.InsertTimeValue(t, c);
+            times[n] = t;
+            powers[n] = p;
+            caps[n] = c;
+            ++n;
             lastP = p;
             lastC = c;
         }
     }
+    Power.InsertTimeValues(times, powers, n);
+    Capacity.InsertTimeValues(times, caps, n);
     const TDateTime endPoint = End - OneMillisecond;
     Power.InsertTimeValue(endPoint, lastP);
     Capacity.InsertTimeValue(endPoint, lastC);

@@ -467,6 +467,20 @@ void TTimeValue::InsertTimeValue(TDateTime Time, double Value)
         InsertAt(i, Time, Value);
 }
 
+void TTimeValue::InsertTimeValues(const double* Times, const double* Values, size_t n)
+{
+    if (n == 0) return;
+    bool rising = (FTimes.empty() || Times[0] > FTimes.back()) && !std::isnan(Times[0]);
+    for (size_t i = 1; rising && i < n; ++i) rising = Times[i] > Times[i - 1];
+    if (!rising) {
+        for (size_t i = 0; i < n; ++i) InsertTimeValue(Times[i], Values[i]);
+        return;
+    }
+    ReserveMore(n);
+    FTimes.insert(FTimes.end(), Times, Times + n);
+    FValues.insert(FValues.end(), Values, Values + n);
+}
+
 void TTimeValue::InsertOrAddTimeValue(TDateTime Time, double Value)
 {
     if (std::isnan(Time)) return;

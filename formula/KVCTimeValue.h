@@ -101,6 +101,9 @@ public:
     // ---- inserting and removing points ----------------------------------------------------
     // A NaN time has no place in the order and is not inserted.
     void InsertTimeValue(TDateTime Time, double Value);
+    // InsertTimeValue(Times[i], Values[i]) for i = 0 .. n - 1 in turn; points that all
+    // follow the last one at strictly rising times (none NaN) are copied as a block.
+    void InsertTimeValues(const double* Times, const double* Values, size_t n);
     void InsertOrAddTimeValue(TDateTime Time, double Value);
     bool InsertPeriodValue(TDateTime TimeStart, TDateTime TimeEnd, double Value);
     // TimeAtEnd: the array holds values at the end of their interval, so each

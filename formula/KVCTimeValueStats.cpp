@@ -335,10 +335,12 @@ void TTimeValue::ContinueAccumulated(TTimeValue& AAccTS, double AConvertFactor, 
     // The same additions in the same order as a sum from the first point.
     double r = AAccTS.FValues.back();
     AAccTS.ReserveMore(FTimes.size() - kept);
+    std::vector<double> totals(FTimes.size() - kept);
     for (size_t k = kept; k < FTimes.size(); ++k) {
         r += FValues[k] * AConvertFactor;
-        AAccTS.InsertTimeValue(FTimes[k], r);
+        totals[k - kept] = r;
     }
+    AAccTS.InsertTimeValues(FTimes.data() + kept, totals.data(), totals.size());
 }
 
 void TTimeValue::ResampleInto(TTimeValue& Target, TDateTime TimeBegin, TDateTime TimeEnd, int32_t StepMinutes) const

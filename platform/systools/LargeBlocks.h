@@ -19,6 +19,25 @@ inline constexpr size_t LargeBlockBytes = size_t(4) << 20;
 // below LargeBlockBytes are left alone. Pages already touched stay as they are.
 void AdviseHugePages(void* p, size_t bytes);
 
+// Faults the whole pages inside [p, p + bytes) in without writing them (their content
+// stays as it is); false where the kernel cannot. Cheaper than the first writes'
+// faults one page at a time.
+bool PrefaultPages(void* p, size_t bytes);
+
+// Room for at least n elements with its pages faulted in, the vector's size and
+// elements unchanged: reserved and prefaulted, or (where pages cannot be
+// prefaulted) grown to n and shrunk back, which writes each page once.
+template <class T>
+void ReserveFaultedIn(std::vector<T>& v, size_t n)
+{
+    if (n <= v.size()) return;
+    v.reserve(n);
+    if (PrefaultPages(v.data() + v.size(), (n - v.size()) * sizeof(T))) return;
+    const size_t size = v.size();
+    v.resize(n);
+    v.resize(size);
+}
+
 // Room for at least n elements. A large vector gets a fresh block that is
 // advised before the old elements are copied into it; smaller ones just reserve.
 template <class T>

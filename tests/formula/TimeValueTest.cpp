@@ -134,6 +134,40 @@ TEST(TimeValue, AddTimeValueGivesThePointByPointInsertion)
     }
 }
 
+TEST(TimeValue, InsertTimeValuesGivesThePointByPointInsertion)
+{
+    const double nan = std::nan("");
+    struct TCase {
+        const char* Name;
+        TTimeValue Target;
+        std::vector<double> Times, Values;
+    };
+    const TCase cases[] = {
+        {"nothing", Series({{At(0), 5}}), {}, {}},
+        {"into an empty series", TTimeValue{}, {At(1), At(2), At(3)}, {1, -0.0, 3}},
+        {"after the last point", Series({{At(0), 5}, {At(1), 6}}), {At(1, 1), At(4)}, {1, 2}},
+        {"from the last point on", Series({{At(0), 5}, {At(1), 6}}), {At(1), At(4)}, {1, 2}},
+        {"between the points", Series({{At(0), 5}, {At(3), 6}}), {At(1), At(2), At(5)}, {1, 2, 4}},
+        {"a time twice", Series({{At(0), 5}}), {At(1), At(2), At(2), At(3)}, {1, 2, 7, 3}},
+        {"falling times", TTimeValue{}, {At(3), At(1), At(2)}, {3, 1, 2}},
+        {"a time without a place", Series({{At(0), 5}}), {At(1), nan, At(2)}, {1, 9, 2}},
+        {"the first time without a place", TTimeValue{}, {nan, At(2)}, {9, 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTimeValue block = c.Target, inserted = c.Target;
+        block.InsertTimeValues(c.Times.data(), c.Values.data(), c.Times.size());
+        for (size_t i = 0; i < c.Times.size(); ++i) inserted.InsertTimeValue(c.Times[i], c.Values[i]);
+        EXPECT_EQ(block.Times(), inserted.Times());
+        ASSERT_EQ(block.Count(), inserted.Count());
+        for (int32_t i = 0; i < block.Count(); ++i)
+            EXPECT_EQ(std::signbit(block.ValuesArray()[size_t(i)]), std::signbit(inserted.ValuesArray()[size_t(i)]));
+        EXPECT_EQ(block.ValuesArray(), inserted.ValuesArray());
+        // The series answers look-ups as the one built point by point does.
+        for (const double t : {At(0), At(1), At(2, 30), At(5)}) EXPECT_EQ(block.Value(t), inserted.Value(t));
+    }
+}
+
 TEST(TimeValue, InsertPeriodValueSetsThePeriodAndResumesTheOldStep)
 {
     TTimeValue tv = Series({{At(9), 1}, {At(11), 2}, {At(13), 4}});

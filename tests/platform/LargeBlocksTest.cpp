@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace kx {
@@ -32,6 +33,33 @@ TEST(LargeBlocks, VectorsKeepTheirElementsWhenTheyGrow)
     EXPECT_EQ(v.back(), double(large + 9));
     AdviseHugePages(nullptr, LargeBlockBytes);  // no block: nothing to advise
     AdviseHugePages(v.data() + 1, 100);         // too small
+}
+
+TEST(LargeBlocks, RoomFaultedInKeepsSizeAndElements)
+{
+    // Empty, holding a few elements, and a room of less than a page and of many pages.
+    for (const size_t held : {size_t(0), size_t(3), size_t(700)}) {
+        for (const size_t room : {size_t(100), size_t(9000), size_t(100000)}) {
+            std::vector<double> v(held);
+            std::iota(v.begin(), v.end(), 1.25);
+            const std::vector<double> before = v;
+            ReserveFaultedIn(v, room);
+            EXPECT_EQ(v, before) << held << " " << room;
+            EXPECT_GE(v.capacity(), std::max(room, held));
+            // The room is there: appending up to it keeps the block.
+            const double* block = v.data();
+            while (v.size() < room) v.push_back(double(v.size()));
+            if (room > held) {
+                EXPECT_EQ(v.data(), block);
+            }
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), v.begin()));
+        }
+    }
+    // The pages of a block can be faulted in twice, and a range without a whole page is no fault.
+    std::vector<double> w(5000, 2.5);
+    EXPECT_EQ(PrefaultPages(w.data(), w.size() * sizeof(double)), PrefaultPages(w.data(), w.size() * sizeof(double)));
+    EXPECT_TRUE(std::all_of(w.begin(), w.end(), [](double x) { return x == 2.5; }));
+    EXPECT_FALSE(PrefaultPages(nullptr, 100000));
 }
 
 TEST(MemoryStream, ReserveAndLargeGrowthKeepSizeAndBytes)
