@@ -156,7 +156,7 @@ void TeEngEnergyConversionUnit::SetAllDeltas(double v)
         for (size_t k = 0; k < n; ++k) {
             if (w.At(k) == v) continue;
             w.SetGivingPrevAs<false>(k, v);
-            Changed(int32_t(k), v);
+            TeEngEnergyConversionUnit::Changed(int32_t(k), v);
         }
     }
     FValue.SetObserver(this);
