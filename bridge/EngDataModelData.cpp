@@ -106,6 +106,10 @@ public:
         // The unit's handle once; without one, each step asks as PlantOperationalInPeriod
         // does (and fails as it does).
         const TEnergyPlantRes* r = p && UnitNdx >= 0 ? p->GetEnergyPlantRes(UnitNdx, eptProdUnit) : nullptr;
+        if (r) {
+            r->PlantOperationalInSteps(Bounds, Out);
+            return;
+        }
         for (size_t k = 0; k < Out.size(); ++k)
             Out[k] = r ? r->PlantOperationalInPeriod(Bounds[k], Bounds[k + 1])
                        : !p || UnitNdx < 0 || p->PlantOperationalInPeriod(UnitNdx, eptProdUnit, Bounds[k], Bounds[k + 1]);

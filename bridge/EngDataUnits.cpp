@@ -112,7 +112,17 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
     const std::vector<char>& operational = *operationalSteps;
     // Every row of steps 1 .. m - 1 is written below: each curve's line and, with the
     // first curve, the zero line. Without a curve the rows keep init's zeros.
-    std::vector<double> rows(size_t(std::max(m, 1)) * size_t(lines), 0.0);
+    // Without a formula among the curves they are written in the line's own rows (which
+    // hold init meanwhile, all zeros where no curve writes); a formula is evaluated with
+    // the line as it was before, its rows handed over when all are made.
+    bool anyFormula = false;
+    for (int32_t i = 0; i < curvesUsed; ++i) anyFormula = anyFormula || useEx[size_t(i)];
+    const std::span<double> inPlace =
+        m > 1 && !anyFormula ? loads->RowsInPlace(1, m - 1, size_t(lines)) : std::span<double>();
+    std::vector<double> ownRows;
+    if (inPlace.empty()) ownRows.assign(size_t(std::max(m, 1)) * size_t(lines), 0.0);
+    // Row q (1 .. m - 1) starts at rows + (q - 1) * lines.
+    double* const rows = inPlace.empty() ? ownRows.data() + lines : inPlace.data();
 
     TKXArtExpression* curveExpr = FContext->fPCurveArtExpr.get();
     for (int32_t i = 0; i < curvesUsed; ++i) {
@@ -127,11 +137,13 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
             }
         }
         if (expr[size_t(i)]) expr[size_t(i)]->SetProdUnitID(Plant.UniqueID());
+        // A curve without a formula has the same point in every step it runs.
+        const bool computed = useEx[size_t(i)] && e;
+        const double fixed = init[size_t(i)] * scale * unitFactor;
         for (int32_t q = 1; q < m; ++q) {
-            double* row = rows.data() + ptrdiff_t(q) * lines;
+            double* row = rows + ptrdiff_t(q - 1) * lines;
             if (operational[size_t(q)]) {
-                double v = useEx[size_t(i)] && e ? e->ComputeN(stepTime[size_t(q)]) : init[size_t(i)];
-                v = v * scale * unitFactor;
+                const double v = computed ? e->ComputeN(stepTime[size_t(q)]) * scale * unitFactor : fixed;
                 row[i] = v;
                 if (isElec) peak = std::max(peak, v);
                 if (i == 0) row[lines - 1] = 0.0;
@@ -143,8 +155,8 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
             }
         }
     }
-    for (int32_t q = 1; q < m; ++q)
-        loads->SetValue(q, std::span<const double>(rows.data() + ptrdiff_t(q) * lines, size_t(lines)));
+    if (m > 1 && inPlace.empty())
+        loads->SetValues(1, m - 1, size_t(lines), std::span<const double>(ownRows).subspan(size_t(lines)));
 
     // Start-up and shut-down lines read the rows above; a single-curve unit without
     // partial load therefore ramps along its zero line.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kx {
 
@@ -27,6 +28,58 @@ void StoreIn(std::vector<double>& a, int32_t Ndx, double v, int32_t N)
     if (a.empty()) a.assign(size_t(N) + 1, 0.0);
     a[size_t(Ndx)] = v;
 }
+
+// The row starts 0, len, 2 len, ... as a range (a vector made from it is allocated once
+// and written once).
+struct TRowStarts {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = int32_t;
+    using difference_type = ptrdiff_t;
+    using pointer = const int32_t*;
+    using reference = int32_t;
+    size_t k;
+    size_t len;
+    int32_t operator*() const noexcept { return int32_t(k * len); }
+    TRowStarts& operator++() noexcept
+    {
+        ++k;
+        return *this;
+    }
+    TRowStarts operator++(int) noexcept
+    {
+        TRowStarts t = *this;
+        ++k;
+        return t;
+    }
+    bool operator==(const TRowStarts& o) const noexcept { return k == o.k; }
+};
+
+// The points of one row again and again, as a range of n points.
+struct TRepeatedRow {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = double;
+    using difference_type = ptrdiff_t;
+    using pointer = const double*;
+    using reference = const double&;
+    const double* row;
+    size_t len;
+    size_t n;  // points given so far
+    size_t i;  // position in the row
+    const double& operator*() const noexcept { return row[i]; }
+    TRepeatedRow& operator++() noexcept
+    {
+        ++n;
+        if (++i == len) i = 0;
+        return *this;
+    }
+    TRepeatedRow operator++(int) noexcept
+    {
+        TRepeatedRow t = *this;
+        ++*this;
+        return t;
+    }
+    bool operator==(const TRepeatedRow& o) const noexcept { return n == o.n; }
+};
 
 }  // namespace
 
@@ -53,16 +106,19 @@ TeEngBaseDataLoads::TeEngBaseDataLoads(TeEngEnergyConversionUnit* lECU, TeEngEne
     }
     FNumberOfLoads = NumberOfLoads;
     const size_t rows = size_t(NumberOfPeriods) + 1;
-    FRowStart.resize(rows);
+    const size_t len = size_t(NumberOfLoads);
+    // Made from their values at once: a line of a long period is thousands of rows, and
+    // zeros written first would be written again.
+    FRowStart.assign(TRowStarts{0, len}, TRowStarts{rows, len});
     FRowLen.assign(rows, NumberOfLoads);
-    for (size_t k = 0; k < rows; ++k) FRowStart[k] = int32_t(k * size_t(NumberOfLoads));
-    FPoints.assign(rows * size_t(NumberOfLoads), 0.0);
     if (!lInitValue.empty()) {
         if (LoadOffset < 0) EngIndexError(LoadOffset, int64_t(lInitValue.size()));
         EngCheckIndex(int64_t(LoadOffset) + NumberOfLoads - 1, lInitValue.size());
-        for (size_t k = 0; k < rows; ++k)
-            for (int32_t i = 0; i < NumberOfLoads; ++i)
-                FPoints[k * size_t(NumberOfLoads) + size_t(i)] = lInitValue[size_t(LoadOffset + i)];
+        // Every row is the initial row.
+        const double* first = lInitValue.data() + LoadOffset;
+        FPoints.assign(TRepeatedRow{first, len, 0, 0}, TRepeatedRow{first, len, rows * len, 0});
+    } else {
+        FPoints.assign(rows * len, 0.0);
     }
     FDeltaLoadCache.assign(rows, TeEngDeltaLoadRec{-1.0, 0.0});
 }
@@ -117,12 +173,14 @@ void TeEngBaseDataLoads::SetValue(int32_t Ndx, std::span<const double> lValue)
     }
     if (Ndx < 0) throw Exception(QStringLiteral("Ndx: %1 below 0").arg(Ndx));
     if (size_t(Ndx) >= FRowStart.size()) {
+        FRowsAsMade = false;
         // New rows are empty.
         FRowStart.resize(size_t(Ndx) + 1, int32_t(FPoints.size()));
         FRowLen.resize(size_t(Ndx) + 1, 0);
     }
     const size_t k = size_t(Ndx);
     if (size_t(FRowLen[k]) != lValue.size()) {
+        FRowsAsMade = false;
         FRowStart[k] = int32_t(FPoints.size());
         FRowLen[k] = int32_t(lValue.size());
         FPoints.insert(FPoints.end(), lValue.begin(), lValue.end());
@@ -130,6 +188,40 @@ void TeEngBaseDataLoads::SetValue(int32_t Ndx, std::span<const double> lValue)
         std::copy(lValue.begin(), lValue.end(), FPoints.begin() + FRowStart[k]);
     }
     FStaticLoads = false;
+}
+
+bool TeEngBaseDataLoads::RowsInOneBlock(int32_t First, int32_t Count, size_t Len) const noexcept
+{
+    if (FRowSource || Count <= 0 || First < 0 || size_t(First) + size_t(Count) > FRowStart.size()) return false;
+    if (FRowsAsMade) return Len == size_t(FNumberOfLoads);
+    const size_t k0 = size_t(First);
+    const int64_t start = FRowStart[k0];
+    for (size_t q = 0; q < size_t(Count); ++q)
+        if (size_t(FRowLen[k0 + q]) != Len || int64_t(FRowStart[k0 + q]) != start + int64_t(q * Len)) return false;
+    return true;
+}
+
+void TeEngBaseDataLoads::SetValues(int32_t First, int32_t Count, size_t Len, std::span<const double> Rows)
+{
+    if (Count <= 0) return;
+    if (FRowSource) {
+        FRowSource->SetValues(First, Count, Len, Rows);
+        return;
+    }
+    if (Rows.size() < size_t(Count) * Len) EngIndexError(int64_t(size_t(Count) * Len) - 1, int64_t(Rows.size()));
+    if (!RowsInOneBlock(First, Count, Len)) {
+        for (int32_t q = 0; q < Count; ++q) SetValue(First + q, Rows.subspan(size_t(q) * Len, Len));
+        return;
+    }
+    std::copy_n(Rows.begin(), size_t(Count) * Len, FPoints.begin() + FRowStart[size_t(First)]);
+    FStaticLoads = false;
+}
+
+std::span<double> TeEngBaseDataLoads::RowsInPlace(int32_t First, int32_t Count, size_t Len)
+{
+    if (!RowsInOneBlock(First, Count, Len)) return {};
+    FStaticLoads = false;
+    return std::span<double>(FPoints.data() + FRowStart[size_t(First)], size_t(Count) * Len);
 }
 
 double TeEngBaseDataLoads::GetLoad(int32_t Ndx, double Delta)

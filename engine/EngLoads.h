@@ -48,6 +48,13 @@ public:
     std::span<double> GetValue(int32_t Ndx);
     // Replaces the row of step Ndx; a negative Ndx raises "Ndx: %d below 0".
     void SetValue(int32_t Ndx, std::span<const double> lValue);
+    // SetValue(First + q, row q) for q = 0 .. Count - 1, where Rows holds Count rows of Len
+    // points one after another; rows stored in place in one block are copied at once.
+    void SetValues(int32_t First, int32_t Count, size_t Len, std::span<const double> Rows);
+    // The stored points of steps First .. First + Count - 1 for the caller to write in
+    // place, when they are Count rows of Len points in one block (as a new line keeps
+    // them); empty otherwise. Counts as writing them (as SetValues does).
+    std::span<double> RowsInPlace(int32_t First, int32_t Count, size_t Len);
     // The row as stored, without asking the providers.
     std::span<const double> StoredRow(int32_t Ndx) const;
     int32_t RowCount() const noexcept { return int32_t(FRowStart.size()); }
@@ -131,10 +138,15 @@ protected:
 private:
     std::span<double> Row(int32_t Ndx);
     void RefreshRow(int32_t Ndx, std::span<double> row);
+    // Steps First .. First + Count - 1 are stored rows of Len points, one after another.
+    bool RowsInOneBlock(int32_t First, int32_t Count, size_t Len) const noexcept;
     void AddRamp(double lPeriod, bool startup);
 
     std::vector<int32_t> FRowStart;
     std::vector<int32_t> FRowLen;
+    // Row k at k * FNumberOfLoads with FNumberOfLoads points, as the constructor lays them
+    // (until SetValue adds or moves a row).
+    bool FRowsAsMade = true;
     std::vector<double> FPoints;
     TEngExternalLoadProviders FProviders;
     bool FHasProviders = false;

@@ -538,7 +538,7 @@ TeEngEnergyConversionUnit* TeEngNode::AddEnergyConversionUnit(int32_t lUID, cons
     InvalidateUnitLines();
     TeEngEnergyConversionUnit* u = FEnergyConversionUnits.Add(
         std::make_unique<TeEngEnergyConversionUnit>(lUID, lName, this, FNumberOfPeriods, FPeriodLength));
-    for (int32_t k = 0; k <= FNumberOfPeriods; ++k) u->SetDelta(k, EngUndecidedDelta);
+    u->SetAllDeltas(EngUndecidedDelta);
     return u;
 }
 

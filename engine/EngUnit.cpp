@@ -119,8 +119,9 @@ TeEngEnergyConversionUnit::TeEngEnergyConversionUnit(int32_t lUID, QString lName
       FNode(lNode), FPeriodLength(lPeriodLength)
 {
     const size_t n = size_t(lNumberOfPeriods) + 1;
-    FOffSteps.assign((n + 63) / 64, 0);
-    for (size_t i = 0; i < n; ++i) FOffSteps[i >> 6] |= uint64_t(1) << (i & 63);
+    // Every step off: the bits of steps 0 .. n - 1 set, those past n clear.
+    FOffSteps.assign((n + 63) / 64, ~uint64_t(0));
+    if (n % 64 != 0) FOffSteps.back() = (uint64_t(1) << (n % 64)) - 1;
     FValue.SetObserver(this);
     FPriority.SetRowCount(1, n, 0.0);
     FUsedPriority.assign(n, 0.0);
@@ -138,6 +139,28 @@ TeEngEnergyConversionUnit::TeEngEnergyConversionUnit(int32_t lUID, QString lName
 }
 
 TeEngEnergyConversionUnit::~TeEngEnergyConversionUnit() = default;
+
+void TeEngEnergyConversionUnit::SetAllDeltas(double v)
+{
+    const size_t n = FValue.Size();
+    if (FTracker || FValue.Depth() > 0) {
+        for (size_t k = 0; k < n; ++k) SetDelta(int32_t(k), v);
+        return;
+    }
+    // A new unit's steps (no tracker, no open backup): the writes in one pass, each changed
+    // step told to the unit as the array's observer would tell it (nothing it does reads
+    // the array).
+    FValue.SetObserver(nullptr);
+    {
+        TeStepArray::TRunWriter w(FValue, n);
+        for (size_t k = 0; k < n; ++k) {
+            if (w.At(k) == v) continue;
+            w.SetGivingPrevAs<false>(k, v);
+            TeEngEnergyConversionUnit::Changed(int32_t(k), v);
+        }
+    }
+    FValue.SetObserver(this);
+}
 
 void TeEngEnergyConversionUnit::SetTracker(TeChangeTracker* t)
 {

@@ -182,6 +182,8 @@ public:
     // --- per-step values -----------------------------------------------------------------
     double GetDelta(int32_t Ndx) const { return FValue.Get(Ndx); }
     void SetDelta(int32_t Ndx, double v) { FValue.Set(Ndx, v); }
+    // SetDelta(k, v) for every step k.
+    void SetAllDeltas(double v);
     double GetOrigDelta(int32_t Ndx) const { return FValue.Orig(Ndx); }
     double GetPrevDelta(int32_t Ndx) const { return FValue.Prev(Ndx); }
     double GetPriority(int32_t State, int32_t Ndx) const { return FPriority.Get(State, Ndx); }

@@ -144,6 +144,9 @@ bool TNonAvailableTimesData::IsTimeInNonAvailPeriod(TDateTime DT) const
 
 bool TNonAvailableTimesData::IsPeriodInNonAvailPeriod(TDateTime startDT, TDateTime endDT) const
 {
+    // Asked for every step of every unit: without periods in use no time is in one, and
+    // the end's second need not be taken.
+    if (!FNonAvailPeriodsUsed) return false;
     return IsTimeInNonAvailPeriod(startDT) || IsTimeInNonAvailPeriod(IncSecond(endDT, -1));
 }
 

@@ -79,6 +79,20 @@ bool TEnergyPlantRes::PlantOperationalInPeriod(TDateTime ATimeBegin, TDateTime A
     return true;
 }
 
+void TEnergyPlantRes::PlantOperationalInSteps(std::span<const TDateTime> Bounds, std::span<char> Out) const
+{
+    // The unit's periods and dates read once for all steps (they are the unit's data,
+    // the same for every step).
+    const TNonAvailableTimesData& nonAvail = FInData->NonAvailableTimes();
+    const bool anyNonAvail = nonAvail.NonAvailPeriodsUsed();
+    const TDateTime from = FInData->GetOperationalFrom(), to = FInData->GetOperationalTo();
+    for (size_t k = 0; k < Out.size(); ++k) {
+        const TDateTime begin = Bounds[k];
+        Out[k] = !(anyNonAvail && nonAvail.IsPeriodInNonAvailPeriod(begin, Bounds[k + 1])) && !(from > 0 && begin < from) &&
+                 !(to > 0 && begin >= to);
+    }
+}
+
 // --- life -------------------------------------------------------------------------------------------
 
 TEnergyPlantCalc::TEnergyPlantCalc() : TRootBaseData(ridEnergyPlantCalc) {}

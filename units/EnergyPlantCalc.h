@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
     // Neither the start nor the moment one second before the end in a non-availability
     // period, and the start within the operational period (in every module).
     bool PlantOperationalInPeriod(TDateTime ATimeBegin, TDateTime ATimeEnd) const;
+    // PlantOperationalInPeriod(Bounds[k], Bounds[k + 1]) into Out[k] for every k of Out
+    // (Bounds holds one more time than Out).
+    void PlantOperationalInSteps(std::span<const TDateTime> Bounds, std::span<char> Out) const;
     // A rejection unit operational at Time: its rejection part's capacity scaled by the
     // rejected carrier's power-unit factor; 0 otherwise.
     double BlowOffCapacity(TDateTime Time) const;

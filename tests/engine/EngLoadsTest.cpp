@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -215,6 +217,109 @@ TEST(EngLoads, InputRampAsksTheProvidersAsInput)
     EXPECT_DOUBLE_EQ(in->GetLoad(2, 10001), (6.0 + 12.0) / 2.0);
     ASSERT_FALSE(asked.empty());
     for (bool b : asked) EXPECT_TRUE(b);
+}
+
+
+// Every row of a line as stored (the start-up line's rows are its line's).
+std::vector<std::vector<double>> StoredRows(const TeEngBaseDataLoads& l)
+{
+    std::vector<std::vector<double>> r;
+    for (int32_t k = 0; k < l.RowCount(); ++k) {
+        const auto row = l.StoredRow(k);
+        r.emplace_back(row.begin(), row.end());
+    }
+    return r;
+}
+
+TEST(EngLoads, NewLineHoldsItsInitialRowInEveryStep)
+{
+    for (const int32_t n : {0, 1, 10, 745}) {
+        TUnitFixture f(n);
+        TeEngOutput* out = f.unit->AddOutput(&f.heat, 3, {10, 6, 2});
+        // A one-point line has two points, both read from the initial values.
+        TeEngInput* in = f.unit->AddInput(&f.gas, 1, {7, 3});
+        ASSERT_EQ(out->RowCount(), n + 1);
+        for (int32_t k = 0; k <= n; ++k) {
+            EXPECT_EQ(StoredRows(*out)[size_t(k)], (std::vector<double>{10, 6, 2})) << n << " " << k;
+            EXPECT_EQ(StoredRows(*in)[size_t(k)], (std::vector<double>{7, 3})) << n << " " << k;
+        }
+        EXPECT_TRUE(test::Raises<ERangeError>([&] { f.unit->AddOutput(&f.gas, 1, {7}); }));
+    }
+}
+
+TEST(EngLoads, RowsAtOnceAreEachRowSetInTurn)
+{
+    struct TCase {
+        const char* what;
+        int32_t first, count;
+        size_t len;
+        bool moveRowFourFirst;  // SetValue(4, two points) before: the rows are no longer one block
+        bool throughStartup;    // written through the start-up line (its rows are the line's)
+    };
+    const TCase cases[] = {
+        {"the rows in place", 1, 9, 3, false, false},
+        {"every row", 0, 11, 3, false, false},
+        {"rows of another length", 1, 9, 2, false, false},
+        {"a row moved before", 1, 9, 3, true, false},
+        {"rows past the end", 8, 6, 3, false, false},
+        {"through the start-up line", 1, 9, 3, false, true},
+        {"no row", 3, 0, 3, false, false},
+    };
+    for (const TCase& c : cases) {
+        TUnitFixture a, b;
+        TeEngOutput* la = a.unit->AddOutput(&a.heat, 3, {10, 6, 2});
+        TeEngOutput* lb = b.unit->AddOutput(&b.heat, 3, {10, 6, 2});
+        if (c.throughStartup) {
+            la->AddStartup(2.0);
+            lb->AddStartup(2.0);
+        }
+        if (c.moveRowFourFirst) {
+            la->SetValue(4, std::vector<double>{1, 2});
+            lb->SetValue(4, std::vector<double>{1, 2});
+        }
+        std::vector<double> rows(size_t(c.count) * c.len);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = 100.0 + double(i) * 0.5;
+        TeEngBaseDataLoads* wa = c.throughStartup ? static_cast<TeEngBaseDataLoads*>(la->StartupLoads()) : la;
+        TeEngBaseDataLoads* wb = c.throughStartup ? static_cast<TeEngBaseDataLoads*>(lb->StartupLoads()) : lb;
+        wa->SetValues(c.first, c.count, c.len, rows);
+        for (int32_t q = 0; q < c.count; ++q)
+            wb->SetValue(c.first + q, std::span<const double>(rows).subspan(size_t(q) * c.len, c.len));
+        EXPECT_EQ(StoredRows(*la), StoredRows(*lb)) << c.what;
+        EXPECT_EQ(la->RowCount(), lb->RowCount()) << c.what;
+        EXPECT_EQ(la->GetLoad(5, 0.5), lb->GetLoad(5, 0.5)) << c.what;
+    }
+    TUnitFixture f;
+    TeEngOutput* out = f.unit->AddOutput(&f.heat, 3, {10, 6, 2});
+    const std::vector<double> six{1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(test::MessageOf([&] { out->SetValues(-1, 2, 3, six); }), QStringLiteral("Ndx: -1 below 0"));
+    // Fewer points than the rows take: nothing is written.
+    EXPECT_TRUE(test::Raises<ERangeError>([&] { out->SetValues(1, 3, 3, six); }));
+    EXPECT_EQ(StoredRows(*out)[1], (std::vector<double>{10, 6, 2}));
+}
+
+TEST(EngLoads, RowsInPlaceOnlyWhileTheyAreOneBlockOfTheirLength)
+{
+    TUnitFixture f;
+    TeEngOutput* out = f.unit->AddOutput(&f.heat, 3, {10, 6, 2});
+    const std::span<double> block = out->RowsInPlace(2, 3, 3);
+    ASSERT_EQ(block.size(), 9u);
+    block[0] = 50;  // step 2, first point
+    block[8] = 7;   // step 4, last point
+    EXPECT_EQ(StoredRows(*out)[2], (std::vector<double>{50, 6, 2}));
+    EXPECT_EQ(StoredRows(*out)[4], (std::vector<double>{10, 6, 7}));
+    EXPECT_DOUBLE_EQ(out->GetLoad(2, 1.0), 50.0);
+    // Another length, steps past the end, a negative step, no step: nothing.
+    EXPECT_TRUE(out->RowsInPlace(2, 3, 2).empty());
+    EXPECT_TRUE(out->RowsInPlace(9, 3, 3).empty());
+    EXPECT_TRUE(out->RowsInPlace(-1, 3, 3).empty());
+    EXPECT_TRUE(out->RowsInPlace(2, 0, 3).empty());
+    // A moved row breaks the block where it lies; the rows after it are still one.
+    out->SetValue(4, std::vector<double>{1, 2});
+    EXPECT_TRUE(out->RowsInPlace(2, 3, 3).empty());
+    EXPECT_EQ(out->RowsInPlace(5, 4, 3).size(), 12u);
+    // A start-up line has no rows of its own.
+    out->AddStartup(2.0);
+    EXPECT_TRUE(out->StartupLoads()->RowsInPlace(5, 4, 3).empty());
 }
 
 }  // namespace

@@ -242,5 +242,58 @@ TEST(EngUnitParts, OutputConsumedLaterAndAnyOfMyOutputsOnOther)
     EXPECT_FALSE(hp->CanMyOutputBeConsumedLater());
 }
 
+
+TEST(EngUnit, AllDeltasAreEachStepSetInTurn)
+{
+    // A new unit's steps at once, and a unit with a tracker or an open backup (step by step).
+    enum TSetUp { sNew, sTracked, sBackup };
+    for (const TSetUp setUp : {sNew, sTracked, sBackup}) {
+        for (const double v : {0.5, -2.0, 0.0, 1.0}) {
+            TNodeFixture fa(130), fb(130);
+            TeEngEnergyConversionUnit* a = fa.Unit();
+            TeEngEnergyConversionUnit* b = fb.Unit();
+            TeChangeTracker ta, tb;
+            a->SetDelta(7, 0.25);
+            b->SetDelta(7, 0.25);
+            if (setUp == sTracked) {
+                a->SetTracker(&ta);
+                b->SetTracker(&tb);
+            }
+            if (setUp == sBackup) {
+                a->BackupDeltas();
+                b->BackupDeltas();
+            }
+            int32_t lo = 0, hi = 0;
+            a->TakeChangedSteps(lo, hi);
+            b->TakeChangedSteps(lo, hi);
+            a->SetAllDeltas(v);
+            for (int32_t k = 0; k <= 130; ++k) b->SetDelta(k, v);
+            for (int32_t k = 0; k <= 130; ++k) ASSERT_EQ(a->GetDelta(k), b->GetDelta(k)) << setUp << " " << v << " " << k;
+            int32_t loA = -1, hiA = -1, loB = -1, hiB = -1;
+            EXPECT_EQ(a->TakeChangedSteps(loA, hiA), b->TakeChangedSteps(loB, hiB)) << setUp << " " << v;
+            EXPECT_EQ(loA, loB) << setUp << " " << v;
+            EXPECT_EQ(hiA, hiB) << setUp << " " << v;
+            EXPECT_EQ(ta.Lo(), tb.Lo()) << setUp << " " << v;
+            EXPECT_EQ(ta.Hi(), tb.Hi()) << setUp << " " << v;
+            for (const int32_t from : {0, 6, 7, 63, 64, 100, 129})
+                EXPECT_EQ(a->RunEnd(from, 130), b->RunEnd(from, 130)) << setUp << " " << v << " " << from;
+            if (setUp == sBackup) {
+                a->RollbackDeltas();
+                b->RollbackDeltas();
+                for (int32_t k = 0; k <= 130; ++k) ASSERT_EQ(a->GetDelta(k), b->GetDelta(k)) << v << " " << k;
+                EXPECT_EQ(a->GetDelta(7), 0.25);
+            }
+        }
+    }
+    // The node made its units undecided in every step, and a running step ends no run.
+    TNodeFixture f(200);
+    TeEngEnergyConversionUnit* u = f.Unit();
+    EXPECT_EQ(u->RunEnd(0, 200), 0);
+    EXPECT_EQ(u->RunEnd(199, 200), 199);
+    for (int32_t k = 0; k <= 200; ++k) ASSERT_EQ(u->GetDelta(k), EngUndecidedDelta);
+    u->SetAllDeltas(1.0);
+    EXPECT_EQ(u->RunEnd(0, 200), 201);
+}
+
 }  // namespace
 }  // namespace kx
