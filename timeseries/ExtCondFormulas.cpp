@@ -82,6 +82,74 @@ uint32_t RoundedId(double V)
     return id >= 0 && id <= int64_t(UINT32_MAX) ? uint32_t(id) : 0;
 }
 
+// The series symbol's call: the value at the argument's time (0: the evaluation's time),
+// the series found by its id (the register refreshes between calculations only).
+struct TSeriesCall {
+    const TExtCondCalc* Calc;
+    uint32_t Uid;
+    double At(TKXArtExpression* e, double t) const
+    {
+        if (t == 0 && e) t = e->EvalTime();
+        TExtCondWeather* s = Calc->GetWeatherUID(Uid);
+        return s ? s->DemandValue(t, e, e ? e->ecoCalcType() : ectNone) : 0.0;
+    }
+};
+
+// What a series gives every formula object (its names in the symbol tables' form, its id
+// as text, its call), kept per thread and made again whenever the series' id, name or
+// symbol differ from those it was made from: an entry is a function of those alone, so
+// a renamed series, another project or another register at the same address is never
+// given an old entry. Every build makes some ten formula objects from the same series.
+struct TSeriesSymbols {
+    const TExtCondCalc* Calc = nullptr;
+    uint32_t Uid = 0;
+    QString DataName, Symbol;  // as read from the series
+    QString NameUp, SymbolUp, IdText;
+    std::shared_ptr<const TSeriesCall> Call;
+};
+
+const TSeriesSymbols& SeriesSymbolsOf(const TExtCondCalc* Calc, size_t Index, const TExtCondWeather& W)
+{
+    thread_local std::vector<TSeriesSymbols> memo;
+    if (memo.size() <= Index) memo.resize(Index + 1);
+    TSeriesSymbols& m = memo[Index];
+    const uint32_t uid = W.UniqueID();
+    QString name = W.GetDataName();
+    if (m.Call && m.Calc == Calc && m.Uid == uid && m.DataName == name && m.Symbol == W.Symbol()) return m;
+    m.Calc = Calc;
+    m.Uid = uid;
+    m.NameUp = SymbolTableName(name);
+    m.DataName = std::move(name);
+    m.Symbol = W.Symbol();
+    m.SymbolUp = SymbolTableName(m.Symbol);
+    m.IdText = QString::number(uid);
+    m.Call = std::make_shared<const TSeriesCall>(TSeriesCall{Calc, uid});
+    return m;
+}
+
+// An index's constant likewise: its name in the table's form and its id as text.
+struct TIndexSymbols {
+    uint32_t Uid = 0;
+    bool Made = false;
+    QString DataName, NameUp, IdText;
+};
+
+const TIndexSymbols& IndexSymbolsOf(size_t Index, const TIndexData& X)
+{
+    thread_local std::vector<TIndexSymbols> memo;
+    if (memo.size() <= Index) memo.resize(Index + 1);
+    TIndexSymbols& m = memo[Index];
+    const uint32_t uid = X.UniqueID();
+    QString name = X.GetDataName();
+    if (m.Made && m.Uid == uid && m.DataName == name) return m;
+    m.Made = true;
+    m.Uid = uid;
+    m.NameUp = SymbolTableName(name);
+    m.DataName = std::move(name);
+    m.IdText = QString::number(uid);
+    return m;
+}
+
 }  // namespace
 
 bool TExtCondCalc::SeriesUses(const TExtCondWeather& X, const TExtCondWeather& Y)
@@ -113,29 +181,19 @@ void TExtCondCalc::SetupFormularsWeather2(TKXArtExpression& Expr)
         Expr.AddUserFunction(QStringLiteral("CalcStart"), 0,
                              [this](TFormulaCalc&) { return NumberItem(CalcStartTime()); });
     });
-    for (TExtCondWeather* w : FWeather) {
-        const uint32_t uid = w->UniqueID();
-        if (uid == Expr.ExceptID()) continue;
+    for (size_t i = 0; i < FWeather.size(); ++i) {
+        TExtCondWeather* w = FWeather[i];
+        // A copy: reporting a refused name may make formula objects of its own.
+        const TSeriesSymbols sym = SeriesSymbolsOf(this, i, *w);
+        if (sym.Uid == Expr.ExceptID()) continue;
         // A refused name leaves that name out; the series' other name and every later
         // symbol still count.
-        RegisterSeriesName(Expr, w, [&] { Expr.AddUserConstant(SymbolTableName(w->GetDataName()), QString::number(uid)); });
+        RegisterSeriesName(Expr, w, [&] { Expr.AddUserConstant(sym.NameUp, sym.IdText); });
         RegisterSeriesName(Expr, w, [&] {
-            // The series' value at the argument's time (0: the evaluation's time). Found by
-            // its id: the register refreshes between calculations only. The same body on
-            // numbers is called directly by code on plain numbers (a payment's price at
-            // every step); the general one keeps what it reads alive.
-            struct TSeriesCall {
-                const TExtCondCalc* Calc;
-                uint32_t Uid;
-                double At(TKXArtExpression* e, double t) const
-                {
-                    if (t == 0 && e) t = e->EvalTime();
-                    TExtCondWeather* s = Calc->GetWeatherUID(Uid);
-                    return s ? s->DemandValue(t, e, e ? e->ecoCalcType() : ectNone) : 0.0;
-                }
-            };
-            auto call = std::make_shared<const TSeriesCall>(TSeriesCall{this, uid});
-            PTableItem fn = Expr.AddUserFunction(SymbolTableName(w->Symbol()), 1, [call](TFormulaCalc& c) {
+            // The same body on numbers is called directly by code on plain numbers (a
+            // payment's price at every step); the general one keeps what it reads alive.
+            const std::shared_ptr<const TSeriesCall>& call = sym.Call;
+            PTableItem fn = Expr.AddUserFunction(sym.SymbolUp, 1, [call](TFormulaCalc& c) {
                 TKXArtExpression* e = TKXArtExpression::Of(c);
                 return NumberItem(call->At(e, c.ItemN(0)));
             });
@@ -169,10 +227,11 @@ void TExtCondCalc::SetupFormularsWeather2(TKXArtExpression& Expr)
 
 void TExtCondCalc::SetupFormularsIndex(TKXArtExpression& Expr)
 {
-    for (TIndexData* index : FIndexData)
-        RegisterSeriesName(Expr, index, [&] {
-            Expr.AddUserConstant(SymbolTableName(index->GetDataName()), QString::number(index->UniqueID()));
-        });
+    for (size_t i = 0; i < FIndexData.size(); ++i) {
+        TIndexData* index = FIndexData[i];
+        const TIndexSymbols sym = IndexSymbolsOf(i, *index);
+        RegisterSeriesName(Expr, index, [&] { Expr.AddUserConstant(sym.NameUp, sym.IdText); });
+    }
 }
 
 void TExtCondCalc::LocalSetupFormularsWeather2(TKXArtExpression& Expr)

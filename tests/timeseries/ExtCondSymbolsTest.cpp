@@ -263,4 +263,77 @@ TEST_F(SeriesSymbols, SeriesAFormulaUses)
     EXPECT_FALSE(TExtCondCalc::SeriesUses(*Outside, b));
 }
 
+// The series' and indices' symbols of every formula object: the same names in the same
+// order whether an object is the first, a later one or another thread's first, and a
+// rename, another series at the same place or another project's register is seen by
+// the next object.
+TEST_F(SeriesSymbols, EveryObjectGetsTheSeriesCurrentSymbols)
+{
+    TExtCondWeather& warm = AddSeries(*A.Series, "w\u00e4rme", "tw");
+    TExtCondWeather& price = AddSeries(*A.Series, "Price\t", "Pr");
+    TIndexData& gas = AddIndex(A, " Gas index", "GI");
+    Refresh(A);
+    auto symbols = [](TAlt& Alt, uint32_t Except = 0) {
+        TKXArtExpression e;
+        e.SetSilent(true);
+        e.SetExceptID(Except);
+        TKXArtExpression bare;
+        QStringList before;
+        bare.MyConst(before);
+        const qsizetype ownFunctions = qsizetype(bare.MyUserFunc().size());
+        Alt.Calc().SetupFormularsWeather2(e);
+        Alt.Calc().SetupFormularsIndex(e);
+        QStringList all;
+        e.MyConst(all);
+        QStringList out = all.mid(before.size());
+        for (qsizetype i = ownFunctions; i < qsizetype(e.MyUserFunc().size()); ++i)
+            out.append(e.MyUserFunc()[size_t(i)]->name + "/" + QString::number(e.MyUserFunc()[size_t(i)]->paramcount));
+        for (qsizetype i = 0; i < all.size() - before.size(); ++i)
+            out.append(QString::number(e.ComputeStrN(0, all[before.size() + i]), 'g', 17));
+        return out;
+    };
+    auto expected = [&](const QStringList& Names, const QStringList& Fns, const std::vector<uint32_t>& Ids) {
+        QStringList out = Names;
+        out.append("CALCSTART/0");
+        for (const QString& f : Fns) out.append(f + "/1");
+        out << "ISHOLIDAY/1" << "HEATBIDPOWERCURVEAMOUNT/3" << "HEATBIDPOWERCURVEPRICEMARGINAL/3";
+        for (uint32_t id : Ids) out.append(QString::number(id));
+        return out;
+    };
+    const QStringList first = symbols(A);
+    EXPECT_EQ(first, expected({"OUTSIDE", "W\u00c4RME", "PRICE", "GAS INDEX"}, {"TAMB", "TW", "PR"},
+                              {Outside->UniqueID(), warm.UniqueID(), price.UniqueID(), gas.UniqueID()}));
+    EXPECT_EQ(symbols(A), first);
+    QStringList threads;
+    std::thread([&] { threads = symbols(A); }).join();
+    EXPECT_EQ(threads, first);
+    // The series whose formula is compiled is left out, the others as before.
+    EXPECT_EQ(symbols(A, warm.UniqueID()),
+              expected({"OUTSIDE", "PRICE", "GAS INDEX"}, {"TAMB", "PR"},
+                       {Outside->UniqueID(), price.UniqueID(), gas.UniqueID()}));
+
+    // Renamed: the next object has the new names only, and the series' function still
+    // reads its series.
+    warm.SetDataName(" Heat ");
+    warm.SetSymbol("th");
+    gas.SetDataName("Oil");
+    Refresh(A);
+    EXPECT_EQ(symbols(A), expected({"OUTSIDE", "HEAT", "PRICE", "OIL"}, {"TAMB", "TH", "PR"},
+                                   {Outside->UniqueID(), warm.UniqueID(), price.UniqueID(), gas.UniqueID()}));
+    auto e = Expression();
+    const TDateTime t = IncHour(SymDay(2023, 1, 1), 5);
+    EXPECT_EQ(e->ComputeStrN(t, "TAMB(0)"), 5);
+    for (const auto& [formula, ok] : {std::pair{"TH(_)+HEAT", true}, {"TW(_)", false}, {"WÄRME", false}}) {
+        e->SetSilent(true);
+        EXPECT_EQ(e->Test(QString::fromUtf8(formula)), ok) << formula;
+    }
+
+    // Another project's register: its own series at the same places.
+    TAlt b = AddAlternative();
+    TExtCondWeather& other = AddSeries(*b.Series, "Inside", "TIN");
+    Refresh(b);
+    EXPECT_EQ(symbols(b), expected({"INSIDE"}, {"TIN"}, {other.UniqueID()}));
+    EXPECT_EQ(symbols(A).first(), "OUTSIDE");
+}
+
 }  // namespace
