@@ -115,12 +115,20 @@ bool FormulaStackNearlyFull()
 QString FormulaMessageText(TFormulaMessage m) { return FormulaTextTable().msg[m]; }
 QString FormulaErrorText(TFormulaError e) { return FormulaTextTable().err[e]; }
 
+// A name already in upper case is handed back shared: writing through a copy's
+// iterators would copy its text (formula objects upper-case thousands of names).
 QString UpperCaseAscii(const QString& s)
 {
+    const QChar* from = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && !(from[i].unicode() >= 'a' && from[i].unicode() <= 'z')) ++i;
+    if (i == n) return s;
     QString r = s;
-    for (QChar& ch : r)
-        if (ch.unicode() >= 'a' && ch.unicode() <= 'z')
-            ch = QChar(char16_t(ch.unicode() - 32));
+    QChar* to = r.data();
+    for (; i < n; ++i)
+        if (to[i].unicode() >= 'a' && to[i].unicode() <= 'z')
+            to[i] = QChar(char16_t(to[i].unicode() - 32));
     return r;
 }
 
