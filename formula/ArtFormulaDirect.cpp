@@ -1588,9 +1588,11 @@ int TArtFormula::RunShape(const TDirectCode& code, double& result)
     const TFastOp& call = code.fast[static_cast<size_t>(s.call)];
     if (!HasFastBody(call)) [[unlikely]]
         return RunFast(code, result);
-    // As the fast run's stack holds them: the empty register below the arguments.
-    double st[kMaxNumericParams + 2];
-    st[0] = st[1] = 0;  // a body without parameters gets the place of its result
+    const FTableItem& fn = *call.fn;
+    // The arguments in order (bodies only read them): the constants in place, or the
+    // inner call's result.
+    const double* args = s.args;
+    double given[2] = {0, 0};
     if (s.kind == TDirectShape::OfCall) {
         const TFastOp& inner = code.fast[static_cast<size_t>(s.inner)];
         if (!HasFastBody(inner)) [[unlikely]]
@@ -1598,17 +1600,14 @@ int TArtFormula::RunShape(const TDirectCode& code, double& result)
         const FTableItem& fi = *inner.fn;
         FLastFunction = &fi;
         FParamCount = fi.paramcount;
-        st[1] = inner.op == TFast::CallR ? fi.numericCall(fi.numericCallContext, *this, st + 1, 0)
-                                         : fi.numeric(fi.numericContext, st + 1);
-    } else {
-        for (int i = 0; i < s.count; ++i)
-            st[i + 1] = s.args[i];
+        given[0] = inner.op == TFast::CallR ? fi.numericCall(fi.numericCallContext, *this, given, 0)
+                                            : fi.numeric(fi.numericContext, given);
+        args = given;
     }
-    const FTableItem& fn = *call.fn;
     FLastFunction = &fn;
     FParamCount = fn.paramcount;
-    result = call.op == TFast::CallR ? fn.numericCall(fn.numericCallContext, *this, st + 1, s.count)
-                                     : fn.numeric(fn.numericContext, st + 1);
+    result = call.op == TFast::CallR ? fn.numericCall(fn.numericCallContext, *this, args, s.count)
+                                     : fn.numeric(fn.numericContext, args);
     return -2;
 }
 
