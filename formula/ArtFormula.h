@@ -300,6 +300,7 @@ private:
     int RunDirectCall(const TDirectCode& code, int from = 0);
     int RunNumeric(const TDirectCode& code);
     int RunFast(const TDirectCode& code, double& result);
+    int RunShape(const TDirectCode& code, double& result);
     bool FastValuesIn(const TDirectCode& code, int num, TCalcArray* vals, size_t& copied);
     void CallSub(int idx, int cnt);
     TArtSubFormula* FindVarIn(const QString& name, int& index) const;

@@ -312,6 +312,48 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
     return true;
 }
 
+bool IsFastCall(const TFastOp& f)
+{
+    return f.op == TFast::Call || f.op == TFast::Call0 || f.op == TFast::CallR;
+}
+
+// The arguments a fast call takes off the stack.
+int FastCallCount(const TFastOp& f)
+{
+    return f.op == TFast::Call0 ? 0 : f.a;
+}
+
+// One call on constants, or a call of one argument given by a call without parameters,
+// then the end (see TDirectShape).
+void FindShape(TDirectCode& d)
+{
+    const std::vector<TFastOp>& f = d.fast;
+    // The run ends at the first return (the code's own end follows it).
+    size_t n = 0;
+    while (n < f.size() && f[n].op != TFast::Return)
+        ++n;
+    if (n == f.size() || n < 1 || !IsFastCall(f[n - 1]))
+        return;
+    ++n;  // with the return
+    TDirectShape s;
+    s.call = static_cast<int>(n - 2);
+    s.count = FastCallCount(f[n - 2]);
+    if (n == 3 && s.count == 1 && IsFastCall(f[0]) && FastCallCount(f[0]) == 0) {
+        s.kind = TDirectShape::OfCall;
+        s.inner = 0;
+    } else if (static_cast<size_t>(s.count) == n - 2 && s.count <= kMaxNumericParams) {
+        for (int i = 0; i < s.count; ++i) {
+            if (f[static_cast<size_t>(i)].op != TFast::PushK)
+                return;
+            s.args[i] = f[static_cast<size_t>(i)].k;
+        }
+        s.kind = TDirectShape::OnConstants;
+    } else {
+        return;
+    }
+    d.shape = s;
+}
+
 // The code on plain numbers, where every operation has a form there: numbers,
 // declared variables, arithmetic, comparisons, the logical operators, jumps, MAX
 // and MIN in place, calls of numeric bodies. An operation whose operand a jump
@@ -457,6 +499,7 @@ void BuildFast(TDirectCode& d, const char16_t* c)
     for (const int32_t slot : d.fastSlots)
         d.fastLast = std::max(d.fastLast, slot + 1);
     d.fast = std::move(fast);
+    FindShape(d);
 }
 
 }  // namespace
@@ -1525,6 +1568,49 @@ general: {
 #undef KX_VAR
 }
 
+namespace {
+
+// A fast call's body on the arguments at args (count of them; the place of the result
+// when none), as RunFast calls it; false: the body is gone.
+[[gnu::always_inline]] inline bool HasFastBody(const TFastOp& op)
+{
+    return op.op == TFast::CallR ? op.fn->numericCall != nullptr : op.fn->numeric != nullptr;
+}
+
+}  // namespace
+
+// The fast run of a code of one shape (TDirectShape): the same bodies on the same
+// arguments, the same state written; a body gone since the translation runs it the
+// fast way from the start (nothing has been called yet).
+int TArtFormula::RunShape(const TDirectCode& code, double& result)
+{
+    const TDirectShape& s = code.shape;
+    const TFastOp& call = code.fast[static_cast<size_t>(s.call)];
+    if (!HasFastBody(call)) [[unlikely]]
+        return RunFast(code, result);
+    const FTableItem& fn = *call.fn;
+    // The arguments in order (bodies only read them): the constants in place, or the
+    // inner call's result.
+    const double* args = s.args;
+    double given[2] = {0, 0};
+    if (s.kind == TDirectShape::OfCall) {
+        const TFastOp& inner = code.fast[static_cast<size_t>(s.inner)];
+        if (!HasFastBody(inner)) [[unlikely]]
+            return RunFast(code, result);
+        const FTableItem& fi = *inner.fn;
+        FLastFunction = &fi;
+        FParamCount = fi.paramcount;
+        given[0] = inner.op == TFast::CallR ? fi.numericCall(fi.numericCallContext, *this, given, 0)
+                                            : fi.numeric(fi.numericContext, given);
+        args = given;
+    }
+    FLastFunction = &fn;
+    FParamCount = fn.paramcount;
+    result = call.op == TFast::CallR ? fn.numericCall(fn.numericCallContext, *this, args, s.count)
+                                     : fn.numeric(fn.numericContext, args);
+    return -2;
+}
+
 // Copies the first num values in (as CopyValuesIn) and tells whether every declared
 // variable the fast code reads is then a plain number.
 bool TArtFormula::FastValuesIn(const TDirectCode& code, int num, TCalcArray* vals, size_t& copied)
@@ -1666,7 +1752,7 @@ double TArtFormula::ComputeN(int num, PCalcArray vals)
     size_t n = 0;
     if (d && !d->fast.empty() && !Step && d->owner == this && d->source.isSharedWith(f.fcompiled) &&
         f.values.size() == static_cast<size_t>(f.paramcount) && f.varnames.size() <= f.paramcount &&
-        FastValuesIn(*d, num, vals, n)) [[likely]] {
+        ((d->fastLast == 0 && !(vals && num > 0)) || FastValuesIn(*d, num, vals, n))) [[likely]] {
         C.Clear();
         xlines = 0;
         lines = 1;
@@ -1676,7 +1762,7 @@ double TArtFormula::ComputeN(int num, PCalcArray vals)
         FStop = false;
         FStopped = false;
         double r;
-        int rest = RunFast(*d, r);
+        int rest = d->shape.kind != TDirectShape::None ? RunShape(*d, r) : RunFast(*d, r);
         if (rest == -2) [[likely]] {
             // The result where the value stack keeps it.
             if (C.max == 0) [[unlikely]]

@@ -128,6 +128,18 @@ struct TFastOp {
     const FTableItem* fn = nullptr;
 };
 
+// Fast code that is one call on constants ("Output(2;1)") or a call of a call without
+// parameters ("SPOT(_)"): the bodies are called in place of the fast run's loop, with the
+// same arguments in the same places and the same run state written.
+struct TDirectShape {
+    enum TKind : uint8_t { None, OnConstants, OfCall };
+    TKind kind = None;
+    int count = 0;               // the (outer) call's arguments
+    int inner = 0;               // OfCall: the fast operation of the call giving the argument
+    int call = 0;                // the fast operation of the (outer) call
+    double args[kMaxNumericParams] = {};
+};
+
 struct TDirectCode {
     const TArtFormula* owner = nullptr;
     QString source;   // the code it was made from (shared, not copied)
@@ -145,6 +157,7 @@ struct TDirectCode {
     std::vector<TFastOp> fast;
     std::vector<int32_t> fastSlots;  // the declared variables it reads
     int fastLast = 0;                // 1 + the highest of fastSlots (0: none)
+    TDirectShape shape;
 };
 
 // The deepest stack the numeric run keeps in place.

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <typeinfo>
 
@@ -523,6 +524,87 @@ TEST(FormulaEvaluation, BodiesOnNumbersWithTheRunningFormulaGiveTheGeneralFigure
         }
         EXPECT_EQ(calls > 0, c.Direct) << c.Formula;
     }
+}
+
+// Code that is one call on constants ("OUT(2;1)") or one call of a call without
+// parameters ("SP(TICK)") calls the bodies without the fast run's loop: the figures, the
+// last function and the value stack are those of the general run, bit for bit, with NaN,
+// INF and -0 from the bodies; code that only looks like it, a formula compiled anew and a
+// body replaced since the translation go their own ways.
+TEST(FormulaEvaluation, OneCallCodeGivesTheGeneralFigures)
+{
+    struct TSource {
+        double Now = 0;
+        int Calls = 0;
+    };
+    auto add = [](TArtFormula& f, TSource& s) {
+        PTableItem now = f.AddUserFunction("TICK", 0, [&s](TFormulaCalc&) { return NumberItem(s.Now); });
+        PTableItem sp = f.AddUserFunction("SP", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 3 + 0.1); });
+        PTableItem out = f.AddUserFunction("OUT", -1, [](TFormulaCalc& c) {
+            const int n = int(c.ItemN(0));
+            return NumberItem(n == 2 ? c.ItemN(2) * 7 - c.ItemN(1) : -1.0);
+        });
+        TArtFormula::SetNumericCallBody(
+            now,
+            [](void* ctx, TArtFormula&, const double*, int) {
+                auto& src = *static_cast<TSource*>(ctx);
+                ++src.Calls;
+                return src.Now;
+            },
+            &s);
+        TArtFormula::SetNumericCallBody(
+            sp, [](void*, TArtFormula&, const double* a, int) { return a[0] * 3 + 0.1; }, nullptr);
+        TArtFormula::SetNumericCallBody(
+            out, [](void*, TArtFormula&, const double* a, int n) { return n == 2 ? a[0] * 7 - a[1] : -1.0; },
+            nullptr);
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nows[] = {1.25, std::numeric_limits<double>::quiet_NaN(), inf, -inf, -0.0, 1e-310};
+    const char* formulas[] = {"SP(TICK)", "SP(TICK)*1", "TICK", "OUT(2;1)", "OUT(2;1)+0",
+                              "OUT(2)",  "SP(4)",     "SP(SP(TICK))", "OUT(TICK;1)"};
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); };
+    for (const char* formula : formulas) {
+        for (const double now : nows) {
+            double results[2];
+            QString functions[2];
+            int stack[2];
+            for (int run = 0; run < 2; ++run) {  // fast, step by step
+                TArtFormula f;
+                TSource s;
+                s.Now = now;
+                add(f, s);
+                f.Compile(QString::fromLatin1(formula));
+                f.Step = run == 1;
+                f.ComputeN();
+                results[run] = f.ComputeN();
+                functions[run] = f.FunctionName() + QString::number(f.ParamCount());
+                stack[run] = f.Calc().Num();
+            }
+            EXPECT_TRUE(same(results[0], results[1])) << formula << " at " << now << ": " << results[0] << " against "
+                                                     << results[1];
+            EXPECT_EQ(functions[0], functions[1]) << formula;
+            EXPECT_EQ(stack[0], stack[1]) << formula;
+        }
+    }
+    // Compiled anew, and a body replaced after the translation.
+    TArtFormula f;
+    TSource s;
+    s.Now = 2;
+    add(f, s);
+    f.Compile("SP(TICK)");
+    EXPECT_EQ(f.ComputeN(), 6.1);
+    EXPECT_EQ(f.ComputeN(), 6.1);
+    f.Compile("OUT(2;1)");
+    EXPECT_EQ(f.ComputeN(), 13);
+    f.Compile("SP(TICK)");
+    EXPECT_EQ(f.ComputeN(), 6.1);
+    s.Calls = 0;
+    f.AddUserFunction("TICK", 0, [](TFormulaCalc&) { return NumberItem(10); }, nullptr, false, true);
+    EXPECT_EQ(f.ComputeN(), 30.1);
+    EXPECT_EQ(f.ComputeN(), 30.1);
+    EXPECT_EQ(s.Calls, 0);
+    f.AddUserFunction("SP", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) - 1); }, nullptr, false, true);
+    EXPECT_EQ(f.ComputeN(), 9);
 }
 
 // The body on numbers goes with its function: replaced, the new general body answers;
