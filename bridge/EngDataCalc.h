@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,16 @@ std::vector<double> SumOfProducts(const std::vector<std::vector<double>>& A, con
                                   int32_t n);
 // A[i] / B[i] where B[i] > 0, else NaN; raises ERangeError when B is shorter than A.
 std::vector<double> QuotientOrNaN(const std::vector<double>& A, const std::vector<double>& B);
+// Sum[k] += A[k] x B[k] for k < n: one row of SumOfProducts.
+inline void AddProducts(const double* A, const double* B, size_t n, double* Sum)
+{
+    for (size_t k = 0; k < n; ++k) Sum[k] += A[k] * B[k];
+}
+// A / B where B > 0, else NaN: one element of QuotientOrNaN.
+inline double QuotientOrNaN(double A, double B)
+{
+    return B > 0 ? A / B : std::numeric_limits<double>::quiet_NaN();
+}
 
 class TeEngDataCalc {
 public:

@@ -48,9 +48,7 @@ std::vector<double> SumOfProducts(const std::vector<std::vector<double>>& A, con
     for (size_t j = 0; j < A.size(); ++j) {
         if (A[j].size() < Result.size() || B[j].size() < Result.size())
             throw ERangeError(QStringLiteral("Range check error"));
-        const double* a = A[j].data();
-        const double* b = B[j].data();
-        for (size_t k = 0; k < Result.size(); ++k) Result[k] += a[k] * b[k];
+        AddProducts(A[j].data(), B[j].data(), Result.size(), Result.data());
     }
     return Result;
 }
@@ -60,7 +58,7 @@ std::vector<double> QuotientOrNaN(const std::vector<double>& A, const std::vecto
     if (B.size() < A.size()) throw ERangeError(QStringLiteral("Range check error"));
     std::vector<double> Result(A.size());
     for (size_t i = 0; i < A.size(); ++i)
-        Result[i] = B[i] > 0 ? A[i] / B[i] : std::numeric_limits<double>::quiet_NaN();
+        Result[i] = QuotientOrNaN(A[i], B[i]);
     return Result;
 }
 

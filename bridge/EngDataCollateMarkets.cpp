@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kx {
 
@@ -451,11 +450,7 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
         }
         if (rows == 0 || outputs.empty()) continue;
         total.assign(n, 0.0);
-        for (size_t j = 0; j < rows; ++j) {
-            const double* a = L.data() + j * n;
-            const double* b = C.data() + j * n;
-            for (size_t k = 0; k < n; ++k) total[k] += a[k] * b[k];
-        }
+        for (size_t j = 0; j < rows; ++j) AddProducts(L.data() + j * n, C.data() + j * n, n, total.data());
         const bool fixed = FT.UnitHasFixedPriority(U);
         for (const auto& [r, F] : outputs) {
             const double* load = L.data() + r * n;
@@ -466,9 +461,7 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
             times.clear();
             values.clear();
             for (int32_t m = 0; m < N; ++m) {
-                const double cost = fixed ? 0.0
-                                    : load[m] > 0 ? total[size_t(m)] / load[m]
-                                                  : std::numeric_limits<double>::quiet_NaN();
+                const double cost = fixed ? 0.0 : QuotientOrNaN(total[size_t(m)], load[m]);
                 if (std::isnan(cost)) continue;
                 times.push_back(FSteps.TimeOfStep(m));
                 values.push_back(cost);

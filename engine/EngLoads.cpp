@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace kx {
 
@@ -28,58 +27,6 @@ void StoreIn(std::vector<double>& a, int32_t Ndx, double v, int32_t N)
     if (a.empty()) a.assign(size_t(N) + 1, 0.0);
     a[size_t(Ndx)] = v;
 }
-
-// The row starts 0, len, 2 len, ... as a range (a vector made from it is allocated once
-// and written once).
-struct TRowStarts {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = int32_t;
-    using difference_type = ptrdiff_t;
-    using pointer = const int32_t*;
-    using reference = int32_t;
-    size_t k;
-    size_t len;
-    int32_t operator*() const noexcept { return int32_t(k * len); }
-    TRowStarts& operator++() noexcept
-    {
-        ++k;
-        return *this;
-    }
-    TRowStarts operator++(int) noexcept
-    {
-        TRowStarts t = *this;
-        ++k;
-        return t;
-    }
-    bool operator==(const TRowStarts& o) const noexcept { return k == o.k; }
-};
-
-// The points of one row again and again, as a range of n points.
-struct TRepeatedRow {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = double;
-    using difference_type = ptrdiff_t;
-    using pointer = const double*;
-    using reference = const double&;
-    const double* row;
-    size_t len;
-    size_t n;  // points given so far
-    size_t i;  // position in the row
-    const double& operator*() const noexcept { return row[i]; }
-    TRepeatedRow& operator++() noexcept
-    {
-        ++n;
-        if (++i == len) i = 0;
-        return *this;
-    }
-    TRepeatedRow operator++(int) noexcept
-    {
-        TRepeatedRow t = *this;
-        ++*this;
-        return t;
-    }
-    bool operator==(const TRepeatedRow& o) const noexcept { return n == o.n; }
-};
 
 }  // namespace
 
@@ -109,14 +56,16 @@ TeEngBaseDataLoads::TeEngBaseDataLoads(TeEngEnergyConversionUnit* lECU, TeEngEne
     const size_t len = size_t(NumberOfLoads);
     // Made from their values at once: a line of a long period is thousands of rows, and
     // zeros written first would be written again.
-    FRowStart.assign(TRowStarts{0, len}, TRowStarts{rows, len});
+    FRowStart.reserve(rows);
+    for (size_t k = 0; k < rows; ++k) FRowStart.push_back(int32_t(k * len));
     FRowLen.assign(rows, NumberOfLoads);
     if (!lInitValue.empty()) {
         if (LoadOffset < 0) EngIndexError(LoadOffset, int64_t(lInitValue.size()));
         EngCheckIndex(int64_t(LoadOffset) + NumberOfLoads - 1, lInitValue.size());
         // Every row is the initial row.
         const double* first = lInitValue.data() + LoadOffset;
-        FPoints.assign(TRepeatedRow{first, len, 0, 0}, TRepeatedRow{first, len, rows * len, 0});
+        FPoints.reserve(rows * len);
+        for (size_t k = 0; k < rows; ++k) FPoints.insert(FPoints.end(), first, first + len);
     } else {
         FPoints.assign(rows * len, 0.0);
     }
