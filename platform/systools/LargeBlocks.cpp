@@ -1,6 +1,7 @@
 #include "platform/systools/LargeBlocks.h"
 
 #include <cstdint>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -8,13 +9,21 @@
 
 namespace kx {
 
+namespace {
+// The whole pages of PageBytes inside [p, p + bytes), as [first, second); empty when
+// second <= first.
+[[maybe_unused]] std::pair<uintptr_t, uintptr_t> WholePagesWithin(const void* p, size_t bytes, uintptr_t PageBytes)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    return {(at + PageBytes - 1) & ~(PageBytes - 1), (at + bytes) & ~(PageBytes - 1)};
+}
+}  // namespace
+
 void AdviseHugePages(void* p, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (!p || bytes < LargeBlockBytes) return;
-    constexpr uintptr_t Huge = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + Huge - 1) & ~(Huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(Huge - 1);
+    const auto [begin, end] = WholePagesWithin(p, bytes, uintptr_t(2) << 20);
     // Only advice: a kernel without transparent huge pages refuses it, and the
     // block works as before.
     if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
@@ -28,9 +37,7 @@ bool PrefaultPages(void* p, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (!p) return false;
-    constexpr uintptr_t Page = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + Page - 1) & ~(Page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(Page - 1);
+    const auto [begin, end] = WholePagesWithin(p, bytes, 4096);
     if (end <= begin) return true;  // no whole page: the neighbours' writes fault it
     // Populating writable pages of the process's own memory leaves their bytes alone.
     return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
