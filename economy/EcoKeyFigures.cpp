@@ -293,14 +293,8 @@ public:
     {
         for (TKXArtExpression* e : Monthly) e->SetMndx(MonthNdx);
         for (const TLeaf& l : Leaves) {
-            double value = 0;
-            if (MonthNdx != -1) {
-                l.Price->SetMndx(MonthNdx);
-                l.Price->SetEvalTime(Dt);
-                l.Amount->SetEvalTime(Dt);
-                double units = 0;
-                l.Item->CalcAmountChecked(*l.Price, *l.Amount, value, units);
-            }
+            // The unit was checked at the binding.
+            const double value = l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false);
             Result[l.Slot] = l.Revenue ? -value : value;
         }
     }

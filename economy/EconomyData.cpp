@@ -392,16 +392,7 @@ void TEconomyData::MonthlyPaymentNPC(std::vector<TKXArtExpression*>& APayPriceAr
     if (PaymentNdx < 0 || i >= APayPriceArtEX.size() || i >= APayAmountArtEX.size() || i >= A.size() ||
         !APayPriceArtEX[i] || !APayAmountArtEX[i])
         throw ERangeError();
-    double value = 0;
-    if (MNdx != -1) {
-        TKXArtExpression& price = *APayPriceArtEX[i];
-        TKXArtExpression& amount = *APayAmountArtEX[i];
-        price.SetMndx(MNdx);
-        price.SetEvalTime(Adt);
-        amount.SetEvalTime(Adt);
-        double units = 0;
-        CalcAmount(price, amount, value, units, true);
-    }
+    const double value = NPCValue(*APayPriceArtEX[i], *APayAmountArtEX[i], MNdx, Adt, true);
     ++PaymentArNo;
     A[i] = RevenueFlag ? -value : value;
 }
@@ -499,6 +490,20 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
     CheckNPCUnit(APayAmountArtEX);
     CalcAmountChecked(APayArtPriceEX, APayAmountArtEX, Total, NumofUnits);
     return false;
+}
+
+double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt,
+                              bool CheckUnit)
+{
+    double value = 0;
+    if (MNdx == -1) return value;
+    Price.SetMndx(MNdx);
+    Price.SetEvalTime(Adt);
+    Amount.SetEvalTime(Adt);
+    double units = 0;
+    if (CheckUnit) CheckNPCUnit(Amount);
+    CalcAmountChecked(Price, Amount, value, units);
+    return value;
 }
 
 void TEconomyData::CheckNPCUnit(const TKXArtExpression& APayAmountArtEX)

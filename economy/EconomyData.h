@@ -215,6 +215,9 @@ public:
     // CalcAmount after it with Total and NumofUnits 0: a pass over many steps with the
     // same unit checks once.
     void CheckNPCUnit(const TKXArtExpression& APayAmountArtEX);
+    // The item's net-production-cost value at month MNdx and time Adt (0 at month -1):
+    // CalcAmount on the price and amount set to them, its unit check only with CheckUnit.
+    double NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt, bool CheckUnit);
     bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
                            double& NumofUnits);
 

@@ -30,7 +30,7 @@ double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceAr
                                      double AElProgVal, TPowerCurve* APowerCurve, std::vector<double>& Aar,
                                      bool AReturnAarValues, double AResDemand, bool CoverOwnDemand)
 {
-    const bool noResidual = std::llround(AResDemand) == -2147483647LL;
+    const bool noResidual = std::llround(AResDemand) == std::llround(NPCNoResidualDemand);
     const bool ownDemand = CoverOwnDemand && noResidual;
     if (!APowerCurve && State0() && State0()->PowerCurve().Count() > 0) APowerCurve = &State0()->PowerCurve().Items(0);
     if (APayAmountArtEX.empty()) return 0;
@@ -138,8 +138,8 @@ TNPCPass::~TNPCPass() = default;
 double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch)
 {
     if (!FPayments)
-        return FPlant.CalcNPCPriority(FPrices, FAmounts, MonthNdx, Dt, ElPrice, FPoint, Scratch, false, -2147483647.0,
-                                      false);
+        return FPlant.CalcNPCPriority(FPrices, FAmounts, MonthNdx, Dt, ElPrice, FPoint, Scratch, false,
+                                      NPCNoResidualDemand, false);
     for (size_t i = 0; i < FAmounts.size(); ++i) {
         FAmounts[i]->SetNPOSpotPrice(ElPrice);
         FPrices[i]->SetNPOSpotPrice(ElPrice);

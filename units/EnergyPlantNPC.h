@@ -14,6 +14,9 @@ class TEnergyPlant;
 class TKXArtExpression;
 class TPowerCurve;
 
+// CalcNPCPriority's residual demand meaning "none".
+inline constexpr double NPCNoResidualDemand = -2147483647.0;
+
 // TEnergyPlant::CalcNPCPriority without a residual demand, without own demand and without
 // the payments' values, for one unit at one load point over many steps: what stays for
 // the unit (the expressions' unit fields, the unit's index, the payments' items) is set
