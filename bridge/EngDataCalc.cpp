@@ -236,6 +236,10 @@ TCalculationStatus TeEngDataCalc::Solve()
         Ctx.FMilpCalcTime = StopwatchSeconds(FStopwatch);
     } else {
         Status = Ctx.FCalc->Calculate();
+        // A parallel run's solved model may wait a while for its turn to collate, which
+        // reads the units' results, not the dispatch's items: their memory goes to the
+        // next models now (fresh pages cost the kernel's zeroing).
+        if (Ctx.Threaded) Ctx.FCalc->SortedList().ReleaseMemory();
     }
     Ctx.FCalcStatus.store(Status);
     if (Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB({});

@@ -170,11 +170,10 @@ public:
     TMySemaphore* PostPrevSema = nullptr;
     TMySemaphore* GlbMutex = nullptr;
     TMySemaphore* GlbPreMutex = nullptr;
-    // Run-wide, set in a parallel run (read and written under the run's build lock): the
-    // units' curve tables are up to date for the run. The first build of the run updates
-    // them, before any collation can start (builds run one at a time, and a collation
-    // follows its own period's build); later builds leave them, as collations of other
-    // periods read them meanwhile and nothing changes them during the run.
+    // Run-wide, set in a parallel run: the units' curve tables are up to date for the
+    // run. The run's first build updates them and sets it; it runs alone, before any
+    // other build or collation; later builds leave them, as other periods' builds and
+    // collations read them meanwhile and nothing changes them during the run.
     bool* RunCurveTablesUpdated = nullptr;
     // Run-wide, set in a parallel run: every collation holds it, and a build while it adds
     // the transmissions of a project with more than one site (the temperature zones, the

@@ -44,11 +44,8 @@ void RunPeriodBuild(TEngCalcData& Period)
     TeEngDataCalcContext& Ctx = Period.UsedContext();
     try {
         Ctx.ResetStatus();
-        if (!Ctx.StopRequested()) {
-            std::lock_guard Lock(*Period.Links->BuildMutex);
-            if (!Ctx.StopRequested())
-                Period.calc->BuildModel(Period, Ctx);
-        }
+        if (!Ctx.StopRequested())
+            Period.calc->BuildModel(Period, Ctx);
     } catch (...) {
         Period.Excp = std::current_exception();
         AskToStop(Period);
@@ -186,7 +183,7 @@ void TCalcPeriodScheduler::AdmitWindows()
 
 bool TCalcPeriodScheduler::HasWork() const
 {
-    return (!FReady.empty() && !FBuilding) || !FToFree.empty();
+    return (!FReady.empty() && !FFirstBuilding) || !FToFree.empty();
 }
 
 void TCalcPeriodScheduler::WakeOne()
@@ -224,19 +221,24 @@ void TCalcPeriodScheduler::Work()
         }
         if (Finished())
             return;
-        // The build token goes to the earliest ready period, which keeps the oldest
-        // windows moving and the collations fed.
+        // The earliest ready period builds first, which keeps the oldest windows moving
+        // and the collations fed. The run's first build runs alone: it updates the units'
+        // curve tables that every later build and collation reads.
         std::pop_heap(FReady.begin(), FReady.end(), std::greater<>());
         const size_t I = FReady.back();
         FReady.pop_back();
-        FBuilding = true;
+        const bool First = !FFirstBuilt;
+        FFirstBuilding = First;
+        FFirstBuilt = true;
         WakeOne();
         Lock.unlock();
         RunPeriodBuild(*FPeriods[I]);
-        Lock.lock();
-        FBuilding = false;
-        WakeOne();
-        Lock.unlock();
+        if (First) {
+            Lock.lock();
+            FFirstBuilding = false;
+            WakeOne();
+            Lock.unlock();
+        }
         RunPeriodSolve(*FPeriods[I]);
         if (!FTransfer && I + 1 < Count && !StartsWindow(I + 1)) {
             // The window's next month may build while this one takes its reads.

@@ -64,7 +64,6 @@ using TCalcPeriodBridgeFactory = std::function<std::unique_ptr<TCalcPeriodBridge
 
 // What a period of a parallel run shares with the others (absent in a run in turn).
 struct TCalcChainLinks {
-    std::mutex* BuildMutex = nullptr;  // run-wide: model building
     // Run-wide: held by every collation, and by a build while it adds transmissions (the
     // period context's SharedObjectsMutex points at it).
     std::mutex* CollateMutex = nullptr;
@@ -106,7 +105,7 @@ void CalculatePeriod(TEngCalcData& Period, bool TransferInMonthCalc);
 // is kept in Excp, and the run is asked to stop before the phase returns, so no later
 // period builds or collates over the gap; a phase after one that threw does nothing.
 // Each skips the bridge's work that begins after a stop.
-// The build, under the build lock.
+// The build.
 void RunPeriodBuild(TEngCalcData& Period);
 // The solve; progress 95.
 void RunPeriodSolve(TEngCalcData& Period);
@@ -123,27 +122,28 @@ void RunPeriodCollation(TEngCalcData& Period);
 //
 // A period becomes ready when it may build: at once for the first period of a 12-month
 // window once the window is admitted, else when the previous period has solved
-// (collated, with TransferInMonthCalc). One period builds at a time (the build token,
-// besides the build lock), and the token goes to the earliest ready period; the thread
-// that built it solves it and takes the collation's reads (the period's front). A
-// thread that finishes a front runs the collations of the next periods in order as
-// long as their fronts are done and nobody else collates (one collator at a time); it
-// never waits for a period's turn. Windows are admitted in order while fewer than
-// MaxOpenWindows are open (a window is open until its last period has collated), which
-// bounds the solved models that wait for their turn.
+// (collated, with TransferInMonthCalc). A free thread takes the earliest ready period;
+// the run's first build runs alone (no other build begins before it ends: it updates
+// what every later build and collation reads), later builds run side by side. The
+// thread that built a period solves it and takes the collation's reads (the period's
+// front). A thread that finishes a front runs the collations of the next periods in
+// order as long as their fronts are done and nobody else collates (one collator at a
+// time); it never waits for a period's turn. Windows are admitted in order while fewer
+// than MaxOpenWindows are open (a window is open until its last period has collated),
+// which bounds the solved models that wait for their turn.
 //
 // Why it cannot deadlock: a thread waits only for the scheduler's mutex (never held
-// across a phase), for the build token, or for the build or collation lock, whose
-// holder runs one phase of the bridge that waits for no other period; so every phase
-// that starts ends, and the token and the locks come free. Let E be the earliest
-// period that has not ended. All earlier periods have ended, so E's gate is open: its
-// in-window predecessor has solved and collated, or E starts a window that is
-// admitted, since every earlier window has closed (at most the windows from E's own on
-// are open, and windows are admitted in order). So E's front is running, done, or
-// ready, and then the earliest ready period: the next thread that finds the token free
-// takes it. Once its front is done, the thread that finished it or the collator that
-// finished E-1 sees it under the mutex and collates it. E ends, for any number of
-// threads and any MaxOpenWindows >= 1.
+// across a phase), for the end of the run's first build, or for the collation lock,
+// whose holder runs one phase of the bridge that waits for no other period; so every
+// phase that starts ends, and the first build's end and the lock come. Let E be the
+// earliest period that has not ended. All earlier periods have ended, so E's gate is
+// open: its in-window predecessor has solved and collated, or E starts a window that
+// is admitted, since every earlier window has closed (at most the windows from E's own
+// on are open, and windows are admitted in order). So E's front is running, done, or
+// ready, and then the earliest ready period: the next free thread takes it. Once its
+// front is done, the thread that finished it or the collator that finished E-1 sees it
+// under the mutex and collates it. E ends, for any number of threads and any
+// MaxOpenWindows >= 1.
 class TCalcPeriodScheduler {
 public:
     TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc, unsigned ThreadCount,
@@ -176,7 +176,8 @@ private:
     std::vector<size_t> FToFree;       // collated periods whose bridges still wait to be freed
     size_t FNextCollate = 0;
     bool FCollating = false;
-    bool FBuilding = false;            // the build token is out
+    bool FFirstBuilt = false;          // the run's first build has begun
+    bool FFirstBuilding = false;       // ... and not ended: no other build begins meanwhile
     size_t FNextWindow = 0;            // the next window to admit
     unsigned FOpenWindows = 0;
     std::vector<std::thread> FThreads;

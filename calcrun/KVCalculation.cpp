@@ -1,6 +1,7 @@
 #include "calcrun/KVCalculation.h"
 
 #include "platform/rtl/NumFormat.h"
+#include "platform/systools/LargeBlocks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,7 +106,6 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
             Period->InTurnPoll = [this](bool Now) { PollInTurn(Now); };
         if (Parallel) {
             Period->Links = std::make_unique<TCalcChainLinks>();
-            Period->Links->BuildMutex = &FBuildMutex;
             Period->Links->CollateMutex = &FCollateMutex;
             Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
             Period->WorkContext->SharedObjectsMutex = &FCollateMutex;
@@ -199,14 +199,15 @@ void TKVCalculation::RunParallel()
         std::vector<TEngCalcData*> Periods;
         for (const auto& Period : FCalcDataList)
             Periods.push_back(Period.get());
-        // Up to four 12-month windows in flight: with one build at a time and a window's
-        // months built one after the other's solve, a few windows keep the builds going
-        // (the district-heating example's phase times replayed on 8 ideal cores: 3.9 times
-        // one thread with four windows, 4.4 with eight, 4.5 at most with the builds in
-        // turn), and every open window may hold up to a year of solved models waiting for
-        // their turn to collate.
+        // Up to eight 12-month windows in flight: a window's months build one after the
+        // other's solve, so the windows side by side keep the threads busy, and every open
+        // window may hold up to a year of solved models waiting for their turn to
+        // collate. Meanwhile the allocator keeps what the periods free: each period
+        // allocates about the same again, and pages given back come back faulted and
+        // zeroed, on all threads at once.
+        const TAllocatorKeepScope KeepFreedMemory(size_t(64) << 20);
         TCalcPeriodScheduler Scheduler(std::move(Periods), FOptions.TransferInMonthCalc, Threads,
-                                       std::min(Threads, 4u),
+                                       std::min(Threads, 8u),
                                        [&](size_t I) {
                                            {
                                                std::lock_guard Lock(DoneMutex);

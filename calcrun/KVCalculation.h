@@ -109,8 +109,8 @@ private:
     std::vector<std::unique_ptr<TEngCalcData>> FCalcDataList;
     std::vector<TCalcPeriodSpan> FPeriods;
     std::vector<TMilpCalcRes> FMilpResults;
-    std::mutex FBuildMutex;            // one period builds at a time
-    bool FCurveTablesUpdated = false;  // under FBuildMutex: the run's first build updated them
+    // Written by the run's first build, which runs alone; read by the later builds.
+    bool FCurveTablesUpdated = false;
     std::mutex FCollateMutex;          // a collation, or a build adding transmissions
     double FTotalObjective = 0;
     double FProgressPos = -1;

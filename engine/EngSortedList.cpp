@@ -263,6 +263,11 @@ TLargeChunkCache* LargeChunkCache()
 
 TSortedList::TItemPool::~TItemPool()
 {
+    Release();
+}
+
+void TSortedList::TItemPool::Release() noexcept
+{
     for (const TChunk& c : FChunks) {
         if (c.Count == FirstPoolChunkSlots)
             ::operator delete(c.Slots);
@@ -271,6 +276,8 @@ TSortedList::TItemPool::~TItemPool()
         else
             ::operator delete(c.Slots, PoolChunkAlign);
     }
+    FChunks.clear();
+    Reset();
 }
 
 void* TSortedList::TItemPool::Take()
@@ -320,6 +327,20 @@ void TSortedList::Clear()
     FParkedCount = 0;
     FActiveFrom = nullptr;
     FMaxMinPeriods = 0;
+}
+
+void TSortedList::ReleaseMemory()
+{
+    Clear();
+    FPool.Release();
+    FBlocks.shrink_to_fit();
+    FByStep = {};
+    FParkChunks = {};
+    FRunWatches = {};
+    FParkStampOf = {};
+    FParkedItemOf = {};
+    FNextId = 1;  // the items are gone, and so are the tables their ids index
+    FRemoved.shrink_to_fit();
 }
 
 void TSortedList::FreeRemoved()

@@ -198,6 +198,9 @@ public:
     void InsertBlockAftermidnight(TeEngEnergyConversionUnit* ECU, int32_t blockFrom, int32_t blockTo, bool lRight);
     void ChangePrios(int32_t ndx, int32_t minPeriods);
     void Sort();
+    // Empties the list (as Clear) and gives its memory back: the item chunks to the next
+    // models, the per-step tables to the heap.
+    void ReleaseMemory();
 
     // Takes the item out of the list; it is freed by FreeRemoved.
     void Remove(TSortInfo* item);
@@ -296,6 +299,8 @@ private:
             FChunk = 0;
             FUsed = 0;
         }
+        // Reset, and the chunks given back (the large ones to the cache of the next models).
+        void Release() noexcept;
 
     private:
         struct TFreeSlot {

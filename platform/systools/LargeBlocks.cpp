@@ -1,10 +1,15 @@
 #include "platform/systools/LargeBlocks.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace kx {
@@ -45,6 +50,33 @@ bool PrefaultPages(void* p, size_t bytes)
     (void)p;
     (void)bytes;
     return false;
+#endif
+}
+
+namespace {
+std::atomic<int> AllocatorKeepScopes{0};
+// glibc's own default of the heaps' top pad (mallopt(3)).
+[[maybe_unused]] constexpr int DefaultTopPad = 128 * 1024;
+}  // namespace
+
+TAllocatorKeepScope::TAllocatorKeepScope(size_t TopBytes)
+{
+    FOuter = AllocatorKeepScopes.fetch_add(1) == 0;
+#if defined(__GLIBC__)
+    if (FOuter) (void)mallopt(M_TOP_PAD, int(std::min<size_t>(TopBytes, size_t(1) << 30)));
+#else
+    (void)TopBytes;
+#endif
+}
+
+TAllocatorKeepScope::~TAllocatorKeepScope()
+{
+    AllocatorKeepScopes.fetch_sub(1);
+#if defined(__GLIBC__)
+    if (FOuter) {
+        (void)mallopt(M_TOP_PAD, DefaultTopPad);
+        (void)malloc_trim(0);
+    }
 #endif
 }
 

@@ -38,6 +38,24 @@ void ReserveFaultedIn(std::vector<T>& v, size_t n)
     v.resize(size);
 }
 
+// While one is alive, the allocator keeps up to TopBytes of freed memory at the top of
+// each of its heaps instead of giving it back to the system at once, and at the end it
+// gives back what is free. For work whose threads free and allocate the same large
+// amounts again and again (the periods of a parallel calculation): every page given
+// back is faulted in and zeroed by the kernel again at the next allocation, and many
+// threads faulting at once wait for each other. Process-wide; a scope inside another
+// leaves the outer one's setting. Without glibc it does nothing.
+class TAllocatorKeepScope {
+public:
+    explicit TAllocatorKeepScope(size_t TopBytes);
+    ~TAllocatorKeepScope();
+    TAllocatorKeepScope(const TAllocatorKeepScope&) = delete;
+    TAllocatorKeepScope& operator=(const TAllocatorKeepScope&) = delete;
+
+private:
+    bool FOuter = false;
+};
+
 // Room for at least n elements. A large vector gets a fresh block that is
 // advised before the old elements are copied into it; smaller ones just reserve.
 template <class T>

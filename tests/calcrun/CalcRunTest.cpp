@@ -164,6 +164,23 @@ TEST_F(CalcRunFixture, SolvesOfSeparateWindowsRunTogether)
     EXPECT_LT(Log.Pos(1, FakePhase::Solve, true), Log.Pos(0, FakePhase::Solve, false));
 }
 
+TEST_F(CalcRunFixture, BuildsOfSeparateWindowsRunTogetherAfterTheFirstBuild)
+{
+    // Three yearly windows: period 1 builds only once period 2 has begun its build; both
+    // begin after the run's first build has ended.
+    Opt.ThreadCount = 3;
+    Opt.Cut.CalcMonthly = false;
+    Opt.Cut.CalcEnd = EncodeDate(2027, 1, 1);
+    Log.Plans[1].WaitBuildStartOf = 2;
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "builds were serialised";
+    EXPECT_LT(Log.Pos(2, FakePhase::Build, true), Log.Pos(1, FakePhase::Build, false));
+    for (const int I : {1, 2})
+        EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Log.Pos(0, FakePhase::Build, false)) << "period " << I;
+}
+
 TEST_F(CalcRunFixture, ACollationsReadsDoNotWaitForTheEarlierCollations)
 {
     // Period 0 collates only once period 1 has taken its reads: they must not wait for it.

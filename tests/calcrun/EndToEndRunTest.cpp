@@ -136,7 +136,8 @@ protected:
     }
 
     // The program's run over the alternative: its options, preparation and window refresh.
-    static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors, bool Threading = true)
+    static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors, bool Threading = true,
+                                  int32_t Months = 12)
     {
         const TBridgeRunInputs In = ReadBridgeRunInputs(Alt);
         TCalcRunOptions Opt;
@@ -146,14 +147,14 @@ protected:
         Opt.Cut.ExtraDays = In.ExtraDays;
         Opt.TransferInMonthCalc = In.TransferInMonthCalc;
         Opt.Threading = Threading;
-        Opt.MonthsInCalculation = 12;
+        Opt.MonthsInCalculation = Months;
         Opt.ThreadCount = 3;
         Opt.WaitTickMs = 2;
         TCalcRunServices Svc;
         Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
         // The bridge reads the settings' extra days, which the run zeroes without transfer.
         Svc.SetExtraDays = [](int Days) { SetBridgeExtraDays(Days); };
-        Svc.Prepare = [&Alt] { PrepareBridgeRun(Alt, 12, true); };
+        Svc.Prepare = [&Alt, Months] { PrepareBridgeRun(Alt, Months, true); };
         Svc.Cut.RefreshWindow = [&Alt](TDateTime S, TDateTime W, bool First) {
             RefreshBridgeRunWindow(Alt, S, W, First);
         };
@@ -656,9 +657,9 @@ protected:
     // One site over 2024 with the heat demand above, a CHP unit that sells to the market, a
     // boiler of 2 MW and a heat store of 20 MWh with losses; contents are not handed on
     // between months, so the months may run in parallel.
-    TStorageAlt MakeYearProject()
+    TStorageAlt MakeYearProject(TDateTime CalcEnd = EncodeDate(2025, 1, 1))
     {
-        TStorageAlt A = MakeHeatProject(EndToEndYearHeat, EncodeDate(2025, 1, 1));
+        TStorageAlt A = MakeHeatProject(EndToEndYearHeat, CalcEnd);
         AddElecMarket(A, 700);
         TEnergyPlant& Chp = AddGasUnit(A, 10, 5, 4);
         Chp.SetElectricityMarketID(700);
@@ -758,6 +759,34 @@ TEST_F(EndToEndYearRun, TwelveMonthsCloseTheirBalancesAndRunInParallelAsInTurn)
     EXPECT_NEAR(R.AFuelGas, R.AGas, 1e-6 * gas);
     // The CHP unit comes first and sells; the boiler alone could not cover the winter.
     EXPECT_GT(R.AElec, 0.5 * R.AHeat);
+}
+
+// Two years of months: the second year's window builds beside the first one's months
+// (only the run's first build runs alone), and every figure is the one of the run in turn.
+TEST_F(EndToEndYearRun, TwoYearsOfMonthsBuiltSideBySideGiveTheFiguresInTurn)
+{
+    TStorageAlt A = MakeYearProject(EncodeDate(2026, 1, 1));
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    auto* Fuels = static_cast<TFuelDataCalc*>(A.Main->RootDataRegister().GetFromId(ridFuelDataCalc));
+    const auto SecondYear = [&] {
+        std::vector<double> R;
+        for (int32_t u = 0; u < Units->ProductionUnitCount(); ++u)
+            for (const int32_t F : {100, 103, int32_t(EndToEndGasId)})
+                R.push_back(Units->GetAFuelProduction2(1, u, Fuels->UIDToNdx(uint32_t(F)), fctAll) +
+                            Units->GetAFuelConsumption2(1, u, Fuels->UIDToNdx(uint32_t(F)), fctAll));
+        return R;
+    };
+    std::vector<std::string> Errors;
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, false, 24)) << (Errors.empty() ? "" : Errors.front());
+    const TEndToEndYear InTurn = CollectYear(A);
+    const std::vector<double> InTurn2 = SecondYear();
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, true, 24)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_TRUE(InTurn == CollectYear(A));
+    EXPECT_EQ(InTurn2, SecondYear());
+    double heat = 0;
+    for (const double v : InTurn2) heat += v;
+    EXPECT_GT(heat, 0) << "the second year was calculated";
 }
 
 // With contents handed on (the program's default, months in turn) each month starts with

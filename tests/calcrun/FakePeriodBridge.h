@@ -28,6 +28,7 @@ struct FakePeriodPlan {
     bool SolveUntilStopped = false;  // in a run in turn it calls the run's poll meanwhile, as the engine does
     int PollForMs = 0;               // the solve calls the run's poll without pause for that long
     int WaitSolveStartOf = -1;  // the solve waits until that period's solve has begun
+    int WaitBuildStartOf = -1;  // the build waits until that period's build has begun
     int WaitPrepareCollationOf = -1;  // the collation waits until that period has prepared its own
 };
 
@@ -128,6 +129,15 @@ private:
         FLog.Add(FIndex, P, true);
         const FakePeriodPlan Plan = FLog.Plans.count(FIndex) ? FLog.Plans.at(FIndex) : FakePeriodPlan{};
         TCalculationStatus Result = TCalculationStatus::csOK;
+        if (P == FakePhase::Build && Plan.WaitBuildStartOf >= 0) {
+            const int Other = Plan.WaitBuildStartOf;
+            FLog.WaitUntil([Other](const std::vector<FakeLogEntry>& E, const std::vector<int>&) {
+                for (const FakeLogEntry& X : E)
+                    if (X.Period == Other && X.Phase == FakePhase::Build && X.Begin)
+                        return true;
+                return false;
+            });
+        }
         if (P == FakePhase::Solve) {
             if (FLog.OnSolveBegin)
                 FLog.OnSolveBegin(FIndex);
@@ -184,21 +194,29 @@ public:
 };
 
 // The guarantees of a parallel run, read from the log of one run whose periods all ran
-// every phase: builds never overlap, nor do collations (a collation may run beside a
-// build); within a 12-month window a period builds only after the previous one solved
+// every phase: the run's first build ends before any other build or collation begins;
+// collations never overlap (a collation may run beside builds, and builds beside each
+// other); within a 12-month window a period builds only after the previous one solved
 // (collated, with Transfer); each period collates after the previous one; each takes
 // its collation's reads after its solve and before its collation.
 inline void ExpectChainOrder(const FakeBridgeLog& Log, const std::vector<bool>& StartsWindow, bool Transfer)
 {
-    for (const FakePhase Phase : {FakePhase::Build, FakePhase::Collate}) {
-        int Open = 0;
-        for (const FakeLogEntry& E : Log.Entries()) {
-            if (E.Phase != Phase)
-                continue;
-            Open += E.Begin ? 1 : -1;
-            ASSERT_LE(Open, 1) << (Phase == FakePhase::Build ? "builds" : "collations") << " overlap at period "
-                               << E.Period;
-        }
+    const std::vector<FakeLogEntry> Entries = Log.Entries();
+    ASSERT_FALSE(Entries.empty());
+    ASSERT_EQ(Entries.front().Phase, FakePhase::Build);
+    const int First = Entries.front().Period;
+    for (size_t I = 1; I < Entries.size(); ++I) {
+        const FakeLogEntry& E = Entries[I];
+        if (E.Period == First && E.Phase == FakePhase::Build && !E.Begin)
+            break;
+        ASSERT_TRUE(E.Period == First) << "period " << E.Period << " began beside the run's first build";
+    }
+    int Open = 0;
+    for (const FakeLogEntry& E : Entries) {
+        if (E.Phase != FakePhase::Collate)
+            continue;
+        Open += E.Begin ? 1 : -1;
+        ASSERT_LE(Open, 1) << "collations overlap at period " << E.Period;
     }
     const int Count = static_cast<int>(StartsWindow.size());
     for (int I = 0; I < Count; ++I) {

@@ -26,7 +26,7 @@ TEST_P(PeriodScheduler, KeepsTheOrderAndTheWindowBound)
     const size_t Count = StartsWindow.size();
 
     FakeBridgeLog Log;
-    std::mutex BuildMutex, CollateMutex;
+    std::mutex CollateMutex;
     std::vector<std::unique_ptr<TEngCalcData>> Owned;
     std::vector<TEngCalcData*> Periods;
     for (size_t I = 0; I < Count; ++I) {
@@ -36,7 +36,6 @@ TEST_P(PeriodScheduler, KeepsTheOrderAndTheWindowBound)
         P->WorkContext = P->Context.get();
         P->calc = std::make_unique<FakePeriodBridge>(Log, static_cast<int>(I));
         P->Links = std::make_unique<TCalcChainLinks>();
-        P->Links->BuildMutex = &BuildMutex;
         P->Links->CollateMutex = &CollateMutex;
         Periods.push_back(P.get());
         Owned.push_back(std::move(P));

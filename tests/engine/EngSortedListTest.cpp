@@ -359,106 +359,114 @@ TEST(EngSortedList, DumpAllowedInBlockByHalf)
 TEST(EngSortedList, ParkingWakesExactlyTheWatchersAndTheWalkFindsTheActive)
 {
     TListFixture f(400);
-    TRand r(11);
-    // From the list's own pool, which frees what the list removes and what it holds.
-    auto randomItem = [&] {
-        const double prio = double(r.Int(0, 30));
-        const bool startup = r.Chance(0.5), right = r.Chance(0.5);
-        const int32_t periods = r.Int(1, 3), step = r.Int(1, 150);
-        return f.list.NewItem(prio, 0, startup, right, periods, step, r.Chance(0.5) ? f.a : f.b);
-    };
-    for (int i = 0; i < 700; ++i) f.list.InsertAfterSort(randomItem(), false);
-    struct TWatch {
-        std::vector<std::pair<int32_t, int32_t>> Steps;
-        std::vector<std::tuple<const TeEngEnergyConversionUnit*, int32_t, int32_t>> Runs;
-    };
-    std::unordered_map<const TSortInfo*, TWatch> parked;
-    auto wakeBefore = [&](const std::vector<TSortInfo*>& v, size_t pos) {
-        for (size_t n = 1; n <= 2 && n <= pos; ++n) parked.erase(v[pos - n]);
-    };
-    auto meets = [](int32_t lo, int32_t hi, int32_t a, int32_t b) { return lo <= b && hi >= a; };
-    for (int step = 0; step < 4000; ++step) {
-        std::vector<TSortInfo*> v = f.Items();
-        // Mostly the item the walk stands at, as the dispatch parks and removes it.
-        TSortInfo* it = f.list.FirstActive();
-        if (!it || r.Chance(0.3)) it = v[size_t(r.Int(0, int32_t(v.size()) - 1))];
-        const int op = r.Int(0, 9);
-        if (op <= 4 && !it->Parked()) {
-            TSortedList::TParkWindow w[4];
-            const int n = r.Int(1, 4);
-            TWatch watch;
-            for (int k = 0; k < n; ++k) {
-                const int32_t lo = r.Chance(0.3) ? it->SNdx() + r.Int(-8, 8) : r.Int(-10, 170);
-                const int32_t hi = lo + r.Int(-2, 12);
-                w[k] = {lo, hi};
+    // Twice: the second time on a list that gave its memory back (a solved model's list
+    // in a parallel run), which must work as a fresh one.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TRand r(11);
+        // From the list's own pool, which frees what the list removes and what it holds.
+        auto randomItem = [&] {
+            const double prio = double(r.Int(0, 30));
+            const bool startup = r.Chance(0.5), right = r.Chance(0.5);
+            const int32_t periods = r.Int(1, 3), step = r.Int(1, 150);
+            return f.list.NewItem(prio, 0, startup, right, periods, step, r.Chance(0.5) ? f.a : f.b);
+        };
+        for (int i = 0; i < 700; ++i) f.list.InsertAfterSort(randomItem(), false);
+        struct TWatch {
+            std::vector<std::pair<int32_t, int32_t>> Steps;
+            std::vector<std::tuple<const TeEngEnergyConversionUnit*, int32_t, int32_t>> Runs;
+        };
+        std::unordered_map<const TSortInfo*, TWatch> parked;
+        auto wakeBefore = [&](const std::vector<TSortInfo*>& v, size_t pos) {
+            for (size_t n = 1; n <= 2 && n <= pos; ++n) parked.erase(v[pos - n]);
+        };
+        auto meets = [](int32_t lo, int32_t hi, int32_t a, int32_t b) { return lo <= b && hi >= a; };
+        for (int step = 0; step < 4000; ++step) {
+            std::vector<TSortInfo*> v = f.Items();
+            // Mostly the item the walk stands at, as the dispatch parks and removes it.
+            TSortInfo* it = f.list.FirstActive();
+            if (!it || r.Chance(0.3)) it = v[size_t(r.Int(0, int32_t(v.size()) - 1))];
+            const int op = r.Int(0, 9);
+            if (op <= 4 && !it->Parked()) {
+                TSortedList::TParkWindow w[4];
+                const int n = r.Int(1, 4);
+                TWatch watch;
+                for (int k = 0; k < n; ++k) {
+                    const int32_t lo = r.Chance(0.3) ? it->SNdx() + r.Int(-8, 8) : r.Int(-10, 170);
+                    const int32_t hi = lo + r.Int(-2, 12);
+                    w[k] = {lo, hi};
+                    const int32_t clo = std::max(lo, 0);
+                    watch.Steps.emplace_back(clo, std::max(hi, clo));
+                }
+                if (r.Chance(0.5)) {
+                    f.list.Park(it, w, n);
+                } else {
+                    f.list.Park(it, w[0].Lo, w[0].Hi);
+                    for (int k = 1; k < n; ++k) f.list.WatchAlso(it, w[k].Lo, w[k].Hi);
+                }
+                if (r.Chance(0.4)) {
+                    const TeEngEnergyConversionUnit* u = r.Chance(0.5) ? f.a : f.b;
+                    const int32_t lo = r.Int(0, 160);
+                    const int32_t hi = lo + r.Int(-1, 40);
+                    f.list.WatchRun(it, u, lo, hi);
+                    if (hi >= lo) watch.Runs.emplace_back(u, lo, hi);
+                }
+                parked[it] = watch;
+            } else if (op <= 6) {
+                const int32_t lo = r.Int(-5, 180);
+                const int32_t hi = lo + r.Int(-1, 4);
+                f.list.UnparkSteps(lo, hi);
                 const int32_t clo = std::max(lo, 0);
-                watch.Steps.emplace_back(clo, std::max(hi, clo));
-            }
-            if (r.Chance(0.5)) {
-                f.list.Park(it, w, n);
-            } else {
-                f.list.Park(it, w[0].Lo, w[0].Hi);
-                for (int k = 1; k < n; ++k) f.list.WatchAlso(it, w[k].Lo, w[k].Hi);
-            }
-            if (r.Chance(0.4)) {
+                if (hi >= clo)
+                    std::erase_if(parked, [&](const auto& e) {
+                        return std::any_of(e.second.Steps.begin(), e.second.Steps.end(),
+                                           [&](const auto& w) { return meets(clo, hi, w.first, w.second); });
+                    });
+            } else if (op == 7) {
                 const TeEngEnergyConversionUnit* u = r.Chance(0.5) ? f.a : f.b;
                 const int32_t lo = r.Int(0, 160);
-                const int32_t hi = lo + r.Int(-1, 40);
-                f.list.WatchRun(it, u, lo, hi);
-                if (hi >= lo) watch.Runs.emplace_back(u, lo, hi);
-            }
-            parked[it] = watch;
-        } else if (op <= 6) {
-            const int32_t lo = r.Int(-5, 180);
-            const int32_t hi = lo + r.Int(-1, 4);
-            f.list.UnparkSteps(lo, hi);
-            const int32_t clo = std::max(lo, 0);
-            if (hi >= clo)
+                const int32_t hi = lo + r.Int(0, 4);
+                f.list.UnparkRuns(u, lo, hi);
                 std::erase_if(parked, [&](const auto& e) {
-                    return std::any_of(e.second.Steps.begin(), e.second.Steps.end(),
-                                       [&](const auto& w) { return meets(clo, hi, w.first, w.second); });
+                    return std::any_of(e.second.Runs.begin(), e.second.Runs.end(), [&](const auto& w) {
+                        return std::get<0>(w) == u && meets(lo, hi, std::get<1>(w), std::get<2>(w));
+                    });
                 });
-        } else if (op == 7) {
-            const TeEngEnergyConversionUnit* u = r.Chance(0.5) ? f.a : f.b;
-            const int32_t lo = r.Int(0, 160);
-            const int32_t hi = lo + r.Int(0, 4);
-            f.list.UnparkRuns(u, lo, hi);
-            std::erase_if(parked, [&](const auto& e) {
-                return std::any_of(e.second.Runs.begin(), e.second.Runs.end(), [&](const auto& w) {
-                    return std::get<0>(w) == u && meets(lo, hi, std::get<1>(w), std::get<2>(w));
-                });
-            });
-        } else if (op == 8 && v.size() > 300) {
-            const size_t pos = size_t(std::find(v.begin(), v.end(), it) - v.begin());
-            wakeBefore(v, pos);
-            parked.erase(it);
-            f.list.Remove(it);
-            f.list.FreeRemoved();
-        } else {
-            TSortInfo* added = randomItem();
-            f.list.InsertAfterSort(added, false);
+            } else if (op == 8 && v.size() > 300) {
+                const size_t pos = size_t(std::find(v.begin(), v.end(), it) - v.begin());
+                wakeBefore(v, pos);
+                parked.erase(it);
+                f.list.Remove(it);
+                f.list.FreeRemoved();
+            } else {
+                TSortInfo* added = randomItem();
+                f.list.InsertAfterSort(added, false);
+                v = f.Items();
+                wakeBefore(v, size_t(std::find(v.begin(), v.end(), added) - v.begin()));
+            }
             v = f.Items();
-            wakeBefore(v, size_t(std::find(v.begin(), v.end(), added) - v.begin()));
+            ASSERT_EQ(f.list.ParkedCount(), int32_t(parked.size())) << step;
+            TSortInfo* firstActive = nullptr;
+            for (TSortInfo* x : v) {
+                ASSERT_EQ(x->Parked(), parked.count(x) == 1) << step;
+                if (!firstActive && !x->Parked()) firstActive = x;
+            }
+            ASSERT_EQ(f.list.FirstActive(), firstActive) << step;
+            if (step % 50 == 0) {
+                std::vector<TSortInfo*> walked;
+                for (TSortInfo* x = f.list.FirstActive(); x; x = f.list.NextActive(f.list.Next(x))) walked.push_back(x);
+                std::vector<TSortInfo*> active;
+                std::copy_if(v.begin(), v.end(), std::back_inserter(active), [](TSortInfo* x) { return !x->Parked(); });
+                ASSERT_EQ(walked, active) << step;
+            }
         }
-        v = f.Items();
-        ASSERT_EQ(f.list.ParkedCount(), int32_t(parked.size())) << step;
-        TSortInfo* firstActive = nullptr;
-        for (TSortInfo* x : v) {
-            ASSERT_EQ(x->Parked(), parked.count(x) == 1) << step;
-            if (!firstActive && !x->Parked()) firstActive = x;
-        }
-        ASSERT_EQ(f.list.FirstActive(), firstActive) << step;
-        if (step % 50 == 0) {
-            std::vector<TSortInfo*> walked;
-            for (TSortInfo* x = f.list.FirstActive(); x; x = f.list.NextActive(f.list.Next(x))) walked.push_back(x);
-            std::vector<TSortInfo*> active;
-            std::copy_if(v.begin(), v.end(), std::back_inserter(active), [](TSortInfo* x) { return !x->Parked(); });
-            ASSERT_EQ(walked, active) << step;
-        }
+        f.list.UnparkAll();
+        EXPECT_EQ(f.list.ParkedCount(), 0);
+        EXPECT_EQ(f.list.FirstActive(), f.list.First());
+        f.list.ReleaseMemory();
+        EXPECT_EQ(f.list.Count(), 0);
+        EXPECT_EQ(f.list.First(), nullptr);
     }
-    f.list.UnparkAll();
-    EXPECT_EQ(f.list.ParkedCount(), 0);
-    EXPECT_EQ(f.list.FirstActive(), f.list.First());
 }
 
 TEST(EngSortedList, DumpText)
