@@ -282,8 +282,11 @@ public:
     void SetLastCalculatedInOpti(bool Optimiser) override
     {
         auto* IdCalc = AltRootData<TProjectIDCalc>(FAlt, ridProjectIDCalc);
-        if (TProjectID* Id = IdCalc ? IdCalc->GetData() : nullptr)
-            Id->LastCalculatiedInOptiStr = Optimiser ? QStringLiteral("OPTIMIZE") : QString();
+        // Every build of a run says the same; written only when it changes (the run's
+        // first build, which runs alone), as builds side by side read it meanwhile.
+        TProjectID* Id = IdCalc ? IdCalc->GetData() : nullptr;
+        const QString Text = Optimiser ? QStringLiteral("OPTIMIZE") : QString();
+        if (Id && Id->LastCalculatiedInOptiStr != Text) Id->LastCalculatiedInOptiStr = Text;
     }
 
     std::vector<TBridgeInletOutletStore*> InletOutletStores(int32_t SiteNdx) const override

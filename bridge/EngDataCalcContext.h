@@ -180,6 +180,9 @@ public:
     // ground temperatures and the hydraulic calculation are shared, and the optimiser's
     // capacity briefly changes an item's diameter).
     std::mutex* SharedObjectsMutex = nullptr;
+    // Run-wide, set in a parallel run: held while a build evaluates a unit's curve
+    // formulas (the formula objects are the unit's, not the period's).
+    std::mutex* CurveFormulasMutex = nullptr;
     // The holder token of this period in the chain: what it acquires, it acquires under
     // this token, and after a failure only what this token holds is released.
     uintptr_t ChainHolder() const noexcept { return reinterpret_cast<uintptr_t>(this); }

@@ -47,11 +47,11 @@ public:
     void SetCalcConnect(int32_t NodeNdx, int32_t PuNdx, double PuID, void* EngineUnit) override
     {
         // Every period of a run puts the unit at the same place in its model, and the
-        // collation of an earlier period reads the place meanwhile: it is written only
-        // when it changes (the run's first build).
+        // collation of an earlier period and builds side by side read the place
+        // meanwhile: it is written only when it changes (the run's first build, alone).
         TeCalcConnect& c = FPlant.eCalcConnect;
         if (c.nodeNdx != NodeNdx || c.puNdx != PuNdx || c.puID != PuID) c = {NodeNdx, PuNdx, PuID};
-        FPlant.MySimulationEngine = EngineUnit;
+        if (FPlant.MySimulationEngine != EngineUnit) FPlant.MySimulationEngine = EngineUnit;
     }
 
 private:

@@ -113,7 +113,8 @@ void TeEngDataCalc::AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TD
         ++Counter;
         TeEngEnergyConversionUnit* E = C.AddEnergyConversionUnit(ANodeNdx, U.DataName, int32_t(i));
         E->SetOwnerObject(U.Item);
-        U.SetCalcConnect(ANodeNdx, Counter, double(U.UID), E);
+        // A parallel run's periods each have a model of their own: the unit points at none.
+        U.SetCalcConnect(ANodeNdx, Counter, double(U.UID), FContext->Threaded ? nullptr : E);
         const bool PrioEmpty = FFlags.MarketModuleSelected ? false : U.PrioritizeEmptyStorage;
         E->SetPrioritizeEmptyStorage(PrioEmpty);
         E->SetAllowPartialLoad(U.PartialLoad);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace kx {
 
@@ -136,9 +137,16 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
                 e = curveExpr;
             }
         }
-        if (expr[size_t(i)]) expr[size_t(i)]->SetProdUnitID(Plant.UniqueID());
+        // A curve element's formula object is the unit's, shared by the periods of a run:
+        // its unit is set when it changes (the run's first build, which runs alone), and
+        // builds side by side take turns evaluating it.
+        if (expr[size_t(i)] && expr[size_t(i)]->ProdUnitID() != Plant.UniqueID())
+            expr[size_t(i)]->SetProdUnitID(Plant.UniqueID());
         // A curve without a formula has the same point in every step it runs.
         const bool computed = useEx[size_t(i)] && e;
+        std::unique_lock<std::mutex> sharedFormula;
+        if (computed && e == expr[size_t(i)] && FContext->CurveFormulasMutex)
+            sharedFormula = std::unique_lock(*FContext->CurveFormulasMutex);
         const double fixed = init[size_t(i)] * scale * unitFactor;
         for (int32_t q = 1; q < m; ++q) {
             double* row = rows + ptrdiff_t(q - 1) * lines;

@@ -109,6 +109,7 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
             Period->Links->CollateMutex = &FCollateMutex;
             Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
             Period->WorkContext->SharedObjectsMutex = &FCollateMutex;
+            Period->WorkContext->CurveFormulasMutex = &FCurveFormulasMutex;
             Period->Links->StopAll = [this] { StopAllPeriods(); };
         }
         FCalcDataList.push_back(std::move(Period));

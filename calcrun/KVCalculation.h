@@ -112,6 +112,7 @@ private:
     // Written by the run's first build, which runs alone; read by the later builds.
     bool FCurveTablesUpdated = false;
     std::mutex FCollateMutex;          // a collation, or a build adding transmissions
+    std::mutex FCurveFormulasMutex;    // a build evaluating a unit's curve formulas
     double FTotalObjective = 0;
     double FProgressPos = -1;
     double FProgressMax = 100;

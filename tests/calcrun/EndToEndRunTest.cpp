@@ -28,14 +28,59 @@
 #include "units/StStorageFuelData.h"
 #include "tests/units/StoragesFixture.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace kx::test {
 
 namespace {
 
 constexpr uint32_t EndToEndGasId = 900;
+
+// Holds the builds of the periods it is given until both have begun (bounded), so that
+// two real builds surely run side by side.
+class TMeetingBridge : public TCalcPeriodBridge {
+public:
+    struct TMeeting {
+        std::mutex Mutex;
+        std::condition_variable Cond;
+        int Arrived = 0;
+    };
+    TMeetingBridge(std::unique_ptr<TCalcPeriodBridge> Real, TMeeting* Meeting)
+        : FReal(std::move(Real)), FMeeting(Meeting)
+    {
+    }
+    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        if (FMeeting) {
+            std::unique_lock Lock(FMeeting->Mutex);
+            ++FMeeting->Arrived;
+            FMeeting->Cond.notify_all();
+            FMeeting->Cond.wait_for(Lock, std::chrono::seconds(20), [this] { return FMeeting->Arrived >= 2; });
+        }
+        FReal->BuildModel(Period, Context);
+    }
+    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        return FReal->Solve(Period, Context);
+    }
+    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        FReal->PrepareCollation(Period, Context);
+    }
+    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        FReal->Collate(Period, Context);
+    }
+
+private:
+    std::unique_ptr<TCalcPeriodBridge> FReal;
+    TMeeting* FMeeting;
+};
 
 class EndToEndRun : public StoragesProject {
 protected:
@@ -137,7 +182,9 @@ protected:
 
     // The program's run over the alternative: its options, preparation and window refresh.
     static bool CalculateEndToEnd(TKVMain& Alt, std::vector<std::string>& Errors, bool Threading = true,
-                                  int32_t Months = 12)
+                                  int32_t Months = 12,
+                                  const std::function<std::unique_ptr<TCalcPeriodBridge>(
+                                      std::unique_ptr<TCalcPeriodBridge>, const TEngCalcData&)>& Wrap = {})
     {
         const TBridgeRunInputs In = ReadBridgeRunInputs(Alt);
         TCalcRunOptions Opt;
@@ -161,7 +208,10 @@ protected:
         // Through the alternative's calculate operation, which collates the demands'
         // year series before it runs the calculation class.
         Alt.FCalculationClass = [&] {
-            return std::make_unique<TKVCalculation>(Opt, Svc, MakeEngDataCalcBridgeFactory(&Alt));
+            TCalcPeriodBridgeFactory Real = MakeEngDataCalcBridgeFactory(&Alt);
+            if (Wrap)
+                Real = [Real, &Wrap](const TEngCalcData& Period) { return Wrap(Real(Period), Period); };
+            return std::make_unique<TKVCalculation>(Opt, Svc, Real);
         };
         return Alt.Calculate();
     }
@@ -780,7 +830,14 @@ TEST_F(EndToEndYearRun, TwoYearsOfMonthsBuiltSideBySideGiveTheFiguresInTurn)
     ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, false, 24)) << (Errors.empty() ? "" : Errors.front());
     const TEndToEndYear InTurn = CollectYear(A);
     const std::vector<double> InTurn2 = SecondYear();
-    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, true, 24)) << (Errors.empty() ? "" : Errors.front());
+    // The second month and the second year's first month build side by side.
+    TMeetingBridge::TMeeting Meeting;
+    const auto Meet = [&](std::unique_ptr<TCalcPeriodBridge> Real, const TEngCalcData& Period) {
+        return std::make_unique<TMeetingBridge>(std::move(Real), Period.AMonth == 1 || Period.AMonth == 12 ? &Meeting
+                                                                                                         : nullptr);
+    };
+    ASSERT_TRUE(CalculateEndToEnd(*A.Main, Errors, true, 24, Meet)) << (Errors.empty() ? "" : Errors.front());
+    EXPECT_EQ(Meeting.Arrived, 2);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_TRUE(InTurn == CollectYear(A));
     EXPECT_EQ(InTurn2, SecondYear());
