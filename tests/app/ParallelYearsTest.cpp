@@ -10,10 +10,13 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "examples/PlantBuilding.h"
+#include "examples/SolarHeatPumpPlant.h"
 #include "examples/TwoSitePlant.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/StartedPlant.h"
 #include "units/EnergyPlantCalc.h"
+#include "timeseries/ExtCondData.h"
 #include "units/PriorityPeriodsCalc.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +245,26 @@ TEST_F(ParallelYears, TwoSitesWithTheirLineGiveTheSameFiguresInTurnAndOnAllCores
     ASSERT_GT(inTurn.size(), 12u);
     EXPECT_EQ(DifferingFigures(inTurn, parallel), 0u);
     EXPECT_GT(std::count_if(inTurn.begin(), inTurn.end(), [](double v) { return v != 0; }), 12);
+}
+
+// The solar heat pump example over two years (its series hold one year; the run holds
+// them for the second): the heat pump's and the collector's formula cells are the units'
+// own formula objects, which builds of the two years' windows evaluate side by side.
+TEST_F(ParallelYears, SolarHeatPumpOverTwoYearsGivesTheSameFiguresInTurnAndOnAllCores)
+{
+    TKVMain& alt = StartWith([](TKVMain& Alt) {
+        examples::BuildSolarHeatPumpPlant(Alt);
+        auto* ext = dynamic_cast<TExtCond*>(examples::Node(Alt, ridExtCondCalc).BaseData());
+        ext->SetCalcEnd(IncMonth(ext->GetCalcStart(), 24));
+    });
+    GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
+    TSolveThreads one, all;
+    const std::vector<double> inTurn = Calculate(alt, false, one);
+    const std::vector<double> parallel = Calculate(alt, true, all);
+    test::StopProgram(FForm, FStartup);
+    ASSERT_GT(inTurn.size(), 24u);
+    EXPECT_EQ(DifferingFigures(inTurn, parallel), 0u);
+    EXPECT_GT(std::count_if(inTurn.begin(), inTurn.end(), [](double v) { return v != 0; }), 24);
 }
 
 // A calculated project's tree (hourly series, containers, results of two years) streamed
