@@ -44,7 +44,10 @@ void ReserveFaultedIn(std::vector<T>& v, size_t n)
 // amounts again and again (the periods of a parallel calculation): every page given
 // back is faulted in and zeroed by the kernel again at the next allocation, and many
 // threads faulting at once wait for each other. Process-wide; a scope inside another
-// leaves the outer one's setting. Without glibc it does nothing.
+// leaves the outer one's setting. With glibc, setting the pad also ends glibc's own
+// raising of its mmap threshold for the rest of the process (it stays where it is:
+// fixing it at the 32 MB glibc raises it to made the parallel periods slower, as large
+// blocks then come from the shared heaps); without glibc it does nothing.
 class TAllocatorKeepScope {
 public:
     explicit TAllocatorKeepScope(size_t TopBytes);
