@@ -398,16 +398,8 @@ void TeEngEconomyCollation::UpdateGroupSumTS(int32_t n, TDateTime T, double x, c
     const int32_t y = std::max(n, 0) / 12;
     bool env = false;
     const std::vector<TEconomyData*>& eco = AncestorsOf(c, env);
-    auto add = [&](TEconomyData* g) {
-        TTimeValue& ts = YearSeries(*g, y, true);
-        TDateTime t = T;
-        double value = 0;
-        bool found = false;
-        int32_t idx = -1;
-        ts.GetTimeValueFound(t, value, found, idx);
-        if (ts.Count() == 0) t = T;
-        ts.InsertTimeValue(t, x + value);
-    };
+    // The step's sum goes to the point in force at T (T itself on an empty series).
+    auto add = [&](TEconomyData* g) { YearSeries(*g, y, true).AddToPointInForce(T, x); };
     for (TEconomyData* g : eco) add(g);
     for (TEconomyData* g : FEnvAncestors) add(g);
 }
@@ -432,11 +424,13 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
     const TDateTime from = std::max({t0, FCal.CalcStart, IncMonth(first, n)});
     const TDateTime to = std::min(t1, IncMonth(first, n + 1));
     const TEcoStepGrid grid(t0, FCal.StepMinutes);
+    // The steps rise: each one's place is the last one's or the next.
+    int32_t cursor = -1;
     for (int64_t k = 0;; ++k) {
         const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
-        tts.InsertTimeValue(t, (rts ? rts->Value(t) : 0.0) - (ots ? ots->Value(t) : 0.0));
+        tts.InsertTimeValueAt(t, (rts ? rts->Value(t) : 0.0) - (ots ? ots->Value(t) : 0.0), cursor);
     }
 }
 

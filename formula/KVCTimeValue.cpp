@@ -467,6 +467,45 @@ void TTimeValue::InsertTimeValue(TDateTime Time, double Value)
         InsertAt(i, Time, Value);
 }
 
+void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor)
+{
+    if (std::isnan(Time)) return;
+    if (FTimes.empty() || Time > FTimes.back()) {
+        AppendPoint(Time, Value);
+        Cursor = Count() - 1;
+        return;
+    }
+    // Time is not after the last point: its place is below Count().
+    const int32_t n = Count();
+    const double* times = FTimes.data();
+    auto isPlace = [&](int32_t j) { return j >= 0 && j < n && Time <= times[j] && (j == 0 || times[j - 1] < Time); };
+    int32_t i = 0;
+    if (isPlace(Cursor))
+        i = Cursor;
+    else if (Cursor >= -1 && Cursor < n && isPlace(Cursor + 1))
+        i = Cursor + 1;
+    else
+        i = LowerIndex(Time);
+    if (FTimes[size_t(i)] == Time)
+        FValues[size_t(i)] = Value;
+    else
+        InsertAt(i, Time, Value);
+    Cursor = i;
+}
+
+void TTimeValue::AddToPointInForce(TDateTime T, double Add)
+{
+    double value = 0;
+    if (FTimes.empty()) {
+        InsertTimeValue(T, Add + value);
+        return;
+    }
+    // The point found is overwritten: InsertTimeValue at its own time finds it again.
+    const size_t i = size_t(std::max(FloorIndex(T), 0));
+    value = FValues[i];
+    FValues[i] = Add + value;
+}
+
 void TTimeValue::InsertTimeValues(const double* Times, const double* Values, size_t n)
 {
     if (n == 0) return;
