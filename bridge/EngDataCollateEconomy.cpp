@@ -253,6 +253,10 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             ts->Reserve(int32_t(std::min<int64_t>(room, INT32_MAX)));
         }
     }
+    // The item's own year series and its groups', found at the first step of a year.
+    TTimeValue* own = nullptr;
+    int32_t ownYear = -1;
+    TGroupSeries groups;
     try {
         while (t1 > T) {
             if (Post) m = FCal.MonthNdx(T);
@@ -265,8 +269,12 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             Units *= perStep;
             S += Total;
             V += Units;
-            YearSeries(c, std::max(m, 0) / 12, false).InsertTimeValue(T, Total);
-            UpdateGroupSumTS(m, T, Total, c);
+            if (const int32_t y = std::max(m, 0) / 12; !own || y != ownYear) {
+                own = &YearSeries(c, y, false);
+                ownYear = y;
+            }
+            own->InsertTimeValue(T, Total);
+            UpdateGroupSumTS(m, T, Total, c, groups);
             ++k;
             T = grid.At(k);
             if (Post) {
@@ -404,6 +412,22 @@ void TeEngEconomyCollation::UpdateGroupSumTS(int32_t n, TDateTime T, double x, c
     for (TEconomyData* g : FEnvAncestors) add(g);
 }
 
+void TeEngEconomyCollation::UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c,
+                                             TGroupSeries& G)
+{
+    const int32_t y = std::max(n, 0) / 12;
+    if (G.Year != y) {
+        // Made or found in the order the adds below take them; making one series copies
+        // the zero grid and reads no other group's.
+        G.Series.clear();
+        bool env = false;
+        for (TEconomyData* g : AncestorsOf(c, env)) G.Series.push_back(&YearSeries(*g, y, true));
+        for (TEconomyData* g : FEnvAncestors) G.Series.push_back(&YearSeries(*g, y, true));
+        G.Year = y;
+    }
+    for (TTimeValue* ts : G.Series) ts->AddToPointInForce(T, x);
+}
+
 void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTime t1)
 {
     if (n < 0) return;
@@ -430,7 +454,11 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
         const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
-        tts.InsertTimeValueAt(t, (rts ? rts->Value(t) : 0.0) - (ots ? ots->Value(t) : 0.0), cursor);
+        // Both roots at one time: the look-up's second made once.
+        TTimeValue::TLookUp at(t);
+        const double r = rts ? rts->Value(at) : 0.0;
+        const double o = ots ? ots->Value(at) : 0.0;
+        tts.InsertTimeValueAt(t, r - o, cursor);
     }
 }
 

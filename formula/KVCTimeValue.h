@@ -155,6 +155,16 @@ public:
     // The step function's value; a point up to one second after Time counts as
     // lying at it (for Time > 0); 0 on an empty series.
     double Value(TDateTime Time) const;
+    // Value(Time) of several series read one after another at one Time: the second later
+    // that Value looks at is made at the first series with points (where Value makes it,
+    // so an empty series still answers 0 without it) and kept for the next.
+    struct TLookUp {
+        explicit TLookUp(TDateTime T) : Time(T) {}
+        TDateTime Time;
+        TDateTime At = 0;
+        bool Made = false;
+    };
+    double Value(TLookUp& L) const;
 
     // ---- extraction ------------------------------------------------------------------
     void ExtractArray(TTimeValueAr& A) const;

@@ -121,7 +121,22 @@ TEST(TimeValue, AddTimeValueGivesThePointByPointInsertion)
         {"after the last point", Series({{At(0), 5}, {At(1), 6}}), Series({{At(1, 1), 1}, {At(4), 2}})},
         {"from the last point on", Series({{At(0), 5}, {At(1), 6}}), Series({{At(1), 1}, {At(4), 2}})},
         {"between the points", Series({{At(0), 5}, {At(3), 6}}), Series({{At(1), 1}, {At(2), 2}, {At(5), 4}})},
+        {"inside, on the last point and on", Series({{At(0), 5}, {At(3), 6}}),
+         Series({{At(1), 1}, {At(2), 2}, {At(3), -0.0}, {At(4), 4}, {At(6), 7}})},
+        {"all inside", Series({{At(0), 5}, {At(9), 6}}), Series({{At(1), 1}, {At(9), 2}})},
     };
+    // Long series (more than one block of the rising check) after a first point on the last
+    // one, before it, and after a gap.
+    TTimeValue hourly;
+    for (int64_t h = 0; h < 200; ++h) hourly.InsertTimeValue(At(h == 199 ? 300 : h), double(h) - 100.0);
+    for (const double last : {At(0), At(-1), At(1, 30)}) {
+        SCOPED_TRACE(last);
+        TTimeValue added = Series({{At(-2), 5}, {last, 6}}), inserted = added;
+        added.AddTimeValue(hourly, nullptr);
+        for (int32_t i = 0; i < hourly.Count(); ++i) inserted.InsertTimeValue(hourly.At(i).Time, hourly.At(i).Value);
+        EXPECT_EQ(added.Times(), inserted.Times());
+        EXPECT_EQ(added.ValuesArray(), inserted.ValuesArray());
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TTimeValue added = c.Target, inserted = c.Target;
@@ -278,6 +293,40 @@ TEST(TimeValue, AddToThePointInForceIsTheLookUpAndInsert)
         composed.InsertTimeValue(t, 0.1 * double(h) + value);
     }
     EXPECT_EQ(Bits(summed), Bits(composed));
+}
+
+// Several series read at one time with the look-up's second made once answer what each
+// one's Value answers, also where the second is not made (an empty series first, times at
+// or before zero, no time) and where making it fails (the failure comes at the same series).
+TEST(TimeValue, SeriesReadAtOneTimeAnswerTheirValues)
+{
+    const TTimeValue empty;
+    const TTimeValue grid = Series({{At(0), 1}, {At(1), 2}, {At(2), 3}});
+    // A point within the second after the time counts as lying at it.
+    const TTimeValue close = Series({{At(0), 4}, {IncMilliSecond(At(1), 999), 5}, {IncMilliSecond(At(1), 1001), 6}});
+    const TTimeValue early = Series({{-2.5, 7}, {0.0, -0.0}, {0.75, 8}});
+    const std::vector<const TTimeValue*> order = {&empty, &grid, &close, &early, &empty, &grid};
+    const double nan = std::nan("");
+    for (const double t : {At(1), At(1, 30), At(-5), 0.0, -0.0, -1.0, 0.5, nan, 1e300, -1e300}) {
+        SCOPED_TRACE(t);
+        TTimeValue::TLookUp at(t);
+        for (const TTimeValue* s : order) {
+            double one = 0, shared = 0;
+            bool oneThrew = false, sharedThrew = false;
+            try {
+                one = s->Value(t);
+            } catch (...) {
+                oneThrew = true;
+            }
+            try {
+                shared = s->Value(at);
+            } catch (...) {
+                sharedThrew = true;
+            }
+            EXPECT_EQ(oneThrew, sharedThrew);
+            EXPECT_EQ(std::bit_cast<uint64_t>(one), std::bit_cast<uint64_t>(shared));
+        }
+    }
 }
 
 TEST(TimeValue, InsertPeriodValueSetsThePeriodAndResumesTheOldStep)
