@@ -286,8 +286,7 @@ public:
     // pages and the flushes of their mappings on every core are no part of the order).
     // With Expressions the period's formula objects are handed over too (freed before the
     // model and the solver driver, as FreeExpressions frees them first; their teardown,
-    // the symbol tables and closures of some hundreds of objects, is no part of the order
-    // either).
+    // their symbol tables and closures, is no part of the order either).
     void Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver,
                  std::unique_ptr<TSpentExpressions>* Expressions = nullptr);
 
