@@ -272,7 +272,8 @@ void TeEngDataCalc::Dispose()
     Dispose(Model, Solver);
 }
 
-void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver)
+void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver,
+                            std::unique_ptr<TSpentExpressions>* Expressions)
 {
     TeEngDataCalcContext& Ctx = *FContext;
     FCollateReads.reset();
@@ -284,7 +285,10 @@ void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::uniqu
     Ctx.fBestChillerECUList.reset();
     Ctx.fUltimoMaxstorage.reset();
     Ctx.fMapEnergyTypeDic.reset();
-    Ctx.FreeExpressions();
+    if (Expressions && !*Expressions)
+        *Expressions = Ctx.TakeExpressions();
+    else
+        Ctx.FreeExpressions();
     Solver = std::move(Ctx.FSolverCalc);
     Model = std::move(Ctx.FCalc);
 }

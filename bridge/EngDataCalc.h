@@ -284,7 +284,11 @@ public:
     // Dispose, handing the engine model and the solver driver over instead of freeing
     // them: a parallel run frees them after the period's turn to collate (a model's
     // pages and the flushes of their mappings on every core are no part of the order).
-    void Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver);
+    // With Expressions the period's formula objects are handed over too (freed before the
+    // model and the solver driver, as FreeExpressions frees them first; their teardown,
+    // their symbol tables and closures, is no part of the order either).
+    void Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver,
+                 std::unique_ptr<TSpentExpressions>* Expressions = nullptr);
 
 private:
     std::shared_ptr<TCollateModelReads> FCollateReads;

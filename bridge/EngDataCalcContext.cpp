@@ -155,15 +155,13 @@ void TeEngDataCalcContext::CreateExpressions()
     fPowercurve = std::make_unique<TPowerCurve>();
 }
 
-void TeEngDataCalcContext::FreeExpressions()
+TSpentExpressions::~TSpentExpressions()
 {
     // Dependents before what they point to: the amount objects and the power-curve
     // object hold fPCurveArtExpr and its data object.
     fArtExpr.reset();
-    for (TFormulaObjects* Arr : {&fPayPriceArtExpr, &fPayAmountArtExpr, &fEnvPriceArtExpr, &fEnvAmountArtExpr,
-                                 &fLossFullArtExpr, &fLossEmptyArtExpr, &fExternalMarketImport,
-                                 &fExternalMarketExport, &fExternalMarketCO2Import, &fExternalMarketCO2Export})
-        for (auto It = Arr->rbegin(); It != Arr->rend(); ++It) It->reset();
+    for (TFormulaObjects& Arr : Arrays)
+        for (auto It = Arr.rbegin(); It != Arr.rend(); ++It) It->reset();
     fOperstateArtExpr.reset();
     if (fPCurveArtExpr) fPCurveArtExpr->SetDataExpr(nullptr);
     fPCurveDataExpr.reset();
@@ -172,5 +170,28 @@ void TeEngDataCalcContext::FreeExpressions()
     fExtCondArtExpr.reset();
     fInletOutletStoreArtExpr.reset();
 }
+
+std::unique_ptr<TSpentExpressions> TeEngDataCalcContext::TakeExpressions()
+{
+    auto s = std::make_unique<TSpentExpressions>();
+    s->fArtExpr = std::move(fArtExpr);
+    size_t k = 0;
+    for (TFormulaObjects* Arr : {&fPayPriceArtExpr, &fPayAmountArtExpr, &fEnvPriceArtExpr, &fEnvAmountArtExpr,
+                                 &fLossFullArtExpr, &fLossEmptyArtExpr, &fExternalMarketImport,
+                                 &fExternalMarketExport, &fExternalMarketCO2Import, &fExternalMarketCO2Export}) {
+        TFormulaObjects& to = s->Arrays[k++];
+        to.resize(Arr->size());
+        for (size_t i = 0; i < Arr->size(); ++i) to[i] = std::move((*Arr)[i]);
+    }
+    s->fOperstateArtExpr = std::move(fOperstateArtExpr);
+    s->fPCurveDataExpr = std::move(fPCurveDataExpr);
+    s->fPCurveArtExpr = std::move(fPCurveArtExpr);
+    s->fPowercurve = std::move(fPowercurve);
+    s->fExtCondArtExpr = std::move(fExtCondArtExpr);
+    s->fInletOutletStoreArtExpr = std::move(fInletOutletStoreArtExpr);
+    return s;
+}
+
+void TeEngDataCalcContext::FreeExpressions() { TakeExpressions(); }
 
 }  // namespace kx

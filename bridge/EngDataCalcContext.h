@@ -19,6 +19,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -123,6 +124,20 @@ TEngDebugFormFactory& EngDebugFormFactory();
 
 using TFormulaObject = std::unique_ptr<TKXArtExpression>;
 using TFormulaObjects = std::vector<TFormulaObject>;
+
+// A period's formula objects taken out of its context (TakeExpressions), freed with this
+// holder in FreeExpressions' order.
+struct TSpentExpressions {
+    TSpentExpressions() = default;
+    TSpentExpressions(const TSpentExpressions&) = delete;
+    TSpentExpressions& operator=(const TSpentExpressions&) = delete;
+    ~TSpentExpressions();
+    std::unique_ptr<TPowerCurve> fPowercurve;
+    TFormulaObject fArtExpr, fOperstateArtExpr, fInletOutletStoreArtExpr, fPCurveArtExpr, fPCurveDataExpr,
+        fExtCondArtExpr;
+    // FreeExpressions' arrays in its order, each with the context's elements in place.
+    std::array<TFormulaObjects, 10> Arrays;
+};
 
 class TeEngDataCalcContext {
 public:
@@ -250,6 +265,9 @@ public:
     // payment and environment items, and evaluates the fixed parts of the payments.
     void CreateExpressions();
     void FreeExpressions();
+    // The objects FreeExpressions frees, moved out (the arrays keep their sizes, with
+    // empty entries, as FreeExpressions leaves them): the caller frees them later.
+    std::unique_ptr<TSpentExpressions> TakeExpressions();
     // The sources the model set-up reads (FSources, else the alternative's own).
     TEngBridgeSources& Sources();
 

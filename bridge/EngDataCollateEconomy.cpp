@@ -253,6 +253,10 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             ts->Reserve(int32_t(std::min<int64_t>(room, INT32_MAX)));
         }
     }
+    // The item's own year series and its groups', found at the first step of a year.
+    TTimeValue* own = nullptr;
+    int32_t ownYear = -1;
+    TGroupSeries groups;
     try {
         while (t1 > T) {
             if (Post) m = FCal.MonthNdx(T);
@@ -265,8 +269,12 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             Units *= perStep;
             S += Total;
             V += Units;
-            YearSeries(c, std::max(m, 0) / 12, false).InsertTimeValue(T, Total);
-            UpdateGroupSumTS(m, T, Total, c);
+            if (const int32_t y = std::max(m, 0) / 12; !own || y != ownYear) {
+                own = &YearSeries(c, y, false);
+                ownYear = y;
+            }
+            own->InsertTimeValue(T, Total);
+            UpdateGroupSumTS(m, T, Total, c, groups);
             ++k;
             T = grid.At(k);
             if (Post) {
@@ -398,18 +406,26 @@ void TeEngEconomyCollation::UpdateGroupSumTS(int32_t n, TDateTime T, double x, c
     const int32_t y = std::max(n, 0) / 12;
     bool env = false;
     const std::vector<TEconomyData*>& eco = AncestorsOf(c, env);
-    auto add = [&](TEconomyData* g) {
-        TTimeValue& ts = YearSeries(*g, y, true);
-        TDateTime t = T;
-        double value = 0;
-        bool found = false;
-        int32_t idx = -1;
-        ts.GetTimeValueFound(t, value, found, idx);
-        if (ts.Count() == 0) t = T;
-        ts.InsertTimeValue(t, x + value);
-    };
+    // The step's sum goes to the point in force at T (T itself on an empty series).
+    auto add = [&](TEconomyData* g) { YearSeries(*g, y, true).AddToPointInForce(T, x); };
     for (TEconomyData* g : eco) add(g);
     for (TEconomyData* g : FEnvAncestors) add(g);
+}
+
+void TeEngEconomyCollation::UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c,
+                                             TGroupSeries& G)
+{
+    const int32_t y = std::max(n, 0) / 12;
+    if (G.Year != y) {
+        // Made or found in the order the adds below take them; making one series copies
+        // the zero grid and reads no other group's.
+        G.Series.clear();
+        bool env = false;
+        for (TEconomyData* g : AncestorsOf(c, env)) G.Series.push_back(&YearSeries(*g, y, true));
+        for (TEconomyData* g : FEnvAncestors) G.Series.push_back(&YearSeries(*g, y, true));
+        G.Year = y;
+    }
+    for (TTimeValue* ts : G.Series) ts->AddToPointInForce(T, x);
 }
 
 void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTime t1)
@@ -432,11 +448,17 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
     const TDateTime from = std::max({t0, FCal.CalcStart, IncMonth(first, n)});
     const TDateTime to = std::min(t1, IncMonth(first, n + 1));
     const TEcoStepGrid grid(t0, FCal.StepMinutes);
+    // The steps rise: each one's place is the last one's or the next.
+    int32_t cursor = -1;
     for (int64_t k = 0;; ++k) {
         const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
-        tts.InsertTimeValue(t, (rts ? rts->Value(t) : 0.0) - (ots ? ots->Value(t) : 0.0));
+        // Both roots at one time: the look-up's second made once.
+        TTimeValue::TLookUp at(t);
+        const double r = rts ? rts->Value(at) : 0.0;
+        const double o = ots ? ots->Value(at) : 0.0;
+        tts.InsertTimeValueAt(t, r - o, cursor);
     }
 }
 

@@ -75,6 +75,14 @@ private:
     const std::vector<TEconomyData*>& AncestorsOf(const TEconomyData& c, bool& InEnvirTree);
     void UpdateGroupSumsNew(int32_t n, const double v[3], const TEconomyData& c);
     void UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c);
+    // The year series UpdateGroupSumTS adds an item's steps to, in its order, found at the
+    // item's first step of a year and kept for its next steps (an item's evaluation makes
+    // no group's series anew and changes no tree).
+    struct TGroupSeries {
+        int32_t Year = -1;
+        std::vector<TTimeValue*> Series;
+    };
+    void UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c, TGroupSeries& G);
     // A year series of the step grid of year y filled with zeros.
     void FillZeroYear(TTimeValue& ts, int32_t y) const;
     // The zeros of year y's grid, made once per collation (series take copies).

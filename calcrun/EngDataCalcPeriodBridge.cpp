@@ -20,6 +20,7 @@ TEngDataCalcPeriodBridge::~TEngDataCalcPeriodBridge()
             FBridge->Dispose();
         } catch (...) {
         }
+    FSpentExpressions.reset();
     FSpentSolver.reset();
     FSpentModel.reset();
 }
@@ -64,7 +65,7 @@ void TEngDataCalcPeriodBridge::Collate(const TEngCalcData& Period, TeEngDataCalc
 {
     TeEngDataCalc& B = Bridge(Context);
     B.Collate(Period.AStartDt, Period.AEndDt, Period.ALastRun);
-    B.Dispose(FSpentModel, FSpentSolver);
+    B.Dispose(FSpentModel, FSpentSolver, &FSpentExpressions);
 }
 
 TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative, TEngBridgeSources* Sources)

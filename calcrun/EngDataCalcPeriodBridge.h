@@ -12,6 +12,7 @@ class TeEngDataCalc;
 class TEngBridgeSources;
 class TeEngCalculation;
 class TKxDSolver;
+struct TSpentExpressions;
 
 class TEngDataCalcPeriodBridge : public TCalcPeriodBridge {
 public:
@@ -34,6 +35,8 @@ private:
     // period's turn to collate).
     std::unique_ptr<TeEngCalculation> FSpentModel;
     std::unique_ptr<TKxDSolver> FSpentSolver;
+    // Its formula objects likewise (freed first).
+    std::unique_ptr<TSpentExpressions> FSpentExpressions;
 };
 
 // The run's bridge factory for the periods of an alternative.

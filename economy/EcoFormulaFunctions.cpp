@@ -536,8 +536,10 @@ double BoundUnitFlow(const TUnitFlowBinding& B, const TKXArtExpression& X)
 {
     double sum = 0;
     if (B.Key.Kind == ectEconomy) {
-        const TDateTime t = X.EvalTime();
-        for (int32_t k = 0; k < B.Terms; ++k) sum += B.Series[size_t(k)]->Value(t) * B.ToEnergy;
+        if (B.Terms == 1) return sum + B.Series[0]->Value(X.EvalTime()) * B.ToEnergy;
+        // The units' series at one time: the look-up's second made once.
+        TTimeValue::TLookUp at(X.EvalTime());
+        for (int32_t k = 0; k < B.Terms; ++k) sum += B.Series[size_t(k)]->Value(at) * B.ToEnergy;
     } else {
         for (int32_t k = 0; k < B.Terms; ++k) sum += BoundNPCPointFlow(B);
     }

@@ -467,6 +467,45 @@ void TTimeValue::InsertTimeValue(TDateTime Time, double Value)
         InsertAt(i, Time, Value);
 }
 
+void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor)
+{
+    if (std::isnan(Time)) return;
+    if (FTimes.empty() || Time > FTimes.back()) {
+        AppendPoint(Time, Value);
+        Cursor = Count() - 1;
+        return;
+    }
+    // Time is not after the last point: its place is below Count().
+    const int32_t n = Count();
+    const double* times = FTimes.data();
+    auto isPlace = [&](int32_t j) { return j >= 0 && j < n && Time <= times[j] && (j == 0 || times[j - 1] < Time); };
+    int32_t i = 0;
+    if (isPlace(Cursor))
+        i = Cursor;
+    else if (Cursor >= -1 && Cursor < n && isPlace(Cursor + 1))
+        i = Cursor + 1;
+    else
+        i = LowerIndex(Time);
+    if (FTimes[size_t(i)] == Time)
+        FValues[size_t(i)] = Value;
+    else
+        InsertAt(i, Time, Value);
+    Cursor = i;
+}
+
+void TTimeValue::AddToPointInForce(TDateTime T, double Add)
+{
+    double value = 0;
+    if (FTimes.empty()) {
+        InsertTimeValue(T, Add + value);
+        return;
+    }
+    // The point found is overwritten: InsertTimeValue at its own time finds it again.
+    const size_t i = size_t(std::max(FloorIndex(T), 0));
+    value = FValues[i];
+    FValues[i] = Add + value;
+}
+
 void TTimeValue::InsertTimeValues(const double* Times, const double* Values, size_t n)
 {
     if (n == 0) return;
@@ -559,6 +598,25 @@ void TTimeValue::AddStArray(const TStDateTimeValueAr& A, bool DataClear)
     }
 }
 
+namespace {
+// Whether t[from..] rise strictly after the last point (none NaN: NaN is not greater):
+// whole blocks are compared without a branch per point.
+bool RisingFrom(const std::vector<double>& t, size_t from)
+{
+    if (std::isnan(t[from])) return false;
+    constexpr size_t kBlock = 64;
+    size_t i = from + 1;
+    for (; i + kBlock <= t.size(); i += kBlock) {
+        bool ok = true;
+        for (size_t j = i; j < i + kBlock; ++j) ok &= t[j] > t[j - 1];
+        if (!ok) return false;
+    }
+    for (; i < t.size(); ++i)
+        if (!(t[i] > t[i - 1])) return false;
+    return true;
+}
+}  // namespace
+
 void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd)
 {
     if (TV.Count() == 0) return;
@@ -567,17 +625,22 @@ void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd
         // Points that all follow the last one, at strictly rising times (none NaN), are
         // what the loop below appends one by one: copied as a block.
         const std::vector<double>& t = TV.FTimes;
-        bool rising = (FTimes.empty() || t.front() > FTimes.back()) && !std::isnan(t.front());
-        for (size_t i = 1; rising && i < t.size(); ++i) rising = t[i] > t[i - 1];
-        if (rising && TV.FValues.size() == t.size()) {
-            FTimes.insert(FTimes.end(), t.begin(), t.end());
-            FValues.insert(FValues.end(), TV.FValues.begin(), TV.FValues.end());
+        // The leading points not after the last one go through InsertTimeValue, which
+        // leaves the last point where it is (a point on it, the first of a month added to
+        // the month before, is overwritten); the rest is the case above from there.
+        size_t from = 0;
+        if (TV.FValues.size() == t.size())
+            for (; from < t.size() && !FTimes.empty() && !(t[from] > FTimes.back()); ++from)
+                InsertTimeValue(t[from], TV.FValues[from]);
+        if (from < t.size() && TV.FValues.size() == t.size() && RisingFrom(t, from)) {
+            FTimes.insert(FTimes.end(), t.begin() + ptrdiff_t(from), t.end());
+            FValues.insert(FValues.end(), TV.FValues.begin() + ptrdiff_t(from), TV.FValues.end());
             return;
         }
         // Point by point as AddArray would, without the copy of the points between; a
         // point after the last one is appended on the spot (what InsertTimeValue does
         // with it), the others go through InsertTimeValue.
-        for (size_t i = 0; i < TV.FTimes.size(); ++i) {
+        for (size_t i = from; i < TV.FTimes.size(); ++i) {
             const TDateTime t = TV.FTimes[i];
             if (!FTimes.empty() && t > FTimes.back())
                 AppendPoint(t, TV.FValues[i]);
@@ -747,6 +810,16 @@ double TTimeValue::Value(TDateTime Time) const
     if (FTimes.empty()) return 0;
     if (Time > 0) Time = IncMilliSecond(Time, MSecsPerSec);
     return FValues[size_t(std::max(FloorIndex(Time), 0))];
+}
+
+double TTimeValue::Value(TLookUp& L) const
+{
+    if (FTimes.empty()) return 0;
+    if (!L.Made) {
+        L.At = L.Time > 0 ? IncMilliSecond(L.Time, MSecsPerSec) : L.Time;
+        L.Made = true;
+    }
+    return FValues[size_t(std::max(FloorIndex(L.At), 0))];
 }
 
 // ---- extraction -----------------------------------------------------------------------------------

@@ -105,6 +105,13 @@ public:
     // follow the last one at strictly rising times (none NaN) are copied as a block.
     void InsertTimeValues(const double* Times, const double* Values, size_t n);
     void InsertOrAddTimeValue(TDateTime Time, double Value);
+    // InsertTimeValue where the place is tried first at Cursor and the index after it (a
+    // walk along rising times), then searched; Cursor becomes the point's index. Either
+    // way the place is the first point not before Time, so the points are InsertTimeValue's.
+    void InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor);
+    // GetTimeValueFound(T) and then InsertTimeValue of Add plus the value found at the time
+    // found (at T on an empty series): a sum kept at the point in force at T, in one search.
+    void AddToPointInForce(TDateTime T, double Add);
     bool InsertPeriodValue(TDateTime TimeStart, TDateTime TimeEnd, double Value);
     // TimeAtEnd: the array holds values at the end of their interval, so each
     // time takes the value of the element after it; times of 23:58 or later move
@@ -148,6 +155,16 @@ public:
     // The step function's value; a point up to one second after Time counts as
     // lying at it (for Time > 0); 0 on an empty series.
     double Value(TDateTime Time) const;
+    // Value(Time) of several series read one after another at one Time: the second later
+    // that Value looks at is made at the first series with points (where Value makes it,
+    // so an empty series still answers 0 without it) and kept for the next.
+    struct TLookUp {
+        explicit TLookUp(TDateTime T) : Time(T) {}
+        TDateTime Time;
+        TDateTime At = 0;
+        bool Made = false;
+    };
+    double Value(TLookUp& L) const;
 
     // ---- extraction ------------------------------------------------------------------
     void ExtractArray(TTimeValueAr& A) const;

@@ -149,6 +149,16 @@ int64_t DateTimeToMilliseconds(TDateTime dateTime)
 
 TDateTime MillisecondsToDateTime(int64_t mSecs)
 {
+    // The collation's step times come here at every step: on and after the zero day the
+    // floor is the quotient and the composition a plain sum (a whole day plus a fraction
+    // in [0, 1)), the same figures without the calls.
+    if (mSecs >= 0) {
+        const int64_t day = mSecs / MSecsPerDay;
+        const auto date = static_cast<int32_t>(day);
+        if (date >= DateDelta)
+            return static_cast<double>(date - DateDelta) +
+                   static_cast<double>(static_cast<int32_t>(mSecs - day * MSecsPerDay)) / MSecsPerDay;
+    }
     const TTimeStamp ts = MSecsToTimeStamp(mSecs);
     return ComposeDateTime(static_cast<double>(ts.Date - DateDelta), static_cast<double>(ts.Time) / MSecsPerDay);
 }

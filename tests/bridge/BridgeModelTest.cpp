@@ -307,4 +307,43 @@ TEST(BridgeExpressions, CreatedPerCountAndFreedWhole)
     EXPECT_FALSE(Ctx.fPCurveArtExpr || Ctx.fPCurveDataExpr || Ctx.fArtExpr || Ctx.fPowercurve);
 }
 
+// Taking the formula objects out leaves the context as freeing them does; the holder has
+// every object in its place, still working (an amount's data object is among them) until
+// it goes.
+TEST(BridgeExpressions, TakenOutTheyLiveOnWithTheHolder)
+{
+    test::TFixtureSources Src;
+    Src.AddStorage(10, 1, "Heat");
+    Src.Markets = {{900, 103, false, false, "0.4", "0.3"}};
+    Src.Pays = {{nullptr, true, "2*3", 0, "1"}, {nullptr, false, "", 2.5, "4"}};
+    Src.Envs = {{nullptr, false, "", 1, "1"}};
+    TeEngDataCalcContext Ctx;
+    Ctx.FSources = &Src;
+    Ctx.CreateExpressions();
+    const TKXArtExpression* amount = Ctx.fPayAmountArtExpr[1].get();
+    const TKXArtExpression* curve = Ctx.fPCurveArtExpr.get();
+    const TKXArtExpression* market = Ctx.fExternalMarketCO2Import[0].get();
+    std::unique_ptr<TSpentExpressions> spent = Ctx.TakeExpressions();
+    EXPECT_EQ(Ctx.fPayPriceArtExpr.size(), 2u);
+    for (const auto* Arr : {&Ctx.fPayPriceArtExpr, &Ctx.fPayAmountArtExpr, &Ctx.fEnvPriceArtExpr, &Ctx.fLossFullArtExpr,
+                            &Ctx.fExternalMarketCO2Import, &Ctx.fExternalMarketCO2Export})
+        for (const TFormulaObject& E : *Arr) EXPECT_EQ(E, nullptr);
+    EXPECT_FALSE(Ctx.fPCurveArtExpr || Ctx.fPCurveDataExpr || Ctx.fArtExpr || Ctx.fPowercurve || Ctx.fOperstateArtExpr);
+    ASSERT_TRUE(spent);
+    // FreeExpressions' order: payments' prices and amounts, environment items', losses,
+    // then the markets' four.
+    EXPECT_EQ(spent->Arrays[1][1].get(), amount);
+    EXPECT_EQ(spent->Arrays[8][0].get(), market);
+    EXPECT_EQ(spent->fPCurveArtExpr.get(), curve);
+    EXPECT_TRUE(spent->fArtExpr && spent->fPCurveDataExpr && spent->fPowercurve && spent->fOperstateArtExpr);
+    EXPECT_EQ(spent->Arrays[1][1]->DataExpr(), curve);
+    EXPECT_EQ(spent->Arrays[1][1]->ConstantPartValue(), 4);
+    EXPECT_EQ(spent->Arrays[8][0]->EvalStr(), "0.4");
+    // Taking again finds nothing; the context makes new objects as before.
+    EXPECT_FALSE(Ctx.TakeExpressions()->fArtExpr);
+    spent.reset();
+    Ctx.CreateExpressions();
+    EXPECT_EQ(Ctx.fPayAmountArtExpr[1]->DataExpr(), Ctx.fPCurveArtExpr.get());
+}
+
 }  // namespace kx

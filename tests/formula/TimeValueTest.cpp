@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -120,7 +121,22 @@ TEST(TimeValue, AddTimeValueGivesThePointByPointInsertion)
         {"after the last point", Series({{At(0), 5}, {At(1), 6}}), Series({{At(1, 1), 1}, {At(4), 2}})},
         {"from the last point on", Series({{At(0), 5}, {At(1), 6}}), Series({{At(1), 1}, {At(4), 2}})},
         {"between the points", Series({{At(0), 5}, {At(3), 6}}), Series({{At(1), 1}, {At(2), 2}, {At(5), 4}})},
+        {"inside, on the last point and on", Series({{At(0), 5}, {At(3), 6}}),
+         Series({{At(1), 1}, {At(2), 2}, {At(3), -0.0}, {At(4), 4}, {At(6), 7}})},
+        {"all inside", Series({{At(0), 5}, {At(9), 6}}), Series({{At(1), 1}, {At(9), 2}})},
     };
+    // Long series (more than one block of the rising check) after a first point on the last
+    // one, before it, and after a gap.
+    TTimeValue hourly;
+    for (int64_t h = 0; h < 200; ++h) hourly.InsertTimeValue(At(h == 199 ? 300 : h), double(h) - 100.0);
+    for (const double last : {At(0), At(-1), At(1, 30)}) {
+        SCOPED_TRACE(last);
+        TTimeValue added = Series({{At(-2), 5}, {last, 6}}), inserted = added;
+        added.AddTimeValue(hourly, nullptr);
+        for (int32_t i = 0; i < hourly.Count(); ++i) inserted.InsertTimeValue(hourly.At(i).Time, hourly.At(i).Value);
+        EXPECT_EQ(added.Times(), inserted.Times());
+        EXPECT_EQ(added.ValuesArray(), inserted.ValuesArray());
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TTimeValue added = c.Target, inserted = c.Target;
@@ -165,6 +181,151 @@ TEST(TimeValue, InsertTimeValuesGivesThePointByPointInsertion)
         EXPECT_EQ(block.ValuesArray(), inserted.ValuesArray());
         // The series answers look-ups as the one built point by point does.
         for (const double t : {At(0), At(1), At(2, 30), At(5)}) EXPECT_EQ(block.Value(t), inserted.Value(t));
+    }
+}
+
+// Bit patterns of a series' times and values, to compare two series to the last bit.
+std::vector<uint64_t> Bits(const TTimeValue& tv)
+{
+    std::vector<uint64_t> r;
+    for (const double t : tv.Times()) r.push_back(std::bit_cast<uint64_t>(t));
+    for (const double v : tv.ValuesArray()) r.push_back(std::bit_cast<uint64_t>(v));
+    return r;
+}
+
+// An insert with a cursor gives InsertTimeValue's points wherever the cursor points: on
+// the place, just before it, far off, outside the series or at its ends.
+TEST(TimeValue, InsertWithACursorGivesInsertTimeValuesPoints)
+{
+    const double nan = std::nan("");
+    const TTimeValue grid = Series({{At(0), 0}, {At(1), 1}, {At(2), 2}, {At(3), 3}, {At(4), 4}});
+    struct TCase {
+        const char* Name;
+        TTimeValue Target;
+        double Time;
+        int32_t Cursor, Place;  // Place: the cursor after the insert (-2: unchanged)
+    };
+    const TCase cases[] = {
+        {"on the place", grid, At(2), 2, 2},
+        {"just before the place", grid, At(2), 1, 2},
+        {"between points, cursor before", grid, At(2, 30), 2, 3},
+        {"between points, cursor on the place", grid, At(2, 30), 3, 3},
+        {"a cursor two before", grid, At(3), 1, 3},
+        {"a cursor after the place", grid, At(1), 3, 1},
+        {"a cursor past the end", grid, At(1), 5, 1},
+        {"a cursor far past the end", grid, At(1), INT32_MAX, 1},
+        {"a cursor below -1", grid, At(1), -7, 1},
+        {"a cursor of -1 and the first place", grid, At(0), -1, 0},
+        {"before the first point", grid, At(-1), 0, 0},
+        {"before the first point, cursor -1", grid, At(-1), -1, 0},
+        {"on the last point", grid, At(4), 4, 4},
+        {"after the last point", grid, At(5), 1, 5},
+        {"into an empty series", TTimeValue{}, At(1), 3, 0},
+        {"a time without a place", grid, nan, 2, -2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const double v : {7.5, -0.0}) {
+            TTimeValue cursored = c.Target, inserted = c.Target;
+            int32_t cursor = c.Cursor;
+            cursored.InsertTimeValueAt(c.Time, v, cursor);
+            inserted.InsertTimeValue(c.Time, v);
+            EXPECT_EQ(Bits(cursored), Bits(inserted));
+            EXPECT_EQ(cursor, c.Place == -2 ? c.Cursor : c.Place);
+            for (const double t : {At(-1), At(1), At(2, 30), At(5)}) EXPECT_EQ(cursored.Value(t), inserted.Value(t));
+        }
+    }
+    // A walk along rising times, with a point missing on the way and the cursor kept.
+    TTimeValue walked = Series({{At(0), 0}, {At(1), 1}, {At(3), 3}, {At(4), 4}}), inserted = walked;
+    int32_t cursor = -1;
+    for (int64_t h = -1; h <= 6; ++h) {
+        walked.InsertTimeValueAt(At(h), 10.0 + double(h), cursor);
+        inserted.InsertTimeValue(At(h), 10.0 + double(h));
+        EXPECT_EQ(walked.Times()[size_t(cursor)], At(h));
+    }
+    EXPECT_EQ(Bits(walked), Bits(inserted));
+}
+
+// A sum at the point in force is what a look-up followed by an insert at the time found
+// makes: at the time itself, between points, before the first, after the last, on an
+// empty series (a negative zero added to nothing gives 0).
+TEST(TimeValue, AddToThePointInForceIsTheLookUpAndInsert)
+{
+    const double nan = std::nan("");
+    const TTimeValue grid = Series({{At(0), 1}, {At(2), -0.0}, {At(4), 3}});
+    struct TCase {
+        const char* Name;
+        TTimeValue Target;
+        double Time;
+    };
+    const TCase cases[] = {
+        {"at a point", grid, At(2)},        {"between points", grid, At(3)},
+        {"before the first", grid, At(-1)}, {"after the last", grid, At(9)},
+        {"empty", TTimeValue{}, At(1)},     {"empty, no time", TTimeValue{}, nan},
+        {"no time", grid, nan},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const double add : {2.25, -0.0, 0.0, nan}) {
+            TTimeValue summed = c.Target, composed = c.Target;
+            summed.AddToPointInForce(c.Time, add);
+            TDateTime t = c.Time;
+            double value = 0;
+            bool found = false;
+            int32_t index = -1;
+            composed.GetTimeValueFound(t, value, found, index);
+            if (composed.Count() == 0) t = c.Time;
+            composed.InsertTimeValue(t, add + value);
+            EXPECT_EQ(Bits(summed), Bits(composed)) << add;
+            for (const double q : {At(-1), At(1), At(3), At(9)})
+                EXPECT_EQ(std::bit_cast<uint64_t>(summed.Value(q)), std::bit_cast<uint64_t>(composed.Value(q)));
+        }
+    }
+    // Step after step at rising times, as the groups' year series take their sums.
+    TTimeValue summed = grid, composed = grid;
+    for (int64_t h = 0; h <= 5; ++h) {
+        summed.AddToPointInForce(At(h), 0.1 * double(h));
+        TDateTime t = At(h);
+        double value = 0;
+        bool found = false;
+        int32_t index = -1;
+        composed.GetTimeValueFound(t, value, found, index);
+        composed.InsertTimeValue(t, 0.1 * double(h) + value);
+    }
+    EXPECT_EQ(Bits(summed), Bits(composed));
+}
+
+// Several series read at one time with the look-up's second made once answer what each
+// one's Value answers, also where the second is not made (an empty series first, times at
+// or before zero, no time) and where making it fails (the failure comes at the same series).
+TEST(TimeValue, SeriesReadAtOneTimeAnswerTheirValues)
+{
+    const TTimeValue empty;
+    const TTimeValue grid = Series({{At(0), 1}, {At(1), 2}, {At(2), 3}});
+    // A point within the second after the time counts as lying at it.
+    const TTimeValue close = Series({{At(0), 4}, {IncMilliSecond(At(1), 999), 5}, {IncMilliSecond(At(1), 1001), 6}});
+    const TTimeValue early = Series({{-2.5, 7}, {0.0, -0.0}, {0.75, 8}});
+    const std::vector<const TTimeValue*> order = {&empty, &grid, &close, &early, &empty, &grid};
+    const double nan = std::nan("");
+    for (const double t : {At(1), At(1, 30), At(-5), 0.0, -0.0, -1.0, 0.5, nan, 1e300, -1e300}) {
+        SCOPED_TRACE(t);
+        TTimeValue::TLookUp at(t);
+        for (const TTimeValue* s : order) {
+            double one = 0, shared = 0;
+            bool oneThrew = false, sharedThrew = false;
+            try {
+                one = s->Value(t);
+            } catch (...) {
+                oneThrew = true;
+            }
+            try {
+                shared = s->Value(at);
+            } catch (...) {
+                sharedThrew = true;
+            }
+            EXPECT_EQ(oneThrew, sharedThrew);
+            EXPECT_EQ(std::bit_cast<uint64_t>(one), std::bit_cast<uint64_t>(shared));
+        }
     }
 }
 

@@ -507,6 +507,52 @@ TEST(IncTest, MillisecondGivesTheTimeStampRoundTripToTheBit)
         }
 }
 
+// Milliseconds to a date-time is the time stamp's composition bit for bit on either side
+// of the zero day, at its first and last millisecond, at day ends, far out and where the
+// day no longer fits the time stamp's date.
+TEST(IncTest, MillisecondsToDateTimeIsTheTimeStampsComposition)
+{
+    const int64_t zero = int64_t(DateDelta) * MSecsPerDay;
+    const int64_t values[] = {0,
+                              1,
+                              -1,
+                              MSecsPerDay - 1,
+                              MSecsPerDay,
+                              zero - MSecsPerDay,
+                              zero - 1,
+                              zero,
+                              zero + 1,
+                              zero + MSecsPerDay - 1,
+                              zero + MSecsPerDay,
+                              zero + 45000LL * MSecsPerDay + 3600000,
+                              zero + 2958465LL * MSecsPerDay + MSecsPerDay - 1,
+                              -zero,
+                              int64_t(INT32_MAX) * MSecsPerDay + 5,
+                              (int64_t(UINT32_MAX) + 1 + DateDelta) * MSecsPerDay + 17};
+    for (const int64_t ms : values) {
+        const TTimeStamp ts = MSecsToTimeStamp(ms);
+        const double expected =
+            ComposeDateTime(static_cast<double>(ts.Date - DateDelta), static_cast<double>(ts.Time) / MSecsPerDay);
+        EXPECT_EQ(std::bit_cast<uint64_t>(MillisecondsToDateTime(ms)), std::bit_cast<uint64_t>(expected)) << ms;
+    }
+    // Every millisecond of the first second of a day and every step of a year on the hour.
+    for (int64_t k = 0; k < 1000; ++k) {
+        const int64_t ms = zero + 45000LL * MSecsPerDay + k;
+        const TTimeStamp ts = MSecsToTimeStamp(ms);
+        EXPECT_EQ(MillisecondsToDateTime(ms),
+                  ComposeDateTime(static_cast<double>(ts.Date - DateDelta), static_cast<double>(ts.Time) / MSecsPerDay));
+    }
+    const int64_t start = DateTimeToMilliseconds(EncodeDate(2024, 1, 1));
+    for (int64_t h = 0; h < 8784; ++h) {
+        const int64_t ms = start + h * MSecsPerHour;
+        const TTimeStamp ts = MSecsToTimeStamp(ms);
+        ASSERT_EQ(std::bit_cast<uint64_t>(MillisecondsToDateTime(ms)),
+                  std::bit_cast<uint64_t>(ComposeDateTime(static_cast<double>(ts.Date - DateDelta),
+                                                          static_cast<double>(ts.Time) / MSecsPerDay)))
+            << h;
+    }
+}
+
 TEST(CompareDateTimeTest, MillisecondResolution)
 {
     const TDateTime a = EncodeDateTime(2024, 5, 5, 10, 0, 0, 0);
