@@ -548,10 +548,21 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
     const int32_t extend = ExtendDays();
     const bool trading = DemandTradingMode();
     // DemandInBasePU's sum, in its order (a demand without the year's series adds 0).
+    // The year index is a function of the shifted time's date: asked once a day.
+    TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
+    int32_t lastYear = 0;
     auto sumAt = [&](TDateTime Time) {
         double sum = 0;
         if (Demands.empty()) return sum;
-        const int32_t y = ext && !trading ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+        if (ext && !trading) {
+            const TDateTime shifted = IncDay(Time, -extend);
+            const TDateTime date = DateOf(shifted);
+            if (!(date == lastDate)) {
+                lastYear = std::max(0, ext->YearNdx(shifted));
+                lastDate = date;
+            }
+        }
+        const int32_t y = ext && !trading ? lastYear : 0;
         for (const TDemandData* d : Demands) {
             if (trading) {
                 sum += d->CalcDemands().Value(Time);
@@ -803,6 +814,7 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
             const TDateTime s = IncDay(s0, -e);
             const TDateTime w = IncDay(IncMonth(s, 12), 2 * e);
             d->ForceCalcDemandSpecified = j == 0;
+            d->SourcesAsLastWindow = j > 0;
             d->UpdateInternal(s, w);
             auto series = std::make_unique<TTimeValue>(d->CalcDemands());
             for (int32_t m = 0; m < 12; ++m)

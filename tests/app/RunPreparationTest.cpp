@@ -216,5 +216,45 @@ TEST_F(RunPreparation, GivesWhatTheSeriesUpdateAndTheFullCollationGaveAndFollows
     EXPECT_EQ(workshop.GetACalcDemandData(0)->Value(t), 2);
 }
 
+// Each year's series of a demand is its window updated on its own (no earlier window in
+// the same collation), with the same finding on the time stamps: the irregular workshop
+// averages its points over the hours in every year, the hourly series do not; after an
+// edit that puts the workshop on the hour, in every year neither.
+TEST_F(RunPreparation, EveryYearIsTheDemandsWindowUpdatedOnItsOwn)
+{
+    TKVMain& alt = Start();
+    const TDateTime start = GetExtCondCalc()->CalcStartTime();
+    const TDateTime first = StartOfTheMonth(start);
+    TTimeValue onTheHour;
+    onTheHour.InsertTimeValue(start, 1.5);
+    onTheHour.InsertTimeValue(start + 10.0, 3.25);
+    onTheHour.InsertTimeValue(start + 400.0 + 1.0 / 24, 0.5);
+    struct TCase {
+        const char* Name;
+        bool Irregular, OnTheHour;  // the finding before and after the edit
+    };
+    const TCase cases[] = {{"Town", false, false}, {"Estate", false, false}, {"Workshop", true, false}};
+    for (const bool edited : {false, true}) {
+        if (edited) Demand(QStringLiteral("Workshop")).SetDemands(onTheHour);
+        Prepare(alt);
+        const int32_t years = GetExtCondCalc()->YearSlotsInCalculation();
+        ASSERT_EQ(years, 2);
+        for (const TCase& c : cases) {
+            TDemandData& d = Demand(QString::fromLatin1(c.Name));
+            const bool irregular = edited ? c.OnTheHour : c.Irregular;
+            for (int32_t j = 0; j < years; ++j) {
+                SCOPED_TRACE(testing::Message() << c.Name << " year " << j << (edited ? " after the edit" : ""));
+                const TPoints collated = PointsOf(d.GetACalcDemandData(j));
+                ASSERT_FALSE(collated.first.empty());
+                const TDateTime from = IncDay(IncMonth(first, 12 * j), -2);
+                d.ForceCalcDemandSpecified = false;
+                d.UpdateInternal(from, IncDay(IncMonth(from, 12), 4));
+                EXPECT_EQ(d.HasAsyncValues, irregular);
+                EXPECT_TRUE(PointsOf(&d.CalcDemands()) == collated);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kx
