@@ -181,6 +181,34 @@ TEST_F(RunPreparation, TotalsPerSiteAndOfAllSitesAreTheDemandsSummedAtEveryChang
     EXPECT_EQ(calc->GetACalcDemandSiteTimeSeries(kElectricityFuelID, 0, -1), nullptr);
 }
 
+// The same against the look-up for other extensions: none (every time in its own year),
+// and more than a month (a window's first weeks read the year before, its last ones the
+// last year's series beyond its end).
+TEST_F(RunPreparation, TotalsFollowTheLookUpForEveryExtension)
+{
+    TKVMain& alt = Start();
+    TDemandCalc* calc = GetDemandCalc();
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    const TDateTime first = StartOfTheMonth(GetExtCondCalc()->CalcStartTime());
+    for (const int32_t days : {0, 1, 45}) {
+        GetProjectIDCalc()->GetData()->SetExtendTSDays(days);
+        Prepare(alt);
+        for (int32_t j = 0; j < 2; ++j) {
+            const TDateTime from = IncDay(IncMonth(first, 12 * j), -days);
+            const TDateTime to = IncDay(IncMonth(from, 12), 2 * days);
+            for (int32_t site = -1; site < 2; ++site) {
+                SCOPED_TRACE(testing::Message() << days << " days, year " << j << ", site " << site);
+                const TTimeValue* made = calc->GetACalcDemandSiteTimeSeries(kHeatFuelID, j, site);
+                ASSERT_NE(made, nullptr);
+                const TTimeValue expected =
+                    TotalAsLookedUp(kHeatFuelID, j, site < 0 ? 0 : sites->SiteNdxToUID(site), from, to);
+                EXPECT_EQ(made->Times(), expected.Times());
+                EXPECT_EQ(made->ValuesArray(), expected.ValuesArray());
+            }
+        }
+    }
+}
+
 TEST_F(RunPreparation, GivesWhatTheSeriesUpdateAndTheFullCollationGaveAndFollowsEdits)
 {
     TKVMain& alt = Start();
