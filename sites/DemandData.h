@@ -172,6 +172,10 @@ public:
     // The smallest value of the collated series (written by the collation).
     double DemandMinValue = 0;
     bool ForceCalcDemandSpecified = true;
+    // Set by the year-by-year collation before each window after a demand's first: what
+    // the window is copied from is as at the previous window, whose check of the time
+    // stamps then stands (UpdateInternal clears it).
+    bool SourcesAsLastWindow = false;
 
     // --- values and texts ---------------------------------------------------------------------
     // Below 1: the first monthly mean; else the collated series of DT's year at DT.
@@ -216,6 +220,15 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
 
 private:
+    // The last window's check of the time stamps: of the series it copied first, and with
+    // the market module's second series. Known only right after a window that made it.
+    struct TStampCheck {
+        bool Known = false;
+        TDemandInputType Input = ditNormal;
+        int32_t Step = 0;
+        bool First = false, Both = false;
+    };
+    TStampCheck FLastStampCheck;
     TDemandType FDemandType = dtHeat;
     QString FDemandName;
     TTimeValue FDemands;

@@ -547,26 +547,68 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
     TExtCondCalc* ext = OwnerExtCond();
     const int32_t extend = ExtendDays();
     const bool trading = DemandTradingMode();
+    // The times summed at: the window's start, the change times, just before its end.
+    const size_t n = CT.size() + 2;
+    auto timeAt = [&](size_t I) { return I == 0 ? StartTime : I <= CT.size() ? CT[I - 1] : EndTime - 1e-5; };
+    // DemandInBasePU's year index at each time (the year of the time shifted back by the
+    // extension days).
+    std::vector<int32_t> years(n, 0);
+    if (!Demands.empty() && ext && !trading) {
+        auto yearAt = [&](size_t I) { return std::max(0, ext->YearNdx(IncDay(timeAt(I), -extend))); };
+        // On and after the zero day the shifted time, its date and the full years from the
+        // calculation's first month only grow with the time: over times in order the index
+        // is a few runs of one value, found by halving where the ends differ.
+        bool ordered = timeAt(0) >= std::max(0, extend);
+        for (size_t i = 1; ordered && i < n; ++i) ordered = timeAt(i - 1) <= timeAt(i);
+        if (ordered) {
+            years.front() = yearAt(0);
+            years.back() = yearAt(n - 1);
+            auto fill = [&](auto& Self, size_t Lo, size_t Hi) -> void {
+                if (years[Lo] == years[Hi]) {
+                    std::fill(years.begin() + std::ptrdiff_t(Lo) + 1, years.begin() + std::ptrdiff_t(Hi), years[Lo]);
+                    return;
+                }
+                if (Hi - Lo < 2) return;
+                const size_t mid = Lo + (Hi - Lo) / 2;
+                years[mid] = yearAt(mid);
+                Self(Self, Lo, mid);
+                Self(Self, mid, Hi);
+            };
+            fill(fill, 0, n - 1);
+        } else {
+            // The year index is a function of the shifted time's date: asked once a day.
+            TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
+            int32_t lastYear = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const TDateTime shifted = IncDay(timeAt(i), -extend);
+                const TDateTime date = DateOf(shifted);
+                if (!(date == lastDate)) {
+                    lastYear = std::max(0, ext->YearNdx(shifted));
+                    lastDate = date;
+                }
+                years[i] = lastYear;
+            }
+        }
+    }
     // DemandInBasePU's sum, in its order (a demand without the year's series adds 0).
-    auto sumAt = [&](TDateTime Time) {
+    auto sumAt = [&](size_t I) {
         double sum = 0;
-        if (Demands.empty()) return sum;
-        const int32_t y = ext && !trading ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+        const TDateTime Time = timeAt(I);
         for (const TDemandData* d : Demands) {
             if (trading) {
                 sum += d->CalcDemands().Value(Time);
             } else {
-                const TTimeValue* s = d->GetACalcDemandData(y);
+                const TTimeValue* s = d->GetACalcDemandData(years[I]);
                 sum += s ? s->Value(Time) : 0.0;
             }
         }
         return sum;
     };
     TV.Clear();
-    TV.Reserve(int32_t(CT.size()) + 2);
-    TV.InsertTimeValue(StartTime, sumAt(StartTime));
-    for (TDateTime t : CT) TV.InsertTimeValue(t, sumAt(t));
-    TV.InsertTimeValue(EndTime, sumAt(EndTime - 1e-5));
+    TV.Reserve(int32_t(n));
+    TV.InsertTimeValue(StartTime, sumAt(0));
+    for (size_t i = 0; i < CT.size(); ++i) TV.InsertTimeValue(CT[i], sumAt(i + 1));
+    TV.InsertTimeValue(EndTime, sumAt(n - 1));
 }
 
 void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<const TDateTime> Times,
@@ -803,6 +845,7 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
             const TDateTime s = IncDay(s0, -e);
             const TDateTime w = IncDay(IncMonth(s, 12), 2 * e);
             d->ForceCalcDemandSpecified = j == 0;
+            d->SourcesAsLastWindow = j > 0;
             d->UpdateInternal(s, w);
             auto series = std::make_unique<TTimeValue>(d->CalcDemands());
             for (int32_t m = 0; m < 12; ++m)

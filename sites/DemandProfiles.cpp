@@ -101,28 +101,40 @@ void TDemandData::UpdateInternal(TDateTime StartTime, TDateTime EndTime)
     const TTimeValue* index = nullptr;
     if (FDemandDeveloping && ext)
         if (TIndexData* item = ext->GetIndexDataUID(FDevelopingIndex)) index = &item->CalcIndexvalues();
+    // The stamps' check reads every point of the series copied; the collation's windows
+    // after the first copy from the same, unchanged series at the same step.
+    const TStampCheck last = FLastStampCheck;
+    const bool asLast = SourcesAsLastWindow;
+    SourcesAsLastWindow = false;
+    FLastStampCheck.Known = false;
     if (StartTime == 0) return;
     FCalcDemands.Clear();
     FCalcDemandProg.Clear();
     const int32_t step = DemandStepMinutes();
     const bool market = DemandMarketModule();
     const TDateTime from = GetOperationalFrom(), to = GetOperationalTo();
+    const bool reuse = asLast && last.Known && last.Input == FDemandInputType && last.Step == step;
     switch (FDemandInputType) {
-    case ditNormal:
+    case ditNormal: {
         if (ForceCalcDemandSpecified) {
             UpdateCalcDemandSpecified(true, false, FCalcDemandSpecified);
             if (market) UpdateCalcDemandSpecified(true, true, FCalcDemandProgSpecified);
         }
-        HasAsyncValues = DemandStampsAsync(FCalcDemandSpecified, step);
+        const bool same = reuse && !ForceCalcDemandSpecified;
+        HasAsyncValues = same ? last.First : DemandStampsAsync(FCalcDemandSpecified, step);
+        const bool first = HasAsyncValues;
         FCalcDemands.CopyTimeSeries(FCalcDemandSpecified, HasAsyncValues, StartTime, EndTime, step,
                                     FUseWeekConservation, index, from, to);
-        HasAsyncValues = HasAsyncValues || DemandStampsAsync(FCalcDemandProgSpecified, step);
+        HasAsyncValues = same ? last.Both : (HasAsyncValues || DemandStampsAsync(FCalcDemandProgSpecified, step));
         if (market)
             FCalcDemandProg.CopyTimeSeries(FCalcDemandProgSpecified, HasAsyncValues, StartTime, EndTime, step,
                                            FUseWeekConservation, index, from, to);
+        FLastStampCheck = {true, ditNormal, step, first, HasAsyncValues};
         break;
+    }
     case ditTimeSeries: {
-        HasAsyncValues = DemandStampsAsync(FDemands, step);
+        HasAsyncValues = reuse ? last.First : DemandStampsAsync(FDemands, step);
+        FLastStampCheck = {true, ditTimeSeries, step, HasAsyncValues, HasAsyncValues};
         FCalcDemands.CopyTimeSeries(FDemands, HasAsyncValues, StartTime, EndTime, step, FUseWeekConservation, index,
                                     from, to);
         FCalcDemandProg.CopyTimeSeries(FDemands, HasAsyncValues, StartTime, EndTime, step, FUseWeekConservation,

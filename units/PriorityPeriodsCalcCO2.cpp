@@ -2,6 +2,7 @@
 // and the CO2 of carriers bought at a market.
 #include <QtCore/QCoreApplication>
 #include <cmath>
+#include <optional>
 
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
@@ -43,6 +44,21 @@ void SetUpCO2Expression(TKXArtExpression& Expr)
     Expr.SetecoCalcType(ectEconomy);
 }
 
+// Digits, blanks, signs, the four operations, brackets and decimal separators only: a
+// formula without a letter or "_" names no symbol and no function.
+bool WithoutSymbols(const QString& Formula)
+{
+    bool digit = false;
+    for (const QChar ch : Formula) {
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            digit = true;
+            continue;
+        }
+        if (!QStringLiteral(" +-*/().,").contains(ch)) return false;
+    }
+    return digit;
+}
+
 }  // namespace
 
 void TPriorityPeriodsCalc::PopulateACO2InputValues()
@@ -64,10 +80,15 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
         for (TPriorityPeriods* m : FData) {
             TKXArtExpression expr;
             SetUpCO2Expression(expr);
-            expr.Compile(import ? m->CO2ImportFactorEx() : m->CO2ExportFactorEx());
+            const QString& formula = import ? m->CO2ImportFactorEx() : m->CO2ExportFactorEx();
+            expr.Compile(formula);
             const double scale = m->GetEnergyUnitScaleFactor(m->euCO2perEnergyStr());
             const double c = scale != 0 ? MarketCO2Convert(1, m->muCO2(), projectMass) / scale : 0.0;
             int64_t failed = 0;
+            // A factor of numbers and arithmetic alone reads no symbol (not even the time):
+            // its value is the same at every step, so the formula runs at the first only.
+            const bool plainNumber = WithoutSymbols(TKXArtExpression::ConvertText(formula));
+            std::optional<double> once;
             for (int32_t y = 0; y < years; ++y) {
                 const TDateTime b = IncMonth(first, 12 * y), e = IncMonth(b, 12);
                 TTimeValue* tv = import ? m->GetACO2ImportTV(y) : m->GetACO2ExportTV(y);
@@ -86,10 +107,15 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
                     const TDateTime t = b + double(j) * step;
                     if (t >= e) break;
                     double v = 0;
-                    try {
-                        v = expr.ComputeN(t);
-                    } catch (const std::exception&) {
-                        v = NAN;
+                    if (once) {
+                        v = *once;
+                    } else {
+                        try {
+                            v = expr.ComputeN(t);
+                        } catch (const std::exception&) {
+                            v = NAN;
+                        }
+                        if (plainNumber) once = v;
                     }
                     // A step that cannot be evaluated, or gives no finite factor,
                     // counts 0: an infinite factor would spoil every CO2 sum.

@@ -181,6 +181,34 @@ TEST_F(RunPreparation, TotalsPerSiteAndOfAllSitesAreTheDemandsSummedAtEveryChang
     EXPECT_EQ(calc->GetACalcDemandSiteTimeSeries(kElectricityFuelID, 0, -1), nullptr);
 }
 
+// The same against the look-up for other extensions: none (every time in its own year),
+// and more than a month (a window's first weeks read the year before, its last ones the
+// last year's series beyond its end).
+TEST_F(RunPreparation, TotalsFollowTheLookUpForEveryExtension)
+{
+    TKVMain& alt = Start();
+    TDemandCalc* calc = GetDemandCalc();
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    const TDateTime first = StartOfTheMonth(GetExtCondCalc()->CalcStartTime());
+    for (const int32_t days : {0, 1, 45}) {
+        GetProjectIDCalc()->GetData()->SetExtendTSDays(days);
+        Prepare(alt);
+        for (int32_t j = 0; j < 2; ++j) {
+            const TDateTime from = IncDay(IncMonth(first, 12 * j), -days);
+            const TDateTime to = IncDay(IncMonth(from, 12), 2 * days);
+            for (int32_t site = -1; site < 2; ++site) {
+                SCOPED_TRACE(testing::Message() << days << " days, year " << j << ", site " << site);
+                const TTimeValue* made = calc->GetACalcDemandSiteTimeSeries(kHeatFuelID, j, site);
+                ASSERT_NE(made, nullptr);
+                const TTimeValue expected =
+                    TotalAsLookedUp(kHeatFuelID, j, site < 0 ? 0 : sites->SiteNdxToUID(site), from, to);
+                EXPECT_EQ(made->Times(), expected.Times());
+                EXPECT_EQ(made->ValuesArray(), expected.ValuesArray());
+            }
+        }
+    }
+}
+
 TEST_F(RunPreparation, GivesWhatTheSeriesUpdateAndTheFullCollationGaveAndFollowsEdits)
 {
     TKVMain& alt = Start();
@@ -214,6 +242,46 @@ TEST_F(RunPreparation, GivesWhatTheSeriesUpdateAndTheFullCollationGaveAndFollows
     workshop.SetDemands(edited);
     GetExtCondCalc()->TimeSeriesFullUpdate();
     EXPECT_EQ(workshop.GetACalcDemandData(0)->Value(t), 2);
+}
+
+// Each year's series of a demand is its window updated on its own (no earlier window in
+// the same collation), with the same finding on the time stamps: the irregular workshop
+// averages its points over the hours in every year, the hourly series do not; after an
+// edit that puts the workshop on the hour, in every year neither.
+TEST_F(RunPreparation, EveryYearIsTheDemandsWindowUpdatedOnItsOwn)
+{
+    TKVMain& alt = Start();
+    const TDateTime start = GetExtCondCalc()->CalcStartTime();
+    const TDateTime first = StartOfTheMonth(start);
+    TTimeValue onTheHour;
+    onTheHour.InsertTimeValue(start, 1.5);
+    onTheHour.InsertTimeValue(start + 10.0, 3.25);
+    onTheHour.InsertTimeValue(start + 400.0 + 1.0 / 24, 0.5);
+    struct TCase {
+        const char* Name;
+        bool Irregular, OnTheHour;  // the finding before and after the edit
+    };
+    const TCase cases[] = {{"Town", false, false}, {"Estate", false, false}, {"Workshop", true, false}};
+    for (const bool edited : {false, true}) {
+        if (edited) Demand(QStringLiteral("Workshop")).SetDemands(onTheHour);
+        Prepare(alt);
+        const int32_t years = GetExtCondCalc()->YearSlotsInCalculation();
+        ASSERT_EQ(years, 2);
+        for (const TCase& c : cases) {
+            TDemandData& d = Demand(QString::fromLatin1(c.Name));
+            const bool irregular = edited ? c.OnTheHour : c.Irregular;
+            for (int32_t j = 0; j < years; ++j) {
+                SCOPED_TRACE(testing::Message() << c.Name << " year " << j << (edited ? " after the edit" : ""));
+                const TPoints collated = PointsOf(d.GetACalcDemandData(j));
+                ASSERT_FALSE(collated.first.empty());
+                const TDateTime from = IncDay(IncMonth(first, 12 * j), -2);
+                d.ForceCalcDemandSpecified = false;
+                d.UpdateInternal(from, IncDay(IncMonth(from, 12), 4));
+                EXPECT_EQ(d.HasAsyncValues, irregular);
+                EXPECT_TRUE(PointsOf(&d.CalcDemands()) == collated);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "units/PriorityPeriodsCalc.h"
 
 #include <bit>
+#include <utility>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -66,6 +68,49 @@ TEST_F(RunWindows, CO2FactorSeriesOfEveryYearFollowTheirFormulaAfterARunOfSevera
     alt.RootDataRegister().UpdateInternalData(spot.At(0).Time, spot.At(0).Time + 365);
     ASSERT_TRUE(market->GetACO2ImportTV(2));
     EXPECT_EQ(market->GetACO2ImportTV(2)->At(100).Value, 7);
+}
+
+// A factor of numbers alone gives at every step of every year what the same figure gives
+// when the formula also reads the time (and so runs at every step): the same points to
+// the bit, also where the figure has no value (every step counted in the note).
+TEST_F(RunWindows, CO2FactorOfNumbersAloneIsTheFormulasValueAtEveryStep)
+{
+    test::TDistrictHeatingOptions o;
+    o.Years = 2;
+    TKVMain& alt = StartWithPlant(o);
+    auto* market = static_cast<TPriorityPeriods*>(test::Node(alt, ridPriorityPeriodsCalc).SubData().Items(0).BaseData());
+    market->SetmuCO2Str(Settings()->muMassCO2Str);
+    market->SeteuCO2perEnergyStr(QStringLiteral("kWh"));
+    const TDateTime start = examples::SeriesOfSymbol(alt, examples::plant::Spot).WeatherData().At(0).Time;
+    using TSeries = std::vector<std::pair<uint64_t, uint64_t>>;
+    auto made = [&](const QString& Import, const QString& Export) {
+        market->SetCO2ImportFactorEx(Import);
+        market->SetCO2ExportFactorEx(Export);
+        alt.RootDataRegister().UpdateInternalData(start, start + 365);
+        std::vector<TSeries> all;
+        for (int32_t y = 0; y < market->CO2YearCount(); ++y)
+            for (const TTimeValue* tv : {market->GetACO2ImportTV(y), market->GetACO2ExportTV(y)}) {
+                TSeries s;
+                for (int32_t j = 0; tv && j < tv->Count(); ++j)
+                    s.emplace_back(std::bit_cast<uint64_t>(tv->At(j).Time), std::bit_cast<uint64_t>(tv->At(j).Value));
+                all.push_back(std::move(s));
+            }
+        return all;
+    };
+    struct TCase {
+        const char* Import;
+        const char* Export;
+    };
+    const TCase cases[] = {{"0\t35", "0\t0"}, {"-2", " 1\t5 * (3 - 1) "}, {"1/3", "1/0"}, {"7", "0/0"}};
+    for (const TCase& c : cases) {
+        const QString imp = QString::fromLatin1(c.Import), exp = QString::fromLatin1(c.Export);
+        SCOPED_TRACE(testing::Message() << c.Import << " / " << c.Export);
+        const std::vector<TSeries> once = made(imp, exp);
+        const std::vector<TSeries> everyStep = made(imp + QStringLiteral("+0*_"), exp + QStringLiteral("+0*_"));
+        ASSERT_EQ(once.size(), 4u);
+        EXPECT_GE(once[0].size(), 8760u);
+        EXPECT_TRUE(once == everyStep);
+    }
 }
 
 }  // namespace
