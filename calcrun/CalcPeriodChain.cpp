@@ -137,7 +137,8 @@ TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, b
             FWindowStarts.push_back(I);
         FWindowOf[I] = FWindowStarts.size() - 1;
     }
-    FFrontDone.assign(Count, 0);
+    FFrontDone = std::vector<std::atomic<char>>(Count);
+    FFreeBridge.assign(Count, 0);
     FReady.reserve(Count);  // pushing never allocates once the threads run
     FToFree.reserve(Count);
     {
@@ -249,27 +250,38 @@ void TCalcPeriodScheduler::Work()
         }
         RunPeriodPrepareCollation(*FPeriods[I]);
         Lock.lock();
-        FFrontDone[I] = 1;
+        FFrontDone[I].store(1, std::memory_order_release);
         // Collate in period order while the next front is done, unless someone else is
         // at it: whoever is sees this front under the mutex once it gets here.
         if (!FCollating) {
             FCollating = true;
-            while (FNextCollate < Count && FFrontDone[FNextCollate]) {
-                const size_t K = FNextCollate;
+            while (FNextCollate < Count && FFrontDone[FNextCollate].load(std::memory_order_relaxed)) {
+                // The periods whose fronts are done, up to the end of a window, collate
+                // one after the other without the mutex (the collator waited for it at
+                // every period while the others took and handed back work), and are
+                // booked together after them.
+                const size_t First = FNextCollate;
+                size_t End = First;
                 Lock.unlock();
-                TEngCalcData& Period = *FPeriods[K];
-                RunPeriodCollation(Period);
-                const bool FreeBridge = !Period.Excp;
-                FOnPeriodEnd(K);
+                do {
+                    TEngCalcData& Period = *FPeriods[End];
+                    RunPeriodCollation(Period);
+                    FFreeBridge[End] = !Period.Excp;
+                    FOnPeriodEnd(End);
+                    ++End;
+                } while (End < Count && !FTransfer && !StartsWindow(End) &&
+                         FFrontDone[End].load(std::memory_order_acquire));
                 Lock.lock();
-                ++FNextCollate;
-                if (FreeBridge)
-                    FToFree.push_back(K);
-                if (FTransfer && K + 1 < Count && !StartsWindow(K + 1))
-                    MakeReady(K + 1);
-                if (K + 1 == Count || StartsWindow(K + 1)) {
-                    --FOpenWindows;
-                    AdmitWindows();
+                for (size_t K = First; K < End; ++K) {
+                    ++FNextCollate;
+                    if (FFreeBridge[K])
+                        FToFree.push_back(K);
+                    if (FTransfer && K + 1 < Count && !StartsWindow(K + 1))
+                        MakeReady(K + 1);
+                    if (K + 1 == Count || StartsWindow(K + 1)) {
+                        --FOpenWindows;
+                        AdmitWindows();
+                    }
                 }
                 WakeOne();
             }

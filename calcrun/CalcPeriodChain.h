@@ -172,7 +172,8 @@ private:
     std::mutex FMutex;
     std::condition_variable FCond;
     std::vector<size_t> FReady;        // a min-heap of period indexes
-    std::vector<char> FFrontDone;
+    std::vector<std::atomic<char>> FFrontDone;  // set under FMutex; the collator reads ahead without it
+    std::vector<char> FFreeBridge;              // the collator's: the period's bridge is to be freed
     std::vector<size_t> FToFree;       // collated periods whose bridges still wait to be freed
     size_t FNextCollate = 0;
     bool FCollating = false;
