@@ -15,6 +15,7 @@
 #include "examples/TwoSitePlant.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/StartedPlant.h"
+#include "tests/calcrun/ForwardingBridge.h"
 #include "units/EnergyPlantCalc.h"
 #include "timeseries/ExtCondData.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -37,15 +38,11 @@ struct TSolveThreads {
     std::set<std::thread::id> Ids;
 };
 
-class TThreadNotingBridge : public TCalcPeriodBridge {
+class TThreadNotingBridge : public test::TForwardingBridge {
 public:
     TThreadNotingBridge(std::unique_ptr<TCalcPeriodBridge> Real, TSolveThreads& Threads)
-        : FReal(std::move(Real)), FThreads(Threads)
+        : TForwardingBridge(std::move(Real)), FThreads(Threads)
     {
-    }
-    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        FReal->BuildModel(Period, Context);
     }
     TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
     {
@@ -53,19 +50,10 @@ public:
             std::lock_guard lock(FThreads.Mutex);
             FThreads.Ids.insert(std::this_thread::get_id());
         }
-        return FReal->Solve(Period, Context);
-    }
-    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        FReal->PrepareCollation(Period, Context);
-    }
-    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        FReal->Collate(Period, Context);
+        return TForwardingBridge::Solve(Period, Context);
     }
 
 private:
-    std::unique_ptr<TCalcPeriodBridge> FReal;
     TSolveThreads& FThreads;
 };
 

@@ -26,6 +26,7 @@
 #include "units/PriorityPeriodsCalc.h"
 #include "units/StrategyPriorities.h"
 #include "units/StStorageFuelData.h"
+#include "tests/calcrun/ForwardingBridge.h"
 #include "tests/units/StoragesFixture.h"
 
 #include <chrono>
@@ -43,7 +44,7 @@ constexpr uint32_t EndToEndGasId = 900;
 
 // Holds the builds of the periods it is given until both have begun (bounded), so that
 // two real builds surely run side by side.
-class TMeetingBridge : public TCalcPeriodBridge {
+class TMeetingBridge : public TForwardingBridge {
 public:
     struct TMeeting {
         std::mutex Mutex;
@@ -51,7 +52,7 @@ public:
         int Arrived = 0;
     };
     TMeetingBridge(std::unique_ptr<TCalcPeriodBridge> Real, TMeeting* Meeting)
-        : FReal(std::move(Real)), FMeeting(Meeting)
+        : TForwardingBridge(std::move(Real)), FMeeting(Meeting)
     {
     }
     void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
@@ -62,23 +63,10 @@ public:
             FMeeting->Cond.notify_all();
             FMeeting->Cond.wait_for(Lock, std::chrono::seconds(20), [this] { return FMeeting->Arrived >= 2; });
         }
-        FReal->BuildModel(Period, Context);
-    }
-    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        return FReal->Solve(Period, Context);
-    }
-    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        FReal->PrepareCollation(Period, Context);
-    }
-    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        FReal->Collate(Period, Context);
+        TForwardingBridge::BuildModel(Period, Context);
     }
 
 private:
-    std::unique_ptr<TCalcPeriodBridge> FReal;
     TMeeting* FMeeting;
 };
 
