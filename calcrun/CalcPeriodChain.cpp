@@ -200,7 +200,9 @@ void TCalcPeriodScheduler::WakeOne()
 
 bool TCalcPeriodScheduler::Finished() const
 {
-    return FNextCollate == FPeriods.size() && FToFree.empty();
+    // Also no model still being freed: the threads end after their objects are gone (a
+    // model's objects may belong to a thread that would otherwise end meanwhile).
+    return FNextCollate == FPeriods.size() && FToFree.empty() && FFreeing == 0;
 }
 
 void TCalcPeriodScheduler::Work()
@@ -213,10 +215,12 @@ void TCalcPeriodScheduler::Work()
             // A collated period's model is freed off the collation sequence.
             TEngCalcData& Spent = *FPeriods[FToFree.back()];
             FToFree.pop_back();
+            ++FFreeing;
             WakeOne();
             Lock.unlock();
             Spent.calc.reset();
             Lock.lock();
+            --FFreeing;
             WakeOne();
             continue;
         }

@@ -175,6 +175,7 @@ private:
     std::vector<std::atomic<char>> FFrontDone;  // set under FMutex; the collator reads ahead without it
     std::vector<char> FFreeBridge;              // the collator's: the period's bridge is to be freed
     std::vector<size_t> FToFree;       // collated periods whose bridges still wait to be freed
+    unsigned FFreeing = 0;             // bridges being freed now
     size_t FNextCollate = 0;
     bool FCollating = false;
     bool FFirstBuilt = false;          // the run's first build has begun
