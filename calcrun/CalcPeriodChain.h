@@ -117,7 +117,7 @@ void RunPeriodCollation(TEngCalcData& Period);
 
 // Runs the periods of a parallel run (in period order in Periods) on ThreadCount
 // threads of its own, started by the constructor; the destructor waits until every
-// period has ended. OnPeriodEnd(I) is called once per period, on a worker thread,
+// period has ended and every collated period's bridge has been freed. OnPeriodEnd(I) is called once per period, on a worker thread,
 // after its collation; the periods end in period order.
 //
 // A period becomes ready when it may build: at once for the first period of a 12-month
