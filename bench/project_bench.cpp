@@ -3,13 +3,16 @@
 // the collation), once with its periods in turn on one thread and once in parallel on
 // every core. A recorder around the bridge sums the time of each phase: the model
 // building and the collation are the time outside the engine, the solve the engine's.
-// Counters: seconds per calculated year, the speed-up of all cores against one, the
+// Counters: seconds per calculated year, the speed-up of all cores against one and of
+// eight cores against one (eight_cores_s, speedup_8: the run's threads take the CPU
+// mask of the thread that starts it, narrowed to eight of its processors), the
 // share outside the engine (of the one-thread run's time), the periods, and the phases'
 // sums in the parallel run (all_*_s: what running side by side costs each phase; of the
 // collation, all_collate_reads_s was taken before the period's turn), and
 // the span of the periods alone in each run with its speed-up (periods_speedup).
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
+#include "calcrun/KVCalculation.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -161,13 +165,42 @@ struct TProgram {
 
 TProgram* Program = nullptr;
 
+// Narrows the calling thread to the first Count processors of its mask while it lives;
+// Narrowed is false where the mask has no more than Count.
+class TProcessorsScope {
+public:
+    explicit TProcessorsScope(int Count)
+    {
+        CPU_ZERO(&FOld);
+        if (sched_getaffinity(0, sizeof(FOld), &FOld) != 0 || CPU_COUNT(&FOld) <= Count)
+            return;
+        cpu_set_t Fewer;
+        CPU_ZERO(&Fewer);
+        for (int Cpu = 0, Taken = 0; Cpu < CPU_SETSIZE && Taken < Count; ++Cpu)
+            if (CPU_ISSET(Cpu, &FOld)) {
+                CPU_SET(Cpu, &Fewer);
+                ++Taken;
+            }
+        Narrowed = sched_setaffinity(0, sizeof(Fewer), &Fewer) == 0;
+    }
+    ~TProcessorsScope()
+    {
+        if (Narrowed)
+            sched_setaffinity(0, sizeof(FOld), &FOld);
+    }
+    bool Narrowed = false;
+
+private:
+    cpu_set_t FOld;
+};
+
 void BM_DistrictHeating25Years(benchmark::State& state)
 {
     if (!Program || !Program->Ok) {
         state.SkipWithError("the program or the project did not start");
         return;
     }
-    double seconds[2] = {0, 0};
+    double seconds[2] = {0, 0}, eight = 0;
     TPhaseSums sums[2];
     for (auto _ : state) {
         for (const bool threading : {false, true}) {
@@ -178,9 +211,19 @@ void BM_DistrictHeating25Years(benchmark::State& state)
             }
             seconds[threading] += s;
         }
+        const TProcessorsScope Eight(8);
+        TPhaseSums eightSums;
+        const double s = Eight.Narrowed ? Program->Calculate(true, eightSums) : seconds[1];
+        if (s < 0) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        eight += s;
     }
     const double n = double(state.iterations());
     const double one = seconds[0] / n, all = seconds[1] / n;
+    state.counters["eight_cores_s"] = eight / n;
+    state.counters["speedup_8"] = eight > 0 ? one / (eight / n) : 0;
     const double solve = 1e-9 * double(sums[0].SolveNs) / n;
     const double build = 1e-9 * double(sums[0].BuildNs) / n, collate = 1e-9 * double(sums[0].CollateNs) / n;
     state.counters["one_thread_s"] = one;
@@ -188,7 +231,7 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["s_per_year_one"] = one / Years;
     state.counters["s_per_year_all"] = all / Years;
     state.counters["speedup"] = all > 0 ? one / all : 0;
-    state.counters["threads"] = double(std::thread::hardware_concurrency());
+    state.counters["threads"] = double(UsableProcessors());
     state.counters["build_s"] = build;
     state.counters["solve_s"] = solve;
     state.counters["collate_s"] = collate;

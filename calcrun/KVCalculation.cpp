@@ -6,8 +6,22 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <sched.h>
+#include <thread>
 
 namespace kx {
+
+unsigned UsableProcessors()
+{
+    cpu_set_t Mask;
+    CPU_ZERO(&Mask);
+    if (sched_getaffinity(0, sizeof(Mask), &Mask) == 0) {
+        const int Count = CPU_COUNT(&Mask);
+        if (Count > 0)
+            return unsigned(Count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 TKVCalculation::TKVCalculation(TCalcRunOptions Options, TCalcRunServices Services, TCalcPeriodBridgeFactory Bridges)
     : FOptions(std::move(Options)), FServices(std::move(Services)), FBridges(std::move(Bridges))
@@ -196,7 +210,7 @@ void TKVCalculation::RunParallel()
     };
     {
         const unsigned Threads =
-            std::max(1u, FOptions.ThreadCount ? FOptions.ThreadCount : std::thread::hardware_concurrency());
+            std::max(1u, FOptions.ThreadCount ? FOptions.ThreadCount : UsableProcessors());
         std::vector<TEngCalcData*> Periods;
         for (const auto& Period : FCalcDataList)
             Periods.push_back(Period.get());

@@ -30,7 +30,7 @@ struct TCalcRunOptions {
     bool TestCalcCMD = false;
     int MonthsInCalculation = 12;
     int YearsInCalculation = 1;
-    unsigned ThreadCount = 0;             // 0: the machine's hardware threads
+    unsigned ThreadCount = 0;             // 0: the processors the process may run on
     int WaitTickMs = 10;
     bool ShowCalcTime = false;            // the project's "show calculation time"
     bool IsCalcAutoTest = false;
@@ -121,5 +121,10 @@ private:
     QString FTimeStepWarningStr;
     std::chrono::steady_clock::time_point FLastPoll;
 };
+
+// The processors this process may run on (its CPU mask, as taskset or a container's
+// cpuset leave it), at least 1: a thread per processor of the machine would only
+// wait for the ones it may not use.
+unsigned UsableProcessors();
 
 }  // namespace kx

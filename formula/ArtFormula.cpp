@@ -175,13 +175,13 @@ QString TFormulaStack::PopEx()
 // built from the defaults first: a default record makes some forty texts, and a calculation
 // makes hundreds of formula objects.
 TArtFormula::TArtFormula(QObject* AOwner)
-    : QObject(AOwner), S(200, this), C(200, this), pformula(&formula), MyArtFormatSettings(FormatSettings())
+    : QObject(AOwner), S(200, this), C(200, this), pformula(&formula)
 {
     SetInput(QString(QChar(char16_t(0))));
     // Every formula object starts with the same constants (calculations make hundreds of
     // objects): the table and its index are made once and shared until one changes.
     struct TBuiltinConstants {
-        std::vector<TConstItem> Table;
+        QList<TConstItem> Table;
         QHash<QString, int> Index;
     };
     static const TBuiltinConstants builtin = [] {
@@ -194,7 +194,6 @@ TArtFormula::TArtFormula(QObject* AOwner)
     }();
     ConstTable = builtin.Table;
     constIndex = builtin.Index;
-    MyArtFormatSettings.DecimalSeparator = QLatin1Char('.');
 }
 
 TArtFormula::~TArtFormula() = default;
@@ -335,7 +334,7 @@ void TArtFormula::AddUserConstant(const QString& name, const QString& value, boo
     const int idx = FindConst(up);
     if (idx >= 0) {
         if (FProgram && !test) {
-            ConstTable[static_cast<size_t>(idx)].value = value;
+            ConstTable[idx].value = value;
             return;
         }
         const TFormulaTexts& t = FormulaTextTable();
@@ -350,7 +349,7 @@ void TArtFormula::AddUserConstant(const QString& name, const QString& value, boo
 
 void TArtFormula::MyConst(QStringList& SL) const
 {
-    for (const TConstItem& c : ConstTable)
+    for (const TConstItem& c : std::as_const(ConstTable))
         SL.append(c.name);
 }
 

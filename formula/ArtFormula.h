@@ -312,11 +312,13 @@ private:
     TArtSFArray fsubformula;
     ATableItem userfunc;
     QHash<QString, int> userfuncIndex;
-    std::vector<TConstItem> ConstTable;
+    // Shared with every object until one adds or changes a constant: a copy is one
+    // reference, not two strings a constant (formula objects are made by the hundred,
+    // on every thread of a run at once).
+    QList<TConstItem> ConstTable;
     QHash<QString, int> constIndex;
     std::vector<bool> usedvars;
     QStringList flocalstrings;
-    TFormatSettings MyArtFormatSettings;
 
     // Compiler state.
     TLexInput input;

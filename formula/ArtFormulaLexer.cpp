@@ -11,6 +11,18 @@ namespace kx {
 
 namespace {
 
+// Numbers in a formula's text always have a decimal point, whatever the locale (the
+// only convention the number reader takes from its settings).
+const TFormatSettings& PointDecimals()
+{
+    static const TFormatSettings Point = [] {
+        TFormatSettings fs;
+        fs.DecimalSeparator = QLatin1Char('.');
+        return fs;
+    }();
+    return Point;
+}
+
 // A constant's text may name further constants; a chain this long at one
 // token is reported as a syntax error.
 constexpr int kMaxExpansionChain = 1000;
@@ -198,7 +210,7 @@ bool TArtFormula::SkipBlanks()
 
 bool TArtFormula::ExpandConstant(int ci, int start, int& chain)
 {
-    const TConstItem& k = ConstTable[static_cast<size_t>(ci)];
+    const TConstItem& k = std::as_const(ConstTable)[ci];
     // Expansions happen at ever later positions, so the list is a chain of
     // texts each inside the one before; those ending before this name are done.
     while (!FExpansions.empty() && FExpansions.back().end <= start)
@@ -472,7 +484,7 @@ int TArtFormula::ReadToken(bool strings, bool nolookup)
                     consume();
             }
             double v = 0;
-            if (!TryStrToFloat(input.Mid(start, pos - start), v, MyArtFormatSettings))
+            if (!TryStrToFloat(input.Mid(start, pos - start), v, PointDecimals()))
                 return fail(ER_SYNTAX);
             data = v;
             return fc::Number;

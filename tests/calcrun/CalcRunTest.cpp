@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 
 #include <algorithm>
+#include <sched.h>
 
 namespace kx::test {
 namespace {
@@ -137,6 +138,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalcRunOrder,
 
 // On two threads the second window's chain goes on while the first window's first month
 // still solves: period 0 finishes its solve only once period 13 has begun its own.
+TEST(CalcRunThreads, OneThreadPerProcessorTheProcessMayUse)
+{
+    // A run restricted to fewer processors (taskset, a container's cpuset) starts no
+    // threads for the others; threads started later take the mask of their starter.
+    cpu_set_t Old;
+    CPU_ZERO(&Old);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(Old), &Old), 0);
+    EXPECT_EQ(UsableProcessors(), unsigned(CPU_COUNT(&Old)));
+    int First = 0;
+    while (!CPU_ISSET(First, &Old))
+        ++First;
+    cpu_set_t One;
+    CPU_ZERO(&One);
+    CPU_SET(First, &One);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(One), &One), 0);
+    const unsigned Narrowed = UsableProcessors();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(Old), &Old), 0);
+    EXPECT_EQ(Narrowed, 1u);
+}
+
 TEST_F(CalcRunFixture, TwoThreadsCarryTwoWindows)
 {
     Opt.ThreadCount = 2;
