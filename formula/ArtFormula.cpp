@@ -171,11 +171,11 @@ QString TFormulaStack::PopEx()
     return r;
 }
 
-// The conventions are copied from the process-wide ones (their texts shared) rather than
-// built from the defaults first: a default record makes some forty texts, and a calculation
-// makes hundreds of formula objects.
+// The value stack starts with room for a few items and grows as pushes need: a
+// calculation makes hundreds of formula objects, and each would otherwise make, clear and
+// free two hundred items.
 TArtFormula::TArtFormula(QObject* AOwner)
-    : QObject(AOwner), S(200, this), C(200, this), pformula(&formula)
+    : QObject(AOwner), S(200, this), C(16, this), pformula(&formula)
 {
     SetInput(QString(QChar(char16_t(0))));
     // Every formula object starts with the same constants (calculations make hundreds of

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -381,6 +382,31 @@ TEST(FormulaProgram, RecursionOverwritesParametersAndDeepRecursionFails)
     vals[0] = NumberItem(1e6);
     EXPECT_THROW(f.RunSub(0, &vals), FormulaException);
     EXPECT_EQ(f.Subroutine(), &f.Global());
+}
+
+TEST(FormulaProgram, ValueStackGrowsWhileAnExpressionRuns)
+{
+    // Nested sums and texts (within the nesting cap) and long argument lists, each on a
+    // fresh object whose value stack starts small: what was pushed before the stack
+    // grows keeps its value.
+    for (const int N : {15, 16, 17, 120, 450}) {
+        const int Depth = std::min(N, 120);
+        QString nested = QStringLiteral("0"), texts = QStringLiteral("''");
+        for (int i = Depth; i >= 1; --i) {
+            nested = QStringLiteral("%1+(%2)").arg(i).arg(nested);
+            texts = QStringLiteral("'A'+(%1)").arg(texts);
+        }
+        QString args = QStringLiteral("0"), words = QStringLiteral("''");
+        for (int i = 1; i <= N; ++i) {
+            args += QStringLiteral(";%1").arg(i);
+            words += QStringLiteral(";'B'");
+        }
+        TArtFormula sum, max, concat, joined;
+        EXPECT_EQ(sum.ComputeStrN(nested), double(Depth) * (Depth + 1) / 2) << N;
+        EXPECT_EQ(concat.ComputeStr(texts), QString(Depth, QLatin1Char('A'))) << N;
+        EXPECT_EQ(max.ComputeStrN(QStringLiteral("MAX(%1)").arg(args)), double(N)) << N;
+        EXPECT_EQ(joined.ComputeStr(QStringLiteral("CONCAT(%1)").arg(words)), QString(N, QLatin1Char('B'))) << N;
+    }
 }
 
 // A failing subroutine must not leave itself current, nor the stacks raised:
