@@ -250,6 +250,32 @@ TeEngDebugWindow::TeEngDebugWindow(TeEngCalculation& Calc, bool UseMilp, QWidget
 {
     setObjectName(QStringLiteral("TeEngDebugForm"));
     setWindowTitle(QStringLiteral("Debug"));
+    if (TStatusMsg* st = GetStatusMsg()) {
+        TProgressBarController& bar = st->progressBar();
+        FProgressStart = bar.Position();
+        FProgressLastUpdate = FProgressStart;
+        FProgressValuePerPixel = bar.Properties().Max() / double(std::max(bar.Width(), 1));
+    }
+    Calc.SetDoLogCB([this](TCalculationEvent e, TSortInfo* i, double a, double b, double c, double d) {
+        DoLog(e, i, a, b, c, d);
+    });
+    Calc.SetDoBasicLogCB([this](const QString& t) { DoBasicLog(t); });
+}
+
+void TeEngDebugWindow::setVisible(bool Visible)
+{
+    if (Visible && !logMemo) BuildWidgets();
+    QWidget::setVisible(Visible);
+}
+
+void TeEngDebugWindow::SetWaitForStep(bool Wait)
+{
+    FWaitForStep = Wait;
+    if (waitForStepCheckBox) waitForStepCheckBox->setChecked(Wait);
+}
+
+void TeEngDebugWindow::BuildWidgets()
+{
     auto* lay = new QVBoxLayout(this);
     auto* logBox = new QGroupBox(QStringLiteral("Log"), this);
     auto* logLay = new QVBoxLayout(logBox);
@@ -309,7 +335,7 @@ TeEngDebugWindow::TeEngDebugWindow(TeEngCalculation& Calc, bool UseMilp, QWidget
     auto* step = new QGroupBox(QStringLiteral("Step"), this);
     auto* stepLay = new QHBoxLayout(step);
     waitForStepCheckBox = new QCheckBox(QStringLiteral("Wait for Step"), step);
-    waitForStepCheckBox->setChecked(true);
+    waitForStepCheckBox->setChecked(FWaitForStep);
     waitWhenDoneCheckBox = new QCheckBox(QStringLiteral("Wait When Done"), step);
     stepButton = new QPushButton(QStringLiteral("Step"), step);
     stepButton->setObjectName(QStringLiteral("stepButton"));
@@ -319,17 +345,6 @@ TeEngDebugWindow::TeEngDebugWindow(TeEngCalculation& Calc, bool UseMilp, QWidget
     stepLay->addWidget(waitWhenDoneCheckBox);
     stepLay->addWidget(stepButton);
     lay->addWidget(step);
-
-    if (TStatusMsg* st = GetStatusMsg()) {
-        TProgressBarController& bar = st->progressBar();
-        FProgressStart = bar.Position();
-        FProgressLastUpdate = FProgressStart;
-        FProgressValuePerPixel = bar.Properties().Max() / double(std::max(bar.Width(), 1));
-    }
-    Calc.SetDoLogCB([this](TCalculationEvent e, TSortInfo* i, double a, double b, double c, double d) {
-        DoLog(e, i, a, b, c, d);
-    });
-    Calc.SetDoBasicLogCB([this](const QString& t) { DoBasicLog(t); });
 }
 
 TeEngDebugWindow::~TeEngDebugWindow()
@@ -468,7 +483,7 @@ std::unique_ptr<TeEngDebugForm> CreateEngineDebugForm(TeEngCalculation& Calc, bo
     const TSettings* s = Settings();
     const bool show = s && (s->DebugversionCMD || (s->DebugWithCodeFlag && s->DebugWithCodeFlagSet));
     if (show) form->show();
-    else form->waitForStepCheckBox->setChecked(false);
+    else form->SetWaitForStep(false);
     return form;
 }
 

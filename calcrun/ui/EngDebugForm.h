@@ -1,8 +1,9 @@
 // The dispatch engine's debug window of a calculation period on the main thread
 // (caption "Debug") and its priority list. Hidden, the window only moves the status
-// window's progress bar and hands the user's abort on to the engine; shown (debug
-// mode), it logs the engine's try-to-start, commit and rollback events by log level,
-// holds the engine after each major notice until "Step", and opens the priority list.
+// window's progress bar and hands the user's abort on to the engine (its controls are
+// made when it is first shown); shown (debug mode), it logs the engine's try-to-start,
+// commit and rollback events by log level, holds the engine after each major notice
+// until "Step", and opens the priority list.
 #pragma once
 
 #include "bridge/EngDataCalcContext.h"
@@ -72,6 +73,11 @@ public:
     // Ends a wait for "Step" (the button, closing the window or the status window's abort).
     void StepClick();
     bool Waiting() const { return FWaitLoop != nullptr; }
+    // Whether the engine waits for "Step" at each notice (the window's check box).
+    void SetWaitForStep(bool Wait);
+    // The controls are made when the window is first shown: a calculation in turn makes
+    // a window for every period, and hidden (not in debug mode) it needs none of them.
+    void setVisible(bool Visible) override;
 
     QPlainTextEdit* logMemo = nullptr;
     QPushButton* clearLogButton = nullptr;
@@ -105,8 +111,10 @@ private:
     void WaitForStep();
     void CheckAbort();
     void CloseOwned();
+    void BuildWidgets();
     QEventLoop* FWaitLoop = nullptr;
     bool FClosed = false;
+    bool FWaitForStep = true;
 };
 
 // What the windows layer lends the debug window: the engineering mode window behind

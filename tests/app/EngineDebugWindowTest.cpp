@@ -74,6 +74,30 @@ TEST(EngineDebugEvents, TheLogLevelFiltersTryToStartAtTwoAndCommitsAndRollbacksA
     w.CloseWindow();
 }
 
+TEST(EngineDebugEvents, AHiddenWindowMakesItsControlsWhenFirstShown)
+{
+    // Every period in turn gets a window: hidden it has no controls, and logs, waits and
+    // closes without them; shown later, it starts with the waiting it was given.
+    TUnitFixture f;
+    TeEngCalculation calc;
+    TeEngDebugWindow w(calc, false);
+    w.SetWaitForStep(false);
+    TSortInfo item(7, 0, false, false, 3, 10, f.chp);
+    w.DoLog(TCalculationEvent::ceCommit, &item, 0, 0, 0, 0);
+    w.DoBasicLog(QStringLiteral("hidden"));
+    w.DataUpdated(0);
+    EXPECT_EQ(w.logMemo, nullptr);
+    w.show();
+    ASSERT_NE(w.logMemo, nullptr);
+    EXPECT_FALSE(w.waitForStepCheckBox->isChecked());
+    EXPECT_TRUE(w.logMemo->toPlainText().isEmpty());
+    w.SetWaitForStep(true);
+    EXPECT_TRUE(w.waitForStepCheckBox->isChecked());
+    w.waitForStepCheckBox->setChecked(false);
+    w.CloseWindow();
+    EXPECT_FALSE(w.isVisible());
+}
+
 // A bar that records what it is set to.
 class TProbeBar : public IStatusProgressBar {
 public:
@@ -182,10 +206,13 @@ TEST_F(EngineDebugRun, WithDebugModeOffTheWindowStaysHiddenAndStillMovesTheProgr
     Settings()->DebugversionCMD = false;
     TProbeBar bar;
     GetStatusMsg()->progressBar().addBar(&bar);
-    bool shown = false;
+    bool shown = false, controls = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (TeEngDebugWindow* d = DebugWindow()) shown = shown || d->isVisible();
+        if (TeEngDebugWindow* d = DebugWindow()) {
+            shown = shown || d->isVisible();
+            controls = controls || d->logMemo != nullptr;
+        }
     });
     watch.start(5);
     {
@@ -195,6 +222,7 @@ TEST_F(EngineDebugRun, WithDebugModeOffTheWindowStaysHiddenAndStillMovesTheProgr
     watch.stop();
     GetStatusMsg()->progressBar().removeBar(&bar);
     EXPECT_FALSE(shown);
+    EXPECT_FALSE(controls) << "a hidden window made its controls";
     ASSERT_FALSE(bar.Positions.empty());
     // Each period ends at its full share past where it started.
     EXPECT_GE(*std::max_element(bar.Positions.begin(), bar.Positions.end()), 100.0);

@@ -128,6 +128,7 @@ TEST_F(EngineLoadGraphInProgram, ShowEcusOpensTheGraphOfTheModelAndItClosesWithT
     auto* window = dynamic_cast<TeEngDebugWindow*>(debug.get());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(LoadGraphs().empty());
+    window->show();  // its buttons are made when it is first shown
     window->showLoadButton->click();
     ASSERT_EQ(LoadGraphs().size(), 1u);
     EXPECT_EQ(LoadGraphs().front()->FCalc, &m.Calc);
@@ -326,6 +327,7 @@ TEST_F(EngineLoadGraphInProgram, TheNodeGraphShowsTwoChartsAtHalfHeightAndReadsS
     // The graph windows of earlier tests may still wait for their deletion: take the new one.
     QSet<QWidget*> before;
     for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
+    window->show();
     window->showNewGraphBtn->click();
     TeEngGraphForm* g = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
