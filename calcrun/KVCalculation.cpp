@@ -150,8 +150,11 @@ bool TKVCalculation::StopAsked() const
 
 void TKVCalculation::PollInTurn(bool Now)
 {
-    // Called on every step of the engine: only the clock is read there, the events and
-    // the stop services at most once a tick.
+    // Called several times on every step of the engine, a microsecond or less apart: the
+    // clock is read on every 16th call only (a read costs about as much as a step's
+    // bookkeeping), the events and the stop services at most once a tick.
+    if (!Now && (++FPollCalls & 15) != 0)
+        return;
     const auto Time = std::chrono::steady_clock::now();
     if (!Now && Time - FLastPoll < std::chrono::milliseconds(FOptions.WaitTickMs))
         return;

@@ -120,6 +120,7 @@ private:
     std::unique_ptr<TCalculationLog> FCalculationLog = std::make_unique<TCalculationLog>();
     QString FTimeStepWarningStr;
     std::chrono::steady_clock::time_point FLastPoll;
+    uint32_t FPollCalls = 0;
 };
 
 // The processors this process may run on (its CPU mask, as taskset or a container's

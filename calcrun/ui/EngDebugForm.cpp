@@ -383,11 +383,14 @@ void TeEngDebugWindow::DataUpdated(int32_t Level)
 {
     CheckAbort();
     if (Settings() && Settings()->TestCalcCMD()) return;
-    if (TStatusMsg* st = GetStatusMsg(); ProgressActive && Level == 0 && FCalc && st && st->progressBar().Visible()) {
+    if (ProgressActive && Level == 0 && FCalc) {
         const int32_t n = FCalc->GetNumberOfItemsOnStartupList();
         const double progress =
             n == 0 ? FProgressStart : FProgressStart + 100.0 / double(n) * double(FCalc->IndexOfLastStart());
-        if (progress - FProgressLastUpdate > FProgressValuePerPixel) {
+        // The bar is asked only when the progress has moved a pixel: asked at every
+        // notice, it cost more than the notice.
+        TStatusMsg* st = progress - FProgressLastUpdate > FProgressValuePerPixel ? GetStatusMsg() : nullptr;
+        if (st && st->progressBar().Visible()) {
             st->progressBar().SetPosition(progress);
             QCoreApplication::processEvents();
             FProgressLastUpdate = progress;
