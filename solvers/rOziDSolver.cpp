@@ -256,7 +256,8 @@ TKxDSolver::TKxDSolver(TeEngCalculation* calc, const TKxDSolverProject& project)
 
 TKxDSolver::~TKxDSolver()
 {
-    if (SolverDebugVersion()) return;
+    // Without a solve no file was written (a dispatch-engine period makes a driver too).
+    if (!FSolved || SolverDebugVersion()) return;
     for (const QString& f : {FLpFilename, FFilename, FSolFilename, FOptionsFilename})
         if (QFile::exists(f)) QFile::remove(f);
 }
@@ -288,6 +289,7 @@ void TKxDSolver::ApplySolverSettings(TKxSolverCalc& model) const
 
 TCalculationStatus TKxDSolver::Calculate()
 {
+    FSolved = true;
     FErrMsg.clear();
     FExternalName.clear();
     FStoppedOnTimeLimit = false;

@@ -61,6 +61,7 @@ private:
     QString FLpFilename;  // the name drawn by the constructor (the JSON path derives its names)
     QString FErrMsg;
     QString FExternalName;  // the external set-up's name, for messages
+    bool FSolved = false;  // a solve began: it may have written the files
     bool FStoppedOnTimeLimit = false;
     double FResultGap = 0.0, FResultObjective = 0.0;
     QString FSolverEngineVersion;
