@@ -138,7 +138,16 @@ public:
             it.str = QString();
     }
     void PushS(const QString& s);
-    void Push(const TCalcItem& x) { Grow() = x; }
+    void Push(const TCalcItem& x)
+    {
+        // The item may be one of the stack's own, which a growth moves.
+        if (pos == max) {
+            TCalcItem copy = x;
+            Grow() = std::move(copy);
+        } else {
+            data[static_cast<size_t>(pos++)] = x;
+        }
+    }
     double PopN();
     QString PopS();
     void Pop(int n) { pos -= n; }

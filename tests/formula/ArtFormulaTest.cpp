@@ -409,6 +409,23 @@ TEST(FormulaProgram, ValueStackGrowsWhileAnExpressionRuns)
     }
 }
 
+TEST(FormulaProgram, PushingAStackItemOntoAFullStackCopiesItFirst)
+{
+    // The stack's own top item pushed again just when the stack must grow.
+    TArtFormula f;
+    TFormulaCalc& c = f.Calc();
+    c.PushS(QStringLiteral("first"));
+    while (c.Num() < 16)
+        c.PushS(QString(40, QLatin1Char('x')) + QString::number(c.Num()));
+    const QString top = c.ItemS(0);
+    for (int i = 0; i < 500; ++i)
+        c.Push(*c.Item(0));
+    EXPECT_EQ(c.Num(), 516);
+    EXPECT_EQ(c.ItemS(0), top);
+    EXPECT_EQ(c.ItemS(515), QStringLiteral("first"));
+    c.Clear();
+}
+
 // A failing subroutine must not leave itself current, nor the stacks raised:
 // the next compile would otherwise write into the subroutine.
 TEST(FormulaProgram, FailingSubroutineRestoresTheComponent)
