@@ -324,6 +324,9 @@ TEST_F(CalcRunFixture, EarlierWindowsErrorDecidesOverALaterWindowsFailure)
     Opt.MonthsInCalculation = 36;
     Log.Plans[26].FailPhase = FakePhase::Build;
     Log.Plans[26].Fail = FakeFailKind::Throw;
+    // Else the third window may fail before period 14 begins its solve: the run then
+    // stops before 14 fails, and 26's failure is rightly the one reported.
+    Log.Plans[26].BuildAfterSolveStartOf = 14;
     Log.Plans[14].FailPhase = FakePhase::Solve;
     Log.Plans[14].Fail = FakeFailKind::FailStatus;
     Log.Plans[14].WaitForFailureOf = 26;

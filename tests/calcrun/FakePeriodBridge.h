@@ -29,6 +29,7 @@ struct FakePeriodPlan {
     int PollForMs = 0;               // the solve calls the run's poll without pause for that long
     int WaitSolveStartOf = -1;  // the solve waits until that period's solve has begun
     int WaitBuildStartOf = -1;  // the build waits until that period's build has begun
+    int BuildAfterSolveStartOf = -1;  // the build waits until that period's solve has begun
     int WaitPrepareCollationOf = -1;  // the collation waits until that period has prepared its own
 };
 
@@ -134,6 +135,15 @@ private:
             FLog.WaitUntil([Other](const std::vector<FakeLogEntry>& E, const std::vector<int>&) {
                 for (const FakeLogEntry& X : E)
                     if (X.Period == Other && X.Phase == FakePhase::Build && X.Begin)
+                        return true;
+                return false;
+            });
+        }
+        if (P == FakePhase::Build && Plan.BuildAfterSolveStartOf >= 0) {
+            const int Other = Plan.BuildAfterSolveStartOf;
+            FLog.WaitUntil([Other](const std::vector<FakeLogEntry>& E, const std::vector<int>&) {
+                for (const FakeLogEntry& X : E)
+                    if (X.Period == Other && X.Phase == FakePhase::Solve && X.Begin)
                         return true;
                 return false;
             });
