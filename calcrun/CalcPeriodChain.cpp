@@ -139,17 +139,21 @@ TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, b
     }
     FFrontDone = std::vector<std::atomic<char>>(Count);
     FFreeBridge.assign(Count, 0);
+    FBuiltBy.assign(Count, 0);
     FReady.reserve(Count);  // pushing never allocates once the threads run
-    FToFree.reserve(Count);
+    ThreadCount = std::max(1u, ThreadCount);
+    for (unsigned W = 0; W < ThreadCount; ++W) {
+        FWorkers.push_back(std::make_unique<TWorker>());
+        FWorkers.back()->ToFree.reserve(Count);
+    }
     {
         std::lock_guard Lock(FMutex);
         AdmitWindows();
     }
-    ThreadCount = std::max(1u, ThreadCount);
     FThreads.reserve(ThreadCount);
     try {
-        for (unsigned I = 0; I < ThreadCount; ++I)
-            FThreads.emplace_back([this] { Work(); });
+        for (size_t W = 0; W < ThreadCount; ++W)
+            FThreads.emplace_back([this, W] { Work(W); });
     } catch (...) {
         // Any number of threads finishes the run; none cannot.
         if (FThreads.empty())
@@ -182,9 +186,9 @@ void TCalcPeriodScheduler::AdmitWindows()
     }
 }
 
-bool TCalcPeriodScheduler::HasWork() const
+bool TCalcPeriodScheduler::HasWork(const TWorker& W) const
 {
-    return (!FReady.empty() && !FFirstBuilding) || !FToFree.empty();
+    return (!FReady.empty() && !FFirstBuilding) || !W.ToFree.empty();
 }
 
 void TCalcPeriodScheduler::WakeOne()
@@ -192,29 +196,53 @@ void TCalcPeriodScheduler::WakeOne()
     // One waiter per change: a thread that takes work calls this again, so work left
     // over wakes the next one; a thread that is busy finds the work when it comes back.
     // Waking every thread at every change made the run's threads fight for the mutex.
-    if (Finished())
-        FCond.notify_all();
-    else if (HasWork())
-        FCond.notify_one();
+    if (Finished()) {
+        for (const auto& W : FWorkers) W->Cond.notify_one();
+        return;
+    }
+    // A waiting thread with bridges of its own to free, else any waiting one when there
+    // is a period to take (only a thread that does not start may never come: it waits
+    // for nothing, and it built nothing).
+    TWorker* Any = nullptr;
+    for (const auto& W : FWorkers) {
+        if (!W->Waiting) continue;
+        if (!W->ToFree.empty()) {
+            W->Waiting = false;
+            W->Cond.notify_one();
+            return;
+        }
+        if (!Any) Any = W.get();
+    }
+    if (Any && !FReady.empty() && !FFirstBuilding) {
+        Any->Waiting = false;
+        Any->Cond.notify_one();
+    }
 }
 
 bool TCalcPeriodScheduler::Finished() const
 {
     // Also no model still being freed: the threads end after their objects are gone (a
     // model's objects may belong to a thread that would otherwise end meanwhile).
-    return FNextCollate == FPeriods.size() && FToFree.empty() && FFreeing == 0;
+    return FNextCollate == FPeriods.size() && FSpent == 0 && FFreeing == 0;
 }
 
-void TCalcPeriodScheduler::Work()
+void TCalcPeriodScheduler::Work(size_t W)
 {
     const size_t Count = FPeriods.size();
+    TWorker& Me = *FWorkers[W];
     std::unique_lock Lock(FMutex);
     for (;;) {
-        FCond.wait(Lock, [this] { return HasWork() || Finished(); });
-        if (!FToFree.empty()) {
-            // A collated period's model is freed off the collation sequence.
-            TEngCalcData& Spent = *FPeriods[FToFree.back()];
-            FToFree.pop_back();
+        while (!HasWork(Me) && !Finished()) {
+            Me.Waiting = true;
+            Me.Cond.wait(Lock);
+            Me.Waiting = false;  // also after a spurious wake-up
+        }
+        if (!Me.ToFree.empty()) {
+            // A collated period's model is freed off the collation sequence, by the thread
+            // that built it.
+            TEngCalcData& Spent = *FPeriods[Me.ToFree.back()];
+            Me.ToFree.pop_back();
+            --FSpent;
             ++FFreeing;
             WakeOne();
             Lock.unlock();
@@ -232,6 +260,7 @@ void TCalcPeriodScheduler::Work()
         std::pop_heap(FReady.begin(), FReady.end(), std::greater<>());
         const size_t I = FReady.back();
         FReady.pop_back();
+        FBuiltBy[I] = W;
         const bool First = !FFirstBuilt;
         FFirstBuilding = First;
         FFirstBuilt = true;
@@ -278,8 +307,10 @@ void TCalcPeriodScheduler::Work()
                 Lock.lock();
                 for (size_t K = First; K < End; ++K) {
                     ++FNextCollate;
-                    if (FFreeBridge[K])
-                        FToFree.push_back(K);
+                    if (FFreeBridge[K]) {
+                        FWorkers[FBuiltBy[K]]->ToFree.push_back(K);
+                        ++FSpent;
+                    }
                     if (FTransfer && K + 1 < Count && !StartsWindow(K + 1))
                         MakeReady(K + 1);
                     if (K + 1 == Count || StartsWindow(K + 1)) {

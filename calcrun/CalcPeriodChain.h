@@ -144,6 +144,11 @@ void RunPeriodCollation(TEngCalcData& Period);
 // front is done, the thread that finished it or the collator that finished E-1 sees it
 // under the mutex and collates it. E ends, for any number of threads and any
 // MaxOpenWindows >= 1.
+//
+// A collated period's bridge is freed by the thread that built it, when that thread
+// next comes to the scheduler: the model, its formula objects and the collation's
+// reads were allocated there, and a thread that frees another thread's blocks waits
+// for that thread's allocator (a tenth of the parallel run's waits were such frees).
 class TCalcPeriodScheduler {
 public:
     TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc, unsigned ThreadCount,
@@ -153,12 +158,19 @@ public:
     TCalcPeriodScheduler& operator=(const TCalcPeriodScheduler&) = delete;
 
 private:
-    void Work();
+    // One per thread: the spent bridges of the periods it built, and its own wake-up.
+    struct TWorker {
+        std::condition_variable Cond;
+        bool Waiting = false;  // waits, and nobody has woken it since
+        std::vector<size_t> ToFree;
+    };
+
+    void Work(size_t W);
     // Under FMutex.
     bool StartsWindow(size_t I) const;
     void MakeReady(size_t I);
     void AdmitWindows();
-    bool HasWork() const;  // what a waiting thread may take
+    bool HasWork(const TWorker& W) const;  // what that thread may take
     void WakeOne();        // after a change: wakes a waiter when there is work for it
     bool Finished() const;
 
@@ -170,11 +182,12 @@ private:
     std::vector<size_t> FWindowOf;
 
     std::mutex FMutex;
-    std::condition_variable FCond;
     std::vector<size_t> FReady;        // a min-heap of period indexes
     std::vector<std::atomic<char>> FFrontDone;  // set under FMutex; the collator reads ahead without it
     std::vector<char> FFreeBridge;              // the collator's: the period's bridge is to be freed
-    std::vector<size_t> FToFree;       // collated periods whose bridges still wait to be freed
+    std::vector<size_t> FBuiltBy;      // the thread that built each period
+    std::vector<std::unique_ptr<TWorker>> FWorkers;
+    size_t FSpent = 0;                 // collated periods whose bridges still wait to be freed
     unsigned FFreeing = 0;             // bridges being freed now
     size_t FNextCollate = 0;
     bool FCollating = false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #if defined(__linux__)
@@ -57,6 +60,46 @@ namespace {
 std::atomic<int> AllocatorKeepScopes{0};
 // glibc's own default of the heaps' top pad (mallopt(3)).
 [[maybe_unused]] constexpr int DefaultTopPad = 128 * 1024;
+
+// The give-back at a scope's end on a thread of its own: trimming every heap of a run
+// that used all processors took some 30 ms, which the run's caller waited for although
+// nothing it does next needs the pages gone. One trim at a time; the process waits for
+// the last one at its end.
+class TTrimmer {
+public:
+    ~TTrimmer() { Wait(); }
+    void Start()
+    {
+        std::lock_guard Lock(FMutex);
+        if (FThread.joinable()) FThread.join();
+        try {
+            FThread = std::thread([] {
+#if defined(__GLIBC__)
+                (void)malloc_trim(0);
+#endif
+            });
+        } catch (const std::system_error&) {
+#if defined(__GLIBC__)
+            (void)malloc_trim(0);  // no thread to be had: give back here, as before
+#endif
+        }
+    }
+    void Wait()
+    {
+        std::lock_guard Lock(FMutex);
+        if (FThread.joinable()) FThread.join();
+    }
+
+private:
+    std::mutex FMutex;
+    std::thread FThread;
+};
+
+TTrimmer& Trimmer()
+{
+    static TTrimmer T;
+    return T;
+}
 }  // namespace
 
 TAllocatorKeepScope::TAllocatorKeepScope(size_t TopBytes)
@@ -75,9 +118,11 @@ TAllocatorKeepScope::~TAllocatorKeepScope()
 #if defined(__GLIBC__)
     if (FOuter) {
         (void)mallopt(M_TOP_PAD, DefaultTopPad);
-        (void)malloc_trim(0);
+        Trimmer().Start();
     }
 #endif
 }
+
+void WaitForAllocatorTrim() { Trimmer().Wait(); }
 
 }  // namespace kx

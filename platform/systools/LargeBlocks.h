@@ -43,7 +43,8 @@ void ReserveFaultedIn(std::vector<T>& v, size_t n)
 // gives back what is free. For work whose threads free and allocate the same large
 // amounts again and again (the periods of a parallel calculation): every page given
 // back is faulted in and zeroed by the kernel again at the next allocation, and many
-// threads faulting at once wait for each other. Process-wide; a scope inside another
+// threads faulting at once wait for each other. The give-back at the end runs on a
+// thread of its own (WaitForAllocatorTrim waits for it). Process-wide; a scope inside another
 // leaves the outer one's setting. With glibc, setting the pad also ends glibc's own
 // raising of its mmap threshold for the rest of the process (it stays where it is:
 // fixing it at the 32 MB glibc raises it to made the parallel periods slower, as large
@@ -58,6 +59,8 @@ public:
 private:
     bool FOuter = false;
 };
+// Returns when the give-back that the last scope's end started has ended.
+void WaitForAllocatorTrim();
 
 // Room for at least n elements. A large vector gets a fresh block that is
 // advised before the old elements are copied into it; smaller ones just reserve.

@@ -46,6 +46,23 @@ public:
     std::function<void(int Period)> OnSolveBegin;
     std::atomic<bool> TimedOut{false};
 
+    // The threads that built and freed each period's bridge.
+    void NoteThread(int Period, bool Built)
+    {
+        std::lock_guard Lock(FMutex);
+        (Built ? FBuiltOn : FFreedOn)[Period] = std::this_thread::get_id();
+    }
+    std::thread::id BuiltOn(int Period) const
+    {
+        std::lock_guard Lock(FMutex);
+        return FBuiltOn.count(Period) ? FBuiltOn.at(Period) : std::thread::id();
+    }
+    std::thread::id FreedOn(int Period) const
+    {
+        std::lock_guard Lock(FMutex);
+        return FFreedOn.count(Period) ? FFreedOn.at(Period) : std::thread::id();
+    }
+
     void Add(int Period, FakePhase Phase, bool Begin)
     {
         {
@@ -88,15 +105,18 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable FCond;
     std::vector<FakeLogEntry> FEntries;
+    std::map<int, std::thread::id> FBuiltOn, FFreedOn;
     std::vector<int> FFailed;
 };
 
 class FakePeriodBridge : public TCalcPeriodBridge {
 public:
     FakePeriodBridge(FakeBridgeLog& Log, int Index) : FLog(Log), FIndex(Index) {}
+    ~FakePeriodBridge() override { FLog.NoteThread(FIndex, false); }
 
     void BuildModel(const TEngCalcData&, TeEngDataCalcContext& Ctx) override
     {
+        FLog.NoteThread(FIndex, true);
         Phase(FakePhase::Build, Ctx);
     }
     TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Ctx) override

@@ -57,6 +57,8 @@ TEST_P(PeriodScheduler, KeepsTheOrderAndTheWindowBound)
     for (size_t I = 0; I < Count; ++I) {
         EXPECT_EQ(Owned[I]->Context->Prog.Get(), 100) << "period " << I;
         EXPECT_EQ(Owned[I]->calc, nullptr) << "period " << I << " kept its bridge";
+        // Its model's blocks came from that thread's allocator.
+        EXPECT_EQ(Log.FreedOn(int(I)), Log.BuiltOn(int(I))) << "period " << I << " freed on another thread";
     }
     // A window is open from its first build to its last collation; never more than the
     // bound at once.

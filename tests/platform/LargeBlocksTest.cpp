@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
+#include <unistd.h>
 
 namespace kx {
 namespace {
@@ -60,6 +64,51 @@ TEST(LargeBlocks, RoomFaultedInKeepsSizeAndElements)
     EXPECT_EQ(PrefaultPages(w.data(), w.size() * sizeof(double)), PrefaultPages(w.data(), w.size() * sizeof(double)));
     EXPECT_TRUE(std::all_of(w.begin(), w.end(), [](double x) { return x == 2.5; }));
     EXPECT_FALSE(PrefaultPages(nullptr, 100000));
+}
+
+// The resident bytes of the process, from /proc (-1 where it cannot be read).
+long long ResidentBytes()
+{
+    long long pages = -1, resident = -1;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = -1;
+        std::fclose(f);
+    }
+    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST(AllocatorKeepScope, FreedMemoryIsKeptInsideAndGivenBackAfterwards)
+{
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the give-back is glibc's allocator's";
+#else
+    if (ResidentBytes() < 0) GTEST_SKIP() << "no /proc/self/statm";
+    // Blocks from the heap with one in 32 kept: the holes between them are free memory
+    // that only a trim gives back, whatever the top pad.
+    constexpr size_t Block = 32 * 1024, Count = 4096;
+    std::vector<void*> kept;
+    const long long before = ResidentBytes();
+    {
+        const TAllocatorKeepScope keep(size_t(64) << 20);
+        std::vector<void*> blocks(Count);
+        for (void*& b : blocks) {
+            b = std::malloc(Block);
+            ASSERT_NE(b, nullptr);
+            std::memset(b, 1, Block);
+        }
+        for (size_t i = 0; i < Count; ++i) {
+            if (i % 32 == 31)
+                kept.push_back(blocks[i]);
+            else
+                std::free(blocks[i]);
+        }
+        EXPECT_GT(ResidentBytes() - before, (long long)(Count * Block / 2)) << "freed memory is kept in the scope";
+    }
+    WaitForAllocatorTrim();
+    EXPECT_LT(ResidentBytes() - before, (long long)(Count * Block / 4)) << "and given back after it";
+    for (void* b : kept) std::free(b);
+    WaitForAllocatorTrim();  // nothing pending: returns at once
+#endif
 }
 
 TEST(MemoryStream, ReserveAndLargeGrowthKeepSizeAndBytes)
