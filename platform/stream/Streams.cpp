@@ -61,6 +61,14 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count)
 
 void TMemoryStream::GrowCapacity(int64_t bytes)
 {
+    if (FData.isDetached() && FData.capacity() > 0) {
+        // Grown where it lies (the allocator moves a large block's pages instead of
+        // copying them into fresh ones): a fresh block and a copy at every growth made
+        // the first backup of a 25-year project fault in and zero some 60 MB.
+        FData.reserve(bytes);
+        AdviseHugePages(FData.data(), size_t(FData.capacity()));
+        return;
+    }
     QByteArray grown;
     grown.reserve(bytes);
     AdviseHugePages(grown.data(), size_t(grown.capacity()));

@@ -131,6 +131,24 @@ TEST(MemoryStream, ReserveAndLargeGrowthKeepSizeAndBytes)
     EXPECT_EQ(s.Bytes().mid(3 + (pieces - 1) * piece.size()), piece);
     EXPECT_EQ(shared, QByteArray("abc"));  // the shared copy is left alone
 
+    // A large stream grown while a copy of it is held (a fresh block) and while none is
+    // (grown where it lies): every byte is where it was, in the stream and in the copy.
+    const QByteArray large = s.Bytes();
+    QByteArray expected = large;
+    expected.detach();
+    for (int round = 0; round < 2; ++round) {
+        const int64_t was = s.Size();
+        s.Reserve(s.Capacity() + 1);
+        EXPECT_GT(s.Capacity(), was);
+        for (int i = 0; i < pieces; ++i) {
+            s.WriteBuffer(piece.constData(), piece.size());
+            expected += piece;
+        }
+        EXPECT_TRUE(s.Bytes() == expected) << round;
+    }
+    EXPECT_EQ(large.size(), 3 + int64_t(pieces) * piece.size());
+    EXPECT_EQ(large.mid(3 + (pieces - 1) * piece.size()), piece);
+
     s.SetSize(10);
     s.SetSize(int64_t(LargeBlockBytes) * 5);
     EXPECT_EQ(s.Bytes().left(3), QByteArray("abc"));
