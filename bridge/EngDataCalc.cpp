@@ -108,9 +108,8 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
         ++Ctx.CreatedEnginesCount;
         Ctx.fYearNdx = AMonth / 12;
         Ctx.fMonthNdx = AMonth;
-        // In a parallel run only the run's first build updates the curve tables (here
-        // and in CreateExpressions, which then marks them done).
-        if (!Ctx.RunCurveTablesUpdated || !*Ctx.RunCurveTablesUpdated) Src.UpdatePowerUnitsInAllPowercurves();
+        // CreateExpressions updates the curve tables first (in a parallel run only the
+        // run's first build does, and marks them done).
         Ctx.CreateExpressions();
         ResetPaymentFunctions();
 

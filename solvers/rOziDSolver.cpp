@@ -246,12 +246,17 @@ TCalculationStatus TKxDSolver::Fail(TKxSolverErr err, const QString& reason)
     return TCalculationStatus::csFailed;
 }
 
-TKxDSolver::TKxDSolver(TeEngCalculation* calc, const TKxDSolverProject& project) : FCalc(calc), FProject(project)
+TKxDSolver::TKxDSolver(TeEngCalculation* calc, const TKxDSolverProject& project) : FCalc(calc), FProject(project) {}
+
+const TKxDSolver& TKxDSolver::DrawFileNames() const
 {
-    FFilename = GetUniqueFileName(GetTempDirectory(), QStringLiteral("Solver"), QStringLiteral(".lp"));
-    FLpFilename = FFilename;
-    FSolFilename = FFilename.chopped(3) + QStringLiteral(".sol");
-    FOptionsFilename = FFilename.chopped(3) + QStringLiteral(".options");
+    if (FLpFilename.isEmpty()) {
+        FFilename = GetUniqueFileName(GetTempDirectory(), QStringLiteral("Solver"), QStringLiteral(".lp"));
+        FLpFilename = FFilename;
+        FSolFilename = FFilename.chopped(3) + QStringLiteral(".sol");
+        FOptionsFilename = FFilename.chopped(3) + QStringLiteral(".options");
+    }
+    return *this;
 }
 
 TKxDSolver::~TKxDSolver()
@@ -289,6 +294,7 @@ void TKxDSolver::ApplySolverSettings(TKxSolverCalc& model) const
 
 TCalculationStatus TKxDSolver::Calculate()
 {
+    DrawFileNames();
     FSolved = true;
     FErrMsg.clear();
     FExternalName.clear();

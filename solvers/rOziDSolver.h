@@ -35,9 +35,11 @@ public:
     // Copies the program's solver settings into a model.
     void ApplySolverSettings(TKxSolverCalc& model) const;
 
-    const QString& Filename() const noexcept { return FFilename; }
-    const QString& SolFilename() const noexcept { return FSolFilename; }
-    const QString& OptionsFilename() const noexcept { return FOptionsFilename; }
+    // The files' names, drawn at the first solve or the first ask: a dispatch-engine
+    // period makes a driver too, and drawing looked for a free name on disk.
+    const QString& Filename() const { return DrawFileNames().FFilename; }
+    const QString& SolFilename() const { return DrawFileNames().FSolFilename; }
+    const QString& OptionsFilename() const { return DrawFileNames().FOptionsFilename; }
     const QString& ErrMsg() const noexcept { return FErrMsg; }
     bool StoppedOnTimeLimit() const noexcept { return FStoppedOnTimeLimit; }
     double ResultGap() const noexcept { return FResultGap; }
@@ -57,8 +59,10 @@ private:
 
     TeEngCalculation* FCalc;
     TKxDSolverProject FProject;
-    QString FFilename, FSolFilename, FOptionsFilename;
-    QString FLpFilename;  // the name drawn by the constructor (the JSON path derives its names)
+    const TKxDSolver& DrawFileNames() const;
+
+    mutable QString FFilename, FSolFilename, FOptionsFilename;
+    mutable QString FLpFilename;  // the name drawn first (the JSON path derives its names)
     QString FErrMsg;
     QString FExternalName;  // the external set-up's name, for messages
     bool FSolved = false;  // a solve began: it may have written the files
