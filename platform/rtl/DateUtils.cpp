@@ -27,6 +27,8 @@ int64_t roundToMs(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > MaxDayMagnitude)
         invalidFloat();
+    int64_t ms = 0;
+    if (RoundedMilliseconds(value, ms)) return ms;
     return static_cast<int64_t>(std::nearbyint(value * static_cast<double>(MSecsPerDay)));
 }
 
@@ -483,13 +485,13 @@ TDateTime IncDay(TDateTime value, int numberOfDays)
     return ComposeDateTime(day, value);
 }
 
-TDateTime IncMilliSecond(TDateTime value, int64_t numberOfMilliSeconds)
+TDateTime IncMilliSecondOutsideDays(TDateTime value, int64_t numberOfMilliSeconds)
 {
     if (!std::isfinite(value))
         return value;
-    // Asked for every step of every series: on and after the zero day the round trip
-    // through the time stamp comes down to whole days and the milliseconds of the day,
-    // the same figures without the calls.
+    // On and after the zero day the round trip through the time stamp comes down to
+    // whole days and the milliseconds of the day, the same figures without the calls
+    // (the header's inline part takes most of those).
     const int64_t ms = roundToMs(value);
     const int64_t total = ms + numberOfMilliSeconds;
     if (ms >= 0 && total >= 0) {

@@ -129,7 +129,34 @@ TDateTime IncDay(TDateTime value, int numberOfDays = 1);
 TDateTime IncHour(TDateTime value, int64_t numberOfHours = 1);
 TDateTime IncMinute(TDateTime value, int64_t numberOfMinutes = 1);
 TDateTime IncSecond(TDateTime value, int64_t numberOfSeconds = 1);
-TDateTime IncMilliSecond(TDateTime value, int64_t numberOfMilliSeconds = 1);
+// The value's nearest millisecond count, ties to even, as nearbyint in the default
+// rounding mode, without the library call where the count is below 2^51 (any date the
+// program meets); false where it is not.
+inline bool RoundedMilliseconds(double Value, int64_t& Ms)
+{
+    const double x = Value * static_cast<double>(MSecsPerDay);
+    // Adding 1.5 * 2^52 leaves no fraction bits below the units: the sum is x rounded
+    // to an integer, ties to even, and taking the constant off again is exact.
+    constexpr double Shift = 6755399441055744.0, Limit = 2251799813685248.0;
+    if (!(x > -Limit && x < Limit)) return false;
+    Ms = static_cast<int64_t>((x + Shift) - Shift);
+    return true;
+}
+TDateTime IncMilliSecondOutsideDays(TDateTime value, int64_t numberOfMilliSeconds);
+// Asked for every step of every series: inline where the value and the result are on
+// or after the zero day.
+inline TDateTime IncMilliSecond(TDateTime value, int64_t numberOfMilliSeconds = 1)
+{
+    int64_t ms = 0;
+    if (RoundedMilliseconds(value, ms) && ms >= 0) {
+        const int64_t total = ms + numberOfMilliSeconds;
+        if (total >= 0) {
+            const int64_t day = total / MSecsPerDay;
+            return static_cast<double>(day) + static_cast<double>(total - day * MSecsPerDay) / MSecsPerDay;
+        }
+    }
+    return IncMilliSecondOutsideDays(value, numberOfMilliSeconds);
+}
 
 // Whole units between two moments (never negative). Days and smaller units count
 // whole milliseconds; months and years divide the span of days by 30.4375 and

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include <bit>
 
 #include <QtCore/QDateTime>
@@ -505,6 +509,38 @@ TEST(IncTest, MillisecondGivesTheTimeStampRoundTripToTheBit)
             const double got = IncMilliSecond(v, n);
             EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << v << " + " << n << " ms";
         }
+}
+
+// The inline rounding to milliseconds is nearbyint's in the default rounding mode: at
+// ties either way, on both sides of zero, at the limit and past it (where it declines).
+TEST(IncTest, RoundedMillisecondsIsNearbyint)
+{
+    const double limitDays = 2251799813685248.0 / MSecsPerDay;
+    std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 0.4 / MSecsPerDay, 0.5 / MSecsPerDay,
+                                  1.5 / MSecsPerDay, 2.5 / MSecsPerDay, -0.5 / MSecsPerDay, -2.5 / MSecsPerDay,
+                                  45000.5, -693593.75, 2958465.9999999, limitDays * 0.999999, -limitDays * 0.999999};
+    // Values whose product with the milliseconds of a day is a tie (k + 0.5 exactly).
+    int ties = 0;
+    for (int64_t k = 0; k < 200000; k += 7) {
+        for (const double sign : {1.0, -1.0}) {
+            const double v = sign * (double(k) + 0.5) / MSecsPerDay;
+            const double x = v * MSecsPerDay;
+            if (x - std::trunc(x) == 0.5 * sign) ++ties;
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 0.0));
+        }
+    }
+    EXPECT_GT(ties, 100) << "ties were met";
+    for (const double v : values) {
+        int64_t ms = -12345;
+        ASSERT_TRUE(RoundedMilliseconds(v, ms)) << v;
+        EXPECT_EQ(ms, static_cast<int64_t>(std::nearbyint(v * MSecsPerDay))) << v;
+    }
+    for (const double v : {limitDays, -limitDays, 1e12, -1e12, std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+        int64_t ms = 0;
+        EXPECT_FALSE(RoundedMilliseconds(v, ms)) << v;
+    }
 }
 
 // Milliseconds to a date-time is the time stamp's composition bit for bit on either side
