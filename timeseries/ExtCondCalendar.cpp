@@ -108,15 +108,18 @@ int32_t TExtCondCalc::YearsInCalculation()
 int32_t TExtCondCalc::YearNdx(TDateTime DT)
 {
     const TDateTime start = CalcStartTime();
-    const TDateTime date = DateOf(DT);
     const int32_t endD = FCalcEndSt.D;
     // The hourly series and formulas ask for one day many times in a row: each thread
-    // keeps its latest answer (the start, the end and the day are its whole input).
+    // keeps its latest answer (the start, the end and the day are its whole input), and
+    // a time inside that day short of its last millisecond (where the date's rounding
+    // decides) has that day's date without working it out.
     struct TLast {
-        TDateTime Start = -1, Date = -1;
+        TDateTime Start = -1, Date = -1, From = 0, To = 0;
         int32_t EndD = -1, Ndx = 0;
     };
     thread_local TLast last;
+    if (last.Start == start && last.EndD == endD && DT >= last.From && DT < last.To) return last.Ndx;
+    const TDateTime date = DateOf(DT);
     if (last.Start == start && last.Date == date && last.EndD == endD) return last.Ndx;
     const TDateTime s = StartOfTheMonth(start);
     int32_t r = 0;
@@ -125,7 +128,11 @@ int32_t TExtCondCalc::YearNdx(TDateTime DT)
         const int32_t kmax = CalendarDifference(s, IncDay(StDateToDateTime(endD), -1)).Years;
         r = std::min(k, kmax);
     }
-    last = {start, date, endD, r};
+    last = {start, date, 0, 0, endD, r};
+    if (DT >= 0 && date <= DT && DT < date + 1 - OneMillisecond) {
+        last.From = date;
+        last.To = date + 1 - OneMillisecond;
+    }
     return r;
 }
 

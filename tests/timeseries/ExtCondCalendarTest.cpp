@@ -82,6 +82,32 @@ TEST_F(ExtCondCalendar, YearsFromAMidMonthStartAndTheirClamp)
     for (const auto& k : old) EXPECT_EQ(c.YearNdxOld(k.t), k.year) << DateTimeToStr(k.t).toStdString();
 }
 
+// Times asked one after the other (the latest answer kept) get the year of the same
+// time asked alone: every 7 minutes over the first day of a year, the last millisecond
+// and the half milliseconds around each midnight, backwards too.
+TEST_F(ExtCondCalendar, YearsOfTimesInARowAreThoseOfEachTimeAlone)
+{
+    TAlt a = Period(D(2024, 3, 15), D(2026, 3, 15));
+    TExtCondCalc& c = a.Calc();
+    std::vector<TDateTime> times;
+    for (const TDateTime day : {D(2025, 2, 27), D(2025, 2, 28), D(2025, 3, 1), D(2026, 2, 28), D(2026, 3, 1)}) {
+        for (int m = 0; m < 24 * 60; m += 7) times.push_back(day + m / 1440.0);
+        for (const double ms : {-1.0, -0.5, -0.49, 0.0, 0.49, 0.5, 1.0})
+            times.push_back(day + 1 + ms * OneMillisecond);
+    }
+    const size_t n = times.size();
+    for (size_t i = 0; i < n; ++i) times.push_back(times[n - 1 - i]);
+    std::vector<int32_t> inARow, alone;
+    for (const TDateTime t : times) inARow.push_back(c.YearNdx(t));
+    for (const TDateTime t : times) {
+        (void)c.YearNdx(D(2031, 7, 7));  // another day in between: nothing kept helps
+        alone.push_back(c.YearNdx(t));
+    }
+    EXPECT_EQ(inARow, alone);
+    EXPECT_EQ(c.YearNdx(D(2025, 3, 1) - 0.25 * OneMillisecond), 1) << "rounds to the next day";
+    EXPECT_EQ(c.YearNdx(D(2025, 3, 1) - 2 * OneMillisecond), 0);
+}
+
 TEST_F(ExtCondCalendar, TheYearClampFollowsTheEndOfTheLastRefresh)
 {
     TAlt a = Period(D(2024, 3, 15), D(2026, 3, 15));
