@@ -118,10 +118,14 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
         Period->WorkContext = Shared ? Shared : Period->Context.get();
         if (!Parallel)
             Period->InTurnPoll = [this](bool Now) { PollInTurn(Now); };
+        // The run's first build updates the units' curve tables for every period: nothing
+        // a period does changes what they are made from. Not the market module's shared
+        // context, which outlives the run.
+        if (!Shared)
+            Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
         if (Parallel) {
             Period->Links = std::make_unique<TCalcChainLinks>();
             Period->Links->CollateMutex = &FCollateMutex;
-            Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
             Period->WorkContext->SharedObjectsMutex = &FCollateMutex;
             Period->WorkContext->CurveFormulasMutex = &FCurveFormulasMutex;
             Period->Links->StopAll = [this] { StopAllPeriods(); };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace kx {
 
 TEST(RealBridgeRun, ParallelMonthsBuildSolveAndFreeTheirModels)
@@ -28,6 +30,35 @@ TEST(RealBridgeRun, ParallelMonthsBuildSolveAndFreeTheirModels)
         EXPECT_TRUE(Run.CalcOk) << Threads;
         EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
         EXPECT_EQ(Run.Periods().size(), 3u);
+    }
+}
+
+// The units' curve tables are made once a run, at its first build, in turn as in
+// parallel; the next run makes them again.
+TEST(RealBridgeRun, CurveTablesAreUpdatedOnceARun)
+{
+    struct TCountingSources : test::TFixtureSources {
+        std::atomic<int> Updates{0};
+        void UpdatePowerUnitsInAllPowercurves() override { ++Updates; }
+    } Src;
+    Src.AddUnit(1, "Boiler", 1);
+    for (const bool Threading : {false, true}) {
+        TCalcRunOptions Opt;
+        Opt.Cut.CalcStart = EncodeDate(2024, 1, 1);
+        Opt.Cut.CalcEnd = EncodeDate(2024, 4, 1);
+        Opt.Cut.CalcMonthly = true;
+        Opt.MonthsInCalculation = 3;
+        Opt.Threading = Threading;
+        Opt.ThreadCount = 2;
+        Opt.WaitTickMs = 2;
+        for (int Run = 0; Run < 2; ++Run) {
+            Src.Updates = 0;
+            TKVCalculation Calc(Opt, TCalcRunServices{}, MakeEngDataCalcBridgeFactory(nullptr, &Src));
+            Calc.RunCalculation();
+            ASSERT_TRUE(Calc.CalcOk) << Threading;
+            ASSERT_EQ(Calc.Periods().size(), 3u);
+            EXPECT_EQ(Src.Updates.load(), 1) << (Threading ? "parallel" : "in turn") << ", run " << Run;
+        }
     }
 }
 
