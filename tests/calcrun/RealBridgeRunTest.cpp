@@ -9,19 +9,28 @@
 
 namespace kx {
 
+namespace {
+// Three months of 2024, each a period, on the given threads.
+TCalcRunOptions ThreeMonths(unsigned Threads)
+{
+    TCalcRunOptions Opt;
+    Opt.Cut.CalcStart = EncodeDate(2024, 1, 1);
+    Opt.Cut.CalcEnd = EncodeDate(2024, 4, 1);
+    Opt.Cut.CalcMonthly = true;
+    Opt.MonthsInCalculation = 3;
+    Opt.ThreadCount = Threads;
+    Opt.WaitTickMs = 2;
+    return Opt;
+}
+}  // namespace
+
 TEST(RealBridgeRun, ParallelMonthsBuildSolveAndFreeTheirModels)
 {
     test::TFixtureSources Src;
     Src.AddStorage(10, 1, "Heat");
     Src.AddUnit(1, "Boiler", 1).PartialLoad = true;
     for (unsigned Threads : {1u, 4u}) {
-        TCalcRunOptions Opt;
-        Opt.Cut.CalcStart = EncodeDate(2024, 1, 1);
-        Opt.Cut.CalcEnd = EncodeDate(2024, 4, 1);
-        Opt.Cut.CalcMonthly = true;
-        Opt.MonthsInCalculation = 3;
-        Opt.ThreadCount = Threads;
-        Opt.WaitTickMs = 2;
+        const TCalcRunOptions Opt = ThreeMonths(Threads);
         std::vector<std::string> Errors;
         TCalcRunServices Svc;
         Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
@@ -43,14 +52,8 @@ TEST(RealBridgeRun, CurveTablesAreUpdatedOnceARun)
     } Src;
     Src.AddUnit(1, "Boiler", 1);
     for (const bool Threading : {false, true}) {
-        TCalcRunOptions Opt;
-        Opt.Cut.CalcStart = EncodeDate(2024, 1, 1);
-        Opt.Cut.CalcEnd = EncodeDate(2024, 4, 1);
-        Opt.Cut.CalcMonthly = true;
-        Opt.MonthsInCalculation = 3;
+        TCalcRunOptions Opt = ThreeMonths(2);
         Opt.Threading = Threading;
-        Opt.ThreadCount = 2;
-        Opt.WaitTickMs = 2;
         for (int Run = 0; Run < 2; ++Run) {
             Src.Updates = 0;
             TKVCalculation Calc(Opt, TCalcRunServices{}, MakeEngDataCalcBridgeFactory(nullptr, &Src));
