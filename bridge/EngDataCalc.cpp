@@ -324,9 +324,18 @@ void TeEngDataCalc::EngineDataUpdated(int32_t Level)
     if (!C) return;
     int64_t Percent = 0;
     const int32_t Items = C->GetNumberOfItemsOnStartupList();
-    if (Level == 0 && Items >= 1) Percent = Round(100.0 / double(Items) * double(C->IndexOfLastStart()));
+    if (Level == 0 && Items >= 1) {
+        const int32_t Index = C->IndexOfLastStart();
+        if (Items != FProgressItems || Index != FProgressIndex) {
+            FProgressItems = Items;
+            FProgressIndex = Index;
+            FProgressPercent = Round(100.0 / double(Items) * double(Index));
+        }
+        Percent = FProgressPercent;
+    }
     C->SetStopCalculation(Ctx.StopRequested());
-    if (Percent != Ctx.Prog.Get()) SetChainProgress(Ctx, Percent);
+    // The progress never falls: only a higher figure is handed on.
+    if (Percent > Ctx.Prog.Get()) SetChainProgress(Ctx, Percent);
     // The debug window of a period on the main thread: its progress, its abort, its steps.
     if (Ctx.fDebugForm) Ctx.fDebugForm->DataUpdated(Level);
 }

@@ -185,6 +185,10 @@ protected:
     bool FSolveMarketsAsAuto = false;
     bool FLastRun = false;       // the call's last-run flag (the market module may set it)
     int32_t FLastSolverErr = 0;  // TKxSolverErr of the last solve
+    // The engine's start-up list position its progress was last worked out for (the
+    // engine reports several times a step; the position moves once in many reports).
+    int32_t FProgressItems = -1, FProgressIndex = -1;
+    int64_t FProgressPercent = 0;
     QElapsedTimer FStopwatch;
 
     // --- later additions of the bridge's other parts go below, one block each -----------

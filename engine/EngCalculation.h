@@ -184,6 +184,7 @@ public:
     void SetDoLogCB(TDoLogCB v) { FDoLogCB = std::move(v); }
     void SetDoBasicLogCB(TDoBasicLogCB v) { FDoBasicLogCB = std::move(v); }
     void SetDataUpdatedCB(TDataUpdatedCB v) { FDataUpdatedCB = std::move(v); }
+    const TDataUpdatedCB& DataUpdatedCB() const noexcept { return FDataUpdatedCB; }
     void SetEnableStepCB(TEnableStepCB v) { FEnableStepCB = std::move(v); }
     const TEnableStepCB& EnableStepCB() const noexcept { return FEnableStepCB; }
     TSortedList& SortedList() noexcept { return FSortedList; }

@@ -384,9 +384,17 @@ void TeEngDebugWindow::DataUpdated(int32_t Level)
     CheckAbort();
     if (Settings() && Settings()->TestCalcCMD()) return;
     if (ProgressActive && Level == 0 && FCalc) {
+        // The engine reports several times a step; its start-up list position moves
+        // once in many reports.
         const int32_t n = FCalc->GetNumberOfItemsOnStartupList();
-        const double progress =
-            n == 0 ? FProgressStart : FProgressStart + 100.0 / double(n) * double(FCalc->IndexOfLastStart());
+        const int32_t index = FCalc->IndexOfLastStart();
+        if (n != FProgressItems || index != FProgressIndex || FProgressStart != FProgressStartSeen) {
+            FProgressItems = n;
+            FProgressIndex = index;
+            FProgressStartSeen = FProgressStart;
+            FProgress = n == 0 ? FProgressStart : FProgressStart + 100.0 / double(n) * double(index);
+        }
+        const double progress = FProgress;
         // The bar is asked only when the progress has moved a pixel: asked at every
         // notice, it cost more than the notice.
         TStatusMsg* st = progress - FProgressLastUpdate > FProgressValuePerPixel ? GetStatusMsg() : nullptr;

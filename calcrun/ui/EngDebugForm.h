@@ -97,6 +97,9 @@ public:
     double FProgressStart = 0;
     double FProgressLastUpdate = 0;
     double FProgressValuePerPixel = 0;
+    // The progress of the last start-up list position and start it was worked out for.
+    int32_t FProgressItems = -1, FProgressIndex = -1;
+    double FProgressStartSeen = 0, FProgress = 0;
     bool FUseMilp = false;
     bool ProgressActive = true;
 

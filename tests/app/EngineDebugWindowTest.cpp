@@ -8,7 +8,11 @@
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
 #include "foundation/ShowStatus.h"
+#include "app/CalcBridgeRegistry.h"
+#include "calcrun/EngDataCalcPeriodBridge.h"
+#include "platform/rtl/RtlMath.h"
 #include "tests/app/StartedPlant.h"
+#include "tests/calcrun/ForwardingBridge.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QTimer>
@@ -226,6 +230,64 @@ TEST_F(EngineDebugRun, WithDebugModeOffTheWindowStaysHiddenAndStillMovesTheProgr
     ASSERT_FALSE(bar.Positions.empty());
     // Each period ends at its full share past where it started.
     EXPECT_GE(*std::max_element(bar.Positions.begin(), bar.Positions.end()), 100.0);
+}
+
+// The counts of the notices a run's periods saw.
+struct TNoticeCounts {
+    std::atomic<int> Notices{0}, Moves{0}, Wrong{0};
+};
+
+// The bridge that checks, at every notice of the engine, the progress the real bridge
+// gave the period: the share of the engine's start-up list done, never falling.
+class TProgressCheckingBridge : public test::TForwardingBridge {
+public:
+    TProgressCheckingBridge(std::unique_ptr<TCalcPeriodBridge> Real, TNoticeCounts& Counts)
+        : TForwardingBridge(std::move(Real)), FCounts(Counts)
+    {
+    }
+    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        TForwardingBridge::BuildModel(Period, Context);
+        if (!Context.FCalc) return;
+        TeEngCalculation& Engine = *Context.FCalc;
+        Engine.SetDataUpdatedCB([Real = Engine.DataUpdatedCB(), &Engine, &Context, &Counts = FCounts,
+                                 Expected = int64_t(0), Before = int64_t(0)](int32_t Level) mutable {
+            if (Real) Real(Level);
+            const int32_t Items = Engine.GetNumberOfItemsOnStartupList();
+            if (Level == 0 && Items >= 1)
+                Expected = std::max(Expected, Round(100.0 / double(Items) * double(Engine.IndexOfLastStart())));
+            ++Counts.Notices;
+            Counts.Wrong += Context.Prog.Get() != Expected;
+            Counts.Moves += Context.Prog.Get() != Before;
+            Before = Context.Prog.Get();
+        });
+    }
+
+private:
+    TNoticeCounts& FCounts;
+};
+
+TEST_F(EngineDebugRun, EveryEngineNoticeGivesThePeriodTheStartUpListsShare)
+{
+    TKVMain& alt = StartWithPlant();
+    for (const bool Threading : {false, true}) {
+        Settings()->Threading = Threading;
+        TNoticeCounts Counts;
+        TKVMain* a = &alt;
+        SetCalcPeriodBridgeFactory([a, &Counts](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
+            return std::make_unique<TProgressCheckingBridge>(MakeEngDataCalcBridgeFactory(a)(Period), Counts);
+        });
+        bool ok = false;
+        {
+            test::TNoModalGuard noWindow;
+            ok = alt.Calculate();
+        }
+        SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
+        ASSERT_TRUE(ok) << Threading;
+        EXPECT_GT(Counts.Notices.load(), 100) << Threading;
+        EXPECT_GT(Counts.Moves.load(), 10) << "the progress moves within the solves";
+        EXPECT_EQ(Counts.Wrong.load(), 0) << Threading;
+    }
 }
 
 }  // namespace
