@@ -67,7 +67,7 @@ TEST(LargeBlocks, RoomFaultedInKeepsSizeAndElements)
 }
 
 // The resident bytes of the process, from /proc (-1 where it cannot be read).
-long long ResidentBytes()
+[[maybe_unused]] long long ResidentBytes()
 {
     long long pages = -1, resident = -1;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
