@@ -208,7 +208,7 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
     }
     laInFlationInformation = Label(gbDevelopmentOfUnitPrice, "laInFlationInformation", QString());
     laInFlationInformation->setWordWrap(true);
-    gbIndexSpecification = new QGroupBox(QStringLiteral("Index Specification"), gbDevelopmentOfUnitPrice);
+    gbIndexSpecification = new QGroupBox(QStringLiteral("Index Settings"), gbDevelopmentOfUnitPrice);
     gbIndexSpecification->setObjectName(QStringLiteral("gbIndexSpecification"));
     auto* idx = new QGridLayout(gbIndexSpecification);
     cboIndexSpecification = Combo(gbIndexSpecification, "cboIndexSpecification");

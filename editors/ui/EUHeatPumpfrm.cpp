@@ -79,7 +79,7 @@ TEUHeatPumpForm::TEUHeatPumpForm(QWidget* parent) : TProdUnitGenForm(parent), FM
     ShowFunctionListEnabled = true;
 
     auto* tech = new QGridLayout(tsTech);
-    gbHeatPumpSpecification = new QGroupBox(QStringLiteral("Heat pump specification"), tsTech);
+    gbHeatPumpSpecification = new QGroupBox(QStringLiteral("Heat pump data"), tsTech);
     gbHeatPumpSpecification->setObjectName(QStringLiteral("gbHeatPumpSpecification"));
     auto* spec = new QGridLayout(gbHeatPumpSpecification);
     auto tempLabel = [this](QWidget* P) {

@@ -144,7 +144,7 @@ TEUSolarVoltaicform::TEUSolarVoltaicform(QWidget* parent) : TEUSolarBaseForm(par
     m->addWidget(new QLabel(QStringLiteral("% from module to grid"), misc), 1, 2);
     panTopRight->addWidget(misc);
 
-    auto* tech = new QGroupBox(QStringLiteral("PV module specification"), tsTech);
+    auto* tech = new QGroupBox(QStringLiteral("PV module data"), tsTech);
     tech->setObjectName(QStringLiteral("gbTechnialCharacteristics"));
     auto* t = new QGridLayout(tech);
     tePMaxEx = SfTextEdit(tech, "tePMaxEx");
@@ -314,7 +314,7 @@ TEUSolarHeatCollectorform::TEUSolarHeatCollectorform(QWidget* parent) : TEUSolar
     f->addWidget(new QLabel(QStringLiteral("%"), field), row++, 3);
     panTopRight->addWidget(field);
 
-    gbTechnialCharacteristics = new QGroupBox(QStringLiteral("Collector specification"), tsTech);
+    gbTechnialCharacteristics = new QGroupBox(QStringLiteral("Collector data"), tsTech);
     gbTechnialCharacteristics->setObjectName(QStringLiteral("gbTechnialCharacteristics"));
     auto* t = new QGridLayout(gbTechnialCharacteristics);
     edN0 = SfNumberEdit(gbTechnialCharacteristics, "edN0", 5, 0, 1);

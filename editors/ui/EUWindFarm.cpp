@@ -73,7 +73,7 @@ TEUWindfarmfrm::TEUWindfarmfrm(QWidget* parent) : TProdUnitGenForm(parent)
 
     auto* tech = new QGridLayout(tsTech);
     auto* left = new QVBoxLayout();
-    gbWindSpeedSpec = new QGroupBox(QStringLiteral("Wind speed specification"), tsTech);
+    gbWindSpeedSpec = new QGroupBox(QStringLiteral("Wind speed data"), tsTech);
     gbWindSpeedSpec->setObjectName(QStringLiteral("gbWindSpeedSpec"));
     auto* ws = new QGridLayout(gbWindSpeedSpec);
     cboWindSpeedTS = new QComboBox(gbWindSpeedSpec);

@@ -352,7 +352,7 @@ void TTAssumptionsForm::PrintSolarRows(TReportCanvas& C, TEnergyPlant& U)
     series(QStringLiteral("Ambient temperatures"), uint32_t(s.AmbientWeatherTSID()));
     BlankLine(C);
     if (collector) {
-        TitleLine(C, QStringLiteral("Collector specification"), true);
+        TitleLine(C, QStringLiteral("Collector data"), true);
         BlankLine(C);
         ValueRowNoUnit(C, QStringLiteral("Conversion factor (N0)"), Fmt("%6.3f ", s.N0()));
         ValueRow(C, QStringLiteral("Loss coefficient (a0)"), Fmt("%6.3f ", s.K0()), QStringLiteral("[W/m²°C]"));
@@ -409,7 +409,7 @@ void TTAssumptionsForm::PrintSolarRows(TReportCanvas& C, TEnergyPlant& U)
             ValueRow(C, QStringLiteral("Collector return temperature"), Fmt("%6.0f ", double(s.ReturnTemperature())), degrees);
     } else {
         NewReportPageIfNeeded(C, 8);
-        TitleLine(C, QStringLiteral("PV panel specification"), true);
+        TitleLine(C, QStringLiteral("PV panel data"), true);
         BlankLine(C);
         ValueRow(C, QStringLiteral("Maximum power"), NoTabs(s.PMaxEx()) + QLatin1Char(' '), QStringLiteral("[W]"));
         ValueRow(C, QStringLiteral("Temperature coefficient of power"), NoTabs(s.TempCoeffPowerEx()) + QLatin1Char(' '), QStringLiteral("[%]"));
@@ -425,7 +425,7 @@ void TTAssumptionsForm::PrintHeatPumpRows(TReportCanvas& C, TEnergyPlant& U)
     const QString el = FirstPointUnit(U, pvElCon);
     NewReportPageIfNeeded(C, 8);
     SetTabsForTabsType(C, 5);
-    TitleLine(C, QStringLiteral("Heat pump specification"), true);
+    TitleLine(C, QStringLiteral("Heat pump data"), true);
     ValueRow(C, QStringLiteral("Electrical capacity"), Fmt("%8.2f ", h.ElectricalCapacity()), el);
     ValueRow(C, QStringLiteral("Min electrical load"), Fmt("%8.2f ", h.MinElecCapacity()), el);
     ValueRowNoUnit(C, QStringLiteral("Heat Pump COP"), Fmt("%4.2f ", h.COP()));
@@ -466,7 +466,7 @@ void TTAssumptionsForm::PrintWindFarmRows(TReportCanvas& C, TEnergyPlant& U, int
     TWindFarmData& w = U.WindFarm();
     NewReportPageIfNeeded(C, 5);
     SetTabsForTabsType(C, 5);
-    TitleLine(C, QStringLiteral("Wind speed specification"), true);
+    TitleLine(C, QStringLiteral("Wind speed data"), true);
     ValueRow(C, QStringLiteral("Measure height"), Format(QStringLiteral("%d"), {w.MeasureHeight()}), QStringLiteral("m"));
     ValueRow(C, QStringLiteral("Hub height"), Format(QStringLiteral("%d"), {w.HubHeight()}), QStringLiteral("m"));
     ValueRowNoUnit(C, QStringLiteral("Hellmann exponent"), Fmt("%3.2f ", w.HellmannExp()));

@@ -196,7 +196,7 @@ TEST_F(AssumptionsUnitsApp, EveryUnitWithItsRowsInTheTableAndThePdf)
           QStringLiteral("41.7 %"), QStringLiteral("Heat pump"), QStringLiteral("Heat Pump COP"), QStringLiteral("3.40"),
           QStringLiteral("Wind farm"), QStringLiteral("Hub height"), QStringLiteral("105"), QStringLiteral("3,000.00"),
           QStringLiteral("Collector field"), QStringLiteral("Total collector area"), QStringLiteral("8000"),
-          QStringLiteral("Collector specification"), QStringLiteral("Cooler"), QStringLiteral("Heat rejection capacity: 2.5 MW"),
+          QStringLiteral("Collector data"), QStringLiteral("Cooler"), QStringLiteral("Heat rejection capacity: 2.5 MW"),
           QStringLiteral("Storages"), QStringLiteral("Store"), QStringLiteral("General"),
           QStringLiteral("Storage content at start of calculation"), QStringLiteral("12.5")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();

@@ -239,7 +239,7 @@ TEST_F(AssumptionsUnits, SolarUnitsPrintTheirKindsRows)
     EXPECT_TRUE(rows.filter("Installed capacity|").size() == 1 && rows.filter("Total collector area").isEmpty()) << Dump(rows);
     EXPECT_TRUE(rows.contains("Aggregated radiation|(not found)|")) << Dump(rows);
     EXPECT_TRUE(rows.contains("Maximum power|300 |[W]|")) << Dump(rows);
-    EXPECT_TRUE(rows.filter("Collector specification").isEmpty() && rows.filter("Incident angle").isEmpty());
+    EXPECT_TRUE(rows.filter("Collector data").isEmpty() && rows.filter("Incident angle").isEmpty());
 
     TEnergyPlant& flat = AddPlant(QStringLiteral("Flat"), 100);
     flat.SolarUnit().SetTotalArea(5000);
