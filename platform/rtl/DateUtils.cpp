@@ -494,10 +494,7 @@ TDateTime IncMilliSecondOutsideDays(TDateTime value, int64_t numberOfMilliSecond
     // (the header's inline part takes most of those).
     const int64_t ms = roundToMs(value);
     const int64_t total = ms + numberOfMilliSeconds;
-    if (ms >= 0 && total >= 0) {
-        const int64_t day = total / MSecsPerDay;
-        return static_cast<double>(day) + static_cast<double>(total - day * MSecsPerDay) / MSecsPerDay;
-    }
+    if (ms >= 0 && total >= 0) return MillisecondsFromDayZero(total);
     return MillisecondsToDateTime(DateTimeToMilliseconds(value) + numberOfMilliSeconds);
 }
 

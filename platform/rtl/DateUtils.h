@@ -142,19 +142,21 @@ inline bool RoundedMilliseconds(double Value, int64_t& Ms)
     Ms = static_cast<int64_t>((x + Shift) - Shift);
     return true;
 }
+// The value of Ms milliseconds after the zero day (Ms >= 0): the whole days plus the
+// milliseconds of the day, what the round trip through the time stamp gives there.
+inline TDateTime MillisecondsFromDayZero(int64_t Ms)
+{
+    const int64_t day = Ms / MSecsPerDay;
+    return static_cast<double>(day) + static_cast<double>(Ms - day * MSecsPerDay) / MSecsPerDay;
+}
 TDateTime IncMilliSecondOutsideDays(TDateTime value, int64_t numberOfMilliSeconds);
 // Asked for every step of every series: inline where the value and the result are on
 // or after the zero day.
 inline TDateTime IncMilliSecond(TDateTime value, int64_t numberOfMilliSeconds = 1)
 {
     int64_t ms = 0;
-    if (RoundedMilliseconds(value, ms) && ms >= 0) {
-        const int64_t total = ms + numberOfMilliSeconds;
-        if (total >= 0) {
-            const int64_t day = total / MSecsPerDay;
-            return static_cast<double>(day) + static_cast<double>(total - day * MSecsPerDay) / MSecsPerDay;
-        }
-    }
+    if (RoundedMilliseconds(value, ms) && ms >= 0 && ms + numberOfMilliSeconds >= 0)
+        return MillisecondsFromDayZero(ms + numberOfMilliSeconds);
     return IncMilliSecondOutsideDays(value, numberOfMilliSeconds);
 }
 
