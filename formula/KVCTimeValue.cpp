@@ -808,7 +808,26 @@ bool TTimeValue::IsTimeValueFound(TDateTime Time) const
 double TTimeValue::Value(TDateTime Time) const
 {
     if (FTimes.empty()) return 0;
-    if (Time > 0) Time = IncMilliSecond(Time, MSecsPerSec);
+    if (Time > 0) {
+        // The point in force a second later, rounded to the millisecond. Where the
+        // hinted point and its successor lie clear of Time plus a second by more than
+        // the rounding can move it, that point is the one the rounded time finds.
+        if (Time < 3e6) {
+            constexpr double Second = 1.0 / SecsPerDay, Margin = 2.0 / MSecsPerDay;
+            const double a = Time + Second;
+            const double* times = FTimes.data();
+            const int32_t n = Count(), h = FHint.load(std::memory_order_relaxed);
+            if (h >= 0 && h < n && times[h] <= a - Margin) {
+                if (h + 1 == n || a + Margin < times[h + 1]) return FValues[size_t(h)];
+                // The next point, as a run of look-ups step by step finds it.
+                if (times[h + 1] <= a - Margin && (h + 2 == n || a + Margin < times[h + 2])) {
+                    FHint.store(h + 1, std::memory_order_relaxed);
+                    return FValues[size_t(h + 1)];
+                }
+            }
+        }
+        Time = IncMilliSecond(Time, MSecsPerSec);
+    }
     return FValues[size_t(std::max(FloorIndex(Time), 0))];
 }
 

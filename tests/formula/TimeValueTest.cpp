@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iomanip>
 #include <random>
 
 using namespace kx;
@@ -71,6 +72,32 @@ TEST(TimeValue, ValueIsTheStepInForceWithOneSecondTolerance)
     EXPECT_EQ(tv.Value(At(-48)), 5);
     EXPECT_EQ(tv.Value(-3.0), 5);  // times <= 0 are taken as they are
     EXPECT_EQ(TTimeValue().Value(At(0)), 0);
+}
+
+// Times a second before a point, give or take up to 3 ms in steps of a tenth: the value in
+// force at the time a second later rounded to the millisecond, as a search of every point
+// finds it, asked in order (step by step, as a run asks) and at random.
+TEST(TimeValue, ValueAroundASecondBeforeAPointIsTheRoundedLookUps)
+{
+    TTimeValue tv;
+    std::vector<TDateTime> points;
+    for (int h = 0; h < 48; ++h) points.push_back(IncMilliSecond(At(h), h % 3 == 0 ? 0 : 7 * h));
+    for (size_t i = 0; i < points.size(); ++i) tv.InsertTimeValue(points[i], double(i));
+    const auto expected = [&](TDateTime t) {
+        const TDateTime later = IncMilliSecond(t, 1000);
+        double v = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+            if (points[i] <= later) v = double(i);
+        return v;
+    };
+    std::vector<TDateTime> asks;
+    for (const TDateTime p : points)
+        for (int tenth = -30; tenth <= 30; ++tenth)
+            asks.push_back(p - 1.0 / SecsPerDay + tenth * 0.1 / MSecsPerDay);
+    for (const TDateTime t : asks) ASSERT_EQ(tv.Value(t), expected(t)) << std::setprecision(17) << t;
+    std::mt19937 rnd(7);
+    std::shuffle(asks.begin(), asks.end(), rnd);
+    for (const TDateTime t : asks) ASSERT_EQ(tv.Value(t), expected(t)) << std::setprecision(17) << t;
 }
 
 TEST(TimeValue, InsertReplacesAddsAndKeepsOrder)
