@@ -30,6 +30,7 @@
 #include <limits>
 #include <mutex>
 #include <span>
+#include <unordered_map>
 
 namespace kx {
 namespace ecofn {
@@ -836,16 +837,42 @@ double PrimaryEnergySaving(const TEnv& E, const TKXArtExpression& X, const TEnvi
     return shares != 0 ? 1 - 1 / shares : 0.0;
 }
 
-// One call through the formula's table per evaluation: the body is bound in the table's
-// own function object, not in a second one.
-template <class TBody>
-PTableItem AddFn(TKXArtExpression& Expr, const std::shared_ptr<const TEnv>& Env, const char* Name, int32_t Args,
-                 TBody Body)
+// A function's name and its upper-case form, made once per thread for each name: every
+// payment's formula object of every build registers the same some seventy names.
+struct TFnName {
+    QString Name, Upper;
+};
+const TFnName& FnName(const char* Name)
 {
-    return Expr.AddUserFunction(QString::fromUtf8(Name), Args, [Env, Body = std::move(Body)](TFormulaCalc& C) {
+    thread_local std::unordered_map<const char*, TFnName> names;
+    auto [it, made] = names.try_emplace(Name);
+    if (made) {
+        it->second.Name = QString::fromUtf8(Name);
+        it->second.Upper = UpperCaseAscii(it->second.Name);
+    }
+    return it->second;
+}
+
+// One call through the formula's table per evaluation: the body is bound in the table's
+// own function object, not in a second one. The environment is the formula object's
+// (KeepAlive), so a body with no state of its own fits in the function object.
+template <class TBody>
+PTableItem AddFn(TKXArtExpression& Expr, const TEnv* Env, const char* Name, int32_t Args, TBody Body)
+{
+    const TFnName& n = FnName(Name);
+    return Expr.AddUserFunction(n.Name, n.Upper, Args, [Env, Body = std::move(Body)](TFormulaCalc& C) {
         TKXArtExpression* x = TKXArtExpression::Of(C);
         return NumberItem(x ? Body(*Env, *x, C) : 0.0);
     });
+}
+
+// The environment of one object's functions, alive as long as the object.
+const TEnv* KeptEnv(TKXArtExpression& Expr, TEnv Env)
+{
+    auto kept = std::make_shared<const TEnv>(std::move(Env));
+    const TEnv* e = kept.get();
+    Expr.KeepAlive(std::move(kept));
+    return e;
 }
 
 // "Output" and "Input" on plain numbers, which code on numbers calls without the value
@@ -864,7 +891,7 @@ double UnitFlowOnNumbers(void* Env, TArtFormula& Running, const double* Args, in
 void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
 {
     using namespace ecofn;
-    auto env = std::make_shared<const TEnv>(TEnv{this, Sources(), ExtCond()});
+    const TEnv* env = KeptEnv(AExpr2, TEnv{this, Sources(), ExtCond()});
     auto add = [&](const char* Name, int32_t Args, auto Body) {
         return AddFn(AExpr2, env, Name, Args, std::move(Body));
     };
@@ -944,7 +971,7 @@ void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
     add("WorkOfPumps", 1,
         [id1](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) { return WorkOfPumps(E, X, id1(C)); });
     add("TimeStepsInMonth", 0, [](const TEnv&, TKXArtExpression& X, TFormulaCalc&) { return TimeStepsInMonth(X); });
-    void* const envOnNumbers = const_cast<TEnv*>(env.get());  // kept alive by the general bodies
+    void* const envOnNumbers = const_cast<TEnv*>(env);  // kept alive by the formula object
     TArtFormula::SetNumericCallBody(add("Output", -1,
                                         [](const TEnv& E, TKXArtExpression& X, TFormulaCalc& C) {
                                             return UnitFlow(E, X, TFlowArgs(C), true);
@@ -987,7 +1014,7 @@ void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
 void TEconomyDataCalc::SetUPEnvironmentMethodfunctions(TKXArtExpression& AExpr2, TEnvirMethodsData* Method) const
 {
     using namespace ecofn;
-    auto env = std::make_shared<const TEnv>(TEnv{this, Sources(), ExtCond()});
+    const TEnv* env = KeptEnv(AExpr2, TEnv{this, Sources(), ExtCond()});
     const TEnvirMethodsData* registered = Method;
     auto add = [&](const char* Name, int32_t Args, auto Body) { AddFn(AExpr2, env, Name, Args, std::move(Body)); };
     add("CF", 0, [registered](const TEnv&, TKXArtExpression& X, TFormulaCalc&) {

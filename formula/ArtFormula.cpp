@@ -204,10 +204,22 @@ QString TArtFormula::FunctionName() const { return FLastFunction ? FLastFunction
 
 int TArtFormula::FindConst(const QString& upperName) const { return constIndex.value(upperName, -1); }
 
+PTableItem TArtFormula::AddUserFunction(const QString& name, const QString& upper, int paramcount,
+                                        pformulafunction fun)
+{
+    return AddUserFunction(name, paramcount, std::move(fun), nullptr, false, false, &upper);
+}
+
 PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
                                         PDefArray defval, bool ismodule, bool replace)
 {
-    const QString up = UpperCaseAscii(name);
+    return AddUserFunction(name, paramcount, std::move(fun), std::move(defval), ismodule, replace, nullptr);
+}
+
+PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
+                                        PDefArray defval, bool ismodule, bool replace, const QString* upper)
+{
+    const QString up = upper ? *upper : UpperCaseAscii(name);
     const TFormulaTexts& t = FormulaTextTable();
     if (FindConst(up) >= 0)
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +

@@ -9,6 +9,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,12 @@ public:
     // Symbols.
     PTableItem AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
                                PDefArray defval = nullptr, bool ismodule = false, bool replace = false);
+    // The same with the name's upper-case form already made (UpperCaseAscii(name)): a
+    // caller registering the same names in every object keeps both.
+    PTableItem AddUserFunction(const QString& name, const QString& upper, int paramcount, pformulafunction fun);
+    // Keeps Object alive as long as this formula object: what its bodies point to without
+    // holding it (a body holding a reference costs every function an allocation).
+    void KeepAlive(std::shared_ptr<const void> Object) { FKeptAlive.push_back(std::move(Object)); }
     // A function on numbers alone (at most kMaxNumericParams parameters): code on
     // numbers calls body directly; everywhere else a general body reads the
     // arguments as numbers (texts convert as for any function) and calls it.
@@ -241,6 +248,9 @@ protected:
 private:
     friend class TFormulaCalc;
 
+    PTableItem AddUserFunction(const QString& name, int paramcount, pformulafunction fun, PDefArray defval,
+                               bool ismodule, bool replace, const QString* upper);
+
     // Lexer and names.
     int NextToken(bool peek = false, bool strings = false, bool nolookup = false);
     int ReadToken(bool strings, bool nolookup);
@@ -310,6 +320,8 @@ private:
     TArtSubFormula formula;
     TArtSubFormula* pformula;
     TArtSFArray fsubformula;
+    // Before the functions: their bodies may point into it.
+    std::vector<std::shared_ptr<const void>> FKeptAlive;
     ATableItem userfunc;
     QHash<QString, int> userfuncIndex;
     // Shared with every object until one adds or changes a constant: a copy is one
