@@ -891,6 +891,8 @@ double UnitFlowOnNumbers(void* Env, TArtFormula& Running, const double* Args, in
 void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const
 {
     using namespace ecofn;
+    // Some sixty functions here and a few from the setups after it.
+    AExpr2.ReserveUserFunctions(64);
     const TEnv* env = KeptEnv(AExpr2, TEnv{this, Sources(), ExtCond()});
     auto add = [&](const char* Name, int32_t Args, auto Body) {
         return AddFn(AExpr2, env, Name, Args, std::move(Body));

@@ -173,6 +173,13 @@ public:
     // The same with the name's upper-case form already made (UpperCaseAscii(name)): a
     // caller registering the same names in every object keeps both.
     PTableItem AddUserFunction(const QString& name, const QString& upper, int paramcount, pformulafunction fun);
+    // Room for More user functions besides those there are (a table made of many at once
+    // grows its index once).
+    void ReserveUserFunctions(qsizetype More)
+    {
+        userfunc.reserve(userfunc.size() + size_t(More));
+        userfuncIndex.reserve(userfuncIndex.size() + More);
+    }
     // Keeps Object alive as long as this formula object: what its bodies point to without
     // holding it (a body holding a reference costs every function an allocation).
     void KeepAlive(std::shared_ptr<const void> Object) { FKeptAlive.push_back(std::move(Object)); }
