@@ -207,19 +207,19 @@ int TArtFormula::FindConst(const QString& upperName) const { return constIndex.v
 PTableItem TArtFormula::AddUserFunction(const QString& name, const QString& upper, int paramcount,
                                         pformulafunction fun)
 {
-    return AddUserFunction(name, paramcount, std::move(fun), nullptr, false, false, &upper);
+    return AddUserFunction(name, upper, paramcount, std::move(fun), nullptr, false, false);
 }
 
 PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
                                         PDefArray defval, bool ismodule, bool replace)
 {
-    return AddUserFunction(name, paramcount, std::move(fun), std::move(defval), ismodule, replace, nullptr);
+    return AddUserFunction(name, UpperCaseAscii(name), paramcount, std::move(fun), std::move(defval), ismodule,
+                           replace);
 }
 
-PTableItem TArtFormula::AddUserFunction(const QString& name, int paramcount, pformulafunction fun,
-                                        PDefArray defval, bool ismodule, bool replace, const QString* upper)
+PTableItem TArtFormula::AddUserFunction(const QString& name, const QString& up, int paramcount,
+                                        pformulafunction fun, PDefArray defval, bool ismodule, bool replace)
 {
-    const QString up = upper ? *upper : UpperCaseAscii(name);
     const TFormulaTexts& t = FormulaTextTable();
     if (FindConst(up) >= 0)
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +

@@ -255,8 +255,8 @@ protected:
 private:
     friend class TFormulaCalc;
 
-    PTableItem AddUserFunction(const QString& name, int paramcount, pformulafunction fun, PDefArray defval,
-                               bool ismodule, bool replace, const QString* upper);
+    PTableItem AddUserFunction(const QString& name, const QString& up, int paramcount, pformulafunction fun,
+                               PDefArray defval, bool ismodule, bool replace);
 
     // Lexer and names.
     int NextToken(bool peek = false, bool strings = false, bool nolookup = false);

@@ -273,19 +273,27 @@ TTimeValueRec TTimeValue::At(int32_t Index) const
     return r;
 }
 
+int32_t TTimeValue::HintedFloor(double Low, double High) const
+{
+    const int32_t n = Count();
+    const double* times = FTimes.data();
+    const int32_t h = FHint.load(std::memory_order_relaxed);
+    if (h < 0 || h >= n || !(times[h] <= Low)) return -1;
+    if (h + 1 == n || High < times[h + 1]) return h;
+    // The next point, as a run of look-ups step by step finds it.
+    if (times[h + 1] <= Low && (h + 2 == n || High < times[h + 2])) {
+        FHint.store(h + 1, std::memory_order_relaxed);
+        return h + 1;
+    }
+    return -1;
+}
+
 int32_t TTimeValue::FloorIndex(TDateTime t) const
 {
     const int32_t n = Count();
     if (n == 0) return -1;
+    if (const int32_t h = HintedFloor(t, t); h >= 0) return h;
     const double* times = FTimes.data();
-    const int32_t h = FHint.load(std::memory_order_relaxed);
-    if (h >= 0 && h < n && times[h] <= t) {
-        if (h + 1 == n || t < times[h + 1]) return h;
-        if (h + 2 == n || t < times[h + 2]) {
-            FHint.store(h + 1, std::memory_order_relaxed);
-            return h + 1;
-        }
-    }
     const int32_t i = int32_t(std::upper_bound(times, times + n, t) - times) - 1;
     FHint.store(std::max(i, 0), std::memory_order_relaxed);
     return i;
@@ -810,21 +818,12 @@ double TTimeValue::Value(TDateTime Time) const
     if (FTimes.empty()) return 0;
     if (Time > 0) {
         // The point in force a second later, rounded to the millisecond. Where the
-        // hinted point and its successor lie clear of Time plus a second by more than
-        // the rounding can move it, that point is the one the rounded time finds.
+        // hinted point (or the next) is in force over all the rounding can move Time
+        // plus a second to, it is the one the rounded time finds.
         if (Time < 3e6) {
             constexpr double Second = 1.0 / SecsPerDay, Margin = 2.0 / MSecsPerDay;
             const double a = Time + Second;
-            const double* times = FTimes.data();
-            const int32_t n = Count(), h = FHint.load(std::memory_order_relaxed);
-            if (h >= 0 && h < n && times[h] <= a - Margin) {
-                if (h + 1 == n || a + Margin < times[h + 1]) return FValues[size_t(h)];
-                // The next point, as a run of look-ups step by step finds it.
-                if (times[h + 1] <= a - Margin && (h + 2 == n || a + Margin < times[h + 2])) {
-                    FHint.store(h + 1, std::memory_order_relaxed);
-                    return FValues[size_t(h + 1)];
-                }
-            }
+            if (const int32_t h = HintedFloor(a - Margin, a + Margin); h >= 0) return FValues[size_t(h)];
         }
         Time = IncMilliSecond(Time, MSecsPerSec);
     }

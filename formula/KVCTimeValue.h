@@ -274,6 +274,9 @@ protected:
 private:
     // Index of the last point with time <= t; -1 before the first point.
     int32_t FloorIndex(TDateTime t) const;
+    // The hinted point or the one after it where it is the last point at or before every
+    // time from Low to High (moving the hint to the next one); -1 where neither is.
+    int32_t HintedFloor(double Low, double High) const;
     // Index of the first point with time >= t.
     int32_t LowerIndex(TDateTime t) const;
     void InsertAt(int32_t index, TDateTime t, double v);
