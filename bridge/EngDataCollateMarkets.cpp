@@ -401,22 +401,19 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
     const int32_t N = FSteps.N;
     const size_t n = size_t(std::max(N, 0));
     auto zeroIfUndefined = [](double x) { return EngSameValue(x, EngInfinite) ? 0.0 : x; };
-    // Three rows a line (the loads and their costs), flat and kept from unit to unit; the
-    // total is SumOfProducts' sum of the rows in their order, the cost QuotientOrNaN's.
-    std::vector<double> L, C, total, times, values;
+    // Three rows a line (the loads and their costs): the total is SumOfProducts' sum of
+    // the rows in their order, taken step by step as the rows come; of the rows only the
+    // outputs' loads are kept, for QuotientOrNaN's cost.
+    std::vector<double> total, outLoads, times, values;
     std::vector<std::pair<size_t, int32_t>> outputs;
     for (int32_t U = 0; U < FT.UnitCount(); ++U) {
         TeEngEnergyConversionUnit* E = FT.EngineUnit(U, FEng);
         if (!E) continue;
-        size_t rows = 0;
         outputs.clear();
+        total.assign(n, 0.0);
         const TeEngECUEnergyTypeSpecificList& parts = E->EnergyTypes();
-        // Room for both directions of every part, so the rows are not copied as they come.
-        const size_t most = size_t(std::max(parts.Count(), 0)) * 6 * n;
-        if (L.capacity() < most) {
-            L.reserve(most);
-            C.reserve(most);
-        }
+        outLoads.reserve(size_t(std::max(parts.Count(), 0)) * n);
+        outLoads.clear();
         for (int32_t i = 0; i < parts.Count(); ++i) {
             TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
             const int32_t F = FT.FuelNdxOfName(part->EnergyType()->Name());
@@ -425,35 +422,34 @@ void TeEngDataCollate::ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>&
                 TeEngBaseDataLoads* l = output ? static_cast<TeEngBaseDataLoads*>(part->Output())
                                                : static_cast<TeEngBaseDataLoads*>(part->Input());
                 if (!l) continue;
-                const size_t r = rows;
-                rows += 3;
-                if (L.size() < rows * n) {
-                    L.resize(rows * n);
-                    C.resize(rows * n);
+                double* kept = nullptr;
+                if (output && F >= 0) {
+                    outputs.push_back({outLoads.size(), F});
+                    outLoads.resize(outLoads.size() + n);
+                    kept = outLoads.data() + outputs.back().first;
                 }
-                double *l0 = L.data() + r * n, *l1 = l0 + n, *l2 = l1 + n;
-                double *c0 = C.data() + r * n, *c1 = c0 + n, *c2 = c1 + n;
                 // The market unit of the carrier is the same at every step.
                 const TeEngBaseDataLoads* market = ExternalMarketCostLine(F, output);
                 for (int32_t m = 0; m < N; ++m) {
                     const std::span<double> row = l->GetValue(m);
                     const double full = row.empty() ? 0.0 : row[0];
-                    l0[m] = full;
-                    c0[m] = l->GetCost(m);
-                    l1[m] = full;
-                    l2[m] = selfUse ? l->GetSelfUseLoad(m) : full;
-                    c1[m] = (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + (market ? market->GetCost(m) : 0.0);
-                    c2[m] = zeroIfUndefined(l->GetSelfUseCost(m));
+                    const double c0 = l->GetCost(m);
+                    const double l2 = selfUse ? l->GetSelfUseLoad(m) : full;
+                    const double c1 =
+                        (selfUse ? zeroIfUndefined(l->GetMarketCost(m)) : 0.0) + (market ? market->GetCost(m) : 0.0);
+                    const double c2 = zeroIfUndefined(l->GetSelfUseCost(m));
+                    double& sum = total[size_t(m)];
+                    sum += full * c0;
+                    sum += full * c1;
+                    sum += l2 * c2;
+                    if (kept) kept[m] = full;
                 }
-                if (output && F >= 0) outputs.push_back({r, F});
             }
         }
-        if (rows == 0 || outputs.empty()) continue;
-        total.assign(n, 0.0);
-        for (size_t j = 0; j < rows; ++j) AddProducts(L.data() + j * n, C.data() + j * n, n, total.data());
+        if (outputs.empty()) continue;
         const bool fixed = FT.UnitHasFixedPriority(U);
         for (const auto& [r, F] : outputs) {
-            const double* load = L.data() + r * n;
+            const double* load = outLoads.data() + r;
             TCollateModelReads::TUnitCost& c = R.emplace_back();
             c.Unit = U;
             c.Fuel = F;
