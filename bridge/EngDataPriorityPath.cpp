@@ -19,6 +19,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
+#include "units/UnitsServices.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "units/EnergyPlant.h"
@@ -288,6 +289,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     std::vector<TDateTime> stepTimes;
     std::vector<int32_t> stepMonths;
     std::vector<std::pair<const TTimeValue*, std::vector<double>>> spotPrices;
+    // The payments' prices at each step, asked by every unit priced on one market.
+    TNPCPriceMemo priceMemo(formulas.Prices.size(), last);
     auto stepsOnce = [&] {
         if (!stepTimes.empty() || last < 2) return;
         stepTimes.assign(size_t(last), 0.0);
@@ -379,8 +382,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 // As NPCWithFormulas, with the step's time and month made once.
                 const TDateTime t = stepTimes[size_t(i)];
                 const double price = prices ? (*prices)[size_t(i)] : 0.0;
-                if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve());
-                PriorityPathSet(ecu, i, pass->At(stepMonths[size_t(i)], t, price, scratch));
+                if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve(), &priceMemo);
+                PriorityPathSet(ecu, i, pass->At(stepMonths[size_t(i)], t, price, scratch, i));
             }
         }
     }

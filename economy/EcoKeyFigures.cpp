@@ -289,12 +289,14 @@ public:
     std::vector<TLeaf> Leaves;
 
     // CalcNPCPayments and MonthlyPaymentNPC at a step, on the leaves found once.
-    void Evaluate(int32_t MonthNdx, TDateTime Dt, std::vector<double>& Result) override
+    void Evaluate(int32_t MonthNdx, TDateTime Dt, std::vector<double>& Result, TNPCPriceMemo* Prices,
+                  int32_t Step) override
     {
         for (TKXArtExpression* e : Monthly) e->SetMndx(MonthNdx);
         for (const TLeaf& l : Leaves) {
             // The unit was checked at the binding.
-            const double value = l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false);
+            const double value = l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false,
+                                                  Prices ? Prices->Slot(l.Slot, Step) : nullptr);
             Result[l.Slot] = l.Revenue ? -value : value;
         }
     }

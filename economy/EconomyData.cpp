@@ -13,11 +13,13 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ExtCondWeather.h"
+#include "units/UnitsServices.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace kx {
@@ -482,6 +484,23 @@ TEcoModules EcoModules()
 }
 }  // namespace
 
+namespace {
+// The price formula's value at T, taken from Slot where it was kept for the same
+// evaluation, else evaluated and kept.
+double KnownPrice(TKXArtExpression& Price, TDateTime T, TNPCPriceSlot& Slot)
+{
+    const int32_t month = Price.Mndx(), year = Price.Yndx(), type = int32_t(Price.ecoCalcType());
+    const double el = Price.NPOSpotPrice();
+    if (Slot.Price == &Price && std::bit_cast<uint64_t>(Slot.Dt) == std::bit_cast<uint64_t>(T) &&
+        Slot.Month == month && Slot.Year == year && Slot.Type == type &&
+        std::bit_cast<uint64_t>(Slot.ElPrice) == std::bit_cast<uint64_t>(el))
+        return Slot.Value;
+    const double value = Price.ComputeN(T);
+    Slot = {&Price, T, month, year, type, el, value};
+    return value;
+}
+}  // namespace
+
 bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
                               double& NumofUnits, bool /*AddPayment*/)
 {
@@ -493,7 +512,7 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
 }
 
 double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt,
-                              bool CheckUnit)
+                              bool CheckUnit, TNPCPriceSlot* Known)
 {
     double value = 0;
     if (MNdx == -1) return value;
@@ -502,7 +521,7 @@ double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount,
     Amount.SetEvalTime(Adt);
     double units = 0;
     if (CheckUnit) CheckNPCUnit(Amount);
-    CalcAmountChecked(Price, Amount, value, units);
+    CalcAmountChecked(Price, Amount, value, units, Known);
     return value;
 }
 
@@ -512,7 +531,7 @@ void TEconomyData::CheckNPCUnit(const TKXArtExpression& APayAmountArtEX)
 }
 
 bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX,
-                                     double& Total, double& NumofUnits)
+                                     double& Total, double& NumofUnits, TNPCPriceSlot* Known)
 {
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup || APayAmountArtEX.NoEvaluation())
         return false;
@@ -565,7 +584,7 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
     if (!std::isfinite(u)) u = 0;
     // A price series is scaled by the amount (the payment editor writes 1 beside it).
     Total = u * double(FAmount) * f;
-    if (FPriceAsTS) Total *= APayArtPriceEX.ComputeN(T);
+    if (FPriceAsTS) Total *= Known ? KnownPrice(APayArtPriceEX, T, *Known) : APayArtPriceEX.ComputeN(T);
     NumofUnits = u;
     return false;
 }

@@ -16,6 +16,8 @@
 
 namespace kx {
 
+struct TNPCPriceSlot;
+
 KX_ENUM(TPaymentType, ptPayment, ptPaymentGroup, ptEnvironment, ptEnvironmentGroup, ptEconomyBase)
 KX_ENUM(TPaymentConcernType, pctImport, pctExport, pctConversionUnit, pctStorage, pctDemand, pctFixed, pctUserDefined)
 KX_ENUM(TConversionDetailType, cdtInput, cdtOutPut, cdtHoursOfProduction, cdtFullLoadHours, cdtTurnOns, cdtTurnOffs,
@@ -217,9 +219,12 @@ public:
     void CheckNPCUnit(const TKXArtExpression& APayAmountArtEX);
     // The item's net-production-cost value at month MNdx and time Adt (0 at month -1):
     // CalcAmount on the price and amount set to them, its unit check only with CheckUnit.
-    double NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt, bool CheckUnit);
+    // With Known, a price series' value is taken from it where it was kept for the same
+    // price formula, time, month, year, electricity price and type, else kept there.
+    double NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt, bool CheckUnit,
+                    TNPCPriceSlot* Known = nullptr);
     bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
-                           double& NumofUnits);
+                           double& NumofUnits, TNPCPriceSlot* Known = nullptr);
 
     // --- queries ------------------------------------------------------------------------------
     // A payment develops with the inflation index; a group when any member does.

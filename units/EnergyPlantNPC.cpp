@@ -102,8 +102,8 @@ double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceAr
 }
 
 TNPCPass::TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices,
-                   std::vector<TKXArtExpression*>& Amounts, TPowerCurve* Point)
-    : FPlant(Plant), FPrices(Prices), FAmounts(Amounts), FPoint(Point)
+                   std::vector<TKXArtExpression*>& Amounts, TPowerCurve* Point, TNPCPriceMemo* PriceMemo)
+    : FPlant(Plant), FPrices(Prices), FAmounts(Amounts), FPoint(Point), FPriceMemo(PriceMemo)
 {
     const auto& svc = UnitsServices();
     if (!Point || Amounts.empty() || Prices.size() < Amounts.size() || !svc.BindNPCPayments || !svc.CalcNPCPayments)
@@ -135,7 +135,7 @@ TNPCPass::TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices,
 
 TNPCPass::~TNPCPass() = default;
 
-double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch)
+double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch, int32_t Step)
 {
     if (!FPayments)
         return FPlant.CalcNPCPriority(FPrices, FAmounts, MonthNdx, Dt, ElPrice, FPoint, Scratch, false,
@@ -144,7 +144,7 @@ double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<
         FAmounts[i]->SetNPOSpotPrice(ElPrice);
         FPrices[i]->SetNPOSpotPrice(ElPrice);
     }
-    FPayments->Evaluate(MonthNdx, Dt, FWork);
+    FPayments->Evaluate(MonthNdx, Dt, FWork, FPriceMemo, Step);
     // The general path's sum, in its order.
     double value = 0;
     for (double w : FWork) value += w;

@@ -11,6 +11,7 @@ namespace kx {
 
 class INPCPaymentsPass;
 class TEnergyPlant;
+class TNPCPriceMemo;
 class TKXArtExpression;
 class TPowerCurve;
 
@@ -26,15 +27,17 @@ inline constexpr double NPCNoResidualDemand = -2147483647.0;
 // its steps.
 class TNPCPass {
 public:
+    // With PriceMemo, the bound steps take the payments' prices from it and keep them there
+    // (At's Step is the step's index in it).
     TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
-             TPowerCurve* Point);
+             TPowerCurve* Point, TNPCPriceMemo* PriceMemo = nullptr);
     ~TNPCPass();
     TNPCPass(const TNPCPass&) = delete;
     TNPCPass& operator=(const TNPCPass&) = delete;
 
     // CalcNPCPriority(Prices, Amounts, MonthNdx, Dt, ElPrice, Point, Scratch, false, no
     // residual demand, false); Scratch is the general path's.
-    double At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch);
+    double At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch, int32_t Step = 0);
     // Whether the steps run bound (false: through CalcNPCPriority).
     bool Bound() const { return FPayments != nullptr; }
 
@@ -43,6 +46,7 @@ private:
     std::vector<TKXArtExpression*>& FPrices;
     std::vector<TKXArtExpression*>& FAmounts;
     TPowerCurve* FPoint;
+    TNPCPriceMemo* FPriceMemo;
     std::unique_ptr<INPCPaymentsPass> FPayments;
     std::vector<double> FWork;
     int32_t FPrioBand = 0;

@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,13 +22,48 @@ namespace kx {
 class TEnergyPlant;
 class TKVBaseData;
 
+// A price formula's value at one step of a net-production-cost pass, with what it was
+// evaluated on: the formula, the time, the month and year, the electricity price given
+// and the evaluation type.
+struct TNPCPriceSlot {
+    const TKXArtExpression* Price = nullptr;
+    TDateTime Dt = 0;
+    int32_t Month = 0, Year = 0, Type = 0;
+    double ElPrice = 0;
+    double Value = 0;
+};
+
+// The price formulas' values of the net-production-cost passes over the units of one
+// build, by payment and step. A payment's price formula has the external conditions'
+// symbols only: it reads its step's time, month and year, the electricity price given,
+// its evaluation type and its own payment, and nothing of the unit priced. The units on
+// one market thus ask the same prices at the same steps; the first answer stands for the
+// others where all of that is the same (the electricity price to the bit).
+class TNPCPriceMemo {
+public:
+    TNPCPriceMemo(size_t Payments, int32_t Steps) : FPayments(Payments), FSteps(size_t(std::max(Steps, 0))) {}
+    // Payment's slot at Step, or null outside the memo; the room is made at the first ask.
+    TNPCPriceSlot* Slot(size_t Payment, int32_t Step)
+    {
+        if (Payment >= FPayments || Step < 0 || size_t(Step) >= FSteps) return nullptr;
+        if (FSlots.empty()) FSlots.resize(FPayments * FSteps);
+        return &FSlots[Payment * FSteps + size_t(Step)];
+    }
+
+private:
+    size_t FPayments, FSteps;
+    std::vector<TNPCPriceSlot> FSlots;
+};
+
 // The net-production-cost payments bound for one unit's pass over many steps (the items
 // found once, the expressions' unit fields as set when bound): Evaluate writes each
-// item's payment of the month at Dt into its entry of Result, as CalcNPCPayments does.
+// item's payment of the month at Dt into its entry of Result, as CalcNPCPayments does;
+// with Prices, the price formulas' values are taken from and kept in its slots of Step.
 class INPCPaymentsPass {
 public:
     virtual ~INPCPaymentsPass() = default;
-    virtual void Evaluate(int32_t AMonth, TDateTime Dt, std::vector<double>& Result) = 0;
+    virtual void Evaluate(int32_t AMonth, TDateTime Dt, std::vector<double>& Result, TNPCPriceMemo* Prices,
+                          int32_t Step) = 0;
 };
 
 struct TUnitsServices {

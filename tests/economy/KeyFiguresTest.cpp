@@ -482,13 +482,64 @@ TEST_F(KeyFiguresProject, BoundNetProductionCostPaymentsGiveCalcNPCPaymentsFigur
         ASSERT_TRUE(bound);
         std::vector<double> r(6, 0.0);
         for (size_t i = 0; i < std::size(steps); ++i) {
-            bound->Evaluate(steps[i].Month, steps[i].Time, r);
+            bound->Evaluate(steps[i].Month, steps[i].Time, r, nullptr, 0);
             EXPECT_TRUE(same(r, general[i])) << "step " << i;
             EXPECT_TRUE(same(state(), generalState[i])) << "step " << i;
         }
         EXPECT_EQ(general[1][1], 0);  // before the gas payment's start
         EXPECT_NE(general[0][1], 0);
         EXPECT_NE(general[0][2], 0);
+    }
+    // The units of one build share the prices through a memo: a price formula reading its
+    // time, month, electricity price and type is evaluated once per step and price for
+    // all units asking it, and anew where any of these differ.
+    {
+        int calls = 0;
+        price[2]->AddUserFunction(QStringLiteral("Priced"), 0, [&calls](TFormulaCalc& c) {
+            ++calls;
+            const TKXArtExpression& e = *TKXArtExpression::Of(c);
+            return NumberItem(e.NPOSpotPrice() + e.EvalTime() * 1e-6 + e.Mndx() * 0.01 + int(e.ecoCalcType()));
+        });
+        price[2]->Compile(QStringLiteral("Priced*4"));
+        TEcoStepLookupScope scope;
+        auto general = [&](TEcoCalcType type, double el) {
+            price[2]->SetNPOSpotPrice(el);
+            std::vector<std::vector<double>> g;
+            for (const TStep& s : steps) {
+                std::vector<double> r(6, 0.0);
+                int32_t evaluation = 0;
+                CalcNPCPayments(price, amount, s.Month, evaluation, type, r, s.Time);
+                g.push_back(r);
+            }
+            for (TKXArtExpression* e : amount) e->SetecoCalcType(ectNone);
+            return g;
+        };
+        TNPCPriceMemo memo(price.size(), int32_t(std::size(steps)));
+        auto pass = [&](TEcoCalcType type, double el, const std::vector<std::vector<double>>& expected) {
+            std::unique_ptr<INPCPaymentsPass> bound = BindNPCPayments(price, amount, type);
+            ASSERT_TRUE(bound);
+            price[2]->SetNPOSpotPrice(el);
+            std::vector<double> r(6, 0.0);
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                bound->Evaluate(steps[i].Month, steps[i].Time, r, &memo, int32_t(i));
+                EXPECT_TRUE(same(r, expected[i])) << "step " << i << " type " << int(type) << " price " << el;
+            }
+        };
+        const auto npo = general(ectNPO, 30), npoOther = general(ectNPO, 45), cool = general(ectNPOCool, 30);
+        const int once = calls / 3;
+        ASSERT_GT(once, 0);
+        ASSERT_NE(npo[0][2], npoOther[0][2]);
+        ASSERT_NE(npo[0][2], cool[0][2]);
+        calls = 0;
+        pass(ectNPO, 30, npo);
+        EXPECT_EQ(calls, once);
+        pass(ectNPO, 30, npo);  // a second unit on the same market
+        EXPECT_EQ(calls, once);
+        pass(ectNPOCool, 30, cool);  // a cooling unit
+        EXPECT_EQ(calls, 2 * once);
+        pass(ectNPO, 45, npoOther);  // a unit on another market
+        EXPECT_EQ(calls, 3 * once);
+        price[2]->Compile(QStringLiteral("0.3*4"));
     }
     // Nothing is bound outside a scope, nor where a position has no formulas (the general
     // path throws there).
