@@ -104,7 +104,7 @@ void TeEngEconomyCollation::FillZeroYear(TTimeValue& ts, int32_t y) const
     const TDateTime start = FCal.YearStart(y);
     const TDateTime end = std::min(FCal.CalcEnd, IncMonth(start, 12));
     const TEcoStepGrid grid(start, FCal.StepMinutes);
-    ts.Reserve(int32_t(std::min<int64_t>(int64_t(ts.Count()) + grid.CountBefore(end) + 1, INT32_MAX)));
+    ts.ReserveFaultedIn(int32_t(std::min<int64_t>(int64_t(ts.Count()) + grid.CountBefore(end) + 1, INT32_MAX)));
     for (int64_t k = 0;; ++k) {
         const TDateTime t = grid.At(k);
         if (!(t < end)) break;
@@ -134,7 +134,11 @@ TTimeValue& TeEngEconomyCollation::YearSeries(TEconomyData& d, int32_t y, bool Z
     if (TTimeValue* ts = d.GetAIncomeTS(y)) return *ts;
     auto ts = std::make_unique<TTimeValue>();
     // The copy of an empty series takes the same points in the same order.
-    if (ZeroFill) ts->AddTimeValue(ZeroYear(y), nullptr);
+    if (ZeroFill) {
+        const TTimeValue& zero = ZeroYear(y);
+        ts->ReserveFaultedIn(zero.Count());
+        ts->AddTimeValue(zero, nullptr);
+    }
     TTimeValue& r = *ts;
     d.SetAIncomeTS(y, std::move(ts));
     return r;
@@ -154,13 +158,13 @@ void TeEngEconomyCollation::ResetPaymentRootSeries()
             a->Fill(0);
         const bool withTotal = r == FEco.OperationRoot() && total;
         for (int32_t y = 0; y < years; ++y) {
-            TTimeValue& ts = YearSeries(*root, y, false);
-            ts.Clear();
-            ts.AddTimeValue(ZeroYear(y), nullptr);
-            if (withTotal) {
-                TTimeValue& tt = YearSeries(*total, y, false);
-                tt.Clear();
-                tt.AddTimeValue(ZeroYear(y), nullptr);
+            const TTimeValue& zero = ZeroYear(y);
+            for (TEconomyData* d : {root, withTotal ? total : nullptr}) {
+                if (!d) continue;
+                TTimeValue& ts = YearSeries(*d, y, false);
+                ts.Clear();
+                ts.ReserveFaultedIn(zero.Count());
+                ts.AddTimeValue(zero, nullptr);
             }
         }
     }
@@ -243,16 +247,6 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
     amount.SetNoEvaluation(false);
     const double perStep = double(StepMinutes) / 60.0;
     const TEcoStepGrid grid(t0, StepMinutes);
-    if (!Post) {
-        // The item's year series gets the room of the rest of its year at once rather
-        // than growing (and being copied) step by step.
-        const int32_t y = std::max(m, 0) / 12;
-        if (TTimeValue* ts = c.GetAIncomeTS(y)) {
-            const TDateTime yearEnd = std::min(FCal.CalcEnd, IncMonth(FCal.YearStart(y), 12));
-            const int64_t room = int64_t(ts->Count()) + grid.CountBefore(yearEnd) + 1;
-            ts->Reserve(int32_t(std::min<int64_t>(room, INT32_MAX)));
-        }
-    }
     // The item's own year series and its groups', found at the first step of a year.
     TTimeValue* own = nullptr;
     int32_t ownYear = -1;
@@ -272,6 +266,13 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             if (const int32_t y = std::max(m, 0) / 12; !own || y != ownYear) {
                 own = &YearSeries(c, y, false);
                 ownYear = y;
+                if (!Post && k == 0) {
+                    // The room of the rest of the year at once (also where the series is
+                    // made here): not grown, copied and faulted in step by step.
+                    const TDateTime yearEnd = std::min(FCal.CalcEnd, IncMonth(FCal.YearStart(y), 12));
+                    const int64_t room = int64_t(own->Count()) + grid.CountBefore(yearEnd) + 1;
+                    own->ReserveFaultedIn(int32_t(std::min<int64_t>(room, INT32_MAX)));
+                }
             }
             own->InsertTimeValue(T, Total);
             UpdateGroupSumTS(m, T, Total, c, groups);

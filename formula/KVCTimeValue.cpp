@@ -239,6 +239,17 @@ void TTimeValue::Reserve(int32_t n)
     ReserveLarge(FValues, size_t(std::max(n, 0)));
 }
 
+void TTimeValue::ReserveFaultedIn(int32_t n)
+{
+    const size_t k = size_t(std::max(n, 0));
+    if (k * sizeof(double) >= LargeBlockBytes) {
+        Reserve(n);
+        return;
+    }
+    if (k > FTimes.capacity()) kx::ReserveFaultedIn(FTimes, k);
+    if (k > FValues.capacity()) kx::ReserveFaultedIn(FValues, k);
+}
+
 void TTimeValue::TakeRoom(std::vector<double>& Times, std::vector<double>& Values)
 {
     if (!FTimes.empty() || !FValues.empty() || !Times.empty() || !Values.empty()) return;

@@ -81,6 +81,10 @@ public:
     // Removes the point at Index.
     void DeleteAt(int32_t Index);
     void Reserve(int32_t n);
+    // Reserve for room that will be filled: its pages faulted in at once, cheaper than
+    // the first writes' faults page by page (Reserve's room where it is large enough for
+    // huge pages).
+    void ReserveFaultedIn(int32_t n);
     // Takes the storage of Times and Values (no elements, room for more than this series
     // has) while the series has no points; they get its old storage. Room made and first
     // touched elsewhere (another thread, before a series' turn) saves the page faults of
