@@ -19,12 +19,12 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
-#include "units/UnitsServices.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantNPC.h"
 #include "units/PowerCurveData.h"
+#include "units/UnitsServices.h"
 
 #include <QtCore/QRegularExpression>
 
