@@ -250,9 +250,17 @@ bool TExtCondCalc::TestAsync(int32_t Ndx)
     const int64_t step = CollateStepMinutes(OwnProjectID());
     const auto& times = w->WeatherData().Times();
     const TDateTime first = times.front();
+    // A series on the grid meets the next step's minute at every point: the remainder
+    // is worked out only where it does not (a gap, a point off the grid).
+    int64_t next = 0;
     for (TDateTime t : times) {
         const int64_t minutes = Round((t - first) * 1440.0);
+        if (minutes == next) {
+            next += step;
+            continue;
+        }
         if (minutes % step != 0) return true;
+        next = minutes + step;
     }
     return false;
 }

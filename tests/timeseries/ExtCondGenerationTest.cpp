@@ -332,6 +332,12 @@ TEST_F(SeriesGeneration, PlainSeriesOnTheGridAndTheirAsynchrony)
     p.WeatherData().InsertTimeValue(GenAt(2024, 1, 1, 5, 45), 1);
     EXPECT_TRUE(c.TestAsync(ndx));
     EXPECT_FALSE(c.TestAsync(-1));
+    // Gaps of whole hours stay on the grid; a point off it after a gap does not.
+    p.WeatherData().Clear();
+    for (int h : {0, 3, 4, 9}) p.WeatherData().InsertTimeValue(GenAt(2024, 1, 1, h), h);
+    EXPECT_FALSE(c.TestAsync(ndx));
+    p.WeatherData().InsertTimeValue(GenAt(2024, 1, 1, 12, 10), 1);
+    EXPECT_TRUE(c.TestAsync(ndx));
 }
 
 TEST_F(SeriesGeneration, FunctionsReadTheirPrecedentsYearSeries)
