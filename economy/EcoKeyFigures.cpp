@@ -296,7 +296,7 @@ public:
         for (const TLeaf& l : Leaves) {
             // The unit was checked at the binding.
             const double value = l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false,
-                                                  Prices ? Prices->Slot(l.Slot, Step) : nullptr);
+                                                  Prices && l.Item->PriceAsTS() ? Prices->Slot(l.Slot, Step) : nullptr);
             Result[l.Slot] = l.Revenue ? -value : value;
         }
     }

@@ -41,18 +41,20 @@ struct TNPCPriceSlot {
 // others where all of that is the same (the electricity price to the bit).
 class TNPCPriceMemo {
 public:
-    TNPCPriceMemo(size_t Payments, int32_t Steps) : FPayments(Payments), FSteps(size_t(std::max(Steps, 0))) {}
-    // Payment's slot at Step, or null outside the memo; the room is made at the first ask.
+    TNPCPriceMemo(size_t Payments, int32_t Steps) : FSteps(size_t(std::max(Steps, 0))), FSlots(Payments) {}
+    // Payment's slot at Step, or null outside the memo; a payment's room is made at its
+    // first ask (only the payments priced by a formula ask).
     TNPCPriceSlot* Slot(size_t Payment, int32_t Step)
     {
-        if (Payment >= FPayments || Step < 0 || size_t(Step) >= FSteps) return nullptr;
-        if (FSlots.empty()) FSlots.resize(FPayments * FSteps);
-        return &FSlots[Payment * FSteps + size_t(Step)];
+        if (Payment >= FSlots.size() || Step < 0 || size_t(Step) >= FSteps) return nullptr;
+        std::vector<TNPCPriceSlot>& room = FSlots[Payment];
+        if (room.empty()) room.resize(FSteps);
+        return &room[size_t(Step)];
     }
 
 private:
-    size_t FPayments, FSteps;
-    std::vector<TNPCPriceSlot> FSlots;
+    size_t FSteps;
+    std::vector<std::vector<TNPCPriceSlot>> FSlots;
 };
 
 // The net-production-cost payments bound for one unit's pass over many steps (the items
