@@ -84,6 +84,14 @@ void EcoCollateFindNodes(const TEcoPaymentTreeNode& top, uint32_t uid, std::vect
     });
 }
 
+// An empty series given the zero year's points (the copy takes them in their order),
+// its room faulted in at once.
+void AddZeroYear(TTimeValue& Ts, const TTimeValue& Zero)
+{
+    Ts.ReserveFaultedIn(Zero.Count());
+    Ts.AddTimeValue(Zero, nullptr);
+}
+
 }  // namespace
 
 TeEngEconomyCollation::TeEngEconomyCollation(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal)
@@ -133,12 +141,7 @@ TTimeValue& TeEngEconomyCollation::YearSeries(TEconomyData& d, int32_t y, bool Z
 {
     if (TTimeValue* ts = d.GetAIncomeTS(y)) return *ts;
     auto ts = std::make_unique<TTimeValue>();
-    // The copy of an empty series takes the same points in the same order.
-    if (ZeroFill) {
-        const TTimeValue& zero = ZeroYear(y);
-        ts->ReserveFaultedIn(zero.Count());
-        ts->AddTimeValue(zero, nullptr);
-    }
+    if (ZeroFill) AddZeroYear(*ts, ZeroYear(y));
     TTimeValue& r = *ts;
     d.SetAIncomeTS(y, std::move(ts));
     return r;
@@ -163,8 +166,7 @@ void TeEngEconomyCollation::ResetPaymentRootSeries()
                 if (!d) continue;
                 TTimeValue& ts = YearSeries(*d, y, false);
                 ts.Clear();
-                ts.ReserveFaultedIn(zero.Count());
-                ts.AddTimeValue(zero, nullptr);
+                AddZeroYear(ts, zero);
             }
         }
     }
@@ -266,9 +268,10 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             if (const int32_t y = std::max(m, 0) / 12; !own || y != ownYear) {
                 own = &YearSeries(c, y, false);
                 ownYear = y;
-                if (!Post && k == 0) {
+                if (!Post) {
                     // The room of the rest of the year at once (also where the series is
-                    // made here): not grown, copied and faulted in step by step.
+                    // made here; the month, and so the year, is the loop's): not grown,
+                    // copied and faulted in step by step.
                     const TDateTime yearEnd = std::min(FCal.CalcEnd, IncMonth(FCal.YearStart(y), 12));
                     const int64_t room = int64_t(own->Count()) + grid.CountBefore(yearEnd) + 1;
                     own->ReserveFaultedIn(int32_t(std::min<int64_t>(room, INT32_MAX)));

@@ -486,17 +486,16 @@ TEcoModules EcoModules()
 
 namespace {
 // The price formula's value at T, taken from Slot where it was kept for the same
-// evaluation, else evaluated and kept.
+// evaluation, else evaluated and kept. CalcAmountChecked sets the year from the month.
 double KnownPrice(TKXArtExpression& Price, TDateTime T, TNPCPriceSlot& Slot)
 {
-    const int32_t month = Price.Mndx(), year = Price.Yndx(), type = int32_t(Price.ecoCalcType());
+    const int32_t month = Price.Mndx(), type = int32_t(Price.ecoCalcType());
     const double el = Price.NPOSpotPrice();
     if (Slot.Price == &Price && std::bit_cast<uint64_t>(Slot.Dt) == std::bit_cast<uint64_t>(T) &&
-        Slot.Month == month && Slot.Year == year && Slot.Type == type &&
-        std::bit_cast<uint64_t>(Slot.ElPrice) == std::bit_cast<uint64_t>(el))
+        Slot.Month == month && Slot.Type == type && std::bit_cast<uint64_t>(Slot.ElPrice) == std::bit_cast<uint64_t>(el))
         return Slot.Value;
     const double value = Price.ComputeN(T);
-    Slot = {&Price, T, month, year, type, el, value};
+    Slot = {&Price, T, month, type, el, value};
     return value;
 }
 }  // namespace

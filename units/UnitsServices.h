@@ -23,12 +23,12 @@ class TEnergyPlant;
 class TKVBaseData;
 
 // A price formula's value at one step of a net-production-cost pass, with what it was
-// evaluated on: the formula, the time, the month and year, the electricity price given
-// and the evaluation type.
+// evaluated on: the formula, the time, the month (the year is the month's), the
+// electricity price given and the evaluation type.
 struct TNPCPriceSlot {
     const TKXArtExpression* Price = nullptr;
     TDateTime Dt = 0;
-    int32_t Month = 0, Year = 0, Type = 0;
+    int32_t Month = 0, Type = 0;
     double ElPrice = 0;
     double Value = 0;
 };
