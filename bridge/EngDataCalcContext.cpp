@@ -11,6 +11,8 @@
 #include "solvers/rOziDSolver.h"
 #include "units/PowerCurveData.h"
 
+#include <functional>
+
 namespace kx {
 
 void TCalcProgress::Raise(int64_t Value) noexcept
@@ -46,10 +48,18 @@ TEngBridgeSources& TeEngDataCalcContext::Sources()
 
 namespace {
 
-TFormulaObject NewExtCondExpr(const TEngBridgeSources& Src)
+// A new formula object with the symbols Add gives. The period's objects of a kind get the
+// same symbols (their bodies read the running object): the first one's are set up and
+// the later ones share its table and constants until they add their own.
+TFormulaObject NewSetUpExpr(const TKXArtExpression*& First, const std::function<void(TKXArtExpression&)>& Add)
 {
     auto E = std::make_unique<TKXArtExpression>();
-    Src.AddExternCondSymbols(*E);
+    if (First) {
+        E->ShareSymbolsOf(*First);
+    } else {
+        Add(*E);
+        First = E.get();
+    }
     return E;
 }
 
@@ -59,6 +69,11 @@ void TeEngDataCalcContext::CreateExpressions()
 {
     TEngBridgeSources& Src = Sources();
     FreeExpressions();
+    const TKXArtExpression* FirstExtCond = nullptr;
+    const TKXArtExpression* FirstPayment = nullptr;
+    const auto NewExtCondExpr = [&](const TEngBridgeSources& S) {
+        return NewSetUpExpr(FirstExtCond, [&S](TKXArtExpression& E) { S.AddExternCondSymbols(E); });
+    };
     if (!RunCurveTablesUpdated || !*RunCurveTablesUpdated) {
         Src.UpdatePowerUnitsInAllPowercurves();
         if (RunCurveTablesUpdated) *RunCurveTablesUpdated = true;
@@ -105,8 +120,7 @@ void TeEngDataCalcContext::CreateExpressions()
         for (size_t p = 0; p < Items.size(); ++p) {
             Prices[p] = NewExtCondExpr(Src);
             Prices[p]->SetDataObj(Items[p].Item);
-            Amounts[p] = std::make_unique<TKXArtExpression>();
-            Src.AddPaymentSymbols(*Amounts[p]);
+            Amounts[p] = NewSetUpExpr(FirstPayment, [&Src](TKXArtExpression& E) { Src.AddPaymentSymbols(E); });
             Amounts[p]->SetYndx(fYearNdx);
             Amounts[p]->SetDataObj(nullptr);
             Amounts[p]->SetDataExpr(fPCurveArtExpr.get());

@@ -105,6 +105,13 @@ uintptr_t StackFloor()
     return floor;
 }
 
+// No user functions yet: the one empty table until the first is added.
+const std::shared_ptr<TUserFunctionTable>& NoUserFunctions()
+{
+    static const std::shared_ptr<TUserFunctionTable> none = std::make_shared<TUserFunctionTable>();
+    return none;
+}
+
 }  // namespace
 
 bool FormulaStackNearlyFull()
@@ -194,6 +201,7 @@ TArtFormula::TArtFormula(QObject* AOwner)
     }();
     ConstTable = builtin.Table;
     constIndex = builtin.Index;
+    FUser = NoUserFunctions();
 }
 
 TArtFormula::~TArtFormula() = default;
@@ -233,16 +241,17 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, const QString& up, 
         e = &BuiltinFunctions()[static_cast<size_t>(b)];
         NoteBuiltinReplaced();
     } else {
-        const auto it = userfuncIndex.constFind(up);
-        if (it != userfuncIndex.constEnd()) {
+        TUserFunctionTable& own = OwnUserFunctions();
+        const auto it = own.Index.constFind(up);
+        if (it != own.Index.constEnd()) {
             if (!replace)
                 throw FormulaException(t.msg[kmUserFunction] + QStringLiteral(" \"") + name +
                                        QStringLiteral("\" ") + t.msg[kmAlreadyDefined]);
-            e = userfunc[static_cast<size_t>(*it)].get();
+            e = own.Items[static_cast<size_t>(*it)].get();
         } else {
-            userfunc.push_back(std::make_unique<FTableItem>());
-            e = userfunc.back().get();
-            userfuncIndex.insert(up, static_cast<int>(userfunc.size() - 1));
+            own.Items.push_back(std::make_unique<FTableItem>());
+            e = own.Items.back().get();
+            own.Index.insert(up, static_cast<int>(own.Items.size() - 1));
         }
     }
     e->name = up;
@@ -257,28 +266,63 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, const QString& up, 
     return e;
 }
 
-void TArtFormula::InstallUserFunctions(const ATableItem& table)
+namespace {
+
+std::unique_ptr<FTableItem> CopyTableItem(const FTableItem& from)
 {
-    if (!userfunc.empty())
-        throw FormulaException(FormulaMessageText(kmUserFunction));
-    userfunc.reserve(table.size());
-    for (const auto& from : table) {
-        auto e = std::make_unique<FTableItem>();
-        e->name = from->name;
-        e->paramcount = from->paramcount;
-        e->defvalues = from->defvalues;
-        e->fun = from->fun;
-        e->numeric = from->numeric;
-        e->numericContext = from->numericContext;
-        e->numericCall = from->numericCall;
-        e->numericCallContext = from->numericCallContext;
-        e->module = from->module;
-        if (e->module || !from->funs.empty())
-            throw FormulaException(FormulaMessageText(kmUserFunction) + QStringLiteral(" \"") + from->name +
-                                   QStringLiteral("\""));
-        userfuncIndex.insert(e->name, static_cast<int>(userfunc.size()));
-        userfunc.push_back(std::move(e));
+    auto e = std::make_unique<FTableItem>();
+    e->name = from.name;
+    e->paramcount = from.paramcount;
+    e->defvalues = from.defvalues;
+    e->fun = from.fun;
+    e->numeric = from.numeric;
+    e->numericContext = from.numericContext;
+    e->numericCall = from.numericCall;
+    e->numericCallContext = from.numericCallContext;
+    e->module = from.module;
+    e->funs.reserve(from.funs.size());
+    for (const auto& m : from.funs) e->funs.push_back(CopyTableItem(*m));
+    return e;
+}
+
+}  // namespace
+
+TUserFunctionTable& TArtFormula::OwnUserFunctions()
+{
+    if (FUser.use_count() > 1) {
+        // Shared: this object's changes go into a copy; code translated against the
+        // shared table is translated again.
+        auto own = std::make_shared<TUserFunctionTable>();
+        own->Kept = FUser->Kept;
+        own->Items.reserve(FUser->Items.size());
+        for (const auto& from : FUser->Items) own->Items.push_back(CopyTableItem(*from));
+        own->Index = FUser->Index;
+        own->CopiedFrom = std::move(FUser);
+        FUser = std::move(own);
+        FLastFunction = nullptr;
+        FModuleList = nullptr;
     }
+    return *FUser;
+}
+
+void TArtFormula::ShareUserFunctions(const std::shared_ptr<TUserFunctionTable>& Table)
+{
+    if (!FUser->Items.empty())
+        throw FormulaException(FormulaMessageText(kmUserFunction));
+    FUser = Table;
+}
+
+std::shared_ptr<TUserFunctionTable> TArtFormula::TakeUserFunctions()
+{
+    OwnUserFunctions();
+    return std::exchange(FUser, NoUserFunctions());
+}
+
+void TArtFormula::ShareSymbolsOf(const TArtFormula& Other)
+{
+    FUser = Other.FUser;
+    ConstTable = Other.ConstTable;
+    constIndex = Other.constIndex;
 }
 
 PTableItem TArtFormula::AddNumericFunction(const QString& name, int paramcount, TNumericBody body, void* context,
@@ -658,7 +702,7 @@ int TArtFormula::ExecuteInstruction(const char16_t* c, int n, int i)
         const size_t k = c[i + 1];
         if (!FModuleList || k >= FModuleList->size())
             throw ERangeError();
-        FTableItem& m = *(*FModuleList)[k];
+        const FTableItem& m = *(*FModuleList)[k];
         if (FModuleName.isEmpty())
             FModuleName = m.name;
         else
@@ -669,10 +713,10 @@ int TArtFormula::ExecuteInstruction(const char16_t* c, int n, int i)
     case fc::Module: {
         need(1);
         const size_t k = c[i + 1];
-        if (k >= userfunc.size())
+        if (k >= userfunc().size())
             throw ERangeError();
-        FModuleName = userfunc[k]->name;
-        FModuleList = &userfunc[k]->funs;
+        FModuleName = userfunc()[k]->name;
+        FModuleList = &userfunc()[k]->funs;
         return i + 2;
     }
     case fc::ModuleCall: {
@@ -712,10 +756,10 @@ int TArtFormula::ExecuteInstruction(const char16_t* c, int n, int i)
     case fc::UserFunc: {
         need(2);
         const size_t k = c[i + 1];
-        if (k >= userfunc.size())
+        if (k >= userfunc().size())
             throw ERangeError();
         FModuleName.clear();
-        C.DoFunction(*userfunc[k], c[i + 2], false, 0);
+        C.DoFunction(*userfunc()[k], c[i + 2], false, 0);
         return i + 3;
     }
     case fc::LE: C.LE(); break;

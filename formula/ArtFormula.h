@@ -78,6 +78,21 @@ constexpr char16_t Forward = 218, LineMark = 219, Sub = 220, ConstWord = 221, Gl
 
 struct TDirectCode;
 
+// The user functions of formula objects and what their bodies point to without holding it.
+// Objects set up alike share one table (TArtFormula::ShareSymbolsOf) until one of them
+// changes it and gets a copy of its own: a calculation makes hundreds of formula objects
+// with the same sixty-odd functions, on every thread of a run at once. A shared table's
+// bodies read the running formula (their value stack's), never the object they were made in.
+struct TUserFunctionTable {
+    // Before the functions: their bodies may point into it.
+    std::vector<std::shared_ptr<const void>> Kept;
+    ATableItem Items;
+    QHash<QString, int> Index;
+    // The table this one was copied from: kept while the copy lives, so code translated
+    // against it stays valid until it is translated again and no other table takes its place.
+    std::shared_ptr<const TUserFunctionTable> CopiedFrom;
+};
+
 // The global formula and each subroutine of a program.
 struct TArtSubFormula {
     QString name;
@@ -177,12 +192,19 @@ public:
     // grows its index once).
     void ReserveUserFunctions(qsizetype More)
     {
-        userfunc.reserve(userfunc.size() + size_t(More));
-        userfuncIndex.reserve(userfuncIndex.size() + More);
+        TUserFunctionTable& t = OwnUserFunctions();
+        t.Items.reserve(t.Items.size() + size_t(More));
+        t.Index.reserve(t.Index.size() + More);
     }
-    // Keeps Object alive as long as this formula object: what its bodies point to without
-    // holding it (a body holding a reference costs every function an allocation).
-    void KeepAlive(std::shared_ptr<const void> Object) { FKeptAlive.push_back(std::move(Object)); }
+    // Keeps Object alive as long as this formula object's functions: what their bodies
+    // point to without holding it (a body holding a reference costs every function an
+    // allocation).
+    void KeepAlive(std::shared_ptr<const void> Object) { OwnUserFunctions().Kept.push_back(std::move(Object)); }
+    // Starts from Other's user functions and constants: one table for both until either
+    // changes it. Only before this object has user functions or constants of its own.
+    void ShareSymbolsOf(const TArtFormula& Other);
+    // This object's user functions, taken away (it is left without any) to be shared.
+    std::shared_ptr<TUserFunctionTable> TakeUserFunctions();
     // A function on numbers alone (at most kMaxNumericParams parameters): code on
     // numbers calls body directly; everywhere else a general body reads the
     // arguments as numbers (texts convert as for any function) and calls it.
@@ -240,23 +262,25 @@ public:
     QString FunctionName() const;
     const QString& ModuleName() const { return FModuleName; }
     int ParamCount() const { return FParamCount; }
-    ATableItem& MyUserFunc() { return userfunc; }
+    const ATableItem& MyUserFunc() const { return FUser->Items; }
     TFormulaCalc& Calc() { return C; }
     TArtSubFormula& Global() { return formula; }
     TArtSubFormula* Subroutine() const { return pformula; }
     const TArtSFArray& SubFormula() const { return fsubformula; }
 
 protected:
-    // Installs the user functions every object of a kind starts with, made once and copied
-    // entry by entry (each object owns and may replace its entries); only before the object
-    // has user functions of its own. The table's names are upper case and unique.
-    void InstallUserFunctions(const ATableItem& table);
+    // Starts from the user functions every object of a kind has, made once and shared
+    // until the object changes its table; only before it has user functions of its own.
+    void ShareUserFunctions(const std::shared_ptr<TUserFunctionTable>& Table);
 
 private:
     friend class TFormulaCalc;
 
     PTableItem AddUserFunction(const QString& name, const QString& up, int paramcount, pformulafunction fun,
                                PDefArray defval, bool ismodule, bool replace);
+    // The table to change: this object's own, copied first while another shares it.
+    TUserFunctionTable& OwnUserFunctions();
+    const ATableItem& userfunc() const { return FUser->Items; }
 
     // Lexer and names.
     int NextToken(bool peek = false, bool strings = false, bool nolookup = false);
@@ -327,10 +351,7 @@ private:
     TArtSubFormula formula;
     TArtSubFormula* pformula;
     TArtSFArray fsubformula;
-    // Before the functions: their bodies may point into it.
-    std::vector<std::shared_ptr<const void>> FKeptAlive;
-    ATableItem userfunc;
-    QHash<QString, int> userfuncIndex;
+    std::shared_ptr<TUserFunctionTable> FUser;
     // Shared with every object until one adds or changes a constant: a copy is one
     // reference, not two strings a constant (formula objects are made by the hundred,
     // on every thread of a run at once).
@@ -370,7 +391,7 @@ private:
     const FTableItem* FLastFunction = nullptr;
     int FParamCount = 0;
     QString FModuleName;
-    ATableItem* FModuleList = nullptr;
+    const ATableItem* FModuleList = nullptr;
     int FGetVarNext = 0;
     int FGetVarCount = 0;
     QStringList FExpanded;

@@ -434,7 +434,7 @@ bool TArtFormula::CompileArguments(int paramcount, const TDefArray* defaults)
 
 bool TArtFormula::CompileModule(int idx, int& next)
 {
-    const FTableItem& e = *userfunc[static_cast<size_t>(idx)];
+    const FTableItem& e = *userfunc()[static_cast<size_t>(idx)];
     if (!e.module) {
         if (!CompileArguments(e.paramcount, e.defvalues.get()))
             return false;

@@ -509,6 +509,7 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
     const uint32_t revision = BuiltinRevision();
     auto d = std::make_shared<TDirectCode>();
     d->owner = this;
+    d->functions = FUser.get();
     d->source = code;
     const char16_t* c = reinterpret_cast<const char16_t*>(code.utf16());
     const int n = static_cast<int>(code.size());
@@ -700,8 +701,8 @@ std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
         case fc::UserFunc:
             // Entries never move nor go away; an index beyond the list stays
             // an instruction (its error, or a function registered later).
-            if (static_cast<size_t>(c[i + 1]) < userfunc.size()) {
-                call(userfunc[c[i + 1]].get(), c[i + 2], -1);
+            if (static_cast<size_t>(c[i + 1]) < userfunc().size()) {
+                call(userfunc()[c[i + 1]].get(), c[i + 2], -1);
             } else {
                 o.a = i;
                 add(TDirect::Instruction);
@@ -1685,7 +1686,8 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
     // The direct form is made on the first run of a code and kept while the
     // code string stays the same (a string without shared data, such as a
     // literal, is translated again for every run).
-    if (!f.direct || f.direct->owner != this || !f.direct->source.isSharedWith(f.fcompiled)) [[unlikely]]
+    if (!f.direct || f.direct->owner != this || f.direct->functions != FUser.get() ||
+        !f.direct->source.isSharedWith(f.fcompiled)) [[unlikely]]
         f.direct = Translate(f.fcompiled);
     const TDirectCode& direct = *f.direct;
     if (!direct.ok)
@@ -1750,7 +1752,8 @@ double TArtFormula::ComputeN(int num, PCalcArray vals)
     TArtSubFormula& f = *pformula;
     const TDirectCode* d = f.direct.get();
     size_t n = 0;
-    if (d && !d->fast.empty() && !Step && d->owner == this && d->source.isSharedWith(f.fcompiled) &&
+    if (d && !d->fast.empty() && !Step && d->owner == this && d->functions == FUser.get() &&
+        d->source.isSharedWith(f.fcompiled) &&
         f.values.size() == static_cast<size_t>(f.paramcount) && f.varnames.size() <= f.paramcount &&
         ((d->fastLast == 0 && !(vals && num > 0)) || FastValuesIn(*d, num, vals, n))) [[likely]] {
         C.Clear();

@@ -15,6 +15,7 @@
 namespace kx {
 
 class TArtFormula;
+struct TUserFunctionTable;
 
 enum class TDirect : uint8_t {
     PushNum,     // k
@@ -142,6 +143,9 @@ struct TDirectShape {
 
 struct TDirectCode {
     const TArtFormula* owner = nullptr;
+    // The user functions it was made against (its calls point into them): another table
+    // (the owner's copy of a shared one) is translated again.
+    const TUserFunctionTable* functions = nullptr;
     QString source;   // the code it was made from (shared, not copied)
     bool ok = false;  // false: bad code, not run
     int depth = 0;    // the most items the code has on the stack at once

@@ -572,8 +572,8 @@ int TArtFormula::ClassifyIdentifier(const QString& name, bool forward)
         data = b;
         return fc::Builtin;
     }
-    const auto uf = userfuncIndex.constFind(up);
-    if (uf != userfuncIndex.constEnd()) {
+    const auto uf = FUser->Index.constFind(up);
+    if (uf != FUser->Index.constEnd()) {
         data = *uf;
         return fc::UserFunc;
     }

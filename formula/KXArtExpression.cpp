@@ -99,38 +99,31 @@ QString TKXArtExpression::ConvertText(const QString& instr)
 
 void TKXArtExpression::AddExternalFunctions()
 {
-    // The functions are the same for every object but "_", which reads the object's own
-    // time: the table is registered once and copied, and "_" gets this object's bodies.
-    struct TOwnFunctions {
-        ATableItem Table;
-        size_t Now = 0;
-    };
-    static const TOwnFunctions own = [] {
-        TOwnFunctions o;
+    // The same functions for every object, "_" too (it reads the running object's time):
+    // one table, shared until an object adds or replaces a function.
+    static const std::shared_ptr<TUserFunctionTable> own = [] {
         TArtFormula proto;
         proto.AddUserFunction(QStringLiteral("Z"), 3, fZ);
-        proto.AddUserFunction(QStringLiteral("_"), 0, nullptr);
-        o.Now = proto.MyUserFunc().size() - 1;
+        PTableItem now = proto.AddUserFunction(QStringLiteral("_"), 0, [](TFormulaCalc& c) {
+            // One second ahead, as a series' value lookup takes it.
+            const TKXArtExpression* x = Of(c);
+            return NumberItem(x ? IncMilliSecond(x->FEvalTime, 1000) : 0.0);
+        });
+        // The same on numbers, for code on plain numbers (a series' price at every step).
+        SetNumericCallBody(
+            now,
+            [](void*, TArtFormula& Running, const double*, int) {
+                const TKXArtExpression* x = Of(&Running);
+                return x ? IncMilliSecond(x->FEvalTime, 1000) : 0.0;
+            },
+            nullptr);
         proto.AddUserFunction(QStringLiteral("Ceil"), 1, fCeil);
         proto.AddUserFunction(QStringLiteral("Floor"), 1, fFloor);
         proto.AddUserFunction(QStringLiteral("High"), 1, fHigh);
         proto.AddUserFunction(QStringLiteral("Low"), 1, fLow);
-        o.Table = std::move(proto.MyUserFunc());
-        return o;
+        return proto.TakeUserFunctions();
     }();
-    InstallUserFunctions(own.Table);
-    PTableItem now = MyUserFunc()[own.Now].get();
-    now->fun = [this](TFormulaCalc&) {
-        // One second ahead, as a series' value lookup takes it.
-        return NumberItem(IncMilliSecond(FEvalTime, 1000));
-    };
-    // The same on numbers, for code on plain numbers (a series' price at every step).
-    SetNumericCallBody(
-        now,
-        [](void* Self, TArtFormula&, const double*, int) {
-            return IncMilliSecond(static_cast<TKXArtExpression*>(Self)->FEvalTime, 1000);
-        },
-        this);
+    ShareUserFunctions(own);
 }
 
 QString TKXArtExpression::Compile(const QString& instr, int, const QStringList*)

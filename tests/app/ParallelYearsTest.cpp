@@ -5,6 +5,7 @@
 // project's default hands them on, and the months then run in turn).
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
+#include "bridge/EngDataCalcContext.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/ObjectStreaming.h"
 #include "document/ProjectIDData.h"
@@ -36,6 +37,10 @@ namespace {
 struct TSolveThreads {
     std::mutex Mutex;
     std::set<std::thread::id> Ids;
+    // The periods' payment formulas and the objects with the external conditions' symbols
+    // alone: how many, and whether each kind had one table of functions.
+    size_t Amounts = 0, ExtCond = 0;
+    bool OneTableEach = true;
 };
 
 class TThreadNotingBridge : public test::TForwardingBridge {
@@ -49,6 +54,16 @@ public:
         {
             std::lock_guard lock(FThreads.Mutex);
             FThreads.Ids.insert(std::this_thread::get_id());
+            const auto oneTable = [this](const auto& Objects, const ATableItem* Table, size_t& Count) {
+                for (const auto& E : Objects) {
+                    FThreads.OneTableEach = FThreads.OneTableEach && &E->MyUserFunc() == Table;
+                    ++Count;
+                }
+            };
+            if (!Context.fPayAmountArtExpr.empty())
+                oneTable(Context.fPayAmountArtExpr, &Context.fPayAmountArtExpr[0]->MyUserFunc(), FThreads.Amounts);
+            oneTable(Context.fPayPriceArtExpr, &Context.fArtExpr->MyUserFunc(), FThreads.ExtCond);
+            oneTable(Context.fExternalMarketImport, &Context.fArtExpr->MyUserFunc(), FThreads.ExtCond);
         }
         return TForwardingBridge::Solve(Period, Context);
     }
@@ -202,6 +217,10 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
         test::StopProgram(FForm, FStartup);
 
         EXPECT_EQ(one.Ids.size(), 1u);
+        // A period's formula objects of a kind share one table of functions.
+        EXPECT_GT(one.Amounts, one.Ids.size());
+        EXPECT_GT(all.ExtCond, 0u);
+        EXPECT_TRUE(one.OneTableEach && all.OneTableEach);
         if (std::thread::hardware_concurrency() > 1) {
             EXPECT_GT(all.Ids.size(), 1u) << "the months ran in parallel";
         }

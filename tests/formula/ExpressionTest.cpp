@@ -128,6 +128,46 @@ TEST(Expression, ObjectsKeepTheirOwnSymbolsAndConventions)
     SetFormatSettings(TFormatSettings::EnUS());
 }
 
+// An object starting from another's symbols shares its table until either changes it;
+// compiled code follows its own object's table, before and after the copy.
+TEST(Expression, SharedSymbolsAreCopiedWhenEitherChanges)
+{
+    TKXArtExpression a;
+    a.AddUserFunction(QStringLiteral("F"), 0, [](TFormulaCalc&) { return NumberItem(1); });
+    a.AddUserConstant(QStringLiteral("K"), QStringLiteral("2"));
+    TKXArtExpression b, c;
+    b.ShareSymbolsOf(a);
+    c.ShareSymbolsOf(a);
+    EXPECT_EQ(&b.MyUserFunc(), &a.MyUserFunc());
+    b.Compile(QStringLiteral("F+K"));
+    EXPECT_EQ(b.ComputeN(), 3.0);
+
+    // a replaces F: b and c keep the body they shared.
+    a.AddUserFunction(QStringLiteral("F"), 0, [](TFormulaCalc&) { return NumberItem(10); }, nullptr, false, true);
+    EXPECT_NE(&a.MyUserFunc(), &b.MyUserFunc());
+    EXPECT_EQ(&b.MyUserFunc(), &c.MyUserFunc());
+    EXPECT_EQ(b.ComputeN(), 3.0);
+    EXPECT_EQ(a.ComputeStrN(QStringLiteral("F+K")), 12.0);
+
+    // b's code, translated against the shared table, is translated against b's copy.
+    b.AddUserFunction(QStringLiteral("F"), 0, [](TFormulaCalc&) { return NumberItem(100); }, nullptr, false, true);
+    EXPECT_EQ(b.ComputeN(), 102.0);
+    EXPECT_EQ(c.ComputeStrN(QStringLiteral("F+K")), 3.0);
+    c.AddUserConstant(QStringLiteral("L"), QStringLiteral("5"));
+    EXPECT_EQ(c.ComputeStrN(QStringLiteral("F+K+L")), 8.0);
+    EXPECT_FALSE(b.Test(QStringLiteral("F+L")));
+    EXPECT_EQ(b.ComputeStrN(QStringLiteral("F+K")), 102.0);
+
+    // "_" of a shared table reads the running object's time, on the value stack and on numbers.
+    const TDateTime t1 = EncodeDateTime(2024, 3, 1, 10, 0, 0, 0), t2 = EncodeDateTime(2030, 7, 1, 0, 0, 0, 0);
+    b.Compile(QStringLiteral("_"));
+    c.Compile(QStringLiteral("_*1+0"));
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(b.ComputeN(t1), IncMilliSecond(t1, 1000));
+        EXPECT_EQ(c.ComputeN(t2), IncMilliSecond(t2, 1000));
+    }
+}
+
 TEST(Expression, RegisteredFunctionsReadTheContextOfTheRunningExpression)
 {
     TKXArtExpression e;
