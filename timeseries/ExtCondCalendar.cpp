@@ -112,7 +112,9 @@ int32_t TExtCondCalc::YearNdx(TDateTime DT)
     // The hourly series and formulas ask for one day many times in a row: each thread
     // keeps its latest answer (the start, the end and the day are its whole input), and
     // a time inside that day short of its last millisecond (where the date's rounding
-    // decides) has that day's date without working it out.
+    // decides) has that day's date without working it out. From the start's month on,
+    // the years counted are those of the date's calendar month (the day plays no part:
+    // the count starts on a first of a month), so the answer is kept for the month.
     struct TLast {
         TDateTime Start = -1, Date = -1, From = 0, To = 0;
         int32_t EndD = -1, Ndx = 0;
@@ -130,8 +132,8 @@ int32_t TExtCondCalc::YearNdx(TDateTime DT)
     }
     last = {start, date, 0, 0, endD, r};
     if (DT >= 0 && date <= DT && DT < date + 1 - OneMillisecond) {
-        last.From = date;
-        last.To = date + 1 - OneMillisecond;
+        last.From = date >= s ? StartOfTheMonth(date) : date;
+        last.To = (date >= s ? IncMonth(last.From, 1) : date + 1) - OneMillisecond;
     }
     return r;
 }

@@ -84,12 +84,14 @@ TEST_F(ExtCondCalendar, YearsFromAMidMonthStartAndTheirClamp)
 
 // Times asked one after the other (the latest answer kept) get the year of the same
 // time asked alone: every 7 minutes over the first day of a year, the last millisecond
-// and the half milliseconds around each midnight, backwards too.
+// and the half milliseconds around each midnight, backwards too, and every 5 hours
+// from before the start to after the end.
 TEST_F(ExtCondCalendar, YearsOfTimesInARowAreThoseOfEachTimeAlone)
 {
     TAlt a = Period(D(2024, 3, 15), D(2026, 3, 15));
     TExtCondCalc& c = a.Calc();
     std::vector<TDateTime> times;
+    for (TDateTime t = D(2024, 1, 1); t < D(2027, 6, 1); t += 5 / 24.0) times.push_back(t);
     for (const TDateTime day : {D(2025, 2, 27), D(2025, 2, 28), D(2025, 3, 1), D(2026, 2, 28), D(2026, 3, 1)}) {
         for (int m = 0; m < 24 * 60; m += 7) times.push_back(day + m / 1440.0);
         for (const double ms : {-1.0, -0.5, -0.49, 0.0, 0.49, 0.5, 1.0})
