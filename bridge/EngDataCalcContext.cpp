@@ -48,32 +48,43 @@ TEngBridgeSources& TeEngDataCalcContext::Sources()
 
 namespace {
 
-// A new formula object with the symbols Add gives. The period's objects of a kind get the
-// same symbols (their bodies read the running object): the first one's are set up and
-// the later ones share its table and constants until they add their own.
-TFormulaObject NewSetUpExpr(const TKXArtExpression*& First, const std::function<void(TKXArtExpression&)>& Add)
+// The object Proto, set up by Add at its first ask, whose symbols the objects of its kind share.
+const TKXArtExpression& SymbolsOf(std::unique_ptr<TKXArtExpression>& Proto,
+                                  const std::function<void(TKXArtExpression&)>& Add)
+{
+    if (!Proto) {
+        auto P = std::make_unique<TKXArtExpression>();
+        Add(*P);
+        Proto = std::move(P);
+    }
+    return *Proto;
+}
+
+// A new formula object starting from Proto's symbols (one table until it adds its own).
+TFormulaObject NewLike(const TKXArtExpression& Proto)
 {
     auto E = std::make_unique<TKXArtExpression>();
-    if (First) {
-        E->ShareSymbolsOf(*First);
-    } else {
-        Add(*E);
-        First = E.get();
-    }
+    E->ShareSymbolsOf(Proto);
     return E;
 }
 
 }  // namespace
 
+TRunFormulaSymbols::TRunFormulaSymbols() = default;
+TRunFormulaSymbols::~TRunFormulaSymbols() = default;
+
 void TeEngDataCalcContext::CreateExpressions()
 {
     TEngBridgeSources& Src = Sources();
     FreeExpressions();
-    const TKXArtExpression* FirstExtCond = nullptr;
-    const TKXArtExpression* FirstPayment = nullptr;
-    const auto NewExtCondExpr = [&](const TEngBridgeSources& S) {
-        return NewSetUpExpr(FirstExtCond, [&S](TKXArtExpression& E) { S.AddExternCondSymbols(E); });
-    };
+    // The period's objects of a kind get the same symbols (their bodies read the running
+    // object): they share the table of one object set up for the run, or for this period
+    // where the run keeps none.
+    TRunFormulaSymbols Own;
+    TRunFormulaSymbols& Symbols = RunFormulaSymbols ? *RunFormulaSymbols : Own;
+    const TKXArtExpression& ExtCond =
+        SymbolsOf(Symbols.ExtCond, [&Src](TKXArtExpression& E) { Src.AddExternCondSymbols(E); });
+    const auto NewExtCondExpr = [&ExtCond](const TEngBridgeSources&) { return NewLike(ExtCond); };
     if (!RunCurveTablesUpdated || !*RunCurveTablesUpdated) {
         Src.UpdatePowerUnitsInAllPowercurves();
         if (RunCurveTablesUpdated) *RunCurveTablesUpdated = true;
@@ -87,11 +98,13 @@ void TeEngDataCalcContext::CreateExpressions()
     const size_t StorageCount = Src.Storages().size();
     fLossFullArtExpr.resize(StorageCount);
     fLossEmptyArtExpr.resize(StorageCount);
+    if (Symbols.Loss.size() < StorageCount) Symbols.Loss.resize(StorageCount);
     for (size_t i = 0; i < StorageCount; ++i) {
-        for (TFormulaObject* Slot : {&fLossFullArtExpr[i], &fLossEmptyArtExpr[i]}) {
-            *Slot = NewExtCondExpr(Src);
-            Src.AddLossFormulaSymbols(int32_t(i), **Slot);
-        }
+        const TKXArtExpression& Loss = SymbolsOf(Symbols.Loss[i], [&](TKXArtExpression& E) {
+            E.ShareSymbolsOf(ExtCond);
+            Src.AddLossFormulaSymbols(int32_t(i), E);
+        });
+        for (TFormulaObject* Slot : {&fLossFullArtExpr[i], &fLossEmptyArtExpr[i]}) *Slot = NewLike(Loss);
     }
 
     const std::vector<TBridgeMarket> Markets = Src.WholesaleMarkets();
@@ -120,7 +133,8 @@ void TeEngDataCalcContext::CreateExpressions()
         for (size_t p = 0; p < Items.size(); ++p) {
             Prices[p] = NewExtCondExpr(Src);
             Prices[p]->SetDataObj(Items[p].Item);
-            Amounts[p] = NewSetUpExpr(FirstPayment, [&Src](TKXArtExpression& E) { Src.AddPaymentSymbols(E); });
+            Amounts[p] = NewLike(
+                SymbolsOf(Symbols.Payment, [&Src](TKXArtExpression& E) { Src.AddPaymentSymbols(E); }));
             Amounts[p]->SetYndx(fYearNdx);
             Amounts[p]->SetDataObj(nullptr);
             Amounts[p]->SetDataExpr(fPCurveArtExpr.get());

@@ -139,6 +139,18 @@ struct TSpentExpressions {
     std::array<TFormulaObjects, 10> Arrays;
 };
 
+// The objects the formula objects of a kind take their symbols from (ShareSymbolsOf):
+// with the external conditions' symbols, a payment's amount, a store's loss formula.
+// Each is set up at its first ask and then only shared, never evaluated.
+struct TRunFormulaSymbols {
+    TRunFormulaSymbols();
+    ~TRunFormulaSymbols();
+    TRunFormulaSymbols(const TRunFormulaSymbols&) = delete;
+    TRunFormulaSymbols& operator=(const TRunFormulaSymbols&) = delete;
+    std::unique_ptr<TKXArtExpression> ExtCond, Payment;
+    std::vector<std::unique_ptr<TKXArtExpression>> Loss;  // by store
+};
+
 class TeEngDataCalcContext {
 public:
     TeEngDataCalcContext();
@@ -190,6 +202,10 @@ public:
     // other build or collation; later builds leave them, as other periods' builds and
     // collations read them meanwhile and nothing changes them during the run.
     bool* RunCurveTablesUpdated = nullptr;
+    // Run-wide, set by the run (not the market module's shared context): the formula
+    // objects whose symbols every period's objects of a kind share, set up by the run's
+    // first build (which runs alone); nothing the run does changes those symbols.
+    TRunFormulaSymbols* RunFormulaSymbols = nullptr;
     // Run-wide, set in a parallel run: every collation holds it, and a build while it adds
     // the transmissions of a project with more than one site (the temperature zones, the
     // ground temperatures and the hydraulic calculation are shared, and the optimiser's

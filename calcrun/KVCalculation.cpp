@@ -121,8 +121,10 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
         // The run's first build updates the units' curve tables for every period: nothing
         // a period does changes what they are made from. Not the market module's shared
         // context, which outlives the run.
-        if (!Shared)
+        if (!Shared) {
             Period->WorkContext->RunCurveTablesUpdated = &FCurveTablesUpdated;
+            Period->WorkContext->RunFormulaSymbols = FFormulaSymbols.get();
+        }
         if (Parallel) {
             Period->Links = std::make_unique<TCalcChainLinks>();
             Period->Links->CollateMutex = &FCollateMutex;
@@ -327,6 +329,7 @@ void TKVCalculation::RunCalculation()
     FMilpResults.clear();
     FPeriods.clear();
     FCurveTablesUpdated = false;
+    FFormulaSymbols = std::make_shared<TRunFormulaSymbols>();
     FTotalObjective = 0;
     FTimeStepWarningStr.clear();
     StartCalculationNotes(FServices.SummaryServices);

@@ -38,8 +38,10 @@ struct TSolveThreads {
     std::mutex Mutex;
     std::set<std::thread::id> Ids;
     // The periods' payment formulas and the objects with the external conditions' symbols
-    // alone: how many, and whether each kind had one table of functions.
+    // alone: how many, and whether each kind had one table of functions in the run.
     size_t Amounts = 0, ExtCond = 0;
+    const ATableItem* AmountTable = nullptr;
+    const ATableItem* ExtCondTable = nullptr;
     bool OneTableEach = true;
 };
 
@@ -54,16 +56,16 @@ public:
         {
             std::lock_guard lock(FThreads.Mutex);
             FThreads.Ids.insert(std::this_thread::get_id());
-            const auto oneTable = [this](const auto& Objects, const ATableItem* Table, size_t& Count) {
+            const auto oneTable = [this](const auto& Objects, const ATableItem*& Table, size_t& Count) {
                 for (const auto& E : Objects) {
+                    if (!Table) Table = &E->MyUserFunc();
                     FThreads.OneTableEach = FThreads.OneTableEach && &E->MyUserFunc() == Table;
                     ++Count;
                 }
             };
-            if (!Context.fPayAmountArtExpr.empty())
-                oneTable(Context.fPayAmountArtExpr, &Context.fPayAmountArtExpr[0]->MyUserFunc(), FThreads.Amounts);
-            oneTable(Context.fPayPriceArtExpr, &Context.fArtExpr->MyUserFunc(), FThreads.ExtCond);
-            oneTable(Context.fExternalMarketImport, &Context.fArtExpr->MyUserFunc(), FThreads.ExtCond);
+            oneTable(Context.fPayAmountArtExpr, FThreads.AmountTable, FThreads.Amounts);
+            oneTable(Context.fPayPriceArtExpr, FThreads.ExtCondTable, FThreads.ExtCond);
+            oneTable(Context.fExternalMarketImport, FThreads.ExtCondTable, FThreads.ExtCond);
         }
         return TForwardingBridge::Solve(Period, Context);
     }
@@ -217,7 +219,7 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
         test::StopProgram(FForm, FStartup);
 
         EXPECT_EQ(one.Ids.size(), 1u);
-        // A period's formula objects of a kind share one table of functions.
+        // The run's formula objects of a kind share one table of functions.
         EXPECT_GT(one.Amounts, one.Ids.size());
         EXPECT_GT(all.ExtCond, 0u);
         EXPECT_TRUE(one.OneTableEach && all.OneTableEach);
