@@ -226,10 +226,7 @@ void TKVCalculation::RunParallel()
         // Up to eight 12-month windows in flight: a window's months build one after the
         // other's solve, so the windows side by side keep the threads busy, and every open
         // window may hold up to a year of solved models waiting for their turn to
-        // collate. Meanwhile the allocator keeps what the periods free: each period
-        // allocates about the same again, and pages given back come back faulted and
-        // zeroed, on all threads at once.
-        const TAllocatorKeepScope KeepFreedMemory(size_t(64) << 20);
+        // collate.
         TCalcPeriodScheduler Scheduler(std::move(Periods), FOptions.TransferInMonthCalc, Threads,
                                        std::min(Threads, 8u),
                                        [&](size_t I) {
@@ -324,6 +321,11 @@ void TKVCalculation::ShowCalculationTime(double Seconds) const
 void TKVCalculation::RunCalculation()
 {
     const auto Started = std::chrono::steady_clock::now();
+    // The allocator keeps what the run frees: the last run's results, freed as the
+    // objects make their result arrays anew, and each period's models, whose memory the
+    // next periods allocate again. Pages given back come back faulted and zeroed, on
+    // all threads at once.
+    const TAllocatorKeepScope KeepFreedMemory(size_t(64) << 20);
     SetCalculateFullPeriod(!(FOptions.Cut.DoCalcOneYear || FOptions.Cut.OptiRunning));
     FCalcDataList.clear();
     FMilpResults.clear();
