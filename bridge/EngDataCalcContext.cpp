@@ -48,10 +48,15 @@ TEngBridgeSources& TeEngDataCalcContext::Sources()
 
 namespace {
 
-// The object Proto, set up by Add at its first ask, whose symbols the objects of its kind share.
-const TKXArtExpression& SymbolsOf(std::unique_ptr<TKXArtExpression>& Proto,
+// The object in Symbols' slot (Slot picks it, making room as needed), set up by Add at
+// its first ask, whose symbols the objects of its kind share. The objects stay where they
+// are while the slots grow; the lock keeps builds side by side from setting up one twice.
+const TKXArtExpression& SymbolsOf(TRunFormulaSymbols& Symbols,
+                                  const std::function<std::unique_ptr<TKXArtExpression>&()>& Slot,
                                   const std::function<void(TKXArtExpression&)>& Add)
 {
+    const std::lock_guard Lock(Symbols.Mutex);
+    std::unique_ptr<TKXArtExpression>& Proto = Slot();
     if (!Proto) {
         auto P = std::make_unique<TKXArtExpression>();
         Add(*P);
@@ -82,8 +87,8 @@ void TeEngDataCalcContext::CreateExpressions()
     // where the run keeps none.
     TRunFormulaSymbols Own;
     TRunFormulaSymbols& Symbols = RunFormulaSymbols ? *RunFormulaSymbols : Own;
-    const TKXArtExpression& ExtCond =
-        SymbolsOf(Symbols.ExtCond, [&Src](TKXArtExpression& E) { Src.AddExternCondSymbols(E); });
+    const TKXArtExpression& ExtCond = SymbolsOf(
+        Symbols, [&]() -> auto& { return Symbols.ExtCond; }, [&Src](TKXArtExpression& E) { Src.AddExternCondSymbols(E); });
     const auto NewExtCondExpr = [&ExtCond](const TEngBridgeSources&) { return NewLike(ExtCond); };
     if (!RunCurveTablesUpdated || !*RunCurveTablesUpdated) {
         Src.UpdatePowerUnitsInAllPowercurves();
@@ -98,9 +103,12 @@ void TeEngDataCalcContext::CreateExpressions()
     const size_t StorageCount = Src.Storages().size();
     fLossFullArtExpr.resize(StorageCount);
     fLossEmptyArtExpr.resize(StorageCount);
-    if (Symbols.Loss.size() < StorageCount) Symbols.Loss.resize(StorageCount);
     for (size_t i = 0; i < StorageCount; ++i) {
-        const TKXArtExpression& Loss = SymbolsOf(Symbols.Loss[i], [&](TKXArtExpression& E) {
+        const auto Slot = [&]() -> auto& {
+            if (Symbols.Loss.size() <= i) Symbols.Loss.resize(i + 1);
+            return Symbols.Loss[i];
+        };
+        const TKXArtExpression& Loss = SymbolsOf(Symbols, Slot, [&](TKXArtExpression& E) {
             E.ShareSymbolsOf(ExtCond);
             Src.AddLossFormulaSymbols(int32_t(i), E);
         });
@@ -133,8 +141,9 @@ void TeEngDataCalcContext::CreateExpressions()
         for (size_t p = 0; p < Items.size(); ++p) {
             Prices[p] = NewExtCondExpr(Src);
             Prices[p]->SetDataObj(Items[p].Item);
-            Amounts[p] = NewLike(
-                SymbolsOf(Symbols.Payment, [&Src](TKXArtExpression& E) { Src.AddPaymentSymbols(E); }));
+            Amounts[p] = NewLike(SymbolsOf(
+                Symbols, [&]() -> auto& { return Symbols.Payment; },
+                [&Src](TKXArtExpression& E) { Src.AddPaymentSymbols(E); }));
             Amounts[p]->SetYndx(fYearNdx);
             Amounts[p]->SetDataObj(nullptr);
             Amounts[p]->SetDataExpr(fPCurveArtExpr.get());

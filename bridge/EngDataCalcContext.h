@@ -149,6 +149,7 @@ struct TRunFormulaSymbols {
     TRunFormulaSymbols& operator=(const TRunFormulaSymbols&) = delete;
     std::unique_ptr<TKXArtExpression> ExtCond, Payment;
     std::vector<std::unique_ptr<TKXArtExpression>> Loss;  // by store
+    std::mutex Mutex;  // finding or setting up one of them
 };
 
 class TeEngDataCalcContext {
