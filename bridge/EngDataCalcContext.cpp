@@ -89,14 +89,13 @@ void TeEngDataCalcContext::CreateExpressions()
     TRunFormulaSymbols& Symbols = RunFormulaSymbols ? *RunFormulaSymbols : Own;
     const TKXArtExpression& ExtCond = SymbolsOf(
         Symbols, [&]() -> auto& { return Symbols.ExtCond; }, [&Src](TKXArtExpression& E) { Src.AddExternCondSymbols(E); });
-    const auto NewExtCondExpr = [&ExtCond](const TEngBridgeSources&) { return NewLike(ExtCond); };
     if (!RunCurveTablesUpdated || !*RunCurveTablesUpdated) {
         Src.UpdatePowerUnitsInAllPowercurves();
         if (RunCurveTablesUpdated) *RunCurveTablesUpdated = true;
     }
-    fArtExpr = NewExtCondExpr(Src);
-    fPCurveArtExpr = NewExtCondExpr(Src);
-    fPCurveDataExpr = NewExtCondExpr(Src);
+    fArtExpr = NewLike(ExtCond);
+    fPCurveArtExpr = NewLike(ExtCond);
+    fPCurveDataExpr = NewLike(ExtCond);
     fPCurveArtExpr->SetDataExpr(fPCurveDataExpr.get());
     Src.AddPowerCurveSymbols(*fPCurveArtExpr);
 
@@ -120,10 +119,10 @@ void TeEngDataCalcContext::CreateExpressions()
                                  &fExternalMarketCO2Export})
         Arr->resize(Markets.size());
     for (size_t m = 0; m < Markets.size(); ++m) {
-        fExternalMarketImport[m] = NewExtCondExpr(Src);
-        fExternalMarketExport[m] = NewExtCondExpr(Src);
-        fExternalMarketCO2Import[m] = NewExtCondExpr(Src);
-        fExternalMarketCO2Export[m] = NewExtCondExpr(Src);
+        fExternalMarketImport[m] = NewLike(ExtCond);
+        fExternalMarketExport[m] = NewLike(ExtCond);
+        fExternalMarketCO2Import[m] = NewLike(ExtCond);
+        fExternalMarketCO2Export[m] = NewLike(ExtCond);
         fExternalMarketCO2Import[m]->SetEvalStr(Markets[m].CO2ImportFactorEx);
         fExternalMarketCO2Import[m]->ComputeStrN(Markets[m].CO2ImportFactorEx);
         fExternalMarketCO2Export[m]->SetEvalStr(Markets[m].CO2ExportFactorEx);
@@ -134,16 +133,20 @@ void TeEngDataCalcContext::CreateExpressions()
     Src.RefreshPaymentNumbering();
     const std::vector<TBridgePayment> Pays = Src.Payments(true);
     const std::vector<TBridgePayment> Envs = Src.Payments(false);
+    // The amounts' symbols, set up at the first payment (none without payments).
+    const TKXArtExpression* Payment = nullptr;
     const auto MakePairs = [&](const std::vector<TBridgePayment>& Items, TFormulaObjects& Prices,
                                TFormulaObjects& Amounts) {
         Prices.resize(Items.size());
         Amounts.resize(Items.size());
         for (size_t p = 0; p < Items.size(); ++p) {
-            Prices[p] = NewExtCondExpr(Src);
+            Prices[p] = NewLike(ExtCond);
             Prices[p]->SetDataObj(Items[p].Item);
-            Amounts[p] = NewLike(SymbolsOf(
-                Symbols, [&]() -> auto& { return Symbols.Payment; },
-                [&Src](TKXArtExpression& E) { Src.AddPaymentSymbols(E); }));
+            if (!Payment)
+                Payment = &SymbolsOf(
+                    Symbols, [&]() -> auto& { return Symbols.Payment; },
+                    [&Src](TKXArtExpression& E) { Src.AddPaymentSymbols(E); });
+            Amounts[p] = NewLike(*Payment);
             Amounts[p]->SetYndx(fYearNdx);
             Amounts[p]->SetDataObj(nullptr);
             Amounts[p]->SetDataExpr(fPCurveArtExpr.get());
@@ -151,9 +154,9 @@ void TeEngDataCalcContext::CreateExpressions()
     };
     MakePairs(Pays, fPayPriceArtExpr, fPayAmountArtExpr);
     MakePairs(Envs, fEnvPriceArtExpr, fEnvAmountArtExpr);
-    fOperstateArtExpr = NewExtCondExpr(Src);
-    fInletOutletStoreArtExpr = NewExtCondExpr(Src);
-    fExtCondArtExpr = NewExtCondExpr(Src);
+    fOperstateArtExpr = NewLike(ExtCond);
+    fInletOutletStoreArtExpr = NewLike(ExtCond);
+    fExtCondArtExpr = NewLike(ExtCond);
 
     for (size_t p = 0; p < Pays.size(); ++p) {
         TKXArtExpression& Price = *fPayPriceArtExpr[p];

@@ -331,7 +331,7 @@ void TKVCalculation::RunCalculation()
     FMilpResults.clear();
     FPeriods.clear();
     FCurveTablesUpdated = false;
-    FFormulaSymbols = std::make_shared<TRunFormulaSymbols>();
+    FFormulaSymbols = std::make_unique<TRunFormulaSymbols>();
     FTotalObjective = 0;
     FTimeStepWarningStr.clear();
     StartCalculationNotes(FServices.SummaryServices);

@@ -112,7 +112,7 @@ private:
     std::vector<TMilpCalcRes> FMilpResults;
     // Written by the run's first build, which runs alone; read by the later builds.
     bool FCurveTablesUpdated = false;
-    std::shared_ptr<TRunFormulaSymbols> FFormulaSymbols;
+    std::unique_ptr<TRunFormulaSymbols> FFormulaSymbols;
     std::mutex FCollateMutex;          // a collation, or a build adding transmissions
     std::mutex FCurveFormulasMutex;    // a build evaluating a unit's curve formulas
     double FTotalObjective = 0;
