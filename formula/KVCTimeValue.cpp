@@ -258,6 +258,21 @@ void TTimeValue::TakeRoom(std::vector<double>& Times, std::vector<double>& Value
     FValues.swap(Values);
 }
 
+void TTimeValue::TakePoints(TTimeValue& Other)
+{
+    if (this == &Other) return;
+    FPageSize = Other.FPageSize;
+    FTimes = std::move(Other.FTimes);
+    FValues = std::move(Other.FValues);
+    FHint.store(0, std::memory_order_relaxed);
+    FIndex = Other.FIndex;
+    fOldval = Other.fOldval;
+    fFirstDate = Other.fFirstDate;
+    fLastDate = Other.fLastDate;
+    fIndexingStart = Other.fIndexingStart;
+    Other.Clear();
+}
+
 void TTimeValue::ReserveMore(size_t more)
 {
     const size_t need = FTimes.size() + more;

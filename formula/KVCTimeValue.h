@@ -90,6 +90,9 @@ public:
     // touched elsewhere (another thread, before a series' turn) saves the page faults of
     // the first appends. The points and everything else stay as they are.
     void TakeRoom(std::vector<double>& Times, std::vector<double>& Values);
+    // Becomes what a copy of Other would be, taking its points' storage instead of
+    // copying them; Other is left without points (its other state as it was).
+    void TakePoints(TTimeValue& Other);
 
     // ---- construction and storage ---------------------------------------------------
     // A TTimeValue source replaces the points; others go to the base.

@@ -847,7 +847,15 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
             d->ForceCalcDemandSpecified = j == 0;
             d->SourcesAsLastWindow = j > 0;
             d->UpdateInternal(s, w);
-            auto series = std::make_unique<TTimeValue>(d->CalcDemands());
+            // The next year's window is made anew (UpdateInternal clears it): each year
+            // but the last takes the window's points, the last keeps them for its readers.
+            std::unique_ptr<TTimeValue> series;
+            if (j + 1 < years) {
+                series = std::make_unique<TTimeValue>();
+                series->TakePoints(d->CalcDemands());
+            } else {
+                series = std::make_unique<TTimeValue>(d->CalcDemands());
+            }
             for (int32_t m = 0; m < 12; ++m)
                 d->MTSMean().SetItem(12 * j + m, series->MeanValue(IncMonth(s0, m), IncMonth(s0, m + 1)));
             if (series->Count() > 0) d->DemandMinValue = std::min(d->DemandMinValue, series->MinValue(0, 0));

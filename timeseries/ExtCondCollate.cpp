@@ -196,21 +196,24 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
         if (AUpdateAnnualTS) {
             // A series deleted meanwhile keeps what it had.
             if (UIDToNdxWeather(WD->UniqueID()) < 0) continue;
-            auto year = std::make_unique<TTimeValue>(T);
-            const TTimeValue& ts = *year;
             // Month m is [S + m, S + m + 1 months) and the year [S, S + 12 months) from
             // the first day of the base month S, whatever the extension.
             const TDateTime S = IncDay(begin, before);
             for (int32_t m = 0; m < 12; ++m)
-                WD->MTSMean().SetItem(12 * y + m, ts.MeanValue(IncMonth(S, m), IncMonth(S, m + 1)));
-            WD->ATSMean().SetItem(y, ts.MeanValue(S, IncMonth(S, 12)));
-            WD->SetACalcWeatherData(y, std::move(year));
-            WD->ACalcTSLastUpdatedDt = Now();
+                WD->MTSMean().SetItem(12 * y + m, T.MeanValue(IncMonth(S, m), IncMonth(S, m + 1)));
+            WD->ATSMean().SetItem(y, T.MeanValue(S, IncMonth(S, 12)));
         }
         if (function)
             WD->WeatherData().AddTimeValue(T, nullptr);
         else
             WD->CalcWeatherData().AddTimeValue(T, nullptr);
+        if (AUpdateAnnualTS) {
+            // The year's own series takes the points the span has just copied.
+            auto year = std::make_unique<TTimeValue>();
+            year->TakePoints(T);
+            WD->SetACalcWeatherData(y, std::move(year));
+            WD->ACalcTSLastUpdatedDt = Now();
+        }
     }
     // A function's collated series spans every year, as a plain series' does.
     if (function && AUpdateAnnualTS) WD->CalcWeatherData().Assign(WD->WeatherData());
