@@ -29,6 +29,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -62,13 +63,14 @@ public:
     {
         FLines.clear();
         FZeroed = false;
+        ++FGeneration;
         TEnergyTypesColl& types = FCurve.energyTypes();
         TeEngECUEnergyTypeSpecificList& entries = U.EnergyTypes();
         for (int32_t k = 0; k < entries.Count(); ++k) {
             TeEngECUEnergyTypeSpecific* entry = entries.Items(k);
             const QString& name = entry->EnergyType()->Name();
-            if (TeEngBaseDataLoads* out = entry->Output()) FLines.push_back({out, types.getOutputelementByType(name)});
-            if (TeEngBaseDataLoads* in = entry->Input()) FLines.push_back({in, types.getInputelementByType(name)});
+            if (TeEngBaseDataLoads* out = entry->Output()) FLines.push_back({out, types.getOutputelementByType(name), false, 0});
+            if (TeEngBaseDataLoads* in = entry->Input()) FLines.push_back({in, types.getInputelementByType(name), false, 0});
         }
     }
     // The bound unit's full load in the step; false when it is not available there.
@@ -83,23 +85,40 @@ public:
                 types.Items(k).Output().SetValue(0);
             }
             FZeroed = true;
+            ++FGeneration;
         }
-        for (const TLine& line : FLines) {
+        bool changed = false;
+        for (TLine& line : FLines) {
             const double full = line.Loads->GetValue(Step)[0];
-            if (full < 0) return false;  // not available in the step
-            if (line.Element) line.Element->SetValue(full);
+            if (full < 0) {
+                if (changed) ++FGeneration;
+                return false;  // not available in the step
+            }
+            if (line.Element) {
+                line.Element->SetValue(full);
+                changed = changed || !line.Written || std::bit_cast<uint64_t>(full) != std::bit_cast<uint64_t>(line.Last);
+                line.Written = true;
+                line.Last = full;
+            }
         }
+        if (changed) ++FGeneration;
         return true;
     }
+    // The same number as long as the elements hold the same values (another from Bind on,
+    // and wherever a fill writes another value to an element).
+    uint64_t Generation() const { return FGeneration; }
 
 private:
     struct TLine {
         TeEngBaseDataLoads* Loads;
         TPowerCurveElement* Element;
+        bool Written = false;  // Last was written to Element
+        double Last = 0;
     };
     TPowerCurve FCurve;
     std::vector<TLine> FLines;
     bool FZeroed = false;
+    uint64_t FGeneration = 1;
 };
 
 // The unit's electricity market: the market it names, else the first wholesale market.
@@ -383,7 +402,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 const TDateTime t = stepTimes[size_t(i)];
                 const double price = prices ? (*prices)[size_t(i)] : 0.0;
                 if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve(), &priceMemo);
-                PriorityPathSet(ecu, i, pass->At(stepMonths[size_t(i)], t, price, scratch, i));
+                PriorityPathSet(ecu, i, pass->At(stepMonths[size_t(i)], t, price, scratch, i, point.Generation()));
             }
         }
     }

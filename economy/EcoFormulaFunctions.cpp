@@ -886,6 +886,12 @@ double UnitFlowOnNumbers(void* Env, TArtFormula& Running, const double* Args, in
 }
 
 }  // namespace
+
+bool IsUnitFlowFunction(const FTableItem& Fn)
+{
+    return Fn.numericCall == &UnitFlowOnNumbers<true> || Fn.numericCall == &UnitFlowOnNumbers<false>;
+}
+
 }  // namespace ecofn
 
 void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const

@@ -73,6 +73,11 @@ bool PeakSearch(const TTimeValue& S, int32_t Mndx, double& Peak, TDateTime& Peak
 // evaluated step, else 0.
 double PeakAtEvalTime(const TTimeValue* S, const TKXArtExpression& X);
 
+// Whether Fn is "Output" or "Input" of the economy's formula objects: in a
+// net-production-cost evaluation on constant arguments their value is the load point's
+// alone (its elements' values, the carriers' factors).
+bool IsUnitFlowFunction(const FTableItem& Fn);
+
 // --- the functions of markets, peaks, capacities, private wire and premiums -----------------------
 double FnExport(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);
 double FnExchangeAcc(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);

@@ -1,6 +1,7 @@
 #include "economy/EcoKeyFigures.h"
 
 #include "economy/EcoDataCalc.h"
+#include "economy/EcoFunctionSupport.h"
 #include "economy/EcoStepLookups.h"
 #include "platform/rtl/SysUtils.h"
 #include "units/UnitsServices.h"
@@ -284,20 +285,36 @@ public:
         TKXArtExpression* Amount;
         size_t Slot;
         bool Revenue;
+        // The amount is one "Output" or "Input" on constants (known once it has run): its
+        // units are the load point's alone, kept for the point's values of Generation.
+        bool PointOnly = false;
+        uint64_t Generation = 0;
+        TNPCUnitsSlot Units;
     };
     std::vector<TKXArtExpression*> Monthly;  // CalcNPCPayments sets their month
     std::vector<TLeaf> Leaves;
 
     // CalcNPCPayments and MonthlyPaymentNPC at a step, on the leaves found once.
     void Evaluate(int32_t MonthNdx, TDateTime Dt, std::vector<double>& Result, TNPCPriceMemo* Prices,
-                  int32_t Step) override
+                  int32_t Step, uint64_t PointGeneration) override
     {
         for (TKXArtExpression* e : Monthly) e->SetMndx(MonthNdx);
-        for (const TLeaf& l : Leaves) {
+        for (TLeaf& l : Leaves) {
+            TNPCUnitsSlot* units = nullptr;
+            if (l.PointOnly && PointGeneration != 0) {
+                if (l.Generation != PointGeneration) l.Units.Known = false;
+                l.Generation = PointGeneration;
+                units = &l.Units;
+            }
             // The unit was checked at the binding.
-            const double value = l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false,
-                                                  Prices && l.Item->PriceAsTS() ? Prices->Slot(l.Slot, Step) : nullptr);
+            const double value =
+                l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false,
+                                 Prices && l.Item->PriceAsTS() ? Prices->Slot(l.Slot, Step) : nullptr, units);
             Result[l.Slot] = l.Revenue ? -value : value;
+            if (!l.PointOnly) {
+                const FTableItem* fn = l.Amount->CallOnConstants();
+                l.PointOnly = fn && ecofn::IsUnitFlowFunction(*fn);
+            }
         }
     }
 };
@@ -315,7 +332,7 @@ bool AddNPCLeaves(TEconomyData* P, std::vector<TKXArtExpression*>& Prices, std::
     if (type != ptPayment && type != ptEnvironment) return true;
     const size_t i = size_t(P->PaymentNdx);
     if (P->PaymentNdx < 0 || i >= Prices.size() || i >= Amounts.size() || !Prices[i] || !Amounts[i]) return false;
-    Leaves.push_back({P, Prices[i], Amounts[i], i, Revenue});
+    Leaves.push_back({P, Prices[i], Amounts[i], i, Revenue, false, 0, {}});
     return true;
 }
 }  // namespace

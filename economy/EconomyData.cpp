@@ -511,7 +511,7 @@ bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression
 }
 
 double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt,
-                              bool CheckUnit, TNPCPriceSlot* Known)
+                              bool CheckUnit, TNPCPriceSlot* Known, TNPCUnitsSlot* Units)
 {
     double value = 0;
     if (MNdx == -1) return value;
@@ -520,7 +520,7 @@ double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount,
     Amount.SetEvalTime(Adt);
     double units = 0;
     if (CheckUnit) CheckNPCUnit(Amount);
-    CalcAmountChecked(Price, Amount, value, units, Known);
+    CalcAmountChecked(Price, Amount, value, units, Known, Units);
     return value;
 }
 
@@ -530,7 +530,7 @@ void TEconomyData::CheckNPCUnit(const TKXArtExpression& APayAmountArtEX)
 }
 
 bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX,
-                                     double& Total, double& NumofUnits, TNPCPriceSlot* Known)
+                                     double& Total, double& NumofUnits, TNPCPriceSlot* Known, TNPCUnitsSlot* Units)
 {
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup || APayAmountArtEX.NoEvaluation())
         return false;
@@ -558,7 +558,10 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
         case idIndex: f = IndexFactor(FIndexID, FIndexUpdateFrequency == iufMonthly ? mndx : (mndx / 12) * 12); break;
         }
     }
-    FIndexval.store(f, std::memory_order_relaxed);
+    // Asked for every step on every calculation thread, mostly with the value it holds:
+    // written only where it changes, so the item's line stays shared between the threads.
+    if (std::bit_cast<uint64_t>(FIndexval.load(std::memory_order_relaxed)) != std::bit_cast<uint64_t>(f))
+        FIndexval.store(f, std::memory_order_relaxed);
 
     double u = 0;
     const TEcoCalcType type = APayAmountArtEX.ecoCalcType();
@@ -575,9 +578,12 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
             const QString f2 = FPaymentSelectFormular.toLower();
             if (f2.contains(QLatin1String("turnons(")) || f2.contains(QLatin1String("turnoffs(")))
                 u = APayAmountArtEX.ComputeN(T) - computeAs(ectNoneMonthly);
+        } else if (Units && Units->Known) {
+            u = Units->Units;
         } else {
             u = APayAmountArtEX.ComputeN(T);
             u -= APayAmountArtEX.NeedDoubleCalculation() ? computeAs(ectNone) : APayAmountArtEX.ConstantPartValue();
+            if (Units) *Units = {true, u};
         }
     }
     if (!std::isfinite(u)) u = 0;

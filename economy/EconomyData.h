@@ -18,6 +18,14 @@ namespace kx {
 
 struct TNPCPriceSlot;
 
+// An amount's units at a step of a net-production-cost pass, for the pass's later steps
+// where the amount formula reads nothing that has changed since (the load point alone,
+// unchanged): those steps take them instead of evaluating the formula again.
+struct TNPCUnitsSlot {
+    bool Known = false;
+    double Units = 0;
+};
+
 KX_ENUM(TPaymentType, ptPayment, ptPaymentGroup, ptEnvironment, ptEnvironmentGroup, ptEconomyBase)
 KX_ENUM(TPaymentConcernType, pctImport, pctExport, pctConversionUnit, pctStorage, pctDemand, pctFixed, pctUserDefined)
 KX_ENUM(TConversionDetailType, cdtInput, cdtOutPut, cdtHoursOfProduction, cdtFullLoadHours, cdtTurnOns, cdtTurnOffs,
@@ -221,10 +229,12 @@ public:
     // CalcAmount on the price and amount set to them, its unit check only with CheckUnit.
     // With Known, a price series' value is taken from it where it was kept for the same
     // price formula, time, month, year, electricity price and type, else kept there.
+    // With Units known, the amount formula is not evaluated: its units are those kept
+    // there (the caller knows they stand, see TNPCUnitsSlot); else they are kept there.
     double NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt, bool CheckUnit,
-                    TNPCPriceSlot* Known = nullptr);
+                    TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr);
     bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
-                           double& NumofUnits, TNPCPriceSlot* Known = nullptr);
+                           double& NumofUnits, TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr);
 
     // --- queries ------------------------------------------------------------------------------
     // A payment develops with the inflation index; a group when any member does.

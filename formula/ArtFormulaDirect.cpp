@@ -1745,6 +1745,16 @@ QString TArtFormula::Compute(int num, PCalcArray vals)
     return C.TopS();
 }
 
+const FTableItem* TArtFormula::CallOnConstants() const
+{
+    const TArtSubFormula& f = *pformula;
+    const TDirectCode* d = f.direct.get();
+    if (!d || d->fast.empty() || d->owner != this || d->functions != FUser.get() ||
+        !d->source.isSharedWith(f.fcompiled) || d->shape.kind != TDirectShape::OnConstants)
+        return nullptr;
+    return d->fast[static_cast<size_t>(d->shape.call)].fn;
+}
+
 double TArtFormula::ComputeN(int num, PCalcArray vals)
 {
     // Code on plain numbers that ran before: nothing to set up but the run state and

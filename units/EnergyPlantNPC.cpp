@@ -135,7 +135,8 @@ TNPCPass::TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices,
 
 TNPCPass::~TNPCPass() = default;
 
-double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch, int32_t Step)
+double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch, int32_t Step,
+                    uint64_t PointGeneration)
 {
     if (!FPayments)
         return FPlant.CalcNPCPriority(FPrices, FAmounts, MonthNdx, Dt, ElPrice, FPoint, Scratch, false,
@@ -144,7 +145,7 @@ double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<
         FAmounts[i]->SetNPOSpotPrice(ElPrice);
         FPrices[i]->SetNPOSpotPrice(ElPrice);
     }
-    FPayments->Evaluate(MonthNdx, Dt, FWork, FPriceMemo, Step);
+    FPayments->Evaluate(MonthNdx, Dt, FWork, FPriceMemo, Step, PointGeneration);
     // The general path's sum, in its order.
     double value = 0;
     for (double w : FWork) value += w;

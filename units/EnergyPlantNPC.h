@@ -37,7 +37,9 @@ public:
 
     // CalcNPCPriority(Prices, Amounts, MonthNdx, Dt, ElPrice, Point, Scratch, false, no
     // residual demand, false); Scratch is the general path's.
-    double At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch, int32_t Step = 0);
+    // PointGeneration: as INPCPaymentsPass::Evaluate's (0: the point's values not known).
+    double At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch, int32_t Step = 0,
+              uint64_t PointGeneration = 0);
     // Whether the steps run bound (false: through CalcNPCPriority).
     bool Bound() const { return FPayments != nullptr; }
 

@@ -61,11 +61,14 @@ private:
 // found once, the expressions' unit fields as set when bound): Evaluate writes each
 // item's payment of the month at Dt into its entry of Result, as CalcNPCPayments does;
 // with Prices, the price formulas' values are taken from and kept in its slots of Step.
+// PointGeneration names the load point's values (equal numbers: the same values since
+// the pass's step before; 0: not known): an amount that reads nothing but the point is
+// then not evaluated again.
 class INPCPaymentsPass {
 public:
     virtual ~INPCPaymentsPass() = default;
     virtual void Evaluate(int32_t AMonth, TDateTime Dt, std::vector<double>& Result, TNPCPriceMemo* Prices,
-                          int32_t Step) = 0;
+                          int32_t Step, uint64_t PointGeneration = 0) = 0;
 };
 
 struct TUnitsServices {

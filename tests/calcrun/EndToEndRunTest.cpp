@@ -2,6 +2,7 @@
 // sources and collation targets, the real engine, results written back into the
 // calculation-side objects.
 #include "bridge/BridgeRegister.h"
+#include "bridge/EngDataCalcContext.h"
 #include "bridge/EngDataCalcRunInputs.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "calcrun/KVCalculation.h"
@@ -12,6 +13,7 @@
 #include "economy/EcoKeyFigures.h"
 #include "economy/EnvironmentMethods.h"
 #include "economy/KVBaseReportEcoForm.h"
+#include "engine/EngCalculation.h"
 #include "foundation/QELVerRegDm.h"
 #include "tests/support/TestSupport.h"
 #include "sites/DemandData.h"
@@ -25,6 +27,7 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 #include "units/StrategyPriorities.h"
+#include "units/UnitsServices.h"
 #include "units/StStorageFuelData.h"
 #include "tests/calcrun/ForwardingBridge.h"
 #include "tests/units/StoragesFixture.h"
@@ -35,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace kx::test {
 
@@ -542,6 +546,71 @@ TEST_F(EndToEndSpotRun, TheNetProductionCostPricesTheSaleAtTheGivenSpotPrice)
         // The price formulas still belong to their payments after the call.
         EXPECT_EQ(F.Prices[SaleNdx]->DataObj(), Sale);
     }
+}
+
+// The priorities of a build's net-production-cost passes are those of the general path
+// (CalcNPCPriority at every step), to the bit, with the CHP unit's electricity a formula
+// of the hour's spot price: the sale's amount, which reads the load point alone, is
+// taken again from an earlier step only while the point stays as it is; an amount that
+// also reads the time ("Gas indexed" here) is evaluated at every step.
+TEST_F(EndToEndSpotRun, PrioritiesOfAPointThatChangesHourByHourAreThoseOfTheGeneralPath)
+{
+    TStorageAlt A = MakeSpotProject();
+    AddGasUnit(A, 2.5, 2);
+    auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
+    TPowerCurveElement* Elec =
+        Units->GetProdUnit(0)->State0()->PowerCurve().Items(0).energyTypes().getOutputelementByType(QStringLiteral("Electricity"));
+    ASSERT_TRUE(Elec);
+    Elec->SetValueEx(QStringLiteral("IF(SPOT(_)>60;4;3)"));
+    Elec->SetUseEX(true);
+    GasIndexed->SetPaymentSelectFormular(QStringLiteral("Input(CHP;Gas)*IF(GASP(_)>32;1;0\t5)"));
+    A.Refresh();
+
+    // Each period's priorities after its build: unit by unit, state 0, every step.
+    struct TRecorder : TForwardingBridge {
+        using TForwardingBridge::TForwardingBridge;
+        std::vector<double>* Into = nullptr;
+        std::mutex* Mutex = nullptr;
+        void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+        {
+            TForwardingBridge::BuildModel(Period, Context);
+            std::lock_guard Lock(*Mutex);
+            for (int32_t n = 0; n < Context.FCalc->Nodes().Count(); ++n) {
+                TeEngNode* node = Context.FCalc->Nodes().Items(n);
+                for (int32_t k = 0; k < node->EnergyConversionUnits().Count(); ++k) {
+                    TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(k);
+                    for (int32_t i = 0; i <= Context.FCalc->NumberOfPeriods(); ++i) Into->push_back(u->GetPriority(0, i));
+                }
+            }
+        }
+    };
+    const auto Priorities = [&] {
+        std::vector<double> Seen;
+        std::mutex Mutex;
+        std::vector<std::string> Errors;
+        EXPECT_TRUE(CalculateEndToEnd(*A.Main, Errors, false, 12,
+                                      [&](std::unique_ptr<TCalcPeriodBridge> Real, const TEngCalcData&) {
+                                          auto r = std::make_unique<TRecorder>(std::move(Real));
+                                          r->Into = &Seen;
+                                          r->Mutex = &Mutex;
+                                          return r;
+                                      }))
+            << (Errors.empty() ? "" : Errors.front());
+        return Seen;
+    };
+    ASSERT_TRUE(UnitsServices().BindNPCPayments);
+    const std::vector<double> Bound = Priorities();
+    // Without bound payments every step takes the general path.
+    const auto Bind = std::exchange(UnitsServices().BindNPCPayments, {});
+    const std::vector<double> General = Priorities();
+    UnitsServices().BindNPCPayments = Bind;
+    ASSERT_FALSE(Bound.empty());
+    ASSERT_EQ(Bound.size(), General.size());
+    EXPECT_EQ(std::memcmp(Bound.data(), General.data(), Bound.size() * sizeof(double)), 0);
+    // The CHP unit's priorities take more values than the spot price alone would give it
+    // with a fixed point (the point changes with the price).
+    std::set<double> Distinct(Bound.begin(), Bound.end());
+    EXPECT_GT(Distinct.size(), 20u);
 }
 
 TEST_F(EndToEndSpotRun, APriceSeriesOfTheSymbolAloneStopsTheRunNamingPaymentAndFormula)

@@ -147,7 +147,7 @@ TEST_F(EnergyPlantNPC, APassGivesCalcNPCPrioritysFiguresBitForBit)
         std::vector<TKXArtExpression*>* Amounts;
         TEcoCalcType Type;
         decltype(pay)* Pay;
-        void Evaluate(int32_t Month, TDateTime T, std::vector<double>& R, TNPCPriceMemo*, int32_t) override
+        void Evaluate(int32_t Month, TDateTime T, std::vector<double>& R, TNPCPriceMemo*, int32_t, uint64_t) override
         {
             (*Pay)(*Amounts, Month, Type, T, R);
         }
