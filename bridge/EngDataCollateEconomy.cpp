@@ -253,6 +253,7 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
     TTimeValue* own = nullptr;
     int32_t ownYear = -1;
     TGroupSeries groups;
+    TEcoAmountFlow flow;
     try {
         while (t1 > T) {
             if (Post) m = FCal.MonthNdx(T);
@@ -260,7 +261,7 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             price.SetEvalTime(T);
             amount.SetEvalTime(T);
             double Total = 0, Units = 0;
-            c.CalcAmount(price, amount, Total, Units, k == 0);
+            c.CalcAmount(price, amount, Total, Units, k == 0, &flow);
             Total *= perStep;
             Units *= perStep;
             S += Total;

@@ -892,6 +892,74 @@ bool IsUnitFlowFunction(const FTableItem& Fn)
     return Fn.numericCall == &UnitFlowOnNumbers<true> || Fn.numericCall == &UnitFlowOnNumbers<false>;
 }
 
+struct TEconomyFlowCall {
+    bool Bound = false;
+    const FTableItem* Fn = nullptr;
+    TUnitFlowBinding Binding;  // its key holds the call's arguments
+};
+
+}  // namespace ecofn
+
+TEcoAmountFlow::TEcoAmountFlow() = default;
+TEcoAmountFlow::~TEcoAmountFlow() = default;
+
+namespace ecofn {
+
+void BindEconomyFlow(TEcoAmountFlow& Flow, const TKXArtExpression& Amount)
+{
+    if (!Flow.Call) Flow.Call = std::make_unique<TEconomyFlowCall>();
+    TEconomyFlowCall& c = *Flow.Call;
+    c.Bound = false;
+    const double* args = nullptr;
+    int count = 0;
+    const FTableItem* fn = Amount.CallOnConstants(&args, &count);
+    if (!fn || !IsUnitFlowFunction(*fn) || Amount.ecoCalcType() != ectEconomy || count < 2 ||
+        count > TUnitFlowBinding::kMaxArgs)
+        return;
+    const uint64_t epoch = TEcoStepLookupScope::Epoch();
+    if (!epoch) return;
+    // The key ScopedUnitFlow made for the call: its binding, where the run kept one.
+    TUnitFlowKey key;
+    key.Epoch = epoch;
+    key.Generation = ConversionRegistryGeneration();
+    key.Env = static_cast<const TEnv*>(fn->numericCallContext);
+    key.Kind = ectEconomy;
+    key.Output = fn->numericCall == &UnitFlowOnNumbers<true>;
+    key.Year = Amount.Yndx();
+    key.PricedUnit = -1;
+    key.Point = nullptr;
+    key.Count = count;
+    for (int k = 0; k < count; ++k) key.Args[k] = args[k];
+    for (const TUnitFlowBinding& b : ThreadUnitFlowBindings().Items)
+        if (b.Key == key) {
+            c.Binding = b;
+            c.Fn = fn;
+            c.Bound = true;
+            return;
+        }
+}
+
+bool EconomyFlowCurrent(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)
+{
+    if (!Call.Bound || Amount.ecoCalcType() != ectEconomy) return false;
+    const TUnitFlowKey& k = Call.Binding.Key;
+    if (k.Epoch != TEcoStepLookupScope::Epoch() || k.Year != Amount.Yndx()) return false;
+    static const std::atomic<uint64_t>& generation = ConversionRegistryGenerationCounter();
+    if (k.Generation != generation.load(std::memory_order_acquire)) return false;
+    // Still the same call (a formula compiled anew is bound anew).
+    const double* args = nullptr;
+    int count = 0;
+    if (Amount.CallOnConstants(&args, &count) != Call.Fn || count != k.Count) return false;
+    for (int i = 0; i < count; ++i)
+        if (!(args[i] == k.Args[i])) return false;
+    return true;
+}
+
+double EconomyFlowAt(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)
+{
+    return BoundUnitFlow(Call.Binding, Amount);
+}
+
 }  // namespace ecofn
 
 void TEconomyDataCalc::SetUpArtKeyFigureFormulas(TKXArtExpression& AExpr2) const

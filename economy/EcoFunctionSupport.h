@@ -15,6 +15,7 @@
 
 namespace kx {
 
+class TEcoAmountFlow;
 class TExtCondCalc;
 
 namespace ecofn {
@@ -77,6 +78,16 @@ double PeakAtEvalTime(const TTimeValue* S, const TKXArtExpression& X);
 // net-production-cost evaluation on constant arguments their value is the load point's
 // alone (its elements' values, the carriers' factors).
 bool IsUnitFlowFunction(const FTableItem& Fn);
+
+// The collation's (ectEconomy) binding of an amount that is one "Output" or "Input" on
+// constants. BindEconomyFlow, after the amount's own run at a step, takes the binding that
+// run kept in the step look-up scope (none where it kept none, or the amount is no such
+// call); EconomyFlowCurrent tells whether the amount's run would use it now (the same
+// scope, year and conversions), EconomyFlowAt answers what that run would.
+struct TEconomyFlowCall;
+void BindEconomyFlow(TEcoAmountFlow& Flow, const TKXArtExpression& Amount);
+bool EconomyFlowCurrent(const TEconomyFlowCall& Call, const TKXArtExpression& Amount);
+double EconomyFlowAt(const TEconomyFlowCall& Call, const TKXArtExpression& Amount);
 
 // --- the functions of markets, peaks, capacities, private wire and premiums -----------------------
 double FnExport(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);

@@ -4,6 +4,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoCalcSources.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/EcoFunctionSupport.h"
 #include "economy/EcoStepLookups.h"
 #include "economy/EconomyServices.h"
 #include "economy/PaymentCheck.h"
@@ -501,12 +502,12 @@ double KnownPrice(TKXArtExpression& Price, TDateTime T, TNPCPriceSlot& Slot)
 }  // namespace
 
 bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
-                              double& NumofUnits, bool /*AddPayment*/)
+                              double& NumofUnits, bool /*AddPayment*/, TEcoAmountFlow* Flow)
 {
     Total = 0;
     NumofUnits = 0;
     CheckNPCUnit(APayAmountArtEX);
-    CalcAmountChecked(APayArtPriceEX, APayAmountArtEX, Total, NumofUnits);
+    CalcAmountChecked(APayArtPriceEX, APayAmountArtEX, Total, NumofUnits, nullptr, nullptr, Flow);
     return false;
 }
 
@@ -530,7 +531,8 @@ void TEconomyData::CheckNPCUnit(const TKXArtExpression& APayAmountArtEX)
 }
 
 bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX,
-                                     double& Total, double& NumofUnits, TNPCPriceSlot* Known, TNPCUnitsSlot* Units)
+                                     double& Total, double& NumofUnits, TNPCPriceSlot* Known, TNPCUnitsSlot* Units,
+                                     TEcoAmountFlow* Flow)
 {
     if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup || APayAmountArtEX.NoEvaluation())
         return false;
@@ -571,7 +573,12 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
         return APayAmountArtEX.ComputeN(T);
     };
     if (type == ectEconomy) {
-        u = APayAmountArtEX.ComputeN(T);
+        if (Flow && Flow->Call && !APayAmountArtEX.IsValConst() && ecofn::EconomyFlowCurrent(*Flow->Call, APayAmountArtEX)) {
+            u = ecofn::EconomyFlowAt(*Flow->Call, APayAmountArtEX);
+        } else {
+            u = APayAmountArtEX.ComputeN(T);
+            if (Flow) ecofn::BindEconomyFlow(*Flow, APayAmountArtEX);
+        }
     } else if (FIncludeInOperStrategy) {
         APayAmountArtEX.SetSilent(false);
         if (type == ectStartCost || type == ectStopCost) {

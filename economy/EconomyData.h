@@ -26,6 +26,22 @@ struct TNPCUnitsSlot {
     double Units = 0;
 };
 
+namespace ecofn {
+struct TEconomyFlowCall;
+}
+// The collation's amount of one item over the steps of a window, where the amount is one
+// "Output" or "Input" call on constants: the binding its own run kept in the step look-up
+// scope, so that the next steps read the units' series as that run would, without
+// running the formula (anew where the scope, the year or the conversions differ).
+class TEcoAmountFlow {
+public:
+    TEcoAmountFlow();
+    ~TEcoAmountFlow();
+    TEcoAmountFlow(const TEcoAmountFlow&) = delete;
+    TEcoAmountFlow& operator=(const TEcoAmountFlow&) = delete;
+    std::unique_ptr<ecofn::TEconomyFlowCall> Call;  // null: none bound
+};
+
 KX_ENUM(TPaymentType, ptPayment, ptPaymentGroup, ptEnvironment, ptEnvironmentGroup, ptEconomyBase)
 KX_ENUM(TPaymentConcernType, pctImport, pctExport, pctConversionUnit, pctStorage, pctDemand, pctFixed, pctUserDefined)
 KX_ENUM(TConversionDetailType, cdtInput, cdtOutPut, cdtHoursOfProduction, cdtFullLoadHours, cdtTurnOns, cdtTurnOffs,
@@ -218,9 +234,9 @@ public:
     // The payment at the amount expression's evaluation time: units (the amount
     // formula) times the price per unit times the index factor. The price per unit is
     // Amount, or with PriceAsTS the price series' value at that time (Amount is then
-    // no factor). Always returns false.
+    // no factor). Always returns false. Flow: as CalcAmountChecked's.
     bool CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
-                    double& NumofUnits, bool AddPayment);
+                    double& NumofUnits, bool AddPayment, TEcoAmountFlow* Flow = nullptr);
     // CalcAmount's check of the amount's unit index and unit (reported once per item), and
     // CalcAmount after it with Total and NumofUnits 0: a pass over many steps with the
     // same unit checks once.
@@ -233,8 +249,11 @@ public:
     // there (the caller knows they stand, see TNPCUnitsSlot); else they are kept there.
     double NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt, bool CheckUnit,
                     TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr);
+    // With Flow, a collation's amount is read through it where it is bound for the step,
+    // else evaluated and Flow bound anew.
     bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
-                           double& NumofUnits, TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr);
+                           double& NumofUnits, TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr,
+                           TEcoAmountFlow* Flow = nullptr);
 
     // --- queries ------------------------------------------------------------------------------
     // A payment develops with the inflation index; a group when any member does.

@@ -172,9 +172,9 @@ public:
     QString Compute(int num = 0, PCalcArray vals = nullptr);
     double ComputeN(int num = 0, PCalcArray vals = nullptr);
     // The function the compiled formula consists of where it is one call with constant
-    // arguments alone and has run as such on numbers; null otherwise (also before the
-    // formula's first run).
-    const FTableItem* CallOnConstants() const;
+    // arguments alone and has run as such on numbers, with those arguments (Args, Count
+    // where given); null otherwise (also before the formula's first run).
+    const FTableItem* CallOnConstants(const double** Args = nullptr, int* Count = nullptr) const;
     QString ComputeStr(const QString& instr, int num = 0, const QStringList* vars = nullptr,
                        PCalcArray vals = nullptr);
     double ComputeStrN(const QString& instr, int num = 0, const QStringList* vars = nullptr,

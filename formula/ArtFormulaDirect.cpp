@@ -1745,13 +1745,15 @@ QString TArtFormula::Compute(int num, PCalcArray vals)
     return C.TopS();
 }
 
-const FTableItem* TArtFormula::CallOnConstants() const
+const FTableItem* TArtFormula::CallOnConstants(const double** Args, int* Count) const
 {
     const TArtSubFormula& f = *pformula;
     const TDirectCode* d = f.direct.get();
     if (!d || d->fast.empty() || d->owner != this || d->functions != FUser.get() ||
         !d->source.isSharedWith(f.fcompiled) || d->shape.kind != TDirectShape::OnConstants)
         return nullptr;
+    if (Args) *Args = d->shape.args;
+    if (Count) *Count = d->shape.count;
     return d->fast[static_cast<size_t>(d->shape.call)].fn;
 }
 
