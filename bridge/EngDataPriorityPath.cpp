@@ -69,8 +69,10 @@ public:
         for (int32_t k = 0; k < entries.Count(); ++k) {
             TeEngECUEnergyTypeSpecific* entry = entries.Items(k);
             const QString& name = entry->EnergyType()->Name();
-            if (TeEngBaseDataLoads* out = entry->Output()) FLines.push_back({out, types.getOutputelementByType(name), false, 0});
-            if (TeEngBaseDataLoads* in = entry->Input()) FLines.push_back({in, types.getInputelementByType(name), false, 0});
+            if (TeEngBaseDataLoads* out = entry->Output())
+                FLines.push_back({out, types.getOutputelementByType(name), false, 0});
+            if (TeEngBaseDataLoads* in = entry->Input())
+                FLines.push_back({in, types.getInputelementByType(name), false, 0});
         }
     }
     // The bound unit's full load in the step; false when it is not available there.
@@ -96,7 +98,8 @@ public:
             }
             if (line.Element) {
                 line.Element->SetValue(full);
-                changed = changed || !line.Written || std::bit_cast<uint64_t>(full) != std::bit_cast<uint64_t>(line.Last);
+                changed =
+                    changed || !line.Written || std::bit_cast<uint64_t>(full) != std::bit_cast<uint64_t>(line.Last);
                 line.Written = true;
                 line.Last = full;
             }

@@ -573,7 +573,8 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
         return APayAmountArtEX.ComputeN(T);
     };
     if (type == ectEconomy) {
-        if (Flow && Flow->Call && !APayAmountArtEX.IsValConst() && ecofn::EconomyFlowCurrent(*Flow->Call, APayAmountArtEX)) {
+        if (Flow && Flow->Call && !APayAmountArtEX.IsValConst() &&
+            ecofn::EconomyFlowCurrent(*Flow->Call, APayAmountArtEX)) {
             u = ecofn::EconomyFlowAt(*Flow->Call, APayAmountArtEX);
         } else {
             u = APayAmountArtEX.ComputeN(T);

@@ -558,8 +558,8 @@ TEST_F(EndToEndSpotRun, PrioritiesOfAPointThatChangesHourByHourAreThoseOfTheGene
     TStorageAlt A = MakeSpotProject();
     AddGasUnit(A, 2.5, 2);
     auto* Units = static_cast<TEnergyPlantCalc*>(A.Main->RootDataRegister().GetFromId(ridEnergyPlantCalc));
-    TPowerCurveElement* Elec =
-        Units->GetProdUnit(0)->State0()->PowerCurve().Items(0).energyTypes().getOutputelementByType(QStringLiteral("Electricity"));
+    TPowerCurve& Curve = Units->GetProdUnit(0)->State0()->PowerCurve().Items(0);
+    TPowerCurveElement* Elec = Curve.energyTypes().getOutputelementByType(QStringLiteral("Electricity"));
     ASSERT_TRUE(Elec);
     Elec->SetValueEx(QStringLiteral("IF(SPOT(_)>60;4;3)"));
     Elec->SetUseEX(true);
@@ -579,7 +579,8 @@ TEST_F(EndToEndSpotRun, PrioritiesOfAPointThatChangesHourByHourAreThoseOfTheGene
                 TeEngNode* node = Context.FCalc->Nodes().Items(n);
                 for (int32_t k = 0; k < node->EnergyConversionUnits().Count(); ++k) {
                     TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(k);
-                    for (int32_t i = 0; i <= Context.FCalc->NumberOfPeriods(); ++i) Into->push_back(u->GetPriority(0, i));
+                    for (int32_t i = 0; i <= Context.FCalc->NumberOfPeriods(); ++i)
+                        Into->push_back(u->GetPriority(0, i));
                 }
             }
         }
