@@ -69,10 +69,8 @@ public:
         for (int32_t k = 0; k < entries.Count(); ++k) {
             TeEngECUEnergyTypeSpecific* entry = entries.Items(k);
             const QString& name = entry->EnergyType()->Name();
-            if (TeEngBaseDataLoads* out = entry->Output())
-                FLines.push_back({out, types.getOutputelementByType(name), false, 0});
-            if (TeEngBaseDataLoads* in = entry->Input())
-                FLines.push_back({in, types.getInputelementByType(name), false, 0});
+            if (TeEngBaseDataLoads* out = entry->Output()) FLines.push_back({out, types.getOutputelementByType(name)});
+            if (TeEngBaseDataLoads* in = entry->Input()) FLines.push_back({in, types.getInputelementByType(name)});
         }
     }
     // The bound unit's full load in the step; false when it is not available there.
@@ -98,9 +96,7 @@ public:
             }
             if (line.Element) {
                 line.Element->SetValue(full);
-                changed =
-                    changed || !line.Written || std::bit_cast<uint64_t>(full) != std::bit_cast<uint64_t>(line.Last);
-                line.Written = true;
+                changed = changed || std::bit_cast<uint64_t>(full) != std::bit_cast<uint64_t>(line.Last);
                 line.Last = full;
             }
         }
@@ -115,7 +111,7 @@ private:
     struct TLine {
         TeEngBaseDataLoads* Loads;
         TPowerCurveElement* Element;
-        bool Written = false;  // Last was written to Element
+        // What the line wrote last: 0 before (the first fill after Bind zeroes the elements).
         double Last = 0;
     };
     TPowerCurve FCurve;

@@ -592,6 +592,34 @@ bool KeyOfCall(const TUnitFlowKey& K, uint64_t Epoch, const TEnv& E, const TKXAr
     return K.Generation == generation.load(std::memory_order_acquire);
 }
 
+// The key ScopedUnitFlow keeps the call's binding under (C's N arguments); false where
+// an argument is a text (it converts, or fails, where the unbound path reads it).
+bool KeyFor(uint64_t Epoch, const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C, bool Output,
+            TEcoCalcType Kind, bool Npc, int32_t N, TUnitFlowKey& Key)
+{
+    Key.Epoch = Epoch;
+    Key.Generation = ConversionRegistryGeneration();
+    Key.Env = &E;
+    Key.Kind = Kind;
+    Key.Output = Output;
+    Key.Year = Npc ? 0 : X.Yndx();
+    Key.PricedUnit = Npc ? X.NPCProdUnitNdx() : -1;
+    Key.Point = Npc ? X.DataObj() : nullptr;
+    Key.Count = N;
+    for (int32_t k = 0; k < N; ++k)
+        if (!C.Number(N, k, Key.Args[k])) return false;
+    return true;
+}
+
+// The index of the binding kept under Key (Hint asked first), or Items.size().
+size_t KeptBinding(const TUnitFlowBindings& Bound, const TUnitFlowKey& Key, size_t Hint)
+{
+    if (Bound.Items[Hint].Key == Key) return Hint;
+    for (size_t i = 0; i < Bound.Items.size(); ++i)
+        if (Bound.Items[i].Key == Key) return i;
+    return Bound.Items.size();
+}
+
 // The flows of the collation (ectEconomy) and of the priorities (ectNPO, ectNPOCool)
 // within a step look-up scope; false where the call is evaluated unbound.
 bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C, bool Output, TEcoCalcType Kind,
@@ -609,28 +637,12 @@ bool ScopedUnitFlow(const TEnv& E, const TKXArtExpression& X, const TFlowArgs& C
         return true;
     }
     TUnitFlowKey key;
-    key.Epoch = epoch;
-    key.Generation = ConversionRegistryGeneration();
-    key.Env = &E;
-    key.Kind = Kind;
-    key.Output = Output;
-    key.Year = npc ? 0 : X.Yndx();
-    key.PricedUnit = npc ? X.NPCProdUnitNdx() : -1;
-    key.Point = npc ? X.DataObj() : nullptr;
-    key.Count = N;
-    for (int32_t k = 0; k < N; ++k)
-        // A text argument converts (or fails) where the unbound path reads it.
-        if (!C.Number(N, k, key.Args[k])) return false;
-    if (bound.Items[last].Key == key) {
-        Sum = BoundUnitFlow(bound.Items[last], X);
+    if (!KeyFor(epoch, E, X, C, Output, Kind, npc, N, key)) return false;
+    if (const size_t i = KeptBinding(bound, key, last); i < bound.Items.size()) {
+        last = i;
+        Sum = BoundUnitFlow(bound.Items[i], X);
         return true;
     }
-    for (size_t i = 0; i < bound.Items.size(); ++i)
-        if (bound.Items[i].Key == key) {
-            last = i;
-            Sum = BoundUnitFlow(bound.Items[i], X);
-            return true;
-        }
 
     // The first call of the scope: the unbound path's steps, kept as they go.
     Sum = 0;
@@ -898,6 +910,11 @@ struct TEconomyFlowCall {
     TUnitFlowBinding Binding;  // its key holds the call's arguments
 };
 
+namespace {
+const TEnv& EnvOf(const FTableItem& Fn) { return *static_cast<const TEnv*>(Fn.numericCallContext); }
+bool IsOutput(const FTableItem& Fn) { return Fn.numericCall == &UnitFlowOnNumbers<true>; }
+}  // namespace
+
 }  // namespace ecofn
 
 TEcoAmountFlow::TEcoAmountFlow() = default;
@@ -918,41 +935,27 @@ void BindEconomyFlow(TEcoAmountFlow& Flow, const TKXArtExpression& Amount)
         return;
     const uint64_t epoch = TEcoStepLookupScope::Epoch();
     if (!epoch) return;
-    // The key ScopedUnitFlow made for the call: its binding, where the run kept one.
+    // The binding the call's run kept, under the key ScopedUnitFlow made for it.
     TUnitFlowKey key;
-    key.Epoch = epoch;
-    key.Generation = ConversionRegistryGeneration();
-    key.Env = static_cast<const TEnv*>(fn->numericCallContext);
-    key.Kind = ectEconomy;
-    key.Output = fn->numericCall == &UnitFlowOnNumbers<true>;
-    key.Year = Amount.Yndx();
-    key.PricedUnit = -1;
-    key.Point = nullptr;
-    key.Count = count;
-    for (int k = 0; k < count; ++k) key.Args[k] = args[k];
-    for (const TUnitFlowBinding& b : ThreadUnitFlowBindings().Items)
-        if (b.Key == key) {
-            c.Binding = b;
-            c.Fn = fn;
-            c.Bound = true;
-            return;
-        }
+    KeyFor(epoch, EnvOf(*fn), Amount, TFlowArgs(args, count), IsOutput(*fn), ectEconomy, false, count, key);
+    const TUnitFlowBindings& bound = ThreadUnitFlowBindings();
+    if (const size_t i = KeptBinding(bound, key, bound.Last[IsOutput(*fn) ? 1 : 0]); i < bound.Items.size()) {
+        c.Binding = bound.Items[i];
+        c.Fn = fn;
+        c.Bound = true;
+    }
 }
 
 bool EconomyFlowCurrent(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)
 {
-    if (!Call.Bound || Amount.ecoCalcType() != ectEconomy) return false;
-    const TUnitFlowKey& k = Call.Binding.Key;
-    if (k.Epoch != TEcoStepLookupScope::Epoch() || k.Year != Amount.Yndx()) return false;
-    static const std::atomic<uint64_t>& generation = ConversionRegistryGenerationCounter();
-    if (k.Generation != generation.load(std::memory_order_acquire)) return false;
-    // Still the same call (a formula compiled anew is bound anew).
+    if (!Call.Bound) return false;
+    // Still the same call (a formula compiled anew is bound anew), and the key its run
+    // would look its binding up under now.
     const double* args = nullptr;
     int count = 0;
-    if (Amount.CallOnConstants(&args, &count) != Call.Fn || count != k.Count) return false;
-    for (int i = 0; i < count; ++i)
-        if (!(args[i] == k.Args[i])) return false;
-    return true;
+    if (Amount.CallOnConstants(&args, &count) != Call.Fn) return false;
+    return KeyOfCall(Call.Binding.Key, TEcoStepLookupScope::Epoch(), EnvOf(*Call.Fn), Amount,
+                     TFlowArgs(args, count), IsOutput(*Call.Fn), Amount.ecoCalcType(), false, count);
 }
 
 double EconomyFlowAt(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)

@@ -285,6 +285,9 @@ private:
     // The table to change: this object's own, copied first while another shares it.
     TUserFunctionTable& OwnUserFunctions();
     const ATableItem& userfunc() const { return FUser->Items; }
+    // Whether f's direct form is this object's translation of its code as it stands (the
+    // same code string and user functions); false where there is none.
+    bool DirectCurrent(const TArtSubFormula& f) const;
 
     // Lexer and names.
     int NextToken(bool peek = false, bool strings = false, bool nolookup = false);

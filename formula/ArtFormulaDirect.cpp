@@ -1680,14 +1680,19 @@ namespace {
 
 int TArtFormula::RunDirectCall(const TDirectCode& code, int from) { return RunDirect(code, from); }
 
+inline bool TArtFormula::DirectCurrent(const TArtSubFormula& f) const
+{
+    const TDirectCode* d = f.direct.get();
+    return d && d->owner == this && d->functions == FUser.get() && d->source.isSharedWith(f.fcompiled);
+}
+
 template <bool kRunInline>
 __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFormula& f)
 {
     // The direct form is made on the first run of a code and kept while the
     // code string stays the same (a string without shared data, such as a
     // literal, is translated again for every run).
-    if (!f.direct || f.direct->owner != this || f.direct->functions != FUser.get() ||
-        !f.direct->source.isSharedWith(f.fcompiled)) [[unlikely]]
+    if (!DirectCurrent(f)) [[unlikely]]
         f.direct = Translate(f.fcompiled);
     const TDirectCode& direct = *f.direct;
     if (!direct.ok)
@@ -1749,9 +1754,7 @@ const FTableItem* TArtFormula::CallOnConstants(const double** Args, int* Count) 
 {
     const TArtSubFormula& f = *pformula;
     const TDirectCode* d = f.direct.get();
-    if (!d || d->fast.empty() || d->owner != this || d->functions != FUser.get() ||
-        !d->source.isSharedWith(f.fcompiled) || d->shape.kind != TDirectShape::OnConstants)
-        return nullptr;
+    if (!DirectCurrent(f) || d->fast.empty() || d->shape.kind != TDirectShape::OnConstants) return nullptr;
     if (Args) *Args = d->shape.args;
     if (Count) *Count = d->shape.count;
     return d->fast[static_cast<size_t>(d->shape.call)].fn;
@@ -1764,8 +1767,7 @@ double TArtFormula::ComputeN(int num, PCalcArray vals)
     TArtSubFormula& f = *pformula;
     const TDirectCode* d = f.direct.get();
     size_t n = 0;
-    if (d && !d->fast.empty() && !Step && d->owner == this && d->functions == FUser.get() &&
-        d->source.isSharedWith(f.fcompiled) &&
+    if (DirectCurrent(f) && !d->fast.empty() && !Step &&
         f.values.size() == static_cast<size_t>(f.paramcount) && f.varnames.size() <= f.paramcount &&
         ((d->fastLast == 0 && !(vals && num > 0)) || FastValuesIn(*d, num, vals, n))) [[likely]] {
         C.Clear();

@@ -261,16 +261,11 @@ void TTimeValue::TakeRoom(std::vector<double>& Times, std::vector<double>& Value
 void TTimeValue::TakePoints(TTimeValue& Other)
 {
     if (this == &Other) return;
-    FPageSize = Other.FPageSize;
-    FTimes = std::move(Other.FTimes);
-    FValues = std::move(Other.FValues);
-    FHint.store(0, std::memory_order_relaxed);
-    FIndex = Other.FIndex;
-    fOldval = Other.fOldval;
-    fFirstDate = Other.fFirstDate;
-    fLastDate = Other.fLastDate;
-    fIndexingStart = Other.fIndexingStart;
+    std::vector<double> times = std::move(Other.FTimes), values = std::move(Other.FValues);
     Other.Clear();
+    *this = Other;  // everything but the points, as a copy has it
+    FTimes = std::move(times);
+    FValues = std::move(values);
 }
 
 void TTimeValue::ReserveMore(size_t more)
