@@ -181,7 +181,13 @@ void TCalcPeriodScheduler::MakeReady(size_t I)
 void TCalcPeriodScheduler::AdmitWindows()
 {
     while (FNextWindow < FWindowStarts.size() && FOpenWindows < FMaxOpenWindows) {
-        MakeReady(FWindowStarts[FNextWindow++]);
+        const size_t Start = FWindowStarts[FNextWindow++];
+        // Without the transfer a month's build reads nothing of the month before it: the
+        // whole window may build at once. With it, each month waits for the one before.
+        const size_t End = FTransfer ? Start + 1
+                                     : (FNextWindow < FWindowStarts.size() ? FWindowStarts[FNextWindow]
+                                                                           : FPeriods.size());
+        for (size_t I = Start; I < End; ++I) MakeReady(I);
         ++FOpenWindows;
     }
 }
@@ -274,13 +280,6 @@ void TCalcPeriodScheduler::Work(size_t W)
             Lock.unlock();
         }
         RunPeriodSolve(*FPeriods[I]);
-        if (!FTransfer && I + 1 < Count && !StartsWindow(I + 1)) {
-            // The window's next month may build while this one takes its reads.
-            Lock.lock();
-            MakeReady(I + 1);
-            WakeOne();
-            Lock.unlock();
-        }
         RunPeriodPrepareCollation(*FPeriods[I]);
         Lock.lock();
         FFrontDone[I].store(1, std::memory_order_release);

@@ -3,18 +3,17 @@
 // Each period builds its engine model, solves it and collates the results into the
 // calculation-side objects. In a parallel run a scheduler of the run's own
 // (TCalcPeriodScheduler) runs the periods on a few threads and keeps:
-//   - one period at a time builds its model (a run-wide lock: the builds share the
-//     calculation-side objects' lazy caches); solves run in parallel, and a collation
-//     runs beside another period's build and solve (what a build writes that
-//     collations read is written by the run's first build only, or, for the
-//     transmissions of several sites, under a second run-wide lock every collation
-//     holds);
-//   - within a 12-month window a period builds only after the previous one has solved
-//     (after it has collated when storage contents pass between months);
+//   - the run's first build runs alone (it updates the units' curve tables that every
+//     later build and collation reads); later builds, the solves and a collation run
+//     side by side (the transmissions of several sites are added under a run-wide lock
+//     every collation holds);
+//   - when storage contents pass between months, a period of a 12-month window builds
+//     only after the previous one has collated; without that, nothing of a month's
+//     build depends on the month before it;
 //   - collation runs strictly in period order; what it reads of the period's own solved
 //     model is taken before (PrepareCollation), so only its writes wait for the turn.
-// Several 12-month windows are in flight at once, each carrying a chain of its own; no
-// thread ever waits for a period's turn (see TCalcPeriodScheduler).
+// Several 12-month windows are in flight at once; no thread ever waits for a period's
+// turn (see TCalcPeriodScheduler).
 #pragma once
 
 #include "bridge/EngDataCalcContext.h"
@@ -120,9 +119,10 @@ void RunPeriodCollation(TEngCalcData& Period);
 // period has ended and every collated period's bridge has been freed. OnPeriodEnd(I) is called once per period, on a worker thread,
 // after its collation; the periods end in period order.
 //
-// A period becomes ready when it may build: at once for the first period of a 12-month
-// window once the window is admitted, else when the previous period has solved
-// (collated, with TransferInMonthCalc). A free thread takes the earliest ready period;
+// A period becomes ready when it may build: every period of a 12-month window once the
+// window is admitted; with TransferInMonthCalc only its first, and each later one when
+// the previous period has collated (its end state is the next one's start). A free
+// thread takes the earliest ready period;
 // the run's first build runs alone (no other build begins before it ends: it updates
 // what every later build and collation reads), later builds run side by side. The
 // thread that built a period solves it and takes the collation's reads (the period's
@@ -137,9 +137,9 @@ void RunPeriodCollation(TEngCalcData& Period);
 // whose holder runs one phase of the bridge that waits for no other period; so every
 // phase that starts ends, and the first build's end and the lock come. Let E be the
 // earliest period that has not ended. All earlier periods have ended, so E's gate is
-// open: its in-window predecessor has solved and collated, or E starts a window that
-// is admitted, since every earlier window has closed (at most the windows from E's own
-// on are open, and windows are admitted in order). So E's front is running, done, or
+// open: E's window is admitted, since every earlier window has closed (at most the
+// windows from E's own on are open, and windows are admitted in order), and with the
+// transfer its in-window predecessor has collated. So E's front is running, done, or
 // ready, and then the earliest ready period: the next free thread takes it. Once its
 // front is done, the thread that finished it or the collator that finished E-1 sees it
 // under the mutex and collates it. E ends, for any number of threads and any

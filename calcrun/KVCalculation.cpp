@@ -223,10 +223,8 @@ void TKVCalculation::RunParallel()
         std::vector<TEngCalcData*> Periods;
         for (const auto& Period : FCalcDataList)
             Periods.push_back(Period.get());
-        // Up to eight 12-month windows in flight: a window's months build one after the
-        // other's solve, so the windows side by side keep the threads busy, and every open
-        // window may hold up to a year of solved models waiting for their turn to
-        // collate.
+        // Up to eight 12-month windows in flight: every open window may hold up to a year
+        // of solved models waiting for their turn to collate.
         TCalcPeriodScheduler Scheduler(std::move(Periods), FOptions.TransferInMonthCalc, Threads,
                                        std::min(Threads, 8u),
                                        [&](size_t I) {

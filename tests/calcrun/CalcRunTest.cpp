@@ -202,6 +202,22 @@ TEST_F(CalcRunFixture, BuildsOfSeparateWindowsRunTogetherAfterTheFirstBuild)
         EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Log.Pos(0, FakePhase::Build, false)) << "period " << I;
 }
 
+TEST_F(CalcRunFixture, MonthsOfAWindowBuildSideBySideWithoutTheTransfer)
+{
+    // Five months of one window: month 1 builds only once month 2 has begun its build,
+    // which waits for no solve of month 1.
+    Opt.ThreadCount = 3;
+    Log.Plans[1].WaitBuildStartOf = 2;
+    auto Calc = Make();
+    ASSERT_TRUE(Calc->CanCalculateInParallel());
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "a month waited for the month before it";
+    EXPECT_LT(Log.Pos(2, FakePhase::Build, true), Log.Pos(1, FakePhase::Build, false));
+    for (int I = 1; I < 5; ++I)
+        EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false)) << "period " << I;
+}
+
 TEST_F(CalcRunFixture, ACollationsReadsDoNotWaitForTheEarlierCollations)
 {
     // Period 0 collates only once period 1 has taken its reads: they must not wait for it.

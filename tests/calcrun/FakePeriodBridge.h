@@ -226,8 +226,8 @@ public:
 // The guarantees of a parallel run, read from the log of one run whose periods all ran
 // every phase: the run's first build ends before any other build or collation begins;
 // collations never overlap (a collation may run beside builds, and builds beside each
-// other); within a 12-month window a period builds only after the previous one solved
-// (collated, with Transfer); each period collates after the previous one; each takes
+// other); with Transfer, within a 12-month window a period builds only after the
+// previous one collated; each period collates after the previous one; each takes
 // its collation's reads after its solve and before its collation.
 inline void ExpectChainOrder(const FakeBridgeLog& Log, const std::vector<bool>& StartsWindow, bool Transfer)
 {
@@ -252,10 +252,8 @@ inline void ExpectChainOrder(const FakeBridgeLog& Log, const std::vector<bool>& 
     for (int I = 0; I < Count; ++I) {
         SCOPED_TRACE("period " + std::to_string(I));
         ASSERT_GE(Log.Pos(I, FakePhase::Collate, false), 0);
-        if (I > 0 && !StartsWindow[I]) {
-            const long Gate =
-                Transfer ? Log.Pos(I - 1, FakePhase::Collate, false) : Log.Pos(I - 1, FakePhase::Solve, false);
-            EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Gate);
+        if (Transfer && I > 0 && !StartsWindow[I]) {
+            EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Log.Pos(I - 1, FakePhase::Collate, false));
         }
         if (I > 0) {
             EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false));
