@@ -6,22 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <sched.h>
-#include <thread>
 
 namespace kx {
-
-unsigned UsableProcessors()
-{
-    cpu_set_t Mask;
-    CPU_ZERO(&Mask);
-    if (sched_getaffinity(0, sizeof(Mask), &Mask) == 0) {
-        const int Count = CPU_COUNT(&Mask);
-        if (Count > 0)
-            return unsigned(Count);
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 TKVCalculation::TKVCalculation(TCalcRunOptions Options, TCalcRunServices Services, TCalcPeriodBridgeFactory Bridges)
     : FOptions(std::move(Options)), FServices(std::move(Services)), FBridges(std::move(Bridges))

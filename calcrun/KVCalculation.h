@@ -9,6 +9,7 @@
 #include "calcrun/CalcSummary.h"
 #include "calcrun/KXCalculationLog.h"
 #include "document/Calculation.h"
+#include "platform/systools/ParallelFor.h"
 
 #include <chrono>
 #include <memory>
@@ -124,10 +125,5 @@ private:
     std::chrono::steady_clock::time_point FLastPoll;
     uint32_t FPollCalls = 0;
 };
-
-// The processors this process may run on (its CPU mask, as taskset or a container's
-// cpuset leave it), at least 1: a thread per processor of the machine would only
-// wait for the ones it may not use.
-unsigned UsableProcessors();
 
 }  // namespace kx

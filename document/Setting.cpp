@@ -3,6 +3,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
+#include "platform/systools/ParallelFor.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -547,5 +548,11 @@ std::unique_ptr<TSettings>& GSettings()
 
 TSettings* Settings() { return GSettings().get(); }
 void SetSettings(std::unique_ptr<TSettings> Value) { GSettings() = std::move(Value); }
+
+unsigned PreparationThreads()
+{
+    const TSettings* s = Settings();
+    return s && s->Threading ? UsableProcessors() : 1u;
+}
 
 }  // namespace kx

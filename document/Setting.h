@@ -176,5 +176,9 @@ void ApplySkin(const std::vector<TSkinIdentifier>& Skins, int32_t Index);
 // The process-wide settings object; nullptr until the start-up sets it.
 TSettings* Settings();
 void SetSettings(std::unique_ptr<TSettings> Value);
+// The threads a calculation's own preparation (the year series of the conditions and
+// the demands) may use: every usable processor while the calculation runs threaded,
+// else the calling thread alone.
+unsigned PreparationThreads();
 
 }  // namespace kx

@@ -11,12 +11,14 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
 #include "formula/ArtFormula.h"
 #include "formula/FormulaCalc.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
 #include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/systools/ParallelFor.h"
 #include "sites/DemandData.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/SitesDataCalc.h"
@@ -868,7 +870,12 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
     const TFuelDataCalc* fuels = GetFuelDataCalc();
     const TSitesDataCalc* sites = GetSitesDataCalc();
     const int32_t siteCount = sites ? sites->SiteListCount() : 0;
-    for (int32_t j = 0; j < years; ++j) {
+    // Each year's sums read only the demands' year series: with threads the years are
+    // summed side by side, and their sums kept in the years' order.
+    using TYearSums = std::vector<std::pair<TAccDataKey, std::shared_ptr<TTimeValue>>>;
+    std::vector<TYearSums> sums(size_t(std::max(years, 0)));
+    ParallelFor(sums.size(), PreparationThreads(), [&](size_t y) {
+        const int32_t j = int32_t(y);
         const TDateTime s = IncDay(yearStart(j), -e);
         const TDateTime w = IncDay(IncMonth(s, 12), 2 * e);
         for (int32_t f = 0; fuels && f < fuels->FuelCount(); ++f) {
@@ -892,12 +899,14 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
             };
             for (int32_t site = 0; site < siteCount; ++site) {
                 if (GetDemandSiteCount(site, fuel) == 0) continue;
-                FAccDataTS.insert(TAccDataKey{fuel, j, site}, totalOf(sites->SiteNdxToUID(site)));
+                sums[y].emplace_back(TAccDataKey{fuel, j, site}, totalOf(sites->SiteNdxToUID(site)));
             }
             if (GetDemandCount(fuel) == 0) continue;
-            FAccDataTS.insert(TAccDataKey{fuel, j, -1}, totalOf(0));
+            sums[y].emplace_back(TAccDataKey{fuel, j, -1}, totalOf(0));
         }
-    }
+    });
+    for (TYearSums& year : sums)
+        for (auto& [key, series] : year) FAccDataTS.insert(key, std::move(series));
 }
 
 // --- formulas and symbols -----------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/systools/ParallelFor.h"
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ExtCondWeather.h"
@@ -150,8 +151,8 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
         if (function) WD->WeatherData().Clear();
     }
 
-    for (int32_t y = 0; y <= lastYear; ++y) {
-        TDateTime begin = 0, end = 0;
+    // The span of year y's collation: [begin, end).
+    auto yearSpan = [&](int32_t y, TDateTime& begin, TDateTime& end) {
         if (AKmarktHistoric) {
             if (function) {
                 begin = ACalcstart;
@@ -171,8 +172,32 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
             begin = IncDay(yearStart, -before);
             end = IncDay(IncMonth(yearStart, 12), after);
         }
+    };
+    auto copyYear = [&](TTimeValue& T, TDateTime begin, TDateTime end) {
+        T.CopyTimeSeries(WD->WeatherData(), WD->HasAsyncValues, begin, end, sourceZone, projectZone, step,
+                         WD->UseWeekConservation(), indexSource, indexSource ? calcStart : -calcStart, 0,
+                         WD->ScalingFlag(), WD->ScalingGradient(), WD->ScalingOffset());
+    };
+    // A recorded series' years only read its points: with threads they are copied side by
+    // side before they are added in order (a function's years evaluate its formula, one
+    // after the other).
+    std::vector<TTimeValue> copied;
+    if (!function && AUpdateAnnualTS && lastYear > 0) {
+        if (const unsigned threads = PreparationThreads(); threads > 1) {
+            copied.resize(size_t(lastYear) + 1);
+            ParallelFor(copied.size(), threads, [&](size_t y) {
+                TDateTime begin = 0, end = 0;
+                yearSpan(int32_t(y), begin, end);
+                copyYear(copied[y], begin, end);
+            });
+        }
+    }
 
-        TTimeValue T;
+    for (int32_t y = 0; y <= lastYear; ++y) {
+        TDateTime begin = 0, end = 0;
+        yearSpan(y, begin, end);
+        TTimeValue own;
+        TTimeValue& T = copied.empty() ? own : copied[size_t(y)];
         if (function) {
             QString text = WD->FuncFormular();
             text.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
@@ -181,10 +206,8 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
             WD->IsConstant = TryStrToFloat(text, constant, FormatSettings());
             GenerateFunctionTSNew(WD, text, WD->CalcWeatherData(), begin, end, ADemandUpdate, AKmarktHistoric);
             T.AddTimeValue(WD->CalcWeatherData(), nullptr);
-        } else {
-            T.CopyTimeSeries(WD->WeatherData(), WD->HasAsyncValues, begin, end, sourceZone, projectZone, step,
-                             WD->UseWeekConservation(), indexSource, indexSource ? calcStart : -calcStart, 0,
-                             WD->ScalingFlag(), WD->ScalingGradient(), WD->ScalingOffset());
+        } else if (copied.empty()) {
+            copyYear(T, begin, end);
         }
 
         if (AUpdateAnnualTS && y == 0 && lastYear > 0) {

@@ -14,11 +14,14 @@
 #include "examples/PlantBuilding.h"
 #include "examples/SolarHeatPumpPlant.h"
 #include "examples/TwoSitePlant.h"
+#include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/calcrun/ForwardingBridge.h"
 #include "units/EnergyPlantCalc.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondWeather.h"
 #include "units/PriorityPeriodsCalc.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +148,31 @@ std::vector<double> RunFigures()
     return f;
 }
 
+// What the run's preparation made: every point and monthly mean of the conditions' year
+// series, and every point of the demands' yearly totals per carrier.
+std::vector<double> PreparedSeries()
+{
+    std::vector<double> f;
+    const auto points = [&f](const TTimeValue* ts) {
+        if (!ts) return;
+        f.insert(f.end(), ts->Times().begin(), ts->Times().end());
+        f.insert(f.end(), ts->ValuesArray().begin(), ts->ValuesArray().end());
+    };
+    TExtCondCalc* ext = GetExtCondCalc();
+    for (int32_t w = 0; w < ext->GetWeatherCount(); ++w) {
+        const TExtCondWeather* weather = ext->GetWeather(w);
+        for (int32_t y = 0; y < weather->YearSlotCount(); ++y) points(weather->GetACalcWeatherData(y));
+        points(&weather->CalcWeatherData());
+        for (int32_t m = 0; m < int32_t(weather->MTSMean().Count()); ++m) f.push_back(weather->MTSMean()[m]);
+    }
+    const TDemandCalc* demands = GetDemandCalc();
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    for (int32_t y = 0; y < ext->YearSlotsInCalculation(); ++y)
+        for (int32_t c = 0; c < fuels->FuelCount(); ++c)
+            points(demands->GetACalcDemandSiteTimeSeries(fuels->NdxToUid(c), y, -1));
+    return f;
+}
+
 // A hash of the figures' bits: equal runs print the same, so builds can be compared by it.
 uint64_t FiguresHash(const std::vector<double>& Figures)
 {
@@ -199,6 +227,7 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
         GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
         TSolveThreads one, all;
         const std::vector<double> inTurn = Calculate(alt, false, one);
+        const std::vector<double> preparedInTurn = PreparedSeries();
         // The running total of the full-load hours, continued month by month, is the sum
         // over the year's series from its first point.
         TEnergyPlantCalc* units = GetEnergyPlantCalc();
@@ -216,6 +245,10 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
             }
         EXPECT_EQ(totals, size_t(o.Years) * size_t(units->ProductionUnitCount()));
         const std::vector<double> parallel = Calculate(alt, true, all);
+        // The preparation's years side by side (threads) make the series of the one by one.
+        const std::vector<double> prepared = PreparedSeries();
+        EXPECT_GT(prepared.size(), size_t(o.Years) * 8760 * 2);
+        EXPECT_EQ(DifferingFigures(preparedInTurn, prepared), 0u);
         test::StopProgram(FForm, FStartup);
 
         EXPECT_EQ(one.Ids.size(), 1u);
