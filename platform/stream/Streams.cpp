@@ -64,22 +64,20 @@ void TMemoryStream::GrowCapacity(int64_t bytes)
     if (FData.isDetached() && FData.capacity() > 0) {
         // Grown where it lies (the allocator moves a large block's pages instead of
         // copying them into fresh ones): a fresh block and a copy at every growth made
-        // the first backup of a 25-year project fault in and zero some 60 MB.
+        // the first backup of a 25-year project fault in and zero some 60 MB. Not advised
+        // to huge pages: zeroing those made the first backup take twice as long.
         FData.reserve(bytes);
-        AdviseHugePages(FData.data(), size_t(FData.capacity()));
         return;
     }
     QByteArray grown;
     grown.reserve(bytes);
-    AdviseHugePages(grown.data(), size_t(grown.capacity()));
     grown.append(FData.constData(), FData.size());
     FData.swap(grown);
 }
 
 void TMemoryStream::Grow(int64_t newSize)
 {
-    // A large stream grows geometrically, as QByteArray would, into blocks
-    // advised before they are written.
+    // A large stream grows geometrically, as QByteArray would.
     if (newSize > FData.capacity() && size_t(newSize) >= LargeBlockBytes)
         GrowCapacity(std::max<int64_t>(newSize, FData.capacity() + FData.capacity() / 2));
     FData.resize(newSize);
