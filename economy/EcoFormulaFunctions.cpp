@@ -908,6 +908,10 @@ struct TEconomyFlowCall {
     bool Bound = false;
     const FTableItem* Fn = nullptr;
     TUnitFlowBinding Binding;  // its key holds the call's arguments
+    // The amount whose compiled call a full check found to be Fn on the key's arguments.
+    // An item's steps run one compiled formula: the next checks compare only what can
+    // change between steps (the scope, the year, the kind and the conversions).
+    mutable const TKXArtExpression* Checked = nullptr;
 };
 
 namespace {
@@ -927,6 +931,7 @@ void BindEconomyFlow(TEcoAmountFlow& Flow, const TKXArtExpression& Amount)
     if (!Flow.Call) Flow.Call = std::make_unique<TEconomyFlowCall>();
     TEconomyFlowCall& c = *Flow.Call;
     c.Bound = false;
+    c.Checked = nullptr;
     const double* args = nullptr;
     int count = 0;
     const FTableItem* fn = Amount.CallOnConstants(&args, &count);
@@ -949,13 +954,21 @@ void BindEconomyFlow(TEcoAmountFlow& Flow, const TKXArtExpression& Amount)
 bool EconomyFlowCurrent(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)
 {
     if (!Call.Bound) return false;
+    if (Call.Checked == &Amount) {
+        const TUnitFlowKey& K = Call.Binding.Key;
+        static const std::atomic<uint64_t>& generation = ConversionRegistryGenerationCounter();
+        return K.Epoch == TEcoStepLookupScope::Epoch() && K.Year == Amount.Yndx() && K.Kind == Amount.ecoCalcType() &&
+               K.Generation == generation.load(std::memory_order_acquire);
+    }
     // Still the same call (a formula compiled anew is bound anew), and the key its run
     // would look its binding up under now.
     const double* args = nullptr;
     int count = 0;
     if (Amount.CallOnConstants(&args, &count) != Call.Fn) return false;
-    return KeyOfCall(Call.Binding.Key, TEcoStepLookupScope::Epoch(), EnvOf(*Call.Fn), Amount,
-                     TFlowArgs(args, count), IsOutput(*Call.Fn), Amount.ecoCalcType(), false, count);
+    const bool current = KeyOfCall(Call.Binding.Key, TEcoStepLookupScope::Epoch(), EnvOf(*Call.Fn), Amount,
+                                   TFlowArgs(args, count), IsOutput(*Call.Fn), Amount.ecoCalcType(), false, count);
+    if (current) Call.Checked = &Amount;
+    return current;
 }
 
 double EconomyFlowAt(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)
