@@ -192,9 +192,14 @@ void TCalcPeriodScheduler::AdmitWindows()
     }
 }
 
+bool TCalcPeriodScheduler::MayTakeReady() const
+{
+    return !FReady.empty() && !FFirstBuilding && FInFront < FMaxOpenWindows;
+}
+
 bool TCalcPeriodScheduler::HasWork(const TWorker& W) const
 {
-    return (!FReady.empty() && !FFirstBuilding) || !W.ToFree.empty();
+    return MayTakeReady() || !W.ToFree.empty();
 }
 
 void TCalcPeriodScheduler::WakeOne()
@@ -219,7 +224,7 @@ void TCalcPeriodScheduler::WakeOne()
         }
         if (!Any) Any = W.get();
     }
-    if (Any && !FReady.empty() && !FFirstBuilding) {
+    if (Any && MayTakeReady()) {
         Any->Waiting = false;
         Any->Cond.notify_one();
     }
@@ -266,6 +271,7 @@ void TCalcPeriodScheduler::Work(size_t W)
         std::pop_heap(FReady.begin(), FReady.end(), std::greater<>());
         const size_t I = FReady.back();
         FReady.pop_back();
+        ++FInFront;
         FBuiltBy[I] = W;
         const bool First = !FFirstBuilt;
         FFirstBuilding = First;
@@ -282,6 +288,8 @@ void TCalcPeriodScheduler::Work(size_t W)
         RunPeriodSolve(*FPeriods[I]);
         RunPeriodPrepareCollation(*FPeriods[I]);
         Lock.lock();
+        --FInFront;
+        WakeOne();
         FFrontDone[I].store(1, std::memory_order_release);
         // Collate in period order while the next front is done, unless someone else is
         // at it: whoever is sees this front under the mutex once it gets here.

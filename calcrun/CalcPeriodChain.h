@@ -130,7 +130,9 @@ void RunPeriodCollation(TEngCalcData& Period);
 // order as long as their fronts are done and nobody else collates (one collator at a
 // time); it never waits for a period's turn. Windows are admitted in order while fewer
 // than MaxOpenWindows are open (a window is open until its last period has collated),
-// which bounds the solved models that wait for their turn.
+// which bounds the solved models that wait for their turn; no more than MaxOpenWindows
+// periods take their fronts at once (more side by side slowed every phase, the ordered
+// collations above all, more than they added).
 //
 // Why it cannot deadlock: a thread waits only for the scheduler's mutex (never held
 // across a phase), for the end of the run's first build, or for the collation lock,
@@ -140,7 +142,8 @@ void RunPeriodCollation(TEngCalcData& Period);
 // open: E's window is admitted, since every earlier window has closed (at most the
 // windows from E's own on are open, and windows are admitted in order), and with the
 // transfer its in-window predecessor has collated. So E's front is running, done, or
-// ready, and then the earliest ready period: the next free thread takes it. Once its
+// ready, and then the earliest ready period: the next free thread takes it, at the
+// latest once a running front ends (a front waits for nothing but the first build). Once its
 // front is done, the thread that finished it or the collator that finished E-1 sees it
 // under the mutex and collates it. E ends, for any number of threads and any
 // MaxOpenWindows >= 1.
@@ -170,6 +173,7 @@ private:
     bool StartsWindow(size_t I) const;
     void MakeReady(size_t I);
     void AdmitWindows();
+    bool MayTakeReady() const;             // a ready period, and room for its front
     bool HasWork(const TWorker& W) const;  // what that thread may take
     void WakeOne();        // after a change: wakes a waiter when there is work for it
     bool Finished() const;
@@ -195,6 +199,7 @@ private:
     bool FFirstBuilding = false;       // ... and not ended: no other build begins meanwhile
     size_t FNextWindow = 0;            // the next window to admit
     unsigned FOpenWindows = 0;
+    unsigned FInFront = 0;             // periods between their take and their front's end
     std::vector<std::thread> FThreads;
 };
 

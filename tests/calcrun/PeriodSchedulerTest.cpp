@@ -80,6 +80,13 @@ TEST_P(PeriodScheduler, KeepsTheOrderAndTheWindowBound)
         }
     }
     EXPECT_LE(MostOpen, Case.MaxWindows);
+    // No more fronts (a build to the end of its collation's reads) at once than the bound.
+    unsigned InFront = 0, MostInFront = 0;
+    for (const FakeLogEntry& E : Log.Entries()) {
+        if (E.Phase == FakePhase::Build && E.Begin) MostInFront = std::max(MostInFront, ++InFront);
+        if (E.Phase == FakePhase::PrepareCollation && !E.Begin) --InFront;
+    }
+    EXPECT_LE(MostInFront, Case.MaxWindows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PeriodScheduler,
@@ -88,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeriodScheduler,
                                            SchedulerCase{"TwoThreadsOneWindow", 2, 1, true},
                                            SchedulerCase{"TwoThreadsThreeWindows", 2, 3, false},
                                            SchedulerCase{"EightThreadsTwoWindows", 8, 2, true},
+                                           SchedulerCase{"EightThreadsTwoWindowsAtOnce", 8, 2, false},
                                            SchedulerCase{"EightThreadsEightWindows", 8, 8, false}),
                          [](const ::testing::TestParamInfo<SchedulerCase>& I) { return std::string(I.param.Name); });
 
