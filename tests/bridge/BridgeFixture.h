@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace kx::test {
 
@@ -58,10 +59,12 @@ public:
     bool CanUseOutput(const QString&) const override { return true; }
     void SetCalcConnect(int32_t NodeNdx, int32_t PuNdx, double PuID, void* EngineUnit) override
     {
-        ConnectNode = NodeNdx;
-        ConnectPu = PuNdx;
-        ConnectId = PuID;
-        Engine = EngineUnit;
+        // As the plant's units: written only where it changes (the months of a window
+        // build side by side and put the unit at the same place).
+        if (ConnectNode != NodeNdx) ConnectNode = NodeNdx;
+        if (ConnectPu != PuNdx) ConnectPu = PuNdx;
+        if (ConnectId != PuID) ConnectId = PuID;
+        if (Engine != EngineUnit) Engine = EngineUnit;
     }
 };
 
@@ -82,8 +85,15 @@ public:
     std::map<QString, int32_t> Beta;
     // Cost per calculation type; a type absent here has no payments.
     std::map<int32_t, double> Costs;
-    // The calculation types the payment functions were set up for, in order.
+    // The calculation types the payment functions were set up for, in order (builds side
+    // by side record under the lock; each thread's costs follow its own last set-up).
     std::vector<int32_t> SetUpTypes;
+    std::mutex SetUpMutex;
+    static int32_t& LastSetUpType()
+    {
+        thread_local int32_t Type = -1;
+        return Type;
+    }
 
     TFixtureUnit& AddUnit(uint32_t UID, const QString& Name, uint32_t Site)
     {
@@ -152,21 +162,25 @@ public:
 
     bool SetCalcTypePaymentFunctions(int32_t Type, const TExprArray&, const TExprArray&, int32_t) override
     {
-        SetUpTypes.push_back(Type);
+        {
+            std::lock_guard Lock(SetUpMutex);
+            SetUpTypes.push_back(Type);
+        }
+        LastSetUpType() = Type;
         return Costs.count(Type) > 0;
     }
     double CalcStartCosts(int32_t, uint32_t, const TExprArray&, const TExprArray&) override { return Cost(ectStartCost); }
     double CalcSolverCostonEUnit(TDateTime, uint32_t, const TExprArray&, const TExprArray&) override
     {
-        return Cost(SetUpTypes.back());
+        return Cost(LastSetUpType());
     }
     double CalcSolverCostonEUnitPWFuel(TDateTime, uint32_t, uint32_t, const TExprArray&, const TExprArray&) override
     {
-        return Cost(SetUpTypes.back());
+        return Cost(LastSetUpType());
     }
     double CalcSolverCostonEUnitPWMarket(TDateTime, uint32_t, uint32_t, const TExprArray&, const TExprArray&) override
     {
-        return Cost(SetUpTypes.back());
+        return Cost(LastSetUpType());
     }
     double Cost(int32_t Type) const
     {
