@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <system_error>
@@ -61,37 +63,71 @@ std::atomic<int> AllocatorKeepScopes{0};
 // glibc's own default of the heaps' top pad (mallopt(3)).
 [[maybe_unused]] constexpr int DefaultTopPad = 128 * 1024;
 
-// The give-back at a scope's end on a thread of its own: trimming every heap of a run
-// that used all processors took some 30 ms, which the run's caller waited for although
-// nothing it does next needs the pages gone. One trim at a time; the process waits for
-// the last one at its end.
+// The give-back after a scope's end, on a thread of its own once no scope has begun for
+// IdleDelay. Trimming every heap of a run that used all processors took some 30 ms,
+// which the run's caller waited for although nothing it does next needs the pages gone;
+// and a calculation that follows another (a user's next run, the optimiser's runs) found
+// every page of the last one given back, and its threads faulted them in and zeroed them
+// again at once (some 15 000 faults in an eight-core run of the 25-year example, a tenth
+// of its time). A scope that begins calls off the pending give-back; the process calls it
+// off at its end.
 class TTrimmer {
 public:
-    ~TTrimmer() { Wait(); }
-    void Start()
+    static constexpr std::chrono::milliseconds IdleDelay{3000};
+    ~TTrimmer() { Stop(false); }
+    void Schedule()
     {
-        std::lock_guard Lock(FMutex);
-        if (FThread.joinable()) FThread.join();
+        std::lock_guard Control(FControl);
+        StopLocked(false);
+        {
+            std::lock_guard Lock(FMutex);
+            FNow = FCalledOff = false;
+        }
         try {
-            FThread = std::thread([] {
-#if defined(__GLIBC__)
-                (void)malloc_trim(0);
-#endif
+            FThread = std::thread([this] {
+                std::unique_lock Lock(FMutex);
+                FWake.wait_for(Lock, IdleDelay, [this] { return FNow; });
+                const bool calledOff = FCalledOff;
+                Lock.unlock();
+                // A scope that began after the schedule keeps its memory.
+                if (!calledOff && AllocatorKeepScopes.load() == 0) GiveBack();
             });
         } catch (const std::system_error&) {
-#if defined(__GLIBC__)
-            (void)malloc_trim(0);  // no thread to be had: give back here, as before
-#endif
+            GiveBack();  // no thread to be had: give back here
         }
     }
-    void Wait()
+    // A give-back pending is called off (GiveBack false) or done at once; returns when the
+    // thread has ended.
+    void Stop(bool DoGiveBack)
     {
-        std::lock_guard Lock(FMutex);
-        if (FThread.joinable()) FThread.join();
+        std::lock_guard Control(FControl);
+        StopLocked(DoGiveBack);
     }
 
 private:
-    std::mutex FMutex;
+    static void GiveBack()
+    {
+#if defined(__GLIBC__)
+        (void)mallopt(M_TOP_PAD, DefaultTopPad);
+        (void)malloc_trim(0);
+#endif
+    }
+    void StopLocked(bool DoGiveBack)
+    {
+        if (!FThread.joinable()) return;
+        {
+            std::lock_guard Lock(FMutex);
+            FNow = true;
+            FCalledOff = !DoGiveBack;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+
+    std::mutex FControl;  // one caller at a time starts or ends the thread
+    std::mutex FMutex;    // FNow and FCalledOff
+    std::condition_variable FWake;
+    bool FNow = false, FCalledOff = false;
     std::thread FThread;
 };
 
@@ -106,7 +142,10 @@ TAllocatorKeepScope::TAllocatorKeepScope(size_t TopBytes)
 {
     FOuter = AllocatorKeepScopes.fetch_add(1) == 0;
 #if defined(__GLIBC__)
-    if (FOuter) (void)mallopt(M_TOP_PAD, int(std::min<size_t>(TopBytes, size_t(1) << 30)));
+    if (FOuter) {
+        Trimmer().Stop(false);
+        (void)mallopt(M_TOP_PAD, int(std::min<size_t>(TopBytes, size_t(1) << 30)));
+    }
 #else
     (void)TopBytes;
 #endif
@@ -116,13 +155,10 @@ TAllocatorKeepScope::~TAllocatorKeepScope()
 {
     AllocatorKeepScopes.fetch_sub(1);
 #if defined(__GLIBC__)
-    if (FOuter) {
-        (void)mallopt(M_TOP_PAD, DefaultTopPad);
-        Trimmer().Start();
-    }
+    if (FOuter) Trimmer().Schedule();
 #endif
 }
 
-void WaitForAllocatorTrim() { Trimmer().Wait(); }
+void WaitForAllocatorTrim() { Trimmer().Stop(true); }
 
 }  // namespace kx

@@ -39,16 +39,17 @@ void ReserveFaultedIn(std::vector<T>& v, size_t n)
 }
 
 // While one is alive, the allocator keeps up to TopBytes of freed memory at the top of
-// each of its heaps instead of giving it back to the system at once, and at the end it
-// gives back what is free. For work whose threads free and allocate the same large
-// amounts again and again (the periods of a parallel calculation): every page given
-// back is faulted in and zeroed by the kernel again at the next allocation, and many
-// threads faulting at once wait for each other. The give-back at the end runs on a
-// thread of its own (WaitForAllocatorTrim waits for it). Process-wide; a scope inside another
-// leaves the outer one's setting. With glibc, setting the pad also ends glibc's own
-// raising of its mmap threshold for the rest of the process (it stays where it is:
-// fixing it at the 32 MB glibc raises it to made the parallel periods slower, as large
-// blocks then come from the shared heaps); without glibc it does nothing.
+// each of its heaps instead of giving it back to the system at once, and once no scope
+// has begun for a few seconds after the last one ended it gives back what is free. For
+// work whose threads free and allocate the same large amounts again and again (the
+// periods of a parallel calculation, and the calculations that follow it): every page
+// given back is faulted in and zeroed by the kernel again at the next allocation, and
+// many threads faulting at once wait for each other. The give-back runs on a thread of
+// its own (WaitForAllocatorTrim does it at once and waits for it). Process-wide; a scope
+// inside another leaves the outer one's setting. With glibc, setting the pad also ends
+// glibc's own raising of its mmap threshold for the rest of the process (it stays where
+// it is: fixing it at the 32 MB glibc raises it to made the parallel periods slower, as
+// large blocks then come from the shared heaps); without glibc it does nothing.
 class TAllocatorKeepScope {
 public:
     explicit TAllocatorKeepScope(size_t TopBytes);
@@ -59,7 +60,7 @@ public:
 private:
     bool FOuter = false;
 };
-// Returns when the give-back that the last scope's end started has ended.
+// Gives back at once what the last scope's end left for later; returns when it is done.
 void WaitForAllocatorTrim();
 
 // Room for at least n elements. A large vector gets a fresh block that is

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace kx {
@@ -77,7 +80,7 @@ TEST(LargeBlocks, RoomFaultedInKeepsSizeAndElements)
     return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
-TEST(AllocatorKeepScope, FreedMemoryIsKeptInsideAndGivenBackAfterwards)
+TEST(AllocatorKeepScope, FreedMemoryIsKeptForTheNextScopeAndGivenBackWhenIdle)
 {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the give-back is glibc's allocator's";
@@ -88,6 +91,7 @@ TEST(AllocatorKeepScope, FreedMemoryIsKeptInsideAndGivenBackAfterwards)
     constexpr size_t Block = 32 * 1024, Count = 4096;
     std::vector<void*> kept;
     const long long before = ResidentBytes();
+    const long long kept_bytes = (long long)(Count * Block / 2), given_back = (long long)(Count * Block / 4);
     {
         const TAllocatorKeepScope keep(size_t(64) << 20);
         std::vector<void*> blocks(Count);
@@ -102,10 +106,19 @@ TEST(AllocatorKeepScope, FreedMemoryIsKeptInsideAndGivenBackAfterwards)
             else
                 std::free(blocks[i]);
         }
-        EXPECT_GT(ResidentBytes() - before, (long long)(Count * Block / 2)) << "freed memory is kept in the scope";
+        EXPECT_GT(ResidentBytes() - before, kept_bytes) << "freed memory is kept in the scope";
+    }
+    // A while after the scope (a trim takes milliseconds), and through a scope that begins
+    // before the give-back: a next calculation finds the memory still there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(ResidentBytes() - before, kept_bytes) << "kept after the scope's end";
+    {
+        const TAllocatorKeepScope next(size_t(64) << 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_GT(ResidentBytes() - before, kept_bytes) << "kept for the next scope";
     }
     WaitForAllocatorTrim();
-    EXPECT_LT(ResidentBytes() - before, (long long)(Count * Block / 4)) << "and given back after it";
+    EXPECT_LT(ResidentBytes() - before, given_back) << "and given back after it";
     for (void* b : kept) std::free(b);
     WaitForAllocatorTrim();  // nothing pending: returns at once
 #endif
