@@ -3,6 +3,10 @@
 // the collation), once with its periods in turn on one thread and once in parallel on
 // every core. A recorder around the bridge sums the time of each phase: the model
 // building and the collation are the time outside the engine, the solve the engine's.
+// Every run measured is warm: a calculation in turn runs first, unmeasured (first_run_s),
+// as the first calculation of a session faults in the memory of its results and models,
+// which the allocator keeps for a calculation that follows soon; without it the run in
+// turn alone would pay for that against parallel runs that do not.
 // Counters: seconds per calculated year, the speed-up of all cores against one and of
 // eight cores against one (eight_cores_s, speedup_8: the run's threads take the CPU
 // mask of the thread that starts it, narrowed to eight of its processors), the
@@ -202,6 +206,13 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     }
     double seconds[2] = {0, 0}, eight = 0;
     TPhaseSums sums[2];
+    TPhaseSums firstSums;
+    const double first = Program->Calculate(false, firstSums);
+    if (first < 0) {
+        state.SkipWithError("the calculation failed");
+        return;
+    }
+    state.counters["first_run_s"] = first;
     for (auto _ : state) {
         for (const bool threading : {false, true}) {
             const double s = Program->Calculate(threading, sums[threading]);
