@@ -318,6 +318,25 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
     }
     if (markets > 0 && !FFlags.IslandPure && !FFlags.UseMilpSolver && FT.NoBlowOffElecCons())
         ReadMarketMonths(DtFrom, DTTo, Reads);
+    if (FT.Economy()) {
+        // The payments' price series at the window's steps, month by month as the turn's
+        // economy pass evaluates them.
+        const TEcoStepLookupScope lookups;
+        auto raw = [](const TFormulaObjects& objs) {
+            std::vector<TKXArtExpression*> v;
+            v.reserve(objs.size());
+            for (const auto& o : objs) v.push_back(o.get());
+            return v;
+        };
+        const std::vector<TKXArtExpression*> payP = raw(FCtx.fPayPriceArtExpr), envP = raw(FCtx.fEnvPriceArtExpr);
+        for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart)) {
+            const TDateTime monthEnd = std::min(DTTo, CollateNextMonth(monthStart));
+            const int32_t m = FCal.MonthNdx(monthStart);
+            for (const auto* prices : {&payP, &envP})
+                TeEngEconomyCollation::ReadKnownPrices(*prices, m, FSteps.StepMinutes, monthStart, monthEnd,
+                                                       Reads.Prices);
+        }
+    }
     if (FCal.MonthNdx(DtFrom) % 12 == 0) {
         // The year's first period: room for the year's series it starts, as AddToYear
         // and the full-load series ask for it.
@@ -374,6 +393,7 @@ void TeEngDataCollate::CollateEconomyMonth(TDateTime From, TDateTime To)
     cal.OptiInProgress = FFlags.OptiCalculationInProgress;
     cal.OptiYearNdx = FFlags.OptiYearNdx;
     TeEngEconomyCollation c(*eco, cal);
+    c.UseKnownPrices(FReads ? &FReads->Prices : nullptr);
     if (m == 0 || (cal.OptiInProgress && float(m) == float(cal.OptiYearNdx * 12))) c.ResetPaymentRootSeries();
     const int32_t s = FSteps.StepMinutes;
     c.SetDeferTotalPayment(true);

@@ -10,6 +10,7 @@
 // alternative's targets; tests run it on a small engine model with fixture targets.
 #pragma once
 
+#include "bridge/EngDataCollateEconomy.h"
 #include "bridge/EngDataCollateSeries.h"
 #include "bridge/EngDataCollateTargets.h"
 
@@ -120,6 +121,9 @@ struct TCollateModelReads {
         std::vector<double> Times, Values;
     };
     mutable std::map<std::pair<const void*, int32_t>, TYearRoom> Rooms;
+    // The monthly economy pass's price series values at the window's steps (the pass
+    // notes a value again where it evaluates one).
+    mutable std::vector<TEcoKnownPrices> Prices;
 };
 
 class TeEngDataCollate {

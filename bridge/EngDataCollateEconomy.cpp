@@ -225,6 +225,45 @@ void TeEngEconomyCollation::CollateEconomyStatic(const TExprArray& Price, const 
     }
 }
 
+void TeEngEconomyCollation::ReadKnownPrices(const TExprArray& Prices, int32_t m, int32_t StepMinutes, TDateTime t0,
+                                            TDateTime t1, std::vector<TEcoKnownPrices>& Out)
+{
+    const TEcoStepGrid grid(t0, StepMinutes);
+    for (TKXArtExpression* price : Prices) {
+        const auto* item = price ? dynamic_cast<const TEconomyData*>(price->DataObj()) : nullptr;
+        if (!item || !item->PriceAsTS() || item->PostCalcOnly || price->CurrentText().isEmpty()) continue;
+        const TEcoCalcType type = price->ecoCalcType();
+        const int32_t month = price->Mndx(), year = price->Yndx();
+        const TDateTime at = price->EvalTime();
+        // One entry per object, its months one after the other.
+        auto found = std::find_if(Out.begin(), Out.end(), [price](const TEcoKnownPrices& p) { return p.Price == price; });
+        TEcoKnownPrices& known = found != Out.end() ? *found : Out.emplace_back();
+        known.Price = price;
+        const size_t before = known.Steps.size();
+        try {
+            // As the monthly pass sets it: the kind and the month for the whole month, the
+            // year from the month, the time at each step.
+            price->SetecoCalcType(ectEconomy);
+            price->SetMndx(m);
+            price->SetYndx(m / 12);
+            const double el = price->NPOSpotPrice();
+            for (int64_t k = 0;; ++k) {
+                const TDateTime T = grid.At(k);
+                if (!(t1 > T)) break;
+                price->SetEvalTime(T);
+                const double v = price->ComputeN(T);
+                known.Steps.push_back({price, T, m, int32_t(ectEconomy), el, v});
+            }
+        } catch (...) {
+            known.Steps.resize(before);  // this month is evaluated in the pass, as before
+        }
+        price->SetecoCalcType(type);
+        price->SetMndx(month);
+        price->SetYndx(year);
+        price->SetEvalTime(at);
+    }
+}
+
 void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArray& Amount, TEconomyData& c,
                                          int32_t m, int32_t StepMinutes, TDateTime t0, TDateTime t1, bool Post)
 {
@@ -240,6 +279,15 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
     TKXArtExpression& amount = *Amount[ndx];
     if (!c.PriceAsTSString().isEmpty() && price.CurrentText().isEmpty())
         price.ComputeStrN(t0, c.PriceAsTSString());  // compiles the price series once
+    // The price series' values taken with the window's reads, walked with the steps.
+    std::vector<TNPCPriceSlot>* known = nullptr;
+    size_t knownAt = 0;
+    if (FKnownPrices && !Post)
+        for (TEcoKnownPrices& p : *FKnownPrices)
+            if (p.Price == &price) {
+                known = &p.Steps;
+                break;
+            }
 
     double S = 0, V = 0;
     int64_t k = 0;
@@ -261,7 +309,12 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
             price.SetEvalTime(T);
             amount.SetEvalTime(T);
             double Total = 0, Units = 0;
-            c.CalcAmount(price, amount, Total, Units, k == 0, &flow);
+            TNPCPriceSlot* slot = nullptr;
+            if (known) {
+                while (knownAt < known->size() && (*known)[knownAt].Dt < T) ++knownAt;
+                if (knownAt < known->size() && (*known)[knownAt].Dt == T) slot = &(*known)[knownAt];
+            }
+            c.CalcAmount(price, amount, Total, Units, k == 0, &flow, slot);
             Total *= perStep;
             Units *= perStep;
             S += Total;

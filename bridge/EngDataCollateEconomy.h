@@ -10,6 +10,7 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EconomyData.h"
 #include "formula/KVCTimeValue.h"
+#include "units/UnitsServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,9 +38,28 @@ struct TEcoCollateCalendar {
     static TEcoCollateCalendar FromProject();
 };
 
+// A price series' values at the steps of a collation window, evaluated before the
+// window's turn as the monthly pass evaluates them (the kind, month, year and time it
+// sets): a price series formula reads the external conditions, the calendar and the
+// evaluation's time, which no collation writes. The pass takes a step's value where
+// the slot's object, time, month and kind are its own, else evaluates as before.
+struct TEcoKnownPrices {
+    const TKXArtExpression* Price = nullptr;
+    std::vector<TNPCPriceSlot> Steps;  // in time order
+};
+
 class TeEngEconomyCollation {
 public:
     using TExprArray = std::vector<TKXArtExpression*>;
+
+    // The monthly pass's price series values over the month [t0, t1) of month index m
+    // (StepMinutes as the pass's), appended to Out, one entry per price object; each
+    // object is left as it was. An object whose formula fails is left out (the pass
+    // evaluates it and reports the failure as before).
+    static void ReadKnownPrices(const TExprArray& Prices, int32_t m, int32_t StepMinutes, TDateTime t0, TDateTime t1,
+                                std::vector<TEcoKnownPrices>& Out);
+    // The values ReadKnownPrices took for the window the pass collates (null: none).
+    void UseKnownPrices(std::vector<TEcoKnownPrices>* Known) { FKnownPrices = Known; }
 
     TeEngEconomyCollation(TEconomyDataCalc& Eco, const TEcoCollateCalendar& Cal);
 
@@ -98,6 +118,7 @@ private:
     std::vector<TEconomyData*> FEnvAncestors;  // environment-tree groups of FAncestorsOf
     std::vector<std::unique_ptr<TTimeValue>> FZeroYears;
     std::unique_ptr<TTimeValue> FZeroBefore;
+    std::vector<TEcoKnownPrices>* FKnownPrices = nullptr;
     bool FDeferTotal = false;
     struct TPendingTotal {
         bool Set = false;

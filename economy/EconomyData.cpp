@@ -502,12 +502,12 @@ double KnownPrice(TKXArtExpression& Price, TDateTime T, TNPCPriceSlot& Slot)
 }  // namespace
 
 bool TEconomyData::CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
-                              double& NumofUnits, bool /*AddPayment*/, TEcoAmountFlow* Flow)
+                              double& NumofUnits, bool /*AddPayment*/, TEcoAmountFlow* Flow, TNPCPriceSlot* Known)
 {
     Total = 0;
     NumofUnits = 0;
     CheckNPCUnit(APayAmountArtEX);
-    CalcAmountChecked(APayArtPriceEX, APayAmountArtEX, Total, NumofUnits, nullptr, nullptr, Flow);
+    CalcAmountChecked(APayArtPriceEX, APayAmountArtEX, Total, NumofUnits, Known, nullptr, Flow);
     return false;
 }
 

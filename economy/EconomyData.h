@@ -234,9 +234,11 @@ public:
     // The payment at the amount expression's evaluation time: units (the amount
     // formula) times the price per unit times the index factor. The price per unit is
     // Amount, or with PriceAsTS the price series' value at that time (Amount is then
-    // no factor). Always returns false. Flow: as CalcAmountChecked's.
+    // no factor). Always returns false. Flow and Known (a price series' value kept for
+    // the same object, time, month and kind): as CalcAmountChecked's.
     bool CalcAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
-                    double& NumofUnits, bool AddPayment, TEcoAmountFlow* Flow = nullptr);
+                    double& NumofUnits, bool AddPayment, TEcoAmountFlow* Flow = nullptr,
+                    TNPCPriceSlot* Known = nullptr);
     // CalcAmount's check of the amount's unit index and unit (reported once per item), and
     // CalcAmount after it with Total and NumofUnits 0: a pass over many steps with the
     // same unit checks once.

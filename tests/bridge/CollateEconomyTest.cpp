@@ -40,6 +40,11 @@ protected:
             E.CreateVariableListPayment(*amount);
             price->SetDataObj(p);
             amount->SetDataObj(p);
+            if (p->PriceAsTS()) {
+                // As the driver leaves it: compiled, of the economy kind.
+                price->ComputeStrN(Start, p->PriceAsTSString());
+                price->SetecoCalcType(ectEconomy);
+            }
             amount->Compile(p->PaymentSelectFormular());
             amount->SetecoCalcType(ectEconomy);
             Prices.push_back(price.get());
@@ -50,11 +55,18 @@ protected:
     }
     // The monthly economy step of the collation driver for months 0 .. Months - 1 (one
     // collation object for all of them; the driver makes one per month).
-    void CollateMonths(TEconomyDataCalc& E, int32_t Months, bool DeferTotal = false)
+    // Known, where given, is called at each month for the price series values taken
+    // before the month's turn.
+    using TKnown = std::function<void(int32_t m, TDateTime From, TDateTime To, std::vector<TEcoKnownPrices>&)>;
+    void CollateMonths(TEconomyDataCalc& E, int32_t Months, bool DeferTotal = false, const TKnown& Known = {})
     {
         TeEngEconomyCollation c(E, Cal);
         c.SetDeferTotalPayment(DeferTotal);
+        std::vector<TEcoKnownPrices> known;
         for (int32_t m = 0; m < Months; ++m) {
+            known.clear();
+            if (Known) Known(m, IncMonth(Start, m), IncMonth(Start, m + 1), known);
+            c.UseKnownPrices(Known ? &known : nullptr);
             if (m == 0) {
                 E.InitPaymentTree(metRevenues);
                 E.InitPaymentTree(metOperExp);
@@ -206,6 +218,70 @@ TEST_F(CollateEconomy, TheTotalPaymentWrittenOnceAMonthIsEachItemsWrite)
     TEconomyData& total = EcoBase->TotalPaymentData();
     const TDateTime t = EncodeDateTime(2024, 12, 31, 22, 0, 0, 0);
     EXPECT_NEAR(total.GetAIncomeTS(0)->Value(t), 2.1 * 3.3 + 0.7 * 1.9 + 1.3 * 0.1 - 4.7 * 1.1, 1e-5);
+}
+
+// Price series taken before the turn (as a parallel run's reads take them): the figures
+// of the items, groups, roots and the total are those of the prices evaluated in the
+// pass, to the bit; a value kept for another month is not taken, one kept for the step
+// is, and the price objects are left as they were.
+TEST_F(CollateEconomy, PriceSeriesTakenBeforeTheTurnGiveThePassesFigures)
+{
+    TEconomyData& heat = Pay(*Revenues, "Heat", "2.1", 1);
+    heat.SetPriceAsTS(true);
+    heat.SetPriceAsTSString(QStringLiteral("Floor((_-45292)*24)*0.37+1.1"));  // the step's hour
+    Pay(*Revenues, "Power", "1.3", 0.1f);
+    TEconomyData& fuel = Pay(*Operation, "Fuel", "4.7", 1);
+    fuel.SetPriceAsTS(true);
+    fuel.SetPriceAsTSString(QStringLiteral("Ceil(_)-_+0.3"));
+    TEconomyDataCalc& eco = Eco();
+    BuildPairs(eco);
+    auto run = [&](const TKnown& Known) {
+        eco.InitializeResultArrays(3);
+        CollateMonths(eco, 3, true, Known);
+        return Figures(eco);
+    };
+    const std::vector<double> inPass = run({});
+    auto same = [&](const std::vector<double>& f) {
+        if (f.size() != inPass.size()) return false;
+        for (size_t i = 0; i < f.size(); ++i)
+            if (std::bit_cast<uint64_t>(f[i]) != std::bit_cast<uint64_t>(inPass[i])) return false;
+        return true;
+    };
+    TKXArtExpression& price = *Prices[size_t(heat.PaymentNdx)];
+    price.SetMndx(7);
+    price.SetEvalTime(12.5);
+    const auto read = [&](int32_t m, TDateTime From, TDateTime To, std::vector<TEcoKnownPrices>& Out) {
+        TeEngEconomyCollation::ReadKnownPrices(Prices, m, 60, From, To, Out);
+    };
+    size_t steps = 0;
+    EXPECT_TRUE(same(run([&](int32_t m, TDateTime From, TDateTime To, std::vector<TEcoKnownPrices>& Out) {
+        read(m, From, To, Out);
+        ASSERT_EQ(Out.size(), 2u);  // the two price series, not the plain price
+        steps += Out[0].Steps.size();
+    })));
+    EXPECT_EQ(steps, size_t((IncMonth(Start, 3) - Start) * 24 + 0.5));
+    EXPECT_EQ(price.Mndx(), 2);  // as the pass left it, not the reads
+    // Kept for another month: evaluated again.
+    EXPECT_TRUE(same(run([&](int32_t m, TDateTime From, TDateTime To, std::vector<TEcoKnownPrices>& Out) {
+        read(m + 1, From, To, Out);
+    })));
+    // Kept for the step: taken (a value no evaluation gives shows it).
+    const std::vector<double> planted = run([&](int32_t m, TDateTime From, TDateTime To, std::vector<TEcoKnownPrices>& Out) {
+        read(m, From, To, Out);
+        if (m == 1)
+            for (TNPCPriceSlot& slot : Out[0].Steps) slot.Value = 1000;
+    });
+    EXPECT_FALSE(same(planted));
+    EXPECT_DOUBLE_EQ(heat.MIncome()[1], 2.1 * 1000 * Hours(1));
+    // The reads leave the objects as they found them.
+    price.SetMndx(7);
+    price.SetEvalTime(12.5);
+    price.SetecoCalcType(ectNPO);
+    std::vector<TEcoKnownPrices> out;
+    TeEngEconomyCollation::ReadKnownPrices(Prices, 4, 60, IncMonth(Start, 4), IncMonth(Start, 5), out);
+    EXPECT_EQ(price.Mndx(), 7);
+    EXPECT_EQ(price.EvalTime(), 12.5);
+    EXPECT_EQ(price.ecoCalcType(), ectNPO);
 }
 
 TEST(CollateEconomyRules, PostCalculationFormulas)
