@@ -204,7 +204,7 @@ void BM_DistrictHeating25Years(benchmark::State& state)
         state.SkipWithError("the program or the project did not start");
         return;
     }
-    double seconds[2] = {0, 0}, eight = 0;
+    double seconds[2] = {0, 0}, eight = 0, eightPeriods = 0, eightTurn = 0;
     TPhaseSums sums[2];
     TPhaseSums firstSums;
     const double first = Program->Calculate(false, firstSums);
@@ -230,10 +230,17 @@ void BM_DistrictHeating25Years(benchmark::State& state)
             return;
         }
         eight += s;
+        eightPeriods += eightSums.PeriodsSpan();
+        eightTurn += 1e-9 * double(eightSums.CollateNs - eightSums.CollateReadsNs);
     }
     const double n = double(state.iterations());
     const double one = seconds[0] / n, all = seconds[1] / n;
     state.counters["eight_cores_s"] = eight / n;
+    // The eight-core run's periods and its ordered collation (the turns run one after the
+    // other): the periods take at least as long as the turns, and as their work spread
+    // over the threads (0 where the mask has no more than eight processors).
+    state.counters["eight_periods_s"] = eightPeriods / n;
+    state.counters["eight_turn_s"] = eightTurn / n;
     state.counters["speedup_8"] = eight > 0 ? one / (eight / n) : 0;
     const double solve = 1e-9 * double(sums[0].SolveNs) / n;
     const double build = 1e-9 * double(sums[0].BuildNs) / n, collate = 1e-9 * double(sums[0].CollateNs) / n;
