@@ -76,6 +76,23 @@ struct TEcoStepGrid {
     int64_t StepMs;
 };
 
+// TTimeValue::Value at times that never fall (the look-up's second already made): the
+// point in force is found once by the same search as Value's and then walked forward,
+// so each time gets the point Value would, without a search per time. Null or empty: 0.
+struct TRisingLookUp {
+    const TTimeValue* Series = nullptr;
+    int32_t At = -2;  // -2: not searched yet
+    double Value(TDateTime T)
+    {
+        if (!Series || Series->Count() == 0) return 0;
+        const std::vector<double>& times = Series->Times();
+        const int32_t n = int32_t(times.size());
+        if (At == -2) At = int32_t(std::upper_bound(times.begin(), times.end(), T) - times.begin()) - 1;
+        while (At + 1 < n && times[size_t(At) + 1] <= T) ++At;
+        return Series->ValuesArray()[size_t(std::max(At, 0))];
+    }
+};
+
 // Finds the node holding the item with that unique id below node, depth first.
 void EcoCollateFindNodes(const TEcoPaymentTreeNode& top, uint32_t uid, std::vector<const TEcoPaymentTreeNode*>& out)
 {
@@ -506,16 +523,18 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
     const TDateTime from = std::max({t0, FCal.CalcStart, IncMonth(first, n)});
     const TDateTime to = std::min(t1, IncMonth(first, n + 1));
     const TEcoStepGrid grid(t0, FCal.StepMinutes);
-    // The steps rise: each one's place is the last one's or the next.
+    // The steps rise: each one's place is the last one's or the next, and so is the
+    // roots' point in force.
     int32_t cursor = -1;
+    TRisingLookUp rAt{rts}, oAt{ots};
     for (int64_t k = 0;; ++k) {
         const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
-        // Both roots at one time: the look-up's second made once.
-        TTimeValue::TLookUp at(t);
-        const double r = rts ? rts->Value(at) : 0.0;
-        const double o = ots ? ots->Value(at) : 0.0;
+        // Both roots at one time: the look-up's second made once, as Value(TLookUp) does.
+        const TDateTime at = t > 0 ? IncMilliSecond(t, MSecsPerSec) : t;
+        const double r = rAt.Value(at);
+        const double o = oAt.Value(at);
         tts.InsertTimeValueAt(t, r - o, cursor);
     }
 }

@@ -218,6 +218,17 @@ TEST_F(CollateEconomy, TheTotalPaymentWrittenOnceAMonthIsEachItemsWrite)
     TEconomyData& total = EcoBase->TotalPaymentData();
     const TDateTime t = EncodeDateTime(2024, 12, 31, 22, 0, 0, 0);
     EXPECT_NEAR(total.GetAIncomeTS(0)->Value(t), 2.1 * 3.3 + 0.7 * 1.9 + 1.3 * 0.1 - 4.7 * 1.1, 1e-5);
+    // Every step of the total: the roots' values that a look-up at its time gives.
+    const TTimeValue& tts = *total.GetAIncomeTS(0);
+    const TTimeValue* rts = static_cast<TEconomyData*>(Revenues->BaseData())->GetAIncomeTS(0);
+    const TTimeValue* ots = static_cast<TEconomyData*>(Operation->BaseData())->GetAIncomeTS(0);
+    ASSERT_TRUE(rts && ots);
+    size_t wrong = 0;
+    for (int32_t i = 0; i < tts.Count(); ++i) {
+        const double t = tts.Times()[size_t(i)];
+        wrong += std::bit_cast<uint64_t>(tts.ValuesArray()[size_t(i)]) != std::bit_cast<uint64_t>(rts->Value(t) - ots->Value(t));
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 // Price series taken before the turn (as a parallel run's reads take them): the figures
