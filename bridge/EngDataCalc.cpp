@@ -272,10 +272,14 @@ void TeEngDataCalc::Dispose()
 }
 
 void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver,
-                            std::unique_ptr<TSpentExpressions>* Expressions)
+                            std::unique_ptr<TSpentExpressions>* Expressions, std::shared_ptr<TCollateModelReads>* Reads)
 {
     TeEngDataCalcContext& Ctx = *FContext;
     FCollateReads.reset();
+    if (Reads && !*Reads)
+        *Reads = std::move(FSpentCollateReads);
+    else
+        FSpentCollateReads.reset();
     if (!Ctx.FCalc) return;
     if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal) return;  // kept for the next call
     --Ctx.CreatedEnginesCount;

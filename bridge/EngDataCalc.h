@@ -283,19 +283,25 @@ protected:
 public:
     // Takes what Collate(AStartDt, AEndDt, ALastRun) reads of the solved model alone
     // (TCollateModelReads), writing nothing of the alternative: a parallel run does it
-    // before the period's turn to collate. Collate uses the reads and drops them.
+    // before the period's turn to collate. Collate uses the reads and sets them aside for
+    // Dispose (no later collation takes them).
     void PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun);
     // Dispose, handing the engine model and the solver driver over instead of freeing
     // them: a parallel run frees them after the period's turn to collate (a model's
     // pages and the flushes of their mappings on every core are no part of the order).
     // With Expressions the period's formula objects are handed over too (freed before the
     // model and the solver driver, as FreeExpressions frees them first; their teardown,
-    // their symbol tables and closures, is no part of the order either).
+    // their symbol tables and closures, is no part of the order either). With Reads the
+    // collation's reads are handed over as well: some ten megabytes of a 25-year run's
+    // period, allocated on another thread, whose frees took a fifth of an eight-core run's
+    // turns.
     void Dispose(std::unique_ptr<TeEngCalculation>& Model, std::unique_ptr<TKxDSolver>& Solver,
-                 std::unique_ptr<TSpentExpressions>* Expressions = nullptr);
+                 std::unique_ptr<TSpentExpressions>* Expressions = nullptr,
+                 std::shared_ptr<TCollateModelReads>* Reads = nullptr);
 
 private:
     std::shared_ptr<TCollateModelReads> FCollateReads;
+    std::shared_ptr<TCollateModelReads> FSpentCollateReads;  // collated; freed by Dispose
     double FCollateReadsSeconds = 0;
 
     // --- the units' load lines: what a unit's carriers share ---------------------------

@@ -20,6 +20,7 @@ TEngDataCalcPeriodBridge::~TEngDataCalcPeriodBridge()
             FBridge->Dispose();
         } catch (...) {
         }
+    FSpentReads.reset();
     FSpentExpressions.reset();
     FSpentSolver.reset();
     FSpentModel.reset();
@@ -65,7 +66,7 @@ void TEngDataCalcPeriodBridge::Collate(const TEngCalcData& Period, TeEngDataCalc
 {
     TeEngDataCalc& B = Bridge(Context);
     B.Collate(Period.AStartDt, Period.AEndDt, Period.ALastRun);
-    B.Dispose(FSpentModel, FSpentSolver, &FSpentExpressions);
+    B.Dispose(FSpentModel, FSpentSolver, &FSpentExpressions, &FSpentReads);
 }
 
 TCalcPeriodBridgeFactory MakeEngDataCalcBridgeFactory(TKVMain* Alternative, TEngBridgeSources* Sources)

@@ -13,6 +13,7 @@ class TEngBridgeSources;
 class TeEngCalculation;
 class TKxDSolver;
 struct TSpentExpressions;
+struct TCollateModelReads;
 
 class TEngDataCalcPeriodBridge : public TCalcPeriodBridge {
 public:
@@ -35,8 +36,10 @@ private:
     // period's turn to collate).
     std::unique_ptr<TeEngCalculation> FSpentModel;
     std::unique_ptr<TKxDSolver> FSpentSolver;
-    // Its formula objects likewise (freed first).
+    // Its formula objects likewise (freed first), and the reads its collation took
+    // before its turn (freed before them).
     std::unique_ptr<TSpentExpressions> FSpentExpressions;
+    std::shared_ptr<TCollateModelReads> FSpentReads;
 };
 
 // The run's bridge factory for the periods of an alternative.
