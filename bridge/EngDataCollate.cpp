@@ -24,6 +24,15 @@ const QString& CollateStatusText()
 
 TDateTime CollateNextMonth(TDateTime T) { return IncMonth(StartOfTheMonth(T), 1); }
 
+// The period's formula objects as the economy's passes take them.
+std::vector<TKXArtExpression*> RawObjects(const TFormulaObjects& Objects)
+{
+    std::vector<TKXArtExpression*> v;
+    v.reserve(Objects.size());
+    for (const auto& o : Objects) v.push_back(o.get());
+    return v;
+}
+
 void CollateAppendEntry(std::string& List, const QString& Entry)
 {
     if (!List.empty()) List += ';';
@@ -322,13 +331,8 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
         // The payments' price series at the window's steps, month by month as the turn's
         // economy pass evaluates them.
         const TEcoStepLookupScope lookups;
-        auto raw = [](const TFormulaObjects& objs) {
-            std::vector<TKXArtExpression*> v;
-            v.reserve(objs.size());
-            for (const auto& o : objs) v.push_back(o.get());
-            return v;
-        };
-        const std::vector<TKXArtExpression*> payP = raw(FCtx.fPayPriceArtExpr), envP = raw(FCtx.fEnvPriceArtExpr);
+        const std::vector<TKXArtExpression*> payP = RawObjects(FCtx.fPayPriceArtExpr),
+                                             envP = RawObjects(FCtx.fEnvPriceArtExpr);
         for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart)) {
             const TDateTime monthEnd = std::min(DTTo, CollateNextMonth(monthStart));
             const int32_t m = FCal.MonthNdx(monthStart);
@@ -373,14 +377,10 @@ void TeEngDataCollate::CollateEconomyMonth(TDateTime From, TDateTime To)
     if (!eco) return;
     // The month's payments read the carriers' factors at every step; they stay as they are.
     TEcoStepLookupScope lookups;
-    auto raw = [](const TFormulaObjects& objs) {
-        std::vector<TKXArtExpression*> v;
-        v.reserve(objs.size());
-        for (const auto& o : objs) v.push_back(o.get());
-        return v;
-    };
-    const std::vector<TKXArtExpression*> payP = raw(FCtx.fPayPriceArtExpr), payA = raw(FCtx.fPayAmountArtExpr);
-    const std::vector<TKXArtExpression*> envP = raw(FCtx.fEnvPriceArtExpr), envA = raw(FCtx.fEnvAmountArtExpr);
+    const std::vector<TKXArtExpression*> payP = RawObjects(FCtx.fPayPriceArtExpr),
+                                         payA = RawObjects(FCtx.fPayAmountArtExpr);
+    const std::vector<TKXArtExpression*> envP = RawObjects(FCtx.fEnvPriceArtExpr),
+                                         envA = RawObjects(FCtx.fEnvAmountArtExpr);
     if (m == 0) {
         eco->InitPaymentTree(metRevenues);
         eco->InitPaymentTree(metOperExp);
