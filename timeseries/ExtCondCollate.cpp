@@ -182,13 +182,25 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
     // side before they are added in order (a function's years evaluate its formula, one
     // after the other).
     std::vector<TTimeValue> copied;
+    // Month m is [S + m, S + m + 1 months) and the year [S, S + 12 months) from the first
+    // day of the base month S, whatever the extension: the year's twelve monthly means and
+    // its own, taken with its copy where the years are copied side by side.
+    constexpr size_t MeansOfYear = 13;
+    auto yearMeans = [&](const TTimeValue& T, TDateTime begin, double* Means) {
+        const TDateTime S = IncDay(begin, before);
+        for (int32_t m = 0; m < 12; ++m) Means[m] = T.MeanValue(IncMonth(S, m), IncMonth(S, m + 1));
+        Means[12] = T.MeanValue(S, IncMonth(S, 12));
+    };
+    std::vector<double> means;
     if (!function && AUpdateAnnualTS && lastYear > 0) {
         if (const unsigned threads = PreparationThreads(); threads > 1) {
             copied.resize(size_t(lastYear) + 1);
+            means.resize(copied.size() * MeansOfYear);
             ParallelFor(copied.size(), threads, [&](size_t y) {
                 TDateTime begin = 0, end = 0;
                 yearSpan(int32_t(y), begin, end);
                 copyYear(copied[y], begin, end);
+                yearMeans(copied[y], begin, means.data() + y * MeansOfYear);
             });
         }
     }
@@ -219,12 +231,14 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
         if (AUpdateAnnualTS) {
             // A series deleted meanwhile keeps what it had.
             if (UIDToNdxWeather(WD->UniqueID()) < 0) continue;
-            // Month m is [S + m, S + m + 1 months) and the year [S, S + 12 months) from
-            // the first day of the base month S, whatever the extension.
-            const TDateTime S = IncDay(begin, before);
-            for (int32_t m = 0; m < 12; ++m)
-                WD->MTSMean().SetItem(12 * y + m, T.MeanValue(IncMonth(S, m), IncMonth(S, m + 1)));
-            WD->ATSMean().SetItem(y, T.MeanValue(S, IncMonth(S, 12)));
+            double own[MeansOfYear];
+            const double* m = own;
+            if (means.empty())
+                yearMeans(T, begin, own);
+            else
+                m = means.data() + size_t(y) * MeansOfYear;
+            for (int32_t k = 0; k < 12; ++k) WD->MTSMean().SetItem(12 * y + k, m[k]);
+            WD->ATSMean().SetItem(y, m[12]);
         }
         if (function)
             WD->WeatherData().AddTimeValue(T, nullptr);
