@@ -21,16 +21,9 @@ void TeEngDataCalc::CollateMonthlyValues(TDateTime AFromDt, TDateTime AToDt)
     if (!Calc() || !targets) return;
     TeEngDataCollate c(*Calc(), *FContext, *targets, lOperation0);
     c.UseModelReads(FCollateReads.get());
-    // Set aside however the collation ends; Dispose frees them, or hands them over.
-    struct TSetAside {
-        std::shared_ptr<TCollateModelReads>& From;
-        std::shared_ptr<TCollateModelReads>& To;
-        ~TSetAside()
-        {
-            if (From) To = std::move(From);
-        }
-    } setAside{FCollateReads, FSpentCollateReads};
     c.CollateMonthlyValues(AFromDt, AToDt);
+    // Set aside for Dispose, which frees them or hands them over.
+    FSpentCollateReads = std::move(FCollateReads);
 }
 
 void TeEngDataCalc::PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)

@@ -1,4 +1,5 @@
 #include "bridge/EngDataCollateEconomy.h"
+#include "bridge/EngDataCollateSeries.h"
 
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoExtCondBaseData.h"
@@ -74,23 +75,6 @@ struct TEcoStepGrid {
     }
     int64_t Ms0;
     int64_t StepMs;
-};
-
-// TTimeValue::Value at times that never fall (the look-up's second already made): the
-// point in force is found once by the same search as Value's and then walked forward,
-// so each time gets the point Value would, without a search per time. Null or empty: 0.
-struct TRisingLookUp {
-    const TTimeValue* Series = nullptr;
-    int32_t At = -2;  // -2: not searched yet
-    double Value(TDateTime T)
-    {
-        if (!Series || Series->Count() == 0) return 0;
-        const std::vector<double>& times = Series->Times();
-        const int32_t n = int32_t(times.size());
-        if (At == -2) At = int32_t(std::upper_bound(times.begin(), times.end(), T) - times.begin()) - 1;
-        while (At + 1 < n && times[size_t(At) + 1] <= T) ++At;
-        return Series->ValuesArray()[size_t(std::max(At, 0))];
-    }
 };
 
 // Finds the node holding the item with that unique id below node, depth first.
@@ -526,15 +510,15 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
     // The steps rise: each one's place is the last one's or the next, and so is the
     // roots' point in force.
     int32_t cursor = -1;
-    TRisingLookUp rAt{rts}, oAt{ots};
+    TRisingValue rAt(rts), oAt(ots);
     for (int64_t k = 0;; ++k) {
         const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
         // Both roots at one time: the look-up's second made once, as Value(TLookUp) does.
         const TDateTime at = t > 0 ? IncMilliSecond(t, MSecsPerSec) : t;
-        const double r = rAt.Value(at);
-        const double o = oAt.Value(at);
+        const double r = rAt.At(at);
+        const double o = oAt.At(at);
         tts.InsertTimeValueAt(t, r - o, cursor);
     }
 }

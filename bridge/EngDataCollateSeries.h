@@ -156,4 +156,30 @@ private:
     std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;
 };
 
+// TTimeValue::Value at rising times, by a point index that moves on instead of a search
+// per time: the value of the last point at or before the time plus one second (the first
+// point's before them all), the same point Value takes.
+class TRisingValue {
+public:
+    explicit TRisingValue(const TTimeValue* Ts) : FTs(Ts) {}
+    // T1: the time asked plus one second, as Value adds it (the time itself if not > 0).
+    double At(TDateTime T1)
+    {
+        if (!FTs) return 0.0;
+        const std::vector<double>& t = FTs->Times();
+        const size_t n = t.size();
+        if (n == 0) return 0.0;
+        if (FI < 0 || !(t[size_t(FI)] <= T1)) {
+            const auto up = std::upper_bound(t.begin(), t.end(), T1);
+            FI = std::max<ptrdiff_t>(up - t.begin() - 1, 0);
+        }
+        while (size_t(FI) + 1 < n && t[size_t(FI) + 1] <= T1) ++FI;
+        return FTs->ValuesArray()[size_t(FI)];
+    }
+
+private:
+    const TTimeValue* FTs;
+    ptrdiff_t FI = -1;
+};
+
 }  // namespace kx

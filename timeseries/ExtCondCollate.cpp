@@ -231,10 +231,10 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
         if (AUpdateAnnualTS) {
             // A series deleted meanwhile keeps what it had.
             if (UIDToNdxWeather(WD->UniqueID()) < 0) continue;
-            double own[MeansOfYear];
-            const double* m = own;
+            double ownMeans[MeansOfYear];
+            const double* m = ownMeans;
             if (means.empty())
-                yearMeans(T, begin, own);
+                yearMeans(T, begin, ownMeans);
             else
                 m = means.data() + size_t(y) * MeansOfYear;
             for (int32_t k = 0; k < 12; ++k) WD->MTSMean().SetItem(12 * y + k, m[k]);
