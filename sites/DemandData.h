@@ -203,6 +203,25 @@ public:
     // --- profile generation (DemandProfiles.cpp) ----------------------------------------------------
     // Fills CalcDemands (and, with the market module, CalcDemandProg) for the window.
     void UpdateInternal(TDateTime StartTime, TDateTime EndTime);
+    // How UpdateInternal fills CalcDemands for a window after the last one, where it copies
+    // one series that the last window left unchanged (a recorded series, or the specified
+    // year made at the first window) and reuses its stamps' check: Copy only reads, so the
+    // year-by-year collation copies its middle years side by side with it. Taken on the
+    // thread that owns the demand.
+    struct TWindowCopy {
+        const TTimeValue* Source = nullptr;
+        bool SourceAsync = false;
+        int32_t Step = 0;
+        bool WeekConservation = false;
+        const TTimeValue* Index = nullptr;
+        TDateTime From = 0, To = 0;
+        bool Scaled = false;  // the recorded series' power unit applied
+        double Scale = 1;
+        void Copy(TDateTime StartTime, TDateTime EndTime, TTimeValue& Into) const;
+    };
+    // False where the next window would not be such a copy (a function's windows evaluate
+    // their formula, the first window makes the specified year, no check is known).
+    bool WindowCopyAsLast(TWindowCopy& Plan) const;
     // Rebuilds the specified year into ACalcDemand.
     void UpdateCalcDemandSpecified(bool ADuringShow, bool Aprognosis, TTimeValue& ACalcDemand);
     // The profile weights of the period (AStartTime 0: the specified year).

@@ -838,31 +838,72 @@ void TDemandCalc::CollateDemands(int32_t ADemNdx)
     }
     const TDateTime first = StartOfTheMonth(ext->CalcStartTime());
     auto yearStart = [&](int32_t j) { return IncMonth(first, 12 * j); };
+    // A year's window, its twelve monthly means and its smallest value.
+    struct TYearWindow {
+        std::unique_ptr<TTimeValue> Series;
+        double Means[12] = {};
+        double Min = 0;
+        bool HasMin = false;
+    };
+    auto measure = [&](TYearWindow& Y, int32_t j) {
+        const TDateTime s0 = yearStart(j);
+        for (int32_t m = 0; m < 12; ++m) Y.Means[m] = Y.Series->MeanValue(IncMonth(s0, m), IncMonth(s0, m + 1));
+        Y.HasMin = Y.Series->Count() > 0;
+        if (Y.HasMin) Y.Min = Y.Series->MinValue(0, 0);
+    };
+    auto windowOf = [&](int32_t j, TDateTime& s, TDateTime& w) {
+        s = IncDay(yearStart(j), -e);
+        w = IncDay(IncMonth(s, 12), 2 * e);
+    };
     for (size_t i = 0; i < FData.size(); ++i) {
         TDemandData* d = FData[i];
         d->DemandMinValue = 0;
         if (!(ADemNdx < 0 || int32_t(i) == ADemNdx)) continue;
-        for (int32_t j = 0; j < years; ++j) {
-            const TDateTime s0 = yearStart(j);
-            const TDateTime s = IncDay(s0, -e);
-            const TDateTime w = IncDay(IncMonth(s, 12), 2 * e);
+        std::vector<TYearWindow> made(size_t(std::max(years, 0)));
+        auto store = [&](int32_t j) {
+            TYearWindow& Y = made[size_t(j)];
+            for (int32_t m = 0; m < 12; ++m) d->MTSMean().SetItem(12 * j + m, Y.Means[m]);
+            if (Y.HasMin) d->DemandMinValue = std::min(d->DemandMinValue, Y.Min);
+            d->SetACalcDemandData(j, std::move(Y.Series));
+        };
+        // The years through UpdateInternal: the next year's window is made anew (it clears
+        // it), so each year but the last takes the window's points, the last keeps them
+        // for its readers.
+        auto update = [&](int32_t j) {
+            TDateTime s = 0, w = 0;
+            windowOf(j, s, w);
             d->ForceCalcDemandSpecified = j == 0;
             d->SourcesAsLastWindow = j > 0;
             d->UpdateInternal(s, w);
-            // The next year's window is made anew (UpdateInternal clears it): each year
-            // but the last takes the window's points, the last keeps them for its readers.
-            std::unique_ptr<TTimeValue> series;
+            TYearWindow& Y = made[size_t(j)];
             if (j + 1 < years) {
-                series = std::make_unique<TTimeValue>();
-                series->TakePoints(d->CalcDemands());
+                Y.Series = std::make_unique<TTimeValue>();
+                Y.Series->TakePoints(d->CalcDemands());
             } else {
-                series = std::make_unique<TTimeValue>(d->CalcDemands());
+                Y.Series = std::make_unique<TTimeValue>(d->CalcDemands());
             }
-            for (int32_t m = 0; m < 12; ++m)
-                d->MTSMean().SetItem(12 * j + m, series->MeanValue(IncMonth(s0, m), IncMonth(s0, m + 1)));
-            if (series->Count() > 0) d->DemandMinValue = std::min(d->DemandMinValue, series->MinValue(0, 0));
-            d->SetACalcDemandData(j, std::move(series));
+            measure(Y, j);
+            store(j);
+        };
+        if (years > 0) update(0);
+        // Where the windows after the first copy the series the first left unchanged, the
+        // middle years are copied side by side (the copy only reads) and stored in year
+        // order; the last goes through UpdateInternal, which leaves its window as before.
+        TDemandData::TWindowCopy copy;
+        int32_t j = 1;
+        if (years > 2 && d->WindowCopyAsLast(copy)) {
+            ParallelFor(size_t(years - 2), PreparationThreads(), [&](size_t k) {
+                const int32_t y = int32_t(k) + 1;
+                TDateTime s = 0, w = 0;
+                windowOf(y, s, w);
+                TYearWindow& Y = made[size_t(y)];
+                Y.Series = std::make_unique<TTimeValue>();
+                copy.Copy(s, w, *Y.Series);
+                measure(Y, y);
+            });
+            for (; j < years - 1; ++j) store(j);
         }
+        for (; j < years; ++j) update(j);
         d->ACalcTSLastUpdatedDt = Now();
     }
     if (ADemNdx != -2) return;

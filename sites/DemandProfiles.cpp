@@ -163,6 +163,34 @@ void TDemandData::UpdateInternal(TDateTime StartTime, TDateTime EndTime)
     ForceCalcDemandSpecified = false;
 }
 
+bool TDemandData::WindowCopyAsLast(TWindowCopy& Plan) const
+{
+    const TStampCheck& last = FLastStampCheck;
+    const int32_t step = DemandStepMinutes();
+    // UpdateInternal's reuse of the last window's check, and the inputs it copies alone.
+    if (!last.Known || last.Input != FDemandInputType || last.Step != step || ForceCalcDemandSpecified) return false;
+    if (FDemandInputType != ditNormal && FDemandInputType != ditTimeSeries) return false;
+    Plan = TWindowCopy{};
+    if (FDemandDeveloping)
+        if (TExtCondCalc* ext = GetExtCondCalc())
+            if (TIndexData* item = ext->GetIndexDataUID(FDevelopingIndex)) Plan.Index = &item->CalcIndexvalues();
+    Plan.Source = FDemandInputType == ditNormal ? &FCalcDemandSpecified : &FDemands;
+    Plan.SourceAsync = last.First;
+    Plan.Step = step;
+    Plan.WeekConservation = FUseWeekConservation;
+    Plan.From = GetOperationalFrom();
+    Plan.To = GetOperationalTo();
+    Plan.Scaled = FDemandInputType == ditTimeSeries;
+    if (Plan.Scaled) Plan.Scale = GetPowerUnitScaleFactor(FPowerUnitAsStr);
+    return true;
+}
+
+void TDemandData::TWindowCopy::Copy(TDateTime StartTime, TDateTime EndTime, TTimeValue& Into) const
+{
+    Into.CopyTimeSeries(*Source, SourceAsync, StartTime, EndTime, Step, WeekConservation, Index, From, To);
+    if (Scaled) Into.MulNumberToAll(Scale);
+}
+
 // --- the specified year -----------------------------------------------------------------------------
 
 void TDemandData::PrecedentWeatherUpdate(bool Aprognosis, TDateTime AEnd)

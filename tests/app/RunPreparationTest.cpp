@@ -6,7 +6,9 @@
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
 #include "examples/PlantBuilding.h"
+#include "platform/rtl/SysUtils.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
@@ -46,10 +48,10 @@ class RunPreparation : public test::TStartedPlantTest {
 protected:
     RunPreparation() : TStartedPlantTest(QStringLiteral("run-preparation")) {}
 
-    TKVMain& Start()
+    TKVMain& Start(int32_t Years = 2)
     {
         examples::TDistrictHeatingOptions o;
-        o.Years = 2;
+        o.Years = Years;
         return StartWith([&](TKVMain& Alt) {
             examples::BuildDistrictHeatingPlant(Alt, o);
             // Two days either side of every year: the last days of a window read the next year.
@@ -248,9 +250,10 @@ TEST_F(RunPreparation, GivesWhatTheSeriesUpdateAndTheFullCollationGaveAndFollows
 // the same collation), with the same finding on the time stamps: the irregular workshop
 // averages its points over the hours in every year, the hourly series do not; after an
 // edit that puts the workshop on the hour, in every year neither.
+// Four years: the middle ones are copied side by side where the preparation has threads.
 TEST_F(RunPreparation, EveryYearIsTheDemandsWindowUpdatedOnItsOwn)
 {
-    TKVMain& alt = Start();
+    TKVMain& alt = Start(4);
     const TDateTime start = GetExtCondCalc()->CalcStartTime();
     const TDateTime first = StartOfTheMonth(start);
     TTimeValue onTheHour;
@@ -262,26 +265,39 @@ TEST_F(RunPreparation, EveryYearIsTheDemandsWindowUpdatedOnItsOwn)
         bool Irregular, OnTheHour;  // the finding before and after the edit
     };
     const TCase cases[] = {{"Town", false, false}, {"Estate", false, false}, {"Workshop", true, false}};
-    for (const bool edited : {false, true}) {
-        if (edited) Demand(QStringLiteral("Workshop")).SetDemands(onTheHour);
-        Prepare(alt);
-        const int32_t years = GetExtCondCalc()->YearSlotsInCalculation();
-        ASSERT_EQ(years, 2);
-        for (const TCase& c : cases) {
-            TDemandData& d = Demand(QString::fromLatin1(c.Name));
-            const bool irregular = edited ? c.OnTheHour : c.Irregular;
-            for (int32_t j = 0; j < years; ++j) {
-                SCOPED_TRACE(testing::Message() << c.Name << " year " << j << (edited ? " after the edit" : ""));
-                const TPoints collated = PointsOf(d.GetACalcDemandData(j));
-                ASSERT_FALSE(collated.first.empty());
-                const TDateTime from = IncDay(IncMonth(first, 12 * j), -2);
-                d.ForceCalcDemandSpecified = false;
-                d.UpdateInternal(from, IncDay(IncMonth(from, 12), 4));
-                EXPECT_EQ(d.HasAsyncValues, irregular);
-                EXPECT_TRUE(PointsOf(&d.CalcDemands()) == collated);
+    const bool threading = Settings()->Threading;
+    TFinally restore([threading] { Settings()->Threading = threading; });
+    for (const bool edited : {false, true})
+        for (const bool threads : {false, true}) {
+            Settings()->Threading = threads;
+            if (edited) Demand(QStringLiteral("Workshop")).SetDemands(onTheHour);
+            Prepare(alt);
+            const int32_t years = GetExtCondCalc()->YearSlotsInCalculation();
+            ASSERT_EQ(years, 4);
+            for (const TCase& c : cases) {
+                TDemandData& d = Demand(QString::fromLatin1(c.Name));
+                const bool irregular = edited ? c.OnTheHour : c.Irregular;
+                const double minimum = d.DemandMinValue;
+                double smallest = 0;
+                for (int32_t j = 0; j < years; ++j) {
+                    SCOPED_TRACE(testing::Message() << c.Name << " year " << j << (edited ? " after the edit" : "")
+                                                    << (threads ? " with threads" : ""));
+                    TTimeValue* series = d.GetACalcDemandData(j);
+                    const TPoints collated = PointsOf(series);
+                    ASSERT_FALSE(collated.first.empty());
+                    const TDateTime s0 = IncMonth(first, 12 * j);
+                    for (int32_t m = 0; m < 12; ++m)
+                        EXPECT_EQ(d.MTSMean()[12 * j + m], series->MeanValue(IncMonth(s0, m), IncMonth(s0, m + 1)));
+                    smallest = std::min(smallest, series->MinValue(0, 0));
+                    const TDateTime from = IncDay(s0, -2);
+                    d.ForceCalcDemandSpecified = false;
+                    d.UpdateInternal(from, IncDay(IncMonth(from, 12), 4));
+                    EXPECT_EQ(d.HasAsyncValues, irregular);
+                    EXPECT_TRUE(PointsOf(&d.CalcDemands()) == collated);
+                }
+                EXPECT_EQ(minimum, smallest) << c.Name;
             }
         }
-    }
 }
 
 }  // namespace
