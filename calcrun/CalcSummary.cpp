@@ -372,15 +372,19 @@ TCalcSummaryServices ProgramCalcSummaryServices()
     };
     S.TimeStepOffendingItems = [] {
         QStringList Names;
-        if (TExtCondCalc* C = GetExtCondCalc())
-            for (int32_t I = 0; I < C->GetWeatherCount(); ++I) {
-                TExtCondWeather* W = C->GetWeather(I);
-                if (!W || W->IsTimeSeriesFunction())
-                    continue;
-                W->HasAsyncValues = C->TestAsync(I);
+        if (TExtCondCalc* C = GetExtCondCalc()) {
+            std::vector<int32_t> Recorded;
+            for (int32_t I = 0; I < C->GetWeatherCount(); ++I)
+                if (const TExtCondWeather* W = C->GetWeather(I); W && !W->IsTimeSeriesFunction())
+                    Recorded.push_back(I);
+            const std::vector<char> Async = C->TestAsync(Recorded);
+            for (size_t K = 0; K < Recorded.size(); ++K) {
+                TExtCondWeather* W = C->GetWeather(Recorded[K]);
+                W->HasAsyncValues = Async[K] != 0;
                 if (W->HasAsyncValues)
                     Names << W->GetDataName();
             }
+        }
         if (const TDemandCalc* D = GetDemandCalc())
             for (int32_t I = 0; I < D->DataCountD(); ++I)
                 if (const TDemandData* Item = D->GetDemandData(I); Item && Item->HasAsyncValues)

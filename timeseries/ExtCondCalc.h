@@ -258,6 +258,9 @@ public:
                                TDateTime ABeginDt, TDateTime AEnddt, bool ADemandUpdate, bool AKmarktHistoric);
     // Some time stamp of the series' raw data lies off the calculation grid.
     bool TestAsync(int32_t Ndx);
+    // TestAsync of each series in Ndx (1 or 0), the series checked side by side where the
+    // preparation has threads.
+    std::vector<char> TestAsync(const std::vector<int32_t>& Ndx);
 
     // --- dependencies and update ------------------------------------------------------------------------
     void UpdateDependentsLists();

@@ -283,26 +283,56 @@ void TExtCondCalc::CollatePrecedingSpan(const TExtCondWeather& WD, TDateTime Fro
         if (times[i] < To && (!hasFirst || times[i] < first)) Into.InsertTimeValue(times[i], values[i]);
 }
 
+namespace {
+
+// A series on the grid meets the next step's minute at every point: the remainder is
+// worked out only where it does not (a gap, a point off the grid).
+bool StampsOffTheGrid(const TTimeValue& Series, int64_t Step)
+{
+    const auto& times = Series.Times();
+    if (times.empty()) return false;
+    const TDateTime first = times.front();
+    int64_t next = 0;
+    for (TDateTime t : times) {
+        const double at = (t - first) * 1440.0;
+        // Rounded to next where within half a minute of it (the difference of the two is
+        // exact there); a tie or a point further off goes through Round.
+        const double off = at - double(next);
+        if (off > -0.5 && off < 0.5) {
+            next += Step;
+            continue;
+        }
+        const int64_t minutes = Round(at);
+        if (minutes == next) {
+            next += Step;
+            continue;
+        }
+        if (minutes % Step != 0) return true;
+        next = minutes + Step;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TExtCondCalc::TestAsync(int32_t Ndx)
 {
     const TExtCondWeather* w = GetWeather(Ndx);
-    if (!w || w->WeatherData().Count() == 0) return false;
+    return w && StampsOffTheGrid(w->WeatherData(), CollateStepMinutes(OwnProjectID()));
+}
+
+std::vector<char> TExtCondCalc::TestAsync(const std::vector<int32_t>& Ndx)
+{
     const int64_t step = CollateStepMinutes(OwnProjectID());
-    const auto& times = w->WeatherData().Times();
-    const TDateTime first = times.front();
-    // A series on the grid meets the next step's minute at every point: the remainder
-    // is worked out only where it does not (a gap, a point off the grid).
-    int64_t next = 0;
-    for (TDateTime t : times) {
-        const int64_t minutes = Round((t - first) * 1440.0);
-        if (minutes == next) {
-            next += step;
-            continue;
-        }
-        if (minutes % step != 0) return true;
-        next = minutes + step;
-    }
-    return false;
+    std::vector<const TTimeValue*> series(Ndx.size(), nullptr);
+    for (size_t i = 0; i < Ndx.size(); ++i)
+        if (const TExtCondWeather* w = GetWeather(Ndx[i])) series[i] = &w->WeatherData();
+    std::vector<char> async(Ndx.size(), 0);
+    // Each check only reads its series' points.
+    ParallelFor(series.size(), PreparationThreads(), [&](size_t i) {
+        async[i] = series[i] && StampsOffTheGrid(*series[i], step) ? 1 : 0;
+    });
+    return async;
 }
 
 // --- generation of functions ----------------------------------------------------------------------------------

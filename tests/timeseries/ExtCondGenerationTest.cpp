@@ -338,6 +338,8 @@ TEST_F(SeriesGeneration, PlainSeriesOnTheGridAndTheirAsynchrony)
     EXPECT_FALSE(c.TestAsync(ndx));
     p.WeatherData().InsertTimeValue(GenAt(2024, 1, 1, 12, 10), 1);
     EXPECT_TRUE(c.TestAsync(ndx));
+    // Several at once: each series' own answer, none for an index without a series.
+    EXPECT_EQ(c.TestAsync(std::vector<int32_t>{-1, ndx, -1}), (std::vector<char>{0, 1, 0}));
 }
 
 TEST_F(SeriesGeneration, FunctionsReadTheirPrecedentsYearSeries)
