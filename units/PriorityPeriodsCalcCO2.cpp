@@ -2,11 +2,12 @@
 // and the CO2 of carriers bought at a market.
 #include <QtCore/QCoreApplication>
 #include <cmath>
-#include <optional>
+#include <vector>
 
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "platform/systools/ParallelFor.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/SitesServices.h"
@@ -84,13 +85,18 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
             expr.Compile(formula);
             const double scale = m->GetEnergyUnitScaleFactor(m->euCO2perEnergyStr());
             const double c = scale != 0 ? MarketCO2Convert(1, m->muCO2(), projectMass) / scale : 0.0;
-            int64_t failed = 0;
             // A factor of numbers and arithmetic alone reads no symbol (not even the time):
             // its value is the same at every step, so the formula runs at the first only.
             const bool plainNumber = WithoutSymbols(TKXArtExpression::ConvertText(formula));
-            std::optional<double> once;
+            auto evaluate = [&](TDateTime t) {
+                try {
+                    return expr.ComputeN(t);
+                } catch (const std::exception&) {
+                    return double(NAN);
+                }
+            };
+            std::vector<TTimeValue*> series(size_t(std::max(years, 0)), nullptr);
             for (int32_t y = 0; y < years; ++y) {
-                const TDateTime b = IncMonth(first, 12 * y), e = IncMonth(b, 12);
                 TTimeValue* tv = import ? m->GetACO2ImportTV(y) : m->GetACO2ExportTV(y);
                 if (tv) {
                     tv->Clear();
@@ -102,29 +108,38 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
                     else
                         m->SetACO2ExportTV(y, std::move(made));
                 }
+                series[size_t(y)] = tv;
+            }
+            // A year's steps from its first; a step that cannot be evaluated, or gives no
+            // finite factor, counts 0: an infinite factor would spoil every CO2 sum.
+            auto fillYear = [&](int32_t y, auto&& ValueAt) {
+                const TDateTime b = IncMonth(first, 12 * y), e = IncMonth(b, 12);
+                TTimeValue* tv = series[size_t(y)];
                 tv->Reserve(int32_t((e - b) / step) + 1);
+                int64_t failed = 0;
                 for (int64_t j = 0;; ++j) {
                     const TDateTime t = b + double(j) * step;
                     if (t >= e) break;
-                    double v = 0;
-                    if (once) {
-                        v = *once;
-                    } else {
-                        try {
-                            v = expr.ComputeN(t);
-                        } catch (const std::exception&) {
-                            v = NAN;
-                        }
-                        if (plainNumber) once = v;
-                    }
-                    // A step that cannot be evaluated, or gives no finite factor,
-                    // counts 0: an infinite factor would spoil every CO2 sum.
+                    double v = ValueAt(t);
                     if (!std::isfinite(v)) {
                         v = 0;
                         ++failed;
                     }
                     tv->InsertTimeValue(t, v * c);
                 }
+                return failed;
+            };
+            int64_t failed = 0;
+            if (plainNumber && years > 0) {
+                // The one value fills the years side by side.
+                const double once = evaluate(first);
+                std::vector<int64_t> failedInYear(series.size(), 0);
+                ParallelFor(series.size(), PreparationThreads(), [&](size_t y) {
+                    failedInYear[y] = fillYear(int32_t(y), [once](TDateTime) { return once; });
+                });
+                for (int64_t f : failedInYear) failed += f;
+            } else {
+                for (int32_t y = 0; y < years; ++y) failed += fillYear(y, evaluate);
             }
             if (failed > 0)
                 SitesCalcLogWarning(
