@@ -69,39 +69,54 @@ std::atomic<int> AllocatorKeepScopes{0};
 // and a calculation that follows another (a user's next run, the optimiser's runs) found
 // every page of the last one given back, and its threads faulted them in and zeroed them
 // again at once (some 15 000 faults in an eight-core run of the 25-year example, a tenth
-// of its time). A scope that begins calls off the pending give-back; the process calls it
-// off at its end.
+// of its time). A scope that begins calls off the pending give-back. The thread lives
+// until the process ends and waits for the next schedule: a scope's begin only clears a
+// flag (joining a thread that ended on it cost the next run up to 7 ms before its start).
 class TTrimmer {
 public:
     static constexpr std::chrono::milliseconds IdleDelay{3000};
-    ~TTrimmer() { Stop(false); }
-    void Schedule()
+    ~TTrimmer()
     {
-        std::lock_guard Control(FControl);
-        StopLocked(false);
         {
             std::lock_guard Lock(FMutex);
-            FNow = FCalledOff = false;
+            FQuit = true;
         }
-        try {
-            FThread = std::thread([this] {
-                std::unique_lock Lock(FMutex);
-                FWake.wait_for(Lock, IdleDelay, [this] { return FNow; });
-                const bool calledOff = FCalledOff;
-                Lock.unlock();
-                // A scope that began after the schedule keeps its memory.
-                if (!calledOff && AllocatorKeepScopes.load() == 0) GiveBack();
-            });
-        } catch (const std::system_error&) {
-            GiveBack();  // no thread to be had: give back here
-        }
+        FWake.notify_all();
+        if (FThread.joinable()) FThread.join();
     }
-    // A give-back pending is called off (GiveBack false) or done at once; returns when the
-    // thread has ended.
-    void Stop(bool DoGiveBack)
+    void Schedule()
     {
-        std::lock_guard Control(FControl);
-        StopLocked(DoGiveBack);
+        std::unique_lock Lock(FMutex);
+        FPending = true;
+        FDeadline = std::chrono::steady_clock::now() + IdleDelay;
+        if (!FThread.joinable()) {
+            try {
+                FThread = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                FPending = false;
+                GiveBack();  // no thread to be had: give back here
+                return;
+            }
+        }
+        Lock.unlock();
+        FWake.notify_all();
+    }
+    // A scope begins: what is pending is called off, and Then runs under the lock (a
+    // give-back that has begun ends first).
+    template <class F>
+    void CallOff(F&& Then)
+    {
+        std::lock_guard Lock(FMutex);
+        FPending = false;
+        Then();
+    }
+    // Gives back now what is pending; returns when it is done.
+    void GiveBackNow()
+    {
+        std::lock_guard Lock(FMutex);
+        if (!FPending) return;
+        FPending = false;
+        if (AllocatorKeepScopes.load() == 0) GiveBack();
     }
 
 private:
@@ -112,22 +127,26 @@ private:
         (void)malloc_trim(0);
 #endif
     }
-    void StopLocked(bool DoGiveBack)
+    void Run()
     {
-        if (!FThread.joinable()) return;
-        {
-            std::lock_guard Lock(FMutex);
-            FNow = true;
-            FCalledOff = !DoGiveBack;
+        std::unique_lock Lock(FMutex);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FQuit || FPending; });
+            if (FQuit) return;
+            const auto deadline = FDeadline;
+            // Woken early: the process ends, the give-back was called off or done, or a
+            // later scope's end moved it.
+            if (FWake.wait_until(Lock, deadline, [&] { return FQuit || !FPending || FDeadline != deadline; }))
+                continue;
+            FPending = false;
+            // A scope that began after the schedule keeps its memory.
+            if (AllocatorKeepScopes.load() == 0) GiveBack();
         }
-        FWake.notify_all();
-        FThread.join();
     }
-
-    std::mutex FControl;  // one caller at a time starts or ends the thread
-    std::mutex FMutex;    // FNow and FCalledOff
+    std::mutex FMutex;  // everything below; held while giving back
     std::condition_variable FWake;
-    bool FNow = false, FCalledOff = false;
+    bool FPending = false, FQuit = false;
+    std::chrono::steady_clock::time_point FDeadline;
     std::thread FThread;
 };
 
@@ -136,16 +155,15 @@ TTrimmer& Trimmer()
     static TTrimmer T;
     return T;
 }
+
 }  // namespace
 
 TAllocatorKeepScope::TAllocatorKeepScope(size_t TopBytes)
 {
     FOuter = AllocatorKeepScopes.fetch_add(1) == 0;
 #if defined(__GLIBC__)
-    if (FOuter) {
-        Trimmer().Stop(false);
-        (void)mallopt(M_TOP_PAD, int(std::min<size_t>(TopBytes, size_t(1) << 30)));
-    }
+    if (FOuter)
+        Trimmer().CallOff([TopBytes] { (void)mallopt(M_TOP_PAD, int(std::min<size_t>(TopBytes, size_t(1) << 30))); });
 #else
     (void)TopBytes;
 #endif
@@ -159,6 +177,6 @@ TAllocatorKeepScope::~TAllocatorKeepScope()
 #endif
 }
 
-void WaitForAllocatorTrim() { Trimmer().Stop(true); }
+void WaitForAllocatorTrim() { Trimmer().GiveBackNow(); }
 
 }  // namespace kx
