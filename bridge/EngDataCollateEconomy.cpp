@@ -232,7 +232,11 @@ void TeEngEconomyCollation::ReadKnownPrices(const TExprArray& Prices, int32_t m,
     const TEcoStepGrid grid(t0, StepMinutes);
     for (TKXArtExpression* price : Prices) {
         const auto* item = price ? dynamic_cast<const TEconomyData*>(price->DataObj()) : nullptr;
-        if (!item || !item->PriceAsTS() || item->PostCalcOnly || price->CurrentText().isEmpty()) continue;
+        // What the run's first turn sets PostCalcOnly to, worked out here: the reads of
+        // other months run beside that turn.
+        if (!item || !item->PriceAsTS() || price->CurrentText().isEmpty() ||
+            IsPostCalcFormula(item->PaymentSelectFormular()))
+            continue;
         const TEcoCalcType type = price->ecoCalcType();
         const int32_t month = price->Mndx(), year = price->Yndx();
         const TDateTime at = price->EvalTime();
