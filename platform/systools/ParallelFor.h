@@ -1,4 +1,4 @@
-// A loop whose passes are independent, run on a few threads of its own.
+// A loop whose passes are independent, run on a few threads kept for such loops.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -54,6 +57,51 @@ TEST(ParallelFor, ThrowsTheLowestIndexsExceptionAfterAllHaveRun)
         // In order the loop stops at its first exception; side by side every index runs.
         EXPECT_EQ(ran.load(), threads == 1 ? 31 : 100);
     }
+}
+
+// The threads kept for the loops serve one loop at a time: loops begun on two threads at
+// once and loops inside a body still run every index once.
+TEST(ParallelFor, LoopsSideBySideAndInsideABodyRunEveryIndexOnce)
+{
+    std::vector<std::atomic<int>> outer(2 * 50), inner(2 * 50 * 10);
+    auto loop = [&](size_t Half) {
+        ParallelFor(50, 4, [&](size_t i) {
+            ++outer[Half * 50 + i];
+            ParallelFor(10, 3, [&](size_t j) { ++inner[(Half * 50 + i) * 10 + j]; });
+        });
+    };
+    std::thread other(loop, 1);
+    loop(0);
+    other.join();
+    for (size_t i = 0; i < outer.size(); ++i) ASSERT_EQ(outer[i].load(), 1) << "outer " << i;
+    for (size_t i = 0; i < inner.size(); ++i) ASSERT_EQ(inner[i].load(), 1) << "inner " << i;
+}
+
+// A loop runs on the processors of the thread that begins it, also on threads kept from a
+// loop begun with more.
+TEST(ParallelFor, RunsOnTheCallersProcessors)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor";
+    int last = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) last = cpu;
+    ParallelFor(64, 4, [](size_t) {});  // threads made on every processor
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(last, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    std::mutex m;
+    std::set<int> cpus;
+    ParallelFor(64, 4, [&](size_t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::lock_guard lock(m);
+        cpus.insert(sched_getcpu());
+    });
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(cpus, std::set<int>{last});
 }
 
 }  // namespace
