@@ -49,6 +49,13 @@ bool PrefaultPages(void* p, size_t bytes)
     if (!p) return false;
     const auto [begin, end] = WholePagesWithin(p, bytes, 4096);
     if (end <= begin) return true;  // no whole page: the neighbours' writes fault it
+    // Memory the allocator kept from freed blocks is mostly still there; populating it
+    // walks its pages for nothing (some 30 000 pages a run of the 25-year example). Where
+    // the first and the last page are in, the range is taken as in.
+    unsigned char in[1] = {0}, lastIn[1] = {0};
+    if (mincore(reinterpret_cast<void*>(begin), 4096, in) == 0 && (in[0] & 1) &&
+        mincore(reinterpret_cast<void*>(end - 4096), 4096, lastIn) == 0 && (lastIn[0] & 1))
+        return true;
     // Populating writable pages of the process's own memory leaves their bytes alone.
     return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
 #else

@@ -21,7 +21,8 @@ void AdviseHugePages(void* p, size_t bytes);
 
 // Faults the whole pages inside [p, p + bytes) in without writing them (their content
 // stays as it is); false where the kernel cannot. Cheaper than the first writes'
-// faults one page at a time.
+// faults one page at a time. A range whose first and last pages are in already is left
+// as it is (memory the allocator kept).
 bool PrefaultPages(void* p, size_t bytes);
 
 // Room for at least n elements with its pages faulted in, the vector's size and
