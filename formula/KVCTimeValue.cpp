@@ -4,6 +4,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/systools/LargeBlocks.h"
+#include "platform/systools/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,20 @@ uint8_t* PutRunningIndex(uint8_t* p, int32_t i)
     }
     return p;
 }
+
+// The stored bytes of the points [From, To): a running index of 2, 3 or 5 bytes (to 127,
+// to 32767, beyond) and two extended floats each.
+int64_t StoredPointsBytes(int64_t From, int64_t To)
+{
+    auto indexBytes = [](int64_t n) {
+        return 2 * std::min<int64_t>(n, 128) + 3 * std::clamp<int64_t>(n - 128, 0, 32768 - 128) +
+               5 * std::max<int64_t>(n - 32768, 0);
+    };
+    return indexBytes(To) - indexBytes(From) + (To - From) * 2 * (1 + ExtendedSize);
+}
+
+// Points encoded on one thread in a long series' store.
+constexpr int32_t StoreChunkPoints = 10000;
 
 // The bytes TWriter::WriteFloat writes.
 uint8_t* PutExtended(uint8_t* p, double v)
@@ -397,11 +412,28 @@ void TTimeValue::LoadItem(TReader& r)
 
 void TTimeValue::StoreItems(TWriter& w) const
 {
+    const int32_t n = Count();
+    // A long series (a recorded year series of a 25-year project: 219 000 points, the
+    // backup before every run streams several) is encoded in chunks side by side straight
+    // into the stream's own bytes, where it lends them.
+    if (n >= 3 * StoreChunkPoints)
+        if (uint8_t* room = w.Stream().WriteRoom(StoredPointsBytes(0, n))) {
+            const size_t chunks = (size_t(n) + StoreChunkPoints - 1) / StoreChunkPoints;
+            ParallelFor(chunks, UsableProcessors(), [&](size_t c) {
+                const int32_t from = int32_t(c) * StoreChunkPoints, to = std::min(n, from + StoreChunkPoints);
+                uint8_t* p = room + StoredPointsBytes(0, from);
+                for (int32_t i = from; i < to; ++i) {
+                    p = PutRunningIndex(p, i);
+                    p = PutExtended(p, FTimes[size_t(i)]);
+                    p = PutExtended(p, FValues[size_t(i)]);
+                }
+            });
+            return;
+        }
     // The bytes of WriteInteger(index) and two WriteFloat per point, assembled
     // in blocks instead of six small writes per point.
     uint8_t block[PointBlockBytes];
     uint8_t* p = block;
-    const int32_t n = Count();
     for (int32_t i = 0; i < n; ++i) {
         if (p - block > PointBlockBytes - MaxStoredPointBytes) {
             w.Write(block, p - block);

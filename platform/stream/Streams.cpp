@@ -102,6 +102,16 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
     return count;
 }
 
+uint8_t* TMemoryStream::WriteRoom(int64_t count)
+{
+    if (count <= 0) return nullptr;
+    const int64_t end = FPosition + count;
+    if (end > FData.size()) Grow(end);
+    uint8_t* room = reinterpret_cast<uint8_t*>(FData.data()) + FPosition;
+    FPosition = end;
+    return room;
+}
+
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     FPosition = SeekedPosition(FPosition, static_cast<int64_t>(FData.size()), offset, origin);
@@ -160,6 +170,14 @@ int64_t TTailStream::Write(const void* buffer, int64_t count)
     const int64_t n = FHost.Write(buffer, count);
     FPosition += n;
     return n;
+}
+
+uint8_t* TTailStream::WriteRoom(int64_t count)
+{
+    FHost.SetPosition(FBase + FPosition);
+    uint8_t* room = FHost.WriteRoom(count);
+    if (room) FPosition += count;
+    return room;
 }
 
 int64_t TTailStream::Seek(int64_t offset, TSeekOrigin origin)

@@ -44,6 +44,10 @@ public:
     // A hint before many small writes: room for the stream to reach Bytes without
     // moving its data. Size and content stay as they are.
     virtual void Reserve(int64_t /*bytes*/) {}
+    // Room for Count bytes at the position, for the caller to fill before the stream is
+    // used again; the position moves past them. Nullptr where the stream has no bytes of
+    // its own to lend (the bytes go through Write then).
+    virtual uint8_t* WriteRoom(int64_t /*count*/) { return nullptr; }
     int64_t Position() const { return const_cast<TStream*>(this)->Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
     int64_t BytesLeft() const { return Size() - Position(); }
@@ -72,6 +76,7 @@ public:
     int64_t Size() const override { return FData.size(); }
     void SetSize(int64_t newSize) override;
     void Reserve(int64_t bytes) override;
+    uint8_t* WriteRoom(int64_t count) override;
 
     void Clear();
     int64_t Capacity() const { return FData.capacity(); }
@@ -106,6 +111,7 @@ public:
     void SetSize(int64_t newSize) override;
     // Geometric in the host: one exact reserve per property would copy the host each time.
     void Reserve(int64_t bytes) override;
+    uint8_t* WriteRoom(int64_t count) override;
 
     // Where the tail starts in the host.
     int64_t Base() const { return FBase; }

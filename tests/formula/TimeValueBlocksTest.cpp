@@ -76,6 +76,38 @@ QByteArray Store(const TTimeValue& tv)
     return s.Bytes();
 }
 
+// A stream that lends no bytes of its own: every byte goes through Write.
+class TWriteOnlyThrough : public TStream {
+public:
+    int64_t Read(void* buffer, int64_t count) override { return FInner.Read(buffer, count); }
+    int64_t Write(const void* buffer, int64_t count) override { return FInner.Write(buffer, count); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return FInner.Seek(offset, origin); }
+    int64_t Size() const override { return FInner.Size(); }
+    void SetSize(int64_t newSize) override { FInner.SetSize(newSize); }
+    QByteArray Bytes() const { return FInner.Bytes(); }
+
+private:
+    TMemoryStream FInner;
+};
+
+// The stored bytes through a stream without room, and as a binary property's tail of a
+// stream that holds something before it.
+QByteArray StoreThrough(const TTimeValue& tv)
+{
+    TWriteOnlyThrough s;
+    tv.StoreToStream(s);
+    return s.Bytes();
+}
+
+QByteArray StoreAsTail(const TTimeValue& tv)
+{
+    TMemoryStream host;
+    host.WriteBuffer("before", 6);
+    TTailStream tail(host);
+    tv.StoreToStream(tail);
+    return host.Bytes().mid(6);
+}
+
 // What loading gives: the points, and the class and message of the error.
 struct TLoaded {
     TTimeValue Series;
@@ -180,12 +212,15 @@ TEST(TimeValueBlocks, StoredBytesEqualTheGeneralCodec)
                           1e300,
                           1.0 / 3,
                           -2.5e-310};
-    for (int32_t n : {0, 1, 127, 128, 129, 680, 700, 32767, 32768, 32769, 40000}) {
+    // From 30 000 points a memory stream's series is encoded in chunks side by side.
+    for (int32_t n : {0, 1, 127, 128, 129, 680, 700, 29999, 32767, 32768, 32769, 40000, 100001}) {
         SCOPED_TRACE(n);
         TTimeValue tv = Irregular(n, uint32_t(n));
         for (int32_t i = 0; i < n; i += 97) tv.InsertTimeValue(tv.Times()[size_t(i)], odd[size_t(i) % std::size(odd)]);
         const QByteArray bytes = Store(tv);
         ASSERT_EQ(bytes, GeneralStore(tv));
+        EXPECT_EQ(StoreThrough(tv), bytes);
+        EXPECT_EQ(StoreAsTail(tv), bytes);
         EXPECT_EQ(bytes.size(), tv.GetMemoryDumpSize());
         ExpectSameLoad(bytes, "round trip");
         EXPECT_EQ(Bits(Load(bytes).Series), Bits(tv));
