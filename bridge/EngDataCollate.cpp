@@ -717,7 +717,7 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
             const TDateTime t = MillisecondsToDateTime(ms0 + j * stepMs);
             if (t > PeriodEnd) break;
             FGridTimes.push_back(t);
-            FGridTimes1.push_back(t > 0 ? IncMilliSecond(t, MSecsPerSec) : t);
+            FGridTimes1.push_back(TTimeValue::LookUpTime(t));
         }
     }
     struct TCursors {

@@ -519,8 +519,8 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
         const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
-        // Both roots at one time: the look-up's second made once, as Value(TLookUp) does.
-        const TDateTime at = t > 0 ? IncMilliSecond(t, MSecsPerSec) : t;
+        // Both roots at one time: the look-up's second made once.
+        const TDateTime at = TTimeValue::LookUpTime(t);
         const double r = rAt.At(at);
         const double o = oAt.At(at);
         tts.InsertTimeValueAt(t, r - o, cursor);

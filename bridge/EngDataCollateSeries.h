@@ -162,7 +162,7 @@ private:
 class TRisingValue {
 public:
     explicit TRisingValue(const TTimeValue* Ts) : FTs(Ts) {}
-    // T1: the time asked plus one second, as Value adds it (the time itself if not > 0).
+    // T1: TTimeValue::LookUpTime of the time asked.
     double At(TDateTime T1)
     {
         if (!FTs) return 0.0;

@@ -887,7 +887,7 @@ double TTimeValue::Value(TLookUp& L) const
 {
     if (FTimes.empty()) return 0;
     if (!L.Made) {
-        L.At = L.Time > 0 ? IncMilliSecond(L.Time, MSecsPerSec) : L.Time;
+        L.At = LookUpTime(L.Time);
         L.Made = true;
     }
     return FValues[size_t(std::max(FloorIndex(L.At), 0))];

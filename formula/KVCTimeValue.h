@@ -172,6 +172,9 @@ public:
         bool Made = false;
     };
     double Value(TLookUp& L) const;
+    // The time whose point in force Value(Time) answers: a second later for Time > 0,
+    // rounded to the millisecond (cursors that walk a series' points at rising times).
+    static TDateTime LookUpTime(TDateTime Time) { return Time > 0 ? IncMilliSecond(Time, MSecsPerSec) : Time; }
 
     // ---- extraction ------------------------------------------------------------------
     void ExtractArray(TTimeValueAr& A) const;
