@@ -3,6 +3,7 @@
 // the collation), once with its periods in turn on one thread and once in parallel on
 // every core. A recorder around the bridge sums the time of each phase: the model
 // building and the collation are the time outside the engine, the solve the engine's.
+// Five repetitions of the three runs; their median row is the figure.
 // Every run measured is warm: a calculation in turn runs first, unmeasured (first_run_s),
 // as the first calculation of a session faults in the memory of its results and models,
 // which the allocator keeps for a calculation that follows soon; without it the run in
@@ -206,8 +207,11 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     }
     double seconds[2] = {0, 0}, eight = 0, eightPeriods = 0, eightTurn = 0;
     TPhaseSums sums[2];
-    TPhaseSums firstSums;
-    const double first = Program->Calculate(false, firstSums);
+    // The warm-up once for all repetitions: they follow one another in the same process.
+    static const double first = [] {
+        TPhaseSums firstSums;
+        return Program->Calculate(false, firstSums);
+    }();
     if (first < 0) {
         state.SkipWithError("the calculation failed");
         return;
@@ -270,7 +274,10 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["one_outside_periods_s"] = one - spanOne;
     state.counters["periods_speedup"] = spanAll > 0 ? spanOne / spanAll : 0;
 }
-BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// Repeated: a run in turn of a second and more meets the host's own load now and then,
+// which moves one pair's ratio by a third; the median row (of every counter, the ratios
+// taken in each repetition) is the figure, the repetitions' rows show the spread.
+BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 // The same plant with a battery of 2 MWh on its spot market, against the plant alone
 // measured just before in the same run (both on every core). The battery keeps the
