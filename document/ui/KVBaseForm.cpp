@@ -561,7 +561,9 @@ QString QtFilter(const QString& Filter)
     return out.join(QStringLiteral(";;"));
 }
 
-bool AskOpen(const QString& Filter, const QString& Ext, const QString& Dir, QString& File)
+}  // namespace
+
+bool AskOpenFileName(const QString& Filter, const QString& Ext, const QString& Dir, QString& File)
 {
     if (BaseFormHooks().OpenFileName) return BaseFormHooks().OpenFileName(Filter, Ext, Dir, File);
     QFileDialog d(nullptr, QString(), Dir, QtFilter(Filter));
@@ -573,7 +575,7 @@ bool AskOpen(const QString& Filter, const QString& Ext, const QString& Dir, QStr
     return true;
 }
 
-bool AskSave(const QString& Filter, const QString& Ext, const QString& Dir, QString& File)
+bool AskSaveFileName(const QString& Filter, const QString& Ext, const QString& Dir, QString& File)
 {
     if (BaseFormHooks().SaveFileName) return BaseFormHooks().SaveFileName(Filter, Ext, Dir, File);
     QFileDialog d(nullptr, QString(), Dir + QLatin1Char('/') + File, QtFilter(Filter));
@@ -584,8 +586,6 @@ bool AskSave(const QString& Filter, const QString& Ext, const QString& Dir, QStr
     File = d.selectedFiles().first();
     return true;
 }
-
-}  // namespace
 
 TKVSubData* TKVBaseForm::Load(const QString& SpecFilter, const QString& Ext, const QString& /*IniName*/,
                               bool NewLevel, bool NewData, const QString& DataClassName,
@@ -606,7 +606,7 @@ TKVSubData* TKVBaseForm::Load(const QString& SpecFilter, const QString& Ext, con
     const QString dir = InitialFolder(Ext);
     list.StopEditFormsAll();
     QString file;
-    if (!AskOpen(SpecFilter, Ext, dir, file)) return nullptr;
+    if (!AskOpenFileName(SpecFilter, Ext, dir, file)) return nullptr;
     if (!AcceptLoadFile(file)) return nullptr;
     SetData();
     TKVMain* alt = Alternative();
@@ -624,7 +624,7 @@ void TKVBaseForm::Save(const QString& SpecFilter, const QString& Ext, const QStr
     TKVMain* alt = Alternative();
     if (!alt || !FKVSubData) return;
     QString file = alt->GetDataNameData(Data());
-    if (!AskSave(SpecFilter, Ext, InitialFolder(Ext), file)) return;
+    if (!AskSaveFileName(SpecFilter, Ext, InitialFolder(Ext), file)) return;
     const TSettings* s = Settings();
     FKVSubData->SaveVersionData = s ? s->ProductVersion() : QString();
     try {
@@ -775,7 +775,7 @@ void TKVBaseForm::SaveAsJsonClick()
         return;
     }
     file = FKVSubData ? FKVSubData->GetName() : QString();
-    if (!AskSave(QStringLiteral("%1 JSON (*.%2)|*.%2").arg(DefName, ext), ext, InitialFolder(ext), file)) return;
+    if (!AskSaveFileName(QStringLiteral("%1 JSON (*.%2)|*.%2").arg(DefName, ext), ext, InitialFolder(ext), file)) return;
     RememberFolder(ext, file);
     // UTF-8 with a byte-order mark, as every reader of these files expects.
     QSaveFile f(file);
@@ -805,7 +805,7 @@ TKVSubData* TKVBaseForm::LoadJsonData()
     if (ext.isEmpty() || !alt || !BaseFormHooks().LoadDataFromJsonFile) return nullptr;
     KVMainList().StopEditFormsAll();
     QString file;
-    if (!AskOpen(QStringLiteral("|*.") + ext, ext, InitialFolder(ext), file)) return nullptr;
+    if (!AskOpenFileName(QStringLiteral("|*.") + ext, ext, InitialFolder(ext), file)) return nullptr;
     RememberFolder(ext, file);
     TPersistent* made = nullptr;
     try {

@@ -78,6 +78,10 @@ struct TBaseFormHooks {
     std::function<void()> ShowTimeSeriesOverview;
 };
 TBaseFormHooks& BaseFormHooks();
+// The single-item files' questions for a file name ("Name|*.ext|" filters): the hook
+// where it is set, else the file dialog; true with the file chosen.
+bool AskOpenFileName(const QString& Filter, const QString& Ext, const QString& Dir, QString& File);
+bool AskSaveFileName(const QString& Filter, const QString& Ext, const QString& Dir, QString& File);
 // Shows Item's series in the graph window over the calculation period (nothing when the
 // program has no graph window).
 void ShowItemTimeSeriesGraph(TPersistent* Item, TChartType ChartType, bool IsInputTS = true);
@@ -228,13 +232,14 @@ protected:
     // Whether the chosen single-item file may be loaded here; a form that refuses tells
     // the user why.
     virtual bool AcceptLoadFile(const QString& /*File*/) { return true; }
+    // The folder the file dialogs of an extension start in, and the one last chosen.
+    void RememberFolder(const QString& Ext, const QString& File);
+    QString InitialFolder(const QString& Ext) const;
 
 private:
     void BuildMenu();
     void FillReferences(QAction* Root, const QList<TKVBaseData*>& Items);
     void CopyMenu(QMenu* From, QMenu* To);
-    void RememberFolder(const QString& Ext, const QString& File);
-    QString InitialFolder(const QString& Ext) const;
 
     TKVBaseData* FDirectData = nullptr;
     QString FJsonFileExt;

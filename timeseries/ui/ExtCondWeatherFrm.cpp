@@ -754,9 +754,9 @@ void TTSfunctionsfrm::meBackwardJSONClick()
 {
     QString json, file;
     if (!ExtCondFormHooks().CreateJsonForData || !ExtCondFormHooks().CreateJsonForData(Data(), json)) return;
-    if (!BaseFormHooks().SaveFileName ||
-        !BaseFormHooks().SaveFileName(QStringLiteral("JSON|*.json|"), QStringLiteral("json"), QString(), file))
-        return;
+    const QString ext = QStringLiteral("json");
+    if (!AskSaveFileName(QStringLiteral("JSON|*.json|"), ext, InitialFolder(ext), file)) return;
+    RememberFolder(ext, file);
     // UTF-8 with a byte-order mark, as the readers of these files expect.
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("\xEF\xBB\xBF") < 0 || f.write(json.toUtf8()) < 0)

@@ -12,6 +12,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "reports/engine/ReportSystem.h"
 #include "tests/app/MainWindowFilesFixture.h"
+#include "tests/support/SystemPython.h"
 #include "tests/reports/ReportsFixture.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -23,6 +24,8 @@
 #include "timeseries/ui/ExtCondWeatherFrm.h"
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
@@ -33,10 +36,12 @@
 #include "formula/ui/KxChartView.h"
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
+#include "foundation/QELVerRegDm.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -383,6 +388,42 @@ TEST_F(StartedWeatherForms, TheFunctionWindowArrangesItsModesAndStoresTheCycle)
     ASSERT_EQ(F->Periods().Count(), 1);
     EXPECT_EQ(F->Periods()[0].DayEnd(), 6);
     EXPECT_EQ(F->Periods()[0].HolyDaysStatus(), hdsHDIncl);
+}
+
+// With the option on, the function's older JSON form is saved where the program's file
+// dialog says (no test hook for the file name): a UTF-8 file with its byte-order mark
+// that Python's JSON reader takes.
+TEST_F(StartedWeatherForms, TheBackwardsCompatibleJsonGoesWhereTheFileDialogSays)
+{
+    QELVerReg()->AXWriteBoolean(QStringLiteral("UI"), QStringLiteral("IncludeBackwardsJSON"), true);
+    TTSfunctionsfrm* form = Open<TTSfunctionsfrm>(F);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->meBackwardJSON->isVisible()) << "the option and the program's converter";
+    const QString file = FDir + QStringLiteral("/doubled.json");
+    bool asked = false;
+    test::DriveModal([&](QWidget* W) {
+        auto* d = qobject_cast<QFileDialog*>(W);
+        ASSERT_NE(d, nullptr) << W->metaObject()->className();
+        asked = true;
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        d->setDirectory(FDir);
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QStringLiteral("doubled"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    form->meBackwardJSON->trigger();
+    EXPECT_TRUE(asked);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    // Python's reader (Qt's refuses the coordinates' stored 1.79769313486232e+308).
+    QProcess python;
+    python.start(test::Python3(), {QStringLiteral("-c"),
+                                   QStringLiteral("import json,sys; print(json.load(open(sys.argv[1], encoding='utf-8-sig'))['Function'])"),
+                                   file});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("T(_)*2"));
 }
 
 TEST_F(StartedWeatherForms, TheFunctionWindowTakesTheTableOfItsModeAndRenamesItsSymbol)
