@@ -1,5 +1,6 @@
 #include "program/ProgramStart.h"
 #include "program/XmlCommandFileWindow.h"
+#include "platform/rtl/SysUtils.h"
 
 #include "app/Startup.h"
 #include "reports/projectreports/ui/ProjectReportForms.h"
@@ -52,6 +53,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
+
+#include <cstdio>
 
 namespace kx {
 
@@ -247,6 +250,18 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         UnregisterDurationCurveForm();
         ChartUtilityHooks() = {};
     });
+}
+
+int RunProgram(bool Windows)
+{
+    try {
+        TStartup startup;
+        StartProgramUnits(startup, Windows);
+        return Windows ? startup.Run(&RunMainWindow) : startup.Run();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "Kalorimax cannot start: %s\n", e.what());
+        return 1;
+    }
 }
 
 }  // namespace kx

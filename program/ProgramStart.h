@@ -12,4 +12,9 @@ class TStartup;
 // core keeps its headless answers.
 void StartProgramUnits(TStartup& Startup, bool Windows);
 
+// The executable's main block once its application object exists: the start-up, then the
+// main window (Windows) or the headless run. A start-up error goes to stderr with exit
+// code 1.
+int RunProgram(bool Windows);
+
 }  // namespace kx

@@ -1,7 +1,5 @@
 // The kalorimax executable.
 #include "app/CommandLine.h"
-#include "app/Startup.h"
-#include "app/ui/ProgramEntry.h"
 #include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
 
@@ -9,7 +7,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -53,12 +50,5 @@ int main(int argc, char* argv[])
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
     application->setProperty(kx::NoDisplayProperty, noDisplay);
-    try {
-        kx::TStartup startup;
-        kx::StartProgramUnits(startup, windows);
-        return windows ? startup.Run(&kx::RunMainWindow) : startup.Run();
-    } catch (const kx::Exception& e) {
-        std::fprintf(stderr, "Kalorimax cannot start: %s\n", e.what());
-        return 1;
-    }
+    return kx::RunProgram(windows);
 }

@@ -35,8 +35,9 @@ packages=(
   # printed reports: a metric-compatible Arial for measuring text, and real readers of
   # the PDF (pdfinfo, pdftotext) and RTF (LibreOffice, headless) files they write
   fonts-liberation2 poppler-utils libreoffice-writer-nogui
-  # a virtual X display for looking at the windows (README: screenshots)
-  xvfb xauth
+  # a virtual X display for looking at the windows (README: screenshots); the journeys
+  # drive the program on it through a window manager with the XTest extension's input
+  xvfb xauth openbox libxtst-dev
   # profiling the benchmarks (perf record -g)
   linux-perf
   # the mixed-integer model's LP files are checked and solved by real solvers (CBC,

@@ -1,6 +1,8 @@
 #include "editors/ui/CheckComboBox.h"
 
 #include <QtGui/QStandardItemModel>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QStylePainter>
@@ -14,15 +16,39 @@ TCheckComboBox::TCheckComboBox(QWidget* parent) : QComboBox(parent), FModel(new 
         update();
         emit CheckedChanged();
     });
-    // A click toggles the entry and keeps the list open.
-    connect(view(), &QAbstractItemView::pressed, this, [this](const QModelIndex& I) {
-        SetChecked(I.row(), !Checked(I.row()));
-    });
+    // A click (or Space) toggles the entry and keeps the list open: the combo box's own
+    // popup would take the release as a choice and close.
+    view()->viewport()->installEventFilter(this);
+    view()->installEventFilter(this);
+}
+
+bool TCheckComboBox::eventFilter(QObject* Watched, QEvent* e)
+{
+    // Only a press and release on the same row toggle it: the release of the click that
+    // opened the list may land on a row too.
+    if (Watched == view()->viewport() && e->type() == QEvent::MouseButtonPress)
+        FPressedRow = view()->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint()).row();
+    if (Watched == view()->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        const QModelIndex i = view()->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (i.isValid() && i.row() == FPressedRow) SetChecked(i.row(), !Checked(i.row()));
+        FPressedRow = -1;
+        return true;
+    }
+    if (Watched == view() && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex i = view()->currentIndex();
+            if (i.isValid()) SetChecked(i.row(), !Checked(i.row()));
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(Watched, e);
 }
 
 void TCheckComboBox::Clear()
 {
-    const QSignalBlocker block(FModel);
+    // The model's own signals stay on: the list view and the box learn of its rows only
+    // through them.
     FModel->clear();
     update();
 }
@@ -32,8 +58,8 @@ void TCheckComboBox::AddEntry(const QString& Text, uint32_t Tag, bool Checked)
     auto* i = new QStandardItem(Text);
     i->setFlags(Qt::ItemIsEnabled);
     i->setData(Tag, Qt::UserRole);
+    // Checked before it joins the model, so adding reports no change.
     i->setCheckState(Checked ? Qt::Checked : Qt::Unchecked);
-    const QSignalBlocker block(FModel);
     FModel->appendRow(i);
     update();
 }

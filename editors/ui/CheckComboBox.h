@@ -32,9 +32,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
     QStandardItemModel* FModel = nullptr;
+    int FPressedRow = -1;
 };
 
 }  // namespace kx

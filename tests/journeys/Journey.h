@@ -1,0 +1,40 @@
+// A journey: a test that starts the program on a virtual desktop of its own (Xvfb with a
+// window manager, the xcb platform a person's desktop has) and lets a person walk it with
+// real input events only. Write one as
+//
+//     KX_JOURNEY(NewProjectHasASite)
+//     {
+//         P.Click("Sites");
+//         P.WaitToSee("Site 1");
+//     }
+//
+// The program runs in a child process exactly as its executable runs it; on a failure
+// the child leaves a screenshot ("failure.png") and the window tree ("windows.txt") in
+// the journey's output folder, which the failing test names.
+#pragma once
+
+#include "tests/journeys/Person.h"
+#include "tests/support/TestSupport.h"
+
+#include <functional>
+
+namespace kx::journey {
+
+using TJourneyBody = std::function<void(TPerson&)>;
+
+// The test's side: the desktop, the child, its result.
+void RunJourney(const char* Name);
+// The child's side: the person's thread beside the program's main block.
+int RunJourneyChild(const char* Name, const TJourneyBody& Body);
+
+// The folder of a journey's screenshots and records: KX_JOURNEY_OUTPUT, else
+// "journeys-output/<Name>" beside the test program.
+QString JourneyOutputDir(const char* Name);
+
+}  // namespace kx::journey
+
+#define KX_JOURNEY(Name)                                                                      \
+    static void kxJourney_##Name(::kx::journey::TPerson& P);                                  \
+    KX_TEST_CHILD(Journey_##Name) { return ::kx::journey::RunJourneyChild(#Name, &kxJourney_##Name); } \
+    TEST(Journeys, Name) { ::kx::journey::RunJourney(#Name); }                                \
+    static void kxJourney_##Name([[maybe_unused]] ::kx::journey::TPerson& P)
