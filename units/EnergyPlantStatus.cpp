@@ -33,6 +33,33 @@ bool SingleGreater(float A, float B)
     const float tol = std::max(1e-7f, 1e-7f * std::min(std::fabs(A), std::fabs(B)));
     return A - B > tol;
 }
+
+// Kinds whose energy comes from outside the plant's carriers (sun, wind) or whose
+// carriers the user chooses freely, such as a source of surplus heat: a curve of outputs
+// alone is their normal form.
+bool MayProduceWithoutInput(TProductionUnitType T)
+{
+    return T == puWindfarm || T == puSolarCollector || T == puSolarPV || T == puTubeSolarCollector ||
+           T == puUserDefined;
+}
+
+// The first point (0-based) that gives an output while taking no input, -1 when none:
+// such a point would make energy from nothing, free of cost and fuel.
+int32_t FirstPointWithOutputOnly(TOperState& St)
+{
+    for (int32_t i = 0; i < St.PowerCurve().Count(); ++i) {
+        TEnergyTypesColl& et = St.PowerCurve().Items(i).energyTypes();
+        bool output = false, input = false;
+        for (int32_t e = 0; e < et.Count(); ++e) {
+            const TenergyType& t = et.Items(e);
+            if (!t.IsFuel()) continue;
+            output = output || PowerCellCanBeUsed(t.Output().StoredValueEx(), t.Output().Value());
+            input = input || PowerCellCanBeUsed(t.Input().StoredValueEx(), t.Input().Value());
+        }
+        if (output && !input) return i;
+    }
+    return -1;
+}
 }  // namespace
 
 void TEnergyPlant::RefreshLoadChangeWarnings()
@@ -171,6 +198,14 @@ TStatus TEnergyPlant::GetStatus()
                     }
                 }
             }
+        if (!MayProduceWithoutInput(PUType())) {
+            const int32_t point = FirstPointWithOutputOnly(*st);
+            if (point >= 0) {
+                ErrorlistAdd(name, StatusText("Power curve. Output without any input (point %1). Please check")
+                                       .arg(point + 1));
+                return stError;
+            }
+        }
         const bool prodDeps = IdListHoldsId(st->OperOnlyProdIDs());
         if (!milp && prodDeps && st->MutualDependencyErrorCheck(UniqueID())) {
             ErrorlistAdd(name, StatusText("Mutual dependency conflict, due to selected \"dependent on other unit\""));

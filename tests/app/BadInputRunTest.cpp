@@ -37,11 +37,11 @@ protected:
         QString StdErr;
         QString Result;
     };
-    // The executable's test run of File, without a display.
-    TRun RunExecutable(const QString& File)
+    // The executable's test run of File (Switch "-QuantTest" or "-TestCalc"), without a display.
+    TRun RunExecutable(const QString& File, const QString& Switch = QStringLiteral("-QuantTest"))
     {
         QProcess p;
-        StartProgramWithoutDisplay(p, {QStringLiteral("-QuantTest"), File},
+        StartProgramWithoutDisplay(p, {Switch, File},
                                    QFileInfo(File).absolutePath() + QStringLiteral("/program-settings.kxreg"));
         EXPECT_TRUE(p.waitForFinished(WaitLimitMs));
         TRun r;
@@ -93,6 +93,9 @@ TEST_F(BadInputRun, EachCaseEndsWithItsReasonOnStderr)
         {"power curve without a point", false,
          [](TKVMain& Alt) { Unit(Alt, dh::Boiler).State0()->PowerCurve().Clear(); }, 1,
          {refused, QStringLiteral("Boiler: Power curve. No operating point. Please check")}},
+        {"boiler without its fuel", false,
+         [](TKVMain& Alt) { Unit(Alt, dh::Boiler).State0()->PowerCurve().Items(0).energyTypes().Delete(0); }, 1,
+         {refused, QStringLiteral("Boiler: Power curve. Output without any input (point 1). Please check")}},
         {"heat pump without temperatures", true,
          [](TKVMain& Alt) {
              THeatPumpData& hp = Unit(Alt, tsp::HeatPump).HeatPump();
@@ -140,6 +143,22 @@ TEST_F(BadInputRun, EachCaseEndsWithItsReasonOnStderr)
         ASSERT_TRUE(lint.waitForFinished(WaitLimitMs));
         EXPECT_EQ(lint.exitCode(), 0);
     }
+}
+
+// "-TestCalc" refuses a boiler that would make heat without fuel: exit code 1 and the
+// unit's error on stderr.
+TEST_F(BadInputRun, TestCalcRefusesAUnitThatGivesHeatWithoutFuel)
+{
+    const QString file = MakeProject(QStringLiteral("nofuel.kxpx"), [](TKVMain& Alt) {
+        BuildDistrictHeatingPlant(Alt, {});
+        Unit(Alt, dh::Boiler).State0()->PowerCurve().Items(0).energyTypes().Delete(0);
+    });
+    const TRun r = RunExecutable(file, QStringLiteral("-TestCalc"));
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    const QStringList lines = r.StdErr.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.count(QStringLiteral("Boiler: Power curve. Output without any input (point 1). Please check")), 1)
+        << r.StdErr.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("The calculation did not succeed")), 1) << r.StdErr.toStdString();
 }
 
 // The monthly report of a project whose calculation was refused prints: a market

@@ -225,6 +225,87 @@ TEST_F(EnergyPlantChecks, FixedPeriodsMilpDependenciesWindAndEmptyCurves)
     EXPECT_EQ(FirstError(store), "O|");
 }
 
+// A point that gives an output while it takes nothing would make energy from nothing:
+// refused for every kind that converts a carrier, accepted for the kinds fed by sun or
+// wind and for the user's own kind.
+TEST_F(EnergyPlantChecks, AnOutputWithoutAnyInputIsRefusedUnlessTheKindNeedsNone)
+{
+    const QString refused = QStringLiteral("E|Boiler: Power curve. Output without any input (point %1). Please check");
+    struct TCase {
+        const char* Name;
+        std::function<void(TEnergyPlant&, TPowerCurve&)> Change;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"a new boiler without its fuel", [](TEnergyPlant&, TPowerCurve& pc) { pc.energyTypes().Delete(0); },
+         refused.arg(1)},
+        {"the fuel chosen, its consumption left at 0",
+         [](TEnergyPlant&, TPowerCurve& pc) { pc.energyTypes().Items(0).Input().SetValue(0); }, refused.arg(1)},
+        {"the consumption a formula",
+         [](TEnergyPlant& u, TPowerCurve& pc) {
+             TPowerCurveElement& in = pc.energyTypes().Items(0).Input();
+             in.SetValue(0);
+             in.SetUseEX(true);
+             in.SetValueEx("5+5");
+             u.State0()->SetEnableFormulars(true);
+         },
+         "O|"},
+        {"a minimum point that gives nothing and takes nothing",
+         [](TEnergyPlant& u, TPowerCurve&) {
+             TPowerCurve& min = u.State0()->PowerCurve().Add();
+             AddEntry(min, "Gas", 0, 0);
+             AddEntry(min, "Heat", 0, 0);
+         },
+         "O|"},
+        {"a second point with heat but no gas",
+         [](TEnergyPlant& u, TPowerCurve&) {
+             TPowerCurve& min = u.State0()->PowerCurve().Add();
+             AddEntry(min, "Gas", 0, 0);
+             AddEntry(min, "Heat", 0, 3);
+         },
+         refused.arg(2)},
+        {"an electric boiler on power", [](TEnergyPlant& u, TPowerCurve& pc) {
+             u.State0()->SetProductionUnitType(puElecboiler);
+             pc.energyTypes().Items(0).SeteName("Electricity");
+         },
+         "O|"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        KVMainList().Clear();
+        TearDown();
+        SetUp();
+        TEnergyPlant& u = Boiler();
+        c.Change(u, u.State0()->PowerCurve().Items(0));
+        u.UpdateEnergyTypeFuelDic(false);
+        Refresh();
+        EXPECT_EQ(FirstError(u), c.Expected);
+    }
+
+    // Each kind with heat out and nothing in: the kinds that convert a carrier refuse it.
+    // (The heat pump and the electrolyser write their curves from their parts, with the
+    // power they take.)
+    for (TProductionUnitType t : {puCHP, puBoiler, puElecboiler, puAbsorpCool, puElectricalCool, puUserDefined,
+                                  puHeatExchanger, puWindfarm, puSolarCollector, puSolarPV, puTubeSolarCollector,
+                                  puFuelConsumer}) {
+        SCOPED_TRACE(ProductionUnitTypeName(t).toStdString());
+        KVMainList().Clear();
+        TearDown();
+        SetUp();
+        TEnergyPlant& u = Boiler();
+        u.State0()->SetProductionUnitType(t);
+        u.State0()->PowerCurve().Items(0).energyTypes().Delete(0);
+        u.UpdateEnergyTypeFuelDic(false);
+        Refresh();
+        FirstError(u);
+        const bool fromNothing =
+            u.ErrorList().contains("Boiler: Power curve. Output without any input (point 1). Please check");
+        const bool needsNone = t == puWindfarm || t == puSolarCollector || t == puSolarPV ||
+                               t == puTubeSolarCollector || t == puUserDefined;
+        EXPECT_EQ(fromNothing, !needsNone) << u.ErrorList().join('\n').toStdString();
+    }
+}
+
 TEST_F(EnergyPlantChecks, LoadChangeWarningsAppearOnceAndTheScanRunsOnlyAfterAChange)
 {
     Pid->SetUseMilpSolver(true);
