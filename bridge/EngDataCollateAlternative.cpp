@@ -17,6 +17,7 @@
 #include "sites/WindFarmData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
+#include "units/SolarFieldRating.h"
 #include "units/EnergyPlantCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -367,6 +368,11 @@ bool TEngCollateAlternativeTargets::FixedOutputCapacity(int32_t U, int32_t FuelN
     switch (p->PUType()) {
     case puWindfarm: Cap = p->WindFarm().MaxPowerCurvekW() * scale; return true;
     case puSolarPV: Cap = p->SolarUnit().InstalledElecCapacity() * scale; return true;
+    // The collector's hourly capacity is that hour's yield: its rating (MW) instead.
+    case puSolarCollector:
+    case puTubeSolarCollector:
+        Cap = SolarCollectorRatedPowerMW(p->SolarUnit()) * (f ? f->GetPowerUnitScaleFactor(QStringLiteral("MW")) : 1.0);
+        return true;
     default: return false;
     }
 }

@@ -82,6 +82,9 @@ TFuels::TFuels() : fMoreUnits(std::make_unique<TFuelUnitCollection>())
 {
     const TSettings* settings = Settings();
     FeuFuelEnergyStr = settings ? settings->euFuelStr : QStringLiteral("MWh");
+    // A new carrier shows its balance in the production graphic, so that the window opens
+    // on the carriers' charts; the flag is always written, so stored projects keep theirs.
+    FVisibleInProductionGraphic = true;
 }
 
 TFuels::~TFuels() = default;

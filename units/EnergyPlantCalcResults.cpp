@@ -14,6 +14,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/EnergyPlantCalcSupport.h"
+#include "units/SolarFieldRating.h"
 
 namespace kx {
 
@@ -668,11 +669,21 @@ double EpcMonthCapacity(TEnergyPlantCalc& Calc, TEnergyPlant& U, int32_t M, bool
     const TDateTime begin = ext->MonthNdxToTime(M);
     const TDateTime end = std::min(ext->CalcEndTime(), ext->MonthNdxToTime(M + 1));
     const double step = stepMinutes / 1440.0;
+    // A collector's output cell gives the hour's yield, all of which it delivers: its
+    // capacity is its rating (MW) in every step.
+    const bool collector = Output && (U.PUType() == puSolarCollector || U.PUType() == puTubeSolarCollector);
+    const double rated =
+        collector ? SolarCollectorRatedPowerMW(U.SolarUnit()) * EpcConversionFactor(KXConvType(QStringLiteral("MW")), heatPower)
+                  : 0.0;
     double sum = 0;
     // Times from a step count, not by repeated addition, so that long months do not drift.
     for (int64_t k = 0;; ++k) {
         const TDateTime t = begin + double(k) * step;
         if (!(t < end)) break;
+        if (collector) {
+            sum += rated;
+            continue;
+        }
         for (const TEpcCapacityCell& c : cells) {
             const double v =
                 c.Element->UseEX() ? pc.GetPowerValue(*c.Element, t, c.Element->PCElemExpr.get()) : c.Element->Value();

@@ -11,6 +11,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
 #include "timeseries/ExtCondCalc.h"
+#include "units/SolarFieldRating.h"
 #include "units/SolarUnitData.h"
 #include "units/StStorageBaseData.h"
 
@@ -355,6 +356,14 @@ TSolarCalcData TSolarUnitData::CalcValues(TDateTime X, int32_t /*StepMinutes*/, 
     r.Production = std::max(area * q(r.TotalRad) / 1000000, 0.0) * pipes;
     r.ProductionShade = std::max(area * q(r.TotalRadShade) / 1000000, 0.0) * pipes;
     return r;
+}
+
+double SolarCollectorRatedPowerMW(const TSolarUnitData& Solar)
+{
+    static const TConvType squareMeters = KXConvType(QStringLiteral("SquareMeters"));
+    const double area = ConvertOrDefault(Solar.TotalArea(), KXConvType(Solar.TotalAreaUnitStr()), squareMeters, 0);
+    const double pipes = 1 - Solar.PercentLossInPipes() / 100.0;
+    return std::max(area * Solar.N0() * 1000 / 1000000 * pipes, 0.0);
 }
 
 }  // namespace kx

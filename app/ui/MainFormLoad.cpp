@@ -308,10 +308,15 @@ void TKXMainForm::FinishProjectLoad()
 void TKXMainForm::CompleteNewProject()
 {
     TSettings* settings = Settings();
-    // 7: the user's own currency.
+    // 7: the user's own currency; a locale without one (the C locale of a server, say)
+    // gives the first of the economy ribbon's currencies, so that no report prints an
+    // amount without its currency.
     if (TEconomyDataCalc* economy = GetEconomyDataCalc())
-        if (TecoExtCondBaseData* base = economy->GetEconomyBase())
-            base->SetCurrency(QLocale().currencySymbol(QLocale::CurrencySymbol).left(10).trimmed());
+        if (TecoExtCondBaseData* base = economy->GetEconomyBase()) {
+            QString currency = QLocale().currencySymbol(QLocale::CurrencySymbol).left(10).trimmed();
+            if (currency.isEmpty()) currency = QStringLiteral("EUR");
+            base->SetCurrency(currency);
+        }
     // 8: the diagram's default for distribution bars.
     if (TKVMain* alt = CurrentKVMain()) {
         TProjectID* pid = LoadProjectID();

@@ -431,6 +431,12 @@ void TReportsRibbon::ReportButtonClick(int32_t ID, int32_t YearIndex)
 
 void TReportsRibbon::RequestedClearGraphical(QAction*)
 {
+    // The full-screen report windows stand over the main window as windows of their own:
+    // the diagram the main window shows again would stay behind them.
+    if (TKVMain* alt = CurrentKVMain())
+        for (int32_t i = 0; i < alt->ReportFormSlots(); ++i)
+            if (TKVBaseReportForm* form = alt->GetReportForm(i, false); form && form->IsFullscreenReport())
+                if (auto* window = dynamic_cast<QWidget*>(form); window && window->isVisible()) window->hide();
     if (IKVDataUIHandler* w = GetMainWindowIntf()) w->ShowGraphical(false);
     UncheckReportButtons();
 }

@@ -279,9 +279,14 @@ void TMarketTypeEditingFrame::SetupData(TPriorityPeriods* Data)
                                                                                          : DownwardRegulationText));
     else if (Data->MarketType() != mtNone)
         at = cboMarketTypes->findData(int(Data->MarketType()));
+    FKindWithoutEntry = at < 0;
+    // The kinds the strategy gives markets while it is user defined show the entry of
+    // their family; they keep their own kind unless the user picks an entry.
+    if (at < 0 && IsSpotMarket(Data->MarketType())) at = cboMarketTypes->findData(int(mtSpotMarketAuto));
+    else if (at < 0 && IsFixedTariffMarket(Data->MarketType())) at = cboMarketTypes->findData(int(mtFixedTariffsAuto));
     FSettingUp = true;
     {
-        // A kind without an entry shows no entry and keeps its kind until one is picked.
+        // A kind without an entry of its own keeps its kind until one is picked.
         const QSignalBlocker block(cboMarketTypes);
         cboMarketTypes->setCurrentIndex(at);
     }
@@ -374,7 +379,7 @@ void TMarketTypeEditingFrame::FillTariffPage()
 void TMarketTypeEditingFrame::SetData(TPriorityPeriods& Data)
 {
     // A kind the selector has no entry for stays as it is unless the user picked one.
-    const bool keep = !FKindPicked && cboMarketTypes->currentIndex() < 0;
+    const bool keep = !FKindPicked && FKindWithoutEntry;
     if (!keep) {
         Data.SetMarketType(FLocMarketType);
         Data.SetMainMarketType(FLocMainMarketType);

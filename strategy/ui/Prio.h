@@ -85,6 +85,7 @@ private:
     TMainMarketType FLocMainMarketType = mmtWholesale;
     QStringList FExcludePeriodNames;
     bool FKindPicked = false;
+    bool FKindWithoutEntry = false;  // the market's kind has no entry of its own
     bool FSettingUp = false;
 };
 

@@ -337,6 +337,23 @@ TEST_F(EconomyPrintedReports, CashFlowRowsAreTheEconomysAnnualRows)
     EXPECT_FALSE(LandscapePages(QStringLiteral("cashannual")).front());
 }
 
+TEST_F(EconomyPrintedReports, ANewProjectUnderALocaleWithoutCurrencyPrintsItsAmountsInEuro)
+{
+    // The C locale of a server names no currency.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    struct TRestore {
+        QLocale Locale;
+        ~TRestore() { QLocale::setDefault(Locale); }
+    } restore{before};
+    TKVMain& alt = StartWith([](TKVMain& Alt) { examples::BuildDistrictHeatingPlant(Alt, {}); });
+    EXPECT_EQ(GetEconomyDataCalc()->GetCurrency(), QStringLiteral("EUR"));
+    SetModules(true);
+    const QString summary = Print(alt, 10010, QStringLiteral("cashcurrency"));
+    EXPECT_TRUE(summary.contains(QRegularExpression(QStringLiteral("\\(All amounts in\\s+EUR\\)"))))
+        << summary.toStdString();
+}
+
 TEST(EconomyPrintedReportRules, FontSlotAndMonthColumns)
 {
     // A pair's label keeps whole unit names, also one holding "/"; an entry without the

@@ -20,6 +20,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
+#include <QtTest/QTest>
 
 #include <utility>
 #include <vector>
@@ -360,6 +361,49 @@ TEST_F(ReportsRibbon, TheTabHoldsItsGroupsAndButtonsInOrder)
         EXPECT_EQ(project->ReportID(), 20095);
         EXPECT_TRUE(project->ProjectReports);
     }
+}
+
+// --- the real window: the production graphic of a calculated plant --------------------------
+
+class ReportsRibbonPlant : public test::TStartedPlantTest {
+protected:
+    ReportsRibbonPlant() : TStartedPlantTest(QStringLiteral("ribbonplant")) {}
+    // The visible tool button of a ribbon action, its tab brought to the front.
+    QToolButton* VisibleButton(QAction* Action)
+    {
+        TKXRibbon& ribbon = *FForm->Ribbon();
+        for (int t = 0; t < ribbon.count(); ++t)
+            for (QToolButton* b : ribbon.widget(t)->findChildren<QToolButton*>())
+                if (b->defaultAction() == Action) {
+                    ribbon.setCurrentIndex(t);
+                    return b;
+                }
+        return nullptr;
+    }
+};
+
+TEST_F(ReportsRibbonPlant, TheSecondClickOnThePressedProductionGraphicPutsItsWindowAway)
+{
+    TKVMain& alt = StartWithPlant();
+    FForm->UpdateRibbonReports();
+    QAction* production = FForm->Ribbon()->Action(QStringLiteral("bbtProductionGraphic"));
+    ASSERT_NE(production, nullptr);
+    ASSERT_TRUE(production->isCheckable());
+    QToolButton* button = VisibleButton(production);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* window = dynamic_cast<QWidget*>(alt.ReportFormByID(100));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(production->isChecked());
+    EXPECT_TRUE(window->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(production->isChecked());
+    EXPECT_FALSE(window->isVisible()) << "the graphic window stays in front of the diagram";
+    // A third click shows it again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(production->isChecked());
+    EXPECT_TRUE(window->isVisible());
 }
 
 // --- the real road: a calculated plant of two years ----------------------------------------

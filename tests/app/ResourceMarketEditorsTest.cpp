@@ -511,14 +511,30 @@ TEST_F(ResourceMarketEditors, AKindWithoutAnEntryKeepsItsKindsAndARefusedCloseCh
 {
     TPriorityPeriods* m = NewMarket(amFixedTariff);
     ASSERT_NE(m, nullptr);
-    // What the strategy gives markets while it is user defined: no entry in the selector.
-    m->SetMarketType(mtSpotMarketUserDef);
-    auto* form = Open<TPrio>(m);
-    ASSERT_NE(form, nullptr);
+    // What the strategy gives markets while it is user defined: no entry of their own in
+    // the selector, which shows their family's entry; they keep their kind.
+    struct TCase {
+        TMarketType Kind;
+        const char* Shown;
+    } const cases[] = {{mtSpotMarketUserDef, "Day-ahead market, marginal price"},
+                       {mtFixedTariffsUserDef, "Fixed Tariffs"}};
+    TPrio* form = nullptr;
+    for (const TCase& c : cases) {
+        m->SetMarketType(c.Kind);
+        form = Open<TPrio>(m);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Frame()->cboMarketTypes->currentText(), QLatin1String(c.Shown)) << int(c.Kind);
+        Leave();
+        EXPECT_EQ(m->MarketType(), c.Kind);
+        EXPECT_EQ(m->MainMarketType(), mmtWholesale);
+    }
+    // A kind of no family shows no entry and keeps its kind too.
+    m->SetMarketType(mtFlatRate);
+    form = Open<TPrio>(m);
     EXPECT_EQ(form->Frame()->cboMarketTypes->currentIndex(), -1);
     Leave();
-    EXPECT_EQ(m->MarketType(), mtSpotMarketUserDef);
-    EXPECT_EQ(m->MainMarketType(), mmtWholesale);
+    EXPECT_EQ(m->MarketType(), mtFlatRate);
+    m->SetMarketType(mtSpotMarketUserDef);
 
     // A bad CO2 formula: the close is refused with the item's name and the first error,
     // and the item keeps what it had.

@@ -9,8 +9,10 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "examples/PlantBuilding.h"
+#include "examples/SolarHeatPumpPlant.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "reports/ui/SetUpProdPlanFrm.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
@@ -132,6 +134,31 @@ TEST_F(SummaryAndPlan, TwoYearSummaryHasEachYearsAnnualKeyFiguresAndPrintsLandsc
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     const QString info = QString::fromUtf8(test::RunTool(QStringLiteral("pdfinfo"), {FDir + "/summary.pdf"}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.[0-9]+)? x 595")))) << info.toStdString();
+}
+
+TEST_F(SummaryAndPlan, ASolarCollectorsFullLoadHoursAndUtilisationAreReckonedOnItsRating)
+{
+    TKVMain& alt = StartWith([](TKVMain& Alt) { examples::BuildSolarHeatPumpPlant(Alt); });
+    OpenReportByID(200, 0);
+    ASSERT_NE(alt.ReportFormByID(200), nullptr);
+    const QList<QStringList> annual = Cells(*alt.ReportFormByID(200)->ClipBoardData());
+    const qsizetype key =
+        RowAt(annual, 0, examples::shp::Collector, RowAt(annual, 0, QStringLiteral("Various key figures:")));
+    ASSERT_GE(key, 0);
+    const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    int32_t u = -1;
+    for (int32_t i = 0; i < units->ProductionUnitCount(); ++i)
+        if (units->EnergyPlantName(i) == examples::shp::Collector) u = i;
+    ASSERT_GE(u, 0);
+    const double heat = units->GetAFuelProduction2(0, u, GetFuelDataCalc()->UIDToNdx(kHeatFuelID), fctAll);
+    ASSERT_GT(heat, 100);
+    // 1500 m2 at 0.8 under 1000 W/m2, less 2 % in the pipes: 1.176 MW.
+    const double rated = 1500 * 0.8 * 1000 / 1e6 * 0.98;
+    const double hours = Number(annual[key].value(2)), fullLoad = Number(annual[key].value(3)),
+                 utilisation = Number(annual[key].value(4));
+    EXPECT_NEAR(fullLoad, heat / rated, 0.01 * heat / rated) << annual[key].join(QLatin1Char('|')).toStdString();
+    EXPECT_LT(fullLoad, hours);
+    EXPECT_NEAR(utilisation, 100 * heat / (rated * 8760), 0.01) << annual[key].join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
