@@ -243,6 +243,13 @@ QWidget* FindField(const QString& Label)
             if (IsField(w) && LabelName(w->accessibleName()) == LabelName(Label)) return w;
             if (auto* l = qobject_cast<QLabel*>(w); l && SameText(l->text(), Label))
                 if (QWidget* f = FieldOfLabel(l)) return f;
+            // A group captioned Label around a single field names it.
+            if (auto* g = qobject_cast<QGroupBox*>(w); g && SameText(g->title(), Label)) {
+                QList<QWidget*> fields;
+                for (QWidget* c : ShownWidgets(g))
+                    if (c != g && IsField(c) && !(qobject_cast<QLineEdit*>(c) && IsField(c->parentWidget()))) fields << c;
+                if (fields.size() == 1) return fields.first();
+            }
         }
     return nullptr;
 }

@@ -1,0 +1,64 @@
+// A journey read from a file, one step a line, for finding a new journey's steps by hand
+// on a display of one's own (docs/testing.md, "Journeys"):
+//
+//     Xvfb :77 -screen 0 1600x1000x24 & DISPLAY=:77 openbox &
+//     DISPLAY=:77 QT_QPA_PLATFORM=xcb kx_tests_journeys --kx-child JourneyScript steps.txt
+//
+// Steps: Begin | End | Click T | DoubleClick T | RightClick T | Popup T | Row T |
+// DoubleRow T | Cell R|C | DoubleCell R|C | Field L | Type T | TypeInto L|T | Choose L|R |
+// Press K | Wait T | See T | Shot N | Tree N | Sleep ms. Each step's result goes to stdout.
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTextStream>
+
+#include <cstdio>
+#include <thread>
+
+using namespace kx::journey;
+
+KX_TEST_CHILD(JourneyScript)
+{
+    QFile f(args.value(0));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return 2;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    return RunJourneyChild("Script", [&](TPerson& P) {
+        for (const QString& line : lines) {
+            if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            const QString verb = line.section(QLatin1Char(' '), 0, 0);
+            const QString arg = line.section(QLatin1Char(' '), 1);
+            const QString a = arg.section(QLatin1Char('|'), 0, 0), b = arg.section(QLatin1Char('|'), 1);
+            std::printf("> %s\n", qPrintable(line));
+            std::fflush(stdout);
+            if (verb == "Begin") BeginNewProject(P);
+            else if (verb == "End") EndProgram(P);
+            else if (verb == "Click") P.Click(arg);
+            else if (verb == "DoubleClick") P.DoubleClick(arg);
+            else if (verb == "RightClick") P.RightClick(arg);
+            else if (verb == "Popup") P.ClickPopupRow(arg);
+            else if (verb == "Rows") std::printf("%s\n", qPrintable(P.PopupRows().join(QStringLiteral(" | "))));
+            else if (verb == "Row") P.ClickRow(arg);
+            else if (verb == "DoubleRow") P.DoubleClickRow(arg);
+            else if (verb == "Cell") P.ClickCell(a, b);
+            else if (verb == "DoubleCell") P.DoubleClickCell(a, b);
+            else if (verb == "CellText") std::printf("%s\n", qPrintable(P.CellText(a, b)));
+            else if (verb == "Field") P.ClickField(arg);
+            else if (verb == "FieldText") std::printf("%s\n", qPrintable(P.FieldText(arg)));
+            else if (verb == "Type") P.Type(arg);
+            else if (verb == "TypeInto") P.TypeInto(a, b);
+            else if (verb == "Choose") P.Choose(a, b);
+            else if (verb == "Press") P.Press(arg);
+            else if (verb == "Wait") P.WaitForWindow(arg);
+            else if (verb == "See") P.WaitToSee(arg);
+            else if (verb == "Text") std::printf("%s\n", qPrintable(P.FrontWindowText()));
+            else if (verb == "Shot") std::printf("%s\n", qPrintable(P.Screenshot(arg)));
+            else if (verb == "Tree") {
+                QFile t(P.OutputDir() + QLatin1Char('/') + arg + QStringLiteral(".txt"));
+                if (t.open(QIODevice::WriteOnly)) t.write(P.WindowTree().toUtf8());
+            } else if (verb == "Sleep") std::this_thread::sleep_for(std::chrono::milliseconds(arg.toInt()));
+            else P.Fail(QStringLiteral("unknown step ") + verb);
+            std::fflush(stdout);
+        }
+    });
+}
