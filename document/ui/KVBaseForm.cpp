@@ -1,5 +1,4 @@
 #include "document/ui/KVBaseForm.h"
-#include "document/ui/KVBaseFormDialog.h"
 
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
@@ -9,6 +8,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "document/ui/KVBaseFormDialog.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/QELVerRegDm.h"
