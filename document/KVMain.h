@@ -292,8 +292,9 @@ public:
     void Move(TKVSubData* a, TKVSubData* b);
     // The tree view's expanded state goes into the item.
     void NodeExpanded(TKVSubData* SD, bool Expanded);
-    // The node's edit in the modal dialog (when the tree has roots and SD is given).
-    void StartEditInDlg(TKVSubData* SD);
+    // The node's edit in the modal dialog (when the tree has roots and SD is given);
+    // true when the dialog was accepted.
+    bool StartEditInDlg(TKVSubData* SD);
     // Carries an item's edit to the counterparts in the other alternatives that are not
     // marked modified there (the RestoreDataChanged callback after an edit); in another
     // alternative the item is marked modified instead.

@@ -26,16 +26,16 @@ void CopyModuleSelection(TKVBaseData& Dest, const TKVBaseData& Source)
 
 }  // namespace
 
-void TKVMain::StartEditInDlg(TKVSubData* SD)
+bool TKVMain::StartEditInDlg(TKVSubData* SD)
 {
-    if (FRoot.Count() > 0 && SD) SD->StartEditInDlg();
+    return FRoot.Count() > 0 && SD && SD->StartEditInDlg();
 }
 
-void TKVSubData::StartEditInDlg()
+bool TKVSubData::StartEditInDlg()
 {
-    if (!HasEditableData()) return;
+    if (!HasEditableData()) return false;
     TKVMain* cur = CurrentKVMain();
-    if (!cur) return;
+    if (!cur) return false;
     const TKVMainHooks& h = KVMainHooks();
     KVMainList().StopEditFormsAll();
     cur->BackupDataChanged();
@@ -77,6 +77,7 @@ void TKVSubData::StartEditInDlg()
     // would put its older values back.
     if (ok && h.RefreshDataForm) h.RefreshDataForm(this);
     if (h.Refreshdata) h.Refreshdata();
+    return ok;
 }
 
 void TKVMain::PropagateEditToAlternatives(TKVBaseData* Item)

@@ -93,8 +93,8 @@ public:
     bool HasBoldData() const;
     bool HasEditableData();
     // Edits the item in the modal data dialog (KVMainHooks().RunDataDialog); on OK the
-    // edit reaches the counterparts in the other alternatives.
-    void StartEditInDlg();
+    // edit reaches the counterparts in the other alternatives. True when accepted.
+    bool StartEditInDlg();
     bool IsVisible() const { return FBaseData && FBaseData->IsVisible(); }
     bool NotLevel0() const;
 

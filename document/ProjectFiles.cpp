@@ -168,13 +168,39 @@ void KeepPreviousContent(QSaveFile& out, const QString& Filename)
     }
 }
 
-void ReportLoadError(const std::exception& e)
+// The archive's directory could not be read: the file is no complete zip archive.
+class EProjectArchiveUnreadable : public EZipException {
+public:
+    using EZipException::EZipException;
+};
+
+void OpenProjectArchive(TZipFile& Zip, const QString& Filename)
+{
+    try {
+        Zip.Open(Filename, zmRead);
+    } catch (const EZipException& e) {
+        throw EProjectArchiveUnreadable(e.Message());
+    }
+}
+
+// A file whose structure cannot be read is damaged; only other failures may come from
+// data of a newer program. The message's first line is the error; "|" in the stored
+// text separates it from the hint, which goes on a line of its own.
+void ReportLoadError(const std::exception& e, const QString& Filename)
 {
     const auto* own = dynamic_cast<const Exception*>(&e);
     const QString text = own ? own->Message() : QString::fromLocal8Bit(e.what());
-    axsShowMessage(QStringLiteral("Error: %1 when loading project.|You are probably trying to open a project "
-                                  "saved by a newer version of Kalorimax. Update Kalorimax and try to open again.")
-                       .arg(text));
+    QString hint;
+    if (dynamic_cast<const EProjectArchiveUnreadable*>(&e))
+        hint = QStringLiteral("The project file \"%1\" is damaged: it is not a complete zip archive (it may have "
+                              "been cut short while it was copied or saved).")
+                   .arg(Filename);
+    else if (dynamic_cast<const EZipException*>(&e) || dynamic_cast<const EStreamError*>(&e))
+        hint = QStringLiteral("The project file \"%1\" is damaged: its data cannot be read.").arg(Filename);
+    else
+        hint = QStringLiteral("You are probably trying to open a project saved by a newer version of Kalorimax. "
+                              "Update Kalorimax and try to open again.");
+    axsShowMessage(QStringLiteral("Error: %1 when loading project.").arg(text) + QLatin1Char('\n') + hint);
 }
 
 void CommitOrThrow(QSaveFile& f, const QString& Filename)
@@ -272,7 +298,7 @@ bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool
     try {
         if (Filename.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
             TZipFile zip;
-            zip.Open(Filename, zmRead);
+            OpenProjectArchive(zip, Filename);
             ReadEntryObject(zip, SettingsEntry, settings, Silent);
             ReadEntryObject(zip, QStringLiteral("KVMains/000.dfm"), Root(), Silent);
             if (TProjectID* pid = ProjectIDOf(this); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)
@@ -304,7 +330,7 @@ bool TKVMain::LoadSingle(const QString& Filename, TSettings* SettingsToUse, bool
         throw;
     } catch (const std::exception& e) {
         ClearSingleData();
-        ReportLoadError(e);
+        ReportLoadError(e, Filename);
         throw EAbort();
     }
     return true;
@@ -456,7 +482,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
         };
         if (IsZipName(Filename)) {
             TZipFile zip;
-            zip.Open(Filename, zmRead);
+            OpenProjectArchive(zip, Filename);
             ReadEntryObject(zip, SettingsEntry, settings, false);  // Silent is for the single-stream form only
             // Each tree by its own directory record: entries that share a name are
             // each read, not the first of them again.
@@ -526,7 +552,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
         // when the failure is not one of ours (out of memory, a failing callback).
         ClearData(true);
         if (Count() > 0) SetCurrentKVMain(Items(0));
-        ReportLoadError(e);
+        ReportLoadError(e, Filename);
         throw EAbort();
     }
     return true;

@@ -164,13 +164,27 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
     const int32_t redraw = std::max(lastIndex / 100, 1);
     if (OnProgress) OnProgress(0, lastIndex);
     QStringList duplicates;
-    QString unreadable;
-    bool hasUnreadable = false, blankSeen = false;
+    BadLines.clear();
+    bool blankSeen = false, dated = false;
     TDateTime t = 0;
     double v = 0;
+    const auto bad = [this](int32_t Line, const QString& What) {
+        BadLines << QStringLiteral("line %1: %2").arg(Line + 1).arg(What);
+    };
     for (int32_t k = 0; k <= last - metaLineCount; ++k) {
-        const QStringList f = SplitLine(SL[metaLineCount + k], true);
-        if (f.size() < 2 || !ReadDateTime(f[0], t, fs)) continue;
+        const int32_t line = metaLineCount + k;
+        const QStringList f = SplitLine(SL[line], true);
+        const bool hasDate = !f.isEmpty() && ReadDateTime(f[0], t, fs);
+        if (f.size() < 2 || !hasDate) {
+            // Lines above the first dated one are headings; below it a line that is
+            // not blank and is passed over is named.
+            const bool blank = std::all_of(f.begin(), f.end(), [](const QString& x) { return x.trimmed().isEmpty(); });
+            if (hasDate) bad(line, QStringLiteral("no value after the date \"%1\"").arg(SL[line].trimmed()));
+            else if (dated && !blank) bad(line, QStringLiteral("no date in \"%1\"").arg(SL[line].trimmed()));
+            if (hasDate) dated = true;
+            continue;
+        }
+        dated = true;
         QStringList values;
         for (int j = 1; j < f.size(); ++j) {
             const QString& field = f[j];
@@ -185,8 +199,7 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
             } else if (TryStrToFloat(field, v, fs)) {
                 values << field;
             } else {
-                unreadable = field;
-                hasUnreadable = true;
+                bad(line, QStringLiteral("\"%1\" is not a number").arg(field));
             }
         }
         if (TimeSeriesFormats.count(t)) duplicates << QString::number(k);
@@ -195,10 +208,19 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
     }
     if (!duplicates.isEmpty())
         Message(QStringLiteral("Detected duplicate(s) date at %1, didn't include").arg(duplicates.join(QStringLiteral(", "))));
-    if (hasUnreadable) Message(QStringLiteral("Error passing value(s) of type: %1").arg(unreadable));
+    if (ReportBadLines && !BadLines.isEmpty()) Message(BadLinesMessage());
     if (blankSeen && !ImportClicked)
         Message(QStringLiteral(
             "Blank values were detected while reading data, note these may cause errors in data seperations"));
+}
+
+QString TTimeSeriesImportReader::BadLinesMessage() const
+{
+    // A long list is cut, but its length is always told.
+    constexpr qsizetype shown = 20;
+    QString text = QStringLiteral("Error passing value(s):\n") + BadLines.mid(0, shown).join(QLatin1Char('\n'));
+    if (BadLines.size() > shown) text += QStringLiteral("\n... and %1 more").arg(BadLines.size() - shown);
+    return text;
 }
 
 bool TTimeSeriesImportReader::ReadMatrixNumber(const QString& Text, double& Value) const

@@ -38,6 +38,14 @@ public:
     // Keys are compared exactly; the map keeps them ascending.
     std::map<TDateTime, QStringList> TimeSeriesFormats;
     bool hasMissingData = false;
+    // What the last dated-row reading could not take, one text per line or value
+    // ("line 6: \"x\" is not a number"), in line order; line numbers count the text's
+    // lines from 1.
+    QStringList BadLines;
+    // The dated-row reading shows BadLinesMessage itself unless this is lowered (the
+    // window asks about the whole text's bad lines instead).
+    bool ReportBadLines = true;
+    QString BadLinesMessage() const;
 
     // The user's locale with the set-up's separators and date order.
     TFormatSettings GetFormatSettings() const;

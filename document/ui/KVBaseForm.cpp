@@ -8,6 +8,7 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
+#include "document/ui/KVBaseFormDialog.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/QELVerRegDm.h"
@@ -521,9 +522,14 @@ TKVBaseData* TKVBaseForm::AddData()
     if (!alt || !FKVSubData) return nullptr;
     TKVBaseData* made = alt->NewData(FKVSubData, DefSubType, FNewLevel, DefNew, DefName, DefDataClassName,
                                      DefFormClassName, [](TKVBaseData*, TKVSubData*, void*) {});
-    if (made)
-        if (TKVSubData* n = alt->GetSubData(made)) alt->StartEditInDlg(n);
-    return made;
+    TKVSubData* n = made ? alt->GetSubData(made) : nullptr;
+    if (!n) return made;
+    // Cancel on the new item's dialog takes the item away again (in every alternative).
+    // Without a data-entry window for it no dialog was shown, and the item stays.
+    const bool asked = n->HasEditableData() && KVMainHooks().RunDataDialog && !DialogFormClassOfNode(n).isEmpty();
+    if (alt->StartEditInDlg(n) || !asked) return made;
+    alt->DelData(n, false);
+    return nullptr;
 }
 
 QString TKVBaseForm::CategoryFilter() const { return DefName + QStringLiteral("|*.") + FileExt + QStringLiteral("|"); }

@@ -304,6 +304,48 @@ TEST_F(MainWindowLoad, AFileThatCannotBeReadLeavesAnUnnamedProject)
     EXPECT_EQ(f.readAll(), QByteArray("PK\x03\x04 not a project"));
 }
 
+// A project file cut short anywhere is reported as damaged by name, without the
+// newer-version hint or the stored text's "|", and the window keeps a new unnamed
+// project of one alternative.
+TEST_F(MainWindowLoad, ACutProjectFileIsReportedAsDamagedAndLeavesANewProject)
+{
+    FForm->CreateAlternative(false, 0);
+    const QString whole = Fixture("whole.kxpx", "Plant");
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    ASSERT_GT(bytes.size(), 1000);
+    // Empty, in the first local header, inside the trees, in the directory, in the
+    // end record and one byte short.
+    for (const qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(30), bytes.size() / 3, bytes.size() / 2,
+                                bytes.size() - 100, bytes.size() - 20, bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const QString bad = FDir + QStringLiteral("/cut%1.kxpx").arg(cut);
+        {
+            QFile out(bad);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes.left(cut));
+        }
+        FChoose = bad;
+        QStringList messages;
+        test::DriveModal([&](QWidget* w) {
+            messages << ModalText(w);
+            test::ClickButton(w, "OK");
+        });
+        FForm->LoadBtnClick();
+        ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        const QString& m = messages[0];
+        EXPECT_TRUE(m.contains(QStringLiteral("The project file \"%1\" is damaged").arg(bad))) << m.toStdString();
+        EXPECT_FALSE(m.contains('|')) << m.toStdString();
+        EXPECT_FALSE(m.contains("newer version")) << m.toStdString();
+        EXPECT_TRUE(FForm->CurrentFile().isEmpty());
+        EXPECT_FALSE(FForm->windowTitle().contains("cut"));
+        EXPECT_EQ(KVMainList().Count(), 1);
+        EXPECT_EQ(Site()->GetName(), "Site 1");
+        EXPECT_FALSE(ProjectLoadingFlag);
+    }
+}
+
 TEST_F(MainWindowLoad, AFailingConversionAbandonsTheLoad)
 {
     const QString file = Fixture("conv.kxpx", "Converted");

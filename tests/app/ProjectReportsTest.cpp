@@ -705,20 +705,21 @@ TEST_F(ProjectReports, TheRibbonMenuOpensEditsCopiesDeletesAndSaves)
         b->EditClick(7);
         EXPECT_EQ(modals.Count, 1);
     }
-    // "Add new project report" shows the new report's dialog only.
+    // "Add new project report" shows the new report's dialog only; cancelled, the new
+    // report goes again.
     {
         TModalCounter modals;
         test::ProcessEventsFor(20);
         b->DropDown()->actions().at(b->DropDown()->actions().size() - 2)->trigger();
         EXPECT_EQ(modals.Count, 1) << modals.Titles.join(", ").toStdString();
     }
-    EXPECT_EQ(ProjectReportsOfCurrent().size(), 3);
+    EXPECT_EQ(ProjectReportsOfCurrent().size(), 2);
     // "Load new project report" reads a ".rep" file.
     test::ProcessEventsFor(20);
     b->DropDown()->actions().last()->trigger();
-    EXPECT_EQ(ProjectReportsOfCurrent().size(), 4);
+    EXPECT_EQ(ProjectReportsOfCurrent().size(), 3);
     test::ProcessEventsFor(20);
-    EXPECT_EQ(MenuTexts().size(), 7);
+    EXPECT_EQ(MenuTexts().size(), 6);
 }
 
 }  // namespace

@@ -267,10 +267,9 @@ TEST_F(HostileProjectFiles, BadValueInsideADefinedKeyFailsTheLoadAndLeavesAnEmpt
         for (int i = 0; i < KVMainList().Count(); ++i) EXPECT_EQ(KVMainList().Items(i)->Root().Count(), 0) << i;
         EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0));
         EXPECT_TRUE(KVMainList().FCurFilename.isEmpty());
-        EXPECT_EQ(LastMessage(), QStringLiteral("Error: %1 when loading project.|You are probably trying to open a "
-                                                "project saved by a newer version of Kalorimax. Update Kalorimax "
-                                                "and try to open again.")
-                                     .arg(QLatin1String(c.message)));
+        EXPECT_EQ(LastMessage(), QStringLiteral("Error: %1 when loading project.\nThe project file \"%2\" is damaged: "
+                                                "its data cannot be read.")
+                                     .arg(QLatin1String(c.message), file));
         EXPECT_EQ(ReadFile(file), before);
     }
 }
@@ -461,7 +460,7 @@ TEST_F(HostileProjectFiles, DamagedTreeEntriesFailTheirChecksumAlsoAfterTheObjec
 
 // Loads each file named in the arguments ("project:" or "single:" and the path) into a
 // project of one alternative and prints, per file, whether it loaded, the growth of
-// the process's peak memory in KiB and the message shown.
+// the process's peak memory in KiB and the first line of the message shown.
 KX_TEST_CHILD(loadHostileFiles)
 {
     TRegistryStore store(args.at(0) + QStringLiteral("/child.kxreg"));
@@ -498,7 +497,7 @@ KX_TEST_CHILD(loadHostileFiles)
         getrusage(RUSAGE_SELF, &after);
         const auto calls = THeadlessDialogs::Requests();
         std::printf("case\t%s\t%s\t%ld\t%s\n", qPrintable(file), result, after.ru_maxrss - before.ru_maxrss,
-                    calls.empty() ? "" : qPrintable(calls.back().Msg.section(QLatin1Char('|'), 0, 0)));
+                    calls.empty() ? "" : qPrintable(calls.back().Msg.section(QLatin1Char('\n'), 0, 0)));
     }
     std::fflush(stdout);
     SetCurrentKVMain(nullptr);

@@ -100,7 +100,7 @@ TEST_F(TimeSeriesImport, SeparateDateAndTime)
     r.Setup.SeparateDateTime = false;
     ReadRows("01-01-2020;00:30;5");
     EXPECT_EQ(At(Jan1), QStringList{"5"});
-    EXPECT_EQ(messages, QStringList{"Error passing value(s) of type: 00:30"});
+    EXPECT_EQ(messages, QStringList{"Error passing value(s):\nline 1: \"00:30\" is not a number"});
 }
 
 TEST_F(TimeSeriesImport, BlankValues)
@@ -128,15 +128,41 @@ TEST_F(TimeSeriesImport, BlankValues)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(TimeSeriesImport, DuplicatesAndUnreadableRows)
+// Every line below the first dated one that is passed over, and every value left out,
+// is named with its line of the text; headings and blank lines are not.
+TEST_F(TimeSeriesImport, DuplicatesAndEveryUnreadableLineNamed)
 {
     ReadRows("Heat\nTime;Value\n01-01-2020 00:00;1\n01-01-2020 00:00;2\nnot a date;3\n01-01-2020 01:00;x\n"
-             "01-01-2020 02:00");
+             "\n;;\n01-01-2020 02:00\n01-01-2020 03:00;abc;4\n01-01-2020 04:00;5");
     EXPECT_EQ(r.metaLineCount, 1);
-    ASSERT_EQ(r.TimeSeriesFormats.size(), 1u);  // the row of only unreadable values is left out
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 3u);  // the row of only unreadable values is left out
     EXPECT_EQ(At(H(0)), QStringList{"1"});      // the first row of a time wins
+    EXPECT_EQ(At(H(3)), QStringList{"4"});
+    EXPECT_EQ(r.BadLines, (QStringList{"line 5: no date in \"not a date;3\"", "line 6: \"x\" is not a number",
+                                       "line 9: no value after the date \"01-01-2020 02:00\"",
+                                       "line 10: \"abc\" is not a number"}));
     EXPECT_EQ(messages, (QStringList{"Detected duplicate(s) date at 2, didn't include",
-                                     "Error passing value(s) of type: x"}));
+                                     "Error passing value(s):\n" + r.BadLines.join('\n')}));
+
+    // A long list is cut after 20 lines and tells how many more there are.
+    messages.clear();
+    r.TimeSeriesFormats.clear();
+    QString text = "01-01-2020 00:00;1\n";
+    for (int h = 1; h <= 23; ++h) text += QString("01-01-2020 %1:00;bad%1\n").arg(h);
+    ReadRows(text);
+    ASSERT_EQ(r.BadLines.size(), 23);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("line 21: \"bad20\" is not a number")) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains("bad21"));
+    EXPECT_TRUE(messages[0].endsWith("\n... and 3 more")) << messages[0].toStdString();
+
+    // The window asks about the whole text itself.
+    messages.clear();
+    r.TimeSeriesFormats.clear();
+    r.ReportBadLines = false;
+    ReadRows(text);
+    EXPECT_EQ(r.BadLines.size(), 23);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(TimeSeriesImport, PreviewReadsUpToTheLimit)
@@ -162,7 +188,8 @@ TEST_F(TimeSeriesImport, NumbersUnderTheSetupsDecimalSeparator)
     r.Setup.DateSeparator = ".";
     ReadRows("01.01.2020 00:00;1,5;-2;1e3;1.5;1 000");
     EXPECT_EQ(At(H(0)), (QStringList{"1,5", "-2", "1e3"}));  // kept as written
-    EXPECT_EQ(messages, QStringList{"Error passing value(s) of type: 1 000"});
+    EXPECT_EQ(messages, QStringList{"Error passing value(s):\nline 1: \"1.5\" is not a number\n"
+                                    "line 1: \"1 000\" is not a number"});
 }
 
 TEST_F(TimeSeriesImport, DateOrdersOfTheSetup)

@@ -866,12 +866,18 @@ void TEditTimeSeriesForm::PopulateFromImportWizard(const TTimeSeriesImportForm& 
     });
     const TFormatSettings fs = Dialog.GetFormatSettings();
     const int column = Dialog.SelectedImportColumn - 2;
+    TTimeValueAr imported;
     for (size_t i = size_t(std::max(skip, 0)); i < rows.size(); ++i) {
         const QStringList& values = rows[i]->second;
         if (column < 0 || column >= values.size()) continue;
         double v = 0;
-        if (TryStrToFloat(values[column].trimmed(), v, fs)) TTVA.push_back({rows[i]->first, v, 0, 0});
+        if (TryStrToFloat(values[column].trimmed(), v, fs)) imported.push_back({rows[i]->first, v, 0, 0});
     }
+    // A new series comes with one line of 0 (at the calculation start, or where that was
+    // when the series was made): the import takes its place, or the series would hold
+    // that hour twice. A table with anything more keeps its lines.
+    if (!imported.empty() && TTVA.size() == 1 && TTVA[0].Value == 0) TTVA.clear();
+    TTVA.insert(TTVA.end(), imported.begin(), imported.end());
 }
 
 }  // namespace kx

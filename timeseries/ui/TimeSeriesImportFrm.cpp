@@ -582,8 +582,21 @@ void TTimeSeriesImportForm::ImportBtnClick()
                            QStringLiteral("TSImportConfirmValues"), 0) != mrYes)
         return;
     Reader.TimeSeriesFormats.clear();
-    if (Reader.isMatrix) Reader.ReadMatrixRows();
-    else Reader.ReadDataRows(true);
+    if (Reader.isMatrix) {
+        Reader.ReadMatrixRows();
+    } else {
+        // The whole text may hold bad lines the preview did not reach: they are all
+        // named, and the user decides whether the rest is taken.
+        Reader.ReportBadLines = false;
+        Reader.ReadDataRows(true);
+        Reader.ReportBadLines = true;
+        if (!Reader.BadLines.isEmpty() &&
+            axsMessageDlg(Reader.BadLinesMessage() + QStringLiteral("\n\nImport the lines that could be read?"),
+                          mtWarning, {mbYes, mbNo}, 0) != mrYes) {
+            progBarLoading->hide();
+            return;
+        }
+    }
     progBarLoading->hide();
     accept();
 }

@@ -8,6 +8,7 @@
 #include "foundation/KXVerRegDM.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
@@ -17,6 +18,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,44 @@ TEST_F(TimeSeriesImportForm, ThePreviewStopsAt51RowsAndTheImportReadsTheWholeTex
     Editor->PopulateFromImportWizard(*Dialog);
     ASSERT_EQ(Editor->TTVA.size(), 200u) << "the single header line is not a value row";
     EXPECT_EQ(Editor->TTVA[199].Value, 199.0);
+}
+
+// Bad lines past the preview are all named when Import reads the whole file; the
+// user may keep the window open (nothing imported) or take the lines that were read.
+TEST_F(TimeSeriesImportForm, ImportNamesEveryBadLineOfTheWholeFileAndAsks)
+{
+    QString text = QStringLiteral("Time;Value\n");
+    for (int h = 0; h < 60; ++h) text += QStringLiteral("%1-01-2020 %2:00;%3\n").arg(1 + h / 24, 2, 10, QLatin1Char('0')).arg(h % 24).arg(h);
+    text += QStringLiteral("03-01-2020 12:00;abc\ntotal;60\n03-01-2020 13:00;61\n");
+    const QString file = NewTempFolder("tsbad") + QStringLiteral("/bad.csv");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+    }
+    Dialog->show();
+    QTest::keyClicks(Dialog->teFilename, file);
+    EXPECT_EQ(Dialog->TimeSeriesFormats().size(), 50u);
+    EXPECT_TRUE(Messages().isEmpty()) << "the preview's lines are sound";
+
+    const QString named = QStringLiteral("Error passing value(s):\nline 62: \"abc\" is not a number\n"
+                                         "line 63: no date in \"total;60\"\n\nImport the lines that could be read?");
+    THeadlessDialogs::PushReply(mrYes);  // the data set-up is right
+    THeadlessDialogs::PushReply(mrNo);   // but not with bad lines
+    QTest::mouseClick(Dialog->ImportBtn, Qt::LeftButton);
+    ASSERT_EQ(Messages().size(), 2);
+    EXPECT_EQ(Messages()[1], named);
+    EXPECT_NE(Dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(Dialog->isVisible()) << "the window stays for another set-up";
+
+    THeadlessDialogs::Clear();
+    THeadlessDialogs::PushReply(mrYes);
+    THeadlessDialogs::PushReply(mrYes);
+    QTest::mouseClick(Dialog->ImportBtn, Qt::LeftButton);
+    ASSERT_EQ(Messages().size(), 2);
+    EXPECT_EQ(Messages()[1], named);
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Dialog->TimeSeriesFormats().size(), 61u);
 }
 
 TEST_F(TimeSeriesImportForm, OneDayPerRowWith24To96Values)

@@ -22,6 +22,7 @@
 #include "timeseries/ui/EditTimeSeriesFrm.h"
 #include "platform/rtl/FormatSettings.h"
 #include "timeseries/ui/ExtCondWeatherFrm.h"
+#include "timeseries/ui/TimeSeriesImportFrm.h"
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCore/QFile>
@@ -54,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 
 namespace kx {
@@ -272,6 +274,78 @@ TEST_F(StartedWeatherForms, TheSeriesWindowWritesOnlyWhatWasEditedAndRenamesTheS
     EXPECT_TRUE(F->FuncFormular().contains(QStringLiteral("T2(_)"))) << F->FuncFormular().toStdString();
     EXPECT_TRUE(T->GetCalcChanged()) << "a value was edited";
     EXPECT_EQ(T->WeatherData().ValuesArray().back(), 9.0);
+}
+
+// "Add new time series" of the group window, then Cancel in the new item's dialog: the
+// item goes again; OK keeps it.
+TEST_F(StartedWeatherForms, ANewSeriesCancelledInItsDialogIsRemovedAgain)
+{
+    TKVSubData* series = Group("TExtCondSubDataTimeSeries");
+    ASSERT_NE(series, nullptr);
+    const int32_t before = series->SubData().Count();
+    for (const char* button : {"Cancel", "OK"}) {
+        SCOPED_TRACE(button);
+        Click(series);
+        TKVBaseForm* group = DataTreeMenuForm();  // the group's item menu
+        ASSERT_NE(group, nullptr);
+        QString shown;
+        test::DriveModal([&](QWidget* W) {
+            shown = W->windowTitle();
+            test::ClickButton(W, QLatin1String(button));
+        });
+        group->MenuItem(QStringLiteral("AddItem"))->trigger();
+        EXPECT_FALSE(shown.isEmpty()) << "the new item's dialog was shown";
+        EXPECT_EQ(series->SubData().Count(), before + (QLatin1String(button) == QLatin1String("OK") ? 1 : 0));
+    }
+}
+
+// A new series holds one line of 0 at the calculation start; the import wizard's lines
+// take its place instead of giving the first hour twice.
+TEST_F(StartedWeatherForms, TheImportWizardReplacesTheNewSeriesPlaceholderLine)
+{
+    TKVSubData* series = Group("TExtCondSubDataTimeSeries");
+    ASSERT_NE(series, nullptr);
+    Click(series);
+    std::set<TKVBaseData*> old;
+    for (int32_t i = 0; i < series->SubData().Count(); ++i) old.insert(series->SubData().Items(i).BaseData());
+    test::DriveModal([](QWidget* W) { test::ClickButton(W, QStringLiteral("OK")); });
+    ASSERT_NE(DataTreeMenuForm(), nullptr);
+    DataTreeMenuForm()->MenuItem(QStringLiteral("AddItem"))->trigger();
+    TExtCondWeather* item = nullptr;
+    for (int32_t i = 0; i < series->SubData().Count(); ++i)
+        if (!old.count(series->SubData().Items(i).BaseData()))
+            item = dynamic_cast<TExtCondWeather*>(series->SubData().Items(i).BaseData());
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->WeatherData().Count(), 1);
+    EXPECT_EQ(item->WeatherData().Times().front(), EncodeDate(2024, 1, 1));
+    EXPECT_EQ(item->WeatherData().ValuesArray().front(), 0.0);
+
+    const QString csv = FDir + QStringLiteral("/hours.csv");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Time;Value\n01-01-2024 00:00;5\n01-01-2024 01:00;6\n01-01-2024 02:00;7\n");
+    }
+    WriteImportDataSetup(TTSImportDataSetup{});  // day first, ";", "-", ":", "."
+    TExtCondWeatherForm* form = Open<TExtCondWeatherForm>(item);
+    ASSERT_NE(form, nullptr);
+    TEditTimeSeriesForm* ed = form->fEditTimeSeriesForm;
+    ASSERT_EQ(ed->Model->rowCount(), 1);
+    test::DriveModals({[&](QWidget* W) {
+                           auto* wizard = qobject_cast<TTimeSeriesImportForm*>(W);
+                           ASSERT_NE(wizard, nullptr);
+                           QTest::keyClicks(wizard->teFilename, csv);
+                           QTest::mouseClick(wizard->ImportBtn, Qt::LeftButton);
+                       },
+                       [](QWidget* W) { test::ClickButton(W, QStringLiteral("Yes")); }});
+    QTest::mouseClick(ed->PasteWizBtn, Qt::LeftButton);
+    ASSERT_EQ(ed->Model->rowCount(), 3);
+    EXPECT_EQ(ed->Model->Line(0).Time, EncodeDate(2024, 1, 1));
+    EXPECT_EQ(ed->Model->Line(0).Value, 5.0);
+    EXPECT_EQ(ed->Model->Line(2).Value, 7.0);
+    Leave();
+    ASSERT_EQ(item->WeatherData().Count(), 3);
+    EXPECT_EQ(item->WeatherData().ValuesArray().front(), 5.0);
 }
 
 TEST_F(StartedWeatherForms, NeutralScalingAndNoIndexAreStoredAndABadFieldKeepsTheItemWhole)
