@@ -49,6 +49,7 @@ KX_TEST_CHILD(JourneyScript)
             else if (verb == "TypeInto") P.TypeInto(a, b);
             else if (verb == "Choose") P.Choose(a, b);
             else if (verb == "Press") P.Press(arg);
+            else if (verb == "Maximise") P.MaximiseFrontWindow();
             else if (verb == "Wait") P.WaitForWindow(arg);
             else if (verb == "See") P.WaitToSee(arg);
             else if (verb == "Text") std::printf("%s\n", qPrintable(P.FrontWindowText()));

@@ -196,6 +196,12 @@ void DumpWidget(QTextStream& out, QWidget* W, int Depth)
     if (W->isWindow()) out << " title=\"" << W->windowTitle() << '"';
     if (!W->isEnabled()) out << " disabled";
     out << " (" << g.x() << ',' << g.y() << ' ' << g.width() << 'x' << g.height() << ")\n";
+    if (auto* v = qobject_cast<QAbstractItemView*>(W)) {
+        QStringList rows;
+        for (const QModelIndex& i : ViewIndexes(v))
+            if (i.column() == 0 && rows.size() < 40) rows << i.data().toString();
+        out << QString(Depth * 2 + 2, QLatin1Char(' ')) << "rows: " << rows.join(QStringLiteral(" | ")) << '\n';
+    }
     for (QObject* c : W->children())
         if (auto* w = qobject_cast<QWidget*>(c)) DumpWidget(out, w, Depth + 1);
 }
@@ -281,8 +287,12 @@ bool FindCell(const QString& RowText, const QString& Column, QAbstractItemView*&
             if (!v || !v->model()) continue;
             QAbstractItemModel* m = v->model();
             int col = -1;
-            for (int c = 0; c < m->columnCount(v->rootIndex()); ++c)
-                if (SameText(m->headerData(c, Qt::Horizontal).toString(), Column)) col = c;
+            // A header of several lines is named by its whole text or by its last line.
+            for (int c = 0; c < m->columnCount(v->rootIndex()) && col < 0; ++c) {
+                const QString h = m->headerData(c, Qt::Horizontal).toString();
+                if (SameText(h.simplified(), Column.simplified()) || SameText(h.section(QLatin1Char('\n'), -1), Column))
+                    col = c;
+            }
             if (col < 0) continue;
             for (const QModelIndex& i : ViewIndexes(v))
                 if (SameText(i.data().toString(), RowText)) {
@@ -382,6 +392,32 @@ void TPerson::SendClick(QPoint Global, int Clicks, int Button)
     Settle();
 }
 
+void TPerson::MaximiseFrontWindow()
+{
+    QPoint title;
+    int width = 0;
+    OnMain([&] {
+        if (QWidget* w = FrontWindow()) {
+            const QRect frame = w->frameGeometry(), inner = w->geometry();
+            title = QPoint(frame.center().x() + frame.width() / 4, (frame.top() + inner.top()) / 2);
+            width = inner.width();
+        }
+    });
+    if (width == 0) Fail(QStringLiteral("no window to maximise"));
+    SendClick(title, 2, 1);
+    QElapsedTimer t;
+    t.start();
+    int now = width;
+    while (t.elapsed() < 5000 && now == width) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        OnMain([&] {
+            if (QWidget* w = FrontWindow()) now = w->width();
+        });
+    }
+    if (now == width) Fail(QStringLiteral("the window did not maximise"));
+    Settle();
+}
+
 void TPerson::ClickAt(QPoint Global, int Clicks, int Button)
 {
     SendClick(Global, Clicks, Button);
@@ -445,38 +481,41 @@ bool FindRow(const QString& Text, TViewSpot& VS);
 
 }  // namespace
 
-// A click of Clicks with Button on the thing of text Text, or on a shown row of that text.
+// A click of Clicks with Button on the thing of text Text, or on a row of that text
+// (scrolled into view with the wheel, as a person scrolls).
 static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
                        const std::function<void(QPoint, int, int)>& Send)
 {
-    bool disabled = false;
-    const TSpot s = [&] {
+    QElapsedTimer t;
+    t.start();
+    for (int wheel = 0; wheel < 200;) {
+        bool ok = false, disabled = false;
         TSpot found;
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            bool ok = false;
-            QString shown;
-            P.OnMain([&] {
-                TViewSpot vs;
-                if (FindTextSpot(Text, found)) {
-                    QWidget* w = QApplication::widgetAt(found.Global);
-                    disabled = w && !w->isEnabled();
-                    ok = true;
-                } else if (FindRow(Text, vs) && vs.Visible) {
-                    found.Global = vs.Global;
-                    ok = true;
-                } else {
-                    shown = ShownTexts();
-                }
-            });
-            if (ok) return found;
-            if (t.elapsed() > 10000) P.Fail(QStringLiteral("cannot see \"%1\"; the screen shows: %2").arg(Text, shown));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        TViewSpot vs;
+        QString shown;
+        P.OnMain([&] {
+            if (FindTextSpot(Text, found)) {
+                QWidget* w = QApplication::widgetAt(found.Global);
+                disabled = w && !w->isEnabled();
+                ok = true;
+            } else if (FindRow(Text, vs)) {
+                found.Global = vs.Global;
+                ok = true;
+            } else {
+                shown = ShownTexts();
+            }
+        });
+        if (ok && disabled) P.Fail(QStringLiteral("\"%1\" is disabled").arg(Text));
+        if (ok && vs.WheelButton == 0) return Send(found.Global, Clicks, Button);
+        if (ok) {
+            Send(found.Global, 1, vs.WheelButton);
+            ++wheel;
+            continue;
         }
-    }();
-    if (disabled) P.Fail(QStringLiteral("\"%1\" is disabled").arg(Text));
-    Send(s.Global, Clicks, Button);
+        if (t.elapsed() > 10000) P.Fail(QStringLiteral("cannot see \"%1\"; the screen shows: %2").arg(Text, shown));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    P.Fail(QStringLiteral("\"%1\" does not scroll into view").arg(Text));
 }
 
 void TPerson::Click(const QString& Text)

@@ -94,6 +94,8 @@ public:
     void Type(const QString& Text);
     // One key or chord: "Enter", "Tab", "Escape", "Ctrl+A", "Alt+F4", "F5", "Down", ...
     void Press(const QString& Keys);
+    // The front window maximised as a person does it: a double click on its title bar.
+    void MaximiseFrontWindow();
     // A click at a global point (for drawings: diagram symbols and charts).
     void ClickAt(QPoint Global, int Clicks = 1, int Button = 1);
 

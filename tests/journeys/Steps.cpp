@@ -16,6 +16,8 @@ void BeginNewProject(TPerson& P)
     }
     P.Click(QStringLiteral("New"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
+    // A planner works with the window filling the screen.
+    P.MaximiseFrontWindow();
 }
 
 void EndProgram(TPerson& P)
