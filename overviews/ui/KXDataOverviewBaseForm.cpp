@@ -230,9 +230,13 @@ void TKXDataOverviewBaseForm::FormCreate()
     for (QTreeView* v : {static_cast<QTreeView*>(FGrid), static_cast<QTreeView*>(FGrid->Frozen())}) {
         connect(v, &QTreeView::clicked, this, [this, v](const QModelIndex& i) {
             if (FIsReadOnly) return;
-            // The Edit cell is a button: one click opens the row's item menu.
-            if (i.column() == colOpenEdit) {
-                EditButtonClick(FGrid->Model()->RowOf(i));
+            // A button cell acts at one click: the Edit cell opens the row's item menu, a
+            // descendant's button cell (the sites' Goto) does what its button does.
+            TKXOverviewRow* row = FGrid->Model()->RowOf(i);
+            const TKXEditorProps* p = FGrid->Model()->EditProps(row, i.column());
+            if (i.column() == colOpenEdit ||
+                (p && p->Kind == TKXEditorKind::EditButton && (FGrid->model()->flags(i) & Qt::ItemIsEditable))) {
+                if (FGrid->OnEditButton) FGrid->OnEditButton(row);
                 return;
             }
             // A click opens the cell's editor at once, except in the name column.
