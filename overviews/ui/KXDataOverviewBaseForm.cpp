@@ -762,7 +762,7 @@ void TKXDataOverviewBaseForm::ValidateNumberCells()
             double d = 0;
             const QString text = v.toString();
             if (TryStrToFloat(text.trimmed(), d)) continue;
-            FCellErrorList << QStringLiteral("'%1' : '%2' is not a number; the '%3' column takes numbers only.")
+            FCellErrorList << QStringLiteral("'%1' : '%2' is not a number in the '%3' column.")
                                   .arg(r->Value(colName).toString(), text, ColumnCaption(c));
         }
 }
