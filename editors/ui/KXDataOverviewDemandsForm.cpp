@@ -84,6 +84,8 @@ TKXDataOverviewDemandsForm::TKXDataOverviewDemandsForm(QWidget* parent) : TKXDat
     FEnergyTypeDM->OnEnergyTypeChanged = [this](uint32_t Id) { EnergyTypeChanged(Id); };
 
     TKXOverviewModel* m = Grid()->Model();
+    // The annual demand and the reference temperature are typed as text but hold numbers.
+    erTextRight.Numeric = true;
     // The colour is the resource's, not the demand's.
     if (colColor >= 0) {
         m->Column(colColor).Visible = false;

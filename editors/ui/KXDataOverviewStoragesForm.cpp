@@ -473,8 +473,13 @@ void TKXDataOverviewStoragesForm::ValidateChangedCells()
         check(c, FlStorageLoss, true, [](TStStorageFuelData& S) { return S.IncludeLoss(); });
     for (int c : {colChargingCap, colDischargingCap})
         check(c, flInletOutlet, false, [](TStStorageFuelData& S) { return S.UsesInletOutlet(); });
+    // The maximum capacity is a formula for every kind but the volume kinds and the
+    // battery, with or without inlet/outlet: text that does not compile never replaces it.
     check(colVolume, flInletOutlet, false, [](TStStorageFuelData& S) {
         return S.UsesInletOutlet() && !IsVolumeType(S.CapacityType()) && S.CapacityType() != ctBattery;
+    });
+    check(colVolume, flStorageContent, false, [](TStStorageFuelData& S) {
+        return !S.UsesInletOutlet() && !IsVolumeType(S.CapacityType()) && S.CapacityType() != ctBattery;
     });
     // A combo text that names nothing listed would be stored as a dangling reference.
     auto combo = [this](int Col, const QStringList& Allowed, const QString& Caption) {

@@ -210,10 +210,18 @@ TKXDataMainForm::TKXDataMainForm(TKVMain& Alt, TKXRibbon* Ribbon, QWidget* paren
         if (TKXLeftSideItem* item = FKXLeftSideForm->SelectedItem()) PlaceOverviewAtItem(item);
     };
     FKXLeftSideForm->FOnLeftSideSelectionChanged = [this](TKXLeftSideItem* item) {
-        if (item)
-            OpenOverviewForItem(item);
-        else
+        if (!item) {
             TryToCloseOverview();
+            return;
+        }
+        // The shown grid may keep its edits (the user's Cancel): it stays, and so does the
+        // menu's selection of its row.
+        if (!TryToCloseOverview()) {
+            FKXLeftSideForm->RefuseSelection();
+            return;
+        }
+        OpenOverviewForItem(item);
+        if (FKXDataOverviewForm->isHidden()) FKXLeftSideForm->RefuseSelection();
     };
     FKXLeftSideForm->FOnCtrlClick = [this](TKXLeftSideItem* item) {
         if (item) FKXDataOverviewForm->ShowModalForm(item->Data, item->SubId);
@@ -432,7 +440,7 @@ void TKXDataMainForm::AnchorMouseMove(const QPoint& Pos)
     const std::optional<QRect> r = DragGripBounds(kind, FInitialPanelRect, FInitialMousePos, Pos,
                                                   PageControl1->geometry());
     if (!r) return;
-    FKXDataOverviewForm->setGeometry(*r);
+    FKXDataOverviewForm->SetGeometryByHand(*r);
     PlaceAnchors();
 }
 

@@ -13,6 +13,7 @@
 #include "overviews/ui/KXDataGroupOverview.h"
 #include "overviews/ui/OverviewTreeListHelper.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/NumFormat.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 
@@ -228,8 +229,18 @@ void TKXDataOverviewBaseForm::FormCreate()
     FGrid->OnEditButton = [this](TKXOverviewRow* Row) { EditButtonClick(Row); };
     for (QTreeView* v : {static_cast<QTreeView*>(FGrid), static_cast<QTreeView*>(FGrid->Frozen())}) {
         connect(v, &QTreeView::clicked, this, [this, v](const QModelIndex& i) {
+            if (FIsReadOnly) return;
+            // A button cell acts at one click: the Edit cell opens the row's item menu, a
+            // descendant's button cell (the sites' Goto) does what its button does.
+            TKXOverviewRow* row = FGrid->Model()->RowOf(i);
+            const TKXEditorProps* p = FGrid->Model()->EditProps(row, i.column());
+            if (i.column() == colOpenEdit ||
+                (p && p->Kind == TKXEditorKind::EditButton && (FGrid->model()->flags(i) & Qt::ItemIsEditable))) {
+                if (FGrid->OnEditButton) FGrid->OnEditButton(row);
+                return;
+            }
             // A click opens the cell's editor at once, except in the name column.
-            if (!FIsReadOnly && i.column() != colName && (FGrid->model()->flags(i) & Qt::ItemIsEditable)) v->edit(i);
+            if (i.column() != colName && (FGrid->model()->flags(i) & Qt::ItemIsEditable)) v->edit(i);
         });
         connect(v, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) { tlMainDblClick(i); });
     }
@@ -582,6 +593,8 @@ QVariant TKXDataOverviewBaseForm::RowLook(TKXOverviewRow* Row, int Col, int Role
 bool TKXDataOverviewBaseForm::CanEditCell(TKXOverviewRow* Row, int Col) const
 {
     if (FIsReadOnly || !Row) return false;
+    // The Edit cell's click and Enter open the item menu; it has no editor to type into.
+    if (Col == colOpenEdit) return false;
     if (Col == colName) {
         // The name only in the focused row, and never a category's own name.
         if (FGrid->FocusedRow() != Row) return false;
@@ -665,6 +678,7 @@ void TKXDataOverviewBaseForm::ApplyChanges()
         FGrid->CancelEdit();
     }
     FCellErrorList.clear();
+    ValidateNumberCells();
     ValidateChangedCells();
     if (!FCellErrorList.isEmpty()) {
         QString msg = QString::fromLatin1(ApplyErrorsText);
@@ -725,6 +739,33 @@ bool TKXDataOverviewBaseForm::OkToClose()
 }
 
 // --- validation ------------------------------------------------------------------------------------------------------
+
+QString TKXDataOverviewBaseForm::ColumnCaption(int Col) const
+{
+    const TKXOverviewModel* m = FGrid->Model();
+    if (Col < 0 || size_t(Col) >= m->Columns.size()) return QString();
+    return m->Columns[size_t(Col)].Caption.simplified();
+}
+
+void TKXDataOverviewBaseForm::ValidateNumberCells()
+{
+    if (!FGrid) return;
+    TKXOverviewModel* m = FGrid->Model();
+    std::vector<TKXOverviewRow*> rows = m->AllRows();
+    for (TKXOverviewRow* r : rows)
+        for (int c = 0; c < int(m->Columns.size()); ++c) {
+            if (!FChangedCells.HasItem(r->AbsoluteIndex, c)) continue;
+            const TKXEditorProps* p = m->EditProps(r, c);
+            if (!p || !p->HoldsNumber()) continue;
+            const QVariant v = r->Value(c);
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) continue;
+            double d = 0;
+            const QString text = v.toString();
+            if (TryStrToFloat(text.trimmed(), d)) continue;
+            FCellErrorList << QStringLiteral("'%1' : '%2' is not a number in the '%3' column.")
+                                  .arg(r->Value(colName).toString(), text, ColumnCaption(c));
+        }
+}
 
 void TKXDataOverviewBaseForm::ValidateFormulaCell(const TKXCellIdentifier& Cell, int32_t Context, TKVSubData* Data)
 {
@@ -1118,11 +1159,17 @@ void TKXDataOverviewBaseForm::ShowItemMenu()
     TKVBaseForm* f = FormOfNode(*alt, before);
     if (!f) return;
     f->SetNode(before);
-    {
-        TBusyScope busy(FBusy);
-        const QPoint at = QCursor::pos();
-        f->PopupMenuPopup(&at);
+    // The menu is answered before the grid is rebuilt: the chosen command (an Open and
+    // its dialog, a delete) has run by then, and the rebuild shows what it left. Its
+    // commands may rebuild the grid themselves meanwhile; only the node is kept, and only
+    // compared.
+    f->PopupMenuPopup(nullptr);
+    if (QMenu* menu = f->BarPopupMenu(); menu && !menu->isEmpty()) {
+        QPointer<TKXDataOverviewBaseForm> self(this);
+        menu->exec(QCursor::pos());
+        if (!self) return;
     }
+    if (!FGrid) return;
     RefreshData(FindNodeByData(*FGrid, before) ? before : nullptr);
 }
 

@@ -215,6 +215,8 @@ protected:
     void ValidateCellsDifferentValues(int32_t RowNdx, int32_t FirstCol, int32_t SecondCol);
     void ValidateDateWithinCalcPeriod(const TKXCellIdentifier& Cell);
     void AddCellError(const QString& Message) { FCellErrorList << Message; }
+    // The column's name in the messages of Apply (its caption on one line).
+    virtual QString ColumnCaption(int Col) const;
     // The formula editor of a formula cell.
     void ShowFunctionListForm(TKXOverviewRow* Row, int Col, int32_t Context, TKVSubData* Data);
     const TKXEditorProps* colShowAsChartGetEditProperties(TKXOverviewRow* Row) const;
@@ -259,6 +261,10 @@ protected:
 
 private:
     void ReadColors();
+    // Every changed cell whose editor holds a number must hold one (any grid, before its
+    // own checks): text such as "abc" is named with its row and column, and nothing is
+    // written.
+    void ValidateNumberCells();
     bool PrepareItemCommand(const char* Verb, bool NeedsSelection, TKVSubData** Selected);
     void RecordEdit(TKXOverviewRow* Row, int Col);
     bool CanEditCell(TKXOverviewRow* Row, int Col) const;
@@ -280,8 +286,8 @@ private:
     QList<QToolButton*> FOwnButtons;
     QToolButton* FGraphsButton = nullptr;
     int FButtonSerial = 0;
-    // No rebuild while Apply walks the rows, a drop moves them or the item menu is open
-    // (each holds rows a rebuild would free, and rebuilds at its end).
+    // No rebuild while Apply walks the rows or a drop moves them (each holds rows a
+    // rebuild would free, and rebuilds at its end).
     bool FBusy = false;
 };
 

@@ -81,6 +81,8 @@ TKXDataOverviewECUForm::TKXDataOverviewECUForm(QWidget* parent) : TKXDataOvervie
     setObjectName(QStringLiteral("TKXDataOverviewECUForm"));
     FormCreate();
     FUseDefaultAddRibbon = false;
+    // The capacity and area cells are typed as text (any decimal mark) but hold numbers.
+    erCurrencyEdit.Numeric = true;
     TKXOverviewModel* m = Grid()->Model();
     // Site and Prod lists are shown, never written back: they cannot be typed into.
     colSite = AddColumn(QStringLiteral("colSite"), QStringLiteral("Site"), &erBlankTextEdit, 0);
@@ -829,6 +831,16 @@ void TKXDataOverviewECUForm::ValidateChangedCells()
                                       QStringLiteral("%1 %2").arg(col.Caption, col.Band == 1 ? InputWord() : OutputWord())));
         }
     }
+}
+
+QString TKXDataOverviewECUForm::ColumnCaption(int Col) const
+{
+    const TKXOverviewModel* m = Grid()->Model();
+    if (Col < 0 || size_t(Col) >= m->Columns.size()) return QString();
+    const TKXOverviewColumn& col = m->Columns[size_t(Col)];
+    if (col.Tag != 0 || (col.Band != 1 && col.Band != 2) || col.Caption.isEmpty())
+        return TKXDataOverviewBaseForm::ColumnCaption(Col);
+    return QStringLiteral("%1 %2").arg(col.Caption, col.Band == 1 ? InputWord() : OutputWord());
 }
 
 void TKXDataOverviewECUForm::ShowFunctionListOfFocusedCell()

@@ -55,6 +55,8 @@ protected:
     void FillEditorLists() override;
     void AddOwnRibbonItems() override;
     void ValidateChangedCells() override;
+    // A carrier column is named with its band: "Gas input", "Heat output".
+    QString ColumnCaption(int Col) const override;
 
 private:
     TEnergyPlant* UnitOf(TKXOverviewRow* Row) const;

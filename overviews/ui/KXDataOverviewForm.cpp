@@ -34,10 +34,11 @@ int OverviewHostHeight(int GridIdealHeight, int ParentClientHeight)
     return std::min(GridIdealHeight, ParentClientHeight - 10);
 }
 
-int OverviewIdealWidth(bool HostVisible, int HostClientWidth, int GridPreviousWidth, int GridMinWidth)
+int OverviewIdealWidth(bool HostVisible, bool WidthByHand, int HostClientWidth, int GridPreviousWidth,
+                       int GridMinWidth, int GridIdealWidth)
 {
-    if (HostVisible) return HostClientWidth;
-    return GridPreviousWidth != 0 && GridPreviousWidth > GridMinWidth ? GridPreviousWidth : GridMinWidth;
+    if (HostVisible) return WidthByHand ? HostClientWidth : GridIdealWidth;
+    return GridPreviousWidth != 0 && GridPreviousWidth > GridMinWidth ? GridPreviousWidth : GridIdealWidth;
 }
 
 int ConstrainedWidth(int Width, const TOverviewWidthConstraints& C)
@@ -262,27 +263,45 @@ void TKXDataOverviewForm::ExpandButtonClicked(TKXDataOverviewBaseForm* Grid)
         FModalForm->resize(w, FModalForm->height());
         return;
     }
+    // The user chose this width: the rebuilds that follow keep it.
+    FWidthByHand = true;
     resize(ConstrainedWidth(w, FConstraints), height());
     if (OnOverviewSizeChanged) OnOverviewSizeChanged();
 }
 
 void TKXDataOverviewForm::IdealWidthChanged(TKXDataOverviewBaseForm* Grid)
 {
-    const int w = OverviewIdealWidth(isVisible(), width(), Grid->FPreviousWidth, Grid->GetMinWidth());
+    const int w = OverviewIdealWidth(isVisible(), FWidthByHand, width(), Grid->FPreviousWidth, Grid->GetMinWidth(),
+                                     Grid->GetIdealWidth());
     if (FShowAsModal && FModalForm) {
         FModalForm->resize(w, FModalForm->height());
         return;
     }
     UpdateConstraints(Grid);
-    resize(ConstrainedWidth(w, FConstraints), height());
+    const int constrained = ConstrainedWidth(w, FConstraints);
+    if (constrained == width() && isVisible()) return;
+    resize(constrained, height());
     if (OnOverviewSizeChanged) OnOverviewSizeChanged();
 }
 
 void TKXDataOverviewForm::NodeAmountChanged()
 {
+    // A height (and place) the user dragged stays while the host is open.
+    if (FHeightByHand && isVisible()) {
+        if (height() > ParentClientHeight() - 10) resize(width(), std::max(30, ParentClientHeight() - 10));
+        return;
+    }
     if (TKXDataOverviewBaseForm* grid = ActiveGrid())
         resize(width(), OverviewHostHeight(grid->GetIdealHeight(), ParentClientHeight()));
     if (OnOverviewSizeChanged) OnOverviewSizeChanged();
+}
+
+void TKXDataOverviewForm::SetGeometryByHand(const QRect& R)
+{
+    const QRect before = geometry();
+    setGeometry(R);
+    if (geometry().width() != before.width()) FWidthByHand = true;
+    if (geometry().height() != before.height() || geometry().top() != before.top()) FHeightByHand = true;
 }
 
 void TKXDataOverviewForm::FormActivate()
@@ -297,8 +316,12 @@ void TKXDataOverviewForm::FormActivate()
 void TKXDataOverviewForm::FormClose()
 {
     TKXDataOverviewBaseForm* grid = ActiveGrid();
+    const bool byHand = FWidthByHand;
+    FWidthByHand = FHeightByHand = false;
     if (!grid) return;
-    grid->FPreviousWidth = width();
+    // Only a width the user chose is worth coming back to; otherwise the grid opens at
+    // its ideal width again (its columns may have grown since).
+    grid->FPreviousWidth = byHand ? width() : 0;
     grid->ClearRows();
     if (QTreeView* tl = grid->tlMain()) tl->setSortingEnabled(false);
     if (FRibbon && !grid->FRibbonTab.isEmpty()) {

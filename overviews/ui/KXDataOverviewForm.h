@@ -29,9 +29,13 @@ TOverviewWidthConstraints OverviewWidthConstraints(int GridMinWidth, int GridIde
                                                    int HostLeft);
 // Never taller than the parent's client height minus 10.
 int OverviewHostHeight(int GridIdealHeight, int ParentClientHeight);
-// The width of the ideal-width rule: the visible host keeps its width; a hidden one
-// takes the grid's width from its last closing when that is above the grid's minimum.
-int OverviewIdealWidth(bool HostVisible, int HostClientWidth, int GridPreviousWidth, int GridMinWidth);
+// The width of the ideal-width rule: a visible host keeps a width the user gave it (grip
+// or expand button) and else follows the grid's ideal width; a hidden one takes the
+// width the user gave the grid's host before its last closing when that is above the
+// grid's minimum, else the ideal width (so that the grid opens with its data columns,
+// not with the fixed band alone). Within the constraints afterwards.
+int OverviewIdealWidth(bool HostVisible, bool WidthByHand, int HostClientWidth, int GridPreviousWidth,
+                       int GridMinWidth, int GridIdealWidth);
 // Qt's width within the constraints (the minimum wins over a smaller maximum).
 int ConstrainedWidth(int Width, const TOverviewWidthConstraints& C);
 
@@ -61,6 +65,11 @@ public:
     // compares the pointer, never reads it.
     void ReleaseData(const std::function<bool(const TKVSubData* Node)>& Released);
     void DoIdealWidthChanged();
+    // The user's drag of a grip: the host takes R, and rebuilds of the grid keep the
+    // width and the height (and place) so given until the host closes.
+    void SetGeometryByHand(const QRect& R);
+    bool WidthByHand() const { return FWidthByHand; }
+    bool HeightByHand() const { return FHeightByHand; }
     // The grid takes the focus at its first row.
     void FormActivate();
 
@@ -93,6 +102,9 @@ private:
     bool FShowAsModal = false;
     TKXRibbon* FRibbon = nullptr;
     TOverviewWidthConstraints FConstraints;
+    // The user chose the width (grip, expand button) or the height and top (grip).
+    bool FWidthByHand = false;
+    bool FHeightByHand = false;
 };
 
 }  // namespace kx

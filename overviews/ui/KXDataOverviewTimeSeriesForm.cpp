@@ -421,15 +421,7 @@ void TKXDataOverviewTimeSeriesForm::ValidateChangedCells()
     };
     combo(colMoving, erMovingComboBox.Items, QStringLiteral("Moving"));
     combo(colDeveloping, erComboBox.Items, QStringLiteral("Developing"));
-    for (int c : {colModificationScale, colModificationOffset, colPercentage})
-        for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(c)) {
-            bool ok = false;
-            TSCellNumber(CellValue(cell.RowNdx, c), &ok);
-            if (!ok)
-                AddCellError(QStringLiteral("'%1' : '%2' is not a number in the '%3' column.")
-                                 .arg(RowName(cell.RowNdx), CellValue(cell.RowNdx, c).toString(),
-                                      Grid()->Model()->Column(c).Caption));
-        }
+    // The scale, offset and percentage cells are number cells: the base names text in them.
 }
 
 void TKXDataOverviewTimeSeriesForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubData* Data)

@@ -383,8 +383,11 @@ void TKXLeftSideMainForm::tlMainClick(QTreeWidgetItem* Row, bool CtrlHeld)
         FOnLeftSideSelectionChanged(nullptr);
         return;
     }
+    // A choice that did not open keeps the row of what is shown selected; else the next
+    // click on the chosen row would count as choosing the selected row again (a close).
+    FSelectionRefused = false;
     FOnLeftSideSelectionChanged(ItemOf(Row));
-    SetSelectedIndex(index);
+    if (!FSelectionRefused) SetSelectedIndex(index);
 }
 
 QList<QTreeWidgetItem*> TKXLeftSideMainForm::VisibleRows() const
@@ -404,7 +407,9 @@ bool TKXLeftSideMainForm::tlMainKeyDown(int Key)
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         TKXLeftSideItem* item = ItemOf(focused);
+        FSelectionRefused = false;
         if (FOnLeftSideSelectionChanged) FOnLeftSideSelectionChanged(item);
+        if (FSelectionRefused) break;
         int32_t pos = -1;
         for (size_t i = 0; i < FItems.size(); ++i)
             if (FItems[i].get() == item) pos = int32_t(i);

@@ -118,6 +118,9 @@ public:
     QTreeWidgetItem* FocusedRow() const;
 
     // --- events ---------------------------------------------------------------------
+    // Called by the selection handler when the chosen row did not open (the shown grid
+    // kept its edits, or the category has no grid): the selection stays where it was.
+    void RefuseSelection() { FSelectionRefused = true; }
     TLeftSideNotifyEvent FOnLeftSideSelectionChanged;
     TLeftSideNotifyEvent FOnCtrlClick;
     TLeftSideNotifyEvent FOnToggle;
@@ -146,6 +149,7 @@ private:
     std::vector<std::unique_ptr<TKXLeftSideItem>> FItems;
     bool FExpanded = true;
     bool FInFill = false;
+    bool FSelectionRefused = false;
     int32_t FSelectedIndex = -1;
 };
 

@@ -371,6 +371,19 @@ bool TKXOverviewModel::setData(const QModelIndex& index, const QVariant& value, 
     const QVariant old = r->Value(col);
     if (old == v && old.typeId() == v.typeId()) return false;
     if (OverviewValueIsEmpty(old) && OverviewValueIsEmpty(v)) return false;
+    // A number cell shown from a text ("35.00") and left with its number (35) is unchanged:
+    // only entering and leaving it must not count as an edit.
+    if (const TKXEditorProps* p = EditProps(r, col); p && p->HoldsNumber()) {
+        const auto number = [](const QVariant& V, double& D) {
+            if (V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Int) {
+                D = V.toDouble();
+                return true;
+            }
+            return V.typeId() == QMetaType::QString && TryStrToFloat(V.toString().trimmed(), D);
+        };
+        double a = 0, b = 0;
+        if (number(old, a) && number(v, b) && a == b) return false;
+    }
     SetValue(r, col, v);
     if (OnValueEdited) OnValueEdited(r, col);
     return true;
@@ -537,8 +550,8 @@ void TKXOverviewDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
         else
             c->setCurrentIndex(c->findText(v.toString()));
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-        e->setText(p && p->Kind == TKXEditorKind::Currency && !OverviewValueIsEmpty(v) ? FloatToStr(v.toDouble())
-                                                                                          : v.toString());
+        const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int;
+        e->setText(p && p->Kind == TKXEditorKind::Currency && number ? FloatToStr(v.toDouble()) : v.toString());
     }
 }
 
@@ -563,10 +576,15 @@ void TKXOverviewDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
             model->setData(index, c->currentText(), Qt::EditRole);
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         if (p && p->Kind == TKXEditorKind::Currency) {
-            // A number editor takes numbers only; other text leaves the cell as it was.
+            // A number is stored as one; other text stays in the cell as typed, so that
+            // Apply names it and writes nothing. Emptying the cell changes nothing.
             double v = 0;
             const QString t = e->text().trimmed();
-            if (t.isEmpty() || !TryStrToFloat(t, v)) return;
+            if (t.isEmpty()) return;
+            if (!TryStrToFloat(t, v)) {
+                model->setData(index, e->text(), Qt::EditRole);
+                return;
+            }
             if (p->Decimals == 0) v = std::round(v);
             model->setData(index, v, Qt::EditRole);
         } else {
@@ -975,7 +993,9 @@ void TKXOverviewTreeList::SyncFrozen()
     FFrozen->header()->setFixedHeight(header()->height());
     const int w = FrozenWidth();
     FFrozen->setGeometry(frameWidth(), frameWidth(), w, header()->height() + viewport()->height());
-    FFrozen->setVisible(w > 0);
+    // A fixed band that leaves the other columns no room would hide them for good: it
+    // then scrolls with them.
+    FFrozen->setVisible(w > 0 && viewport()->width() - w >= MinScrollRoom);
     FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
     FSyncing = false;
 }

@@ -73,7 +73,10 @@ struct TKXEditorProps {
     int Decimals = -1;  // -1: as typed
     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
     QStringList Items;  // combo lists
+    // A text editor of a cell that holds a number (the grid refuses to apply other text).
+    bool Numeric = false;
     bool IsReadOnly() const { return Kind == TKXEditorKind::Blank || Kind == TKXEditorKind::ReadOnlyCheck; }
+    bool HoldsNumber() const { return Kind == TKXEditorKind::Currency || Numeric; }
 };
 
 struct TKXOverviewColumn {
@@ -300,6 +303,8 @@ public:
     int FrozenWidth() const;
     // Band 0 is at least this wide (its name column takes the rest).
     int MinFirstBandWidth = 400;
+    // Band 0 stays fixed only while it leaves the other columns at least this much room.
+    int MinScrollRoom = 80;
     void SyncFrozen();
     void PaintRowIndent(QPainter* painter, const QStyleOptionViewItem& options, const QModelIndex& index,
                         const QTreeView& View) const;

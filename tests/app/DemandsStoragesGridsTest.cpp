@@ -239,6 +239,11 @@ TEST_F(DemandsStoragesGrids, TheDemandsGridShowsEachWayOfGivingAndStoresItsEdits
     EXPECT_TRUE(said.contains("Sideways")) << said.toStdString();
     EXPECT_GT(g->ChangedCells().Count(), 0);
     EXPECT_FALSE(DemandNamed("Flat")->UseWeekConservation());
+    // Text in the annual demand is no number: refused with its column, the demand kept.
+    Edit(g, "Flat", g->colAnnualDemand, QStringLiteral("abc"));
+    const QString notNumber = Answered("OK", [&] { g->ApplyChanges(); });
+    EXPECT_TRUE(notNumber.contains("'abc'") && notNumber.contains("'Annual Demand'")) << notNumber.toStdString();
+    EXPECT_DOUBLE_EQ(DemandNamed("Flat")->Demand(), 1234.5);
 
     Edit(g, "Flat", g->colMoving, QStringLiteral("By week"));
     Edit(g, "Flat", g->colAnnualDemand, QStringLiteral("2000"));
@@ -348,11 +353,18 @@ TEST_F(DemandsStoragesGrids, TheStoragesGridShowsEachCapacityTypeAndAppliesAType
     for (int c : {g->colCapType, g->colType, g->colPrimoUltimoContent, g->colVolume})
         EXPECT_FALSE(Editable(g, "Old", c)) << c;
 
-    // A broken content formula keeps every edit pending.
+    // A broken content formula keeps every edit pending; so does text for the maximum
+    // capacity of a general store without inlet/outlet.
+    StoreNamed("Gen")->SetUseCharging(false);
+    const QString capacity = StoreNamed("Gen")->MaxCapacityEx();
     Edit(g, "Tank", g->colPrimoUltimoContent, QStringLiteral("1+"));
+    Edit(g, "Gen", g->colVolume, QStringLiteral("abc"));
     const QString said = Answered("OK", [&] { g->ApplyChanges(); });
     EXPECT_TRUE(said.contains("Invalid formula")) << said.toStdString();
+    EXPECT_TRUE(said.contains("'Gen' : Invalid formula entered in 'Max capacity / Volume'")) << said.toStdString();
     EXPECT_GT(g->ChangedCells().Count(), 0);
+    EXPECT_EQ(StoreNamed("Gen")->MaxCapacityEx(), capacity);
+    Edit(g, "Gen", g->colVolume, capacity.isEmpty() ? QStringLiteral("0") : capacity);
 
     Edit(g, "Tank", g->colPrimoUltimoContent, QStringLiteral("0.25"));
     Edit(g, "Tank", g->colTempTop, QStringLiteral("85.5"));

@@ -25,6 +25,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -150,10 +151,15 @@ TEST_F(SiteWindows, TheGridShowsZonesAppliesColoursAndGoesToTheSite)
     grid->ApplyChanges();
     EXPECT_EQ(Site("Site 2")->Color(), 0x0000FF);
 
-    // "Goto" shows the row's site.
+    // One click on the row's "Goto" cell shows its site.
     row2 = RowOf(*grid, Site("Site 2"));
     ASSERT_NE(row2, nullptr);
-    grid->colGotoPropertiesButtonClick(row2);
+    ASSERT_NE(ActiveSite(), Site("Site 2")->UniqueID());
+    TKXOverviewTreeList* tl = grid->Grid();
+    const QModelIndex go = tl->Model()->IndexOf(row2, grid->colGoto);
+    QTreeView* view = tl->Frozen()->isVisible() ? static_cast<QTreeView*>(tl->Frozen()) : tl;
+    view->scrollTo(go);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(go).center());
     EXPECT_EQ(ActiveSite(), Site("Site 2")->UniqueID());
 
     // Loading sites waits for "UI"/"AllowLoadingSites".

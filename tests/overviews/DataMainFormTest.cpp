@@ -306,8 +306,8 @@ TEST_F(DataMainWindow, ChoosingACategoryOpensItsOverviewWithTheGrips)
     dm->AnchorMouseDown(dm->Anchor(TGripKind::BottomRight), down);
     dm->AnchorMouseMove(down + QPoint(20, -30));
     dm->AnchorMouseUp();
-    // The width stops at the grid's ideal width (the host's maximum).
-    ASSERT_GT(host->maximumWidth(), before.width());
+    // The host opened at the grid's ideal width, its maximum: the width stops there.
+    EXPECT_EQ(before.width(), host->maximumWidth());
     const int grown = std::min(before.width() + 20, host->maximumWidth());
     EXPECT_EQ(host->geometry(), QRect(before.x(), before.y(), grown, before.height() - 30));
     // The grid's minimum width holds against a drag.

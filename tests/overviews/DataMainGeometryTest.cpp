@@ -109,12 +109,15 @@ TEST(DataMainGeometry, HostTopStaysInsideTheDataFormArea)
     // Host heights: never taller than the parent's client height minus 10.
     EXPECT_EQ(OverviewHostHeight(500, 400), 390);
     EXPECT_EQ(OverviewHostHeight(300, 400), 300);
-    // The width of a reopened host: the grid's last width unless not above its minimum.
-    EXPECT_EQ(OverviewIdealWidth(true, 333, 500, 200), 333);
-    EXPECT_EQ(OverviewIdealWidth(false, 333, 0, 200), 200);
-    EXPECT_EQ(OverviewIdealWidth(false, 333, 200, 200), 200);
-    EXPECT_EQ(OverviewIdealWidth(false, 333, 150, 200), 200);
-    EXPECT_EQ(OverviewIdealWidth(false, 333, 201, 200), 201);
+    // The width of a reopened host: the width the user gave it unless not above the
+    // grid's minimum, else the grid's ideal width; an open host keeps a width the user
+    // gave it and else follows the ideal width.
+    EXPECT_EQ(OverviewIdealWidth(true, true, 333, 500, 200, 900), 333);
+    EXPECT_EQ(OverviewIdealWidth(true, false, 333, 500, 200, 900), 900);
+    EXPECT_EQ(OverviewIdealWidth(false, false, 333, 0, 200, 900), 900);
+    EXPECT_EQ(OverviewIdealWidth(false, false, 333, 200, 200, 900), 900);
+    EXPECT_EQ(OverviewIdealWidth(false, false, 333, 150, 200, 900), 900);
+    EXPECT_EQ(OverviewIdealWidth(false, false, 333, 201, 200, 900), 201);
     // The minimum wins over a smaller maximum.
     EXPECT_EQ(ConstrainedWidth(100, {200, 150}), 200);
     EXPECT_EQ(ConstrainedWidth(900, {200, 800}), 800);

@@ -18,6 +18,7 @@
 #include "overviews/ui/KXLeftSideMenu.h"
 #include "platform/rtl/DateUtils.h"
 #include "tests/app/MainWindowFilesFixture.h"
+#include "tests/overviews/PopupAnswer.h"
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QMimeData>
@@ -740,16 +741,18 @@ TEST_F(StartedEconomyGrids, TheBaseColumnsStayAtTheLeftWhileTheOthersScroll)
     EXPECT_LT(at.x(), 400);
     EXPECT_EQ(tl->childAt(at), frozen->viewport()) << "the fixed band lies on top";
     EXPECT_EQ(frozen->indexAt(cell.center()), name);
-    // A click on a fixed cell selects its row; one on the edit button cell opens its editor there.
+    // A click on a fixed cell selects its row; one on the edit button cell opens the
+    // row's item menu there.
     QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(tl->FocusedRow(), loan);
     EXPECT_TRUE(tl->selectionModel()->isRowSelected(name.row(), name.parent()));
     const QModelIndex button = tl->Model()->IndexOf(RowNamed(fin, "Subsidy"), fin->colOpenEdit);
-    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier, frozen->visualRect(button).center());
+    {
+        test::TPopupAnswer closeIt{QString()};
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier, frozen->visualRect(button).center());
+        EXPECT_TRUE(closeIt.Seen);
+    }
     EXPECT_EQ(tl->FocusedRow(), RowNamed(fin, "Subsidy"));
-    EXPECT_NE(qobject_cast<QToolButton*>(frozen->indexWidget(button)), nullptr);
-    EXPECT_TRUE(tl->Editing());
-    tl->CancelEdit();
     EXPECT_FALSE(tl->Editing());
     EXPECT_EQ(h->value(), h->maximum()) << "the item columns stay where they were scrolled";
 }

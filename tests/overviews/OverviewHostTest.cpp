@@ -75,9 +75,10 @@ TEST_F(OverviewHost, SizesItselfFromTheGridAndReopensAtItsLastWidth)
     EXPECT_EQ(FGrid->Loads, 1);
     EXPECT_FALSE(FGrid->FIsReadOnly);
     EXPECT_EQ(FGrid->MaxHeight, 590);
-    // Never taller than the parent's client height minus 10; first opened at the minimum width.
+    // Never taller than the parent's client height minus 10; first opened at the ideal width
+    // (the data columns beside the fixed band), within 95 % of the room.
     EXPECT_EQ(FHost->height(), 590);
-    EXPECT_EQ(FHost->width(), 200);
+    EXPECT_EQ(FHost->width(), 700);
     // Expanded: the maximum, the smaller of the ideal width and 95 % of the room (855).
     FGrid->FExpanded = true;
     FGrid->FOnExpandButtonClicked(FGrid);
@@ -92,8 +93,8 @@ TEST_F(OverviewHost, SizesItselfFromTheGridAndReopensAtItsLastWidth)
     FGrid->IdealH = 300;
     FGrid->FOnNodeAmountChanged(FGrid);
     EXPECT_EQ(FHost->height(), 300);
-    // Closed at 640: reopened at 640.
-    FHost->resize(640, 300);
+    // Given 640 with a grip and closed: reopened at 640.
+    FHost->SetGeometryByHand(QRect(FHost->pos(), QSize(640, 300)));
     EXPECT_TRUE(FHost->TryToClose());
     EXPECT_FALSE(FHost->isVisible());
     EXPECT_EQ(FClosed, 1);
@@ -101,12 +102,20 @@ TEST_F(OverviewHost, SizesItselfFromTheGridAndReopensAtItsLastWidth)
     EXPECT_EQ(FHost->ActiveGrid(), nullptr);
     FHost->ShowForm(nullptr, 350);
     EXPECT_EQ(FHost->width(), 640);
-    // Closed at the minimum width: reopened at the minimum, also after the minimum grew.
-    FHost->resize(200, 300);
+    // Given a width that is no longer above the grid's minimum: reopened at the ideal width.
+    FHost->SetGeometryByHand(QRect(FHost->pos(), QSize(200, 300)));
     FHost->TryToClose();
     FGrid->MinW = 250;
     FHost->ShowForm(nullptr, 350);
-    EXPECT_EQ(FHost->width(), 250);
+    EXPECT_EQ(FHost->width(), 855);
+    // Closed without a width chosen: the ideal width again, which follows the grid's while open.
+    FHost->TryToClose();
+    FGrid->IdealW = 600;
+    FHost->ShowForm(nullptr, 350);
+    EXPECT_EQ(FHost->width(), 600);
+    FGrid->IdealW = 650;
+    FGrid->FOnIdealWidthChanged(FGrid);
+    EXPECT_EQ(FHost->width(), 650);
     // One page per category, reused.
     EXPECT_EQ(FHost->Pages()->count(), 1);
 }

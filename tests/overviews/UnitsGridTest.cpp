@@ -15,6 +15,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "sites/ECUsDatatypes.h"
 #include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/SiteData.h"
 #include "tests/app/MainWindowFilesFixture.h"
@@ -428,6 +429,43 @@ TEST_F(StartedUnitsGrid, RampsByTimeStepSitesAndSortingKeepTheirCells)
     g->ApplyChanges();
     EXPECT_EQ(s.LoadChgEnergyType(), "Heat_FuelProd");
     EXPECT_EQ(s.LoadChgMaxRampUp(), "7");
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(StartedUnitsGrid, TextInANumberCellIsRefusedNamingItsColumnAndTheValueStays)
+{
+    TKXDataOverviewECUForm* g = Open();
+    ASSERT_NE(g, nullptr);
+    const QString heat = GetFuelDataCalc()->UidToDataName(kHeatFuelID);
+    const int heatOut = g->IOColumn(kHeatFuelID, 2, false);
+    TPowerCurveElement* out = Boiler->State0()->PowerCurve().Items(0).energyTypes().getOutputelementByType(heat);
+    ASSERT_NE(out, nullptr);
+    ASSERT_DOUBLE_EQ(out->Value(), 10);
+    // The heat output (typed as text) and a minutes cell (a number editor).
+    const struct {
+        int Col;
+        QString Caption;
+    } cases[] = {{heatOut, heat + QStringLiteral(" output")},
+                 {g->colOperPeriodMin, QStringLiteral("Operation period min.")}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Editable(g, "Boiler", c.Col)) << c.Caption.toStdString();
+        Type(g, "Boiler", c.Col, "abc");
+        ASSERT_GT(g->ChangedCells().Count(), 0) << "the text waits for Apply: " << c.Caption.toStdString();
+        const QString said = Answered("OK", [&] { g->ApplyChanges(); });
+        EXPECT_TRUE(said.contains("'Boiler'")) << said.toStdString();
+        EXPECT_TRUE(said.contains("'abc'")) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.Caption)) << said.toStdString();
+        EXPECT_GT(g->ChangedCells().Count(), 0) << "nothing applied, the edit waits";
+        EXPECT_DOUBLE_EQ(out->Value(), 10) << c.Caption.toStdString();
+        EXPECT_EQ(Boiler->MinimumOperatingTime(), 0.0f);
+        g->UpdateData(g->Node(), true, nullptr);
+    }
+    EXPECT_EQ(Shown(g, "Boiler", heatOut), "10.0");
 }
 
 }  // namespace
