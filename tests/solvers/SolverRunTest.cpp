@@ -7,6 +7,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -410,9 +412,21 @@ TEST(SolverStubPrograms, CommandLinesFilesAndSolutions)
         EXPECT_EQ(calc.SolverErr(), solvErrOk);
         QFile args(QDir(folder).filePath(QStringLiteral("args.txt")));
         ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-        QString expected = QString::fromLatin1(c.Arguments);
-        expected.replace(QLatin1String("SOL"), sol).replace(QLatin1String("OPT"), opt);
-        expected.replace(QLatin1String("CMD"), QDir(folder).filePath(QStringLiteral("m.cmd"))).replace(QLatin1String("LP"), lp);
+        // The names in one pass: a path put in may itself hold "LP" or "SOL" (the sandbox's
+        // random name).
+        const QHash<QString, QString> names = {{QStringLiteral("SOL"), sol},
+                                               {QStringLiteral("OPT"), opt},
+                                               {QStringLiteral("CMD"), QDir(folder).filePath(QStringLiteral("m.cmd"))},
+                                               {QStringLiteral("LP"), lp}};
+        const QString pattern = QString::fromLatin1(c.Arguments);
+        QString expected;
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch& m :
+             QRegularExpression(QStringLiteral("SOL|OPT|CMD|LP")).globalMatch(pattern)) {
+            expected += pattern.mid(at, m.capturedStart() - at) + names.value(m.captured());
+            at = m.capturedEnd();
+        }
+        expected += pattern.mid(at);
         EXPECT_EQ(QString::fromLocal8Bit(args.readAll()), expected) << c.Engine;
         EXPECT_TRUE(calc.ReadSol(sol, false)) << c.Engine;
         EXPECT_EQ(calc.Variables().Item("y").FValue, 2.0);
