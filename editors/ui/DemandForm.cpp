@@ -547,9 +547,10 @@ void TDemandForm::LoadTimeSeriesEditor(TDemandData& D, bool Function)
     ed->vSymbol->setText(D.Symbol());
     D.Demands().ExtractArray(ed->TTVA);
     if (Function) ed->edFunctionformula->setText(DemandFormulaToEdit(D.FuncFormular()));
-    ed->UpdateTSTable(Function ? tsfDemandAsFunc : tsfDemand);
+    // The unit first: the table's value column is captioned with it.
     const int at = ed->cboUnit->findText(PowerUnit(), Qt::MatchFixedString);
     if (at >= 0) ed->cboUnit->setCurrentIndex(at);
+    ed->UpdateTSTable(Function ? tsfDemandAsFunc : tsfDemand);
     (D.UseWeekConservation() ? ed->rbWeekly : ed->rbDate)->setChecked(true);
     ed->cbDeveloping->setChecked(!Function && D.DemandDeveloping());
     ed->cbDeveloping->setVisible(!Function);
@@ -825,11 +826,18 @@ void TDemandForm::WeatherDependendClick()
     UpdateDependencyFormula();
     if (GetdataInProgress) return;
     if (!vWeatherDependend->isChecked()) {
+        // The amounts the user had stay. Monthly amounts in the grid give the annual
+        // demand; a grid without any (a weather-dependent demand stores none) takes the
+        // annual demand split by days.
         double sum = 0;
         for (double x : MonthlyGridValues()) sum += x;
-        vDemand->setText(Num(sum));
+        if (sum != 0)
+            vDemand->setText(Num(sum));
+        else
+            MonthlyDistribution();
     }
-    RestrictedSeasonClick();
+    ApplySeason();
+    StoreWorkingCopy();
 }
 
 void TDemandForm::CalcTypeChanged()
@@ -860,6 +868,14 @@ void TDemandForm::DependencyChanged()
 
 void TDemandForm::RestrictedSeasonClick()
 {
+    ApplySeason();
+    if (GetdataInProgress) return;
+    if (Panel3->isVisible() || (!vWeatherDependend->isChecked() && rbFixed->isChecked())) MonthlyDistribution();
+    StoreWorkingCopy();
+}
+
+void TDemandForm::ApplySeason()
+{
     const bool on = cbRestrictedSeason->isChecked() && vWeatherDependend->isChecked();
     const QString f = SeasonDateFormat();
     if (on) {
@@ -872,22 +888,13 @@ void TDemandForm::RestrictedSeasonClick()
         vWeatherDepSeasonTo->clear();
     }
     UpdateVisibility();
-    if (GetdataInProgress) return;
-    if (Panel3->isVisible() || (!vWeatherDependend->isChecked() && rbFixed->isChecked())) MonthlyDistribution();
-    StoreWorkingCopy();
 }
 
 bool TDemandForm::ReadSeasonDate(QLineEdit* Edit, TDateTime& Date, bool Report)
 {
     const QString text = Edit->text().trimmed();
-    static const QRegularExpression twoNumbers(QStringLiteral("^(\\d{1,2})\\D(\\d{1,2})$"));
-    const QRegularExpressionMatch m = twoNumbers.match(text);
-    bool ok = m.hasMatch();
-    if (ok) {
-        const bool monthFirst = SeasonDateFormat().startsWith(QLatin1Char('m'));
-        const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
-        ok = TryEncodeDate(2000, monthFirst ? a : b, monthFirst ? b : a, Date);
-    }
+    // Read back in the form the editor shows it (a month name where the format has one).
+    const bool ok = ParseSeasonDate(text, Date);
     if (!ok && Report)
         ReportEventMessage(QLatin1Char('"') + text + QStringLiteral("\": is not a valid datetime"), etWarning);
     return ok;

@@ -77,6 +77,8 @@ public:
     void CalcTypeChanged();
     void DependencyChanged();
     void RestrictedSeasonClick();
+    // The season editors as the check box and the weather dependence say (no store).
+    void ApplySeason();
     void UpdateDependencyFormula();
     void UpdateVisibility();
     void MonthlyDistribution();
