@@ -1,9 +1,9 @@
 #include "editors/DemandProfiles.h"
-#include "document/ConversionUnits.h"
-#include "timeseries/ExtCondCalc.h"
 
+#include "document/ConversionUnits.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QRegularExpression>
 

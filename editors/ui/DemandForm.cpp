@@ -23,7 +23,6 @@
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
