@@ -404,6 +404,12 @@ TDemandForm::TDemandForm(QWidget* parent) : TKVBaseSiteForm(parent), FMyLocData(
     FEnergyTypeDM->LinkPowerCombo(fEditTimeSeriesForm->cboUnit);
 
     // --- handlers -------------------------------------------------------------------------
+    // First: a refused number is put back before the fields' own handlers read it.
+    GuardNumberField(vDemand, QStringLiteral("Demand"));
+    GuardNumberField(vWeatherDepFraction, QStringLiteral("Dependent fraction"));
+    GuardNumberField(vReferenceTemperature, QStringLiteral("Reference temperature"));
+    GuardNumberField(edDependentDemandPU, QStringLiteral("Dependent Demand"));
+    GuardNumberField(edInDependentDemandPU, QStringLiteral("Independent Demand"));
     // Leaving the demand after typing in it splits it again; leaving it untouched keeps
     // the monthly amounts the user entered.
     connect(vDemand, &QLineEdit::textEdited, this, [this] { FDemandEdited = true; });
@@ -481,6 +487,27 @@ TDemandForm::TDemandForm(QWidget* parent) : TKVBaseSiteForm(parent), FMyLocData(
 }
 
 TDemandForm::~TDemandForm() = default;
+
+void TDemandForm::GuardNumberField(QLineEdit* Edit, const QString& Field)
+{
+    // What the form sets (not the user's typing) is the number to go back to.
+    connect(Edit, &QLineEdit::textChanged, this, [this, Edit](const QString& T) {
+        if (!Edit->isModified()) FLastNumberText[Edit] = T;
+    });
+    connect(Edit, &QLineEdit::editingFinished, this, [this, Edit, Field] {
+        const QString typed = Edit->text().trimmed();
+        double v = 0;
+        if (typed.isEmpty() || TryStrToFloat(typed, v, FormatSettings())) {
+            FLastNumberText[Edit] = Edit->text();
+            return;
+        }
+        const auto last = FLastNumberText.find(Edit);
+        Edit->setText(last != FLastNumberText.end() ? last->second : QStringLiteral("0"));
+        if (Edit == vDemand) FDemandEdited = false;  // nothing new to split
+        ShowFieldValidationMessage(Field, ValidateFloat1(typed));
+        StoreWorkingCopy();
+    });
+}
 
 TDemandData* TDemandForm::Item() const
 {

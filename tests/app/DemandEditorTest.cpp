@@ -686,6 +686,35 @@ TEST_F(DemandEditor, ARestrictedSeasonIsStoredAndShownAgain)
     SetFormatSettings(saved);
 }
 
+// A number field of the normal page that is given no number refuses it with a message
+// naming the field and shows its number again; nothing of the demand is lost.
+TEST_F(DemandEditor, ANumberFieldRefusesTextThatIsNoNumber)
+{
+    TDemandData* d = Add(dtElectricity);
+    ASSERT_NE(d, nullptr);
+    TDemandForm* f = Open(d);
+    ASSERT_NE(f, nullptr);
+    EnterFixedAnnual(*f, 3650);
+    Leave();
+    ASSERT_DOUBLE_EQ(d->Demand(), 3650);
+    f = Open(d);
+    const QString shown = f->vDemand->text();
+    QString said;
+    test::DriveModal([&](QWidget* w) {
+        said = ModalText(w);
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    QTest::mouseClick(f->vDemand, Qt::LeftButton);
+    QTest::keyClick(f->vDemand, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->vDemand, QStringLiteral("abc"));
+    QTest::keyClick(f->vDemand, Qt::Key_Return);
+    EXPECT_EQ(said, QStringLiteral("Demand: Invalid value: abc , only numbers allowed"));
+    EXPECT_EQ(f->vDemand->text(), shown);
+    Leave();
+    EXPECT_DOUBLE_EQ(d->Demand(), 3650);
+    EXPECT_FLOAT_EQ(d->MonthlyAmounts().GetItem(1), 280.0f);
+}
+
 // The plant's demand entered again on the normal page calculates: each month's result
 // is the month's amount, and the landed profile generation of an item made with the
 // same inputs gives the same energies.
