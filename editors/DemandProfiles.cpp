@@ -1,7 +1,9 @@
 #include "editors/DemandProfiles.h"
 
+#include "document/ConversionUnits.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -221,6 +223,56 @@ bool ParseProfilePaste(const QString& Text, bool Weekly, std::vector<TProfileRow
         Rows.push_back(row);
     }
     return true;
+}
+
+QString FirstTemperatureSymbol()
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    const TUnitSelectionList* units = FindUnitSelectionList(QStringLiteral("cboTemperatureRep"));
+    if (!ext || !units) return {};
+    for (int32_t i = 0; i < ext->GetWeatherCount(); ++i) {
+        const QString symbol = ext->GetWeatherSymbol(i), unit = ext->GetWeatherUnit(i).trimmed();
+        if (symbol.isEmpty() || unit.isEmpty()) continue;
+        for (const TUnitListItem& u : units->Items)
+            if (u.Text.compare(unit, Qt::CaseInsensitive) == 0 || u.ObjectKey.compare(unit, Qt::CaseInsensitive) == 0)
+                return symbol;
+    }
+    return {};
+}
+
+void SetupNewDemand(TKVBaseData* Item, TKVSubData*, void*)
+{
+    auto* d = dynamic_cast<TDemandData*>(Item);
+    if (!d || !d->WeatherDependend() || d->DaylyWeatherRatios() != dwrTempDep) return;
+    if (!d->OutDoorTempSymbol().isEmpty()) return;
+    const QString symbol = FirstTemperatureSymbol();
+    if (symbol.isEmpty())
+        d->SetWeatherDependend(false);
+    else
+        d->SetOutDoorTempSymbol(symbol);
+}
+
+bool ParseSeasonDate(const QString& Text, TDateTime& Date, const TFormatSettings& Fs)
+{
+    static const QRegularExpression parts(QStringLiteral("(\\d+)|([^\\d\\s.,/\\-]+)"));
+    QStringList numbers, words;
+    for (auto it = parts.globalMatch(Text.trimmed()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        (m.capturedLength(1) > 0 ? numbers : words) << m.captured(0);
+    }
+    int day = 0, month = 0;
+    if (numbers.size() == 2 && words.isEmpty()) {
+        const bool monthFirst = SeasonDateFormat(Fs).startsWith(QLatin1Char('m'));
+        day = numbers[monthFirst ? 1 : 0].toInt();
+        month = numbers[monthFirst ? 0 : 1].toInt();
+    } else if (numbers.size() == 1 && words.size() == 1) {
+        day = numbers[0].toInt();
+        for (int m = 0; m < 12 && month == 0; ++m)
+            if (words[0].compare(Fs.ShortMonthNames[size_t(m)], Qt::CaseInsensitive) == 0 ||
+                words[0].compare(Fs.LongMonthNames[size_t(m)], Qt::CaseInsensitive) == 0)
+                month = m + 1;
+    }
+    return month > 0 && TryEncodeDate(2000, month, day, Date);
 }
 
 QString SeasonDateFormat(const TFormatSettings& Fs)

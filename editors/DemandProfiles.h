@@ -17,6 +17,9 @@
 
 namespace kx {
 
+class TKVBaseData;
+class TKVSubData;
+
 // Profile points lie on 1 .. 7 January 1900: day value 2 is Monday 1 January 1900.
 inline constexpr double ProfileMonday = 2.0;
 inline constexpr double ProfileSunday = 8.0;
@@ -90,8 +93,21 @@ inline constexpr const char* PasteWeeklyIntoDailyText =
 bool ParseProfilePaste(const QString& Text, bool Weekly, std::vector<TProfileRow>& Rows, QString& Error,
                        const TFormatSettings& Fs = FormatSettings());
 
+// The new-data callback of the demands node and grid: a new demand starts valid. A
+// weather-dependent one (heat) follows the first series of the external conditions in a
+// temperature unit; without one it starts independent of the weather (fraction and
+// reference stay preset for when the user adds a series and ticks it).
+void SetupNewDemand(TKVBaseData* Item, TKVSubData* Node, void* Data);
+// The symbol of that series; empty when there is none.
+QString FirstTemperatureSymbol();
+
 // The season format: the short date format without the year, in lower case, with the
 // locale's date separator.
 QString SeasonDateFormat(const TFormatSettings& Fs = FormatSettings());
+// A season day as the editors show it (FormatDateTime with SeasonDateFormat) or as typed:
+// two numbers in the format's order ("1-9", "9/1"), or a day and a month name, short or
+// long, in either order ("1 Sep", "September 1"). The date lies in 2000 (only day and
+// month count); false when the text names no day of the year.
+bool ParseSeasonDate(const QString& Text, TDateTime& Date, const TFormatSettings& Fs = FormatSettings());
 
 }  // namespace kx

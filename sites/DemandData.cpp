@@ -114,18 +114,11 @@ TDemandData::TDemandData()
 {
     if (const auto& active = NeighbourServices().ActiveSiteUID) FSiteID = active();
     if (const TSettings* s = Settings()) FTemperatureUnitStr = s->tuTemperatureStr;
-    SetSeasonDefaults();
+    // No season until Initialize presets one: a demand read from a file has none unless the
+    // file says so (a season of 0, no restriction, is not written).
 }
 
 TDemandData::~TDemandData() = default;
-
-void TDemandData::SetSeasonDefaults()
-{
-    const TDateTime start = DemandCalcStart();
-    const int year = start > 0 ? YearOf(start) : YearOf(Now());
-    FWeatherDepSeasonFrom = EncodeDate(year, 9, 1);
-    FWeatherDepSeasonTo = EncodeDate(year + 1, 5, 31);
-}
 
 bool TDemandData::IsEEGUmlageStored() const
 {

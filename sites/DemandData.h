@@ -302,7 +302,6 @@ private:
     bool IsWeatherStored() const { return !ShowAsTimeSeries() && FWeatherDependend; }
     bool IsEEGUmlageStored() const;
     void SetDemandUnit(TEnergyUnit Value);
-    void SetSeasonDefaults();
     void PrecedentWeatherUpdate(bool Aprognosis, TDateTime AEnd);
 };
 

@@ -289,4 +289,16 @@ void ShowValidationMessage(const TValidation& V)
     GetQelDialogs()->ShowMessage(V.Message, QString(), false);
 }
 
+QString FieldValidationMessage(const QString& Field, const QString& Message)
+{
+    const QString field = Field.simplified();
+    return field.isEmpty() ? Message : field + QStringLiteral(": ") + Message;
+}
+
+void ShowFieldValidationMessage(const QString& Field, const TValidation& V)
+{
+    if (V.Message.isEmpty()) return;
+    GetQelDialogs()->ShowMessage(FieldValidationMessage(Field, V.Message), QString(), false);
+}
+
 }  // namespace kx

@@ -86,5 +86,10 @@ QString SetConvAbbrev(const QComboBox* Combo, const QString& AEditStr);
 
 // Shows a validator's message (when it has one) in a message box.
 void ShowValidationMessage(const TValidation& V);
+// The same for the entry of a named field: the message says which field refused it
+// ("Price per Unit: Invalid value: abc , only numbers allowed"). Windows that keep the
+// previous value on a refusal show it this way, so the user knows what was not taken.
+QString FieldValidationMessage(const QString& Field, const QString& Message);
+void ShowFieldValidationMessage(const QString& Field, const TValidation& V);
 
 }  // namespace kx

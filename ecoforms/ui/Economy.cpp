@@ -4,11 +4,13 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/Setting.h"
+#include "document/ui/kALODataModule.h"
 #include "economy/EcoDataCalc.h"
 #include "formula/FunctionList.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
 #include "foundation/QELDialogs.h"
+#include "foundation/ui/QELStyleDM.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/DemandData.h"
@@ -162,12 +164,11 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
     auto* price = new QHBoxLayout(gbPriceperUnit);
     cbPricePerUnit = new QCheckBox(gbPriceperUnit);
     cbPricePerUnit->setObjectName(QStringLiteral("cbPricePerUnit"));
-    edPricePerUnit = new QDoubleSpinBox(gbPriceperUnit);
+    // The shared four-decimal number field: an entry that is no number is refused with a
+    // message naming the field, and the price stays.
+    edPricePerUnit = static_cast<TQELNumberEdit*>(kAloDM().CreateEditor(QStringLiteral("eFloat_4"), gbPriceperUnit));
     edPricePerUnit->setObjectName(QStringLiteral("edPricePerUnit"));
-    edPricePerUnit->setDecimals(4);
-    edPricePerUnit->setRange(-1e12, 1e12);
-    edPricePerUnit->setAlignment(Qt::AlignRight);
-    edPricePerUnit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edPricePerUnit->SetFieldName(gbPriceperUnit->title());
     cbTSSymbols = Combo(gbPriceperUnit, "cbTSSymbols");
     lblCurrency = Label(gbPriceperUnit, "lblCurrency", QStringLiteral("<currency unit>"));
     lblCurrency->setFixedWidth(112);
@@ -542,6 +543,7 @@ void TEconomy::GetData()
             cbPoolFunctions->setChecked(item->PoolFlag());
             cbPricePerUnit->setChecked(item->PricePerUnitFlag());
             gbPriceperUnit->setTitle(payment ? QStringLiteral("Price per Unit") : QStringLiteral("Amount per unit"));
+            edPricePerUnit->SetFieldName(gbPriceperUnit->title());
             cbInCludeInNPO->setChecked(item->IncludeInOperStrategy());
 
             cbTSSymbols->clear();
@@ -557,7 +559,7 @@ void TEconomy::GetData()
                 cbFixedOrVariable->setCurrentIndex(0);
                 cbTSSymbols->setCurrentIndex(-1);
             }
-            edPricePerUnit->setValue(item->PriceAsTS() ? 0 : double(item->Amount()));
+            edPricePerUnit->SetValue(item->PriceAsTS() ? 0 : double(item->Amount()));
             oedUserDefinedUnit->setText(item->UserdefinedUnit());
 
             gbDevelopmentOfUnitPrice->setVisible(InvestOrBudgetModule(module));
@@ -837,7 +839,10 @@ void TEconomy::FormToPaymentData(TEconomyData& T)
             T.SetPriceAsTSString(CurrentText(cbTSSymbols));
         } else {
             T.SetPriceAsTS(false);
-            T.SetAmount(float(edPricePerUnit->value()));
+            // An entry still being typed is checked first; an untouched field keeps the
+            // price exactly as stored.
+            if (edPricePerUnit->isModified()) edPricePerUnit->Validate();
+            T.SetAmount(float(edPricePerUnit->Value().value_or(0)));
             T.SetPriceAsTSString(QString());
         }
     } else {

@@ -24,6 +24,8 @@ class QRadioButton;
 
 namespace kx {
 
+class TQELNumberEdit;
+
 class TEconomy : public TKVBaseSiteForm {
     Q_OBJECT
 public:
@@ -81,7 +83,7 @@ public:
     QLineEdit* teFormular = nullptr;
     QGroupBox* gbPriceperUnit = nullptr;
     QCheckBox* cbPricePerUnit = nullptr;
-    QDoubleSpinBox* edPricePerUnit = nullptr;
+    TQELNumberEdit* edPricePerUnit = nullptr;
     QComboBox* cbTSSymbols = nullptr;
     QLabel* lblCurrency = nullptr;
     QLineEdit* oedUserDefinedUnit = nullptr;

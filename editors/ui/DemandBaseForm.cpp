@@ -1,5 +1,7 @@
 #include "editors/ui/DemandBaseForm.h"
 
+#include "editors/DemandProfiles.h"
+
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -71,7 +73,7 @@ TKVBaseData* TDemandBaseForm::AddDemand(TDemandType Kind)
     if (!alt || !FKVSubData) return nullptr;
     // The item takes its kind from its carrier: the built-in carrier of the kind.
     return alt->NewData(FKVSubData, int32_t(DemandTypeToFuelId(int32_t(Kind))), FNewLevel, DefNew,
-                        DemandTypeNameOf(Kind), DefDataClassName, DefFormClassName);
+                        DemandTypeNameOf(Kind), DefDataClassName, DefFormClassName, &SetupNewDemand, nullptr);
 }
 
 TKVBaseData* TDemandBaseForm::AddData() { return AddDemand(dtHeat); }

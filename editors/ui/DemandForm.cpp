@@ -23,7 +23,6 @@
 #include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
@@ -405,6 +404,12 @@ TDemandForm::TDemandForm(QWidget* parent) : TKVBaseSiteForm(parent), FMyLocData(
     FEnergyTypeDM->LinkPowerCombo(fEditTimeSeriesForm->cboUnit);
 
     // --- handlers -------------------------------------------------------------------------
+    // First: a refused number is put back before the fields' own handlers read it.
+    GuardNumberField(vDemand, QStringLiteral("Demand"));
+    GuardNumberField(vWeatherDepFraction, QStringLiteral("Dependent fraction"));
+    GuardNumberField(vReferenceTemperature, QStringLiteral("Reference temperature"));
+    GuardNumberField(edDependentDemandPU, QStringLiteral("Dependent Demand"));
+    GuardNumberField(edInDependentDemandPU, QStringLiteral("Independent Demand"));
     // Leaving the demand after typing in it splits it again; leaving it untouched keeps
     // the monthly amounts the user entered.
     connect(vDemand, &QLineEdit::textEdited, this, [this] { FDemandEdited = true; });
@@ -483,6 +488,27 @@ TDemandForm::TDemandForm(QWidget* parent) : TKVBaseSiteForm(parent), FMyLocData(
 
 TDemandForm::~TDemandForm() = default;
 
+void TDemandForm::GuardNumberField(QLineEdit* Edit, const QString& Field)
+{
+    // What the form sets (not the user's typing) is the number to go back to.
+    connect(Edit, &QLineEdit::textChanged, this, [this, Edit](const QString& T) {
+        if (!Edit->isModified()) FLastNumberText[Edit] = T;
+    });
+    connect(Edit, &QLineEdit::editingFinished, this, [this, Edit, Field] {
+        const QString typed = Edit->text().trimmed();
+        double v = 0;
+        if (typed.isEmpty() || TryStrToFloat(typed, v, FormatSettings())) {
+            FLastNumberText[Edit] = Edit->text();
+            return;
+        }
+        const auto last = FLastNumberText.find(Edit);
+        Edit->setText(last != FLastNumberText.end() ? last->second : QStringLiteral("0"));
+        if (Edit == vDemand) FDemandEdited = false;  // nothing new to split
+        ShowFieldValidationMessage(Field, ValidateFloat1(typed));
+        StoreWorkingCopy();
+    });
+}
+
 TDemandData* TDemandForm::Item() const
 {
     return dynamic_cast<TDemandData*>(Data());
@@ -547,9 +573,10 @@ void TDemandForm::LoadTimeSeriesEditor(TDemandData& D, bool Function)
     ed->vSymbol->setText(D.Symbol());
     D.Demands().ExtractArray(ed->TTVA);
     if (Function) ed->edFunctionformula->setText(DemandFormulaToEdit(D.FuncFormular()));
-    ed->UpdateTSTable(Function ? tsfDemandAsFunc : tsfDemand);
+    // The unit first: the table's value column is captioned with it.
     const int at = ed->cboUnit->findText(PowerUnit(), Qt::MatchFixedString);
     if (at >= 0) ed->cboUnit->setCurrentIndex(at);
+    ed->UpdateTSTable(Function ? tsfDemandAsFunc : tsfDemand);
     (D.UseWeekConservation() ? ed->rbWeekly : ed->rbDate)->setChecked(true);
     ed->cbDeveloping->setChecked(!Function && D.DemandDeveloping());
     ed->cbDeveloping->setVisible(!Function);
@@ -825,11 +852,18 @@ void TDemandForm::WeatherDependendClick()
     UpdateDependencyFormula();
     if (GetdataInProgress) return;
     if (!vWeatherDependend->isChecked()) {
+        // The amounts the user had stay. Monthly amounts in the grid give the annual
+        // demand; a grid without any (a weather-dependent demand stores none) takes the
+        // annual demand split by days.
         double sum = 0;
         for (double x : MonthlyGridValues()) sum += x;
-        vDemand->setText(Num(sum));
+        if (sum != 0)
+            vDemand->setText(Num(sum));
+        else
+            MonthlyDistribution();
     }
-    RestrictedSeasonClick();
+    ApplySeason();
+    StoreWorkingCopy();
 }
 
 void TDemandForm::CalcTypeChanged()
@@ -860,6 +894,14 @@ void TDemandForm::DependencyChanged()
 
 void TDemandForm::RestrictedSeasonClick()
 {
+    ApplySeason();
+    if (GetdataInProgress) return;
+    if (Panel3->isVisible() || (!vWeatherDependend->isChecked() && rbFixed->isChecked())) MonthlyDistribution();
+    StoreWorkingCopy();
+}
+
+void TDemandForm::ApplySeason()
+{
     const bool on = cbRestrictedSeason->isChecked() && vWeatherDependend->isChecked();
     const QString f = SeasonDateFormat();
     if (on) {
@@ -872,22 +914,13 @@ void TDemandForm::RestrictedSeasonClick()
         vWeatherDepSeasonTo->clear();
     }
     UpdateVisibility();
-    if (GetdataInProgress) return;
-    if (Panel3->isVisible() || (!vWeatherDependend->isChecked() && rbFixed->isChecked())) MonthlyDistribution();
-    StoreWorkingCopy();
 }
 
 bool TDemandForm::ReadSeasonDate(QLineEdit* Edit, TDateTime& Date, bool Report)
 {
     const QString text = Edit->text().trimmed();
-    static const QRegularExpression twoNumbers(QStringLiteral("^(\\d{1,2})\\D(\\d{1,2})$"));
-    const QRegularExpressionMatch m = twoNumbers.match(text);
-    bool ok = m.hasMatch();
-    if (ok) {
-        const bool monthFirst = SeasonDateFormat().startsWith(QLatin1Char('m'));
-        const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
-        ok = TryEncodeDate(2000, monthFirst ? a : b, monthFirst ? b : a, Date);
-    }
+    // Read back in the form the editor shows it (a month name where the format has one).
+    const bool ok = ParseSeasonDate(text, Date);
     if (!ok && Report)
         ReportEventMessage(QLatin1Char('"') + text + QStringLiteral("\": is not a valid datetime"), etWarning);
     return ok;

@@ -10,6 +10,7 @@
 #include "editors/DemandProfiles.h"
 #include "sites/DemandData.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
     void CalcTypeChanged();
     void DependencyChanged();
     void RestrictedSeasonClick();
+    // The season editors as the check box and the weather dependence say (no store).
+    void ApplySeason();
     void UpdateDependencyFormula();
     void UpdateVisibility();
     void MonthlyDistribution();
@@ -194,6 +197,10 @@ private:
     bool FDevelopingIndexLost = false;
     bool FFillingProfile = false;
     bool FDemandEdited = false;
+    // The number fields' last numbers (set by the form or finished by the user): an entry
+    // that is no number is refused, named, and the field shows its last number again.
+    void GuardNumberField(QLineEdit* Edit, const QString& Field);
+    std::map<const QLineEdit*, QString> FLastNumberText;
     uint32_t FoldSiteId = 0;
     TDemandInputType lDemandInputType = ditNormal;
     QString fPUnitStr, fEUnitStr;

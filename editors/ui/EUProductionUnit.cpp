@@ -420,19 +420,38 @@ QString TEUProductionUnit::CellText(int Row, int Column) const
     return i ? i->text() : QString();
 }
 
-void TEUProductionUnit::SetCellText(int Row, int Column, const QString& Text)
+bool TEUProductionUnit::SetCellText(int Row, int Column, const QString& Text)
 {
-    if (Row < 0 || Row >= tvPowerCurves->rowCount() || Column < 0 || Column >= tvPowerCurves->columnCount()) return;
+    if (Row < 0 || Row >= tvPowerCurves->rowCount() || Column < 0 || Column >= tvPowerCurves->columnCount())
+        return false;
     QString t = Text;
-    // Without formulas a load-line cell takes only a non-negative number.
+    // Without formulas a load-line cell takes only a non-negative number; anything else is
+    // refused aloud and the cell keeps what it held.
     if (Row > 0 && Carrier(Column) && !FUseTextEdit) {
         double v = 0;
-        if (!ReadNumber(t, v) || v < 0) return;
+        TValidation refused;
+        refused.Replaced = true;
+        if (!ReadNumber(t, v))
+            refused.Message = Format(QStringLiteral("Invalid value: %s , only numbers allowed"), {t.trimmed()});
+        else if (v < 0)
+            refused.Message = QStringLiteral("Only positive value allowed");
+        if (!refused.Message.isEmpty()) {
+            ShowFieldValidationMessage(PowerCurveCellName(Row, Column), refused);
+            return false;
+        }
     }
     Cell(tvPowerCurves, Row, Column)->setText(t);
     if (cbLoadChgEnergyType->count() > 0 && Carrier(Column) &&
         Carrier(Column)->Caption.compare(cbLoadChgEnergyType->currentText(), Qt::CaseInsensitive) == 0)
         UpdateRampUnitLabels(Column);
+    return true;
+}
+
+QString TEUProductionUnit::PowerCurveCellName(int Row, int Column) const
+{
+    const TCarrierColumn* c = Carrier(Column);
+    const QString band = c && c->Input ? QStringLiteral("Power Curves Input") : QStringLiteral("Power Curves Output");
+    return c ? band + QStringLiteral(", ") + c->Caption + QStringLiteral(", ") + LineLabel(Row) : LineLabel(Row);
 }
 
 void TEUProductionUnit::RefreshLineLabels()

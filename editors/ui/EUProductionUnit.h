@@ -70,11 +70,15 @@ public:
     // The column whose caption is Caption (letter case ignored), or -1.
     int ColumnOfCaption(const QString& Caption) const;
     const TCarrierColumn* Carrier(int Column) const;
-    // The text of a cell (units row 0, load lines from 1) and the user's typing into it.
+    // The text of a cell (units row 0, load lines from 1) and the user's typing into it:
+    // false when the entry is refused (said in a message naming the cell; the cell keeps
+    // its value).
     QString CellText(int Row, int Column) const;
-    void SetCellText(int Row, int Column, const QString& Text);
+    bool SetCellText(int Row, int Column, const QString& Text);
     // The line label of a row ("Linear", "Max.", "2", "Min.").
     QString LineLabel(int Row) const;
+    // A cell as a message names it: "Power Curves Input, Gas input, Max.".
+    QString PowerCurveCellName(int Row, int Column) const;
     int LoadLineCount() const;
     bool FUseTextEdit = false;
     int FSelectedCellRow = -1, FSelectedCellCol = -1;

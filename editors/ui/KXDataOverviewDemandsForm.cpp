@@ -409,7 +409,7 @@ void TKXDataOverviewDemandsForm::AddDemandOfType(const QString& EnergyTypeName)
     TKVSubData* cat = kv ? kv->SubDataById(500) : nullptr;
     if (!cat) return;
     AddNewData(cat, int32_t(id), QStringLiteral("Demand"), QStringLiteral("TDemandData"),
-               QStringLiteral("TDemandForm"));
+               QStringLiteral("TDemandForm"), &SetupNewDemand, nullptr);
 }
 
 void TKXDataOverviewDemandsForm::EnergyTypeChanged(uint32_t FuelId)

@@ -1,6 +1,7 @@
 #include "foundation/ui/QELStyleDM.h"
 
 #include "foundation/DistributeNamedPointer.h"
+#include "foundation/QELDialogs.h"
 #include "foundation/ui/QELUiUtils.h"
 #include "platform/rtl/NumFormat.h"
 
@@ -264,9 +265,23 @@ bool TQELNumberEdit::Validate()
         FErrorIcon->setToolTip(QStringLiteral("Invalid input value"));
         return false;
     }
-    // Back to the last valid value.
+    // Back to the last valid value, and the user is told what was not taken.
+    const QString typed = text().trimmed();
     SetValue(FValue);
+    if (const QString field = FieldName(); !field.isEmpty())
+        GetQelDialogs()->ShowMessage(
+            field + QStringLiteral(": ") + Format(QStringLiteral("Invalid value: %s , only numbers allowed"), {typed}),
+            QString(), false);
     return false;
+}
+
+QString TQELNumberEdit::FieldName() const
+{
+    if (!FFieldName.isEmpty()) return FFieldName.simplified();
+    if (QWidget* w = window())
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (l->buddy() == this) return QString(l->text()).remove(QLatin1Char('&')).remove(QLatin1Char(':')).simplified();
+    return {};
 }
 
 // --- the module ------------------------------------------------------------------------

@@ -68,7 +68,9 @@ struct TQELStyleController {
 
 // A number field of a number preset: shows the display format, accepts an
 // empty entry where the preset allows it, and keeps the last valid value
-// (or marks the field with an error icon) when the entry is no number.
+// (or marks the field with an error icon) when the entry is no number. A field
+// with a name (its own, or the text of the label it is the buddy of) says so in a
+// message naming it: "<field>: Invalid value: abc , only numbers allowed".
 class TQELNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -79,9 +81,13 @@ public:
     bool Validate();
     bool HasError() const { return FError; }
     const TQELEditPreset& Preset() const { return FPreset; }
+    // The name messages give the field; empty: the text of the label whose buddy it is.
+    void SetFieldName(const QString& Name) { FFieldName = Name; }
+    QString FieldName() const;
 
 private:
     TQELEditPreset FPreset;
+    QString FFieldName;
     std::optional<double> FValue;
     bool FError = false;
     QAction* FErrorIcon = nullptr;

@@ -172,7 +172,18 @@ void BuildDemand(TForm& W, TDemandData& D, TDateTime Start, TDateTime End)
         TFuels* fuel = D.GetFuelData();
         const QString unit = fuel ? fuel->GetPowerUnitForGraphs() : QString();
         demand = W.AddChart(QObject::tr("Demand") + QLatin1Char(' ') + unit, 0);
-        TTimeValue series(specified ? D.CalcDemandSpecified() : D.CalcDemands());
+        TTimeValue series;
+        if (D.DemandInputType() == ditNormal) {
+            series.Assign(specified ? D.CalcDemandSpecified() : D.CalcDemands());
+        } else {
+            // A demand given as a series or a function has no specified year, and its working
+            // series holds whatever window was updated last: the window's series is built
+            // as the calculation builds it, on a copy so that the item stays as it is.
+            TDemandData copy;
+            D.CloneBaseData(copy);
+            copy.UpdateInternal(Start, End);
+            series.Assign(copy.CalcDemands());
+        }
         const double f = D.GetPowerUnitScaleFactor(D.PowerUnitAsStr());
         if (f != 0) series.MulNumberToAll(1.0 / f);
         W.AddLineSeries(demand, QStringLiteral("Value "), series, Start, End, true);

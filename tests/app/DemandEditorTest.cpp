@@ -29,12 +29,16 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
 #include "timeseries/ui/EditTimeSeriesFrm.h"
+#include "timeseries/ui/TimeSeriesTableModel.h"
+#include "examples/PlantBuilding.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
@@ -535,6 +539,180 @@ TEST_F(DemandEditor, EdeFilesRoundTripAndAFileOfAnotherKindIsRefused)
     EXPECT_EQ(fuels->SubData().Count(), resources);
     EXPECT_TRUE(said.contains(QLatin1String(LoadedDataMismatchText))) << said.toStdString();
     EXPECT_EQ(Demands().SubData().Count(), now);
+}
+
+// A new heat demand starts valid: weather dependent on the project's outdoor temperature
+// (the first series in a temperature unit), shown so in the editor.
+TEST_F(DemandEditor, ANewHeatDemandFollowsTheProjectsOutdoorTemperature)
+{
+    TDemandData* d = Add(dtHeat);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->WeatherDependend());
+    EXPECT_EQ(d->OutDoorTempSymbol(), examples::plant::Outdoor);
+    EXPECT_EQ(d->GetStatus(), stOk) << d->ErrorList().join(QLatin1Char('|')).toStdString();
+    TDemandForm* f = Open(d);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->vWeatherDependend->isChecked());
+    EXPECT_EQ(f->vOutDoorTempSymbol->currentText(), examples::plant::Outdoor);
+    Leave();
+    EXPECT_EQ(d->OutDoorTempSymbol(), examples::plant::Outdoor);
+    EXPECT_EQ(d->GetStatus(), stOk);
+
+    // Without a series in a temperature unit it starts independent of the weather.
+    examples::SeriesOfSymbol(Alt(), examples::plant::Outdoor).SetWeatherUnit(QStringLiteral("EUR/MWh"));
+    TDemandData* other = Add(dtHeat);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->WeatherDependend());
+    EXPECT_EQ(other->GetStatus(), stOk) << other->ErrorList().join(QLatin1Char('|')).toStdString();
+}
+
+// Unticking "Demand depends on external conditions" keeps what the user had: the annual
+// demand of a weather-dependent demand (which stores no monthly amounts) split by days,
+// and monthly amounts typed before the box was ticked, with their sum as the demand.
+TEST_F(DemandEditor, UntickingTheWeatherDependenceKeepsTheAnnualAndMonthlyAmounts)
+{
+    TDemandData* d = Add(dtHeat);
+    ASSERT_NE(d, nullptr);
+    TDemandForm* f = Open(d);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->vWeatherDependend->isChecked());
+    f->VDemandFrom->setDate(QDate(examples::dh::Year, 1, 1));
+    QTest::mouseClick(f->vDemand, Qt::LeftButton);
+    QTest::keyClick(f->vDemand, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->vDemand, QStringLiteral("3650"));
+    QTest::keyClick(f->vDemand, Qt::Key_Return);
+    Leave();
+    ASSERT_DOUBLE_EQ(d->Demand(), 3650);
+    ASSERT_FLOAT_EQ(d->MonthlyAmounts().GetItem(0), 0.0f) << "a weather-dependent demand stores no months";
+
+    f = Open(d);
+    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ASSERT_FALSE(f->vWeatherDependend->isChecked());
+    EXPECT_EQ(f->vDemand->text(), FloatToStr(3650));
+    const std::array<double, 12> byDays = DistributeByDays(3650, Start());
+    for (int m = 0; m < 12; ++m) EXPECT_NEAR(f->MonthlyGridValues()[size_t(m)], byDays[size_t(m)], 1e-3) << m;
+    Leave();
+    EXPECT_FALSE(d->WeatherDependend());
+    EXPECT_DOUBLE_EQ(d->Demand(), 3650);
+    EXPECT_FLOAT_EQ(d->MonthlyAmounts().GetItem(1), 280.0f);
+
+    // Amounts of the user's own, through ticking and unticking.
+    f = Open(d);
+    f->tvMonthlyAmounts->item(0, 1)->setText(FloatToStr(400));
+    const std::array<double, 12> typed = f->MonthlyGridValues();
+    ASSERT_DOUBLE_EQ(typed[0], 400);
+    const QString sum = f->vDemand->text();
+    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ASSERT_TRUE(f->vWeatherDependend->isChecked());
+    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ASSERT_FALSE(f->vWeatherDependend->isChecked());
+    EXPECT_EQ(f->MonthlyGridValues(), typed);
+    EXPECT_EQ(f->vDemand->text(), sum);
+    Leave();
+    EXPECT_FLOAT_EQ(d->MonthlyAmounts().GetItem(0), 400.0f);
+    EXPECT_NEAR(d->Demand(), 3650 - byDays[0] + 400, 1e-6);
+}
+
+// The embedded series table names the unit of the demand's values, and follows the unit
+// chosen in its list.
+TEST_F(DemandEditor, TheSeriesColumnNamesTheUnitOfTheValues)
+{
+    TDemandData* town = ByName(QStringLiteral("Town"));
+    ASSERT_NE(town, nullptr);
+    ASSERT_EQ(town->DemandInputType(), ditTimeSeries);
+    ASSERT_EQ(town->PowerUnitAsStr(), QStringLiteral("MW"));
+    TDemandForm* f = Open(town);
+    ASSERT_NE(f, nullptr);
+    TEditTimeSeriesForm* ed = f->TimeSeriesEditor();
+    auto caption = [&] {
+        return ed->tvTSTable->model()->headerData(TTimeSeriesTableModel::colValue, Qt::Horizontal).toString();
+    };
+    EXPECT_TRUE(caption().endsWith(QLatin1String("[MW]"))) << caption().toStdString();
+    const int kw = ed->cboUnit->findText(QStringLiteral("kW"));
+    ASSERT_GE(kw, 0);
+    ed->cboUnit->setCurrentIndex(kw);
+    EXPECT_TRUE(caption().endsWith(QLatin1String("[kW]"))) << caption().toStdString();
+}
+
+// "Restricted season for dependent demand" ticked by the user is stored with its two days
+// and shown ticked again, also after the project is saved and reopened, in a locale whose
+// short date names the month ("d MMM yyyy": the season shows "1 Sep") as in one of
+// numbers; unticked, it stays unticked through save and reopen.
+TEST_F(DemandEditor, ARestrictedSeasonIsStoredAndShownAgain)
+{
+    const TFormatSettings saved = FormatSettings();
+    for (const char* format : {"d MMM yyyy", "dd-MM-yyyy"}) {
+        SCOPED_TRACE(format);
+        TFormatSettings fs = saved;
+        fs.ShortDateFormat = QLatin1String(format);
+        fs.DateSeparator = QLatin1String(format).contains(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char(' ');
+        SetFormatSettings(fs);
+        TDemandData* d = Add(dtHeat);
+        ASSERT_NE(d, nullptr);
+        const QString name = d->GetDataName();
+        TDemandForm* f = Open(d);
+        ASSERT_NE(f, nullptr);
+        QCheckBox* season = f->cbRestrictedSeason;
+        auto click = [&] { QTest::mouseClick(season, Qt::LeftButton, {}, QPoint(8, season->height() / 2)); };
+        ASSERT_TRUE(season->isChecked()) << "a new heat demand comes with a season";
+        click();
+        ASSERT_FALSE(season->isChecked());
+        Leave();
+        EXPECT_EQ(d->WeatherDepSeasonFrom(), 0);
+        SaveCloseReopen();
+        d = ByName(name);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->WeatherDepSeasonFrom(), 0) << "no season stays none";
+        f = Open(d);
+        season = f->cbRestrictedSeason;
+        EXPECT_FALSE(season->isChecked());
+
+        click();
+        ASSERT_TRUE(season->isChecked());
+        const QString from = f->vWeatherDepSeasonFrom->text();
+        Leave();
+        EXPECT_EQ(DayOf(d->WeatherDepSeasonFrom()), 1);
+        EXPECT_EQ(MonthOf(d->WeatherDepSeasonFrom()), 9);
+        EXPECT_EQ(DayOf(d->WeatherDepSeasonTo()), 31);
+        EXPECT_EQ(MonthOf(d->WeatherDepSeasonTo()), 5);
+        SaveCloseReopen();
+        d = ByName(name);
+        ASSERT_NE(d, nullptr);
+        f = Open(d);
+        EXPECT_TRUE(f->cbRestrictedSeason->isChecked());
+        EXPECT_EQ(f->vWeatherDepSeasonFrom->text(), from);
+        Leave();
+    }
+    SetFormatSettings(saved);
+}
+
+// A number field of the normal page that is given no number refuses it with a message
+// naming the field and shows its number again; nothing of the demand is lost.
+TEST_F(DemandEditor, ANumberFieldRefusesTextThatIsNoNumber)
+{
+    TDemandData* d = Add(dtElectricity);
+    ASSERT_NE(d, nullptr);
+    TDemandForm* f = Open(d);
+    ASSERT_NE(f, nullptr);
+    EnterFixedAnnual(*f, 3650);
+    Leave();
+    ASSERT_DOUBLE_EQ(d->Demand(), 3650);
+    f = Open(d);
+    const QString shown = f->vDemand->text();
+    QString said;
+    test::DriveModal([&](QWidget* w) {
+        said = ModalText(w);
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    QTest::mouseClick(f->vDemand, Qt::LeftButton);
+    QTest::keyClick(f->vDemand, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->vDemand, QStringLiteral("abc"));
+    QTest::keyClick(f->vDemand, Qt::Key_Return);
+    EXPECT_EQ(said, QStringLiteral("Demand: Invalid value: abc , only numbers allowed"));
+    EXPECT_EQ(f->vDemand->text(), shown);
+    Leave();
+    EXPECT_DOUBLE_EQ(d->Demand(), 3650);
+    EXPECT_FLOAT_EQ(d->MonthlyAmounts().GetItem(1), 280.0f);
 }
 
 // The plant's demand entered again on the normal page calculates: each month's result

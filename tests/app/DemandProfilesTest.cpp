@@ -114,6 +114,37 @@ TEST(DemandProfiles, TheSeasonFormatIsDayAndMonthOfTheLocale)
     EXPECT_EQ(SeasonDateFormat(TFormatSettings::EnUS()), QStringLiteral("m/d"));
 }
 
+// A season day reads back as the editors write it, numbers in the format's order or a
+// month name; what names no day of the year is refused.
+TEST(DemandProfiles, ASeasonDayReadsAsShownWithNumbersOrAMonthName)
+{
+    const TFormatSettings dk = TFormatSettings::DaDK(), us = TFormatSettings::EnUS();
+    const struct {
+        const char* Text;
+        const TFormatSettings* Fs;
+        int Month, Day;  // 0: refused
+    } cases[] = {
+        {"01-09", &dk, 9, 1},  {"9/1", &us, 9, 1},      {"1 Sep ", &us, 9, 1},  {"Sep 1", &us, 9, 1},
+        {"31 may", &us, 5, 31}, {"September 1", &us, 9, 1}, {"29-02", &dk, 2, 29}, {"31-02", &dk, 0, 0},
+        {"1 Sept", &us, 0, 0}, {"abc", &us, 0, 0},       {"", &us, 0, 0},       {"1-2-3", &dk, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TDateTime d = 0;
+        EXPECT_EQ(ParseSeasonDate(QLatin1String(c.Text), d, *c.Fs), c.Month != 0);
+        if (c.Month != 0) {
+            EXPECT_EQ(d, EncodeDate(2000, c.Month, c.Day));
+        }
+    }
+    // What the editors show reads back, also in a format with the month's name.
+    TFormatSettings named = us;
+    named.ShortDateFormat = QStringLiteral("d MMM yyyy");
+    named.DateSeparator = QLatin1Char(' ');
+    TDateTime d = 0;
+    ASSERT_TRUE(ParseSeasonDate(FormatDateTime(SeasonDateFormat(named), EncodeDate(2000, 5, 31), named), d, named));
+    EXPECT_EQ(d, EncodeDate(2000, 5, 31));
+}
+
 TEST(DemandProfiles, PastedTextOfTheOtherProfileKindIsRefused)
 {
     std::vector<TProfileRow> rows;

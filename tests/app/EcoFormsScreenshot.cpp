@@ -12,6 +12,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/ui/KVMainDataForms.h"
 #include "ecoforms/ui/Economy.h"
+#include "foundation/ui/QELStyleDM.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
 #include "economy/EcoExtCondBaseData.h"
 #include "economy/EconomyData.h"
@@ -91,7 +92,7 @@ int Picture(const QStringList& args, bool Grid)
             dm->DataTreeModel()->Sync();
             dm->DataTree()->setCurrentIndex(dm->DataTreeModel()->IndexOf(alt.GetSubData(payment)));
             dm->TreeView1Click();
-            if (auto* f = dynamic_cast<TEconomy*>(ActiveDataForm(alt))) f->edPricePerUnit->setValue(35);
+            if (auto* f = dynamic_cast<TEconomy*>(ActiveDataForm(alt))) f->edPricePerUnit->SetValue(35);
         }
         kx::test::ProcessEventsFor(1500);
         saved = form.grab().save(file, "PNG");

@@ -13,6 +13,7 @@
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "ecoforms/ui/Economy.h"
+#include "foundation/ui/QELStyleDM.h"
 #include "ecoforms/ui/EconomyBase.h"
 #include "ecoforms/ui/KXDataOverviewEconomyForm.h"
 #include "economy/EcoDataCalc.h"
@@ -278,7 +279,7 @@ TEST_F(EcoForms, EachConcernBuildsAFormulaTheCalculationSums)
         if (*c.Resource) Pick(form->cboEnergyTypes, QLatin1String(c.Resource));
         EXPECT_EQ(form->teFormular->text(), QString::fromLatin1(c.Formula));
         EXPECT_TRUE(form->CheckDataBeforeClose()) << "the silent formula test";
-        form->edPricePerUnit->setValue(1);
+        form->edPricePerUnit->SetValue(1);
         Leave();
         EXPECT_EQ(p.PaymentSelectFormular(), QString::fromLatin1(c.Formula));
         EXPECT_TRUE(p.MonthlyPaymentcheck());
@@ -644,6 +645,45 @@ TEST_F(EcoForms, ACommaFormulaIsStoredWithATab)
     form->teFormular->setText(QStringLiteral("Demand(Town"));
     EXPECT_FALSE(form->CheckDataBeforeClose());
     SetFormatSettings(saved);
+}
+
+// A price typed as the user types it that is no number is refused with a message naming
+// the field, whether the entry is finished with Return or the payment is left while it is
+// still typed; the payment keeps its price. A number is taken.
+TEST_F(EcoForms, APriceThatIsNoNumberIsRefusedAndThePriceKept)
+{
+    TEconomyData& p = NewPayment(1, QStringLiteral("Priced"));
+    p.SetPaymentType(ptPayment);
+    p.SetPricePerUnitFlag(true);
+    p.SetAmount(2.5f);
+    for (const bool pressReturn : {true, false}) {
+        SCOPED_TRACE(pressReturn);
+        TEconomy* form = Open(p);
+        ASSERT_NE(form, nullptr);
+        QLineEdit* price = form->edPricePerUnit;
+        ASSERT_TRUE(price->isVisible());
+        QString said;
+        test::DriveModal([&](QWidget* w) {
+            said = ModalText(w);
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        QTest::mouseClick(price, Qt::LeftButton);
+        QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(price, QStringLiteral("abc"));
+        if (pressReturn) QTest::keyClick(price, Qt::Key_Return);
+        Leave();
+        EXPECT_EQ(said, QStringLiteral("Price per Unit: Invalid value: abc , only numbers allowed"));
+        EXPECT_FLOAT_EQ(p.Amount(), 2.5f);
+    }
+    TEconomy* form = Open(p);
+    ASSERT_NE(form, nullptr);
+    test::TNoModalGuard quiet;
+    QTest::mouseClick(form->edPricePerUnit, Qt::LeftButton);
+    QTest::keyClick(form->edPricePerUnit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->edPricePerUnit, FloatToStr(3.25));
+    QTest::keyClick(form->edPricePerUnit, Qt::Key_Return);
+    Leave();
+    EXPECT_FLOAT_EQ(p.Amount(), 3.25f);
 }
 
 // --- the economy node's window ------------------------------------------------------------

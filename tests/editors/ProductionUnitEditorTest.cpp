@@ -25,6 +25,7 @@
 #include "overviews/ui/KXDataOverviewForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumFormat.h"
 #include "sites/EnergyCarrierIds.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/TestSupport.h"
@@ -361,6 +362,67 @@ TEST_F(ProductionUnitEditor, OperationInFixedPeriodsRefusesAMinimumThatDoesNotDi
     Leave();
     EXPECT_TRUE(chp->OperationInFixedPeriods());
     EXPECT_EQ(chp->MinimumNonOperatingTime(), 4) << "the non-operation period follows the operation period";
+}
+
+// Types Text into a cell of the power-curve table as the user does: a double click opens
+// the cell's editor, Return finishes the entry.
+void TypeIntoCell(QTableWidget* T, int Row, int Column, const QString& Text)
+{
+    const QModelIndex at = T->model()->index(Row, Column);
+    T->scrollTo(at);
+    const QPoint p = T->visualRect(at).center();
+    QTest::mouseClick(T->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(T->viewport(), Qt::LeftButton, {}, p);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : T->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr) << "no cell editor opened";
+    editor->selectAll();
+    QTest::keyClicks(editor, Text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits a finished entry from the event loop.
+    QCoreApplication::processEvents();
+}
+
+// Without formulas a load-line cell takes only a number not below 0: anything else is
+// refused with a message naming the cell, which keeps its value, and nothing reaches the
+// item; a good entry is taken.
+TEST_F(ProductionUnitEditor, ACapacityBelowZeroOrNoNumberIsRefusedNamingTheCell)
+{
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    TEUProductionUnit* f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    ASSERT_FALSE(f->vEnableFormulars->isChecked());
+    const int gas = f->ColumnOfKey("Gas_FuelCons");
+    ASSERT_GE(gas, 0);
+    ASSERT_FALSE(f->tvPowerCurves->isColumnHidden(gas));
+    auto stored = [&] { return chp->State0()->PowerCurve().Items(0).energyTypes().getInputelementByType("Gas")->Value(); };
+    const double before = stored();
+    ASSERT_GT(before, 0);
+    const QString shown = f->CellText(1, gas);
+    const struct {
+        const char* Typed;
+        const char* Why;
+    } refused[] = {{"-5", "Only positive value allowed"}, {"abc", "Invalid value: abc , only numbers allowed"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.Typed);
+        QString said;
+        test::DriveModal([&](QWidget* w) {
+            said = ModalText(w);
+            test::ClickButton(w, QStringLiteral("OK"));
+        });
+        TypeIntoCell(f->tvPowerCurves, 1, gas, QLatin1String(r.Typed));
+        EXPECT_EQ(said, QStringLiteral("Power Curves Input, Gas input, Linear: ") + QLatin1String(r.Why));
+        EXPECT_EQ(f->CellText(1, gas), shown);
+    }
+    {
+        test::TNoModalGuard quiet;
+        TypeIntoCell(f->tvPowerCurves, 1, gas, FloatToStr(12.5));
+    }
+    EXPECT_EQ(f->CellText(1, gas), FloatToStr(12.5));
+    Leave();
+    EXPECT_DOUBLE_EQ(stored(), 12.5);
 }
 
 // The menu's entries: sections as "--caption", the actions by text.

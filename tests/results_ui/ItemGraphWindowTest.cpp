@@ -15,6 +15,9 @@
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -95,6 +98,37 @@ TEST_F(ItemGraphWindow, TheSameItemTwiceLeavesOneWindow)
     // a check item switches its series at once
     second->CheckItems()[1]->setChecked(true);
     EXPECT_TRUE(second->GetChart(0)->Series(1)->Active());
+}
+
+// The graph of a demand entered as an hourly series draws that series, as the calculation
+// uses it, whichever view of the demand was asked for last (a specified year is only built
+// for a demand given as amounts); the item itself is left as it is.
+TEST_F(ItemGraphWindow, ADemandSeriesIsDrawnAsTheCalculationUsesIt)
+{
+    const std::vector<double> hourly = HeatDemand(Year.Outdoor, 1, 5000);
+    TDemandData& town = AddHeatDemand(*Alt, Year.Start, Site, QStringLiteral("Town"), hourly);
+    ASSERT_EQ(town.DemandInputType(), ditTimeSeries);
+    const auto [lo, hi] = std::minmax_element(hourly.begin(), hourly.end());
+    ASSERT_LT(*lo + 0.1, *hi);
+    const int32_t calcPoints = town.CalcDemands().Count();
+    for (const TDemandShowOptions option : {sdoSpecified, sdoAsTimeSeriesSpecified, sdoPlanningPeriod}) {
+        SCOPED_TRACE(int(option));
+        town.ShowOption = option;
+        TEnergyUnitsTimeSeriesForm* w = Show(&town);
+        ASSERT_NE(w, nullptr);
+        ASSERT_GE(w->ChartCount, 1);
+        const TChartSeriesData& drawn = w->GetChart(0)->Series(0)->Data();
+        ASSERT_GT(drawn.Count(), 100);
+        double min = drawn.Y[0], max = drawn.Y[0];
+        for (const double y : drawn.Y)
+            if (!std::isnan(y)) {
+                min = std::min(min, y);
+                max = std::max(max, y);
+            }
+        EXPECT_NEAR(min, *lo, 1e-6);
+        EXPECT_NEAR(max, *hi, 1e-6);
+        EXPECT_EQ(town.CalcDemands().Count(), calcPoints) << "the item's working series is left alone";
+    }
 }
 
 TEST_F(ItemGraphWindow, AListOfDemandsIsMergedAndClosingFreesTheList)

@@ -283,6 +283,8 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
     connect(vSymbol, &QLineEdit::editingFinished, this, &TEditTimeSeriesForm::vSymbolPropertiesValidate);
     connect(vSymbol, &QLineEdit::textChanged, this, [this] { RefillTable(); });
     connect(vUnit, &QLineEdit::textChanged, this, [this] { RefillTable(); });
+    // The value column names the unit its numbers are in, also when it is chosen in the list.
+    connect(cboUnit, &QComboBox::currentTextChanged, this, [this] { RefillTable(); });
     connect(cbModifying, &QCheckBox::toggled, this, [this](bool On) {
         paScalingFields->setVisible(On);
         if (On) vScaleUnit->setText(vUnit->text());
@@ -409,7 +411,7 @@ void TEditTimeSeriesForm::RefillTable()
     const QString unit = vUnit->isVisibleTo(this) || !cboUnit->isVisibleTo(this) ? vUnit->text() : cboUnit->currentText();
     Model->ValueCaption = lFrom == tsfFuel ? QStringLiteral("[") + unit + QStringLiteral("]")
                                            : vSymbol->text() + QStringLiteral(" [") + unit + QStringLiteral("]");
-    if (sender() == vSymbol || sender() == vUnit) {
+    if (sender() == vSymbol || sender() == vUnit || sender() == cboUnit) {
         emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colValue, TTimeSeriesTableModel::colValue);
         return;
     }
