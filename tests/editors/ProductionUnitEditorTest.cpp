@@ -144,7 +144,7 @@ TEST_F(ProductionUnitEditor, ACHPUnitIsEnteredStoredAndReopenedEqual)
     EXPECT_EQ(f->vProductionUnitType->currentText(), "CHP");
     EXPECT_TRUE(Checked(f->ccbFuelInputs, "Gas"));
     EXPECT_TRUE(Checked(f->ccbFuelOutputs, "Heat"));
-    EXPECT_FALSE(Checked(f->ccbFuelOutputs, "Electricity")) << "the example lists heat as its only output";
+    EXPECT_TRUE(Checked(f->ccbFuelOutputs, "Electricity")) << "the power it gives on the grid is an output";
     EXPECT_EQ(f->LoadLineCount(), 1);
     EXPECT_EQ(f->LineLabel(1), "Linear");
 
