@@ -635,6 +635,29 @@ TEST_F(PlantDiagram, NewItemsTakeAFreePlaceInTheirKindsColumn)
     EXPECT_EQ(overlaps(Form(site1)), QStringList());
 }
 
+// On a drawn diagram the arrangement stacks each symbol with its label: a demand's two
+// label lines are not covered by the next demand below it.
+TEST_F(PlantDiagram, TheArrangementLeavesRoomForTheLabels)
+{
+    BuildPlant();
+    const uint32_t site1 = examples::FirstSiteId(Alt());
+    for (const char* name : {"Hospital", "School"})
+        EditedInForm(examples::AddHeatDemand(Alt(), EncodeDate(2025, 1, 1), site1, QString::fromLatin1(name),
+                                             std::vector<double>(24, 1.0)));
+    TGraphicalPresenterForm& f = Form(site1);
+    ArrangeComponents(f, atSimple, TArrangementParams());
+    f.Scene().ApplyPendingResizes();
+    const TSolidWithText* town = f.ObjectOf(f.GetComponentWithData(ByName(Alt(), "Town 1")));
+    ASSERT_NE(town, nullptr);
+    ASSERT_GT(town->BoundsRect().height(), town->BtnBottomRight().y() - town->BtnTopLeft().y() + 20)
+        << "the label takes more than the padding";
+    const QList<TGraphicalComponent*>& c = f.Components();
+    for (qsizetype i = 0; i < c.size(); ++i)
+        for (qsizetype k = i + 1; k < c.size(); ++k)
+            EXPECT_FALSE(f.ObjectOf(c[i])->BoundsRect().intersects(f.ObjectOf(c[k])->BoundsRect()))
+                << c[i]->Name().toStdString() << " / " << c[k]->Name().toStdString();
+}
+
 // A window larger than the drawn objects' area shows the grid up to its right and bottom
 // edges, not only over the area the objects need.
 TEST_F(PlantDiagram, TheGridCoversTheWholeWindow)

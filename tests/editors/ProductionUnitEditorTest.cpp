@@ -309,8 +309,9 @@ TEST_F(ProductionUnitEditor, SetupChecksReachTheItemWhenItIsStored)
     chp->SetCalcChanged(false);
     Leave();
     EXPECT_FALSE(chp->GetAllowedStorage(kHeatFuelID));
+    // The power, which has no store (and no row), keeps its permission.
     EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs().Count(), 1);
-    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs()[0], 0u);
+    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs()[0], kElectricityFuelID);
     EXPECT_TRUE(chp->GetCalcChanged());
 }
 
