@@ -309,7 +309,6 @@ TEST_P(ExampleProject, OpensWithItsDiagramLaidOutAndEachUnitInItsOwnEditor)
         TGraphicalPresenterForm* f = formOf(id);
         ASSERT_NE(f, nullptr) << "diagram " << id;
         f->Scene().ApplyPendingResizes();
-        if (qEnvironmentVariableIsSet("KX_DUMP")) { f->resize(1200, 800); f->show(); QCoreApplication::processEvents(); f->grab().save(QStringLiteral("/tmp/fed-%1-%2.png").arg(GetParam()).arg(id)); }
         const QList<TGraphicalComponent*>& comps = f->Components();
         EXPECT_GE(comps.size(), id == 0 ? qsizetype(sites.size()) : qsizetype(3)) << "diagram " << id;
         for (qsizetype i = 0; i < comps.size(); ++i) {
