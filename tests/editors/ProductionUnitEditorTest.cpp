@@ -24,12 +24,14 @@
 #include "overviews/ui/KXDataOverviewECUForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/rtl/FormatSettings.h"
 #include "sites/EnergyCarrierIds.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
+#include "units/PowerCurveData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
@@ -47,6 +49,8 @@
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kx {
 namespace {
@@ -262,6 +266,30 @@ TEST_F(ProductionUnitEditor, ACHPUnitIsEnteredStoredAndReopenedEqual)
     EXPECT_FALSE(chp->GetCalcChanged()) << "opening and leaving changes nothing";
     EXPECT_EQ(chp->State0()->PowerCurve().Items(2).energyTypes().getInputelementByType("Gas")->StoredValueEx(),
               "2\t5*1\t2");
+}
+
+// Opened and left without an edit, a unit keeps every digit of its load lines (the
+// table shows three decimals): its results do not change by being looked at.
+TEST_F(ProductionUnitEditor, AUnitOpenedAndLeftKeepsEveryDigitOfItsLoadLines)
+{
+    for (const QString& name : {examples::dh::Chp, examples::dh::Boiler}) {
+        TEnergyPlant* u = Unit(name);
+        ASSERT_NE(u, nullptr);
+        const auto values = [&] {
+            std::vector<double> v;
+            TPowerCurve& line = u->State0()->PowerCurve().Items(0);
+            for (int32_t i = 0; i < line.energyTypes().Count(); ++i)
+                for (TPowerCurveElement* e : {&line.energyTypes().Items(i).Input(), &line.energyTypes().Items(i).Output()})
+                    v.push_back(e->Value());
+            return v;
+        };
+        const std::vector<double> before = values();
+        ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](double v) { return v != RoundTo(v, -3); }))
+            << name.toStdString() << ": a value with more than three decimals";
+        ASSERT_NE(Open(u), nullptr);
+        Leave();
+        EXPECT_EQ(values(), before) << name.toStdString();
+    }
 }
 
 TEST_F(ProductionUnitEditor, SetupChecksReachTheItemWhenItIsStored)
