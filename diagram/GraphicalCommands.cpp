@@ -198,13 +198,18 @@ void TGraphicalController::AddNewData(TGraphicalUnitType UnitType, uint32_t Site
     // The click is in the diagram's pixels at its zoom; stored positions are at 100 %.
     const TGraphicalPresenter* form = GetPresenterFormBySiteId(SiteId);
     const int32_t zoom = form ? form->ZoomInPercent() : 100;
-    fInitialPositionCoords = QPoint(int32_t(Round(Position.x() * 100.0 / zoom)), int32_t(Round(Position.y() * 100.0 / zoom)));
+    // The toolbar's and the ribbon's "Add" come without a place (0, 0): the new symbol
+    // takes a free one.
+    if (!Position.isNull())
+        SetInitialPositionCoords(
+            QPoint(int32_t(Round(Position.x() * 100.0 / zoom)), int32_t(Round(Position.y() * 100.0 / zoom))));
     struct TReset {
         TGraphicalController& C;
         ~TReset()
         {
             C.fSiteIdToUseOnNextAdd = 0;
             C.fInitialPositionCoords = QPoint(0, 0);
+            C.fPlaceAtInitialPosition = false;
         }
     } reset{*this};
 

@@ -305,17 +305,24 @@ void TGraphicalPresenter::ReadBackConnection(TGraphicalConnection* Connection)
 namespace {
 // The arrangement works in the diagram's pixels at its zoom; the components keep their
 // positions at 100 %.
-void Place(TGraphicalComponent* C, const TArrangementParams& P, std::array<int32_t, 5>& Heights, int32_t Zoom)
+void Place(const TGraphicalPresenter& Form, TGraphicalComponent* C, const TArrangementParams& P,
+           std::array<int32_t, 5>& Heights)
 {
+    const int32_t Zoom = Form.ZoomInPercent();
     const int32_t col = P.CatagoryNumber[size_t(C->UnitType())];
     if (col < 0 || col > 4) throw ERangeError(QStringLiteral("Column out of range"));
     const auto toStored = [Zoom](int32_t Px) { return int32_t(Round(Px * 100.0 / Zoom)); };
     C->SetLeft(toStored(P.ColumnWidth * col + P.MargX));
     C->SetTop(toStored(P.MargY + Heights[size_t(col)]));
-    Heights[size_t(col)] += int32_t(Round(C->Height() * Zoom / 100.0)) + P.PaddingY;
+    Heights[size_t(col)] += Form.DrawnHeight(*C) + P.PaddingY;
 }
 constexpr std::array<int32_t, 5> kStartHeights{0, 20, 10, 30, 50};
 }  // namespace
+
+int32_t TGraphicalPresenter::DrawnHeight(const TGraphicalComponent& Component) const
+{
+    return int32_t(Round(Component.Height() * ZoomInPercent() / 100.0));
+}
 
 void ArrangeComponents(TGraphicalPresenter& Form, TArrangementType Type, const TArrangementParams& Params)
 {
@@ -323,7 +330,7 @@ void ArrangeComponents(TGraphicalPresenter& Form, TArrangementType Type, const T
     const QList<TGraphicalComponent*> comps = Form.Components();
     if (Type == atSimple || Type == atCustom) {
         std::array<int32_t, 5> heights = kStartHeights;
-        for (TGraphicalComponent* c : comps) Place(c, Params, heights, Form.ZoomInPercent());
+        for (TGraphicalComponent* c : comps) Place(Form, c, Params, heights);
     } else {
         const bool inputsFirst = Type == atByFuelInput;
         auto colours = [&](TGraphicalComponent* c, bool Inputs) {
@@ -347,7 +354,7 @@ void ArrangeComponents(TGraphicalPresenter& Form, TArrangementType Type, const T
                 for (qsizetype i = remaining.size() - 1; i >= 0; --i) {
                     TGraphicalComponent* c = remaining[i];
                     if (!Contains(colours(c, primary ? inputsFirst : !inputsFirst), key)) continue;
-                    Place(c, Params, heights, Form.ZoomInPercent());
+                    Place(Form, c, Params, heights);
                     bottom = std::max(bottom, heights[size_t(Params.CatagoryNumber[size_t(c->UnitType())])]);
                     remaining.removeAt(i);
                 }
@@ -364,6 +371,25 @@ void ArrangeComponents(TGraphicalPresenter& Form, TArrangementType Type, const T
             c->SetButtonData(bd);
         }
     for (TGraphicalComponent* c : comps) c->RedrawObject(false);
+}
+
+QPoint FreePlace(const TGraphicalPresenter& Form, const TGraphicalComponent& Component)
+{
+    const TArrangementParams p;
+    const size_t type = size_t(Component.UnitType());
+    const int32_t col = type < p.CatagoryNumber.size() ? p.CatagoryNumber[type] : 4;
+    const double zoom = Form.ZoomInPercent() > 0 ? Form.ZoomInPercent() : 100;
+    const auto toStored = [zoom](int32_t Px) { return int32_t(Round(Px * 100.0 / zoom)); };
+    const int32_t left = toStored(p.ColumnWidth * col + p.MargX);
+    const int32_t right = left + std::max(Component.Width(), 1);
+    int32_t top = toStored(p.MargY + kStartHeights[size_t(col)]);
+    for (const TGraphicalComponent* c : Form.Components()) {
+        // Bus bars stand between the columns, placed by their own rule.
+        if (c == &Component || c->UnitType() == gutFuelBus || c->Left() >= right || c->Left() + c->Width() <= left)
+            continue;
+        top = std::max(top, c->Top() + toStored(Form.DrawnHeight(*c) + p.PaddingY));
+    }
+    return QPoint(left, top);
 }
 
 void AlignComponents(const QList<TGraphicalComponent*>& Components, TAlignSide Side)
@@ -530,8 +556,11 @@ void TGraphicalController::AddComponentForData(TKVBaseData* Item, uint32_t SiteI
         TGraphicalComponent* raw = c.get();
         link.SetGraphicalComponent(std::move(c));
         raw->SetIconDetails(fKXDataToGraphical.ComponentToIconDetails(*raw));
-        GetPresenterFormBySiteId(SiteId)->AddComponent(raw, true);
-        link.SetPosition(fInitialPositionCoords);
+        TGraphicalPresenter* form = GetPresenterFormBySiteId(SiteId);
+        form->AddComponent(raw, true);
+        // A bus bar is placed by its own rule once it is made.
+        const bool free = !fPlaceAtInitialPosition && UnitType != gutFuelBus;
+        link.SetPosition(free ? FreePlace(*form, *raw) : fInitialPositionCoords);
         fNewComponentAdded = true;
         ++fMadeSinceLoad;
     }

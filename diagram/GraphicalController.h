@@ -184,6 +184,10 @@ public:
 
     // The drawn positions into the stored components and connections.
     virtual void ReadBackAll();
+    // The height a component takes on the diagram, in pixels at its zoom, from the top of
+    // its symbol to the bottom of what is drawn with it (its label below); the arrangement
+    // stacks by it. The base draws no labels: the symbol's height.
+    virtual int32_t DrawnHeight(const TGraphicalComponent& Component) const;
     virtual void ClearAllObjectFocuses() {}
     virtual bool IsFocused(const TGraphicalComponent* /*Component*/) const { return false; }
     virtual void AfterLoad() {}
@@ -233,6 +237,10 @@ protected:
 // Column arrangement, grouped by resource or not, of a diagram's components (stored
 // coordinates); afterwards the buses are placed when the project uses them.
 void ArrangeComponents(TGraphicalPresenter& Form, TArrangementType Type, const TArrangementParams& Params);
+// Where a new component of Form not placed by a click goes (stored position, at 100 %):
+// in its kind's column of the simple arrangement, below every other component that
+// reaches into that column, so it covers none of them.
+QPoint FreePlace(const TGraphicalPresenter& Form, const TGraphicalComponent& Component);
 enum TAlignSide { alLeftSide, alRightSide, alTopSide, alBottomSide };
 // Aligns the given components with each other.
 void AlignComponents(const QList<TGraphicalComponent*>& Components, TAlignSide Side);
@@ -286,7 +294,13 @@ public:
     void ComponentSiteChanged(TKVGraphComponent& Link, uint32_t OldSite, uint32_t NewSite);
     void SetSiteIdToUseOnNextAdd(uint32_t SiteId) { fSiteIdToUseOnNextAdd = SiteId; }
     uint32_t SiteIdToUseOnNextAdd() const { return fSiteIdToUseOnNextAdd; }
-    void SetInitialPositionCoords(QPoint P) { fInitialPositionCoords = P; }
+    // The place of the components made next (a click's); without one they take a free
+    // place in the column the arrangement gives their kind (FreePlace).
+    void SetInitialPositionCoords(QPoint P)
+    {
+        fInitialPositionCoords = P;
+        fPlaceAtInitialPosition = true;
+    }
     void RedrawGraphicalComponents(bool FullRedraw);
     void AutoArrangeAllForms();
 
@@ -369,6 +383,7 @@ private:
     TKXDataToGraphicalController fKXDataToGraphical;
     QStringList fGraphicalLog;
     QPoint fInitialPositionCoords{0, 0};
+    bool fPlaceAtInitialPosition = false;
     bool fNewComponentAdded = false;
     // Components made anew since BeforeLoad, and components placed from the file.
     int32_t fMadeSinceLoad = 0, fLoadedSinceLoad = 0;

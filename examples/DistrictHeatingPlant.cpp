@@ -145,6 +145,7 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                QStringLiteral("Input(CHP;Boiler;Gas)"), dh::GasPrice, QString());
     Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
 }
 
 }  // namespace kx::examples

@@ -1,9 +1,13 @@
 #include "examples/PlantBuilding.h"
 
+#include "diagram/GraphicalController.h"
+#include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EconomyData.h"
+#include "editors/ECUCallbackMethods.h"
 #include "sites/DemandData.h"
+#include "sites/ECUsDatatypes.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/MarketTypes.h"
 #include "sites/PriorityPeriods.h"
@@ -196,18 +200,29 @@ void AddCurveEntry(TPowerCurve& Curve, const QString& Carrier, double In, double
     e.Output().SetpuAsString(QStringLiteral("MW"));
 }
 
+TEnergyPlant& NewUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, const QString& Name)
+{
+    auto& u = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), ProductionUnitTypeFormID(Type), "TEnergyPlant",
+                                    Name, UnitTypeToFormClassName(Type));
+    u.SetSiteID(SiteId);
+    // No node: the presets only, the new unit is not opened in its editor.
+    SetupNewProductionUnit(&u, nullptr, Type);
+    u.State0()->SetProductionUnitType(Type);
+    return u;
+}
+
 TEnergyPlant& AddUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, const QString& Name,
                       const QString& Input, uint32_t InputId, double In, double Heat,
                       const std::function<void(TEnergyPlant&, TPowerCurve&)>& More)
 {
-    auto& u = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 0, "TEnergyPlant", Name);
-    u.SetSiteID(SiteId);
-    u.State0()->SetProductionUnitType(Type);
+    TEnergyPlant& u = NewUnit(Alt, SiteId, Type, Name);
     TPowerCurve& pc = u.State0()->PowerCurve().Items(0);
     AddCurveEntry(pc, Input, In, 0);
     AddCurveEntry(pc, QStringLiteral("Heat"), 0, Heat);
     pc.SetColumnValue(pvHeatProd, float(Heat));
     if (More) More(u, pc);
+    // The input and the heat first; a CHP unit's electricity stays its second output, as
+    // its editor lists what the power curve gives.
     u.State0()->FuelInputIDs().SetItem(0, InputId);
     u.State0()->FuelOutputIDs().SetItem(0, kHeatFuelID);
     u.UpdateEnergyTypeFuelDic(false);
@@ -244,6 +259,31 @@ uint32_t FirstSiteId(TKVMain& Alt)
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     if (sites.SubData().Count() == 0) throw std::runtime_error("the new project has no site");
     return sites.SubData().Items(0).BaseData()->UniqueID();
+}
+
+void EditedInWindow(TKVMain& Alt, TKVBaseData& Item)
+{
+    TKVSubData* node = Alt.GetSubData(&Item);
+    if (!node || !KVMainHooks().ValidateNodeGraphicalComponents) return;
+    SetCurrentKVMain(&Alt);
+    KVMainHooks().ValidateNodeGraphicalComponents(node);
+}
+
+void DrawPlantDiagram(TKVMain& Alt)
+{
+    TGraphicalController* gc = GetGraphicalController(&Alt);
+    if (!gc || !KVMainHooks().ValidateNodeGraphicalComponents) return;
+    for (const int32_t group : {ridSitesDataCalc, ridTransmissionCalc, ridFuelDataCalc, ridDemandCalc,
+                                ridEnergyPlantCalc, ridStorageDataCalc, ridPriorityPeriodsCalc}) {
+        TKVSubData* parent = Alt.SubDataById(group);
+        if (!parent) continue;
+        std::vector<TKVBaseData*> items;
+        ForEachNodePreOrder(*parent, [&](TKVSubData& n) {
+            if (&n != parent && n.BaseData()) items.push_back(n.BaseData());
+        });
+        for (TKVBaseData* item : items) EditedInWindow(Alt, *item);
+    }
+    gc->AutoArrangeAllForms();
 }
 
 }  // namespace kx::examples

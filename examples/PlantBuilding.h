@@ -47,11 +47,13 @@ TKVSubData& Node(TKVMain& Alt, int32_t BaseId);
 // The external conditions' group of the given data class (series, functions, indexes ...).
 TKVSubData& ExtCondGroup(TKVMain& Alt, const char* DataClass);
 
-// A new item below Parent, made as the data tree's "New" command makes it, and named.
+// A new item below Parent, made as the data tree's "New" command makes it, and named;
+// FormClass names its editor where the data class alone does not (the kinds of unit).
 template <class T>
-T& NewItem(TKVMain& Alt, TKVSubData& Parent, int32_t DType, const char* DataClass, const QString& Name)
+T& NewItem(TKVMain& Alt, TKVSubData& Parent, int32_t DType, const char* DataClass, const QString& Name,
+           const QString& FormClass = QString())
 {
-    TKVBaseData* item = Alt.NewData(&Parent, DType, true, Name, Name, QString::fromLatin1(DataClass), QString(),
+    TKVBaseData* item = Alt.NewData(&Parent, DType, true, Name, Name, QString::fromLatin1(DataClass), FormClass,
                                     nullptr, nullptr, true, true, false, false, 0, QString(), QString());
     auto* typed = dynamic_cast<T*>(item);
     if (!typed) throw std::runtime_error(std::string("no item of class ") + DataClass);
@@ -84,6 +86,10 @@ TPriorityPeriods& AddOnePeriodTariffMarket(TKVMain& Alt, const QString& Name, co
 
 // One power-curve entry of a carrier: In MW taken, Out MW given.
 void AddCurveEntry(TPowerCurve& Curve, const QString& Carrier, double In, double Out);
+// A new production unit of the kind Type as the unit lists' and the diagram's "add" make
+// it: its kind's editor and the kind's presets (carriers, unit type).
+TEnergyPlant& NewUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, const QString& Name);
+
 // A unit with one full-load point (part load down to 0, the default): In MW of the input
 // carrier for Heat MW of heat. More adds what the kind of unit has besides, before the
 // unit takes its carriers in.
@@ -102,5 +108,14 @@ TStrategyData& DefaultStrategy(TKVMain& Alt);
 
 // The unique id of the new project's first site ("Site 1").
 uint32_t FirstSiteId(TKVMain& Alt);
+
+// What an item's window does when it closes after an edit: the diagram takes the item in
+// (its symbols, on its site and, for a transmission, the other site's symbol on each
+// side) and draws its lines. Nothing without the diagram.
+void EditedInWindow(TKVMain& Alt, TKVBaseData& Item);
+// The plant's diagram as a user leaves it: every item of the diagram taken in as after
+// its edit, then every site and the overview laid out by the diagram's own arrangement
+// ("Auto Arrange"), so no symbol covers another.
+void DrawPlantDiagram(TKVMain& Alt);
 
 }  // namespace kx::examples

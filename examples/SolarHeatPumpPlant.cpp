@@ -90,14 +90,12 @@ TenergyType& ShpEntry(TPowerCurve& Curve, const QString& Carrier)
 // point and the actual temperatures (the air it cools is the outdoor air).
 TEnergyPlant& ShpAddHeatPump(TKVMain& Alt, uint32_t SiteId, uint32_t MarketId)
 {
-    auto& u = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 0, "TEnergyPlant", shp::HeatPump);
-    u.SetSiteID(SiteId);
+    TEnergyPlant& u = NewUnit(Alt, SiteId, puElHeatPump, shp::HeatPump);
     TOperState& st = *u.State0();
     st.SetPowerCurveType(pctLinear);
     st.SetEnableFormulars(true);
-    st.SetProductionUnitType(puElHeatPump);
-    st.FuelOutputIDs().SetItem(0, kHeatFuelID);
-    st.FuelInputIDs().SetItem(0, kElectricityFuelID);
+    if (st.FuelInputIDs().GetItem(0) != kElectricityFuelID || st.FuelOutputIDs().GetItem(0) != kHeatFuelID)
+        throw std::runtime_error("a new heat pump no longer takes electricity for heat");
     if (!(st.ControlFlags() & kCtrlPartialLoad)) throw std::runtime_error("a new unit no longer runs at part load");
     while (st.PowerCurve().Count() < 2) st.PowerCurve().Add();
     for (int32_t row = 0; row < 2; ++row) {
@@ -131,8 +129,7 @@ TEnergyPlant& ShpAddHeatPump(TKVMain& Alt, uint32_t SiteId, uint32_t MarketId)
 TEnergyPlant& ShpAddCollector(TKVMain& Alt, uint32_t SiteId, const TExtCondWeather& Radiation,
                               const TExtCondWeather& Outdoor)
 {
-    auto& u = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 100, "TEnergyPlant", shp::Collector);
-    u.SetSiteID(SiteId);
+    TEnergyPlant& u = NewUnit(Alt, SiteId, puSolarCollector, shp::Collector);
     if (u.PUType() != puSolarCollector) throw std::runtime_error("a new solar unit is no flat-plate collector");
     TSolarUnitData& s = u.SolarUnit();
     s.SetDirectOrAggregatedRadTSID(int32_t(Radiation.UniqueID()));
@@ -204,6 +201,7 @@ void BuildSolarHeatPumpPlant(TKVMain& Alt)
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                QStringLiteral("Input(%1;%2)").arg(shp::Boiler, shp::Gas), shp::GasPrice, QString());
     Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
 }
 
 }  // namespace kx::examples

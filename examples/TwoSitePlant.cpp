@@ -88,7 +88,10 @@ void BuildTwoSitePlant(TKVMain& Alt, const TTwoSiteOptions& Options)
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     if (sites.SubData().Count() != 1) throw std::runtime_error("the new project has not one site");
     const uint32_t site1 = sites.SubData().Items(0).BaseData()->UniqueID();
-    const uint32_t site2 = NewItem<TSitedata>(Alt, sites, 0, "TSitedata", QStringLiteral("Site 2")).UniqueID();
+    auto& site2Item = NewItem<TSitedata>(Alt, sites, 0, "TSitedata", QStringLiteral("Site 2"));
+    // Its diagram and its symbol on the overview come before any line reaches it.
+    EditedInWindow(Alt, site2Item);
+    const uint32_t site2 = site2Item.UniqueID();
 
     const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", tsp::Gas).UniqueID();
     AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), s.Demand[0]);
@@ -110,6 +113,8 @@ void BuildTwoSitePlant(TKVMain& Alt, const TTwoSiteOptions& Options)
     else
         line.SetCapacity(float(tsp::LineCapacity));
     line.SetLoss(float(tsp::LineLoss));
+    // Closed in its window: each site's diagram gets the other site's symbol.
+    EditedInWindow(Alt, line);
 
     std::array<TEnergyPlant*, tsp::UnitCount> plants{};
     const uint32_t elec = kElectricityFuelID, mkt = market.UniqueID();
@@ -150,6 +155,7 @@ void BuildTwoSitePlant(TKVMain& Alt, const TTwoSiteOptions& Options)
                QStringLiteral("Input(%1;%2;Electricity)").arg(tsp::HeatPump, tsp::ElBoiler), 1,
                tsp::Spot + QStringLiteral("(_)"));
     Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
 }
 
 }  // namespace kx::examples

@@ -163,6 +163,14 @@ void TDiagramScene::ReadBackComponent(TGraphicalComponent* Component)
     TComponentButtonData bd;
     bd.TopLeft = ToCanvas(obj->BtnTopLeft());
     bd.BottomRight = ToCanvas(obj->BtnBottomRight());
+    // A bus bar is drawn as a line between its two buttons: its extent across the bar
+    // is the stored one, not the line's nothing.
+    if (const auto* bus = dynamic_cast<const TConnectionBus*>(obj)) {
+        if (bus->IsHorizontal())
+            bd.BottomRight.setY(bd.TopLeft.y() + Component->Height());
+        else
+            bd.BottomRight.setX(bd.TopLeft.x() + Component->Width());
+    }
     readingBack = true;
     Component->SetButtonData(bd);
     readingBack = false;

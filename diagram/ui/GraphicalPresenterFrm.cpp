@@ -194,6 +194,16 @@ void TGraphicalPresenterForm::ClearAllObjectFocuses()
         if (auto* o = dynamic_cast<TDrawObject*>(i)) o->SetFocused(false);
 }
 
+int32_t TGraphicalPresenterForm::DrawnHeight(const TGraphicalComponent& Component) const
+{
+    const int32_t symbol = TGraphicalPresenter::DrawnHeight(Component);
+    TSolidWithText* o = ObjectOf(&Component);
+    if (!o) return symbol;
+    o->ApplyPendingResize();
+    const QRect bounds = o->BoundsRect();
+    return std::max(symbol, bounds.top() + bounds.height() - o->BtnTopLeft().y());
+}
+
 bool TGraphicalPresenterForm::IsFocused(const TGraphicalComponent* Component) const
 {
     const TSolidWithText* o = ObjectOf(Component);
@@ -234,7 +244,9 @@ void TGraphicalPresenterForm::drawBackground(QPainter* P, const QRectF& Rect)
     // A changed skin reaches the diagram at its next paint.
     if (CanvasColour() != fCanvasColor) SetBackgroundColor(CanvasColour());
     P->fillRect(Rect, ToQColor(fCanvasColor));
-    const QRectF area = sceneRect();
+    // The grid covers the canvas and whatever of the window lies beyond it: a window
+    // larger than the drawn objects' area shows grid up to its edges.
+    const QRectF area = sceneRect().united(QRectF(QPointF(0, 0), Rect.bottomRight()));
     if (GridShown() && fGridSize > 0) {
         P->save();
         P->setRenderHint(QPainter::Antialiasing, false);

@@ -41,6 +41,8 @@ public:
     // The zoom at which the drawn objects fill the window (40 to 400).
     void ZoomToFitComponentsInWindow();
     void ClearAllObjectFocuses() override;
+    // The symbol and its label as drawn.
+    int32_t DrawnHeight(const TGraphicalComponent& Component) const override;
     bool IsFocused(const TGraphicalComponent* Component) const override;
     int32_t GetNumberOfFocusedComponents() const;
     void BeforeSave() override;

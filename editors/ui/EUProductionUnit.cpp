@@ -820,6 +820,12 @@ void TEUProductionUnit::ShowAsDurationCurve()
 void TEUProductionUnit::StorePowerCurveCell(int Row, int Column, TPowerCurveElement& E)
 {
     const QString text = CellText(Row, Column).trimmed();
+    // A number left as it was shown keeps all its digits: opening a unit and leaving it
+    // changes none of its values.
+    if (!E.UseEX() && text == NumberText(E.Value())) {
+        E.SetColWidth(tvPowerCurves->columnWidth(Column));
+        return;
+    }
     double v = 0;
     if (ReadNumber(text, v)) {
         E.SetValue(RoundTo(v, -3));

@@ -19,6 +19,7 @@
 #include "document/Setting.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/StrategyData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "overviews/ui/KXDataMainForm.h"
@@ -271,10 +272,17 @@ TEST_F(AlternativeCommands, AbortAllDuringTheFirstAlternativeStopsBeforeTheSecon
 
 TEST_F(AlternativeCommands, CancelInTheWarningQuestionCalculatesNothing)
 {
-    // Two items with one id: a warning of the reference.
+    // Two items with one id: a warning of the reference. (Carriers no unit uses: a unit's
+    // carrier that lost its id would be an error.)
     TKVSubData* fuels = Alt(0)->SubDataById(400);
-    ASSERT_GE(fuels->SubData().Count(), 2);
-    fuels->SubData().Items(1).BaseData()->SetUniqueID(fuels->SubData().Items(0).BaseData()->UniqueID());
+    TKVBaseData *cooling = nullptr, *processHeat = nullptr;
+    for (int32_t i = 0; i < fuels->SubData().Count(); ++i) {
+        TKVBaseData* f = fuels->SubData().Items(i).BaseData();
+        if (f->UniqueID() == kCoolingFuelID) cooling = f;
+        if (f->UniqueID() == kProcHeatFuelID) processHeat = f;
+    }
+    ASSERT_TRUE(cooling && processHeat);
+    processHeat->SetUniqueID(cooling->UniqueID());
     ClickTab(0);
     QAction* warnings = FForm->Ribbon()->Action(QStringLiteral("bbtnWarning"));
     const int runs = ProgramCalculationRuns();

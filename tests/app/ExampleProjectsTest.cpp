@@ -7,7 +7,25 @@
 // expenditures and the bottom line. Where the tests have a reference dispatch of the
 // example, its optimum is the example's net cost.
 #include "app/QuantTestData.h"
+#include "diagram/GraphicalController.h"
+#include "diagram/ui/DiagramScene.h"
+#include "diagram/ui/DrawLines.h"
+#include "diagram/ui/DrawObjects.h"
+#include "diagram/ui/GraphicalPresenterFrm.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVMainDataForms.h"
+#include "editors/ECUCallbackMethods.h"
+#include "editors/ui/CheckComboBox.h"
+#include "editors/ui/EUHeatPumpfrm.h"
+#include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/EUSolarForms.h"
+#include "examples/DistrictHeatingPlant.h"
 #include "examples/Examples.h"
+#include "examples/SolarHeatPumpPlant.h"
+#include "overviews/ui/DataTreeModel.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "sites/TransmissionData.h"
+#include "units/EnergyPlant.h"
 #include "foundation/KXEventMessagelog.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
@@ -24,6 +42,9 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +277,114 @@ TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterSavingAndInTheProgramsTe
         const double cost = -built.Values[QStringLiteral("ABottomLine")].at(0);
         std::printf("  net cost %.1f EUR, reference optimum %.1f EUR\n", cost, optimum);
         EXPECT_NEAR(cost, optimum, 1e-4 * optimum) << "against the least-cost dispatch";
+    }
+}
+
+// The example as the build made it, opened in the started program as a person opens it:
+// on every site and the overview each symbol (label included) stands clear of every
+// other, every line is drawn between its two symbols, every item of a site has its
+// lines, and each site shows the symbol of every site it has a transmission with; each
+// unit opens in the editor of its kind with its own figures.
+TEST_P(ExampleProject, OpensWithItsDiagramLaidOutAndEachUnitInItsOwnEditor)
+{
+    const QString project = CopyOfBuiltFile();
+    StartWith([](TKVMain&) {});
+    ASSERT_TRUE(FForm->LoadProject(project, false));
+    TKVMain& alt = *KVMainList().Items(0);
+    SetCurrentKVMain(&alt);
+    TGraphicalController* gc = GetGraphicalController(&alt);
+    ASSERT_NE(gc, nullptr);
+
+    std::vector<TKVBaseData*> sites;
+    ForEachNodePreOrder(*alt.SubDataById(350), [&](TKVSubData& n) {
+        if (n.GetOwner() && n.BaseData()) sites.push_back(n.BaseData());
+    });
+    ASSERT_FALSE(sites.empty());
+    std::vector<uint32_t> diagrams{0};
+    for (TKVBaseData* s : sites) diagrams.push_back(s->UniqueID());
+    const auto formOf = [&](uint32_t SiteId) {
+        return dynamic_cast<TGraphicalPresenterForm*>(gc->GetPresenterFormBySiteId(SiteId));
+    };
+    for (uint32_t id : diagrams) {
+        TGraphicalPresenterForm* f = formOf(id);
+        ASSERT_NE(f, nullptr) << "diagram " << id;
+        f->Scene().ApplyPendingResizes();
+        const QList<TGraphicalComponent*>& comps = f->Components();
+        EXPECT_GE(comps.size(), id == 0 ? qsizetype(sites.size()) : qsizetype(3)) << "diagram " << id;
+        for (qsizetype i = 0; i < comps.size(); ++i) {
+            const TSolidWithText* a = f->ObjectOf(comps[i]);
+            ASSERT_NE(a, nullptr) << comps[i]->Name().toStdString();
+            for (qsizetype k = i + 1; k < comps.size(); ++k) {
+                const TSolidWithText* b = f->ObjectOf(comps[k]);
+                ASSERT_NE(b, nullptr);
+                EXPECT_FALSE(a->BoundsRect().intersects(b->BoundsRect()))
+                    << "diagram " << id << ": " << comps[i]->Name().toStdString() << " covers "
+                    << comps[k]->Name().toStdString();
+            }
+            // A site's items are all joined to the plant; the overview's sites by the line.
+            if (id != 0 || sites.size() > 1) {
+                EXPECT_FALSE(comps[i]->Connections().isEmpty())
+                    << "diagram " << id << ": " << comps[i]->Name().toStdString() << " has no line";
+            }
+        }
+        for (TGraphicalConnection* c : f->ConnectionList()) {
+            const TConnector* l = f->ObjectOf(c);
+            ASSERT_NE(l, nullptr) << "diagram " << id << ": a line not drawn";
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_TRUE(l->Connection1() && l->Connection2()) << "diagram " << id << ": a line without its ends";
+            EXPECT_FALSE(l->BoundsRect().isEmpty());
+        }
+    }
+    ForEachNodePreOrder(*alt.SubDataById(375), [&](TKVSubData& n) {
+        const auto* t = dynamic_cast<const TTransmissionData*>(n.BaseData());
+        if (!t) return;
+        for (const auto& [on, other] : {std::pair{t->SiteA(), t->SiteB()}, std::pair{t->SiteB(), t->SiteA()}}) {
+            TGraphicalPresenterForm* f = formOf(on);
+            ASSERT_NE(f, nullptr);
+            bool shown = false;
+            for (const TGraphicalComponent* c : f->Components())
+                shown = shown || (c->Data() && c->Data()->UniqueID() == other);
+            EXPECT_TRUE(shown) << t->GetDataName().toStdString() << ": site " << on << " shows no symbol of site "
+                               << other;
+        }
+    });
+
+    // Each unit opened from the data tree as a click opens it.
+    auto* view = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&alt));
+    ASSERT_NE(view, nullptr);
+    std::vector<TEnergyPlant*> units;
+    ForEachNodePreOrder(*alt.SubDataById(600), [&](TKVSubData& n) {
+        if (auto* u = dynamic_cast<TEnergyPlant*>(n.BaseData())) units.push_back(u);
+    });
+    ASSERT_FALSE(units.empty());
+    for (TEnergyPlant* u : units) {
+        view->UpdateDataTree();
+        view->DataTreeModel()->Sync();
+        const QModelIndex at = view->DataTreeModel()->IndexOf(alt.GetSubData(u));
+        ASSERT_TRUE(at.isValid());
+        view->DataTree()->setCurrentIndex(at);
+        view->TreeView1Click();
+        TKVBaseForm* form = ActiveDataForm(alt);
+        ASSERT_NE(form, nullptr) << u->GetDataName().toStdString();
+        EXPECT_EQ(form, GetOrCreateDataForm(alt, UnitTypeToFormClassName(u->PUType())))
+            << u->GetDataName().toStdString() << " opens in " << form->metaObject()->className();
+        if (auto* hp = dynamic_cast<TEUHeatPumpForm*>(form); hp && GetParam() == QLatin1String("SolarHeatPump.kxpx")) {
+            EXPECT_DOUBLE_EQ(hp->edHeatPumpCOP->value(), examples::shp::HeatPumpCop);
+            EXPECT_DOUBLE_EQ(hp->edElectricalCapacity->value(), examples::shp::HeatPumpElec);
+        }
+        if (auto* sc = dynamic_cast<TEUSolarHeatCollectorform*>(form)) {
+            EXPECT_DOUBLE_EQ(sc->edTotalArea->value(), examples::shp::CollectorArea);
+            EXPECT_DOUBLE_EQ(sc->edN0->value(), examples::shp::CollectorN0);
+        }
+        if (auto* pu = dynamic_cast<TEUProductionUnit*>(form); pu && u->PUType() == puCHP) {
+            // The power the CHP unit gives on the grid is an output of its editor too.
+            const int elec = pu->ColumnOfKey(QStringLiteral("Electricity_FuelProd"));
+            const int k = pu->ccbFuelOutputs->IndexOfText(QStringLiteral("Electricity"));
+            EXPECT_TRUE(k >= 0 && pu->ccbFuelOutputs->Checked(k)) << "the CHP unit's outputs";
+            ASSERT_GE(elec, 0);
+            EXPECT_FALSE(pu->tvPowerCurves->isColumnHidden(elec));
+            EXPECT_NEAR(pu->CellText(1, elec).toDouble(), examples::dh::ChpElec, 1e-6);
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include "app/ui/KXRibbon.h"
 #include "document/GraphicalComponent.h"
 #include "document/KVBaseReportForm.h"
+#include "document/KVConnection.h"
+#include "document/KVSubData.h"
 #include "examples/PlantBuilding.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportRenderers.h"
@@ -141,7 +143,7 @@ TEST_F(ProductionCharts, OneAlternativesPiesAreTheAnnualReportsBalanceRows)
         Select(pie.cbCategory, QStringLiteral("Heat"));
         EXPECT_EQ(pie.Charts[0]->chart()->title(), QStringLiteral("Demands/consumptions<br>Heat"));  // no subtitle
         demand = PointsOf(pie);
-        // The town's demand has no diagram colour: it takes the palette's at its place.
+        // The town's demand has its symbol's colour on the diagram.
         const TChartSeriesModel* s = ActiveSeries(pie, 0);
         ASSERT_NE(s, nullptr);
         for (const TChartPoint& p : s->Points)
@@ -153,7 +155,13 @@ TEST_F(ProductionCharts, OneAlternativesPiesAreTheAnnualReportsBalanceRows)
             EXPECT_EQ(PointColour(p, NoOwnColor), RowColor(uint32_t(KXV5GraphicData()->GetColor(p)))) << p;
             EXPECT_EQ(PointColour(p, 0x0000FF), QColor(Qt::red)) << p;
         }
-        palette = RowColor(uint32_t(KXV5GraphicData()->GetColor(loss)));
+        TKVBaseData* town = nullptr;
+        ForEachNodePreOrder(*alt.SubDataById(500), [&](TKVSubData& n) {
+            if (n.BaseData() && n.BaseData()->GetDataName() == QLatin1String("Town")) town = n.BaseData();
+        });
+        ASSERT_NE(town, nullptr);
+        ASSERT_GT(town->GetPrimaryGraphComponents().Count(), 0);
+        palette = RowColor(uint32_t(town->GetPrimaryGraphComponents().GetColor()) & 0xFFFFFFu);
         Select(pie.cbChartConcerns, QStringLiteral("Productions/import"));
         supply = PointsOf(pie);
         EXPECT_TRUE(pie.bbtCopyImage->isEnabled());

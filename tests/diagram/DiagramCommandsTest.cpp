@@ -89,6 +89,16 @@ QString ModalText(QWidget* W)
     return out;
 }
 
+// The symbols of F whose stored rectangles meet C's.
+QStringList CoveredBy(const TGraphicalPresenter& F, const TGraphicalComponent* C)
+{
+    QStringList out;
+    const QRect r(C->Left(), C->Top(), C->Width(), C->Height());
+    for (const TGraphicalComponent* o : F.Components())
+        if (o != C && r.intersects(QRect(o->Left(), o->Top(), o->Width(), o->Height()))) out << o->Name();
+    return out;
+}
+
 // Picks Choice in the resource question.
 test::TModalAction ChooseResource(const QString& Choice, QString* Asked = nullptr)
 {
@@ -242,7 +252,8 @@ TEST_F(DiagramDrawing, APlantDrawnFromTheToolbarAndTheContextMenuIsOpenedRenamed
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->DiagramToolbar(), bar);
 
-    // A boiler from the toolbar's add drop-down: it goes to the top left corner.
+    // A boiler from the toolbar's add drop-down, which has no place to give: it takes a
+    // free place in the units' column.
     f.SetNextPosToAdd(QPoint(500, 500));
     bar->addNewBarButton->trigger();
     EXPECT_EQ(f.NextPosToAdd(), QPoint(0, 0));
@@ -259,7 +270,8 @@ TEST_F(DiagramDrawing, APlantDrawnFromTheToolbarAndTheContextMenuIsOpenedRenamed
     EXPECT_TRUE(boilerDialog.contains(boiler->GetDataName())) << boilerDialog.toStdString();
     TGraphicalComponent* boilerC = f.GetComponentWithData(boiler);
     ASSERT_NE(boilerC, nullptr);
-    EXPECT_EQ(QPoint(boilerC->Left(), boilerC->Top()), QPoint(0, 0));
+    EXPECT_EQ(boilerC->Left(), 270);
+    EXPECT_EQ(CoveredBy(f, boilerC), QStringList());
 
     // A heat demand, a thermal store and a day-ahead market at right-clicked points.
     QString asked;
@@ -670,7 +682,7 @@ TEST_F(DiagramDrawing, TheRibbonsInterfaceToolsAreTheShownDiagramsToolbar)
     }
     EXPECT_EQ(tool("openPropertiesBarButton"), nullptr) << "kept, not shown";
 
-    // A unit added from the ribbon's "Add" goes to the top left corner of the diagram.
+    // A unit added from the ribbon's "Add" takes a free place in the units' column.
     const QList<TGraphicalComponent*> was = f.Components();
     f.SetNextPosToAdd(QPoint(300, 300));
     tool("addNewBarButton")->click();
@@ -683,7 +695,8 @@ TEST_F(DiagramDrawing, TheRibbonsInterfaceToolsAreTheShownDiagramsToolbar)
     for (TGraphicalComponent* c : f.Components())
         if (!was.contains(c)) added = c;
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(QPoint(added->Left(), added->Top()), QPoint(0, 0));
+    EXPECT_EQ(added->Left(), 270);
+    EXPECT_EQ(CoveredBy(f, added), QStringList());
     ASSERT_NE(dynamic_cast<TEnergyPlant*>(added->Data()), nullptr);
 
     // Delete, copy, save (and the hidden properties) follow the diagram's selection.

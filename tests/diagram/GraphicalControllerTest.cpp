@@ -32,6 +32,7 @@
 #include "units/StStorageFuelData.h"
 
 #include <QtCore/QPointer>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
@@ -169,8 +170,9 @@ TEST_F(PlantDiagram, ALoadedPlantShowsItsComponentsAndLinesOnEachSite)
     EXPECT_EQ(Names(Form(site1)), Sorted({"Boiler", "CHP", spot, "Site 2", "Store", "Town 1"}));
     EXPECT_EQ(Names(Form(site2)), Sorted({spot, "Site 1", "Town 2"}));
     // The units may store their heat: it goes into the store, the store feeds the town
-    // and the line to site 2. (The CHP unit lists heat as its only output carrier.)
-    EXPECT_EQ(Lines(Form(site1)), Sorted({"Boiler>Store", "CHP>Store", "Store>Site 2", "Store>Town 1"}));
+    // and the line to site 2. The CHP unit's power goes to the market.
+    EXPECT_EQ(Lines(Form(site1)),
+              Sorted({"Boiler>Store", "CHP>Store", "CHP>" + spot, "Store>Site 2", "Store>Town 1"}));
     EXPECT_EQ(Lines(Form(site2)), QStringList{"Site 1>Town 2"});
     // The overview: the line goes one way, an arrow at its end only.
     EXPECT_EQ(Lines(Form(0), true), QStringList{"Site 1-Site 2>"});
@@ -179,7 +181,7 @@ TEST_F(PlantDiagram, ALoadedPlantShowsItsComponentsAndLinesOnEachSite)
     EXPECT_EQ(Form(site1).ConnectionList()[0]->ConnectionType(), gctKXV5CornerLine);
     // Updating everything again adds no second line.
     Gc().UpdateGraphicalConnections();
-    EXPECT_EQ(Lines(Form(site1)).size(), 4);
+    EXPECT_EQ(Lines(Form(site1)).size(), 5);
     EXPECT_EQ(Form(0).GetNumberOfConnections(), 1);
     // Every line is drawn on its diagram, and nothing else is.
     for (uint32_t s : {0u, site1, site2}) {
@@ -524,11 +526,13 @@ TEST_F(PlantDiagram, LinesOfOneColourLieTogetherAndTheFirstComponentOfAnItemIsFo
     BuildPlant();
     TGraphicalPresenterForm& f = Form(examples::FirstSiteId(Alt()));
     ASSERT_GE(f.GetNumberOfConnections(), 3);
-    // Coloured heat, power, heat in list order: both heat lines end up below the power line.
+    // The first three lines coloured X, Y, X in list order: X is met first, so both X
+    // lines end up below the Y line.
     TGraphicalConnection* a = f.ConnectionList()[0];
     TGraphicalConnection* b = f.ConnectionList()[1];
     TGraphicalConnection* c = f.ConnectionList()[2];
-    b->SetColorUID(kElectricityFuelID);
+    b->SetColorUID(a->ColorUID() == kElectricityFuelID ? kHeatFuelID : kElectricityFuelID);
+    c->SetColorUID(a->ColorUID());
     ASSERT_NE(a->Color(), b->Color());
     ASSERT_EQ(a->Color(), c->Color());
     f.ReArrengeConnectionZOrder();
@@ -596,6 +600,90 @@ TEST_F(PlantDiagram, AnArrangementPutsTheKindsInColumns)
     make(gutStore, 50);
     EXPECT_THROW(ArrangeComponents(form, atCustom, p), ERangeError);
     for (auto& c : owned) form.RemoveComponent(c.get());
+}
+
+// Items made outside the diagram (the data tree, the unit lists, a merge) have no click to
+// stand at: each takes a free place in its kind's column, clear of every other symbol.
+TEST_F(PlantDiagram, NewItemsTakeAFreePlaceInTheirKindsColumn)
+{
+    BuildPlant();
+    const uint32_t site1 = examples::FirstSiteId(Alt());
+    const auto overlaps = [](const TGraphicalPresenter& F) {
+        QStringList out;
+        const QList<TGraphicalComponent*>& c = F.Components();
+        for (qsizetype i = 0; i < c.size(); ++i)
+            for (qsizetype k = i + 1; k < c.size(); ++k)
+                if (QRect(c[i]->Left(), c[i]->Top(), c[i]->Width(), c[i]->Height())
+                        .intersects(QRect(c[k]->Left(), c[k]->Top(), c[k]->Width(), c[k]->Height())))
+                    out << c[i]->Name() + " / " + c[k]->Name();
+        return out;
+    };
+    for (uint32_t s : {0u, site1, Uid("Site 2")}) {
+        EXPECT_GE(Form(s).Components().size(), 2) << s;
+        EXPECT_EQ(overlaps(Form(s)), QStringList()) << s;
+    }
+    // A further demand goes below the demands already there, in their column.
+    const TGraphicalComponent* town = Form(site1).GetComponentWithData(ByName(Alt(), "Town 1"));
+    ASSERT_NE(town, nullptr);
+    auto& d = examples::AddHeatDemand(Alt(), EncodeDate(2025, 1, 1), site1, QStringLiteral("Hospital"),
+                                      std::vector<double>(24, 1.0));
+    EditedInForm(d);
+    const TGraphicalComponent* hospital = Form(site1).GetComponentWithData(&d);
+    ASSERT_NE(hospital, nullptr);
+    EXPECT_EQ(hospital->Left(), 770);
+    EXPECT_GE(hospital->Top(), town->Top() + town->Height() + 20);
+    EXPECT_EQ(overlaps(Form(site1)), QStringList());
+}
+
+// On a drawn diagram the arrangement stacks each symbol with its label: a demand's two
+// label lines are not covered by the next demand below it.
+TEST_F(PlantDiagram, TheArrangementLeavesRoomForTheLabels)
+{
+    BuildPlant();
+    const uint32_t site1 = examples::FirstSiteId(Alt());
+    for (const char* name : {"Hospital", "School"})
+        EditedInForm(examples::AddHeatDemand(Alt(), EncodeDate(2025, 1, 1), site1, QString::fromLatin1(name),
+                                             std::vector<double>(24, 1.0)));
+    TGraphicalPresenterForm& f = Form(site1);
+    ArrangeComponents(f, atSimple, TArrangementParams());
+    f.Scene().ApplyPendingResizes();
+    const TSolidWithText* town = f.ObjectOf(f.GetComponentWithData(ByName(Alt(), "Town 1")));
+    ASSERT_NE(town, nullptr);
+    ASSERT_GT(town->BoundsRect().height(), town->BtnBottomRight().y() - town->BtnTopLeft().y() + 20)
+        << "the label takes more than the padding";
+    const QList<TGraphicalComponent*>& c = f.Components();
+    for (qsizetype i = 0; i < c.size(); ++i)
+        for (qsizetype k = i + 1; k < c.size(); ++k)
+            EXPECT_FALSE(f.ObjectOf(c[i])->BoundsRect().intersects(f.ObjectOf(c[k])->BoundsRect()))
+                << c[i]->Name().toStdString() << " / " << c[k]->Name().toStdString();
+}
+
+// A window larger than the drawn objects' area shows the grid up to its right and bottom
+// edges, not only over the area the objects need.
+TEST_F(PlantDiagram, TheGridCoversTheWholeWindow)
+{
+    BuildPlant();
+    FForm->resize(2200, 1500);
+    MainFormServices().ShowMainDiagram(false);
+    QTest::qWait(300);
+    TGraphicalPresenterForm& f = Form(examples::FirstSiteId(Alt()));
+    ASSERT_TRUE(f.isVisible());
+    const QImage shot = f.viewport()->grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    ASSERT_GT(w, f.sceneRect().right() + 200) << "the window is wider than the objects need";
+    ASSERT_GT(h, f.sceneRect().bottom() + 200) << "and higher";
+    const QColor grid = ToQColor(GridPenColor(f.BackgroundColor()));
+    const auto gridPixels = [&](int X0, int X1, int Y) {
+        int n = 0;
+        for (int x = X0; x < X1; ++x) n += shot.pixelColor(x, Y) == grid;
+        return n;
+    };
+    const int between = (h - 20) / 12 * 12 + 6, line = (h - 20) / 12 * 12;
+    // Between two horizontal lines a row crosses a vertical line every 12 pixels, up to
+    // the right edge and at the bottom.
+    EXPECT_GE(gridPixels(w - 150, w, between), 10) << "at the right of the window";
+    EXPECT_GE(gridPixels(0, 150, between), 10) << "at the bottom of the window";
+    EXPECT_EQ(gridPixels(w - 150, w, line), 150) << "a horizontal line reaches the right edge";
 }
 
 TEST_F(PlantDiagram, TheResourceArrangementMakesABandPerCarrier)

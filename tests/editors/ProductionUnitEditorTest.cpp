@@ -24,6 +24,7 @@
 #include "overviews/ui/KXDataOverviewECUForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/EnergyCarrierIds.h"
@@ -31,6 +32,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
 #include "units/EnergyPlant.h"
+#include "units/PowerCurveData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
@@ -48,6 +50,8 @@
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kx {
 namespace {
@@ -145,7 +149,7 @@ TEST_F(ProductionUnitEditor, ACHPUnitIsEnteredStoredAndReopenedEqual)
     EXPECT_EQ(f->vProductionUnitType->currentText(), "CHP");
     EXPECT_TRUE(Checked(f->ccbFuelInputs, "Gas"));
     EXPECT_TRUE(Checked(f->ccbFuelOutputs, "Heat"));
-    EXPECT_FALSE(Checked(f->ccbFuelOutputs, "Electricity")) << "the example lists heat as its only output";
+    EXPECT_TRUE(Checked(f->ccbFuelOutputs, "Electricity")) << "the power it gives on the grid is an output";
     EXPECT_EQ(f->LoadLineCount(), 1);
     EXPECT_EQ(f->LineLabel(1), "Linear");
 
@@ -265,6 +269,30 @@ TEST_F(ProductionUnitEditor, ACHPUnitIsEnteredStoredAndReopenedEqual)
               "2\t5*1\t2");
 }
 
+// Opened and left without an edit, a unit keeps every digit of its load lines (the
+// table shows three decimals): its results do not change by being looked at.
+TEST_F(ProductionUnitEditor, AUnitOpenedAndLeftKeepsEveryDigitOfItsLoadLines)
+{
+    for (const QString& name : {examples::dh::Chp, examples::dh::Boiler}) {
+        TEnergyPlant* u = Unit(name);
+        ASSERT_NE(u, nullptr);
+        const auto values = [&] {
+            std::vector<double> v;
+            TPowerCurve& line = u->State0()->PowerCurve().Items(0);
+            for (int32_t i = 0; i < line.energyTypes().Count(); ++i)
+                for (TPowerCurveElement* e : {&line.energyTypes().Items(i).Input(), &line.energyTypes().Items(i).Output()})
+                    v.push_back(e->Value());
+            return v;
+        };
+        const std::vector<double> before = values();
+        ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](double v) { return v != RoundTo(v, -3); }))
+            << name.toStdString() << ": a value with more than three decimals";
+        ASSERT_NE(Open(u), nullptr);
+        Leave();
+        EXPECT_EQ(values(), before) << name.toStdString();
+    }
+}
+
 TEST_F(ProductionUnitEditor, SetupChecksReachTheItemWhenItIsStored)
 {
     TEnergyPlant* chp = Unit(examples::dh::Chp);
@@ -310,8 +338,9 @@ TEST_F(ProductionUnitEditor, SetupChecksReachTheItemWhenItIsStored)
     chp->SetCalcChanged(false);
     Leave();
     EXPECT_FALSE(chp->GetAllowedStorage(kHeatFuelID));
+    // The power, which has no store (and no row), keeps its permission.
     EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs().Count(), 1);
-    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs()[0], 0u);
+    EXPECT_EQ(chp->State0()->AllowedToStoreFuelIDs()[0], kElectricityFuelID);
     EXPECT_TRUE(chp->GetCalcChanged());
 }
 
