@@ -1,0 +1,374 @@
+// The example projects opened as a newcomer opens them: the start page's "Open" and the
+// file dialog. What the person then sees: the site diagrams with no symbol over another
+// and every line drawn, each unit in its own editor with its figures, and the production
+// chart with its lines.
+#include "diagram/GraphicalController.h"
+#include "diagram/ui/DiagramScene.h"
+#include "diagram/ui/DrawLines.h"
+#include "diagram/ui/DrawObjects.h"
+#include "diagram/ui/GraphicalPresenterFrm.h"
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QXYSeries>
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+#include <cmath>
+#include <thread>
+
+using namespace kx;
+using namespace kx::journey;
+
+namespace {
+
+// A symbol as the diagram draws it: its label's first line, its place on the scene (the
+// label below included) and where on the screen its middle is.
+struct TSymbolSeen {
+    QString Text;
+    QRectF Rect;
+    QPoint Global;
+    bool OnScreen = false;
+};
+
+// What the shown diagram draws: its symbols, and its lines that lack a drawing or an end.
+struct TDiagramSeen {
+    QList<TSymbolSeen> Symbols;
+    int Lines = 0;
+    QStringList Faults;
+    // A spot of bare canvas, low right in the window.
+    QPoint Canvas;
+};
+
+QString ExampleFile(const QString& Name)
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH))
+        .absoluteFilePath(Name);
+}
+
+// The diagram windows on the screen (main thread).
+QList<TGraphicalPresenterForm*> ShownDiagrams()
+{
+    QList<TGraphicalPresenterForm*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TGraphicalPresenterForm*>(w); f && f->isVisible()) out << f;
+    return out;
+}
+
+TDiagramSeen ReadDiagram(TGraphicalPresenterForm* F)
+{
+    TDiagramSeen d;
+    F->Scene().ApplyPendingResizes();
+    const QRect port = F->viewport()->rect();
+    d.Canvas = F->viewport()->mapToGlobal(port.bottomRight() - QPoint(30, 30));
+    for (const TGraphicalComponent* c : F->Components()) {
+        const TSolidWithText* s = F->ObjectOf(c);
+        if (!s) {
+            d.Faults << QStringLiteral("%1 has no symbol").arg(c->Name());
+            continue;
+        }
+        TSymbolSeen seen;
+        seen.Text = s->Strings().value(0, c->Name());
+        seen.Rect = s->sceneBoundingRect();
+        // The middle of the picture: the symbol without its label.
+        const QPoint mid = F->mapFromScene(s->mapToScene(QPointF(s->Width() / 2.0, s->Height() / 4.0)));
+        seen.Global = F->viewport()->mapToGlobal(mid);
+        // Shown and not covered by a panel or window over the diagram.
+        seen.OnScreen = s->isVisible() && port.contains(mid) && QApplication::widgetAt(seen.Global) == F->viewport();
+        d.Symbols << seen;
+        if (!s->isVisible()) d.Faults << QStringLiteral("%1 is hidden").arg(seen.Text);
+    }
+    for (const TGraphicalConnection* c : F->ConnectionList()) {
+        ++d.Lines;
+        const TConnector* l = F->ObjectOf(c);
+        if (!l) d.Faults << QStringLiteral("a line is not drawn");
+        else if (!l->isVisible() || !l->Connection1() || !l->Connection2() || l->BoundsRect().isEmpty())
+            d.Faults << QStringLiteral("a line is drawn without its ends");
+    }
+    return d;
+}
+
+// The symbols of the one diagram on the screen; a failure when none or several are shown.
+TDiagramSeen ShownDiagram(TPerson& P)
+{
+    TDiagramSeen d;
+    int shown = 0;
+    P.OnMain([&] {
+        const QList<TGraphicalPresenterForm*> fs = ShownDiagrams();
+        shown = int(fs.size());
+        if (shown == 1) d = ReadDiagram(fs.first());
+    });
+    if (shown != 1) P.Fail(QStringLiteral("%1 diagrams are on the screen").arg(shown));
+    return d;
+}
+
+// No symbol (label included) covers another, every line is drawn between two symbols.
+void CheckDiagramLaidOut(TPerson& P, const TDiagramSeen& D, const QString& Where)
+{
+    if (D.Symbols.isEmpty()) P.Fail(Where + QStringLiteral(": the diagram shows nothing"));
+    if (!D.Faults.isEmpty()) P.Fail(Where + QStringLiteral(": ") + D.Faults.join(QStringLiteral("; ")));
+    for (qsizetype i = 0; i < D.Symbols.size(); ++i)
+        for (qsizetype k = i + 1; k < D.Symbols.size(); ++k)
+            if (D.Symbols[i].Rect.intersects(D.Symbols[k].Rect))
+                P.Fail(QStringLiteral("%1: \"%2\" covers \"%3\"").arg(Where, D.Symbols[i].Text, D.Symbols[k].Text));
+}
+
+// The start page's "Open" after the data-protection policy, the file named in the dialog.
+void OpenProject(TPerson& P, const QString& File)
+{
+    P.WaitForWindow(QStringLiteral("Data Protection Policy"));
+    P.Click(QStringLiteral("Next"));
+    for (int page = 0; page < 10 && P.FrontWindowTitle().contains(QStringLiteral("Data Protection")); ++page) {
+        P.Click(QStringLiteral("I Accept"));
+        P.Click(P.Sees(QStringLiteral("Ok")) ? QStringLiteral("Ok") : QStringLiteral("Next"));
+    }
+    P.Click(QStringLiteral("Open"));
+    P.WaitToSee(QStringLiteral("File name"));
+    P.TypeInto(QStringLiteral("File name"), File);
+    P.Press(QStringLiteral("Enter"));
+    P.WaitToSee(QStringLiteral("Energy conversion units"));
+    P.MaximiseFrontWindow();
+}
+
+// What a person reads in a unit's editor: a field's number, a power-curve cell's number.
+struct TFieldShown {
+    QString Label;
+    double Value;
+};
+struct TCellShown {
+    QString Row, Column;
+    double Value;
+};
+struct TUnitShown {
+    QString Name;
+    QList<TFieldShown> Fields;
+    QList<TCellShown> Cells;
+};
+// An example: its file, the sites a person walks through from the overview (none: the
+// project's one site is shown at once) and its units with what their editors show.
+struct TExampleShown {
+    QString File;
+    QStringList Sites;
+    QList<TUnitShown> Units;
+};
+
+const QList<TExampleShown>& ExamplesShown()
+{
+    static const QList<TExampleShown> examples = {
+        {QStringLiteral("DistrictHeating.kxpx"),
+         {},
+         {{QStringLiteral("Boiler"), {}, {{QStringLiteral("Linear"), QStringLiteral("Heat output"), 12}}},
+          {QStringLiteral("CHP"),
+           {},
+           {{QStringLiteral("Linear"), QStringLiteral("Heat output"), 4},
+            {QStringLiteral("Linear"), QStringLiteral("Electricity output"), 3.6}}}}},
+        {QStringLiteral("TwoSiteHeatLine.kxpx"),
+         {QStringLiteral("Site 1"), QStringLiteral("Site 2")},
+         {{QStringLiteral("Heat pump"), {{QStringLiteral("Heat pump COP"), 3}}, {}},
+          {QStringLiteral("Boiler 1"), {}, {{QStringLiteral("Linear"), QStringLiteral("Heat output"), 10}}},
+          {QStringLiteral("Boiler 2"), {}, {{QStringLiteral("Linear"), QStringLiteral("Heat output"), 8}}},
+          {QStringLiteral("Electric boiler"), {}, {{QStringLiteral("Linear"), QStringLiteral("Heat output"), 4}}}}},
+        {QStringLiteral("SolarHeatPump.kxpx"),
+         {},
+         {{QStringLiteral("Heat pump"),
+           {{QStringLiteral("Heat pump COP"), 3.2},
+            {QStringLiteral("Electrical Capacity"), 0.6},
+            {QStringLiteral("Heated from"), 40},
+            {QStringLiteral("Heated to"), 70},
+            {QStringLiteral("Cooled from"), 7},
+            {QStringLiteral("Cooled down to"), 3}},
+           {}},
+          {QStringLiteral("Solar collector"),
+           {{QStringLiteral("Total area of collectors"), 1500},
+            {QStringLiteral("Start efficiency (η0)"), 0.8},
+            {QStringLiteral("Loss coefficient (a1)"), 3.5},
+            {QStringLiteral("Loss coefficient (a2)"), 0.015}},
+           {}},
+          {QStringLiteral("Backup boiler"), {}, {{QStringLiteral("Linear"), QStringLiteral("Heat output"), 2.5}}}}},
+    };
+    return examples;
+}
+
+// A shown number: the field's or cell's text up to its unit ("0.60 MW" is 0.6).
+bool ShowsNumber(const QString& Text, double Value)
+{
+    bool ok = false;
+    const double v = Text.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    return ok && std::abs(v - Value) <= 1e-9 + 1e-6 * std::abs(Value);
+}
+
+// The unit's symbol double-clicked, its editor read and cancelled.
+void CheckUnitEditor(TPerson& P, const TSymbolSeen& Symbol, const TUnitShown& U)
+{
+    if (!Symbol.OnScreen) P.Fail(QStringLiteral("the symbol of %1 is outside the window").arg(U.Name));
+    P.ClickAt(Symbol.Global, 2);
+    P.WaitForWindow(U.Name);
+    P.WaitToSee(QStringLiteral("Cancel"));
+    if (P.FieldText(QStringLiteral("Name")) != U.Name)
+        P.Fail(QStringLiteral("%1 opens an editor named \"%2\"").arg(U.Name, P.FieldText(QStringLiteral("Name"))));
+    for (const TFieldShown& f : U.Fields) {
+        const QString shown = P.FieldText(f.Label);
+        if (!ShowsNumber(shown, f.Value))
+            P.Fail(QStringLiteral("%1: \"%2\" shows \"%3\", not %4").arg(U.Name, f.Label, shown).arg(f.Value));
+    }
+    for (const TCellShown& c : U.Cells) {
+        const QString shown = P.CellText(c.Row, c.Column);
+        if (!ShowsNumber(shown, c.Value))
+            P.Fail(QStringLiteral("%1: the cell %2 / %3 shows \"%4\", not %5").arg(U.Name, c.Row, c.Column, shown).arg(c.Value));
+    }
+    P.Screenshot(QStringLiteral("editor-") + U.Name);
+    P.Click(QStringLiteral("Cancel"));
+    QElapsedTimer t;
+    t.start();
+    while (P.FrontWindowTitle().startsWith(U.Name)) {
+        if (t.elapsed() > 10000) P.Fail(QStringLiteral("the editor of %1 stays open after Cancel").arg(U.Name));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+const TSymbolSeen* SymbolOf(const TDiagramSeen& D, const QString& Text)
+{
+    for (const TSymbolSeen& s : D.Symbols)
+        if (s.Text == Text) return &s;
+    return nullptr;
+}
+
+// Waits until the shown diagram is another one than From; its symbols.
+TDiagramSeen WaitForOtherDiagram(TPerson& P, const TDiagramSeen& From, const QString& Wanted)
+{
+    QStringList before;
+    for (const TSymbolSeen& x : From.Symbols) before << x.Text;
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        TDiagramSeen d = ShownDiagram(P);
+        QStringList now;
+        for (const TSymbolSeen& x : d.Symbols) now << x.Text;
+        if (now != before) return d;
+        if (t.elapsed() > 10000) P.Fail(QStringLiteral("the diagram of %1 is not shown").arg(Wanted));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Double-clicks the symbol Text and waits until the shown diagram is another one, whose
+// symbols it gives.
+TDiagramSeen OpenSymbolsDiagram(TPerson& P, const TDiagramSeen& From, const QString& Text, const QString& Where)
+{
+    const TSymbolSeen* s = SymbolOf(From, Text);
+    if (!s || !s->OnScreen) P.Fail(QStringLiteral("%1 shows no symbol \"%2\"").arg(Where, Text));
+    P.ClickAt(s->Global, 2);
+    return WaitForOtherDiagram(P, From, Text);
+}
+
+// The charts of the front window: for each, its series with their numbers of points.
+QStringList ChartsShown(bool& AnyPoints)
+{
+    QStringList out;
+    AnyPoints = false;
+    QWidget* front = QApplication::activeWindow();
+    if (!front) return out;
+    for (QChartView* v : front->findChildren<QChartView*>()) {
+        if (!v->isVisible() || !v->chart()) continue;
+        QStringList series;
+        for (QAbstractSeries* s : v->chart()->series()) {
+            qsizetype points = 0;
+            if (auto* xy = qobject_cast<QXYSeries*>(s)) points = xy->count();
+            else if (auto* area = qobject_cast<QAreaSeries*>(s)) points = area->upperSeries() ? area->upperSeries()->count() : 0;
+            else if (auto* bars = qobject_cast<QAbstractBarSeries*>(s))
+                for (QBarSet* b : bars->barSets()) points += b->count();
+            else if (auto* pie = qobject_cast<QPieSeries*>(s)) points = pie->count();
+            if (points > 0 && s->isVisible()) AnyPoints = true;
+            series << QStringLiteral("%1 (%2)").arg(s->name()).arg(points);
+        }
+        out << series.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
+// "Production, graphic" from the ribbon's Home tab: a window of charts with lines.
+void CheckProductionChart(TPerson& P)
+{
+    P.Click(QStringLiteral("Home"));
+    P.Click(QStringLiteral("Production, graphic"));
+    P.WaitForWindow(QStringLiteral("Production, graphic"), 120000);
+    QElapsedTimer t;
+    t.start();
+    QStringList charts;
+    bool points = false;
+    while (!points && t.elapsed() < 60000) {
+        P.OnMain([&] { charts = ChartsShown(points); });
+        if (!points) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    P.Screenshot(QStringLiteral("production-graphic"));
+    if (!points)
+        P.Fail(QStringLiteral("\"Production, graphic\" draws no line; its charts: [%1]").arg(charts.join(QStringLiteral("] ["))));
+    // The report's window closed as a person closes it.
+    P.Press(QStringLiteral("Alt+F4"));
+    t.restart();
+    while (P.FrontWindowTitle().startsWith(QStringLiteral("Production, graphic"))) {
+        if (t.elapsed() > 10000) P.Fail(QStringLiteral("\"Production, graphic\" stays open after Alt+F4"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void WalkExample(TPerson& P, const TExampleShown& E)
+{
+    OpenProject(P, ExampleFile(E.File));
+    P.Screenshot(QStringLiteral("opened"));
+    QList<QString> unitsSeen;
+    const auto walkSite = [&](const TDiagramSeen& D, const QString& Where) {
+        CheckDiagramLaidOut(P, D, Where);
+        for (const TUnitShown& u : E.Units)
+            if (const TSymbolSeen* s = SymbolOf(D, u.Name)) {
+                CheckUnitEditor(P, *s, u);
+                unitsSeen << u.Name;
+            }
+    };
+    TDiagramSeen d = ShownDiagram(P);
+    if (E.Sites.isEmpty()) {
+        walkSite(d, QStringLiteral("the site"));
+    } else {
+        CheckDiagramLaidOut(P, d, QStringLiteral("the overview"));
+        // From the overview into the first site; the next ones by the sites grid's "Goto"
+        // (the data tree's "Sites").
+        for (const QString& site : E.Sites) {
+            if (site == E.Sites.first()) {
+                d = OpenSymbolsDiagram(P, d, site, QStringLiteral("the overview"));
+            } else {
+                P.ClickRow(QStringLiteral("Sites"));
+                P.ClickCell(site, QStringLiteral("Goto"));
+                d = WaitForOtherDiagram(P, d, site);
+                // The grid lies over the diagram until a click on the canvas.
+                P.ClickAt(d.Canvas);
+                d = ShownDiagram(P);
+            }
+            P.Screenshot(site);
+            walkSite(d, site);
+            // Each site shows the sites it exchanges heat with.
+            for (const QString& other : E.Sites)
+                if (other != site && !SymbolOf(d, other)) P.Fail(QStringLiteral("%1 shows no symbol of %2").arg(site, other));
+        }
+    }
+    for (const TUnitShown& u : E.Units)
+        if (!unitsSeen.contains(u.Name)) P.Fail(QStringLiteral("no diagram shows the unit %1").arg(u.Name));
+    CheckProductionChart(P);
+    EndProgram(P);
+}
+
+}  // namespace
+
+KX_JOURNEY(TheDistrictHeatingExampleShowsItsPlant) { WalkExample(P, ExamplesShown()[0]); }
+KX_JOURNEY(TheTwoSiteExampleShowsItsPlant) { WalkExample(P, ExamplesShown()[1]); }
+KX_JOURNEY(TheSolarHeatPumpExampleShowsItsPlant) { WalkExample(P, ExamplesShown()[2]); }
