@@ -681,12 +681,14 @@ void TGraphicalPresenterForm::HookComponentObject(TGraphicalComponent* Component
     };
     Object->OnMouseMoveEvent = [this](TDrawObject*, QGraphicsSceneMouseEvent* E) { return SymbolMouseMove(E); };
     Object->OnMouseUpEvent = [this](TDrawObject*, QGraphicsSceneMouseEvent*) {
-        // The places as dragged are the stored places from now on.
+        // The places as dragged are the stored places from now on; a click that moved
+        // nothing changes nothing (a project only looked at is not modified).
         for (const TDragRecord& r : fDragList)
             for (TGraphicalComponent* c : fComponentList)
                 if (ObjectOf(c) == r.Object) {
                     fScene->ReadBackComponent(c);
-                    if (fListener) fListener->ComponentChanged(c);
+                    if (fListener && (r.Object->Left() != r.Left || r.Object->Top() != r.Top))
+                        fListener->ComponentChanged(c);
                 }
         for (TGraphicalComponent* c : SelectedComponents()) fScene->ReadBackComponent(c);
         fDragList.clear();

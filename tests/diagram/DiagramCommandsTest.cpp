@@ -376,13 +376,18 @@ TEST_F(DiagramDrawing, SelectionDragsLineEndsAndTheWheelWorkWithTheMouseAndAreSa
     ASSERT_TRUE(boiler && chp && store);
 
     // Shift-click keeps the first symbol selected; dragging either moves both alike.
+    // The clicks move nothing and change nothing; the drag changes both.
+    boiler->Data()->SetGraphicalChanged(false);
+    chp->Data()->SetGraphicalChanged(false);
     Click(f, Centre(f, boiler));
     Click(f, Centre(f, chp), Qt::LeftButton, Qt::ShiftModifier);
     ASSERT_EQ(f.SelectedComponents().size(), 2);
+    EXPECT_FALSE(boiler->Data()->GetGraphicalChanged() || chp->Data()->GetGraphicalChanged());
     const QPoint b0(boiler->Left(), boiler->Top()), c0(chp->Left(), chp->Top());
     Drag(f, Centre(f, chp), Centre(f, chp) + QPoint(60, 40));
     EXPECT_EQ(QPoint(boiler->Left(), boiler->Top()), b0 + QPoint(60, 40));
     EXPECT_EQ(QPoint(chp->Left(), chp->Top()), c0 + QPoint(60, 40));
+    EXPECT_TRUE(boiler->Data()->GetGraphicalChanged() && chp->Data()->GetGraphicalChanged());
     EXPECT_EQ(f.SelectedComponents().size(), 2) << "the drag keeps the selection";
     // A shift-click on a selected symbol takes it out; a right click on the canvas
     // clears the rest.

@@ -363,6 +363,10 @@ void WalkExample(TPerson& P, const TExampleShown& E)
     }
     for (const TUnitShown& u : E.Units)
         if (!unitsSeen.contains(u.Name)) P.Fail(QStringLiteral("no diagram shows the unit %1").arg(u.Name));
+    // Only looked at: clicks on symbols and cancelled editors change nothing.
+    P.ClickAt(d.Canvas);
+    if (P.FrontWindowTitle().contains(QStringLiteral("(Modified)")))
+        P.Fail(QStringLiteral("the project is marked modified after it was only looked at: ") + P.FrontWindowTitle());
     CheckProductionChart(P);
     EndProgram(P);
 }
