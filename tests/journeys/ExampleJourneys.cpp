@@ -13,18 +13,17 @@
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
-#include <QtCharts/QXYSeries>
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QXYSeries>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QScrollBar>
 
 #include <cmath>
 #include <thread>
@@ -114,11 +113,15 @@ TDiagramSeen ShownDiagram(TPerson& P)
     return d;
 }
 
-// No symbol (label included) covers another, every line is drawn between two symbols.
+// Every symbol in the window and no symbol (label included) over another; lines, each
+// drawn between two symbols.
 void CheckDiagramLaidOut(TPerson& P, const TDiagramSeen& D, const QString& Where)
 {
     if (D.Symbols.isEmpty()) P.Fail(Where + QStringLiteral(": the diagram shows nothing"));
     if (!D.Faults.isEmpty()) P.Fail(Where + QStringLiteral(": ") + D.Faults.join(QStringLiteral("; ")));
+    if (D.Symbols.size() > 1 && D.Lines == 0) P.Fail(Where + QStringLiteral(": the diagram draws no line"));
+    for (const TSymbolSeen& s : D.Symbols)
+        if (!s.OnScreen) P.Fail(QStringLiteral("%1: \"%2\" is not in sight").arg(Where, s.Text));
     for (qsizetype i = 0; i < D.Symbols.size(); ++i)
         for (qsizetype k = i + 1; k < D.Symbols.size(); ++k)
             if (D.Symbols[i].Rect.intersects(D.Symbols[k].Rect))
