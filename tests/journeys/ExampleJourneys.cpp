@@ -275,11 +275,13 @@ TDiagramSeen OpenSymbolsDiagram(TPerson& P, const TDiagramSeen& From, const QStr
     return WaitForOtherDiagram(P, From, Text);
 }
 
-// The charts of the front window: for each, its series with their numbers of points.
-QStringList ChartsShown(bool& AnyPoints)
+// The charts of the front window: for each, its series with their numbers of points;
+// whether any visible series has points, and the names of all series.
+QStringList ChartsShown(bool& AnyPoints, QStringList& Drawn)
 {
     QStringList out;
     AnyPoints = false;
+    Drawn.clear();
     QWidget* front = QApplication::activeWindow();
     if (!front) return out;
     for (QChartView* v : front->findChildren<QChartView*>()) {
@@ -293,6 +295,7 @@ QStringList ChartsShown(bool& AnyPoints)
                 for (QBarSet* b : bars->barSets()) points += b->count();
             else if (auto* pie = qobject_cast<QPieSeries*>(s)) points = pie->count();
             if (points > 0 && s->isVisible()) AnyPoints = true;
+            Drawn << s->name();
             series << QStringLiteral("%1 (%2)").arg(s->name()).arg(points);
         }
         out << series.join(QStringLiteral(", "));
@@ -300,8 +303,9 @@ QStringList ChartsShown(bool& AnyPoints)
     return out;
 }
 
-// "Production, graphic" from the ribbon's Home tab: a window of charts with lines.
-void CheckProductionChart(TPerson& P)
+// "Production, graphic" from the ribbon's Home tab: a window of charts with lines and a
+// series of each unit (one that does not run in the week shown has no points).
+void CheckProductionChart(TPerson& P, const QList<TUnitShown>& Units)
 {
     P.Click(QStringLiteral("Home"));
     P.Click(QStringLiteral("Production, graphic"));
@@ -309,14 +313,19 @@ void CheckProductionChart(TPerson& P)
     QElapsedTimer t;
     t.start();
     QStringList charts;
+    QStringList drawn;
     bool points = false;
     while (!points && t.elapsed() < 60000) {
-        P.OnMain([&] { charts = ChartsShown(points); });
+        P.OnMain([&] { charts = ChartsShown(points, drawn); });
         if (!points) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     P.Screenshot(QStringLiteral("production-graphic"));
     if (!points)
         P.Fail(QStringLiteral("\"Production, graphic\" draws no line; its charts: [%1]").arg(charts.join(QStringLiteral("] ["))));
+    for (const TUnitShown& u : Units)
+        if (!drawn.contains(u.Name))
+            P.Fail(QStringLiteral("\"Production, graphic\" shows no series of %1; its charts: [%2]")
+                       .arg(u.Name, charts.join(QStringLiteral("] ["))));
     // The report's window closed as a person closes it.
     P.Press(QStringLiteral("Alt+F4"));
     t.restart();
@@ -370,7 +379,7 @@ void WalkExample(TPerson& P, const TExampleShown& E)
     P.ClickAt(d.Canvas);
     if (P.FrontWindowTitle().contains(QStringLiteral("(Modified)")))
         P.Fail(QStringLiteral("the project is marked modified after it was only looked at: ") + P.FrontWindowTitle());
-    CheckProductionChart(P);
+    CheckProductionChart(P, E.Units);
     EndProgram(P);
 }
 
