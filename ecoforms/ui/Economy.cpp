@@ -170,6 +170,8 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
     edPricePerUnit->setObjectName(QStringLiteral("edPricePerUnit"));
     edPricePerUnit->SetFieldName(gbPriceperUnit->title());
     cbTSSymbols = Combo(gbPriceperUnit, "cbTSSymbols");
+    // It takes the number field's place for a price of a series, and its name.
+    cbTSSymbols->setAccessibleName(gbPriceperUnit->title());
     lblCurrency = Label(gbPriceperUnit, "lblCurrency", QStringLiteral("<currency unit>"));
     lblCurrency->setFixedWidth(112);
     oedUserDefinedUnit = new QLineEdit(gbPriceperUnit);

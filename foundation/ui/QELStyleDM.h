@@ -82,7 +82,13 @@ public:
     bool HasError() const { return FError; }
     const TQELEditPreset& Preset() const { return FPreset; }
     // The name messages give the field; empty: the text of the label whose buddy it is.
-    void SetFieldName(const QString& Name) { FFieldName = Name; }
+    // The name messages give the field; screen readers and the keyboard user's tools read
+    // it as the field's accessible name too.
+    void SetFieldName(const QString& Name)
+    {
+        FFieldName = Name;
+        setAccessibleName(Name.simplified());
+    }
     QString FieldName() const;
 
 private:

@@ -37,8 +37,10 @@ public:
     TDesktop()
     {
         const QString fdFile = FDir.path() + QStringLiteral("/display");
-        // Xvfb picks a free display and writes its number to descriptor 3.
-        FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Xvfb picks a free display and writes its number to descriptor 3 (its notes on
+        // the displays it passed over in use are no news).
+        FServer.setStandardOutputFile(QProcess::nullDevice());
+        FServer.setStandardErrorFile(QProcess::nullDevice());
         FServer.start(QStringLiteral("/bin/sh"),
                       {QStringLiteral("-c"),
                        QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1 -nolisten tcp 3>\"$0\"").arg(
