@@ -160,5 +160,12 @@ KX_JOURNEY(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     P.ClickPopupRow(QStringLiteral("Dayahead"));
     P.Click(QStringLiteral("OK"));
     P.Screenshot(QStringLiteral("plant"));
+
+    // Calculated, the plant's production opens in its chart window.
+    P.Click(QStringLiteral("Home"));
+    P.Click(QStringLiteral("Calculate"));
+    P.WaitForWindow(QStringLiteral("Production, graphic"), 180000);
+    P.Screenshot(QStringLiteral("calculated"));
+    P.Press(QStringLiteral("Alt+F4"));
     EndProgram(P);
 }

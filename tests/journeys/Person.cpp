@@ -427,7 +427,7 @@ namespace {
 
 // The spot of a visible thing of text Text: a button, tab, label, group caption, menu
 // item, or a widget of that accessible name.
-bool FindTextSpot(const QString& Text, TSpot& S)
+bool FindTextSpotOf(const QString& Text, TSpot& S, bool Buttons)
 {
     for (QWidget* top : FrontWindows())
         for (QWidget* w : ShownWidgets(top)) {
@@ -459,6 +459,8 @@ bool FindTextSpot(const QString& Text, TSpot& S)
                     }
                 continue;
             }
+            // Buttons first: a group of the ribbon is captioned like its button.
+            if (Buttons != (qobject_cast<QAbstractButton*>(w) != nullptr)) continue;
             const QString t = WidgetText(w);
             const bool named = !t.isEmpty() ? SameText(t, Text) : LabelName(w->accessibleName()) == LabelName(Text);
             if (!named && LabelName(w->accessibleName()) != LabelName(Text)) continue;
@@ -471,6 +473,11 @@ bool FindTextSpot(const QString& Text, TSpot& S)
             }
         }
     return false;
+}
+
+bool FindTextSpot(const QString& Text, TSpot& S)
+{
+    return FindTextSpotOf(Text, S, true) || FindTextSpotOf(Text, S, false);
 }
 
 }  // namespace
