@@ -131,12 +131,7 @@ void CheckDiagramLaidOut(TPerson& P, const TDiagramSeen& D, const QString& Where
 // The start page's "Open" after the data-protection policy, the file named in the dialog.
 void OpenProject(TPerson& P, const QString& File)
 {
-    P.WaitForWindow(QStringLiteral("Data Protection Policy"));
-    P.Click(QStringLiteral("Next"));
-    for (int page = 0; page < 10 && P.FrontWindowTitle().contains(QStringLiteral("Data Protection")); ++page) {
-        P.Click(QStringLiteral("I Accept"));
-        P.Click(P.Sees(QStringLiteral("Ok")) ? QStringLiteral("Ok") : QStringLiteral("Next"));
-    }
+    AcceptDataProtection(P);
     P.Click(QStringLiteral("Open"));
     P.WaitToSee(QStringLiteral("File name"));
     P.TypeInto(QStringLiteral("File name"), File);

@@ -593,41 +593,30 @@ bool FindRow(const QString& Text, TViewSpot& VS)
 
 }  // namespace
 
-void TPerson::ClickRow(const QString& Text)
+void TPerson::ClickRowWith(const QString& Text, int Clicks, int Button)
 {
     for (int wheel = 0; wheel < 200; ++wheel) {
         TViewSpot vs;
-        WaitForSpot(QStringLiteral("the row \"%1\"").arg(Text), [&](TSpot& S) {
-            const bool f = FindRow(Text, vs);
-            S.Global = vs.Global;
-            return f;
-        });
-        if (vs.Visible) return SendClick(vs.Global, 1, 1);
+        WaitForSpot(QStringLiteral("the row \"%1\"").arg(Text), [&](TSpot&) { return FindRow(Text, vs); });
+        if (vs.Visible) return SendClick(vs.Global, Clicks, Button);
         SendClick(vs.Global, 1, vs.WheelButton);
     }
     Fail(QStringLiteral("the row \"%1\" does not scroll into view").arg(Text));
+}
+
+void TPerson::ClickRow(const QString& Text)
+{
+    ClickRowWith(Text, 1, 1);
 }
 
 void TPerson::DoubleClickRow(const QString& Text)
 {
-    for (int wheel = 0; wheel < 200; ++wheel) {
-        TViewSpot vs;
-        WaitForSpot(QStringLiteral("the row \"%1\"").arg(Text), [&](TSpot&) { return FindRow(Text, vs); });
-        if (vs.Visible) return SendClick(vs.Global, 2, 1);
-        SendClick(vs.Global, 1, vs.WheelButton);
-    }
-    Fail(QStringLiteral("the row \"%1\" does not scroll into view").arg(Text));
+    ClickRowWith(Text, 2, 1);
 }
 
 void TPerson::RightClickRow(const QString& Text)
 {
-    for (int wheel = 0; wheel < 200; ++wheel) {
-        TViewSpot vs;
-        WaitForSpot(QStringLiteral("the row \"%1\"").arg(Text), [&](TSpot&) { return FindRow(Text, vs); });
-        if (vs.Visible) return SendClick(vs.Global, 1, 3);
-        SendClick(vs.Global, 1, vs.WheelButton);
-    }
-    Fail(QStringLiteral("the row \"%1\" does not scroll into view").arg(Text));
+    ClickRowWith(Text, 1, 3);
 }
 
 void TPerson::ClickCell(const QString& RowText, const QString& Column)

@@ -123,6 +123,8 @@ private:
     // The spot of Text, found on the main thread by Find, waited for up to TimeoutMs.
     TSpot WaitForSpot(const QString& What, const std::function<bool(TSpot&)>& Find, int TimeoutMs = 10000);
     void SendClick(QPoint Global, int Clicks, int Button);
+    // A row of a view, scrolled into view with the wheel first where it is not in sight.
+    void ClickRowWith(const QString& Text, int Clicks, int Button);
     void SendKey(unsigned long KeySym, bool Shift);
     std::unique_ptr<TX> FX;
     QString FOutputDir;

@@ -6,7 +6,7 @@
 
 namespace kx::journey {
 
-void BeginNewProject(TPerson& P)
+void AcceptDataProtection(TPerson& P)
 {
     P.WaitForWindow(QStringLiteral("Data Protection Policy"));
     P.Click(QStringLiteral("Next"));
@@ -14,6 +14,11 @@ void BeginNewProject(TPerson& P)
         P.Click(QStringLiteral("I Accept"));
         P.Click(P.Sees(QStringLiteral("Ok")) ? QStringLiteral("Ok") : QStringLiteral("Next"));
     }
+}
+
+void BeginNewProject(TPerson& P)
+{
+    AcceptDataProtection(P);
     P.Click(QStringLiteral("New"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
     // A planner works with the window filling the screen.

@@ -5,8 +5,10 @@
 
 namespace kx::journey {
 
-// The first start of a new user: the data-protection policy read and accepted page by
-// page, then the start page's "New".
+// The data-protection policy of the first start read and accepted page by page.
+void AcceptDataProtection(TPerson& P);
+// The first start of a new user: the data-protection policy accepted, then the start
+// page's "New".
 void BeginNewProject(TPerson& P);
 // The program closed with its window's close button (Alt+F4), its question answered and
 // any offer to save declined.
