@@ -3,6 +3,7 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -218,5 +219,47 @@ KX_JOURNEY(ASeriesFileWithTwoBadLinesNamesBoth)
     P.Press(QStringLiteral("Escape"));  // the wizard closed
     P.WaitForWindow(QStringLiteral("New Time series"));
     P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
+
+// A project file cut short (the person's copy got damaged) is reported as damaged by its
+// name when opened, without the stored "|", and a new unnamed project is left.
+KX_JOURNEY(ADamagedProjectFileIsReportedByNameAndANewProjectLeft)
+{
+    QTemporaryDir dir;
+    const QString saved = QDir(dir.path()).filePath(QStringLiteral("Plant.kxpx"));
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Copied.kxpx"));
+    BeginNewProject(P);
+    P.Click(QStringLiteral("Home"));
+    P.Click(QStringLiteral("Save as"));
+    P.WaitToSee(QStringLiteral("File name:"));
+    P.TypeInto(QStringLiteral("File name:"), saved);
+    P.Press(QStringLiteral("Enter"));
+    P.WaitToSee(QStringLiteral("Energy conversion units"));
+    for (int i = 0; i < 100 && !P.FrontWindowTitle().contains(QStringLiteral("Plant")); ++i) P.Settle();
+    if (!P.FrontWindowTitle().contains(QStringLiteral("Plant"))) P.Fail(QStringLiteral("the project was not saved"));
+    // The person's copy of the project came over cut short.
+    {
+        QFile in(saved);
+        if (!in.open(QIODevice::ReadOnly)) P.Fail(QStringLiteral("nothing saved at ") + saved);
+        const QByteArray bytes = in.readAll();
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) P.Fail(QStringLiteral("cannot write ") + file);
+        out.write(bytes.left(bytes.size() / 2));
+    }
+    // With a project open, Open starts another program window: this one is closed first.
+    P.Click(QStringLiteral("Close"));
+    P.Click(QStringLiteral("Open"));
+    P.WaitToSee(QStringLiteral("File name:"));
+    // The dialog opens on the project's folder: the copy is taken from its list.
+    P.DoubleClickRow(QStringLiteral("Copied.kxpx"));
+    const QString said = Answer(P, QStringLiteral("OK"));
+    Expect(P, said.contains(QStringLiteral("The project file \"%1\" is damaged").arg(file)),
+           QStringLiteral("no message naming the damaged file"), said);
+    Expect(P, !said.contains(QLatin1Char('|')), QStringLiteral("the message shows \"|\""), said);
+    P.WaitToSee(QStringLiteral("Energy conversion units"));
+    const QString title = P.FrontWindowTitle();
+    Expect(P, !title.contains(QStringLiteral("Plant")) && !title.contains(QStringLiteral("Copied")),
+           QStringLiteral("the window still names a file"), title);
     EndProgram(P);
 }
