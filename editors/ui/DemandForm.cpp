@@ -857,10 +857,15 @@ void TDemandForm::WeatherDependendClick()
         // annual demand split by days.
         double sum = 0;
         for (double x : MonthlyGridValues()) sum += x;
-        if (sum != 0)
-            vDemand->setText(Num(sum));
-        else
+        // The grid shows its amounts rounded to three decimals (single precision): a sum
+        // within that rounding of the demand is the demand's own split, and the demand
+        // stays as typed instead of taking the rounding (20000 would become 20000.001).
+        const double demand = NumOf(vDemand);
+        const double rounding = 12 * 0.0005 + std::abs(demand) * 1e-6;
+        if (sum == 0)
             MonthlyDistribution();
+        else if (std::abs(sum - demand) > rounding)
+            vDemand->setText(Num(sum));
     }
     ApplySeason();
     StoreWorkingCopy();

@@ -613,6 +613,27 @@ TEST_F(DemandEditor, UntickingTheWeatherDependenceKeepsTheAnnualAndMonthlyAmount
     EXPECT_NEAR(d->Demand(), 3650 - byDays[0] + 400, 1e-6);
 }
 
+// A demand whose split does not come out even (20000 over the days of a year) stays as
+// typed through ticking and unticking: the grid's rounded amounts do not become the demand.
+TEST_F(DemandEditor, UntickingKeepsADemandWhoseSplitIsRounded)
+{
+    TDemandData* d = Add(dtHeat);
+    ASSERT_NE(d, nullptr);
+    TDemandForm* f = Open(d);
+    ASSERT_NE(f, nullptr);
+    EnterFixedAnnual(*f, 20000);
+    double shownSum = 0;
+    for (double x : f->MonthlyGridValues()) shownSum += x;
+    ASSERT_NE(shownSum, 20000.0) << "the shown amounts round away from the demand";
+    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ASSERT_TRUE(f->vWeatherDependend->isChecked());
+    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ASSERT_FALSE(f->vWeatherDependend->isChecked());
+    EXPECT_EQ(f->vDemand->text(), FloatToStr(20000));
+    Leave();
+    EXPECT_DOUBLE_EQ(d->Demand(), 20000);
+}
+
 // The embedded series table names the unit of the demand's values, and follows the unit
 // chosen in its list.
 TEST_F(DemandEditor, TheSeriesColumnNamesTheUnitOfTheValues)
