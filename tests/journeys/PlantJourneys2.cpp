@@ -129,7 +129,7 @@ void AddSpotSeries(TPerson& P, const QString& Csv)
     P.Click(S("OK"));
 }
 
-void AddGas(TPerson& P)
+void AddGasAndItsMarket(TPerson& P)
 {
     P.Click(S("Resources"));
     P.Click(S("Resource"));
@@ -233,7 +233,7 @@ KX_JOURNEY(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
     const QString csv = WriteSpotCsv(dir);
     BeginNewProject(P);
     AddSpotSeries(P, csv);
-    AddGas(P);
+    AddGasAndItsMarket(P);
     AddDayAhead(P);
     AddDemand(P, S("Town"), S("20000"));
 
