@@ -546,6 +546,7 @@ void TEconomy::GetData()
             cbPricePerUnit->setChecked(item->PricePerUnitFlag());
             gbPriceperUnit->setTitle(payment ? QStringLiteral("Price per Unit") : QStringLiteral("Amount per unit"));
             edPricePerUnit->SetFieldName(gbPriceperUnit->title());
+            cbTSSymbols->setAccessibleName(gbPriceperUnit->title());
             cbInCludeInNPO->setChecked(item->IncludeInOperStrategy());
 
             cbTSSymbols->clear();

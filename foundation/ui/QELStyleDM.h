@@ -81,9 +81,8 @@ public:
     bool Validate();
     bool HasError() const { return FError; }
     const TQELEditPreset& Preset() const { return FPreset; }
-    // The name messages give the field; empty: the text of the label whose buddy it is.
-    // The name messages give the field; screen readers and the keyboard user's tools read
-    // it as the field's accessible name too.
+    // The name messages give the field (empty: the text of the label whose buddy it is);
+    // screen readers and the keyboard user's tools read it as its accessible name too.
     void SetFieldName(const QString& Name)
     {
         FFieldName = Name;
