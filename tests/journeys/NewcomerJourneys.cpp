@@ -75,6 +75,7 @@ void AddGasUnit(TPerson& P, const QString& Type, const QString& Name, const QLis
     P.ClickPopupRow(QStringLiteral("Gas"));
     P.Press(QStringLiteral("Escape"));
     for (const auto& [column, value] : Curve) TypeCurveCell(P, column, value);
+    P.Screenshot(QStringLiteral("editor-") + Name);
     P.Click(QStringLiteral("OK"));
 }
 
@@ -261,6 +262,7 @@ KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     const QString annual = CopyAnnualReport(P);
     WriteText(P.OutputDir() + QStringLiteral("/annual.txt"), annual);
     CloseWindows(P, QStringLiteral("Production, graphic"));
+    P.Screenshot(QStringLiteral("diagram"));
 
     // Saved, closed, opened again and calculated again: the same report.
     QDir().mkpath(P.OutputDir() + QStringLiteral("/windows"));

@@ -127,12 +127,16 @@ QString CopyAnnualReport(TPerson& P)
 {
     ClickTab(P, QStringLiteral("Reports"));
     ClickButton(P, QStringLiteral("Annual"));
-    // The preview lays the report out before its menus act on it.
+    // The preview lays the report out before its menus act on it; a reader gives it the
+    // whole screen.
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    P.MaximiseFrontWindow();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     P.Click(QStringLiteral("Edit"));
     P.ClickPopupRow(QStringLiteral("Copy as Data"));
     QString data;
     P.OnMain([&] { data = QApplication::clipboard()->text(); });
+    P.Screenshot(QStringLiteral("annual"));
     P.Press(QStringLiteral("Alt+F4"));
     return data;
 }
