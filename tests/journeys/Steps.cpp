@@ -127,11 +127,8 @@ QString CopyAnnualReport(TPerson& P)
 {
     ClickTab(P, QStringLiteral("Reports"));
     ClickButton(P, QStringLiteral("Annual"));
-    // The preview lays the report out before its menus act on it; a reader gives it the
-    // whole screen.
+    // The preview lays the report out before its menus act on it.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    P.MaximiseFrontWindow();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     P.Click(QStringLiteral("Edit"));
     P.ClickPopupRow(QStringLiteral("Copy as Data"));
     QString data;
