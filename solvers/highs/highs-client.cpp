@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -121,11 +122,16 @@ int Connect(const std::string& Socket, int& Fd)
 }
 
 // Starts a server in a session of its own, its output to /dev/null (nothing of it may
-// hold the driver's pipes open).
-void StartServer(const std::string& Socket)
+// hold the driver's pipes open). The server keeps the write end of Alive open while it
+// lives and writes nothing: the read end ends when it did (it could not start, its
+// folder or module was refused), and the caller waits no longer.
+void StartServer(const std::string& Socket, int Alive)
 {
     const pid_t pid = fork();
-    if (pid != 0) return;
+    if (pid != 0) {
+        if (pid > 0) waitpid(pid, nullptr, 0);  // the first child ends at once
+        return;
+    }
     setsid();
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -133,7 +139,9 @@ void StartServer(const std::string& Socket)
         dup2(null, 1);
         dup2(null, 2);
     }
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != Alive) close(fd);
+    fcntl(Alive, F_SETFD, 0);
     // The second fork leaves no child of ours behind to be reaped.
     if (fork() != 0) _exit(0);
     const std::string folder = Socket.substr(0, Socket.rfind('/'));
@@ -142,6 +150,29 @@ void StartServer(const std::string& Socket)
                     nullptr};
     execvp("node", args);
     _exit(127);
+}
+
+// Connects to the server just started, while it lives, for at most ServerStartMs.
+int ConnectToStarted(const std::string& Socket, int& Fd)
+{
+    int alive[2];
+    if (pipe2(alive, O_CLOEXEC) != 0) return errno;
+    StartServer(Socket, alive[1]);
+    close(alive[1]);
+    int error = ECONNREFUSED;
+    const int64_t until = NowMs() + ServerStartMs;
+    for (;;) {
+        if ((error = Connect(Socket, Fd)) == 0 || NowMs() >= until) break;
+        pollfd p{alive[0], POLLIN, 0};
+        if (poll(&p, 1, 5) > 0) {
+            // Ended: no server (it writes nothing, so any event is its end); a last
+            // look in case another launcher's server came up meanwhile.
+            error = Connect(Socket, Fd);
+            break;
+        }
+    }
+    close(alive[0]);
+    return error;
 }
 
 bool ReadSome(int Fd, std::string& Into, int TimeoutMs)
@@ -196,10 +227,7 @@ bool RunThroughServer(int argc, char** argv, int& ExitCode)
     int error = Connect(socketPath, fd);
     if (error != 0) {
         if (error == ECONNREFUSED) unlink(socketPath.c_str());  // a server that died
-        StartServer(socketPath);
-        const int64_t until = NowMs() + ServerStartMs;
-        while ((error = Connect(socketPath, fd)) != 0 && NowMs() < until) usleep(5000);
-        if (error != 0) return false;
+        if (ConnectToStarted(socketPath, fd) != 0) return false;
     }
     ucred peer{};
     socklen_t size = sizeof peer;

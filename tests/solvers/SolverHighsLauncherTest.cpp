@@ -215,5 +215,26 @@ TEST_F(SolverHighsLauncher, AServerGoneStuckOrBusyLeavesTheSolveToAFreshProcess)
     ExpectSame(Run(QStringLiteral("f.sol"), NoNode()), fresh);
 }
 
+TEST_F(SolverHighsLauncher, AServerThatCannotStartCostsNoWait)
+{
+    const TLaunch fresh = Fresh(QStringLiteral("fresh.sol"));
+    ASSERT_EQ(fresh.Code, 0) << fresh.Err.toStdString();
+    // A node that runs the wrapper but ends at once as the server.
+    const QString bin = NewTempFolder(QStringLiteral("highs-bin"));
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    QFile script(QDir(bin).filePath(QStringLiteral("node")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ncase \"$1\" in *highs-server.js) exit 3;; esac\nexec '" + QFile::encodeName(node) +
+                 "' \"$@\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QElapsedTimer timer;
+    timer.start();
+    ExpectSame(Run(QStringLiteral("a.sol"), {QStringLiteral("PATH=") + bin}), fresh);
+    // The launcher waits up to 5 s for a server that is starting, not for one that ended.
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_EQ(ServerPid(), 0);
+}
+
 }  // namespace
 }  // namespace kx::test
