@@ -215,6 +215,47 @@ TEST_F(SolverHighsLauncher, AServerGoneStuckOrBusyLeavesTheSolveToAFreshProcess)
     ExpectSame(Run(QStringLiteral("f.sol"), NoNode()), fresh);
 }
 
+TEST_F(SolverHighsLauncher, StoppingTheLauncherEndsTheServersSolve)
+{
+    // A model that keeps the server busy for a while.
+    std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(StartCostPlant(2000));
+    TKxSolverCalc calc(eng.get(), solvEngHiGHS);
+    calc.CreateModel();
+    const QString big = calc.WriteLp(QDir(Folder).filePath(QStringLiteral("big.lp")));
+    ASSERT_EQ(Run(QStringLiteral("a.sol")).Code, 0);
+    const int server = ServerPid();
+    ASSERT_NE(server, 0);
+
+    // The driver's stop: the launcher's SIGTERM in the middle of the solve (some 4 s).
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
+    p.setProcessEnvironment(env);
+    p.start(Launcher, {big, QStringLiteral("--solution_file"), QDir(Folder).filePath(QStringLiteral("big.sol"))});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(1000);
+    ASSERT_EQ(p.state(), QProcess::Running) << "the solve ended before the stop";
+    p.terminate();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    // The server's solve ended with it (gone, or a zombie of a parent that reaps late).
+    const auto running = [](int Pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray text = stat.readAll();
+        return !text.mid(text.lastIndexOf(')') + 2, 1).startsWith('Z');
+    };
+    while (running(server) && timer.elapsed() < 3000) QThread::msleep(20);
+    EXPECT_FALSE(running(server)) << "the server solves on after the stop";
+    EXPECT_EQ(ServerPid(), 0);
+    // The next solve starts a server of its own.
+    EXPECT_EQ(Run(QStringLiteral("b.sol")).Code, 0);
+    EXPECT_NE(ServerPid(), 0);
+}
+
 TEST_F(SolverHighsLauncher, AServerThatCannotStartCostsNoWait)
 {
     const TLaunch fresh = Fresh(QStringLiteral("fresh.sol"));
