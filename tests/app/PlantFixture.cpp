@@ -14,17 +14,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QProcess>
 
 namespace kx::test {
-
-QJsonArray JsonArray(const std::vector<double>& V)
-{
-    QJsonArray a;
-    for (double x : V) a.append(x);
-    return a;
-}
 
 void SetFixedOrder(QJsonObject& Problem, const std::vector<int>& Order)
 {
@@ -32,25 +23,6 @@ void SetFixedOrder(QJsonObject& Problem, const std::vector<int>& Order)
     QJsonArray o;
     for (int u : Order) o.append(u);
     Problem["order"] = o;
-}
-
-QJsonObject SolveReference(const QString& Script, const QJsonObject& Problem, QString& Error)
-{
-    QProcess py;
-    py.start(Python3(), {QStringLiteral("-I"), DataFile(Script)});
-    if (!py.waitForStarted(WaitLimitMs)) {
-        Error = QStringLiteral("python3 did not start");
-        return {};
-    }
-    py.write(QJsonDocument(Problem).toJson(QJsonDocument::Compact));
-    py.closeWriteChannel();
-    if (!py.waitForFinished(WaitLimitMs) || py.exitCode() != 0) {
-        Error = QString::fromUtf8(py.readAllStandardOutput() + py.readAllStandardError());
-        return {};
-    }
-    const QJsonObject a = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
-    if (a["status"].toString() != QLatin1String("ok")) Error = a["message"].toString();
-    return a;
 }
 
 double MonthSum(const TMonths& A)

@@ -8,6 +8,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"
 #include "examples/PlantBuilding.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -26,12 +27,8 @@ namespace kx::test {
 // The plant-building steps are the example projects' own.
 using namespace kx::examples;
 
-QJsonArray JsonArray(const std::vector<double>& V);
 // The reference's "order" mode: the dispatch of the fixed priority order Order.
 void SetFixedOrder(QJsonObject& Problem, const std::vector<int>& Order);
-// Runs the reference Script (below the test data) on Problem; an empty object and Error
-// when it fails.
-QJsonObject SolveReference(const QString& Script, const QJsonObject& Problem, QString& Error);
 
 using TMonths = std::array<double, 12>;
 double MonthSum(const TMonths& A);

@@ -11,6 +11,12 @@
 // The program runs in a child process exactly as its executable runs it; on a failure
 // the child leaves a screenshot ("failure.png") and the window tree ("windows.txt") in
 // the journey's output folder, which the failing test names.
+//
+// A journey whose test goes on in the test's own process once the program has ended
+// (comparing what the person saved or copied with a reference) is written as
+//
+//     KX_JOURNEY_THEN(BuildsAPlant) { ...the person's steps... }
+//     KX_JOURNEY_AFTER(BuildsAPlant) { ...checks on Out, the journey's output folder... }
 #pragma once
 
 #include "tests/journeys/Person.h"
@@ -38,3 +44,15 @@ QString JourneyOutputDir(const char* Name);
     KX_TEST_CHILD(Journey_##Name) { return ::kx::journey::RunJourneyChild(#Name, &kxJourney_##Name); } \
     TEST(Journeys, Name) { ::kx::journey::RunJourney(#Name); }                                \
     static void kxJourney_##Name([[maybe_unused]] ::kx::journey::TPerson& P)
+
+#define KX_JOURNEY_THEN(Name)                                                                 \
+    static void kxJourney_##Name(::kx::journey::TPerson& P);                                  \
+    static void kxJourneyAfter_##Name(const QString& Out);                                    \
+    KX_TEST_CHILD(Journey_##Name) { return ::kx::journey::RunJourneyChild(#Name, &kxJourney_##Name); } \
+    TEST(Journeys, Name)                                                                      \
+    {                                                                                         \
+        ::kx::journey::RunJourney(#Name);                                                     \
+        if (!HasFailure()) kxJourneyAfter_##Name(::kx::journey::JourneyOutputDir(#Name));     \
+    }                                                                                         \
+    static void kxJourney_##Name([[maybe_unused]] ::kx::journey::TPerson& P)
+#define KX_JOURNEY_AFTER(Name) static void kxJourneyAfter_##Name([[maybe_unused]] const QString& Out)

@@ -5,27 +5,51 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
+#include "tests/journeys/PlantComparison.h"
+
 #include "examples/PlantBuilding.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "units/EnergyPlant.h"
+#include "units/PowerCurveData.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+
+#include <cmath>
+#include <cstdio>
 
 using namespace kx::journey;
 
 namespace {
 
+// The plant's figures.
+constexpr double DemandMWh = 20000, GasPrice = 35;
+constexpr double BoilerGas = 8.889, BoilerHeat = 8, ChpGas = 6.5, ChpHeat = 3, ChpPower = 2.5;
+
+// The year's hourly spot prices as the person's CSV file has them, to the cent.
+std::vector<double> SpotPrices(int Year)
+{
+    std::vector<double> spot = kx::examples::PlantYear(Year).Spot;
+    for (double& x : spot) x = QString::number(x, 'f', 2).toDouble();
+    return spot;
+}
+
 // The year's hourly spot prices as a person's CSV file has them ("01/01/2026 00:00;45.10").
 QString WriteSpotCsv(const QString& Folder, int Year)
 {
-    const kx::examples::TPlantYear y = kx::examples::PlantYear(Year);
+    const std::vector<double> spot = SpotPrices(Year);
     const QString file = Folder + QStringLiteral("/spot.csv");
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
     const QDateTime start(QDate(Year, 1, 1), QTime(0, 0));
-    for (size_t h = 0; h < y.Spot.size(); ++h)
+    for (size_t h = 0; h < spot.size(); ++h)
         f.write(QStringLiteral("%1;%2\n")
                     .arg(start.addSecs(qint64(h) * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-                    .arg(y.Spot[h], 0, 'f', 2)
+                    .arg(spot[h], 0, 'f', 2)
                     .toLatin1());
     return file;
 }
@@ -51,6 +75,7 @@ void AddGasUnit(TPerson& P, const QString& Type, const QString& Name, const QLis
     P.ClickPopupRow(QStringLiteral("Gas"));
     P.Press(QStringLiteral("Escape"));
     for (const auto& [column, value] : Curve) TypeCurveCell(P, column, value);
+    P.Screenshot(QStringLiteral("editor-") + Name);
     P.Click(QStringLiteral("OK"));
 }
 
@@ -59,9 +84,76 @@ void Expect(TPerson& P, const QString& What, const QString& Shown, const QString
     if (Shown != Wanted) P.Fail(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(What, Shown, Wanted));
 }
 
+void WriteText(const QString& File, const QString& Text)
+{
+    QFile f(File);
+    if (f.open(QIODevice::WriteOnly)) f.write(Text.toUtf8());
+}
+
+QString ReadText(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The same plant built through the data items in a new project of the program (which
+// keeps its default: the mixed-integer path with HiGHS), as the example projects are.
+void BuildNewcomerPlant(kx::TKVMain& Alt, int Year)
+{
+    using namespace kx;
+    using namespace kx::examples;
+    SetCurrentKVMain(&Alt);
+    const TPlantYear y = PlantYear(Year);
+    const TExtCondWeather& spot = AddHourlySeries(Alt, y.Start, QStringLiteral("Spot price"), plant::Spot,
+                                                  QStringLiteral("EUR/MWh"), SpotPrices(Year));
+    const uint32_t site = FirstSiteId(Alt);
+    auto& gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas);
+    // The demand editor spreads the year's MWh over the months by their days.
+    std::vector<double> monthly;
+    for (int m = 1; m <= 12; ++m) monthly.push_back(DemandMWh * QDate(Year, m, 1).daysInMonth() / QDate(Year, 1, 1).daysInYear());
+    AddMonthlyHeatDemand(Alt, y.Start, site, QStringLiteral("Town"), monthly);
+    TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+    AddUnit(Alt, site, puBoiler, QStringLiteral("Boiler"), plant::Gas, gas.UniqueID(), BoilerGas, BoilerHeat, {});
+    TEnergyPlant& chp = AddUnit(Alt, site, puCHP, QStringLiteral("CHP"), plant::Gas, gas.UniqueID(), ChpGas, ChpHeat,
+                                [](TEnergyPlant&, TPowerCurve& pc) {
+                                    AddCurveEntry(pc, QStringLiteral("Electricity"), 0, ChpPower);
+                                    pc.SetColumnValue(pvElProd, float(ChpPower));
+                                });
+    chp.SetElectricityMarketID(market.UniqueID());
+    DefaultStrategy(Alt);
+    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"), QStringLiteral("Output(CHP;Electricity)"), 1,
+               plant::Spot + QStringLiteral("(_)"));
+    AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+               QStringLiteral("Input(CHP;Boiler;Gas)"), GasPrice, QString());
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
+}
+
+// The plant's least-cost dispatch over the year's hours (tests/data/plant_lp).
+QJsonObject NewcomerReference(int Year, QString& Error)
+{
+    const std::vector<double> spot = SpotPrices(Year);
+    QJsonObject p;
+    p["start"] = QStringLiteral("%1-01-01").arg(Year);
+    p["demand"] = JsonArray(std::vector<double>(spot.size(), DemandMWh / double(spot.size())));
+    p["spot"] = JsonArray(spot);
+    p["gas_price"] = GasPrice;
+    p["units"] = QJsonArray{
+        QJsonObject{{"name", "Boiler"}, {"qmax", BoilerHeat}, {"gas", BoilerGas / BoilerHeat}, {"elec", 0}},
+        QJsonObject{{"name", "CHP"}, {"qmax", ChpHeat}, {"gas", ChpGas / ChpHeat}, {"elec", ChpPower / ChpHeat}},
+    };
+    return SolveReference(QStringLiteral("plant_lp/plant_lp.py"), p, Error);
+}
+
 }  // namespace
 
-KX_JOURNEY(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
+KX_TEST_CHILD(NewcomerPlantByDataItems)
+{
+    const int year = args.value(1).toInt();
+    return SaveDataItemsProject(args, [year](kx::TKVMain& Alt) { BuildNewcomerPlant(Alt, year); });
+}
+
+KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
 {
     BeginNewProject(P);
     P.Click(QStringLiteral("Project Setup"));
@@ -69,6 +161,7 @@ KX_JOURNEY(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     const int year = P.FieldText(QStringLiteral("From")).right(4).toInt();
     if (year < 2000) P.Fail(QStringLiteral("no planning period shown"));
     const QString csv = WriteSpotCsv(P.OutputDir(), year);
+    WriteText(P.OutputDir() + QStringLiteral("/year.txt"), QString::number(year));
 
     P.ClickRow(QStringLiteral("External conditions"));
     P.Click(QStringLiteral("Time series"));
@@ -161,11 +254,63 @@ KX_JOURNEY(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     P.Click(QStringLiteral("OK"));
     P.Screenshot(QStringLiteral("plant"));
 
-    // Calculated, the plant's production opens in its chart window.
-    P.Click(QStringLiteral("Home"));
-    P.Click(QStringLiteral("Calculate"));
-    P.WaitForWindow(QStringLiteral("Production, graphic"), 180000);
+    // Calculated, the plant's production opens in its chart window; the annual report
+    // is copied as data.
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(QStringLiteral("the run reported: ") + notice);
     P.Screenshot(QStringLiteral("calculated"));
-    P.Press(QStringLiteral("Alt+F4"));
+    const QString annual = CopyAnnualReport(P);
+    WriteText(P.OutputDir() + QStringLiteral("/annual.txt"), annual);
+    CloseWindows(P, QStringLiteral("Production, graphic"));
+    P.Screenshot(QStringLiteral("diagram"));
+
+    // Saved, closed, opened again and calculated again: the same report.
+    QDir().mkpath(P.OutputDir() + QStringLiteral("/windows"));
+    const QString saved = P.OutputDir() + QStringLiteral("/windows/Newcomer.kxpx");
+    SaveProjectAs(P, saved);
+    ReopenProject(P, saved);
+    const QString again = Calculate(P);
+    if (!again.isEmpty()) P.Fail(QStringLiteral("the second run reported: ") + again);
+    const QString reopened = CopyAnnualReport(P);
+    WriteText(P.OutputDir() + QStringLiteral("/annual-reopened.txt"), reopened);
+    if (ReportQuantities(reopened) != ReportQuantities(annual))
+        P.Fail(QStringLiteral("the reopened project's report differs:\n%1\n--- first:\n%2").arg(reopened, annual));
+    CloseWindows(P, QStringLiteral("Production, graphic"));
     EndProgram(P);
+}
+
+// The plant of the windows calculates as the plant of the data items, and both as its
+// least-cost dispatch.
+KX_JOURNEY_AFTER(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
+{
+    const int year = ReadText(Out + QStringLiteral("/year.txt")).toInt();
+    ASSERT_GT(year, 2000);
+    QString error;
+    const TFigures windows = TestCalcFigures(Out + QStringLiteral("/windows/Newcomer.kxpx"), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString itemsFile = Out + QStringLiteral("/items/Newcomer.kxpx");
+    error = SaveByDataItems("NewcomerPlantByDataItems", itemsFile, {QString::number(year)});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TFigures items = TestCalcFigures(itemsFile, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(SameFigures(windows, items));
+
+    // What the person read in the annual report is what the run gave.
+    const TFigures report = ReportQuantities(ReadText(Out + QStringLiteral("/annual.txt")));
+    EXPECT_NEAR(report.value(QStringLiteral("Boiler")) + report.value(QStringLiteral("CHP")),
+                items.value(QStringLiteral("FuelProd/Heat")), 1);
+    EXPECT_NEAR(report.value(QStringLiteral("Town")), DemandMWh, 1);
+
+    const QJsonObject lp = NewcomerReference(year, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double gas = lp["gas"].toDouble(), power = lp["revenue"].toDouble() > 0 ? lp["units"][1]["elec"].toDouble() : 0;
+    EXPECT_NEAR(items.value(QStringLiteral("FuelCon/Gas")), gas, 0.005 * gas);
+    EXPECT_NEAR(items.value(QStringLiteral("FuelProd/Electricity")), power, 0.005 * power);
+    const double cost = lp["cost"].toDouble();
+    const double net = items.value(QStringLiteral("EconomyResults/AOperationExpenditures")) -
+                       items.value(QStringLiteral("EconomyResults/ARevenues"));
+    EXPECT_NEAR(net, cost, 0.005 * std::abs(cost)) << "operation expenditures less revenues against the optimum";
+    std::printf("  the newcomer's plant: gas %.1f MWh (optimum %.1f), power %.1f MWh (%.1f), net cost %.0f EUR (%.0f)\n",
+                items.value(QStringLiteral("FuelCon/Gas")), gas, items.value(QStringLiteral("FuelProd/Electricity")), power,
+                net, cost);
 }

@@ -60,33 +60,6 @@ QPoint FieldBeside(TPerson& P, const QString& Group, const QString& Label, bool 
     return at;
 }
 
-// A click on the button (not the ribbon group of the same caption) or on the tab of
-// that text.
-void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
-{
-    QPoint at;
-    P.OnMain([&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible()) continue;
-            if (Tab) {
-                for (auto* b : top->findChildren<QTabBar*>())
-                    for (int i = 0; Shown(b) && i < b->count() && at.isNull(); ++i)
-                        if (VisibleText(b->tabText(i)) == Text) at = b->mapToGlobal(b->tabRect(i).center());
-            } else {
-                // Of buttons of one caption the leftmost: the ribbon's first group.
-                for (auto* b : top->findChildren<QAbstractButton*>())
-                    if (Shown(b) && b->isEnabled() && VisibleText(b->text()) == Text) {
-                        const QPoint c = b->mapToGlobal(b->rect().center());
-                        if (at.isNull() || c.x() < at.x()) at = c;
-                    }
-            }
-            if (!at.isNull()) return;
-        }
-    });
-    if (at.isNull()) P.Fail(QStringLiteral("no %1 \"%2\"").arg(Tab ? S("tab") : S("button"), Text));
-    P.ClickAt(at);
-}
-
 void TypeBeside(TPerson& P, const QString& Group, const QString& Label, const QString& Text, bool Left = false)
 {
     P.ClickAt(FieldBeside(P, Group, Label, Left));
@@ -200,31 +173,6 @@ void AddGasPayment(TPerson& P, const QString& Name)
     P.Click(S("OK"));
 }
 
-// The person's machine has the solver installed on its search path, as the program's
-// own folder holds it; the journey runs from the test folder, so the path names it.
-void PutSolverOnPath()
-{
-    const QString program = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../program")).absolutePath();
-    qputenv("PATH", (program + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
-}
-
-// Calculate on the Home tab; waits until the run's notice or the results are shown.
-QString Calculate(TPerson& P)
-{
-    ClickButtonOrTab(P, S("Home"), true);
-    ClickButtonOrTab(P, S("Calculate"), false);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 120000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const QString title = P.FrontWindowTitle();
-        if (title.contains(S("Information")) || title.contains(S("Error")) || title.contains(S("Warning")))
-            return P.FrontWindowText();
-        if (t.elapsed() > 25000) return {};
-    }
-    return S("no end of the run within 2 minutes");
-}
-
 }  // namespace
 
 KX_JOURNEY(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
@@ -277,18 +225,10 @@ KX_JOURNEY(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
         P.Click(S("Errors"));
         P.Fail(S("the built plant has errors: ") + P.FrontWindowText());
     }
-    PutSolverOnPath();
     const QString notice = Calculate(P);
     P.Screenshot(S("calculated"));
     if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
-    ClickButtonOrTab(P, S("Reports"), true);
-    ClickButtonOrTab(P, S("Annual"), false);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    P.Screenshot(S("annual"));
-    P.Click(S("Edit"));
-    P.ClickPopupRow(S("Copy as Data"));
-    QString data;
-    P.OnMain([&] { data = QApplication::clipboard()->text(); });
+    const QString data = CopyAnnualReport(P);
     {
         QFile t(dir + S("/annual.txt"));
         if (t.open(QIODevice::WriteOnly)) t.write(data.toUtf8());
@@ -307,29 +247,10 @@ KX_JOURNEY(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
         P.Fail(S("the heat pump produced %1 MWh, the boiler %2 MWh").arg(pump).arg(boiler));
     if (std::abs(gas - boiler / 0.89) > 2) P.Fail(S("the boiler burnt %1 MWh gas for %2 MWh heat").arg(gas).arg(boiler));
     if (efficiency != S("50.5 %")) P.Fail(S("the heat pump's efficiency shows ") + efficiency);
-    P.Press(S("Alt+F4"));
 
-    const QString saved = dir + S("/HeatPumpPlant.kxpx");
-    QFile::remove(saved);
-    ClickButtonOrTab(P, S("Home"), true);
-    ClickButtonOrTab(P, S("Save as"), false);
-    P.WaitToSee(S("File name"));
-    P.TypeInto(S("File name"), saved);
-    P.Press(S("Enter"));
-    for (int i = 0; i < 50 && !QFileInfo(saved).isFile(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!QFileInfo(saved).isFile() || QFileInfo(saved).size() == 0) P.Fail(S("no project saved as ") + saved);
+    SaveProjectAs(P, dir + S("/HeatPumpPlant.kxpx"));
     // The production chart the run left open has a window of its own: closed first, as
     // the program does not end while it stays open.
-    QPoint chart;
-    P.OnMain([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle().startsWith(S("Production, graphic")))
-                chart = top->mapToGlobal(QPoint(top->width() / 2, top->height() / 2));
-    });
-    if (!chart.isNull()) {
-        P.ClickAt(chart);
-        P.Press(S("Alt+F4"));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
+    CloseWindows(P, S("Production, graphic"));
     EndProgram(P);
 }

@@ -1,10 +1,54 @@
 #include "tests/journeys/Steps.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QClipboard>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTabBar>
 
 #include <thread>
 
 namespace kx::journey {
+
+namespace {
+
+bool Shown(QWidget* W) { return W->isVisible() && W->width() > 2 && W->height() > 2; }
+
+// A click on the button (not the ribbon group of the same caption) or on the tab of
+// that text.
+void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
+{
+    QPoint at;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            if (Tab) {
+                for (auto* b : top->findChildren<QTabBar*>())
+                    for (int i = 0; Shown(b) && i < b->count() && at.isNull(); ++i)
+                        if (VisibleText(b->tabText(i)) == Text) at = b->mapToGlobal(b->tabRect(i).center());
+            } else {
+                // Of buttons of one caption the leftmost: the ribbon's first group.
+                for (auto* b : top->findChildren<QAbstractButton*>())
+                    if (Shown(b) && b->isEnabled() && VisibleText(b->text()) == Text) {
+                        const QPoint c = b->mapToGlobal(b->rect().center());
+                        if (at.isNull() || c.x() < at.x()) at = c;
+                    }
+            }
+            if (!at.isNull()) return;
+        }
+    });
+    if (at.isNull()) P.Fail(QStringLiteral("no %1 \"%2\"").arg(Tab ? QStringLiteral("tab") : QStringLiteral("button"), Text));
+    P.ClickAt(at);
+}
+
+}  // namespace
+
+void ClickTab(TPerson& P, const QString& Text) { ClickButtonOrTab(P, Text, true); }
+void ClickButton(TPerson& P, const QString& Text) { ClickButtonOrTab(P, Text, false); }
 
 void AcceptDataProtection(TPerson& P)
 {
@@ -44,6 +88,100 @@ void EndProgram(TPerson& P)
         return;
     }
     P.Fail(QStringLiteral("the program did not end when its window was closed"));
+}
+
+// The person's machine has the solver on its search path, as the program's own folder
+// holds it; the journey's program runs from the test folder, so the path names it.
+static void PutSolverOnPath()
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../program")).absolutePath();
+    if (!qEnvironmentVariable("PATH").startsWith(program))
+        qputenv("PATH", (program + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
+}
+
+QString Calculate(TPerson& P)
+{
+    PutSolverOnPath();
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Calculate"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 180000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const QString title = P.FrontWindowTitle();
+        if (title.contains(QStringLiteral("Information")) || title.contains(QStringLiteral("Error")) ||
+            title.contains(QStringLiteral("Warning")))
+            return P.FrontWindowText();
+        // A good run ends by showing the production it calculated.
+        bool shown = false;
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                shown = shown || (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Production, graphic")));
+        });
+        if (shown) return {};
+    }
+    return QStringLiteral("no end of the run within 3 minutes");
+}
+
+QString CopyAnnualReport(TPerson& P)
+{
+    ClickTab(P, QStringLiteral("Reports"));
+    ClickButton(P, QStringLiteral("Annual"));
+    // The preview lays the report out before its menus act on it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    P.Click(QStringLiteral("Edit"));
+    P.ClickPopupRow(QStringLiteral("Copy as Data"));
+    QString data;
+    P.OnMain([&] { data = QApplication::clipboard()->text(); });
+    P.Screenshot(QStringLiteral("annual"));
+    P.Press(QStringLiteral("Alt+F4"));
+    return data;
+}
+
+void SaveProjectAs(TPerson& P, const QString& File)
+{
+    QFile::remove(File);
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Save as"));
+    P.WaitToSee(QStringLiteral("File name"));
+    P.TypeInto(QStringLiteral("File name"), File);
+    P.Press(QStringLiteral("Enter"));
+    for (int i = 0; i < 100 && !QFileInfo(File).isFile(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!QFileInfo(File).isFile() || QFileInfo(File).size() == 0) P.Fail(QStringLiteral("no project saved as ") + File);
+}
+
+void ReopenProject(TPerson& P, const QString& File)
+{
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Close"));
+    ClickButton(P, QStringLiteral("Open"));
+    P.WaitToSee(QStringLiteral("File name"));
+    P.TypeInto(QStringLiteral("File name"), File);
+    P.Press(QStringLiteral("Enter"));
+    const QString name = QFileInfo(File).completeBaseName();
+    for (int i = 0; i < 150 && !P.FrontWindowTitle().contains(name); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!P.FrontWindowTitle().contains(name)) P.Fail(QStringLiteral("the project %1 did not open").arg(File));
+}
+
+void CloseWindows(TPerson& P, const QString& Title)
+{
+    // A window behind the main window is brought to the front as a person does, with the
+    // window manager's Alt+Tab.
+    for (int round = 0; round < 12; ++round) {
+        bool open = false;
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                open = open || (top->isVisible() && top->windowTitle().startsWith(Title));
+        });
+        if (!open) return;
+        if (P.FrontWindowTitle().startsWith(Title))
+            P.Press(QStringLiteral("Alt+F4"));
+        else
+            P.Press(QStringLiteral("Alt+Tab"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    P.Fail(QStringLiteral("the window \"%1\" does not close").arg(Title));
 }
 
 }  // namespace kx::journey

@@ -14,4 +14,21 @@ void BeginNewProject(TPerson& P);
 // any offer to save declined.
 void EndProgram(TPerson& P);
 
+// A click on the ribbon tab of that caption, or on the leftmost enabled button of it (the
+// ribbon's first group, not a group caption of the same text).
+void ClickTab(TPerson& P, const QString& Text);
+void ClickButton(TPerson& P, const QString& Text);
+// "Calculate" on the Home tab; waits until the run's notice or its results show and gives
+// the notice's text (empty without one).
+QString Calculate(TPerson& P);
+// The annual energy-conversion report opened from the Reports tab and copied with its
+// "Edit" menu's "Copy as Data"; gives the copied text, its preview closed again.
+QString CopyAnnualReport(TPerson& P);
+// The project saved with Home > "Save as" under File (a full path), replacing one there.
+void SaveProjectAs(TPerson& P, const QString& File);
+// The open project closed with Home > "Close" and File (a full path) opened with Home > "Open".
+void ReopenProject(TPerson& P, const QString& File);
+// Every window whose title starts with Title closed with its close key (Alt+F4).
+void CloseWindows(TPerson& P, const QString& Title);
+
 }  // namespace kx::journey

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
 #include <QtCore/QTemporaryDir>
@@ -127,6 +128,32 @@ QString Python3()
         return onPath.isEmpty() ? QStringLiteral("python3") : onPath;
     }();
     return python;
+}
+
+QJsonObject SolveReference(const QString& Script, const QJsonObject& Problem, QString& Error)
+{
+    QProcess py;
+    py.start(Python3(), {QStringLiteral("-I"), DataFile(Script)});
+    if (!py.waitForStarted(WaitLimitMs)) {
+        Error = QStringLiteral("python3 did not start");
+        return {};
+    }
+    py.write(QJsonDocument(Problem).toJson(QJsonDocument::Compact));
+    py.closeWriteChannel();
+    if (!py.waitForFinished(WaitLimitMs) || py.exitCode() != 0) {
+        Error = QString::fromUtf8(py.readAllStandardOutput() + py.readAllStandardError());
+        return {};
+    }
+    const QJsonObject a = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    if (a["status"].toString() != QLatin1String("ok")) Error = a["message"].toString();
+    return a;
+}
+
+QJsonArray JsonArray(const std::vector<double>& V)
+{
+    QJsonArray a;
+    for (double x : V) a.append(x);
+    return a;
 }
 
 bool RegisterChild(const char* name, TChildMain body)

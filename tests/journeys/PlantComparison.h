@@ -1,0 +1,48 @@
+// What a journey's plant is checked against once the program has ended: the same plant
+// built through the data items (as the example projects are built), both calculated by
+// the program's own test run, and a reference dispatch in python.
+#pragma once
+
+#include "tests/support/SystemPython.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kx {
+class TKVMain;
+}
+
+namespace kx::journey {
+
+using kx::test::JsonArray;
+using kx::test::SolveReference;
+
+// The figures of a calculated project by "kalorimax -TestCalc" (without a display, in a
+// settings file of its own): the leaves of its result file by their parent, e.g.
+// "FuelCon/Gas", "FuelProd/Electricity", "EconomyResults/ARevenues". Error says why
+// there are none.
+using TFigures = QMap<QString, double>;
+TFigures TestCalcFigures(const QString& Project, QString& Error);
+
+// Every figure of Expected in Actual, equal within RelTol of its size (at least 0.05,
+// the result file's last digit).
+::testing::AssertionResult SameFigures(const TFigures& Actual, const TFigures& Expected, double RelTol = 1e-6);
+
+// The rows of a report copied with "Copy as Data": each row's first cell and the number
+// of its second (its first figure).
+TFigures ReportQuantities(const QString& Copied);
+
+// Starts this test program's child ChildName (offscreen, a new user's settings) on File:
+// the child builds a plant through the data items and saves it there (below). Gives the
+// empty string, or what went wrong.
+QString SaveByDataItems(const char* ChildName, const QString& File, const QStringList& More = {});
+// The child's side: Build makes the plant in the started program's new project, saved
+// as Args[0] by the main window's save. Gives the exit code.
+int SaveDataItemsProject(const QStringList& Args, const std::function<void(TKVMain&)>& Build);
+
+}  // namespace kx::journey
