@@ -129,7 +129,12 @@ async function answer(connection, cwd, argv) {
     reply = Buffer.from('F\n', 'latin1');
     fatal = true;
   }
-  await new Promise((resolve) => connection.end(reply, resolve));
+  // 'close' comes whether or not the caller is still there to read the answer.
+  await new Promise((resolve) => {
+    if (connection.destroyed) return resolve();
+    connection.once('close', resolve);
+    connection.end(reply);
+  });
   if (fatal) end(0);
   armIdle();
 }

@@ -256,6 +256,40 @@ TEST_F(SolverHighsLauncher, StoppingTheLauncherEndsTheServersSolve)
     EXPECT_NE(ServerPid(), 0);
 }
 
+TEST_F(SolverHighsLauncher, ACallerKilledInTheSolveLeavesTheServerServing)
+{
+    std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(StartCostPlant(2000));
+    TKxSolverCalc calc(eng.get(), solvEngHiGHS);
+    calc.CreateModel();
+    const QString big = calc.WriteLp(QDir(Folder).filePath(QStringLiteral("big.lp")));
+    const TLaunch fresh = Fresh(QStringLiteral("fresh.sol"));
+    ExpectSame(Run(QStringLiteral("a.sol")), fresh);
+    const int server = ServerPid();
+    ASSERT_NE(server, 0);
+
+    // Killed outright (no stop reaches the server): the server solves on and answers
+    // nobody, and then serves the next caller.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
+    p.setProcessEnvironment(env);
+    p.start(Launcher, {big, QStringLiteral("--solution_file"), QDir(Folder).filePath(QStringLiteral("big.sol"))});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(1000);
+    ASSERT_EQ(p.state(), QProcess::Running) << "the solve ended before the kill";
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    // Its solve done (the lock is free at once, and a caller meanwhile would go fresh).
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))) && timer.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))));
+    QThread::msleep(300);
+    ASSERT_EQ(ServerPid(), server);
+    ExpectSame(Run(QStringLiteral("b.sol"), NoNode()), fresh);
+}
+
 TEST_F(SolverHighsLauncher, AServerThatCannotStartCostsNoWait)
 {
     const TLaunch fresh = Fresh(QStringLiteral("fresh.sol"));
