@@ -1759,8 +1759,12 @@ bool TKXMainForm::FormCloseQuery()
 
 void TKXMainForm::closeEvent(QCloseEvent* e)
 {
-    if (FormCloseQuery()) e->accept();
-    else e->ignore();
+    if (FormCloseQuery()) {
+        e->accept();
+        emit Closed();
+    } else {
+        e->ignore();
+    }
 }
 
 }  // namespace kx

@@ -253,6 +253,10 @@ public:
     // The old menu's recent files: the first nine of this session's list.
     void RefreshMRUBarList();
 
+signals:
+    // The window's close was accepted (its questions answered): the program ends.
+    void Closed();
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
