@@ -6,6 +6,7 @@
 #include "tests/journeys/PlantComparison.h"
 
 #include "examples/PlantBuilding.h"
+#include "sites/DemandData.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
@@ -242,12 +243,21 @@ void BuildHeatPumpPlant(kx::TKVMain& Alt, int Year)
         AddHourlySeries(Alt, start, S("Spot price"), plant::Spot, S("EUR/MWh"), HpSpotPrices(Year));
     const uint32_t site = FirstSiteId(Alt);
     auto& gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas);
-    // The demand editor spreads the year's MWh over the months by their days.
+    // The market the resource window offers for the new resource.
+    auto& gasMarket = NewItem<TPriorityPeriods>(Alt, Node(Alt, ridPriorityPeriodsCalc), int32_t(gas.UniqueID()),
+                                                "TPriorityPeriods", S("Gas Market"));
+    gasMarket.SetMarketType(mtFuelMarket);
+    // The day-ahead market's window prices it by the series it is given.
+    TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+    Alt.SetName(Alt.GetSubData(&market), S("Dayahead"), false, false, true);
+    market.SetMarketType(mtSpotMarketAuto);
+    // The demand editor spreads the year's MWh over the months by their days, three
+    // decimals as its grid keeps them, and keeps the annual figure typed.
     std::vector<double> monthly;
     for (int m = 1; m <= 12; ++m)
-        monthly.push_back(HpDemandMWh * QDate(Year, m, 1).daysInMonth() / QDate(Year, 1, 1).daysInYear());
-    AddMonthlyHeatDemand(Alt, start, site, S("Town"), monthly);
-    TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+        monthly.push_back(
+            std::round(HpDemandMWh * QDate(Year, m, 1).daysInMonth() / QDate(Year, 1, 1).daysInYear() * 1000) / 1000);
+    AddMonthlyHeatDemand(Alt, start, site, S("Town"), monthly).SetDemand(HpDemandMWh);
 
     // The heat pump as its editor builds it: electricity in, heat out, both formula cells
     // the heat-pump part answers, a row at full load and one at the minimum load; the
@@ -290,7 +300,7 @@ void BuildHeatPumpPlant(kx::TKVMain& Alt, int Year)
     store.SetStorageVolume(StoreVolume);
 
     DefaultStrategy(Alt);
-    AddPayment(Alt, S("Operation expenditures"), S("GasCost"), S("Input(Boiler;Gas)"), HpGasPrice, QString());
+    AddPayment(Alt, S("Operation expenditures"), S("GasCost"), S("Import(Gas Market)"), HpGasPrice, QString());
     Alt.RootDataRegister().UpdateInternalData(0, 0);
     DrawPlantDiagram(Alt);
 }
@@ -405,5 +415,29 @@ KX_JOURNEY_AFTER(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(SameFigures(windows, items));
     for (auto f = windows.begin(); f != windows.end(); ++f)
-        std::printf("  %-50s %14.2f %14.2f\n", qPrintable(f.key()), f.value(), items.value(f.key()));
+        std::printf("  %-40s windows %12.1f  data items %12.1f\n", qPrintable(f.key()), f.value(), items.value(f.key()));
+
+    // The figures on their own: the town takes more than the pump's cap every hour, so the
+    // pump gives its cap all year at the COP its efficiency gives at the actual
+    // temperatures (of the Carnot COP of their logarithmic means); the boiler covers the
+    // rest at 89 %.
+    const double hours = QDate(year, 1, 1).daysInYear() * 24.0;
+    const double efficiency = HpReadText(Out + S("/efficiency.txt")).section(QLatin1Char(' '), 0, 0).toDouble() / 100;
+    ASSERT_GT(efficiency, 0);
+    const auto logMean = [](double A, double B) { return (A - B) / std::log((A + 273.15) / (B + 273.15)); };
+    const double heated = logMean(70, 40), cooled = logMean(10, 5);
+    const double cop = efficiency * heated / (heated - cooled);
+    const double pumpHeat = PumpHeatCap * hours, pumpElectricity = pumpHeat / cop;
+    const double boilerHeat = HpDemandMWh - pumpHeat, boilerGas = boilerHeat / 0.89;
+    const TFigures report = ReportQuantities(HpReadText(Out + S("/annual.txt")));
+    EXPECT_NEAR(report.value(S("HeatPump")), pumpHeat, 0.005 * pumpHeat) << "the heat pump's heat";
+    EXPECT_NEAR(report.value(S("Boiler")), boilerHeat, 0.005 * boilerHeat) << "the boiler's heat";
+    EXPECT_NEAR(items.value(S("FuelCon/Electricity")), pumpElectricity, 0.005 * pumpElectricity);
+    EXPECT_NEAR(items.value(S("FuelCon/Gas")), boilerGas, 0.005 * boilerGas);
+    EXPECT_NEAR(items.value(S("EconomyResults/AOperationExpenditures")), boilerGas * HpGasPrice,
+                0.005 * boilerGas * HpGasPrice);
+    std::printf("  the heat-pump plant: pump %.1f MWh heat for %.1f MWh electricity (COP %.3f: %.1f), boiler %.1f MWh "
+                "heat for %.1f MWh gas (%.1f)\n",
+                report.value(S("HeatPump")), items.value(S("FuelCon/Electricity")), cop, pumpElectricity,
+                report.value(S("Boiler")), items.value(S("FuelCon/Gas")), boilerGas);
 }
