@@ -22,6 +22,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QTabBar>
 #include <QtCore/QCoreApplication>
@@ -80,6 +82,32 @@ void TypeBeside(TPerson& P, const QString& Group, const QString& Label, const QS
     P.Press(QStringLiteral("Ctrl+A"));
     P.Type(Text);
     P.Press(QStringLiteral("Tab"));
+}
+
+// What a grid of the front window shows in the row of that first cell and the column of
+// that header: the choice of the combo box the grid keeps open there, else the cell's text.
+QString ShownCellText(TPerson& P, const QString& Row, const QString& Column)
+{
+    QString text;
+    P.OnMain([&] {
+        QWidget* top = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        if (!top) return;
+        for (auto* v : top->findChildren<QAbstractItemView*>()) {
+            QAbstractItemModel* m = v->model();
+            if (!Shown(v) || !m) continue;
+            int col = -1;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (VisibleText(m->headerData(c, Qt::Horizontal).toString()) == Column) col = c;
+            for (int r = 0; col >= 0 && r < m->rowCount(); ++r) {
+                if (m->index(r, 0).data().toString() != Row) continue;
+                const QModelIndex i = m->index(r, col);
+                auto* combo = qobject_cast<QComboBox*>(v->indexWidget(i));
+                text = combo ? combo->currentText() : i.data().toString();
+                return;
+            }
+        }
+    });
+    return text;
 }
 
 // The plant's figures.
@@ -363,6 +391,16 @@ KX_JOURNEY_THEN(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
     P.Click(S("OK"));
 
     AddGasPayment(P, S("GasCost"));
+    // The units trade their electricity on the day-ahead market, the project's one market
+    // of electricity (the gas market was added before it).
+    P.Click(S("Project Setup"));
+    P.Click(S("Operation Strategy"));
+    P.WaitForWindow(S("Operation strategy"));
+    P.CellText(S("HeatPump"), S("Electricity market"));  // the grid is filled
+    const QString pumpMarket = ShownCellText(P, S("HeatPump"), S("Electricity market"));
+    P.Screenshot(S("strategy"));
+    P.Click(S("Cancel"));
+    if (pumpMarket != S("Dayahead")) P.Fail(S("the heat pump's electricity market shows ") + pumpMarket);
     P.Screenshot(S("built"));
     if (P.Sees(S("Errors"))) {
         P.Click(S("Errors"));
