@@ -324,6 +324,9 @@ void BuildHeatPumpPlant(kx::TKVMain& Alt, int Year)
     // no losses.
     auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 1, "TStStorageFuelData", S("Store"),
                                               S("TStStorageFuelForm"));
+    if (store.CapacityType() != ctVolume || store.GetTempTop() != 90 || store.GetTempBottom() != 50 ||
+        store.StorageUtilization() != 100 || store.IncludeLoss())
+        throw std::runtime_error("a new thermal store no longer holds 90 to 50 C fully without losses");
     store.SetSiteID(site);
     store.SetStorageVolume(StoreVolume);
 
