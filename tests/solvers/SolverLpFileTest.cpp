@@ -390,5 +390,23 @@ TEST(SolverLpNumbers, NumbersThatAreNotFiniteAreRefusedBeforeAFileIsWritten)
         EXPECT_THROW(calc.AddConstraint({}, row), ELpModelError) << row;
 }
 
+TEST(SolverLpNumbers, ARowCoefficientHighsCannotReadIsRefused)
+{
+    // A boiler of 2E15 puts that coefficient into the balance rows: HiGHS refused the
+    // file ("Unable to read LP model"); the writer names the row instead.
+    TMilpPlant plant = BoilerPlant(3);
+    plant.Units[0].Lines[0].Full = 2e15;
+    std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(plant);
+    TKxSolverCalc calc(eng.get(), solvEngHiGHS);
+    calc.CreateModel();
+    try {
+        calc.LpText();
+        ADD_FAILURE() << "no error";
+    } catch (const ELpModelError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("holds a coefficient of 1E15 or more, which HiGHS does not read")))
+            << e.Message().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kx::test
