@@ -165,11 +165,19 @@ bool AppendLpNumber(std::string& out, double Value, int32_t roundTo)
     return true;
 }
 
+namespace {
+
+// Large numbers: from here on AppendLpNumber counts them (rounding may lift a number to
+// LpLargestRowCoefficient), and the rows are searched for a coefficient HiGHS refuses.
+constexpr double LpLargeNumber = 0.99 * LpLargestRowCoefficient;
+
+}  // namespace
+
 void TKxSolverCalc::AppendLpNumber(std::string& out, double Value) const
 {
     if (!kx::AppendLpNumber(out, Value, FLpRoundTo))
         ++FNonFinite;
-    else if (std::fabs(Value) >= 0.99 * LpLargestRowCoefficient)  // rounding may lift it
+    else if (std::fabs(Value) >= LpLargeNumber)
         ++FLarge;
 }
 
@@ -520,8 +528,9 @@ int64_t CountNonFiniteTokens(std::string_view text)
     return n;
 }
 
-// The number of number tokens in the text as large as LpLargestRowCoefficient or
-// larger; coefficient tells whether one of them stands left of the operator.
+// The number of number tokens in the text from LpLargeNumber on (so that the count
+// meets AppendLpNumber's); coefficient tells whether one of them is a coefficient of
+// LpLargestRowCoefficient or more.
 int64_t CountLargeNumbers(std::string_view text, bool& coefficient)
 {
     int64_t n = 0;
@@ -544,9 +553,9 @@ int64_t CountLargeNumbers(std::string_view text, bool& coefficient)
         if (s == end || !((*s >= '0' && *s <= '9') || *s == '.')) continue;
         double v = 0.0;
         const auto r = std::from_chars(s, end, v);
-        if (r.ec != std::errc() || r.ptr != end || !(v >= LpLargestRowCoefficient)) continue;
+        if (r.ec != std::errc() || r.ptr != end || !(v >= LpLargeNumber)) continue;
         ++n;
-        if (lhs) coefficient = true;
+        if (lhs && v >= LpLargestRowCoefficient) coefficient = true;
     }
     return n;
 }
