@@ -59,6 +59,16 @@ TEST_F(AssumptionsReport, PlanningPeriodOrTheExactCalculationTimesInTheOperation
     Form.PrintExternalConditions(Canvas);
     EXPECT_TRUE(Rows().contains("Planning period:  |01/2024 - 12/2024|")) << Dump(Rows());
     EXPECT_TRUE(Rows().contains("No INDEXES is defined")) << Dump(Rows());
+    // Printed: the dates stand right of their label, not over it (the chapter heading's
+    // stop is gone).
+    const TReportTextOp *label = nullptr, *dates = nullptr;
+    for (const TReportTextOp& op : TextOps()) {
+        if (op.Text == "Planning period:  ") label = &op;
+        if (op.Text == "01/2024 - 12/2024") dates = &op;
+    }
+    ASSERT_TRUE(label && dates) << Dump(Printed());
+    EXPECT_DOUBLE_EQ(dates->Y, label->Y);
+    EXPECT_GE(dates->X, label->X + label->Width) << Dump(Printed());
     EXPECT_EQ(Form.Snum, 2);
 
     Form.ClipBoardData()->Clear();
