@@ -143,8 +143,10 @@ TEST_F(AssumptionsReport, SitesPerCarrierWithTransmissionsAndTheirCapacityAndLos
     TSitedata& south = AddSouth();
     AddLine(south);
     Line().SetDataName(QStringLiteral("Main line"));
-    Line().SetCapacity(3);
+    // Stored as floats: printed as entered, not with the digits of their widening.
+    Line().SetCapacity(3.3f);
     Line().SetCapPowerUnitStr(QStringLiteral("MW"));
+    Line().SetLoss(0.2f);
     Line().SetLossPowerUnitStr(QStringLiteral("kW"));
     Line().NonAvailableTimes().SetPeriod(0, EncodeDateTime(2024, 7, 1, 6, 0, 0, 0), EncodeDateTime(2024, 7, 1, 8, 0, 0, 0), rpWeekly);
     Line().NonAvailableTimes().SetPeriod(1, 0, 0, rpNone);
@@ -180,8 +182,8 @@ TEST_F(AssumptionsReport, SitesPerCarrierWithTransmissionsAndTheirCapacityAndLos
                                "Site B: South:   |", "Site A can transmit to B|"};
     ASSERT_GE(rows.size(), expected.size() + 2) << Dump(rows);
     EXPECT_EQ(rows.mid(0, expected.size()), expected) << Dump(rows);
-    EXPECT_TRUE(rows[expected.size()].startsWith("Capacity: 3 MW (3.000 ")) << Dump(rows);
-    EXPECT_TRUE(rows[expected.size() + 1].startsWith("Loss: 5 kW")) << Dump(rows);
+    EXPECT_TRUE(rows[expected.size()].startsWith("Capacity: 3.3 MW (3.300 ")) << Dump(rows);
+    EXPECT_TRUE(rows[expected.size() + 1].startsWith("Loss: 0.2 kW (")) << Dump(rows);
     // The weekly and the daily period; the empty one between them is skipped.
     EXPECT_TRUE(rows.contains("Annual non availability periods: [dd/mm/yyyy hh:mm]")) << Dump(rows);
     EXPECT_TRUE(rows.contains("Mon 06:00|to|Mon 08:00|Repeated Weekly|")) << Dump(rows);
