@@ -126,6 +126,8 @@ public:
     QString OldProjectFile() const { return FOldProjectFile; }
     QString BackupOrigFilename() const { return FBackupOrigFilename; }
     QString AppMainHeader() const { return FAppMainHeader; }
+    // The project's name and the caption head ("Plant - Kalorimax 5.1"), or the head alone.
+    QString ApplicationTitle() const { return FApplicationTitle; }
     QString ReportZoom() const { return FReportZoom; }
     bool NoStartFormCMD() const { return FFlags.NoStartForm; }
     const TKXCommandLineFlags& Flags() const { return FFlags; }
@@ -330,6 +332,7 @@ private:
     QString FOldProjectFile;
     QString FBackupOrigFilename;
     QString FAppMainHeader;
+    QString FApplicationTitle;
     QString FReportZoom;
     QHash<TKVMain*, TKXDataMainWindowBase*> FDataForms;
     TProjectFileLock FLock;

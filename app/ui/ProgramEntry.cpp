@@ -124,7 +124,6 @@ int RunMainWindow(TStartup& Startup)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return 1;
-    app->setApplicationDisplayName(Startup.ApplicationTitle());
     if (Startup.TradingModuleIsMainApplication()) {
         // The trading module's own main window is not part of this build: the program
         // starts as Kalorimax rather than not at all.
