@@ -21,14 +21,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -1760,9 +1760,15 @@ bool TKXMainForm::FormCloseQuery()
     if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
     DropFurtherAlternatives(FDataForms, pcDataForms);
     // The project ends here: its auto-backup with it, so the next start offers nothing.
-    ReleaseProjectViews();
-    KVMainList().ClearData(true);
-    if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
+    // An unattended run writes no backup, and whoever started it in this process reads
+    // the calculated project after the window has closed: it stays.
+    if (unattended) {
+        KVMainList().CloseBackupFiles();
+    } else {
+        ReleaseProjectViews();
+        KVMainList().ClearData(true);
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
+    }
     FDuringCloseProject = false;
     return true;
 }
