@@ -228,7 +228,11 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     if (MainFormServices().StartUpdateCheck) MainFormServices().StartUpdateCheck(*this);
     // 25
     ribbonMain->setCurrentIndex(0);
-    QDir().mkpath(reg->AXFiledataRoot());
+    // A folder that is not the user's own is refused; the first backup reports it.
+    try {
+        reg->ForceAXFolder(reg->AXFiledataRoot());
+    } catch (const Exception&) {
+    }
     // 26
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_CREATED)));
 }
@@ -1027,7 +1031,7 @@ void TKXMainForm::FormShow()
                     axsShowMessage(QStringLiteral("The auto-saved project \"%1\" could not be opened.").arg(backup));
                 }
             } else {
-                QFile::remove(backup);
+                TKVMainList::DiscardBackup(backup);
             }
         }
     }
@@ -1083,6 +1087,7 @@ void TKXMainForm::FormShow()
         if (backupAccepted) {
             LoadProject(FCurrentFile, true);
             QFile::remove(backupFile);
+            TKVMainList::DiscardBackup(backup);
             SetCurrentFile(QString());
             FBackupOrigFilename = backupOrigin;
             SetMainCaption();
@@ -1757,7 +1762,18 @@ bool TKXMainForm::FormCloseQuery()
         return false;
     FLock.Release();
     FDuringCloseProject = true;
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
     DropFurtherAlternatives(FDataForms, pcDataForms);
+    // The project ends here: its auto-backup with it, so the next start offers nothing.
+    // An unattended run writes no backup, and whoever started it in this process reads
+    // the calculated project after the window has closed: it stays.
+    if (unattended) {
+        KVMainList().CloseBackupFiles();
+    } else {
+        ReleaseProjectViews();
+        KVMainList().ClearData(true);
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
+    }
     FDuringCloseProject = false;
     return true;
 }

@@ -350,11 +350,14 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     KVMainList().Items(0)->SetName(SiteNode(), "Saved site", false, false, true);
     const QString folder = QELVerReg()->AXFiledataRoot();
     const QString backup = folder + "backup424242.kxpx";
+    const QString lock = folder + "backup424242.lock";
     auto leaveBackup = [&] {
         KVMainList().Save(backup, false);
         QFile txt(folder + "backup424242.txt");
         ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
         txt.write("/plans/Old plant.kxpx\r\n");
+        QFile held(lock);
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
     };
     leaveBackup();
     FForm.reset();
@@ -369,10 +372,12 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     FForm.reset();
     FStartup.reset();
 
-    // No: the backup is deleted.
+    // No: the backup is deleted, with its text and lock files.
     test::DriveModal([](QWidget* w) { test::ClickButton(w, "No"); });
     Start({});
     EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_FALSE(QFileInfo::exists(folder + "backup424242.txt"));
+    EXPECT_FALSE(QFileInfo::exists(lock));
     EXPECT_EQ(SiteNode()->GetName(), "Site 1");
     KVMainList().Items(0)->SetName(SiteNode(), "Saved site", false, false, true);
     leaveBackup();
@@ -395,6 +400,7 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     EXPECT_TRUE(form.windowTitle().contains("  BACKUP of  -  Old plant")) << form.windowTitle().toStdString();
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_FALSE(QFileInfo::exists(backup + "tmp"));
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
 // --- test calculations -------------------------------------------------------------------
