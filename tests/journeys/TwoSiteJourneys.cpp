@@ -266,6 +266,19 @@ void TickTableRow(TPerson& P, const QString& Caption)
     if (!ticked) P.ClickAt(at);
 }
 
+// A tool button that shows only an icon, found by its name.
+void ClickShownButton(TPerson& P, const QString& Name)
+{
+    QPoint at;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* b : top->findChildren<QWidget*>(Name))
+                if (at.isNull() && Shown(b) && b->window()->isVisible()) at = b->mapToGlobal(b->rect().center());
+    });
+    if (at.isNull()) P.Fail(S("no button ") + Name);
+    P.ClickAt(at);
+}
+
 // The unit's window maximised (its site box is at its right edge) and the unit placed on
 // Site.
 void PlaceOnSite(TPerson& P, const QString& Site)
@@ -462,10 +475,13 @@ void BuildAndCalculate(TPerson& P)
     const QString annual = CopyAnnualReport(P);
     WriteText(P.OutputDir() + S("/annual.txt"), annual);
     CloseWindows(P, S("Production, graphic"));
-    // Each site's diagram, reached from the sites' list (which stays in front of it).
-    P.ClickRow(S("Sites"));
+    // Each site's diagram, reached from the sites' list, which is then closed with its
+    // corner's close button so the whole diagram shows.
     for (const QString& site : {S("Site 2"), S("Site 1")}) {
+        P.ClickRow(S("Sites"));
         P.ClickCell(site, S("Goto"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ClickShownButton(P, S("imgClose"));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         P.Screenshot(S("diagram-") + QString(site).remove(QLatin1Char(' ')).toLower());
     }
