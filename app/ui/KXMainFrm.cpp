@@ -131,6 +131,10 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     RestoreFormState(QStringLiteral("TKXMainForm"), this);
     // 11
     FAppMainHeader = settings ? settings->ProductVersionMajorMinor() : QStringLiteral("Kalorimax");
+    FApplicationTitle = FAppMainHeader;
+    // No display name: Qt appends it to every window title on Linux, and this window's
+    // caption names the product and the project itself.
+    QGuiApplication::setApplicationDisplayName(QString());
     SetCurrentFile(QString());
     // 10, 12, 13: the first alternative with its data main window.
     SetCurrentKVMain(nullptr);
@@ -614,9 +618,10 @@ void TKXMainForm::SetMainCaption()
     }
     if (newProject) newProject->setEnabled(newEnabled);
     setWindowTitle(caption);
-    QGuiApplication::setApplicationDisplayName(
-        FCurrentFile.isEmpty() ? FAppMainHeader
-                               : QFileInfo(FCurrentFile).completeBaseName() + QStringLiteral(" - ") + FAppMainHeader);
+    // Kept apart from Qt's display name (see the constructor).
+    FApplicationTitle = FCurrentFile.isEmpty()
+                            ? FAppMainHeader
+                            : QFileInfo(FCurrentFile).completeBaseName() + QStringLiteral(" - ") + FAppMainHeader;
     // The capacity optimiser decides capacities in the mixed-integer model only.
     if (const TProjectID* pid = MainFormProjectID())
         if (QAction* optimize = ribbonMain->Action(QStringLiteral("acOptimize"))) {
@@ -1759,8 +1764,12 @@ bool TKXMainForm::FormCloseQuery()
 
 void TKXMainForm::closeEvent(QCloseEvent* e)
 {
-    if (FormCloseQuery()) e->accept();
-    else e->ignore();
+    if (FormCloseQuery()) {
+        e->accept();
+        emit Closed();
+    } else {
+        e->ignore();
+    }
 }
 
 }  // namespace kx

@@ -31,6 +31,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
@@ -242,6 +244,37 @@ TEST_F(MainWindowStart, SwitchesChangeTheWindow)
     form.Ribbon()->setCurrentIndex(form.Ribbon()->count() - 1);
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_EQ(form.Ribbon()->ActiveTabCaption(), "Project Setup");
+}
+
+// A report's window has no parent; the main window closed while one is open still ends
+// the program, and the report's window goes with it.
+TEST_F(MainWindowStart, ClosingTheMainWindowEndsTheProgramWithItsReportWindows)
+{
+    StartUnits({"/NoStartFormCMD"});
+    QWidget report;
+    report.setWindowTitle("Production, graphic");
+    bool stuck = false;
+    // Once the window's message loop runs (its first showing processes events itself).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QThread::currentThread()->loopLevel() == 0) return;
+        closer.stop();
+        report.show();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<TKXMainForm*>(w)) main->close();
+    });
+    closer.start(50);
+    // Without an end the report's window is closed, so that the loop ends for the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stuck = true;
+        report.close();
+    });
+    guard.start(3000);
+    EXPECT_EQ(RunMainWindow(*FStartup), 0);
+    EXPECT_FALSE(stuck) << "the program went on after its main window was closed";
+    EXPECT_FALSE(report.isVisible());
 }
 
 TEST_F(MainWindowStart, ProjectOnTheCommandLineIsOpenedAndResetsTheReportSetup)
