@@ -464,6 +464,8 @@ void BuildAndCalculate(TPerson& P)
     P.WaitForWindow(S("Operation strategy"));
     for (const QString& unit : {S("HeatPump"), S("ElBoiler")}) {
         P.ClickCell(unit, S("Electricity market"));
+        // The cell's box opens its list as it is made; the list takes a click once shown.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
         P.ClickPopupRow(S("Dayahead"));
     }
     P.Screenshot(S("strategy"));
