@@ -1093,7 +1093,9 @@ void TDemandForm::SetDemandData(TDemandData* Target)
     }
     const QString tempKey = SetConvAbbrev(cboTemperatureUnit, cboTemperatureUnit->currentText());
     if (!tempKey.isEmpty()) Target->SetTemperatureUnitStr(tempKey);
-    if (cboSites->isVisible() && cboSites->currentIndex() >= 0) {
+    // The new item's window is closed before it stores: the box counts as shown when it
+    // is shown within the form.
+    if (cboSites->isVisibleTo(this) && cboSites->currentIndex() >= 0) {
         Target->SetSiteID(SetSiteID());
     } else {
         TSitesDataCalc* sites = GetSitesDataCalc();

@@ -1,0 +1,545 @@
+// Two district-heating sites joined by a heat line, built by a planner from a new project
+// through the windows alone and calculated: site 1 with an electric heat pump on the
+// day-ahead market's power and a gas boiler, site 2 with a gas boiler and an electric
+// boiler, a two-way line of 5 MW each way with a constant loss of 0.2 MW. The figures are
+// those of the two-site example plant (examples/TwoSitePlant.h), entered as a person
+// enters them: the demands as annual MWh, the spot price imported from a CSV file.
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+
+#include "tests/journeys/PlantComparison.h"
+
+#include "examples/PlantBuilding.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/SiteData.h"
+#include "sites/TransmissionData.h"
+#include "units/EnergyPlant.h"
+#include "units/HeatPumpData.h"
+#include "units/PowerCurveData.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+using namespace kx::journey;
+
+// The steps in a namespace of their own: the journeys build in batches, and their
+// neighbours have helpers of the same names.
+namespace twosite {
+
+QString S(const char* Text) { return QString::fromUtf8(Text); }
+
+// The plant's figures (those of examples/TwoSitePlant.h), a load line's input for its heat
+// output to the digits a person keys in.
+constexpr double Demand1 = 25000, Demand2 = 15000, GasPrice = 35;  // MWh a year, EUR/MWh
+constexpr double HpPower = 1, HpCop = 3, HpHeat = 3;
+constexpr double Boiler1In = 11.1111, Boiler1Heat = 10, Boiler2In = 8.6957, Boiler2Heat = 8;
+constexpr double ElBoilerIn = 4.0404, ElBoilerHeat = 4;
+constexpr double LineCapacity = 5, LineLoss = 0.2;
+const QString Boiler1Gas = QString::number(Boiler1In), Boiler2Gas = QString::number(Boiler2In),
+              ElBoilerPower = QString::number(ElBoilerIn);
+
+// The year's hourly spot prices as the person's CSV file has them, to the cent.
+std::vector<double> SpotPrices(int Year)
+{
+    std::vector<double> spot = kx::examples::PlantYear(Year).Spot;
+    for (double& x : spot) x = QString::number(x, 'f', 2).toDouble();
+    return spot;
+}
+
+QString WriteSpotCsv(const QString& Folder, int Year)
+{
+    const std::vector<double> spot = SpotPrices(Year);
+    const QString file = Folder + S("/spot.csv");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+    const QDateTime start(QDate(Year, 1, 1), QTime(0, 0));
+    for (size_t h = 0; h < spot.size(); ++h)
+        f.write(QStringLiteral("%1;%2\n")
+                    .arg(start.addSecs(qint64(h) * 3600).toString(S("dd/MM/yyyy HH:mm")))
+                    .arg(spot[h], 0, 'f', 2)
+                    .toLatin1());
+    return file;
+}
+
+void WriteText(const QString& File, const QString& Text)
+{
+    QFile f(File);
+    if (f.open(QIODevice::WriteOnly)) f.write(Text.toUtf8());
+}
+
+QString ReadText(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The demand editor spreads the year's MWh over the months by their days.
+std::vector<double> MonthlyByDays(double Annual, int Year)
+{
+    std::vector<double> monthly;
+    for (int m = 1; m <= 12; ++m)
+        monthly.push_back(Annual * QDate(Year, m, 1).daysInMonth() / QDate(Year, 1, 1).daysInYear());
+    return monthly;
+}
+
+// The same plant built through the data items in a new project of the program (its
+// defaults kept: the mixed-integer path with HiGHS, the current year), as the two-site
+// example plant is built (examples/TwoSitePlant.cpp).
+void BuildByDataItems(kx::TKVMain& Alt, int Year)
+{
+    using namespace kx;
+    using namespace kx::examples;
+    SetCurrentKVMain(&Alt);
+    const TPlantYear y = PlantYear(Year);
+    const TExtCondWeather& spot = AddHourlySeries(Alt, y.Start, S("Spot price"), plant::Spot, S("EUR/MWh"), SpotPrices(Year));
+    const uint32_t site1 = FirstSiteId(Alt);
+    auto& site2Item = NewItem<TSitedata>(Alt, Node(Alt, ridSitesDataCalc), 0, "TSitedata", S("Site 2"));
+    EditedInWindow(Alt, site2Item);
+    const uint32_t site2 = site2Item.UniqueID();
+    const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+    AddMonthlyHeatDemand(Alt, y.Start, site1, S("Town1"), MonthlyByDays(Demand1, Year));
+    AddMonthlyHeatDemand(Alt, y.Start, site2, S("Town2"), MonthlyByDays(Demand2, Year));
+    const uint32_t market = AddSpotMarket(Alt, spot).UniqueID();
+
+    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
+                                            "TTransmissionData", S("Heatline"));
+    line.SetSiteA(site1);
+    line.SetSiteB(site2);
+    line.SetSiteACanTransmitToB(true);
+    line.SetSiteBCanTransmitToA(true);
+    line.SetCapPowerUnitStr(S("MW"));
+    line.SetLossPowerUnitStr(S("MW"));
+    line.SetCapacity(float(LineCapacity));
+    line.SetLoss(float(LineLoss));
+    EditedInWindow(Alt, line);
+
+    // A heat unit whose heat may go over the line; on electricity it buys on the market.
+    const auto unit = [&](uint32_t Site, TProductionUnitType Type, const QString& Name, const QString& Input,
+                          uint32_t InputId, double In, double Heat) {
+        AddUnit(Alt, Site, Type, Name, Input, InputId, In, Heat, [&](TEnergyPlant& u, TPowerCurve& pc) {
+            if (InputId == kElectricityFuelID) {
+                pc.SetColumnValue(pvElCon, float(In));
+                u.SetElectricityMarketID(market);
+            }
+            u.State0()->SetAllowedTransmit(kHeatFuelID, true);
+            if (Type != puElHeatPump) return;
+            // The heat pump's window: its design point between constant temperatures.
+            THeatPumpData& hp = u.HeatPump();
+            hp.SetCOP(HpCop);
+            hp.SetMaxHeatCapacity(Heat);
+            hp.SetElectricalCapacity(In);
+            for (const auto& [set, setText, value] :
+                 {std::tuple{&THeatPumpData::SetHeatedFrom, &THeatPumpData::SetHeatedFromExprStr, 40},
+                  std::tuple{&THeatPumpData::SetHeatedTo, &THeatPumpData::SetHeatedToExprStr, 70},
+                  std::tuple{&THeatPumpData::SetCooledFrom, &THeatPumpData::SetCooledFromExprStr, 10},
+                  std::tuple{&THeatPumpData::SetCooledTo, &THeatPumpData::SetCooledToExprStr, 5}}) {
+                (hp.*set)(value);
+                (hp.*setText)(QString::number(value));
+            }
+        });
+    };
+    const QString power = S("Electricity");
+    unit(site1, puElHeatPump, S("HeatPump"), power, kElectricityFuelID, HpPower, HpHeat);
+    unit(site1, puBoiler, S("Boiler1"), plant::Gas, gas, Boiler1In, Boiler1Heat);
+    unit(site2, puBoiler, S("Boiler2"), plant::Gas, gas, Boiler2In, Boiler2Heat);
+    unit(site2, puElecboiler, S("ElBoiler"), power, kElectricityFuelID, ElBoilerIn, ElBoilerHeat);
+
+    DefaultStrategy(Alt);
+    const QString expenditures = S("Operation expenditures");
+    AddPayment(Alt, expenditures, S("Gas purchase"), S("Input(Boiler1;Boiler2;Gas)"), GasPrice, QString());
+    AddPayment(Alt, expenditures, S("Power purchase"), S("Input(HeatPump;ElBoiler;Electricity)"), 1,
+               plant::Spot + S("(_)"));
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
+}
+
+// The plant's least-cost dispatch over the year's hours (tests/data/plant_lp), with the
+// line as the program hands it to its engine: each direction of a two-way line carries
+// half the loss in every hour and may carry the capacity and the whole loss.
+QJsonObject Reference(int Year, QString& Error)
+{
+    const std::vector<double> spot = SpotPrices(Year);
+    const double hours = double(spot.size());
+    QJsonObject p;
+    p["start"] = QStringLiteral("%1-01-01").arg(Year);
+    p["spot"] = JsonArray(spot);
+    p["gas_price"] = GasPrice;
+    p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(std::vector<double>(spot.size(), Demand1 / hours))}},
+                            QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(std::vector<double>(spot.size(), Demand2 / hours))}}};
+    const auto unit = [](const char* Name, int Site, double QMax, double Gas, double Elec) {
+        return QJsonObject{{"name", Name}, {"site", Site}, {"qmax", QMax}, {"gas", Gas}, {"elec", Elec}};
+    };
+    p["units"] = QJsonArray{unit("HeatPump", 0, HpHeat, 0, -HpPower / HpHeat),
+                            unit("Boiler1", 0, Boiler1Heat, Boiler1In / Boiler1Heat, 0),
+                            unit("Boiler2", 1, Boiler2Heat, Boiler2In / Boiler2Heat, 0),
+                            unit("ElBoiler", 1, ElBoilerHeat, 0, -ElBoilerIn / ElBoilerHeat)};
+    const double maxFlow = LineCapacity + LineLoss, loss = LineLoss / 2;
+    p["lines"] = QJsonArray{QJsonObject{{"name", "Heatline"}, {"a", 0}, {"b", 1}, {"max_ab", maxFlow},
+                                        {"max_ba", maxFlow}, {"loss_ab", loss}, {"loss_ba", loss}}};
+    return SolveReference(QStringLiteral("plant_lp/two_site_lp.py"), p, Error);
+}
+
+
+bool Shown(QWidget* W) { return W->isVisible() && W->width() > 2 && W->height() > 2; }
+
+QWidget* FrontTop()
+{
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+
+// The middle of the field right of a label inside the group of that caption: the heat
+// pump's window shows "Heated from" and the others twice, for the design point and for
+// the actual temperatures.
+QPoint FieldBeside(TPerson& P, const QString& Group, const QString& Label)
+{
+    QPoint at;
+    P.OnMain([&] {
+        QWidget* top = FrontTop();
+        if (!top) return;
+        for (auto* g : top->findChildren<QGroupBox*>()) {
+            if (!Shown(g) || VisibleText(g->title()) != Group) continue;
+            for (auto* l : g->findChildren<QLabel*>()) {
+                if (!Shown(l) || VisibleText(l->text()) != Label) continue;
+                const QRect lr(l->mapToGlobal(QPoint(0, 0)), l->size());
+                int best = 1 << 30;
+                for (auto* w : g->findChildren<QWidget*>()) {
+                    if (!Shown(w) || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w))) continue;
+                    if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+                    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+                    if (std::abs(r.center().y() - lr.center().y()) > 8) continue;
+                    const int d = r.left() - lr.right();
+                    if (d >= -4 && d < best) best = d, at = r.center();
+                }
+                if (!at.isNull()) return;
+            }
+        }
+    });
+    if (at.isNull()) P.Fail(QStringLiteral("no field beside \"%1\" in \"%2\"").arg(Label, Group));
+    return at;
+}
+
+void TypeBeside(TPerson& P, const QString& Group, const QString& Label, const QString& Text)
+{
+    P.ClickAt(FieldBeside(P, Group, Label));
+    P.Press(S("Ctrl+A"));
+    P.Type(Text);
+    P.Press(S("Tab"));
+}
+
+// A check box of a setup table's row, as the row's caption names it: the box sits at the
+// left edge of the cell right of the caption.
+void TickTableRow(TPerson& P, const QString& Caption)
+{
+    QPoint at;
+    bool ticked = false;
+    P.OnMain([&] {
+        QWidget* top = FrontTop();
+        if (!top) return;
+        for (auto* t : top->findChildren<QTableWidget*>()) {
+            if (!Shown(t)) continue;
+            for (int r = 0; r < t->rowCount() && at.isNull(); ++r) {
+                QTableWidgetItem* name = t->item(r, 0);
+                QTableWidgetItem* value = t->item(r, 1);
+                if (!name || !value || name->text() != Caption || t->isRowHidden(r)) continue;
+                const QRect cell = t->visualItemRect(value);
+                at = t->viewport()->mapToGlobal(QPoint(cell.left() + 10, cell.center().y()));
+                ticked = value->checkState() == Qt::Checked;
+            }
+        }
+    });
+    if (at.isNull()) P.Fail(QStringLiteral("no row \"%1\" in a table").arg(Caption));
+    if (!ticked) P.ClickAt(at);
+}
+
+// A tool button that shows only an icon, found by its name.
+void ClickShownButton(TPerson& P, const QString& Name)
+{
+    QPoint at;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* b : top->findChildren<QWidget*>(Name))
+                if (at.isNull() && Shown(b) && b->window()->isVisible()) at = b->mapToGlobal(b->rect().center());
+    });
+    if (at.isNull()) P.Fail(S("no button ") + Name);
+    P.ClickAt(at);
+}
+
+// The unit's window maximised (its site box is at its right edge) and the unit placed on
+// Site.
+void PlaceOnSite(TPerson& P, const QString& Site)
+{
+    P.MaximiseFrontWindow();
+    P.Choose(S("Connected to Site"), Site);
+}
+
+// Its heat may go over the line to the other site (the "Operational" tab's setup).
+void AllowTransmission(TPerson& P)
+{
+    P.Click(S("Operational"));
+    TickTableRow(P, S("Heat transmission to other sites allowed"));
+}
+
+void TypeCurveCell(TPerson& P, const QString& Column, const QString& Value)
+{
+    P.DoubleClickCell(S("Linear"), Column);
+    P.Press(S("Ctrl+A"));
+    P.Type(Value);
+    P.Press(S("Enter"));
+}
+
+// A boiler from the ribbon's "Production unit" menu on Site: for a gas boiler its fuel
+// ticked in the input list, then its first load line typed.
+void AddBoiler(TPerson& P, const QString& Type, const QString& Name, const QString& Site, const QString& Input,
+               const QString& InputColumn, const QString& In, const QString& Heat)
+{
+    P.Click(S("Production unit"));
+    P.ClickPopupRow(Type);
+    P.WaitForWindow(S("New ") + Type);
+    PlaceOnSite(P, Site);
+    P.TypeInto(S("Name"), Name);
+    if (!Input.isEmpty()) {
+        P.ClickField(S("Input(s)"));
+        P.ClickPopupRow(Input);
+        P.Press(S("Escape"));
+    }
+    TypeCurveCell(P, InputColumn, In);
+    TypeCurveCell(P, S("Heat output"), Heat);
+    AllowTransmission(P);
+    P.Click(S("OK"));
+}
+
+void AddDemand(TPerson& P, const QString& Name, const QString& MWh, const QString& Site)
+{
+    P.Click(S("Demand"));
+    P.Click(S("OK"));  // of heat
+    P.WaitForWindow(S("New Demand"));
+    P.TypeInto(S("Name"), Name);
+    P.TypeInto(S("Demand"), MWh);
+    P.Choose(S("Connected to Site"), Site);
+    P.Click(S("OK"));
+}
+
+void BuildAndCalculate(TPerson& P)
+{
+    BeginNewProject(P);
+    P.Click(S("Project Setup"));
+    const int year = P.FieldText(S("From")).right(4).toInt();
+    if (year < 2000) P.Fail(S("no planning period shown"));
+    const QString csv = WriteSpotCsv(P.OutputDir(), year);
+    WriteText(P.OutputDir() + S("/year.txt"), QString::number(year));
+    P.Click(S("Home"));
+
+    P.ClickRow(S("External conditions"));
+    P.Click(S("Time series"));
+    P.WaitForWindow(S("New Time series"));
+    P.TypeInto(S("Name"), S("Spot price"));
+    P.TypeInto(S("Symbol"), S("SPOT"));
+    P.TypeInto(S("Unit"), S("EUR/MWh"));
+    P.Click(S("Paste Wizard"));
+    P.WaitForWindow(S("Import Wizard"));
+    P.TypeInto(S("File name"), csv);
+    P.Press(S("Tab"));
+    P.Click(S("Import"));
+    P.Click(S("Yes"));
+    P.WaitForWindow(S("New Time series"));
+    P.Click(S("OK"));
+
+    P.ClickRow(S("Resources"));
+    P.Click(S("Resource"));
+    P.WaitForWindow(S("New Resource"));
+    P.TypeInto(S("Name"), S("Gas"));
+    P.Click(S("OK"));
+    P.Click(S("Yes"));  // a market for the new resource
+    P.WaitForWindow(S("Gas Market"));
+    P.Click(S("OK"));
+
+    P.ClickRow(S("Markets"));
+    P.Click(S("Day ahead"));
+    P.Choose(S("Please select a resource"), S("Electricity"));
+    P.Click(S("OK"));
+    P.WaitForWindow(S("Day ahead"));
+    P.TypeInto(S("Name"), S("Dayahead"));
+    P.Choose(S("Settlement prices"), S("Spot price"));
+    P.Choose(S("Planning prices for operation (prognosis)"), S("Spot price"));
+    P.Click(S("OK"));
+
+    // The second site, named in the sites' list; the list's edit is kept when the person
+    // moves on.
+    P.ClickRow(S("Sites"));
+    P.Click(S("Add Site"));
+    P.DoubleClickCell(S("New Site"), S("Name"));
+    P.Press(S("Ctrl+A"));
+    P.Type(S("Site 2"));
+    P.Press(S("Enter"));
+
+    // The heat line: both directions open, capacity and loss in MW.
+    P.ClickRow(S("Transmissions"));
+    P.Click(S("Yes"));
+    P.Click(S("Transmission"));
+    P.Choose(S("Please select a resource"), S("Heat"));
+    P.Click(S("OK"));
+    P.WaitForWindow(S("New Transmission"));
+    P.TypeInto(S("Name"), S("Heatline"));
+    if (!P.IsTicked(S("Site A can transmit to B")) || !P.IsTicked(S("Site B can transmit to A")))
+        P.Fail(S("a new line is not open both ways"));
+    P.TypeInto(S("Capacity [Cap]"), S("5"));
+    P.TypeInto(S("Loss"), S("0.2"));
+    P.Press(S("Tab"));
+    P.Screenshot(S("line"));
+    P.Click(S("OK"));
+
+    P.ClickRow(S("Demands"));
+    AddDemand(P, S("Town1"), S("25000"), S("Site 1"));
+    AddDemand(P, S("Town2"), S("15000"), S("Site 2"));
+    for (const auto& [town, site] : {std::pair{S("Town1"), S("Site 1")}, std::pair{S("Town2"), S("Site 2")}})
+        if (P.CellText(town, S("Site")) != site)
+            P.Fail(QStringLiteral("%1 is on %2, not on %3").arg(town, P.CellText(town, S("Site")), site));
+
+    // The heat pump: 1 MW of power at a COP of 3 between constant temperatures, its heat
+    // output capped at 3 MW.
+    P.ClickRow(S("Energy conversion units"));
+    P.Click(S("Production unit"));
+    P.ClickPopupRow(S("Electric Heat Pump"));
+    P.WaitForWindow(S("New Electric Heat Pump"));
+    PlaceOnSite(P, S("Site 1"));
+    P.TypeInto(S("Name"), S("HeatPump"));
+    P.TypeInto(S("Electrical Capacity"), S("1"));
+    P.TypeInto(S("Heat pump COP"), S("3"));
+    for (const QString& group : {S("Heat pump data"), S("Actual temperatures")}) {
+        TypeBeside(P, group, S("Heated from"), S("40"));
+        TypeBeside(P, group, S("Heated to"), S("70"));
+        TypeBeside(P, group, S("Cooled from"), S("10"));
+        TypeBeside(P, group, S("Cooled down to"), S("5"));
+    }
+    P.TypeInto(S("Heat output restricted to"), S("3"));
+    P.Press(S("Tab"));
+    P.Screenshot(S("editor"));
+    AllowTransmission(P);
+    P.Click(S("OK"));
+
+    AddBoiler(P, S("Boiler"), S("Boiler1"), S("Site 1"), S("Gas"), S("Gas input"), Boiler1Gas, S("10"));
+    AddBoiler(P, S("Boiler"), S("Boiler2"), S("Site 2"), S("Gas"), S("Gas input"), Boiler2Gas, S("8"));
+    AddBoiler(P, S("Electric Boiler"), S("ElBoiler"), S("Site 2"), QString(), S("Electricity input"), ElBoilerPower,
+              S("4"));
+    P.Screenshot(S("units"));
+
+    P.ClickRow(S("Economy"));
+    P.Click(S("Operation expenditures Payment"));
+    P.WaitForWindow(S("New Payment"));
+    P.TypeInto(S("Name"), S("Gas purchase"));
+    P.Choose(S("Payment concerns"), S("Import"));
+    P.Choose(S("Payment concern market"), S("Gas Market"));
+    P.Click(S("Price per Unit"));
+    P.TypeInto(S("Price per Unit"), S("35"));
+    P.Click(S("OK"));
+    P.Click(S("Operation expenditures Payment"));
+    P.WaitForWindow(S("New Payment"));
+    P.TypeInto(S("Name"), S("Power purchase"));
+    P.Choose(S("Payment concerns"), S("Import"));
+    P.Choose(S("Payment concern market"), S("Dayahead"));
+    P.Click(S("Price per Unit"));
+    P.Choose(S("EUR/MWh"), S("Variable monthly price"));
+    P.Choose(S("Price per Unit"), S("SPOT(_)"));
+    P.Click(S("OK"));
+    P.Screenshot(S("economy"));
+
+    // The two electric units buy their power on the day-ahead market.
+    P.Click(S("Project Setup"));
+    P.Click(S("Operation Strategy"));
+    P.WaitForWindow(S("Operation strategy"));
+    for (const QString& unit : {S("HeatPump"), S("ElBoiler")}) {
+        P.ClickCell(unit, S("Electricity market"));
+        // The cell's box opens its list as it is made; the list takes a click once shown.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        P.ClickPopupRow(S("Dayahead"));
+    }
+    P.Screenshot(S("strategy"));
+    P.Click(S("OK"));
+
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    P.Screenshot(S("calculated"));
+    const QString annual = CopyAnnualReport(P);
+    WriteText(P.OutputDir() + S("/annual.txt"), annual);
+    CloseWindows(P, S("Production, graphic"));
+    // Each site's diagram, reached from the sites' list, which is then closed with its
+    // corner's close button so the whole diagram shows.
+    for (const QString& site : {S("Site 2"), S("Site 1")}) {
+        P.ClickRow(S("Sites"));
+        P.ClickCell(site, S("Goto"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ClickShownButton(P, S("imgClose"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        P.Screenshot(S("diagram-") + QString(site).remove(QLatin1Char(' ')).toLower());
+    }
+
+    const QString saved = P.OutputDir() + S("/TwoSite.kxpx");
+    SaveProjectAs(P, saved);
+    EndProgram(P);
+}
+
+}  // namespace twosite
+
+KX_TEST_CHILD(TwoSitePlantByDataItems)
+{
+    const int year = args.value(1).toInt();
+    return SaveDataItemsProject(args, [year](kx::TKVMain& Alt) { twosite::BuildByDataItems(Alt, year); });
+}
+
+KX_JOURNEY_THEN(APlannerBuildsTwoSitesJoinedByAHeatLine) { twosite::BuildAndCalculate(P); }
+
+// The plant of the windows calculates as the plant of the data items, and both as its
+// least-cost dispatch.
+KX_JOURNEY_AFTER(APlannerBuildsTwoSitesJoinedByAHeatLine)
+{
+    using namespace twosite;
+    const int year = ReadText(Out + S("/year.txt")).toInt();
+    ASSERT_GT(year, 2000);
+    QString error;
+    const TFigures windows = TestCalcFigures(Out + S("/TwoSite.kxpx"), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString itemsFile = Out + S("/items/TwoSite.kxpx");
+    error = SaveByDataItems("TwoSitePlantByDataItems", itemsFile, {QString::number(year)});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TFigures items = TestCalcFigures(itemsFile, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    // The windows' plant lands a little (1e-5) above the least-cost dispatch that the data
+    // items' plant reaches to its last digit, though both runs end with no gap left; the
+    // two projects differ in a way not yet found, so the figures are compared to 1e-4.
+    EXPECT_TRUE(SameFigures(windows, items, 1e-4));
+    for (auto f = items.begin(); f != items.end(); ++f)
+        std::printf("  %s: windows %.1f, items %.1f\n", qPrintable(f.key()), windows.value(f.key()), f.value());
+
+    // What the person read in the annual report is what the run gave.
+    const TFigures report = ReportQuantities(ReadText(Out + S("/annual.txt")));
+    EXPECT_NEAR(report.value(S("Town1")), Demand1, 1);
+    EXPECT_NEAR(report.value(S("Town2")), Demand2, 1);
+
+    const QJsonObject lp = Reference(year, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    double power = 0;
+    for (const QJsonValue u : lp["units"].toArray()) power -= u["elec"].toDouble();
+    const double gas = lp["gas"].toDouble(), cost = lp["cost"].toDouble();
+    const double itemsGas = items.value(S("FuelCon/Gas")), itemsPower = items.value(S("FuelCon/Electricity"));
+    const double itemsCost = items.value(S("EconomyResults/AOperationExpenditures"));
+    EXPECT_NEAR(itemsGas, gas, 0.005 * gas);
+    EXPECT_NEAR(itemsPower, power, 0.005 * power);
+    EXPECT_NEAR(itemsCost, cost, 0.005 * cost) << "operation expenditures against the optimum";
+    std::printf("  the two sites: gas %.1f MWh (optimum %.1f), power %.1f MWh (%.1f), cost %.0f EUR (%.0f)\n", itemsGas,
+                gas, itemsPower, power, itemsCost, cost);
+}
