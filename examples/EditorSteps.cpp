@@ -20,6 +20,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDoubleSpinBox>
@@ -281,46 +282,51 @@ TEnergyPlant& AddUnitInEditor(TKVMain& Alt, const QString& Entry, const QString&
     return *made;
 }
 
-void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, double In, double Heat, double ElecOut,
+void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, const QString& In, double Heat, double ElecOut,
                    bool HeatToStore)
 {
     CheckEntry(Editor.ccbFuelInputs, Input, QStringLiteral("Inputs"));
     CheckEntry(Editor.ccbFuelOutputs, QStringLiteral("Heat"), QStringLiteral("Outputs"));
     if (ElecOut > 0) CheckEntry(Editor.ccbFuelOutputs, QStringLiteral("Electricity"), QStringLiteral("Outputs"));
-    if (Editor.LoadLineCount() != 1) EsFail(QStringLiteral("the power curve has %1 load lines, not one").arg(Editor.LoadLineCount()));
+    if (Editor.LoadLineCount() != 1)
+        EsFail(QStringLiteral("the power curve has %1 load lines, not one").arg(Editor.LoadLineCount()));
+    bool number = false;
+    In.toDouble(&number);
+    if (!number && !Editor.vEnableFormulars->isChecked())
+        ClickOn(Editor.vEnableFormulars, QStringLiteral("Enable formulas in power curve"));
     QTableWidget* table = Editor.tvPowerCurves;
-    const auto typeCell = [&](const QString& Key, double Value) {
+    const auto typeCell = [&](const QString& Key, const QString& Text) {
         const int col = Editor.ColumnOfKey(Key);
         if (col < 0) EsFail(QStringLiteral("the power curve has no column ") + Key);
-        const QString text = QString::number(Value, 'g', 17);
+        const QString name = Editor.PowerCurveCellName(1, col);
         EsShowPageOf(table);
         table->scrollTo(table->model()->index(1, col));
         const QRect cell = table->visualRect(table->model()->index(1, col));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
         if (table->currentRow() != 1 || table->currentColumn() != col)
-            EsFail(QStringLiteral("a click does not select the power curve's cell ") + Editor.PowerCurveCellName(1, col));
-        // A key starts the cell's editor; Tab stores it and goes on.
-        QWidget* target = table->viewport()->focusWidget() ? table->viewport()->focusWidget() : table;
-        QTest::keyClicks(target, text);
-        QWidget* editor = QApplication::focusWidget();
-        QTest::keyClick(editor ? editor : table, Qt::Key_Tab);
-        if (Editor.CellText(1, col).isEmpty())
-            EsFail(QStringLiteral("the cell %1 is empty after typing %2").arg(Editor.PowerCurveCellName(1, col), text));
+            EsFail(QStringLiteral("a click does not select the cell ") + name);
+        // The first key opens the cell's editor, Tab stores what it holds.
+        QTest::keyClicks(table, Text.left(1));
+        auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(1, col)));
+        if (!editor) EsFail(QStringLiteral("typing does not open the cell ") + name);
+        QTest::keyClicks(editor, Text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        if (Editor.CellText(1, col) != Text)
+            EsFail(QStringLiteral("the cell %1 shows \"%2\" after typing \"%3\"").arg(name, Editor.CellText(1, col), Text));
     };
     typeCell(Input + QStringLiteral("_FuelCons"), In);
-    typeCell(QStringLiteral("Heat_FuelProd"), Heat);
-    if (ElecOut > 0) typeCell(QStringLiteral("Electricity_FuelProd"), ElecOut);
+    typeCell(QStringLiteral("Heat_FuelProd"), QString::number(Heat, 'g', 15));
+    if (ElecOut > 0) typeCell(QStringLiteral("Electricity_FuelProd"), QString::number(ElecOut, 'g', 15));
     if (HeatToStore) {
-        // The setup table's "Production to Heat store allowed" box, checked with a click
-        // on the cell and the space bar.
+        // The setup table's "Production to Heat store allowed" box: a click on the cell,
+        // the space bar.
         const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, kHeatFuelID);
         if (row < 0) EsFail(QStringLiteral("the setup table has no heat-store row"));
         QTableWidget* setup = Editor.tvOperSetUp;
-        int at = -1;
-        for (int r = 0; r < setup->rowCount() && at < 0; ++r)
-            if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) at = r;
-        if (at < 0) EsFail(QStringLiteral("the setup table shows no heat-store row"));
-        QTableWidgetItem* box = setup->item(at, 1);
+        QTableWidgetItem* box = nullptr;
+        for (int r = 0; r < setup->rowCount() && !box; ++r)
+            if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
+        if (!box) EsFail(QStringLiteral("the setup table shows no heat-store row"));
         EsShowPageOf(setup);
         setup->scrollToItem(box);
         const QRect cell = setup->visualItemRect(box);

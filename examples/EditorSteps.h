@@ -55,9 +55,11 @@ TEnergyPlant& AddUnitInEditor(TKVMain& Alt, const QString& Entry, const QString&
                               const std::function<void(QWidget* Editor)>& Enter);
 
 // The production-unit editor's entry of a unit burning a fuel: the carrier Input in,
-// heat (and with ElecOut > 0 electricity) out, the one load line typed: In, Heat and
-// ElecOut MW. HeatToStore checks the setup table's "Production to Heat store allowed".
-void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, double In, double Heat, double ElecOut,
+// heat (and with ElecOut > 0 electricity) out, the one load line typed: In (MW, a
+// number, or a formula such as "12/0.92" with the power curve's formulas enabled
+// first), Heat and ElecOut MW. A typed number keeps the three decimals the table shows.
+// HeatToStore checks the setup table's "Production to Heat store allowed".
+void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, const QString& In, double Heat, double ElecOut,
                    bool HeatToStore = false);
 
 }  // namespace kx::examples
