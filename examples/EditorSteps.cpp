@@ -282,8 +282,31 @@ TEnergyPlant& AddUnitInEditor(TKVMain& Alt, const QString& Entry, const QString&
     return *made;
 }
 
+void AllowHeatTo(TEnergyUnits& Editor, bool Store, bool Lines)
+{
+    // The setup table's boxes "Production to Heat store allowed" and "... transmission
+    // allowed": a click on the cell, the space bar where the click left it unchecked.
+    const auto checkSetup = [&](int32_t Kind, const QString& What) {
+        const int row = Editor.SetupRowOf(Kind, kHeatFuelID);
+        if (row < 0) EsFail(QStringLiteral("the setup table has no row for the heat to ") + What);
+        QTableWidget* setup = Editor.tvOperSetUp;
+        QTableWidgetItem* box = nullptr;
+        for (int r = 0; r < setup->rowCount() && !box; ++r)
+            if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
+        if (!box) EsFail(QStringLiteral("the setup table shows no row for the heat to ") + What);
+        EsShowPageOf(setup);
+        setup->scrollToItem(box);
+        const QRect cell = setup->visualItemRect(box);
+        QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
+        if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
+        if (box->checkState() != Qt::Checked) EsFail(QStringLiteral("the box for the heat to %1 stays unchecked").arg(What));
+    };
+    if (Store) checkSetup(TEnergyUnits::rkStore, QStringLiteral("the store"));
+    if (Lines) checkSetup(TEnergyUnits::rkTransmit, QStringLiteral("the lines"));
+}
+
 void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, const QString& In, double Heat, double ElecOut,
-                   bool HeatToStore)
+                   bool HeatToStore, bool HeatToLines)
 {
     CheckEntry(Editor.ccbFuelInputs, Input, QStringLiteral("Inputs"));
     CheckEntry(Editor.ccbFuelOutputs, QStringLiteral("Heat"), QStringLiteral("Outputs"));
@@ -317,23 +340,7 @@ void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, const QStrin
     typeCell(Input + QStringLiteral("_FuelCons"), In);
     typeCell(QStringLiteral("Heat_FuelProd"), QString::number(Heat, 'g', 15));
     if (ElecOut > 0) typeCell(QStringLiteral("Electricity_FuelProd"), QString::number(ElecOut, 'g', 15));
-    if (HeatToStore) {
-        // The setup table's "Production to Heat store allowed" box: a click on the cell,
-        // the space bar.
-        const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, kHeatFuelID);
-        if (row < 0) EsFail(QStringLiteral("the setup table has no heat-store row"));
-        QTableWidget* setup = Editor.tvOperSetUp;
-        QTableWidgetItem* box = nullptr;
-        for (int r = 0; r < setup->rowCount() && !box; ++r)
-            if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
-        if (!box) EsFail(QStringLiteral("the setup table shows no heat-store row"));
-        EsShowPageOf(setup);
-        setup->scrollToItem(box);
-        const QRect cell = setup->visualItemRect(box);
-        QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
-        if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
-        if (box->checkState() != Qt::Checked) EsFail(QStringLiteral("the heat-store box stays unchecked"));
-    }
+    AllowHeatTo(Editor, HeatToStore, HeatToLines);
 }
 
 }  // namespace kx::examples

@@ -21,6 +21,7 @@ class QWidget;
 
 namespace kx {
 class TCheckComboBox;
+class TEnergyUnits;
 class TEUProductionUnit;
 }  // namespace kx
 
@@ -58,8 +59,11 @@ TEnergyPlant& AddUnitInEditor(TKVMain& Alt, const QString& Entry, const QString&
 // heat (and with ElecOut > 0 electricity) out, the one load line typed: In (MW, a
 // number, or a formula such as "12/0.92" with the power curve's formulas enabled
 // first), Heat and ElecOut MW. A typed number keeps the three decimals the table shows.
-// HeatToStore checks the setup table's "Production to Heat store allowed".
+// HeatToStore and HeatToLines check the setup table's boxes (AllowHeatTo).
 void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, const QString& In, double Heat, double ElecOut,
-                   bool HeatToStore = false);
+                   bool HeatToStore = false, bool HeatToLines = false);
+// A unit editor's setup table: the boxes "Production to Heat store allowed" (Store) and
+// "Production to Heat transmission allowed" (Lines) checked.
+void AllowHeatTo(TEnergyUnits& Editor, bool Store, bool Lines);
 
 }  // namespace kx::examples

@@ -34,7 +34,11 @@ const std::vector<TExample>& Examples()
         {QStringLiteral("TwoSiteHeatLine.kxpx"),
          QStringLiteral("two sites joined by a heat line with a constant loss: a heat pump and gas boilers on one "
                         "side, a gas boiler and an electric boiler on the other, the cheaper heat sent over the line"),
-         [](TKVMain& Alt) { BuildTwoSitePlant(Alt, {}); }},
+         [](TKVMain& Alt) {
+             TTwoSiteOptions inEditors;
+             inEditors.UnitsInEditors = true;
+             BuildTwoSitePlant(Alt, inEditors);
+         }},
         {QStringLiteral("SolarHeatPump.kxpx"),
          QStringLiteral("an air-source heat pump whose COP follows the outdoor air, a flat-plate solar collector "
                         "field on an hourly radiation series, and a gas boiler as backup"),
