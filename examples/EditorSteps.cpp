@@ -47,6 +47,14 @@ constexpr int EsWaitMs = 30000;
     throw Exception(Text);
 }
 
+// What a window shown in front of the entered one said; the steps after it stop.
+QString EsInterruption;
+
+void EsGoOn()
+{
+    if (!EsInterruption.isEmpty()) EsFail(EsInterruption);
+}
+
 void EsClose(QWidget* W)
 {
     if (auto* d = qobject_cast<QDialog*>(W))
@@ -135,6 +143,7 @@ void InModalWindow(const std::function<void()>& Open, const std::function<void(Q
                 if (!target) return;
                 try {
                     Enter(target.data());
+                    EsGoOn();
                 } catch (const Exception& e) {
                     problem = e.Message();
                 } catch (const std::exception& e) {
@@ -146,8 +155,9 @@ void InModalWindow(const std::function<void()>& Open, const std::function<void(Q
             return;
         }
         if (modal != window.data()) {
-            // A message or a question in front of the window: the step went wrong.
-            if (problem.isEmpty()) problem = QStringLiteral("the window asked: ") + EsTextOf(modal);
+            // A message or a question in front of the window: the step went wrong, and
+            // the steps after it are not taken.
+            if (EsInterruption.isEmpty()) EsInterruption = QStringLiteral("the window showed: ") + EsTextOf(modal);
             EsClose(modal);
             return;
         }
@@ -156,9 +166,12 @@ void InModalWindow(const std::function<void()>& Open, const std::function<void(Q
             EsClose(modal);
         }
     });
+    EsInterruption.clear();
     timer.start();
     Open();
     timer.stop();
+    if (problem.isEmpty()) problem = EsInterruption;
+    EsInterruption.clear();
     if (problem.isEmpty() && !seen) problem = QStringLiteral("no window came");
     if (!problem.isEmpty()) EsFail(What + QStringLiteral(": ") + problem);
     if (window && window->isVisible()) {
@@ -169,24 +182,28 @@ void InModalWindow(const std::function<void()>& Open, const std::function<void(Q
 
 void TypeInto(QLineEdit* Field, const QString& Text, const QString& FieldName)
 {
+    EsGoOn();
     EsNeed(Field, FieldName);
     EsFocus(Field);
     QTest::keyClick(Field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(Field, Qt::Key_Delete);
     QTest::keyClicks(Field, Text);
     QTest::keyClick(Field, Qt::Key_Tab);
+    EsGoOn();
     if (Field->text() != Text)
         EsFail(QStringLiteral("the field \"%1\" shows \"%2\" after typing \"%3\"").arg(FieldName, Field->text(), Text));
 }
 
 void TypeNumber(QDoubleSpinBox* Field, const QString& Text, double Value, const QString& FieldName)
 {
+    EsGoOn();
     EsNeed(Field, FieldName);
     EsFocus(Field);
     QTest::keyClick(Field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(Field, Qt::Key_Delete);
     QTest::keyClicks(Field, Text);
     QTest::keyClick(Field, Qt::Key_Tab);
+    EsGoOn();
     if (!(std::abs(Field->value() - Value) <= 1e-12 * (1 + std::abs(Value))))
         EsFail(QStringLiteral("the field \"%1\" holds %2 after typing \"%3\"")
                    .arg(FieldName, QString::number(Field->value(), 'g', 17), Text));
@@ -194,6 +211,7 @@ void TypeNumber(QDoubleSpinBox* Field, const QString& Text, double Value, const 
 
 void ChooseEntry(QComboBox* Box, const QString& Text, const QString& FieldName)
 {
+    EsGoOn();
     EsNeed(Box, FieldName);
     if (Box->findText(Text) < 0) {
         QStringList have;
@@ -210,13 +228,16 @@ void ChooseEntry(QComboBox* Box, const QString& Text, const QString& FieldName)
 
 void ClickOn(QAbstractButton* Button, const QString& FieldName)
 {
+    EsGoOn();
     EsNeed(Button, FieldName);
     EsShowPageOf(Button);
     QTest::mouseClick(Button, Qt::LeftButton);
+    EsGoOn();
 }
 
 void CheckEntry(TCheckComboBox* Box, const QString& Text, const QString& FieldName)
 {
+    EsGoOn();
     EsNeed(Box, FieldName);
     const int at = Box->IndexOfText(Text);
     if (at < 0) EsFail(QStringLiteral("the list \"%1\" has no \"%2\"").arg(FieldName, Text));
@@ -232,6 +253,7 @@ void CheckEntry(TCheckComboBox* Box, const QString& Text, const QString& FieldNa
 
 void ClickButtonOf(QWidget* Window, const QString& Text)
 {
+    EsGoOn();
     const auto plain = [](QString s) { return s.remove(QLatin1Char('&')); };
     for (const bool visibleOnly : {true, false})
         for (QAbstractButton* b : Window->findChildren<QAbstractButton*>())
