@@ -14,9 +14,6 @@
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
-#include "units/HeatPumpData.h"
-#include "units/PowerCurveData.h"
-#include "units/SolarUnitData.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
