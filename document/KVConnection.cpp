@@ -285,9 +285,9 @@ int32_t TKVGraphComponentCollection::GetComponentCountOnSite(uint32_t aSiteID) c
     return n;
 }
 
-void TKVGraphComponentCollection::Redraw()
+void TKVGraphComponentCollection::Redraw(bool FullRedraw)
 {
-    for (int32_t i = 0; i < Count(); ++i) Items(i).GraphicalComponent()->RedrawObject(false);
+    for (int32_t i = 0; i < Count(); ++i) Items(i).GraphicalComponent()->RedrawObject(FullRedraw);
 }
 
 void TKVGraphComponentCollection::SetPositions(QPoint PositionPoint)

@@ -103,7 +103,8 @@ public:
 
     TKVGraphComponent* GetItemBySiteId(uint32_t SiteId);
     int32_t GetComponentCountOnSite(uint32_t aSiteID) const;
-    void Redraw();
+    // A full redraw takes the item's name, colour and picture anew; else only its place.
+    void Redraw(bool FullRedraw = false);
     void SetPositions(QPoint PositionPoint);
     void DeleteByComponent(const TKVGraphComponent* Component);
     void DeleteBySiteID(uint32_t aSiteID);

@@ -387,10 +387,13 @@ public:
     // forced or more than a minute after the last one. A lock file next to it is held
     // from the first backup until CloseBackupFiles, also across rewrites.
     void Backup(bool lForce);
-    // The first backup in the current-project folder that no running program holds, or "".
+    // The first backup of this user in the current-project folder whose program has
+    // ended, or "" (also when the folder is not the user's own).
     static QString BackupFileIfExits();
     // The project file name a backup belongs to, from its text file (deleted afterwards).
     static void BackupMetaData(const QString& lBackupName, QStringList& sl);
+    // Deletes an abandoned backup with its text and lock files (recovery declined or done).
+    static void DiscardBackup(const QString& lBackupName);
     // Deletes this run's backup with its text file and gives up the lock.
     void CloseBackupFiles();
     // Waits until the backup being written (if any) is on disk, or its write has failed;

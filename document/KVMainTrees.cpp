@@ -41,6 +41,19 @@ void TKVMain::InitializeDataTree(bool Check)
     SyncMainNodesToReference();
 }
 
+namespace {
+// A category's item carries the category's name, as the items of the sub-categories do:
+// the node's own name is not stored, and the data windows show the item's name.
+void NameCategory(TKVSubData& Node, const QString& Name)
+{
+    if (TKVBaseData* item = Node.BaseData()) {
+        if (item->GetDataName().isEmpty()) item->SetDataName(Name);
+    } else if (Node.GetName().isEmpty()) {
+        Node.SetName(Name);
+    }
+}
+}  // namespace
+
 TKVBaseData* TKVMain::InsertRootData(const QString& lRootName, int32_t lRootID, const QString& lDataClassName,
                                      const QString& lFormClassName, const QString& ParentFormClassName, bool Update)
 {
@@ -60,7 +73,11 @@ TKVBaseData* TKVMain::InsertRootData(const QString& lRootName, int32_t lRootID, 
     if (Update) {
         pos = 0;
         for (int32_t i = 0; i < FRoot.Count(); ++i) {
-            if (FRoot.Items(i).BaseID() == lRootID) return nullptr;
+            if (FRoot.Items(i).BaseID() == lRootID) {
+                // Read from a file that kept neither name.
+                NameCategory(FRoot.Items(i), lRootName);
+                return nullptr;
+            }
             if (FRoot.Items(i).BaseID() < lRootID) pos = i + 1;
         }
     }
@@ -69,6 +86,7 @@ TKVBaseData* TKVMain::InsertRootData(const QString& lRootName, int32_t lRootID, 
     node.SetName(lRootName);
     node.FormClassName = lFormClassName;
     node.SetDataClassName(lDataClassName);
+    NameCategory(node, lRootName);
     node.SaveName = false;
     FRoot.Move(FRoot.Count() - 1, pos);
     return FRoot.Items(pos).BaseData();

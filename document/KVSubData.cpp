@@ -240,7 +240,8 @@ void TKVSubData::SetName(const QString& Value)
                 }
             }
         }
-        if (FBaseData->GetPrimaryGraphComponents().Count() > 0) FBaseData->GetPrimaryGraphComponents().Redraw();
+        // The symbols' labels show the new name.
+        if (FBaseData->GetPrimaryGraphComponents().Count() > 0) FBaseData->GetPrimaryGraphComponents().Redraw(true);
     } else {
         FName = Value;
     }

@@ -6,9 +6,12 @@
 // it again as soon as the backup returns, a calculation at once); writing the file, a
 // large one with long years of hourly series, and syncing it to disk run on a thread of
 // their own that every later use of the backup waits for.
+// The folder is the user's own (mode 0700, files 0600): a backup holds the whole project,
+// and only backups of this user whose program has ended are offered for recovery.
 #include "document/KVMain.h"
 #include "document/Setting.h"
 #include "document/ZipEntryList.h"
+#include "foundation/QELFileUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
@@ -18,13 +21,17 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kx {
@@ -50,17 +57,42 @@ QString WithSuffix(const QString& FileName, const QString& Suffix)
 
 QString LockNameOf(const QString& BackupName) { return WithSuffix(BackupName, QStringLiteral(".lock")); }
 
-// -1 when the file is held by someone else; otherwise a descriptor holding the lock.
+// -1 when the file is held by someone else (or is not ours to take), -2 when there is
+// no lock file; otherwise a descriptor holding the lock.
 int TryLock(const QString& LockName, bool Create)
 {
     const QByteArray path = QFile::encodeName(LockName);
     const int fd = ::open(path.constData(), (Create ? O_CREAT : 0) | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -2;  // no lock file: nobody holds it
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0) return errno == ENOENT ? -2 : -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+bool IsOwnFile(const QString& Name)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(Name).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The program named by a backup "backup<pid>.*" still runs (a process id in use is
+// taken for it): its backup is not abandoned even where its lock can be had.
+bool OwnerRuns(const QString& FileName)
+{
+    if (!FileName.startsWith(QLatin1String("backup"))) return false;
+    const QString digits = FileName.mid(6).section(QLatin1Char('.'), 0, 0);
+    bool ok = false;
+    const qint64 pid = digits.toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return pid == qint64(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+void MakeOwnerOnly(const QString& Name)
+{
+    QFile::setPermissions(Name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString DeepCopy(const QString& s) { return QString(s.constData(), s.size()); }
@@ -71,6 +103,7 @@ QStringList WriteBackupFiles(const QString& Name, const TZipEntryList& Entries, 
 {
     try {
         WriteZipEntriesToFile(Name, Entries);
+        MakeOwnerOnly(Name);
     } catch (const Exception& e) {
         return {e.Message()};
     } catch (const std::exception& e) {
@@ -79,6 +112,7 @@ QStringList WriteBackupFiles(const QString& Name, const TZipEntryList& Entries, 
     QSaveFile f(Txt);
     if (!f.open(QIODevice::WriteOnly) || f.write(Line) != Line.size() || !f.commit())
         return {QStringLiteral("The following file could not be saved:\r\n") + Txt};
+    MakeOwnerOnly(Txt);
     return {};
 }
 
@@ -137,7 +171,7 @@ void TKVMainList::Backup(bool lForce)
     FLastBackupTick = tick;
 
     const QString folder = BackupFolder();
-    QDir().mkpath(folder);
+    QELVerReg()->ForceAXFolder(folder);
     const QString name = folder + QStringLiteral("backup%1.kxpx").arg(qint64(::getpid()));
     if (FBackupName.isEmpty()) {
         const int fd = TryLock(LockNameOf(name), true);
@@ -189,12 +223,15 @@ QString TKVMainList::BackupFileIfExits()
 {
     try {
         const QString folder = BackupFolder();
+        // A folder others may reach may hold anything: nothing in it is offered.
+        if (!PrivateFolderError(QELVerReg()->TempPath(), folder, false).isEmpty()) return QString();
         const QStringList names =
             QDir(folder).entryList({QStringLiteral("*.kxp*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QString& n : names) {
             // Only project files: the pattern also matches the temporary file of a
             // backup being written (or cut short), "backup<pid>.kxpx.<random>".
             if (n.isEmpty() || !QFileInfo(n).suffix().startsWith(QStringLiteral("kxp"), Qt::CaseInsensitive)) continue;
+            if (!IsOwnFile(folder + n) || OwnerRuns(n)) continue;
             const int fd = TryLock(LockNameOf(folder + n), false);
             if (fd == -1) continue;  // a running program holds it
             if (fd >= 0) ::close(fd);
@@ -203,6 +240,13 @@ QString TKVMainList::BackupFileIfExits()
     } catch (const Exception&) {
     }
     return QString();
+}
+
+void TKVMainList::DiscardBackup(const QString& lBackupName)
+{
+    QFile::remove(lBackupName);
+    QFile::remove(WithSuffix(lBackupName, QStringLiteral(".txt")));
+    QFile::remove(LockNameOf(lBackupName));
 }
 
 void TKVMainList::BackupMetaData(const QString& lBackupName, QStringList& sl)

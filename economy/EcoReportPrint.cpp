@@ -232,6 +232,8 @@ void PrintNumberedHeading(TReportCanvas& Canvas, const QString& Title, int32_t L
     }
     Canvas.SetFontSize(Level == 1 || Level == 3 ? 12 : 10);
     Canvas.PrintTab(text);
+    // A chapter's wide stop would otherwise become the first column of what follows it.
+    if (Level == 1) Canvas.ClearTabs();
     if (cb) cb->AddCell(text);
     Canvas.SetBold(false);
     Canvas.SetItalic(false);

@@ -22,9 +22,9 @@ void EnterPrivateHome(const QString& Dir)
     set("XDG_DATA_HOME", "data");
     set("XDG_CACHE_HOME", "cache");
     set("XDG_STATE_HOME", "state");
+    // The auto-backups live under the runtime folder (mode 0700, or the cache folder is
+    // taken): one left by another run must not stop the build at the offer to recover it.
     set("XDG_RUNTIME_DIR", "runtime");
-    // The auto-backups live under the temporary folder: one left by another process
-    // must not stop the build at the offer to recover it.
     set("TMPDIR", "tmp");
     qputenv("KX_SETTINGS_FILE", QFile::encodeName(Dir + "/settings.kxreg"));
 }

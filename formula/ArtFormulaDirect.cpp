@@ -209,7 +209,7 @@ TDirect WithVariable(TDirect op)
 // arguments with the count of a variadic call and the extra items below (the
 // dummy of a call without parameters is pushed first and taken again), or -1
 // when that cannot be known before running.
-int CallTakes(const char16_t* c, int i, int count, int extra, const std::vector<uint8_t>& targeted,
+int CallTakes(const char16_t* c, int n, int i, int count, int extra, const std::vector<uint8_t>& targeted,
               const std::vector<int32_t>& previous)
 {
     if (count == 0)
@@ -230,7 +230,9 @@ int CallTakes(const char16_t* c, int i, int count, int extra, const std::vector<
         return -1;
     double v;
     std::memcpy(&v, c + p + 1, sizeof v);
-    if (!(v >= 0 && v <= 65534) || std::trunc(v) != v)
+    // Each counted argument took an instruction of its own, so no true count exceeds the
+    // code's length (a 16-bit bound here refused calls the compiler had accepted).
+    if (!(v >= 0 && v <= n) || std::trunc(v) != v)
         return -1;
     return static_cast<int>(v) + 1 + extra;
 }
@@ -289,11 +291,11 @@ bool StackStaysWithin(const char16_t* c, int n, const std::vector<uint8_t>& targ
             break;
         case fc::Builtin:
         case fc::UserFunc:
-            takes = CallTakes(c, i, c[i + 2], 0, targeted, previous);
+            takes = CallTakes(c, n, i, c[i + 2], 0, targeted, previous);
             leaves = 1;
             break;
         case fc::ModuleCall:
-            takes = CallTakes(c, i, c[i + 3], c[i + 2], targeted, previous);
+            takes = CallTakes(c, n, i, c[i + 3], c[i + 2], targeted, previous);
             leaves = 1;
             break;
         case fc::Sub:

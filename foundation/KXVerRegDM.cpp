@@ -41,7 +41,8 @@ void TKXVerReg::Init()
     OverrideExefileProductName(info.ProductName());
     OverrideExefileFileFlags(info.FileFlags());
     OverrideDebugBuild(info.GetKeyValue(QStringLiteral("BuildType")).trimmed() == QLatin1String("DebugBuild"));
-    OverrideTempPath(GetTempDirectory());
+    // The project copies kept there are the user's alone, as in a per-user temporary folder.
+    OverrideTempPath(GetUserTempDirectory(info.ProductName()));
     SetQELVerReg(this);
 }
 

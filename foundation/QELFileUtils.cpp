@@ -14,6 +14,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 
 #include <dirent.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -37,6 +39,81 @@ QString GetTempDirectory()
         return path;
     }();
     return temp;
+}
+
+namespace {
+
+QString withSlash(const QString& Path)
+{
+    return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+}
+
+// The folder's status, not following a link; false when there is none.
+bool folderStatus(const QString& Folder, struct stat& St)
+{
+    QString path = Folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return ::lstat(QFile::encodeName(path).constData(), &St) == 0;
+}
+
+}  // namespace
+
+bool IsPrivateFolder(const QString& Folder)
+{
+    struct stat st {};
+    return folderStatus(Folder, st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+QString GetUserTempDirectory(const QString& ProductFolder)
+{
+    // The product's folder may be missing (it is made private when made) but never foreign.
+    const auto productFolderFits = [&](const QString& base) {
+        struct stat st {};
+        if (!folderStatus(base + ProductFolder, st)) return errno == ENOENT;
+        return IsPrivateFolder(base + ProductFolder);
+    };
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(runtime).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 && productFolderFits(withSlash(runtime)))
+            return withSlash(runtime);
+    }
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) return GetTempDirectory();
+    QDir().mkpath(cache);
+    return withSlash(cache);
+}
+
+QString PrivateFolderError(const QString& Base, const QString& Folder, bool Create)
+{
+    const QString base = withSlash(Base);
+    const QString target = withSlash(Folder);
+    // Folders outside Base are checked from their parent on.
+    QString path = target.startsWith(base) ? base : withSlash(QFileInfo(target.chopped(1)).path());
+    const QStringList parts = target.mid(path.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // The base is no folder of the program's: made as any folder when missing.
+    if (Create && !QFileInfo(path).isDir()) QDir().mkpath(path);
+    for (const QString& part : parts) {
+        path += part + QLatin1Char('/');
+        const QByteArray native = QFile::encodeName(path.chopped(1));
+        if (Create && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return QStringLiteral("The folder \"%1\" cannot be created: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0) return QStringLiteral("The folder \"%1\" does not exist").arg(path);
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+            return QStringLiteral("The folder \"%1\" is not the user's own (a folder of this user with mode 0700 "
+                                  "is expected); it is not used")
+                .arg(path);
+    }
+    return QString();
+}
+
+void ForcePrivateFolder(const QString& Base, const QString& Folder)
+{
+    const QString error = PrivateFolderError(Base, Folder, true);
+    if (!error.isEmpty()) throw EInOutError(error);
 }
 
 QString ExecutableFileName()

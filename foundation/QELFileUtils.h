@@ -24,6 +24,20 @@ class TSharedTimer;
 
 // The system's temporary folder with a trailing "/"; read once per process.
 QString GetTempDirectory();
+// The user's own folder for the program's per-user temporary data (current project,
+// backups, undo), with a trailing "/": XDG_RUNTIME_DIR where it is set, belongs to the
+// user and is closed to others, else the user's cache folder. A candidate whose
+// ProductFolder exists but is not private to the user is passed over: another user
+// may have put files there.
+QString GetUserTempDirectory(const QString& ProductFolder);
+// True when Folder is a folder (not a link) of this user that nobody else may enter.
+bool IsPrivateFolder(const QString& Folder);
+// Empty when Folder and every folder between Base and it belong to this user alone;
+// with Create, missing ones are made with mode 0700 first. Otherwise the message naming
+// the first folder that does not (or cannot be made).
+QString PrivateFolderError(const QString& Base, const QString& Folder, bool Create);
+// PrivateFolderError with Create, raising EInOutError with its message.
+void ForcePrivateFolder(const QString& Base, const QString& Folder);
 // Full path of the running executable ("" when the system cannot tell).
 QString ExecutableFileName();
 // The executable's folder with a trailing "/".

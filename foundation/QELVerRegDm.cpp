@@ -1,6 +1,7 @@
 #include "foundation/QELVerRegDm.h"
 
 #include "foundation/QELFileLock.h"
+#include "foundation/QELFileUtils.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/stream/TypInfo.h"
 
@@ -503,6 +504,11 @@ QString TQELVerReg::AXFiledataRoot()
 QString TQELVerReg::AXUndoDataRoot()
 {
     return AXApplicationDataRoot() + QStringLiteral("UnDoData/");
+}
+
+void TQELVerReg::ForceAXFolder(const QString& Folder)
+{
+    ForcePrivateFolder(TempPath(), Folder);
 }
 
 bool TQELVerReg::IsInternalFile(const QString& FileName)

@@ -65,6 +65,10 @@ public:
     QString AXApplicationDataRoot();
     QString AXFiledataRoot();
     QString AXUndoDataRoot();
+    // Makes Folder (the data root or a folder below it) as needed and checks that it and
+    // every folder between TempPath and it belong to the user alone; raises EInOutError
+    // naming the folder otherwise.
+    void ForceAXFolder(const QString& Folder);
     bool IsInternalFile(const QString& FileName);
     QString RootWorkDirFromReg();
     QString WorkDirFromReg();

@@ -223,6 +223,13 @@ bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QStri
         const QStringList fields = SeriesLineFields(line, Delimiter);
         const QString dateText = l.DateAndTimeApart ? Field(fields, 1) + QLatin1Char(' ') + Field(fields, 2) : Field(fields, 1);
         const QString valueText = Field(fields, l.DateAndTimeApart ? 3 : 2).trimmed();
+        // Both separators in one value are refused before the number test, which would
+        // otherwise pass the line over and store the series without that hour.
+        const bool dot = valueText.contains(QLatin1Char('.')), comma = valueText.contains(QLatin1Char(','));
+        if (dot && comma) {
+            Report(thousands, etError);
+            return false;
+        }
         double v = 0;
         if (!IsNumber(valueText, fs, &v)) continue;
         if (valueText.contains(fs.DecimalSeparator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'))) {

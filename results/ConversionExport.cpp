@@ -599,6 +599,19 @@ QString TConversionExport::FileName(TDateTime ANow) const
 
 bool TConversionExport::Run(TDateTime AStartDt, TDateTime AEndDt, QStringList* SL)
 {
+    // Without a good calculation the result arrays do not cover the project's items: the
+    // export would stop on the first of them with a range error.
+    if (TKVMain* alt = CurrentKVMain(); alt && alt->CalcDataChanged()) {
+        const QString text = QStringLiteral("The alternative \"%1\" is not calculated. Calculate it before exporting "
+                                            "its energy conversion.")
+                                 .arg(alt->GetAltName());
+        if (FOptions.Destination == ddSL) {
+            if (SL) SL->clear();
+        } else {
+            axsShowMessage(text);
+        }
+        return false;
+    }
     QStringList lines = Lines(AStartDt, AEndDt);
     switch (FOptions.Destination) {
         case ddSL:

@@ -165,9 +165,20 @@ bool AppendLpNumber(std::string& out, double Value, int32_t roundTo)
     return true;
 }
 
+namespace {
+
+// Large numbers: from here on AppendLpNumber counts them (rounding may lift a number to
+// LpLargestRowCoefficient), and the rows are searched for a coefficient HiGHS refuses.
+constexpr double LpLargeNumber = 0.99 * LpLargestRowCoefficient;
+
+}  // namespace
+
 void TKxSolverCalc::AppendLpNumber(std::string& out, double Value) const
 {
-    if (!kx::AppendLpNumber(out, Value, FLpRoundTo)) ++FNonFinite;
+    if (!kx::AppendLpNumber(out, Value, FLpRoundTo))
+        ++FNonFinite;
+    else if (std::fabs(Value) >= LpLargeNumber)
+        ++FLarge;
 }
 
 std::string TKxSolverCalc::FormatLpNumber(double Value) const
@@ -211,24 +222,31 @@ struct TLpNameChars {
 const TLpNameChars LpNameChars;
 
 // Words a reader takes as a keyword of the format wherever a name may stand (a binary
-// named "End" would end the file; GLPK takes "b", "g", "i" and "m" alone as section
-// keywords); compared without case.
-bool IsLpKeyword(std::string_view name)
+// named "End" would end the file); compared without case.
+constexpr std::string_view LpKeywords[] = {
+    "min",    "max",      "minimize", "maximize", "minimise", "maximise", "minimum", "maximum",
+    "st",     "s.t.",     "st.",      "subject",  "such",     "bound",    "bounds",  "bin",
+    "binary", "binaries", "gen",      "general",  "generals", "int",      "integer", "integers",
+    "semi",   "semis",    "sos",      "end",      "free",     "inf",      "infinity", "nan",
+    "obj"};
+
+// The name in lower case when it is no longer than any keyword (else empty).
+std::string_view LowerShortName(std::string_view name, char (&low)[8])
 {
-    static constexpr std::string_view words[] = {
-        "b",        "g",        "i",        "m",        "min",      "max",      "minimize", "maximize",
-        "minimise", "maximise", "minimum",  "maximum",  "st",       "s.t.",     "st.",      "subject",
-        "such",     "bound",    "bounds",   "bin",      "binary",   "binaries", "gen",      "general",
-        "generals", "int",      "integer",  "integers", "semi",     "semis",    "sos",      "end",
-        "free",     "inf",      "infinity", "nan",      "obj"};
-    if (name.size() > 8) return false;
-    char low[8];
+    if (name.empty() || name.size() > 8) return {};
     for (size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         low[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    const std::string_view l(low, name.size());
-    for (std::string_view w : words)
+    return std::string_view(low, name.size());
+}
+
+bool IsLpKeyword(std::string_view name)
+{
+    char low[8];
+    const std::string_view l = LowerShortName(name, low);
+    if (l.empty()) return false;
+    for (std::string_view w : LpKeywords)
         if (l == w) return true;
     return false;
 }
@@ -301,6 +319,20 @@ const char* LpNameFault(std::string_view name)
         return "it can be read as the exponent of a number";
     if (IsLpKeyword(name)) return "it is a keyword of the LP format";
     return "";
+}
+
+bool LpNameNeedsIndent(std::string_view name)
+{
+    // GLPK's section keywords ("min", "gen", "int", "bin" are leading parts of these).
+    static constexpr std::string_view sections[] = {
+        "minimize", "minimise", "minimum",  "maximize", "maximise", "maximum", "subject",  "such", "st",
+        "s.t.",     "st.",      "bounds",   "generals", "integers", "binaries", "binary", "end"};
+    char low[8];
+    const std::string_view l = LowerShortName(name, low);
+    if (l.empty()) return false;
+    for (std::string_view w : sections)
+        if (w.substr(0, l.size()) == l) return true;
+    return false;
 }
 
 namespace {
@@ -496,6 +528,38 @@ int64_t CountNonFiniteTokens(std::string_view text)
     return n;
 }
 
+// The number of number tokens in the text from LpLargeNumber on (so that the count
+// meets AppendLpNumber's); coefficient tells whether one of them is a coefficient of
+// LpLargestRowCoefficient or more.
+int64_t CountLargeNumbers(std::string_view text, bool& coefficient)
+{
+    int64_t n = 0;
+    bool lhs = true;
+    coefficient = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        const std::string_view tok = text.substr(i, j - i);
+        i = j;
+        if (tok.empty()) continue;
+        if (IsLpOperatorToken(tok)) {
+            lhs = false;
+            continue;
+        }
+        const char* s = tok.data() + (tok[0] == '+' || tok[0] == '-' ? 1 : 0);
+        const char* end = tok.data() + tok.size();
+        if (s == end || !((*s >= '0' && *s <= '9') || *s == '.')) continue;
+        double v = 0.0;
+        const auto r = std::from_chars(s, end, v);
+        if (r.ec != std::errc() || r.ptr != end || !(v >= LpLargeNumber)) continue;
+        ++n;
+        if (lhs && v >= LpLargestRowCoefficient) coefficient = true;
+    }
+    return n;
+}
+
 // Reads a number token (a sign may lead it); false when it is none or not finite.
 bool ReadLpNumberToken(std::string_view tok, double& v)
 {
@@ -526,7 +590,16 @@ void CheckLpRowText(std::string_view text, const QString& row)
         throw ELpModelError(QStringLiteral("The row %1 cannot be written to the LP file: %2 (\"%3\").")
                                 .arg(row, why, LpNameText(text)));
     };
+    // A number token that reads as a number out of the double's range ("1e999").
+    auto outOfRange = [](std::string_view tok) {
+        const char* s = tok.data() + (tok[0] == '+' || tok[0] == '-' ? 1 : 0);
+        double v = 0.0;
+        const auto r = std::from_chars(s, tok.data() + tok.size(), v);
+        return r.ec == std::errc::result_out_of_range && r.ptr == tok.data() + tok.size();
+    };
     enum { Term, Name, Rhs, Done } state = Term;
+    enum { None, Sign, Coef, Var } prev = None;  // the token before, on the left-hand side
+    std::string_view prevName;
     int terms = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -539,30 +612,56 @@ void CheckLpRowText(std::string_view text, const QString& row)
         if (IsNonFiniteToken(tok) || tok == "nan" || tok == "inf" || tok == "-inf" || tok == "+inf")
             fail(QStringLiteral("it holds a number that is not finite"));
         if (state == Done) fail(QStringLiteral("text follows the right-hand side"));
-        if (tok == "+" || tok == "-") {
-            if (state == Name) fail(QStringLiteral("a sign follows a coefficient"));
-            continue;
-        }
         double v = 0.0;
         if (state == Rhs) {
-            if (!ReadLpNumberToken(tok, v)) fail(QStringLiteral("the right-hand side is no number"));
-            state = Done;
+            if (tok == "+" || tok == "-") fail(QStringLiteral("the sign of the right-hand side stands apart from its number"));
+            if (ReadLpNumberToken(tok, v)) {
+                state = Done;
+                continue;
+            }
+            if (outOfRange(tok)) fail(QStringLiteral("the right-hand side %1 is not finite").arg(LpNameText(tok)));
+            fail(QStringLiteral("the right-hand side is no number"));
+        }
+        if (tok == "+" || tok == "-") {
+            if (prev == Coef) fail(QStringLiteral("a sign follows a coefficient"));
+            if (prev == Sign) fail(QStringLiteral("two signs follow each other"));
+            prev = Sign;
             continue;
         }
         if (IsLpOperatorToken(tok)) {
-            if (state != Term || terms == 0) fail(QStringLiteral("an operator stands where a term belongs"));
+            if (prev == Sign) fail(QStringLiteral("a sign stands before the operator with no term after it"));
+            if (prev == Coef) fail(QStringLiteral("a coefficient stands before the operator with no name after it"));
+            if (terms == 0) fail(QStringLiteral("an operator stands where a term belongs"));
             state = Rhs;
             continue;
         }
         const char c0 = tok[0];
         if ((c0 >= '0' && c0 <= '9') || c0 == '.' || c0 == '+' || c0 == '-') {
-            if (state == Name || !ReadLpNumberToken(tok, v)) fail(QStringLiteral("a coefficient is no number"));
+            const bool signed_ = c0 == '+' || c0 == '-';
+            if (signed_ && tok.size() > 1 && !((tok[1] >= '0' && tok[1] <= '9') || tok[1] == '.'))
+                fail(QStringLiteral("the sign of \"%1\" is not parted from its name by a blank").arg(LpNameText(tok)));
+            if (!ReadLpNumberToken(tok, v)) {
+                if (outOfRange(tok)) fail(QStringLiteral("the coefficient %1 is not finite").arg(LpNameText(tok)));
+                fail(QStringLiteral("the coefficient \"%1\" is no number (a blank parts a coefficient from its name)")
+                         .arg(LpNameText(tok)));
+            }
+            if (prev == Coef) fail(QStringLiteral("a coefficient follows a coefficient"));
+            if (signed_ && prev == Sign) fail(QStringLiteral("two signs follow each other"));
+            if (std::fabs(v) >= LpLargestRowCoefficient)
+                fail(QStringLiteral("the coefficient %1 is too large (HiGHS reads no coefficient of 1E15 or more)")
+                         .arg(LpNameText(tok)));
             state = Name;
+            prev = Coef;
             continue;
         }
+        if (prev == Var)
+            fail(QStringLiteral("the names \"%1\" and \"%2\" follow each other without a sign (a name holds no blank)")
+                     .arg(LpNameText(prevName), LpNameText(tok)));
         const char* fault = LpNameFault(tok);
         if (*fault) fail(QStringLiteral("the name \"%1\" is not valid: %2").arg(LpNameText(tok), QLatin1String(fault)));
         state = Term;
+        prev = Var;
+        prevName = tok;
         ++terms;
     }
     if (state != Done) fail(QStringLiteral("it has no operator and right-hand side"));
@@ -609,6 +708,12 @@ void TKxSolverCalc::AddRowText(std::string_view Name, std::string& Text)
         const int64_t n = CountNonFiniteTokens(text);
         FNonFiniteStored += n;
         if (n > 0) FNonFiniteRow = int32_t(FConstraints.size()) - 1;
+    }
+    // Likewise a coefficient too large for HiGHS (a merged sum may be one).
+    if (FLargeRow < 0 && (merged || FLarge != FLargeStored)) {
+        bool coefficient = false;
+        FLargeStored += CountLargeNumbers(text, coefficient);
+        if (coefficient) FLargeRow = int32_t(FConstraints.size()) - 1;
     }
 }
 
@@ -779,10 +884,18 @@ void AppendLpLine(std::string& out, std::string_view line)
     out += "\r\n";
 }
 
+// A name that starts a line; GLPK would take a leading part of a keyword ("b", "ma")
+// there as the keyword, and reads it as a name after a blank.
+void AppendLineStartName(std::string& out, std::string_view name)
+{
+    if (LpNameNeedsIndent(name)) out += ' ';
+    out.append(name);
+}
+
 void AppendLpRow(std::string& out, const TKxSolverConstraint& c)
 {
     const std::string_view s = c.FConstraint;
-    out += c.FName;
+    AppendLineStartName(out, c.FName);
     out += ": ";
     if (s.size() < 201) {
         AppendLpLine(out, s);
@@ -820,6 +933,12 @@ void TKxSolverCalc::CheckLp()
         throw ELpModelError(QStringLiteral("The row %1 holds a number that is not finite (\"%2\").")
                                 .arg(LpNameText(c.FName), LpNameText(c.FConstraint)));
     }
+    if (FLargeRow >= 0) {
+        const TKxSolverConstraint& c = FConstraints[size_t(FLargeRow)];
+        throw ELpModelError(QStringLiteral("The row %1 holds a coefficient of 1E15 or more, which HiGHS does not read "
+                                           "(\"%2\").")
+                                .arg(LpNameText(c.FName), LpNameText(c.FConstraint)));
+    }
     for (const TKxSolverObjective::TElem& e : FObjectiveElems) {
         CheckLpName(e.Name, QStringLiteral("variable name"));
         if (!std::isfinite(e.Value))
@@ -828,13 +947,23 @@ void TKxSolverCalc::CheckLp()
     }
     for (const TKxSolverVariable& v : FVariables) {
         CheckLpName(v.FName, QStringLiteral("variable name"));
-        // The markers stand for "unbounded"; any other bound is a number the file holds.
-        const bool loOk = std::isfinite(v.FLowBound) && v.FLowBound != KxSolverInfinite;
-        const bool hiOk = std::isfinite(v.FHiBound) && v.FHiBound != -KxSolverInfinite;
-        if (!loOk || !hiOk)
-            throw ELpModelError(QStringLiteral("The %1 bound of the variable %2 is not finite (%3).")
-                                    .arg(loOk ? QStringLiteral("upper") : QStringLiteral("lower"), LpNameText(v.FName),
-                                         QString::number(loOk ? v.FHiBound : v.FLowBound)));
+        // The markers and the infinities of each side stand for "unbounded" (written as
+        // the format's default, "free" or "-inf"); any other bound is a number the file
+        // holds. No value reaches a lower bound of +infinity or an upper one of -infinity.
+        auto boundFault = [&](double b, bool low) -> QString {
+            if (std::isnan(b)) return QStringLiteral("is no number");
+            if (low ? IsUnboundedHiBound(b) : IsUnboundedLowBound(b))
+                return QStringLiteral("is %1infinity, which no value reaches").arg(low ? QLatin1Char('+') : QLatin1Char('-'));
+            return QString();
+        };
+        for (bool low : {true, false}) {
+            const double b = low ? v.FLowBound : v.FHiBound;
+            const QString fault = boundFault(b, low);
+            if (!fault.isEmpty())
+                throw ELpModelError(QStringLiteral("The %1 bound of the variable %2 %3 (%4).")
+                                        .arg(low ? QStringLiteral("lower") : QStringLiteral("upper"),
+                                             LpNameText(v.FName), fault, QString::number(b)));
+        }
     }
 }
 
@@ -881,6 +1010,13 @@ void TKxSolverCalc::EmitLp(const std::function<void(std::string&)>& flush)
         AppendLpRow(out, c);
         maybeFlush();
     }
+    // GLPK and CBC read no file without a row: a model without one gets a row that
+    // always holds, on a variable of the objective ("_C0" is no unnamed row's name).
+    if (FConstraints.empty()) {
+        out += "_C0: 0 ";
+        out += FObjectiveElems.Empty() ? std::string_view("__dummy") : FObjectiveElems.begin()->Name;
+        AppendLpLine(out, " >= 0");
+    }
     // Every bound the model holds; 0 .. unbounded is the format's default. A negative
     // upper bound gets its lower bound written as well (some readers take "x <= -1"
     // alone as a free variable).
@@ -890,14 +1026,14 @@ void TKxSolverCalc::EmitLp(const std::function<void(std::string&)>& flush)
         if (v.FKind == TKxSolverVarKind::Integer || (v.IsBinary() && !IsPlainBinary(v))) anyGeneral = true;
         if (IsPlainBinary(v)) continue;
         const double lo = v.FLowBound, hi = v.FHiBound;
-        const bool loFree = lo == -KxSolverInfinite, hiFree = hi == KxSolverInfinite;
+        const bool loFree = IsUnboundedLowBound(lo), hiFree = IsUnboundedHiBound(hi);
         if (lo == 0.0 && hiFree) continue;
         if (lo == 0.0 && hi >= 0.0) {
-            out += v.FName;
+            AppendLineStartName(out, v.FName);
             out += " <= ";
             AppendLpNumber(out, hi);
         } else if (loFree && hiFree) {
-            out += v.FName;
+            AppendLineStartName(out, v.FName);
             out += " free";
         } else if (loFree) {
             out += "-inf <= ";
@@ -905,11 +1041,11 @@ void TKxSolverCalc::EmitLp(const std::function<void(std::string&)>& flush)
             out += " <= ";
             AppendLpNumber(out, hi);
         } else if (hiFree) {
-            out += v.FName;
+            AppendLineStartName(out, v.FName);
             out += " >= ";
             AppendLpNumber(out, lo);
         } else if (lo == hi) {
-            out += v.FName;
+            AppendLineStartName(out, v.FName);
             out += " = ";
             AppendLpNumber(out, lo);
         } else {
@@ -925,7 +1061,8 @@ void TKxSolverCalc::EmitLp(const std::function<void(std::string&)>& flush)
     AppendLpLine(out, "Binaries");
     for (const TKxSolverVariable& v : FVariables)
         if (IsPlainBinary(v)) {
-            AppendLpLine(out, v.FName);
+            AppendLineStartName(out, v.FName);
+            out += "\r\n";
             maybeFlush();
         }
     // Integers, and binaries with other bounds (a "Binaries" line would reset them to
@@ -934,7 +1071,8 @@ void TKxSolverCalc::EmitLp(const std::function<void(std::string&)>& flush)
         AppendLpLine(out, "Generals");
         for (const TKxSolverVariable& v : FVariables)
             if (v.FKind == TKxSolverVarKind::Integer || (v.IsBinary() && !IsPlainBinary(v))) {
-                AppendLpLine(out, v.FName);
+                AppendLineStartName(out, v.FName);
+                out += "\r\n";
                 maybeFlush();
             }
     }

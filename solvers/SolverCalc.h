@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,19 @@ namespace kx {
 // The unbounded marker of upper bounds (the engine's unlimited value); compared exactly.
 // Its negative marks a lower bound as unbounded (a free variable).
 inline constexpr double KxSolverInfinite = EngInfinite;
+
+// Whether a bound stands for "unbounded": the marker or a true infinity of its side.
+inline bool IsUnboundedLowBound(double v) noexcept
+{
+    return v == -KxSolverInfinite || v == -std::numeric_limits<double>::infinity();
+}
+inline bool IsUnboundedHiBound(double v) noexcept
+{
+    return v == KxSolverInfinite || v == std::numeric_limits<double>::infinity();
+}
+
+// The smallest coefficient (in magnitude) that HiGHS refuses to read in a row.
+inline constexpr double LpLargestRowCoefficient = 1e15;
 
 // A model the LP writer cannot write as it stands (a number that is not finite, a name
 // the LP format cannot hold or two items with one name); the message names the item.
@@ -201,6 +215,10 @@ bool AppendLpNumber(std::string& out, double value, int32_t roundTo);
 // period, are at most 255 characters, cannot be read as an exponent (e5, E1, ee) and
 // are no keyword of the format (end, free, inf, st, ...).
 const char* LpNameFault(std::string_view name);
+// Whether GLPK would take the name as a section keyword where it starts a line (it
+// reads any leading part of a keyword as the keyword: "b" as "bounds"); the writer
+// puts a blank before such a name.
+bool LpNameNeedsIndent(std::string_view name);
 
 // Merges the terms of one LP row that name the same variable (solvers reject a row
 // that names a variable twice); the sums are written by AppendLpNumber with roundTo.
@@ -392,6 +410,10 @@ protected:
     mutable int64_t FNonFinite = 0;
     int64_t FNonFiniteStored = 0;
     int32_t FNonFiniteRow = -1;
+    // Coefficients too large for HiGHS, alike; the first row that holds one.
+    mutable int64_t FLarge = 0;
+    int64_t FLargeStored = 0;
+    int32_t FLargeRow = -1;
     TKxSolverObjective FObjectiveElems;
     QString FCostFromEnergyType;
     bool FDebugVarNames = false;

@@ -194,6 +194,44 @@ QString HighsPrimalStatus(const QString& solFn)
     return QString();
 }
 
+// Why a HiGHS solution file that says "Feasible" is no whole solution (empty when it
+// is): its "# Columns N" section must give N finite values and end at "# Rows".
+QString HighsSolutionFault(const QString& solFn)
+{
+    QFile f(solFn);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("the solution file cannot be read");
+    qsizetype announced = -1, given = 0;
+    while (!f.atEnd()) {
+        const QString line = QString::fromLocal8Bit(f.readLine()).trimmed();
+        if (announced < 0) {
+            if (line.startsWith(QLatin1String("# Columns"))) {
+                bool ok = false;
+                announced = line.mid(9).trimmed().toLongLong(&ok);
+                if (!ok || announced < 0)
+                    return QStringLiteral("the solution file's line \"%1\" gives no number of columns").arg(line);
+            }
+            continue;
+        }
+        if (line.startsWith(QLatin1String("# Rows"))) {
+            if (given != announced)
+                return QStringLiteral("the solution file gives %1 of the %2 columns it announces").arg(given).arg(announced);
+            return QString();
+        }
+        const QStringList tok = SolverTokens(line);
+        if (tok.size() != 2) continue;
+        bool ok = false;
+        const double v = tok[1].toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return QStringLiteral("the solution file gives no finite value for \"%1\" ('%2')").arg(tok[0], tok[1]);
+        ++given;
+    }
+    if (announced < 0) return QStringLiteral("the solution file has no \"# Columns\" section");
+    return QStringLiteral("the solution file is cut short: it gives %1 of the %2 columns it announces and no \"# Rows\" "
+                          "section")
+        .arg(given)
+        .arg(announced);
+}
+
 // CBC's "Result - ..." line, for messages.
 QString CbcResultLine(const QString& out)
 {
@@ -499,6 +537,8 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         if (primal != QLatin1String("Feasible"))
             fail(timeLimit ? solvErrStoppedOnTimeLimitInfeasible : solvErrUnknown,
                  QStringLiteral("the solution file holds no feasible solution (\"%1\")").arg(primal));
+        else if (const QString fault = HighsSolutionFault(solFn); !fault.isEmpty())
+            fail(solvErrUnknown, fault);
         break;
     }
     case solvEngGurobiSpool: {

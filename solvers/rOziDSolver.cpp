@@ -103,7 +103,7 @@ std::vector<std::string_view> UnreadVariables(TKxSolverCalc& model)
     for (int32_t i = 0; i < vars.Count(); ++i) {
         TKxSolverVariable& v = vars.Items(i);
         if (!std::isnan(v.FValue)) continue;
-        if (v.FKind != TKxSolverVarKind::Continuous || v.FLowBound != 0.0 || v.FHiBound != KxSolverInfinite ||
+        if (v.FKind != TKxSolverVarKind::Continuous || v.FLowBound != 0.0 || !IsUnboundedHiBound(v.FHiBound) ||
             model.ObjectiveElems().ValueOf(v.FName) != 0.0)
             missing.push_back(v.FName);
         else

@@ -8,6 +8,8 @@
 #include "formula/KXArtExpression.h"
 #include "platform/stream/Filer.h"
 #include "platform/stream/Streams.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/SitesServices.h"
@@ -33,8 +35,8 @@ uint32_t StorageFirstWholesaleMarketID()
     if (!markets) return 0;
     const auto& wholesale = SitesServices().IsWholesaleMarket;
     for (int32_t i = 0; i < markets->SubData().Count(); ++i) {
-        const TKVBaseData* d = markets->SubData().Items(i).BaseData();
-        if (d && (!wholesale || wholesale(d))) return d->UniqueID();
+        const auto* d = dynamic_cast<const TEnergyTypeUnitData*>(markets->SubData().Items(i).BaseData());
+        if (d && d->FuelId() == kElectricityFuelID && (!wholesale || wholesale(d))) return d->UniqueID();
     }
     return 0;
 }

@@ -270,8 +270,9 @@ private:
     void ReadResultValues(TReader& R);
 };
 
-// The unique id of the first wholesale market below the current alternative's markets
-// node (690), 0 without one.
+// The unique id of the first wholesale market of electricity below the current
+// alternative's markets node (690), 0 without one: a resource's own market (gas) is a
+// wholesale market too, but no store's electricity market.
 uint32_t StorageFirstWholesaleMarketID();
 // The energy-type name of a market (empty without markets).
 QString StorageMarketEnergyType(uint32_t MarketId);

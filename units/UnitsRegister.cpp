@@ -6,6 +6,7 @@
 
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
@@ -102,10 +103,15 @@ void WireUnitNeighbours()
         const IMarketsCalc* calc = GetMarketsCalc();
         return calc ? calc->GetMarketCount(mmtWholesale) : 0;
     };
+    // A new unit's electricity market: the first wholesale market of electricity, not a
+    // resource's own market (gas), which is listed among the wholesale markets too.
     us.FirstWholesaleMarketID = [] {
         const IMarketsCalc* calc = GetMarketsCalc();
-        const TPriorityPeriods* m = calc ? calc->GetData(mmtWholesale, 0) : nullptr;
-        return m ? m->UniqueID() : 0u;
+        const int32_t count = calc ? calc->GetMarketCount(mmtWholesale) : 0;
+        for (int32_t i = 0; i < count; ++i)
+            if (const TPriorityPeriods* m = calc->GetData(mmtWholesale, i); m && m->FuelId() == kElectricityFuelID)
+                return m->UniqueID();
+        return 0u;
     };
     us.WholesaleMarket = [](uint32_t MarketId) -> TKVBaseData* {
         const IMarketsCalc* calc = GetMarketsCalc();

@@ -85,7 +85,7 @@ struct TUnitsServices {
     QStringList PlannedProductionFunctions;
 
     // --- market container -------------------------------------------------------------------
-    // Number of wholesale markets; the unique id of the first. Empty: 0, 0.
+    // Number of wholesale markets; the unique id of the first of electricity (0 without one). Empty: 0, 0.
     std::function<int32_t()> WholesaleMarketCount;
     std::function<uint32_t()> FirstWholesaleMarketID;
     // Whether the id names a wholesale market.

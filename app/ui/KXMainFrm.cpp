@@ -131,6 +131,10 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     RestoreFormState(QStringLiteral("TKXMainForm"), this);
     // 11
     FAppMainHeader = settings ? settings->ProductVersionMajorMinor() : QStringLiteral("Kalorimax");
+    FApplicationTitle = FAppMainHeader;
+    // No display name: Qt appends it to every window title on Linux, and this window's
+    // caption names the product and the project itself.
+    QGuiApplication::setApplicationDisplayName(QString());
     SetCurrentFile(QString());
     // 10, 12, 13: the first alternative with its data main window.
     SetCurrentKVMain(nullptr);
@@ -224,7 +228,11 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     if (MainFormServices().StartUpdateCheck) MainFormServices().StartUpdateCheck(*this);
     // 25
     ribbonMain->setCurrentIndex(0);
-    QDir().mkpath(reg->AXFiledataRoot());
+    // A folder that is not the user's own is refused; the first backup reports it.
+    try {
+        reg->ForceAXFolder(reg->AXFiledataRoot());
+    } catch (const Exception&) {
+    }
     // 26
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_MAINFORM_CREATED)));
 }
@@ -614,9 +622,10 @@ void TKXMainForm::SetMainCaption()
     }
     if (newProject) newProject->setEnabled(newEnabled);
     setWindowTitle(caption);
-    QGuiApplication::setApplicationDisplayName(
-        FCurrentFile.isEmpty() ? FAppMainHeader
-                               : QFileInfo(FCurrentFile).completeBaseName() + QStringLiteral(" - ") + FAppMainHeader);
+    // Kept apart from Qt's display name (see the constructor).
+    FApplicationTitle = FCurrentFile.isEmpty()
+                            ? FAppMainHeader
+                            : QFileInfo(FCurrentFile).completeBaseName() + QStringLiteral(" - ") + FAppMainHeader;
     // The capacity optimiser decides capacities in the mixed-integer model only.
     if (const TProjectID* pid = MainFormProjectID())
         if (QAction* optimize = ribbonMain->Action(QStringLiteral("acOptimize"))) {
@@ -1022,7 +1031,7 @@ void TKXMainForm::FormShow()
                     axsShowMessage(QStringLiteral("The auto-saved project \"%1\" could not be opened.").arg(backup));
                 }
             } else {
-                QFile::remove(backup);
+                TKVMainList::DiscardBackup(backup);
             }
         }
     }
@@ -1078,6 +1087,7 @@ void TKXMainForm::FormShow()
         if (backupAccepted) {
             LoadProject(FCurrentFile, true);
             QFile::remove(backupFile);
+            TKVMainList::DiscardBackup(backup);
             SetCurrentFile(QString());
             FBackupOrigFilename = backupOrigin;
             SetMainCaption();
@@ -1752,15 +1762,30 @@ bool TKXMainForm::FormCloseQuery()
         return false;
     FLock.Release();
     FDuringCloseProject = true;
+    if (MainFormServices().CloseResultWindows) MainFormServices().CloseResultWindows();
     DropFurtherAlternatives(FDataForms, pcDataForms);
+    // The project ends here: its auto-backup with it, so the next start offers nothing.
+    // An unattended run writes no backup, and whoever started it in this process reads
+    // the calculated project after the window has closed: it stays.
+    if (unattended) {
+        KVMainList().CloseBackupFiles();
+    } else {
+        ReleaseProjectViews();
+        KVMainList().ClearData(true);
+        if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().Clear();
+    }
     FDuringCloseProject = false;
     return true;
 }
 
 void TKXMainForm::closeEvent(QCloseEvent* e)
 {
-    if (FormCloseQuery()) e->accept();
-    else e->ignore();
+    if (FormCloseQuery()) {
+        e->accept();
+        emit Closed();
+    } else {
+        e->ignore();
+    }
 }
 
 }  // namespace kx

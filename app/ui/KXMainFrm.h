@@ -126,6 +126,8 @@ public:
     QString OldProjectFile() const { return FOldProjectFile; }
     QString BackupOrigFilename() const { return FBackupOrigFilename; }
     QString AppMainHeader() const { return FAppMainHeader; }
+    // The project's name and the caption head ("Plant - Kalorimax 5.1"), or the head alone.
+    QString ApplicationTitle() const { return FApplicationTitle; }
     QString ReportZoom() const { return FReportZoom; }
     bool NoStartFormCMD() const { return FFlags.NoStartForm; }
     const TKXCommandLineFlags& Flags() const { return FFlags; }
@@ -253,6 +255,10 @@ public:
     // The old menu's recent files: the first nine of this session's list.
     void RefreshMRUBarList();
 
+signals:
+    // The window's close was accepted (its questions answered): the program ends.
+    void Closed();
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -326,6 +332,7 @@ private:
     QString FOldProjectFile;
     QString FBackupOrigFilename;
     QString FAppMainHeader;
+    QString FApplicationTitle;
     QString FReportZoom;
     QHash<TKVMain*, TKXDataMainWindowBase*> FDataForms;
     TProjectFileLock FLock;

@@ -124,7 +124,6 @@ int RunMainWindow(TStartup& Startup)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return 1;
-    app->setApplicationDisplayName(Startup.ApplicationTitle());
     if (Startup.TradingModuleIsMainApplication()) {
         // The trading module's own main window is not part of this build: the program
         // starts as Kalorimax rather than not at all.
@@ -132,8 +131,17 @@ int RunMainWindow(TStartup& Startup)
         if (TSettings* s = Settings()) s->MainApplication = maKaloriMax;
     }
     auto form = std::make_unique<TKXMainForm>();
-    // Closing the main window ends the program, whatever other windows are open.
-    QObject::connect(form.get(), &QObject::destroyed, app, [] { QCoreApplication::quit(); });
+    // Closing the main window ends the program, whatever other windows are open: the
+    // report windows have no parent and would keep the message loop running. Queued, so
+    // that the main window is gone from the screen first; dropped with the window.
+    QObject::connect(
+        form.get(), &TKXMainForm::Closed, form.get(),
+        [main = form.get()] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != main && w->isVisible()) w->close();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
     form->setAttribute(Qt::WA_QuitOnClose, true);
     form->show();
     int code = 0;

@@ -461,14 +461,19 @@ void TKXDataOverviewBaseForm::UpdateData(TKVSubData* Node, bool Full, void* Extr
     m->EndRebuild();
     if (FGrid->SortColumn >= 0) m->SortRows(FGrid->SortColumn, FGrid->SortDescending);
     FGrid->setRootIsDecorated(HasChildLevels(*FGrid));
-    HideEmptyColumns(*FGrid);
     FGrid->expandAll();
-    FGrid->BestFitColumns();
-    StretchNameColumn();
+    FitColumnsToRows();
     if (FOnIdealWidthChanged) FOnIdealWidthChanged(this);
     if (FOnNodeAmountChanged) FOnNodeAmountChanged(this);
     RestoreScrollPosition(*FGrid, scroll);
     UpdateControls();
+}
+
+void TKXDataOverviewBaseForm::FitColumnsToRows()
+{
+    HideEmptyColumns(*FGrid);
+    FGrid->BestFitColumns();
+    StretchNameColumn();
 }
 
 void TKXDataOverviewBaseForm::StretchNameColumn()
@@ -1086,10 +1091,13 @@ void TKXDataOverviewBaseForm::AddNewData(TKVSubData* Parent, int32_t DataType, c
     if (!node) return;
     alt->StartEditInDlg(node);
     if (!FGrid) return;
-    // The new item's row shows what the dialog left in it.
-    if (TKXOverviewRow* r = FindNodeByData(*FGrid, node))
+    // The new item's row shows what the dialog left in it, and the columns of what it
+    // brought (a unit's carriers) come into view.
+    if (TKXOverviewRow* r = FindNodeByData(*FGrid, node)) {
         ShowDataInNode(r, node);
-    else
+        FitColumnsToRows();
+        if (FOnIdealWidthChanged) FOnIdealWidthChanged(this);
+    } else
         RefreshData(node);
 }
 

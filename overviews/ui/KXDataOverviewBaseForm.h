@@ -272,6 +272,8 @@ private:
     bool KeyPressed(QKeyEvent* e);
     void AddRows(TKXOverviewRow* Parent, TKVSubData& Node);
     void StretchNameColumn();
+    // The columns shown are those with a value in some row, at their best widths.
+    void FitColumnsToRows();
     void PlaceTopButtons();
     void ShowItemMenu();
     void ToggleExpanded(bool Value);

@@ -207,7 +207,8 @@ void TTAssumptionsForm::PrintDemands(TReportCanvas& C, uint32_t FuelId)
     for (int32_t i = 0; i < int32_t(list.size()); ++i) {
         TDemandData* d = list[size_t(i)];
         const TDateTime until = d->DemandDeveloping() ? end : IncMonth(start, 12);
-        const QString bracket = TKVBaseReportForm::AddSquareBracket(unit);
+        // The peaks are powers: the carrier's power unit, not its energy unit.
+        const QString bracket = TKVBaseReportForm::AddSquareBracket(FuelPowerUnit(FuelId));
         const QString hi = MFmt("%.1n", demands->MaxDemandInBasePU(FuelId, i, 0, start, until));
         const QString lo = MFmt("%.1n", demands->MinDemandInBasePU(FuelId, i, 0, start, until));
         C.Print(kMTab + d->GetDataName() + kMTab + bracket + kMTab + hi + kMTab + lo);

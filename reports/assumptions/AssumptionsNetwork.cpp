@@ -26,6 +26,8 @@
 #include "units/EnergyPlant.h"
 #include "units/StStorageBaseData.h"
 
+#include <charconv>
+
 namespace kx {
 
 namespace {
@@ -41,6 +43,17 @@ QString StoredUnit(const QString TSettings::*Key)
 {
     const TSettings* s = Settings();
     return s ? s->*Key : QString();
+}
+
+// A stored float in general form: the shortest digits that read back as the same float,
+// not all the digits of its widening to double (0.2, not 0.200000002980232).
+QString SingleToStr(float Value)
+{
+    char buf[32];
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, Value);
+    double widened = Value;
+    std::from_chars(buf, end.ptr, widened);
+    return FloatToStr(widened);
 }
 
 bool TransmissionConstraints()
@@ -160,14 +173,14 @@ void TTAssumptionsForm::PrintTransmissions(TReportCanvas& C, uint32_t FuelId)
             const QString cap =
                 QStringLiteral("Capacity: ") +
                 (t->UseCapacityEx() ? t->GetCapacityEx() + QLatin1Char(' ') + t->CapPowerUnitStr()
-                                    : FloatToStr(t->GetCapacity()) + QLatin1Char(' ') + t->CapPowerUnitStr() +
+                                    : SingleToStr(t->GetCapacity()) + QLatin1Char(' ') + t->CapPowerUnitStr() +
                                           Converted(t->GetCapacity(), t->CapPowerUnit(), projectUnit));
             line(cap, cap);
             if (t->GetLossDefined()) {
                 const QString loss =
                     QStringLiteral("Loss: ") +
                     (t->UseLossEx() ? t->GetLossEx() + t->LossPowerUnitStr()
-                                    : FloatToStr(t->GetLoss()) + QLatin1Char(' ') + t->LossPowerUnitStr() +
+                                    : SingleToStr(t->GetLoss()) + QLatin1Char(' ') + t->LossPowerUnitStr() +
                                           Converted(t->GetLoss(), t->Loss_PowerUnit(), projectUnit));
                 line(loss, loss);
             }

@@ -8,17 +8,23 @@
 //
 // The WebAssembly build runs on one thread ("--parallel" is accepted and ignored) and
 // reports no MIP gap, so no "Gap" line is printed.
+//
+// runCommandLine() is the whole run with its output collected; the solver server
+// (highs-server.js) runs it for the launcher's clients on a module kept loaded, and a
+// process of its own runs it once (below).
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 
+// A refusal of the command line or of a file: the run's error message.
+class RunError extends Error {}
+
 function fail(message) {
-  process.stderr.write('ERROR:   ' + message + '\n');
-  process.exit(1);
+  throw new RunError(message);
 }
 
-function parseArguments(argv) {
+function parseArguments(argv, cwd) {
   const args = { model: '', solutionFile: '', optionsFile: '', timeLimit: undefined };
   const valueOf = (i, name) => {
     if (i + 1 >= argv.length) fail('Missing value of ' + name);
@@ -36,6 +42,9 @@ function parseArguments(argv) {
   }
   if (!args.model) fail('No model file given');
   if (args.timeLimit !== undefined && !Number.isFinite(args.timeLimit)) fail('The time limit is no number');
+  // A server runs in a folder of its own: names are taken from the caller's folder.
+  for (const key of ['model', 'solutionFile', 'optionsFile'])
+    if (args[key]) args[key] = path.resolve(cwd, args[key]);
   return args;
 }
 
@@ -67,47 +76,77 @@ function numberText(v) {
   return Number.isFinite(v) ? String(v) : (Number.isNaN(v) ? 'nan' : (v > 0 ? 'inf' : '-inf'));
 }
 
-async function main() {
-  const args = parseArguments(process.argv.slice(2));
-  const version = require(path.join(__dirname, 'node_modules', 'highs', 'package.json')).version;
-  process.stdout.write('Running HiGHS ' + version + ' (npm highs, WebAssembly) [kalorimax wrapper]\n');
-  let model;
+// Loads the module (one per process; it keeps no state between solves).
+let loading = null;
+function loadHighs() {
+  if (!loading) loading = require('highs')();
+  return loading;
+}
+
+// One run of the command line Argv (names relative to Cwd): { code, stdout, stderr }.
+// An error of the solver itself (not of the command line or the files) is thrown
+// when Rethrow says so, so that a server can leave that run to a fresh process.
+async function runCommandLine(argv, cwd, rethrow) {
+  const out = [];
+  const print = (s) => out.push(s);
   try {
-    model = fs.readFileSync(args.model, 'latin1');
-  } catch (e) {
-    fail('Cannot read the model file ' + args.model + ': ' + e.message);
-  }
-  const options = readOptions(args.optionsFile);
-  if (args.timeLimit !== undefined) options.time_limit = args.timeLimit;
-  const highs = await require('highs')();
-  const solution = highs.solve(model, options);
-  const status = solution.Status;
-  const columns = Object.values(solution.Columns || {});
-  const hasPrimal = columns.length > 0 && columns.every((c) => typeof c.Primal === 'number');
-  const isMip = columns.some((c) => c.Type === 'Integer');
-
-  if (isMip) {
-    process.stdout.write('\nSolving report\n');
-    process.stdout.write('  Status            ' + status + '\n');
-    if (hasPrimal) process.stdout.write('  Primal bound      ' + numberText(solution.ObjectiveValue) + '\n');
-    process.stdout.write('  Solution status   ' + (hasPrimal ? 'feasible' : '-') + '\n');
-  }
-  process.stdout.write('Model status        : ' + status + '\n');
-  if (hasPrimal) process.stdout.write('Objective value     : ' + numberText(solution.ObjectiveValue) + '\n');
-
-  if (args.solutionFile) {
-    const out = ['Model status', status, '', '# Primal solution values'];
-    if (hasPrimal) {
-      out.push('Feasible', 'Objective ' + numberText(solution.ObjectiveValue), '# Columns ' + columns.length);
-      for (const c of columns) out.push(c.Name + ' ' + numberText(c.Primal));
-      const rows = solution.Rows || [];
-      out.push('# Rows ' + rows.length);
-      rows.forEach((r, i) => out.push((r.Name || 'R' + i) + ' ' + numberText(r.Primal)));
-    } else {
-      out.push('None');
+    const args = parseArguments(argv, cwd);
+    const version = require(path.join(__dirname, 'node_modules', 'highs', 'package.json')).version;
+    print('Running HiGHS ' + version + ' (npm highs, WebAssembly) [kalorimax wrapper]\n');
+    let model;
+    try {
+      model = fs.readFileSync(args.model, 'latin1');
+    } catch (e) {
+      fail('Cannot read the model file ' + args.model + ': ' + e.message);
     }
-    fs.writeFileSync(args.solutionFile, out.join('\n') + '\n', 'latin1');
+    const options = readOptions(args.optionsFile);
+    if (args.timeLimit !== undefined) options.time_limit = args.timeLimit;
+    const highs = await loadHighs();
+    const solution = highs.solve(model, options);
+    const status = solution.Status;
+    const columns = Object.values(solution.Columns || {});
+    const hasPrimal = columns.length > 0 && columns.every((c) => typeof c.Primal === 'number');
+    const isMip = columns.some((c) => c.Type === 'Integer');
+
+    if (isMip) {
+      print('\nSolving report\n');
+      print('  Status            ' + status + '\n');
+      if (hasPrimal) print('  Primal bound      ' + numberText(solution.ObjectiveValue) + '\n');
+      print('  Solution status   ' + (hasPrimal ? 'feasible' : '-') + '\n');
+    }
+    print('Model status        : ' + status + '\n');
+    if (hasPrimal) print('Objective value     : ' + numberText(solution.ObjectiveValue) + '\n');
+
+    if (args.solutionFile) {
+      const lines = ['Model status', status, '', '# Primal solution values'];
+      if (hasPrimal) {
+        lines.push('Feasible', 'Objective ' + numberText(solution.ObjectiveValue), '# Columns ' + columns.length);
+        for (const c of columns) lines.push(c.Name + ' ' + numberText(c.Primal));
+        const rows = solution.Rows || [];
+        lines.push('# Rows ' + rows.length);
+        rows.forEach((r, i) => lines.push((r.Name || 'R' + i) + ' ' + numberText(r.Primal)));
+      } else {
+        lines.push('None');
+      }
+      fs.writeFileSync(args.solutionFile, lines.join('\n') + '\n', 'latin1');
+    }
+    return { code: 0, stdout: out.join(''), stderr: '' };
+  } catch (e) {
+    if (rethrow && !(e instanceof RunError)) throw e;
+    return { code: 1, stdout: out.join(''), stderr: 'ERROR:   ' + (e && e.message ? e.message : String(e)) + '\n' };
   }
 }
 
-main().catch((e) => fail(e && e.message ? e.message : String(e)));
+module.exports = { runCommandLine, loadHighs };
+
+if (require.main === module) {
+  // A process of its own solves once: the baseline compiler alone. Optimising the hot
+  // functions again on background threads pays only over several solves, and the
+  // process would wait for those compile jobs at its exit (a third of a second).
+  require('v8').setFlagsFromString('--liftoff-only');
+  runCommandLine(process.argv.slice(2), process.cwd(), false).then((r) => {
+    process.stdout.write(r.stdout);
+    process.stderr.write(r.stderr);
+    process.exitCode = r.code;
+  });
+}

@@ -21,6 +21,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
@@ -131,6 +132,9 @@ TEST_F(AssumptionsReportApp, FromTheRibbonItsTableIsTheGoldenOneAndItsPdfShowsTh
           QStringLiteral("3 Transmissions"), QStringLiteral("4 Resources"), QStringLiteral("Offered fuel: 31,800.00 MWh"),
           QStringLiteral("December")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    // The dates beside their label, not printed over it.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Planning period: +\\d\\d/\\d{4} - \\d\\d/\\d{4}"))))
+        << text.toStdString();
     const QString png = FDir + QStringLiteral("/assumptions");
     test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),

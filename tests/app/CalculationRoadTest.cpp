@@ -15,14 +15,19 @@
 #include "tests/app/FakeProgramBridge.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/support/SystemPython.h"
+#include "tests/support/UiTestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlantCalc.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+
+#include <sys/stat.h>
 
 namespace kx {
 
@@ -104,6 +109,49 @@ TEST_F(CalculationRoad, ACalculationLeavesABackupOfTheProjectThatClosingItRemove
     KVMainList().ClearData(true);
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_FALSE(QFile::exists(text));
+}
+
+// Calculated, saved and the window closed as a user closes it; then started again on the
+// same settings and folders, where another program still running has left its backup.
+TEST_F(CalculationRoad, AClosedProgramLeavesNoBackupAndTheNextStartOffersNoneOfAnotherProgram)
+{
+    TKVMain& alt = StartWithPlant();
+    const QString folder = QELVerReg()->AXFiledataRoot();
+    const QString backup = folder + QStringLiteral("backup%1.kxpx").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(alt.Calculate());
+    ASSERT_TRUE(QFile::exists(backup));
+    const QString project = FDir + QStringLiteral("/plant.kxpx");
+    FForm->SetCurrentFile(project);
+    FForm->Ribbon()->Action(QStringLiteral("acSave"))->trigger();
+    ASSERT_TRUE(QFileInfo(project).isFile());
+    EXPECT_TRUE(FForm->close());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    // The folders are the user's alone.
+    const QString temp = QELVerReg()->TempPath();
+    EXPECT_EQ(temp, qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/'));
+    for (const QString& f : {temp + QStringLiteral("Kalorimax"), QELVerReg()->AXApplicationDataRoot(), folder}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0) << f.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << f.toStdString();
+    }
+
+    // Process 1 runs and is not this program; its lock file is free all the same.
+    for (const char* ext : {"kxpx", "txt", "lock"}) {
+        QFile f(folder + QStringLiteral("backup1.") + QLatin1String(ext));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("/projects/theirs.kxpx\r\n");
+    }
+    test::StopProgram(FForm, FStartup);
+    TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
+    {
+        test::TNoModalGuard noQuestion;
+        ASSERT_EQ(test::StartProgram(FStartup), 0);
+        FForm = std::make_unique<TKXMainForm>();
+        FForm->show();
+        test::ProcessEventsFor(200);
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("backup1.kxpx")));
+    EXPECT_TRUE(FForm->CurrentFile().isEmpty());
 }
 
 TEST_F(CalculationRoad, TheStartUpCalculatesThroughTheRealEngineDataBridge)

@@ -43,6 +43,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeView>
 
@@ -352,6 +353,21 @@ TEST_P(ExampleProject, OpensWithItsDiagramLaidOutAndEachUnitInItsOwnEditor)
     // Each unit opened from the data tree as a click opens it.
     auto* view = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&alt));
     ASSERT_NE(view, nullptr);
+    // The economy node first: its window names it.
+    {
+        view->UpdateDataTree();
+        view->DataTreeModel()->Sync();
+        const QModelIndex at = view->DataTreeModel()->IndexOf(alt.SubDataById(800));
+        ASSERT_TRUE(at.isValid());
+        view->DataTree()->setCurrentIndex(at);
+        view->TreeView1Click();
+        TKVBaseForm* form = ActiveDataForm(alt);
+        ASSERT_NE(form, nullptr);
+        auto* name = form->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->isVisible());
+        EXPECT_EQ(name->text(), QStringLiteral("Economy"));
+    }
     std::vector<TEnergyPlant*> units;
     ForEachNodePreOrder(*alt.SubDataById(600), [&](TKVSubData& n) {
         if (auto* u = dynamic_cast<TEnergyPlant*>(n.BaseData())) units.push_back(u);

@@ -27,6 +27,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -37,6 +38,15 @@
 
 namespace kx {
 namespace {
+
+// The title the window manager shows: on Linux Qt appends " \u2014 " and the application's
+// display name to a window's title unless the title ends with it already.
+QString ShownTitle(const QWidget& W)
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    const QString title = W.windowTitle();
+    return name.isEmpty() || title.endsWith(name) ? title : title + QStringLiteral(" \u2014 ") + name;
+}
 
 TEST_F(MainWindowFiles, OpenChangeSaveCloseAndReopenWithTheLockHeld)
 {
@@ -62,6 +72,9 @@ TEST_F(MainWindowFiles, OpenChangeSaveCloseAndReopenWithTheLockHeld)
     EXPECT_TRUE(form.DataChanged());
     form.SetMainCaption();
     EXPECT_EQ(form.windowTitle(), header + "  -  plant (Modified)");
+    // Shown once: nothing of Qt's own is added to it.
+    EXPECT_EQ(ShownTitle(form), header + "  -  plant (Modified)");
+    EXPECT_EQ(form.ApplicationTitle(), "plant - " + header);
     FOffered.clear();
     EXPECT_TRUE(form.SaveProject(false));
     EXPECT_TRUE(FOffered.isEmpty());  // a named project is saved without a dialog

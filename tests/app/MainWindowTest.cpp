@@ -31,6 +31,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
@@ -244,6 +246,37 @@ TEST_F(MainWindowStart, SwitchesChangeTheWindow)
     EXPECT_EQ(form.Ribbon()->ActiveTabCaption(), "Project Setup");
 }
 
+// A report's window has no parent; the main window closed while one is open still ends
+// the program, and the report's window goes with it.
+TEST_F(MainWindowStart, ClosingTheMainWindowEndsTheProgramWithItsReportWindows)
+{
+    StartUnits({"/NoStartFormCMD"});
+    QWidget report;
+    report.setWindowTitle("Production, graphic");
+    bool stuck = false;
+    // Once the window's message loop runs (its first showing processes events itself).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QThread::currentThread()->loopLevel() == 0) return;
+        closer.stop();
+        report.show();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<TKXMainForm*>(w)) main->close();
+    });
+    closer.start(50);
+    // Without an end the report's window is closed, so that the loop ends for the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stuck = true;
+        report.close();
+    });
+    guard.start(3000);
+    EXPECT_EQ(RunMainWindow(*FStartup), 0);
+    EXPECT_FALSE(stuck) << "the program went on after its main window was closed";
+    EXPECT_FALSE(report.isVisible());
+}
+
 TEST_F(MainWindowStart, ProjectOnTheCommandLineIsOpenedAndResetsTheReportSetup)
 {
     Start({});
@@ -317,11 +350,14 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     KVMainList().Items(0)->SetName(SiteNode(), "Saved site", false, false, true);
     const QString folder = QELVerReg()->AXFiledataRoot();
     const QString backup = folder + "backup424242.kxpx";
+    const QString lock = folder + "backup424242.lock";
     auto leaveBackup = [&] {
         KVMainList().Save(backup, false);
         QFile txt(folder + "backup424242.txt");
         ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
         txt.write("/plans/Old plant.kxpx\r\n");
+        QFile held(lock);
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
     };
     leaveBackup();
     FForm.reset();
@@ -336,10 +372,12 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     FForm.reset();
     FStartup.reset();
 
-    // No: the backup is deleted.
+    // No: the backup is deleted, with its text and lock files.
     test::DriveModal([](QWidget* w) { test::ClickButton(w, "No"); });
     Start({});
     EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_FALSE(QFileInfo::exists(folder + "backup424242.txt"));
+    EXPECT_FALSE(QFileInfo::exists(lock));
     EXPECT_EQ(SiteNode()->GetName(), "Site 1");
     KVMainList().Items(0)->SetName(SiteNode(), "Saved site", false, false, true);
     leaveBackup();
@@ -362,6 +400,7 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     EXPECT_TRUE(form.windowTitle().contains("  BACKUP of  -  Old plant")) << form.windowTitle().toStdString();
     EXPECT_FALSE(QFileInfo::exists(backup));
     EXPECT_FALSE(QFileInfo::exists(backup + "tmp"));
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
 // --- test calculations -------------------------------------------------------------------

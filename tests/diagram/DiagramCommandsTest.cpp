@@ -25,6 +25,7 @@
 #include "examples/PlantBuilding.h"
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
+#include "overviews/ui/KXLeftSideMenu.h"
 #include "program/HookCensus.h"
 #include "sites/DemandData.h"
 #include "sites/EnergyCarrierIds.h"
@@ -361,6 +362,34 @@ TEST_F(DiagramDrawing, APlantDrawnFromTheToolbarAndTheContextMenuIsOpenedRenamed
     again.sort();
     EXPECT_EQ(again, names);
     EXPECT_EQ(Lines(g), before);
+}
+
+// A new unit from the units grid's menu renamed in its editor: the symbol shows the name
+// typed, not the preset one.
+TEST_F(DiagramDrawing, ANewUnitRenamedInItsEditorShowsTheNewNameOnItsSymbol)
+{
+    auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+    ASSERT_NE(dm, nullptr);
+    dm->UpdateDataTree();
+    for (const auto& item : dm->LeftSideMenu()->Items())
+        if (item->SubId == 600) dm->LeftSideMenu()->tlMainClick(item->Node, false);
+    test::ProcessEventsFor(200);
+    auto* units = FForm->findChild<QMenu*>("ProductionUnitMenu");
+    ASSERT_NE(units, nullptr);
+    test::DriveModals({[](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("lDataNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Boiler"));
+        test::ClickButton(w, QStringLiteral("OK"));
+    }});
+    for (QAction* a : units->actions())
+        if (a->text() == ProductionUnitTypeName(puBoiler)) a->trigger();
+    TKVBaseData* boiler = test::ItemNamed(Alt(), QStringLiteral("Boiler"));
+    ASSERT_NE(boiler, nullptr);
+    TGraphicalComponent* c = Form(Site1()).GetComponentWithData(boiler);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Form(Site1()).ObjectOf(c)->Strings().value(0), "Boiler");
 }
 
 TEST_F(DiagramDrawing, SelectionDragsLineEndsAndTheWheelWorkWithTheMouseAndAreSaved)

@@ -3,6 +3,7 @@
 // walk with its progress, duplicate-id warnings, and calculating with the current
 // alternative restored afterwards.
 #include "document/FormDataRegister.h"
+#include "document/KVBaseData.h"
 #include "document/KVMain.h"
 #include "document/RepFormDataRegister.h"
 #include "foundation/KXAppContext.h"
@@ -255,6 +256,25 @@ TEST_F(Alternatives, CheckingTheCategoriesAddsWhatIsMissingAndRemovesWhatNoLonge
     m.InitializeDataTree(true);
     EXPECT_EQ(ChildForms(m, 800),
               (QStringList{"TEcoRevenuesBaseForm", "TEcoOperExpBaseForm", "TEcoInvestBaseForm", "TEcoFinanceBaseForm"}));
+}
+
+TEST_F(Alternatives, CategoryItemsCarryTheCategoryNameAlsoWhenReadWithoutIt)
+{
+    RegisterProgramDataForms(FormDataRegister());
+    TKVMain& m = AddAlternative("Reference");
+    m.InitializeDataTree(false);
+    TKVSubData* units = m.SubDataById(600);
+    ASSERT_TRUE(units && units->BaseData());
+    EXPECT_EQ(units->BaseData()->GetDataName(), "Energy conversion units");
+    for (int32_t i = 0; i < m.Root().Count(); ++i) {
+        if (const TKVBaseData* item = m.Root().Items(i).BaseData()) {
+            EXPECT_FALSE(item->GetDataName().isEmpty()) << m.Root().Items(i).BaseID();
+        }
+    }
+    // A file of an older version kept no name for the item (nor for the node).
+    units->BaseData()->SetDataName(QString());
+    m.InitializeDataTree(true);
+    EXPECT_EQ(units->BaseData()->GetDataName(), "Energy conversion units");
 }
 
 // ---- report tree ---------------------------------------------------------------------------

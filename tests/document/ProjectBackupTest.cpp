@@ -3,7 +3,8 @@
 // search finding the backup of a killed instance but not that of a live one, and the
 // file written off the calling thread: the same archive as a plain save (read with
 // Python's zipfile), never left behind by a close, and a failed write still shown with
-// the previous backup kept.
+// the previous backup kept; the folders and files the user's alone, and only this user's
+// backups whose program has ended offered.
 #include "tests/document/ConfigFixture.h"
 #include "tests/foundation/ZipTestSupport.h"
 
@@ -14,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -43,6 +48,26 @@ bool OutsideLockSucceeds(const QString& file)
     p.start(QStringLiteral("flock"), {QStringLiteral("-n"), file, QStringLiteral("true")});
     EXPECT_TRUE(p.waitForFinished(test::WaitLimitMs));
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+int Mode(const QString& Path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// True when the file could be given to another user (the tests run as root in CI).
+bool GiveAway(const QString& Path)
+{
+    return ::lchown(QFile::encodeName(Path).constData(), 65534, 65534) == 0;
+}
+
+// A process id no process has.
+qint64 UnusedPid()
+{
+    for (pid_t pid = 30000; pid > 2; --pid)
+        if (::kill(pid, 0) != 0 && errno == ESRCH) return pid;
+    return 0;
 }
 
 class ProjectBackup : public ConfigFixture {
@@ -138,6 +163,87 @@ TEST_F(ProjectBackup, LockIsHeldAcrossRewritesAndGivenUpWithTheBackup)
     EXPECT_FALSE(QFile::exists(Name()));
     EXPECT_FALSE(QFile::exists(Txt()));
     EXPECT_FALSE(QFile::exists(Lock()));
+}
+
+TEST_F(ProjectBackup, FoldersAndFilesAreTheUsersAlone)
+{
+    KVMainList().Backup(true);
+    KVMainList().FinishBackupWrite();
+    for (const QString& f : {Name(), Txt(), Lock()}) EXPECT_EQ(Mode(f), 0600) << f.toStdString();
+    const QString temp = QELVerReg()->TempPath();
+    for (const QString& f : {temp + "Kalorimax", temp + "Kalorimax/5.1", QELVerReg()->AXFiledataRoot()})
+        EXPECT_EQ(Mode(f), 0700) << f.toStdString();
+}
+
+// Each case plants one backup with its text file (and, where it says, a lock file);
+// only an abandoned backup of this user in a folder of his alone is offered.
+TEST_F(ProjectBackup, OnlyAnAbandonedBackupOfThisUserIsOffered)
+{
+    const qint64 gone = UnusedPid();
+    ASSERT_NE(gone, 0);
+    const QString folder = QELVerReg()->AXFiledataRoot();
+    QELVerReg()->ForceAXFolder(folder);
+    struct TCase {
+        const char* What;
+        qint64 Pid;
+        std::function<bool(const QString& Backup, const QString& Lock)> Spoil;  // false: cannot be shown here
+        bool Offered;
+    };
+    const auto noop = [](const QString&, const QString&) { return true; };
+    const auto mode = [](const QString& Path, int M) { return ::chmod(QFile::encodeName(Path).constData(), mode_t(M)) == 0; };
+    const std::vector<TCase> cases{
+        {"ended program", gone, noop, true},
+        {"program still running, not ours", 1, noop, false},
+        {"this program's own", qint64(::getpid()), noop, false},
+        {"backup of another user", gone, [](const QString& b, const QString&) { return GiveAway(b); }, false},
+        {"lock file of another user", gone, [](const QString&, const QString& l) { return GiveAway(l); }, false},
+        {"backup a link to a file of ours",
+         gone,
+         [&](const QString& b, const QString&) {
+             QFile::rename(b, folder + "elsewhere.bin");
+             return QFile::link(folder + "elsewhere.bin", b);
+         },
+         false},
+        {"folder open to others", gone, [&](const QString&, const QString&) { return mode(folder, 0777); }, false},
+        {"folder of another user", gone, [&](const QString&, const QString&) { return GiveAway(folder); }, false},
+    };
+    for (const TCase& c : cases) {
+        const QString backup = folder + QStringLiteral("backup%1.kxpx").arg(c.Pid);
+        const QString lock = folder + QStringLiteral("backup%1.lock").arg(c.Pid);
+        if (c.Pid != qint64(::getpid())) {
+            for (const QString& f : {backup, backup.chopped(4) + "txt", lock}) {
+                QFile out(f);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << f.toStdString();
+                out.write("/projects/plant.kxpx\r\n");
+            }
+        } else {
+            KVMainList().Backup(true);
+            KVMainList().FinishBackupWrite();
+        }
+        if (!c.Spoil(backup, lock)) {
+            std::printf("[  SKIPPED ] %s: not to be set up by this user\n", c.What);
+        } else {
+            EXPECT_EQ(TKVMainList::BackupFileIfExits(), c.Offered ? backup : QString()) << c.What;
+        }
+        // Back as it was for the next case.
+        ::chown(QFile::encodeName(folder).constData(), ::geteuid(), ::getegid());
+        mode(folder, 0700);
+        KVMainList().ClearData(true);
+        for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::System)) QFile::remove(folder + f);
+    }
+}
+
+TEST_F(ProjectBackup, ADiscardedBackupLeavesNothingBehind)
+{
+    const QString folder = QELVerReg()->AXFiledataRoot();
+    QELVerReg()->ForceAXFolder(folder);
+    const QString backup = folder + QStringLiteral("backup%1.kxpx").arg(UnusedPid());
+    for (const QString& f : {backup, backup.chopped(4) + "txt", backup.chopped(4) + "lock"}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    TKVMainList::DiscardBackup(backup);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 // A child process's program: its version data on the folder, the project's classes and

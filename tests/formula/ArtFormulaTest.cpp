@@ -456,4 +456,26 @@ TEST(FormulaProgram, ConstantRedefinedByAProgram)
     EXPECT_THROW(f.AddUserConstant(QStringLiteral("TRUE"), QStringLiteral("2")), FormulaException);
 }
 
+// A call of a function with any count of arguments counts them in full: the count the
+// compiler takes is the count the run gives the function.
+TEST(FormulaCall, ASumOfTensOfThousandsOfArguments)
+{
+    SetFormatSettings(TFormatSettings::EnUS());
+    for (const int n : {65534, 65535, 65536, 70000}) {
+        SCOPED_TRACE(n);
+        QString text = QStringLiteral("SUM(1");
+        for (int i = 1; i < n; ++i) text += QStringLiteral(";1");
+        text += QLatin1Char(')');
+        for (const bool step : {false, true}) {
+            TArtFormula f;
+            f.Step = step;  // also as the debugger runs it, instruction by instruction
+            try {
+                EXPECT_EQ(f.ComputeStrN(text), double(n)) << "step " << step;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what() << " (step " << step << ")";
+            }
+        }
+    }
+}
+
 }  // namespace

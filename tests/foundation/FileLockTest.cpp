@@ -11,6 +11,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +145,21 @@ TEST(AddStringToFile, TwoProcessesLoseAndMixNoLine)
     EXPECT_FALSE(QFileInfo::exists(file + ".AddStringToFile.lock"));
 }
 
+// The processes of the group that still run (a zombie that nobody has reaped yet has ended).
+int LiveProcessesOfGroup(pid_t Group)
+{
+    int live = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (comm) state ppid pgrp ...": the command may hold blanks, so read after its ")".
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 2 && f[2].toLongLong() == Group && f[0] != "Z") ++live;
+    }
+    return live;
+}
+
 TEST(AddStringToFile, WaitsForAnOutsideFlockThenGivesUpWithinItsBound)
 {
     const QString dir = test::NewTempFolder("append");
@@ -150,6 +167,9 @@ TEST(AddStringToFile, WaitsForAnOutsideFlockThenGivesUpWithinItsBound)
     const QString lockFile = file + ".AddStringToFile.lock";
     auto holdLock = [&](const QString& seconds) {
         auto p = std::make_unique<QProcess>();
+        // A group of its own: flock runs the command in a shell of its own, and a sleep
+        // left behind would hold the test run's descriptors long after the suite.
+        p->setChildProcessModifier([] { ::setpgid(0, 0); });
         // "released" is written while the lock is still held, just before
         // flock lets it go.
         p->start("flock", {lockFile, "-c", "touch '" + dir + "/held'; sleep " + seconds + "; touch '" + dir
@@ -174,8 +194,14 @@ TEST(AddStringToFile, WaitsForAnOutsideFlockThenGivesUpWithinItsBound)
         AppendTiming timing(50, 10);  // at least a tenth of a second
         auto holder = holdLock("600");  // outlasts the bound however slow the machine; killed below
         EXPECT_THROW(AddStringToFile("never", file, true), EFileLockError);
-        holder->kill();
+        const pid_t group = pid_t(holder->processId());
+        ::kill(-group, SIGKILL);
         holder->waitForFinished();
+        // Nothing of the holder is left: flock, its shell and the sleep.
+        QElapsedTimer t;
+        t.start();
+        while (LiveProcessesOfGroup(group) > 0 && t.elapsed() < test::WaitLimitMs) QThread::msleep(5);
+        EXPECT_EQ(LiveProcessesOfGroup(group), 0);
     }
     EXPECT_EQ(readAll(file), "after the outside holder\r\n");
 }

@@ -1,5 +1,6 @@
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELFileLock.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/foundation/EventLoop.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -42,6 +44,104 @@ TEST(FileUtils, UniqueFileNameInTheTemporaryFolder)
     EXPECT_TRUE(re.match(name).hasMatch()) << name.toStdString();
     EXPECT_TRUE(GetUniqueFileName("/x/y", "p", "").startsWith("/x/y/p-{"));
     EXPECT_TRUE(GetTempDirectory().endsWith('/'));
+}
+
+// ---- the user's own folders ------------------------------------------------------------
+
+// XDG_RUNTIME_DIR and XDG_CACHE_HOME pointed at folders of the test's own while it lives.
+class UserTempDirectory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = test::NewTempFolder("usertemp");
+        FRuntime = FDir + "/runtime";
+        FCache = FDir + "/cache";
+        QDir().mkpath(FRuntime);
+        ::chmod(QFile::encodeName(FRuntime).constData(), 0700);
+        FSaved = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("XDG_CACHE_HOME")};
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(FCache));
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_RUNTIME_DIR", FSaved.first);
+        qputenv("XDG_CACHE_HOME", FSaved.second);
+    }
+    static int Mode(const QString& Path)
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
+    // True when the folder could be given to another user (the tests run as root in CI).
+    static bool GiveAway(const QString& Path) { return ::chown(QFile::encodeName(Path).constData(), 65534, 65534) == 0; }
+    QString FDir, FRuntime, FCache;
+    std::pair<QByteArray, QByteArray> FSaved;
+};
+
+TEST_F(UserTempDirectory, IsTheRuntimeFolderOnlyWhileItAndTheProductFolderAreTheUsersAlone)
+{
+    EXPECT_EQ(GetUserTempDirectory("Kalorimax"), FRuntime + "/");
+    QDir().mkpath(FRuntime + "/Kalorimax");
+    ::chmod(QFile::encodeName(FRuntime + "/Kalorimax").constData(), 0700);
+    EXPECT_EQ(GetUserTempDirectory("Kalorimax"), FRuntime + "/");
+
+    // A product folder others may enter, a runtime folder others may read, none at all,
+    // a relative one: the cache folder instead (made when missing).
+    ::chmod(QFile::encodeName(FRuntime + "/Kalorimax").constData(), 0777);
+    EXPECT_EQ(GetUserTempDirectory("Kalorimax"), FCache + "/");
+    EXPECT_TRUE(QFileInfo(FCache).isDir());
+    ::chmod(QFile::encodeName(FRuntime + "/Kalorimax").constData(), 0700);
+    ::chmod(QFile::encodeName(FRuntime).constData(), 0755);
+    EXPECT_EQ(GetUserTempDirectory("Kalorimax"), FCache + "/");
+    ::chmod(QFile::encodeName(FRuntime).constData(), 0700);
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(GetUserTempDirectory("Kalorimax"), FCache + "/");
+    qputenv("XDG_RUNTIME_DIR", "runtime");
+    EXPECT_EQ(GetUserTempDirectory("Kalorimax"), FCache + "/");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime));
+    // A product folder of another user.
+    if (GiveAway(FRuntime + "/Kalorimax")) {
+        EXPECT_EQ(GetUserTempDirectory("Kalorimax"), FCache + "/");
+    }
+}
+
+TEST_F(UserTempDirectory, PrivateFoldersAreMadeClosedAndForeignOnesRefused)
+{
+    const QString base = FRuntime + "/";
+    ForcePrivateFolder(base, base + "Kalorimax/5.1/CurPrj/");
+    for (const char* f : {"Kalorimax", "Kalorimax/5.1", "Kalorimax/5.1/CurPrj"}) {
+        EXPECT_EQ(Mode(base + f), 0700) << f;
+        EXPECT_TRUE(IsPrivateFolder(base + f));
+    }
+    EXPECT_EQ(PrivateFolderError(base, base + "Kalorimax/5.1/CurPrj/", false), "");
+    EXPECT_NE(PrivateFolderError(base, base + "Kalorimax/5.1/UnDoData/", false), "");  // missing, not made
+
+    // Open to others, a link to a folder of the user's, a folder of another user: each is
+    // refused by name, nothing below it is made, and the mode is left as it was.
+    ::chmod(QFile::encodeName(base + "Kalorimax/5.1").constData(), 0755);
+    EXPECT_THROW(
+        {
+            try {
+                ForcePrivateFolder(base, base + "Kalorimax/5.1/UnDoData/");
+            } catch (const EInOutError& e) {
+                EXPECT_TRUE(e.Message().contains(base + "Kalorimax/5.1/")) << e.Message().toStdString();
+                throw;
+            }
+        },
+        EInOutError);
+    EXPECT_FALSE(QFileInfo::exists(base + "Kalorimax/5.1/UnDoData"));
+    EXPECT_EQ(Mode(base + "Kalorimax/5.1"), 0755);
+    EXPECT_FALSE(IsPrivateFolder(base + "Kalorimax/5.1"));
+    ::chmod(QFile::encodeName(base + "Kalorimax/5.1").constData(), 0700);
+
+    QDir().mkpath(FDir + "/elsewhere");
+    ::chmod(QFile::encodeName(FDir + "/elsewhere").constData(), 0700);
+    ASSERT_TRUE(QFile::link(FDir + "/elsewhere", base + "Kalorimax/linked"));
+    EXPECT_NE(PrivateFolderError(base, base + "Kalorimax/linked/", true), "");
+    if (GiveAway(base + "Kalorimax/5.1/CurPrj")) {
+        EXPECT_NE(PrivateFolderError(base, base + "Kalorimax/5.1/CurPrj/", true), "");
+        EXPECT_FALSE(IsPrivateFolder(base + "Kalorimax/5.1/CurPrj"));
+    }
 }
 
 // ---- the temporary-file cleaner --------------------------------------------------------

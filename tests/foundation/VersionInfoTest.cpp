@@ -170,7 +170,8 @@ TEST(ProductSettings, TakesItsVersionFromTheExecutable)
     EXPECT_EQ(reg.ApplVersion(), "5.1");
     EXPECT_TRUE(reg.ExefileVersion().startsWith("5.1."));
     EXPECT_EQ(reg.BaseRegKey(), "\\Software\\QEL\\Kalorimax\\5.1");
-    EXPECT_EQ(reg.TempPath(), GetTempDirectory());
+    // The sandbox's runtime folder: the user's own, not the shared temporary folder.
+    EXPECT_EQ(reg.TempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR") + "/");
     EXPECT_TRUE(reg.TempPath().endsWith('/'));
     EXPECT_EQ(KXVerReg(), &reg);
 }

@@ -252,6 +252,7 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
     const QString head = "<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>";
     const QString town = "<DataName>Town</DataName>";
     WriteRunFile(FDir + "/thousands.csv", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;1.234,5\n");
+    WriteRunFile(FDir + "/thousands2.csv", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;12,5\n01-01-2030 01:00;1.234,5\n");
     // A ".~" name is the backup of a save and is never written over.
     ASSERT_TRUE(QFile::copy(FProject, FDir + "/plant.~kxpx"));
     struct TCase {
@@ -288,6 +289,10 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
         {"thousand separators", "", head,
          DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
                  "<TimeSeriesFileName>thousands.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
+         "Thousand separators not allowed in Imported file: "},
+        {"thousand separators after the first line", "", head,
+         DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
+                 "<TimeSeriesFileName>thousands2.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
          "Thousand separators not allowed in Imported file: "},
         {"bad date", "", head,
          DataElement("<DataElementName>DemandData.DemandFrom</DataElementName>" + town +

@@ -203,6 +203,8 @@ TEST(XmlCommandSeries, TextSeriesFiles)
          {{EncodeDate(2030, 1, 1), 3.5}, {EncodeDateTime(2030, 1, 1, 1, 0, 0, 0), 4}}},
         {"thousand separators", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;1.234,5\n", false,
          "Thousand separators not allowed in Imported file: ", {}},
+        {"thousand separators after the first line", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;12,5\n01-01-2030 01:00;1.234,5\n",
+         false, "Thousand separators not allowed in Imported file: ", {}},
         {"column titles skipped", "Date;Value\n01.01.2030 02:00;7.25\n", true, "", {{EncodeDateTime(2030, 1, 1, 2, 0, 0, 0), 7.25}}},
         {"unreadable date", "01.01.2030 02:00;7.25\n32.13.2030 02:00;8\n", false, "Error in datatime format: ", {}},
     };

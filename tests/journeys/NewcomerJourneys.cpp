@@ -245,12 +245,12 @@ KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     Expect(P, QStringLiteral("the power price"), P.CellText(QStringLiteral("Power sale"), QStringLiteral("Price per unit")),
            QStringLiteral("SPOT(_)"));
 
-    // The CHP unit sells its power on the day-ahead market.
+    // The CHP unit sells its power on the day-ahead market, the project's one market of
+    // electricity, which a new unit takes as its own: the operation strategy confirmed as
+    // it shows it.
     P.Click(QStringLiteral("Project Setup"));
     P.Click(QStringLiteral("Operation Strategy"));
     P.WaitForWindow(QStringLiteral("Operation strategy"));
-    P.ClickCell(QStringLiteral("CHP"), QStringLiteral("Electricity market"));
-    P.ClickPopupRow(QStringLiteral("Dayahead"));
     P.Click(QStringLiteral("OK"));
     P.Screenshot(QStringLiteral("plant"));
 

@@ -7,6 +7,7 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "editors/ui/EUProductionUnit.h"
 #include "examples/PlantBuilding.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewECUForm.h"
@@ -29,6 +30,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,26 @@ namespace kx {
 namespace {
 
 using namespace examples;
+
+// Types Text into a cell of an editor's power-curve table as the user does: a double
+// click opens the cell's editor, Return finishes the entry.
+void TypeIntoCell(QTableWidget* T, int Row, int Column, const QString& Text)
+{
+    ASSERT_GE(Column, 0);
+    const QModelIndex at = T->model()->index(Row, Column);
+    T->scrollTo(at);
+    const QPoint p = T->visualRect(at).center();
+    QTest::mouseClick(T->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(T->viewport(), Qt::LeftButton, {}, p);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : T->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr) << "no cell editor opened";
+    editor->selectAll();
+    QTest::keyClicks(editor, Text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
 
 class StartedUnitsGrid : public MainWindowFiles {
 protected:
@@ -275,6 +297,30 @@ TEST_F(StartedUnitsGrid, TheMenuOpensTheGridWithTheCellsOfEachKind)
         if (!a->isSeparator()) entries << a->text();
     EXPECT_TRUE(entries.contains("Boiler"));
     EXPECT_FALSE(entries.contains(ProductionUnitTypeName(puFuelConsumer)));
+}
+
+// A unit added from the grid's menu brings a carrier no other unit has: its column shows
+// at once, not only when the category is opened again.
+TEST_F(StartedUnitsGrid, ANewUnitsCarrierColumnsShowAtOnce)
+{
+    TKXDataOverviewECUForm* g = Open();
+    ASSERT_NE(g, nullptr);
+    const int coolingOut = g->IOColumn(kCoolingFuelID, 2, false);
+    ASSERT_GE(coolingOut, 0);
+    ASSERT_TRUE(g->Grid()->isColumnHidden(coolingOut)) << "no unit makes cooling yet";
+    auto* units = FForm->findChild<QMenu*>("ProductionUnitMenu");
+    ASSERT_NE(units, nullptr);
+    test::DriveModal([&](QWidget* w) {
+        auto* e = w->findChild<TEUProductionUnit*>();
+        ASSERT_NE(e, nullptr);
+        TypeIntoCell(e->tvPowerCurves, 1, e->ColumnOfKey("Electricity_FuelCons"), "1");
+        TypeIntoCell(e->tvPowerCurves, 1, e->ColumnOfKey("Cooling_FuelProd"), "3");
+        test::ClickButton(w, QStringLiteral("OK"));
+    });
+    for (QAction* a : units->actions())
+        if (a->text() == QLatin1String("Electrical Chiller")) a->trigger();
+    EXPECT_FALSE(g->Grid()->isColumnHidden(coolingOut)) << "the chiller's cooling output";
+    EXPECT_FALSE(g->Grid()->isColumnHidden(g->IOColumn(kElectricityFuelID, 1, false)));
 }
 
 TEST_F(StartedUnitsGrid, ForcedOperationAndProductionToStoreFollowTheChoices)

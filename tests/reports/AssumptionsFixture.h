@@ -94,6 +94,16 @@ protected:
             }
         return out;
     }
+    // Every text printed, in page order.
+    std::vector<TReportTextOp> TextOps() const
+    {
+        std::vector<TReportTextOp> out;
+        const TReportDocument& doc = Canvas.Document();
+        for (int32_t p = 0; p < doc.PageCount(); ++p)
+            for (const TReportLine& l : doc.Lines(p))
+                for (const TReportTextOp* r : l.Runs) out.push_back(*r);
+        return out;
+    }
     static std::string Dump(const QStringList& L) { return L.join(QLatin1Char('\n')).toStdString(); }
 
     TReportCanvas Canvas;

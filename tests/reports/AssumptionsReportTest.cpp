@@ -59,6 +59,16 @@ TEST_F(AssumptionsReport, PlanningPeriodOrTheExactCalculationTimesInTheOperation
     Form.PrintExternalConditions(Canvas);
     EXPECT_TRUE(Rows().contains("Planning period:  |01/2024 - 12/2024|")) << Dump(Rows());
     EXPECT_TRUE(Rows().contains("No INDEXES is defined")) << Dump(Rows());
+    // Printed: the dates stand right of their label, not over it (the chapter heading's
+    // stop is gone).
+    const TReportTextOp *label = nullptr, *dates = nullptr;
+    for (const TReportTextOp& op : TextOps()) {
+        if (op.Text == "Planning period:  ") label = &op;
+        if (op.Text == "01/2024 - 12/2024") dates = &op;
+    }
+    ASSERT_TRUE(label && dates) << Dump(Printed());
+    EXPECT_DOUBLE_EQ(dates->Y, label->Y);
+    EXPECT_GE(dates->X, label->X + label->Width) << Dump(Printed());
     EXPECT_EQ(Form.Snum, 2);
 
     Form.ClipBoardData()->Clear();
@@ -133,8 +143,10 @@ TEST_F(AssumptionsReport, SitesPerCarrierWithTransmissionsAndTheirCapacityAndLos
     TSitedata& south = AddSouth();
     AddLine(south);
     Line().SetDataName(QStringLiteral("Main line"));
-    Line().SetCapacity(3);
+    // Stored as floats: printed as entered, not with the digits of their widening.
+    Line().SetCapacity(3.3f);
     Line().SetCapPowerUnitStr(QStringLiteral("MW"));
+    Line().SetLoss(0.2f);
     Line().SetLossPowerUnitStr(QStringLiteral("kW"));
     Line().NonAvailableTimes().SetPeriod(0, EncodeDateTime(2024, 7, 1, 6, 0, 0, 0), EncodeDateTime(2024, 7, 1, 8, 0, 0, 0), rpWeekly);
     Line().NonAvailableTimes().SetPeriod(1, 0, 0, rpNone);
@@ -170,8 +182,8 @@ TEST_F(AssumptionsReport, SitesPerCarrierWithTransmissionsAndTheirCapacityAndLos
                                "Site B: South:   |", "Site A can transmit to B|"};
     ASSERT_GE(rows.size(), expected.size() + 2) << Dump(rows);
     EXPECT_EQ(rows.mid(0, expected.size()), expected) << Dump(rows);
-    EXPECT_TRUE(rows[expected.size()].startsWith("Capacity: 3 MW (3.000 ")) << Dump(rows);
-    EXPECT_TRUE(rows[expected.size() + 1].startsWith("Loss: 5 kW")) << Dump(rows);
+    EXPECT_TRUE(rows[expected.size()].startsWith("Capacity: 3.3 MW (3.300 ")) << Dump(rows);
+    EXPECT_TRUE(rows[expected.size() + 1].startsWith("Loss: 0.2 kW (")) << Dump(rows);
     // The weekly and the daily period; the empty one between them is skipped.
     EXPECT_TRUE(rows.contains("Annual non availability periods: [dd/mm/yyyy hh:mm]")) << Dump(rows);
     EXPECT_TRUE(rows.contains("Mon 06:00|to|Mon 08:00|Repeated Weekly|")) << Dump(rows);

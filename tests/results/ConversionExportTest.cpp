@@ -186,5 +186,21 @@ TEST_F(ConversionExportTest, FileDestinationFailures)
     EXPECT_EQ(locked.readAll(), "keep");  // nothing written
 }
 
+// After a failed calculation (or before any) the export says so instead of stopping on
+// the first market or unit whose results are missing.
+TEST_F(ConversionExportTest, AnAlternativeThatIsNotCalculatedIsNamed)
+{
+    Main->ForceCalulation = true;  // as a failed run leaves the alternative
+    THeadlessDialogs::Clear();
+    TConversionExportOptions o = Options(rYear);
+    o.Destination = ddClipboard;
+    EXPECT_FALSE(TConversionExport(o).Run());
+    ASSERT_EQ(THeadlessDialogs::Requests().size(), 1u);
+    EXPECT_EQ(THeadlessDialogs::Requests()[0].Msg,
+              "The alternative \"Base\" is not calculated. Calculate it before exporting its energy conversion.");
+    Main->ForceCalulation = false;
+    EXPECT_TRUE(TConversionExport(o).Run());
+}
+
 }  // namespace
 }  // namespace kx::test

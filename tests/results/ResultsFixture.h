@@ -161,6 +161,8 @@ protected:
             (*Boiler->PowerOutputTimeSeries)["Heat"].push_back(std::move(heat));
             (*Boiler->PowerInputTimeSeries)["Gas"].push_back(std::move(gas));
         }
+        // The results filled above stand for a finished calculation.
+        Main->ResetCalcDataChanged();
     }
 
     void TearDown() override

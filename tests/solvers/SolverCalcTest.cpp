@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdlib>
 #include <random>
 
@@ -221,8 +223,9 @@ TEST(SolverCalcWriter, EmptyObjectiveGetsTheDummyVariable)
     TeEngCalculation eng;
     TKxSolverCalc calc(&eng, solvEngCbc);
     const QStringList lines = LpLines(calc.LpText());
-    EXPECT_EQ(lines, (QStringList{"Minimize", "OBJ: 0 __dummy", "Subject To", "Bounds", "__dummy <= 0",
-                                  "Binaries", "End"}));
+    // Without rows GLPK and CBC read no file: a row that always holds stands in.
+    EXPECT_EQ(lines, (QStringList{"Minimize", "OBJ: 0 __dummy", "Subject To", "_C0: 0 __dummy >= 0", "Bounds",
+                                  "__dummy <= 0", "Binaries", "End"}));
     ASSERT_NE(calc.Variables().Find("__dummy"), nullptr);
 }
 
@@ -248,6 +251,7 @@ TEST(SolverCalcWriter, EveryBoundAndKindIsWritten)
     TeEngCalculation eng;
     TKxSolverCalc calc(&eng, solvEngCbc);
     calc.SetLpRoundTo(0);
+    constexpr double Inf = std::numeric_limits<double>::infinity();
     struct TBoundCase {
         const char* Name;
         TKxSolverVarKind Kind;
@@ -265,6 +269,17 @@ TEST(SolverCalcWriter, EveryBoundAndKindIsWritten)
         {"k", TKxSolverVarKind::Integer, -3.0, 7.0},
         {"on", TKxSolverVarKind::Binary, 0.0, 1.0},
         {"fixedOn", TKxSolverVarKind::Binary, 1.0, 1.0},  // "Binaries" would make it 0 .. 1
+        // Infinities of either side are unbounded, as the markers are (they were refused).
+        {"f", TKxSolverVarKind::Continuous, -Inf, Inf},
+        {"h", TKxSolverVarKind::Continuous, 0.0, Inf},
+        {"r", TKxSolverVarKind::Continuous, -Inf, 2.0},
+        {"t", TKxSolverVarKind::Continuous, -2.0, Inf},
+        // Where a line starts, GLPK reads a leading part of a section keyword as the
+        // keyword ("b" as "bounds", "ma" as "maximize"), after a blank as a name.
+        {"m", TKxSolverVarKind::Continuous, 0.0, 3.0},
+        {"ma", TKxSolverVarKind::Continuous, -1.0, -1.0},
+        {"b", TKxSolverVarKind::Binary, 0.0, 1.0},
+        {"g", TKxSolverVarKind::Integer, 0.0, 7.0},
     };
     for (const TBoundCase& c : cases) calc.Variables().Add(c.Name, c.Kind, c.Lo, c.Hi);
     calc.AddObjective("x", 1.0);
@@ -273,8 +288,9 @@ TEST(SolverCalcWriter, EveryBoundAndKindIsWritten)
     ASSERT_GE(b, 0);
     EXPECT_EQ(lines.mid(b), (QStringList{"Bounds", "-5 <= x <= 10", "y free", "-inf <= q <= 4",
                                          "p >= 0.3333333333333333", "z = 2.5", "0 <= w <= -1", "u <= 7",
-                                         "-3 <= k <= 7", "fixedOn = 1", "Binaries", "on", "Generals", "n", "k",
-                                         "fixedOn", "End"}));
+                                         "-3 <= k <= 7", "fixedOn = 1", "f free", "-inf <= r <= 2", "t >= -2",
+                                         " m <= 3", " ma = -1", " g <= 7", "Binaries", "on", " b", "Generals",
+                                         "n", "k", "fixedOn", " g", "End"}));
 }
 
 TEST(SolverCalcWriter, LongRowsAreSplitAtTheirSigns)

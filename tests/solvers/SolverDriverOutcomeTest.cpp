@@ -72,6 +72,8 @@ else:
 text = '\n'.join(lines) + '\n'
 if mode == 'truncated':
     text = text[:len(text) // 2]
+if mode == 'columns-cut':
+    text = ''.join(text.splitlines(True)[:7])
 open(sol, 'w').write(text)
 sys.stdout.flush()
 if mode == 'killed':
@@ -149,7 +151,10 @@ TEST_F(SolverDriverOutcome, OnlyACompleteSolutionOfAGoodEndCounts)
         {solvEngHiGHS, "optimal", csOK, solvErrOk, ""},
         {solvEngHiGHS, "timelimit", csOK, solvErrOk, ""},
         {solvEngHiGHS, "exit2", csFailed, solvErrUnknown, "exit code 2"},
-        {solvEngHiGHS, "truncated", csFailed, solvErrUnknown, "the solution file gives no value for"},
+        {solvEngHiGHS, "truncated", csFailed, solvErrUnknown, "the solution file is cut short"},
+        // Cut after "# Columns": no value at all.
+        {solvEngHiGHS, "columns-cut", csFailed, solvErrUnknown, "it gives 0 of the 13 columns it announces"},
+        {solvEngHiGHS, "nan", csFailed, solvErrUnknown, "no finite value for"},
         {solvEngHiGHS, "huge", csFailed, solvErrUnknown, "'1e999'"},
         {solvEngHiGHS, "unbounded", csFailed, solvErrUnknown, "model status Unbounded"},
         {solvEngHiGHS, "unknown", csFailed, solvErrUnknown, "model status Unknown"},

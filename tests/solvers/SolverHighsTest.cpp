@@ -67,6 +67,32 @@ TEST_F(SolverHighsRun, SolvesTheFixturePlantsLikeTheReference)
     }
 }
 
+TEST_F(SolverHighsRun, ASolutionFileCutShortIsASolverError)
+{
+    // HiGHS's own solution file, cut after its seventh line ("# Columns N"): it says
+    // "Optimal" and "Feasible" but gives no value (the solve counted as a success).
+    const QString folder = NewTempFolder(QStringLiteral("highs-cut"));
+    const QString program = QDir(folder).filePath(QStringLiteral("highs-cut"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n\"" + Wrapper.toUtf8() +
+                "\" \"$@\"\nrc=$?\nwhile [ $# -gt 0 ]; do [ \"$1\" = --solution_file ] && sol=$2; shift; done\n"
+                "head -n 7 \"$sol\" > \"$sol.cut\" && mv \"$sol.cut\" \"$sol\"\nexit $rc\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(BoilerPlant(5));
+    TKxSolverCalc calc(eng.get(), solvEngHiGHS);
+    calc.SetHiGHSLocalPath(program);
+    calc.CreateModel();
+    const QString lp = calc.WriteLp(QDir(folder).filePath(QStringLiteral("m.lp")));
+    EXPECT_TRUE(calc.CalculateLp(0.0, 60, lp, QString(), QString()).isEmpty());
+    EXPECT_EQ(calc.SolverErr(), solvErrUnknown) << calc.SolverOutput().toStdString();
+    EXPECT_TRUE(calc.SolverErrOutput().contains(QStringLiteral("gives 0 of the %1 columns").arg(calc.Variables().Count())))
+        << calc.SolverErrOutput().toStdString();
+}
+
 TEST_F(SolverHighsRun, InfeasibleModelsAndUnreadableModels)
 {
     TMilpPlant plant = BoilerPlant(5);

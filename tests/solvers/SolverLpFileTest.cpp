@@ -105,6 +105,70 @@ TLpModel BoundsModel()
     return m;
 }
 
+// Bounds by true infinities, free variables: f free, u from 0 up, l up to 4, v free by
+// the markers' and the infinities' mix, w from -5 up. Minimum by hand: f = -3, u = 0,
+// l = 4, v = -1, w = -5: -13.
+TLpModel InfiniteBoundsModel()
+{
+    TLpModel m;
+    m.Eng = std::make_unique<TeEngCalculation>();
+    m.Calc = std::make_unique<TKxSolverCalc>(m.Eng.get(), solvEngCbc);
+    TKxSolverCalc& c = *m.Calc;
+    c.Variables().Add("f", TKxSolverVarKind::Continuous, -Inf, Inf);
+    c.Variables().Add("u", TKxSolverVarKind::Continuous, 0.0, Inf);
+    c.Variables().Add("l", TKxSolverVarKind::Continuous, -Inf, 4.0);
+    c.Variables().Add("v", TKxSolverVarKind::Continuous, -KxSolverInfinite, Inf);
+    c.Variables().Add("w", TKxSolverVarKind::Continuous, -5.0, Inf);
+    for (const char* v : {"f", "u", "v", "w"}) c.AddObjective(v, 1.0);
+    c.AddObjective("l", -1.0);
+    c.AddConstraint("c1", "f >= -3");
+    c.AddConstraint("c2", "u + l >= 1");
+    c.AddConstraint("c3", "v - f >= 2");
+    m.Expected = -13.0;
+    return m;
+}
+
+// Names of one letter and leading parts of keywords, as rows, bounds, a binary and an
+// integer (GLPK took "b" at a line's start as "bounds"). Minimum by hand: b = 1, g = 5,
+// ma = 2, and -i + m + s = -1 (i = 4, m = 3, s = 0): -3 - 5 - 2 - 1 = -11.
+TLpModel OneLetterNamesModel()
+{
+    TLpModel m;
+    m.Eng = std::make_unique<TeEngCalculation>();
+    m.Calc = std::make_unique<TKxSolverCalc>(m.Eng.get(), solvEngCbc);
+    TKxSolverCalc& c = *m.Calc;
+    c.Variables().Add("b", TKxSolverVarKind::Binary, 0.0, 1.0);
+    c.Variables().Add("g", TKxSolverVarKind::Integer, 0.0, 7.0);
+    c.Variables().Add("i", TKxSolverVarKind::Continuous, 0.0, 4.0);
+    c.Variables().Add("m", TKxSolverVarKind::Continuous, 1.0, KxSolverInfinite);
+    c.Variables().Add("s", TKxSolverVarKind::Continuous, -Inf, Inf);
+    c.Variables().Add("ma", TKxSolverVarKind::Continuous, 0.0, 2.0);
+    c.AddObjective("b", -3.0);
+    for (const char* v : {"g", "i", "ma"}) c.AddObjective(v, -1.0);
+    for (const char* v : {"m", "s"}) c.AddObjective(v, 1.0);
+    c.AddConstraint("b", "b + g <= 6.5");
+    c.AddConstraint("g", "i - m <= 2");
+    c.AddConstraint("i", "s + m >= 3");
+    c.AddConstraint("m", "s >= -1");
+    c.AddConstraint("bo", "ma + i <= 10");
+    c.AddConstraint("en", "m <= 3");
+    m.Expected = -11.0;
+    return m;
+}
+
+// No rows (GLPK and CBC read no file without one): x in [-3, 4] at cost 2, and a
+// model without cost either.
+TLpModel NoRowsModel(bool withCost)
+{
+    TLpModel m;
+    m.Eng = std::make_unique<TeEngCalculation>();
+    m.Calc = std::make_unique<TKxSolverCalc>(m.Eng.get(), solvEngCbc);
+    m.Calc->Variables().Add("x", TKxSolverVarKind::Continuous, -3.0, 4.0);
+    if (withCost) m.Calc->AddObjective("x", 2.0);
+    m.Expected = withCost ? -6.0 : 0.0;
+    return m;
+}
+
 // The program's HiGHS (the npm build under node, through the wrapper the driver starts)
 // on the file: its optimum, NaN when it reports no optimal solution.
 double ProgramHighsObjective(const QString& lpFile, QString& output)
@@ -145,6 +209,10 @@ TEST_F(SolverLpFile, GlpkReadsAndCbcAndHighsSolveToTheSameOptimum)
         {"bounds-and-integers", BoundsModel},
         {"readable-names-that-clash", [] { return PlantModel(ClashingNamesPlant(), true); }, 0},
         {"readable-plant", [] { return PlantModel(ChpBoilerStorePlant(9), true); }, 0},
+        {"infinite-bounds", InfiniteBoundsModel},
+        {"one-letter-names", OneLetterNamesModel},
+        {"no-rows", [] { return NoRowsModel(true); }},
+        {"no-rows-no-cost", [] { return NoRowsModel(false); }},
     };
     for (const TLpFileCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -195,7 +263,10 @@ TEST(SolverLpNames, TheFormatsNameRules)
     };
     const TNameCase cases[] = {
         {"x", true},          {"On_ECU_1_0_0_1", true}, {"a.b", true},      {"B?X#1", true},
-        {"ECUPeak1", true},   {"east", true},           {"eels", false},    {"b", false},  {"M", false},           {"!\"#$%&'(),;?@_`{}~", true},
+        {"ECUPeak1", true},   {"east", true},           {"eels", false},    {"!\"#$%&'(),;?@_`{}~", true},
+        // No keyword of the format (the writer puts a blank before them where a line
+        // starts, for GLPK).
+        {"b", true},          {"M", true},              {"g", true},        {"i", true},   {"bo", true},
         {std::string(255, 'a'), true},                  {std::string(256, 'a'), false},
         {"", false},          {"1x", false},            {".x", false},      {"a b", false},
         {"a[1]", false},      {"a:b", false},           {"a<b", false},     {"a\nb", false},
@@ -227,7 +298,25 @@ TEST(SolverLpNames, InvalidOrRepeatedNamesOfACallerAreErrors)
         EXPECT_NE(message([&] { calc.AddConstraint({}, "x + 2y >= 1"); }).find("coefficient"), std::string::npos);
         EXPECT_NE(message([&] { calc.AddConstraint({}, "x + y"); }).find("operator"), std::string::npos);
         EXPECT_NE(message([&] { calc.AddConstraint({}, "x >= y"); }).find("right-hand side"), std::string::npos);
+        // Each refusal names the row's own fault (and rows the readers reject or read
+        // as another row are refused).
+        const std::pair<const char*, const char*> rows[] = {
+            {"x + a b >= 1", "the names \"a\" and \"b\" follow each other without a sign"},
+            {"x + 2 3 y >= 1", "a coefficient follows a coefficient"},
+            {"x >= 1e999", "the right-hand side 1e999 is not finite"},
+            {"1e999 x >= 1", "the coefficient 1e999 is not finite"},
+            {"1E15 x >= 1", "the coefficient 1E15 is too large"},
+            {"x + >= 1", "a sign stands before the operator"},
+            {"x + - y >= 1", "two signs follow each other"},
+            {"x + -3 y >= 1", "two signs follow each other"},
+            {"x >= - 1", "the sign of the right-hand side stands apart"},
+            {"2 >= 1", "a coefficient stands before the operator"},
+        };
+        for (const auto& [row, fault] : rows)
+            EXPECT_NE(message([&] { calc.AddConstraint({}, row); }).find(fault), std::string::npos) << row;
         EXPECT_EQ(calc.Constraints().size(), 1u);  // nothing of the refused rows stays
+        // What the format holds: one-letter names, a right-hand side from 1E15 on.
+        EXPECT_EQ(message([&] { calc.AddConstraint("b", "b + 999999999999999 g >= 1E15"); }), "no error");
     }
     {
         TKxSolverCalc calc(&eng, solvEngCbc);
@@ -251,10 +340,16 @@ TEST(SolverLpNumbers, NumbersThatAreNotFiniteAreRefusedBeforeAFileIsWritten)
     const TBadCase cases[] = {
         {"objective", [](TKxSolverCalc& c) { c.AddObjective("x", NaN); }, "variable x"},
         {"lower bound", [](TKxSolverCalc& c) { c.Variables().Add("x", false, NaN, 1.0); }, "lower bound of the variable x"},
-        {"upper bound", [](TKxSolverCalc& c) { c.Variables().Add("x", false, 0.0, Inf); }, "upper bound of the variable x"},
+        {"upper bound", [](TKxSolverCalc& c) { c.Variables().Add("x", false, 0.0, -Inf); },
+         "upper bound of the variable x is -infinity"},
         {"lower bound +marker",
          [](TKxSolverCalc& c) { c.Variables().Add("x", false, KxSolverInfinite, KxSolverInfinite); },
-         "lower bound of the variable x"},
+         "lower bound of the variable x is +infinity"},
+        {"lower bound nan", [](TKxSolverCalc& c) { c.Variables().Add("x", false, NaN, 1.0); },
+         "lower bound of the variable x is no number"},
+        // HiGHS reads no coefficient of 1e15 or more: a merged sum reaching it.
+        {"large coefficient", [](TKxSolverCalc& c) { c.AddConstraint("R", "5E14 x + 5E14 x >= 1"); },
+         "row R holds a coefficient of 1E15 or more"},
         // A number of the model builders: the second step's node balance.
         {"model row", [](TKxSolverCalc& c) { c.CreateModel(); }, "row _C7"},
     };
@@ -293,6 +388,24 @@ TEST(SolverLpNumbers, NumbersThatAreNotFiniteAreRefusedBeforeAFileIsWritten)
     TKxSolverCalc calc(&eng, solvEngCbc);
     for (const char* row : {"x >= nan", "x >= NaN", "inf x >= 1", "x >= -inf", "1e999 x >= 1"})
         EXPECT_THROW(calc.AddConstraint({}, row), ELpModelError) << row;
+}
+
+TEST(SolverLpNumbers, ARowCoefficientHighsCannotReadIsRefused)
+{
+    // A boiler of 2E15 puts that coefficient into the balance rows: HiGHS refused the
+    // file ("Unable to read LP model"); the writer names the row instead.
+    TMilpPlant plant = BoilerPlant(3);
+    plant.Units[0].Lines[0].Full = 2e15;
+    std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(plant);
+    TKxSolverCalc calc(eng.get(), solvEngHiGHS);
+    calc.CreateModel();
+    try {
+        calc.LpText();
+        ADD_FAILURE() << "no error";
+    } catch (const ELpModelError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("holds a coefficient of 1E15 or more, which HiGHS does not read")))
+            << e.Message().toStdString();
+    }
 }
 
 }  // namespace

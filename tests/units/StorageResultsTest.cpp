@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "document/ObjectStreaming.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/PriorityPeriods.h"
 #include "sites/SitesServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/units/StoragesFixture.h"
@@ -87,8 +89,11 @@ TEST_F(StorageResults, FirstWholesaleMarketIsTakenAndKept)
     uint32_t ids[2] = {0, 0};
     for (uint32_t& id : ids) {
         auto& n = static_cast<TKVSubData&>(markets.SubData().AddItem());
-        n.SetDataClassName(QStringLiteral("TKVBaseData"));
-        id = n.BaseData()->UniqueID();
+        n.SetDataClassName(QStringLiteral("TPriorityPeriods"));
+        auto* market = dynamic_cast<TPriorityPeriods*>(n.BaseData());
+        ASSERT_NE(market, nullptr);
+        market->SetFuelId(kElectricityFuelID);
+        id = market->UniqueID();
     }
     SitesServices().IsWholesaleMarket = [&](const TKVBaseData* m) { return m->UniqueID() == ids[1]; };
     EXPECT_EQ(AddStorage(a, QStringLiteral("New"), 5).GetElectricityMarketID(), ids[1]);

@@ -2,9 +2,11 @@
 
 #include "document/KVSubData.h"
 #include "sites/DemandData.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/units/EnergyPlantFixture.h"
+#include "units/StStorageFuelResultData.h"
 #include "units/UnitsServices.h"
 
 namespace kx::test {
@@ -42,6 +44,7 @@ TEST_F(UnitProject, UnitHooksAnswerFromTheMarketsStrategyAndDemands)
     regulating.SetMainMarketType(mmtRegPowerUp);
     auto& wholesale = AddNeighbourItem<TPriorityPeriods>(markets, "TPriorityPeriods");
     wholesale.SetMainMarketType(mmtWholesale);
+    wholesale.SetFuelId(kElectricityFuelID);
     TKVSubData& demands = AddNeighbourRoot(*Main, "TKVBaseData", ridDemandCalc);
     auto& demand = AddNeighbourItem<TDemandData>(demands, "TDemandData");
     demand.Initialize(0);
@@ -64,6 +67,31 @@ TEST_F(UnitProject, UnitHooksAnswerFromTheMarketsStrategyAndDemands)
     ASSERT_EQ(us.DemandCount(), 1);
     EXPECT_EQ(us.DemandSymbol(0), QStringLiteral("HD1"));
     EXPECT_EQ(us.DemandItem(0), &demand);
+}
+
+// A new unit and a new store take the first wholesale market of electricity as their
+// electricity market, not the market of a gas listed before it (a new resource's own
+// market comes before a day-ahead market added later).
+TEST_F(UnitProject, ANewUnitsElectricityMarketIsAMarketOfElectricity)
+{
+    TKVSubData& markets = AddNeighbourRoot(*Main, "TKVBaseData", ridPriorityPeriodsCalc);
+    auto& gas = AddNeighbourItem<TPriorityPeriods>(markets, "TPriorityPeriods");
+    gas.SetFuelId(GasId);
+    gas.SetMainMarketType(mmtWholesale);
+    gas.SetMarketType(mtFuelMarket);
+    Refresh();
+    // A gas market alone is no unit's electricity market.
+    EXPECT_EQ(UnitsServices().FirstWholesaleMarketID(), 0u);
+    EXPECT_EQ(StorageFirstWholesaleMarketID(), 0u);
+
+    auto& power = AddNeighbourItem<TPriorityPeriods>(markets, "TPriorityPeriods");
+    power.SetFuelId(kElectricityFuelID);
+    power.SetMainMarketType(mmtWholesale);
+    power.SetMarketType(mtSpotMarketAuto);
+    Refresh();
+    EXPECT_EQ(UnitsServices().FirstWholesaleMarketID(), power.UniqueID());
+    EXPECT_EQ(AddUnit(QStringLiteral("HeatPump")).ElectricityMarketID(), power.UniqueID());
+    EXPECT_EQ(StorageFirstWholesaleMarketID(), power.UniqueID());
 }
 
 }  // namespace kx::test
