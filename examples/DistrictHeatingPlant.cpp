@@ -1,6 +1,8 @@
 #include "examples/DistrictHeatingPlant.h"
 
 #include "document/KVMain.h"
+#include "editors/ui/EUProductionUnit.h"
+#include "examples/EditorSteps.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
@@ -38,6 +40,17 @@ TEnergyPlant& DhAddGasUnit(TKVMain& Alt, uint32_t SiteId, uint32_t GasId, const 
                            pc.SetColumnValue(pvElProd, float(ElecOut));
                        }
                    });
+}
+
+// The same unit added from the units grid's menu and typed into the production-unit
+// editor: the gas it burns as the formula of its heat (and power) over its efficiency.
+TEnergyPlant& DhEnterGasUnit(TKVMain& Alt, const QString& Name, const QString& GasIn, double HeatOut, double ElecOut)
+{
+    return AddUnitInEditor(Alt, ElecOut > 0 ? QStringLiteral("CHP") : QStringLiteral("Boiler"), Name, [&](QWidget* W) {
+        auto* f = W->findChild<TEUProductionUnit*>();
+        if (!f) throw std::runtime_error("the new unit opened in no production-unit editor");
+        EnterFuelUnit(*f, dh::Gas, GasIn, HeatOut, ElecOut);
+    });
 }
 
 }  // namespace
@@ -95,11 +108,21 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
 
     std::vector<TEnergyPlant*> plants;
     const auto boiler = [&] {
-        plants.push_back(&DhAddGasUnit(Alt, siteId, gasId, dh::Boiler, dh::BoilerGas, dh::BoilerHeat, 0));
+        if (Options.UnitsInEditor)
+            plants.push_back(&DhEnterGasUnit(Alt, dh::Boiler, QStringLiteral("12/0.92"), dh::BoilerHeat, 0));
+        else
+            plants.push_back(&DhAddGasUnit(Alt, siteId, gasId, dh::Boiler, dh::BoilerGas, dh::BoilerHeat, 0));
     };
     const auto chp = [&] {
-        plants.push_back(&DhAddGasUnit(Alt, siteId, gasId, dh::Chp, dh::ChpGas, dh::ChpHeat, dh::ChpElec));
-        plants.back()->SetElectricityMarketID(market.UniqueID());
+        if (Options.UnitsInEditor) {
+            // The power goes to the project's first market, the one above.
+            plants.push_back(&DhEnterGasUnit(Alt, dh::Chp, QStringLiteral("(4+3.6)/0.88"), dh::ChpHeat, dh::ChpElec));
+            if (plants.back()->ElectricityMarketID() != market.UniqueID())
+                throw std::runtime_error("the CHP unit sells on no market");
+        } else {
+            plants.push_back(&DhAddGasUnit(Alt, siteId, gasId, dh::Chp, dh::ChpGas, dh::ChpHeat, dh::ChpElec));
+            plants.back()->SetElectricityMarketID(market.UniqueID());
+        }
     };
     if (Options.BoilerFirst) {
         boiler();

@@ -38,6 +38,11 @@ struct TDistrictHeatingOptions {
     // A one-period fixed-tariff electricity market ("Tariff", element "Day") instead of
     // the spot market; the CHP unit's power is sold at dh::TariffPrice.
     bool TariffMarket = false;
+    // The boiler and the CHP unit added from the units grid's "Production unit" menu and
+    // typed into the production-unit editor (the example project), instead of made in
+    // code; the gas each burns typed as the formula of its efficiency, which the editor
+    // keeps exactly.
+    bool UnitsInEditor = false;
 };
 
 // The plant's figures, shared by the project and the reference.

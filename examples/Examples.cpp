@@ -26,11 +26,19 @@ const std::vector<TExample>& Examples()
         {QStringLiteral("DistrictHeating.kxpx"),
          QStringLiteral("a gas boiler and a CHP unit that sells its power on an hourly spot market, dispatched "
                         "each hour by net production costs for a town's heat demand"),
-         [](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, {}); }},
+         [](TKVMain& Alt) {
+             TDistrictHeatingOptions inEditor;
+             inEditor.UnitsInEditor = true;
+             BuildDistrictHeatingPlant(Alt, inEditor);
+         }},
         {QStringLiteral("TwoSiteHeatLine.kxpx"),
          QStringLiteral("two sites joined by a heat line with a constant loss: a heat pump and gas boilers on one "
                         "side, a gas boiler and an electric boiler on the other, the cheaper heat sent over the line"),
-         [](TKVMain& Alt) { BuildTwoSitePlant(Alt, {}); }},
+         [](TKVMain& Alt) {
+             TTwoSiteOptions inEditors;
+             inEditors.UnitsInEditors = true;
+             BuildTwoSitePlant(Alt, inEditors);
+         }},
         {QStringLiteral("SolarHeatPump.kxpx"),
          QStringLiteral("an air-source heat pump whose COP follows the outdoor air, a flat-plate solar collector "
                         "field on an hourly radiation series, and a gas boiler as backup"),

@@ -1,5 +1,9 @@
 #include "examples/SolarHeatPumpPlant.h"
 
+#include "editors/ui/EUHeatPumpfrm.h"
+#include "editors/ui/EUSolarForms.h"
+#include "examples/EditorSteps.h"
+
 #include "document/KVMain.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "formula/KVCPersistent.h"
@@ -10,9 +14,11 @@
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
-#include "units/HeatPumpData.h"
-#include "units/PowerCurveData.h"
-#include "units/SolarUnitData.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
 
 #include <cmath>
 #include <numbers>
@@ -65,98 +71,94 @@ TSolarHeatPumpSeries MakeShpSeries()
     return s;
 }
 
-// A formula cell of a power-curve entry, in MW, as the units' editors write it.
-void ShpFormulaCell(TPowerCurveElement& Cell, const QString& Formula)
+// A number as the editors' fields take it.
+QString ShpText(double Value)
 {
-    Cell.SetValue(0);
-    Cell.SetValueEx(Formula);
-    Cell.SetUseEX(true);
-    Cell.SetpuAsString(QStringLiteral("MW"));
+    return QString::number(Value, 'g', 15);
 }
 
-TenergyType& ShpEntry(TPowerCurve& Curve, const QString& Carrier)
+// The heat pump entered in the heat-pump editor the units grid opens for a new "Electric
+// Heat Pump": electricity in (on the spot market, the project's first), heat out, the
+// design point and the actual temperatures (the air it cools is the outdoor air). The
+// editor builds the power curve: a full-load row and, as a new unit runs at part load,
+// a minimum-load row, their cells the formulas the heat-pump part answers.
+TEnergyPlant& ShpAddHeatPump(TKVMain& Alt, uint32_t MarketId)
 {
-    TenergyType& e = Curve.energyTypes().Add();
-    e.SeteName(Carrier);
-    e.SeteType(kEnergyTypeFuel);
-    e.Input().SetpuAsString(QStringLiteral("MW"));
-    e.Output().SetpuAsString(QStringLiteral("MW"));
-    return e;
-}
-
-// The heat pump as its editor builds it: electricity in, heat out, both formula cells
-// that the heat-pump part answers ("xyzelheatpumpprod(n)", "xyzelheatpumpcon(n)"), one
-// row at full load and, as part load is allowed, one at the minimum load; the design
-// point and the actual temperatures (the air it cools is the outdoor air).
-TEnergyPlant& ShpAddHeatPump(TKVMain& Alt, uint32_t SiteId, uint32_t MarketId)
-{
-    TEnergyPlant& u = NewUnit(Alt, SiteId, puElHeatPump, shp::HeatPump);
+    TEnergyPlant& u = AddUnitInEditor(Alt, QStringLiteral("Electric Heat Pump"), shp::HeatPump, [](QWidget* W) {
+        auto* f = W->findChild<TEUHeatPumpForm*>();
+        if (!f) throw std::runtime_error("the new heat pump opened in no heat-pump editor");
+        ChooseEntry(f->cbElectricityInput, QStringLiteral("Electricity"), QStringLiteral("Electricity input"));
+        ChooseEntry(f->vPowerUnitElec, QStringLiteral("MW"), QStringLiteral("Electrical Capacity unit"));
+        TypeNumber(f->edElectricalCapacity, ShpText(shp::HeatPumpElec), shp::HeatPumpElec,
+                   QStringLiteral("Electrical Capacity"));
+        TypeNumber(f->edMinElecCapacity, ShpText(shp::HeatPumpMinElec), shp::HeatPumpMinElec,
+                   QStringLiteral("Min. electrical load"));
+        TypeNumber(f->edHeatPumpCOP, ShpText(shp::HeatPumpCop), shp::HeatPumpCop, QStringLiteral("Heat pump COP"));
+        TypeNumber(f->edHeatedFrom, QStringLiteral("40"), 40, QStringLiteral("Heated from"));
+        TypeNumber(f->edHeatedTo, QStringLiteral("70"), 70, QStringLiteral("Heated to"));
+        TypeNumber(f->edCooledFrom, QStringLiteral("7"), 7, QStringLiteral("Cooled from"));
+        TypeNumber(f->edCooledDownTo, QStringLiteral("3"), 3, QStringLiteral("Cooled down to"));
+        ChooseEntry(f->vPowerUnitHeat, QStringLiteral("MW"), QStringLiteral("Heat output unit"));
+        TypeNumber(f->edMaxHeatCapacity, ShpText(shp::HeatPumpMaxHeat), shp::HeatPumpMaxHeat,
+                   QStringLiteral("Heat output restricted to"));
+        TypeInto(f->HeatedFromTextEdit, QStringLiteral("40"), QStringLiteral("Actual temperatures, Heated from"));
+        TypeInto(f->HeatedToTextEdit, QStringLiteral("70"), QStringLiteral("Actual temperatures, Heated to"));
+        TypeInto(f->CooledFromTextEdit, plant::Outdoor + QStringLiteral("(_)"),
+                 QStringLiteral("Actual temperatures, Cooled from"));
+        TypeInto(f->CooledDowntoTextEdit, plant::Outdoor + QStringLiteral("(_)-4"),
+                 QStringLiteral("Actual temperatures, Cooled down to"));
+        TypeNumber(f->edCutOffWhenCooled, ShpText(shp::HeatPumpCutOff), shp::HeatPumpCutOff,
+                   QStringLiteral("Cut off when Cooled from is below"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
+    });
     TOperState& st = *u.State0();
-    st.SetPowerCurveType(pctLinear);
-    st.SetEnableFormulars(true);
     if (st.FuelInputIDs().GetItem(0) != kElectricityFuelID || st.FuelOutputIDs().GetItem(0) != kHeatFuelID)
-        throw std::runtime_error("a new heat pump no longer takes electricity for heat");
-    if (!(st.ControlFlags() & kCtrlPartialLoad)) throw std::runtime_error("a new unit no longer runs at part load");
-    while (st.PowerCurve().Count() < 2) st.PowerCurve().Add();
-    for (int32_t row = 0; row < 2; ++row) {
-        TPowerCurve& pc = st.PowerCurve().Items(row);
-        const QString point = row == 0 ? QStringLiteral("0)") : QStringLiteral("1)");
-        ShpFormulaCell(ShpEntry(pc, QStringLiteral("Heat")).Output(), QStringLiteral("xyzelheatpumpprod(") + point);
-        ShpFormulaCell(ShpEntry(pc, QStringLiteral("Electricity")).Input(), QStringLiteral("xyzelheatpumpcon(") + point);
-    }
-    THeatPumpData& hp = u.HeatPump();
-    hp.SetElectricalCapacity(shp::HeatPumpElec);
-    hp.SetMinElecCapacity(shp::HeatPumpMinElec);
-    hp.SetMaxHeatCapacity(shp::HeatPumpMaxHeat);
-    hp.SetCOP(shp::HeatPumpCop);
-    hp.SetHeatedFrom(40);
-    hp.SetHeatedTo(70);
-    hp.SetCooledFrom(7);
-    hp.SetCooledTo(3);
-    hp.SetHeatedFromExprStr(QStringLiteral("40"));
-    hp.SetHeatedToExprStr(QStringLiteral("70"));
-    hp.SetCooledFromExprStr(plant::Outdoor + QStringLiteral("(_)"));
-    hp.SetCooledToExprStr(plant::Outdoor + QStringLiteral("(_)-4"));
-    hp.SetCutOffWhenCooled(shp::HeatPumpCutOff);
-    u.SetElectricityMarketID(MarketId);
-    u.UpdateEnergyTypeFuelDic(false);
+        throw std::runtime_error("the heat-pump editor stored no electricity in and heat out");
+    if (st.PowerCurve().Count() != 2) throw std::runtime_error("the heat pump has no row at its minimum load");
+    if (u.ElectricityMarketID() != MarketId) throw std::runtime_error("the heat pump buys on no spot market");
     return u;
 }
 
-// The flat-plate collector field as its editor leaves it: the radiation and outdoor
-// series of the site, the collector's values, and one heat output whose formula
-// "xyzSolarHeatProd" the calculation fills with the field's yield.
-TEnergyPlant& ShpAddCollector(TKVMain& Alt, uint32_t SiteId, const TExtCondWeather& Radiation,
-                              const TExtCondWeather& Outdoor)
+// The flat-plate collector field entered in the collector editor the units grid opens
+// for a new "Flat Plate Solar Collector": the radiation and outdoor series of the site,
+// the plane, the field and the collector's values. The editor gives it one heat output
+// whose formula "xyzSolarHeatProd" the calculation fills with the field's yield.
+TEnergyPlant& ShpAddCollector(TKVMain& Alt, const TExtCondWeather& Radiation, const TExtCondWeather& Outdoor)
 {
-    TEnergyPlant& u = NewUnit(Alt, SiteId, puSolarCollector, shp::Collector);
-    if (u.PUType() != puSolarCollector) throw std::runtime_error("a new solar unit is no flat-plate collector");
-    TSolarUnitData& s = u.SolarUnit();
-    s.SetDirectOrAggregatedRadTSID(int32_t(Radiation.UniqueID()));
-    s.SetAggregatedRadFlag(true);
-    s.SetAmbientWeatherTSID(int32_t(Outdoor.UniqueID()));
-    s.SetIsTube(false);
-    s.SetTotalArea(shp::CollectorArea);
-    s.SetTotalAreaUnitStr(QStringLiteral("SquareMeters"));
-    s.SetN0(shp::CollectorN0);
-    s.SetK0(shp::CollectorK0);
-    s.SetK1(shp::CollectorK1);
-    s.SetIncidenceAngleModSavedAsCoeff(true);
-    s.SetIncidenceAngleModCoef(3.6);  // K(50 degrees) about 0.94
-    s.SetForwardTemperature(float(shp::CollectorForward));
-    s.SetReturnTemperature(float(shp::CollectorReturn));
-    s.SetTempOnDemandSide(false);
-    s.SetTempDropOverExchanger(0);
-    s.SetPercentLossInPipes(2);
-    s.SetReflectionFactor(0.2);
-    s.SetInclinationEx(shp::CollectorTilt);
-    s.SetOrientationEx(shp::CollectorOrientation);
-    TOperState& st = *u.State0();
-    TPowerCurve& pc = st.PowerCurve().Items(0);
-    pc.energyTypes().Clear();
-    ShpFormulaCell(ShpEntry(pc, QStringLiteral("Heat")).Output(), QStringLiteral("xyzSolarHeatProd"));
-    st.FuelOutputIDs().SetItem(0, kHeatFuelID);
-    u.UpdateEnergyTypeFuelDic(false);
+    TEnergyPlant& u = AddUnitInEditor(Alt, QStringLiteral("Flat Plate Solar Collector"), shp::Collector,
+                                      [&](QWidget* W) {
+        auto* f = W->findChild<TEUSolarHeatCollectorform*>();
+        if (!f) throw std::runtime_error("the new collector field opened in no collector editor");
+        TypeInto(f->edInclinationEx, shp::CollectorTilt, QStringLiteral("Inclination of solar collector"));
+        TypeInto(f->edOrientationEx, shp::CollectorOrientation, QStringLiteral("Orientation of solar collector"));
+        ChooseEntry(f->cbTemperatures, Outdoor.GetDataName(), QStringLiteral("Ambient temperatures"));
+        ClickOn(f->rbAggregatedRadiation, QStringLiteral("Aggregated Radiation"));
+        ChooseEntry(f->cbDirectOrAggregatedRad, Radiation.GetDataName(), QStringLiteral("Aggregated radiation"));
+        ChooseEntry(f->cbAreaUnit, QStringLiteral("m²"), QStringLiteral("Total area of collectors, unit"));
+        TypeNumber(f->edTotalArea, ShpText(shp::CollectorArea), shp::CollectorArea,
+                   QStringLiteral("Total area of collectors"));
+        ChooseEntry(f->cobForwardTemp, QStringLiteral("<Constant>"), QStringLiteral("From collector"));
+        TypeNumber(f->edForwardTemp, ShpText(shp::CollectorForward), shp::CollectorForward,
+                   QStringLiteral("From collector"));
+        ChooseEntry(f->cobReturnTemp, QStringLiteral("<Constant>"), QStringLiteral("To collector"));
+        TypeNumber(f->edReturnTemp, ShpText(shp::CollectorReturn), shp::CollectorReturn,
+                   QStringLiteral("To collector"));
+        ChooseEntry(f->tempSideComboBox, QStringLiteral("collector"), QStringLiteral("Temperatures on"));
+        TypeNumber(f->edPipeLoss, QStringLiteral("2"), 2,
+                   QStringLiteral("Losses in pipes in collector field in percentage of production"));
+        TypeNumber(f->edN0, ShpText(shp::CollectorN0), shp::CollectorN0, QStringLiteral("Start efficiency"));
+        TypeNumber(f->edK0, ShpText(shp::CollectorK0), shp::CollectorK0, QStringLiteral("Loss coefficient (a1)"));
+        TypeNumber(f->edK1, ShpText(shp::CollectorK1), shp::CollectorK1, QStringLiteral("Loss coefficient (a2)"));
+        if (!f->rbIncidenceAngleCoeff->isChecked())
+            ClickOn(f->rbIncidenceAngleCoeff, QStringLiteral("Incidence angle modifier, Coefficient"));
+        // K(50 degrees) about 0.94.
+        TypeNumber(f->edIncidenceCoefficient, QStringLiteral("3.6"), 3.6,
+                   QStringLiteral("Incidence angle modifier, Coefficient"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
+    });
+    if (u.PUType() != puSolarCollector) throw std::runtime_error("the new solar unit is no flat-plate collector");
+    const TOperState& st = *u.State0();
+    if (st.FuelOutputIDs().GetItem(0) != kHeatFuelID) throw std::runtime_error("the collector field gives no heat");
     return u;
 }
 
@@ -188,8 +190,8 @@ void BuildSolarHeatPumpPlant(TKVMain& Alt)
     AddHeatDemand(Alt, s.Start, site, QStringLiteral("Town"), s.Demand);
     const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
 
-    ShpAddHeatPump(Alt, site, market.UniqueID());
-    ShpAddCollector(Alt, site, radiation, SeriesOfSymbol(Alt, plant::Outdoor));
+    ShpAddHeatPump(Alt, market.UniqueID());
+    ShpAddCollector(Alt, radiation, SeriesOfSymbol(Alt, plant::Outdoor));
     AddUnit(Alt, site, puBoiler, shp::Boiler, shp::Gas, gas, shp::BoilerHeat / shp::BoilerEfficiency, shp::BoilerHeat,
             {});
 

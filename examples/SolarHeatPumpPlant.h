@@ -1,7 +1,7 @@
 // A site heated by an air-source heat pump on spot-market power and a flat-plate solar
 // collector field, with a gas boiler as backup, as a user makes them in a new project:
-// the heat pump and the collector built as their editors build them (formula cells
-// that the calculation fills from the units' parts: the heat pump's COP follows the
+// the heat pump and the collector typed into their editors, which build them (formula
+// cells that the calculation fills from the units' parts: the heat pump's COP follows the
 // outdoor air, the collector's yield the sun and the outdoor air), an hourly global
 // radiation series at the site, and the payments of power and gas in the operation
 // strategy. Calculated with the priority (analytic) method.

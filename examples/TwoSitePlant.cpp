@@ -1,6 +1,9 @@
 #include "examples/TwoSitePlant.h"
 
 #include "document/KVMain.h"
+#include "editors/ui/EUHeatPumpfrm.h"
+#include "editors/ui/EUProductionUnit.h"
+#include "examples/EditorSteps.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
@@ -11,6 +14,11 @@
 #include "units/HeatPumpData.h"
 #include "units/PowerCurveData.h"
 
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
+
+#include <functional>
 #include <stdexcept>
 
 namespace kx::examples {
@@ -72,6 +80,53 @@ TEnergyPlant& TsAddHeatUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType T
     });
 }
 
+// A unit on fuel typed into the production-unit editor on the site SiteName, its heat
+// allowed onto the line; In the typed formula of its input (its heat over its
+// efficiency, which the editor keeps exactly).
+TEnergyPlant& TsEnterHeatUnit(TKVMain& Alt, const QString& Entry, const QString& SiteName, const QString& Name,
+                              const QString& Input, const QString& In, double Heat)
+{
+    return AddUnitInEditor(Alt, Entry, Name, [&](QWidget* W) {
+        auto* f = W->findChild<TEUProductionUnit*>();
+        if (!f) throw std::runtime_error("the new unit opened in no production-unit editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        EnterFuelUnit(*f, Input, In, Heat, 0, false, true);
+    });
+}
+
+// The heat pump typed into the heat-pump editor on site 1: its design point, and the
+// actual temperatures constant at it, which keep the COP at its design value.
+TEnergyPlant& TsEnterHeatPump(TKVMain& Alt, const QString& SiteName)
+{
+    return AddUnitInEditor(Alt, QStringLiteral("Electric Heat Pump"), tsp::HeatPump, [&](QWidget* W) {
+        auto* f = W->findChild<TEUHeatPumpForm*>();
+        if (!f) throw std::runtime_error("the new heat pump opened in no heat-pump editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        ChooseEntry(f->cbElectricityInput, QStringLiteral("Electricity"), QStringLiteral("Electricity input"));
+        ChooseEntry(f->vPowerUnitElec, QStringLiteral("MW"), QStringLiteral("Electrical Capacity unit"));
+        const double elec = tsp::HeatPumpHeat / tsp::HeatPumpCop;
+        TypeNumber(f->edElectricalCapacity, QString::number(elec, 'g', 15), elec, QStringLiteral("Electrical Capacity"));
+        TypeNumber(f->edMinElecCapacity, QStringLiteral("0"), 0, QStringLiteral("Min. electrical load"));
+        TypeNumber(f->edHeatPumpCOP, QString::number(tsp::HeatPumpCop, 'g', 15), tsp::HeatPumpCop,
+                   QStringLiteral("Heat pump COP"));
+        // deg C
+        TypeNumber(f->edHeatedFrom, QStringLiteral("40"), 40, QStringLiteral("Heated from"));
+        TypeNumber(f->edHeatedTo, QStringLiteral("70"), 70, QStringLiteral("Heated to"));
+        TypeNumber(f->edCooledFrom, QStringLiteral("10"), 10, QStringLiteral("Cooled from"));
+        TypeNumber(f->edCooledDownTo, QStringLiteral("5"), 5, QStringLiteral("Cooled down to"));
+        ChooseEntry(f->vPowerUnitHeat, QStringLiteral("MW"), QStringLiteral("Heat output unit"));
+        TypeNumber(f->edMaxHeatCapacity, QString::number(tsp::HeatPumpHeat, 'g', 15), tsp::HeatPumpHeat,
+                   QStringLiteral("Heat output restricted to"));
+        TypeInto(f->HeatedFromTextEdit, QStringLiteral("40"), QStringLiteral("Actual temperatures, Heated from"));
+        TypeInto(f->HeatedToTextEdit, QStringLiteral("70"), QStringLiteral("Actual temperatures, Heated to"));
+        TypeInto(f->CooledFromTextEdit, QStringLiteral("10"), QStringLiteral("Actual temperatures, Cooled from"));
+        TypeInto(f->CooledDowntoTextEdit, QStringLiteral("5"), QStringLiteral("Actual temperatures, Cooled down to"));
+        TypeNumber(f->edCutOffWhenCooled, QStringLiteral("-50"), -50, QStringLiteral("Cut off when Cooled from is below"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
+        AllowHeatTo(*f, false, true);
+    });
+}
+
 }  // namespace
 
 const TTwoSiteSeries& TwoSiteSeries()
@@ -118,6 +173,41 @@ void BuildTwoSitePlant(TKVMain& Alt, const TTwoSiteOptions& Options)
 
     std::array<TEnergyPlant*, tsp::UnitCount> plants{};
     const uint32_t elec = kElectricityFuelID, mkt = market.UniqueID();
+    const QString site1Name = sites.SubData().Items(0).BaseData()->GetDataName();
+    const auto inOrder = [&](const std::function<void()>& Site1, const std::function<void()>& Site2) {
+        if (Options.Site1First) {
+            Site1();
+            Site2();
+        } else {
+            Site2();
+            Site1();
+        }
+    };
+    if (Options.UnitsInEditors) {
+        inOrder(
+            [&] {
+                plants[tsp::uHeatPump] = &TsEnterHeatPump(Alt, site1Name);
+                plants[tsp::uBoiler1] = &TsEnterHeatUnit(Alt, QStringLiteral("Boiler"), site1Name, tsp::Boiler1,
+                                                         tsp::Gas, QStringLiteral("10/0.9"), tsp::Boiler1Heat);
+            },
+            [&] {
+                plants[tsp::uBoiler2] = &TsEnterHeatUnit(Alt, QStringLiteral("Boiler"), site2Item.GetDataName(),
+                                                         tsp::Boiler2, tsp::Gas, QStringLiteral("8/0.92"),
+                                                         tsp::Boiler2Heat);
+                plants[tsp::uElBoiler] = &TsEnterHeatUnit(Alt, QStringLiteral("Electric Boiler"),
+                                                          site2Item.GetDataName(), tsp::ElBoiler,
+                                                          QStringLiteral("Electricity"), QStringLiteral("4/0.99"),
+                                                          tsp::ElBoilerHeat);
+            });
+        for (int u = 0; u < tsp::UnitCount; ++u) {
+            const uint32_t site = tsp::UnitSite[size_t(u)] == 0 ? site1 : site2;
+            if (plants[size_t(u)]->GetSiteID() != site)
+                throw std::runtime_error("the editor put " + tsp::UnitName(u).toStdString() + " on another site");
+        }
+        for (const int u : {int(tsp::uHeatPump), int(tsp::uElBoiler)})
+            if (plants[size_t(u)]->ElectricityMarketID() != mkt)
+                throw std::runtime_error(tsp::UnitName(u).toStdString() + " buys on no spot market");
+    }
     const auto makeSite1 = [&] {
         plants[tsp::uHeatPump] = &TsAddHeatUnit(Alt, site1, puElHeatPump, tsp::HeatPump, QStringLiteral("Electricity"),
                                                 elec, tsp::HeatPumpHeat / tsp::HeatPumpCop, tsp::HeatPumpHeat, mkt);
@@ -131,13 +221,7 @@ void BuildTwoSitePlant(TKVMain& Alt, const TTwoSiteOptions& Options)
                                                 elec, tsp::ElBoilerHeat / tsp::ElBoilerEfficiency, tsp::ElBoilerHeat,
                                                 mkt);
     };
-    if (Options.Site1First) {
-        makeSite1();
-        makeSite2();
-    } else {
-        makeSite2();
-        makeSite1();
-    }
+    if (!Options.UnitsInEditors) inOrder(makeSite1, makeSite2);
 
     TStrategyData& strategy = DefaultStrategy(Alt);
     if (!Options.UserPriorities.empty()) {

@@ -52,6 +52,11 @@ struct TTwoSiteOptions {
     // A user-defined operation strategy with these units first (tsp::TUnit), as the
     // strategy's priority table gives them; empty: minimum net production cost.
     std::vector<int> UserPriorities;
+    // The units added from the units grid's "Production unit" menu and typed into their
+    // editors (the example project): the heat pump into the heat-pump editor, the
+    // boilers into the production-unit editor, each on its site and its heat allowed
+    // onto the line; instead of made in code.
+    bool UnitsInEditors = false;
 };
 
 // The hourly series of the year (PlantYear) and the two sites' heat demands (MW), one

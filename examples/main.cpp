@@ -29,11 +29,14 @@ void EnterPrivateHome(const QString& Dir)
     qputenv("KX_SETTINGS_FILE", QFile::encodeName(Dir + "/settings.kxreg"));
 }
 
-// The offscreen platform says so for every window it shows; the build's log needs it not.
+// The offscreen platform says so for every window and list it shows; the build's log
+// needs it not.
 QtMessageHandler DefaultMessageHandler = nullptr;
 void QuietMessageHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
 {
-    if (Message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    for (const char* said : {"This plugin does not support propagateSizeHints()", "This plugin does not support raise()",
+                             "This plugin does not support grabbing the keyboard"})
+        if (Message == QLatin1String(said)) return;
     DefaultMessageHandler(Type, Context, Message);
 }
 

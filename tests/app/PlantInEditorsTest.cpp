@@ -24,6 +24,7 @@
 #include "editors/ui/StStorageFuelCapacityForm.h"
 #include "editors/ui/StStorageFuelForm.h"
 #include "examples/DistrictHeatingPlant.h"
+#include "examples/EditorSteps.h"
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewECUForm.h"
@@ -125,68 +126,15 @@ protected:
     }
 
     // The menu entry Entry of the units grid, its unit entered in the dialog's editor:
-    // gas in, heat (and power) out on one load line; OK stores it.
+    // gas in, heat (and power) out on one load line, typed; OK stores it.
     static void AddUnitFromMenu(TKVMain& Alt, const QString& Entry, double GasIn, double HeatOut, double ElecOut,
                                 bool HeatToStore = false)
     {
-        TKXMainForm* main = MainWindow();
-        if (!main) throw Exception(QStringLiteral("no main window"));
-        auto* dm = dynamic_cast<TKXDataMainForm*>(main->DataFormOf(&Alt));
-        if (!dm) throw Exception(QStringLiteral("no data view"));
-        dm->UpdateDataTree();
-        for (const auto& item : dm->LeftSideMenu()->Items())
-            if (item->SubId == 600) dm->LeftSideMenu()->tlMainClick(item->Node, false);
-        QTest::qWait(100);
-        auto* menu = main->findChild<QMenu*>(QStringLiteral("ProductionUnitMenu"));
-        if (!menu) throw Exception(QStringLiteral("no add-unit menu"));
-        QString problem = QStringLiteral("no dialog with the unit editor");
-        test::DriveModal([&](QWidget* w) {
-            // The dialog's name field: the unit's name as the payments name it.
-            bool named = false;
-            for (auto* e : w->findChildren<QLineEdit*>())
-                if (e->text() == QStringLiteral("New ") + Entry) {
-                    e->setText(Entry);
-                    named = true;
-                }
-            auto* f = w->findChild<TEUProductionUnit*>();
-            if (f) {
-                problem.clear();
-                const auto check = [&](TCheckComboBox* Box, const QString& Carrier) {
-                    const int at = Box->IndexOfText(Carrier);
-                    if (at < 0) problem += QStringLiteral(" no ") + Carrier;
-                    else Box->SetChecked(at, true);
-                };
-                check(f->ccbFuelInputs, dh::Gas);
-                check(f->ccbFuelOutputs, QStringLiteral("Heat"));
-                if (ElecOut > 0) check(f->ccbFuelOutputs, QStringLiteral("Electricity"));
-                const int gas = f->ColumnOfKey(dh::Gas + QStringLiteral("_FuelCons"));
-                const int heat = f->ColumnOfKey(QStringLiteral("Heat_FuelProd"));
-                const int elec = f->ColumnOfKey(QStringLiteral("Electricity_FuelProd"));
-                if (gas < 0 || heat < 0 || (ElecOut > 0 && elec < 0) || f->LoadLineCount() != 1)
-                    problem += QStringLiteral(" table");
-                else {
-                    f->SetCellText(1, gas, QString::number(GasIn, 'g', 17));
-                    f->SetCellText(1, heat, QString::number(HeatOut, 'g', 17));
-                    if (ElecOut > 0) f->SetCellText(1, elec, QString::number(ElecOut, 'g', 17));
-                }
-                if (HeatToStore) {
-                    // The setup table's "Production to Heat store allowed" box.
-                    const int row = f->SetupRowOf(TEnergyUnits::rkStore, kHeatFuelID);
-                    if (row < 0) problem += QStringLiteral(" no store row");
-                    else f->SetSetupCheck(row, true);
-                }
-            }
-            if (!named) problem += QStringLiteral(" no name field");
-            test::ClickButton(w, QStringLiteral("OK"));
+        AddUnitInEditor(Alt, Entry, Entry, [&](QWidget* W) {
+            auto* f = W->findChild<TEUProductionUnit*>();
+            if (!f) throw Exception(Entry + QStringLiteral(": no unit editor in the dialog"));
+            EnterFuelUnit(*f, dh::Gas, QString::number(GasIn, 'g', 17), HeatOut, ElecOut, HeatToStore);
         });
-        bool found = false;
-        for (QAction* a : menu->actions())
-            if (a->text() == Entry && !found) {
-                found = true;
-                a->trigger();
-            }
-        if (!found) problem = QStringLiteral("no menu entry");
-        if (!problem.isEmpty()) throw Exception(Entry + QStringLiteral(": ") + problem);
     }
 
     // The project's site named Name in its data dialog, opened from the sites form.
