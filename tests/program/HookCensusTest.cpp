@@ -37,8 +37,9 @@ QString ReadText(const QString& FileName)
 // Every hook the program's headers declare, found the way they are written: a
 // std::function (or a name given to one) that is extern, a class's static or returned
 // by reference from an accessor; an accessor returning a struct of such members by
-// reference (a table); an accessor returning an interface pointer by reference; and
-// "...Installed()" of a hook kept inside its source file.
+// reference, or an extern object of such a struct (a table); an accessor returning an
+// interface pointer by reference; and "...Installed()" of a hook kept inside its source
+// file.
 std::vector<TDeclaredHook> DeclaredHooks(const QString& Root)
 {
     QStringList headers;
@@ -92,8 +93,11 @@ std::vector<TDeclaredHook> DeclaredHooks(const QString& Root)
         QStringLiteral(R"(^\s*(extern|static(?:\s+inline)?)\s+%1\s+(\w+(?:\s*,\s*\w+)*)\s*;)").arg(type),
         QRegularExpression::MultilineOption);
     const QRegularExpression accessor(
-        QStringLiteral(R"(^\s*(static\s+)?(?:const\s+)?(?:%1|(\w+))\s*&\s*(\w+)\(\)\s*;)").arg(type),
+        QStringLiteral(R"(^\s*(?:(?:static|inline)\s+)*(?:const\s+)?(?:%1|(\w+))\s*&\s*(\w+)\(\)\s*(?:;|\{|$))")
+            .arg(type),
         QRegularExpression::MultilineOption);
+    const QRegularExpression tableObject(QStringLiteral(R"(^extern\s+(\w+)\s+(\w+)\s*;)"),
+                                         QRegularExpression::MultilineOption);
     const QRegularExpression pointerSlot(QStringLiteral(R"(^(I\w+)\*&\s*(\w+)\(\)\s*;)"),
                                          QRegularExpression::MultilineOption);
     const QRegularExpression installed(QStringLiteral(R"(^bool\s+(\w+?)(?:Hook)?Installed\(\)\s*;)"),
@@ -106,16 +110,21 @@ std::vector<TDeclaredHook> DeclaredHooks(const QString& Root)
     };
     for (const QString& h : headers) {
         const QString& t = texts[h];
-        for (const auto& m : variable.globalMatch(t))
+        for (const auto& m : variable.globalMatch(t)) {
+            // A static outside a class is an inline accessor's own slot, found with it.
+            if (m.captured(1) != QLatin1String("extern") && classAt(t, m.capturedStart()).isEmpty()) continue;
             for (const QString& n : m.captured(2).split(QLatin1Char(',')))
                 add(t, m.capturedStart(), n.trimmed(), h, false);
-        for (const auto& m : accessor.globalMatch(t)) {
-            const QString returned = m.captured(2);
-            if (returned.isEmpty())
-                add(t, m.capturedStart(), m.captured(3), h, false);
-            else if (tables.contains(returned))
-                add(t, m.capturedStart(), m.captured(3), h, true);
         }
+        for (const auto& m : accessor.globalMatch(t)) {
+            const QString returned = m.captured(1);
+            if (returned.isEmpty())
+                add(t, m.capturedStart(), m.captured(2), h, false);
+            else if (tables.contains(returned))
+                add(t, m.capturedStart(), m.captured(2), h, true);
+        }
+        for (const auto& m : tableObject.globalMatch(t))
+            if (tables.contains(m.captured(1))) add(t, m.capturedStart(), m.captured(2), h, true);
         for (const auto& m : pointerSlot.globalMatch(t)) add(t, m.capturedStart(), m.captured(2), h, false);
         for (const auto& m : installed.globalMatch(t)) add(t, m.capturedStart(), m.captured(1), h, false);
     }
@@ -173,6 +182,12 @@ struct TNotHooks {
     int Value;
 };
 TNotHooks& NotHooks();
+extern TNewHooks NewTableObject;
+inline TOnNewThing& NewInlineSlot()
+{
+    static TOnNewThing slot;
+    return slot;
+}
 class TNewData : public TBase {
 public:
     static std::function<void(TNewData&)> OnNewPre;
@@ -190,9 +205,9 @@ bool NewThingHookInstalled();
     for (const TDeclaredHook& h : DeclaredHooks(root)) found << h.Name + (h.Table ? "()" : "");
     found.sort();
     EXPECT_EQ(found.join(' ').toStdString(),
-              "NewConstHooks() NewFactory NewHooks() NewSource NewThing OnNewAliased OnNewFree OnNewTwoLines "
-              "TNewData.NewLookup TNewData.OnNewA TNewData.OnNewB TNewData.OnNewPre");
-    EXPECT_EQ(UncountedHooks(DeclaredHooks(root), TakeHookCensus()).size(), 12);
+              "NewConstHooks() NewFactory NewHooks() NewInlineSlot NewSource NewTableObject() NewThing OnNewAliased "
+              "OnNewFree OnNewTwoLines TNewData.NewLookup TNewData.OnNewA TNewData.OnNewB TNewData.OnNewPre");
+    EXPECT_EQ(UncountedHooks(DeclaredHooks(root), TakeHookCensus()).size(), 14);
 }
 
 // The program's start-up with its main window shown, as a person starts it.
