@@ -4,6 +4,8 @@
 #include "calcrun/KXCalculationLogReportFrm.h"
 #include "calcrun/RunTimingLoggers.h"
 #include "economy/EconomyServices.h"
+#include "engine/EngSortedList.h"
+#include "foundation/ReportClipBoardData.h"
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondServices.h"
 
@@ -18,6 +20,8 @@ void RegisterCalcRunUnits()
     SitesServices().CalcLogWarning = [](const QString& Warning, bool Once) { AddCalculationNote(Warning, Once); };
     ExtCondServices().CalculationWarning = [](const QString& Text) { AddCalculationNote(Text, false); };
     EconomyServices().CalculationMessage = [](const QString& Text) { AddCalculationNote(Text, false); };
+    // The priority list copied without a file name goes to the clipboard.
+    TSortedList::ClipboardHook = [](const QString& Text) { SetClipboardText(Text); };
 }
 
 void FinalizeCalcRunUnits()
@@ -25,6 +29,7 @@ void FinalizeCalcRunUnits()
     SitesServices().CalcLogWarning = {};
     ExtCondServices().CalculationWarning = {};
     EconomyServices().CalculationMessage = {};
+    TSortedList::ClipboardHook = {};
     UnregisterCalculationLogReport();
     FinalizeTimingLogs();
 }

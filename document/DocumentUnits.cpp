@@ -3,6 +3,7 @@
 #include "document/GraphicalComponent.h"
 #include "document/KVMain.h"
 #include "document/KXSetup.h"
+#include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "foundation/axsDialogs.h"
@@ -94,6 +95,10 @@ void WireDocumentHooks()
     };
     // The auto-backup of the open project (a failed save raises to the caller).
     h.Backup = [](bool Forced) { KVMainList().Backup(Forced); };
+    // A new calculation step asks the current alternative for a full time-series update.
+    OnSetFullTimeseriesUpdate = [] {
+        if (TKVMain* alt = CurrentKVMain()) alt->FFullUpdateTimeseriesFlag = true;
+    };
 }
 
 void RegisterDocumentUnits()
@@ -107,6 +112,10 @@ void RegisterDocumentUnits()
     WireDocumentHooks();
 }
 
-void FinalizeDocumentUnits() { ClearRootDataCBs(); }
+void FinalizeDocumentUnits()
+{
+    ClearRootDataCBs();
+    OnSetFullTimeseriesUpdate = nullptr;
+}
 
 }  // namespace kx

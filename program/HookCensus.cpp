@@ -3,6 +3,27 @@
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/LayoutPanel.h"
+#include "calcrun/ui/EngDebugForm.h"
+#include "document/Calculation.h"
+#include "document/ObjectStreaming.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectMetaInformation.h"
+#include "document/Setting.h"
+#include "economy/EcoExtCondBaseData.h"
+#include "engine/EngSortedList.h"
+#include "foundation/ui/QELBaseFrm.h"
+#include "interchange/DataJson.h"
+#include "interchange/XmlCommandFileJob.h"
+#include "interchange/XmlCommandOutputs.h"
+#include "results/InvestigatorSelector.h"
+#include "shell/ui/AboutBox.h"
+#include "sites/StrategyData.h"
+#include "sites/TransmissionData.h"
+#include "strategy/ui/Strategy.h"
+#include "timeseries/ui/TimeSeriesInvestigatorFrm.h"
+#include "units/StStorageBaseData.h"
+#include "units/ui/IAMGraphicFrm.h"
 #include "bridge/EngDataCalcContext.h"
 #include "diagram/GraphicalController.h"
 #include "document/FormDataRegister.h"
@@ -169,6 +190,14 @@ void CensusOfDocument(THookCensus& C)
                     UpdatePowerUnitsInAllPowercurves, ResetTextColumnCount, XMLReportOutputDelimiter)
     AddSlot(C, "OnSetDiagramFuelBus", bool(OnSetDiagramFuelBus));
     AddSlot(C, "MainWindowIntf", GetMainWindowIntf() != nullptr);
+    AddSlot(C, "BackupTickCount", bool(BackupTickCount));
+    AddSlot(C, "IsCapacityOptimiserCalculating", bool(IsCapacityOptimiserCalculating));
+    AddSlot(C, "OnShowUnknownDataFieldsList", bool(OnShowUnknownDataFieldsList));
+    AddSlot(C, "OnProjectIDPreSetData", bool(OnProjectIDPreSetData));
+    AddSlot(C, "OnProjectIDPostSetData", bool(OnProjectIDPostSetData));
+    AddSlot(C, "OnSetFullTimeseriesUpdate", bool(OnSetFullTimeseriesUpdate));
+    AddSlot(C, "OnGenerateProjMetaTexts", bool(OnGenerateProjMetaTexts));
+    AddSlot(C, "OnApplySkin", bool(OnApplySkin));
 }
 
 void CensusOfFoundation(THookCensus& C)
@@ -187,6 +216,8 @@ void CensusOfFoundation(THookCensus& C)
     AddSlot(C, "AXReadString", AXReadStringHookInstalled());
     AddSlot(C, "ClipboardText", ClipboardTextHookInstalled());
     AddSlot(C, "StatusWindowFactory", StatusWindowFactoryInstalled());
+    AddSlot(C, "ProgressBarToast", ProgressBarToastHookInstalled());
+    AddSlot(C, "MdiAreaProvider", MdiAreaProviderInstalled());
 }
 
 void CensusOfCalculation(THookCensus& C)
@@ -225,11 +256,33 @@ void CensusOfCalculation(THookCensus& C)
     KX_CENSUS_TABLE(C, "GraphicalReportHooks", GraphicalReportHooks(), SitePicture)
     KX_CENSUS_TABLE(C, "QuantTestUnitHooks", QuantTestUnitHooks(), AnnualFuelConsumption, AnnualFuelProduction)
     AddSlot(C, "CalcPeriodBridgeFactory", bool(CalcPeriodBridgeFactory()));
+    AddSlot(C, "TSortedList.ClipboardHook", bool(TSortedList::ClipboardHook));
+    AddSlot(C, "TecoExtCondBaseData.OnPreSetData", bool(TecoExtCondBaseData::OnPreSetData));
+    AddSlot(C, "TecoExtCondBaseData.OnPostSetData", bool(TecoExtCondBaseData::OnPostSetData));
+    AddSlot(C, "OnStoragePreSetData", bool(OnStoragePreSetData));
+    AddSlot(C, "OnStoragePostSetData", bool(OnStoragePostSetData));
+    AddSlot(C, "OnTransmissionPreSetData", bool(OnTransmissionPreSetData));
+    AddSlot(C, "OnTransmissionPostSetData", bool(OnTransmissionPostSetData));
+    AddSlot(C, "OnStrategyPreSetData", bool(OnStrategyPreSetData));
+    AddSlot(C, "OnStrategyPostSetData", bool(OnStrategyPostSetData));
+    KX_CENSUS_TABLE(C, "XmlCommandOutputHooks", XmlCommandOutputHooks(), CheckOutputDataElements,
+                    AlternativeNeedsCalculation, GenerateOutputFilesXMLMod)
+    AddSlot(C, "XmlOutputPictureHook", bool(XmlOutputPictureHook()));
+    AddSlot(C, "JsonMessageSink", bool(JsonMessageSink()));
 }
 
 void CensusOfWindows(THookCensus& C)
 {
     AddSlot(C, "EngDebugFormFactory", bool(EngDebugFormFactory()));
+    KX_CENSUS_TABLE(C, "EngDebugHooks", EngDebugHooks(), ShowEngineeringMode)
+    AddSlot(C, "TSkinnedLayoutPanel.SkinColorLookup", bool(TSkinnedLayoutPanel::SkinColorLookup()));
+    AddSlot(C, "TAboutBox.OpenUrl", bool(TAboutBox::OpenUrl()));
+    AddSlot(C, "ChartEditorShownHook", bool(ChartEditorShownHook()));
+    AddSlot(C, "IAMGraphicShownHook", bool(IAMGraphicShownHook()));
+    AddSlot(C, "OnInvestigatorShown", bool(OnInvestigatorShown()));
+    AddSlot(C, "InvestigatorSelectorWindow", bool(InvestigatorSelectorWindow()));
+    AddSlot(C, "InvestigatorSelectorGone", bool(InvestigatorSelectorGone()));
+    AddSlot(C, "StrategyMessageHook", bool(StrategyMessageHook()));
     KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, StartUpdateCheck,
                     SilentUpdateRun, AutomaticUpdateCheck, LoadSkin, AssignRibbonControls, RefreshRibbonFields,
                     ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,
@@ -357,7 +410,6 @@ THookCensus TakeHookCensus()
 namespace {
 
 // Who fills what is awaited, by the windows or subsystem that are not built yet.
-constexpr const char* Diagram = "the plant diagram and its graphical controller (diagram/)";
 constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
@@ -369,15 +421,18 @@ constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Compare = "the comparison reports and web views (compare/)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
 constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
+// Slots that the program leaves empty on purpose: empty is its own behaviour, and tests
+// stand in or watch there.
+constexpr const char* Watching = "a test that watches the window it opens (the program needs nothing there)";
+constexpr const char* FirstEditor = "the item's editor window, when it is first created (empty until then)";
+constexpr const char* DoNothing = "nobody: the editor's handlers would do nothing, so empty behaves the same";
 
 }  // namespace
 
 const std::vector<TAwaitedEntry>& AwaitedEntries()
 {
     static const std::vector<TAwaitedEntry> entries = {
-        // the plant diagram
         // the data-entry windows
-        {"BaseFormHooks.SetTempComponentColor", Diagram},
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},
         // the trading module and its providers
@@ -422,6 +477,21 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TDiscountedPaybackPeriodGraphicForm", Compare},
         {"ReportWindow.TNetPresentValueCompareGraphForm", Compare},
         {"ReportWindow.TIRRGraphicForm", Compare},
+        // empty on purpose
+        {"ChartEditorShownHook", Watching},
+        {"IAMGraphicShownHook", Watching},
+        {"OnInvestigatorShown", Watching},
+        {"StrategyMessageHook", "a test that catches the operation-strategy window's messages (empty: a message box)"},
+        {"ProgressBarToast", "a test that catches the end-of-operation notice (empty: the desktop notification)"},
+        {"MdiAreaProvider", "a multiple-document area (the program's windows stand on their own)"},
+        {"OnProjectIDPreSetData", FirstEditor},
+        {"OnProjectIDPostSetData", FirstEditor},
+        {"OnStoragePreSetData", DoNothing},
+        {"OnStoragePostSetData", DoNothing},
+        {"OnStrategyPreSetData", DoNothing},
+        {"OnStrategyPostSetData", DoNothing},
+        {"TecoExtCondBaseData.OnPreSetData", DoNothing},
+        {"TecoExtCondBaseData.OnPostSetData", DoNothing},
     };
     return entries;
 }

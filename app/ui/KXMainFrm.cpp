@@ -49,6 +49,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
@@ -127,7 +128,8 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     state.DuringReadProject = false;
     dxBarCompareSync->setVisible(false);
     // 8, 9
-    FLookAndFeel->addItem(QStringLiteral("Default"));
+    for (const TSkinIdentifier& skin : FillSkinList()) FLookAndFeel->addItem(skin.Caption);
+    FLookAndFeel->setCurrentIndex(IndexOfStoredSkin(FillSkinList()));
     RestoreFormState(QStringLiteral("TKXMainForm"), this);
     // 11
     FAppMainHeader = settings ? settings->ProductVersionMajorMinor() : QStringLiteral("Kalorimax");
@@ -564,6 +566,18 @@ void TKXMainForm::InstallDocumentHooks()
     };
     // An unattended run that met its first data error ends the program.
     DataTreeObservers().Terminate = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    BaseFormHooks().SetTempComponentColor = [this](int32_t Color) { TempComponentColor = Color; };
+    OnApplySkin = [this](const QString& SkinName, int32_t Kind) { ApplyLookAndFeelSkin(SkinName, Kind); };
+}
+
+// The skins of the look-and-feel choice have no painter of their own here: a named skin
+// takes the flat "Fusion" look, the standard look the platform's plain "Windows" style.
+void TKXMainForm::ApplyLookAndFeelSkin(const QString& SkinName, int32_t Kind)
+{
+    FLookAndFeelSkinName = SkinName;
+    FLookAndFeelKind = Kind;
+    const QString style = SkinName.isEmpty() ? QStringLiteral("Windows") : QStringLiteral("Fusion");
+    if (QApplication::style()->name().compare(style, Qt::CaseInsensitive) != 0) QApplication::setStyle(style);
 }
 
 void TKXMainForm::RemoveDocumentHooks()
@@ -580,6 +594,8 @@ void TKXMainForm::RemoveDocumentHooks()
     hooks.ForceCalculation = nullptr;
     hooks.ProjectClosing = nullptr;
     hooks.SetStatusBarPanel = nullptr;
+    BaseFormHooks().SetTempComponentColor = nullptr;
+    OnApplySkin = nullptr;
 }
 
 void TKXMainForm::ReleaseProjectViews()

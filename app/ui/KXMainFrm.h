@@ -254,6 +254,13 @@ public:
     void ApplyMinimumWidth();
     // The old menu's recent files: the first nine of this session's list.
     void RefreshMRUBarList();
+    // The colour of the next diagram component: the colour last chosen in an editor, or
+    // that of an item synchronised from the reference.
+    int32_t TempComponentColor = 0;
+    // The look-and-feel skin last applied from the look-and-feel choice (no skin name:
+    // the standard look) and its look-and-feel kind.
+    const QString& LookAndFeelSkinName() const { return FLookAndFeelSkinName; }
+    int32_t LookAndFeelKind() const { return FLookAndFeelKind; }
 
 signals:
     // The window's close was accepted (its questions answered): the program ends.
@@ -388,6 +395,9 @@ private:
     QToolButton* btAbortAll = nullptr;
     QMenu* pmAlternative = nullptr;
     QComboBox* FLookAndFeel = nullptr;
+    QString FLookAndFeelSkinName;
+    int32_t FLookAndFeelKind = 1;
+    void ApplyLookAndFeelSkin(const QString& SkinName, int32_t Kind);
     QWidget* mainBarUserManagerBar = nullptr;
     QTimer CalcTestTimer1;
 };
