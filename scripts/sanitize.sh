@@ -50,14 +50,16 @@ report_patterns='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WAR
 # frees an object through a pointer of another type (a new-delete-type-mismatch inside
 # Qt WebEngine, shown by a small program without any of our code too). GCC's runtime
 # cannot suppress that report by file or function, only switch the check off: it is
-# switched off for these tests alone, every other test keeps it.
+# switched off for these tests alone, every other test keeps it. What the engine leaves
+# allocated at the end is suppressed for them alone too (sanitizers/lsan-webview.supp).
 webview_tests='^OnlinePane\.LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser$|^OnlinePaneOff\.AnEngineThatCannotRunItsPagesCollapsesThePane$'
 webview_asan_options='new_delete_type_mismatch=0'
 
 export QT_QPA_PLATFORM=offscreen
 # Exit code 66 after a report tells a sanitizer from a failed test's 1.
 export ASAN_OPTIONS="halt_on_error=1:exitcode=66:detect_leaks=1:check_initialization_order=1:suppressions=$supp/asan.supp"
-export LSAN_OPTIONS="exitcode=66:suppressions=$supp/lsan.supp:print_suppressions=0"
+lsan_options="exitcode=66:print_suppressions=0"
+export LSAN_OPTIONS="$lsan_options:suppressions=$supp/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=66:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
 
@@ -114,7 +116,11 @@ asan_ctest() {
     || failed "asan tests of $name"
   check_log "$log" || failed "asan report in the tests of $name ($log)"
   # CTest writes a log also when no test matched; a folder without those tests is done.
+  local webview_lsan="$asan_dir/lsan-webview.supp"
+  case "$webview_lsan" in /*) ;; *) webview_lsan="$root/$webview_lsan" ;; esac
+  [ -n "$dry" ] || cat "$supp/lsan.supp" "$supp/lsan-webview.supp" >"$webview_lsan"
   run env ASAN_OPTIONS="$ASAN_OPTIONS:$webview_asan_options" \
+    LSAN_OPTIONS="$lsan_options:suppressions=$webview_lsan" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -R "$webview_tests" --no-tests=ignore \
     || failed "asan web-view tests of $name"
   check_log "$log" || failed "asan report in the web-view tests of $name ($log)"
