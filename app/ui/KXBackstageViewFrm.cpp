@@ -27,6 +27,8 @@
 #endif
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -38,6 +40,19 @@ QColor BackstageSkinColor(const char* Name)
     const auto& lookup = TSkinnedLayoutPanel::SkinColorLookup();
     return lookup ? lookup(QString::fromLatin1(Name)) : QColor();
 }
+
+#ifdef KX_HAVE_WEBENGINE
+// A page process's end as the engine sent it. The bytes are read as an integer: loading
+// them as the enumeration would assume one of its values, and an engine whose helper
+// cannot start sends -1.
+int TerminationStatusValue(const QWebEnginePage::RenderProcessTerminationStatus& Status)
+{
+    std::underlying_type_t<QWebEnginePage::RenderProcessTerminationStatus> Value;
+    static_assert(sizeof Value == sizeof Status);
+    std::memcpy(&Value, &Status, sizeof Value);
+    return static_cast<int>(Value);
+}
+#endif
 }  // namespace
 
 TKXBackstageViewForm::TKXBackstageViewForm(QWidget* Parent) : QWidget(Parent)
@@ -369,10 +384,11 @@ void TKXBackstageViewForm::CreateWebView()
         });
         connect(view, &QWebEngineView::loadFinished, this, [this, view](bool) { NavigationCompleted(view->title()); });
         // A web engine that cannot run its pages leaves the pane collapsed; the rest of
-        // the start page works on.
+        // the start page works on. Anything but a normal end, also a status the
+        // enumeration does not know, counts as a crash.
         connect(page, &QWebEnginePage::renderProcessTerminated, this,
-                [this](QWebEnginePage::RenderProcessTerminationStatus Status, int) {
-                    if (Status == QWebEnginePage::NormalTerminationStatus) return;
+                [this](const QWebEnginePage::RenderProcessTerminationStatus& Status, int) {
+                    if (TerminationStatusValue(Status) == QWebEnginePage::NormalTerminationStatus) return;
                     FWebViewFailed = true;
                     SetOnlineInfoExpanded(false);
                 });
