@@ -1803,6 +1803,9 @@ void TKXMainForm::ShowAsLeft()
     bool ok = parts.size() == 5;
     for (int i = 0; ok && i < 5; ++i) v[i] = parts[i].toInt(&ok);
     if (!ok || v[2] <= 0 || v[3] <= 0) {
+        // Restored from maximised, the window still fills the screen, its frame included.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry().adjusted(4, 32, -4, -4));
         showMaximized();
         return;
     }
