@@ -149,14 +149,18 @@ KX_JOURNEY(OneClickOnTheRibbonActsAfterAReportWindow)
     AcceptDataProtection(P);
     P.Click(QStringLiteral("New"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
+    // A calculation ends with its production chart in front.
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(QStringLiteral("the calculation said: ") + notice);
+    // One click on the main window's tab and one on its button open the report.
     ClickTab(P, QStringLiteral("Reports"));
     ClickButton(P, QStringLiteral("Annual"));
-    P.WaitForWindow(QStringLiteral("Energy conversion, annual"));
-    // The report window is the active one; one click on the main window's button (where
-    // the report does not cover it) opens the next report.
+    P.WaitForWindow(QStringLiteral("Energy conversion, annual"), 10000);
+    P.Screenshot(QStringLiteral("annual"));
+    // Then, with the report in front, one click on another report's button.
     ClickButton(P, QStringLiteral("Monthly"));
     P.WaitForWindow(QStringLiteral("Energy conversion, monthly"), 10000);
-    P.Screenshot(QStringLiteral("monthly"));
     CloseWindows(P, QStringLiteral("Energy conversion"));
+    CloseWindows(P, QStringLiteral("Production, graphic"));
     EndProgram(P);
 }
