@@ -111,9 +111,10 @@ QString TKXSettings::DefDataDir(const QString& Ext) const
         if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
         const QString result = base + language + QLatin1Char('/') + kind;
         if (QFileInfo(result).isDir()) return result;
-        const QString program = QCoreApplication::applicationDirPath();
-        if (!program.isEmpty() && QFileInfo(program).isDir()) return program;
-        return QString();
+        // Without a data folder the user's own documents, not the folder the program runs from.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+        return QDir::homePath();
     } catch (const std::exception&) {
         return QString();
     }

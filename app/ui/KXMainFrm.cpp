@@ -56,6 +56,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 
@@ -104,6 +105,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     BuildCalcCommands();
     BuildCommandTable();
     BuildReportToolButtons();
+    BuildStandardShortcuts();
     InstallDocumentHooks();
     TQELVerReg* reg = QELVerReg();
     TSettings* settings = Settings();
@@ -1794,9 +1796,56 @@ bool TKXMainForm::FormCloseQuery()
     return true;
 }
 
+namespace {
+const char* const MainFormPlacementIdent = "WindowPlacement";
+
+}  // namespace
+
+QRect FitOnScreen(QRect Window, const QRect& Available)
+{
+    Window.setWidth(std::min(Window.width(), Available.width()));
+    Window.setHeight(std::min(Window.height(), Available.height()));
+    Window.moveLeft(std::clamp(Window.left(), Available.left(), Available.right() + 1 - Window.width()));
+    Window.moveTop(std::clamp(Window.top(), Available.top(), Available.bottom() + 1 - Window.height()));
+    return Window;
+}
+
+void TKXMainForm::ShowAsLeft()
+{
+    // "left,top,width,height,maximised"
+    const QStringList parts =
+        QELVerReg()->AXReadString(QStringLiteral("MainForm"), QLatin1String(MainFormPlacementIdent), QString(), false).split(QLatin1Char(','));
+    int v[5] = {};
+    bool ok = parts.size() == 5;
+    for (int i = 0; ok && i < 5; ++i) v[i] = parts[i].toInt(&ok);
+    if (!ok || v[2] <= 0 || v[3] <= 0) {
+        // Restored from maximised, the window still fills the screen, its frame included.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry().adjusted(4, 32, -4, -4));
+        showMaximized();
+        return;
+    }
+    const QRect left(v[0], v[1], v[2], v[3]);
+    QScreen* screen = QGuiApplication::screenAt(left.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) setGeometry(FitOnScreen(left, screen->availableGeometry()));
+    if (v[4])
+        showMaximized();
+    else
+        show();
+}
+
 void TKXMainForm::closeEvent(QCloseEvent* e)
 {
     if (FormCloseQuery()) {
+        // Where the window stands, for the next start (its normal place also when maximised).
+        const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+        try {
+            QELVerReg()->AXWriteString(QStringLiteral("MainForm"), QLatin1String(MainFormPlacementIdent),
+                                       QStringLiteral("%1,%2,%3,%4,%5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(int(isMaximized())));
+        } catch (const std::exception&) {
+            // Only the next start's placement is lost.
+        }
         e->accept();
         emit Closed();
     } else {

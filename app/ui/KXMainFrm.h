@@ -200,6 +200,9 @@ public:
     int ExitCode() const { return FExitCode; }
     // The window ran a test calculation and closed itself during its first showing.
     bool ClosedDuringShow() const { return FClosedDuringShow; }
+    // Shows the window as the user left it at the last close (kept on the screen),
+    // maximised at the first start.
+    void ShowAsLeft();
 
     // The language buttons (their tag is the index of the item in the language menu).
     void LanguageButtonClick(int Tag);
@@ -318,6 +321,8 @@ private:
     void ShowFuelBusFromProject(TKVMain& Alt);
     // The command table (MainFormCommands.cpp).
     void BuildCommandTable();
+    // The desktop's usual keys (Ctrl+N, Ctrl+O, Ctrl+S, F1, ...) on the commands they name.
+    void BuildStandardShortcuts();
     void OpenDataLevelDialog(TKVSubData* SD, const char* RefreshAction);
     void RebuildLanguageList();
     // The calculation and alternatives' commands on the ribbon, the tab popup and the

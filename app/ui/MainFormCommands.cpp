@@ -37,6 +37,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -888,6 +889,33 @@ void TKXMainForm::RebuildLanguageList()
 }
 
 // --- keys and activation ----------------------------------------------------------------------
+
+void TKXMainForm::BuildStandardShortcuts()
+{
+    // The desktop's own keys first; the common ones as well where a desktop has none
+    // (a plain X11 desktop knows no key for "Save as").
+    struct TKeys {
+        const char* Name;
+        QKeySequence::StandardKey Standard;
+        const char* Common;
+    };
+    const TKeys keys[] = {
+        {"newBarButton", QKeySequence::New, "Ctrl+N"},       {"acOpen", QKeySequence::Open, "Ctrl+O"},
+        {"acSave", QKeySequence::Save, "Ctrl+S"},            {"acSaveAs", QKeySequence::SaveAs, "Ctrl+Shift+S"},
+        {"acClose", QKeySequence::Close, "Ctrl+W"},          {"acManual", QKeySequence::HelpContents, "F1"},
+        {"PrintButton", QKeySequence::Print, "Ctrl+P"},
+    };
+    for (const TKeys& k : keys) {
+        QAction* a = ribbonMain->Action(QLatin1String(k.Name));
+        if (!a) continue;
+        QList<QKeySequence> sequences = QKeySequence::keyBindings(k.Standard);
+        const QKeySequence common(QLatin1String(k.Common));
+        if (!sequences.contains(common)) sequences << common;
+        a->setShortcuts(sequences);
+        // The buttons may sit on a ribbon tab not shown; the window itself carries the key.
+        addAction(a);
+    }
+}
 
 void TKXMainForm::keyPressEvent(QKeyEvent* e)
 {

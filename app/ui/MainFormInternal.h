@@ -3,6 +3,7 @@
 
 #include "foundation/axsDialogs.h"
 
+#include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtWidgets/QTabWidget>
 
@@ -21,6 +22,8 @@ bool MainFormFileDialog(TFileDialogRequest& Request);
 // "kxpx" (or the trading module's "kmpx") and the save dialog's filters.
 QString MainFormDefaultExt();
 std::vector<TFileDialogFilter> MainFormSaveFilters();
+// Window (a frame's outer rectangle) made no larger than Available and moved into it.
+QRect FitOnScreen(QRect Window, const QRect& Available);
 
 // The tab control of the alternatives: the tab of an alternative with errors is drawn
 // red and bold.

@@ -143,7 +143,7 @@ int RunMainWindow(TStartup& Startup)
         },
         Qt::QueuedConnection);
     form->setAttribute(Qt::WA_QuitOnClose, true);
-    form->show();
+    form->ShowAsLeft();
     int code = 0;
     if (!form->ClosedDuringShow() && form->isVisible()) code = app->exec();
     code = std::max(code, form->ExitCode());

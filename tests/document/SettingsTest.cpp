@@ -7,7 +7,10 @@
 #include "tests/document/ConfigFixture.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 
 namespace kx::test {
 namespace {
@@ -135,7 +138,9 @@ TEST_F(SettingsObject, DefaultDataFolders)
     QDir().mkpath(root + "English/Fuels");
     Reg->AXWriteString("Misc", "DataDir", root);
     EXPECT_EQ(S().DefDataDir("fut"), root + "English/Fuels");
-    EXPECT_EQ(S().DefDataDir("eun"), QCoreApplication::applicationDirPath());
+    // Without its folder a kind of data starts in the user's documents (home without them).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(S().DefDataDir("eun"), QFileInfo(documents).isDir() ? documents : QDir::homePath());
     EXPECT_EQ(TSettings().DefDataDir("fut"), "");
 }
 
