@@ -16,6 +16,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 
 #include <thread>
 
@@ -91,6 +92,81 @@ bool SymbolSpot(TPerson& P, const QString& Text, QPoint& At, QPoint& Canvas)
     return found;
 }
 
+// The names of the items the shown grid lists with an "Edit" column, top rows only.
+QStringList GridItems(TPerson& P)
+{
+    QStringList out;
+    P.OnMain([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* v = qobject_cast<QTreeView*>(w);
+            if (!v || !v->isVisible() || !v->model()) continue;
+            QAbstractItemModel* m = v->model();
+            int edit = -1, name = -1;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString h = m->headerData(c, Qt::Horizontal).toString();
+                if (h == QStringLiteral("Edit")) edit = c;
+                if (h == QStringLiteral("Name")) name = c;
+            }
+            if (edit < 0 || name < 0) continue;
+            // A group row's "Edit" is a menu of what to add: its items are listed instead.
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex i = m->index(r, name);
+                if (v->isRowHidden(r, QModelIndex())) continue;
+                if (!m->hasChildren(m->index(r, 0))) {
+                    out << i.data().toString();
+                    continue;
+                }
+                if (!v->isExpanded(m->index(r, 0))) continue;
+                for (int k = 0; k < m->rowCount(m->index(r, 0)); ++k)
+                    if (!m->hasChildren(m->index(k, 0, m->index(r, 0)))) out << m->index(k, name, m->index(r, 0)).data().toString();
+            }
+            return;
+        }
+    });
+    return out;
+}
+
+// Each item of the shown grid opened from its "Edit" cell and its window cancelled.
+void OpenAndCancelItems(TPerson& P, const QString& Node)
+{
+    for (const QString& item : GridItems(P)) {
+        if (item.isEmpty()) continue;
+        // The cell's button opens the item's menu, whose "Open" opens its window.
+        P.ClickCell(item, QStringLiteral("Edit"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const QStringList menu = P.PopupRows();
+        if (menu.contains(QStringLiteral("Open"))) {
+            P.ClickPopupRow(QStringLiteral("Open"));
+        } else if (!menu.isEmpty()) {
+            // An empty group: its menu only adds.
+            P.Press(QStringLiteral("Escape"));
+            continue;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!P.FrontWindowTitle().startsWith(item) && t.elapsed() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!P.FrontWindowTitle().startsWith(item)) continue;
+        CheckUnmodified(P, QStringLiteral("the window of \"%1\" was opened").arg(item));
+        // The window is placed on the main window once shown: its buttons are clicked there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        P.Click(QStringLiteral("Cancel"));
+        // The demand editor's window takes a second Cancel (left open, see the report).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (P.FrontWindowTitle().startsWith(item)) {
+            std::printf("the window of %s stayed open after Cancel\n", qPrintable(item));
+            std::fflush(stdout);
+            P.Click(QStringLiteral("Cancel"));
+        }
+        WaitUntilFront(P, item, false);
+        CheckUnmodified(P, QStringLiteral("the window of \"%1\" was cancelled").arg(item));
+        if (GridItems(P).isEmpty()) {
+            P.ClickRow(Node);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+}
+
 // The grid a data-tree node opens lies over the diagram until a click on the canvas.
 void OpenAndCloseNodes(TPerson& P, const QStringList& Nodes)
 {
@@ -98,6 +174,7 @@ void OpenAndCloseNodes(TPerson& P, const QStringList& Nodes)
         P.ClickRow(node);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         CheckUnmodified(P, QStringLiteral("a click on the node \"%1\"").arg(node));
+        OpenAndCancelItems(P, node);
         QPoint at, canvas;
         SymbolSpot(P, QString(), at, canvas);
         P.ClickAt(canvas);
