@@ -13,6 +13,7 @@
 #include "strategy/StrategyValues.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StrategyPriorities.h"
+#include "units/UnitsServices.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -705,6 +706,10 @@ void TStrategy::rgOperationStrategyClick()
     ReadMisc();
     ReadTables();
     const TStrategyMode wanted = TStrategyMode(std::max(0, rgOperationStrategy->checkedId()));
+    // The generated functions are the units' cost lines: when no chart has drawn them yet
+    // (the editor opens on the unit set-up), they are calculated for the charts' month,
+    // else every unit would get the function 0.
+    if (wanted == smUserDefined && FModel.Mode == smMinimizeNPC) CalcLineCoefficientsOfShownMonth();
     const TStrategyMode taken = FModel.SwitchStrategy(wanted, [this](const QString& T) { ShowText(T); });
     rgOperationStrategy->button(int(taken))->setChecked(true);
     // The rejection lists name the mode's third choice.
@@ -716,6 +721,19 @@ void TStrategy::rgOperationStrategyClick()
     BuildTable(tvPrio, false);
     UpdatePageTabs(false);
     UpdateMiscColumns();
+}
+
+void TStrategy::CalcLineCoefficientsOfShownMonth()
+{
+    TKVMain* alt = CurrentKVMain();
+    TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (!alt || !markets || !ext || !alt->ReadyForCalculation(false)) return;
+    const int32_t month = std::max(0, StrategyGraphMonthNdx);
+    const TDateTime t0 = ext->MonthNdxToTime(month);
+    for (TEnergyPlant* u : ProductionUnitsOfCurrentAlternative()) u->PowerCurveMaxValuesEX(t0, 0);
+    markets->CalcLineCoefficients(month, ectNPOCool, CoveringOwnDemand());
+    markets->CalcLineCoefficients(month, ectNPO, CoveringOwnDemand());
 }
 
 void TStrategy::UpdatePageTabs(bool Activate)

@@ -100,6 +100,8 @@ public:
     void StrategyGraphToReportPrinter(int32_t AChartNdx, int32_t AMarketNdx, class TReportCanvas& Reportprinter,
                                       bool ACoveringOwndemand, int32_t AWidth, int32_t AHeight);
     bool CoveringOwnDemand() const;
+    // The units' net-production-cost lines (heat and cooling) of the month the charts show.
+    void CalcLineCoefficientsOfShownMonth();
     bool SpotMarketAuto(int32_t AMarketNdx) const;
     QSlider* GetTrackbar(int32_t Ndx) const;
     // Keeps the shown sliders as wide as the page control allows.

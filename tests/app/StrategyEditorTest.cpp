@@ -397,6 +397,23 @@ TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
     EXPECT_EQ(NpcMaxAllowedFormula(*boiler, aptCalc), "") << "no electric chiller: no limit";
 }
 
+// A planner who opens the editor of a new plant and switches at once to the user-defined
+// strategy, before any chart or calculation ran, gets the units' cost lines of the month
+// the charts show, not a priority function of 0 for every unit.
+TEST_F(StrategyEditor, SwitchingToUserDefinedAtOnceGivesTheUnitsCostLines)
+{
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Strategy().StrategyMode(), smMinimizeNPC);
+    Choose(f, smUserDefined);
+    const double boilerCost = dh::GasPrice / dh::BoilerEfficiency;
+    const double chpFuel = dh::GasPrice * dh::ChpGas / dh::ChpHeat;
+    const QString chp = f->tvPrio->item(Row(f, dh::Chp), 1)->text();
+    EXPECT_TRUE(chp.startsWith("-0.9*")) << chp.toStdString();
+    EXPECT_TRUE(chp.endsWith("(_)+" + QString::number(chpFuel, 'f', 4))) << chp.toStdString();
+    EXPECT_EQ(f->tvPrio->item(Row(f, dh::Boiler), 1)->text(), QString::number(boilerCost, 'f', 4));
+}
+
 // The priority calculation on a plant with both kinds of market and both chillers: the
 // boiler and the CHP unit on the spot market, a second boiler on a tariff market of two
 // periods, an electric chiller (1 MW power for 3 MW cooling, power bought at 90 EUR/MWh)
