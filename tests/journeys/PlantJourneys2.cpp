@@ -42,7 +42,6 @@ using namespace kx::journey;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
 
 bool Shown(QWidget* W) { return W->isVisible() && W->width() > 2 && W->height() > 2; }
 

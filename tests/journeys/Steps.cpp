@@ -65,8 +65,12 @@ void BeginNewProject(TPerson& P)
     AcceptDataProtection(P);
     P.Click(QStringLiteral("New"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
-    // A planner works with the window filling the screen.
-    P.MaximiseFrontWindow();
+    // A planner works with the window filling the screen (the first start opens it so).
+    bool maximised = false;
+    P.OnMain([&] {
+        if (QWidget* w = QApplication::activeWindow()) maximised = w->isMaximized();
+    });
+    if (!maximised) P.MaximiseFrontWindow();
 }
 
 void EndProgram(TPerson& P)

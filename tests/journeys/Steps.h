@@ -5,6 +5,9 @@
 
 namespace kx::journey {
 
+// A journey's text, as the program shows it (UTF-8 in the sources).
+inline QString S(const char* Text) { return QString::fromUtf8(Text); }
+
 // The data-protection policy of the first start read and accepted page by page.
 void AcceptDataProtection(TPerson& P);
 // The first start of a new user: the data-protection policy accepted, then the start

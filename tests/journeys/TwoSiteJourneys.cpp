@@ -41,7 +41,6 @@ using namespace kx::journey;
 // neighbours have helpers of the same names.
 namespace twosite {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
 
 // The plant's figures (those of examples/TwoSitePlant.h), a load line's input for its heat
 // output to the digits a person keys in.
