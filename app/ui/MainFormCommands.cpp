@@ -892,8 +892,9 @@ void TKXMainForm::RebuildLanguageList()
 
 void TKXMainForm::BuildStandardShortcuts()
 {
-    // The desktop's own keys first; the common ones as well where a desktop has none
-    // (a plain X11 desktop knows no key for "Save as").
+    // The desktop's own keys first; the common ones as well where a desktop has none.
+    // "Save as" gets no key of its own beyond the desktop's: Ctrl+Shift+S applies the
+    // changes of the overview grids.
     struct TKeys {
         const char* Name;
         QKeySequence::StandardKey Standard;
@@ -901,7 +902,7 @@ void TKXMainForm::BuildStandardShortcuts()
     };
     const TKeys keys[] = {
         {"newBarButton", QKeySequence::New, "Ctrl+N"},       {"acOpen", QKeySequence::Open, "Ctrl+O"},
-        {"acSave", QKeySequence::Save, "Ctrl+S"},            {"acSaveAs", QKeySequence::SaveAs, "Ctrl+Shift+S"},
+        {"acSave", QKeySequence::Save, "Ctrl+S"},            {"acSaveAs", QKeySequence::SaveAs, ""},
         {"acClose", QKeySequence::Close, "Ctrl+W"},          {"acManual", QKeySequence::HelpContents, "F1"},
         {"PrintButton", QKeySequence::Print, "Ctrl+P"},
     };
@@ -910,7 +911,7 @@ void TKXMainForm::BuildStandardShortcuts()
         if (!a) continue;
         QList<QKeySequence> sequences = QKeySequence::keyBindings(k.Standard);
         const QKeySequence common(QLatin1String(k.Common));
-        if (!sequences.contains(common)) sequences << common;
+        if (!common.isEmpty() && !sequences.contains(common)) sequences << common;
         a->setShortcuts(sequences);
         // The buttons may sit on a ribbon tab not shown; the window itself carries the key.
         addAction(a);

@@ -92,16 +92,11 @@ KX_JOURNEY(DesktopKeysActOnTheirCommands)
     SaveInDialog(P, projects + QStringLiteral("/First.kxpx"));
     WaitForTitle(P, QStringLiteral("First"));
 
-    P.Press(QStringLiteral("Ctrl+Shift+S"));
-    const QString saveAs = DialogFolder(P);
-    if (saveAs != projects) P.Fail(QStringLiteral("the save dialog started in ") + saveAs);
-    SaveInDialog(P, projects + QStringLiteral("/Second.kxpx"));
-    WaitForTitle(P, QStringLiteral("Second"));
     P.Screenshot(QStringLiteral("saved"));
 
     P.Press(QStringLiteral("Ctrl+W"));
-    for (int i = 0; i < 50 && P.FrontWindowTitle().contains(QStringLiteral("Second")); ++i) Pause(100);
-    if (P.FrontWindowTitle().contains(QStringLiteral("Second"))) P.Fail(QStringLiteral("Ctrl+W left the project open"));
+    for (int i = 0; i < 50 && P.FrontWindowTitle().contains(QStringLiteral("First")); ++i) Pause(100);
+    if (P.FrontWindowTitle().contains(QStringLiteral("First"))) P.Fail(QStringLiteral("Ctrl+W left the project open"));
 
     P.Press(QStringLiteral("Ctrl+O"));
     const QString again = DialogFolder(P);
