@@ -51,12 +51,6 @@ struct TDiagramSeen {
     QPoint Canvas;
 };
 
-QString ExampleFile(const QString& Name)
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH))
-        .absoluteFilePath(Name);
-}
-
 // The diagram windows on the screen (main thread).
 QList<TGraphicalPresenterForm*> ShownDiagrams()
 {
@@ -332,7 +326,7 @@ void CheckProductionChart(TPerson& P, const QList<TUnitShown>& Units)
 
 void WalkExample(TPerson& P, const TExampleShown& E)
 {
-    OpenProject(P, ExampleFile(E.File));
+    OpenProject(P, ExampleCopy(P, E.File));
     P.Screenshot(QStringLiteral("opened"));
     QList<QString> unitsSeen;
     const auto walkSite = [&](const TDiagramSeen& D, const QString& Where) {

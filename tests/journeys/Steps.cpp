@@ -168,6 +168,16 @@ void ReopenProject(TPerson& P, const QString& File)
     if (!P.FrontWindowTitle().contains(name)) P.Fail(QStringLiteral("the project %1 did not open").arg(File));
 }
 
+QString ExampleCopy(TPerson& P, const QString& Name)
+{
+    const QString from =
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH)).absoluteFilePath(Name);
+    const QString to = P.OutputDir() + QLatin1Char('/') + Name;
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) P.Fail(QStringLiteral("cannot copy the example ") + from);
+    return to;
+}
+
 void CloseWindows(TPerson& P, const QString& Title)
 {
     // A window behind the main window is brought to the front as a person does, with the

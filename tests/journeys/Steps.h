@@ -31,6 +31,9 @@ QString CopyAnnualReport(TPerson& P);
 void SaveProjectAs(TPerson& P, const QString& File);
 // The open project closed with Home > "Close" and File (a full path) opened with Home > "Open".
 void ReopenProject(TPerson& P, const QString& File);
+// A copy of the example project Name in the journey's output folder: journeys that run at
+// once do not open one file together (the second would be asked about the first's lock).
+QString ExampleCopy(TPerson& P, const QString& Name);
 // Every window whose title starts with Title closed with its close key (Alt+F4).
 void CloseWindows(TPerson& P, const QString& Title);
 

@@ -25,18 +25,12 @@ using namespace kx::journey;
 
 namespace {
 
-QString ExampleFile(const QString& Name)
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH))
-        .absoluteFilePath(Name);
-}
-
 void OpenExample(TPerson& P, const QString& Name)
 {
     AcceptDataProtection(P);
     P.Click(QStringLiteral("Open"));
     P.WaitToSee(QStringLiteral("File name"));
-    P.TypeInto(QStringLiteral("File name"), ExampleFile(Name));
+    P.TypeInto(QStringLiteral("File name"), ExampleCopy(P, Name));
     P.Press(QStringLiteral("Enter"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
     P.MaximiseFrontWindow();
