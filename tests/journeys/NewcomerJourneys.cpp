@@ -30,30 +30,6 @@ namespace {
 constexpr double DemandMWh = 20000, GasPrice = 35;
 constexpr double BoilerGas = 8.889, BoilerHeat = 8, ChpGas = 6.5, ChpHeat = 3, ChpPower = 2.5;
 
-// The year's hourly spot prices as the person's CSV file has them, to the cent.
-std::vector<double> SpotPrices(int Year)
-{
-    std::vector<double> spot = kx::examples::PlantYear(Year).Spot;
-    for (double& x : spot) x = QString::number(x, 'f', 2).toDouble();
-    return spot;
-}
-
-// The year's hourly spot prices as a person's CSV file has them ("01/01/2026 00:00;45.10").
-QString WriteSpotCsv(const QString& Folder, int Year)
-{
-    const std::vector<double> spot = SpotPrices(Year);
-    const QString file = Folder + QStringLiteral("/spot.csv");
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
-    const QDateTime start(QDate(Year, 1, 1), QTime(0, 0));
-    for (size_t h = 0; h < spot.size(); ++h)
-        f.write(QStringLiteral("%1;%2\n")
-                    .arg(start.addSecs(qint64(h) * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-                    .arg(spot[h], 0, 'f', 2)
-                    .toLatin1());
-    return file;
-}
-
 // A power-curve cell of the unit editor's first load line typed over.
 void TypeCurveCell(TPerson& P, const QString& Column, const QString& Value)
 {
@@ -84,18 +60,6 @@ void Expect(TPerson& P, const QString& What, const QString& Shown, const QString
     if (Shown != Wanted) P.Fail(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(What, Shown, Wanted));
 }
 
-void WriteText(const QString& File, const QString& Text)
-{
-    QFile f(File);
-    if (f.open(QIODevice::WriteOnly)) f.write(Text.toUtf8());
-}
-
-QString ReadText(const QString& File)
-{
-    QFile f(File);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // The same plant built through the data items in a new project of the program (which
 // keeps its default: the mixed-integer path with HiGHS), as the example projects are.
 void BuildNewcomerPlant(kx::TKVMain& Alt, int Year)
@@ -105,7 +69,7 @@ void BuildNewcomerPlant(kx::TKVMain& Alt, int Year)
     SetCurrentKVMain(&Alt);
     const TPlantYear y = PlantYear(Year);
     const TExtCondWeather& spot = AddHourlySeries(Alt, y.Start, QStringLiteral("Spot price"), plant::Spot,
-                                                  QStringLiteral("EUR/MWh"), SpotPrices(Year));
+                                                  QStringLiteral("EUR/MWh"), PlantSpotPrices(Year));
     const uint32_t site = FirstSiteId(Alt);
     auto& gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas);
     // The demand editor spreads the year's MWh over the months by their days.
@@ -132,7 +96,7 @@ void BuildNewcomerPlant(kx::TKVMain& Alt, int Year)
 // The plant's least-cost dispatch over the year's hours (tests/data/plant_lp).
 QJsonObject NewcomerReference(int Year, QString& Error)
 {
-    const std::vector<double> spot = SpotPrices(Year);
+    const std::vector<double> spot = PlantSpotPrices(Year);
     QJsonObject p;
     p["start"] = QStringLiteral("%1-01-01").arg(Year);
     p["demand"] = JsonArray(std::vector<double>(spot.size(), DemandMWh / double(spot.size())));
@@ -160,7 +124,7 @@ KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     // The planning period the new project starts with, as its "From" field shows it.
     const int year = P.FieldText(QStringLiteral("From")).right(4).toInt();
     if (year < 2000) P.Fail(QStringLiteral("no planning period shown"));
-    const QString csv = WriteSpotCsv(P.OutputDir(), year);
+    const QString csv = WriteSpotCsv(P.OutputDir(), PlantSpotPrices(year), year);
     WriteText(P.OutputDir() + QStringLiteral("/year.txt"), QString::number(year));
 
     P.ClickRow(QStringLiteral("External conditions"));

@@ -1,9 +1,12 @@
 #include "tests/journeys/PlantComparison.h"
 
 #include "examples/Examples.h"
+#include "examples/PlantBuilding.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -87,6 +90,39 @@ TFigures ReportQuantities(const QString& Copied)
         if (!row.isEmpty() && ok && !rows.contains(row)) rows[row] = v;
     }
     return rows;
+}
+
+void WriteText(const QString& File, const QString& Text)
+{
+    QFile f(File);
+    if (f.open(QIODevice::WriteOnly)) f.write(Text.toUtf8());
+}
+
+QString ReadText(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+std::vector<double> PlantSpotPrices(int Year)
+{
+    std::vector<double> spot = examples::PlantYear(Year).Spot;
+    for (double& x : spot) x = QString::number(x, 'f', 2).toDouble();
+    return spot;
+}
+
+QString WriteSpotCsv(const QString& Folder, const std::vector<double>& Spot, int Year)
+{
+    const QString file = Folder + QStringLiteral("/spot.csv");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+    const QDateTime start(QDate(Year, 1, 1), QTime(0, 0));
+    for (size_t h = 0; h < Spot.size(); ++h)
+        f.write(QStringLiteral("%1;%2\n")
+                    .arg(start.addSecs(qint64(h) * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                    .arg(Spot[h], 0, 'f', 2)
+                    .toLatin1());
+    return file;
 }
 
 QString SaveByDataItems(const char* ChildName, const QString& File, const QStringList& More)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace kx {
 class TKVMain;
@@ -36,6 +37,17 @@ TFigures TestCalcFigures(const QString& Project, QString& Error);
 // The rows of a report copied with "Copy as Data": each row's first cell and the number
 // of its second (its first figure).
 TFigures ReportQuantities(const QString& Copied);
+
+// Texts a journey leaves for its checks after the program (an empty text when unreadable).
+void WriteText(const QString& File, const QString& Text);
+QString ReadText(const QString& File);
+
+// The example plants' hourly spot prices of Year (examples/PlantBuilding.h), to the cent as
+// a person's CSV file has them.
+std::vector<double> PlantSpotPrices(int Year);
+// Spot as the import wizard reads it, one hour a line from 1 January of Year
+// ("01/01/2026 00:00;45.10"), written as "spot.csv" in Folder; gives the file.
+QString WriteSpotCsv(const QString& Folder, const std::vector<double>& Spot, int Year);
 
 // Starts this test program's child ChildName (offscreen, a new user's settings) on File:
 // the child builds a plant through the data items and saves it there (below). Gives the

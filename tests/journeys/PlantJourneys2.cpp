@@ -124,21 +124,6 @@ std::vector<double> HpSpotPrices(int Year)
     return spot;
 }
 
-// The prices in the form the import wizard reads ("01/01/2026 00:00;20.00").
-QString HpWriteSpotCsv(const QString& Dir, int Year)
-{
-    const QString path = Dir + QStringLiteral("/spot.csv");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
-    QTextStream out(&f);
-    const std::vector<double> spot = HpSpotPrices(Year);
-    const QDateTime start(QDate(Year, 1, 1), QTime(0, 0));
-    for (size_t h = 0; h < spot.size(); ++h)
-        out << start.addSecs(qint64(h) * 3600).toString(QStringLiteral("dd/MM/yyyy hh:mm")) << ';'
-            << QString::number(spot[h], 'f', 2) << '\n';
-    return path;
-}
-
 void AddSpotSeries(TPerson& P, const QString& Csv)
 {
     P.ClickRow(S("External conditions"));
@@ -227,17 +212,6 @@ void AddGasPayment(TPerson& P, const QString& Name)
     P.Click(S("OK"));
 }
 
-void HpWriteText(const QString& File, const QString& Text)
-{
-    QFile f(File);
-    if (f.open(QIODevice::WriteOnly)) f.write(Text.toUtf8());
-}
-
-QString HpReadText(const QString& File)
-{
-    QFile f(File);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // A formula cell of a power-curve entry, in MW, as the unit editors write it.
 void FormulaCell(kx::TPowerCurveElement& Cell, const QString& Formula)
@@ -351,8 +325,8 @@ KX_JOURNEY_THEN(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
     P.Click(S("Project Setup"));
     const int year = P.FieldText(S("From")).right(4).toInt();
     if (year < 2000) P.Fail(S("no planning period shown"));
-    HpWriteText(dir + S("/year.txt"), QString::number(year));
-    const QString csv = HpWriteSpotCsv(dir, year);
+    WriteText(dir + S("/year.txt"), QString::number(year));
+    const QString csv = WriteSpotCsv(dir, HpSpotPrices(year), year);
     AddSpotSeries(P, csv);
     AddGasAndItsMarket(P);
     AddDayAhead(P);
@@ -412,7 +386,7 @@ KX_JOURNEY_THEN(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
     P.Screenshot(S("calculated"));
     if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
     const QString data = CopyAnnualReport(P);
-    HpWriteText(dir + S("/annual.txt"), data);
+    WriteText(dir + S("/annual.txt"), data);
     // The figures a planner checks first: the heat the town takes is produced, the pump
     // runs on the cheap electricity, the boiler burns gas.
     auto quantity = [&](const QString& Row) {
@@ -428,7 +402,7 @@ KX_JOURNEY_THEN(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
         P.Fail(S("the heat pump produced %1 MWh, the boiler %2 MWh").arg(pump).arg(boiler));
     if (std::abs(gas - boiler / 0.89) > 2) P.Fail(S("the boiler burnt %1 MWh gas for %2 MWh heat").arg(gas).arg(boiler));
     if (efficiency != S("50.5 %")) P.Fail(S("the heat pump's efficiency shows ") + efficiency);
-    HpWriteText(dir + S("/efficiency.txt"), efficiency);
+    WriteText(dir + S("/efficiency.txt"), efficiency);
 
     // In a folder of its own: the program's test run writes its results beside it.
     QDir().mkpath(dir + S("/windows"));
@@ -443,7 +417,7 @@ KX_JOURNEY_THEN(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
 // and the boiler as their figures give.
 KX_JOURNEY_AFTER(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
 {
-    const int year = HpReadText(Out + S("/year.txt")).toInt();
+    const int year = ReadText(Out + S("/year.txt")).toInt();
     ASSERT_GT(year, 2000);
     QString error;
     const TFigures windows = TestCalcFigures(Out + S("/windows/HeatPumpPlant.kxpx"), error);
@@ -462,14 +436,14 @@ KX_JOURNEY_AFTER(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
     // temperatures (of the Carnot COP of their logarithmic means); the boiler covers the
     // rest at 89 %.
     const double hours = QDate(year, 1, 1).daysInYear() * 24.0;
-    const double efficiency = HpReadText(Out + S("/efficiency.txt")).section(QLatin1Char(' '), 0, 0).toDouble() / 100;
+    const double efficiency = ReadText(Out + S("/efficiency.txt")).section(QLatin1Char(' '), 0, 0).toDouble() / 100;
     ASSERT_GT(efficiency, 0);
     const auto logMean = [](double A, double B) { return (A - B) / std::log((A + 273.15) / (B + 273.15)); };
     const double heated = logMean(70, 40), cooled = logMean(10, 5);
     const double cop = efficiency * heated / (heated - cooled);
     const double pumpHeat = PumpHeatCap * hours, pumpElectricity = pumpHeat / cop;
     const double boilerHeat = HpDemandMWh - pumpHeat, boilerGas = boilerHeat / 0.89;
-    const TFigures report = ReportQuantities(HpReadText(Out + S("/annual.txt")));
+    const TFigures report = ReportQuantities(ReadText(Out + S("/annual.txt")));
     EXPECT_NEAR(report.value(S("HeatPump")), pumpHeat, 0.005 * pumpHeat) << "the heat pump's heat";
     EXPECT_NEAR(report.value(S("Boiler")), boilerHeat, 0.005 * boilerHeat) << "the boiler's heat";
     EXPECT_NEAR(items.value(S("FuelCon/Electricity")), pumpElectricity, 0.005 * pumpElectricity);

@@ -52,41 +52,6 @@ constexpr double LineCapacity = 5, LineLoss = 0.2;
 const QString Boiler1Gas = QString::number(Boiler1In), Boiler2Gas = QString::number(Boiler2In),
               ElBoilerPower = QString::number(ElBoilerIn);
 
-// The year's hourly spot prices as the person's CSV file has them, to the cent.
-std::vector<double> SpotPrices(int Year)
-{
-    std::vector<double> spot = kx::examples::PlantYear(Year).Spot;
-    for (double& x : spot) x = QString::number(x, 'f', 2).toDouble();
-    return spot;
-}
-
-QString WriteSpotCsv(const QString& Folder, int Year)
-{
-    const std::vector<double> spot = SpotPrices(Year);
-    const QString file = Folder + S("/spot.csv");
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
-    const QDateTime start(QDate(Year, 1, 1), QTime(0, 0));
-    for (size_t h = 0; h < spot.size(); ++h)
-        f.write(QStringLiteral("%1;%2\n")
-                    .arg(start.addSecs(qint64(h) * 3600).toString(S("dd/MM/yyyy HH:mm")))
-                    .arg(spot[h], 0, 'f', 2)
-                    .toLatin1());
-    return file;
-}
-
-void WriteText(const QString& File, const QString& Text)
-{
-    QFile f(File);
-    if (f.open(QIODevice::WriteOnly)) f.write(Text.toUtf8());
-}
-
-QString ReadText(const QString& File)
-{
-    QFile f(File);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // The demand editor spreads the year's MWh over the months by their days.
 std::vector<double> MonthlyByDays(double Annual, int Year)
 {
@@ -105,7 +70,7 @@ void BuildByDataItems(kx::TKVMain& Alt, int Year)
     using namespace kx::examples;
     SetCurrentKVMain(&Alt);
     const TPlantYear y = PlantYear(Year);
-    const TExtCondWeather& spot = AddHourlySeries(Alt, y.Start, S("Spot price"), plant::Spot, S("EUR/MWh"), SpotPrices(Year));
+    const TExtCondWeather& spot = AddHourlySeries(Alt, y.Start, S("Spot price"), plant::Spot, S("EUR/MWh"), PlantSpotPrices(Year));
     const uint32_t site1 = FirstSiteId(Alt);
     auto& site2Item = NewItem<TSitedata>(Alt, Node(Alt, ridSitesDataCalc), 0, "TSitedata", S("Site 2"));
     EditedInWindow(Alt, site2Item);
@@ -172,7 +137,7 @@ void BuildByDataItems(kx::TKVMain& Alt, int Year)
 // half the loss in every hour and may carry the capacity and the whole loss.
 QJsonObject Reference(int Year, QString& Error)
 {
-    const std::vector<double> spot = SpotPrices(Year);
+    const std::vector<double> spot = PlantSpotPrices(Year);
     const double hours = double(spot.size());
     QJsonObject p;
     p["start"] = QStringLiteral("%1-01-01").arg(Year);
@@ -339,7 +304,7 @@ void BuildAndCalculate(TPerson& P)
     P.Click(S("Project Setup"));
     const int year = P.FieldText(S("From")).right(4).toInt();
     if (year < 2000) P.Fail(S("no planning period shown"));
-    const QString csv = WriteSpotCsv(P.OutputDir(), year);
+    const QString csv = WriteSpotCsv(P.OutputDir(), PlantSpotPrices(year), year);
     WriteText(P.OutputDir() + S("/year.txt"), QString::number(year));
     P.Click(S("Home"));
 
