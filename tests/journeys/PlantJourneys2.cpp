@@ -124,48 +124,6 @@ std::vector<double> HpSpotPrices(int Year)
     return spot;
 }
 
-void AddSpotSeries(TPerson& P, const QString& Csv)
-{
-    P.ClickRow(S("External conditions"));
-    P.Click(S("Time series"));
-    P.WaitForWindow(S("New Time series"));
-    P.TypeInto(S("Name"), S("Spot price"));
-    P.TypeInto(S("Symbol"), S("SPOT"));
-    P.TypeInto(S("Unit"), S("EUR/MWh"));
-    P.Click(S("Paste Wizard"));
-    P.WaitForWindow(S("Import Wizard"));
-    P.TypeInto(S("File name"), Csv);
-    P.Press(S("Tab"));
-    P.Click(S("Import"));
-    P.Click(S("Yes"));
-    P.Click(S("OK"));
-}
-
-void AddGasAndItsMarket(TPerson& P)
-{
-    P.Click(S("Resources"));
-    P.Click(S("Resource"));
-    P.WaitForWindow(S("New Resource"));
-    P.TypeInto(S("Name"), S("Gas"));
-    P.Click(S("OK"));
-    P.Click(S("Yes"));
-    P.WaitForWindow(S("Gas Market"));
-    P.Click(S("OK"));
-}
-
-void AddDayAhead(TPerson& P)
-{
-    P.Click(S("Markets"));
-    P.Click(S("Day ahead"));
-    P.Choose(S("Please select a resource"), S("Electricity"));
-    P.Click(S("OK"));
-    P.WaitForWindow(S("Day ahead"));
-    P.TypeInto(S("Name"), S("Dayahead"));
-    P.Choose(S("Settlement prices"), S("Spot price"));
-    P.Choose(S("Planning prices for operation (prognosis)"), S("Spot price"));
-    P.Click(S("OK"));
-}
-
 void AddDemand(TPerson& P, const QString& Name, const QString& MWh)
 {
     P.Click(S("Demands"));

@@ -31,6 +31,13 @@ QString CopyAnnualReport(TPerson& P);
 void SaveProjectAs(TPerson& P, const QString& File);
 // The open project closed with Home > "Close" and File (a full path) opened with Home > "Open".
 void ReopenProject(TPerson& P, const QString& File);
+// A plant's first steps in a new project: the hourly spot price "Spot price" (symbol
+// SPOT, EUR/MWh) imported from Csv with the time-series editor's Paste Wizard; the
+// resource "Gas" with the market the program offers for it ("Gas Market"); the day-ahead
+// market "Dayahead" of electricity on the spot price.
+void AddSpotSeries(TPerson& P, const QString& Csv);
+void AddGasAndItsMarket(TPerson& P);
+void AddDayAhead(TPerson& P);
 // A copy of the example project Name in the journey's output folder: journeys that run at
 // once do not open one file together (the second would be asked about the first's lock).
 QString ExampleCopy(TPerson& P, const QString& Name);

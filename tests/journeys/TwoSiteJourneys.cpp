@@ -308,39 +308,9 @@ void BuildAndCalculate(TPerson& P)
     WriteText(P.OutputDir() + S("/year.txt"), QString::number(year));
     P.Click(S("Home"));
 
-    P.ClickRow(S("External conditions"));
-    P.Click(S("Time series"));
-    P.WaitForWindow(S("New Time series"));
-    P.TypeInto(S("Name"), S("Spot price"));
-    P.TypeInto(S("Symbol"), S("SPOT"));
-    P.TypeInto(S("Unit"), S("EUR/MWh"));
-    P.Click(S("Paste Wizard"));
-    P.WaitForWindow(S("Import Wizard"));
-    P.TypeInto(S("File name"), csv);
-    P.Press(S("Tab"));
-    P.Click(S("Import"));
-    P.Click(S("Yes"));
-    P.WaitForWindow(S("New Time series"));
-    P.Click(S("OK"));
-
-    P.ClickRow(S("Resources"));
-    P.Click(S("Resource"));
-    P.WaitForWindow(S("New Resource"));
-    P.TypeInto(S("Name"), S("Gas"));
-    P.Click(S("OK"));
-    P.Click(S("Yes"));  // a market for the new resource
-    P.WaitForWindow(S("Gas Market"));
-    P.Click(S("OK"));
-
-    P.ClickRow(S("Markets"));
-    P.Click(S("Day ahead"));
-    P.Choose(S("Please select a resource"), S("Electricity"));
-    P.Click(S("OK"));
-    P.WaitForWindow(S("Day ahead"));
-    P.TypeInto(S("Name"), S("Dayahead"));
-    P.Choose(S("Settlement prices"), S("Spot price"));
-    P.Choose(S("Planning prices for operation (prognosis)"), S("Spot price"));
-    P.Click(S("OK"));
+    AddSpotSeries(P, csv);
+    AddGasAndItsMarket(P);
+    AddDayAhead(P);
 
     // The second site, named in the sites' list; the list's edit is kept when the person
     // moves on.
