@@ -247,16 +247,13 @@ KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
 // least-cost dispatch.
 KX_JOURNEY_AFTER(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
 {
-    const int year = ReadText(Out + QStringLiteral("/year.txt")).toInt();
-    ASSERT_GT(year, 2000);
+    const TPlantRuns runs = CalculateBothPlants(Out, Out + QStringLiteral("/windows/Newcomer.kxpx"), "NewcomerPlantByDataItems",
+                                                Out + QStringLiteral("/items/Newcomer.kxpx"));
+    ASSERT_TRUE(runs.Error.isEmpty()) << runs.Error.toStdString();
+    const int year = runs.Year;
+    const TFigures& windows = runs.Windows;
+    const TFigures& items = runs.Items;
     QString error;
-    const TFigures windows = TestCalcFigures(Out + QStringLiteral("/windows/Newcomer.kxpx"), error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QString itemsFile = Out + QStringLiteral("/items/Newcomer.kxpx");
-    error = SaveByDataItems("NewcomerPlantByDataItems", itemsFile, {QString::number(year)});
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const TFigures items = TestCalcFigures(itemsFile, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(SameFigures(windows, items));
 
     // What the person read in the annual report is what the run gave.

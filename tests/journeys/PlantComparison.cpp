@@ -151,6 +151,23 @@ QString SaveByDataItems(const char* ChildName, const QString& File, const QStrin
     return {};
 }
 
+TPlantRuns CalculateBothPlants(const QString& Out, const QString& WindowsFile, const char* ChildName,
+                               const QString& ItemsFile)
+{
+    TPlantRuns r;
+    r.Year = ReadText(Out + QStringLiteral("/year.txt")).toInt();
+    if (r.Year <= 2000) {
+        r.Error = QStringLiteral("the journey left no year");
+        return r;
+    }
+    r.Windows = TestCalcFigures(WindowsFile, r.Error);
+    if (!r.Error.isEmpty()) return r;
+    r.Error = SaveByDataItems(ChildName, ItemsFile, {QString::number(r.Year)});
+    if (!r.Error.isEmpty()) return r;
+    r.Items = TestCalcFigures(ItemsFile, r.Error);
+    return r;
+}
+
 int SaveDataItemsProject(const QStringList& Args, const std::function<void(TKVMain&)>& Build)
 {
     if (Args.isEmpty()) return 2;

@@ -49,6 +49,18 @@ std::vector<double> PlantSpotPrices(int Year);
 // ("01/01/2026 00:00;45.10"), written as "spot.csv" in Folder; gives the file.
 QString WriteSpotCsv(const QString& Folder, const std::vector<double>& Spot, int Year);
 
+// The two plants of a plant journey, calculated: the project the person saved as
+// WindowsFile, and the same plant built through the data items by the child ChildName
+// (below) for the journey's year ("year.txt" in Out) and saved as ItemsFile. Error says
+// what failed.
+struct TPlantRuns {
+    int Year = 0;
+    TFigures Windows, Items;
+    QString Error;
+};
+TPlantRuns CalculateBothPlants(const QString& Out, const QString& WindowsFile, const char* ChildName,
+                               const QString& ItemsFile);
+
 // Starts this test program's child ChildName (offscreen, a new user's settings) on File:
 // the child builds a plant through the data items and saves it there (below). Gives the
 // empty string, or what went wrong.

@@ -375,16 +375,13 @@ KX_JOURNEY_THEN(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
 // and the boiler as their figures give.
 KX_JOURNEY_AFTER(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
 {
-    const int year = ReadText(Out + S("/year.txt")).toInt();
-    ASSERT_GT(year, 2000);
+    const TPlantRuns runs = CalculateBothPlants(Out, Out + S("/windows/HeatPumpPlant.kxpx"), "HeatPumpPlantByDataItems",
+                                                Out + S("/items/HeatPumpPlant.kxpx"));
+    ASSERT_TRUE(runs.Error.isEmpty()) << runs.Error.toStdString();
+    const int year = runs.Year;
+    const TFigures& windows = runs.Windows;
+    const TFigures& items = runs.Items;
     QString error;
-    const TFigures windows = TestCalcFigures(Out + S("/windows/HeatPumpPlant.kxpx"), error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QString itemsFile = Out + S("/items/HeatPumpPlant.kxpx");
-    error = SaveByDataItems("HeatPumpPlantByDataItems", itemsFile, {QString::number(year)});
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const TFigures items = TestCalcFigures(itemsFile, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(SameFigures(windows, items));
     for (auto f = windows.begin(); f != windows.end(); ++f)
         std::printf("  %-40s windows %12.1f  data items %12.1f\n", qPrintable(f.key()), f.value(), items.value(f.key()));

@@ -442,16 +442,13 @@ KX_JOURNEY_THEN(APlannerBuildsTwoSitesJoinedByAHeatLine) { twosite::BuildAndCalc
 KX_JOURNEY_AFTER(APlannerBuildsTwoSitesJoinedByAHeatLine)
 {
     using namespace twosite;
-    const int year = ReadText(Out + S("/year.txt")).toInt();
-    ASSERT_GT(year, 2000);
+    const TPlantRuns runs = CalculateBothPlants(Out, Out + S("/TwoSite.kxpx"), "TwoSitePlantByDataItems",
+                                                Out + S("/items/TwoSite.kxpx"));
+    ASSERT_TRUE(runs.Error.isEmpty()) << runs.Error.toStdString();
+    const int year = runs.Year;
+    const TFigures& windows = runs.Windows;
+    const TFigures& items = runs.Items;
     QString error;
-    const TFigures windows = TestCalcFigures(Out + S("/TwoSite.kxpx"), error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QString itemsFile = Out + S("/items/TwoSite.kxpx");
-    error = SaveByDataItems("TwoSitePlantByDataItems", itemsFile, {QString::number(year)});
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const TFigures items = TestCalcFigures(itemsFile, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     // A new project's mixed-integer solve may stop within its wanted precision (1 % of the
     // optimum by default), and the solver's path through two equal models built in another
     // order may end at another point within it: the windows' plant lands 1e-5 above the
