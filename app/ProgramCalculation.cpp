@@ -5,10 +5,9 @@
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
 
+#include "foundation/ApplicationEvents.h"
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
-
-#include <QtCore/QCoreApplication>
 
 #include <algorithm>
 #include <atomic>
@@ -95,7 +94,7 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
     // A request left from an earlier run does not stop this one.
     ProgramCalcStopFlag.store(false);
     sv.TestStopRequested = [] { return ProgramCalcStopRequested(); };
-    sv.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    sv.ProcessEvents = [] { ProcessEventsWhileWaiting(); };
     sv.ReportError = [](const std::string& Text) { ProgramCalcReportError(QString::fromStdString(Text)); };
     sv.ShowMessage = [](const std::string& Text) { ProgramCalcShowMessage(QString::fromStdString(Text)); };
     sv.SetExtraDays = [](int Days) { SetBridgeExtraDays(Days); };

@@ -204,4 +204,19 @@ void HandleApplicationException(const QString& Where, const std::exception* e)
     qWarning("%s: %s", qPrintable(Where), qPrintable(message));
 }
 
+namespace {
+int WaitingCodeDepth = 0;  // main thread only
+}  // namespace
+
+TWaitingCodeScope::TWaitingCodeScope() { ++WaitingCodeDepth; }
+TWaitingCodeScope::~TWaitingCodeScope() { --WaitingCodeDepth; }
+
+void ProcessEventsWhileWaiting()
+{
+    TWaitingCodeScope waiting;
+    QCoreApplication::processEvents();
+}
+
+bool InsideWaitingCode() { return WaitingCodeDepth > 0; }
+
 }  // namespace kx

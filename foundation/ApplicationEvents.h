@@ -108,6 +108,20 @@ private:
     bool FFinished = false;
 };
 
+// Events handled while the program's own code waits further down the stack (a status
+// line repainted, a running calculation, a timed wait): that code still holds the
+// project. Such waits go through here, so a window can tell and put off what would
+// free what the waiting code uses, such as the main window's close.
+class TWaitingCodeScope {
+public:
+    TWaitingCodeScope();
+    ~TWaitingCodeScope();
+    TWaitingCodeScope(const TWaitingCodeScope&) = delete;
+    TWaitingCodeScope& operator=(const TWaitingCodeScope&) = delete;
+};
+void ProcessEventsWhileWaiting();
+bool InsideWaitingCode();
+
 // The event loop's error handling: what happens to an error that escapes a
 // handler run by the loop (timer, idle, watcher). EAbort is silent; other
 // errors go to the installed handler, by default to the test log and Qt's

@@ -4,11 +4,11 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
+#include "foundation/ApplicationEvents.h"
 #include "foundation/axsDialogs.h"
 #include "interchange/XmlCommandFileJob.h"
 #include "interchange/XmlCommandOutputs.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 
 #include <cstdio>
@@ -59,7 +59,7 @@ public:
         FForm.FileCloseClick();
         FForm.LoadRecentFile(FileName);
     }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ProcessMessages() override { ProcessEventsWhileWaiting(); }
     void ShowTopItem() override { FForm.UpdateDataTree(); }
     void EndProgram(int ExitCode) override
     {

@@ -19,6 +19,7 @@
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoReportState.h"
 #include "formula/KXArtExpression.h"
+#include "foundation/ApplicationEvents.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/LocInit.h"
 #include "foundation/QELVerRegDm.h"
@@ -36,6 +37,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QActionGroup>
 #include <QtGui/QScreen>
@@ -1810,6 +1812,19 @@ QRect FitOnScreen(QRect Window, const QRect& Available)
     return Window;
 }
 
+void TKXMainForm::DeferClose()
+{
+    if (FCloseDeferred) return;
+    FCloseDeferred = true;
+    QTimer::singleShot(50, this, [this] {
+        FCloseDeferred = false;
+        if (InsideWaitingCode())
+            DeferClose();
+        else
+            close();
+    });
+}
+
 void TKXMainForm::ShowAsLeft()
 {
     // "left,top,width,height,maximised"
@@ -1837,6 +1852,15 @@ void TKXMainForm::ShowAsLeft()
 
 void TKXMainForm::closeEvent(QCloseEvent* e)
 {
+    // A close (the window's button, Alt+F4, a timer's end of a run) can arrive while a
+    // command waits further down the stack, repainting its status or calculating:
+    // closing now would free the project under that command. It comes once that
+    // command has returned.
+    if (InsideWaitingCode()) {
+        e->ignore();
+        DeferClose();
+        return;
+    }
     if (FormCloseQuery()) {
         // Where the window stands, for the next start (its normal place also when maximised).
         const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();

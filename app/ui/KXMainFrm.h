@@ -275,6 +275,8 @@ protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Closes once the command waiting further down the stack has returned.
+    void DeferClose();
     bool eventFilter(QObject* Watched, QEvent* e) override;
     bool event(QEvent* e) override;
 
@@ -371,6 +373,7 @@ private:
     bool FChangingTab = false;
     bool FTestCalcStop = false;
     bool FShown = false;
+    bool FCloseDeferred = false;
     bool FClosedDuringShow = false;
     int FExitCode = 0;
 

@@ -1,5 +1,6 @@
 #include "foundation/ui/ShowStatusFrm.h"
 
+#include "foundation/ApplicationEvents.h"
 #include "foundation/QELHourGlass.h"
 #include "foundation/ui/QELUiUtils.h"
 #include "platform/rtl/RtlMath.h"
@@ -240,7 +241,7 @@ void TStatusMsgForm::SetAbortButtonVisible(bool Visible)
 
 void TStatusMsgForm::ProcessMessages()
 {
-    QCoreApplication::processEvents();
+    ProcessEventsWhileWaiting();
 }
 
 void TStatusMsgForm::RestoreDefaultCursor()
@@ -284,6 +285,7 @@ void TStatusMsgForm::ClearStepPressed()
 void TStatusMsgForm::Sleep(int Milliseconds)
 {
     // Waits with the window alive: clicks and repaints are handled meanwhile.
+    TWaitingCodeScope waiting;
     QEventLoop loop;
     QTimer::singleShot(Milliseconds, &loop, &QEventLoop::quit);
     loop.exec();

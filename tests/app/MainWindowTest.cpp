@@ -16,6 +16,7 @@
 #include "document/ObjectStreaming.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
+#include "foundation/ApplicationEvents.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/registry/RegistryStore.h"
@@ -275,6 +276,26 @@ TEST_F(MainWindowStart, ClosingTheMainWindowEndsTheProgramWithItsReportWindows)
     EXPECT_EQ(RunMainWindow(*FStartup), 0);
     EXPECT_FALSE(stuck) << "the program went on after its main window was closed";
     EXPECT_FALSE(report.isVisible());
+}
+
+// A close that comes while a command waits below on the stack (its status repainted,
+// its calculation running) leaves the project to that command and closes after it.
+TEST_F(MainWindowStart, ACloseWhileACommandWaitsComesAfterTheCommand)
+{
+    TKXMainForm& form = Start({"/NoStartFormCMD"});
+    ASSERT_NE(SiteNode(), nullptr);
+    {
+        TWaitingCodeScope waiting;
+        EXPECT_FALSE(form.close());
+        ProcessEventsWhileWaiting();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(SiteNode(), nullptr) << "the project was freed under the waiting command";
+    }
+    for (int i = 0; i < 100 && form.isVisible(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(form.isVisible()) << "the close was lost";
 }
 
 TEST_F(MainWindowStart, ProjectOnTheCommandLineIsOpenedAndResetsTheReportSetup)

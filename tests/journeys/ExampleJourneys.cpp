@@ -122,18 +122,6 @@ void CheckDiagramLaidOut(TPerson& P, const TDiagramSeen& D, const QString& Where
                 P.Fail(QStringLiteral("%1: \"%2\" covers \"%3\"").arg(Where, D.Symbols[i].Text, D.Symbols[k].Text));
 }
 
-// The start page's "Open" after the data-protection policy, the file named in the dialog.
-void OpenProject(TPerson& P, const QString& File)
-{
-    AcceptDataProtection(P);
-    P.Click(QStringLiteral("Open"));
-    P.WaitToSee(QStringLiteral("File name"));
-    P.TypeInto(QStringLiteral("File name"), File);
-    P.Press(QStringLiteral("Enter"));
-    P.WaitToSee(QStringLiteral("Energy conversion units"));
-    P.MaximiseFrontWindow();
-}
-
 // What a person reads in a unit's editor: a field's number, a power-curve cell's number.
 struct TFieldShown {
     QString Label;

@@ -4,7 +4,7 @@
 //     Xvfb :77 -screen 0 1600x1000x24 & DISPLAY=:77 openbox &
 //     DISPLAY=:77 QT_QPA_PLATFORM=xcb kx_tests_journeys --kx-child JourneyScript steps.txt
 //
-// Steps: Begin | End | Click T | DoubleClick T | RightClick T | Popup T | Row T |
+// Steps: Begin | Open Example.kxpx | End | Click T | DoubleClick T | RightClick T | Popup T | Row T |
 // DoubleRow T | Cell R|C | DoubleCell R|C | Field L | Type T | TypeInto L|T | Choose L|R |
 // Press K | Wait T | See T | Shot N | Tree N | Sleep ms. Each step's result goes to stdout.
 #include "tests/journeys/Journey.h"
@@ -33,6 +33,7 @@ KX_TEST_CHILD(JourneyScript)
             std::fflush(stdout);
             if (verb == "Begin") BeginNewProject(P);
             else if (verb == "End") EndProgram(P);
+            else if (verb == "Open") OpenProject(P, ExampleCopy(P, arg));
             else if (verb == "Click") P.Click(arg);
             else if (verb == "DoubleClick") P.DoubleClick(arg);
             else if (verb == "RightClick") P.RightClick(arg);

@@ -211,6 +211,18 @@ void AddDayAhead(TPerson& P)
     P.Click(S("OK"));
 }
 
+// The start page's "Open" after the data-protection policy, the file named in the dialog.
+void OpenProject(TPerson& P, const QString& File)
+{
+    AcceptDataProtection(P);
+    P.Click(QStringLiteral("Open"));
+    P.WaitToSee(QStringLiteral("File name"));
+    P.TypeInto(QStringLiteral("File name"), File);
+    P.Press(QStringLiteral("Enter"));
+    P.WaitToSee(QStringLiteral("Energy conversion units"));
+    P.MaximiseFrontWindow();
+}
+
 QString ExampleCopy(TPerson& P, const QString& Name)
 {
     const QString from =
