@@ -48,9 +48,17 @@ int32_t EcoMonthsInCalculation()
     const TDateTime start = EcoCalcStartTime();
     const TDateTime end = EcoCalcEndTime();
     if (start == 0 && end == 0) return 0;
+    // Asked for each hour's payments of each unit: the count of the last period asked
+    // about is kept, and the calendar is read again only for another period.
+    thread_local TDateTime keptStart = 0, keptEnd = 0;
+    thread_local int32_t kept = 0;
+    if (kept > 0 && start == keptStart && end == keptEnd) return kept;
     int32_t m = 12 * (YearOf(end) - YearOf(start)) + (MonthOf(end) - MonthOf(start));
     if (end != StartOfTheMonth(end)) ++m;
-    return m < 1 ? 1 : m;
+    keptStart = start;
+    keptEnd = end;
+    kept = m < 1 ? 1 : m;
+    return kept;
 }
 
 TDateTime EcoYearNdxToTime(int32_t Y) { return IncMonth(EcoCalcStartTime(), 12 * Y); }

@@ -19,6 +19,7 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_set>
 
@@ -46,14 +47,43 @@ QString SolverGapText(double gap)
 
 double SolverNumber(const QString& text)
 {
+    // The plain numbers of a solution file's tens of thousands of lines are read
+    // directly; anything else (blanks, "inf", a bad value for the message) goes the
+    // general way.
+    const qsizetype n = text.size();
+    if (n > 0 && n < 64) {
+        char buffer[64];
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain; ++i) {
+            const char16_t c = text[i].unicode();
+            plain = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || (c == '+' && i > 0);
+            buffer[i] = char(c);
+        }
+        double value = 0;
+        if (plain) {
+            const auto [end, error] = std::from_chars(buffer, buffer + n, value);
+            if (error == std::errc() && end == buffer + n) return value;
+        }
+    }
     return StrToFloat(text.trimmed(), SolverNumberFormat());
 }
 
 // A line's tokens: split at runs of blanks and control characters.
 QStringList SolverTokens(const QString& line)
 {
-    static const QRegularExpression sep(QStringLiteral("[\\x00-\\x20]+"));
-    return line.split(sep, Qt::SkipEmptyParts);
+    // By hand: a solution file has a line for each of a model's tens of thousands of
+    // columns and rows, and a pattern's split costs more than the solve's reading.
+    QStringList tokens;
+    const QChar* data = line.constData();
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && data[i].unicode() <= 0x20) ++i;
+        const qsizetype start = i;
+        while (i < n && data[i].unicode() > 0x20) ++i;
+        if (i > start) tokens.append(line.mid(start, i - start));
+    }
+    return tokens;
 }
 
 QStringList SolverFileLines(const QString& fn)

@@ -8,6 +8,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,80 @@ TEST_F(SolverHighsRun, InfeasibleModelsAndUnreadableModels)
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Cannot read the model file"))) << e.Message().toStdString();
+    }
+}
+
+// The wrapper reads files of the plain form the program writes into arrays itself and
+// leaves any other to HiGHS's LP reader: both give the same console report and, byte for
+// byte, the same solution file (the columns numbered alike, the same solve).
+TEST_F(SolverHighsRun, TheWrappersOwnReaderSolvesAsHiGHSsReader)
+{
+    struct TLpCase {
+        const char* Name;
+        bool Own;  // read by the wrapper itself
+        const char* Text;
+    };
+    const TLpCase cases[] = {
+        {"every bound form and section", true,
+         "Minimize\r\nOBJ: 3 x + 2 y - 1.5E-01 z + w\r\n + 4 b\r\nSubject To\r\n"
+         "c1: x + y + z >= 2\r\nc2: - x + 2 y\r\n - z <= 8\r\nc3: x + w = 1\r\nc4: y - b >= -3\r\n"
+         "c5: z + w <= 9\r\nc6: 2 x - y >= - 4\r\nBounds\r\nx <= 5\r\ny >= -2\r\nz free\r\n"
+         "-inf <= w <= 4\r\n-1 <= v <= 7\r\nu = 2\r\nBinaries\r\nb\r\nGenerals\r\nw\r\nEnd\r\n"},
+        {"maximise, LF line ends", true, "Maximize\nOBJ: x + 2 y\nSubject To\nc1: x + y <= 4\nc2: x - y >= -1\nBounds\ny <= 3\nEnd\n"},
+        {"infeasible", true, "Minimize\r\nOBJ: x\r\nSubject To\r\nc1: x >= 3\r\nc2: x <= 1\r\nEnd\r\n"},
+        {"unbounded", true, "Minimize\r\nOBJ: - x\r\nSubject To\r\nc1: x + y >= 1\r\nEnd\r\n"},
+        {"an objective constant", false, "Minimize\r\nOBJ: x + 5\r\nSubject To\r\nc1: x >= 1\r\nEnd\r\n"},
+        {"a column twice in a row", false, "Minimize\r\nOBJ: x\r\nSubject To\r\nc1: x + x >= 1\r\nEnd\r\n"},
+        {"a ranged row", false, "Minimize\r\nOBJ: x\r\nSubject To\r\nc1: -2 <= x <= 1\r\nEnd\r\n"},
+        {"a negative upper bound alone", false, "Minimize\r\nOBJ: x\r\nSubject To\r\nc1: x + y >= -9\r\nBounds\r\nx <= -1\r\nEnd\r\n"},
+        {"a sense HiGHS does not read", false, "Minimize\r\nOBJ: x\r\nSubject To\r\nc1: x => 1\r\nEnd\r\n"},
+        {"semi-continuous", false, "Minimize\r\nOBJ: x\r\nSubject To\r\nc1: x >= 1\r\nBounds\r\nx <= 9\r\nSemi-continuous\r\nx\r\nEnd\r\n"},
+    };
+    const QString folder = NewTempFolder(QStringLiteral("highs-readers"));
+    auto run = [&](const QString& Lp, bool HighsReader, const QString& Solution) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (HighsReader) env.insert(QStringLiteral("KX_HIGHS_LP_READER"), QStringLiteral("highs"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("node"), {Wrapper, Lp, QStringLiteral("--solution_file"), Solution});
+        p.waitForFinished(60000);
+        QFile f(Solution);
+        const QByteArray sol = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        return QString::number(p.exitCode()) + QLatin1Char('\n') + QString::fromUtf8(p.readAllStandardOutput()) +
+               QString::fromUtf8(p.readAllStandardError()) + QString::fromUtf8(sol);
+    };
+    auto readsItself = [&](const QString& Lp) {
+        QProcess p;
+        p.start(QStringLiteral("node"),
+                {QStringLiteral("-e"), QStringLiteral("process.exit(require(process.argv[1]).readOwnLp("
+                                                      "require('fs').readFileSync(process.argv[2], 'latin1')) ? 0 : 3)"),
+                 Wrapper, Lp});
+        p.waitForFinished(60000);
+        return p.exitCode() == 0;
+    };
+    auto compare = [&](const QString& Name, const QString& Lp, bool Own) {
+        SCOPED_TRACE(Name.toStdString());
+        EXPECT_EQ(readsItself(Lp), Own);
+        const QString own = run(Lp, false, Lp + QStringLiteral(".own.sol"));
+        const QString highs = run(Lp, true, Lp + QStringLiteral(".highs.sol"));
+        EXPECT_EQ(own.toStdString(), highs.toStdString());
+    };
+    int n = 0;
+    for (const TLpCase& c : cases) {
+        const QString lp = QDir(folder).filePath(QStringLiteral("case%1.lp").arg(++n));
+        QFile f(lp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.Text);
+        f.close();
+        compare(QString::fromLatin1(c.Name), lp, c.Own);
+    }
+    // And the program's own files of the fixture plants.
+    for (const TMilpPlant& plant : {ChpBoilerStorePlant(13), TwoSitePlant(9), StartCostPlant(12)}) {
+        std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(plant);
+        TKxSolverCalc calc(eng.get(), solvEngHiGHS);
+        calc.CreateModel();
+        const QString lp = calc.WriteLp(QDir(folder).filePath(QStringLiteral("plant%1.lp").arg(++n)));
+        compare(lp, lp, true);
     }
 }
 
