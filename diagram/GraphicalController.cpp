@@ -779,7 +779,11 @@ void TGraphicalController::ComponentSiteChanged(TKVGraphComponent& Link, uint32_
     if (TGraphicalPresenter* f = GetPresenterFormBySiteId(OldSite)) f->RemoveComponent(c);
     if (NewSite == 0 || SiteByUid(NewSite)) {
         EnsurePresenterForm(NewSite, nullptr);
-        GetPresenterFormBySiteId(NewSite)->AddComponent(c, true);
+        TGraphicalPresenter* form = GetPresenterFormBySiteId(NewSite);
+        form->AddComponent(c, true);
+        // Its place was one on the other site's diagram: on this one it gets a free one,
+        // as a new item does, instead of lying over what stands there.
+        if (c->UnitType() != gutFuelBus) Link.SetPosition(FreePlace(*form, *c));
     }
     // Units connect to the stores of their site.
     if (!FuelBusMode() && dynamic_cast<TStStorageFuelData*>(Link.MyData()))

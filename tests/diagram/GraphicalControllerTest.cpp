@@ -273,6 +273,40 @@ TEST_F(PlantDiagram, FuelBusesCollectACarrierWhenThreeItemsShareIt)
     EXPECT_TRUE(Lines(Form(Uid("Site 1"))).contains("Store>Town 1"));
 }
 
+// A unit moved to another site in its editor gets a free place on that site's diagram:
+// the place it had on the other site may be where another unit stands.
+TEST_F(PlantDiagram, AUnitMovedToAnotherSiteLandsOnAFreePlace)
+{
+    BuildPlant();
+    const uint32_t site1 = examples::FirstSiteId(Alt()), site2 = Uid("Site 2");
+    auto* boiler = dynamic_cast<TEnergyPlant*>(ByName(Alt(), "Boiler"));
+    ASSERT_NE(boiler, nullptr);
+    auto moveTo = [&](uint32_t Site) {
+        boiler->PreSetData();
+        boiler->SetSiteID(Site);
+        boiler->PostSetData();
+        Gc().ValidateGraphicalComponents(Alt().GetSubData(boiler));
+    };
+    moveTo(site2);
+    TGraphicalComponent* c = Form(site2).GetComponentWithData(boiler);
+    ASSERT_NE(c, nullptr);
+    // On site 2 it stands where the CHP unit stands on site 1.
+    const TGraphicalComponent* chp = Form(site1).GetComponentWithData(ByName(Alt(), "CHP"));
+    ASSERT_NE(chp, nullptr);
+    c->SetLeft(chp->Left());
+    c->SetTop(chp->Top());
+    moveTo(site1);
+    c = Form(site1).GetComponentWithData(boiler);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Form(site2).GetComponentWithData(boiler), nullptr);
+    const QRect mine(c->Left(), c->Top(), c->Width(), c->Height());
+    for (const TGraphicalComponent* o : Form(site1).Components()) {
+        if (o == c || o->UnitType() == gutFuelBus) continue;
+        EXPECT_FALSE(mine.intersects(QRect(o->Left(), o->Top(), o->Width(), o->Height())))
+            << "lies over the component at " << o->Left() << "," << o->Top();
+    }
+}
+
 TEST_F(PlantDiagram, ValidationRepairsTheStoredComponents)
 {
     BuildPlant();
