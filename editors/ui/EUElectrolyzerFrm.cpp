@@ -1,13 +1,15 @@
 #include "editors/ui/EUElectrolyzerFrm.h"
 
-#include "editors/ui/UnitEditorCharts.h"
 #include "foundation/axsDialogs.h"
+#include "overviews/ui/TableGraphicFrm.h"
+#include "results/ui/GraphicResultFrm.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
 
+#include <QtCharts/QChartView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -131,7 +133,8 @@ TEUElectrolyzerForm::TEUElectrolyzerForm(QWidget* parent) : TProdUnitGenForm(par
     gbChart = new QGroupBox(tsTech);
     gbChart->setObjectName(QStringLiteral("gbChart"));
     auto* cl = new QVBoxLayout(gbChart);
-    PowercurvesGraph = new TUnitEditorChart(gbChart);
+    cl->setContentsMargins(0, 0, 0, 0);
+    PowercurvesGraph = new TGraphicResultForm(gbChart);
     PowercurvesGraph->setObjectName(QStringLiteral("PowercurvesGraph"));
     PowercurvesGraph->setMinimumSize(320, 240);
     cl->addWidget(PowercurvesGraph);
@@ -300,7 +303,8 @@ void TEUElectrolyzerForm::UpdateElectrolyzerChart()
             TExtCondCalc* ext = GetExtCondCalc();
             EvaluateFirstStateCells(*FMyLocData, ext ? ext->CalcStartTime() : 0);
             FMyLocData->Electrolyzer().PopulatePowercurvesGraphData(FGraphData);
-            PowercurvesGraph->Draw(FGraphData, QStringLiteral("Load [%]"), QStringLiteral("Efficiency [%]"));
+            PowercurvesGraph->ShowLineSeriesGraphicResult(&FGraphData, gbChart);
+            MakeChartBackTransparent(PowercurvesGraph->Chart1->chart());
         } catch (const std::exception&) {
             // A chart that cannot be drawn leaves the last one.
         }

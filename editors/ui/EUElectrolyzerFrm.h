@@ -20,7 +20,7 @@ class QLineEdit;
 
 namespace kx {
 
-class TUnitEditorChart;
+class TGraphicResultForm;
 
 class TEUElectrolyzerForm : public TProdUnitGenForm {
     Q_OBJECT
@@ -78,7 +78,7 @@ public:
     QDoubleSpinBox* ceOxygenOut = nullptr;
     QLabel* laUnitOxygen = nullptr;
     QGroupBox* gbChart = nullptr;
-    TUnitEditorChart* PowercurvesGraph = nullptr;
+    TGraphicResultForm* PowercurvesGraph = nullptr;
     QLabel* laStatus = nullptr;
 
 private:

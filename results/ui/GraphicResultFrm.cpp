@@ -91,9 +91,11 @@ std::unique_ptr<TGraphResultDefine> TGraphicResultForm::SampleDefinition()
 void TGraphicResultForm::ShowGraphicResult(TGraphResultDefine* ADefine, QWidget* Parent)
 {
     if (ADefine) MyGraphtype = ADefine->FGraphVisualSpec->FGraphType;
+    // A window shown again in the same parent (an editor's preview after each entry)
+    // stays where it is in the parent's layout.
     if (Parent) {
-        setParent(Parent);
-        if (Parent->layout()) Parent->layout()->addWidget(this);
+        if (parentWidget() != Parent) setParent(Parent);
+        if (Parent->layout() && Parent->layout()->indexOf(this) < 0) Parent->layout()->addWidget(this);
     }
     BuildResultChart(ADefine);
     chPanel->setFlat(true);

@@ -6,20 +6,48 @@
 #include "editors/ui/EUElectrolyzerFrm.h"
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUWindFarm.h"
-#include "editors/ui/UnitEditorCharts.h"
 #include "foundation/axsDialogs.h"
+#include "results/ui/GraphicResultFrm.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "tests/editors/ElectricUnitEditorsFixture.h"
 
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCore/QPointF>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
+#include <vector>
+
 namespace kx {
 namespace {
+
+// The lines of a percent-line definition: row 0 of the matrix holds the x values, each
+// further row one line, column 0 being the label slot; points in ascending x.
+struct TUnitChartLine {
+    QString Name;
+    std::vector<QPointF> Points;
+};
+std::vector<TUnitChartLine> UnitChartLines(const TGraphResultDefine& G)
+{
+    std::vector<TUnitChartLine> lines;
+    const auto& m = G.FGraphDataSpec->FSeriesDataMat;
+    if (m.empty()) return lines;
+    for (size_t r = 1; r < m.size(); ++r) {
+        TUnitChartLine l;
+        l.Name = G.FGraphDataSpec->FSeriesNameList.value(qsizetype(r - 1));
+        for (size_t c = 1; c < std::min(m[0].size(), m[r].size()); ++c) l.Points.emplace_back(m[0][c], m[r][c]);
+        std::stable_sort(l.Points.begin(), l.Points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
 
 class ElectrolyzerEditor : public test::ElectricUnitEditors {
 protected:
@@ -145,7 +173,13 @@ TEST_F(ElectrolyzerEditor, TheChartShowsTheEfficiencyOverLoadOfTheThreeRows)
         EXPECT_NEAR(lines[0].Points[i].x(), expected[i][0], 1e-9) << i;
         EXPECT_NEAR(lines[0].Points[i].y(), expected[i][1], 1e-9) << i;
     }
-    EXPECT_EQ(f->PowercurvesGraph->SeriesCount(), 1);
+    // The editor's preview is the result graph window, inside the chart box.
+    ASSERT_NE(f->PowercurvesGraph->Chart1->chart(), nullptr);
+    EXPECT_EQ(f->PowercurvesGraph->parentWidget(), f->gbChart);
+    QStringList shown;
+    for (QAbstractSeries* s : f->PowercurvesGraph->Chart1->chart()->series())
+        if (s->objectName() != "ChartTool1") shown << s->name();
+    EXPECT_EQ(shown, QStringList{"Alkaline"});
     EXPECT_EQ(f->PowercurvesGraphData().FGraphDataSpec->FGraphName, "Efficiency vs Load");
     // The polymer membrane: part load 27 % at 65 * 1.15, minimum 4 %.
     f->cbElectrolyzerType->setCurrentIndex(1);
