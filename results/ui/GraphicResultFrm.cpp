@@ -248,7 +248,9 @@ void TGraphicResultForm::BuildResultChart(TGraphResultDefine* ADefine)
             chart->addSeries(line);
             line->attachAxis(xs);
             line->attachAxis(valueAxis);
-            xs->setRange(xlo, xhi > xlo ? xhi : xlo + 1);
+            // Loads are percent: the axis spans 0 to 100 % at least, so that an empty
+            // curve does not label a range of one percent.
+            xs->setRange(xlo, std::max(xhi, 100.0));
             valueAxis->setLabelFormat(QStringLiteral("%.0f%%"));
             valueAxis->setTitleText(QString());
             valueAxis->setRange(std::min(0.0, lo), 100);
