@@ -6,6 +6,7 @@
 #include "app/ui/MainFormServices.h"
 #include "document/KVBaseReportForm.h"
 #include "document/RepFormDataRegister.h"
+#include "economy/ui/KVBaseReportEcoWnd.h"
 #include "reports/ui/AXPreviewForm.h"
 
 #include <QtCore/QEvent>
@@ -16,15 +17,18 @@
 namespace kx {
 namespace {
 
-// The report window a top-level window shows: a chart window is one; a preview stands
-// for the current alternative's window of its report (none for a preview of a chart,
-// which has no report window of its own, or of an opened snapshot).
+// The report window a top-level window shows: a chart window is one; a preview and the
+// economy reports' table stand for the current alternative's window of their report
+// (none for a preview of a chart, which has no report window of its own, or of an
+// opened snapshot).
 TKVBaseReportForm* ReportOfWindow(QWidget* W)
 {
     if (!W) return nullptr;
     if (auto* report = dynamic_cast<TKVBaseReportForm*>(W)) return report;
     if (auto* preview = qobject_cast<TAXPreviewForm*>(W))
         return preview->ReportID() > 0 ? OpenedReportForm(preview->ReportID()) : nullptr;
+    if (auto* table = qobject_cast<TKVBaseReportEcoWnd*>(W))
+        return table->ReportID > 0 ? OpenedReportForm(table->ReportID) : nullptr;
     return nullptr;
 }
 

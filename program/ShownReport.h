@@ -1,7 +1,7 @@
 // The report the main window's Print and Copy act on: the report window the user looked
 // at last, while it is still shown. A chart window laid over the main window (production,
-// duration curves, cash flow) is its own report; a printed report's preview stands for
-// the report window that made it. The main window's "Print" is enabled exactly while
+// duration curves, cash flow) is its own report; a printed report's preview and the
+// economy reports' table stand for the report window that made them. The main window's "Print" is enabled exactly while
 // there is such a report.
 #pragma once
 
