@@ -27,6 +27,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -96,20 +97,35 @@ public:
     }
     bool Failed() const { return FFailed; }
 
-    // A ribbon tab with the groups (or buttons) of the step framed.
+    // A ribbon tab with the groups (or buttons) of the step framed: the part of the tab's
+    // band of groups around them (also where the window is too narrow to show it), so
+    // the guide's small picture stays legible.
     void Ribbon(int Step, const char* Tab, std::initializer_list<const char*> Groups,
                 std::initializer_list<const char*> Buttons = {})
     {
         TKXRibbon* ribbon = FForm.Ribbon();
         ribbon->ActivateTab(QLatin1String(Tab));
         Settle();
-        QList<QRect> marks;
+        QList<QWidget*> framed;
         for (const char* g : Groups)
-            if (QWidget* group = ribbon->Group(QLatin1String(Tab), QLatin1String(g))) marks << RectIn(ribbon, group);
+            if (QWidget* group = ribbon->Group(QLatin1String(Tab), QLatin1String(g)); group && !group->isHidden())
+                framed << group;
         for (const char* b : Buttons)
-            if (auto* button = ribbon->findChild<QToolButton*>(QLatin1String(b))) marks << RectIn(ribbon, button);
-        if (marks.isEmpty()) Fail(QStringLiteral("nothing to frame on the ribbon tab ") + QLatin1String(Tab));
-        Save(StepName(Step, "TOP"), Framed(ribbon, marks));
+            if (auto* button = ribbon->findChild<QToolButton*>(QLatin1String(b)); button && !button->isHidden())
+                framed << button;
+        QWidget* band = ribbon->Tab(QLatin1String(Tab));
+        for (QWidget* w = framed.isEmpty() ? nullptr : framed.front(); w; w = w->parentWidget())
+            if (qobject_cast<TKXRibbonGroup*>(w)) band = w->parentWidget();
+        if (framed.isEmpty() || !band) return Fail(QStringLiteral("nothing to frame on the ribbon tab ") + QLatin1String(Tab));
+        QList<QRect> marks;
+        QRect around;
+        for (QWidget* w : framed) {
+            marks << RectIn(band, w);
+            around |= marks.back();
+        }
+        const int left = std::max(0, around.left() - 150);
+        const int right = std::min(band->width(), std::max(around.right() + 150, left + 700));
+        Save(StepName(Step, "TOP"), Framed(band, marks).copy(left, 0, right - left, band->height()));
     }
 
     // The side menu with the category's row framed, and the category's grid opened from it.
