@@ -75,6 +75,11 @@ void TKVBaseReportForm::GetData(bool /*FromNode*/, bool /*DoPrintNow*/)
     }
 }
 
+void TKVBaseReportForm::CopyToClb()
+{
+    if (FClipBoardData && FClipBoardData->LinesCount() > 0) FClipBoardData->CopyToClipBoard();
+}
+
 void TKVBaseReportForm::FreeData()
 {
     FGotData = false;

@@ -50,7 +50,9 @@ public:
     virtual void GetData(bool FromNode, bool DoPrintNow);
     virtual void FreeData();
     virtual void PrintReport() {}
-    virtual void CopyToClb() {}
+    // The gathered copy-as-data table onto the clipboard (nothing before a report gathered
+    // rows); chart windows copy their picture instead.
+    virtual void CopyToClb();
     // Starts a new TableAsStrList and, outside command-file runs, sets the status line
     // "Generating page %p: <report title>". Descendants call it first, then print.
     virtual void ReportRowPrint(TReportCanvas& ReportPrinter, TReportShell& ReportShell, bool& Valid);

@@ -414,7 +414,6 @@ constexpr const char* FileChoice = "a test's own file choice (the program asks w
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
 constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
-constexpr const char* ShownReport = "the report window the data main window shows (overviews/ui and the report windows)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
@@ -450,8 +449,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondServices.ProviderDelivery", Providers},
         {"ExtCondServices.SetLastProviderUpdate", Providers},
         {"CalculationObject.220", Providers},
-        // the printed reports
-        {"MainFormServices.ActiveReport", ShownReport},
         // the main window's further windows
         {"MainFormServices.StartUpdateCheck", UpdateCheck},
         {"MainFormServices.SilentUpdateRun", UpdateCheck},

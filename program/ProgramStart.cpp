@@ -1,4 +1,5 @@
 #include "program/ProgramStart.h"
+#include "program/ShownReport.h"
 #include "program/XmlCommandFileWindow.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -237,6 +238,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* main = dynamic_cast<TKXMainForm*>(w)) return main->ExportReportById(ReportID);
     };
+    // The main window's Print and Copy act on the report window shown last.
+    InstallShownReport(Startup);
     MainFormServices().CloseResultWindows = [earlier = MainFormServices().CloseResultWindows] {
         if (earlier) earlier();
         CloseEnergyUnitsTimeSeriesForms();

@@ -2,6 +2,7 @@
 
 #include "economy/EconomyServices.h"
 #include "economy/KVBaseReportEcoForm.h"
+#include "document/RepFormDataRegister.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
@@ -71,6 +72,7 @@ void TKVBaseReportEcoWnd::ShowReportData(const TKVBaseReportEcoForm& Report)
     lbGetDataErrors->setVisible(!Report.GetDataErrors.isEmpty());
     if (!Report.ReportTitle().isEmpty()) setWindowTitle(Report.ReportTitle());
     NeedCalculation = Report.NeedCalculation();
+    ReportID = RepFormDataRegister().GetRootNodeIDByFormClassName(Report.ClassName());
 }
 
 TKVBaseReportEcoWnd* EconomyReportWindow() { return EcoWndInstance().data(); }

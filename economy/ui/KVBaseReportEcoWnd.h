@@ -9,6 +9,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <cstdint>
+
 class QGroupBox;
 class QLabel;
 class QTableWidget;
@@ -32,6 +34,9 @@ public:
     QTableWidget* tvReportTable = nullptr;
     QLabel* lbGetDataErrors = nullptr;
     bool NeedCalculation = false;
+    // The register's root id of the report shown (0: none), so the main window's
+    // commands reach the report behind the table.
+    int32_t ReportID = 0;
 };
 
 // Installs the economy report window behind EconomyServices().ShowReportWindow: one

@@ -17,6 +17,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace kx {
@@ -38,6 +39,50 @@ TChartUtilityHooks& ChartUtilityHooks()
 {
     static TChartUtilityHooks hooks;
     return hooks;
+}
+
+TRoundAxisScale RoundAxisScale(double Min, double Max, int MaxIntervals)
+{
+    if (!std::isfinite(Min) || !std::isfinite(Max)) Min = 0, Max = 1;
+    if (Max < Min) std::swap(Min, Max);
+    if (Max - Min <= 0) Max = Min + (Min == 0 ? 1 : std::abs(Min) * 0.1);
+    MaxIntervals = std::max(1, MaxIntervals);
+    const double span = Max - Min;
+    // Tolerance for the binary noise of the bounds (0.30000000000000004 is 0.3).
+    const auto intervals = [&](double Step) {
+        const double lo = std::floor(Min / Step + 1e-9), hi = std::ceil(Max / Step - 1e-9);
+        return std::pair{lo, hi};
+    };
+    double power = std::pow(10.0, std::floor(std::log10(span / MaxIntervals)));
+    TRoundAxisScale s;
+    for (int round = 0; round < 4; ++round, power *= 10) {
+        for (const double mantissa : {1.0, 2.0, 2.5, 5.0}) {
+            const double step = mantissa * power;
+            const auto [lo, hi] = intervals(step);
+            if (hi - lo > MaxIntervals) continue;
+            s.Step = step;
+            s.Min = lo * step;
+            s.Max = hi * step;
+            // 2.5 x 10^n needs one decimal more than 10^n.
+            const int exponent = int(std::lround(std::log10(power)));
+            s.Decimals = std::max(0, -exponent + (mantissa == 2.5 ? 1 : 0));
+            if (s.Min == 0) s.Min = 0;  // no "-0"
+            return s;
+        }
+    }
+    return s;
+}
+
+void ApplyRoundAxisScale(QValueAxis* Axis, double Min, double Max, int MaxIntervals)
+{
+    if (!Axis) return;
+    const TRoundAxisScale s = RoundAxisScale(Min, Max, MaxIntervals);
+    Axis->setRange(s.Min, s.Max);
+    Axis->setTickType(QValueAxis::TicksDynamic);
+    Axis->setTickAnchor(s.Min);
+    Axis->setTickInterval(s.Step);
+    Axis->setMinorTickCount(0);
+    Axis->setLabelFormat(QStringLiteral("%.") + QString::number(s.Decimals) + QLatin1Char('f'));
 }
 
 QColor ChartSkinColor(const QString& Name)

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QChart;
+class QValueAxis;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -45,6 +46,19 @@ TChartUtilityHooks& ChartUtilityHooks();
 
 // The skin colour Name, white ($FFFFFF) when the skin has none.
 QColor ChartSkinColor(const QString& Name);
+
+// A value axis on round numbers, as chart programs scale one: the step is 1, 2, 2.5 or 5
+// times a power of ten, the smallest that divides Min..Max into at most MaxIntervals
+// parts, and the ends are the multiples of the step around Min and Max.
+struct TRoundAxisScale {
+    double Min = 0;
+    double Max = 1;
+    double Step = 0.1;
+    int Decimals = 1;  // enough to show every tick exactly
+};
+TRoundAxisScale RoundAxisScale(double Min, double Max, int MaxIntervals = 8);
+// Gives Axis that scale: its range, ticks from Min every Step, labels with Decimals.
+void ApplyRoundAxisScale(QValueAxis* Axis, double Min, double Max, int MaxIntervals = 8);
 
 // Lets the window behind show through the chart: the chart and the view paint no
 // background of their own (nothing of the parent is copied). A call made while one is

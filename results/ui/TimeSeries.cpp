@@ -8,6 +8,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "timeseries/ExtCondCalc.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtCharts/QValueAxis>
 #include <QtGui/QCursor>
 #include <QtGui/QResizeEvent>
@@ -200,6 +202,8 @@ void TTimeSeriesForm::GetData(bool FromNode, bool DoPrintNow)
 {
     TKVBaseReportForm::GetData(FromNode, DoPrintNow);
 }
+
+void TTimeSeriesForm::CopyToClb() { QGuiApplication::clipboard()->setPixmap(grab()); }
 
 void TTimeSeriesForm::FreeData()
 {

@@ -53,6 +53,8 @@ public:
     // --- report window ----------------------------------------------------------------------
     void GetData(bool FromNode, bool DoPrintNow) override;
     void FreeData() override;
+    // The window as the user sees it, as a picture (the main window's "Copy").
+    void CopyToClb() override;
     bool IsFullscreenReport() override { return true; }
 
     // --- the window and its charts ----------------------------------------------------------------

@@ -18,10 +18,13 @@
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
 
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
+#include <QtCharts/QValueAxis>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
@@ -38,6 +41,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QToolButton>
 
+#include <cmath>
 #include <map>
 
 namespace kx {
@@ -364,6 +368,27 @@ TEST_F(ProductionCharts, QuantityUnitsAreScaledAndElectricityOffersItsMarkets)
     }
 }
 
+// The bar chart's value axis ticks on round values: a step of 1, 2, 2.5 or 5 times a
+// power of ten from 0, up to a multiple of the step that the highest bar (or stack)
+// stays under.
+void ExpectRoundValueAxis(TProductionChartBarForm& Bar, double Highest)
+{
+    QValueAxis* y = nullptr;
+    for (QAbstractAxis* a : Bar.Charts[0]->chart()->axes(Qt::Vertical)) y = y ? y : qobject_cast<QValueAxis*>(a);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(y->tickAnchor(), 0);
+    EXPECT_EQ(y->min(), 0);
+    const double step = y->tickInterval();
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 2.5) < 1e-9 ||
+                std::abs(mantissa - 5) < 1e-9)
+        << step;
+    EXPECT_NEAR(y->max() / step, std::round(y->max() / step), 1e-9) << y->max() << " / " << step;
+    EXPECT_GE(y->max(), Highest);
+    EXPECT_LE(y->max() / step, 8 + 1e-9);
+}
+
 TEST_F(ProductionCharts, BarsTakeThePiesChoicesShowYearsOfMonthsAndPrintTheirAxis)
 {
     examples::TDistrictHeatingOptions options;
@@ -442,6 +467,17 @@ TEST_F(ProductionCharts, BarsTakeThePiesChoicesShowYearsOfMonthsAndPrintTheirAxi
             ASSERT_EQ(drawn.size(), 1);
             EXPECT_EQ(drawn[0]->type(), m.Drawn);
             EXPECT_EQ(bar.BottomLabels(0).size(), 24);
+            double highest = 0;
+            const auto* sets = qobject_cast<QAbstractBarSeries*>(drawn[0]);
+            ASSERT_NE(sets, nullptr);
+            for (int i = 0; i < 24; ++i) {
+                double stack = 0;
+                for (QBarSet* set : sets->barSets()) {
+                    stack += set->at(i);
+                    highest = std::max(highest, m.Mode == mbSelfStack ? stack : set->at(i));
+                }
+            }
+            ExpectRoundValueAxis(bar, m.Percent && m.Mode == mbSelfStack ? 100 : highest);
         }
 
         // Back to the pie: the month chosen and the included values stay.

@@ -133,6 +133,42 @@ TEST(ThinSeriesForView, APointOnAColumnBorderThatRoundsPastItIsTakenAndTheThinni
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const QPointF& p) { return p.y() == 5; }));
 }
 
+TEST(RoundAxisScale, StepsOnOneTwoTwoAndAHalfOrFiveTimesAPowerOfTen)
+{
+    struct {
+        double Min, Max;
+        double Step, AxisMin, AxisMax;
+        int Decimals;
+    } cases[] = {
+        {0, 22158.99, 5000, 0, 25000, 0},   // the bars' 21103.8 with its 5 % room
+        {0, 16619.3, 2500, 0, 17500, 0},     // 2.5 x 10^3 keeps whole labels
+        {0, 100, 20, 0, 100, 0},            // a stack to 100 %
+        {0, 1, 0.2, 0, 1, 1},               // an empty chart's axis
+        {0, 0.84, 0.2, 0, 1, 1},            // 0.1 would need nine intervals
+        {0, 1.9, 0.25, 0, 2, 2},            // 2.5 x 10^-1 needs two decimals
+        {0, 0.3, 0.05, 0, 0.3, 2},          // 0.3 / 0.05 in binary is no seventh interval
+        {-730, 1260, 500, -1000, 1500, 0},  // both signs: the ends are multiples too
+        {5, 5, 0.1, 5, 5.5, 1},             // no span: some room above the value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Min << ".." << c.Max);
+        const TRoundAxisScale s = RoundAxisScale(c.Min, c.Max);
+        EXPECT_DOUBLE_EQ(s.Step, c.Step);
+        EXPECT_DOUBLE_EQ(s.Min, c.AxisMin);
+        EXPECT_DOUBLE_EQ(s.Max, c.AxisMax);
+        EXPECT_EQ(s.Decimals, c.Decimals);
+        EXPECT_LE((s.Max - s.Min) / s.Step, 8 + 1e-9);
+    }
+    // On the axis: its range, ticks from the lower end and labels of those decimals.
+    QValueAxis axis;
+    ApplyRoundAxisScale(&axis, 0, 22158.99);
+    EXPECT_EQ(axis.max(), 25000);
+    EXPECT_EQ(axis.tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(axis.tickInterval(), 5000);
+    EXPECT_EQ(axis.tickAnchor(), 0);
+    EXPECT_EQ(axis.labelFormat(), QStringLiteral("%.0f"));
+}
+
 TEST(ChartUtilities, MissingSkinColoursAreWhite)
 {
     ChartUtilityHooks() = {};

@@ -254,7 +254,6 @@ void TProductionChartBarForm::RenderChart(int32_t Chart)
     auto* x = new QBarCategoryAxis();
     x->append(categories);
     auto* y = new QValueAxis();
-    y->setLabelFormat(QStringLiteral("%.1f"));
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
     bars->attachAxis(x);
@@ -270,8 +269,12 @@ void TProductionChartBarForm::RenderChart(int32_t Chart)
             hi = std::max(hi, sum);
         }
     }
-    if (s.MultiBarFormat == mbSelfStack && s.StackAsPercent) hi = 100;
-    y->setRange(0, hi > 0 ? hi * 1.05 : 1);
+    // The value axis on round steps; the room above the highest bar keeps its mark
+    // inside the chart, a stack to 100 % ends at 100.
+    if (s.MultiBarFormat == mbSelfStack && s.StackAsPercent)
+        ApplyRoundAxisScale(y, 0, 100);
+    else
+        ApplyRoundAxisScale(y, 0, hi > 0 ? hi * 1.05 : 1);
 }
 
 QStringList TProductionChartBarForm::BottomLabels(int32_t Chart) const

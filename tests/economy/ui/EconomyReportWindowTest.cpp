@@ -2,6 +2,7 @@
 // its copy table; a report gathered for printing or a command file opens no window.
 #include "document/RepFormDataRegister.h"
 #include "economy/KVBaseReportEcoForm.h"
+#include "foundation/ReportClipBoardData.h"
 #include "economy/ui/KVBaseReportEcoWnd.h"
 #include "tests/economy/EconomyFixture.h"
 
@@ -44,6 +45,13 @@ TEST_F(EcoReportWindowTest, AReportOpenedFromANodeShowsItsCopyTable)
     ASSERT_EQ(w->tvReportTable->rowCount(), lines.size());
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(w->tvReportTable->item(3, 0)->text(), lines[3].section(form->ClipBoardData()->delim, 0, 0));
+    // The main window's Copy on the report: its table, a line each; a report that
+    // gathered nothing leaves the clipboard alone.
+    SetClipboardText(QStringLiteral("before"));
+    TKVBaseReportEcoForm().CopyToClb();
+    EXPECT_EQ(HeadlessClipboardText(), QStringLiteral("before"));
+    form->CopyToClb();
+    EXPECT_EQ(HeadlessClipboardText(), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     // The window keeps what it shows when the report goes.
     form.reset();
     EXPECT_EQ(w->tvReportTable->rowCount(), lines.size());
