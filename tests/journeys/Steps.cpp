@@ -103,11 +103,16 @@ static void PutSolverOnPath()
         qputenv("PATH", (program + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
 }
 
-QString Calculate(TPerson& P)
+void StartCalculation(TPerson& P)
 {
     PutSolverOnPath();
     ClickTab(P, QStringLiteral("Home"));
     ClickButton(P, QStringLiteral("Calculate"));
+}
+
+QString Calculate(TPerson& P)
+{
+    StartCalculation(P);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 180000) {
