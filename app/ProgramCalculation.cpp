@@ -87,6 +87,20 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
     sv.SetStatusText = [](const std::string& Text) {
         if (TStatusMsg* st = GetStatusMsg()) st->SetStatus(QString::fromStdString(Text));
     };
+    // The run's progress on the status service's bars (the main window's status row
+    // among them); its end hides the status window of an operation that showed it.
+    sv.SetProgress = [](double Position, double Maximum) {
+        if (TStatusMsg* st = GetStatusMsg()) {
+            st->progressBar().Properties().SetMax(Maximum);
+            st->progressBar().SetPosition(Position);
+        }
+    };
+    sv.ActivateStatus = [](bool Active) {
+        TStatusMsg* st = GetStatusMsg();
+        if (!st) return;
+        if (!Active) st->Hide();
+        st->SetActive(Active);
+    };
     sv.Aborted = [] {
         const TStatusMsg* st = GetStatusMsg();
         return st && st->Aborted;

@@ -154,6 +154,8 @@ void TKVCalculation::PollInTurn(bool Now)
     if (FOptions.Interactive && FServices.ProcessEvents)
         FServices.ProcessEvents();
     if (StopAsked()) {
+        if (CalcOk && FServices.Aborted && FServices.Aborted())
+            Status("Stopping calculations");
         CalcOk = false;
         StopAllPeriods();
     }
@@ -278,6 +280,8 @@ void TKVCalculation::RunInTurn()
         if (FServices.ProcessEvents && FOptions.Interactive)
             FServices.ProcessEvents();
         const bool AbortedBefore = StopAsked();
+        if (AbortedBefore && FServices.Aborted && FServices.Aborted())
+            Status("Stopping calculations");
         if (!AbortedBefore)
             CalculatePeriod(*Period, FOptions.TransferInMonthCalc);
         const TCalculationStatus St = Period->UsedContext().FCalcStatus.load();
@@ -317,6 +321,7 @@ void TKVCalculation::RunCalculation()
     FCurveTablesUpdated = false;
     FFormulaSymbols = std::make_unique<TRunFormulaSymbols>();
     FTotalObjective = 0;
+    FProgressPos = -1;
     FTimeStepWarningStr.clear();
     StartCalculationNotes(FServices.SummaryServices);
     if (FServices.Prepare)
@@ -337,6 +342,9 @@ void TKVCalculation::RunCalculation()
         if (FServices.ActivateStatus)
             FServices.ActivateStatus(true);
         Status("");
+        // Activating shows any other open status item, with that item's scale.
+        if (FProgressPos >= 0 && FServices.SetProgress)
+            FServices.SetProgress(FProgressPos, FProgressMax);
     }
 
     // Runs however the run ends: frees the periods, restores the settings and the

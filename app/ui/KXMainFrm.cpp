@@ -27,6 +27,7 @@
 #include "foundation/axsDialogs.h"
 #include "foundation/ui/DataProtectionPolicyFrm.h"
 #include "foundation/ui/QELFormState.h"
+#include "foundation/ui/ShowStatusFrm.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 
@@ -84,6 +85,7 @@ const TMainFormLanguage MainFormLanguages[] = {
     {"EXE", "English"}, {"DAN", "Dansk"}, {"DEU", "Deutsch"}, {"FRA", "Fran\u00e7ais"}};
 
 const char* const StartingStatusKey = "StartingKALO";
+constexpr int StatusRowDelayMs = 1000;
 
 // The project identification of the current alternative.
 TProjectID* MainFormProjectID()
@@ -1000,6 +1002,13 @@ void TKXMainForm::FormShow()
         if (settings) settings->NewUICMD = false;
         ctx.SetXMLLoggingType(ltNologging);
     }
+    // 3: the status row shows what a long operation is doing (after a second, so that a
+    // short one does not flash it); what could start another one waits meanwhile.
+    AddStatusProgressBar(PBarCalc);
+    AddStatusPanel(panStatus, StatusRowDelayMs);
+    AddStatusLabel(lbStatus);
+    for (QWidget* w : {static_cast<QWidget*>(ribbonMain), static_cast<QWidget*>(pcDataForms), panBottomRowButtons})
+        AddStatusControlToFreeze(w);
     // 5, 6
     ApplyUserInterface();
     // 7

@@ -224,6 +224,10 @@ void TKXMainForm::btAbortClick()
 {
     TStatusMsg* status = GetStatusMsg();
     status->Aborted = true;
+    // A calculation that runs still holds the project: its status row (with "Stopping
+    // calculations") and the frozen commands stay until it has stopped; its end closes
+    // the status.
+    if (const TProjectID* pid = CalcProjectID(); pid && pid->CalculationInProgress) return;
     status->FreeStatus(QLatin1String(CalcAllStatusKey));
     status->KeyDownCheck();
     status->SetActive(false);

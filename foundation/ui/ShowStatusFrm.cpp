@@ -70,15 +70,34 @@ private:
 
 class TPanelAdapter : public IStatusPanel {
 public:
-    explicit TPanelAdapter(QWidget* w) : FWidget(w) {}
+    // With a delay the panel comes only once the service has been active that long, so
+    // an operation that ends sooner shows nothing; it goes at once.
+    TPanelAdapter(QWidget* w, int ShowDelayMs) : FWidget(w)
+    {
+        if (ShowDelayMs <= 0)
+            return;
+        FTimer = new QTimer(w);
+        FTimer->setSingleShot(true);
+        FTimer->setInterval(ShowDelayMs);
+        QObject::connect(FTimer, &QTimer::timeout, w, [w] { w->setVisible(true); });
+    }
     void SetVisible(bool Value) override
     {
-        if (FWidget)
+        if (!FWidget)
+            return;
+        if (!FTimer || !Value) {
+            if (FTimer)
+                FTimer->stop();
             FWidget->setVisible(Value);
+            return;
+        }
+        if (!FWidget->isVisibleTo(FWidget->parentWidget()) && !FTimer->isActive())
+            FTimer->start();
     }
 
 private:
     QPointer<QWidget> FWidget;
+    QPointer<QTimer> FTimer;
 };
 
 class TControlAdapter : public IStatusControl {
@@ -355,11 +374,14 @@ void AddStatusProgressBar(QProgressBar* Bar)
     new TStatusRegistration(Bar, adapter, [raw](TStatusMsg* s) { s->progressBar().removeBar(raw); });
 }
 
-void AddStatusPanel(QWidget* Panel)
+void AddStatusPanel(QWidget* Panel, int ShowDelayMs)
 {
-    auto adapter = std::make_shared<TPanelAdapter>(Panel);
+    auto adapter = std::make_shared<TPanelAdapter>(Panel, ShowDelayMs);
     IStatusPanel* raw = adapter.get();
-    GetStatusMsg()->progressBar().addPanel(raw);
+    TStatusMsg* service = GetStatusMsg();
+    service->progressBar().addPanel(raw);
+    // It follows the service from now on: hidden while nothing is going on.
+    raw->SetVisible(service->Active());
     new TStatusRegistration(Panel, adapter, [raw](TStatusMsg* s) { s->progressBar().removePanel(raw); });
 }
 

@@ -81,7 +81,8 @@ std::unique_ptr<IStatusWindow> CreateStatusMsgForm();
 // process-wide service and unregistered when the widget goes away.
 void AddStatusLabel(QLabel* Label);
 void AddStatusProgressBar(QProgressBar* Bar);
-void AddStatusPanel(QWidget* Panel);
+// A panel with a ShowDelayMs appears only when the service has been active that long.
+void AddStatusPanel(QWidget* Panel, int ShowDelayMs = 0);
 void AddStatusControlToFreeze(QWidget* Control);
 
 }  // namespace kx

@@ -344,8 +344,10 @@ TEST_F(MainWindowFiles, StateButtonsFollowTheListsInTheBottomRightCorner)
     EXPECT_TRUE(warnings->isVisible());
     EXPECT_FALSE(warning->isHidden());
     EXPECT_TRUE(error->isHidden());
-    // In the corner, above the status row.
-    ASSERT_FALSE(status->isHidden());
+    // In the corner, above the status row, which shows only while a status does.
+    EXPECT_TRUE(status->isHidden());
+    status->show();
+    FForm->UpdateErrButton();
     const int m = 5 + status->height();
     EXPECT_EQ(row->x() + row->width(), box->width() - m);
     EXPECT_EQ(row->y() + row->height(), box->height() - m);

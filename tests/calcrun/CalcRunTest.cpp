@@ -465,6 +465,7 @@ TEST_F(CalcRunFixture, AbortInTurnSkipsTheRemainingPeriods)
     auto Calc = Make();
     EXPECT_EQ(Run(*Calc), "");
     EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_TRUE(HasStatus("Stopping calculations"));
     EXPECT_TRUE(Collated(0));
     EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
     ExpectRestored();
@@ -496,6 +497,8 @@ TEST_P(CalcRunStopInTurn, StopDuringASolveEndsItsPeriodAsStopped)
     EXPECT_FALSE(Collated(1));
     EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
     EXPECT_TRUE(Errors.empty());
+    // The user's abort says so on the status line; the test stop is silent.
+    EXPECT_EQ(HasStatus("Stopping calculations"), !TestStop);
     ExpectRestored();
 }
 
@@ -677,6 +680,31 @@ TEST_F(CalcRunFixture, ProgressMaximumPerExpectedPeriod)
     EXPECT_DOUBLE_EQ(OneYear->ProgressMaximum(), 1200);
     EXPECT_EQ(OneYear->MonthsInCalc(), 12);
     EXPECT_EQ(OneYear->Periods().size(), 1u);
+}
+
+// Activating the status shows any other open item (the "Calculate all" one) with that
+// item's scale of 100; the run's own scale follows the activation, before any progress.
+TEST_F(CalcRunFixture, TheRunsScaleFollowsTheStatusActivation)
+{
+    Opt.MonthsInCalculation = 30;
+    Opt.Cut.CalcEnd = EncodeDate(2026, 7, 1);
+    std::mutex M;
+    std::vector<std::string> Seen;
+    Svc.ActivateStatus = [&](bool Active) {
+        std::lock_guard Lock(M);
+        Seen.push_back(Active ? "on" : "off");
+    };
+    Svc.SetProgress = [&](double Position, double Maximum) {
+        std::lock_guard Lock(M);
+        Seen.push_back(std::to_string(int(Position)) + "/" + std::to_string(int(Maximum)));
+    };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    const auto On = std::find(Seen.begin(), Seen.end(), "on");
+    ASSERT_NE(On, Seen.end());
+    ASSERT_NE(On + 1, Seen.end());
+    EXPECT_EQ(*(On + 1), "0/3000");
+    EXPECT_EQ(Seen.back(), "off");
 }
 
 }  // namespace

@@ -77,6 +77,30 @@ TEST_F(StatusWindowTest, NestedItemsShowInTheWindowAndInRegisteredWidgets)
     Msg->FreeStatus("A");
 }
 
+// A panel registered with a delay comes only when an operation has lasted that long
+// (events handled meanwhile); one that ends sooner never shows it, and it goes at once.
+TEST_F(StatusWindowTest, ADelayedPanelShowsOnlyForALongerOperation)
+{
+    QWidget main;
+    auto* panel = new QWidget(&main);
+    main.show();
+    AddStatusPanel(panel, 300);
+    EXPECT_FALSE(panel->isVisible());  // nothing is going on
+
+    Msg->QueueStatus("Short", "Quick", "");
+    QTest::qWait(50);
+    Msg->FreeStatus("Short");
+    QTest::qWait(400);
+    EXPECT_FALSE(panel->isVisible());
+
+    Msg->QueueStatus("Long", "Calculating", "");
+    Msg->SetStatus("Still calculating");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible(); }, 1000));
+    Msg->FreeStatus("Long");
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST_F(StatusWindowTest, WindowLayoutAndAbort)
 {
     Msg->QueueStatus("CalcAll", "Calculating", "");

@@ -512,7 +512,13 @@ static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
                 shown = ShownTexts();
             }
         });
-        if (ok && disabled) P.Fail(QStringLiteral("\"%1\" is disabled").arg(Text));
+        // Greyed out while the program finishes what it does (the commands wait while a
+        // status is shown): a person waits a moment for it.
+        if (ok && disabled) {
+            if (t.elapsed() > 10000) P.Fail(QStringLiteral("\"%1\" is disabled").arg(Text));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         if (ok && vs.WheelButton == 0) return Send(found.Global, Clicks, Button);
         if (ok) {
             Send(found.Global, 1, vs.WheelButton);

@@ -23,12 +23,15 @@ bool Shown(QWidget* W) { return W->isVisible() && W->width() > 2 && W->height() 
 void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
 {
     QPoint at;
-    P.OnMain([&] {
+    // Greyed out while the program finishes what it does: a person waits a moment.
+    QElapsedTimer t;
+    t.start();
+    const auto look = [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible()) continue;
             if (Tab) {
                 for (auto* b : top->findChildren<QTabBar*>())
-                    for (int i = 0; Shown(b) && i < b->count() && at.isNull(); ++i)
+                    for (int i = 0; Shown(b) && b->isEnabled() && i < b->count() && at.isNull(); ++i)
                         if (VisibleText(b->tabText(i)) == Text) at = b->mapToGlobal(b->tabRect(i).center());
             } else {
                 // Of buttons of one caption the leftmost: the ribbon's first group.
@@ -40,7 +43,9 @@ void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
             }
             if (!at.isNull()) return;
         }
-    });
+    };
+    for (P.OnMain(look); at.isNull() && t.elapsed() < 10000; P.OnMain(look))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (at.isNull()) P.Fail(QStringLiteral("no %1 \"%2\"").arg(Tab ? QStringLiteral("tab") : QStringLiteral("button"), Text));
     P.ClickAt(at);
 }
@@ -103,11 +108,16 @@ static void PutSolverOnPath()
         qputenv("PATH", (program + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
 }
 
-QString Calculate(TPerson& P)
+void StartCalculation(TPerson& P)
 {
     PutSolverOnPath();
     ClickTab(P, QStringLiteral("Home"));
     ClickButton(P, QStringLiteral("Calculate"));
+}
+
+QString Calculate(TPerson& P)
+{
+    StartCalculation(P);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 180000) {

@@ -21,6 +21,8 @@ void EndProgram(TPerson& P);
 // ribbon's first group, not a group caption of the same text).
 void ClickTab(TPerson& P, const QString& Text);
 void ClickButton(TPerson& P, const QString& Text);
+// "Calculate" on the Home tab, without waiting for the run.
+void StartCalculation(TPerson& P);
 // "Calculate" on the Home tab; waits until the run's notice or its results show and gives
 // the notice's text (empty without one).
 QString Calculate(TPerson& P);
