@@ -54,6 +54,13 @@ report_patterns='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WAR
 # allocated at the end is suppressed for them alone too (sanitizers/lsan-webview.supp).
 webview_tests='^OnlinePane\.LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser$|^OnlinePaneOff\.AnEngineThatCannotRunItsPagesCollapsesThePane$'
 webview_asan_options='new_delete_type_mismatch=0'
+# The journeys drive the program on a real X display (xcb), so the session bus and the
+# display's GL driver are loaded; what libdbus keeps of the bus connection's buffer and
+# what Mesa's GLX driver allocates while Qt looks for a GL configuration stay allocated
+# at exit (sanitizers/lsan-journeys.supp, for them alone). Both libraries are built
+# without frame pointers: only the slow unwinder reaches their names on the stack.
+journey_tests='^Journeys\.'
+journey_lsan_options='fast_unwind_on_malloc=0'
 
 export QT_QPA_PLATFORM=offscreen
 # Exit code 66 after a report tells a sanitizer from a failed test's 1.
@@ -112,9 +119,17 @@ check_log() {
 # overwrites it.
 asan_ctest() {
   local dir="$1" name="$2" log="$1/Testing/Temporary/LastTest.log"
-  run ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -E "$webview_tests" \
+  run ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -E "$webview_tests|$journey_tests" \
     || failed "asan tests of $name"
   check_log "$log" || failed "asan report in the tests of $name ($log)"
+  local journey_lsan="$asan_dir/lsan-journeys.supp"
+  case "$journey_lsan" in /*) ;; *) journey_lsan="$root/$journey_lsan" ;; esac
+  [ -n "$dry" ] || cat "$supp/lsan.supp" "$supp/lsan-journeys.supp" >"$journey_lsan"
+  run env ASAN_OPTIONS="$ASAN_OPTIONS:$journey_lsan_options" \
+    LSAN_OPTIONS="$lsan_options:$journey_lsan_options:suppressions=$journey_lsan" \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -R "$journey_tests" --no-tests=ignore \
+    || failed "asan journeys of $name"
+  check_log "$log" || failed "asan report in the journeys of $name ($log)"
   # CTest writes a log also when no test matched; a folder without those tests is done.
   local webview_lsan="$asan_dir/lsan-webview.supp"
   case "$webview_lsan" in /*) ;; *) webview_lsan="$root/$webview_lsan" ;; esac

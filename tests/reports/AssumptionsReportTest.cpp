@@ -61,8 +61,9 @@ TEST_F(AssumptionsReport, PlanningPeriodOrTheExactCalculationTimesInTheOperation
     EXPECT_TRUE(Rows().contains("No INDEXES is defined")) << Dump(Rows());
     // Printed: the dates stand right of their label, not over it (the chapter heading's
     // stop is gone).
+    const std::vector<TReportTextOp> ops = TextOps();
     const TReportTextOp *label = nullptr, *dates = nullptr;
-    for (const TReportTextOp& op : TextOps()) {
+    for (const TReportTextOp& op : ops) {
         if (op.Text == "Planning period:  ") label = &op;
         if (op.Text == "01/2024 - 12/2024") dates = &op;
     }
