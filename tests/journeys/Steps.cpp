@@ -1,5 +1,7 @@
 #include "tests/journeys/Steps.h"
 
+#include "app/ui/KXRibbon.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -45,10 +47,46 @@ void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
     P.ClickAt(at);
 }
 
+// The drop-down of the ribbon's first group on the shown tab that holds an enabled
+// command of that text, when that group is collapsed; null otherwise.
+QPoint CollapsedGroupOf(TPerson& P, const QString& Text)
+{
+    QPoint at;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            for (auto* r : top->findChildren<TKXRibbon*>()) {
+                if (!Shown(r)) continue;
+                for (TKXRibbonGroup* g : r->Groups(r->ActiveTabCaption())) {
+                    if (!g->isVisible()) continue;
+                    bool holds = false;
+                    for (QWidget* w : g->Items())
+                        if (auto* b = qobject_cast<QAbstractButton*>(w))
+                            holds = holds || (!b->isHidden() && b->isEnabled() && VisibleText(b->text()) == Text);
+                    if (!holds) continue;
+                    if (g->Size() == TRibbonGroupSize::DropDown)
+                        at = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+                    return;
+                }
+            }
+        }
+    });
+    return at;
+}
+
 }  // namespace
 
 void ClickTab(TPerson& P, const QString& Text) { ClickButtonOrTab(P, Text, true); }
-void ClickButton(TPerson& P, const QString& Text) { ClickButtonOrTab(P, Text, false); }
+void ClickButton(TPerson& P, const QString& Text)
+{
+    // A command of a collapsed ribbon group: its row in the group's drop-down.
+    if (const QPoint group = CollapsedGroupOf(P, Text); !group.isNull()) {
+        P.ClickAt(group);
+        P.ClickPopupRow(Text);
+        return;
+    }
+    ClickButtonOrTab(P, Text, false);
+}
 
 void AcceptDataProtection(TPerson& P)
 {
