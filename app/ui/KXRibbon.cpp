@@ -20,7 +20,10 @@ namespace kx {
 
 namespace {
 
+// A button's own look (as its maker set it) and the look the group last gave it: a look
+// that differs from the one given was set by the maker since.
 const char* const OwnStyleProperty = "kxOwnButtonStyle";
+const char* const GivenStyleProperty = "kxGivenButtonStyle";
 
 // An item of a collapsed group in its drop-down menu, lent to the menu while the menu
 // holds the action and given back to the group when the action leaves it.
@@ -122,7 +125,6 @@ void TKXRibbonGroup::Adopt(QWidget* Item)
     FArranging = false;
     Item->installEventFilter(this);
     if (auto* b = qobject_cast<QToolButton*>(Item)) {
-        if (!b->property(OwnStyleProperty).isValid()) b->setProperty(OwnStyleProperty, int(b->toolButtonStyle()));
         // Icons of commands added later: the theme's, where it has one for the command.
         if (QAction* a = b->defaultAction(); a && a->icon().isNull()) {
             const QIcon icon = RibbonIcon(a->objectName());
@@ -238,9 +240,13 @@ void TKXRibbonGroup::Arrange()
     // The buttons' look for the size.
     for (QWidget* w : Items())
         if (auto* b = qobject_cast<QToolButton*>(w)) {
+            const QVariant given = b->property(GivenStyleProperty);
+            if (!given.isValid() || given.toInt() != int(b->toolButtonStyle()))
+                b->setProperty(OwnStyleProperty, int(b->toolButtonStyle()));
             const auto own = Qt::ToolButtonStyle(b->property(OwnStyleProperty).toInt());
             const bool large = FSize == TRibbonGroupSize::Large && own == Qt::ToolButtonTextUnderIcon;
             b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+            b->setProperty(GivenStyleProperty, int(b->toolButtonStyle()));
             b->setAutoRaise(true);
             b->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
             b->setSizePolicy(QSizePolicy::Preferred, large ? QSizePolicy::Expanding : QSizePolicy::Fixed);
@@ -270,7 +276,7 @@ void TKXRibbonGroup::Arrange()
         // The commands as menu rows on their own actions (hidden commands hide their rows);
         // edit fields and other items are lent to the menu.
         bool first = true;
-        QIcon groupIcon;
+        QIcon groupIcon = RibbonIcon(QStringLiteral("group:") + FCaption);
         for (const auto& column : FColumns) {
             if (!first) FMenu->addSeparator()->setParent(this);
             first = false;

@@ -150,8 +150,9 @@ private:
     bool FFitPosted = false;
 };
 
-// The icon of a ribbon command of that object name: the desktop theme's, else the
-// fallback theme's, else the program's own drawing; a null icon where none fits.
+// The icon of a ribbon command of that object name ("group:" and its caption for a
+// collapsed group's): the desktop theme's, else the fallback theme's, else the
+// program's own drawing; a null icon where none fits.
 QIcon RibbonIcon(const QString& ObjectName);
 
 // Opens an update bracket on the ribbon for its lifetime (also when an exception passes).

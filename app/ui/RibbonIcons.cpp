@@ -4,6 +4,7 @@
 #include "app/ui/KXRibbon.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QStandardPaths>
 
 namespace kx {
 
@@ -124,8 +125,25 @@ const TRibbonIconName RibbonIconNames[] = {
     {"bbtOpenTipPath", "document-open", ""},
     {"dxBarButton28", "preferences-desktop-theme", ""},
     {"barbtnModifyFiles", "accessories-text-editor", ""},
-    // a collapsed group without a command of its own
+    // the data grids' ribbon buttons by their icon in the grids' icon lists
+    {"imlLocIcons:0", "list-add", ""},
+    {"imlLocIcons:1", "document-open", ""},
+    {"ilIcons:3", "document-properties", ""},
+    {"ilIcons:4", "document-save", ""},
+    {"ilIcons:5", "edit-copy", ""},
+    {"ilIcons:6", "edit-delete", ""},
+    {"ilIcons:7", "", "charts"},
+    {"ilIcons:8", "document-save-as", ""},
+    // collapsed groups: a group's own picture, else its first command's
     {"ribbonGroupDropDown", "", "group"},
+    {"group:Calculation Module", "applications-science", ""},
+    {"group:Time", "appointment-soon", ""},
+    {"group:Enable advanced features", "preferences-other", ""},
+    {"group:Synchronise", "view-refresh", ""},
+    {"group:External Conditions", "", "extern-conditions"},
+    {"group:Economy", "", "economy"},
+    {"group:Financing", "", "financing"},
+    {"group:Interface Tools", "", "sites"},
 };
 
 // The theme the program falls back on where the desktop's has no icon of a name.
@@ -136,6 +154,14 @@ const char* const FallbackIconTheme = "Adwaita";
 QIcon RibbonIcon(const QString& ObjectName)
 {
     static const QHash<QString, const TRibbonIconName*> byName = [] {
+        // A desktop without an icon theme (or a platform without one) takes Adwaita's, from
+        // the system's icon folders.
+        if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QLatin1String(FallbackIconTheme));
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir) && !paths.contains(dir + QLatin1Char('/'))) paths << dir;
+        QIcon::setThemeSearchPaths(paths);
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QLatin1String(FallbackIconTheme));
         QHash<QString, const TRibbonIconName*> h;
