@@ -30,7 +30,7 @@ const char* const GivenStyleProperty = "kxGivenButtonStyle";
 class TLentItemAction : public QWidgetAction {
 public:
     TLentItemAction(QWidget* Item, QWidget* Home, QObject* parent)
-        : QWidgetAction(parent), FItem(Item), FHome(Home), FShown(!Item->isHidden())
+        : QWidgetAction(parent), FItem(Item), FHome(Home)
     {
     }
     // The group goes: the item goes with the menu.
@@ -43,17 +43,20 @@ protected:
         auto* l = new QHBoxLayout(holder);
         l->setContentsMargins(6, 2, 6, 2);
         if (FItem) {
+            const bool shown = !FItem->isHidden();
             FItem->setParent(holder);
             l->addWidget(FItem);
-            FItem->setVisible(FShown);
+            FItem->setVisible(shown);
         }
         return holder;
     }
     void deleteWidget(QWidget* Widget) override
     {
         if (FItem && FHome && FItem->parentWidget() == Widget) {
+            // Hidden by the program while it was lent, it stays hidden.
+            const bool shown = !FItem->isHidden();
             FItem->setParent(FHome);
-            FItem->setVisible(FShown);
+            FItem->setVisible(shown);
         }
         delete Widget;
     }
@@ -61,7 +64,6 @@ protected:
 private:
     QPointer<QWidget> FItem;
     QPointer<QWidget> FHome;
-    bool FShown;
 };
 
 }  // namespace

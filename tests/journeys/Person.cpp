@@ -392,6 +392,30 @@ void TPerson::SendClick(QPoint Global, int Clicks, int Button)
     Settle();
 }
 
+void TPerson::DragFrontWindow(QPoint Offset)
+{
+    QPoint title;
+    OnMain([&] {
+        if (QWidget* w = FrontWindow()) {
+            const QRect frame = w->frameGeometry(), inner = w->geometry();
+            title = QPoint(frame.center().x() + frame.width() / 4, (frame.top() + inner.top()) / 2);
+        }
+    });
+    if (title.isNull()) Fail(QStringLiteral("no window to drag"));
+    FX->Session.MovePointer(title.x(), title.y());
+    Settle();
+    FX->Session.Button(1, true);
+    // In steps, so the window manager follows the pointer.
+    for (int i = 1; i <= 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FX->Session.MovePointer(title.x() + Offset.x() * i / 10, title.y() + Offset.y() * i / 10);
+        FX->Session.Sync();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    FX->Session.Button(1, false);
+    Settle();
+}
+
 void TPerson::MaximiseFrontWindow()
 {
     QPoint title;

@@ -33,11 +33,16 @@ void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
                     for (int i = 0; Shown(b) && i < b->count() && at.isNull(); ++i)
                         if (VisibleText(b->tabText(i)) == Text) at = b->mapToGlobal(b->tabRect(i).center());
             } else {
-                // Of buttons of one caption the leftmost: the ribbon's first group.
+                // Of buttons of one caption the leftmost: the ribbon's first group; one
+                // that another window covers only when no other is in sight.
+                bool atInSight = false;
                 for (auto* b : top->findChildren<QAbstractButton*>())
                     if (Shown(b) && b->isEnabled() && VisibleText(b->text()) == Text) {
                         const QPoint c = b->mapToGlobal(b->rect().center());
-                        if (at.isNull() || c.x() < at.x()) at = c;
+                        QWidget* there = QApplication::widgetAt(c);
+                        const bool inSight = there && (there == b || b->isAncestorOf(there));
+                        if (at.isNull() || (inSight && !atInSight) || (inSight == atInSight && c.x() < at.x()))
+                            at = c, atInSight = inSight;
                     }
             }
             if (!at.isNull()) return;

@@ -180,7 +180,7 @@ void OpenAndCloseNodes(TPerson& P, const QStringList& Nodes)
 void OpenAndCancelStrategy(TPerson& P)
 {
     ClickTab(P, QStringLiteral("Project Setup"));
-    P.Click(QStringLiteral("Operation Strategy"));
+    ClickButton(P, QStringLiteral("Operation Strategy"));
     P.WaitForWindow(QStringLiteral("Operation strategy"));
     CheckUnmodified(P, QStringLiteral("the operation strategy was opened"));
     P.Click(QStringLiteral("Cancel"));
