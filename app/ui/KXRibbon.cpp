@@ -100,6 +100,8 @@ TKXRibbonGroup::TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidge
     FMenu = new QMenu(FDropButton);
     FMenu->setObjectName(QStringLiteral("ribbonGroupDropDownMenu"));
     FDropButton->setMenu(FMenu);
+    // A fit waits while the menu is open (it would take the rows away under the pointer).
+    connect(FMenu, &QMenu::aboutToHide, this, [this] { FRibbon.PostFit(); });
     FDropButton->hide();
     outer->addWidget(FDropButton);
     // An empty group stays out of sight until it gets a shown item.
@@ -542,8 +544,14 @@ void TKXRibbon::FitGroups()
     if (i < 0 || FFitting || !isVisible()) return;
     FFitting = true;
     QWidget* page = TabContent(i);
+    const QList<TKXRibbonGroup*> groups = page->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+    for (TKXRibbonGroup* g : groups)
+        if (g->DropDownMenu()->isVisible()) {
+            FFitting = false;
+            return;
+        }
     QList<TKXRibbonGroup*> shown;
-    for (TKXRibbonGroup* g : page->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (TKXRibbonGroup* g : groups) {
         // Laid out anew also when the size stays (a collapsed group's menu follows its items).
         g->FSize = TRibbonGroupSize::Large;
         g->Arrange();

@@ -82,6 +82,26 @@ QPoint CollapsedGroupOf(TPerson& P, const QString& Text)
 }  // namespace
 
 void ClickTab(TPerson& P, const QString& Text) { ClickButtonOrTab(P, Text, true); }
+QString RibbonFieldText(TPerson& P, const QString& Group, const QString& Label)
+{
+    P.Settle();
+    QPoint drop;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (auto* r : top->findChildren<TKXRibbon*>())
+                    if (TKXRibbonGroup* g = Shown(r) ? r->FindGroup(r->ActiveTabCaption(), Group) : nullptr;
+                        g && g->isVisible() && g->Size() == TRibbonGroupSize::DropDown)
+                        drop = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+    });
+    if (drop.isNull()) return P.FieldText(Label);
+    P.ClickAt(drop);
+    P.WaitToSee(Label, 5000);
+    const QString text = P.FieldText(Label);
+    P.Press(QStringLiteral("Escape"));
+    return text;
+}
+
 void ClickButton(TPerson& P, const QString& Text)
 {
     // A command of a collapsed ribbon group: its row in the group's drop-down.
