@@ -1,8 +1,11 @@
 #include "tests/journeys/Person.h"
 
+#include "app/ui/KXRibbon.h"
+
 #include "tests/journeys/XSession.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QToolButton>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -514,6 +517,27 @@ bool FindRow(const QString& Text, TViewSpot& VS);
 
 // A click of Clicks with Button on the thing of text Text, or on a row of that text
 // (scrolled into view with the wheel, as a person scrolls).
+// The drop-down of a collapsed ribbon group (in a shown window) that holds a shown
+// command of that text: where a person finds a command the ribbon had no room for.
+static bool FindCollapsedGroupOf(const QString& Text, QPoint& DropDown)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (auto* r : top->findChildren<kx::TKXRibbon*>()) {
+            if (!r->isVisible()) continue;
+            for (kx::TKXRibbonGroup* g : r->Groups(r->ActiveTabCaption())) {
+                if (!g->isVisible() || g->Size() != kx::TRibbonGroupSize::DropDown) continue;
+                for (QWidget* w : g->Items())
+                    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->isHidden() && SameText(b->text(), Text)) {
+                        DropDown = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+                        return true;
+                    }
+            }
+        }
+    }
+    return false;
+}
+
 static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
                        const std::function<void(QPoint, int, int)>& Send)
 {
@@ -524,6 +548,7 @@ static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
         TSpot found;
         TViewSpot vs;
         QString shown;
+        QPoint dropDown;
         P.OnMain([&] {
             if (FindTextSpot(Text, found)) {
                 QWidget* w = QApplication::widgetAt(found.Global);
@@ -532,10 +557,16 @@ static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
             } else if (FindRow(Text, vs)) {
                 found.Global = vs.Global;
                 ok = true;
-            } else {
+            } else if (!FindCollapsedGroupOf(Text, dropDown)) {
                 shown = ShownTexts();
             }
         });
+        if (!dropDown.isNull() && Clicks == 1 && Button == 1) {
+            // The command's row in its group's drop-down.
+            Send(dropDown, 1, 1);
+            P.ClickPopupRow(Text);
+            return;
+        }
         if (ok && disabled) P.Fail(QStringLiteral("\"%1\" is disabled").arg(Text));
         if (ok && vs.WheelButton == 0) return Send(found.Global, Clicks, Button);
         if (ok) {
