@@ -13,6 +13,9 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   # the diagram's icons are SVG drawings rendered headless; the charts copy SVG to the clipboard
   qt6-svg-dev
+  # the ribbon's icons come from the desktop's icon theme by their freedesktop names, and
+  # from Adwaita where the desktop has no theme or its theme lacks a name
+  adwaita-icon-theme
   # the start page's online pane is an embedded browser (Qt WebEngine; the engine's
   # helper program QtWebEngineProcess and its resources come in their own packages)
   qt6-webengine-dev libqt6webenginecore6-bin libqt6webengine6-data

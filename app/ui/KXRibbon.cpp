@@ -1,8 +1,14 @@
 #include "app/ui/KXRibbon.h"
 
 #include <QtCore/QEvent>
+#include <cstdlib>
 #include <QtGui/QAction>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QWidgetAction>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QScrollArea>
@@ -12,86 +18,179 @@ namespace kx {
 
 // --- groups ------------------------------------------------------------------------------
 
-TKXRibbonGroup::TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent)
-    : QGroupBox(Caption, parent), FRibbon(Ribbon)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    // An empty group stays out of sight until it gets a shown item.
-    setVisible(false);
-}
-
 namespace {
 
-// Items stacked in one column of a group.
-class TKXRibbonColumn : public QWidget {
+// A button's own look (as its maker set it) and the look the group last gave it: a look
+// that differs from the one given was set by the maker since.
+const char* const OwnStyleProperty = "kxOwnButtonStyle";
+const char* const GivenStyleProperty = "kxGivenButtonStyle";
+
+// An item of a collapsed group in its drop-down menu, lent to the menu while the menu
+// holds the action and given back to the group when the action leaves it.
+class TLentItemAction : public QWidgetAction {
 public:
-    explicit TKXRibbonColumn(QWidget* parent) : QWidget(parent)
+    TLentItemAction(QWidget* Item, QWidget* Home, QObject* parent)
+        : QWidgetAction(parent), FItem(Item), FHome(Home)
     {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
     }
-    QList<QWidget*> Items() const
+    // The group goes: the item goes with the menu.
+    void Forget() { FHome = nullptr; }
+
+protected:
+    QWidget* createWidget(QWidget* parent) override
     {
-        QList<QWidget*> items;
-        for (int i = 0; i < layout()->count(); ++i)
-            if (QWidget* w = layout()->itemAt(i)->widget()) items << w;
-        return items;
+        auto* holder = new QWidget(parent);
+        auto* l = new QHBoxLayout(holder);
+        l->setContentsMargins(6, 2, 6, 2);
+        if (FItem) {
+            const bool shown = !FItem->isHidden();
+            FItem->setParent(holder);
+            l->addWidget(FItem);
+            FItem->setVisible(shown);
+        }
+        return holder;
     }
-    // Shown while one of its items is.
-    void Follow()
+    void deleteWidget(QWidget* Widget) override
     {
-        bool any = false;
-        for (QWidget* w : Items()) any = any || !w->isHidden();
-        if (isHidden() == any) setVisible(any);
+        if (FItem && FHome && FItem->parentWidget() == Widget) {
+            // Hidden by the program while it was lent, it stays hidden.
+            const bool shown = !FItem->isHidden();
+            FItem->setParent(FHome);
+            FItem->setVisible(shown);
+        }
+        delete Widget;
     }
+
+private:
+    QPointer<QWidget> FItem;
+    QPointer<QWidget> FHome;
 };
 
 }  // namespace
 
+TKXRibbonGroup::TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent)
+    : QGroupBox(Caption, parent), FRibbon(Ribbon), FCaption(Caption)
+{
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setSpacing(0);
+    FBody = new QWidget(this);
+    FRow = new QHBoxLayout(FBody);
+    FRow->setContentsMargins(0, 0, 0, 0);
+    FRow->setSpacing(2);
+    outer->addWidget(FBody);
+    FDropButton = new QToolButton(this);
+    FDropButton->setObjectName(QStringLiteral("ribbonGroupDropDown"));
+    // A long caption in two lines, to keep the collapsed group narrow.
+    QString twoLines = Caption;
+    if (Caption.size() > 12) {
+        int best = -1;
+        for (int i = 0; i < Caption.size(); ++i)
+            if (Caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - Caption.size() / 2) < std::abs(best - Caption.size() / 2)))
+                best = i;
+        if (best > 0) twoLines[best] = QLatin1Char('\n');
+    }
+    FDropButton->setText(twoLines);
+    FDropButton->setAccessibleName(Caption);
+    FDropButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FDropButton->setIconSize(QSize(24, 24));
+    FDropButton->setAutoRaise(true);
+    FDropButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    FDropButton->setPopupMode(QToolButton::InstantPopup);
+    FMenu = new QMenu(FDropButton);
+    FMenu->setObjectName(QStringLiteral("ribbonGroupDropDownMenu"));
+    FDropButton->setMenu(FMenu);
+    // A fit waits while the menu is open (it would take the rows away under the pointer).
+    connect(FMenu, &QMenu::aboutToHide, this, [this] { FRibbon.PostFit(); });
+    FDropButton->hide();
+    outer->addWidget(FDropButton);
+    // An empty group stays out of sight until it gets a shown item.
+    setVisible(false);
+}
+
+TKXRibbonGroup::~TKXRibbonGroup()
+{
+    // The lent items go down with the menu.
+    FArranging = true;
+    for (QAction* a : FMenu->actions())
+        if (auto* lent = dynamic_cast<TLentItemAction*>(a)) lent->Forget();
+}
+
+void TKXRibbonGroup::Adopt(QWidget* Item)
+{
+    // An item added again moves to its new place.
+    for (auto& column : FColumns) column.removeAll(Item);
+    FColumns.removeIf([](const QList<QPointer<QWidget>>& Column) { return Column.isEmpty(); });
+    // A widget that was shown before keeps being shown in its new place.
+    const bool shown = !Item->isHidden();
+    FArranging = true;
+    Item->setParent(FBody);
+    if (shown) Item->setVisible(true);
+    FArranging = false;
+    Item->installEventFilter(this);
+    if (auto* b = qobject_cast<QToolButton*>(Item)) {
+        // Icons of commands added later: the theme's, where it has one for the command.
+        if (QAction* a = b->defaultAction(); a && a->icon().isNull()) {
+            const QIcon icon = RibbonIcon(a->objectName());
+            if (!icon.isNull()) a->setIcon(icon);
+        }
+    }
+}
+
 void TKXRibbonGroup::AddItem(QWidget* Item, bool BeginsNewColumn)
 {
-    auto* row = static_cast<QBoxLayout*>(layout());
-    QWidget* last = row->count() > 0 ? row->itemAt(row->count() - 1)->widget() : nullptr;
-    if (BeginsNewColumn || !last) {
-        InsertItem(-1, Item);
-        return;
-    }
-    auto* column = dynamic_cast<TKXRibbonColumn*>(last);
-    if (!column) {
-        const bool shown = !last->isHidden();
-        column = new TKXRibbonColumn(this);
-        // The layout hands back the replaced item: it is ours to free.
-        delete row->replaceWidget(last, column);
-        last->setParent(column);
-        column->layout()->addWidget(last);
-        last->setVisible(shown);
-    }
-    Item->setParent(column);
-    Item->installEventFilter(this);
-    column->layout()->addWidget(Item);
-    column->Follow();
+    Adopt(Item);
+    if (BeginsNewColumn || FColumns.isEmpty()) FColumns.append(QList<QPointer<QWidget>>());
+    FColumns.last().append(Item);
+    Arrange();
     FRibbon.ItemVisibilityChanged();
 }
 
 void TKXRibbonGroup::InsertItem(int Index, QWidget* Item)
 {
-    Item->setParent(this);
-    Item->installEventFilter(this);
-    auto* row = static_cast<QBoxLayout*>(layout());
-    row->insertWidget(Index < 0 || Index > row->count() ? row->count() : Index, Item);
+    Adopt(Item);
+    FColumns.insert(Index < 0 || Index > FColumns.size() ? FColumns.size() : Index, QList<QPointer<QWidget>>{Item});
+    Arrange();
+    FRibbon.ItemVisibilityChanged();
+}
+
+bool TKXRibbonGroup::TakeItem(QWidget* Item)
+{
+    bool found = false;
+    for (auto& column : FColumns) found = column.removeAll(Item) > 0 || found;
+    if (!found) return false;
+    EmptyMenu();
+    FArranging = true;
+    Item->removeEventFilter(this);
+    Item->hide();
+    Item->setParent(nullptr);
+    FArranging = false;
+    Arrange();
+    FRibbon.ItemVisibilityChanged();
+    return true;
+}
+
+void TKXRibbonGroup::ClearItems()
+{
+    EmptyMenu();
+    FArranging = true;
+    for (QWidget* w : Items()) {
+        w->removeEventFilter(this);
+        w->hide();
+        w->deleteLater();
+    }
+    FArranging = false;
+    FColumns.clear();
+    Arrange();
     FRibbon.ItemVisibilityChanged();
 }
 
 QList<QWidget*> TKXRibbonGroup::Items() const
 {
     QList<QWidget*> items;
-    for (int i = 0; i < layout()->count(); ++i) {
-        QWidget* w = layout()->itemAt(i)->widget();
-        if (auto* column = dynamic_cast<TKXRibbonColumn*>(w)) items << column->Items();
-        else if (w) items << w;
-    }
+    for (const auto& column : FColumns)
+        for (const QPointer<QWidget>& w : column)
+            if (w) items << w;
     return items;
 }
 
@@ -118,11 +217,108 @@ int TKXRibbonGroup::EnabledShownItemCount() const
     return n;
 }
 
+void TKXRibbonGroup::SetSize(TRibbonGroupSize Value)
+{
+    if (FSize == Value) return;
+    FSize = Value;
+    Arrange();
+}
+
+void TKXRibbonGroup::EmptyMenu()
+{
+    // Removing a lent item's action gives the item back.
+    for (QAction* a : FMenu->actions()) {
+        FMenu->removeAction(a);
+        if (a->parent() == this) delete a;
+    }
+}
+
+void TKXRibbonGroup::Arrange()
+{
+    const bool wasArranging = FArranging;
+    FArranging = true;
+    EmptyMenu();
+    while (QLayoutItem* it = FRow->takeAt(0)) delete it;
+    const bool collapsed = FSize == TRibbonGroupSize::DropDown;
+    auto isButton = [](QWidget* W) { return qobject_cast<QToolButton*>(W) != nullptr; };
+    // The buttons' look for the size.
+    for (QWidget* w : Items())
+        if (auto* b = qobject_cast<QToolButton*>(w)) {
+            const QVariant given = b->property(GivenStyleProperty);
+            if (!given.isValid() || given.toInt() != int(b->toolButtonStyle()))
+                b->setProperty(OwnStyleProperty, int(b->toolButtonStyle()));
+            const auto own = Qt::ToolButtonStyle(b->property(OwnStyleProperty).toInt());
+            const bool large = FSize == TRibbonGroupSize::Large && own == Qt::ToolButtonTextUnderIcon;
+            b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+            b->setProperty(GivenStyleProperty, int(b->toolButtonStyle()));
+            b->setAutoRaise(true);
+            b->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+            b->setSizePolicy(QSizePolicy::Preferred, large ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+        }
+    if (!collapsed) {
+        QVBoxLayout* stack = nullptr;
+        int stacked = 0;
+        for (const auto& column : FColumns) {
+            QList<QWidget*> items;
+            for (const QPointer<QWidget>& w : column)
+                if (w) items << w;
+            if (items.isEmpty()) continue;
+            // Small: single buttons stand three to a column.
+            const bool joins = FSize == TRibbonGroupSize::Small && items.size() == 1 && isButton(items.front());
+            if (!joins || !stack || stacked == 3) {
+                if (stack) stack->addStretch(1);
+                stack = new QVBoxLayout();
+                stack->setSpacing(1);
+                FRow->addLayout(stack);
+                stacked = 0;
+            }
+            for (QWidget* w : items) stack->addWidget(w);
+            stacked = joins ? stacked + 1 : 3;
+        }
+        if (stack) stack->addStretch(1);
+    } else {
+        // The commands as menu rows on their own actions (hidden commands hide their rows);
+        // edit fields and other items are lent to the menu.
+        bool first = true;
+        QIcon groupIcon = RibbonIcon(QStringLiteral("group:") + FCaption);
+        for (const auto& column : FColumns) {
+            if (!first) FMenu->addSeparator()->setParent(this);
+            first = false;
+            for (const QPointer<QWidget>& w : column) {
+                if (!w || w->isHidden()) continue;
+                auto* b = qobject_cast<QToolButton*>(w.data());
+                QAction* a = b ? b->defaultAction() : nullptr;
+                if (a && b->menu() && !a->menu()) {
+                    // A button with a menu of its own: the menu as a submenu.
+                    auto* sub = new QAction(a->icon(), a->text(), this);
+                    sub->setMenu(b->menu());
+                    FMenu->addAction(sub);
+                } else if (a) {
+                    FMenu->addAction(a);
+                } else {
+                    FMenu->addAction(new TLentItemAction(w, FBody, this));
+                }
+                if (a && groupIcon.isNull()) groupIcon = a->icon();
+            }
+        }
+        FDropButton->setIcon(groupIcon.isNull() ? RibbonIcon(QStringLiteral("ribbonGroupDropDown")) : groupIcon);
+    }
+    FBody->setVisible(!collapsed);
+    FDropButton->setVisible(collapsed);
+    setTitle(collapsed ? QString() : FCaption);
+    // The sizes asked for next (fitting the tab) are those of the new arrangement.
+    FRow->invalidate();
+    FBody->updateGeometry();
+    updateGeometry();
+    FArranging = wasArranging;
+}
+
 bool TKXRibbonGroup::eventFilter(QObject* Watched, QEvent* e)
 {
-    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange) {
-        if (auto* w = qobject_cast<QWidget*>(Watched))
-            if (auto* column = dynamic_cast<TKXRibbonColumn*>(w->parentWidget())) column->Follow();
+    if (!FArranging &&
+        (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange)) {
+        // A collapsed group's menu lists the shown items only.
+        if (FSize == TRibbonGroupSize::DropDown && e->type() != QEvent::EnabledChange) FRibbon.PostFit();
         FRibbon.ItemVisibilityChanged();
     }
     return QGroupBox::eventFilter(Watched, e);
@@ -146,6 +342,7 @@ TKXRibbon::TKXRibbon(QWidget* parent) : QTabWidget(parent)
     setMaximumHeight(120);
     // A tab with many buttons is cut at the window's edge instead of widening the window.
     setMinimumWidth(200);
+    connect(this, &QTabWidget::currentChanged, this, [this] { PostFit(); });
 }
 
 int TKXRibbon::IndexOfTab(const QString& Caption) const
@@ -159,11 +356,12 @@ QWidget* TKXRibbon::Tab(const QString& Caption)
 {
     const int i = IndexOfTab(Caption);
     if (i >= 0) return widget(i);
-    // A tab wider than the window scrolls sideways; its buttons keep their size.
+    // The groups shrink to the width there is (FitGroups); the page never scrolls.
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
@@ -182,7 +380,7 @@ QWidget* TKXRibbon::TabContent(int Index) const
 TKXRibbonGroup* TKXRibbon::FindGroup(const QString& TabCaption, const QString& GroupCaption) const
 {
     for (TKXRibbonGroup* g : Groups(TabCaption))
-        if (g->title() == GroupCaption) return g;
+        if (g->Caption() == GroupCaption) return g;
     return nullptr;
 }
 
@@ -286,12 +484,102 @@ void TKXRibbon::UpdateGroupVisibility()
         for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
             g->setVisible(!g->GroupHidden() && (collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
     }
+    // Groups that came or went change what fits.
+    PostFit();
 }
 
 void TKXRibbon::CollapseDisabledGroups(const QString& TabCaption)
 {
     if (!FCollapsingTabs.contains(TabCaption)) FCollapsingTabs << TabCaption;
     ItemVisibilityChanged();
+}
+
+void TKXRibbon::resizeEvent(QResizeEvent* e)
+{
+    QTabWidget::resizeEvent(e);
+    if (e->size().width() != e->oldSize().width()) PostFit();
+}
+
+void TKXRibbon::PostFit()
+{
+    if (FFitPosted) return;
+    FFitPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        FFitPosted = false;
+        FitGroups();
+    });
+}
+
+int TKXRibbon::AvailableWidth() const
+{
+    const int i = currentIndex();
+    if (i < 0) return width();
+    QWidget* page = TabContent(i);
+    const QMargins m = page->layout()->contentsMargins();
+    auto* scroll = qobject_cast<QScrollArea*>(widget(i));
+    // Before the first showing the page has no size of its own yet.
+    const int outer = scroll && scroll->viewport()->width() > 100 ? scroll->viewport()->width() : width() - 4;
+    return outer - m.left() - m.right();
+}
+
+int TKXRibbon::GroupsWidth() const
+{
+    const int i = currentIndex();
+    if (i < 0) return 0;
+    QWidget* page = TabContent(i);
+    const int spacing = page->layout()->spacing();
+    int w = 0, n = 0;
+    for (TKXRibbonGroup* g : page->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!g->isHidden()) {
+            w += g->sizeHint().width();
+            ++n;
+        }
+    return w + std::max(0, n - 1) * spacing;
+}
+
+void TKXRibbon::FitGroups()
+{
+    const int i = currentIndex();
+    // A ribbon not on screen has no width of its own to fit.
+    if (i < 0 || FFitting || !isVisible()) return;
+    FFitting = true;
+    QWidget* page = TabContent(i);
+    const QList<TKXRibbonGroup*> groups = page->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+    for (TKXRibbonGroup* g : groups)
+        if (g->DropDownMenu()->isVisible()) {
+            FFitting = false;
+            return;
+        }
+    QList<TKXRibbonGroup*> shown;
+    for (TKXRibbonGroup* g : groups) {
+        // Laid out anew also when the size stays (a collapsed group's menu follows its items).
+        g->FSize = TRibbonGroupSize::Large;
+        g->Arrange();
+        if (!g->isHidden()) shown << g;
+    }
+    // The groups in the page's order, the last first.
+    auto* row = static_cast<QBoxLayout*>(page->layout());
+    std::sort(shown.begin(), shown.end(),
+              [row](TKXRibbonGroup* a, TKXRibbonGroup* b) { return row->indexOf(a) > row->indexOf(b); });
+    const int room = AvailableWidth();
+    for (TRibbonGroupSize size : {TRibbonGroupSize::Small, TRibbonGroupSize::DropDown})
+        for (TKXRibbonGroup* g : shown) {
+            if (GroupsWidth() <= room) break;
+            g->SetSize(size);
+        }
+    // What room is left goes back to the first groups, as far as it reaches: first each
+    // collapsed group its small buttons, then each group its large ones (a wide group
+    // that had to collapse may leave room for those before it).
+    for (auto [from, to] : {std::pair{TRibbonGroupSize::DropDown, TRibbonGroupSize::Small},
+                            std::pair{TRibbonGroupSize::Small, TRibbonGroupSize::Large}})
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            TKXRibbonGroup* g = *it;
+            if (g->Size() != from) continue;
+            g->SetSize(to);
+            if (GroupsWidth() > room) g->SetSize(from);
+        }
+    page->layout()->activate();
+    FFitting = false;
 }
 
 }  // namespace kx

@@ -5,11 +5,15 @@
 // made inside an update bracket are laid out once, when the outermost bracket ends.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtGui/QIcon>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QTabWidget>
 
 class QAction;
+class QBoxLayout;
+class QMenu;
 class QToolBar;
 class QToolButton;
 
@@ -17,16 +21,30 @@ namespace kx {
 
 class TKXRibbon;
 
+// How much room a group takes: its buttons large (icon above the text), small (icon
+// beside the text, three to a column), or one drop-down button with the group's caption
+// whose menu holds the whole group.
+enum class TRibbonGroupSize { Large, Small, DropDown };
+
 // One group of a tab; its items stand in a row of columns, each item in a column of
 // its own unless it is put below the item before it.
 class TKXRibbonGroup : public QGroupBox {
     Q_OBJECT
 public:
     TKXRibbonGroup(const QString& Caption, TKXRibbon& Ribbon, QWidget* parent);
+    ~TKXRibbonGroup() override;
+    // The group's caption (the title is not shown while the group is collapsed: its
+    // drop-down button carries the caption then).
+    QString Caption() const { return FCaption; }
     // BeginsNewColumn false: below the last item, in its column.
     void AddItem(QWidget* Item, bool BeginsNewColumn = true);
     // At position Index of the row (past the end: at its end), in a column of its own.
     void InsertItem(int Index, QWidget* Item);
+    // Takes Item out of the group (it stays alive, hidden and without a parent); false
+    // when the group does not hold it.
+    bool TakeItem(QWidget* Item);
+    // Deletes every item (later, as one may be running the command of the change).
+    void ClearItems();
     // Items not hidden (whether the group itself is on screen or not); all items in
     // order, column by column.
     int ShownItemCount() const;
@@ -37,13 +55,34 @@ public:
     void SetGroupHidden(bool Value);
     bool GroupHidden() const { return FGroupHidden; }
     TKXRibbon& Ribbon() const { return FRibbon; }
+    void SetSize(TRibbonGroupSize Value);
+    TRibbonGroupSize Size() const { return FSize; }
+    // The drop-down button of the collapsed group and its menu.
+    QToolButton* DropDownButton() const { return FDropButton; }
+    QMenu* DropDownMenu() const { return FMenu; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
+    friend class TKXRibbon;
+    void Adopt(QWidget* Item);
+    // Lays the items out anew for the group's size.
+    void Arrange();
+    // Gives the items lent to the drop-down's menu back to the group.
+    void EmptyMenu();
     TKXRibbon& FRibbon;
+    QString FCaption;
     bool FGroupHidden = false;
+    bool FArranging = false;
+    TRibbonGroupSize FSize = TRibbonGroupSize::Large;
+    // The items column by column, as they were added.
+    QList<QList<QPointer<QWidget>>> FColumns;
+    // Holds the items while the group is not collapsed.
+    QWidget* FBody = nullptr;
+    QBoxLayout* FRow = nullptr;
+    QToolButton* FDropButton = nullptr;
+    QMenu* FMenu = nullptr;
 };
 
 class TKXRibbon : public QTabWidget {
@@ -83,6 +122,17 @@ public:
     void CollapseDisabledGroups(const QString& TabCaption);
     // How often the groups were laid out (each bracket once, whatever it changed).
     int LayoutPasses() const { return FLayoutPasses; }
+    // Sizes the groups of the shown tab to the ribbon's width: from the last group
+    // on, groups go small and then collapse to drop-downs until the tab fits.
+    void FitGroups();
+    // The width the groups of the shown tab take and the width there is for them.
+    int GroupsWidth() const;
+    int AvailableWidth() const;
+    // Fits the groups once the events now queued are handled (the same request once).
+    void PostFit();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     friend class TKXRibbonGroup;
@@ -96,7 +146,14 @@ private:
     int FUpdateDepth = 0;
     int FLayoutPasses = 0;
     bool FPending = false;
+    bool FFitting = false;
+    bool FFitPosted = false;
 };
+
+// The icon of a ribbon command of that object name ("group:" and its caption for a
+// collapsed group's): the desktop theme's, else the fallback theme's, else the
+// program's own drawing; a null icon where none fits.
+QIcon RibbonIcon(const QString& ObjectName);
 
 // Opens an update bracket on the ribbon for its lifetime (also when an exception passes).
 class TKXRibbonUpdate {
@@ -108,7 +165,6 @@ public:
 
 private:
     TKXRibbon& FRibbon;
-    bool FGroupHidden = false;
 };
 
 // The main window's quick-access toolbar, kept in the settings under "QuickAccess.ini"

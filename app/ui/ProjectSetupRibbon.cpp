@@ -66,8 +66,8 @@ void LayOutProjectSetupRibbon(TKXMainForm& Form, TKXRibbon& R)
     // The solver settings come before the buttons the command table placed there.
     TKXRibbonGroup* method = R.Group(QLatin1String(SetupTab), QStringLiteral("Calculation Method"));
     const QList<QWidget*> buttons = method->Items();
+    // Added again below, they move behind the settings.
     for (QWidget* w : buttons) {
-        method->layout()->removeWidget(w);
         if (w->objectName() == QLatin1String("acOpenMilpSolverOptions")) w->setObjectName(QStringLiteral("bbtMilpSettings"));
     }
     const char* const M = "Calculation Method";

@@ -113,7 +113,7 @@ QString TabName(const TKXRibbon& Ribbon, int Index)
 
 QString GroupName(const TKXRibbonGroup& Group)
 {
-    return Group.objectName().isEmpty() ? NameFromCaption("bar", Group.title()) : Group.objectName();
+    return Group.objectName().isEmpty() ? NameFromCaption("bar", Group.Caption()) : Group.objectName();
 }
 
 // Gives Item the tip of Tips that belongs to its name.
@@ -294,7 +294,7 @@ void TribbonScreentipDataModule::OutputScreentipsFromRibbon(const QString& filen
     for (int i = 0; i < ribbon.count(); ++i) {
         lines << QStringLiteral("Tab") + s + TabName(ribbon, i) + s + ribbon.tabText(i) + s;
         for (const TKXRibbonGroup* g : ribbon.Groups(ribbon.tabText(i))) {
-            lines << QStringLiteral("Bar") + s + GroupName(*g) + s + g->title() + s;
+            lines << QStringLiteral("Bar") + s + GroupName(*g) + s + g->Caption() + s;
             for (const QWidget* item : g->Items()) {
                 const QString name = ItemName(*item);
                 if (name.isEmpty()) continue;

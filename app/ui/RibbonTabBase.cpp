@@ -8,12 +8,14 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QAbstractItemView>
 
 #include <algorithm>
 #include <cmath>
@@ -279,6 +281,16 @@ bool TKXBarEditItem::eventFilter(QObject* Watched, QEvent* e)
             FLine->setModified(false);
             FShowing = false;
         }
+    } else if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) && FCombo &&
+               Watched == FCombo->lineEdit() && FCombo->lineEdit()->isReadOnly() && FCombo->isEnabled() &&
+               static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        // A fixed list opens on a click into its text as on its arrow: the text takes no
+        // typing. Opened on the release: a release outside an open list closes it.
+        if (e->type() == QEvent::MouseButtonRelease && !FCombo->view()->isVisible()) {
+            FCombo->setFocus(Qt::MouseFocusReason);
+            FCombo->showPopup();
+        }
+        return true;
     } else if (e->type() == QEvent::FocusOut && Watched == FLine && !FLine->isModified()) {
         ShowValue();
     } else if (e->type() == QEvent::KeyPress && Watched == FLine) {
@@ -333,7 +345,7 @@ QWidget* TRibbonControlsGroup::NeedItem(const QString& Name) const
     QWidget* w = FindItem(Name);
     if (!w)
         throw ERibbonItemMissing(QStringLiteral("The ribbon group \"%1\" has no item \"%2\"")
-                                     .arg(FRibbonGroup ? FRibbonGroup->title() : QString(), Name));
+                                     .arg(FRibbonGroup ? FRibbonGroup->Caption() : QString(), Name));
     return w;
 }
 

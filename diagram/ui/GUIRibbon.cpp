@@ -92,20 +92,15 @@ void TGUIRibbon::ReleaseControlGroups()
 
 void TGUIRibbon::ClearLinks()
 {
-    if (GUIControls && GUIControls->SiteListItem && GUIControls->SiteListItem->parentWidget()) {
-        GUIControls->SiteListItem->hide();
-        GUIControls->SiteListItem->setParent(nullptr);
-    }
-    if (!fRibbonGroup) return;
-    QLayout* l = fRibbonGroup->layout();
-    while (QLayoutItem* it = l->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            // A link may be running the command that brought the update.
-            w->hide();
-            w->deleteLater();
+    // The site box is the group's own and outlives the links; the others go (later, as
+    // one may be running the command that brought the update).
+    if (GUIControls && GUIControls->SiteListItem) {
+        if (!fRibbonGroup || !fRibbonGroup->TakeItem(GUIControls->SiteListItem)) {
+            GUIControls->SiteListItem->hide();
+            GUIControls->SiteListItem->setParent(nullptr);
         }
-        delete it;
     }
+    if (fRibbonGroup) fRibbonGroup->ClearItems();
 }
 
 int TGUIRibbon::LinkCount() const

@@ -336,6 +336,11 @@ QToolButton* TKXDataOverviewBaseForm::AddRibbonButton(const QString& Group, cons
     QToolButton* b = FRibbon->AddButton(FRibbonTab, Group, name, Caption);
     b->setToolButtonStyle(Large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     b->setProperty("Tag", Tag);
+    // The add and load groups' pictures (icons 0 and 1 of the grid's own list).
+    if (QAction* a = b->defaultAction(); a && a->icon().isNull()) {
+        if (Group == QLatin1String("Add new")) a->setIcon(RibbonIcon(QStringLiteral("imlLocIcons:0")));
+        else if (Group == QLatin1String("Load")) a->setIcon(RibbonIcon(QStringLiteral("imlLocIcons:1")));
+    }
     if (QAction* a = b->defaultAction()) connect(a, &QAction::triggered, this, [Click] { Click(); });
     else connect(b, &QToolButton::clicked, this, [Click] { Click(); });
     return b;
@@ -385,25 +390,25 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
         const QString g = QStringLiteral("Selected");
         if (json)
             if ((FSaveJSONButton = AddRibbonButton(g, QStringLiteral("Save as JSON"), [this] { SaveJsonClick(); }, true))) {
-                FSaveJSONButton->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+                FSaveJSONButton->defaultAction()->setIcon(RibbonIcon(QStringLiteral("ilIcons:8")));
                 FSelectedGroupButtons << FSaveJSONButton;
             }
         struct TEntry {
             TSelectedButton B;
             const char* Caption;
-            QStyle::StandardPixmap Icon;
+            const char* Icon;  // in the shared list of the grids' icons
             std::function<void()> Click;
         };
         const TEntry entries[] = {
-            {sbOpen, "Open", QStyle::SP_DialogOpenButton, [this] { OpenClick(); }},
-            {sbDelete, "Delete", QStyle::SP_TrashIcon, [this] { DeleteClick(); }},
-            {sbCopy, "Copy", QStyle::SP_FileDialogNewFolder, [this] { CopyClick(); }},
-            {sbSave, "Save", QStyle::SP_DialogSaveButton, [this] { SaveClick(); }},
+            {sbOpen, "Open", "ilIcons:3", [this] { OpenClick(); }},
+            {sbDelete, "Delete", "ilIcons:6", [this] { DeleteClick(); }},
+            {sbCopy, "Copy", "ilIcons:5", [this] { CopyClick(); }},
+            {sbSave, "Save", "ilIcons:4", [this] { SaveClick(); }},
         };
         for (const TEntry& e : entries) {
             if (!has(e.B)) continue;
             if (QToolButton* b = AddRibbonButton(g, QString::fromLatin1(e.Caption), e.Click, large)) {
-                b->setIcon(style()->standardIcon(e.Icon));
+                b->defaultAction()->setIcon(RibbonIcon(QLatin1String(e.Icon)));
                 FSelectedGroupButtons << b;
             }
         }
@@ -411,7 +416,7 @@ void TKXDataOverviewBaseForm::PrepareRibbon(TKXRibbon* Ribbon, TKVSubData* Node)
     if (FGrid->Model()->Column(colShowAsChart).Tag == 1) {
         FGraphsButton = AddRibbonButton(QStringLiteral("Graphs"), QStringLiteral("Show line charts"),
                                         [this] { ShowLineChartsClick(); }, true);
-        if (FGraphsButton) FGraphsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        if (FGraphsButton) FGraphsButton->defaultAction()->setIcon(RibbonIcon(QStringLiteral("ilIcons:7")));
     }
     AddOwnRibbonItems();
     for (QToolButton* b : Ribbon->findChildren<QToolButton*>())

@@ -563,8 +563,7 @@ void TKXDataOverviewTimeSeriesForm::AddOwnRibbonItems()
     // The line charts come last, as a small button after the export.
     QToolButton* charts = ShowLineChartsButton();
     TKXRibbonGroup* graphs = ribbon->FindGroup(FRibbonTab, QStringLiteral("Graphs"));
-    if (charts && graphs && charts->parentWidget() == graphs) {
-        graphs->layout()->removeWidget(charts);
+    if (charts && graphs && graphs->Items().contains(charts)) {
         graphs->InsertItem(-1, charts);
         charts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }

@@ -48,6 +48,10 @@ protected:
         ASSERT_EQ(KVMainList().Count(), 3);
         SetCurrentKVMain(KVMainList().Items(0));
         Pid(1).SetModifiedInAlternative(true);
+        // Wide enough that no group of the tab collapses to its drop-down: these tests are
+        // about the data behind the fields (RibbonTest and the ribbon journeys about the
+        // groups' sizes).
+        FForm->resize(6000, 800);
         FForm->Ribbon()->ActivateTab(QStringLiteral("Project Setup"));
         QApplication::setActiveWindow(FForm.get());
         Refresh();

@@ -329,7 +329,7 @@ TEST_F(ReportsRibbon, TheTabHoldsItsGroupsAndButtonsInOrder)
     StartWithPeriod(EncodeDate(2023, 1, 1), EncodeDate(2024, 1, 1));
     TKXRibbon& ribbon = *FForm->Ribbon();
     QStringList groups;
-    for (const TKXRibbonGroup* g : ribbon.Groups("Reports")) groups << g->title();
+    for (const TKXRibbonGroup* g : ribbon.Groups("Reports")) groups << g->Caption();
     EXPECT_EQ(groups, (QStringList{"Graphics", "Energy", "Environment", "Cash Flow", "Compare", "Income", "Balance",
                                    "Inputs", "Report Tools", "Already Open Reports"}));
     auto names = [&ribbon](const char* Group) {

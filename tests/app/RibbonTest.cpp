@@ -1,9 +1,17 @@
 #include "app/ui/KXRibbon.h"
+#include "app/ui/RibbonTabBase.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -110,6 +118,187 @@ TEST(KXRibbon, GroupsWithoutAnEnabledItemCollapse)
     f.Ribbon.Action("acClose")->setEnabled(true);
     f.Ribbon.CollapseDisabledGroups("Home");
     EXPECT_FALSE(f.File->isHidden());
+}
+
+// A ribbon on screen with three groups of buttons (the last one with a field); it
+// fits its groups to its width once the events are handled.
+struct TShownRibbon {
+    TKXRibbon Ribbon;
+    TShownRibbon()
+    {
+        for (const char* name : {"newBarButton", "acOpen", "acSave", "acSaveAs", "acClose", "CopyButton"})
+            Ribbon.AddButton("Home", "Project", name, QString::fromLatin1(name) + " command");
+        for (const char* name : {"acCalculate", "bbtnCalculateAll", "acOptimize", "Action1"})
+            Ribbon.AddButton("Home", "Calculate", name, QString::fromLatin1(name) + " command");
+        for (const char* name : {"acCalculator", "bbtOptions", "acManual"})
+            Ribbon.AddButton("Home", "Tools", name, QString::fromLatin1(name) + " command");
+        auto* field = new QLineEdit;
+        field->setObjectName("toolsField");
+        Ribbon.Group("Home", "Tools")->AddItem(field);
+        Ribbon.resize(3000, 120);
+        Ribbon.show();
+        Settle();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    TKXRibbonGroup* G(const char* Caption) { return Ribbon.FindGroup("Home", Caption); }
+};
+
+TEST(KXRibbon, GroupsGoSmallThenCollapseAsTheRibbonNarrows)
+{
+    TShownRibbon f;
+    for (const char* g : {"Project", "Calculate", "Tools"}) EXPECT_EQ(f.G(g)->Size(), TRibbonGroupSize::Large) << g;
+    const int large = f.Ribbon.GroupsWidth();
+    int collapsedAll = 0;
+    // From wide to narrow: the tab always fits (or every group is collapsed), never
+    // scrolls, and no group grows back as the room shrinks.
+    QList<TRibbonGroupSize> before = {TRibbonGroupSize::Large, TRibbonGroupSize::Large, TRibbonGroupSize::Large};
+    for (int width = large + 40; width > 150; width -= 40) {
+        f.Ribbon.resize(width, 120);
+        f.Settle();
+        QList<TRibbonGroupSize> now;
+        for (const char* g : {"Project", "Calculate", "Tools"}) now << f.G(g)->Size();
+        const bool allCollapsed = now.count(TRibbonGroupSize::DropDown) == 3;
+        EXPECT_TRUE(f.Ribbon.GroupsWidth() <= f.Ribbon.AvailableWidth() || allCollapsed) << width;
+        auto* scroll = qobject_cast<QScrollArea*>(f.Ribbon.currentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << width;
+        int sum = 0, sumBefore = 0;
+        for (int i = 0; i < 3; ++i) sum += int(now[i]), sumBefore += int(before[i]);
+        EXPECT_GE(sum, sumBefore) << width;
+        before = now;
+        if (allCollapsed) ++collapsedAll;
+    }
+    EXPECT_GT(collapsedAll, 0);
+    // The last group went small before the first did.
+    f.Ribbon.resize(large - 10, 120);
+    f.Settle();
+    EXPECT_EQ(f.G("Project")->Size(), TRibbonGroupSize::Large);
+    EXPECT_NE(f.G("Tools")->Size(), TRibbonGroupSize::Large);
+    // Wide again: all large.
+    f.Ribbon.resize(large + 40, 120);
+    f.Settle();
+    for (const char* g : {"Project", "Calculate", "Tools"}) EXPECT_EQ(f.G(g)->Size(), TRibbonGroupSize::Large) << g;
+}
+
+TEST(KXRibbon, SmallButtonsStandThreeToAColumnAndLargeOnesOneEach)
+{
+    TShownRibbon f;
+    TKXRibbonGroup* project = f.G("Project");
+    auto xs = [project] {
+        QList<int> x;
+        for (QWidget* w : project->Items()) x << w->mapTo(project, QPoint(0, 0)).x();
+        return x;
+    };
+    project->SetSize(TRibbonGroupSize::Small);
+    f.Settle();
+    QList<int> x = xs();
+    ASSERT_EQ(x.size(), 6);
+    EXPECT_EQ(x[0], x[1]);
+    EXPECT_EQ(x[1], x[2]);
+    EXPECT_LT(x[2], x[3]);
+    EXPECT_EQ(x[3], x[5]);
+    for (QWidget* w : project->Items()) {
+        auto* b = qobject_cast<QToolButton*>(w);
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(b->iconSize(), QSize(16, 16));
+    }
+    project->SetSize(TRibbonGroupSize::Large);
+    f.Settle();
+    x = xs();
+    for (int i = 1; i < x.size(); ++i) EXPECT_LT(x[i - 1], x[i]) << i;
+    EXPECT_EQ(qobject_cast<QToolButton*>(project->Items().front())->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+}
+
+TEST(KXRibbon, ACollapsedGroupsMenuHoldsItsCommandsAndLendsItsFields)
+{
+    TShownRibbon f;
+    TKXRibbonGroup* tools = f.G("Tools");
+    f.Ribbon.Action("acManual")->setVisible(false);
+    f.Settle();
+    auto* field = f.Ribbon.findChild<QLineEdit*>("toolsField");
+    ASSERT_NE(field, nullptr);
+    // (The ribbon is wide: a fit would lay the group out again.)
+    tools->SetSize(TRibbonGroupSize::DropDown);
+    EXPECT_FALSE(tools->DropDownButton()->isHidden());
+    const QList<QAction*> rows = tools->DropDownMenu()->actions();
+    EXPECT_TRUE(rows.contains(f.Ribbon.Action("acCalculator")));
+    EXPECT_TRUE(rows.contains(f.Ribbon.Action("bbtOptions")));
+    // A hidden command has no row; the field is in the menu while the group is collapsed.
+    EXPECT_FALSE(rows.contains(f.Ribbon.Action("acManual")));
+    EXPECT_FALSE(tools->isAncestorOf(field));
+    // A row runs its command.
+    int runs = 0;
+    QObject::connect(f.Ribbon.Action("bbtOptions"), &QAction::triggered, [&runs] { ++runs; });
+    f.Ribbon.Action("bbtOptions")->trigger();
+    EXPECT_EQ(runs, 1);
+    // Expanded again, the field is back in the group, still shown, and still an item.
+    tools->SetSize(TRibbonGroupSize::Large);
+    EXPECT_TRUE(tools->isAncestorOf(field));
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(tools->Items().contains(field));
+    EXPECT_TRUE(tools->DropDownButton()->isHidden());
+    EXPECT_EQ(tools->Caption(), "Tools");
+    // A ribbon that goes while a group is collapsed takes the lent field along.
+    tools->SetSize(TRibbonGroupSize::DropDown);
+}
+
+TEST(KXRibbon, ItemsAreTakenOutOrClearedAndAnItemAddedAgainMoves)
+{
+    TShownRibbon f;
+    TKXRibbonGroup* tools = f.G("Tools");
+    auto* field = f.Ribbon.findChild<QLineEdit*>("toolsField");
+    ASSERT_TRUE(tools->TakeItem(field));
+    EXPECT_EQ(field->parentWidget(), nullptr);
+    EXPECT_FALSE(tools->TakeItem(field));
+    EXPECT_EQ(tools->Items().size(), 3);
+    // Added again: once, at its new place.
+    QWidget* first = tools->Items().front();
+    tools->AddItem(first);
+    EXPECT_EQ(tools->Items().size(), 3);
+    EXPECT_EQ(tools->Items().back(), first);
+    tools->ClearItems();
+    EXPECT_TRUE(tools->Items().isEmpty());
+    f.Settle();
+    EXPECT_TRUE(tools->isHidden());
+    delete field;
+}
+
+TEST(KXRibbon, CommandsGetTheThemesIconsOrTheProgramsOwn)
+{
+    // Adwaita is installed with the program (scripts/install-deps.sh).
+    EXPECT_FALSE(RibbonIcon("acSave").isNull());
+    const QIcon own = RibbonIcon("bbtnEconomy");
+    ASSERT_FALSE(own.isNull());
+    EXPECT_FALSE(own.pixmap(32, 32).isNull());
+    EXPECT_FALSE(RibbonIcon("group:Economy").isNull());
+    EXPECT_TRUE(RibbonIcon("noSuchCommand").isNull());
+    // Every own drawing the table names is there.
+    for (const char* name : {"bbtProductionGraphic", "bbtSankey", "bbtnExternalConditions", "bbtCharts", "ribbonGroupDropDown"})
+        EXPECT_FALSE(RibbonIcon(name).pixmap(16, 16).isNull()) << name;
+    TKXRibbon ribbon;
+    ribbon.AddButton("Home", "File", "acSave", "Save");
+    EXPECT_FALSE(ribbon.Action("acSave")->icon().isNull());
+}
+
+TEST(KXRibbon, AFixedListOpensOnAClickIntoItsText)
+{
+    TKXBarEditItem item(TBarEditKind::ekCombo, "cbSites", QString());
+    item.SetEditable(false);
+    item.SetItems({"Site 1", "Site 2"});
+    item.show();
+    auto* combo = qobject_cast<QComboBox*>(item.Editor());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&item));
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton, {}, QPoint(5, combo->lineEdit()->height() / 2));
+    EXPECT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
+    // A list that takes typing keeps the click for the cursor.
+    item.SetEditable(true);
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton, {}, QPoint(5, combo->lineEdit()->height() / 2));
+    EXPECT_FALSE(combo->view()->isVisible());
 }
 
 }  // namespace

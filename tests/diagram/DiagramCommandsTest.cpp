@@ -690,6 +690,8 @@ T* RibbonTool(TKXMainForm& Main, const char* Name)
 
 TEST_F(DiagramDrawing, TheRibbonsInterfaceToolsAreTheShownDiagramsToolbar)
 {
+    // Wide enough that the tools group is laid out, not collapsed to its drop-down.
+    FForm->resize(4000, 900);
     test::BuildTwoSiteDiagramPlant(Alt());
     Gc().AutoArrangeAllForms();
     ShowSite();

@@ -152,7 +152,9 @@ KX_JOURNEY(OneClickOnTheRibbonActsAfterAReportWindow)
     ClickButton(P, QStringLiteral("Annual"));
     P.WaitForWindow(QStringLiteral("Energy conversion, annual"), 10000);
     P.Screenshot(QStringLiteral("annual"));
-    // Then, with the report in front, one click on another report's button.
+    // Then, with the report in front (moved aside, off the ribbon), one click on another
+    // report's button.
+    P.DragFrontWindow(QPoint(0, 450));
     ClickButton(P, QStringLiteral("Monthly"));
     P.WaitForWindow(QStringLiteral("Energy conversion, monthly"), 10000);
     CloseWindows(P, QStringLiteral("Energy conversion"));

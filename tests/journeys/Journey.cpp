@@ -28,13 +28,10 @@ QString JourneyOutputDir(const char* Name)
 
 namespace {
 
-// The screen a person of the journeys has.
-constexpr const char* ScreenSize = "1600x1000x24";
-
 // A virtual display with a window manager on it, for one journey.
 class TDesktop {
 public:
-    TDesktop()
+    explicit TDesktop(const char* ScreenSize)
     {
         const QString fdFile = FDir.path() + QStringLiteral("/display");
         // Xvfb picks a free display and writes its number to descriptor 3 (its notes on
@@ -95,9 +92,9 @@ private:
 
 }  // namespace
 
-void RunJourney(const char* Name)
+void RunJourney(const char* Name, const char* ScreenSize)
 {
-    TDesktop desktop;
+    TDesktop desktop(ScreenSize);
     ASSERT_TRUE(desktop.Error().isEmpty()) << desktop.Error().toStdString();
     const QString out = JourneyOutputDir(Name);
     QDir(out).removeRecursively();

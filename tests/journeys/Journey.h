@@ -28,8 +28,9 @@ namespace kx::journey {
 
 using TJourneyBody = std::function<void(TPerson&)>;
 
-// The test's side: the desktop, the child, its result.
-void RunJourney(const char* Name);
+// The test's side: the desktop (a screen of ScreenSize, "WIDTHxHEIGHTxDEPTH"), the
+// child, its result.
+void RunJourney(const char* Name, const char* ScreenSize = "1600x1000x24");
 // The child's side: the person's thread beside the program's main block.
 int RunJourneyChild(const char* Name, const TJourneyBody& Body);
 
@@ -43,6 +44,13 @@ QString JourneyOutputDir(const char* Name);
     static void kxJourney_##Name(::kx::journey::TPerson& P);                                  \
     KX_TEST_CHILD(Journey_##Name) { return ::kx::journey::RunJourneyChild(#Name, &kxJourney_##Name); } \
     TEST(Journeys, Name) { ::kx::journey::RunJourney(#Name); }                                \
+    static void kxJourney_##Name([[maybe_unused]] ::kx::journey::TPerson& P)
+
+// A journey on a screen of another size than the journeys' usual 1600 x 1000.
+#define KX_JOURNEY_ON_SCREEN(Name, ScreenSize)                                                \
+    static void kxJourney_##Name(::kx::journey::TPerson& P);                                  \
+    KX_TEST_CHILD(Journey_##Name) { return ::kx::journey::RunJourneyChild(#Name, &kxJourney_##Name); } \
+    TEST(Journeys, Name) { ::kx::journey::RunJourney(#Name, ScreenSize); }                    \
     static void kxJourney_##Name([[maybe_unused]] ::kx::journey::TPerson& P)
 
 #define KX_JOURNEY_THEN(Name)                                                                 \

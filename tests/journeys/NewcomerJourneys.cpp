@@ -122,7 +122,7 @@ KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     BeginNewProject(P);
     P.Click(QStringLiteral("Project Setup"));
     // The planning period the new project starts with, as its "From" field shows it.
-    const int year = P.FieldText(QStringLiteral("From")).right(4).toInt();
+    const int year = RibbonFieldText(P, QStringLiteral("External Conditions"), QStringLiteral("From")).right(4).toInt();
     if (year < 2000) P.Fail(QStringLiteral("no planning period shown"));
     const QString csv = WriteSpotCsv(P.OutputDir(), PlantSpotPrices(year), year);
     WriteText(P.OutputDir() + QStringLiteral("/year.txt"), QString::number(year));

@@ -1,8 +1,11 @@
 #include "tests/journeys/Person.h"
 
+#include "app/ui/KXRibbon.h"
+
 #include "tests/journeys/XSession.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QToolButton>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -392,6 +395,30 @@ void TPerson::SendClick(QPoint Global, int Clicks, int Button)
     Settle();
 }
 
+void TPerson::DragFrontWindow(QPoint Offset)
+{
+    QPoint title;
+    OnMain([&] {
+        if (QWidget* w = FrontWindow()) {
+            const QRect frame = w->frameGeometry(), inner = w->geometry();
+            title = QPoint(frame.center().x() + frame.width() / 4, (frame.top() + inner.top()) / 2);
+        }
+    });
+    if (title.isNull()) Fail(QStringLiteral("no window to drag"));
+    FX->Session.MovePointer(title.x(), title.y());
+    Settle();
+    FX->Session.Button(1, true);
+    // In steps, so the window manager follows the pointer.
+    for (int i = 1; i <= 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FX->Session.MovePointer(title.x() + Offset.x() * i / 10, title.y() + Offset.y() * i / 10);
+        FX->Session.Sync();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    FX->Session.Button(1, false);
+    Settle();
+}
+
 void TPerson::MaximiseFrontWindow()
 {
     QPoint title;
@@ -488,6 +515,27 @@ bool FindRow(const QString& Text, TViewSpot& VS);
 
 }  // namespace
 
+// The drop-down of a collapsed ribbon group (in a shown window) that holds a shown
+// command of that text: where a person finds a command the ribbon had no room for.
+static bool FindCollapsedGroupOf(const QString& Text, QPoint& DropDown)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (auto* r : top->findChildren<kx::TKXRibbon*>()) {
+            if (!r->isVisible()) continue;
+            for (kx::TKXRibbonGroup* g : r->Groups(r->ActiveTabCaption())) {
+                if (!g->isVisible() || g->Size() != kx::TRibbonGroupSize::DropDown) continue;
+                for (QWidget* w : g->Items())
+                    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->isHidden() && SameText(b->text(), Text)) {
+                        DropDown = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+                        return true;
+                    }
+            }
+        }
+    }
+    return false;
+}
+
 // A click of Clicks with Button on the thing of text Text, or on a row of that text
 // (scrolled into view with the wheel, as a person scrolls).
 static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
@@ -500,6 +548,7 @@ static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
         TSpot found;
         TViewSpot vs;
         QString shown;
+        QPoint dropDown;
         P.OnMain([&] {
             if (FindTextSpot(Text, found)) {
                 QWidget* w = QApplication::widgetAt(found.Global);
@@ -508,10 +557,16 @@ static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
             } else if (FindRow(Text, vs)) {
                 found.Global = vs.Global;
                 ok = true;
-            } else {
+            } else if (!FindCollapsedGroupOf(Text, dropDown)) {
                 shown = ShownTexts();
             }
         });
+        if (!dropDown.isNull() && Clicks == 1 && Button == 1) {
+            // The command's row in its group's drop-down.
+            Send(dropDown, 1, 1);
+            P.ClickPopupRow(Text);
+            return;
+        }
         // Greyed out while the program finishes what it does (the commands wait while a
         // status is shown): a person waits a moment for it.
         if (ok && disabled) {

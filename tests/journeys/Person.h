@@ -98,6 +98,8 @@ public:
     void MaximiseFrontWindow();
     // A click at a global point (for drawings: diagram symbols and charts).
     void ClickAt(QPoint Global, int Clicks = 1, int Button = 1);
+    // The front window dragged by its title bar by Offset (moved aside as a person does).
+    void DragFrontWindow(QPoint Offset);
 
     // --- Records ---
     // The whole screen as Name.png in the output folder; gives the file's path.

@@ -281,7 +281,7 @@ KX_JOURNEY_THEN(AHeatPumpWithAStoreAndABackupBoilerIsBuiltCalculatedAndSaved)
     BeginNewProject(P);
     // The spot prices of the planning period the new project starts with.
     P.Click(S("Project Setup"));
-    const int year = P.FieldText(S("From")).right(4).toInt();
+    const int year = RibbonFieldText(P, QStringLiteral("External Conditions"), S("From")).right(4).toInt();
     if (year < 2000) P.Fail(S("no planning period shown"));
     WriteText(dir + S("/year.txt"), QString::number(year));
     const QString csv = WriteSpotCsv(dir, HpSpotPrices(year), year);

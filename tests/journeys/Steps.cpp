@@ -1,5 +1,7 @@
 #include "tests/journeys/Steps.h"
 
+#include "app/ui/KXRibbon.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -34,11 +36,16 @@ void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
                     for (int i = 0; Shown(b) && b->isEnabled() && i < b->count() && at.isNull(); ++i)
                         if (VisibleText(b->tabText(i)) == Text) at = b->mapToGlobal(b->tabRect(i).center());
             } else {
-                // Of buttons of one caption the leftmost: the ribbon's first group.
+                // Of buttons of one caption the leftmost: the ribbon's first group; one
+                // that another window covers only when no other is in sight.
+                bool atInSight = false;
                 for (auto* b : top->findChildren<QAbstractButton*>())
                     if (Shown(b) && b->isEnabled() && VisibleText(b->text()) == Text) {
                         const QPoint c = b->mapToGlobal(b->rect().center());
-                        if (at.isNull() || c.x() < at.x()) at = c;
+                        QWidget* there = QApplication::widgetAt(c);
+                        const bool inSight = there && (there == b || b->isAncestorOf(there));
+                        if (at.isNull() || (inSight && !atInSight) || (inSight == atInSight && c.x() < at.x()))
+                            at = c, atInSight = inSight;
                     }
             }
             if (!at.isNull()) return;
@@ -50,10 +57,66 @@ void ClickButtonOrTab(TPerson& P, const QString& Text, bool Tab)
     P.ClickAt(at);
 }
 
+// The drop-down of the ribbon's first group on the shown tab that holds an enabled
+// command of that text, when that group is collapsed; null otherwise.
+QPoint CollapsedGroupOf(TPerson& P, const QString& Text)
+{
+    QPoint at;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            for (auto* r : top->findChildren<TKXRibbon*>()) {
+                if (!Shown(r)) continue;
+                for (TKXRibbonGroup* g : r->Groups(r->ActiveTabCaption())) {
+                    if (!g->isVisible()) continue;
+                    bool holds = false;
+                    for (QWidget* w : g->Items())
+                        if (auto* b = qobject_cast<QAbstractButton*>(w))
+                            holds = holds || (!b->isHidden() && b->isEnabled() && VisibleText(b->text()) == Text);
+                    if (!holds) continue;
+                    if (g->Size() == TRibbonGroupSize::DropDown)
+                        at = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+                    return;
+                }
+            }
+        }
+    });
+    return at;
+}
+
 }  // namespace
 
 void ClickTab(TPerson& P, const QString& Text) { ClickButtonOrTab(P, Text, true); }
-void ClickButton(TPerson& P, const QString& Text) { ClickButtonOrTab(P, Text, false); }
+QString RibbonFieldText(TPerson& P, const QString& Group, const QString& Label)
+{
+    P.Settle();
+    QPoint drop;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (auto* r : top->findChildren<TKXRibbon*>())
+                    if (TKXRibbonGroup* g = Shown(r) ? r->FindGroup(r->ActiveTabCaption(), Group) : nullptr;
+                        g && g->isVisible() && g->Size() == TRibbonGroupSize::DropDown)
+                        drop = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+    });
+    if (drop.isNull()) return P.FieldText(Label);
+    P.ClickAt(drop);
+    P.WaitToSee(Label, 5000);
+    const QString text = P.FieldText(Label);
+    P.Press(QStringLiteral("Escape"));
+    return text;
+}
+
+void ClickButton(TPerson& P, const QString& Text)
+{
+    // A command of a collapsed ribbon group: its row in the group's drop-down.
+    if (const QPoint group = CollapsedGroupOf(P, Text); !group.isNull()) {
+        P.ClickAt(group);
+        P.ClickPopupRow(Text);
+        return;
+    }
+    ClickButtonOrTab(P, Text, false);
+}
 
 void AcceptDataProtection(TPerson& P)
 {

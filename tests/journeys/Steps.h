@@ -23,6 +23,9 @@ void ClickTab(TPerson& P, const QString& Text);
 void ClickButton(TPerson& P, const QString& Text);
 // "Calculate" on the Home tab, without waiting for the run.
 void StartCalculation(TPerson& P);
+// The text of the field labelled Label in the ribbon group of that caption on the shown
+// tab, read from the group's drop-down while the group is collapsed.
+QString RibbonFieldText(TPerson& P, const QString& Group, const QString& Label);
 // "Calculate" on the Home tab; waits until the run's notice or its results show and gives
 // the notice's text (empty without one).
 QString Calculate(TPerson& P);

@@ -302,7 +302,7 @@ void BuildAndCalculate(TPerson& P)
 {
     BeginNewProject(P);
     P.Click(S("Project Setup"));
-    const int year = P.FieldText(S("From")).right(4).toInt();
+    const int year = RibbonFieldText(P, QStringLiteral("External Conditions"), S("From")).right(4).toInt();
     if (year < 2000) P.Fail(S("no planning period shown"));
     const QString csv = WriteSpotCsv(P.OutputDir(), PlantSpotPrices(year), year);
     WriteText(P.OutputDir() + S("/year.txt"), QString::number(year));

@@ -2,6 +2,7 @@
 // opened and closed again with the window it opens, every site of the overview entered
 // with a double click; the title never says "(Modified)" and a close asks nothing about
 // saving.
+#include "app/ui/KXRibbon.h"
 #include "diagram/GraphicalController.h"
 #include "diagram/ui/DrawObjects.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
@@ -179,7 +180,7 @@ void OpenAndCloseNodes(TPerson& P, const QStringList& Nodes)
 void OpenAndCancelStrategy(TPerson& P)
 {
     ClickTab(P, QStringLiteral("Project Setup"));
-    P.Click(QStringLiteral("Operation Strategy"));
+    ClickButton(P, QStringLiteral("Operation Strategy"));
     P.WaitForWindow(QStringLiteral("Operation strategy"));
     CheckUnmodified(P, QStringLiteral("the operation strategy was opened"));
     P.Click(QStringLiteral("Cancel"));
@@ -213,34 +214,30 @@ void WaitForOverview(TPerson& P, QStringList Sites)
     }
 }
 
-// The ribbon's "Site Overview" clicked; the ribbon scrolled with its arrow until the
-// button is in sight.
+// The ribbon's "Site Overview" clicked: in the diagram's tools group, or in its
+// drop-down while the group is collapsed.
 void ShowSiteOverview(TPerson& P)
 {
-    for (int round = 0; round < 40; ++round) {
-        QPoint button, arrow;
-        P.OnMain([&] {
-            for (QWidget* w : QApplication::allWidgets()) {
-                auto* b = qobject_cast<QToolButton*>(w);
-                if (!b || b->objectName() != QStringLiteral("showSiteOverviewBarButton") || !b->isVisible()) continue;
-                const QPoint mid = b->mapToGlobal(b->rect().center());
-                if (QWidget* at = QApplication::widgetAt(mid); at && (at == b || b->isAncestorOf(at))) button = mid;
-                for (QWidget* up = b->parentWidget(); up; up = up->parentWidget())
-                    if (auto* a = qobject_cast<QScrollArea*>(up)) {
-                        QScrollBar* bar = a->horizontalScrollBar();
-                        if (bar && bar->isVisible()) arrow = bar->mapToGlobal(QPoint(bar->width() - 6, bar->height() / 2));
-                        break;
-                    }
-            }
-        });
-        if (!button.isNull()) {
-            P.ClickAt(button);
-            return;
+    QPoint button, dropDown;
+    P.OnMain([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* b = qobject_cast<QToolButton*>(w);
+            if (!b || b->objectName() != QStringLiteral("showSiteOverviewBarButton") || !b->isVisible()) continue;
+            const QPoint mid = b->mapToGlobal(b->rect().center());
+            if (QWidget* at = QApplication::widgetAt(mid); at && (at == b || b->isAncestorOf(at))) button = mid;
         }
-        if (arrow.isNull()) break;
-        for (int i = 0; i < 5; ++i) P.ClickAt(arrow);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* g = qobject_cast<TKXRibbonGroup*>(w);
+                g && g->isVisible() && g->Caption() == QLatin1String("Interface Tools") && g->Size() == TRibbonGroupSize::DropDown)
+                dropDown = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+    });
+    if (!button.isNull()) {
+        P.ClickAt(button);
+        return;
     }
-    P.Fail(QStringLiteral("the ribbon shows no \"Site Overview\""));
+    if (dropDown.isNull()) P.Fail(QStringLiteral("the ribbon shows no \"Site Overview\""));
+    P.ClickAt(dropDown);
+    P.ClickPopupRow(QStringLiteral("Site Overview"));
 }
 
 // Each site entered from the overview with a double click, the overview shown again

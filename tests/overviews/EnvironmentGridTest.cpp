@@ -117,7 +117,7 @@ protected:
         for (QToolButton* b : G->OwnRibbonButtons()) {
             if (b->text() != QLatin1String(Caption)) continue;
             for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
-                if (auto* g = qobject_cast<TKXRibbonGroup*>(p); g && g->title() == QLatin1String(Group)) return b;
+                if (auto* g = qobject_cast<TKXRibbonGroup*>(p); g && g->Caption() == QLatin1String(Group)) return b;
         }
         return nullptr;
     }
