@@ -124,10 +124,22 @@ TKXCommandLineFlags ReadCommandLineFlags()
 
 QString ProjectArgument()
 {
-    if (ParamCount() < 1)
+    // A command-file run opens its project itself.
+    if (HasCmdSwitch("XMLMod"))
         return QString();
-    const QString first = ParamStr(1);
-    return IsSwitchWord(first) ? QString() : first;
+    const int count = ParamCount();
+    for (int i = 1; i <= count; ++i) {
+        const QString word = ParamStr(i);
+        if (!IsSwitchWord(word))
+            return word;
+        // The word after a switch that takes a value is that value, never the project.
+        const QString name = word.mid(1);
+        if (i < count && !IsSwitchWord(ParamStr(i + 1)) &&
+            (name.compare(QLatin1String("BaseRegKey"), Qt::CaseInsensitive) == 0 ||
+             name.compare(QLatin1String("kmarkttestmode"), Qt::CaseInsensitive) == 0))
+            ++i;
+    }
+    return QString();
 }
 
 TKMarktTestSettings& KMarktTestSettings()

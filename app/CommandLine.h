@@ -1,5 +1,5 @@
 // The program's command line: which words are switches, the switches the main
-// window reads at its creation, and the project named as the first argument.
+// window reads at its creation, and the project named on it.
 // Switches begin with "-" or "/" and match without regard to case anywhere on the
 // line; arguments are numbered from 1 together with the switches. On Linux an
 // absolute path begins with "/" too, so a "/" word is a switch only when it names one
@@ -65,7 +65,9 @@ inline bool RunsWithoutDisplay()
     return app && app->property(NoDisplayProperty).toBool();
 }
 
-// Argument 1 when it is not a switch: the project to open; empty otherwise.
+// The project to open: the first argument that is neither a switch nor the value of one
+// ("BaseRegKey", "kmarkttestmode"), wherever the switches stand; empty when there is none
+// and in a command-file run ("XMLMod"), which opens its project itself.
 QString ProjectArgument();
 
 // The trading module's test mode as the command line set it; read by the trading

@@ -1106,8 +1106,8 @@ void TKXMainForm::FormShow()
             RunTestCalculation();
             return;
         }
-        if (!xmlRun) SetCurrentFile(ParamStr(1));
-        if (IsSwitchWord(FCurrentFile)) SetCurrentFile(QString());
+        // The project named anywhere among the switches ("-OldUI plan.kxpx" as well).
+        if (!xmlRun) SetCurrentFile(ProjectArgument());
     }
     // 18
     if (backupAccepted) SetCurrentFile(backupFile);

@@ -10,6 +10,7 @@
 #include "document/ui/KVBaseSiteForm.h"
 #include "document/ui/KVMainDataForms.h"
 #include "foundation/QELDialogs.h"
+#include "foundation/ui/QELFormState.h"
 #include "platform/rtl/NumFormat.h"
 
 #include <QtGui/QClipboard>
@@ -166,6 +167,9 @@ void TKVBaseFormDialog::SetSubData(TKVSubData* SubData)
     ChangeVisibilityGraphicBtns();
     btExportTSToClipbord->setEnabled(form->ExportTSToClipboardEnabled);
     SizeToWindow(remembered.width(), remembered.height());
+    // The size the user last gave this kind of editor (the dialog is centred when shown).
+    FFormStateKey = cls;
+    RestoreFormState(FFormStateKey, this);
     setWindowTitle(Caption());
 }
 
@@ -292,6 +296,7 @@ bool TKVBaseFormDialog::CloseWith(int Result)
         if (running) Timer1->start();
         return false;
     }
+    if (!FFormStateKey.isEmpty()) SaveFormState(FFormStateKey, this);
     if (Result != QDialog::Accepted) FreeEmbedded();
     QDialog::done(Result);
     return true;

@@ -2,7 +2,8 @@
 // node's form class embedded in a scrolling panel, the dialog sized to it within the
 // screen, OK and Cancel, and a small toolbar (copy as image, help, graph, carpet chart,
 // duration curve, copy series, open and check formula). Closing it from its frame asks
-// "Save changes?"; the window's CheckDataBeforeClose may keep it open after OK.
+// "Save changes?"; the window's CheckDataBeforeClose may keep it open after OK. Each
+// kind of editor opens at the size it was last given (kept under its window's class).
 #pragma once
 
 #include <QtCore/QPointer>
@@ -76,6 +77,9 @@ private:
 
     QPointer<TKVBaseForm> FKVBaseFrm;
     TKVSubData* FSubData = nullptr;
+    // Where the dialog keeps its placement: the embedded window's class, so that each
+    // kind of editor opens at the size it was last given.
+    QString FFormStateKey;
 };
 
 // The form class of the dialog's window for a node: the node's site-data window for

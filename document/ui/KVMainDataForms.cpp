@@ -12,6 +12,7 @@
 #include "foundation/QELDialogs.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -33,6 +34,14 @@ std::map<const TKVMain*, TAltForms>& Hosts()
 {
     static std::map<const TKVMain*, TAltForms> hosts;
     return hosts;
+}
+
+// The page of the page control that holds the form (inside its scroll area).
+QWidget* PageOf(const TAltForms& H, const QWidget* Form)
+{
+    for (const QPointer<QWidget>& page : H.Pages)
+        if (page && Form && page->isAncestorOf(Form)) return page;
+    return nullptr;
 }
 
 bool Holds(const TKVSubData& Root, const TKVSubData* P)
@@ -81,8 +90,14 @@ TKVBaseForm* GetOrCreateDataForm(TKVMain& Alt, const QString& FormClassName)
     TKVBaseForm* form = CreateDataForm(FormClassName);
     if (!form) return nullptr;
     QWidget* page = h.Pages[size_t(ndx)];
-    form->setParent(page);
-    page->layout()->addWidget(form);
+    // The window scrolls within its page: a large window (a demand with its series table)
+    // would otherwise widen and heighten the main window past the screen.
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("DataFormScroll%1").arg(ndx));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    page->layout()->addWidget(scroll);
+    scroll->setWidget(form);
     form->show();
     h.Forms[size_t(ndx)] = form;
     return form;
@@ -123,7 +138,7 @@ TKVBaseForm* ActiveDataForm(TKVMain& Alt)
     if (it == Hosts().end() || !it->second.PageControl) return nullptr;
     QWidget* page = it->second.PageControl->currentWidget();
     for (const QPointer<TKVBaseForm>& f : it->second.Forms)
-        if (f && f->parentWidget() == page) return f;
+        if (f && page && PageOf(it->second, f) == page) return f;
     return nullptr;
 }
 
@@ -146,15 +161,16 @@ void StartEdit(TKVSubData* SD, bool ActivatePage)
     TKVMain* alt = AlternativeOf(SD);
     if (!alt || !SD) return;
     TKVBaseForm* form = FormOfNode(*alt, SD);
-    if (!form || !form->parentWidget()) return;
+    QWidget* page = form ? PageOf(Hosts()[alt], form) : nullptr;
+    if (!page) return;
     form->FKVSubData = SD;
     const TKVSubData* parent = SD->GetOwner();
     if (ActivatePage || SD->BaseID() == 350 || (parent && parent->BaseID() == 350)) {
         try {
             auto& h = Hosts()[alt];
             if (h.PageControl) {
-                h.PageControl->setCurrentWidget(form->parentWidget());
-                form->parentWidget()->setEnabled(true);
+                h.PageControl->setCurrentWidget(page);
+                page->setEnabled(true);
             }
         } catch (...) {
             GetQelDialogs()->ShowMessage(QStringLiteral("Error"), QString(), false);
@@ -169,7 +185,7 @@ void UpdateMenus(TKVSubData* SD)
 {
     TKVMain* alt = AlternativeOf(SD);
     TKVBaseForm* form = alt ? FormOfNode(*alt, SD) : nullptr;
-    if (!form || !form->parentWidget()) return;
+    if (!form || !PageOf(Hosts()[alt], form)) return;
     form->FKVSubData = SD;
     form->SetUpMenuLocal();
 }
@@ -204,7 +220,7 @@ void StopEditForms(TKVMain& Alt)
         // The form goes on showing its node, so it stays in editing: a later edit is
         // written as well.
         for (const QPointer<TKVBaseForm>& f : it->second.Forms)
-            if (f && f->Editing && f->parentWidget() == current) {
+            if (f && f->Editing && current && PageOf(it->second, f) == current) {
                 f->SetData();
                 f->Editing = f->FKVSubData != nullptr;
                 RenameFromNameField(Alt, *f);

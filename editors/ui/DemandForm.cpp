@@ -563,8 +563,10 @@ void TDemandForm::LoadTimeSeriesEditor(TDemandData& D, bool Function)
     TEditTimeSeriesForm* ed = fEditTimeSeriesForm;
     ed->lData = Item();
     ed->TKVBaseForm::SetData(Item());
-    ed->CancelBtn->setVisible(!Function);
-    ed->CancelBtn2->setVisible(Function);
+    // A demand stored as a series shows one Cancel, its window's. The editor's own
+    // (back to the demand's other input) comes only with the switches to a series.
+    ed->CancelBtn->hide();
+    ed->CancelBtn2->hide();
     const TFuels* fuel = D.GetFuelData();
     ed->Header = QStringLiteral("%1 %2").arg(fuel ? fuel->GetDataName() : D.DemandTypeName(), QStringLiteral("demand")) +
                  QStringLiteral(" [MW]");
@@ -1265,6 +1267,7 @@ void TDemandForm::buTimeSeriesFuncClick()
     lDemandInputType = ditTimesSeriesFunc;
     FMyLocData->SetShowAsTimeSeries(true);
     LoadTimeSeriesEditor(*FMyLocData, true);
+    fEditTimeSeriesForm->CancelBtn2->show();
     fEditTimeSeriesForm->Header = item->GetDataName();
     LastFocussedTextEdit = fEditTimeSeriesForm->edFunctionformula;
 }

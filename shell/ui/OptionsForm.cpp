@@ -83,7 +83,10 @@ TOptionsForm::TOptionsForm(QWidget* Parent, QMenu* Language) : QDialog(Parent), 
     lay->addWidget(OptionsTabsheet);
     OptionsTabsheet->addTab(BuildUserInterfacePage(), QStringLiteral("User Interface"));
     OptionsTabsheet->addTab(BuildReportLogoPage(), QStringLiteral("Report Logo"));
+    // The page keeps its place (callers open pages by index) but stays hidden until the
+    // online-data client that fills it is part of the program.
     OptionsTabsheet->addTab(new QWidget(OptionsTabsheet), QStringLiteral("Online Data"));
+    OptionsTabsheet->setTabVisible(2, false);
     OptionsTabsheet->addTab(BuildSolverPage(), QStringLiteral("MILP Solver"));
     OptionsTabsheet->addTab(BuildDataProtectionPage(), QStringLiteral("Data Protection Policy"));
     auto* acceptButton = new QPushButton(QStringLiteral("Accept"), this);

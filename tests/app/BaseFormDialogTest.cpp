@@ -11,6 +11,7 @@
 #include "document/Setting.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVBaseFormDialog.h"
+#include "foundation/QELVerRegDm.h"
 #include "economy/EconomyFinancingData.h"
 #include "economy/ui/EconomyFinancingForm.h"
 #include "formula/FunctionList.h"
@@ -273,10 +274,11 @@ TEST_F(DataDialog, ALargeWindowKeepsTheDialogWithinTheScreenLessAHundredPixels)
     TStandInForm::Size = QSize(4000, 3000);
     TFinancingData* item = NewLoan(QStringLiteral("TStandInForm"), QStringLiteral("Large"));
     ASSERT_NE(item, nullptr);
-    QSize size, screen;
+    QSize size, screen, closedAt;
     int scrollRange = 0;
     test::DriveModal([&](QWidget* w) {
         size = w->frameGeometry().size().expandedTo(w->size());
+        closedAt = w->size();
         screen = w->screen()->size();
         if (auto* panel = w->findChild<QScrollArea*>(QStringLiteral("Panel1"))) scrollRange = panel->verticalScrollBar()->maximum();
         test::ClickButton(w, QStringLiteral("Cancel"));
@@ -287,8 +289,15 @@ TEST_F(DataDialog, ALargeWindowKeepsTheDialogWithinTheScreenLessAHundredPixels)
     EXPECT_LE(size.height(), screen.height() - 100);
     EXPECT_GT(scrollRange, 0) << "the panel scrolls what does not fit";
 
-    // A small one is as large as it asks.
+    // The size the dialog was closed at is kept for its kind of window...
     TStandInForm::Size = QSize(640, 480);
+    {
+        TKVBaseFormDialog again;
+        again.SetSubData(Alt().GetSubData(item));
+        EXPECT_EQ(again.size(), closedAt);
+    }
+    // ...and without one, a small window's dialog is as large as it asks.
+    QELVerReg()->AXDeleteKey(QStringLiteral("FormStates\\TStandInForm"));
     TKVBaseFormDialog small;
     small.SetSubData(Alt().GetSubData(item));
     EXPECT_EQ(small.width(), 640);

@@ -77,6 +77,9 @@ protected:
         MainWindowFiles::TearDown();
     }
     TKVMain& Alt() { return *KVMainList().Items(0); }
+    // A click on a check box's box: one as wide as its page takes a click only on its
+    // box and text, as a person's would.
+    static void ClickBox(QWidget* Box) { QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(8, Box->height() / 2)); }
     TKVSubData& Demands() { return *Alt().SubDataById(500); }
     TKXDataMainForm* View()
     {
@@ -248,6 +251,8 @@ TEST_F(DemandEditor, EachModeIsStoredSavedAndReopenedEqual)
     f->btnConvertToTimeSeriesClick();
     EXPECT_EQ(f->ActiveInputType(), ditTimeSeries);
     EXPECT_FALSE(f->TimeSeriesEditor()->TTVA.empty());
+    // The switch offers its way back; a stored series shows only the window's Cancel.
+    EXPECT_TRUE(f->TimeSeriesEditor()->CancelBtn->isVisibleTo(f));
     Leave();
     EXPECT_EQ(d->DemandInputType(), ditTimeSeries);
     EXPECT_TRUE(d->ShowAsTimeSeries());
@@ -259,6 +264,8 @@ TEST_F(DemandEditor, EachModeIsStoredSavedAndReopenedEqual)
     EXPECT_EQ(d->Demands().Count(), points);
     f = Open(d);
     EXPECT_EQ(f->cxPageControl2->currentWidget(), f->tsDemTimeSeries);
+    EXPECT_FALSE(f->TimeSeriesEditor()->CancelBtn->isVisibleTo(f));
+    EXPECT_FALSE(f->TimeSeriesEditor()->CancelBtn2->isVisibleTo(f));
     Leave();
     EXPECT_EQ(d->Demands().Count(), points);
 
@@ -266,6 +273,7 @@ TEST_F(DemandEditor, EachModeIsStoredSavedAndReopenedEqual)
     f = Open(d);
     f->buTimeSeriesFuncClick();
     EXPECT_EQ(f->ActiveInputType(), ditTimesSeriesFunc);
+    EXPECT_TRUE(f->TimeSeriesEditor()->CancelBtn2->isVisibleTo(f));
     f->TimeSeriesEditor()->edFunctionformula->setText(QStringLiteral("OUTDOOR(_)*2"));
     Leave();
     EXPECT_EQ(d->DemandInputType(), ditTimesSeriesFunc);
@@ -277,6 +285,7 @@ TEST_F(DemandEditor, EachModeIsStoredSavedAndReopenedEqual)
     f = Open(d);
     EXPECT_EQ(f->cxPageControl2->currentWidget(), f->tsDemTimeSeriesFunc);
     EXPECT_EQ(f->TimeSeriesEditor()->edFunctionformula->text(), QStringLiteral("OUTDOOR(_)*2"));
+    EXPECT_FALSE(f->TimeSeriesEditor()->CancelBtn2->isVisibleTo(f));
     // Back to the normal page from the embedded editor.
     f->TimeSeriesEditor()->CancelBtn->click();
     EXPECT_EQ(f->ActiveInputType(), ditNormal);
@@ -586,7 +595,7 @@ TEST_F(DemandEditor, UntickingTheWeatherDependenceKeepsTheAnnualAndMonthlyAmount
     ASSERT_FLOAT_EQ(d->MonthlyAmounts().GetItem(0), 0.0f) << "a weather-dependent demand stores no months";
 
     f = Open(d);
-    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ClickBox(f->vWeatherDependend);
     ASSERT_FALSE(f->vWeatherDependend->isChecked());
     EXPECT_EQ(f->vDemand->text(), FloatToStr(3650));
     const std::array<double, 12> byDays = DistributeByDays(3650, Start());
@@ -602,9 +611,9 @@ TEST_F(DemandEditor, UntickingTheWeatherDependenceKeepsTheAnnualAndMonthlyAmount
     const std::array<double, 12> typed = f->MonthlyGridValues();
     ASSERT_DOUBLE_EQ(typed[0], 400);
     const QString sum = f->vDemand->text();
-    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ClickBox(f->vWeatherDependend);
     ASSERT_TRUE(f->vWeatherDependend->isChecked());
-    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ClickBox(f->vWeatherDependend);
     ASSERT_FALSE(f->vWeatherDependend->isChecked());
     EXPECT_EQ(f->MonthlyGridValues(), typed);
     EXPECT_EQ(f->vDemand->text(), sum);
@@ -625,9 +634,9 @@ TEST_F(DemandEditor, UntickingKeepsADemandWhoseSplitIsRounded)
     double shownSum = 0;
     for (double x : f->MonthlyGridValues()) shownSum += x;
     ASSERT_NE(shownSum, 20000.0) << "the shown amounts round away from the demand";
-    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ClickBox(f->vWeatherDependend);
     ASSERT_TRUE(f->vWeatherDependend->isChecked());
-    QTest::mouseClick(f->vWeatherDependend, Qt::LeftButton);
+    ClickBox(f->vWeatherDependend);
     ASSERT_FALSE(f->vWeatherDependend->isChecked());
     EXPECT_EQ(f->vDemand->text(), FloatToStr(20000));
     Leave();

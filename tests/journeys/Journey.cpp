@@ -1,6 +1,7 @@
 #include "tests/journeys/Journey.h"
 
 #include "tests/journeys/XSession.h"
+#include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
 
 #include <QtCore/QCoreApplication>
@@ -127,8 +128,9 @@ void RunJourney(const char* Name, const char* ScreenSize)
                                    << out.toStdString();
 }
 
-int RunJourneyChild(const char* Name, const TJourneyBody& Body)
+int RunJourneyChild(const char* Name, const TJourneyBody& Body, const QStringList& ProgramArgs)
 {
+    SetCommandLine(QStringList{QCoreApplication::applicationFilePath()} + ProgramArgs);
     const QString out = JourneyOutputDir(Name);
     std::atomic<bool> walked{false};
     std::thread person([&] {

@@ -31,8 +31,9 @@ using TJourneyBody = std::function<void(TPerson&)>;
 // The test's side: the desktop (a screen of ScreenSize, "WIDTHxHEIGHTxDEPTH"), the
 // child, its result.
 void RunJourney(const char* Name, const char* ScreenSize = "1600x1000x24");
-// The child's side: the person's thread beside the program's main block.
-int RunJourneyChild(const char* Name, const TJourneyBody& Body);
+// The child's side: the person's thread beside the program's main block, the program
+// started with ProgramArgs on its command line (none: as from the desktop's menu).
+int RunJourneyChild(const char* Name, const TJourneyBody& Body, const QStringList& ProgramArgs = {});
 
 // The folder of a journey's screenshots and records: KX_JOURNEY_OUTPUT, else
 // "journeys-output/<Name>" beside the test program.
@@ -63,4 +64,23 @@ QString JourneyOutputDir(const char* Name);
         if (!HasFailure()) kxJourneyAfter_##Name(::kx::journey::JourneyOutputDir(#Name));     \
     }                                                                                         \
     static void kxJourney_##Name([[maybe_unused]] ::kx::journey::TPerson& P)
+
+// A journey whose program is started with arguments on its command line, as from a shell
+// or a file manager: KX_JOURNEY_ARGS gives them, made before the program starts (Out is
+// the journey's output folder, where it may copy a project first).
+//
+//     KX_JOURNEY_STARTED(OpensTheNamedFile) { ...the person's steps... }
+//     KX_JOURNEY_ARGS(OpensTheNamedFile) { return {"-OldUI", ...}; }
+#define KX_JOURNEY_STARTED(Name)                                                              \
+    static void kxJourney_##Name(::kx::journey::TPerson& P);                                  \
+    static QStringList kxJourneyArgs_##Name(const QString& Out);                              \
+    KX_TEST_CHILD(Journey_##Name)                                                             \
+    {                                                                                         \
+        return ::kx::journey::RunJourneyChild(#Name, &kxJourney_##Name,                       \
+                                              kxJourneyArgs_##Name(::kx::journey::JourneyOutputDir(#Name))); \
+    }                                                                                         \
+    TEST(Journeys, Name) { ::kx::journey::RunJourney(#Name); }                                \
+    static void kxJourney_##Name([[maybe_unused]] ::kx::journey::TPerson& P)
+#define KX_JOURNEY_ARGS(Name) static QStringList kxJourneyArgs_##Name([[maybe_unused]] const QString& Out)
+
 #define KX_JOURNEY_AFTER(Name) static void kxJourneyAfter_##Name([[maybe_unused]] const QString& Out)

@@ -2,11 +2,12 @@
 // on a display of one's own (docs/testing.md, "Journeys"):
 //
 //     Xvfb :77 -screen 0 1600x1000x24 & DISPLAY=:77 openbox &
-//     DISPLAY=:77 QT_QPA_PLATFORM=xcb kx_tests_journeys --kx-child JourneyScript steps.txt
+//     DISPLAY=:77 QT_QPA_PLATFORM=xcb kx_tests_journeys --kx-child JourneyScript steps.txt [program arguments]
 //
-// Steps: Begin | Open Example.kxpx | End | Click T | DoubleClick T | RightClick T | Popup T | Row T |
-// DoubleRow T | Cell R|C | DoubleCell R|C | Field L | Type T | TypeInto L|T | Choose L|R |
-// Press K | Wait T | See T | Shot N | Tree N | Sleep ms. Each step's result goes to stdout.
+// Steps: Begin | Accept | Open Example.kxpx | End | Calculate | Tab T | Button T | CloseWindows T |
+// Click T | DoubleClick T | RightClick T | Popup T | Row T | DoubleRow T | Cell R|C |
+// DoubleCell R|C | Field L | Type T | TypeInto L|T | Choose L|R | Resize Dx|Dy | Press K |
+// Wait T | See T | Shot N | Tree N | Sleep ms. Each step's result goes to stdout.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -23,6 +24,7 @@ KX_TEST_CHILD(JourneyScript)
     QFile f(args.value(0));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return 2;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    // Words after the step file start the program with them on its command line.
     return RunJourneyChild("Script", [&](TPerson& P) {
         for (const QString& line : lines) {
             if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
@@ -32,8 +34,13 @@ KX_TEST_CHILD(JourneyScript)
             std::printf("> %s\n", qPrintable(line));
             std::fflush(stdout);
             if (verb == "Begin") BeginNewProject(P);
+            else if (verb == "Accept") AcceptDataProtection(P);
             else if (verb == "End") EndProgram(P);
             else if (verb == "Open") OpenProject(P, ExampleCopy(P, arg));
+            else if (verb == "Calculate") std::printf("%s\n", qPrintable(Calculate(P)));
+            else if (verb == "Tab") ClickTab(P, arg);
+            else if (verb == "Button") ClickButton(P, arg);
+            else if (verb == "CloseWindows") CloseWindows(P, arg);
             else if (verb == "Click") P.Click(arg);
             else if (verb == "DoubleClick") P.DoubleClick(arg);
             else if (verb == "RightClick") P.RightClick(arg);
@@ -51,6 +58,10 @@ KX_TEST_CHILD(JourneyScript)
             else if (verb == "Choose") P.Choose(a, b);
             else if (verb == "Press") P.Press(arg);
             else if (verb == "Maximise") P.MaximiseFrontWindow();
+            else if (verb == "Resize") {
+                const QSize s = P.ResizeFrontWindowBy(a.toInt(), b.toInt());
+                std::printf("%dx%d\n", s.width(), s.height());
+            }
             else if (verb == "Wait") P.WaitForWindow(arg);
             else if (verb == "See") P.WaitToSee(arg);
             else if (verb == "Text") std::printf("%s\n", qPrintable(P.FrontWindowText()));
@@ -62,5 +73,5 @@ KX_TEST_CHILD(JourneyScript)
             else P.Fail(QStringLiteral("unknown step ") + verb);
             std::fflush(stdout);
         }
-    });
+    }, args.mid(1));
 }

@@ -445,6 +445,49 @@ void TPerson::MaximiseFrontWindow()
     Settle();
 }
 
+QSize TPerson::ResizeFrontWindowBy(int Dx, int Dy)
+{
+    QPoint corner;
+    QSize before;
+    OnMain([&] {
+        if (QWidget* w = FrontWindow()) {
+            // The window manager's grip: the frame's outermost corner pixels.
+            corner = w->frameGeometry().bottomRight() - QPoint(1, 1);
+            before = w->size();
+        }
+    });
+    if (before.isEmpty()) Fail(QStringLiteral("no window to resize"));
+    FX->Session.MovePointer(corner.x(), corner.y());
+    Settle();
+    FX->Session.Button(1, true);
+    Settle();
+    // In steps, as a hand moves: the window manager follows the motion.
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        FX->Session.MovePointer(corner.x() + Dx * i / steps, corner.y() + Dy * i / steps);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    Settle();
+    FX->Session.Button(1, false);
+    Settle();
+    QElapsedTimer t;
+    t.start();
+    QSize now = before;
+    while (t.elapsed() < 5000 && now == before) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        OnMain([&] {
+            if (QWidget* w = FrontWindow()) now = w->size();
+        });
+    }
+    if (now == before) Fail(QStringLiteral("the window did not take the drag of its corner"));
+    // The window manager's last configure may still be on its way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    OnMain([&] {
+        if (QWidget* w = FrontWindow()) now = w->size();
+    });
+    return now;
+}
+
 void TPerson::ClickAt(QPoint Global, int Clicks, int Button)
 {
     SendClick(Global, Clicks, Button);

@@ -8,6 +8,7 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -96,6 +97,9 @@ public:
     void Press(const QString& Keys);
     // The front window maximised as a person does it: a double click on its title bar.
     void MaximiseFrontWindow();
+    // The front window resized as a person does it: its frame's bottom right corner
+    // dragged by (Dx, Dy) with the left button. Gives the window's new size.
+    QSize ResizeFrontWindowBy(int Dx, int Dy);
     // A click at a global point (for drawings: diagram symbols and charts).
     void ClickAt(QPoint Global, int Clicks = 1, int Button = 1);
     // The front window dragged by its title bar by Offset (moved aside as a person does).

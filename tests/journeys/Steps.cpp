@@ -296,13 +296,20 @@ void OpenProject(TPerson& P, const QString& File)
     P.MaximiseFrontWindow();
 }
 
-QString ExampleCopy(TPerson& P, const QString& Name)
+QString ExampleCopyIn(const QString& Dir, const QString& Name)
 {
     const QString from =
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH)).absoluteFilePath(Name);
-    const QString to = P.OutputDir() + QLatin1Char('/') + Name;
+    const QString to = Dir + QLatin1Char('/') + Name;
+    QDir().mkpath(Dir);
     QFile::remove(to);
-    if (!QFile::copy(from, to)) P.Fail(QStringLiteral("cannot copy the example ") + from);
+    return QFile::copy(from, to) ? to : QString();
+}
+
+QString ExampleCopy(TPerson& P, const QString& Name)
+{
+    const QString to = ExampleCopyIn(P.OutputDir(), Name);
+    if (to.isEmpty()) P.Fail(QStringLiteral("cannot copy the example ") + Name);
     return to;
 }
 

@@ -46,6 +46,8 @@ void AddDayAhead(TPerson& P);
 // A copy of the example project Name in the journey's output folder: journeys that run at
 // once do not open one file together (the second would be asked about the first's lock).
 QString ExampleCopy(TPerson& P, const QString& Name);
+// The same into the folder Dir, before the program starts; empty when it cannot be made.
+QString ExampleCopyIn(const QString& Dir, const QString& Name);
 // The start page's "Open", the file named in the dialog.
 void OpenProject(TPerson& P, const QString& File);
 // Every window whose title starts with Title closed with its close key (Alt+F4).

@@ -146,13 +146,6 @@ void OpenAndCancelItems(TPerson& P, const QString& Node)
         // The window is placed on the main window once shown: its buttons are clicked there.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         P.Click(QStringLiteral("Cancel"));
-        // The demand editor's window takes a second Cancel (left open, see the report).
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        if (P.FrontWindowTitle().startsWith(item)) {
-            std::printf("the window of %s stayed open after Cancel\n", qPrintable(item));
-            std::fflush(stdout);
-            P.Click(QStringLiteral("Cancel"));
-        }
         WaitUntilFront(P, item, false);
         CheckUnmodified(P, QStringLiteral("the window of \"%1\" was cancelled").arg(item));
         if (GridItems(P).isEmpty()) {
