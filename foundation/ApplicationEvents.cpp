@@ -6,6 +6,7 @@
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -211,10 +212,10 @@ int WaitingCodeDepth = 0;  // main thread only
 TWaitingCodeScope::TWaitingCodeScope() { ++WaitingCodeDepth; }
 TWaitingCodeScope::~TWaitingCodeScope() { --WaitingCodeDepth; }
 
-void ProcessEventsWhileWaiting()
+void ProcessEventsWhileWaiting(bool WithUserInput)
 {
     TWaitingCodeScope waiting;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(WithUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 bool InsideWaitingCode() { return WaitingCodeDepth > 0; }

@@ -119,7 +119,9 @@ public:
     TWaitingCodeScope(const TWaitingCodeScope&) = delete;
     TWaitingCodeScope& operator=(const TWaitingCodeScope&) = delete;
 };
-void ProcessEventsWhileWaiting();
+// WithUserInput false: what a person clicks or types meanwhile stays queued until the
+// waiting code has ended (or asks again with input).
+void ProcessEventsWhileWaiting(bool WithUserInput = true);
 bool InsideWaitingCode();
 
 // The event loop's error handling: what happens to an error that escapes a

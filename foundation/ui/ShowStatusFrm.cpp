@@ -6,6 +6,8 @@
 #include "platform/rtl/RtlMath.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -68,6 +70,23 @@ private:
     QPointer<QProgressBar> FBar;
 };
 
+// The delay timers of the panels: while one runs, a status is active but not yet shown,
+// and a click or a key meant for the frozen commands waits for the short operation to
+// end instead of being lost on a control that is disabled for a moment.
+QList<QPointer<QTimer>>& PanelDelayTimers()
+{
+    static QList<QPointer<QTimer>> timers;
+    return timers;
+}
+
+bool PanelAwaitingShow()
+{
+    for (const QPointer<QTimer>& t : PanelDelayTimers())
+        if (t && t->isActive())
+            return true;
+    return false;
+}
+
 class TPanelAdapter : public IStatusPanel {
 public:
     // With a delay the panel comes only once the service has been active that long, so
@@ -80,6 +99,9 @@ public:
         FTimer->setSingleShot(true);
         FTimer->setInterval(ShowDelayMs);
         QObject::connect(FTimer, &QTimer::timeout, w, [w] { w->setVisible(true); });
+        QList<QPointer<QTimer>>& timers = PanelDelayTimers();
+        timers.removeAll(nullptr);
+        timers << FTimer;
     }
     void SetVisible(bool Value) override
     {
@@ -260,7 +282,7 @@ void TStatusMsgForm::SetAbortButtonVisible(bool Visible)
 
 void TStatusMsgForm::ProcessMessages()
 {
-    ProcessEventsWhileWaiting();
+    ProcessEventsWhileWaiting(!PanelAwaitingShow());
 }
 
 void TStatusMsgForm::RestoreDefaultCursor()
