@@ -54,13 +54,13 @@ report_patterns='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WAR
 # allocated at the end is suppressed for them alone too (sanitizers/lsan-webview.supp).
 webview_tests='^OnlinePane\.LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser$|^OnlinePaneOff\.AnEngineThatCannotRunItsPagesCollapsesThePane$'
 webview_asan_options='new_delete_type_mismatch=0'
-# The journeys drive the program on a real X display (xcb), so the session bus and the
-# display's GL driver are loaded; what libdbus keeps of the bus connection's buffer and
-# what Mesa's GLX driver allocates while Qt looks for a GL configuration stay allocated
-# at exit (sanitizers/lsan-journeys.supp, for them alone). Both libraries are built
-# without frame pointers: only the slow unwinder reaches their names on the stack.
+# The journeys drive the program on a real X display (xcb), so the session bus is
+# loaded: what libdbus keeps of Qt's bus connection stays allocated at exit
+# (sanitizers/lsan-journeys.supp, for them alone). They run without the xcb GL
+# integration: Mesa's GLX driver, loaded and unloaded again while Qt looks for a GL
+# configuration at start-up, keeps an allocation whose module is gone when the leak
+# check names it, and the program draws nothing with GL.
 journey_tests='^Journeys\.'
-journey_lsan_options='fast_unwind_on_malloc=0'
 
 export QT_QPA_PLATFORM=offscreen
 # Exit code 66 after a report tells a sanitizer from a failed test's 1.
@@ -125,8 +125,8 @@ asan_ctest() {
   local journey_lsan="$asan_dir/lsan-journeys.supp"
   case "$journey_lsan" in /*) ;; *) journey_lsan="$root/$journey_lsan" ;; esac
   [ -n "$dry" ] || cat "$supp/lsan.supp" "$supp/lsan-journeys.supp" >"$journey_lsan"
-  run env ASAN_OPTIONS="$ASAN_OPTIONS:$journey_lsan_options" \
-    LSAN_OPTIONS="$lsan_options:$journey_lsan_options:suppressions=$journey_lsan" \
+  run env QT_XCB_GL_INTEGRATION=none \
+    LSAN_OPTIONS="$lsan_options:suppressions=$journey_lsan" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -R "$journey_tests" --no-tests=ignore \
     || failed "asan journeys of $name"
   check_log "$log" || failed "asan report in the journeys of $name ($log)"

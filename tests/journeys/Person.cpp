@@ -1,6 +1,7 @@
 #include "tests/journeys/Person.h"
 
 #include "app/ui/KXRibbon.h"
+#include "foundation/ApplicationEvents.h"
 
 #include "tests/journeys/XSession.h"
 
@@ -558,6 +559,15 @@ bool FindRow(const QString& Text, TViewSpot& VS);
 
 }  // namespace
 
+// The main window's status row, which a long operation shows after its first second.
+static bool StatusRowShown()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (auto* row = top->findChild<QWidget*>(QStringLiteral("panStatus")); row && row->isVisible()) return true;
+    return false;
+}
+
 // The drop-down of a collapsed ribbon group (in a shown window) that holds a shown
 // command of that text: where a person finds a command the ribbon had no room for.
 static bool FindCollapsedGroupOf(const QString& Text, QPoint& DropDown)
@@ -592,7 +602,14 @@ static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
         TViewSpot vs;
         QString shown;
         QPoint dropDown;
+        bool busy = false;
         P.OnMain([&] {
+            // A short operation of the program is still running (its status row has not
+            // shown yet): a person waits for it to end before the next click.
+            if (kx::InsideWaitingCode() && !StatusRowShown()) {
+                busy = true;
+                return;
+            }
             if (FindTextSpot(Text, found)) {
                 QWidget* w = QApplication::widgetAt(found.Global);
                 disabled = w && !w->isEnabled();
@@ -604,6 +621,11 @@ static void ClickThing(TPerson& P, const QString& Text, int Clicks, int Button,
                 shown = ShownTexts();
             }
         });
+        if (busy) {
+            if (t.elapsed() > 30000) P.Fail(QStringLiteral("the program stays busy before \"%1\"").arg(Text));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (!dropDown.isNull() && Clicks == 1 && Button == 1) {
             // The command's row in its group's drop-down.
             Send(dropDown, 1, 1);
