@@ -13,6 +13,8 @@
 #include "program/ProgramStart.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <exception>
@@ -54,18 +56,32 @@ const TExample* FindExample(const QString& FileName)
     return nullptr;
 }
 
-QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>& Build)
+namespace {
+
+QtMessageHandler DefaultMessageHandler = nullptr;
+
+void QuietMessageHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    for (const char* said : {"This plugin does not support propagateSizeHints()", "This plugin does not support raise()",
+                             "This plugin does not support grabbing the keyboard"})
+        if (Message == QLatin1String(said)) return;
+    DefaultMessageHandler(Type, Context, Message);
+}
+
+}  // namespace
+
+int RunWithMainWindow(const std::function<int(TKXMainForm&)>& Body, QString& Error)
 {
     // A project named on the command line would be opened instead of the new one.
     SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
-    QString error;
-    const auto attempt = [&error](const std::function<void()>& Step) {
+    int result = 1;
+    const auto attempt = [&Error](const std::function<void()>& Step) {
         try {
             Step();
         } catch (const Exception& e) {
-            error = e.Message();
+            Error = e.Message();
         } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
+            Error = QString::fromLocal8Bit(e.what());
         }
     };
     attempt([&] {
@@ -84,16 +100,45 @@ QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>&
             form->show();
             attempt([&] {
                 if (KVMainList().Count() == 0) throw Exception(QStringLiteral("the main window made no new project"));
-                Build(*KVMainList().Items(0));
-                form->SetCurrentFile(QFileInfo(File).absoluteFilePath());
-                if (!form->SaveProject(false)) error = QStringLiteral("the main window did not save ") + File;
+                result = Body(*form);
             });
             form.reset();
-            return error.isEmpty() ? 0 : 1;
+            return Error.isEmpty() ? result : 1;
         });
     });
     KXAppContext().Reset();
+    return Error.isEmpty() ? result : 1;
+}
+
+QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>& Build)
+{
+    QString error;
+    RunWithMainWindow(
+        [&](TKXMainForm& Form) {
+            Build(*KVMainList().Items(0));
+            Form.SetCurrentFile(QFileInfo(File).absoluteFilePath());
+            if (!Form.SaveProject(false)) error = QStringLiteral("the main window did not save ") + File;
+            return error.isEmpty() ? 0 : 1;
+        },
+        error);
     return error;
 }
+
+void EnterPrivateHome(const QString& Dir)
+{
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"}) QDir().mkpath(Dir + "/" + sub);
+    QFile::setPermissions(Dir + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto set = [&](const char* Name, const char* Sub) { qputenv(Name, QFile::encodeName(Dir + "/" + Sub)); };
+    set("HOME", "home");
+    set("XDG_CONFIG_HOME", "config");
+    set("XDG_DATA_HOME", "data");
+    set("XDG_CACHE_HOME", "cache");
+    set("XDG_STATE_HOME", "state");
+    set("XDG_RUNTIME_DIR", "runtime");
+    set("TMPDIR", "tmp");
+    qputenv("KX_SETTINGS_FILE", QFile::encodeName(Dir + "/settings.kxreg"));
+}
+
+void QuietenOffscreenNotes() { DefaultMessageHandler = qInstallMessageHandler(QuietMessageHandler); }
 
 }  // namespace kx::examples

@@ -11,6 +11,7 @@
 
 namespace kx {
 class TKVMain;
+class TKXMainForm;
 }
 
 namespace kx::examples {
@@ -31,5 +32,19 @@ const TExample* FindExample(const QString& FileName);
 // the main window's new project, saves it as File with the window's save and stops the
 // program again. Gives the empty string, or what went wrong.
 QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>& Build);
+
+// Starts the program with windows as SaveNewProject does and runs Body with the main
+// window, shown, and its new project; gives Body's result, 1 when the start failed or
+// Body threw (what went wrong in Error).
+int RunWithMainWindow(const std::function<int(TKXMainForm&)>& Body, QString& Error);
+
+// For the build's programs that start the program (the examples, the quick guide's
+// pictures): HOME, the XDG folders (the runtime folder the user's alone) and the settings
+// file below Dir, so a build touches nothing of the user's, and an auto-backup left by
+// another run cannot stop it at the offer to recover it.
+void EnterPrivateHome(const QString& Dir);
+// Leaves out what the offscreen platform says for every window and list it shows: the
+// build's log needs it not.
+void QuietenOffscreenNotes();
 
 }  // namespace kx::examples

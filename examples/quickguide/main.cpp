@@ -4,19 +4,14 @@
 // tabs the guide's first steps name and, for the later steps, the side menu and the grid
 // of each category, each with the place the step names framed. The pictures follow the
 // windows of the build that makes them; the program carries them as resources.
-#include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
 #include "examples/Examples.h"
-#include "foundation/KXAppContext.h"
-#include "foundation/QELVerRegDm.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewForm.h"
 #include "overviews/ui/KXLeftSideMenu.h"
-#include "platform/rtl/SysUtils.h"
-#include "program/ProgramStart.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -29,35 +24,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 using namespace kx;
 
 namespace {
-
-void EnterPrivateHome(const QString& Dir)
-{
-    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"}) QDir().mkpath(Dir + "/" + sub);
-    QFile::setPermissions(Dir + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const auto set = [&](const char* Name, const char* Sub) { qputenv(Name, QFile::encodeName(Dir + "/" + Sub)); };
-    set("HOME", "home");
-    set("XDG_CONFIG_HOME", "config");
-    set("XDG_DATA_HOME", "data");
-    set("XDG_CACHE_HOME", "cache");
-    set("XDG_STATE_HOME", "state");
-    set("XDG_RUNTIME_DIR", "runtime");
-    set("TMPDIR", "tmp");
-    qputenv("KX_SETTINGS_FILE", QFile::encodeName(Dir + "/settings.kxreg"));
-}
-
-QtMessageHandler DefaultMessageHandler = nullptr;
-void QuietMessageHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
-{
-    for (const char* said : {"This plugin does not support propagateSizeHints()", "This plugin does not support raise()",
-                             "This plugin does not support grabbing the keyboard"})
-        if (Message == QLatin1String(said)) return;
-    DefaultMessageHandler(Type, Context, Message);
-}
 
 void Settle()
 {
@@ -163,33 +133,18 @@ private:
 
 int TakeShots(const QString& Folder)
 {
-    SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
-    int result = 1;
-    try {
-        TStartup startup([](const QString&) {});
-        struct TWindowHooksReset {
-            ~TWindowHooksReset() { MainFormServices() = {}; }
-        } windowHooksReset;
-        StartProgramUnits(startup, true);
-        for (const char* key : {"DataProtectionOnlineDataAccepted", "DataProtectionBugsAccepted",
-                                "DataProtectionExportsAccepted", "DataProtectionStatisticsAccepted"})
-            QELVerReg()->AXWriteBoolean("Kalorimax", key, true);
-        result = startup.Run([&](TStartup&) {
-            auto form = std::make_unique<TKXMainForm>();
-            form->resize(1400, 860);
-            form->show();
+    QString error;
+    const int result = examples::RunWithMainWindow(
+        [&](TKXMainForm& Form) {
+            Form.resize(1400, 860);
             Settle();
-            if (KVMainList().Count() == 0) {
-                std::fprintf(stderr, "kx_make_quickguide: the main window made no new project\n");
-                return 1;
-            }
             examples::Examples().front().Build(*KVMainList().Items(0));
-            form->Refreshdata();
-            form->ShowGraphical(false);
-            if (MainFormServices().HideBackstage) MainFormServices().HideBackstage(*form);
+            Form.Refreshdata();
+            Form.ShowGraphical(false);
+            if (MainFormServices().HideBackstage) MainFormServices().HideBackstage(Form);
             Settle();
-            TShots shots(*form, Folder);
-            shots.Save(QStringLiteral("INTRO"), form->grab().toImage());
+            TShots shots(Form, Folder);
+            shots.Save(QStringLiteral("INTRO"), Form.grab().toImage());
             shots.Ribbon(1, "Project Setup", {}, {"bbProjectIdentification"});
             shots.Ribbon(2, "Project Setup", {}, {"bbtnExternalConditions"});
             shots.Ribbon(3, "Project Setup", {"Calculation Method"});
@@ -201,15 +156,10 @@ int TakeShots(const QString& Folder)
             shots.SideMenu(9, "Energy conversion");
             shots.SideMenu(10, "Market");
             shots.SideMenu(11, "Economy");
-            const bool failed = shots.Failed();
-            form.reset();
-            return failed ? 1 : 0;
-        });
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kx_make_quickguide: %s\n", e.what());
-        result = 1;
-    }
-    KXAppContext().Reset();
+            return shots.Failed() ? 1 : 0;
+        },
+        error);
+    if (!error.isEmpty()) std::fprintf(stderr, "kx_make_quickguide: %s\n", qPrintable(error));
     return result;
 }
 
@@ -226,10 +176,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "kx_make_quickguide: no temporary folder\n");
         return 1;
     }
-    EnterPrivateHome(home.path());
+    examples::EnterPrivateHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KX_NO_WEB_VIEW", "1");
-    DefaultMessageHandler = qInstallMessageHandler(QuietMessageHandler);
+    examples::QuietenOffscreenNotes();
     QApplication application(argc, argv);
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!QDir().mkpath(folder)) {
