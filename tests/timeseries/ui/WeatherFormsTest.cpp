@@ -47,6 +47,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
@@ -560,8 +561,13 @@ TEST_F(StartedWeatherForms, TheFunctionWindowPreviewsItsFormulaFollowsItsUnitAnd
     ed->edFunctionformula->setText(QStringLiteral("T(_)*3"));
 
     // Squeezed below what the editor needs, the window asks for more room; given it, not.
+    // The data window's page holds the form in a scroll area, which would size it to its
+    // view: the form is taken out for the squeeze and given back after.
     QWidget holder;
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = form->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
     QWidget* oldParent = form->parentWidget();
+    if (scroll) scroll->takeWidget();
     form->setParent(&holder);
     holder.resize(2000, 1400);
     form->setGeometry(0, 0, 120, 90);
@@ -574,7 +580,10 @@ TEST_F(StartedWeatherForms, TheFunctionWindowPreviewsItsFormulaFollowsItsUnitAnd
     QApplication::processEvents();
     EXPECT_FALSE(form->WantsToBeWidder());
     EXPECT_FALSE(form->WantsToBeHigher());
-    form->setParent(oldParent);
+    if (scroll)
+        scroll->setWidget(form);
+    else
+        form->setParent(oldParent);
 
     // Writing the item stops the timer.
     Leave();
