@@ -134,9 +134,14 @@ void TKVCalculation::StopAllPeriods()
     }
 }
 
+bool TKVCalculation::UserAborted() const
+{
+    return FServices.Aborted && FServices.Aborted();
+}
+
 bool TKVCalculation::StopAsked() const
 {
-    return (FServices.Aborted && FServices.Aborted())
+    return UserAborted()
            || (FOptions.TestCalcCMD && FServices.TestStopRequested && FServices.TestStopRequested());
 }
 
@@ -154,7 +159,7 @@ void TKVCalculation::PollInTurn(bool Now)
     if (FOptions.Interactive && FServices.ProcessEvents)
         FServices.ProcessEvents();
     if (StopAsked()) {
-        if (CalcOk && FServices.Aborted && FServices.Aborted())
+        if (CalcOk && UserAborted())
             Status("Stopping calculations");
         CalcOk = false;
         StopAllPeriods();
@@ -249,7 +254,7 @@ void TKVCalculation::RunParallel()
             }
             if (FOptions.Interactive && FServices.ProcessEvents)
                 FServices.ProcessEvents();
-            if (FServices.Aborted && FServices.Aborted())
+            if (UserAborted())
                 Stop(true);
             if (FOptions.TestCalcCMD && FServices.TestStopRequested && FServices.TestStopRequested())
                 Stop(false);
@@ -280,7 +285,7 @@ void TKVCalculation::RunInTurn()
         if (FServices.ProcessEvents && FOptions.Interactive)
             FServices.ProcessEvents();
         const bool AbortedBefore = StopAsked();
-        if (AbortedBefore && FServices.Aborted && FServices.Aborted())
+        if (AbortedBefore && UserAborted())
             Status("Stopping calculations");
         if (!AbortedBefore)
             CalculatePeriod(*Period, FOptions.TransferInMonthCalc);
@@ -351,7 +356,7 @@ void TKVCalculation::RunCalculation()
     // project flags, hands the figures to the summary.
     const auto Finish = [&](bool NormalEnd) {
         FCalcDataList.clear();
-        if (NormalEnd && FServices.Aborted && FServices.Aborted())
+        if (NormalEnd && UserAborted())
             CalcOk = false;
         if (FServices.SetExtraDays)
             FServices.SetExtraDays(ConfiguredExtraDays);

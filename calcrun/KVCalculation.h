@@ -97,6 +97,8 @@ private:
     void RunInTurn();
     void Collect(const TEngCalcData& Period);
     void StopAllPeriods();
+    // The status window's "Abort" was pressed.
+    bool UserAborted() const;
     // Aborted, or in a test calculation the test stop.
     bool StopAsked() const;
     void PollInTurn(bool Now);

@@ -1,18 +1,18 @@
 #include "app/ui/KXRibbon.h"
 
 #include <QtCore/QEvent>
-#include <cstdlib>
-#include <QtGui/QAction>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QScrollBar>
-#include <QtWidgets/QWidgetAction>
-#include <QtGui/QResizeEvent>
-#include <QtWidgets/QVBoxLayout>
-#include <QtWidgets/QToolBar>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidgetAction>
+
+#include <cstdlib>
 
 namespace kx {
 
