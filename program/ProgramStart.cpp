@@ -12,6 +12,8 @@
 #include "calcrun/ui/EngDebugForm.h"
 #include "calcrun/ui/EngineeringModeFrm.h"
 #include "calcrun/ui/OptimizerFrm.h"
+#include "compare/CompareReports.h"
+#include "compare/ui/CompareUi.h"
 #include "document/Calculation.h"
 #include "diagram/DiagramRegister.h"
 #include "diagram/GraphicalController.h"
@@ -79,6 +81,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // figures), also for headless runs.
     RegisterEcoFormsReports();
     Startup.UnitList().Add(QStringLiteral("EcoFormsReports"), [] { FinalizeEcoFormsReports(); });
+    // The comparisons of the alternatives, also for headless runs.
+    RegisterCompareReports();
+    Startup.UnitList().Add(QStringLiteral("CompareReports"), [] { FinalizeCompareReports(); });
     if (!Windows) return;
     RegisterAppUi(Startup);
     RegisterOverviewsUi(Startup);
@@ -151,6 +156,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // "Cash flow, graphic": the cash account and the remaining debt as a chart window.
     RegisterEcoCashFlowGraphic();
     Startup.UnitList().Add(QStringLiteral("EcoCashFlowGraphic"), [] { UnregisterEcoCashFlowGraphic(); });
+    // The comparison windows: the differences between the alternatives.
+    RegisterCompareUi();
+    Startup.UnitList().Add(QStringLiteral("CompareUi"), [] { UnregisterCompareUi(); });
     // The project reports' group form and editor.
     RegisterProjectReportForms();
     // The resource and market editors with their category windows.

@@ -17,7 +17,7 @@ namespace {
 const QStringList LayerOrder = {"platform", "foundation", "formula",  "document",  "timeseries", "sites",
                                 "units",    "engine",     "economy",  "solvers",   "bridge",     "calcrun",
                                 "results",  "reports",    "app",      "overviews", "diagram",    "shell",      "editors",    "strategy",   "ecoforms",
-                                "interchange",
+                                "compare",    "interchange",
                                 "program",  "examples"};
 // The folders above both layers: they start the program with its windows.
 const QStringList WindowsAndCore = {"program", "examples"};

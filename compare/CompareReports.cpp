@@ -1,0 +1,9 @@
+#include "compare/CompareReports.h"
+
+namespace kx {
+
+void RegisterCompareReports() {}
+
+void FinalizeCompareReports() {}
+
+}  // namespace kx

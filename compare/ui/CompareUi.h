@@ -1,0 +1,9 @@
+// The comparison windows, registered at start-up.
+#pragma once
+
+namespace kx {
+
+void RegisterCompareUi();
+void UnregisterCompareUi();
+
+}  // namespace kx
