@@ -1,9 +1,17 @@
 #include "compare/CompareReports.h"
 
+#include "compare/EcoCompareReports.h"
+
 namespace kx {
 
-void RegisterCompareReports() {}
+void RegisterCompareReports()
+{
+    RegisterEcoCompareReports();
+}
 
-void FinalizeCompareReports() {}
+void FinalizeCompareReports()
+{
+    FinalizeEcoCompareReports();
+}
 
 }  // namespace kx

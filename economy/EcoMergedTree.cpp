@@ -265,7 +265,9 @@ void TEcoMergedTree::PrintTree(TEcoReportList& List, TEcoMergeType Type, int32_t
             str += QString(alternatives, QLatin1Char('\t'));
             break;
         case ptEnvironmentGroup:
-            if (Depth >= 2) {
+            if (Depth == 1 && Type == metEnvironment) {
+                str = QStringLiteral("\t") + MergeTr("Environment, summary") + QString(alternatives, QLatin1Char('\t'));
+            } else if (Depth >= 2) {
                 str = QStringLiteral("\t") + data->GetDataName();
                 for (int32_t a = 0; a < alternatives; ++a)
                     str += QStringLiteral("\t[") + data->EmisUnitStr() + QStringLiteral("]");

@@ -498,11 +498,11 @@ void AddFinancialExpenditureRows(std::vector<double>& Columns, TEcoReportList& L
             SectAddInto(Columns, part);
     }
     // The cash account's interest is in the annual row after the year (row 0 is the
-    // opening).
+    // opening). In currency units like every section value: scaled only in its cell.
     auto cashInterest = [](int32_t Year) {
         const TEconomyDataCalc* eco = GetEconomyDataCalc();
         if (!eco || Year + 1 < 0 || size_t(Year + 1) >= eco->RepAnnual().size()) return 0.0;
-        return -eco->RepAnnual()[size_t(Year + 1)].CashAInterest * EcoReportState().ValueFactor;
+        return -eco->RepAnnual()[size_t(Year + 1)].CashAInterest;
     };
     QString row = (kind == 15 || kind == 16 || kind == 17 ? QString() : QStringLiteral("\t")) +
                   IndentText(SectTr("Interest on Cash Account"), 1);
@@ -511,20 +511,20 @@ void AddFinancialExpenditureRows(std::vector<double>& Columns, TEcoReportList& L
         if (Columns.size() < size_t(std::max(n, 0))) Columns.resize(size_t(n), 0.0);
         for (int32_t c = 0; c < n; ++c) {
             const double v = cashInterest(c);
-            row += Format(QStringLiteral("\t%.0n"), {v});
+            row += SectAmountCell(v);
             Columns[size_t(c)] += v;
         }
     } else if (kind == 4) {
         const double v = cashInterest(YearNdx);
         // Six tabs after the name column: the value stands in the annual value column.
-        row += QString(6, QLatin1Char('\t')) + Format(QStringLiteral("\t\t%.0n"), {v}) + QStringLiteral("\t\t ");
+        row += QString(7, QLatin1Char('\t')) + SectAmountCell(v) + QStringLiteral("\t\t ");
         Columns[0] += v;
     } else if (kind == 15) {
         TCurrentKVMainGuard guard;
         for (int32_t a = 0; a < KVMainList().Count(); ++a) {
             SetCurrentKVMain(KVMainList().Items(a));
             const double v = cashInterest(YearNdx);
-            row += Format(QStringLiteral("\t%.0n"), {v});
+            row += SectAmountCell(v);
             Columns[size_t(a)] += v;
         }
     }

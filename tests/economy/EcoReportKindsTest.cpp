@@ -385,7 +385,7 @@ TEST_F(EcoReportKinds, IncomeStatementAndEnvironmentComparisons)
     tree.PrintTreeEnvirMethod(env, 1, fmt);
     // The second year's emissions in tonnes; the method that only the second alternative
     // has shows 0 in the first, a primary-energy factor with two decimals.
-    EXPECT_EQ(KindsCopy(env), QStringLiteral("\n"
+    EXPECT_EQ(KindsCopy(env), QStringLiteral("Environment, summary;;\n"
                                              "CO2;[tonne];[tonne];\n"
                                              "Gas boiler;24;36;\n"
                                              "CO2 Total;24;36;\n"
