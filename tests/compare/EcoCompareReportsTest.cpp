@@ -6,6 +6,7 @@
 // copy-as-data table is checked against a golden file and each column against the single
 // report of that alternative.
 #include "app/ui/KXRibbon.h"
+#include "app/ui/ReportsRibbon.h"
 #include "compare/EcoCompareReports.h"
 #include "document/KVBaseReportForm.h"
 #include "document/ProjectIDData.h"
@@ -19,14 +20,17 @@
 #include "economy/EconomyFinancingData.h"
 #include "economy/EnvironmentMethods.h"
 #include "examples/PlantBuilding.h"
+#include "platform/report/ReportCanvas.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
+#include "reports/projectreports/ProjectReportData.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -47,14 +51,14 @@ TKVSubData* EcoCategory(TKVMain& Alt, const char* FormClass)
     return nullptr;
 }
 
-// 5 budget, 1 design.
+// 5 budget, 1 design, 3 operation.
 void SelectModule(TKVMain& Alt, int Code)
 {
     TCurrentKVMainGuard guard;
     SetCurrentKVMain(&Alt);
     TProjectID* pid = GetProjectIDCalc()->GetData();
     pid->SetDesignModuleSelected(Code == 1);
-    pid->SetOperationModuleSelected(false);
+    pid->SetOperationModuleSelected(Code == 3);
     pid->SetInvestModuleSelected(false);
     pid->SetBudgetModuleSelected(Code == 5);
     Alt.InitializeDataTree(true);
@@ -300,6 +304,43 @@ TEST_F(EcoCompareReports, FourAlternativesPrintInLandscape)
     for (int32_t id : {22100, 22000, 21500}) EXPECT_EQ(OpenedReportForm(id)->GetStartOrientation(), poLandScape) << id;
 }
 
+// Five alternatives: landscape, and after the caption column of 70 one right-justified,
+// boxed column of 20 per alternative (the environment shaded 30 %, the cash flow 20 %).
+TEST_F(EcoCompareReports, FiveAlternativesInColumnsOfTwenty)
+{
+    MakeProject(5);
+    for (auto [id, shade] : {std::pair{21500, 30}, std::pair{22000, 20}}) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<TKVBaseReportForm> form = CreateReportFormByID(id);
+        ASSERT_NE(form, nullptr);
+        form->GetData(false, false);
+        EXPECT_EQ(form->GetStartOrientation(), poLandScape);
+        TReportCanvas canvas;
+        canvas.SetOrientation(TReportOrientation::Landscape);
+        canvas.BeginDocument();
+        for (int32_t slot = 1; slot <= 5; ++slot) canvas.SaveFont(slot);
+        TReportShell shell;
+        bool valid = true;
+        form->ReportRowPrint(canvas, shell, valid);
+        EXPECT_FALSE(valid);
+        const std::vector<TReportTab>& tabs = canvas.Tabs();
+        ASSERT_EQ(tabs.size(), 6u);
+        EXPECT_EQ(tabs[0].Pos, canvas.SectionLeft());
+        EXPECT_EQ(tabs[0].Justify, pjLeft);
+        EXPECT_EQ(tabs[0].Width, 70);
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            EXPECT_EQ(tabs[i].BoxLines, BOXLINEALL);
+            EXPECT_EQ(tabs[i].Shade, shade);
+            EXPECT_EQ(tabs[i].Margin, 2);
+            if (i == 0) continue;
+            EXPECT_EQ(tabs[i].Justify, pjRight);
+            EXPECT_EQ(tabs[i].Width, 20);
+            EXPECT_DOUBLE_EQ(tabs[i].Pos, tabs[i - 1].Pos + tabs[i - 1].Width);
+        }
+        SetCurrentClipBoardData(nullptr);
+    }
+}
+
 // Every column is the single report of its alternative, made with that alternative
 // current: the totals of the income statement (the operation income and the results
 // from the printed totals, so within 1), the annual cash flow and the environment.
@@ -366,10 +407,17 @@ TEST_F(EcoCompareReports, EachColumnIsThatAlternativesOwnReport)
 }
 
 // In thousands: the unit line, every tree row, total and cash-account row, and the
-// operation income from the totals as printed (5,000 - 3,000 gives 2,000).
+// operation income from the totals as printed (5,000 - 3,000 gives 2,000); the
+// environment's own units stay.
 TEST_F(EcoCompareReports, ThousandsScaleEveryRowOnce)
 {
     MakeProject(2);
+    {
+        const QStringList units = Table(21500, 1);
+        EcoReportState().ValueFactor = 0.001;
+        EXPECT_EQ(Table(21500, 1), units);
+        EcoReportState().ValueFactor = 1;
+    }
     for (int32_t id : {22100, 22000}) {
         SCOPED_TRACE(id);
         const QStringList units = Table(id, 1);
@@ -431,6 +479,9 @@ TEST_F(EcoCompareReports, OfferedByModulesAndAlternatives)
     const QStringList cash = Table(22000);
     ASSERT_FALSE(cash.isEmpty());
     EXPECT_TRUE(LastRow(cash).startsWith(QLatin1String("Net Cash from Operation\t"))) << cash.join('\n').toStdString();
+    // The operation module's period: the planning period to the minute.
+    for (int32_t a = 0; a < 2; ++a) SelectModule(*KVMainList().Items(a), 3);
+    EXPECT_EQ(Table(21500).value(0), QStringLiteral("Calculated period:   from  01-01-2025  00:00  to  01-01-2027  00:00"));
 }
 
 // The alternative that was current stays current, also when the printing fails; the
@@ -492,6 +543,43 @@ TEST_F(EcoCompareReports, PdfShowsNamesAndTotals)
                                     QRegularExpression::escape(Format(QStringLiteral("%.0n"), {totals[1]})));
         EXPECT_TRUE(text.contains(QRegularExpression(expected))) << expected.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// Inside a project report: both comparisons in the one preview, with the alternatives'
+// columns, and the current alternative kept.
+TEST_F(EcoCompareReports, InsideAProjectReport)
+{
+    MakeProject(2);
+    TKVMain& alt = *KVMainList().Items(0);
+    TKVSubData* group = TRibbonProjectReportButton::ProjectReportGroupNode();
+    ASSERT_NE(group, nullptr);
+    auto* r = dynamic_cast<TProjectReportData*>(alt.NewData(group, 0, true, QStringLiteral("New"), QStringLiteral("Project report"),
+                                                            QStringLiteral("TProjectReportData"), QStringLiteral("TProjectReportForm"),
+                                                            nullptr, nullptr, true, true, false, false, 0, QString(),
+                                                            QStringLiteral("Pack")));
+    ASSERT_NE(r, nullptr);
+    for (auto [id, year] : {std::pair{22100, 0}, std::pair{22000, 1}}) {
+        TSingleReportItem& e = r->ReportCollection().AddEntry();
+        e.ReportID = id;
+        e.YearNdx = year;
+    }
+    alt.UpdateReportTree(GetExtCondCalc()->CalcStartTime(), GetExtCondCalc()->CalcEndTime());
+    for (TAXPreviewForm* p : OpenReportPreviews()) p->close();
+    test::ProcessEventsFor(20);
+    OpenReportByID(20095, 0);
+    EXPECT_EQ(CurrentKVMain(), &alt);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const QString pdf = FDir + QStringLiteral("/pack.pdf");
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.back()->actnFile_Save->trigger();
+    const QString text =
+        QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    for (const char* expected : {"Compare income statement", "Compare cash flow", "Calculated period: 01/2025 - 12/2025",
+                                 "Calculated period: 01/2026 - 12/2026"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Result Of The Year\\s+1,136,928\\s+1,882,285")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Cash Account\\s+2,508,658\\s+3,783,394")))) << text.toStdString();
 }
 
 // A tree that printed no rows has no total: the line before it (here the heading with
