@@ -6,6 +6,7 @@
 // copy-as-data table is checked against a golden file and each column against the single
 // report of that alternative.
 #include "app/ui/KXRibbon.h"
+#include "app/ui/MainFormServices.h"
 #include "app/ui/ReportsRibbon.h"
 #include "compare/EcoCompareReports.h"
 #include "document/KVBaseReportForm.h"
@@ -484,14 +485,25 @@ TEST_F(EcoCompareReports, OfferedByModulesAndAlternatives)
     EXPECT_EQ(Table(21500).value(0), QStringLiteral("Calculated period:   from  01-01-2025  00:00  to  01-01-2027  00:00"));
 }
 
-// The alternative that was current stays current, also when the printing fails; the
-// tax rows follow any alternative's taxation, not the current one's.
+// The alternative that was current stays current, also when the printing fails, and
+// the main window goes back to its diagram; the tax rows follow any alternative's
+// taxation, not the current one's.
 TEST_F(EcoCompareReports, TheCurrentAlternativeStaysCurrent)
 {
     MakeProject(2);
     TKVMain* second = KVMainList().Items(1);
     SetCurrentKVMain(second);
+    int diagrams = 0;
+    const auto showDiagram = MainFormServices().ShowMainDiagram;
+    MainFormServices().ShowMainDiagram = [&diagrams, showDiagram](bool Forced) {
+        ++diagrams;
+        if (showDiagram) showDiagram(Forced);
+    };
+    Table(10060);
+    EXPECT_EQ(diagrams, 0);
     const QStringList income = Table(22100);
+    EXPECT_EQ(diagrams, 1);
+    MainFormServices().ShowMainDiagram = showDiagram;
     EXPECT_EQ(CurrentKVMain(), second);
     EXPECT_EQ(CompareValues(income, QStringLiteral("Total Tax payments"))[0], 319967) << income.join('\n').toStdString();
     EXPECT_EQ(LastRow(income).split(QLatin1Char('\t')).value(0), QStringLiteral("Result Of The Year"));
@@ -566,7 +578,13 @@ TEST_F(EcoCompareReports, InsideAProjectReport)
     alt.UpdateReportTree(GetExtCondCalc()->CalcStartTime(), GetExtCondCalc()->CalcEndTime());
     for (TAXPreviewForm* p : OpenReportPreviews()) p->close();
     test::ProcessEventsFor(20);
+    int diagrams = 0;
+    const auto showDiagram = MainFormServices().ShowMainDiagram;
+    MainFormServices().ShowMainDiagram = [&diagrams](bool) { ++diagrams; };
     OpenReportByID(20095, 0);
+    MainFormServices().ShowMainDiagram = showDiagram;
+    // Inside the project report the comparisons leave the main window as it is.
+    EXPECT_EQ(diagrams, 0);
     EXPECT_EQ(CurrentKVMain(), &alt);
     const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
     ASSERT_EQ(previews.size(), 1u);
