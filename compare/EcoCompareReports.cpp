@@ -203,7 +203,7 @@ void TecoIncomeStatementCompareForm::ReportRowPrint(TReportCanvas& C, TReportShe
 
     // A section that sums to 0 over the alternatives shows no total row; its values still
     // count in the result.
-    auto section_total = [&](const QString& Caption) {
+    auto sectionTotal = [&](const QString& Caption) {
         values.resize(n, 0.0);
         if (Sum(values) != 0)
             AddValueRow(list, Caption, false, 1, running, section, values);
@@ -212,7 +212,7 @@ void TecoIncomeStatementCompareForm::ReportRowPrint(TReportCanvas& C, TReportShe
     };
     bool found = false;
     AddFinancialExpenditureRows(values, list, FYearNdx, found);
-    section_total(CmpTr("Financial Expenditures"));
+    sectionTotal(CmpTr("Financial Expenditures"));
     AddScaledArrayAndClear(result, -1, result, running);
 
     found = false;
