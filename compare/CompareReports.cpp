@@ -1,9 +1,37 @@
 #include "compare/CompareReports.h"
 
+#include "compare/MainResultCompareForm.h"
+#include "document/KVMain.h"
+#include "document/NeighbourServices.h"
+#include "document/RepFormDataRegister.h"
+
 namespace kx {
 
-void RegisterCompareReports() {}
+namespace {
 
-void FinalizeCompareReports() {}
+const char* const kClasses[] = {"TMainResultCompareForm"};
+
+// A comparison needs something to compare with.
+bool IsMoreThanOneAlternative()
+{
+    return KVMainList().Count() > 1;
+}
+
+}  // namespace
+
+void RegisterCompareReports()
+{
+    RegisterReportFormClass(QStringLiteral("TMainResultCompareForm"),
+                            [] { return std::make_unique<TMainResultCompareForm>(); });
+    ReportVisibilityConditions()[QStringLiteral("TMainResultCompareForm")] = IsMoreThanOneAlternative;
+}
+
+void FinalizeCompareReports()
+{
+    for (const char* c : kClasses) {
+        UnregisterReportFormClass(QString::fromLatin1(c));
+        ReportVisibilityConditions().remove(QString::fromLatin1(c));
+    }
+}
 
 }  // namespace kx
