@@ -666,6 +666,7 @@ void TMainResultCompareForm::PrintStorageLosses()
     QHash<uint32_t, QString> energyUnit;
     {
         TBackToReference reference;
+        MakeCurrent(0);
         TFuelDataCalc& f = Fuels();
         for (int32_t i = 0; i < f.FuelCount(); ++i) {
             referenceCarriers.emplace_back(f.NdxToUid(i), f.FuelName(i));

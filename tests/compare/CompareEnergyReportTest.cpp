@@ -9,8 +9,12 @@
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RootDataRegister.h"
+#include "formula/KVCTimeValue.h"
+#include "platform/rtl/NumFormat.h"
 #include "reports/results/MainResultForm.h"
 #include "reports/ui/AXPreviewForm.h"
+#include "results/FuelImbalance.h"
+#include "sites/SitesDataCalc.h"
 #include "tests/app/ReportSaving.h"
 #include "tests/compare/CompareFixture.h"
 #include "tests/reports/ReportsFixture.h"
@@ -278,6 +282,48 @@ TEST_F(CompareEnergyReport, TheCurrentAlternativeStaysAlsoWhenAnAlternativeCanno
     EXPECT_THROW(form.GetData(true, true), Exception);
     EXPECT_EQ(CurrentKVMain(), second);
     KVMainList().Delete(KVMainList().IndexOf(&bare));
+}
+
+// Missing production and consumption of each carrier that has some in an alternative
+// (the year's total of its all-sites series), 0 in the others, under their headings.
+TEST_F(CompareEnergyReport, MissingEnergyHasItsBlocks)
+{
+    StartWithPlant();
+    FForm->btCreateAlternativeClick();
+    SetCurrentKVMain(KVMainList().Items(0));
+    TKVBaseReportForm* report = OpenComparison();
+    ASSERT_NE(report, nullptr);
+    // What a calculation leaves when the heat of site 1 falls short in the second
+    // alternative and the reference's power finds no taker.
+    auto missing = [](int32_t Alt, bool Demand, uint32_t Fuel, std::initializer_list<double> Values) {
+        SetCurrentKVMain(KVMainList().Items(Alt));
+        auto series = std::make_unique<TTimeValue>();
+        double t = DistrictHeatingSeries().Start;
+        for (double v : Values) series->InsertTimeValue(t++, v);
+        // The calculation found no imbalance: its (empty) totals start afresh.
+        GetSitesDataCalc()->InitializeResultTimeSeries(12);
+        TSitedata* site = GetSitesDataCalc()->GetSiteData(0);
+        (Demand ? site->AInternalMissingProduction() : site->AInternalMissingConsumption())
+            .Add(Fuel, 0, std::move(series));
+    };
+    missing(1, true, kHeatFuelID, {1, 2, 3.5});
+    missing(0, false, kElectricityFuelID, {4.25});
+    SetCurrentKVMain(KVMainList().Items(0));
+    report->FreeData();
+    report->GetData(true, true);
+    const QList<QStringList> rows = ReportRows(*report->ClipBoardData());
+    const qsizetype production = RowAt(rows, 0, "Missing production");
+    ASSERT_GT(production, 0);
+    auto total = [](int32_t Alt, bool Demand, uint32_t Fuel) {
+        SetCurrentKVMain(KVMainList().Items(Alt));
+        const TTimeValue* s = Demand ? GetMissingDemand(Fuel, 0, -1) : GetMissingProduction(Fuel, 0, -1);
+        return s ? Format(QStringLiteral("%.1n"), {s->Total()}) : QStringLiteral("none");
+    };
+    EXPECT_EQ(rows.value(production + 1), (QStringList{"", "Heat", "[MWh]", "0.0", total(1, true, kHeatFuelID), ""}));
+    EXPECT_EQ(rows.value(production + 2), (QStringList{"Missing consumption"}));
+    EXPECT_EQ(rows.value(production + 3),
+              (QStringList{"", "Electricity", "[MWh]", total(0, false, kElectricityFuelID), "0.0", ""}));
+    EXPECT_EQ(rows.value(production + 4), QStringList{""});
 }
 
 // The preview saved as PDF: the alternatives' names head the value columns, each demand's
