@@ -285,11 +285,18 @@ TEST_F(CompareEnergyReport, TheCurrentAlternativeStaysAlsoWhenAnAlternativeCanno
 }
 
 // Missing production and consumption of each carrier that has some in an alternative
-// (the year's total of its all-sites series), 0 in the others, under their headings.
-TEST_F(CompareEnergyReport, MissingEnergyHasItsBlocks)
+// (the year's total of its all-sites series), 0 in the others, under their headings. A
+// storage whose capacity is a volume counts no cycles: four rows.
+TEST_F(CompareEnergyReport, MissingEnergyHasItsBlocksAndAStorageWithoutCyclesFourRows)
 {
     StartWithPlant();
     FForm->btCreateAlternativeClick();
+    TKVMain& one = *KVMainList().Items(1);
+    SetCurrentKVMain(&one);
+    test::AddBattery(one);
+    dynamic_cast<TStStorageFuelData*>(test::NodeNamed(*one.SubDataById(ridStorageDataCalc), test::Battery)->BaseData())
+        ->SetCapacityType(ctVolume);
+    one.RootDataRegister().UpdateInternalData(0, 0);
     SetCurrentKVMain(KVMainList().Items(0));
     TKVBaseReportForm* report = OpenComparison();
     ASSERT_NE(report, nullptr);
@@ -324,6 +331,10 @@ TEST_F(CompareEnergyReport, MissingEnergyHasItsBlocks)
     EXPECT_EQ(rows.value(production + 3),
               (QStringList{"", "Electricity", "[MWh]", total(0, false, kElectricityFuelID), "0.0", ""}));
     EXPECT_EQ(rows.value(production + 4), QStringList{""});
+    const qsizetype battery = RowAt(rows, 0, test::Battery);
+    ASSERT_GT(battery, production);
+    EXPECT_EQ(rows.value(battery + 4).value(1), QStringLiteral("Losses"));
+    EXPECT_EQ(rows.value(battery + 5), QStringList{""});
 }
 
 // The preview saved as PDF: the alternatives' names head the value columns, each demand's
