@@ -466,7 +466,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the report windows
         {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
-        {"ReportWindow.TMainResultCompareForm", Compare},
         {"ReportWindow.TecoInvestmentKeynumbersCompare", Compare},
         {"ReportWindow.TDiscountedPaybackPeriodGraphicForm", Compare},
         {"ReportWindow.TNetPresentValueCompareGraphForm", Compare},

@@ -179,7 +179,7 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
                "<ReportFileType>jpg</ReportFileType>") +
         Output("<ReportBaseID>GraphicalLayout</ReportBaseID><ReportFileName>layout.bmp</ReportFileName>"
                "<ReportFileType>BMP</ReportFileType>") +
-        Output("<ReportBaseID>CompareEnergyConversion</ReportBaseID><ReportFileName>tech.txt</ReportFileName>"));
+        Output("<ReportBaseID>CompareIncomeStatement</ReportBaseID><ReportFileName>tech.txt</ReportFileName>"));
     EXPECT_EQ(written, 7) << FLog.join('\n').toStdString();
     // The layout: the first site's diagram as a bitmap.
     QFile bmp(FDir + "/layout.bmp");
@@ -190,7 +190,7 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
     // of its own, and the others are written.
     EXPECT_EQ(QImage(FDir + "/cash.jpg").size(), QSize(1000, 800));
     EXPECT_FALSE(QFileInfo::exists(FDir + "/tech.txt"));
-    EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 9: report 21000 is not available")).size(), 1)
+    EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 9: report 22100 is not available")).size(), 1)
         << FLog.join('\n').toStdString();
 
     // The monthly table: ";" between the columns of a "csv" with a tab delimiter, tabs in
