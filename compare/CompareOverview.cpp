@@ -1,14 +1,15 @@
 #include "compare/CompareOverview.h"
 
-#include <QtCore/QHash>
-#include <algorithm>
-
 #include "document/FormDataRegister.h"
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
 #include "economy/EcoMergedTree.h"
 #include "economy/EconomyData.h"
 #include "economy/EnvironmentMethods.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
 
 namespace kx {
 

@@ -10,11 +10,12 @@
 // reference sets.
 #pragma once
 
+#include "economy/EcoDataCalc.h"
+
 #include <QtCore/QString>
+
 #include <cstdint>
 #include <vector>
-
-#include "economy/EcoDataCalc.h"
 
 namespace kx {
 

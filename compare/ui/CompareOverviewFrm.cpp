@@ -1,14 +1,14 @@
 #include "compare/ui/CompareOverviewFrm.h"
 
+#include "document/KVMain.h"
+#include "platform/rtl/SysUtils.h"
+
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
-
-#include "document/KVMain.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace kx {
 
