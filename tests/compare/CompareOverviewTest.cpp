@@ -151,6 +151,21 @@ TEST_F(CompareOverview, ThePaymentMissingInOneAlternativeIsDeletedThereAndChange
     });
 }
 
+TEST_F(CompareOverview, AnExternalConditionsSeriesComesUnderItsGroupInBaseIdOrder)
+{
+    InProgram([](TKXMainForm& Form) {
+        TThreeAlternatives p(Form);
+        SetCurrentKVMain(p.A1);
+        AddHourlySeries(*p.A1, EncodeDate(2026, 1, 1), QStringLiteral("Wind speed"), QStringLiteral("WIND"),
+                        QStringLiteral("m/s"), {4, 5, 6});
+        const std::vector<QStringList> rows = Rows(GenerateChangedModifiedList());
+        ASSERT_GE(rows.size(), 3u) << Show(rows);
+        EXPECT_EQ(rows[0].value(0), "Project identification") << Show(rows);
+        EXPECT_EQ(rows[1], (QStringList{"Time series", "Wind speed", "", "Added", ""})) << Show(rows);
+        EXPECT_EQ(rows[2].value(1), "Village") << Show(rows);
+    });
+}
+
 TEST_F(CompareOverview, TheWindowShowsOneColumnPerAlternativeWithTheReferenceHidden)
 {
     InProgram([](TKXMainForm& Form) {
