@@ -82,7 +82,8 @@ struct TThreeAlternatives {
         Edit(*A1, [gas] { gas->SetAmount(12); });
         SetCurrentKVMain(A1);
         TKVSubData& methods = NodeNamed(*A1, 750, "CO2 and PEF intensity calculation");
-        NewItem<TEnvirMethodsData>(*A1, methods, 0, "TEnvirMethodsData", QStringLiteral("Carnot"));
+        NewItem<TEnvirMethodsData>(*A1, methods, 0, "TEnvirMethodsData", QStringLiteral("Carnot"))
+            .SetenvMethodFormula(QStringLiteral("1"));
         Node(*A1, 100).BaseData()->SetModifiedInAlternative(true);
 
         SetCurrentKVMain(A2);

@@ -1,6 +1,7 @@
 // The compare overview of a project with three alternatives (one demand added in the
 // first, one payment edited there, one demand deleted in the second and payments added
-// there), opened from the ribbon's "Compare overview" and from "Compare and synchronise".
+// there) and a fourth the person makes and changes in the program's windows, opened from
+// the ribbon's "Compare overview" and from "Compare and synchronise".
 #include "app/ui/KXMainFrm.h"
 #include "examples/Examples.h"
 #include "tests/compare/ThreeAlternatives.h"
@@ -67,6 +68,21 @@ KX_JOURNEY_STARTED(TheCompareOverviewListsWhatTheAlternativesChanged)
     if (!P.FrontWindowTitle().contains(QStringLiteral("compare")))
         P.Fail(QStringLiteral("the window shows \"%1\", not the project compare").arg(P.FrontWindowTitle()));
 
+    // A third alternative of the person's own: one demand deleted, one taken out of the
+    // synchronisation with the reference, one copied.
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Create alternative"));
+    P.WaitToSee(QStringLiteral("Alternative - 3"));
+    P.Click(QStringLiteral("Demands"));
+    P.ClickRow(QStringLiteral("Village"));
+    ClickButton(P, QStringLiteral("Delete"));
+    for (int i = 0; i < 50 && P.Sees(QStringLiteral("Village")); ++i) Linger(100);
+    P.ClickCell(QStringLiteral("Town"), QStringLiteral("Edit"));
+    P.ClickPopupRow(QStringLiteral("Desynchronize from reference"));
+    P.ClickCell(QStringLiteral("Town"), QStringLiteral("Edit"));
+    P.ClickPopupRow(QStringLiteral("Copy"));
+    P.WaitToSee(QStringLiteral("Town_Copy"));
+
     ClickTab(P, QStringLiteral("Home"));
     ClickButton(P, QStringLiteral("Compare overview"));
     P.WaitForWindow(QStringLiteral("COMPARE overview"));
@@ -74,9 +90,11 @@ KX_JOURNEY_STARTED(TheCompareOverviewListsWhatTheAlternativesChanged)
         const char* Row;
         const char* Column;
         const char* State;
-    } cells[] = {{"Village", "Alternative - 2", "Deleted"},  {"Village", "Alternative - 1", ""},
-                 {"Suburb", "Alternative - 1", "Added"},     {"Suburb", "Alternative - 2", ""},
-                 {"Gas bill", "Alternative - 1", "Changed"}, {"Storage fee", "Alternative - 2", "Added"}};
+    } cells[] = {{"Village", "Alternative - 2", "Deleted"},   {"Village", "Alternative - 1", ""},
+                 {"Village", "Alternative - 3", "Deleted"},   {"Suburb", "Alternative - 1", "Added"},
+                 {"Suburb", "Alternative - 2", ""},           {"Town", "Alternative - 3", "Changed"},
+                 {"Town_Copy", "Alternative - 3", "Added"},   {"Gas bill", "Alternative - 1", "Changed"},
+                 {"Storage fee", "Alternative - 2", "Added"}, {"Storage fee", "Alternative - 3", ""}};
     for (const auto& c : cells) {
         const QString shown = P.CellText(QLatin1String(c.Row), QLatin1String(c.Column));
         if (shown != QLatin1String(c.State))
