@@ -293,8 +293,8 @@ void CensusOfWindows(THookCensus& C)
                     RefreshTradingData, TidyPaymentSelectionFormulas, FinishVersionConversion, ActiveReport,
                     ActiveEditingWindow, ShowAboutBox, ShowOptionsForm, ShowCalculationLog, FetchOnlineClimateData,
                     RefreshRibbonTab, MeasuringUnitsChanged, ShowTimeSeriesOverview, ShowOnlineTimeSeries,
-                    ShowDataToJsonConversion, ShowDraftComparison, ShowProductionCharts, ShowQuickGuide,
-                    ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
+                    ShowDataToJsonConversion, ShowDraftComparison, ShowCompareOverview, ShowProductionCharts,
+                    ShowQuickGuide, ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen,
                     ApplyOldUIDiagramLook)

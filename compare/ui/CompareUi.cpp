@@ -1,9 +1,19 @@
 #include "compare/ui/CompareUi.h"
 
+#include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
+#include "compare/ui/CompareOverviewFrm.h"
+
 namespace kx {
 
-void RegisterCompareUi() {}
+void RegisterCompareUi()
+{
+    MainFormServices().ShowCompareOverview = [](TKXMainForm& Form) { ShowCompareOverview(&Form); };
+}
 
-void UnregisterCompareUi() {}
+void UnregisterCompareUi()
+{
+    MainFormServices().ShowCompareOverview = {};
+}
 
 }  // namespace kx
