@@ -1,9 +1,18 @@
 #include "compare/ui/CompareUi.h"
 
+#include "app/ui/MainFormServices.h"
+#include "compare/ui/KeyFiguresDraftTool.h"
+
 namespace kx {
 
-void RegisterCompareUi() {}
+void RegisterCompareUi()
+{
+    MainFormServices().ShowDraftComparison = [](TKXMainForm&) { ShowKeyFiguresDraftTool(); };
+}
 
-void UnregisterCompareUi() {}
+void UnregisterCompareUi()
+{
+    MainFormServices().ShowDraftComparison = nullptr;
+}
 
 }  // namespace kx
