@@ -177,7 +177,7 @@ void TQuickAndDirtyKeyfiguresToolForm::FillKeyFiguresSheet(const TDraftFigures& 
 {
     const QStringList lines = KeyFiguresLines(Figures);
     // A column per alternative after A and B, and E for the units of D4 and D5.
-    const int columns = std::max(int(Figures.Alternatives.size()) + 3, 5);
+    const int columns = std::max(int(Figures.Alternatives.size()) + 2, 5);
     FSheet->BeginUpdate();
     FSheet->Resize(int(lines.size()), columns);
     FSheet->SetProtected(true);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "compare/ui/DraftSheet.h"
+#include "economy/EcoReportRows.h"
 
 #include <QtWidgets/QDialog>
 
@@ -14,7 +15,6 @@
 
 namespace kx {
 
-enum TEcoAbbrevationUnit { eauFull, eauThousands, eauMillions, eauBillions };
 double EcoAbbrevationFactor(TEcoAbbrevationUnit Unit);
 
 // What the sheet shows of one alternative.

@@ -12,7 +12,7 @@ namespace kx {
 namespace {
 
 // A1 = 2, B1 = 3, C1 = "abc", D1 = 0, A2 empty, B2 = the error of a division by zero.
-TSheetValue Cells(int Row, int Column)
+TSheetValue DraftCells(int Row, int Column)
 {
     if (Row == 0 && Column == 0) return TSheetValue::OfNumber(2);
     if (Row == 0 && Column == 1) return TSheetValue::OfNumber(3);
@@ -23,7 +23,7 @@ TSheetValue Cells(int Row, int Column)
     return {};
 }
 
-struct TFormulaCase {
+struct TDraftFormulaCase {
     const char* Formula;
     double Number;        // when Text is empty
     const char* Text;     // an error or a text result
@@ -31,7 +31,7 @@ struct TFormulaCase {
 
 TEST(DraftSheetFormula, EvaluatesTheCasesAsASpreadsheetDoes)
 {
-    const TFormulaCase cases[] = {
+    const TDraftFormulaCase cases[] = {
         // numbers, references and precedence
         {"1+2*3", 7, ""},
         {"(1+2)*3", 9, ""},
@@ -76,9 +76,9 @@ TEST(DraftSheetFormula, EvaluatesTheCasesAsASpreadsheetDoes)
         {"TriangleArea(3;4)", 0, "#VALUE!"},
         {"TriangleArea(3;C1;30)", 0, "#VALUE!"},
     };
-    for (const TFormulaCase& c : cases) {
+    for (const TDraftFormulaCase& c : cases) {
         SCOPED_TRACE(c.Formula);
-        const TSheetValue v = EvaluateSheetFormula(QString::fromLatin1(c.Formula), Cells);
+        const TSheetValue v = EvaluateSheetFormula(QString::fromLatin1(c.Formula), DraftCells);
         if (*c.Text) {
             EXPECT_EQ(v.Str.toStdString(), c.Text);
             EXPECT_NE(v.Kind, TSheetValue::Number);
@@ -162,7 +162,7 @@ TEST(DraftSheetModel, RecognisesNumbersAndRecalculatesDependentCells)
     ASSERT_TRUE(s.setData(s.index(0, 0), QStringLiteral("10"), Qt::EditRole));
     EXPECT_EQ(s.DisplayText(0, 2), QStringLiteral("20"));
     EXPECT_EQ(s.data(s.index(0, 2), Qt::EditRole).toString(), QStringLiteral("=B1"));
-    // Cells that refer to each other show an error instead of looping.
+    // DraftCells that refer to each other show an error instead of looping.
     s.SetInput(2, 0, QStringLiteral("=A4"));
     s.SetInput(3, 0, QStringLiteral("=A3+1"));
     EXPECT_EQ(s.Value(2, 0).Kind, TSheetValue::Error);
