@@ -378,6 +378,12 @@ Qt::ItemFlags TDraftSheet::flags(const QModelIndex& Index) const
     return f;
 }
 
+QVariant TDraftSheet::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Role != Qt::DisplayRole) return QAbstractTableModel::headerData(Section, Orientation, Role);
+    return Orientation == Qt::Horizontal ? SheetColumnName(Section) : QString::number(Section + 1);
+}
+
 // ---- the view -------------------------------------------------------------------------------
 
 namespace {

@@ -92,6 +92,8 @@ public:
     QVariant data(const QModelIndex& Index, int Role) const override;
     bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    // Column letters and row numbers, as a spreadsheet names its cells.
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
 
 private:
     TSheetValue Evaluate(int Row, int Column, std::vector<char>& State);
@@ -116,6 +118,9 @@ public:
     void ApplyLayout();
     // The size that shows every cell without scrolling.
     QSize SheetSize() const;
+    // Keys typed on a cell that takes no input do nothing (a list view would jump to a
+    // cell whose text starts with them, and the next keys would land there).
+    void keyboardSearch(const QString&) override {}
 
 private:
     TDraftSheet* FSheet = nullptr;
