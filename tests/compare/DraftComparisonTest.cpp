@@ -19,6 +19,7 @@
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QLabel>
 
 #include <cmath>
 
@@ -280,6 +281,26 @@ TEST_F(DraftComparison, AnAlternativeWithoutResultsIsCalculatedForTheWindow)
     EXPECT_GT(DraftCell(seen.Texts, 9, 2), 0);
     EXPECT_EQ(CalcDone(), std::vector<bool>(2, false));
     EXPECT_EQ(Flags(&TProjectID::CalcDoneOneYear), std::vector<bool>(2, false));
+}
+
+// A project the calculation refuses (the market module) gets its message and no window,
+// and keeps its flags.
+TEST_F(DraftComparison, ARefusedCalculationShowsNoWindow)
+{
+    MakeProject(2);
+    GetProjectIDCalc()->GetData()->SetMarketModuleSelected(true);
+    const std::vector<bool> done = CalcDone();
+    QString message;
+    test::DriveModal([&](QWidget* Modal) {
+        EXPECT_EQ(dynamic_cast<TQuickAndDirtyKeyfiguresToolForm*>(Modal), nullptr);
+        for (QLabel* l : Modal->findChildren<QLabel*>()) message += l->text();
+        test::ClickButton(Modal, QStringLiteral("OK"));
+    });
+    ShowKeyFiguresDraftTool();
+    EXPECT_TRUE(message.contains(QStringLiteral("Marketssimulation calculation is not implemented"))) << message.toStdString();
+    EXPECT_EQ(CalcDone(), done);
+    EXPECT_EQ(Flags(&TProjectID::CalcDoneOneYear), std::vector<bool>(2, false));
+    EXPECT_EQ(CurrentKVMain(), KVMainList().Items(0));
 }
 
 // The unit of the amounts by the largest amount of all, extras included; negative
