@@ -125,8 +125,8 @@ private:
     }
     TSheetValue Number()
     {
-        static const QRegularExpression re(QStringLiteral("\\G[0-9]*(?:%1[0-9]*)?(?:[eE][+-]?[0-9]+)?")
-                                               .arg(QRegularExpression::escape(FormatSettings().DecimalSeparator)));
+        const QRegularExpression re(QStringLiteral("\\G[0-9]*(?:%1[0-9]*)?(?:[eE][+-]?[0-9]+)?")
+                                        .arg(QRegularExpression::escape(FormatSettings().DecimalSeparator)));
         const QRegularExpressionMatch m = re.match(FText, FPos);
         QString digits = m.captured(0);
         FPos += digits.size();
@@ -198,7 +198,9 @@ private:
             // first year, the income at the end of each year.
             if (!numbers(3, 3, err)) return err;
             const double years = std::round(n[2]);
-            const size_t len = years > 0 && years < 1e6 ? size_t(years) : 0;
+            // Beyond any planning period the yearly arrays would not fit in memory.
+            if (years > 100000) return TSheetValue::OfError(kSheetNumError);
+            const size_t len = years > 0 ? size_t(years) : 0;
             TCashFlowArrays a;
             a.Revenues.assign(len, n[1]);
             a.Investments.assign(len, 0.0);

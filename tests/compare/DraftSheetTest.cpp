@@ -70,6 +70,7 @@ TEST(DraftSheetFormula, EvaluatesTheCasesAsASpreadsheetDoes)
         {"IRR(100;10;5;1)", 0, "#VALUE!"},
         {"IRR(100;C1;5)", 0, "#VALUE!"},
         {"IRR(100;10;1/0)", 0, "#DIV/0!"},
+        {"IRR(100;10;1E9)", 0, "#NUM!"},
         // TriangleArea(a; b; angle in degrees)
         {"TriangleArea(3;4;90)", 6, ""},
         {"TRIANGLEAREA(3;4;30)", 3, ""},
