@@ -460,7 +460,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
-        {"MainFormServices.ShowDraftComparison", Compare},
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // the report windows

@@ -3,17 +3,20 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "compare/ui/CompareOverviewFrm.h"
+#include "compare/ui/KeyFiguresDraftTool.h"
 
 namespace kx {
 
 void RegisterCompareUi()
 {
     MainFormServices().ShowCompareOverview = [](TKXMainForm& Form) { ShowCompareOverview(&Form); };
+    MainFormServices().ShowDraftComparison = [](TKXMainForm&) { ShowKeyFiguresDraftTool(); };
 }
 
 void UnregisterCompareUi()
 {
     MainFormServices().ShowCompareOverview = {};
+    MainFormServices().ShowDraftComparison = {};
 }
 
 }  // namespace kx
