@@ -467,10 +467,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
         {"ReportWindow.TMainResultCompareForm", Compare},
-        {"ReportWindow.TecoInvestmentKeynumbersCompare", Compare},
-        {"ReportWindow.TDiscountedPaybackPeriodGraphicForm", Compare},
-        {"ReportWindow.TNetPresentValueCompareGraphForm", Compare},
-        {"ReportWindow.TIRRGraphicForm", Compare},
         // empty on purpose
         {"ChartEditorShownHook", Watching},
         {"IAMGraphicShownHook", Watching},

@@ -1,9 +1,20 @@
 #include "compare/ui/CompareUi.h"
 
+#include "compare/ui/EcoGraphCompare.h"
+#include "compare/ui/InvestKeyFiguresCompare.h"
+
 namespace kx {
 
-void RegisterCompareUi() {}
+void RegisterCompareUi()
+{
+    RegisterEcoGraphCompare();
+    RegisterInvestKeyFiguresCompare();
+}
 
-void UnregisterCompareUi() {}
+void UnregisterCompareUi()
+{
+    UnregisterInvestKeyFiguresCompare();
+    UnregisterEcoGraphCompare();
+}
 
 }  // namespace kx
