@@ -142,6 +142,11 @@ protected:
     {
         auto* w = dynamic_cast<TKVBaseReportEcoGraphForm*>(Open(Id));
         EXPECT_NE(w, nullptr) << Id;
+        // The window as the user sees it, kept to look at.
+        if (const QString keep = qEnvironmentVariable("KX_TEST_ACTUAL_DIR"); w && !keep.isEmpty()) {
+            test::ProcessEventsFor(200);
+            w->grab().save(keep + QStringLiteral("/graph%1.png").arg(Id));
+        }
         return w ? w->GraphicForm : nullptr;
     }
     static QString LeftAxisTitle(const TGraphicResultForm& G)
