@@ -2,8 +2,8 @@
 // shows and prints them: a calculated six-year district-heating plant in the budget
 // module with two alternatives: "Heat pump" invests 349,000 at the start and saves 10
 // an hour, which pays back in its 55th month (the discounted difference last negative
-// in month index 53); "Storage" invests 200,000 with a loan of 150,000 and never pays
-// back. The graphs' bars and lines are checked against the comparison arrays, the
+// in month index 53); "Storage" invests 200,000 with a loan of 150,000 and an income
+// tax, and never pays back. The graphs' bars and lines are checked against the comparison arrays, the
 // printed report's present values and rates against LibreOffice Calc.
 #include "compare/ui/EcoGraphCompare.h"
 #include "compare/ui/InvestKeyFiguresCompare.h"
@@ -81,6 +81,14 @@ void AddInvestment(TKVMain& Alt, const char* Name, double Amount)
     inv.SetDepreciationPeriodYears(10);
 }
 
+void AddTax(TKVMain& Alt)
+{
+    auto& tax = examples::NewItem<TTaxationData>(Alt, *EcoCategory(Alt, "TecoTaxationBaseForm"), 0, "TTaxationData",
+                                                 QStringLiteral("Income tax"));
+    tax.SetTaxPaymentMonth(6);
+    tax.SetTaxFormular(QStringLiteral("ResultBeforeTax*22/100"));
+}
+
 void AddLoan(TKVMain& Alt)
 {
     auto& loan = examples::NewItem<TFinancingData>(Alt, *EcoCategory(Alt, "TEcoFinanceBaseForm"), 0, "TFinancingData",
@@ -125,6 +133,7 @@ protected:
             } else {
                 AddInvestment(alt, "Store", 200000);
                 AddLoan(alt);
+                AddTax(alt);
             }
             alt.RootDataRegister().UpdateInternalData(0, 0);
         }
@@ -289,8 +298,10 @@ TEST_F(EcoGraphCompare, ReportAgreesWithLibreOfficeCalc)
     }
     ASSERT_EQ(table.size(), 2u) << text.toStdString();
     // The fixture has no taxation: every other row is printed.
+    // Tax payments only for the alternative with a taxation.
     EXPECT_EQ(table[Name(1)].size(), 7u) << text.toStdString();
     EXPECT_EQ(table[Name(1)].count(QStringLiteral("Tax payments")), 0u);
+    EXPECT_EQ(table[Name(2)].size(), 8u) << text.toStdString();
     ASSERT_EQ(rates.size(), 2u) << text.toStdString();
     EXPECT_EQ(rates[Name(2)], QStringLiteral("< -100 %"));
     EXPECT_TRUE(text.contains(Name(1) + QStringLiteral(":  4") + FormatSettings().DecimalSeparator + QStringLiteral("5\tyears")))
@@ -348,9 +359,11 @@ TEST_F(EcoGraphCompare, ReportAgreesWithLibreOfficeCalc)
             {"Investments", -pv[2]},
             {"Operational payments and investments in total", pv[0] + pv[1] + pv[2]},
             {"Financing", pv[4] + pv[5]},
+            {"Tax payments", pv[3]},
             {"All payments in total", pv[0] + pv[1] + pv[2] + pv[3] + pv[4] + pv[5]},
         };
         for (const auto& [label, value] : expected) {
+            if (a == 0 && label == std::string("Tax payments")) continue;
             ASSERT_EQ(t.count(QLatin1String(label)), 1u) << label;
             // The table shows whole currency units.
             EXPECT_NEAR(t.at(QLatin1String(label)), value, 0.5 + 1e-6) << label;
@@ -394,6 +407,32 @@ TEST_F(EcoGraphCompare, PdfShowsTitleAndLegends)
         test::RunTool(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, keep + QStringLiteral("/keyfigures")});
     }
+}
+
+// Printed, a graph is built again from the values of now (here in thousands) on a
+// landscape page.
+TEST_F(EcoGraphCompare, PrintingBuildsTheGraphAgain)
+{
+    MakeProject(3);
+    auto* w = dynamic_cast<TKVBaseReportEcoGraphForm*>(Open(10222020));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(LeftAxisTitle(*w->GraphicForm), QStringLiteral("EUR"));
+    EcoReportState().ValueFactor = 0.001;
+    w->PrintReport();
+    test::ProcessEventsFor(200);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const QString pdf = FDir + QStringLiteral("/npv.pdf");
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* d) { test::ClickButton(d, QStringLiteral("Ok")); }});
+    previews.front()->actnFile_Save->trigger();
+    const QString text =
+        QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    for (const char* s : {"Net Present Value, graphic, Reference", "(1000 EUR)", "Heat pump", "Storage"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
+    // The window still shows what it built.
+    EXPECT_EQ(LeftAxisTitle(*w->GraphicForm), QStringLiteral("EUR"));
+    const QString info = QString::fromUtf8(test::RunTool(QStringLiteral("pdfinfo"), {pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.[0-9]+)? x 595")))) << info.toStdString();
 }
 
 TEST(EcoGraphCompareNames, PayBackTimesFromTheDiscountedDifference)
