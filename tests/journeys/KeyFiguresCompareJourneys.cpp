@@ -1,5 +1,5 @@
 // The key financial figures of two alternatives against the reference: the person makes a
-// second alternative of the district-heating example, opens "Compare key financial
+// second alternative of the district-heating example with a revenue of its own, opens "Compare key financial
 // figures" from the Reports tab's "Compare" group and the three graphs from the same
 // button's list.
 #include "tests/journeys/Journey.h"
@@ -33,6 +33,15 @@ KX_JOURNEY(TheRibbonComparesTheKeyFinancialFiguresOfTwoAlternatives)
     ClickTab(P, QStringLiteral("Home"));
     ClickButton(P, QStringLiteral("Create alternative"));
     P.WaitToSee(QStringLiteral("Alternative - 1"));
+    // The alternative earns a bonus of 5 EUR on each MWh of power sold.
+    P.ClickRow(QStringLiteral("Economy"));
+    P.Click(QStringLiteral("Revenues Payment"));
+    P.WaitForWindow(QStringLiteral("New Payment"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Heat bonus"));
+    P.Choose(QStringLiteral("Payment concerns"), QStringLiteral("Export"));
+    P.Click(QStringLiteral("Price per Unit"));
+    P.TypeInto(QStringLiteral("Price per Unit"), QStringLiteral("5"));
+    P.Click(QStringLiteral("OK"));
 
     ChooseKeyFigures(P, QStringLiteral("Compare key financial figures"));
     P.WaitForWindow(QStringLiteral("Compare key financial figures"), 120000);
@@ -44,8 +53,9 @@ KX_JOURNEY(TheRibbonComparesTheKeyFinancialFiguresOfTwoAlternatives)
     P.Settle();
     QString table;
     P.OnMain([&] { table = QApplication::clipboard()->text(); });
+    // Revenues only: a present value above 0, no pay-back and no rate of return to find.
     for (const char* row : {"Increased net present values of Alternative - 1 relative to reference",
-                            "All payments in total", "Discounted Payback Period", "Including operational payments and investments"})
+                            "All payments in total", "Discounted Payback Period", "Not found", "> 100 %"})
         if (!table.contains(QString::fromUtf8(row)))
             P.Fail(QStringLiteral("The key figures' table has no \"") + QString::fromUtf8(row) + QStringLiteral("\":\n") +
                    table.left(800));
