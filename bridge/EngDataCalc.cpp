@@ -234,6 +234,10 @@ TCalculationStatus TeEngDataCalc::Solve()
         Status = R.Status;
         Ctx.FMilpCalcTime = StopwatchSeconds(FStopwatch);
     } else {
+        // The dispatch by priority leaves a demand that nothing can cover simply short;
+        // the dummy units (priority last, cost prohibitive) take what is left, so that it
+        // is reported as missing production instead of vanishing from the balance.
+        AddDummyMissDemandUnits();
         Status = Ctx.FCalc->Calculate();
         // A parallel run's solved model may wait a while for its turn to collate, which
         // reads the units' results, not the dispatch's items: their memory goes to the

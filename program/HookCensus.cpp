@@ -293,8 +293,8 @@ void CensusOfWindows(THookCensus& C)
                     RefreshTradingData, TidyPaymentSelectionFormulas, FinishVersionConversion, ActiveReport,
                     ActiveEditingWindow, ShowAboutBox, ShowOptionsForm, ShowCalculationLog, FetchOnlineClimateData,
                     RefreshRibbonTab, MeasuringUnitsChanged, ShowTimeSeriesOverview, ShowOnlineTimeSeries,
-                    ShowDataToJsonConversion, ShowDraftComparison, ShowProductionCharts, ShowQuickGuide,
-                    ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
+                    ShowDataToJsonConversion, ShowDraftComparison, ShowCompareOverview, ShowProductionCharts,
+                    ShowQuickGuide, ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen,
                     ApplyOldUIDiagramLook)
@@ -460,13 +460,11 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
-        {"MainFormServices.ShowDraftComparison", Compare},
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // the report windows
         {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
-        {"ReportWindow.TMainResultCompareForm", Compare},
         // empty on purpose
         {"ChartEditorShownHook", Watching},
         {"IAMGraphicShownHook", Watching},

@@ -292,6 +292,7 @@ void TKXMainForm::BuildWindow()
                                         QStringLiteral("Print"));
     dxBarCompareSync = ribbonMain->AddButton(setup, QStringLiteral("Project"), QStringLiteral("dxBarCompareSync"),
                                              QStringLiteral("Compare and synchronise"));
+    connect(dxBarCompareSync->defaultAction(), &QAction::triggered, this, [this] { bbtCompareOverviewClick(); });
     // The error and warning lists, shown only while they hold entries.
     for (const auto& [name, caption, hint] :
          {std::tuple{"dxBarButton1", "Errors", "Show errorlist"}, std::tuple{"bbtnWarning", "Warnings", "Show warninglist"}}) {

@@ -236,6 +236,8 @@ public:
     // The export of the first report-tree node of that report id.
     void ExportReportById(int32_t ReportID);
     void barbtnQuickandDirtyClick();
+    // The compare overview of the alternatives; the main window has the focus afterwards.
+    void bbtCompareOverviewClick();
     void bbtToggleFuelBusClick();
     void windowBarSubItemClick();
     void ShowHelpContext(int Context);

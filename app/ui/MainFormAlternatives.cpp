@@ -144,6 +144,8 @@ void TKXMainForm::BuildAlternativeCommands()
     compare->setObjectName(QStringLiteral("subgrpHomeCompare"));
     r.AddButton(QStringLiteral("Home"), QStringLiteral("Compare"), QStringLiteral("bbtCompareOverview"),
                 QStringLiteral("Compare overview"));
+    connect(r.Action(QStringLiteral("bbtCompareOverview")), &QAction::triggered, this,
+            [this] { bbtCompareOverviewClick(); });
     r.AddButton(QStringLiteral("Home"), QStringLiteral("Compare"), QStringLiteral("barbtnQuickandDirty"),
                 QStringLiteral("Draft comparision"));
     connect(r.Action(QStringLiteral("barbtnQuickandDirty")), &QAction::triggered, this,
@@ -321,6 +323,13 @@ void TKXMainForm::UpdateAlternativeControls()
     dxBarCompareSync->setVisible(several);
     if (QAction* a = r.Action(QStringLiteral("bbtnCalculateAll"))) a->setVisible(several);
     if (QAction* a = r.Action(QStringLiteral("bbtCalculateAll"))) a->setEnabled(several);
+}
+
+void TKXMainForm::bbtCompareOverviewClick()
+{
+    if (MainFormServices().ShowCompareOverview) MainFormServices().ShowCompareOverview(*this);
+    activateWindow();
+    setFocus();
 }
 
 // --- creating ----------------------------------------------------------------------------

@@ -124,6 +124,8 @@ struct TMainFormServices {
     std::function<void(TKXMainForm& Form)> ShowOnlineTimeSeries;
     std::function<void(TKXMainForm& Form)> ShowDataToJsonConversion;
     std::function<void(TKXMainForm& Form)> ShowDraftComparison;
+    // The compare overview of the alternatives, modal over the main window.
+    std::function<void(TKXMainForm& Form)> ShowCompareOverview;
     std::function<void(TKXMainForm& Form)> ShowProductionCharts;
     std::function<void(TKXMainForm& Form)> ShowQuickGuide;
     std::function<void(TKXMainForm& Form)> ShowPaletteEditor;

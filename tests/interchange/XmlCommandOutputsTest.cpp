@@ -179,18 +179,18 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
                "<ReportFileType>jpg</ReportFileType>") +
         Output("<ReportBaseID>GraphicalLayout</ReportBaseID><ReportFileName>layout.bmp</ReportFileName>"
                "<ReportFileType>BMP</ReportFileType>") +
-        Output("<ReportBaseID>CompareEnergyConversion</ReportBaseID><ReportFileName>tech.txt</ReportFileName>"));
+        Output("<ReportBaseID>424242</ReportBaseID><ReportFileName>tech.txt</ReportFileName>"));
     EXPECT_EQ(written, 7) << FLog.join('\n').toStdString();
     // The layout: the first site's diagram as a bitmap.
     QFile bmp(FDir + "/layout.bmp");
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
     EXPECT_TRUE(bmp.read(2) == "BM");
     EXPECT_GT(QImage(FDir + "/layout.bmp").width(), 100);
-    // The cash-flow chart's picture; a report this program has no window for is an error
-    // of its own, and the others are written.
+    // The cash-flow chart's picture; a report this program does not know is an error of
+    // its own, and the others are written.
     EXPECT_EQ(QImage(FDir + "/cash.jpg").size(), QSize(1000, 800));
     EXPECT_FALSE(QFileInfo::exists(FDir + "/tech.txt"));
-    EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 9: report 21000 is not available")).size(), 1)
+    EXPECT_EQ(FLog.filter(QRegularExpression("^2:Output 9: report 424242 is not available")).size(), 1)
         << FLog.join('\n').toStdString();
 
     // The monthly table: ";" between the columns of a "csv" with a tab delimiter, tabs in
