@@ -465,10 +465,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the report windows
         {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
-        {"ReportWindow.TecoInvestmentKeynumbersCompare", Compare},
-        {"ReportWindow.TDiscountedPaybackPeriodGraphicForm", Compare},
-        {"ReportWindow.TNetPresentValueCompareGraphForm", Compare},
-        {"ReportWindow.TIRRGraphicForm", Compare},
         // empty on purpose
         {"ChartEditorShownHook", Watching},
         {"IAMGraphicShownHook", Watching},
