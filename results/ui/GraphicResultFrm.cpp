@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formula/ui/ChartUtils.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
@@ -187,8 +188,8 @@ void TGraphicResultForm::BuildResultChart(TGraphResultDefine* ADefine)
         bars->attachAxis(cats);
         bars->attachAxis(valueAxis);
         xAxis = cats;
-        // A maximum offset of 10 pixels' worth above the highest bar.
-        valueAxis->setRange(lo, hi > lo ? hi + (hi - lo) * 0.05 : lo + 1);
+        // Some room above the highest bar, and ticks at round amounts.
+        ApplyRoundAxisScale(valueAxis, lo, hi > lo ? hi + (hi - lo) * 0.05 : lo + 1);
     } else {
         if (MyGraphtype == gtLineSeriesXTime) {
             auto* dates = new QDateTimeAxis(chart);
@@ -214,6 +215,12 @@ void TGraphicResultForm::BuildResultChart(TGraphResultDefine* ADefine)
                     x1 = any ? std::max(x1, x) : x;
                     any = true;
                 }
+                // The last month's stair runs to the month's end like the others.
+                if (!values.empty()) {
+                    const double end = double(ToQDateTime(IncMonth(start, int(values.size()))).toMSecsSinceEpoch());
+                    line->append(end, values.back());
+                    x1 = std::max(x1, end);
+                }
                 chart->addSeries(line);
                 line->attachAxis(dates);
                 line->attachAxis(valueAxis);
@@ -225,7 +232,7 @@ void TGraphicResultForm::BuildResultChart(TGraphResultDefine* ADefine)
                 dates->setRange(a, b);
                 dates->setTickCount(std::max(2, int(b.date().year() - a.date().year()) + 1));
             }
-            valueAxis->setRange(lo, hi > lo ? hi * 1.05 : lo + 1);
+            ApplyRoundAxisScale(valueAxis, lo, hi > lo ? hi + (hi - lo) * 0.05 : lo + 1);
         } else {
             auto* xs = new QValueAxis(chart);
             xs->setLabelFormat(QStringLiteral("%.0f%%"));

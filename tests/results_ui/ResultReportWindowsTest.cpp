@@ -395,7 +395,8 @@ TEST_F(DurationCurveWindow, ResultGraphWindowSampleBarsTimeAndPercentGraphs)
     tw.ShowLineSeriesGraphicResult(&time, nullptr);
     auto* line = qobject_cast<QLineSeries*>(tw.Chart1->chart()->series().front());
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->count(), 2 * 24 - 1);
+    // Each month a stair, the last one to its month's end too.
+    EXPECT_EQ(line->count(), 2 * 24);
     auto* years = qobject_cast<QDateTimeAxis*>(tw.Chart1->chart()->axes(Qt::Horizontal).front());
     ASSERT_NE(years, nullptr);
     EXPECT_EQ(years->format(), QStringLiteral("yyyy"));
