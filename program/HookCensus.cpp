@@ -464,7 +464,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // the report windows
-        {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
         {"ReportWindow.TMainResultCompareForm", Compare},
         {"ReportWindow.TecoInvestmentKeynumbersCompare", Compare},

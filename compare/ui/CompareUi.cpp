@@ -1,9 +1,17 @@
 #include "compare/ui/CompareUi.h"
 
+#include "compare/ui/SankeyFrm.h"
+
 namespace kx {
 
-void RegisterCompareUi() {}
+void RegisterCompareUi()
+{
+    RegisterSankeyForm();
+}
 
-void UnregisterCompareUi() {}
+void UnregisterCompareUi()
+{
+    UnregisterSankeyForm();
+}
 
 }  // namespace kx
