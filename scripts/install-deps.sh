@@ -19,6 +19,8 @@ packages=(
   # the start page's online pane is an embedded browser (Qt WebEngine; the engine's
   # helper program QtWebEngineProcess and its resources come in their own packages)
   qt6-webengine-dev libqt6webenginecore6-bin libqt6webengine6-data
+  # the Sankey diagram's page talks to the program over a web channel
+  qt6-webchannel-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the formula benchmark measures the evaluator against muParser (benchmark only)

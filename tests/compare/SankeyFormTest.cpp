@@ -1,6 +1,7 @@
 // The report "Sankey diagram" on the district-heating plant with its heat store,
 // calculated for its year: the page in a real Qt WebEngine draws the nodes and flows of
 // the energy-conversion export it was sent, and they add up to the export's columns.
+#ifdef KX_HAVE_WEBENGINE
 #include "compare/ui/SankeyFrm.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
@@ -225,3 +226,4 @@ TEST(SankeyTexts, FiftySixKeysInTheBuiltInLanguage)
 
 }  // namespace
 }  // namespace kx
+#endif

@@ -1,5 +1,6 @@
 // The web application host in a real Qt WebEngine with a probe page that records every
 // event raised on its window, with the number of the script that raised it.
+#ifdef KX_HAVE_WEBENGINE
 #include "compare/ui/KXWebApplicationFrm.h"
 #include "tests/compare/WebHostFixture.h"
 #include "tests/support/TestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace kx {
@@ -221,35 +223,38 @@ TEST_F(WebApplicationHost, AMissingPageOrADeadRendererRaisesTheNavigationError)
     EXPECT_FALSE(missing.PageReady());
 }
 
-// Run by the next test as a second program on the same user-data folder.
-TEST_F(WebApplicationHost, SecondInstanceShowsItsPage)
-{
-    const QString shared = qEnvironmentVariable("KX_TEST_SHARED_USER_DATA");
-    if (shared.isEmpty()) GTEST_SKIP() << "started by SecondProgramOnTheSameUserDataFolderShowsItsPage";
-    TWebApplicationForm& host = NewHost();
-    host.SetUserDataFolder(shared);
-    host.SendMessage(QStringLiteral("hello"), QStringLiteral("{}"));
-    Load(host);
-    EXPECT_EQ(Types(Log(2)), (QStringList{"app-launch#1", "hello#1"}));
-}
-
 TEST_F(WebApplicationHost, SecondProgramOnTheSameUserDataFolderShowsItsPage)
 {
     TWebApplicationForm& host = NewHost();
     Load(host);
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KX_TEST_SHARED_USER_DATA"), host.UserDataFolder());
-    second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=WebApplicationHost.SecondInstanceShowsItsPage")});
+                 {QStringLiteral("--kx-child"), QStringLiteral("WebHostSecondInstance"), FFolder, host.UserDataFolder()});
     ASSERT_TRUE(second.waitForFinished(90000));
     const QString out = QString::fromLocal8Bit(second.readAll());
     EXPECT_EQ(second.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("SKIPPED"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("second instance: app-launch#1 hello#1"))) << out.toStdString();
 }
 
 }  // namespace
 }  // namespace kx
+
+// The second program of the test above: the probe page of the folder args[0] on the
+// user-data folder args[1], one message sent before it loads.
+KX_TEST_CHILD(WebHostSecondInstance)
+{
+    using namespace kx;
+    test::SwitchOffSandboxAsRoot();
+    TWebApplicationForm::SetWebElementsFolder(args.value(0));
+    TWebApplicationForm host(QStringLiteral("probe/index.html"));
+    host.SetUserDataFolder(args.value(1));
+    host.SendMessage(QStringLiteral("hello"), QStringLiteral("{}"));
+    host.AttachTo(nullptr);
+    const QString types = test::EvalUntil(host, QStringLiteral("window.__log.map((e) => e.type + '#' + e.script).join(' ')"),
+                                          [](const QVariant& V) { return V.toString().contains(QLatin1String("hello")); })
+                              .toString();
+    std::printf("second instance: %s\n", qPrintable(types));
+    return types == QLatin1String("app-launch#1 hello#1") ? 0 : 1;
+}
+#endif
