@@ -12,6 +12,7 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/StorageDataCalc.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QCloseEvent>

@@ -166,7 +166,9 @@ TEST_F(SankeyReport, ASecondShowingSendsTheDataAndTheTextsAgainWithoutReloadingA
     {
         TCurrentKVMainGuard keep;
         SetCurrentKVMain(&alt);
+        // Colours keep red in their lowest byte.
         GetEnergyPlantCalc()->GetData(0)->SetColor(0x0000FF);
+        GetEnergyPlantCalc()->GetData(1)->SetColor(0xFF0000);
     }
     TSankeyForm* form = Open();
     ASSERT_TRUE(form);
@@ -178,6 +180,8 @@ TEST_F(SankeyReport, ASecondShowingSendsTheDataAndTheTextsAgainWithoutReloadingA
     ASSERT_GT(components.size(), 5);
     EXPECT_EQ(components[0][QStringLiteral("name")].toString(), QStringLiteral("Site 1"));
     EXPECT_EQ(components[1][QStringLiteral("color")].toString(), QStringLiteral("FF0000"));
+    EXPECT_EQ(components[2][QStringLiteral("color")].toString(), QStringLiteral("0000FF"));
+    EXPECT_EQ(components.last()[QStringLiteral("name")].toString(), launch[QStringLiteral("resources")].toArray().last().toString());
     EXPECT_EQ(launch[QStringLiteral("translations")].toObject().size(), 56);
     EXPECT_EQ(Eval(*form->WebApp(), QStringLiteral("document.getElementById('close').textContent")).toString(),
               QStringLiteral("Close diagram"));
