@@ -1,17 +1,5 @@
 #include "compare/ui/KXWebApplicationFrm.h"
 
-#include "diagram/KXSkinController.h"
-#include "document/KVBaseData.h"
-#include "sites/DemandData.h"
-#include "sites/DemandDataCalc.h"
-#include "sites/FuelsData.h"
-#include "sites/FuelDataCalc.h"
-#include "sites/SitesDataCalc.h"
-#include "units/EnergyPlantCalc.h"
-#include "units/PriorityPeriodsCalc.h"
-#include "units/StStorageBaseData.h"
-#include "units/StorageDataCalc.h"
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -26,6 +14,18 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+
+#include "diagram/KXSkinController.h"
+#include "document/KVBaseData.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/SitesDataCalc.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
+#include "units/StStorageBaseData.h"
+#include "units/StorageDataCalc.h"
 
 #ifdef KX_HAVE_WEBENGINE
 #include <QtWebChannel/QWebChannel>
@@ -101,7 +101,8 @@ public:
     {
         const QUrl url = Info.requestUrl();
         const QString scheme = url.scheme();
-        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("qrc")) return;
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("qrc"))
+            return;
         if (!InsideFolder(url, TWebApplicationForm::WebElementsFolder())) Info.block(true);
     }
 };
@@ -158,9 +159,9 @@ const char kBridgeScript[] = R"JS(
 
 }  // namespace webapp
 
-
 TWebApplicationForm::TWebApplicationForm(const QString& AWebAppPath, QWidget* AOwner)
-    : QWidget(AOwner), FWebAppPath(QString(AWebAppPath).replace(QLatin1Char('\\'), QLatin1Char('/'))),
+    : QWidget(AOwner),
+      FWebAppPath(QString(AWebAppPath).replace(QLatin1Char('\\'), QLatin1Char('/'))),
       FUserDataFolder(DefaultUserDataFolder())
 {
     setWindowFlag(Qt::FramelessWindowHint);
@@ -190,7 +191,8 @@ TWebApplicationForm::TWebApplicationForm(const QString& AWebAppPath, QWidget* AO
 
 TWebApplicationForm::~TWebApplicationForm()
 {
-    if (TKXSkinController* skin = KXSkinController()) skin->UnregisterSkinChangeHandler(this, QStringLiteral("RefreshLaunchData"));
+    if (TKXSkinController* skin = KXSkinController())
+        skin->UnregisterSkinChangeHandler(this, QStringLiteral("RefreshLaunchData"));
 #ifdef KX_HAVE_WEBENGINE
     // The page goes before its profile may.
     if (auto* view = qobject_cast<QWebEngineView*>(FBrowser)) delete view->page();
@@ -203,7 +205,10 @@ QString TWebApplicationForm::WebElementsFolder()
     return o.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("WebElements")) : o;
 }
 
-void TWebApplicationForm::SetWebElementsFolder(const QString& AFolder) { webapp::WebElementsOverride() = AFolder; }
+void TWebApplicationForm::SetWebElementsFolder(const QString& AFolder)
+{
+    webapp::WebElementsOverride() = AFolder;
+}
 
 bool TWebApplicationForm::WebViewAvailable(QString* Why)
 {
@@ -213,8 +218,9 @@ bool TWebApplicationForm::WebViewAvailable(QString* Why)
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
         !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"))) {
         if (Why)
-            *Why = tr("The web view does not run as the root user with its sandbox on. Start the program as another "
-                      "user, or set QTWEBENGINE_DISABLE_SANDBOX=1.");
+            *Why =
+                tr("The web view does not run as the root user with its sandbox on. Start the program as another "
+                   "user, or set QTWEBENGINE_DISABLE_SANDBOX=1.");
         return false;
     }
     return true;
@@ -311,7 +317,8 @@ void TWebApplicationForm::Navigate(bool CacheBust)
     }
 #endif
     // No web view: the page can never load.
-    QMetaObject::invokeMethod(this, [this] { NavigationFailed(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { NavigationFailed(); }, Qt::QueuedConnection);
 }
 
 void TWebApplicationForm::Reload()
@@ -388,13 +395,15 @@ void TWebApplicationForm::FlushQueue()
 void TWebApplicationForm::QueueScript(const QString& AScript)
 {
     // Never from inside the caller: the script runs once the current call has returned.
-    QMetaObject::invokeMethod(this, [this, AScript] { RunScript(AScript); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, AScript] { RunScript(AScript); }, Qt::QueuedConnection);
 }
 
 void TWebApplicationForm::RunScript(const QString& AScript)
 {
 #ifdef KX_HAVE_WEBENGINE
-    if (auto* view = qobject_cast<QWebEngineView*>(FBrowser)) view->page()->runJavaScript(AScript, QWebEngineScript::MainWorld);
+    if (auto* view = qobject_cast<QWebEngineView*>(FBrowser))
+        view->page()->runJavaScript(AScript, QWebEngineScript::MainWorld);
 #else
     Q_UNUSED(AScript);
 #endif
@@ -413,7 +422,8 @@ void TWebApplicationForm::WebMessageReceived(const QJsonValue& AMessage)
     if (subjectValue.isUndefined() || subjectValue.isNull()) return;
     const QString subject = subjectValue.isString() ? subjectValue.toString() : webapp::JsonText(subjectValue);
     if (subject.isEmpty()) return;
-    const QString data = message.contains(QStringLiteral("data")) ? webapp::JsonText(message.value(QStringLiteral("data"))) : QString();
+    const QString data =
+        message.contains(QStringLiteral("data")) ? webapp::JsonText(message.value(QStringLiteral("data"))) : QString();
     OnMessage(this, subject, data);
 }
 

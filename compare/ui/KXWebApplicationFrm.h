@@ -16,7 +16,6 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
-
 #include <deque>
 #include <functional>
 #include <utility>
@@ -24,7 +23,8 @@
 namespace kx {
 
 class TWebApplicationForm;
-using TWebMessageEvent = std::function<void(TWebApplicationForm* Sender, const QString& ASubject, const QString& AData)>;
+using TWebMessageEvent =
+    std::function<void(TWebApplicationForm* Sender, const QString& ASubject, const QString& AData)>;
 using TWebTranslations = QMap<QString, QString>;
 
 class TWebApplicationForm : public QWidget {

@@ -1,5 +1,12 @@
 #include "compare/ui/SankeyFrm.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QVBoxLayout>
+
 #include "app/ui/KXMainFrm.h"
 #include "document/InternalHourlyValues.h"
 #include "document/KVMain.h"
@@ -11,13 +18,6 @@
 #include "sites/SitesDataCalc.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StorageDataCalc.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
-#include <QtGui/QCloseEvent>
-#include <QtWidgets/QGroupBox>
-#include <QtWidgets/QVBoxLayout>
 
 namespace kx {
 
@@ -38,7 +38,8 @@ const char* const kSankeyTexts[][2] = {
     {"toolbar.copy_image_failed", QT_TRANSLATE_NOOP("TSankeyForm", "Copy failed — see console")},
     {"toolbar.energy_scale_title",
      QT_TRANSLATE_NOOP("TSankeyForm", "Energy scale — multiply energy band widths by this factor")},
-    {"toolbar.weight_scale_title", QT_TRANSLATE_NOOP("TSankeyForm", "Weight scale — multiply mass band widths by this factor")},
+    {"toolbar.weight_scale_title",
+     QT_TRANSLATE_NOOP("TSankeyForm", "Weight scale — multiply mass band widths by this factor")},
     {"toolbar.volume_scale_title",
      QT_TRANSLATE_NOOP("TSankeyForm", "Volume scale — multiply volume band widths by this factor")},
     {"toolbar.scales_reference", QT_TRANSLATE_NOOP("TSankeyForm", "Reference (energy)")},
@@ -64,8 +65,9 @@ const char* const kSankeyTexts[][2] = {
     {"diagram.aria_label", QT_TRANSLATE_NOOP("TSankeyForm", "Energy flow Sankey diagram")},
     {"empty.waiting", QT_TRANSLATE_NOOP("TSankeyForm", "Waiting for data from Kalorimax.")},
     {"footnote.imbalance",
-     QT_TRANSLATE_NOOP("TSankeyForm", "Note: {value} unit residual imbalance across nodes — caused by transmission loss "
-                                      "attribution against net (rather than gross) flows. Visually negligible.")},
+     QT_TRANSLATE_NOOP("TSankeyForm",
+                       "Note: {value} unit residual imbalance across nodes — caused by transmission loss "
+                       "attribution against net (rather than gross) flows. Visually negligible.")},
     {"tooltip.resource", QT_TRANSLATE_NOOP("TSankeyForm", "Resource")},
     {"tooltip.flow", QT_TRANSLATE_NOOP("TSankeyForm", "Flow")},
     {"tooltip.share_of_source", QT_TRANSLATE_NOOP("TSankeyForm", "Share of source")},
@@ -124,7 +126,8 @@ bool TSankeyForm::NeedCalculationUncond()
     TStorageDataCalc* stores = GetStorageDataCalc();
     TSitesDataCalc* sites = GetSitesDataCalc();
     int32_t count = units ? units->ProductionUnitCount() : 0;
-    for (int32_t s = 0; stores && sites && s < sites->SiteCount(); ++s) count += stores->GetNumberOfInletOutletStores(s);
+    for (int32_t s = 0; stores && sites && s < sites->SiteCount(); ++s)
+        count += stores->GetNumberOfInletOutletStores(s);
     if (count <= 0) return false;
     return !(units && units->AnyPowerTimeseriesPresent()) && !(units && units->AnyInputOutPowerTimeseriesPresent()) &&
            !(stores && stores->AnyInletOutStoreTimeSeriesPresent());
@@ -158,7 +161,9 @@ void TSankeyForm::GetData(bool FromNode, bool DoPrintNow)
     if (!FWebApp) {
         FWebApp = new TWebApplicationForm(QStringLiteral("sankey/index.html"), cxGroupBox1);
         FWebApp->OnNavigationError = [this](TWebApplicationForm*) { NavigationError(); };
-        FWebApp->OnMessage = [this](TWebApplicationForm*, const QString& ASubject, const QString&) { WebMessage(ASubject); };
+        FWebApp->OnMessage = [this](TWebApplicationForm*, const QString& ASubject, const QString&) {
+            WebMessage(ASubject);
+        };
         FWebApp->SetTranslations(&FTranslations);
         FWebApp->AttachTo(cxGroupBox1);
     }
@@ -204,6 +209,9 @@ void RegisterSankeyForm()
     RegisterReportFormClass(QStringLiteral("TSankeyForm"), [] { return std::make_unique<TSankeyForm>(); });
 }
 
-void UnregisterSankeyForm() { UnregisterReportFormClass(QStringLiteral("TSankeyForm")); }
+void UnregisterSankeyForm()
+{
+    UnregisterReportFormClass(QStringLiteral("TSankeyForm"));
+}
 
 }  // namespace kx

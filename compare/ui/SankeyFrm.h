@@ -6,11 +6,11 @@
 // back. Closing only hides the window: the host and its loaded page stay.
 #pragma once
 
-#include "compare/ui/KXWebApplicationFrm.h"
-#include "document/KVBaseReportForm.h"
-
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include "compare/ui/KXWebApplicationFrm.h"
+#include "document/KVBaseReportForm.h"
 
 class QGroupBox;
 

@@ -2,26 +2,25 @@
 // calculated for its year: the page in a real Qt WebEngine draws the nodes and flows of
 // the energy-conversion export it was sent, and they add up to the export's columns.
 #ifdef KX_HAVE_WEBENGINE
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <cmath>
+#include <map>
+
+#include "app/ui/MainFormServices.h"
 #include "compare/ui/SankeyFrm.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
 #include "document/RootDataRegister.h"
-#include "app/ui/MainFormServices.h"
 #include "foundation/axsDialogs.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/compare/WebHostFixture.h"
 #include "timeseries/ExtCondData.h"
 #include "units/EnergyPlantCalc.h"
-
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonObject>
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <map>
 
 namespace kx {
 namespace {
@@ -132,19 +131,23 @@ TEST_F(SankeyReport, TheDiagramsNodesAndFlowsAreTheExportsSums)
         const std::map<QString, TFlows> sums = ColumnSums(lines, demand, market, rows);
         // Steps under 15 minutes are read per quarter hour.
         EXPECT_EQ(rows, FDays * 24 * 60 / std::max(15, step));
-        const QJsonArray nodes = Dom(*form, "g.node", "{name: e.dataset.name, type: e.dataset.type, in: +e.dataset.in, out: +e.dataset.out}");
+        const QJsonArray nodes = Dom(
+            *form, "g.node", "{name: e.dataset.name, type: e.dataset.type, in: +e.dataset.in, out: +e.dataset.out}");
         std::map<QString, QJsonObject> byName;
         for (const QJsonValue& n : nodes) byName[n[QStringLiteral("name")].toString()] = n.toObject();
-        const std::pair<QString, const char*> expected[] = {
-            {QStringLiteral("Boiler"), "component"}, {QStringLiteral("CHP"), "component"}, {QStringLiteral("Store"), "storage"},
-            {demand, "demand"}, {market, "market"}};
+        const std::pair<QString, const char*> expected[] = {{QStringLiteral("Boiler"), "component"},
+                                                            {QStringLiteral("CHP"), "component"},
+                                                            {QStringLiteral("Store"), "storage"},
+                                                            {demand, "demand"},
+                                                            {market, "market"}};
         for (const auto& [name, type] : expected) {
             SCOPED_TRACE(name.toStdString());
             ASSERT_TRUE(byName.count(name));
             const QJsonObject n = byName[name];
             EXPECT_EQ(n[QStringLiteral("type")].toString(), QLatin1String(type));
             EXPECT_NEAR(n[QStringLiteral("in")].toDouble(), sums.at(name).In, 1e-6 * std::max(1.0, sums.at(name).In));
-            EXPECT_NEAR(n[QStringLiteral("out")].toDouble(), sums.at(name).Out, 1e-6 * std::max(1.0, sums.at(name).Out));
+            EXPECT_NEAR(n[QStringLiteral("out")].toDouble(), sums.at(name).Out,
+                        1e-6 * std::max(1.0, sums.at(name).Out));
         }
         EXPECT_GT(sums.at(QStringLiteral("Store")).In, 0);
         // What reaches the demand and the market is what their columns take.
@@ -157,6 +160,29 @@ TEST_F(SankeyReport, TheDiagramsNodesAndFlowsAreTheExportsSums)
         EXPECT_NEAR(toDemand, sums.at(demand).In, 1e-6 * sums.at(demand).In);
         EXPECT_NEAR(toMarket, sums.at(market).In, 1e-6 * sums.at(market).In);
         EXPECT_TRUE(FMessages.isEmpty());
+        if (step != 60) continue;
+        // A month of the year: its rows alone, and the next month after "Next period".
+        double january = 0;
+        const int demandColumn = int(lines.value(4).split(QLatin1Char(';')).indexOf(demand));
+        for (int i = 8; i < lines.size(); ++i)
+            if (lines[i].mid(3, 7) == QLatin1String("01/2025"))
+                january += QString(lines[i].split(QLatin1Char(';')).value(demandColumn))
+                               .replace(QLatin1Char(','), QLatin1Char('.'))
+                               .toDouble();
+        Eval(*form->WebApp(),
+             QStringLiteral(
+                 "const m = document.getElementById('mode'); m.value = 'month'; m.dispatchEvent(new Event('change'))"));
+        EXPECT_EQ(Eval(*form->WebApp(), QStringLiteral("document.getElementById('period').textContent")).toString(),
+                  QStringLiteral("January 2025"));
+        double toDemandInJanuary = 0;
+        for (const QJsonValue& l : Dom(*form, "path.link", "{target: e.dataset.target, value: +e.dataset.value}"))
+            if (l[QStringLiteral("target")].toString() == demand)
+                toDemandInJanuary += l[QStringLiteral("value")].toDouble();
+        EXPECT_GT(january, 0);
+        EXPECT_NEAR(toDemandInJanuary, january, 1e-6 * january);
+        Eval(*form->WebApp(), QStringLiteral("document.getElementById('next').click()"));
+        EXPECT_EQ(Eval(*form->WebApp(), QStringLiteral("document.getElementById('period').textContent")).toString(),
+                  QStringLiteral("February 2025"));
     }
 }
 
@@ -174,14 +200,16 @@ TEST_F(SankeyReport, ASecondShowingSendsTheDataAndTheTextsAgainWithoutReloadingA
     ASSERT_TRUE(form);
     Dom(*form, "g.node", "0");
     const QJsonObject launch =
-        QJsonDocument::fromJson(Eval(*form->WebApp(), QStringLiteral("JSON.stringify(window.__kx_app_launch)")).toString().toUtf8())
+        QJsonDocument::fromJson(
+            Eval(*form->WebApp(), QStringLiteral("JSON.stringify(window.__kx_app_launch)")).toString().toUtf8())
             .object();
     const QJsonArray components = launch[QStringLiteral("components")].toArray();
     ASSERT_GT(components.size(), 5);
     EXPECT_EQ(components[0][QStringLiteral("name")].toString(), QStringLiteral("Site 1"));
     EXPECT_EQ(components[1][QStringLiteral("color")].toString(), QStringLiteral("FF0000"));
     EXPECT_EQ(components[2][QStringLiteral("color")].toString(), QStringLiteral("0000FF"));
-    EXPECT_EQ(components.last()[QStringLiteral("name")].toString(), launch[QStringLiteral("resources")].toArray().last().toString());
+    EXPECT_EQ(components.last()[QStringLiteral("name")].toString(),
+              launch[QStringLiteral("resources")].toArray().last().toString());
     EXPECT_EQ(launch[QStringLiteral("translations")].toObject().size(), 56);
     EXPECT_EQ(Eval(*form->WebApp(), QStringLiteral("document.getElementById('close').textContent")).toString(),
               QStringLiteral("Close diagram"));

@@ -2,23 +2,22 @@
 //     kx_tests_compare --kx-child SankeyPageScreenshot <picture.png> [<export.csv>]
 // (the export defaults to the page's own test fixture).
 #ifdef KX_HAVE_WEBENGINE
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <cstdio>
+
 #include "compare/ui/SankeyFrm.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/compare/WebHostFixture.h"
 #include "tests/support/TestSupport.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-
-#include <cstdio>
 
 KX_TEST_CHILD(SankeyPageScreenshot)
 {
     using namespace kx;
     test::SwitchOffSandboxAsRoot();
     const QString picture = args.value(0, QStringLiteral("/tmp/kx-sankey.png"));
-    const QString csv =
-        args.value(1, QDir(test::DataDir()).filePath(QStringLiteral("../../compare/WebElements/test/fixtures/plant.csv")));
+    const QString csv = args.value(
+        1, QDir(test::DataDir()).filePath(QStringLiteral("../../compare/WebElements/test/fixtures/plant.csv")));
     QFile f(csv);
     if (!f.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(csv));

@@ -1,9 +1,8 @@
 // The web application host in a real Qt WebEngine with a probe page that records every
 // event raised on its window, with the number of the script that raised it.
 #ifdef KX_HAVE_WEBENGINE
-#include "compare/ui/KXWebApplicationFrm.h"
-#include "tests/compare/WebHostFixture.h"
-#include "tests/support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -11,13 +10,12 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtWidgets/QApplication>
-
-#include <gtest/gtest.h>
-
-#include <signal.h>
-
 #include <cstdio>
 #include <memory>
+
+#include "compare/ui/KXWebApplicationFrm.h"
+#include "tests/compare/WebHostFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace kx {
 namespace {
@@ -83,15 +81,18 @@ protected:
     }
     QJsonArray Log(int AtLeast)
     {
-        const QVariant v = EvalUntil(*FHost, QStringLiteral("JSON.stringify(window.__log)"), [AtLeast](const QVariant& V) {
-            return QJsonDocument::fromJson(V.toString().toUtf8()).array().size() >= AtLeast;
-        });
+        const QVariant v =
+            EvalUntil(*FHost, QStringLiteral("JSON.stringify(window.__log)"), [AtLeast](const QVariant& V) {
+                return QJsonDocument::fromJson(V.toString().toUtf8()).array().size() >= AtLeast;
+            });
         return QJsonDocument::fromJson(v.toString().toUtf8()).array();
     }
     static QStringList Types(const QJsonArray& Log)
     {
         QStringList t;
-        for (const QJsonValue& e : Log) t << e[QStringLiteral("type")].toString() + QLatin1Char('#') + QString::number(e[QStringLiteral("script")].toInt());
+        for (const QJsonValue& e : Log)
+            t << e[QStringLiteral("type")].toString() + QLatin1Char('#') +
+                     QString::number(e[QStringLiteral("script")].toInt());
         return t;
     }
 
@@ -111,8 +112,9 @@ TEST_F(WebApplicationHost, MessagesSentBeforeLoadingArriveAfterItInOneScriptBehi
     EXPECT_EQ(Types(log), (QStringList{"app-launch#1", "dashboard-layout-save#1", "a b#1"}));
     EXPECT_EQ(log[1][QStringLiteral("detail")].toObject().value(QStringLiteral("n")).toInt(), 1);
     // The last payload of each subject stays readable as a global of the page.
-    EXPECT_EQ(Eval(host, QStringLiteral("JSON.stringify([window.__kx_dashboard_layout_save, window.__kx_a_b])")).toString(),
-              QStringLiteral(R"([{"n":1},[2,"two"]])"));
+    EXPECT_EQ(
+        Eval(host, QStringLiteral("JSON.stringify([window.__kx_dashboard_layout_save, window.__kx_a_b])")).toString(),
+        QStringLiteral(R"([{"n":1},[2,"two"]])"));
     EXPECT_EQ(FNavigationErrors, 0);
 }
 
@@ -135,15 +137,16 @@ TEST_F(WebApplicationHost, ALoadedPageHearsNothingUntilAMessageAndEachMessageBri
     const QJsonObject launch = log[2][QStringLiteral("detail")].toObject();
     EXPECT_EQ(launch.value(QStringLiteral("translations")).toObject().value(QStringLiteral("toolbar.close")).toString(),
               QStringLiteral("Schließen"));
-    for (const char* member : {"components", "resources", "skin theme"}) EXPECT_TRUE(launch.contains(QLatin1String(member)));
+    for (const char* member : {"components", "resources", "skin theme"})
+        EXPECT_TRUE(launch.contains(QLatin1String(member)));
 }
 
 TEST_F(WebApplicationHost, APayloadThatIsNotJsonNeverRuns)
 {
     TWebApplicationForm& host = NewHost();
     Load(host);
-    for (const char* payload : {"window.__pwned = 1", R"({"a": 1}; window.__pwned = 1)", "{} + (window.__pwned = 1)",
-                                "", R"({"a": 1} //)"})
+    for (const char* payload :
+         {"window.__pwned = 1", R"({"a": 1}; window.__pwned = 1)", "{} + (window.__pwned = 1)", "", R"({"a": 1} //)"})
         host.SendMessage(QStringLiteral("evil"), QString::fromUtf8(payload));
     // A subject is written as a string, not as script; text inside JSON stays text.
     host.SendMessage(QStringLiteral(R"(x", {}), window.__pwned = 1, (")"),
@@ -161,7 +164,9 @@ TEST_F(WebApplicationHost, OnlyAJsonObjectWithASubjectReachesTheOwner)
 {
     TWebApplicationForm& host = NewHost();
     QStringList heard;
-    host.OnMessage = [&heard](TWebApplicationForm*, const QString& S, const QString& D) { heard << S + QLatin1Char('|') + D; };
+    host.OnMessage = [&heard](TWebApplicationForm*, const QString& S, const QString& D) {
+        heard << S + QLatin1Char('|') + D;
+    };
     Load(host);
     // Each posted value in turn; "end" last tells the test that everything arrived.
     Eval(host, QStringLiteral(R"JS(
@@ -189,7 +194,8 @@ TEST_F(WebApplicationHost, ThePageStaysInItsFolderAndOpensNothing)
                                        [](const QVariant& V) { return !V.toString().isEmpty(); });
     EXPECT_EQ(fetched.toString(), QStringLiteral("refused"));
     QTest::qWait(300);
-    EXPECT_EQ(test::PageOf(host)->url().path(), QUrl::fromLocalFile(FFolder + QStringLiteral("/probe/index.html")).path());
+    EXPECT_EQ(test::PageOf(host)->url().path(),
+              QUrl::fromLocalFile(FFolder + QStringLiteral("/probe/index.html")).path());
     EXPECT_EQ(Eval(host, QStringLiteral("document.getElementById('away') !== null")).toBool(), true);
     EXPECT_EQ(FNavigationErrors, 0);
 }
@@ -229,8 +235,9 @@ TEST_F(WebApplicationHost, SecondProgramOnTheSameUserDataFolderShowsItsPage)
     Load(host);
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--kx-child"), QStringLiteral("WebHostSecondInstance"), FFolder, host.UserDataFolder()});
+    second.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--kx-child"), QStringLiteral("WebHostSecondInstance"), FFolder, host.UserDataFolder()});
     ASSERT_TRUE(second.waitForFinished(90000));
     const QString out = QString::fromLocal8Bit(second.readAll());
     EXPECT_EQ(second.exitCode(), 0) << out.toStdString();
@@ -251,9 +258,10 @@ KX_TEST_CHILD(WebHostSecondInstance)
     host.SetUserDataFolder(args.value(1));
     host.SendMessage(QStringLiteral("hello"), QStringLiteral("{}"));
     host.AttachTo(nullptr);
-    const QString types = test::EvalUntil(host, QStringLiteral("window.__log.map((e) => e.type + '#' + e.script).join(' ')"),
-                                          [](const QVariant& V) { return V.toString().contains(QLatin1String("hello")); })
-                              .toString();
+    const QString types =
+        test::EvalUntil(host, QStringLiteral("window.__log.map((e) => e.type + '#' + e.script).join(' ')"),
+                        [](const QVariant& V) { return V.toString().contains(QLatin1String("hello")); })
+            .toString();
     std::printf("second instance: %s\n", qPrintable(types));
     return types == QLatin1String("app-launch#1 hello#1") ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // scripts evaluated in the page and waits that end on the page's own signals.
 #pragma once
 
-#include "compare/ui/KXWebApplicationFrm.h"
+#include <unistd.h>
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
@@ -13,10 +13,9 @@
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineWidgets/QWebEngineView>
-
-#include <unistd.h>
-
 #include <functional>
+
+#include "compare/ui/KXWebApplicationFrm.h"
 
 namespace kx::test {
 
@@ -51,7 +50,8 @@ inline QVariant Eval(TWebApplicationForm& Host, const QString& Script)
 
 // The script's value once Ready says it is what the test waits for (the last value
 // otherwise, after 20 s).
-inline QVariant EvalUntil(TWebApplicationForm& Host, const QString& Script, const std::function<bool(const QVariant&)>& Ready)
+inline QVariant EvalUntil(TWebApplicationForm& Host, const QString& Script,
+                          const std::function<bool(const QVariant&)>& Ready)
 {
     QDeadlineTimer deadline(20000);
     QVariant v;

@@ -4,17 +4,16 @@
 #include "tests/journeys/Steps.h"
 
 #ifdef KX_HAVE_WEBENGINE
-#include "compare/ui/SankeyFrm.h"
-
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
-
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include "compare/ui/SankeyFrm.h"
 
 using namespace kx;
 using namespace kx::journey;
@@ -65,9 +64,11 @@ KX_JOURNEY(TheSankeyDiagramShowsTheFlowsOfTheCalculatedExampleAndClosesFromThePa
     ClickTab(P, QStringLiteral("Reports"));
     ClickButton(P, QStringLiteral("Sankey diagram"));
     P.WaitForWindow(QStringLiteral("SankeyForm"), 180000);
-    const QString nodes = PageAnswer(
-        P, QStringLiteral("document.body.dataset.state === 'drawn' ? [...document.querySelectorAll('g.node')].map((g) => g.dataset.name).join('|') : ''"),
-        [](const QString& A) { return !A.isEmpty(); });
+    const QString nodes =
+        PageAnswer(P,
+                   QStringLiteral("document.body.dataset.state === 'drawn' ? "
+                                  "[...document.querySelectorAll('g.node')].map((g) => g.dataset.name).join('|') : ''"),
+                   [](const QString& A) { return !A.isEmpty(); });
     for (const char* name : {"Boiler", "CHP", "Spot market"})
         if (!nodes.split(QLatin1Char('|')).contains(QLatin1String(name)))
             P.Fail(QStringLiteral("the diagram has no node \"%1\": %2").arg(QLatin1String(name), nodes));
@@ -76,17 +77,18 @@ KX_JOURNEY(TheSankeyDiagramShowsTheFlowsOfTheCalculatedExampleAndClosesFromThePa
     P.Screenshot(QStringLiteral("sankey-diagram"));
 
     // The page's button, where the page draws it.
-    const QString rect = PageAnswer(
-        P, QStringLiteral("JSON.stringify(document.getElementById('close').getBoundingClientRect())"),
-        [](const QString& A) { return A.startsWith(QLatin1Char('{')); });
+    const QString rect =
+        PageAnswer(P, QStringLiteral("JSON.stringify(document.getElementById('close').getBoundingClientRect())"),
+                   [](const QString& A) { return A.startsWith(QLatin1Char('{')); });
     const QJsonObject r = QJsonDocument::fromJson(rect.toUtf8()).object();
     QPoint at;
     P.OnMain([&] {
         TSankeyForm* f = SankeyWindow();
         QWidget* view = f && f->WebApp() ? f->WebApp()->Browser() : nullptr;
         if (view)
-            at = view->mapToGlobal(QPoint(int(r[QStringLiteral("x")].toDouble() + r[QStringLiteral("width")].toDouble() / 2),
-                                          int(r[QStringLiteral("y")].toDouble() + r[QStringLiteral("height")].toDouble() / 2)));
+            at = view->mapToGlobal(
+                QPoint(int(r[QStringLiteral("x")].toDouble() + r[QStringLiteral("width")].toDouble() / 2),
+                       int(r[QStringLiteral("y")].toDouble() + r[QStringLiteral("height")].toDouble() / 2)));
     });
     if (at.isNull()) P.Fail(QStringLiteral("no \"Close diagram\" button on the page: ") + rect);
     P.ClickAt(at);
