@@ -11,6 +11,7 @@
 
 #include "app/ui/MainFormServices.h"
 #include "compare/ui/SankeyFrm.h"
+#include "diagram/KXSkinController.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -213,6 +214,16 @@ TEST_F(SankeyReport, ASecondShowingSendsTheDataAndTheTextsAgainWithoutReloadingA
     EXPECT_EQ(launch[QStringLiteral("translations")].toObject().size(), 56);
     EXPECT_EQ(Eval(*form->WebApp(), QStringLiteral("document.getElementById('close').textContent")).toString(),
               QStringLiteral("Close diagram"));
+
+    // A change of the palette sends the launch data again, alone.
+    ASSERT_TRUE(KXSkinController());
+    Eval(*form->WebApp(), QStringLiteral("window.__kx_app_launch.seen = true"));
+    KXSkinController()->LoadSkin(QStringLiteral("Gray"));
+    EXPECT_EQ(EvalUntil(*form->WebApp(),
+                        QStringLiteral("window.__kx_app_launch.seen ? '' : window.__kx_app_launch['skin theme']"),
+                        [](const QVariant& V) { return !V.toString().isEmpty(); })
+                  .toString(),
+              QStringLiteral("Gray"));
 
     Eval(*form->WebApp(), QStringLiteral("window.__sameDocument = true"));
     form->Translations()[QStringLiteral("toolbar.close")] = QStringLiteral("Diagramm schließen");
