@@ -463,7 +463,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // the report windows
-        {"ReportWindow.TSankeyForm", Compare},
         {"ReportWindow.TDashboardReportForm", Compare},
         // empty on purpose
         {"ChartEditorShownHook", Watching},

@@ -19,6 +19,8 @@ packages=(
   # the start page's online pane is an embedded browser (Qt WebEngine; the engine's
   # helper program QtWebEngineProcess and its resources come in their own packages)
   qt6-webengine-dev libqt6webenginecore6-bin libqt6webengine6-data
+  # the Sankey diagram's page talks to the program over a web channel
+  qt6-webchannel-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the formula benchmark measures the evaluator against muParser (benchmark only)
@@ -80,7 +82,7 @@ fi
 
 # npm packages, at the versions of each package-lock.json (checked by its integrity hashes).
 cd "$(dirname "$0")/.."
-for dir in solvers/highs; do
+for dir in solvers/highs compare/WebElements; do
   lock="$dir/package-lock.json"
   stamp="$dir/node_modules/.kx-lock"
   if [ ! -f "$stamp" ] || ! cmp -s "$lock" "$stamp"; then

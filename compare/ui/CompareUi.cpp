@@ -6,6 +6,7 @@
 #include "compare/ui/EcoGraphCompare.h"
 #include "compare/ui/InvestKeyFiguresCompare.h"
 #include "compare/ui/KeyFiguresDraftTool.h"
+#include "compare/ui/SankeyFrm.h"
 
 namespace kx {
 
@@ -15,12 +16,14 @@ void RegisterCompareUi()
     MainFormServices().ShowDraftComparison = [](TKXMainForm&) { ShowKeyFiguresDraftTool(); };
     RegisterEcoGraphCompare();
     RegisterInvestKeyFiguresCompare();
+    RegisterSankeyForm();
 }
 
 void UnregisterCompareUi()
 {
     MainFormServices().ShowCompareOverview = {};
     MainFormServices().ShowDraftComparison = {};
+    UnregisterSankeyForm();
     UnregisterInvestKeyFiguresCompare();
     UnregisterEcoGraphCompare();
 }

@@ -1,0 +1,55 @@
+// The report "Sankey diagram" (report 500): the energy flows of the current alternative
+// as a Sankey diagram, drawn by the web application "sankey/index.html" in the web
+// application host. Each showing sends the calculated energy conversions as CSV text
+// ("sankey-data", per calculation step, or per quarter hour for steps under 15
+// minutes); the page's "close-diagram" hides the window and brings the plant diagram
+// back. Closing only hides the window: the host and its loaded page stay.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include "compare/ui/KXWebApplicationFrm.h"
+#include "document/KVBaseReportForm.h"
+
+class QGroupBox;
+
+namespace kx {
+
+class TSankeyForm : public QWidget, public TKVBaseReportForm {
+    Q_OBJECT
+public:
+    explicit TSankeyForm(QWidget* Parent = nullptr);
+    ~TSankeyForm() override;
+
+    QString ClassName() const override { return QStringLiteral("TSankeyForm"); }
+    bool NeedCalculationUncond() override;
+    void GetData(bool FromNode, bool DoPrintNow) override;
+    bool IsFullscreenReport() override { return true; }
+
+    // The texts of the page, by key, in the program's language.
+    static TWebTranslations SankeyTranslations();
+    // The export lines of the current alternative at the resolution the diagram reads.
+    static QStringList ExportLines();
+    static QString SankeyDataMessage(const QStringList& Lines);
+
+    TWebApplicationForm* WebApp() const { return FWebApp; }
+    TWebTranslations& Translations() { return FTranslations; }
+    QGroupBox* cxGroupBox1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void NavigationError();
+    void WebMessage(const QString& ASubject);
+    void ShowHosted();
+
+    QPointer<TWebApplicationForm> FWebApp;
+    TWebTranslations FTranslations;
+};
+
+void RegisterSankeyForm();
+void UnregisterSankeyForm();
+
+}  // namespace kx
