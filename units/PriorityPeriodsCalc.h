@@ -240,6 +240,9 @@ public:
     TTimeValueRec GetAExportPeak(int32_t AMarketNdx, int32_t APrioLevel, int32_t aYear) const;
     // The first month index of year Y.
     int32_t FirstMonthOfYear(int32_t Y) const;
+    // One past the last month of year Y that the results hold: the planning period may
+    // end inside its last year, or be shorter than a year.
+    int32_t EndMonthOfYear(int32_t Y) const;
 
     // --- results: series per year (wholesale index, level, year) -------------------------------
     // The getters answer nullptr for a series never handed over and raise ERangeError

@@ -432,12 +432,22 @@ int32_t TPriorityPeriodsCalc::FirstMonthOfYear(int32_t Y) const
     return ext->MonthNdx(IncMonth(start, 12 * Y));
 }
 
+int32_t TPriorityPeriodsCalc::EndMonthOfYear(int32_t Y) const
+{
+    const int32_t first = FirstMonthOfYear(Y);
+    uint32_t rows = 0;
+    for (TPriorityPeriods* m : FData) rows = std::max(rows, m->MElecSale().Rows());
+    int32_t end = first;
+    while (end < first + 12 && ReadMonth(end) >= 0 && uint32_t(ReadMonth(end)) < rows) ++end;
+    return end;
+}
+
 double TPriorityPeriodsCalc::GetAElecPurchase(int32_t Y, int32_t PrioPer, int32_t AMarketNdx) const
 {
     if (GetMarketCount(mmtWholesale) == 0) return 0;
     const int32_t first = FirstMonthOfYear(Y);
     double r = 0;
-    for (int32_t M = first; M < first + 12; ++M) r += GetMElecPurchase(M, PrioPer, AMarketNdx);
+    for (int32_t M = first, end = EndMonthOfYear(Y); M < end; ++M) r += GetMElecPurchase(M, PrioPer, AMarketNdx);
     return r;
 }
 
@@ -454,7 +464,7 @@ double TPriorityPeriodsCalc::GetAElecSale(int32_t Y, int32_t PrioPer, int32_t AM
     if (GetMarketCount(mmtWholesale) == 0) return 0;
     const int32_t first = FirstMonthOfYear(Y);
     double r = 0;
-    for (int32_t M = first; M < first + 12; ++M) r += GetMElecSale(M, PrioPer, AMarketNdx);
+    for (int32_t M = first, end = EndMonthOfYear(Y); M < end; ++M) r += GetMElecSale(M, PrioPer, AMarketNdx);
     return r;
 }
 
@@ -463,7 +473,7 @@ double TPriorityPeriodsCalc::GetAElecPurchasePeak(int32_t Y, int32_t Prio, int32
     if (GetMarketCount(mmtWholesale) == 0) return 0;
     const int32_t first = FirstMonthOfYear(Y);
     double r = 0;
-    for (int32_t M = first; M < first + 12; ++M) r = std::max(r, GetMElecPurchasePeak(M, Prio, AMarketNdx));
+    for (int32_t M = first, end = EndMonthOfYear(Y); M < end; ++M) r = std::max(r, GetMElecPurchasePeak(M, Prio, AMarketNdx));
     return r;
 }
 
@@ -472,14 +482,15 @@ double TPriorityPeriodsCalc::GetAElecSalePeak(int32_t Y, int32_t Prio, int32_t A
     if (GetMarketCount(mmtWholesale) == 0) return 0;
     const int32_t first = FirstMonthOfYear(Y);
     double r = 0;
-    for (int32_t M = first; M < first + 12; ++M) r = std::max(r, GetMElecSalePeak(M, Prio, AMarketNdx));
+    for (int32_t M = first, end = EndMonthOfYear(Y); M < end; ++M) r = std::max(r, GetMElecSalePeak(M, Prio, AMarketNdx));
     return r;
 }
 
 namespace {
 
 // Every market of the carrier, whatever its main kind, at the month indexes themselves.
-double MarketCarrierYear(const TPriorityPeriodsCalc& C, TMarketMatField F, int32_t First, uint32_t aFuelID)
+double MarketCarrierYear(const TPriorityPeriodsCalc& C, TMarketMatField F, int32_t First, int32_t End,
+                         uint32_t aFuelID)
 {
     double r = 0;
     const int32_t n = C.MarketFuelCount(aFuelID);
@@ -487,7 +498,7 @@ double MarketCarrierYear(const TPriorityPeriodsCalc& C, TMarketMatField F, int32
         TPriorityPeriods* m = C.FuelMarketData(aFuelID, k);
         TDoubleMat& a = (m->*F)();
         const int32_t groups = MarketResultGroups(*m);
-        for (int32_t M = First; M < First + 12; ++M)
+        for (int32_t M = First; M < End && uint32_t(M) < a.Rows(); ++M)
             for (int32_t j = 0; j < groups; ++j) r += a.GetItem(uint32_t(M), uint32_t(j));
     }
     return r;
@@ -497,19 +508,19 @@ double MarketCarrierYear(const TPriorityPeriodsCalc& C, TMarketMatField F, int32
 
 double TPriorityPeriodsCalc::GetAPurchase(int32_t Y, uint32_t aFuelID) const
 {
-    return MarketCarrierYear(*this, &TPriorityPeriods::MElecPurchase, FirstMonthOfYear(Y), aFuelID);
+    return MarketCarrierYear(*this, &TPriorityPeriods::MElecPurchase, FirstMonthOfYear(Y), EndMonthOfYear(Y), aFuelID);
 }
 
 double TPriorityPeriodsCalc::GetASale(int32_t Y, uint32_t aFuelID) const
 {
-    return MarketCarrierYear(*this, &TPriorityPeriods::MElecSale, FirstMonthOfYear(Y), aFuelID);
+    return MarketCarrierYear(*this, &TPriorityPeriods::MElecSale, FirstMonthOfYear(Y), EndMonthOfYear(Y), aFuelID);
 }
 
 double TPriorityPeriodsCalc::GetAEEGElecStorageProd(int32_t Y, int32_t AMarketNdx) const
 {
     const int32_t first = FirstMonthOfYear(Y);
     double r = 0;
-    for (int32_t M = first; M < first + 12; ++M) r += GetMEEGElecStorageProd(M, AMarketNdx);
+    for (int32_t M = first, end = EndMonthOfYear(Y); M < end; ++M) r += GetMEEGElecStorageProd(M, AMarketNdx);
     return r;
 }
 
@@ -517,7 +528,7 @@ double TPriorityPeriodsCalc::GetACO2ImportedElec(int32_t Y, int32_t AMarketNdx) 
 {
     const int32_t first = FirstMonthOfYear(Y);
     double r = 0;
-    for (int32_t M = first; M < first + 12; ++M) r += GetMCO2ImportedElec(M, AMarketNdx);
+    for (int32_t M = first, end = EndMonthOfYear(Y); M < end; ++M) r += GetMCO2ImportedElec(M, AMarketNdx);
     return r;
 }
 
@@ -525,7 +536,7 @@ double TPriorityPeriodsCalc::GetACO2ExportedElec(int32_t Y, int32_t AMarketNdx) 
 {
     const int32_t first = FirstMonthOfYear(Y);
     double r = 0;
-    for (int32_t M = first; M < first + 12; ++M) r += GetMCO2ExportedElec(M, AMarketNdx);
+    for (int32_t M = first, end = EndMonthOfYear(Y); M < end; ++M) r += GetMCO2ExportedElec(M, AMarketNdx);
     return r;
 }
 
@@ -536,7 +547,7 @@ TTimeValueRec TPriorityPeriodsCalc::GetAImportPeak(int32_t AMarketNdx, int32_t A
     if (GetMarketCount(mmtWholesale) == 0) return r;
     const int32_t first = FirstMonthOfYear(aYear);
     const int32_t groups = PriorityGroupCount(AMarketNdx);
-    for (int32_t M = first; M < first + 12; ++M)
+    for (int32_t M = first, end = EndMonthOfYear(aYear); M < end; ++M)
         for (int32_t j = APrioLevel == -1 ? 0 : APrioLevel; j < (APrioLevel == -1 ? groups : APrioLevel + 1); ++j) {
             const TTimeValueRec v = GetMImportPeak(AMarketNdx, j, M, r);
             if (v.Value >= r.Value) r = v;
@@ -551,7 +562,7 @@ TTimeValueRec TPriorityPeriodsCalc::GetAExportPeak(int32_t AMarketNdx, int32_t A
     if (GetMarketCount(mmtWholesale) == 0) return r;
     const int32_t first = FirstMonthOfYear(aYear);
     const int32_t groups = PriorityGroupCount(AMarketNdx);
-    for (int32_t M = first; M < first + 12; ++M)
+    for (int32_t M = first, end = EndMonthOfYear(aYear); M < end; ++M)
         for (int32_t j = APrioLevel == -1 ? 0 : APrioLevel; j < (APrioLevel == -1 ? groups : APrioLevel + 1); ++j) {
             const TTimeValueRec v = GetMExportPeak(AMarketNdx, j, M, r);
             if (v.Value >= r.Value) r = v;

@@ -409,6 +409,37 @@ TEST_F(MarketsCalcProject, YearsOfACalculationStartingInMidMarch)
     EXPECT_EQ(c.GetAElecSale(1, 0, 0), 12 * 12 + 66);  // months 12 .. 23
 }
 
+// A planning period shorter than a year (a week) or ending inside its last year: the
+// annual figures sum the months the calculation has, and do not run past them.
+TEST_F(MarketsCalcProject, AYearCutShortSumsTheMonthsItHas)
+{
+    for (const bool full : {true, false}) {
+        Ext->SetCalcStart(EncodeDate(2025, 3, 3));
+        Ext->SetCalcEnd(EncodeDate(2025, 3, 10));
+        AddMarket(full ? "Week" : "Week 2", full ? 1 : 2);
+        TPriorityPeriodsCalc& c = Calc();
+        c.InitializeResultArrays(1);
+        c.SetFullPeriodCalculated(full);
+        const int32_t m = c.GetMarketCount(mmtWholesale) - 1;
+        c.SetMElecSale(0, 0, m, 7);
+        c.SetMElecPurchase(0, 0, m, 3);
+        EXPECT_EQ(c.EndMonthOfYear(0), 1);
+        EXPECT_EQ(c.GetAElecSale(0, 0, m), 7);
+        EXPECT_EQ(c.GetAElecPurchase(0, -1, m), 3);
+        EXPECT_EQ(c.GetAElecSalePeak(0, -1, m), 0);
+        EXPECT_EQ(c.GetACO2ExportedElec(0, m), 0);
+    }
+    // Fourteen months: the second year is two months long.
+    Ext->SetCalcStart(EncodeDate(2025, 1, 1));
+    Ext->SetCalcEnd(EncodeDate(2026, 3, 1));
+    TPriorityPeriodsCalc& c = Calc();
+    c.InitializeResultArrays(14);
+    c.SetFullPeriodCalculated(true);
+    for (int32_t M = 0; M < 14; ++M) c.SetMElecSale(M, 0, 0, M);
+    EXPECT_EQ(c.EndMonthOfYear(1), 14);
+    EXPECT_EQ(c.GetAElecSale(1, 0, 0), 12 + 13);
+}
+
 TEST_F(MarketsCalcProject, SeriesArraysAreSizedPerMarketLevelAndYearAndOwnTheirSeries)
 {
     Ext->SetCalcEnd(EncodeDate(2026, 1, 1));
