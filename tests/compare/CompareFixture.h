@@ -83,9 +83,9 @@ inline void AddBattery(TKVMain& Alt)
     Alt.RootDataRegister().UpdateInternalData(0, 0);
 }
 
-// The site East with a demand beyond what its heat line of 2 MW from site 1 brings, the
-// heat of site 1's units allowed onto the line.
-inline void AddEastWithLine(TKVMain& Alt)
+// The site East with 1,200 MWh of heat a month, fed only by a heat line from site 1
+// (0.05 MW loss), the heat of site 1's units allowed onto the line.
+inline void AddEastWithLine(TKVMain& Alt, double LineCapacity = 2)
 {
     auto& east = NewItem<TSitedata>(Alt, Node(Alt, ridSitesDataCalc), 0, "TSitedata", East);
     EditedInWindow(Alt, east);
@@ -97,7 +97,7 @@ inline void AddEastWithLine(TKVMain& Alt)
     line.SetSiteACanTransmitToB(true);
     line.SetCapPowerUnitStr(QStringLiteral("MW"));
     line.SetLossPowerUnitStr(QStringLiteral("MW"));
-    line.SetCapacity(2);
+    line.SetCapacity(LineCapacity);
     line.SetLoss(0.05f);
     EditedInWindow(Alt, line);
     for (const QString& unit : {dh::Boiler, dh::Chp})

@@ -9,12 +9,8 @@
 #include "sites/DemandDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
-#include "sites/SiteData.h"
-#include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
-#include "tests/app/StartedPlant.h"
-#include "units/EnergyPlant.h"
-#include "units/EnergyPlantCalc.h"
+#include "tests/compare/CompareFixture.h"
 
 namespace kx::test {
 namespace {
@@ -30,25 +26,8 @@ TEST_F(UnmetDemand, WhatALineCannotBringIsTheSitesMissingProduction)
 {
     StartWith([](TKVMain& Alt) {
         BuildDistrictHeatingPlant(Alt, {});
-        // East: 1,200 MWh a month, fed only by a 1 MW line with 0.05 MW loss.
-        auto& east = NewItem<TSitedata>(Alt, Node(Alt, ridSitesDataCalc), 0, "TSitedata", QStringLiteral("East"));
-        EditedInWindow(Alt, east);
-        AddMonthlyHeatDemand(Alt, DistrictHeatingSeries().Start, east.UniqueID(), QStringLiteral("East town"),
-                             std::vector<double>(12, 1200));
-        auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
-                                                "TTransmissionData", QStringLiteral("Heat line"));
-        line.SetSiteA(FirstSiteId(Alt));
-        line.SetSiteB(east.UniqueID());
-        line.SetSiteACanTransmitToB(true);
-        line.SetCapPowerUnitStr(QStringLiteral("MW"));
-        line.SetLossPowerUnitStr(QStringLiteral("MW"));
-        line.SetCapacity(1);
-        line.SetLoss(0.05f);
-        EditedInWindow(Alt, line);
-        for (const QString& unit : {dh::Boiler, dh::Chp})
-            if (TEnergyPlant* u = GetEnergyPlantCalc()->DataNameEnergyPlantData(unit))
-                u->State0()->SetAllowedTransmit(kHeatFuelID, true);
-        Alt.RootDataRegister().UpdateInternalData(0, 0);
+        // East's 1,200 MWh a month over a line of 1 MW.
+        AddEastWithLine(Alt, 1);
     });
     ASSERT_TRUE(CurrentKVMain()->CalculateQorn());
 
