@@ -27,6 +27,7 @@
 #include "foundation/axsDialogs.h"
 #include "foundation/ui/DataProtectionPolicyFrm.h"
 #include "foundation/ui/QELFormState.h"
+#include "foundation/ui/QELUiUtils.h"
 #include "foundation/ui/ShowStatusFrm.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
@@ -103,6 +104,9 @@ void MainFormStdErr(const QString& Text) { std::fprintf(stderr, "%s\n", qPrintab
 TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("kxMain"));
+    // The windows that place themselves over the main window (report previews, status,
+    // messages) find it here.
+    SetMainForm(this);
     BuildWindow();
     BuildFileCommands();
     BuildReportsTab();

@@ -19,6 +19,7 @@
 #include "foundation/ApplicationEvents.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
+#include "foundation/ui/QELUiUtils.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/app/FakeProgramBridge.h"
@@ -154,6 +155,9 @@ TEST_F(MainWindowStart, StartUpWiresRegistersHooksAndWindows)
     ASSERT_TRUE(bool(ExtCondServices().InvestOrBudgetModuleSelected));
     FForm = std::make_unique<TKXMainForm>();
     FForm->show();
+    // The windows that place themselves over the main window (previews, status, messages)
+    // find it.
+    EXPECT_EQ(MainForm(), FForm.get());
     auto* ext = dynamic_cast<TExtCond*>(KVMainList().Items(0)->GetDataLevel0(200));
     ASSERT_NE(ext, nullptr);
     ext->SetCalcEnd(ext->GetCalcStart());
@@ -164,6 +168,7 @@ TEST_F(MainWindowStart, StartUpWiresRegistersHooksAndWindows)
     EXPECT_EQ(ext->GetStatus(), stError);
     // The end of the program clears what the start-up registered.
     FForm.reset();
+    EXPECT_EQ(MainForm(), nullptr);
     FStartup.reset();
     EXPECT_EQ(RepFormDataRegister().Count(), 0);
     EXPECT_FALSE(bool(OnShowUnknownDataFieldsList));
