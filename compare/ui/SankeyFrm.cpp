@@ -120,7 +120,9 @@ TWebTranslations TSankeyForm::SankeyTranslations()
     return t;
 }
 
-bool TSankeyForm::NeedCalculationUncond()
+bool TSankeyForm::NeedCalculationUncond() { return PlantResultsMissing(); }
+
+bool TSankeyForm::PlantResultsMissing()
 {
     TEnergyPlantCalc* units = GetEnergyPlantCalc();
     TStorageDataCalc* stores = GetStorageDataCalc();
