@@ -46,12 +46,13 @@ export function readExport(text) {
 
 const DAY = 86400000;
 
-// The key of the period a time falls in.
+// The key of the period a time falls in ('all': the whole time, one key).
 export function periodKey(time, period) {
   const y = time.getUTCFullYear();
   const m = String(time.getUTCMonth() + 1).padStart(2, '0');
   const d = String(time.getUTCDate()).padStart(2, '0');
   switch (period) {
+    case 'all': return '';
     case 'annual': return `${y}`;
     case 'monthly': return `${y}-${m}`;
     case 'daily': return `${y}-${m}-${d}`;

@@ -40,24 +40,36 @@ function table(alt, source) {
   return a[`_${source}`];
 }
 
-// The hourly series of a module's variables (columns by label, then formulas) in one alternative.
-function moduleSeries(mod, alt) {
+// A module's variables (columns by label, then formulas) in one alternative, per period
+// of the module (or of Period). A formula is worked out on the periods' values of the
+// columns it names, so a ratio of two sums is the ratio of the sums.
+function moduleSeries(mod, alt, period = mod.period) {
   const data = table(alt, mod.source);
   if (!data) return [];
-  const byLabel = new Map(data.columns.map((c, i) => [c.label, data.values[i]]));
+  const agg = new Map();
+  const of = (label) => {
+    if (!agg.has(label)) {
+      const i = data.columns.findIndex((c) => c.label === label);
+      agg.set(label, i < 0 ? null : aggregate(data.times, data.values[i], period, mod.statistic));
+    }
+    return agg.get(label);
+  };
   const out = [];
   for (const label of mod.columns) {
-    const col = data.columns.find((c) => c.label === label);
-    if (col) out.push({ name: label, unit: col.unit, values: byLabel.get(label) });
+    const a = of(label);
+    if (a) out.push({ name: label, unit: data.columns.find((c) => c.label === label).unit, ...a });
   }
   for (const f of mod.formulas ?? []) {
     try {
       const tree = parseFormula(f.formula);
-      for (const r of references(tree)) if (!byLabel.has(r)) throw new FormulaError('missing_ref', r);
-      out.push({ name: f.name || f.formula, unit: f.unit ?? '', values: evaluateSeries(tree, byLabel, data.times.length) });
-    } catch { /* shown in the editor */ }
+      const refs = [...references(tree)];
+      if (refs.some((r) => !of(r))) throw new FormulaError('missing_ref', f.formula);
+      const keys = refs.length ? of(refs[0]).keys : aggregate(data.times, new Float64Array(data.times.length), period).keys;
+      const byName = new Map(refs.map((r) => [r, of(r).values]));
+      out.push({ name: f.name || f.formula, unit: f.unit ?? '', keys, values: Array.from(evaluateSeries(tree, byName, keys.length)) });
+    } catch { /* the editor says why */ }
   }
-  return out.map((s) => ({ ...s, ...aggregate(data.times, s.values, mod.period, mod.statistic) }));
+  return out;
 }
 
 function moduleAlternatives(mod) {
@@ -99,7 +111,7 @@ function drawModuleBody(mod, body) {
   charts.delete(mod.id);
   body.replaceChildren();
   const alts = moduleAlternatives(mod);
-  const series = alts.flatMap((a) => moduleSeries(mod, a).map((s) => ({ ...s, name: alts.length > 1 || mod.compare?.length ? `${alternatives[a].name}: ${s.name}` : s.name })));
+  const series = alts.flatMap((a) => moduleSeries(mod, a, mod.chart === 'kpi' ? 'all' : mod.period).map((s) => ({ ...s, name: alts.length > 1 || mod.compare?.length ? `${alternatives[a].name}: ${s.name}` : s.name })));
   if (!alternatives.length) { body.textContent = t('dash.empty.no_data_loaded'); return; }
   if (!series.length) { body.textContent = mod.columns.length || mod.formulas?.length ? t('dash.auto.none') : t('dash.empty.select_vars'); return; }
   if (mod.chart === 'kpi') {
@@ -107,10 +119,10 @@ function drawModuleBody(mod, body) {
     for (const s of series) {
       const card = document.createElement('div');
       card.className = 'kpi';
-      const total = aggregate(s.keys.map(() => new Date(0)), s.values, 'annual', mod.statistic === 'sum' ? 'sum' : mod.statistic).values[0];
+      const total = s.values[0];
       card.innerHTML = '<div class="kpi-value"></div><div class="kpi-label"></div>';
       card.firstChild.textContent = `${fmt(total)} ${s.unit}`;
-      card.lastChild.textContent = `${s.name} · ${t(`dash.stat.${mod.statistic}`)}`;
+      card.lastChild.textContent = s.unit || mod.formulas?.every((f) => (f.name || f.formula) !== s.name) ? `${s.name} · ${t(`dash.stat.${mod.statistic}`)}` : s.name;
       body.append(card);
     }
     return;
@@ -156,6 +168,8 @@ function drawModuleBody(mod, body) {
           areaStyle: mod.chart === 'stacked_area' ? {} : undefined, smooth: !!mod.smooth, step: mod.stepped ? 'middle' : false,
           showSymbol: false })) };
   chart.setOption(option);
+  // The grid sizes the module after it is made: the chart follows its box.
+  new ResizeObserver(() => chart.resize()).observe(body);
   chart.group = layout.linkZoom ? `zoom-${mod.period}` : mod.id;
   echarts.connect(chart.group);
 }
