@@ -50,9 +50,17 @@ TEST(DashboardTexts, TheSankeyTextsAndTwoHundredOfTheDashboard)
     }
     EXPECT_EQ(dash, 200);
     for (auto it = sankey.cbegin(); it != sankey.cend(); ++it) EXPECT_EQ(t.value(it.key()), it.value());
-    EXPECT_EQ(t.value("dash.layout.download"), QStringLiteral("Download as JSON"));
-    EXPECT_EQ(t.value("dash.table.no_compare"), QStringLiteral("Tables aren\u2019t supported in Compare mode yet"));
-    EXPECT_EQ(t.value("dash.fp.empty"), QStringLiteral("No formulas yet. Click \"+ Add formula\" below to start."));
+    const std::pair<const char*, QString> texts[] = {
+        {"dash.add.button", QStringLiteral("Add")},
+        {"dash.layout.download", QStringLiteral("Download as JSON")},
+        {"dash.table.no_compare", QStringLiteral("Tables aren\u2019t supported in Compare mode yet")},
+        {"dash.fp.empty", QStringLiteral("No formulas yet. Click \"+ Add formula\" below to start.")},
+        {"dash.tpl.production", QStringLiteral("Production of {resource}")},
+        {"dash.size.w3", QStringLiteral("3/4 width")},
+        {"dash.zoom.unit_tip", QStringLiteral("Zoom to one period unit")},
+        {"dash.x", QStringLiteral("Showing {n} items")},
+    };
+    for (const auto& [key, text] : texts) EXPECT_EQ(t.value(QLatin1String(key)), text) << key;
 }
 
 #ifdef KX_HAVE_WEBENGINE
