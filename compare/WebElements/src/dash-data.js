@@ -1,7 +1,18 @@
 // The dashboard's reading of the program's hourly exports (energy conversion and cash
 // flow: ";" between fields, "," as decimal mark, header lines naming each column, then
 // one line per hour starting with its date and time) and the aggregation into periods.
-import { parseDateTime, parseNumber } from './csv.js';
+import { parseNumber } from './csv.js';
+
+// Day, month, four-digit year and, but for midnight, hours and minutes (seconds too in
+// the cash-flow export), with the locale's separators.
+const STAMP = /^\s*(\d{1,2})\D(\d{1,2})\D(\d{4})(?:\s+(\d{1,2})\D(\d{2})(?:\D(\d{2}))?)?\s*$/;
+
+export function parseStamp(text) {
+  const m = STAMP.exec(text ?? '');
+  if (!m) return null;
+  const [, d, mo, y, h = 0, mi = 0, sec = 0] = m.map((v) => (v === undefined ? undefined : Number(v)));
+  return new Date(Date.UTC(y, mo - 1, d, h, mi, sec));
+}
 
 // { columns: [{ id, label, unit }], times: [Date], values: [Float64Array per column] }
 export function readExport(text) {
@@ -12,19 +23,23 @@ export function readExport(text) {
   let dateCells = 0;
   for (const line of lines) {
     const cells = line.split(';');
-    const t = parseDateTime(cells[0]);
+    const t = parseStamp(cells[0]);
     if (!t) {
       if (!times.length) header.push(cells);
       continue;
     }
-    if (!dateCells) dateCells = cells.length > 1 && parseDateTime(cells[1]) ? 2 : 1;
+    if (!dateCells) dateCells = cells.length > 1 && parseStamp(cells[1]) ? 2 : 1;
     times.push(t);
     rows.push(cells.slice(dateCells));
   }
   const width = rows.reduce((w, r) => Math.max(w, r.length), 0);
   // Labelled header lines ("Name:", "Unit:") describe the columns; a unit line gives the unit.
+  // Without labels (the cash flow): the lines as wide as the table, the last the units.
   let labelled = header.filter((h) => /:\s*$/.test(h[0] ?? ''));
-  if (!labelled.length) labelled = header.slice(-1);
+  if (!labelled.length) {
+    labelled = header.filter((h) => h.length >= width + dateCells).map((h) => ['', ...h.slice(1)]);
+    if (labelled.length) labelled[labelled.length - 1][0] = 'Unit:';
+  }
   const columns = [];
   for (let c = 0; c < width; ++c) {
     const col = { id: `c${c}`, unit: '' };

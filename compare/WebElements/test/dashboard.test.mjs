@@ -79,3 +79,15 @@ test('a formula over hourly series, hour by hour', () => {
   const s = new Map([['a', [1, 2, 3]], ['b', [10, 20, 30]]]);
   assert.deepEqual([...evaluateSeries(parseFormula('[b] - 2 * [a]'), s, 3)], [8, 16, 24]);
 });
+
+test('the cash-flow export: unlabelled headers, midnight without its time, seconds', () => {
+  const text = [';Reference', 'Export economy;28/12/2026;19:12:45', '',
+    'Start;End;Revenues;Operating Expenditures', ';;Revenues - Power sale;Operating Expenditures - Gas purchase', ';;EUR;EUR',
+    '01/01/2025;01/01/2025 01:00:00;190,5;539,25', '01/01/2025 01:00:00;01/01/2025 02:00:00;174;555,5',
+    '31/01/2025 23:00:00;01/02/2025;1;2'].join('\r\n');
+  const data = readExport(text);
+  assert.deepEqual(data.columns.map((c) => [c.label, c.unit]),
+    [['Revenues · Revenues - Power sale', 'EUR'], ['Operating Expenditures · Operating Expenditures - Gas purchase', 'EUR']]);
+  assert.deepEqual(data.times.map((t) => t.toISOString()), ['2025-01-01T00:00:00.000Z', '2025-01-01T01:00:00.000Z', '2025-01-31T23:00:00.000Z']);
+  assert.deepEqual(aggregate(data.times, data.values[1], 'monthly').values, [539.25 + 555.5 + 2]);
+});
