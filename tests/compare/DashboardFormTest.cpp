@@ -9,9 +9,12 @@
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/RepFormDataRegister.h"
+#include "foundation/axsDialogs.h"
 #include "tests/app/StartedPlant.h"
 
 #ifdef KX_HAVE_WEBENGINE
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
@@ -162,6 +165,24 @@ TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInThePro
     QTest::qWait(300);
     EXPECT_FALSE(KVMainList().DataChanged());
     EXPECT_EQ(TDashboardReportForm::GetStoredLayout(), stored);
+
+    // "Download as JSON" saves the layout where the save dialog says.
+    const QString download = FDir + QStringLiteral("/layout-export.json");
+    const TOnShowFileDialog dialog = OnShowFileDialog;
+    QString offered;
+    OnShowFileDialog = [&](TFileDialogRequest& R) {
+        offered = R.FileName;
+        R.FileName = download;
+        return true;
+    };
+    Click(*form, QStringLiteral("'#layout-download'"));
+    WaitUntil([&] { return QFileInfo(download).size() > 0; });
+    OnShowFileDialog = dialog;
+    EXPECT_EQ(offered, QStringLiteral("dashboard-layout.json"));
+    QFile exported(download);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QJsonObject exportedLayout = QJsonDocument::fromJson(exported.readAll()).object();
+    EXPECT_EQ(exportedLayout.value(QStringLiteral("layout")).toObject().value(QStringLiteral("modules")).toArray().size(), 1);
 
     // A second showing: the data again, the layout not; after "Save as" the layout too.
     Open();
