@@ -234,27 +234,51 @@ TProjectID* ReferenceProjectID()
     return dynamic_cast<TProjectID*>(list.Items(0)->GetDataLevel0(100));
 }
 
-// A report's export at hourly resolution as one text, each line ended by CR LF; empty
-// when the report is missing or its export fails.
-QString HourlyExport(TKVMain& Alt, int32_t ReportID)
+// A report's export at hourly resolution; empty when the report is missing or its
+// export fails.
+QStringList HourlyExport(TKVMain& Alt, int32_t ReportID)
 {
+    QStringList lines;
     try {
-        auto* report = dynamic_cast<IInternalHourlyValues*>(Alt.ReportFormByID(ReportID));
-        if (!report) return {};
-        QStringList lines;
-        report->ExtractInternalHourlyValues(lines, rHour);
-        qsizetype size = 0;
-        for (const QString& l : lines) size += l.size() + 2;
-        QString text;
-        text.reserve(size);
-        for (const QString& l : lines) {
-            text += l;
-            text += QLatin1String("\r\n");
-        }
-        return text;
+        if (auto* report = dynamic_cast<IInternalHourlyValues*>(Alt.ReportFormByID(ReportID)))
+            report->ExtractInternalHourlyValues(lines, rHour);
     } catch (const std::exception&) {
-        return {};
+        lines.clear();
     }
+    return lines;
+}
+
+// Text as the body of a JSON string.
+void AppendEscaped(QString& Out, const QString& Text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\') {
+            Out += QLatin1Char('\\');
+            Out += c;
+        } else if (u < 0x20) {
+            Out += QLatin1String("\\u00");
+            Out += QLatin1Char(kHex[u >> 4]);
+            Out += QLatin1Char(kHex[u & 15]);
+        } else {
+            Out += c;
+        }
+    }
+}
+
+// The lines as one JSON string, each ended by CR LF.
+void AppendLines(QString& Out, const QStringList& Lines)
+{
+    qsizetype size = Out.size() + 2;
+    for (const QString& l : Lines) size += l.size() + 4;
+    Out.reserve(size + size / 64);
+    Out += QLatin1Char('"');
+    for (const QString& l : Lines) {
+        AppendEscaped(Out, l);
+        Out += QLatin1String("\\r\\n");
+    }
+    Out += QLatin1Char('"');
 }
 
 }  // namespace
@@ -288,34 +312,26 @@ TWebTranslations TDashboardReportForm::DashboardTranslations()
 
 bool TDashboardReportForm::NeedCalculationUncond() { return TSankeyForm::PlantResultsMissing(); }
 
-QJsonArray TDashboardReportForm::AlternativesData()
-{
-    QJsonArray alternatives;
-    TKVMainList& list = KVMainList();
-    TKVMain* before = CurrentKVMain();
-    try {
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            TKVMain* alt = list.Items(i);
-            SetCurrentKVMain(alt);
-            QJsonObject o;
-            o.insert(QStringLiteral("name"), alt->GetAltName());
-            o.insert(QStringLiteral("energy"), HourlyExport(*alt, kConversionReportID));
-            o.insert(QStringLiteral("economy"), HourlyExport(*alt, kCashFlowReportID));
-            alternatives.append(o);
-        }
-    } catch (...) {
-        SetCurrentKVMain(before);
-        throw;
-    }
-    SetCurrentKVMain(before);
-    return alternatives;
-}
-
 QString TDashboardReportForm::DashboardDataMessage()
 {
-    QJsonObject message;
-    message.insert(QStringLiteral("alternatives"), AlternativesData());
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    // Written as it is read, one alternative after the other: the exports of a long
+    // hourly project are large, and are neither joined nor parsed again on the way.
+    QString out = QStringLiteral("{\"alternatives\":[");
+    TKVMainList& list = KVMainList();
+    TCurrentKVMainGuard keep;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TKVMain* alt = list.Items(i);
+        SetCurrentKVMain(alt);
+        out += QLatin1String(i ? ",{\"name\":\"" : "{\"name\":\"");
+        AppendEscaped(out, alt->GetAltName());
+        out += QLatin1String("\",\"energy\":");
+        AppendLines(out, HourlyExport(*alt, kConversionReportID));
+        out += QLatin1String(",\"economy\":");
+        AppendLines(out, HourlyExport(*alt, kCashFlowReportID));
+        out += QLatin1Char('}');
+    }
+    out += QLatin1String("]}");
+    return out;
 }
 
 QString TDashboardReportForm::LayoutPayload(const QString& AStored)

@@ -7,7 +7,6 @@
 // again. Closing only hides the window: the host and its loaded page stay.
 #pragma once
 
-#include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -31,9 +30,9 @@ public:
 
     // The Sankey diagram's texts followed by the dashboard's, in the program's language.
     static TWebTranslations DashboardTranslations();
-    // One object per alternative in the project's order ("name", "energy", "economy"),
-    // read in one pass; the current alternative is current again afterwards.
-    static QJsonArray AlternativesData();
+    // {"alternatives": [...]}: one object per alternative in the project's order
+    // ("name", "energy", "economy": the hourly exports' lines, each ended by CR LF),
+    // written in one pass; the current alternative is current again afterwards.
     static QString DashboardDataMessage();
     // The layout as the page gets it: trimmed, "{}" when empty or not JSON.
     static QString LayoutPayload(const QString& AStored);

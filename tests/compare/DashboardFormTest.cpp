@@ -123,6 +123,8 @@ protected:
 TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInTheProject)
 {
     StartThree();
+    // A name the message must escape.
+    KVMainList().Items(2)->SetAltName(QStringLiteral("Say \"hi\" \\ to\tthe store"));
     TKVMain* current = KVMainList().Items(1);
     SetCurrentKVMain(current);
     TDashboardReportForm* form = Open();
@@ -134,9 +136,15 @@ TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInThePro
     EXPECT_EQ(Count(*form, "dataCount"), 1);
     EXPECT_EQ(Count(*form, "layoutCount"), 1);
     // Every alternative's hourly exports reached the page: the boiler's heat is a variable.
-    const QJsonArray data = TDashboardReportForm::AlternativesData();
+    const QJsonArray data = QJsonDocument::fromJson(TDashboardReportForm::DashboardDataMessage().toUtf8())
+                                .object()
+                                .value(QStringLiteral("alternatives"))
+                                .toArray();
+    EXPECT_EQ(CurrentKVMain(), current);
     ASSERT_EQ(data.size(), 3);
-    for (const QJsonValue& a : data) {
+    for (int i = 0; i < 3; ++i) {
+        const QJsonValue a = data[i];
+        EXPECT_EQ(a[QStringLiteral("name")].toString(), names[i]);
         EXPECT_TRUE(a[QStringLiteral("energy")].toString().contains(QLatin1String("\r\n")));
         EXPECT_FALSE(a[QStringLiteral("economy")].toString().isEmpty());
     }
