@@ -3,8 +3,15 @@
 // alternative's energy-conversion and cash-flow exports gathered into one JSON text.
 // The counter vs_bare_exports is that time over the bare exports of the same reports
 // into their line lists, measured in the same run: the least the message can cost.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
+#include "bench/StartedProgramBenchMain.h"
 #include "compare/ui/ExportDashboardFrm.h"
 #include "document/InternalHourlyValues.h"
 #include "document/KVMain.h"
@@ -13,14 +20,6 @@
 #include "tests/app/StartedProgram.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
-#include "bench/StartedProgramBenchMain.h"
-
-#include <QtCore/QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -54,7 +53,8 @@ struct TProgram {
             TKVMain* alt = KVMainList().Items(a);
             SetCurrentKVMain(alt);
             Ok = alt->Calculate();
-            if (!Ok) std::fprintf(stderr, "calculation failed: %s\n", alt->ErrorList().join("; ").toLocal8Bit().constData());
+            if (!Ok)
+                std::fprintf(stderr, "calculation failed: %s\n", alt->ErrorList().join("; ").toLocal8Bit().constData());
         }
         SetCurrentKVMain(ref);
     }
@@ -111,4 +111,7 @@ BENCHMARK(BM_DashboardMessage20YearsThreeAlternatives)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunStartedProgramBenchmarks(argc, argv, Program); }
+int main(int argc, char** argv)
+{
+    return bench::RunStartedProgramBenchmarks(argc, argv, Program);
+}

@@ -33,11 +33,19 @@ const char* const kDashboardTexts[][2] = {
     {"dash.alt.compare", QT_TRANSLATE_NOOP("TDashboardReportForm", "Compare")},
     {"dash.alt.follow_global", QT_TRANSLATE_NOOP("TDashboardReportForm", "Follow global")},
     {"dash.alt.pinned", QT_TRANSLATE_NOOP("TDashboardReportForm", "Pinned")},
-    {"dash.alt.remove_confirm", QT_TRANSLATE_NOOP("TDashboardReportForm", "Remove alternative \"{name}\"? Modules pinned or compared against it will lose data.")},
+    {"dash.alt.remove_confirm",
+     QT_TRANSLATE_NOOP("TDashboardReportForm",
+                       "Remove alternative \"{name}\"? Modules pinned or compared against it will lose data.")},
     {"dash.alt.unnamed", QT_TRANSLATE_NOOP("TDashboardReportForm", "(unnamed)")},
     {"dash.auto.none", QT_TRANSLATE_NOOP("TDashboardReportForm", "Nothing in this alternative matches this module")},
-    {"dash.auto.note_consumption", QT_TRANSLATE_NOOP("TDashboardReportForm", "Automatic: includes all {resource} consumption (demands, unit inputs, exports and losses), also items added to the project later. Changing the selection turns this off.")},
-    {"dash.auto.note_production", QT_TRANSLATE_NOOP("TDashboardReportForm", "Automatic: includes all {resource} production (unit outputs and imports), also items added to the project later. Changing the selection turns this off.")},
+    {"dash.auto.note_consumption",
+     QT_TRANSLATE_NOOP("TDashboardReportForm",
+                       "Automatic: includes all {resource} consumption (demands, unit inputs, exports and losses), "
+                       "also items added to the project later. Changing the selection turns this off.")},
+    {"dash.auto.note_production",
+     QT_TRANSLATE_NOOP("TDashboardReportForm",
+                       "Automatic: includes all {resource} production (unit outputs and imports), also items added to "
+                       "the project later. Changing the selection turns this off.")},
     {"dash.cfg.aggregation", QT_TRANSLATE_NOOP("TDashboardReportForm", "Aggregation")},
     {"dash.cfg.alternative", QT_TRANSLATE_NOOP("TDashboardReportForm", "Alternative")},
     {"dash.cfg.chart_type", QT_TRANSLATE_NOOP("TDashboardReportForm", "Chart type")},
@@ -81,8 +89,10 @@ const char* const kDashboardTexts[][2] = {
     {"dash.fp.bad_chars", QT_TRANSLATE_NOOP("TDashboardReportForm", "The formula holds characters it cannot use")},
     {"dash.fp.color", QT_TRANSLATE_NOOP("TDashboardReportForm", "Color")},
     {"dash.fp.delete", QT_TRANSLATE_NOOP("TDashboardReportForm", "Delete")},
-    {"dash.fp.empty", QT_TRANSLATE_NOOP("TDashboardReportForm", "No formulas yet. Click \"+ Add formula\" below to start.")},
-    {"dash.fp.missing_ref", QT_TRANSLATE_NOOP("TDashboardReportForm", "One or more variables don't exist in the active alternative.")},
+    {"dash.fp.empty",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "No formulas yet. Click \"+ Add formula\" below to start.")},
+    {"dash.fp.missing_ref",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "One or more variables don't exist in the active alternative.")},
     {"dash.fp.name_hint", QT_TRANSLATE_NOOP("TDashboardReportForm", "Name (e.g. Net import)")},
     {"dash.fp.pick_var", QT_TRANSLATE_NOOP("TDashboardReportForm", "Pick a variable")},
     {"dash.fp.syntax", QT_TRANSLATE_NOOP("TDashboardReportForm", "Syntax error")},
@@ -91,9 +101,11 @@ const char* const kDashboardTexts[][2] = {
     {"dash.kpi.custom", QT_TRANSLATE_NOOP("TDashboardReportForm", "Custom")},
     {"dash.kpi.drag_tip", QT_TRANSLATE_NOOP("TDashboardReportForm", "Drag to move")},
     {"dash.kpi.edit", QT_TRANSLATE_NOOP("TDashboardReportForm", "Edit")},
-    {"dash.kpi.empty", QT_TRANSLATE_NOOP("TDashboardReportForm", "Pin metrics from your data to see summary cards here.")},
+    {"dash.kpi.empty",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "Pin metrics from your data to see summary cards here.")},
     {"dash.kpi.no_match", QT_TRANSLATE_NOOP("TDashboardReportForm", "No match")},
-    {"dash.kpi.picker_hint", QT_TRANSLATE_NOOP("TDashboardReportForm", "Drag the header to move · Drag the corner to resize")},
+    {"dash.kpi.picker_hint",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "Drag the header to move · Drag the corner to resize")},
     {"dash.kpi.pin", QT_TRANSLATE_NOOP("TDashboardReportForm", "Pin")},
     {"dash.kpi.pin_title", QT_TRANSLATE_NOOP("TDashboardReportForm", "Pin a metric")},
     {"dash.kpi.resize_tip", QT_TRANSLATE_NOOP("TDashboardReportForm", "Drag to resize")},
@@ -107,8 +119,10 @@ const char* const kDashboardTexts[][2] = {
     {"dash.layout.imported", QT_TRANSLATE_NOOP("TDashboardReportForm", "Layout imported")},
     {"dash.layout.name_hint", QT_TRANSLATE_NOOP("TDashboardReportForm", "Layout name…")},
     {"dash.layout.none", QT_TRANSLATE_NOOP("TDashboardReportForm", "No saved layouts")},
-    {"dash.layout.not_layout", QT_TRANSLATE_NOOP("TDashboardReportForm", "This file does not look like a layout export.")},
-    {"dash.layout.read_error", QT_TRANSLATE_NOOP("TDashboardReportForm", "Could not read file — make sure it is a valid JSON layout export.")},
+    {"dash.layout.not_layout",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "This file does not look like a layout export.")},
+    {"dash.layout.read_error",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "Could not read file — make sure it is a valid JSON layout export.")},
     {"dash.layout.rename", QT_TRANSLATE_NOOP("TDashboardReportForm", "Rename")},
     {"dash.layout.save_current", QT_TRANSLATE_NOOP("TDashboardReportForm", "Save current layout")},
     {"dash.layout.title", QT_TRANSLATE_NOOP("TDashboardReportForm", "Layouts")},
@@ -143,8 +157,11 @@ const char* const kDashboardTexts[][2] = {
     {"dash.section.link_tip", QT_TRANSLATE_NOOP("TDashboardReportForm", "Link the modules of this section")},
     {"dash.section.linked", QT_TRANSLATE_NOOP("TDashboardReportForm", "Linked")},
     {"dash.section.new", QT_TRANSLATE_NOOP("TDashboardReportForm", "New section")},
-    {"dash.section.remove_confirm_many", QT_TRANSLATE_NOOP("TDashboardReportForm", "Remove section \"{name}\"? Its {count} modules will become ungrouped.")},
-    {"dash.section.remove_confirm_one", QT_TRANSLATE_NOOP("TDashboardReportForm", "Remove section \"{name}\"? Its module will become ungrouped.")},
+    {"dash.section.remove_confirm_many",
+     QT_TRANSLATE_NOOP("TDashboardReportForm",
+                       "Remove section \"{name}\"? Its {count} modules will become ungrouped.")},
+    {"dash.section.remove_confirm_one",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "Remove section \"{name}\"? Its module will become ungrouped.")},
     {"dash.section.remove_tip", QT_TRANSLATE_NOOP("TDashboardReportForm", "Remove section (modules become ungrouped)")},
     {"dash.section.untitled", QT_TRANSLATE_NOOP("TDashboardReportForm", "Untitled section")},
     {"dash.size.full", QT_TRANSLATE_NOOP("TDashboardReportForm", "Full width")},
@@ -182,7 +199,8 @@ const char* const kDashboardTexts[][2] = {
     {"dash.udf.bad_chars", QT_TRANSLATE_NOOP("TDashboardReportForm", "The formula holds characters it cannot use")},
     {"dash.udf.edit_title", QT_TRANSLATE_NOOP("TDashboardReportForm", "Edit user-defined metric")},
     {"dash.udf.formula", QT_TRANSLATE_NOOP("TDashboardReportForm", "Formula")},
-    {"dash.udf.formula_hint", QT_TRANSLATE_NOOP("TDashboardReportForm", "Click + Variable below to insert metrics, then add operators.")},
+    {"dash.udf.formula_hint",
+     QT_TRANSLATE_NOOP("TDashboardReportForm", "Click + Variable below to insert metrics, then add operators.")},
     {"dash.udf.name", QT_TRANSLATE_NOOP("TDashboardReportForm", "Name")},
     {"dash.udf.name_hint", QT_TRANSLATE_NOOP("TDashboardReportForm", "e.g. Self-sufficiency")},
     {"dash.udf.preview", QT_TRANSLATE_NOOP("TDashboardReportForm", "Preview")},
@@ -310,7 +328,10 @@ TWebTranslations TDashboardReportForm::DashboardTranslations()
     return t;
 }
 
-bool TDashboardReportForm::NeedCalculationUncond() { return TSankeyForm::PlantResultsMissing(); }
+bool TDashboardReportForm::NeedCalculationUncond()
+{
+    return TSankeyForm::PlantResultsMissing();
+}
 
 QString TDashboardReportForm::DashboardDataMessage()
 {
@@ -346,8 +367,8 @@ QString TDashboardReportForm::LayoutPayload(const QString& AStored)
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !(doc.isObject() || doc.isArray())) {
         // Kept in the project as it is until the page saves another layout.
-        AddEventLineFromAnyThread(tr("The dashboard layout stored in the project is not JSON; the dashboard starts empty."),
-                                  etWarning);
+        AddEventLineFromAnyThread(
+            tr("The dashboard layout stored in the project is not JSON; the dashboard starts empty."), etWarning);
         return QStringLiteral("{}");
     }
     return text;

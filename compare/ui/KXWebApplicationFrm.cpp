@@ -30,8 +30,8 @@
 
 #ifdef KX_HAVE_WEBENGINE
 #include <QtWebChannel/QWebChannel>
-#include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineDownloadRequest>
+#include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineScriptCollection>
@@ -149,9 +149,10 @@ QWebEngineProfile* ProfileFor(const QString& Folder)
         bool chosen = false;
         try {
             chosen = (scheme == QLatin1String("blob") || scheme == QLatin1String("data")) &&
-                     axsSaveFileDlg(QStringLiteral("WebApplicationDownload"), file,
-                                    ext.isEmpty() ? QStringLiteral("*|*") : QStringLiteral("%1|*.%2").arg(ext.toUpper(), ext),
-                                    ext, filterIndex);
+                     axsSaveFileDlg(
+                         QStringLiteral("WebApplicationDownload"), file,
+                         ext.isEmpty() ? QStringLiteral("*|*") : QStringLiteral("%1|*.%2").arg(ext.toUpper(), ext), ext,
+                         filterIndex);
         } catch (const std::exception&) {
             // No dialog can be shown (an unattended run): nothing is saved.
         }

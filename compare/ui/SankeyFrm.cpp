@@ -120,7 +120,10 @@ TWebTranslations TSankeyForm::SankeyTranslations()
     return t;
 }
 
-bool TSankeyForm::NeedCalculationUncond() { return PlantResultsMissing(); }
+bool TSankeyForm::NeedCalculationUncond()
+{
+    return PlantResultsMissing();
+}
 
 bool TSankeyForm::PlantResultsMissing()
 {

@@ -37,7 +37,8 @@ TEST(DashboardLayout, TheStoredTextGoesToThePageTrimmedOrAsAnEmptyObject)
         {QStringLiteral("{\"modules\":["), QStringLiteral("{}")},
         {QStringLiteral("42"), QStringLiteral("{}")},
     };
-    for (const auto& [stored, sent] : cases) EXPECT_EQ(TDashboardReportForm::LayoutPayload(stored), sent) << stored.toStdString();
+    for (const auto& [stored, sent] : cases)
+        EXPECT_EQ(TDashboardReportForm::LayoutPayload(stored), sent) << stored.toStdString();
 }
 
 TEST(DashboardTexts, TheSankeyTextsAndTwoHundredOfTheDashboard)
@@ -98,12 +99,14 @@ protected:
     }
     static int Count(TDashboardReportForm& Form, const char* Attribute)
     {
-        return Eval(*Form.WebApp(), QStringLiteral("+(document.body.dataset.%1 || 0)").arg(QLatin1String(Attribute))).toInt();
+        return Eval(*Form.WebApp(), QStringLiteral("+(document.body.dataset.%1 || 0)").arg(QLatin1String(Attribute)))
+            .toInt();
     }
     static QStringList Texts(TDashboardReportForm& Form, const char* Selector)
     {
         const QString script =
-            QStringLiteral("JSON.stringify([...document.querySelectorAll('%1')].map((e) => e.textContent))").arg(QLatin1String(Selector));
+            QStringLiteral("JSON.stringify([...document.querySelectorAll('%1')].map((e) => e.textContent))")
+                .arg(QLatin1String(Selector));
         QStringList out;
         for (const QJsonValue& v : QJsonDocument::fromJson(Eval(*Form.WebApp(), script).toString().toUtf8()).array())
             out << v.toString();
@@ -167,9 +170,12 @@ TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInThePro
 
     // The same layout again leaves the project unchanged.
     KVMainList().ResetDataChanged();
-    Eval(*form->WebApp(), QStringLiteral("window.kxHost.postMessage(JSON.stringify({subject: 'dashboard-layout-save', "
-                                         "data: JSON.parse(%1)}))")
-                              .arg(QString::fromUtf8(QJsonDocument(QJsonArray{stored}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    Eval(
+        *form->WebApp(),
+        QStringLiteral("window.kxHost.postMessage(JSON.stringify({subject: 'dashboard-layout-save', "
+                       "data: JSON.parse(%1)}))")
+            .arg(
+                QString::fromUtf8(QJsonDocument(QJsonArray{stored}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
     QTest::qWait(300);
     EXPECT_FALSE(KVMainList().DataChanged());
     EXPECT_EQ(TDashboardReportForm::GetStoredLayout(), stored);
@@ -190,7 +196,8 @@ TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInThePro
     QFile exported(download);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QJsonObject exportedLayout = QJsonDocument::fromJson(exported.readAll()).object();
-    EXPECT_EQ(exportedLayout.value(QStringLiteral("layout")).toObject().value(QStringLiteral("modules")).toArray().size(), 1);
+    EXPECT_EQ(
+        exportedLayout.value(QStringLiteral("layout")).toObject().value(QStringLiteral("modules")).toArray().size(), 1);
 
     // A second showing: the data again, the layout not; after "Save as" the layout too.
     Open();

@@ -43,12 +43,14 @@ KX_TEST_CHILD(DashboardPageScreenshot)
     host.SetUserDataFolder(test::NewTempFolder(QStringLiteral("shot")));
     host.SetTranslations(&texts);
     host.resize(1400, 860);
-    host.SendMessage(QStringLiteral("dashboard-data"),
-                     QString::fromUtf8(QJsonDocument(QJsonObject{{"alternatives", alternatives}}).toJson(QJsonDocument::Compact)));
+    host.SendMessage(
+        QStringLiteral("dashboard-data"),
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"alternatives", alternatives}}).toJson(QJsonDocument::Compact)));
     host.SendMessage(QStringLiteral("dashboard-layout"), TDashboardReportForm::LayoutPayload(layout));
     host.AttachTo(nullptr);
     const int modules = test::EvalUntil(host, QStringLiteral("document.querySelectorAll('.grid-stack-item').length"),
-                                        [](const QVariant& V) { return V.toInt() == 4; }).toInt();
+                                        [](const QVariant& V) { return V.toInt() == 4; })
+                            .toInt();
     test::ProcessEventsFor(1500);
     const bool saved = modules == 4 && host.grab().save(picture, "PNG");
     return test::ReportPicture(saved, picture);

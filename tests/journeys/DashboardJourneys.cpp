@@ -61,7 +61,8 @@ QString PageAnswer(TPerson& P, const QString& Script, const std::function<bool(c
 QPoint OnScreen(TPerson& P, const char* Id)
 {
     const QString rect = PageAnswer(
-        P, QStringLiteral("JSON.stringify(document.getElementById('%1').getBoundingClientRect())").arg(QLatin1String(Id)),
+        P,
+        QStringLiteral("JSON.stringify(document.getElementById('%1').getBoundingClientRect())").arg(QLatin1String(Id)),
         [](const QString& A) { return A.startsWith(QLatin1Char('{')); });
     const QJsonObject r = QJsonDocument::fromJson(rect.toUtf8()).object();
     QPoint at;
@@ -103,7 +104,9 @@ KX_JOURNEY(TheDashboardShowsEveryAlternativeOfTheCalculatedExample)
     if (add.isNull()) P.Fail(QStringLiteral("no \"Add\" button on the page"));
     P.ClickAt(add);
     const QString menu = PageAnswer(
-        P, QStringLiteral("document.getElementById('add-menu').hidden ? '' : document.getElementById('templates').textContent"),
+        P,
+        QStringLiteral(
+            "document.getElementById('add-menu').hidden ? '' : document.getElementById('templates').textContent"),
         [](const QString& A) { return !A.isEmpty(); });
     if (!menu.contains(QStringLiteral("Production of Heat")))
         P.Fail(QStringLiteral("the \"Add\" menu offers no template of the heat production: ") + menu);
