@@ -417,7 +417,6 @@ constexpr const char* Providers = "the market data providers of the trading modu
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
-constexpr const char* Compare = "the comparison reports and web views (compare/)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
 constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
 // Slots that the program leaves empty on purpose: empty is its own behaviour, and tests
@@ -462,8 +461,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
-        // the report windows
-        {"ReportWindow.TDashboardReportForm", Compare},
         // empty on purpose
         {"ChartEditorShownHook", Watching},
         {"IAMGraphicShownHook", Watching},

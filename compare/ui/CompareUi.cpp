@@ -4,6 +4,7 @@
 #include "app/ui/MainFormServices.h"
 #include "compare/ui/CompareOverviewFrm.h"
 #include "compare/ui/EcoGraphCompare.h"
+#include "compare/ui/ExportDashboardFrm.h"
 #include "compare/ui/InvestKeyFiguresCompare.h"
 #include "compare/ui/KeyFiguresDraftTool.h"
 #include "compare/ui/SankeyFrm.h"
@@ -17,12 +18,14 @@ void RegisterCompareUi()
     RegisterEcoGraphCompare();
     RegisterInvestKeyFiguresCompare();
     RegisterSankeyForm();
+    RegisterDashboardReportForm();
 }
 
 void UnregisterCompareUi()
 {
     MainFormServices().ShowCompareOverview = {};
     MainFormServices().ShowDraftComparison = {};
+    UnregisterDashboardReportForm();
     UnregisterSankeyForm();
     UnregisterInvestKeyFiguresCompare();
     UnregisterEcoGraphCompare();

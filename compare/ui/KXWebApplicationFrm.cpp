@@ -17,6 +17,7 @@
 
 #include "diagram/KXSkinController.h"
 #include "document/KVBaseData.h"
+#include "foundation/axsDialogs.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
@@ -29,6 +30,7 @@
 
 #ifdef KX_HAVE_WEBENGINE
 #include <QtWebChannel/QWebChannel>
+#include <QtWebEngineCore/QWebEngineDownloadRequest>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
@@ -137,6 +139,32 @@ QWebEngineProfile* ProfileFor(const QString& Folder)
     p->setCachePath(key + QStringLiteral("/Cache"));
     p->setHttpAcceptLanguage(QStringLiteral("en-GB"));
     p->setUrlRequestInterceptor(new TLocalOnlyInterceptor(p));
+    // What a page saves as a download (a file it made itself) goes where the user
+    // chooses in the program's save dialog; nothing else is downloaded.
+    QObject::connect(p, &QWebEngineProfile::downloadRequested, p, [](QWebEngineDownloadRequest* Download) {
+        const QString scheme = Download->url().scheme();
+        QString file = Download->suggestedFileName();
+        int32_t filterIndex = 1;
+        const QString ext = QFileInfo(file).suffix();
+        bool chosen = false;
+        try {
+            chosen = (scheme == QLatin1String("blob") || scheme == QLatin1String("data")) &&
+                     axsSaveFileDlg(
+                         QStringLiteral("WebApplicationDownload"), file,
+                         ext.isEmpty() ? QStringLiteral("*|*") : QStringLiteral("%1|*.%2").arg(ext.toUpper(), ext), ext,
+                         filterIndex);
+        } catch (const std::exception&) {
+            // No dialog can be shown (an unattended run): nothing is saved.
+        }
+        if (!chosen) {
+            Download->cancel();
+            return;
+        }
+        const QFileInfo target(file);
+        Download->setDownloadDirectory(target.absolutePath());
+        Download->setDownloadFileName(target.fileName());
+        Download->accept();
+    });
     profiles.insert(key, p);
     return p;
 }

@@ -122,6 +122,11 @@ TWebTranslations TSankeyForm::SankeyTranslations()
 
 bool TSankeyForm::NeedCalculationUncond()
 {
+    return PlantResultsMissing();
+}
+
+bool TSankeyForm::PlantResultsMissing()
+{
     TEnergyPlantCalc* units = GetEnergyPlantCalc();
     TStorageDataCalc* stores = GetStorageDataCalc();
     TSitesDataCalc* sites = GetSitesDataCalc();

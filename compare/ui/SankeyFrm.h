@@ -26,6 +26,8 @@ public:
     bool NeedCalculationUncond() override;
     void GetData(bool FromNode, bool DoPrintNow) override;
     bool IsFullscreenReport() override { return true; }
+    // A unit or an inlet-outlet store is there and none of their result series is.
+    static bool PlantResultsMissing();
 
     // The texts of the page, by key, in the program's language.
     static TWebTranslations SankeyTranslations();

@@ -5,6 +5,7 @@
 // in month index 53); "Storage" invests 200,000 with a loan of 150,000 and an income
 // tax, and never pays back. The graphs' bars and lines are checked against the comparison arrays, the
 // printed report's present values and rates against LibreOffice Calc.
+#include "app/ui/KXRibbon.h"
 #include "compare/ui/EcoGraphCompare.h"
 #include "compare/ui/InvestKeyFiguresCompare.h"
 #include "document/KVBaseReportForm.h"

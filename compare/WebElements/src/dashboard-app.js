@@ -1,0 +1,510 @@
+// The dashboard page: waits for "app-launch" (texts), "dashboard-data" (every
+// alternative's hourly energy and economy exports) and "dashboard-layout" (the layout
+// kept in the project). Sections hold modules (charts, tables, key-figure cards) on a
+// 12-column grid; every change posts the whole layout as "dashboard-layout-save".
+import * as echarts from 'echarts';
+import { GridStack } from 'gridstack';
+import { readExport, aggregate } from './dash-data.js';
+import { parseFormula, evaluateSeries, references, FormulaError } from './dash-formula.js';
+
+const $ = (id) => document.getElementById(id);
+let texts = {};
+const t = (key, params = {}) =>
+  (texts[key] ?? key).replace(/\{(\w+)\}/g, (m, k) => (k in params ? String(params[k]) : m));
+
+let alternatives = []; // [{ name, energy, economy }] read lazily per source
+let layout = emptyLayout();
+const charts = new Map(); // module id -> echarts instance
+const grids = new Map(); // section id -> GridStack
+let editing = null; // the module being configured (a copy), or null
+let nextId = 1;
+
+function emptyLayout() {
+  return { version: 1, alternative: 0, linkZoom: true, sections: [{ id: 's1', title: '', collapsed: false }], modules: [], named: {} };
+}
+
+function newId(prefix) {
+  const used = new Set([...layout.sections.map((s) => s.id), ...layout.modules.map((m) => m.id)]);
+  let id;
+  do id = `${prefix}${nextId++}`; while (used.has(id));
+  return id;
+}
+
+// --- data -------------------------------------------------------------------------------
+function table(alt, source) {
+  const a = alternatives[alt];
+  if (!a) return null;
+  if (!a[`_${source}`]) {
+    try { a[`_${source}`] = readExport(a[source]); } catch { a[`_${source}`] = { columns: [], times: [], values: [] }; }
+  }
+  return a[`_${source}`];
+}
+
+// A module's variables (columns by label, then formulas) in one alternative, per period
+// of the module (or of Period). A formula is worked out on the periods' values of the
+// columns it names, so a ratio of two sums is the ratio of the sums.
+function moduleSeries(mod, alt, period = mod.period) {
+  const data = table(alt, mod.source);
+  if (!data) return [];
+  const agg = new Map();
+  const of = (label) => {
+    if (!agg.has(label)) {
+      const i = data.columns.findIndex((c) => c.label === label);
+      agg.set(label, i < 0 ? null : aggregate(data.times, data.values[i], period, mod.statistic));
+    }
+    return agg.get(label);
+  };
+  const out = [];
+  for (const label of mod.columns) {
+    const a = of(label);
+    if (a) out.push({ name: label, unit: data.columns.find((c) => c.label === label).unit, ...a });
+  }
+  for (const f of mod.formulas ?? []) {
+    try {
+      const tree = parseFormula(f.formula);
+      const refs = [...references(tree)];
+      if (refs.some((r) => !of(r))) throw new FormulaError('missing_ref', f.formula);
+      const keys = refs.length ? of(refs[0]).keys : aggregate(data.times, new Float64Array(data.times.length), period).keys;
+      const byName = new Map(refs.map((r) => [r, of(r).values]));
+      out.push({ name: f.name || f.formula, unit: f.unit ?? '', keys, values: Array.from(evaluateSeries(tree, byName, keys.length)) });
+    } catch { /* the editor says why */ }
+  }
+  return out;
+}
+
+function moduleAlternatives(mod) {
+  if (mod.compare?.length) return mod.compare.filter((i) => i < alternatives.length);
+  const alt = mod.alternative ?? layout.alternative ?? 0;
+  return [Math.min(alt, Math.max(0, alternatives.length - 1))];
+}
+
+// --- saving -----------------------------------------------------------------------------
+function save() {
+  for (const [sectionId, grid] of grids)
+    for (const node of grid.engine.nodes) {
+      const mod = layout.modules.find((m) => m.id === node.el?.dataset.moduleId);
+      if (mod) Object.assign(mod, { section: sectionId, x: node.x, y: node.y, w: node.w, h: node.h });
+    }
+  if (window.kxHost) window.kxHost.postMessage(JSON.stringify({ subject: 'dashboard-layout-save', data: layout }));
+  document.body.dataset.saves = String(Number(document.body.dataset.saves ?? 0) + 1);
+}
+
+// --- drawing ----------------------------------------------------------------------------
+function fmt(v) {
+  return Number.isFinite(v) ? v.toLocaleString(undefined, { maximumFractionDigits: 2 }) : '–';
+}
+
+function drawAlternatives() {
+  const sel = $('alternative');
+  sel.replaceChildren(...alternatives.map((a, i) => new Option(a.name || t('dash.alt.unnamed'), String(i))));
+  sel.value = String(Math.min(layout.alternative ?? 0, Math.max(0, alternatives.length - 1)));
+  $('alt-names').replaceChildren(...alternatives.map((a) => {
+    const s = document.createElement('span');
+    s.className = 'alt-name';
+    s.textContent = a.name || t('dash.alt.unnamed');
+    return s;
+  }));
+}
+
+function drawModuleBody(mod, body) {
+  charts.get(mod.id)?.dispose();
+  charts.delete(mod.id);
+  body.replaceChildren();
+  const alts = moduleAlternatives(mod);
+  const series = alts.flatMap((a) => moduleSeries(mod, a, mod.chart === 'kpi' ? 'all' : mod.period).map((s) => ({ ...s, name: alts.length > 1 || mod.compare?.length ? `${alternatives[a].name}: ${s.name}` : s.name })));
+  if (!alternatives.length) { body.textContent = t('dash.empty.no_data_loaded'); return; }
+  if (!series.length) { body.textContent = mod.columns.length || mod.formulas?.length ? t('dash.auto.none') : t('dash.empty.select_vars'); return; }
+  if (mod.chart === 'kpi') {
+    body.className = 'module-body kpis';
+    for (const s of series) {
+      const card = document.createElement('div');
+      card.className = 'kpi';
+      const total = s.values[0];
+      card.innerHTML = '<div class="kpi-value"></div><div class="kpi-label"></div>';
+      card.firstChild.textContent = `${fmt(total)} ${s.unit}`;
+      card.lastChild.textContent = s.unit || mod.formulas?.every((f) => (f.name || f.formula) !== s.name) ? `${s.name} · ${t(`dash.stat.${mod.statistic}`)}` : s.name;
+      body.append(card);
+    }
+    return;
+  }
+  if (mod.chart === 'table') {
+    body.className = 'module-body table';
+    if (mod.compare?.length > 1) { body.textContent = t('dash.table.no_compare'); return; }
+    const tbl = document.createElement('table');
+    const head = tbl.createTHead().insertRow();
+    const rowsAreVars = mod.tableLayout === 'variables_as_rows';
+    const keys = series[0].keys;
+    const cols = rowsAreVars ? [t('dash.table.variable'), ...keys, t('dash.table.total')] : [t('dash.table.period'), ...series.map((s) => `${s.name} [${s.unit}]`)];
+    for (const c of cols) head.append(Object.assign(document.createElement('th'), { textContent: c }));
+    const tb = tbl.createTBody();
+    if (rowsAreVars) for (const s of series) {
+      const r = tb.insertRow();
+      r.insertCell().textContent = s.name;
+      for (const v of s.values) r.insertCell().textContent = fmt(v);
+      r.insertCell().textContent = fmt(s.values.reduce((a, b) => a + b, 0));
+    }
+    else keys.forEach((k, i) => {
+      const r = tb.insertRow();
+      r.insertCell().textContent = k;
+      for (const s of series) r.insertCell().textContent = fmt(s.values[i]);
+    });
+    body.append(tbl);
+    return;
+  }
+  body.className = 'module-body chart';
+  const chart = echarts.init(body, null, { renderer: 'canvas' });
+  charts.set(mod.id, chart);
+  const stacked = mod.chart === 'stacked_bar' || mod.chart === 'stacked_area';
+  const type = mod.chart === 'line' || mod.chart === 'stacked_area' ? 'line' : 'bar';
+  const option = mod.chart === 'pie'
+    ? { tooltip: {}, legend: { type: 'scroll', bottom: 0 },
+        series: [{ type: 'pie', radius: '60%', data: series.map((s) => ({ name: s.name, value: s.values.reduce((a, b) => a + b, 0) })) }] }
+    : { animation: false, tooltip: { trigger: 'axis' }, legend: { type: 'scroll', bottom: 0 },
+        grid: { left: 60, right: 20, top: 20, bottom: 60 },
+        xAxis: { type: 'category', data: series[0].keys },
+        yAxis: { type: 'value', name: mod.yUnit || series[0].unit },
+        dataZoom: [{ type: 'inside' }],
+        series: series.map((s) => ({ name: s.name, type, data: Array.from(s.values), stack: stacked ? 'all' : undefined,
+          areaStyle: mod.chart === 'stacked_area' ? {} : undefined, smooth: !!mod.smooth, step: mod.stepped ? 'middle' : false,
+          showSymbol: false })) };
+  chart.setOption(option);
+  // The grid sizes the module after it is made: the chart follows its box.
+  new ResizeObserver(() => chart.resize()).observe(body);
+  chart.group = layout.linkZoom ? `zoom-${mod.period}` : mod.id;
+  echarts.connect(chart.group);
+}
+
+function moduleElement(mod) {
+  const el = document.createElement('div');
+  el.className = 'grid-stack-item';
+  el.dataset.moduleId = mod.id;
+  el.innerHTML = `<div class="grid-stack-item-content module"><div class="module-head"><span class="module-title"></span>
+    <button class="mod-edit"></button><button class="mod-duplicate"></button><button class="mod-remove"></button></div>
+    <div class="module-body"></div></div>`;
+  el.querySelector('.module-title').textContent = mod.title || t('dash.mod.untitled');
+  el.querySelector('.module-head').title = t('dash.mod.drag_tip');
+  el.querySelector('.mod-edit').textContent = t('dash.mod.edit');
+  el.querySelector('.mod-duplicate').textContent = t('dash.mod.duplicate');
+  el.querySelector('.mod-remove').textContent = t('dash.common.remove');
+  el.querySelector('.mod-edit').onclick = () => openEditor(mod);
+  el.querySelector('.mod-duplicate').onclick = () => {
+    layout.modules.push({ ...structuredClone(mod), id: newId('m'), y: (mod.y ?? 0) + (mod.h ?? 4) });
+    drawAll(); save();
+  };
+  el.querySelector('.mod-remove').onclick = () => {
+    layout.modules = layout.modules.filter((m) => m !== mod);
+    drawAll(); save();
+  };
+  return el;
+}
+
+function drawAll() {
+  for (const c of charts.values()) c.dispose();
+  charts.clear();
+  for (const g of grids.values()) g.destroy(false);
+  grids.clear();
+  const ws = $('workspace');
+  ws.replaceChildren();
+  $('empty').hidden = layout.modules.length > 0;
+  for (const section of layout.sections) {
+    const sec = document.createElement('section');
+    sec.className = 'section';
+    sec.dataset.sectionId = section.id;
+    const mods = layout.modules.filter((m) => (m.section ?? layout.sections[0].id) === section.id);
+    sec.innerHTML = `<div class="section-head"><input class="section-title"><span class="section-count"></span>
+      <button class="sec-collapse"></button><button class="sec-add"></button><button class="sec-remove"></button></div><div class="grid-stack"></div>`;
+    const title = sec.querySelector('.section-title');
+    title.value = section.title;
+    title.placeholder = t('dash.section.untitled');
+    title.onchange = () => { section.title = title.value; save(); };
+    sec.querySelector('.section-count').textContent = mods.length === 1 ? t('dash.section.count_one') : t('dash.section.count_many', { n: mods.length });
+    sec.querySelector('.sec-collapse').textContent = t('dash.section.collapse');
+    sec.querySelector('.sec-collapse').onclick = () => { section.collapsed = !section.collapsed; drawAll(); save(); };
+    sec.querySelector('.sec-add').textContent = '+';
+    sec.querySelector('.sec-add').title = t('dash.section.add_tip');
+    sec.querySelector('.sec-add').onclick = () => openEditor(null, section.id);
+    sec.querySelector('.sec-remove').textContent = '×';
+    sec.querySelector('.sec-remove').title = t('dash.section.remove_tip');
+    sec.querySelector('.sec-remove').onclick = () => {
+      const text = mods.length === 1 ? t('dash.section.remove_confirm_one', { name: section.title }) : t('dash.section.remove_confirm_many', { name: section.title, count: mods.length });
+      if (layout.sections.length < 2 || !window.confirm(text)) return;
+      layout.sections = layout.sections.filter((s) => s !== section);
+      for (const m of mods) m.section = layout.sections[0].id;
+      drawAll(); save();
+    };
+    ws.append(sec);
+    if (section.collapsed) { sec.querySelector('.grid-stack').hidden = true; continue; }
+    const gridEl = sec.querySelector('.grid-stack');
+    const grid = GridStack.init({ column: 12, cellHeight: 70, margin: 6, float: false, acceptWidgets: true,
+      handle: '.module-head', resizable: { handles: 'se' } }, gridEl);
+    grids.set(section.id, grid);
+    for (const mod of mods) {
+      const el = moduleElement(mod);
+      grid.makeWidget(el, { x: mod.x ?? 0, y: mod.y ?? 0, w: mod.w ?? 6, h: mod.h ?? 4, minW: 3 });
+      drawModuleBody(mod, el.querySelector('.module-body'));
+    }
+    // A resize snaps to a quarter, half, three quarters or the full width.
+    grid.on('resizestop', (_e, el) => {
+      const node = el.gridstackNode;
+      const w = Math.min(12, Math.max(3, Math.round(node.w / 3) * 3));
+      if (w !== node.w) grid.update(el, { w });
+      charts.get(el.dataset.moduleId)?.resize();
+      save();
+    });
+    grid.on('dragstop', () => save());
+    grid.on('dropped', (_e, _prev, node) => {
+      const mod = layout.modules.find((m) => m.id === node.el?.dataset.moduleId);
+      if (mod) mod.section = section.id;
+      save();
+    });
+  }
+}
+
+// --- the module editor ---------------------------------------------------------------------
+function openEditor(mod, sectionId) {
+  editing = mod ? structuredClone(mod) : { id: newId('m'), title: '', source: 'energy', chart: 'bar', period: 'monthly',
+    statistic: 'sum', columns: [], formulas: [], compare: [], alternative: null, section: sectionId ?? layout.sections[0].id, w: 6, h: 4 };
+  editing._existing = !!mod;
+  $('editor').hidden = false;
+  fillEditor();
+}
+
+function fillEditor() {
+  const m = editing;
+  $('cfg-title').value = m.title;
+  $('cfg-source').value = m.source;
+  $('cfg-chart').value = m.chart;
+  $('cfg-period').value = m.period;
+  $('cfg-stat').value = m.statistic;
+  $('cfg-yunit').value = m.yUnit ?? '';
+  $('cfg-smooth').checked = !!m.smooth;
+  $('cfg-stepped').checked = !!m.stepped;
+  $('cfg-table-layout').value = m.tableLayout ?? 'periods_as_rows';
+  const altSel = $('cfg-alt');
+  altSel.replaceChildren(new Option(t('dash.alt.follow_global'), ''), ...alternatives.map((a, i) => new Option(a.name, String(i))));
+  altSel.value = m.alternative == null ? '' : String(m.alternative);
+  $('cfg-compare').replaceChildren(...alternatives.map((a, i) => {
+    const l = document.createElement('label');
+    l.innerHTML = '<input type="checkbox"> <span></span>';
+    l.firstChild.checked = m.compare.includes(i);
+    l.firstChild.dataset.alt = String(i);
+    l.lastChild.textContent = a.name;
+    return l;
+  }));
+  drawVariables();
+  drawFormulas();
+}
+
+function drawVariables() {
+  const data = table(editing.alternative ?? layout.alternative ?? 0, $('cfg-source').value);
+  const q = $('cfg-search').value.trim().toLowerCase();
+  const list = $('cfg-vars');
+  const cols = (data?.columns ?? []).filter((c) => !q || c.label.toLowerCase().includes(q));
+  if (!cols.length) { list.textContent = data?.columns.length ? t('dash.var.no_match') : t('dash.var.no_columns'); return; }
+  list.replaceChildren(...cols.map((c) => {
+    const l = document.createElement('label');
+    l.className = 'var';
+    l.innerHTML = '<input type="checkbox"> <span></span>';
+    l.firstChild.checked = editing.columns.includes(c.label);
+    l.firstChild.dataset.label = c.label;
+    l.firstChild.onchange = (e) => {
+      editing.columns = e.target.checked ? [...editing.columns, c.label] : editing.columns.filter((x) => x !== c.label);
+    };
+    l.lastChild.textContent = `${c.label} [${c.unit}]`;
+    return l;
+  }));
+}
+
+function drawFormulas() {
+  const box = $('cfg-formulas');
+  if (!editing.formulas.length) { box.textContent = t('dash.fp.empty'); return; }
+  box.replaceChildren(...editing.formulas.map((f, i) => {
+    const row = document.createElement('div');
+    row.className = 'formula';
+    row.innerHTML = '<input class="f-name"><input class="f-text"><button class="f-del"></button><span class="f-state"></span>';
+    const [name, text, del, state] = row.children;
+    name.value = f.name; name.placeholder = t('dash.fp.name_hint');
+    text.value = f.formula;
+    del.textContent = t('dash.fp.delete');
+    const check = () => {
+      try {
+        const tree = parseFormula(text.value);
+        const data = table(editing.alternative ?? layout.alternative ?? 0, $('cfg-source').value);
+        const known = new Set(data?.columns.map((c) => c.label));
+        state.textContent = [...references(tree)].every((r) => known.has(r)) ? '' : t('dash.fp.missing_ref');
+      } catch (e) {
+        state.textContent = t(e instanceof FormulaError ? `dash.fp.${e.kind}` : 'dash.fp.syntax');
+      }
+    };
+    name.oninput = () => { f.name = name.value; };
+    text.oninput = () => { f.formula = text.value; check(); };
+    del.onclick = () => { editing.formulas.splice(i, 1); drawFormulas(); };
+    check();
+    return row;
+  }));
+}
+
+function readEditor() {
+  const m = editing;
+  m.title = $('cfg-title').value.trim();
+  m.source = $('cfg-source').value;
+  m.chart = $('cfg-chart').value;
+  m.period = $('cfg-period').value;
+  m.statistic = $('cfg-stat').value;
+  m.yUnit = $('cfg-yunit').value.trim();
+  m.smooth = $('cfg-smooth').checked;
+  m.stepped = $('cfg-stepped').checked;
+  m.tableLayout = $('cfg-table-layout').value;
+  m.alternative = $('cfg-alt').value === '' ? null : Number($('cfg-alt').value);
+  m.compare = [...$('cfg-compare').querySelectorAll('input:checked')].map((i) => Number(i.dataset.alt));
+}
+
+$('cfg-save').onclick = () => {
+  readEditor();
+  const { _existing, ...mod } = editing;
+  const at = layout.modules.findIndex((x) => x.id === mod.id);
+  if (_existing && at >= 0) layout.modules[at] = mod; else layout.modules.push(mod);
+  editing = null;
+  $('editor').hidden = true;
+  drawAll();
+  save();
+};
+$('cfg-cancel').onclick = () => { editing = null; $('editor').hidden = true; };
+$('cfg-source').onchange = () => { editing.columns = []; drawVariables(); };
+$('cfg-search').oninput = drawVariables;
+$('cfg-alt').onchange = () => { editing.alternative = $('cfg-alt').value === '' ? null : Number($('cfg-alt').value); drawVariables(); };
+$('cfg-add-formula').onclick = () => { editing.formulas.push({ name: '', formula: '' }); drawFormulas(); };
+
+// --- templates, sections, layouts ------------------------------------------------------------
+function drawTemplates() {
+  const box = $('templates');
+  const data = table(layout.alternative ?? 0, 'energy');
+  const tpl = [{ title: t('dash.tpl.blank'), desc: t('dash.tpl.blank_desc'), make: () => openEditor(null) }];
+  const resources = [...new Set((data?.columns ?? []).map((c) => c.resource).filter(Boolean))];
+  for (const r of resources) for (const kind of ['production', 'consumption']) {
+    const cats = kind === 'production' ? ['Output', 'Import', 'Storage outlet'] : ['Input', 'Demand', 'Export', 'Loss', 'Storage inlet'];
+    const cols = data.columns.filter((c) => c.resource === r && cats.includes(c.category)).map((c) => c.label);
+    if (!cols.length) continue;
+    tpl.push({ title: t(`dash.tpl.${kind}`, { resource: r }),
+      desc: cols.length === 1 ? t('dash.tpl.energy_desc_one') : t('dash.tpl.energy_desc_many', { n: cols.length }),
+      make: () => addModule({ title: t(`dash.tpl.${kind}`, { resource: r }), source: 'energy', chart: 'stacked_area', columns: cols }) });
+  }
+  const eco = table(layout.alternative ?? 0, 'economy');
+  if (eco?.columns.length) tpl.push({ title: t('dash.source.economy'),
+    desc: eco.columns.length === 1 ? t('dash.tpl.economy_desc_one') : t('dash.tpl.economy_desc_many', { n: eco.columns.length }),
+    make: () => addModule({ title: t('dash.source.economy'), source: 'economy', chart: 'bar', columns: eco.columns.map((c) => c.label) }) });
+  tpl.push({ title: t('dash.tpl.formula'), desc: t('dash.tpl.formula_desc'), make: () => { openEditor(null); editing.formulas.push({ name: '', formula: '' }); drawFormulas(); } });
+  box.replaceChildren(...tpl.map((x) => {
+    const b = document.createElement('button');
+    b.className = 'template';
+    b.innerHTML = '<strong></strong><small></small>';
+    b.firstChild.textContent = x.title;
+    b.lastChild.textContent = x.desc;
+    b.onclick = () => { $('add-menu').hidden = true; x.make(); };
+    return b;
+  }));
+}
+
+function addModule(part) {
+  layout.modules.push({ id: newId('m'), period: 'monthly', statistic: 'sum', formulas: [], compare: [], alternative: null,
+    section: layout.sections[0].id, w: 6, h: 4, ...part });
+  drawAll(); save();
+}
+
+function isLayout(v) {
+  return v && typeof v === 'object' && !Array.isArray(v) && Array.isArray(v.modules) && Array.isArray(v.sections);
+}
+
+function applyLayout(v) {
+  layout = { ...emptyLayout(), ...v };
+  if (!layout.sections.length) layout.sections = emptyLayout().sections;
+  if (!layout.named || typeof layout.named !== 'object') layout.named = {};
+  drawAlternatives(); drawAll(); drawLayouts();
+}
+
+function drawLayouts() {
+  const list = $('layouts-list');
+  const names = Object.keys(layout.named);
+  if (!names.length) { list.textContent = t('dash.layout.none'); return; }
+  list.replaceChildren(...names.map((n) => {
+    const row = document.createElement('div');
+    row.className = 'named';
+    row.innerHTML = '<button class="use"></button><button class="ren"></button><button class="del"></button>';
+    row.children[0].textContent = n;
+    row.children[1].textContent = t('dash.layout.rename');
+    row.children[2].textContent = t('dash.layout.delete');
+    row.children[0].onclick = () => { const named = layout.named; applyLayout({ ...structuredClone(named[n]), named }); save(); };
+    row.children[1].onclick = () => {
+      const to = window.prompt(t('dash.layout.name_hint'), n);
+      if (!to || to === n) return;
+      layout.named[to] = layout.named[n]; delete layout.named[n]; drawLayouts(); save();
+    };
+    row.children[2].onclick = () => { delete layout.named[n]; drawLayouts(); save(); };
+    return row;
+  }));
+}
+
+function snapshot() {
+  const { named, ...rest } = layout;
+  return structuredClone(rest);
+}
+
+$('add').onclick = () => { drawTemplates(); $('add-menu').hidden = !$('add-menu').hidden; };
+$('add-section').onclick = () => {
+  $('add-menu').hidden = true;
+  layout.sections.push({ id: newId('s'), title: t('dash.section.new'), collapsed: false });
+  drawAll(); save();
+};
+$('alternative').onchange = () => { layout.alternative = Number($('alternative').value); drawAll(); save(); };
+$('link-zoom').onchange = () => { layout.linkZoom = $('link-zoom').checked; drawAll(); save(); };
+$('manage').onclick = () => { $('layouts').hidden = !$('layouts').hidden; drawLayouts(); };
+$('layout-save').onclick = () => {
+  const name = $('layout-name').value.trim();
+  if (!name) return;
+  layout.named[name] = snapshot();
+  $('layout-name').value = '';
+  drawLayouts(); save();
+};
+$('layout-download').onclick = () => {
+  const blob = new Blob([JSON.stringify({ kind: 'kalorimax-dashboard-layout', layout: snapshot() }, null, 2)], { type: 'application/json' });
+  const a = Object.assign(document.createElement('a'), { href: URL.createObjectURL(blob), download: 'dashboard-layout.json' });
+  document.body.append(a); a.click(); a.remove();
+};
+$('layout-import').onchange = async (e) => {
+  const file = e.target.files[0];
+  e.target.value = '';
+  if (!file) return;
+  let parsed;
+  try { parsed = JSON.parse(await file.text()); } catch { $('layout-state').textContent = t('dash.layout.read_error'); return; }
+  const imported = isLayout(parsed?.layout) ? parsed.layout : isLayout(parsed) ? parsed : null;
+  if (!imported) { $('layout-state').textContent = t('dash.layout.not_layout'); return; }
+  const named = layout.named;
+  applyLayout({ ...imported, named });
+  $('layout-state').textContent = t('dash.layout.imported');
+  save();
+};
+
+// --- messages ------------------------------------------------------------------------------
+function applyTexts() {
+  for (const el of document.querySelectorAll('[data-text]')) el.textContent = t(el.dataset.text);
+  for (const el of document.querySelectorAll('[data-title]')) el.title = t(el.dataset.title);
+  for (const el of document.querySelectorAll('[data-hint]')) el.placeholder = t(el.dataset.hint);
+}
+
+window.addEventListener('app-launch', (e) => {
+  texts = e.detail?.translations ?? {};
+  applyTexts();
+});
+window.addEventListener('dashboard-data', (e) => {
+  alternatives = (e.detail?.alternatives ?? []).map((a) => ({ name: a.name, energy: a.energy ?? '', economy: a.economy ?? '' }));
+  document.body.dataset.state = 'data';
+  document.body.dataset.dataCount = String(Number(document.body.dataset.dataCount ?? 0) + 1);
+  drawAlternatives(); drawAll();
+});
+window.addEventListener('dashboard-layout', (e) => {
+  document.body.dataset.layoutCount = String(Number(document.body.dataset.layoutCount ?? 0) + 1);
+  applyLayout(isLayout(e.detail) ? e.detail : {});
+});
+window.addEventListener('resize', () => { for (const c of charts.values()) c.resize(); });
+applyTexts();
+drawAll();
