@@ -415,24 +415,13 @@ void TDashboardReportForm::GetData(bool FromNode, bool DoPrintNow)
     }
     Send(QStringLiteral("dashboard-data"), DashboardDataMessage());
     PushLayout();
-    if (FromNode) ShowHosted();
-}
-
-void TDashboardReportForm::ShowHosted()
-{
-    if (!isVisible())
-        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
-            const QRect r = main->geometry();
-            setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
-        }
-    show();
-    raise();
+    if (FromNode) ShowWebReport(this);
 }
 
 void TDashboardReportForm::closeEvent(QCloseEvent* e)
 {
     // Hidden, not freed: the page stays loaded for the next showing.
-    if (auto* main = dynamic_cast<TKXMainForm*>(GetMainWindowIntf())) main->UncheckReportButtons();
+    WebReportClosed();
     e->accept();
 }
 

@@ -54,7 +54,6 @@ protected:
 
 private:
     void NavigationError();
-    void ShowHosted();
 
     QPointer<TWebApplicationForm> FWebApp;
     TWebTranslations FTranslations;

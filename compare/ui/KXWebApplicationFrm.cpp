@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/ui/KXMainFrm.h"
 #include "diagram/KXSkinController.h"
 #include "document/KVBaseData.h"
 #include "foundation/axsDialogs.h"
@@ -499,6 +500,22 @@ QString TWebApplicationForm::BuildLaunchData()
         launch.insert(QStringLiteral("translations"), texts);
     }
     return QString::fromUtf8(QJsonDocument(launch).toJson(QJsonDocument::Compact));
+}
+
+void ShowWebReport(QWidget* Report)
+{
+    if (!Report->isVisible())
+        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
+            const QRect r = main->geometry();
+            Report->setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
+        }
+    Report->show();
+    Report->raise();
+}
+
+void WebReportClosed()
+{
+    if (auto* main = dynamic_cast<TKXMainForm*>(GetMainWindowIntf())) main->UncheckReportButtons();
 }
 
 }  // namespace kx

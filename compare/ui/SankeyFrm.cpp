@@ -173,26 +173,13 @@ void TSankeyForm::GetData(bool FromNode, bool DoPrintNow)
         FWebApp->AttachTo(cxGroupBox1);
     }
     FWebApp->SendMessage(QStringLiteral("sankey-data"), SankeyDataMessage(ExportLines()));
-    if (FromNode) ShowHosted();
-}
-
-void TSankeyForm::ShowHosted()
-{
-    // The report stands over the main window's work area, as the other full-screen
-    // reports do.
-    if (!isVisible())
-        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
-            const QRect r = main->geometry();
-            setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
-        }
-    show();
-    raise();
+    if (FromNode) ShowWebReport(this);
 }
 
 void TSankeyForm::closeEvent(QCloseEvent* e)
 {
     // Hidden, not freed: the page stays loaded for the next showing.
-    if (auto* main = dynamic_cast<TKXMainForm*>(GetMainWindowIntf())) main->UncheckReportButtons();
+    WebReportClosed();
     e->accept();
 }
 

@@ -45,7 +45,6 @@ protected:
 private:
     void NavigationError();
     void WebMessage(const QString& ASubject);
-    void ShowHosted();
 
     QPointer<TWebApplicationForm> FWebApp;
     TWebTranslations FTranslations;
