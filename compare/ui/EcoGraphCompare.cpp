@@ -11,6 +11,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "results/ui/GraphicResultFrm.h"
+#include "results/ui/TimeSeries.h"
 
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -166,13 +167,7 @@ void TKVBaseReportEcoGraphForm::GetData(bool FromNode, bool DoPrintNow)
     setWindowTitle(FReportTitle);
     if (!FromNode) return;
     // The alternative's window stands over the main window's work area.
-    if (!isVisible())
-        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
-            const QRect r = main->geometry();
-            setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
-        }
-    show();
-    raise();
+    ShowOverMainWindow(this);
     activateWindow();
 }
 

@@ -16,6 +16,7 @@
 #include "document/RepFormDataRegister.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/axsDialogs.h"
+#include "results/ui/TimeSeries.h"
 
 namespace kx {
 
@@ -415,7 +416,7 @@ void TDashboardReportForm::GetData(bool FromNode, bool DoPrintNow)
     }
     Send(QStringLiteral("dashboard-data"), DashboardDataMessage());
     PushLayout();
-    if (FromNode) ShowWebReport(this);
+    if (FromNode) ShowOverMainWindow(this);
 }
 
 void TDashboardReportForm::closeEvent(QCloseEvent* e)

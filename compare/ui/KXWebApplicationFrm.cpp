@@ -502,17 +502,6 @@ QString TWebApplicationForm::BuildLaunchData()
     return QString::fromUtf8(QJsonDocument(launch).toJson(QJsonDocument::Compact));
 }
 
-void ShowWebReport(QWidget* Report)
-{
-    if (!Report->isVisible())
-        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
-            const QRect r = main->geometry();
-            Report->setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
-        }
-    Report->show();
-    Report->raise();
-}
-
 void WebReportClosed()
 {
     if (auto* main = dynamic_cast<TKXMainForm*>(GetMainWindowIntf())) main->UncheckReportButtons();

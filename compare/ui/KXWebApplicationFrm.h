@@ -99,9 +99,6 @@ private:
     const TWebTranslations* FTranslations = nullptr;
 };
 
-// A web application's report window shown: on its first showing it stands over the main
-// window's work area, as the other full-screen reports do; then it comes to the front.
-void ShowWebReport(QWidget* Report);
 // A web application's report window closed: only hidden (the page stays loaded for the
 // next showing), and the main window's report buttons unchecked.
 void WebReportClosed();

@@ -18,6 +18,7 @@
 #include "sites/SitesDataCalc.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StorageDataCalc.h"
+#include "results/ui/TimeSeries.h"
 
 namespace kx {
 
@@ -173,7 +174,7 @@ void TSankeyForm::GetData(bool FromNode, bool DoPrintNow)
         FWebApp->AttachTo(cxGroupBox1);
     }
     FWebApp->SendMessage(QStringLiteral("sankey-data"), SankeyDataMessage(ExportLines()));
-    if (FromNode) ShowWebReport(this);
+    if (FromNode) ShowOverMainWindow(this);
 }
 
 void TSankeyForm::closeEvent(QCloseEvent* e)

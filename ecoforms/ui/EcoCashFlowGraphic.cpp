@@ -11,6 +11,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "reports/ui/GenGraph.h"
 #include "timeseries/ExtCondCalc.h"
+#include "results/ui/TimeSeries.h"
 
 #include <QtCharts/QChart>
 #include <QtCore/QCoreApplication>
@@ -145,13 +146,7 @@ void TEcoCashFlowGraphicfrm::GetData(bool FromNode, bool DoPrintNow)
     finish();
     if (!FromNode) return;
     // The alternative's window stands over the main window's work area.
-    if (!isVisible())
-        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
-            const QRect r = main->geometry();
-            setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
-        }
-    show();
-    raise();
+    ShowOverMainWindow(this);
 }
 
 void TEcoCashFlowGraphicfrm::FreeData()

@@ -1,5 +1,6 @@
 #include "results/ui/TimeSeries.h"
 
+#include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "formula/ui/ChartUtils.h"
@@ -530,6 +531,17 @@ void TTimeSeriesForm::Timer2Timer()
 void TTimeSeriesForm::bbuCloseClick()
 {
     close();
+}
+
+void ShowOverMainWindow(QWidget* Report)
+{
+    if (!Report->isVisible())
+        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
+            const QRect r = main->geometry();
+            Report->setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
+        }
+    Report->show();
+    Report->raise();
 }
 
 }  // namespace kx

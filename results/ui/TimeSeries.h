@@ -141,4 +141,8 @@ private:
     QVBoxLayout* FChPanelLayout = nullptr;
 };
 
+// A full-screen report window shown: on its first showing it stands over the main
+// window's work area (below the ribbon); then it comes to the front.
+void ShowOverMainWindow(QWidget* Report);
+
 }  // namespace kx

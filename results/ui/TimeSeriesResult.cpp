@@ -926,15 +926,7 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
 
 void TTimeSeriesResultForm::ShowHosted()
 {
-    // The alternative's window stands over the main window's work area.
-    if (!isVisible()) {
-        if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
-            const QRect r = main->geometry();
-            setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
-        }
-    }
-    show();
-    raise();
+    ShowOverMainWindow(this);
 }
 
 void TTimeSeriesResultForm::SetHeaderVisibility()
