@@ -30,6 +30,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
+#include "trading/TradingRegister.h"
+#include "providers/ProvidersRegister.h"
 #include "reports/assumptions/ReportsAssumptionsRegister.h"
 #include "reports/economy/ReportsEconomyRegister.h"
 #include "reports/projectreports/CombinedReportForm.h"
@@ -285,6 +287,18 @@ void TStartup::RegisterResults()
     FUnits.Add(QStringLiteral("ResultViews"), [] { FinalizeResultsUnits(); });
 }
 
+void TStartup::RegisterTrading()
+{
+    // The trading set-up, the market data providers' base and register, and the
+    // concrete providers; the hooks are taken back at the end.
+    RegisterTradingUnits();
+    RegisterProviderUnits();
+    FUnits.Add(QStringLiteral("Trading"), [] {
+        FinalizeProviderUnits();
+        FinalizeTradingUnits();
+    });
+}
+
 void TStartup::RegisterPrintedReports()
 {
     // The printed-report base behind ExecutePrintedReport, and the list of the open
@@ -349,6 +363,7 @@ void TStartup::InitUnits()
     RegisterBridge();
     RegisterCalcRun();
     RegisterResults();
+    RegisterTrading();
     RegisterPrintedReports();
     RegisterMainWindowUnits();
 }

@@ -69,6 +69,7 @@ private:
     void RegisterBridge();
     void RegisterCalcRun();
     void RegisterResults();
+    void RegisterTrading();
     void RegisterPrintedReports();
     void RegisterMainWindowUnits();
 

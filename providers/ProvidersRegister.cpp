@@ -1,0 +1,13 @@
+#include "providers/ProvidersRegister.h"
+
+namespace kx {
+
+void RegisterProviderUnits()
+{
+}
+
+void FinalizeProviderUnits()
+{
+}
+
+}  // namespace kx

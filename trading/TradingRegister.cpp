@@ -1,0 +1,13 @@
+#include "trading/TradingRegister.h"
+
+namespace kx {
+
+void RegisterTradingUnits()
+{
+}
+
+void FinalizeTradingUnits()
+{
+}
+
+}  // namespace kx
