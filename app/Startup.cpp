@@ -32,6 +32,7 @@
 #include "sites/SitesUnits.h"
 #include "trading/TradingRegister.h"
 #include "providers/ProvidersRegister.h"
+#include "online/OnlineRegister.h"
 #include "reports/assumptions/ReportsAssumptionsRegister.h"
 #include "reports/economy/ReportsEconomyRegister.h"
 #include "reports/projectreports/CombinedReportForm.h"
@@ -299,6 +300,13 @@ void TStartup::RegisterTrading()
     });
 }
 
+void TStartup::RegisterOnline()
+{
+    // The online data client's implementations in the interface registries.
+    RegisterOnlineUnits();
+    FUnits.Add(QStringLiteral("OnlineData"), [] { FinalizeOnlineUnits(); });
+}
+
 void TStartup::RegisterPrintedReports()
 {
     // The printed-report base behind ExecutePrintedReport, and the list of the open
@@ -364,6 +372,7 @@ void TStartup::InitUnits()
     RegisterCalcRun();
     RegisterResults();
     RegisterTrading();
+    RegisterOnline();
     RegisterPrintedReports();
     RegisterMainWindowUnits();
 }

@@ -70,6 +70,7 @@ private:
     void RegisterCalcRun();
     void RegisterResults();
     void RegisterTrading();
+    void RegisterOnline();
     void RegisterPrintedReports();
     void RegisterMainWindowUnits();
 

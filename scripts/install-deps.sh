@@ -55,6 +55,11 @@ packages=(
   python3-ephem
   # "Send project" hands the project to the desktop's mail client through xdg-email
   xdg-utils
+  # SQL Server providers: Qt Sql's ODBC driver over FreeTDS; FreeTDS's tsql and python's
+  # pytds read the TDS stand-in of the tests from outside
+  libqt6sql6-odbc unixodbc tdsodbc freetds-bin python3-tds
+  # shape files are checked against GDAL's ogrinfo and ogr2ogr
+  gdal-bin
 )
 
 missing=()

@@ -31,7 +31,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                   (QStringList{"FileChangeMonitor", "QELFileUtils", "KXVerRegDM", "LocInit", "DistributeNamedPointer",
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
-                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "Trading", "BaseRPReport", "MainCalcRepport", "TAssumptions", "EcoPrintedReports", "CombinedReports",
+                               "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "Trading", "OnlineData", "BaseRPReport", "MainCalcRepport", "TAssumptions", "EcoPrintedReports", "CombinedReports",
                                "FormDataRegister", "RepFormDataRegister", "SolverName", "MetaTextGenerators", "KVCalculation", "Diagram", "VersionConversion", "EcoFormsReports", "CompareReports", "UnknownDataFieldsList",
                                "EconomyUi", "MainFormServices", "RibbonTabs", "DataMainWindow", "DiagramUi", "ReportsUi", "CalcRunUi", "EcoCashFlowGraphic", "CompareUi", "TimeSeriesUi", "DataForms", "InterchangeUi", "UnitsUi", "ShownReport", "ResultsUi"}));
         // Stored vectors and matrices find their classes by name.

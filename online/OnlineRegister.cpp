@@ -1,0 +1,13 @@
+#include "online/OnlineRegister.h"
+
+namespace kx {
+
+void RegisterOnlineUnits()
+{
+}
+
+void FinalizeOnlineUnits()
+{
+}
+
+}  // namespace kx
