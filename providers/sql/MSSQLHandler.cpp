@@ -1,0 +1,199 @@
+#include "providers/sql/MSSQLHandler.h"
+
+#include <QtCore/QAtomicInteger>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+#include <atomic>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+std::atomic<int> GLoginTimeout{15};
+QAtomicInteger<quint64> GConnectionCounter;
+
+// An OLE DB attribute value: quoted when it could end the attribute or lose blanks.
+QString OleDbValue(const QString& v)
+{
+    const bool needs = v.contains(u';') || v.contains(u'"') || v.contains(u'\'') ||
+                       (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace()));
+    if (!needs) return v;
+    QString q = v;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+// An ODBC attribute value in braces; a closing brace inside is doubled.
+QString OdbcValue(const QString& v)
+{
+    QString q = v;
+    q.replace(u'}', QStringLiteral("}}"));
+    return u'{' + q + u'}';
+}
+
+}  // namespace
+
+TMSSQLHandler::TMSSQLHandler(const QString& iDBHost, const QString& iDBName, const QString& iDBUser,
+                             const QString& iDBPass, const TTZI& iLocalTZI)
+    : FDBHost(iDBHost), FDBName(iDBName), FDBUser(iDBUser), FDBPass(iDBPass),
+      FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI)
+{
+    FConnectionName = QStringLiteral("kx_mssql_%1").arg(GConnectionCounter.fetchAndAddRelaxed(1));
+    FConnection = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FConnectionName));
+}
+
+TMSSQLHandler::~TMSSQLHandler()
+{
+    Disconnect();
+    FConnection.reset();
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+QString TMSSQLHandler::ConnectionString() const
+{
+    QStringList parts;
+    if (!FDBUser.isEmpty() || !FDBPass.isEmpty()) {
+        parts << QStringLiteral("Persist Security Info=False") << QStringLiteral("User ID=") + OleDbValue(FDBUser)
+              << QStringLiteral("Password=") + OleDbValue(FDBPass);
+    }
+    parts << QStringLiteral("Initial Catalog=") + OleDbValue(FDBName)
+          << QStringLiteral("Data Source=") + OleDbValue(FDBHost);
+    return parts.join(u';');
+}
+
+QString TMSSQLHandler::FreeTdsDriver()
+{
+    static const QString path = [] {
+        const QStringList known = {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"),
+                                   QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so"),
+                                   QStringLiteral("/usr/lib/odbc/libtdsodbc.so")};
+        QProcess p;
+        p.start(QStringLiteral("odbcinst"), {QStringLiteral("-q"), QStringLiteral("-d"), QStringLiteral("-n"),
+                                             QStringLiteral("FreeTDS")});
+        if (p.waitForFinished(5000)) {
+            const auto lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n');
+            for (const QString& line : lines) {
+                const QString l = line.trimmed();
+                if (l.startsWith(QStringLiteral("Driver="), Qt::CaseInsensitive)) {
+                    const QString d = l.mid(7).trimmed();
+                    if (QFileInfo::exists(d)) return d;
+                }
+            }
+        }
+        for (const QString& k : known)
+            if (QFileInfo::exists(k)) return k;
+        return QStringLiteral("FreeTDS");  // the name unixODBC may still resolve
+    }();
+    return path;
+}
+
+void TMSSQLHandler::SetLoginTimeout(int seconds) { GLoginTimeout = seconds; }
+
+QString TMSSQLHandler::OdbcConnectionString() const
+{
+    // "host,port", "tcp:host,port" and "host\instance" are SQL Server's own forms of the
+    // server name; FreeTDS wants the port apart.
+    QString host = FDBHost.trimmed();
+    if (host.startsWith(QStringLiteral("tcp:"), Qt::CaseInsensitive)) host = host.mid(4);
+    QString port;
+    const int comma = host.lastIndexOf(u',');
+    if (comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    QStringList parts;
+    parts << QStringLiteral("DRIVER=") + OdbcValue(FreeTdsDriver()) << QStringLiteral("SERVER=") + OdbcValue(host);
+    if (!port.isEmpty()) parts << QStringLiteral("PORT=") + OdbcValue(port);
+    parts << QStringLiteral("DATABASE=") + OdbcValue(FDBName) << QStringLiteral("UID=") + OdbcValue(FDBUser)
+          << QStringLiteral("PWD=") + OdbcValue(FDBPass) << QStringLiteral("TDS_Version=7.4")
+          << QStringLiteral("ClientCharset=UTF-8");
+    return parts.join(u';');
+}
+
+void TMSSQLHandler::SetupConnection()
+{
+    // The login prompt of the original driver has no counterpart here: ODBC never prompts
+    // through Qt. A login of the Windows account (no user, no password) is not possible
+    // with FreeTDS from this machine.
+    if (FDBUser.isEmpty() && FDBPass.isEmpty())
+        throw EMSSQLError(QStringLiteral("Unable to connect to database: %1: a login without user name "
+                                         "(Windows integrated login) is not available; enter a SQL Server "
+                                         "user name and password")
+                              .arg(FDBHost));
+    FConnection->setDatabaseName(OdbcConnectionString());
+    FConnection->setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(GLoginTimeout.load()));
+}
+
+QString TMSSQLHandler::ScrubbedMessage(const QString& text) const
+{
+    QString t = text;
+    if (FDBPass.size() >= 3) t.replace(FDBPass, QStringLiteral("***"));
+    return t.trimmed();
+}
+
+bool TMSSQLHandler::Connect()
+{
+    SetupConnection();
+    if (!FConnection->open()) {
+        const QSqlError e = FConnection->lastError();
+        QString msg = e.databaseText().trimmed();
+        if (msg.isEmpty()) msg = e.text();
+        if (msg.isEmpty()) msg = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
+        throw EMSSQLError(ScrubbedMessage(msg));
+    }
+    if (!FConnection->isOpen()) throw EMSSQLError(QStringLiteral("Unable to connect to database: %1").arg(FDBHost));
+    return true;
+}
+
+bool TMSSQLHandler::Disconnect()
+{
+    if (FConnection && FConnection->isOpen()) FConnection->close();
+    return !Connected();
+}
+
+bool TMSSQLHandler::Connected() const { return FConnection && FConnection->isOpen(); }
+
+QSqlQuery TMSSQLHandler::NewQuery() const
+{
+    QSqlQuery q(*FConnection);
+    q.setForwardOnly(true);
+    return q;
+}
+
+QString TMSSQLHandler::QuoteIdentifier(const QString& name)
+{
+    QString n = name;
+    n.replace(u']', QStringLiteral("]]"));
+    return u'[' + n + u']';
+}
+
+double UtcToLocalTime(double utc, const TTZI& tzi)
+{
+    const int offset = IsDaylightSavingTime(utc, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
+    return utc - offset / 1440.0;
+}
+
+double LocalToUtcTime(double local, const TTZI& tzi)
+{
+    const int offset = IsDaylightSavingTime(local, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
+    return local + offset / 1440.0;
+}
+
+namespace {
+constexpr double UnixEpoch = 25569.0;  // 1970-01-01 as days since 1899-12-30
+}
+
+int64_t DateTimeToUnixSeconds(double dateTime)
+{
+    return static_cast<int64_t>(std::llround((dateTime - UnixEpoch) * 86400.0));
+}
+
+double UnixSecondsToDateTime(int64_t seconds) { return UnixEpoch + double(seconds) / 86400.0; }
+
+}  // namespace kx

@@ -1,0 +1,84 @@
+// The SQL Server connection every SQL Server handler derives from: Qt Sql's ODBC driver
+// over FreeTDS. A handler lives for one operation: created, connected, used, freed.
+#pragma once
+
+#include "foundation/QELTimeZoneRules.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QString>
+#include <QtSql/QSqlDatabase>
+
+#include <memory>
+
+class QSqlQuery;
+
+namespace kx {
+
+// Failures of the SQL Server handlers (connection, query, missing column).
+class EMSSQLError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TMSSQLHandler {
+public:
+    TMSSQLHandler(const QString& iDBHost, const QString& iDBName, const QString& iDBUser, const QString& iDBPass,
+                  const TTZI& iLocalTZI);
+    virtual ~TMSSQLHandler();
+    TMSSQLHandler(const TMSSQLHandler&) = delete;
+    TMSSQLHandler& operator=(const TMSSQLHandler&) = delete;
+
+    // Opens the connection; raises EMSSQLError with the database layer's message when it
+    // fails, and "Unable to connect to database: <server>" when it is not open afterwards.
+    bool Connect();
+    bool Disconnect();
+    bool Connected() const;
+
+    // The OLE DB form of the connection string (values quoted by the OLE DB rules), as
+    // stored projects and the set-up windows know it.
+    QString ConnectionString() const;
+    // What it becomes for FreeTDS's ODBC driver: every value braced, so no value can add
+    // an attribute.
+    QString OdbcConnectionString() const;
+
+    const QString& DBProvider() const { return FDBProvider; }
+    const TTZI& LocalTZI() const { return FLocalTZI; }
+
+    // A forward-only query on the connection: a scrollable one makes the driver ask the
+    // server for cursors, and a server without them answers with no rows.
+    QSqlQuery NewQuery() const;
+    // A name as a bracketed SQL Server identifier ("]" doubled).
+    static QString QuoteIdentifier(const QString& name);
+    // FreeTDS's ODBC driver library as unixODBC knows it, or its Debian path.
+    static QString FreeTdsDriver();
+    // Login time-out of the connection in seconds (a test shortens it).
+    static void SetLoginTimeout(int seconds);
+
+protected:
+    // The message of a database error, never carrying the password.
+    QString ScrubbedMessage(const QString& text) const;
+
+    QString FDBHost;
+    QString FDBName;
+    QString FDBUser;
+    QString FDBPass;
+    QString FDBProvider;
+    TTZI FLocalTZI;
+
+private:
+    void SetupConnection();
+    QString FConnectionName;
+    std::unique_ptr<QSqlDatabase> FConnection;
+};
+
+// Local time of a UTC date-time from the database: the offset is chosen by testing the
+// UTC value itself for daylight saving.
+double UtcToLocalTime(double utc, const TTZI& tzi);
+// The opposite direction, testing the local value.
+double LocalToUtcTime(double local, const TTZI& tzi);
+// Whole seconds since 1970-01-01 00:00 of a date-time taken as it is (no zone change),
+// and back.
+int64_t DateTimeToUnixSeconds(double dateTime);
+double UnixSecondsToDateTime(int64_t seconds);
+
+}  // namespace kx

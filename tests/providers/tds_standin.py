@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""A small SQL Server stand-in speaking TDS 7.4 on 127.0.0.1, for the SQL provider tests.
+
+It answers pre-login with "encryption not supported" (so the client logs in without
+TLS), checks the login7 user and password, and answers SQL batches and RPC calls with
+the canned result sets of a JSON file. Everything it received goes, one JSON object a
+line, into the record file.
+
+  tds_standin.py --canned FILE --record FILE --user U --password P
+
+Prints "PORT <n>" once it listens. The canned file: {"results": [{"match": text,
+"columns": [[name, "nvarchar"|"bigint"|"float"], ...], "rows": [[...], ...]} or
+{"match": text, "error": text}, ...]}; the first entry whose match text occurs (case
+folded) in the batch or the called procedure's statement answers it, none: an empty
+answer.
+"""
+import argparse, json, socketserver, struct, sys, threading
+
+ARGS = None
+LOCK = threading.Lock()
+
+
+def record(obj):
+    with LOCK, open(ARGS.record, "a", encoding="utf-8") as f:
+        f.write(json.dumps(obj) + "\n")
+
+
+def bvarchar(s):
+    b = s.encode("utf-16-le")
+    return bytes([len(s)]) + b
+
+
+def usvarchar(s):
+    return struct.pack("<H", len(s)) + s.encode("utf-16-le")
+
+
+def done(token=0xFD, status=0, count=0):
+    return struct.pack("<BHHQ", token, status, 0xC1, count)
+
+
+def error_token(number, text, cls=16):
+    body = struct.pack("<iBB", number, 1, cls) + usvarchar(text) + bvarchar("STANDIN") + bvarchar("") + struct.pack("<i", 1)
+    return struct.pack("<BH", 0xAA, len(body)) + body
+
+
+def result_set(columns, rows, token):
+    out = bytearray(struct.pack("<BH", 0x81, len(columns)))
+    for name, kind in columns:
+        out += struct.pack("<IH", 0, 0x09)  # user type, flags: nullable
+        if kind == "bigint":
+            out += bytes([0x26, 8])
+        elif kind == "float":
+            out += bytes([0x6D, 8])
+        else:
+            out += bytes([0xE7]) + struct.pack("<H", 8000) + bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
+        out += bvarchar(name)
+    for row in rows:
+        out.append(0xD1)
+        for (name, kind), v in zip(columns, row):
+            if v is None:
+                out += b"\x00" if kind in ("bigint", "float") else b"\xff\xff"
+            elif kind == "bigint":
+                out += b"\x08" + struct.pack("<q", int(v))
+            elif kind == "float":
+                out += b"\x08" + struct.pack("<d", float(v))
+            else:
+                b = str(v).encode("utf-16-le")
+                out += struct.pack("<H", len(b)) + b
+    return bytes(out) + done(token, 0x11, len(rows))
+
+
+def answer(text, token=0xFD):
+    """Tokens answering a statement (batch text or the called procedure's statement)."""
+    low = text.lower()
+    for entry in CANNED.get("results", []):
+        if entry["match"].lower() in low:
+            if "error" in entry:
+                return error_token(50000, entry["error"]), True
+            return result_set(entry["columns"], entry["rows"], token), False
+    return b"", False
+
+
+def headers_length(data):
+    """Length of the headers block that TDS 7.2+ clients put before a batch or RPC."""
+    if len(data) >= 10:
+        total, first = struct.unpack("<II", data[:8])
+        if 4 < total <= len(data) and first <= total and struct.unpack("<H", data[8:10])[0] in (1, 2, 3):
+            return total
+    return 0
+
+
+class Reader:
+    def __init__(self, data):
+        self.d, self.p = data, 0
+
+    def take(self, n):
+        v = self.d[self.p:self.p + n]
+        self.p += n
+        return v
+
+    def u8(self):
+        return self.take(1)[0]
+
+    def u16(self):
+        return struct.unpack("<H", self.take(2))[0]
+
+    def u32(self):
+        return struct.unpack("<I", self.take(4))[0]
+
+
+def read_param(r):
+    name = r.take(r.u8() * 2).decode("utf-16-le")
+    r.u8()  # status flags
+    t = r.u8()
+    fixed = {0x30: 1, 0x32: 1, 0x34: 2, 0x38: 4, 0x7F: 8, 0x3B: 4, 0x3E: 8, 0x3D: 8, 0x1F: 0}
+    if t in fixed:
+        raw = r.take(fixed[t])
+        kind = {0x7F: "<q", 0x38: "<i", 0x34: "<h", 0x3E: "<d", 0x3B: "<f"}.get(t)
+        return name, t, (struct.unpack(kind, raw)[0] if kind else raw.hex())
+    if t in (0x26, 0x68, 0x6D, 0x6E, 0x6F, 0x2A, 0x29, 0x28, 0x6A, 0x6C):
+        if t in (0x26, 0x68, 0x6D, 0x6E, 0x6F):
+            r.u8()
+        elif t in (0x2A, 0x29):
+            r.u8()
+        elif t in (0x6A, 0x6C):
+            r.take(3)
+        n = r.u8()
+        raw = r.take(n)
+        if n == 0:
+            return name, t, None
+        if t == 0x26:
+            return name, t, int.from_bytes(raw, "little", signed=True)
+        if t == 0x6D:
+            return name, t, struct.unpack("<d" if n == 8 else "<f", raw)[0]
+        return name, t, raw.hex()
+    if t in (0xE7, 0xEF, 0xA7, 0xAF, 0xA5, 0xAD):
+        maxlen = r.u16()
+        if t in (0xE7, 0xEF, 0xA7, 0xAF):
+            r.take(5)
+        if maxlen == 0xFFFF:  # sent in chunks
+            total = struct.unpack("<Q", r.take(8))[0]
+            raw = b""
+            if total != 0xFFFFFFFFFFFFFFFF:
+                while True:
+                    n = r.u32()
+                    if n == 0:
+                        break
+                    raw += r.take(n)
+            else:
+                raw = None
+        else:
+            n = r.u16()
+            raw = None if n == 0xFFFF else r.take(n)
+    elif t in (0x63, 0x23, 0x22):
+        r.u32()
+        if t != 0x22:
+            r.take(5)
+        n = r.u32()
+        raw = None if n == 0xFFFFFFFF else r.take(n)
+    else:
+        raise ValueError("parameter type 0x%02x" % t)
+    if raw is None:
+        return name, t, None
+    if t in (0xE7, 0xEF, 0x63):
+        return name, t, raw.decode("utf-16-le")
+    if t in (0xA7, 0xAF, 0x23):
+        return name, t, raw.decode("latin-1")
+    return name, t, raw.hex()
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def read_message(self):
+        payload, kind = b"", None
+        while True:
+            head = self.recv_exact(8)
+            if head is None:
+                return None, None
+            kind, status, length = head[0], head[1], struct.unpack(">H", head[2:4])[0]
+            payload += self.recv_exact(length - 8) or b""
+            if status & 0x01:
+                return kind, payload
+
+    def recv_exact(self, n):
+        buf = b""
+        while len(buf) < n:
+            part = self.request.recv(n - len(buf))
+            if not part:
+                return None
+            buf += part
+        return buf
+
+    def send(self, payload, kind=0x04):
+        size, pid = 4088, 1
+        chunks = [payload[i:i + size] for i in range(0, len(payload), size)] or [b""]
+        for i, c in enumerate(chunks):
+            last = i == len(chunks) - 1
+            self.request.sendall(struct.pack(">BBHHBB", kind, 1 if last else 0, len(c) + 8, 0, pid, 0) + c)
+            pid = (pid + 1) % 256
+
+    def handle(self):
+        while True:
+            kind, data = self.read_message()
+            if kind is None:
+                return
+            try:
+                self.dispatch(kind, data)
+            except Exception as e:  # the record says what the stand-in could not read
+                record({"kind": "fault", "type": kind, "what": str(e)})
+                self.send(error_token(50001, "stand-in fault") + done(status=0x02))
+
+    def dispatch(self, kind, data):
+        if kind == 0x12:
+            opts = [(0, b"\x10\x00\x00\x00\x00\x00"), (1, b"\x02"), (2, b"\x00"), (3, b""), (4, b"\x00")]
+            head_len = 5 * len(opts) + 1
+            head, body = b"", b""
+            for tok, val in opts:
+                head += struct.pack(">BHH", tok, head_len + len(body), len(val))
+                body += val
+            self.send(head + b"\xff" + body)
+        elif kind == 0x10:
+            self.login(data)
+        elif kind == 0x01:
+            r = Reader(data)
+            r.take(headers_length(data))
+            sql = r.d[r.p:].decode("utf-16-le")
+            record({"kind": "batch", "sql": sql})
+            tokens, failed = answer(sql)
+            self.send(tokens + done(status=0x02 if failed else 0))
+        elif kind == 0x03:
+            self.rpc(data)
+        elif kind == 0x0E:  # transaction manager: say yes
+            record({"kind": "transaction"})
+            self.send(done())
+        elif kind == 0x06:
+            self.send(done(status=0x20))
+        else:
+            record({"kind": "unknown", "type": kind})
+            self.send(done())
+
+    def login(self, data):
+        def field(off):
+            ib, cch = struct.unpack("<HH", data[off:off + 4])
+            return data[ib:ib + cch * 2]
+        user = field(40).decode("utf-16-le")
+        raw = bytes(((b ^ 0xA5) >> 4 | ((b ^ 0xA5) & 0x0F) << 4) for b in field(44))
+        password = raw.decode("utf-16-le")
+        database = field(68).decode("utf-16-le")
+        record({"kind": "login", "user": user, "password": password, "database": database})
+        if user != ARGS.user or password != ARGS.password:
+            self.send(error_token(18456, "Login failed for user '%s'." % user, 14) + done(status=0x02))
+            return
+        env = bytes([1]) + bvarchar(database or "master") + bvarchar("master")
+        ack = bytes([1]) + struct.pack(">I", 0x74000004) + bvarchar("Microsoft SQL Server") + bytes([15, 0, 0, 1])
+        pkt = bytes([4]) + bvarchar("4096") + bvarchar("4096")
+        self.send(struct.pack("<BH", 0xE3, len(env)) + env + struct.pack("<BH", 0xAD, len(ack)) + ack
+                  + struct.pack("<BH", 0xE3, len(pkt)) + pkt + done())
+
+    def rpc(self, data):
+        r = Reader(data)
+        r.take(headers_length(data))
+        n = r.u16()
+        name = ("#%d" % r.u16()) if n == 0xFFFF else r.take(n * 2).decode("utf-16-le")
+        r.u16()
+        params = []
+        while r.p < len(r.d):
+            params.append(read_param(r))
+        values = [{"name": p[0], "type": p[1], "value": p[2]} for p in params]
+        # sp_executesql (10) and sp_prepexec (13) carry the statement as a parameter.
+        stmt = "[%s]" % name  # a procedure called by name matches as its quoted identifier
+        if name == "#10" and params:
+            stmt = params[0][2] or ""
+        elif name == "#13" and len(params) > 2:
+            stmt = params[2][2] or ""
+        record({"kind": "rpc", "name": name, "statement": stmt, "params": values})
+        tokens, failed = answer(stmt, 0xFF) if name not in ("#15",) else (b"", False)
+        out = tokens
+        if name == "#13":  # hand back the handle of the prepared statement
+            out += (bytes([0xAC]) + struct.pack("<H", 0) + bvarchar(params[0][0]) + bytes([1])
+                    + struct.pack("<IH", 0, 0) + bytes([0x26, 4, 4]) + struct.pack("<i", 1))
+        out += bytes([0x79]) + struct.pack("<i", 1 if failed else 0)
+        out += done(0xFE, 0x02 if failed else 0)
+        self.send(out)
+
+
+def main():
+    global ARGS, CANNED
+    p = argparse.ArgumentParser()
+    p.add_argument("--canned", required=True)
+    p.add_argument("--record", required=True)
+    p.add_argument("--user", default="kx")
+    p.add_argument("--password", default="")
+    ARGS = p.parse_args()
+    with open(ARGS.canned, encoding="utf-8") as f:
+        CANNED = json.load(f)
+    socketserver.ThreadingTCPServer.allow_reuse_address = True
+    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+CANNED = {}
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,333 @@
+#include "trading/providers/GenericTextReader.h"
+
+#include "foundation/QELDialogs.h"
+#include "foundation/QELHttp.h"
+#include "platform/rtl/NumFormat.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+KX_DEFINE_PERSISTENT_CLASS(TGenericTextReader, TPersistent)
+
+void TGenericTextReader::DeclareProperties(TPropertyDecl<TGenericTextReader>& p)
+{
+    using T = TGenericTextReader;
+    p.Prop("Filename", &T::Filename);
+    p.Prop("Source", &T::Source).Default(gtrsFile);
+    p.Prop("LineWithHeader", &T::LineWithHeader).Default(0);
+    p.Prop("LineWithFirstData", &T::LineWithFirstData).Default(1);
+    p.Prop("Seperator", &T::Seperator).Default(int64_t(';'));
+    p.Prop("ColWithDateTime", &T::ColWithDateTime).Default(0);
+    p.Prop("DateTimeInSeparateCols", &T::DateTimeInSeparateCols).Default(false);
+    p.Prop("ColWithTime", &T::ColWithTime).Default(0);
+    p.Prop("ColWithFirstData", &T::ColWithFirstData).Default(1);
+    p.Prop("LocTimeOffset", &T::LocTimeOffset).Default(0);
+    p.Prop("FnDateOffset", &T::FnDateOffset).Default(0);
+    p.Prop("FnDateFormat", &T::FnDateFormat);
+    p.Prop("ShortDateFormat", &T::ShortDateFormat);
+    p.Prop("ShortTimeFormat", &T::ShortTimeFormat);
+    p.Prop("DecimalSeparator", &T::DecimalSeparator).Default(int64_t('.'));
+    p.Prop("DateSeparator", &T::DateSeparator);
+    p.Prop("TimeSeparator", &T::TimeSeparator);
+    p.Prop("ReadAllData", &T::ReadAllData).Default(false);
+    p.Prop("MoreFilesPerDay", &T::MoreFilesPerDay).Default(false);
+    p.Prop("AvailCols", &T::AvailCols);
+}
+
+TGenericTextReader::TGenericTextReader() = default;
+
+void TGenericTextReader::AssignTo(TPersistent& Dest) const
+{
+    auto* d = dynamic_cast<TGenericTextReader*>(&Dest);
+    if (!d) {
+        TPersistent::AssignTo(Dest);
+        return;
+    }
+    d->Filename = Filename;
+    d->Source = Source;
+    d->LineWithHeader = LineWithHeader;
+    d->LineWithFirstData = LineWithFirstData;
+    d->Seperator = Seperator;
+    d->ColWithDateTime = ColWithDateTime;
+    d->DateTimeInSeparateCols = DateTimeInSeparateCols;
+    d->ColWithTime = ColWithTime;
+    d->ColWithFirstData = ColWithFirstData;
+    d->LocTimeOffset = LocTimeOffset;
+    d->FnDateOffset = FnDateOffset;
+    d->FnDateFormat = FnDateFormat;
+    d->ShortDateFormat = ShortDateFormat;
+    d->ShortTimeFormat = ShortTimeFormat;
+    d->DecimalSeparator = DecimalSeparator;
+    d->DateSeparator = DateSeparator;
+    d->TimeSeparator = TimeSeparator;
+    d->ReadAllData = ReadAllData;
+    d->MoreFilesPerDay = MoreFilesPerDay;
+    d->AvailCols = AvailCols;
+}
+
+void TGenericTextReader::Show(const QString& msg) const
+{
+    if (ShowMessageCb) {
+        ShowMessageCb(msg);
+        return;
+    }
+    try {
+        GetQelDialogs()->ShowMessage(msg, QString(), false);
+    } catch (const Exception&) {
+        // No dialog service (a batch run): the pass goes on all the same.
+    }
+}
+
+namespace {
+
+int64_t Ms(TDateTime dt) { return std::llround(dt * 86400000.0); }
+
+QStringList LoadLines(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+    QByteArray bytes = f.readAll();
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8(bytes);
+        if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the final line break
+    return lines;
+}
+
+// Inserts the separator into a compact format and, at the same places, into its text:
+// after the first run of letters and, when more follows, after the second run.
+void InsertSeparators(QString& fmt, QString& part, QChar sep, bool checkFirst)
+{
+    auto insertAt = [&](int i) {
+        fmt.insert(i, sep);
+        if (i >= part.size())
+            part.append(sep);
+        else
+            part.insert(i, sep);
+    };
+    if (fmt.isEmpty()) return;
+    const QChar c = fmt[0];
+    int i = 1;
+    while (i < fmt.size() && fmt[i] == c) ++i;
+    if (checkFirst && i >= fmt.size()) return;
+    insertAt(i);
+    ++i;
+    if (i < fmt.size()) {
+        const QChar c2 = fmt[i];
+        while (i < fmt.size() && fmt[i] == c2) ++i;
+        if (i < fmt.size()) insertAt(i);
+    }
+}
+
+}  // namespace
+
+TFormatSettings TGenericTextReader::CellFormat() const
+{
+    TFormatSettings fs = FormatSettings();
+    fs.ShortDateFormat = ShortDateFormat;
+    fs.ShortTimeFormat = ShortTimeFormat;
+    fs.DecimalSeparator = DecimalSeparator;
+    if (!DateSeparator.isEmpty()) fs.DateSeparator = DateSeparator[0];
+    if (!TimeSeparator.isEmpty()) fs.TimeSeparator = TimeSeparator[0];
+    return fs;
+}
+
+bool TGenericTextReader::ParseDateTime(const QString& text, TDateTime& value) const
+{
+    TFormatSettings fs = CellFormat();
+    if (!DateSeparator.isEmpty() && !TimeSeparator.isEmpty()) return TryStrToDateTime(text, value, fs);
+    // Compact form: the date is the first characters (as many as the date format has),
+    // the time the following ones; the regional separators go into both at the places
+    // where the format's letter runs change.
+    const TFormatSettings& regional = FormatSettings();
+    const QString t = text.trimmed();
+    QString dateFmt = ShortDateFormat, timeFmt = ShortTimeFormat;
+    QString datePart = t.left(dateFmt.size());
+    QString timePart = t.mid(dateFmt.size(), timeFmt.size());
+    InsertSeparators(dateFmt, datePart, regional.DateSeparator, false);
+    InsertSeparators(timeFmt, timePart, regional.TimeSeparator, true);
+    fs.ShortDateFormat = dateFmt;
+    fs.ShortTimeFormat = timeFmt;
+    fs.DateSeparator = regional.DateSeparator;
+    fs.TimeSeparator = regional.TimeSeparator;
+    TDateTime d = 0, tm = 0;
+    if (!TryStrToDate(datePart, d, fs)) return false;
+    if (!TryStrToTime(timePart, tm, fs)) return false;
+    value = d + tm;
+    return true;
+}
+
+QStringList TGenericTextReader::SplitLine(const QString& line) const
+{
+    QStringList cells;
+    if (line.isEmpty()) return cells;
+    QString cell;
+    int i = 0;
+    const int n = line.size();
+    while (true) {
+        cell.clear();
+        if (i < n && line[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        cell += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cell += line[i++];
+            }
+        }
+        while (i < n && line[i] != Seperator) cell += line[i++];
+        cells << cell;
+        if (i >= n) break;
+        ++i;  // the separator
+        if (i == n) {
+            cells << QString();
+            break;
+        }
+    }
+    return cells;
+}
+
+void TGenericTextReader::ReadDataRaw(const QStringList& SL, TDateTime lStartTime, TDateTime lEndTime)
+{
+    AvailCols.clear();
+    const TFormatSettings fs = CellFormat();
+    TDateTime current = 0;
+    const int64_t startMs = Ms(lStartTime), endMs = Ms(lEndTime), secondMs = 1000;
+    for (int i = 0; i < SL.size(); ++i) {
+        const QStringList cells = SplitLine(SL[i]);
+        if (i == LineWithHeader) {
+            for (int j = std::max(0, ColWithFirstData); j < cells.size(); ++j) AvailCols << cells[j];
+            if (lStartTime == 0) return;
+            continue;
+        }
+        if (i < LineWithFirstData) continue;
+        for (int j = 0; j < cells.size(); ++j) {
+            const QString& cell = cells[j];
+            if (j == ColWithDateTime) {
+                if (cell.isEmpty())
+                    throw EGenericTextReader(QStringLiteral("Line %1: the date-time cell (column %2) is empty")
+                                                 .arg(i + 1)
+                                                 .arg(ColWithDateTime));
+                if (cell.startsWith(u'#')) break;  // a comment line
+                QString text = cell;
+                if (DateTimeInSeparateCols)
+                    text += u' ' + (ColWithTime >= 0 && ColWithTime < cells.size() ? cells[ColWithTime] : QString());
+                TDateTime dt = 0;
+                if (!ParseDateTime(text, dt)) break;
+                current = dt + LocTimeOffset / 24.0;
+                if (!ReadAllData && lStartTime > 0) {
+                    const int64_t c = Ms(current) + secondMs;
+                    if (c < startMs || c > endMs) break;
+                }
+            } else if (j >= ColWithFirstData) {
+                const int col = j - ColWithFirstData;
+                if (i == LineWithFirstData && LineWithHeader == -1) AvailCols << QString::number(col);
+                if (col >= AvailCols.size())
+                    throw EGenericTextReader(
+                        QStringLiteral("Line %1: column %2 has a value but no column name").arg(i + 1).arg(j));
+                const QString& name = AvailCols[col];
+                int k = -1;
+                for (int c = 0; c < FColsToFetch.size() && k < 0; ++c)
+                    if (FColsToFetch[c].compare(name, Qt::CaseInsensitive) == 0) k = c;
+                if (k < 0) continue;
+                double v = std::nan("");
+                if (cell != QStringLiteral("NAN")) {
+                    double parsed = 0;
+                    if (TryStrToFloat(cell, parsed, fs)) v = parsed;
+                }
+                if (!std::isnan(v) && DataCB) DataCB(name, k, current, v);
+            }
+        }
+    }
+}
+
+QString TGenericTextReader::Download(const QString& ext)
+{
+    QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("kmarktXXXXXX") + ext));
+    tmp.setAutoRemove(false);
+    if (!tmp.open()) {
+        Show(QStringLiteral("Error: Unrecognized file type."));
+        return QString();
+    }
+    const QString path = tmp.fileName();
+    try {
+        TQELHttp http;
+        http.Get(Filename, tmp);
+    } catch (const Exception& e) {
+        Show(e.Message());
+    }
+    tmp.close();
+    return path;
+}
+
+void TGenericTextReader::ReadFile(const QString& fileName, TDateTime lStartTime, TDateTime lEndTime)
+{
+    ReadDataRaw(LoadLines(fileName), lStartTime, lEndTime);
+}
+
+void TGenericTextReader::ReadData(TDateTime lStartTime, TDateTime lEndTime)
+{
+    TDateTime day = std::floor(lStartTime);
+    const TDateTime limit = (FnDateFormat.isEmpty() || lStartTime == 0) ? lStartTime : lEndTime;
+    do {
+        const QString pattern = ModifyStrCb ? ModifyStrCb(Filename) : Filename;
+        QString dateText;
+        if (lStartTime == 0)
+            dateText = QStringLiteral("*");
+        else if (!FnDateFormat.isEmpty())
+            dateText = FormatDateTime(FnDateFormat, day + FnDateOffset);
+        const int slash = pattern.lastIndexOf(u'/');
+        QString folder = slash >= 0 ? pattern.left(slash) : QStringLiteral(".");
+        if (slash == 0) folder = QStringLiteral("/");
+        QString name = slash >= 0 ? pattern.mid(slash + 1) : pattern;
+        name.replace(QStringLiteral("%DATE%"), dateText, Qt::CaseInsensitive);
+
+        if (name.contains(u'*')) {
+            const QDir dir(folder);
+            QStringList files;
+            for (const QString& f : dir.entryList({name}, QDir::Files | QDir::Hidden | QDir::System))
+                files << dir.filePath(f);
+            std::sort(files.begin(), files.end(),
+                      [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+            if (MoreFilesPerDay) {
+                for (const QString& f : files) ReadFile(f, lStartTime, lEndTime);
+            } else if (!files.isEmpty()) {
+                ReadFile(files.back(), lStartTime, lEndTime);
+            }
+        } else {
+            QString file;
+            if (Source == gtrsHttp) {
+                const int dot = name.lastIndexOf(u'.');
+                file = Download(dot >= 0 ? name.mid(dot) : QString());
+            } else {
+                file = QDir(folder).filePath(name);
+            }
+            if (!file.isEmpty() && QFileInfo(file).isFile()) ReadFile(file, lStartTime, lEndTime);
+        }
+        day += 1;
+    } while (day < limit);
+}
+
+}  // namespace kx

@@ -1,0 +1,91 @@
+// A reader of delimited text files of time-stamped columns: one line per time, a
+// date-time column (or a date and a time column) and value columns named by a header
+// line or numbered. It builds a file name for each day of a period from a pattern with
+// a date placeholder, takes the newest (or every) file a wildcard matches, can download
+// the file over HTTP instead, and hands every wanted value to a callback. Its settings
+// are stored inside the provider that uses it.
+#pragma once
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/stream/TypInfo.h"
+
+#include <QtCore/QChar>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace kx {
+
+KX_ENUM(TGTRSource, gtrsFile, gtrsHttp)
+
+// A file that cannot be read as the settings say (an empty date-time cell, more value
+// cells than named columns).
+class EGenericTextReader : public Exception {
+public:
+    using Exception::Exception;
+};
+
+using TDataAvailCB = std::function<void(const QString& colName, int colNdx, TDateTime dt, double val)>;
+using TModifyStrWithVarsCB = std::function<QString(const QString& inStr)>;
+
+class TGenericTextReader : public TPersistent {
+    KX_STREAMED_CLASS(TGenericTextReader)
+public:
+    TGenericTextReader();
+
+    // Reads the file or files of every day of the period and delivers the wanted values;
+    // lStartTime = 0 asks for the header line only (or, without a header line, for every
+    // line of the newest file). Refills AvailCols.
+    void ReadData(TDateTime lStartTime, TDateTime lEndTime);
+    // Parses the lines of one file.
+    void ReadDataRaw(const QStringList& SL, TDateTime lStartTime, TDateTime lEndTime);
+    // Parses one date-time text by the reader's formats; false when it does not parse.
+    bool ParseDateTime(const QString& text, TDateTime& value) const;
+    // The cells of one line: split at Seperator only, double quotes protect it.
+    QStringList SplitLine(const QString& line) const;
+
+    QString Filename;
+    TGTRSource Source = gtrsFile;
+    int32_t LineWithHeader = 0;
+    int32_t LineWithFirstData = 1;
+    QChar Seperator = QLatin1Char(';');
+    int32_t ColWithDateTime = 0;
+    bool DateTimeInSeparateCols = false;
+    int32_t ColWithTime = 0;
+    int32_t ColWithFirstData = 1;
+    int32_t LocTimeOffset = 0;
+    int32_t FnDateOffset = 0;
+    QString FnDateFormat;
+    QString ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    QString ShortTimeFormat = QStringLiteral("hh:mm");
+    QChar DecimalSeparator = QLatin1Char('.');
+    QString DateSeparator;
+    QString TimeSeparator;
+    bool ReadAllData = false;
+    bool MoreFilesPerDay = false;
+    QStringList AvailCols;
+
+    // Not stored: what to deliver and where.
+    QStringList& ColsToFetch() { return FColsToFetch; }
+    const QStringList& ColsToFetch() const { return FColsToFetch; }
+    TDataAvailCB DataCB;
+    TModifyStrWithVarsCB ModifyStrCb;
+    // Where the messages of a failed download go; by default the program's message box.
+    std::function<void(const QString&)> ShowMessageCb;
+
+protected:
+    void AssignTo(TPersistent& Dest) const override;
+
+private:
+    void ReadFile(const QString& fileName, TDateTime lStartTime, TDateTime lEndTime);
+    // The downloaded copy of Filename, or empty when none could be made.
+    QString Download(const QString& ext);
+    void Show(const QString& msg) const;
+    TFormatSettings CellFormat() const;
+
+    QStringList FColsToFetch;
+};
+
+}  // namespace kx
