@@ -29,12 +29,15 @@ QString OleDbValue(const QString& v)
     return u'"' + q + u'"';
 }
 
-// An ODBC attribute value in braces; a closing brace inside is doubled.
-QString OdbcValue(const QString& v)
+// An ODBC attribute value in braces. FreeTDS ends a braced value at the first "}" before
+// ";" or the end and knows no escape, so a value holding "};" could end early and add
+// attributes of its own: such a value is refused.
+QString OdbcValue(const QString& v, const char* what)
 {
-    QString q = v;
-    q.replace(u'}', QStringLiteral("}}"));
-    return u'{' + q + u'}';
+    if (v.contains(QStringLiteral("};")))
+        throw EMSSQLError(QStringLiteral("The %1 contains \"};\", which the SQL Server driver cannot take")
+                              .arg(QString::fromLatin1(what)));
+    return u'{' + v + u'}';
 }
 
 }  // namespace
@@ -108,10 +111,12 @@ QString TMSSQLHandler::OdbcConnectionString() const
         host = host.left(comma).trimmed();
     }
     QStringList parts;
-    parts << QStringLiteral("DRIVER=") + OdbcValue(FreeTdsDriver()) << QStringLiteral("SERVER=") + OdbcValue(host);
-    if (!port.isEmpty()) parts << QStringLiteral("PORT=") + OdbcValue(port);
-    parts << QStringLiteral("DATABASE=") + OdbcValue(FDBName) << QStringLiteral("UID=") + OdbcValue(FDBUser)
-          << QStringLiteral("PWD=") + OdbcValue(FDBPass) << QStringLiteral("TDS_Version=7.4")
+    parts << QStringLiteral("DRIVER=") + OdbcValue(FreeTdsDriver(), "driver path")
+          << QStringLiteral("SERVER=") + OdbcValue(host, "server name");
+    if (!port.isEmpty()) parts << QStringLiteral("PORT=") + OdbcValue(port, "port");
+    parts << QStringLiteral("DATABASE=") + OdbcValue(FDBName, "database name")
+          << QStringLiteral("UID=") + OdbcValue(FDBUser, "user name")
+          << QStringLiteral("PWD=") + OdbcValue(FDBPass, "password") << QStringLiteral("TDS_Version=7.4")
           << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(u';');
 }
@@ -145,6 +150,9 @@ bool TMSSQLHandler::Connect()
         QString msg = e.databaseText().trimmed();
         if (msg.isEmpty()) msg = e.text();
         if (msg.isEmpty()) msg = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
+        // The driver's error numbers (FreeTDS's 20009 for a server that does not answer)
+        // tell an administrator more than the words do.
+        if (!e.nativeErrorCode().isEmpty()) msg += QStringLiteral(" (error %1)").arg(e.nativeErrorCode());
         throw EMSSQLError(ScrubbedMessage(msg));
     }
     if (!FConnection->isOpen()) throw EMSSQLError(QStringLiteral("Unable to connect to database: %1").arg(FDBHost));
@@ -173,13 +181,13 @@ QString TMSSQLHandler::QuoteIdentifier(const QString& name)
     return u'[' + n + u']';
 }
 
-double UtcToLocalTime(double utc, const TTZI& tzi)
+double TMSSQLHandler::UtcToLocalTime(double utc, const TTZI& tzi)
 {
     const int offset = IsDaylightSavingTime(utc, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
     return utc - offset / 1440.0;
 }
 
-double LocalToUtcTime(double local, const TTZI& tzi)
+double TMSSQLHandler::LocalToUtcTime(double local, const TTZI& tzi)
 {
     const int offset = IsDaylightSavingTime(local, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
     return local + offset / 1440.0;

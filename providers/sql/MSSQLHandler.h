@@ -38,7 +38,7 @@ public:
     // stored projects and the set-up windows know it.
     QString ConnectionString() const;
     // What it becomes for FreeTDS's ODBC driver: every value braced, so no value can add
-    // an attribute.
+    // an attribute; a value that braces cannot hold ("};") raises EMSSQLError.
     QString OdbcConnectionString() const;
 
     const QString& DBProvider() const { return FDBProvider; }
@@ -53,6 +53,13 @@ public:
     static QString FreeTdsDriver();
     // Login time-out of the connection in seconds (a test shortens it).
     static void SetLoginTimeout(int seconds);
+
+    // Local time of a UTC date-time from the database, the one rule of every SQL Server
+    // handler: the offset is chosen by testing the UTC value itself for daylight saving
+    // (the climate files' conversion of the time series differs on purpose).
+    static double UtcToLocalTime(double utc, const TTZI& tzi);
+    // The opposite direction, testing the local value.
+    static double LocalToUtcTime(double local, const TTZI& tzi);
 
 protected:
     // The message of a database error, never carrying the password.
@@ -71,11 +78,6 @@ private:
     std::unique_ptr<QSqlDatabase> FConnection;
 };
 
-// Local time of a UTC date-time from the database: the offset is chosen by testing the
-// UTC value itself for daylight saving.
-double UtcToLocalTime(double utc, const TTZI& tzi);
-// The opposite direction, testing the local value.
-double LocalToUtcTime(double local, const TTZI& tzi);
 // Whole seconds since 1970-01-01 00:00 of a date-time taken as it is (no zone change),
 // and back.
 int64_t DateTimeToUnixSeconds(double dateTime);

@@ -243,7 +243,10 @@ class Handler(socketserver.BaseRequestHandler):
             return data[ib:ib + cch * 2]
         user = field(40).decode("utf-16-le")
         raw = bytes(((b ^ 0xA5) >> 4 | ((b ^ 0xA5) & 0x0F) << 4) for b in field(44))
+        # FreeTDS's ODBC driver counts the closing NUL of the password in its length.
         password = raw.decode("utf-16-le")
+        if password.endswith("\x00"):
+            password = password[:-1]
         database = field(68).decode("utf-16-le")
         record({"kind": "login", "user": user, "password": password, "database": database})
         if user != ARGS.user or password != ARGS.password:
