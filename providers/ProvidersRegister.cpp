@@ -1,9 +1,12 @@
 #include "providers/ProvidersRegister.h"
 
+#include "providers/sql/MssqlStoredProcedure.h"
+
 namespace kx {
 
 void RegisterProviderUnits()
 {
+    RegisterStoredProcedureProvider();
 }
 
 void FinalizeProviderUnits()

@@ -8,6 +8,7 @@
 #include "trading/DayAheadBlockBids.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
+#include "trading/providers/DataProviderFileLineReader.h"
 
 #include <functional>
 #include <memory>
@@ -94,6 +95,7 @@ void RegisterTradingUnits()
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TDataProviderCalc); });
     // The register itself is made on first use; the provider windows enter their kinds.
     GetDataProviderRegList();
+    RegisterTextFileProvider();
     UnwireProviderHooks();
     WireProviderHooks();
 }

@@ -1,0 +1,74 @@
+#include "trading/providers/DataProviderFileLineReader.h"
+
+#include "document/ObjectStreaming.h"
+#include "platform/stream/Streams.h"
+#include "tests/support/TestSupport.h"
+#include "trading/TradingRegister.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+namespace kx {
+namespace {
+
+TEST(DataProviderFileLineReader, FillsItsItemsAndTheLaterLineOfATimeWins)
+{
+    const QString dir = test::NewTempFolder("fl");
+    QFile f(dir + "/v.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Time;A;B\n2024-03-05 01:00;1;10\n2024-03-05 01:00;2;20\n2024-03-05 02:00;3;30\n");
+    f.close();
+    TDataProviderFileLineReader p;
+    p.GenTextReader().Filename = dir + "/v.csv";
+    p.GenTextReader().DateSeparator = "-";
+    p.GenTextReader().TimeSeparator = ":";
+    p.ProviderItems().Add("B", 0).TS().InsertTimeValue(1, 99);
+    QString emsg = "untouched";
+    ASSERT_TRUE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+    EXPECT_EQ(emsg, "untouched");
+    const TTimeValue& b = p.ProviderItems().GetItems(0).TS();
+    ASSERT_EQ(b.Count(), 2);
+    EXPECT_EQ(b.ValuesArray()[0], 20);
+    EXPECT_EQ(b.ValuesArray()[1], 30);
+
+    // The header-only call lists the columns and empties the items' series.
+    ASSERT_TRUE(p.UpdateProviderData(0, 0, emsg));
+    EXPECT_EQ(p.GenTextReader().AvailCols, QStringList({"A", "B"}));
+    EXPECT_EQ(b.Count(), 0);
+
+    // Reading errors pass on to the caller.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Time;A\n;1\n");
+    f.close();
+    EXPECT_THROW(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg), EGenericTextReader);
+}
+
+TEST(DataProviderFileLineReader, CopiesReaderSettingsOnlyAndStreams)
+{
+    RegisterTradingUnits();
+    TDataProviderFileLineReader a;
+    a.GenTextReader().Filename = "x_%DATE%.csv";
+    a.GenTextReader().Seperator = u',';
+    a.GenTextReader().AvailCols = {"A"};
+    a.ProviderItems().Add("A", 7);
+    TDataProviderFileLineReader b;
+    b.Assign(a);
+    EXPECT_EQ(b.GenTextReader().Filename, "x_%DATE%.csv");
+    EXPECT_EQ(b.ProviderItems().Count(), 0);  // only the reader settings
+
+    TMemoryStream s;
+    WriteObjectToStream(s, a);
+    s.SetPosition(0);
+    TDataProviderFileLineReader c;
+    ReadObjectFromStream(s, c, true);
+    EXPECT_EQ(c.GenTextReader().Seperator, u',');
+    EXPECT_EQ(c.GenTextReader().AvailCols, QStringList({"A"}));
+    EXPECT_EQ(c.GenTextReader().ShortDateFormat, "yyyy-MM-dd");
+    EXPECT_EQ(c.GenTextReader().LineWithFirstData, 1);
+    ASSERT_EQ(c.ProviderItems().Count(), 1);
+    EXPECT_EQ(c.ProviderItems().GetItems(0).UID(), 7u);
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,88 @@
+#include "trading/providers/DataProviderFileLineReader.h"
+
+#include "trading/providers/DataProviderCalc.h"
+
+namespace kx {
+
+KX_DEFINE_PERSISTENT_CLASS(TDataProviderFileLineReader, TDataProviderBaseData)
+
+void TDataProviderFileLineReader::DeclareProperties(TPropertyDecl<TDataProviderFileLineReader>& p)
+{
+    p.Prop("GenTextReader", &TDataProviderFileLineReader::FGenTextReader);
+}
+
+TDataProviderFileLineReader::TDataProviderFileLineReader() = default;
+
+void TDataProviderFileLineReader::AssignTo(TPersistent& Dest) const
+{
+    if (auto* d = dynamic_cast<TDataProviderFileLineReader*>(&Dest)) {
+        d->FGenTextReader.Assign(FGenTextReader);
+        return;
+    }
+    TDataProviderBaseData::AssignTo(Dest);
+}
+
+bool TDataProviderFileLineReader::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& /*Emsg*/)
+{
+    QStringList& cols = FGenTextReader.ColsToFetch();
+    cols.clear();
+    TDataProviderItems& items = ProviderItems();
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        items.GetItems(i).TS().Clear();
+        cols << items.GetItems(i).Name();
+    }
+    FGenTextReader.DataCB = [&items](const QString&, int colNdx, TDateTime dt, double val) {
+        if (colNdx >= 0 && colNdx < items.Count()) items.GetItems(colNdx).TS().InsertTimeValue(dt, val);
+    };
+    FGenTextReader.ModifyStrCb = [](const QString& s) {
+        const TDataProviderCalc* calc = GetDataProviderCalc();
+        return calc ? calc->ModStrWithVars(s) : s;
+    };
+    struct Reset {
+        TGenericTextReader& r;
+        ~Reset() { r.DataCB = {}; }
+    } reset{FGenTextReader};
+    FGenTextReader.ReadData(lStartTime, lEndTime);
+    return true;
+}
+
+bool TDataProviderFileLineReader::UpdateReserveMarketData(uint32_t, TDateTime, TDateTime,
+                                                          const TPriceAmountDataList&, QString& Emsg)
+{
+    Emsg = QStringLiteral("The text file reader serves no reserve market");
+    return false;
+}
+
+bool TDataProviderFileLineReader::DeliverReserveMarketData(uint32_t, TDateTime, TDateTime,
+                                                           const TPriceAmountDataList&, QString& Emsg)
+{
+    Emsg = QStringLiteral("The text file reader serves no reserve market");
+    return false;
+}
+
+namespace {
+bool Registered(const QString& name)
+{
+    const TDataProviderRegList& list = GetDataProviderRegList();
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i).Name == name) return true;
+    return false;
+}
+}  // namespace
+
+void RegisterTextFileProvider()
+{
+    RegisterClass(TGenericTextReader::StaticClassInfo());
+    RegisterClass(TDataProviderFileLineReader::StaticClassInfo());
+    TDataProviderRegList& list = GetDataProviderRegList();
+    if (!Registered(QStringLiteral("DataProvierBase")))
+        list.RegisterFormDataClass(QStringLiteral("TDataProviderBaseForm"), QStringLiteral("TDataProviderBaseDataForm"),
+                                   &TDataProviderBaseData::StaticClassInfo(), QStringLiteral("DataProvierBase"), -1,
+                                   kdNone, {}, {}, {}, false);
+    if (!Registered(QStringLiteral("Text file reader")))
+        list.RegisterFormDataClass(QString(), QStringLiteral("TDataProviderFileLineReaderForm"),
+                                   &TDataProviderFileLineReader::StaticClassInfo(), QStringLiteral("Text file reader"),
+                                   -1, kdNone, {}, {}, {}, true);
+}
+
+}  // namespace kx
