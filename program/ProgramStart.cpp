@@ -33,12 +33,14 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/TimeSeriesOverviewFrm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
+#include "trading/ui/DataProviderForms.h"
 #include "foundation/ui/FoundationUi.h"
 #include "formula/ui/ChartUtils.h"
 #include "interchange/TimeSeriesJson.h"
 #include "interchange/VersionConversion.h"
 #include "interchange/ui/InterchangeUi.h"
 #include "overviews/ui/KVDataGroupForm.h"
+#include "providers/ui/MsSqlProviderForms.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "overviews/ui/OverviewsUiRegister.h"
 #include "overviews/ui/TableGraphicFrm.h"
@@ -164,6 +166,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The resource and market editors with their category windows.
     RegisterEditorsUi();
     RegisterStrategyUi();
+    // The windows of the data providers: the group, the text-file and the SQL providers.
+    RegisterTradingUi();
+    RegisterProvidersUi();
     RegisterTimeSeriesUi();
     Startup.UnitList().Add(QStringLiteral("TimeSeriesUi"), [] {
         ExtCondFormHooks() = {};

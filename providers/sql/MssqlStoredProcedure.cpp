@@ -1,6 +1,7 @@
 #include "providers/sql/MssqlStoredProcedure.h"
 
 #include "trading/providers/DataProviderCalc.h"
+#include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
@@ -178,13 +179,9 @@ void RegisterStoredProcedureProvider()
 {
     RegisterClass(TDataProviderBaseMsSql::StaticClassInfo());
     RegisterClass(TDataProviderMssqlStoredProcedureData::StaticClassInfo());
-    TDataProviderRegList& list = GetDataProviderRegList();
-    const QString name = QStringLiteral("MSSQL Stored Procedure database reader");
-    for (int32_t i = 0; i < list.Count(); ++i)
-        if (list.GetItem(i).Name == name) return;
-    list.RegisterFormDataClass(QString(), QStringLiteral("TDataProviderMssqlStoredProcedureForm"),
-                               &TDataProviderMssqlStoredProcedureData::StaticClassInfo(), name, -1, kdNone, {}, {}, {},
-                               true);
+    EnsureProviderKind(QString(), QStringLiteral("TDataProviderMssqlStoredProcedureForm"),
+                       &TDataProviderMssqlStoredProcedureData::StaticClassInfo(),
+                       QStringLiteral("MSSQL Stored Procedure database reader"), true);
 }
 
 }  // namespace kx

@@ -60,29 +60,33 @@ bool TDataProviderFileLineReader::DeliverReserveMarketData(uint32_t, TDateTime, 
     return false;
 }
 
-namespace {
-bool Registered(const QString& name)
+void EnsureProviderKind(const QString& ParentFormClass, const QString& FormClass, TDataProviderBaseDataClass DataClass,
+                        const QString& Name, bool AvailableForAdd)
 {
-    const TDataProviderRegList& list = GetDataProviderRegList();
-    for (int32_t i = 0; i < list.Count(); ++i)
-        if (list.GetItem(i).Name == name) return true;
-    return false;
+    TDataProviderRegList& list = GetDataProviderRegList();
+    bool listed = false;
+    for (int32_t i = 0; i < list.Count() && !listed; ++i) listed = list.GetItem(i).Name == Name;
+    if (!listed) {
+        list.RegisterFormDataClass(ParentFormClass, FormClass, DataClass, Name, -1, kdNone, {}, {}, {},
+                                   AvailableForAdd);
+        return;
+    }
+    // The start-up fills the form register afresh after the core units: the window's
+    // entry comes back, the provider register keeps its one entry.
+    TFormDataRegister& forms = FormDataRegister();
+    if (forms.NdxFromClassName(FormClass) < 0)
+        forms.RegisterDataForm(ParentFormClass, FormClass, DataClass ? DataClass->ClassName() : QString(), Name, -1,
+                               kdNone);
 }
-}  // namespace
 
 void RegisterTextFileProvider()
 {
     RegisterClass(TGenericTextReader::StaticClassInfo());
     RegisterClass(TDataProviderFileLineReader::StaticClassInfo());
-    TDataProviderRegList& list = GetDataProviderRegList();
-    if (!Registered(QStringLiteral("DataProvierBase")))
-        list.RegisterFormDataClass(QStringLiteral("TDataProviderBaseForm"), QStringLiteral("TDataProviderBaseDataForm"),
-                                   &TDataProviderBaseData::StaticClassInfo(), QStringLiteral("DataProvierBase"), -1,
-                                   kdNone, {}, {}, {}, false);
-    if (!Registered(QStringLiteral("Text file reader")))
-        list.RegisterFormDataClass(QString(), QStringLiteral("TDataProviderFileLineReaderForm"),
-                                   &TDataProviderFileLineReader::StaticClassInfo(), QStringLiteral("Text file reader"),
-                                   -1, kdNone, {}, {}, {}, true);
+    EnsureProviderKind(QStringLiteral("TDataProviderBaseForm"), QStringLiteral("TDataProviderBaseDataForm"),
+                       &TDataProviderBaseData::StaticClassInfo(), QStringLiteral("DataProvierBase"), false);
+    EnsureProviderKind(QString(), QStringLiteral("TDataProviderFileLineReaderForm"),
+                       &TDataProviderFileLineReader::StaticClassInfo(), QStringLiteral("Text file reader"), true);
 }
 
 }  // namespace kx

@@ -33,6 +33,11 @@ private:
     TGenericTextReader FGenTextReader;
 };
 
+// A provider kind in the provider register and its window in the form register, each
+// entered once however often it is called.
+void EnsureProviderKind(const QString& ParentFormClass, const QString& FormClass, TDataProviderBaseDataClass DataClass,
+                        const QString& Name, bool AvailableForAdd);
+
 // Streaming and the provider register entries of the base kind and of the text-file
 // provider (the trading module's start-up calls it; a second call adds nothing).
 void RegisterTextFileProvider();

@@ -1,0 +1,365 @@
+// The provider windows in the started program: the "Data providers" node's group window
+// with its variables and "Add" menu, a text-file reader set up and updated in its window,
+// saved and reopened, and a weather series fed by it when the project calculates; the
+// stored-procedure window against the TDS stand-in; the start/end dialog.
+#include "document/KVMain.h"
+#include "document/FormDataRegister.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "foundation/axsDialogs.h"
+#include "overviews/ui/DataTreeModel.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "platform/rtl/FormatSettings.h"
+#include "providers/sql/MssqlStoredProcedure.h"
+#include "providers/ui/MsSqlProviderForms.h"
+#include "tests/app/MainWindowFilesFixture.h"
+#include "tests/providers/TdsStandIn.h"
+#include "tests/support/TestSupport.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "trading/providers/DataProviderCalc.h"
+#include "trading/providers/DataProviderFileLineReader.h"
+#include "trading/ui/DataProviderForms.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+QStringList ListTexts(const QListWidget* l, bool checkedOnly = false)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        if (!checkedOnly || l->item(i)->checkState() == Qt::Checked) out << l->item(i)->text();
+    return out;
+}
+
+QStringList Messages()
+{
+    QStringList out;
+    for (const TQelDialogRequest& r : THeadlessDialogs::Requests()) out << r.Msg;
+    return out;
+}
+
+class ProviderForms : public MainWindowFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        examples::BuildDistrictHeatingPlant(Alt(), {});
+        SetCurrentKVMain(&Alt());
+        THeadlessDialogs::Clear();
+        FSavedMessage = std::move(OnShowMessageForm);
+        FSavedMsgDlg = std::move(OnShowMsgDlgForm);
+        OnShowMessageForm = nullptr;
+        OnShowMsgDlgForm = nullptr;
+    }
+    void TearDown() override
+    {
+        OnShowMessageForm = std::move(FSavedMessage);
+        OnShowMsgDlgForm = std::move(FSavedMsgDlg);
+        THeadlessDialogs::Clear();
+        MainWindowFiles::TearDown();
+    }
+    TKVMain& Alt() { return *KVMainList().Items(0); }
+    // The "Data providers" node below the external conditions.
+    TKVSubData* Group()
+    {
+        TKVSubData* found = nullptr;
+        for (int32_t i = 0; i < Alt().Root().Count(); ++i)
+            ForEachNodePreOrder(Alt().Root().Items(i), [&](TKVSubData& n) {
+                if (!found && n.DataClassName() == QLatin1String("TDataProviderBaseBaseData")) found = &n;
+            });
+        return found;
+    }
+    void Click(TKVSubData* Node)
+    {
+        ASSERT_NE(Node, nullptr);
+        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+        ASSERT_NE(dm, nullptr);
+        dm->UpdateDataTree();
+        dm->DataTreeModel()->Sync();
+        const QModelIndex i = dm->DataTreeModel()->IndexOf(Node);
+        ASSERT_TRUE(i.isValid());
+        dm->DataTree()->setCurrentIndex(i);
+        dm->TreeView1Click();
+    }
+    template <class TForm>
+    TForm* Open(TKVSubData* Node)
+    {
+        Click(Node);
+        auto* f = dynamic_cast<TForm*>(ActiveDataForm(Alt()));
+        EXPECT_NE(f, nullptr) << Node->FormClassName.toStdString();
+        return f;
+    }
+    QAction* AddEntry(TDataProviderBaseForm* g, const QString& Name)
+    {
+        for (QAction* a : g->AddMenu->menu()->actions())
+            if (a->text() == Name) return a;
+        return nullptr;
+    }
+    TKVSubData* LastProviderNode()
+    {
+        TKVSubData* g = Group();
+        return g && g->SubData().Count() > 0 ? &g->SubData().Items(g->SubData().Count() - 1) : nullptr;
+    }
+
+    TOnShowMessageForm FSavedMessage;
+    TOnShowMsgDlgForm FSavedMsgDlg;
+};
+
+TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
+{
+    ASSERT_NE(Group(), nullptr);
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    QStringList adds;
+    for (QAction* a : g->AddMenu->menu()->actions()) adds << a->text();
+    EXPECT_EQ(adds, QStringList({"Text file reader", "MSSQL Stored Procedure database reader"}));
+    g->SetUpMenuLocal();
+    EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
+
+    QTest::mouseClick(g->btAddUnit, Qt::LeftButton);
+    QTest::mouseClick(g->btAddUnit, Qt::LeftButton);
+    TDataProviderBaseBaseData* item = g->Item();
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->VarItems().Count(), 2);
+    EXPECT_EQ(g->VarsDataSource->Cell(0, 0), "Name here");
+    EXPECT_EQ(g->VarsDataSource->Cell(0, 1), "Value here");
+    EXPECT_EQ(g->VarsDataSource->Cell(5, 0), "");
+    EXPECT_EQ(g->VarsDataSource->Cell(0, 2), "");
+    g->VarsDataSource->setData(g->VarsDataSource->index(1, 0), "DIR", Qt::EditRole);
+    EXPECT_EQ(item->VarItems().GetItems(1).VarName(), "DIR");
+
+    // Delete with no row and with two rows selected deletes nothing.
+    g->grVars->clearSelection();
+    QTest::mouseClick(g->btDeleteUnit, Qt::LeftButton);
+    g->grVars->selectAll();
+    QTest::mouseClick(g->btDeleteUnit, Qt::LeftButton);
+    EXPECT_EQ(Messages(), QStringList({"Please select a single variable", "Please select a single variable"}));
+    EXPECT_EQ(item->VarItems().Count(), 2);
+    g->grVars->clearSelection();
+    g->grVars->selectRow(0);
+    QTest::mouseClick(g->btDeleteUnit, Qt::LeftButton);
+    ASSERT_EQ(item->VarItems().Count(), 1);
+    EXPECT_EQ(item->VarItems().GetItems(0).VarName(), "DIR");
+}
+
+TEST_F(ProviderForms, TextFileReaderIsSetUpUpdatedSavedAndFeedsAWeatherSeries)
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    ASSERT_NE(ext, nullptr);
+    ext->UpdateInternalData(0, 0);
+    const TDateTime day = std::floor(ext->CalcStartTime()) + 3;
+    const QString file = FDir + "/feed.csv";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("Time;A;B\n%1 06:00;1;11.5\n%1 07:00;2;12.5\n")
+                    .arg(FormatDateTime("yyyy-mm-dd", day))
+                    .toUtf8());
+    }
+
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    QAction* add = AddEntry(g, "Text file reader");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    TKVSubData* node = LastProviderNode();
+    ASSERT_NE(node, nullptr);
+    auto* p = dynamic_cast<TDataProviderFileLineReader*>(node->BaseData());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetDataName(), "New Text file reader");
+
+    auto* f = Open<TDataProviderFileLineReaderForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->cbEnabled->isChecked(), true);
+    EXPECT_EQ(f->lFilename->text(), "Filename:");
+    f->rbHttp->click();
+    EXPECT_EQ(f->gbFilename->title(), "HTTP setup");
+    EXPECT_EQ(f->lFilename->text(), "HTTP URL:");
+    EXPECT_TRUE(f->btSelectFile->isHidden());
+    f->rbFile->click();
+    EXPECT_FALSE(f->btSelectFile->isHidden());
+    EXPECT_FALSE(f->seColTime->isEnabled());
+    f->cbDateTimeInSep->setChecked(true);
+    EXPECT_TRUE(f->seColTime->isEnabled());
+    EXPECT_EQ(f->lColDateTime->text(), "Date column:");
+    f->cbDateTimeInSep->setChecked(false);
+
+    f->teFilename->setText(file);
+    f->teDateSep->setText("-");
+    f->teTimeSep->setText(":");
+    f->teDecSep->clear();  // the regional separator is stored, never an empty character
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(ListTexts(f->cblVars), QStringList({"A", "B"}));
+    EXPECT_EQ(p->GenTextReader().DecimalSeparator, FormatSettings().DecimalSeparator);
+    f->teDecSep->setText(".");
+    f->cblVars->item(1)->setCheckState(Qt::Checked);
+    ASSERT_EQ(p->ProviderItems().Count(), 1);
+    EXPECT_EQ(p->ProviderItems().GetItems(0).Name(), "B");
+    const uint32_t itemUid = p->ProviderItems().GetItems(0).UID();
+    EXPECT_NE(itemUid, 0u);
+
+    // "Update" keeps the checks of the names that are items and empties their series.
+    p->ProviderItems().GetItems(0).TS().InsertTimeValue(day, 99);
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(ListTexts(f->cblVars, true), QStringList({"B"}));
+    EXPECT_EQ(p->ProviderItems().GetItems(0).TS().Count(), 0);
+    f->SetData();
+
+    // Saved and reopened.
+    const uint32_t providerUid = p->UniqueID();
+    FChoose = FDir + "/providers.kxpx";
+    ASSERT_TRUE(FForm->SaveProject(true));
+    ASSERT_TRUE(FForm->CloseBtnClick());
+    ASSERT_TRUE(FForm->LoadProject(FChoose, false));
+    SetCurrentKVMain(&Alt());
+    node = LastProviderNode();
+    ASSERT_NE(node, nullptr);
+    p = dynamic_cast<TDataProviderFileLineReader*>(node->BaseData());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GenTextReader().Filename, file);
+    EXPECT_EQ(p->GenTextReader().DateSeparator, "-");
+    EXPECT_EQ(p->GenTextReader().AvailCols, QStringList({"A", "B"}));
+    ASSERT_EQ(p->ProviderItems().Count(), 1);
+    EXPECT_EQ(p->ProviderItems().GetItems(0).UID(), itemUid);
+    f = Open<TDataProviderFileLineReaderForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ListTexts(f->cblVars, true), QStringList({"B"}));
+    EXPECT_EQ(f->teTimeSep->text(), ":");
+
+    // A weather series that names the provider item gets the file's values at calculation.
+    TExtCondWeather* series = nullptr;
+    for (int32_t i = 0; i < Alt().Root().Count(); ++i)
+        ForEachNodePreOrder(Alt().Root().Items(i), [&](TKVSubData& n) {
+            auto* w = dynamic_cast<TExtCondWeather*>(n.BaseData());
+            if (!series && w && w->WeatherDataType() == wdtTimeseries) series = w;
+        });
+    ASSERT_NE(series, nullptr);
+    series->SetDataProviderID(providerUid);
+    series->SetDataProviderDataID(itemUid);
+    Alt().Calculate();
+    const int32_t at = series->WeatherData().IndexOf(day + 7 / 24.0);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(series->WeatherData().ValuesArray()[size_t(at)], 12.5);
+}
+
+TEST_F(ProviderForms, StoredProcedureWindowAgainstTheStandIn)
+{
+    const QJsonArray canned{
+        QJsonObject{{"match", "sysobjects"},
+                    {"columns", QJsonArray{QJsonArray{"NAME", "nvarchar"}}},
+                    {"rows", QJsonArray{QJsonArray{"GetValues"}, QJsonArray{"GetHeaders"}}}},
+        QJsonObject{{"match", "[GetHeaders]"},
+                    {"columns", QJsonArray{QJsonArray{"COLUMN_NAME", "nvarchar"}}},
+                    {"rows", QJsonArray{QJsonArray{"Temp_In"}, QJsonArray{"Flow"}, QJsonArray{"OutTemp"}}}}};
+    test::TdsStandIn server("kx", "pw", canned);
+    ASSERT_TRUE(server.Started());
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    AddEntry(g, "MSSQL Stored Procedure database reader")->trigger();
+    TKVSubData* node = LastProviderNode();
+    auto* p = dynamic_cast<TDataProviderMssqlStoredProcedureData*>(node ? node->BaseData() : nullptr);
+    ASSERT_NE(p, nullptr);
+    auto* f = Open<TDataProviderMssqlStoredProcedureForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->tePass->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f->CbStoredProcedureName->currentIndex(), -1);
+
+    // "Update from database" before the procedures are chosen: the error, nothing called.
+    QTest::mouseClick(f->btUpdateFromDb, Qt::LeftButton);
+    EXPECT_EQ(Messages(), QStringList({"You must select stored procedures first. If the dropdown boxes are empty, "
+                                       "click the 'Test' button."}));
+    EXPECT_TRUE(server.Records().isEmpty());
+
+    // A wrong password: the answer in an error dialog, without the password.
+    THeadlessDialogs::Clear();
+    f->teURL->setText(server.Server());
+    f->teDatabase->setText("db");
+    f->teUser->setText("kx");
+    f->tePass->setText("Wrong-Pass-5");
+    QTest::mouseClick(f->btTest, Qt::LeftButton);
+    ASSERT_EQ(THeadlessDialogs::Requests().size(), 1u);
+    EXPECT_EQ(THeadlessDialogs::Requests()[0].AType, mtError);
+    EXPECT_TRUE(Messages()[0].contains("Login failed"));
+    EXPECT_FALSE(Messages()[0].contains("Wrong-Pass-5"));
+    EXPECT_EQ(f->CbStoredProcedureName->count(), 0);
+
+    THeadlessDialogs::Clear();
+    f->tePass->setText("pw");
+    QTest::mouseClick(f->btTest, Qt::LeftButton);
+    EXPECT_EQ(Messages(), QStringList({"Ok"}));
+    EXPECT_EQ(f->CbStoredProcedureName->count(), 2);
+    f->CbStoredProcedureName->setCurrentIndex(0);
+    EXPECT_EQ(f->CbProcedureHeaders->currentIndex(), -1);
+    THeadlessDialogs::Clear();
+    QTest::mouseClick(f->btUpdateFromDb, Qt::LeftButton);  // only one box chosen
+    EXPECT_EQ(Messages().size(), 1);
+    f->CbProcedureHeaders->setCurrentIndex(1);
+    QTest::mouseClick(f->btUpdateFromDb, Qt::LeftButton);
+    EXPECT_EQ(ListTexts(f->cblVars), QStringList({"Temp_In", "Flow", "OutTemp"}));
+
+    QTest::keyClicks(f->SearchBox1, "temp");
+    EXPECT_EQ(ListTexts(f->cblVars), QStringList({"Temp_In", "OutTemp"}));
+    f->cblVars->item(1)->setCheckState(Qt::Checked);
+    ASSERT_EQ(p->ProviderItems().Count(), 1);
+    EXPECT_EQ(p->ProviderItems().GetItems(0).Name(), "OutTemp");
+
+    f->cxConvertToLocalTime->setChecked(true);
+    f->SetData();
+    EXPECT_EQ(p->StoredProcedureName(), "GetValues");
+    EXPECT_EQ(p->StoredProcedureHeadersName(), "GetHeaders");
+    EXPECT_EQ(p->StoredProcedureNames(), QStringList({"GetValues", "GetHeaders"}));
+    EXPECT_TRUE(p->ConvertToLocalTime());
+    EXPECT_EQ(p->Pass(), "pw");
+    EXPECT_EQ(p->URL(), server.Server());
+}
+
+TEST_F(ProviderForms, StartEndDialogOkWritesBackCancelLeavesBoth)
+{
+    TDateTime s = EncodeDateTime(2024, 3, 5, 6, 0, 0, 0), e = EncodeDateTime(2024, 3, 7, 0, 0, 0, 0);
+    const TDateTime s0 = s, e0 = e;
+    auto press = [](const char* button, std::function<void(TDataProviderSelStartEndTimeForm*)> edit) {
+        QTimer::singleShot(0, [button, edit] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TDataProviderSelStartEndTimeForm*>(w); d && d->isVisible()) {
+                    EXPECT_EQ(d->windowTitle(), "Select start and end time");
+                    if (edit) edit(d);
+                    QTest::mouseClick(d->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+                }
+        });
+    };
+    press("btCancel", [](TDataProviderSelStartEndTimeForm* d) { d->deStart->setDateTime(d->deStart->dateTime().addDays(-1)); });
+    EXPECT_FALSE(SelectStartEndTime(s, e));
+    EXPECT_EQ(s, s0);
+    EXPECT_EQ(e, e0);
+    press("btOk", [](TDataProviderSelStartEndTimeForm* d) { d->deEnd->setDateTime(d->deEnd->dateTime().addDays(1)); });
+    EXPECT_TRUE(SelectStartEndTime(s, e));
+    EXPECT_NEAR(s, s0, 1e-9);
+    EXPECT_NEAR(e, e0 + 1, 1e-9);
+}
+
+}  // namespace
+}  // namespace kx
