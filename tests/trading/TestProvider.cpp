@@ -10,6 +10,7 @@ void TTestProvider::DeclareProperties(TPropertyDecl<TTestProvider>& p)
 {
     p.Prop("Folder", &TTestProvider::Folder);
     p.Prop("Pass", &TTestProvider::PassSealed, &TTestProvider::SetPassSealed);
+    p.Prop("Bids", &TTestProvider::Bids);
 }
 
 TTestProvider::TTestProvider() = default;

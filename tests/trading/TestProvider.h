@@ -23,6 +23,8 @@ public:
     TProviderSecret Pass;
     QString PassSealed() const { return Pass.Sealed(); }
     void SetPassSealed(const QString& Value) { Pass.SetSealed(Value); }
+    // Bids the provider keeps (hourly and block bids), stored with it.
+    TDayAheadData Bids;
 
     // Each update copies these series into the items of those names (made when missing).
     std::vector<std::pair<QString, TTimeValue>> Deliver;
