@@ -76,3 +76,39 @@ KX_JOURNEY(ATextFileReaderIsAddedSetUpAndListsTheFilesColumns)
     P.Click(QStringLiteral("OK"));
     EndProgram(P);
 }
+
+// A stored-procedure reader whose server does not answer: "Test" shows the driver's
+// message in an error dialog, and "Update from database" before any procedure is chosen
+// says what to do first.
+KX_JOURNEY(AStoredProcedureReadersTestNamesAServerThatDoesNotAnswer)
+{
+    BeginNewProject(P);
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.RightClickRow(QStringLiteral("Data providers"));
+    P.ClickPopupRow(QStringLiteral("Add"));
+    P.ClickPopupRow(QStringLiteral("MSSQL Stored Procedure database reader"));
+    P.DoubleClickRow(QStringLiteral("New MSSQL Stored Procedure database reader"));
+    P.WaitToSee(QStringLiteral("Database setup"));
+    // Port 9 of the loopback address: nobody listens there.
+    P.TypeInto(QStringLiteral("Server name:"), QStringLiteral("127.0.0.1,9"));
+    P.TypeInto(QStringLiteral("Database:"), QStringLiteral("plant"));
+    P.TypeInto(QStringLiteral("Username:"), QStringLiteral("operator"));
+    P.TypeInto(QStringLiteral("Password:"), QStringLiteral("Journey-Secret-3"));
+    P.Screenshot(QStringLiteral("stored-procedure-reader"));
+    P.Click(QStringLiteral("Test"));
+    P.WaitForWindow(QStringLiteral("Error"));
+    const QString shown = P.FrontWindowText();
+    if (!shown.contains(QStringLiteral("(error 20009)"))) P.Fail(QStringLiteral("the error reads: %1").arg(shown));
+    if (shown.contains(QStringLiteral("Journey-Secret-3"))) P.Fail(QStringLiteral("the password is shown"));
+    P.Screenshot(QStringLiteral("test-failed"));
+    P.Click(QStringLiteral("OK"));
+    P.Click(QStringLiteral("Update from database"));
+    P.WaitForWindow(QStringLiteral("Error"));
+    if (!P.FrontWindowText().contains(QStringLiteral("You must select stored procedures first. If the dropdown boxes "
+                                                     "are empty, click the 'Test' button.")))
+        P.Fail(QStringLiteral("the error reads: %1").arg(P.FrontWindowText()));
+    P.Screenshot(QStringLiteral("select-procedures-first"));
+    P.Click(QStringLiteral("OK"));
+    P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
