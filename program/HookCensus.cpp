@@ -302,7 +302,8 @@ void CensusOfWindows(THookCensus& C)
                     ApplyOldUIDiagramLook)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
-                    RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor)
+                    RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor, DataProviders,
+                    DataProviderItems, FetchProviderData)
     KX_CENSUS_TABLE(C, "OverviewDialogHooks", OverviewDialogHooks(), ShowHelpContext)
     AddSlot(C, "TExtCond.OnPreSetData", bool(TExtCond::OnPreSetData));
     AddSlot(C, "TExtCond.OnPostSetData", bool(TExtCond::OnPostSetData));

@@ -19,6 +19,8 @@
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "timeseries/ui/EditTimeSeriesFrm.h"
+#include "timeseries/ui/ExtCondWeatherFrm.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 #include "trading/ui/DataProviderForms.h"
@@ -335,6 +337,74 @@ TEST_F(ProviderForms, StoredProcedureWindowAgainstTheStandIn)
     EXPECT_TRUE(p->ConvertToLocalTime());
     EXPECT_EQ(p->Pass(), "pw");
     EXPECT_EQ(p->URL(), server.Server());
+}
+
+// Presses a button of the start/end dialog once it shows, after Edit (may be empty).
+void WhenPeriodAsked(const char* Button, std::function<void(TDataProviderSelStartEndTimeForm*)> Edit = {})
+{
+    QTimer::singleShot(0, [Button, Edit] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TDataProviderSelStartEndTimeForm*>(w); d && d->isVisible()) {
+                if (Edit) Edit(d);
+                QTest::mouseClick(d->findChild<QPushButton*>(QLatin1String(Button)), Qt::LeftButton);
+            }
+    });
+}
+
+TEST_F(ProviderForms, SeriesEditorLinksAProviderItemAndGetsItsDataForTheAskedPeriod)
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    ASSERT_NE(ext, nullptr);
+    ext->UpdateInternalData(0, 0);
+    const TDateTime day = std::floor(ext->CalcStartTime()) + 2;
+    const QString file = FDir + "/series.csv";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("Time;T\n%1 05:00;-3.5\n").arg(FormatDateTime("yyyy-mm-dd", day)).toUtf8());
+    }
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    AddEntry(g, "Text file reader")->trigger();
+    auto* p = dynamic_cast<TDataProviderFileLineReader*>(LastProviderNode()->BaseData());
+    ASSERT_NE(p, nullptr);
+    p->GenTextReader().Filename = file;
+    p->GenTextReader().DateSeparator = "-";
+    p->GenTextReader().TimeSeparator = ":";
+    const uint32_t itemUid = p->ProviderItems().Add("T", 0).UID();
+
+    TKVSubData* seriesNode = nullptr;
+    for (int32_t i = 0; i < Alt().Root().Count(); ++i)
+        ForEachNodePreOrder(Alt().Root().Items(i), [&](TKVSubData& n) {
+            auto* w = dynamic_cast<TExtCondWeather*>(n.BaseData());
+            if (!seriesNode && w && w->WeatherDataType() == wdtTimeseries) seriesNode = &n;
+        });
+    ASSERT_NE(seriesNode, nullptr);
+    auto* series = static_cast<TExtCondWeather*>(seriesNode->BaseData());
+    series->SetDataProviderID(p->UniqueID());
+    series->SetDataProviderDataID(itemUid);
+    auto* f = Open<TExtCondWeatherForm>(seriesNode);
+    ASSERT_NE(f, nullptr);
+    TEditTimeSeriesForm* ed = f->fEditTimeSeriesForm;
+    ASSERT_TRUE(ed->gbDataProv->isVisibleTo(ed));
+    EXPECT_EQ(ed->cbDataProv->currentText(), "New Text file reader");
+    EXPECT_EQ(ed->cbDataProvData->currentText(), "T");
+
+    const size_t before = ed->TTVA.size();
+    WhenPeriodAsked("btCancel");
+    QTest::mouseClick(ed->GetDataBtn, Qt::LeftButton);
+    EXPECT_EQ(ed->TTVA.size(), before);  // cancelled: nothing fetched
+
+    WhenPeriodAsked("btOk");
+    ed->GetDataBtn->click();
+    ASSERT_EQ(ed->TTVA.size(), before + 1);
+    EXPECT_NEAR(ed->TTVA.back().Time, day + 5 / 24.0, 1e-9);
+    EXPECT_EQ(ed->TTVA.back().Value, -3.5);
+
+    // Storing the window keeps the link.
+    f->SetData();
+    EXPECT_EQ(series->DataProviderID(), p->UniqueID());
+    EXPECT_EQ(series->DataProviderDataID(), itemUid);
 }
 
 TEST_F(ProviderForms, StartEndDialogOkWritesBackCancelLeavesBoth)

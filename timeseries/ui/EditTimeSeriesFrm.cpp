@@ -141,9 +141,13 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
         f->addRow(QStringLiteral("Data provider"), cbDataProv);
         f->addRow(QStringLiteral("Data provider data"), cbDataProvData);
     }
-    // No data provider is registered yet: the group stays hidden.
+    // Hidden until the context asks for it and the program has data providers.
     gbDataProv->hide();
     upper->addWidget(gbDataProv);
+    connect(cbDataProv, &QComboBox::activated, this, [this] {
+        FillDataProviders(uint32_t(cbDataProv->currentData().toULongLong()), 0);
+        ChangedColumnVisibility();
+    });
 
     gbLatLon = Named(new QGroupBox(this), "gbLatLon");
     {
@@ -208,6 +212,7 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
     buttons->addWidget(CancelBtn);
     buDeselect->hide();
     GetDataBtn->hide();
+    connect(GetDataBtn, &QPushButton::clicked, this, [this] { GetDataBtnClick(); });
 
     Model = new TTimeSeriesTableModel(this);
     tvTSTable = Named(new QTableView(this), "tvTSTable");
@@ -386,9 +391,9 @@ void TEditTimeSeriesForm::UpdateTSTable(TTSFrom From)
         gbScaling->setVisible(From == tsfTS);
         lFrom = From;
     }
-    // Providers come with the data-provider register; until one exists the group,
-    // "Get data" and "Deselect" stay hidden.
-    gbDataProv->setVisible(false);
+    // The data providers' group, "Get data" and "Deselect" belong to plain series, in a
+    // program that has data providers.
+    gbDataProv->setVisible(lFrom == tsfTS && bool(ExtCondFormHooks().DataProviders));
     GetDataBtn->setVisible(lFrom == tsfTS && gbDataProv->isVisibleTo(this));
     buDeselect->setVisible(GetDataBtn->isVisibleTo(this));
     ChangedColumnVisibility();
@@ -433,6 +438,53 @@ void TEditTimeSeriesForm::TSGridExit()
     TTVA.clear();
     TTVA.reserve(Model->Lines().size());
     for (const TTimeValueRec& l : Model->Lines()) TTVA.push_back({l.Time, l.Value, (l.Tags & 2) ? 2 : 0, 0});
+}
+
+void TEditTimeSeriesForm::FillDataProviders(uint32_t ProviderID, uint32_t DataID)
+{
+    const TExtCondFormHooks& h = ExtCondFormHooks();
+    {
+        const QSignalBlocker block(cbDataProv);
+        cbDataProv->clear();
+        cbDataProv->addItem(QStringLiteral("None"), QVariant::fromValue<qulonglong>(0));
+        if (h.DataProviders)
+            for (const auto& [name, id] : h.DataProviders()) cbDataProv->addItem(name, QVariant::fromValue<qulonglong>(id));
+        int at = cbDataProv->findData(QVariant::fromValue<qulonglong>(ProviderID));
+        if (at < 0) {
+            cbDataProv->addItem(QStringLiteral("<provider %1>").arg(ProviderID), QVariant::fromValue<qulonglong>(ProviderID));
+            at = cbDataProv->count() - 1;
+        }
+        cbDataProv->setCurrentIndex(at);
+    }
+    const QSignalBlocker block(cbDataProvData);
+    cbDataProvData->clear();
+    cbDataProvData->setEnabled(ProviderID != 0);
+    if (ProviderID == 0) return;
+    if (h.DataProviderItems)
+        for (const auto& [name, id] : h.DataProviderItems(ProviderID))
+            cbDataProvData->addItem(name, QVariant::fromValue<qulonglong>(id));
+    int at = DataID == 0 ? 0 : cbDataProvData->findData(QVariant::fromValue<qulonglong>(DataID));
+    if (at < 0) {
+        cbDataProvData->addItem(QStringLiteral("<item %1>").arg(DataID), QVariant::fromValue<qulonglong>(DataID));
+        at = cbDataProvData->count() - 1;
+    }
+    cbDataProvData->setCurrentIndex(cbDataProvData->count() > 0 ? at : -1);
+}
+
+void TEditTimeSeriesForm::GetDataBtnClick()
+{
+    const auto& fetch = ExtCondFormHooks().FetchProviderData;
+    const uint32_t provider = uint32_t(cbDataProv->currentData().toULongLong());
+    const uint32_t item = uint32_t(cbDataProvData->currentData().toULongLong());
+    if (!fetch || provider == 0 || item == 0) return;
+    TTimeValueAr points;
+    if (!fetch(provider, item, points)) return;
+    for (TTimeValueRec p : points) {
+        p.Tags = 0;
+        TTVA.push_back(p);
+    }
+    UpdateTSTable(tsfLocal);
+    TSChange();
 }
 
 void TEditTimeSeriesForm::TSChange()

@@ -62,6 +62,10 @@ public:
     double GetLatitude() const;
     double GetLongitude() const;
     void UpdateTimeZoneControls();
+    // The provider boxes filled from the program's providers with the series' link
+    // selected; a link to a provider that is not there is kept as it is.
+    void FillDataProviders(uint32_t ProviderID, uint32_t DataID);
+    void GetDataBtnClick();
     void UpdateLocationControls();
     // "Edit" of the time-zone group: the selection dialog on FTimeZone and FTZI.
     void EditTimeZoneBtnClick();

@@ -229,6 +229,8 @@ void TExtCondWeatherForm::GetData()
             ed->FTimeZone = item->TimeZone();
             ed->FTZI = item->TimeZoneInfo().TimeZoneInfo();
             ed->UpdateTimeZoneControls();
+            // The link to a data provider shown as it is stored, so that storing keeps it.
+            ed->FillDataProviders(item->DataProviderID(), item->DataProviderDataID());
             TopPanelUpDate(item->UniqueID(), false, true);
             setWindowTitle(QStringLiteral("Development of time series function in Planning period"));
             SetPanelColor(ShownColor(item->Color()));

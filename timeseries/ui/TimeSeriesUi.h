@@ -5,7 +5,12 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 
+#include "formula/KVCTimeValue.h"
+
+#include <QtCore/QList>
+
 #include <functional>
+#include <utility>
 
 class QChart;
 class QWidget;
@@ -29,6 +34,13 @@ struct TExtCondFormHooks {
     std::function<QColor(const QString& Name)> SkinColor;
     // The chart editor for a chart of these windows, modal.
     std::function<void(QChart* Chart, QWidget* Parent)> ShowChartEditor;
+    // The data providers of the current alternative (name, unique id), and the items of
+    // one of them (name, item id); the series editor links a series to one.
+    std::function<QList<std::pair<QString, uint32_t>>()> DataProviders;
+    std::function<QList<std::pair<QString, uint32_t>>(uint32_t ProviderID)> DataProviderItems;
+    // "Get data": the period asked (the calculation period proposed), the provider updated
+    // for it and the item's points given; false when cancelled or the provider failed.
+    std::function<bool(uint32_t ProviderID, uint32_t DataID, TTimeValueAr& Points)> FetchProviderData;
 };
 TExtCondFormHooks& ExtCondFormHooks();
 

@@ -3,6 +3,8 @@
 #include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/FormatSettings.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ui/TimeSeriesUi.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
@@ -551,9 +553,71 @@ bool SelectStartEndTime(TDateTime& lStart, TDateTime& lEnd)
     return true;
 }
 
+namespace {
+
+TDataProviderBaseData* ProviderById(uint32_t ProviderID)
+{
+    TDataProviderCalc* calc = GetDataProviderCalc();
+    if (!calc) return nullptr;
+    calc->UpdateInternalData(0, 0);
+    return calc->GetDataFromId(ProviderID);
+}
+
+// The series editor's link to a provider and its "Get data".
+void WireSeriesEditorHooks()
+{
+    TExtCondFormHooks& h = ExtCondFormHooks();
+    h.DataProviders = [] {
+        QList<std::pair<QString, uint32_t>> out;
+        TDataProviderCalc* calc = GetDataProviderCalc();
+        if (!calc) return out;
+        calc->UpdateInternalData(0, 0);
+        for (int32_t i = 0; i < calc->DataCount(); ++i)
+            out.append({calc->GetData(i)->GetDataName(), calc->GetData(i)->UniqueID()});
+        return out;
+    };
+    h.DataProviderItems = [](uint32_t ProviderID) {
+        QList<std::pair<QString, uint32_t>> out;
+        if (TDataProviderBaseData* p = ProviderById(ProviderID))
+            for (int32_t i = 0; i < p->ProviderItems().Count(); ++i)
+                out.append({p->ProviderItems().GetItems(i).Name(), p->ProviderItems().GetItems(i).UID()});
+        return out;
+    };
+    h.FetchProviderData = [](uint32_t ProviderID, uint32_t DataID, TTimeValueAr& Points) {
+        TDataProviderBaseData* p = ProviderById(ProviderID);
+        if (!p) return false;
+        TDateTime start = 0, end = 0;
+        if (TExtCondCalc* ext = GetExtCondCalc()) {
+            start = ext->CalcStartTime();
+            end = ext->CalcEndTime();
+        }
+        if (!SelectStartEndTime(start, end)) return false;
+        QString emsg;
+        try {
+            p->UpdateProviderData(start, end, emsg);
+        } catch (const std::exception& e) {
+            const auto* k = dynamic_cast<const Exception*>(&e);
+            emsg = k ? k->Message() : QString::fromUtf8(e.what());
+        }
+        if (!emsg.isEmpty()) {
+            // The provider's failure changes nothing; the user learns why.
+            axsMessageDlg(emsg, mtError, TMsgDlgButtons{mbOK}, 0);
+            return false;
+        }
+        const TDataProviderItem* item = p->ProviderItems().GetItem(DataID);
+        if (!item) return false;
+        const TTimeValue& ts = item->TS();
+        for (size_t i = 0; i < ts.Times().size(); ++i) Points.push_back({ts.Times()[i], ts.ValuesArray()[i], 0, 0});
+        return true;
+    };
+}
+
+}  // namespace
+
 void RegisterTradingUi()
 {
     RegisterTextFileProvider();
+    WireSeriesEditorHooks();
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseForm"), [] { return new TDataProviderBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseDataForm"), [] { return new TDataProviderBaseDataForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderFileLineReaderForm"),
