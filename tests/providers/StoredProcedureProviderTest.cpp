@@ -37,8 +37,8 @@ QJsonArray Canned()
     };
 }
 
-struct Fixture : ::testing::Test {
-    Fixture() : server("kx", "pw", Canned()) {}
+struct StoredProcedureDb : ::testing::Test {
+    StoredProcedureDb() : server("kx", "pw", Canned()) {}
     TdsStandIn server;
     QJsonObject LastRpc() const
     {
@@ -60,7 +60,7 @@ struct Fixture : ::testing::Test {
     }
 };
 
-TEST_F(Fixture, ProcedureNamesAndHeaders)
+TEST_F(StoredProcedureDb, ProcedureNamesAndHeaders)
 {
     ASSERT_TRUE(server.Started());
     TDataProviderMssqlStoredProcedureData p;
@@ -87,7 +87,7 @@ TEST_F(Fixture, ProcedureNamesAndHeaders)
     EXPECT_EQ(p.StoredProcedureNames(), QStringList({"GetValues", "GetHeaders"}));
 }
 
-TEST_F(Fixture, ValuesWithoutConversion)
+TEST_F(StoredProcedureDb, ValuesWithoutConversion)
 {
     ASSERT_TRUE(server.Started());
     TDataProviderMssqlStoredProcedureData p;
@@ -119,7 +119,7 @@ TEST_F(Fixture, ValuesWithoutConversion)
     EXPECT_TRUE(emsg.contains("C")) << emsg.toStdString();
 }
 
-TEST_F(Fixture, ConversionAsksForTheUtcPeriodAndQuotesTheName)
+TEST_F(StoredProcedureDb, ConversionAsksForTheUtcPeriodAndQuotesTheName)
 {
     ASSERT_TRUE(server.Started());
     TTZI cet;  // one hour ahead of UTC in winter
