@@ -4,10 +4,9 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Persistent.h"
 #include "platform/stream/Streams.h"
-#include "providers/ProvidersRegister.h"
 #include "tests/providers/TdsStandIn.h"
 #include "tests/support/TestSupport.h"
-#include "trading/TradingRegister.h"
+#include "trading/providers/DataProviderFileLineReader.h"
 #include "trading/providers/DataProviderCalc.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +160,9 @@ TEST(StoredProcedureProvider, SettingsCopyStreamSealedAndRegister)
     base.Assign(p);
     EXPECT_EQ(base.URL(), "srv");
     EXPECT_EQ(base.Pass(), "Clear-Secret-7");
-    RegisterTradingUnits();
-    RegisterProviderUnits();
+    // The kinds as the start-up enters them (the trading module's first).
+    RegisterTextFileProvider();
+    RegisterStoredProcedureProvider();
     TMemoryStream s;
     WriteObjectToStream(s, p);
     const QByteArray bytes(static_cast<const char*>(s.Memory()), int(s.Size()));

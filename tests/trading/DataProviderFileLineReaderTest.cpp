@@ -3,7 +3,6 @@
 #include "document/ObjectStreaming.h"
 #include "platform/stream/Streams.h"
 #include "tests/support/TestSupport.h"
-#include "trading/TradingRegister.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +45,7 @@ TEST(DataProviderFileLineReader, FillsItsItemsAndTheLaterLineOfATimeWins)
 
 TEST(DataProviderFileLineReader, CopiesReaderSettingsOnlyAndStreams)
 {
-    RegisterTradingUnits();
+    RegisterTextFileProvider();  // the classes are streamed by name
     TDataProviderFileLineReader a;
     a.GenTextReader().Filename = "x_%DATE%.csv";
     a.GenTextReader().Seperator = u',';
