@@ -16,6 +16,7 @@ namespace kx {
 namespace {
 
 std::atomic<int> GLoginTimeout{15};
+std::atomic<int> GCommandTimeout{300};
 QAtomicInteger<quint64> GConnectionCounter;
 
 // An OLE DB attribute value: quoted when it could end the attribute or lose blanks.
@@ -97,6 +98,7 @@ QString TMSSQLHandler::FreeTdsDriver()
 }
 
 void TMSSQLHandler::SetLoginTimeout(int seconds) { GLoginTimeout = seconds; }
+void TMSSQLHandler::SetCommandTimeout(int seconds) { GCommandTimeout = seconds; }
 
 QString TMSSQLHandler::OdbcConnectionString() const
 {
@@ -117,6 +119,8 @@ QString TMSSQLHandler::OdbcConnectionString() const
     parts << QStringLiteral("DATABASE=") + OdbcValue(FDBName, "database name")
           << QStringLiteral("UID=") + OdbcValue(FDBUser, "user name")
           << QStringLiteral("PWD=") + OdbcValue(FDBPass, "password") << QStringLiteral("TDS_Version=7.4")
+          // FreeTDS's time-out of every command of the connection, in seconds.
+          << QStringLiteral("Timeout=%1").arg(GCommandTimeout.load())
           << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(u';');
 }

@@ -53,6 +53,8 @@ public:
     static QString FreeTdsDriver();
     // Login time-out of the connection in seconds (a test shortens it).
     static void SetLoginTimeout(int seconds);
+    // Time-out of every command in seconds, 300 unless a test shortens it.
+    static void SetCommandTimeout(int seconds);
 
     // Local time of a UTC date-time from the database, the one rule of every SQL Server
     // handler: the offset is chosen by testing the UTC value itself for daylight saving

@@ -33,6 +33,8 @@ QJsonArray Canned()
              {QJsonArray{0, 1.5, QJsonValue()}, QJsonArray{3600, 2.5, 7}}),
         Rows("[Odd]]Name]", {QJsonArray{"UnixTimestamp", "bigint"}, QJsonArray{"A", "float"}}, {}),
         QJsonObject{{"match", "EXEC []"}, {"error", "Could not find stored procedure ''."}},
+        QJsonObject{{"match", "[Slow]"}, {"delay", 4}, {"columns", QJsonArray{QJsonArray{"COLUMN_NAME", "nvarchar"}}},
+                    {"rows", QJsonArray{QJsonArray{"late"}}}},
     };
 }
 
@@ -138,6 +140,19 @@ TEST_F(StoredProcedureDb, ConversionAsksForTheUtcPeriodAndQuotesTheName)
     // A name holding "]" stays one identifier.
     h.GetValuesFromAccessName("Odd]Name", items, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2));
     EXPECT_TRUE(LastRpc()["statement"].toString().startsWith("EXEC [Odd]]Name] @start_time"));
+}
+
+TEST_F(StoredProcedureDb, AProcedureOverTheCommandTimeOutFails)
+{
+    ASSERT_TRUE(server.Started());
+    TMSSQLHandler::SetCommandTimeout(1);
+    TDataProviderMssqlStoredProcedureData p;
+    QString emsg;
+    const bool ok = p.GetList(server.Server(), "db", "kx", "pw", "Slow", emsg);
+    TMSSQLHandler::SetCommandTimeout(300);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(emsg.contains("timeout", Qt::CaseInsensitive)) << emsg.toStdString();
+    EXPECT_TRUE(p.AvailVars().isEmpty());
 }
 
 TEST(StoredProcedureProvider, SettingsCopyStreamSealedAndRegister)

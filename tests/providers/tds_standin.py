@@ -10,11 +10,11 @@ line, into the record file.
 
 Prints "PORT <n>" once it listens. The canned file: {"results": [{"match": text,
 "columns": [[name, "nvarchar"|"bigint"|"float"], ...], "rows": [[...], ...]} or
-{"match": text, "error": text}, ...]}; the first entry whose match text occurs (case
+{"match": text, "error": text}, ...]}, either with "delay": seconds to wait first; the first entry whose match text occurs (case
 folded) in the batch or the called procedure's statement answers it, none: an empty
 answer.
 """
-import argparse, json, socketserver, struct, sys, threading
+import argparse, json, socketserver, struct, sys, threading, time
 
 ARGS = None
 LOCK = threading.Lock()
@@ -74,6 +74,7 @@ def answer(text, token=0xFD):
     low = text.lower()
     for entry in CANNED.get("results", []):
         if entry["match"].lower() in low:
+            time.sleep(entry.get("delay", 0))  # a slow server
             if "error" in entry:
                 return error_token(50000, entry["error"]), True
             return result_set(entry["columns"], entry["rows"], token), False
