@@ -358,7 +358,7 @@ TEST(ShapeContainer, ZipNamesDependOnTheExactExtension)
 
     // Python's zipfile reads the archive and its members.
     bool ok = false;
-    const QString listed = shapetest::Run(
+    const QString listed = shapetest::RunTool(
         test::Python3(),
         {QStringLiteral("-c"),
          QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"

@@ -48,7 +48,7 @@ public:
 
 // Runs a program and gives its standard output; a failure to start or a non-zero
 // exit fails the calling test with the program's error output.
-inline QString Run(const QString& program, const QStringList& args, bool* ok = nullptr)
+inline QString RunTool(const QString& program, const QStringList& args, bool* ok = nullptr)
 {
     QProcess p;
     p.start(program, args);
