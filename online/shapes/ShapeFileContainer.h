@@ -38,7 +38,7 @@ public:
     static std::unique_ptr<TShapeFileContainer> CreateForStream(const QString& fileName);
     // Finishes the writing mode; a failure there is lost, so callers that must know
     // call finishStream first.
-    ~TShapeFileContainer();
+    virtual ~TShapeFileContainer();
     TShapeFileContainer(const TShapeFileContainer&) = delete;
     TShapeFileContainer& operator=(const TShapeFileContainer&) = delete;
 
