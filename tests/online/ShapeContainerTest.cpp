@@ -9,6 +9,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <array>
+#include <random>
+
 namespace kx {
 namespace {
 
@@ -470,6 +473,55 @@ TEST(ShapeContainer, ArchiveStreamKeepsTheBoxAsReadAndFilesRecomputeIt)
     TShapeFileContainer back;
     EXPECT_TRUE(back.readZip(in, QStringLiteral("maps/land.shp"), false, satXY));
     EXPECT_EQ(back.NumShapes(), 2);
+}
+
+TEST(ShapeContainer, DamagedBytesAreReadOrRefusedNeverReadPast)
+{
+    // Sets of every main kind, each byte position of the three members hit in turn by
+    // random values; a read either succeeds or raises one of the program's errors.
+    const QString dir = Folder();
+    std::vector<std::array<QByteArray, 3>> sets;
+    for (int kind = 0; kind < 3; ++kind) {
+        TShapeFileContainer c;
+        c.addField(dbtString, QStringLiteral("n"), 6, 0);
+        for (int i = 0; i < 4; ++i) {
+            std::unique_ptr<TShapeShape> s;
+            if (kind == 0) s = SquarePolygon(i, i, 2);
+            if (kind == 1) s = std::make_unique<TShapeMultiPointShape>(std::vector<TShapeDoublePoint>{{1.0 * i, 2}, {3, 4}});
+            if (kind == 2) {
+                auto l = std::make_unique<TShapePolyLineXYZShape>();
+                l->addPoint(0, i, 0, 1);
+                l->addPoint(1, i, 1, 2);
+                l->addPoint(1, i, 2, 3);
+                s = std::move(l);
+            }
+            s->addField(QStringLiteral("v%1").arg(i), 6);
+            c.add(std::move(s));
+        }
+        const QString main = dir + QStringLiteral("/k%1.shp").arg(kind);
+        c.write(main);
+        sets.push_back({shapetest::ReadAll(main), shapetest::ReadAll(ShapeChangeFileExt(main, ".shx")),
+                        shapetest::ReadAll(ShapeChangeFileExt(main, ".dbf"))});
+    }
+    std::mt19937 random(3);
+    int refused = 0, read = 0;
+    for (const auto& set : sets)
+        for (int member = 0; member < 3; ++member)
+            for (qsizetype at = 0; at < set[size_t(member)].size(); ++at) {
+                auto bytes = set;
+                bytes[size_t(member)][at] = char(random());
+                if (random() % 4 == 0) bytes[size_t(member)].truncate(qsizetype(random() % uint32_t(bytes[size_t(member)].size())));
+                TMemoryStream shp(bytes[0]), shx(bytes[1]), dbf(bytes[2]);
+                TShapeFileContainer c;
+                try {
+                    c.readFromStreams(nullptr, shp, shx, dbf, nullptr, false, satXYZ);
+                    ++read;
+                } catch (const Exception&) {
+                    ++refused;
+                }
+            }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }
 
 }  // namespace
