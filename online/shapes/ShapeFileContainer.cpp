@@ -634,16 +634,18 @@ void TShapeFileContainer::finishStream()
         writeShapeFileHeaders(*shp, *shx);
         shp->Close();
         shx->Close();
-        SaveBytes(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".cpg")), CodePageText());
-        if (!mPRJString.isEmpty())
-            SaveBytes(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".prj")),
-                      StringToCodePage(TCodePage::cp1252, mPRJString + QStringLiteral("\r\n")));
+        // The table before the side files: a failure there must not leave the rows
+        // without their count.
         if (dbf) {
             dbf->Seek(0, TSeekOrigin::soEnd);
             WriteDBFEndMarker(*dbf);
             WriteDBFHeader(*dbf, mFieldList, mStreamNumShapes);
             dbf->Close();
         }
+        SaveBytes(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".cpg")), CodePageText());
+        if (!mPRJString.isEmpty())
+            SaveBytes(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".prj")),
+                      StringToCodePage(TCodePage::cp1252, mPRJString + QStringLiteral("\r\n")));
     }
 }
 

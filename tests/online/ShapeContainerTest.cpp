@@ -432,6 +432,11 @@ TEST(ShapeContainer, WritingModeWritesRecordByRecord)
     EXPECT_EQ(shapetest::BE32At(shp, 100), 1);
     EXPECT_EQ(shapetest::BE32At(shp, 100 + 8 + 128), 2);
     EXPECT_EQ(shapetest::LE32At(shapetest::ReadAll(base + ".dbf"), 4), 2);
+
+    // Files that cannot be made: the stream's error, with the name.
+    auto nowhere = TShapeFileContainer::CreateForStream(dir + "/missing/folder/set");
+    const QString error = ErrorOf([&] { nowhere->add(SquarePolygon(0, 0, 1)); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create %1/missing/folder/set.shp.").arg(dir))) << error.toStdString();
 }
 
 TEST(ShapeContainer, ArchiveStreamKeepsTheBoxAsReadAndFilesRecomputeIt)
