@@ -17,13 +17,11 @@
 
 namespace kx {
 
-using namespace shapeio;
-
 namespace {
 
-const QString kInvalidFormat = QStringLiteral("Invalid shape file format");
+const QString kInvalidShapeFormat = QStringLiteral("Invalid shape file format");
 
-QString DecodeAttribute(const QByteArray& bytes)
+QString DecodeShapeAttribute(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -31,7 +29,7 @@ QString DecodeAttribute(const QByteArray& bytes)
     return text;
 }
 
-QString ReadWholeAnsi(TStream& s)
+QString ReadShapeProjection(TStream& s)
 {
     s.SetPosition(0);
     QByteArray bytes(qsizetype(s.Size()), '\0');
@@ -39,32 +37,32 @@ QString ReadWholeAnsi(TStream& s)
     return CodePageToString(TCodePage::cp1252, bytes);
 }
 
-bool BoxesOverlap(const TShapeBoundingBoxXY& b, double xMin, double xMax, double yMin, double yMax)
+bool ShapeBoxesOverlap(const TShapeBoundingBoxXY& b, double xMin, double xMax, double yMin, double yMax)
 {
     return xMax >= b.xMin && xMin <= b.xMax && yMax >= b.yMin && yMin <= b.yMax;
 }
 
-void InsertSorted(std::vector<int32_t>& indices, int32_t value)
+void InsertShapePosition(std::vector<int32_t>& indices, int32_t value)
 {
     const auto at = std::lower_bound(indices.begin(), indices.end(), value);
     if (at == indices.end() || *at != value) indices.insert(at, value);
 }
 
-bool IsXYZKind(TShapeShapeType t)
+bool IsShapeXYZKind(TShapeShapeType t)
 {
     return t == stPointXYZ || t == stMultiPointXYZ || t == stPolyLineXYZ || t == stPolygonXYZ;
 }
 
 // A file written whole or not at all: an old file of the name stays until the new
 // one is complete.
-void SaveBytes(const QString& fileName, const QByteArray& bytes)
+void SaveShapeMember(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
 }
 
-QByteArray AsciiBytes(const QString& text)
+QByteArray ShapeAsciiBytes(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -162,11 +160,11 @@ bool TShapeFileContainer::readShapeFileHeader(const QString& fileName, TShapeSha
     const QByteArray head = f.read(100);
     if (head.size() < 100) return false;
     const auto* b = reinterpret_cast<const uint8_t*>(head.constData());
-    if (Int32BE(b) != 9994 && Int32LE(b + 28) != 1000) return false;
-    shapeFileType = FileCodeToShapeType(Int32LE(b + 32), allowedTypes);
+    if (shapeio::Int32BE(b) != 9994 && shapeio::Int32LE(b + 28) != 1000) return false;
+    shapeFileType = FileCodeToShapeType(shapeio::Int32LE(b + 32), allowedTypes);
     double* box[] = {&boundingBox.xMin, &boundingBox.yMin, &boundingBox.xMax, &boundingBox.yMax,
                      &boundingBox.zMin, &boundingBox.zMax, &boundingBox.mMin, &boundingBox.mMax};
-    for (int k = 0; k < 8; ++k) *box[k] = DoubleLE(b + 36 + 8 * k);
+    for (int k = 0; k < 8; ++k) *box[k] = shapeio::DoubleLE(b + 36 + 8 * k);
     return true;
 }
 
@@ -175,7 +173,7 @@ void TShapeFileContainer::readFromStreams(TStream* prjStream, TStream& shpStream
                                           TShapeAllowedTypes allowTypes)
 {
     mShapeAllowedTypes = allowTypes;
-    if (prjStream) mPRJString = ReadWholeAnsi(*prjStream);
+    if (prjStream) mPRJString = ReadShapeProjection(*prjStream);
 
     TShapeDBFFile table;
     dbfStream.SetPosition(0);
@@ -184,14 +182,14 @@ void TShapeFileContainer::readFromStreams(TStream* prjStream, TStream& shpStream
 
     uint8_t head[100];
     shxStream.SetPosition(0);
-    if (shxStream.Read(head, 100) != 100) throw EShapeError(kInvalidFormat);
+    if (shxStream.Read(head, 100) != 100) throw EShapeError(kInvalidShapeFormat);
     shpStream.SetPosition(0);
-    if (shpStream.Read(head, 100) != 100 || Int32BE(head) != 9994 || Int32LE(head + 28) != 1000)
-        throw EShapeError(kInvalidFormat);
+    if (shpStream.Read(head, 100) != 100 || shapeio::Int32BE(head) != 9994 || shapeio::Int32LE(head + 28) != 1000)
+        throw EShapeError(kInvalidShapeFormat);
     double* box[] = {&mBoundryBox.xMin, &mBoundryBox.yMin, &mBoundryBox.xMax, &mBoundryBox.yMax,
                      &mBoundryBox.zMin, &mBoundryBox.zMax, &mBoundryBox.mMin, &mBoundryBox.mMax};
-    for (int k = 0; k < 8; ++k) *box[k] = DoubleLE(head + 36 + 8 * k);
-    mShapeType = FileCodeToShapeType(Int32LE(head + 32), allowTypes);
+    for (int k = 0; k < 8; ++k) *box[k] = shapeio::DoubleLE(head + 36 + 8 * k);
+    mShapeType = FileCodeToShapeType(shapeio::Int32LE(head + 32), allowTypes);
 
     const int64_t shpSize = shpStream.Size();
     const int64_t shxSize = shxStream.Size();
@@ -200,16 +198,16 @@ void TShapeFileContainer::readFromStreams(TStream* prjStream, TStream& shpStream
     int32_t i = 0;
     while (shxStream.Position() < shxSize) {
         uint8_t entry[8];
-        if (shxStream.Read(entry, 8) != 8) throw EShapeError(kInvalidFormat);
-        const int64_t offset = int64_t(Int32BE(entry)) * 2;
-        const int32_t entryLength = Int32BE(entry + 4);
+        if (shxStream.Read(entry, 8) != 8) throw EShapeError(kInvalidShapeFormat);
+        const int64_t offset = int64_t(shapeio::Int32BE(entry)) * 2;
+        const int32_t entryLength = shapeio::Int32BE(entry + 4);
         if (entryLength == 0) continue;
         // A record outside the main file (or whose header is cut) is damage, not a record.
-        if (offset < 100 || offset + 8 > shpSize) throw EShapeError(kInvalidFormat);
+        if (offset < 100 || offset + 8 > shpSize) throw EShapeError(kInvalidShapeFormat);
         shpStream.SetPosition(offset);
         uint8_t header[8];
         shpStream.ReadBuffer(header, 8);
-        const int32_t contentLength = Int32BE(header + 4);
+        const int32_t contentLength = shapeio::Int32BE(header + 4);
         if (contentLength == 0) continue;
         std::unique_ptr<QStringList> attributes;
         if (rowLength > 0 && i < table.NumRecs()) {
@@ -217,7 +215,7 @@ void TShapeFileContainer::readFromStreams(TStream* prjStream, TStream& shpStream
             attributes = std::make_unique<QStringList>();
             int at = 0;
             for (const auto& f : mFieldList) {
-                attributes->append(DecodeAttribute(row.mid(at, f.FieldSize)));
+                attributes->append(DecodeShapeAttribute(row.mid(at, f.FieldSize)));
                 at += f.FieldSize;
             }
         }
@@ -237,8 +235,8 @@ void TShapeFileContainer::readShapeRecord(TStream& shpStream, int32_t contentLen
                                           std::unique_ptr<QStringList> attributes)
 {
     const int64_t contentBytes = int64_t(contentLengthWords) * 2;
-    if (contentBytes < 4 || contentBytes > shpStream.BytesLeft()) throw EShapeError(kInvalidFormat);
-    const int32_t code = ReadInt32LE(shpStream);
+    if (contentBytes < 4 || contentBytes > shpStream.BytesLeft()) throw EShapeError(kInvalidShapeFormat);
+    const int32_t code = shapeio::ReadInt32LE(shpStream);
     std::unique_ptr<TShapeShape> shape = CreateShapeOfType(FileCodeToShapeType(code, mShapeAllowedTypes));
     shape->SetFieldValueArray(std::move(attributes));
     shape->readShape(shpStream, code, contentBytes - 4);
@@ -455,8 +453,8 @@ void TShapeFileContainer::OverlappingPolygons(double xMin, double xMax, double y
     }
     for (int i = 0; i < NumShapes(); ++i) {
         const TShapeShape* s = mShapeList[size_t(i)].get();
-        if (dynamic_cast<const TShapePolygonShape*>(s) && BoxesOverlap(s->CachedBox(), xMin, xMax, yMin, yMax))
-            InsertSorted(indices, i);
+        if (dynamic_cast<const TShapePolygonShape*>(s) && ShapeBoxesOverlap(s->CachedBox(), xMin, xMax, yMin, yMax))
+            InsertShapePosition(indices, i);
     }
 }
 
@@ -466,13 +464,13 @@ void TShapeFileContainer::OverlappingPolygons(const TShapeIndex& shapeIndex, dou
     for (int32_t k = 0; k < shapeIndex.Count(); ++k) {
         const TShapeIndexItem& item = shapeIndex[k];
         const TShapeBoundingBoxXY cell{item.FData.xMin, item.FData.yMin, item.FData.xMax, item.FData.yMax};
-        if (!BoxesOverlap(cell, xMin, xMax, yMin, yMax)) continue;
+        if (!ShapeBoxesOverlap(cell, xMin, xMax, yMin, yMax)) continue;
         for (int32_t j = 0; j < item.FShapeIndices.Count(); ++j) {
             const int32_t pos = item.FShapeIndices.GetValue(j);
             if (pos < 0 || pos >= NumShapes()) continue;
             const TShapeShape* s = mShapeList[size_t(pos)].get();
-            if (dynamic_cast<const TShapePolygonShape*>(s) && BoxesOverlap(s->CachedBox(), xMin, xMax, yMin, yMax))
-                InsertSorted(indices, pos);
+            if (dynamic_cast<const TShapePolygonShape*>(s) && ShapeBoxesOverlap(s->CachedBox(), xMin, xMax, yMin, yMax))
+                InsertShapePosition(indices, pos);
         }
     }
 }
@@ -482,16 +480,16 @@ void TShapeFileContainer::OverlappingPolygons(const TShapeIndex& shapeIndex, dou
 void TShapeFileContainer::writeShapeFileHeaders(TStream& mainStream, TStream& indexStream)
 {
     uint8_t head[100] = {};
-    PutInt32BE(head, 9994);
-    PutInt32LE(head + 28, 1000);
-    PutInt32LE(head + 32, ShapeTypeToFileCode(mShapeType));
+    shapeio::PutInt32BE(head, 9994);
+    shapeio::PutInt32LE(head + 28, 1000);
+    shapeio::PutInt32LE(head + 32, ShapeTypeToFileCode(mShapeType));
     const double box[] = {mBoundryBox.xMin, mBoundryBox.yMin, mBoundryBox.xMax, mBoundryBox.yMax,
                           mBoundryBox.zMin, mBoundryBox.zMax, mBoundryBox.mMin, mBoundryBox.mMax};
-    for (int k = 0; k < 8; ++k) PutDoubleLE(head + 36 + 8 * k, box[k]);
+    for (int k = 0; k < 8; ++k) shapeio::PutDoubleLE(head + 36 + 8 * k, box[k]);
     for (TStream* s : {&mainStream, &indexStream}) {
         const int64_t words = s->Size() / 2;
         if (words > INT32_MAX) throw ERangeError();
-        PutInt32BE(head + 24, int32_t(words));
+        shapeio::PutInt32BE(head + 24, int32_t(words));
         s->SetPosition(0);
         s->WriteBuffer(head, 100);
     }
@@ -506,8 +504,8 @@ void TShapeFileContainer::writeShapeRecord(TStream& mainStream, TStream& indexSt
     mainStream.Seek(0, TSeekOrigin::soEnd);
     const int32_t n = shape.writeShape(mainStream, recordNumber);
     uint8_t entry[8];
-    PutInt32BE(entry, int32_t(offsetWords));
-    PutInt32BE(entry + 4, (n - 8) / 2);
+    shapeio::PutInt32BE(entry, int32_t(offsetWords));
+    shapeio::PutInt32BE(entry + 4, (n - 8) / 2);
     indexStream.Seek(0, TSeekOrigin::soEnd);
     indexStream.WriteBuffer(entry, 8);
     EncodeDBFRow(mFieldList, shape, mRecordBuffer);
@@ -531,7 +529,7 @@ void TShapeFileContainer::BuildMembers(TMemoryStream& shp, TMemoryStream& shx, T
     PrepareRowBuffer();
     if (resetBox) {
         ResetBoxXY();
-        if (IsXYZKind(mShapeType)) {
+        if (IsShapeXYZKind(mShapeType)) {
             mBoundryBox.zMin = ShapeMaxDouble;
             mBoundryBox.zMax = -ShapeMaxDouble;
         }
@@ -542,7 +540,7 @@ void TShapeFileContainer::BuildMembers(TMemoryStream& shp, TMemoryStream& shx, T
     WriteDBFEndMarker(dbf);
 }
 
-QByteArray TShapeFileContainer::ProjectionForArchive() const { return AsciiBytes(mPRJString); }
+QByteArray TShapeFileContainer::ProjectionForArchive() const { return ShapeAsciiBytes(mPRJString); }
 
 void TShapeFileContainer::AddMembersToZip(TZipFile& zip, const QString& baseName)
 {
@@ -575,17 +573,17 @@ void TShapeFileContainer::write(const QString& fileName)
             if (!mPRJString.isEmpty()) zip.Add(ProjectionForArchive(), QStringLiteral("shape.prj"), zcDeflate);
             zip.Close();
         }
-        SaveBytes(fileName, archive);
+        SaveShapeMember(fileName, archive);
         return;
     }
     TMemoryStream shp, shx, dbf;
     BuildMembers(shp, shx, dbf, true);
-    SaveBytes(fileName, shp.Bytes());
-    SaveBytes(ShapeChangeFileExt(fileName, QStringLiteral(".shx")), shx.Bytes());
-    SaveBytes(ShapeChangeFileExt(fileName, QStringLiteral(".dbf")), dbf.Bytes());
-    SaveBytes(ShapeChangeFileExt(fileName, QStringLiteral(".cpg")), CodePageText());
+    SaveShapeMember(fileName, shp.Bytes());
+    SaveShapeMember(ShapeChangeFileExt(fileName, QStringLiteral(".shx")), shx.Bytes());
+    SaveShapeMember(ShapeChangeFileExt(fileName, QStringLiteral(".dbf")), dbf.Bytes());
+    SaveShapeMember(ShapeChangeFileExt(fileName, QStringLiteral(".cpg")), CodePageText());
     if (!mPRJString.isEmpty())
-        SaveBytes(ShapeChangeFileExt(fileName, QStringLiteral(".prj")),
+        SaveShapeMember(ShapeChangeFileExt(fileName, QStringLiteral(".prj")),
                   StringToCodePage(TCodePage::cp1252, mPRJString + QStringLiteral("\r\n")));
 }
 
@@ -642,9 +640,9 @@ void TShapeFileContainer::finishStream()
             WriteDBFHeader(*dbf, mFieldList, mStreamNumShapes);
             dbf->Close();
         }
-        SaveBytes(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".cpg")), CodePageText());
+        SaveShapeMember(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".cpg")), CodePageText());
         if (!mPRJString.isEmpty())
-            SaveBytes(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".prj")),
+            SaveShapeMember(ShapeChangeFileExt(mStreamFileName, QStringLiteral(".prj")),
                       StringToCodePage(TCodePage::cp1252, mPRJString + QStringLiteral("\r\n")));
     }
 }

@@ -25,7 +25,7 @@ bool RingHolds(const Ring& ring, double x, double y)
     return inside;
 }
 
-bool BoxHolds(const TShapeShape& shape, double x, double y)
+bool ShapeBoxHolds(const TShapeShape& shape, double x, double y)
 {
     TShapeBoundingBoxXY b;
     shape.getBoundaryBox(b);
@@ -34,16 +34,16 @@ bool BoxHolds(const TShapeShape& shape, double x, double y)
 
 // The last ring that holds the point decides (holes follow the ring they lie in).
 template <class Shape>
-bool OrderedRule(const Shape& shape, double x, double y)
+bool OrderedHoleRule(const Shape& shape, double x, double y)
 {
-    if (!BoxHolds(shape, x, y)) return false;
+    if (!ShapeBoxHolds(shape, x, y)) return false;
     for (int i = shape.NumParts() - 1; i >= 0; --i)
         if (RingHolds(shape.Part(i), x, y)) return !shape.isHole(i);
     return false;
 }
 
-bool SamePoint(const TShapeDoublePoint& a, const TShapeDoublePoint& b) { return a.X == b.X && a.Y == b.Y; }
-bool SamePoint(const TShapeDoubleXYZPoint& a, const TShapeDoubleXYZPoint& b)
+bool SameShapePoint(const TShapeDoublePoint& a, const TShapeDoublePoint& b) { return a.X == b.X && a.Y == b.Y; }
+bool SameShapePoint(const TShapeDoubleXYZPoint& a, const TShapeDoubleXYZPoint& b)
 {
     return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
 }
@@ -53,7 +53,7 @@ bool PolygonValid(const Parts& parts)
 {
     for (const auto& part : parts) {
         if (part.size() > 3) return true;
-        if (part.size() == 3 && !SamePoint(part.front(), part.back())) return true;
+        if (part.size() == 3 && !SameShapePoint(part.front(), part.back())) return true;
     }
     return false;
 }
@@ -68,7 +68,7 @@ bool PolygonFix(Parts& parts)
             parts.erase(parts.begin() + i);
             continue;
         }
-        if (!SamePoint(part.front(), part.back())) part.push_back(part.front());
+        if (!SameShapePoint(part.front(), part.back())) part.push_back(part.front());
         if (part.size() < 4) parts.erase(parts.begin() + i);
     }
     return !parts.empty();
@@ -76,7 +76,7 @@ bool PolygonFix(Parts& parts)
 
 // A sample index from a position in sample units, clamped into 0 .. count-1 before
 // any conversion (a zero step or a far position must not overflow).
-int64_t ClampIndex(double v, int64_t count)
+int64_t ClampSampleIndex(double v, int64_t count)
 {
     if (std::isnan(v)) return 0;
     return int64_t(std::clamp(v, 0.0, double(count - 1)));
@@ -90,8 +90,8 @@ void ClassifyRow(const Shape& shape, double y, double x0, double xdelta, std::ve
     TShapeBoundingBoxXY b;
     shape.getBoundaryBox(b);
     if (count > 0 && y >= b.yMin && y <= b.yMax) {
-        const int64_t first = ClampIndex(std::floor((b.xMin - x0) / xdelta), count);
-        const int64_t last = ClampIndex(std::ceil((b.xMax - x0) / xdelta), count);
+        const int64_t first = ClampSampleIndex(std::floor((b.xMin - x0) / xdelta), count);
+        const int64_t last = ClampSampleIndex(std::ceil((b.xMax - x0) / xdelta), count);
         for (int64_t k = 0; k < count; ++k)
             if ((k < first || k > last) && undecided(points[size_t(k)])) points[size_t(k)] = spcNo;
         for (int part = shape.NumParts() - 1; part >= 0; --part) {
@@ -145,7 +145,7 @@ std::unique_ptr<TShapeShape> TShapePolygonShape::clone() const
     return c;
 }
 
-bool TShapePolygonShape::isPointCovered(double x, double y) const { return OrderedRule(*this, x, y); }
+bool TShapePolygonShape::isPointCovered(double x, double y) const { return OrderedHoleRule(*this, x, y); }
 
 double TShapePolygonShape::area(int partIndex) const
 {
@@ -190,7 +190,7 @@ void TShapePolygonShape::reverse(int partIndex)
 
 bool TShapePolygonShape::isPointInPart(int partIndex, double x, double y) const
 {
-    return BoxHolds(*this, x, y) && RingHolds(Part(partIndex), x, y);
+    return ShapeBoxHolds(*this, x, y) && RingHolds(Part(partIndex), x, y);
 }
 
 // ---- XYZ ------------------------------------------------------------------------
@@ -209,7 +209,7 @@ std::unique_ptr<TShapeShape> TShapePolygonXYZShape::clone() const
 
 bool TShapePolygonXYZShape::isPointCovered(double x, double y) const
 {
-    if (!BoxHolds(*this, x, y)) return false;
+    if (!ShapeBoxHolds(*this, x, y)) return false;
     bool covered = false;
     for (int i = 0; i < NumParts(); ++i) {
         if (!RingHolds(mPolygons[size_t(i)], x, y)) continue;
@@ -238,7 +238,7 @@ void TShapePolygonXYZShape::makeHole(int partIndex, bool hole)
     }
 }
 
-bool TShapePolygonXYZShape::isPointCoveredOrdered(double x, double y) const { return OrderedRule(*this, x, y); }
+bool TShapePolygonXYZShape::isPointCoveredOrdered(double x, double y) const { return OrderedHoleRule(*this, x, y); }
 
 void TShapePolygonXYZShape::isPointsCoveredOrdered(double y, double x0, double xdelta,
                                                    std::vector<EShapePolygonCheck>& points) const

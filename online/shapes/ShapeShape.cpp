@@ -23,9 +23,7 @@ KX_DEFINE_PERSISTENT_CLASS(TShapePolyLineXYZShape, TShapeShape)
 
 namespace {
 
-using namespace shapeio;
-
-[[noreturn]] void IndexError(int64_t i)
+[[noreturn]] void ShapeIndexError(int64_t i)
 {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
 }
@@ -36,43 +34,43 @@ const QString kPolyLineSize = QStringLiteral("PolyLine shape have unexpected siz
 
 // A record whose content runs past the end of the file is refused before anything
 // is allocated for the counts it declares.
-void RequireBytes(TStream& s, int64_t size, const QString& message)
+void RequireShapeBytes(TStream& s, int64_t size, const QString& message)
 {
     if (size < 0 || size > s.BytesLeft()) throw EShapeError(message);
 }
 
-void Skip(TStream& s, int64_t bytes)
+void SkipShapeBytes(TStream& s, int64_t bytes)
 {
     if (bytes > 0) s.Seek(bytes, TSeekOrigin::soCurrent);
 }
 
 // One record assembled in memory and written in one piece: the cached streams of the
 // writing mode see one call per record instead of one per field.
-class TRecordBuffer {
+class TShapeRecordBuffer {
 public:
-    TRecordBuffer(int32_t recordNumber, int64_t contentBytes, int32_t code)
+    TShapeRecordBuffer(int32_t recordNumber, int64_t contentBytes, int32_t code)
     {
         FBytes.reserve(qsizetype(8 + contentBytes));
-        Int32BE(recordNumber);
-        Int32BE(int32_t(contentBytes / 2));
-        Int32LE(code);
+        BE32(recordNumber);
+        BE32(int32_t(contentBytes / 2));
+        LE32(code);
     }
-    void Int32BE(int32_t v)
+    void BE32(int32_t v)
     {
         uint8_t b[4];
-        PutInt32BE(b, v);
+        shapeio::PutInt32BE(b, v);
         FBytes.append(reinterpret_cast<const char*>(b), 4);
     }
-    void Int32LE(int32_t v)
+    void LE32(int32_t v)
     {
         uint8_t b[4];
-        PutInt32LE(b, v);
+        shapeio::PutInt32LE(b, v);
         FBytes.append(reinterpret_cast<const char*>(b), 4);
     }
     void Double(double v)
     {
         uint8_t b[8];
-        PutDoubleLE(b, v);
+        shapeio::PutDoubleLE(b, v);
         FBytes.append(reinterpret_cast<const char*>(b), 8);
     }
     void Box(const TShapeBoundingBoxXY& b)
@@ -92,16 +90,16 @@ private:
     QByteArray FBytes;
 };
 
-void ReadBox(TStream& s, TShapeBoundingBoxXY& b)
+void ReadShapeBox(TStream& s, TShapeBoundingBoxXY& b)
 {
-    b.xMin = ReadDoubleLE(s);
-    b.yMin = ReadDoubleLE(s);
-    b.xMax = ReadDoubleLE(s);
-    b.yMax = ReadDoubleLE(s);
+    b.xMin = shapeio::ReadDoubleLE(s);
+    b.yMin = shapeio::ReadDoubleLE(s);
+    b.xMax = shapeio::ReadDoubleLE(s);
+    b.yMax = shapeio::ReadDoubleLE(s);
 }
 
 template <class P>
-void WidenXY(TShapeBoundingBoxXY& own, const P& p)
+void WidenShapeXY(TShapeBoundingBoxXY& own, const P& p)
 {
     own.xMin = std::min(own.xMin, p.X);
     own.yMin = std::min(own.yMin, p.Y);
@@ -109,7 +107,7 @@ void WidenXY(TShapeBoundingBoxXY& own, const P& p)
     own.yMax = std::max(own.yMax, p.Y);
 }
 
-void WidenOuter(TShapeBoundingBoxXYZM& b, const TShapeBoundingBoxXY& own)
+void WidenShapeOuter(TShapeBoundingBoxXYZM& b, const TShapeBoundingBoxXY& own)
 {
     b.xMin = std::min(b.xMin, own.xMin);
     b.yMin = std::min(b.yMin, own.yMin);
@@ -117,7 +115,7 @@ void WidenOuter(TShapeBoundingBoxXYZM& b, const TShapeBoundingBoxXY& own)
     b.yMax = std::max(b.yMax, own.yMax);
 }
 
-void WidenOuterZ(TShapeBoundingBoxXYZM& b, double zMin, double zMax)
+void WidenShapeOuterZ(TShapeBoundingBoxXYZM& b, double zMin, double zMax)
 {
     b.zMin = std::min(b.zMin, zMin);
     b.zMax = std::max(b.zMax, zMax);
@@ -129,14 +127,14 @@ std::vector<int32_t> ReadPartStarts(TStream& s, int32_t p, int32_t n)
 {
     std::vector<int32_t> starts(static_cast<size_t>(p));
     for (auto& st : starts) {
-        st = ReadInt32LE(s);
+        st = shapeio::ReadInt32LE(s);
         if (st < 0 || st > n) throw EShapeError(kPolyLineSize);
     }
     return starts;
 }
 
 template <class P>
-std::vector<std::vector<P>> SplitParts(const std::vector<int32_t>& starts, const std::vector<P>& points)
+std::vector<std::vector<P>> SplitShapeParts(const std::vector<int32_t>& starts, const std::vector<P>& points)
 {
     std::vector<std::vector<P>> parts;
     const auto n = int32_t(points.size());
@@ -262,7 +260,7 @@ std::unique_ptr<TShapeShape> TShapeNullShape::clone() const
 
 int32_t TShapeNullShape::writeShape(TStream& s, int32_t recordNumber)
 {
-    TRecordBuffer r(recordNumber, 4, ShapeTypeToFileCode(ShapeType()));
+    TShapeRecordBuffer r(recordNumber, 4, ShapeTypeToFileCode(ShapeType()));
     return r.WriteTo(s);
 }
 
@@ -286,12 +284,12 @@ std::unique_ptr<TShapeShape> TShapePointShape::clone() const
 void TShapePointShape::updateBoundaryBox(TShapeBoundingBoxXYZM& b)
 {
     mBoundingBoxXY = {mPoint.X, mPoint.Y, mPoint.X, mPoint.Y};
-    WidenOuter(b, mBoundingBoxXY);
+    WidenShapeOuter(b, mBoundingBoxXY);
 }
 
 int32_t TShapePointShape::writeShape(TStream& s, int32_t recordNumber)
 {
-    TRecordBuffer r(recordNumber, 20, ShapeTypeToFileCode(ShapeType()));
+    TShapeRecordBuffer r(recordNumber, 20, ShapeTypeToFileCode(ShapeType()));
     r.Double(mPoint.X);
     r.Double(mPoint.Y);
     return r.WriteTo(s);
@@ -305,10 +303,10 @@ int64_t TShapePointShape::readShape(TStream& s, int32_t shapeType, int64_t shape
     else if (shapeType == 11)
         extra = shapeSize == 24 ? 8 : 16;
     if (shapeSize != 16 + extra) throw EShapeError(kPointSize);
-    RequireBytes(s, shapeSize, kPointSize);
-    mPoint.X = ReadDoubleLE(s);
-    mPoint.Y = ReadDoubleLE(s);
-    Skip(s, extra);
+    RequireShapeBytes(s, shapeSize, kPointSize);
+    mPoint.X = shapeio::ReadDoubleLE(s);
+    mPoint.Y = shapeio::ReadDoubleLE(s);
+    SkipShapeBytes(s, extra);
     mBoundingBoxXY = {mPoint.X, mPoint.Y, mPoint.X, mPoint.Y};
     return 16 + extra;
 }
@@ -330,13 +328,13 @@ std::unique_ptr<TShapeShape> TShapePointXYZShape::clone() const
 void TShapePointXYZShape::updateBoundaryBox(TShapeBoundingBoxXYZM& b)
 {
     mBoundingBoxXY = {mPoint.X, mPoint.Y, mPoint.X, mPoint.Y};
-    WidenOuter(b, mBoundingBoxXY);
-    WidenOuterZ(b, mPoint.Z, mPoint.Z);
+    WidenShapeOuter(b, mBoundingBoxXY);
+    WidenShapeOuterZ(b, mPoint.Z, mPoint.Z);
 }
 
 int32_t TShapePointXYZShape::writeShape(TStream& s, int32_t recordNumber)
 {
-    TRecordBuffer r(recordNumber, 28, ShapeTypeToFileCode(ShapeType()));
+    TShapeRecordBuffer r(recordNumber, 28, ShapeTypeToFileCode(ShapeType()));
     r.Double(mPoint.X);
     r.Double(mPoint.Y);
     r.Double(mPoint.Z);
@@ -347,11 +345,11 @@ int64_t TShapePointXYZShape::readShape(TStream& s, int32_t shapeType, int64_t sh
 {
     const int64_t extra = shapeType == 11 && shapeSize != 24 ? 8 : 0;
     if (shapeSize != 24 + extra) throw EShapeError(kPointSize);
-    RequireBytes(s, shapeSize, kPointSize);
-    mPoint.X = ReadDoubleLE(s);
-    mPoint.Y = ReadDoubleLE(s);
-    mPoint.Z = ReadDoubleLE(s);  // the measure of a PointM record
-    Skip(s, extra);
+    RequireShapeBytes(s, shapeSize, kPointSize);
+    mPoint.X = shapeio::ReadDoubleLE(s);
+    mPoint.Y = shapeio::ReadDoubleLE(s);
+    mPoint.Z = shapeio::ReadDoubleLE(s);  // the measure of a PointM record
+    SkipShapeBytes(s, extra);
     mBoundingBoxXY = {mPoint.X, mPoint.Y, mPoint.X, mPoint.Y};
     return 24 + extra;
 }
@@ -360,7 +358,7 @@ int64_t TShapePointXYZShape::readShape(TStream& s, int32_t shapeType, int64_t sh
 
 const TShapeDoublePoint& TShapeMultiPointShape::Item(int i) const
 {
-    if (i < 0 || size_t(i) >= mPoints.size()) IndexError(i);
+    if (i < 0 || size_t(i) >= mPoints.size()) ShapeIndexError(i);
     return mPoints[size_t(i)];
 }
 
@@ -379,8 +377,8 @@ std::unique_ptr<TShapeShape> TShapeMultiPointShape::clone() const
 void TShapeMultiPointShape::updateBoundaryBox(TShapeBoundingBoxXYZM& b)
 {
     mBoundingBoxXY.Reset();
-    for (const auto& p : mPoints) WidenXY(mBoundingBoxXY, p);
-    if (!mPoints.empty()) WidenOuter(b, mBoundingBoxXY);
+    for (const auto& p : mPoints) WidenShapeXY(mBoundingBoxXY, p);
+    if (!mPoints.empty()) WidenShapeOuter(b, mBoundingBoxXY);
 }
 
 bool TShapeMultiPointShape::isPointCovered(double x, double y) const
@@ -391,9 +389,9 @@ bool TShapeMultiPointShape::isPointCovered(double x, double y) const
 int32_t TShapeMultiPointShape::writeShape(TStream& s, int32_t recordNumber)
 {
     const int64_t n = int64_t(mPoints.size());
-    TRecordBuffer r(recordNumber, 40 + 16 * n, ShapeTypeToFileCode(ShapeType()));
+    TShapeRecordBuffer r(recordNumber, 40 + 16 * n, ShapeTypeToFileCode(ShapeType()));
     r.Box(mBoundingBoxXY);
-    r.Int32LE(int32_t(n));
+    r.LE32(int32_t(n));
     for (const auto& p : mPoints) {
         r.Double(p.X);
         r.Double(p.Y);
@@ -404,9 +402,9 @@ int32_t TShapeMultiPointShape::writeShape(TStream& s, int32_t recordNumber)
 int64_t TShapeMultiPointShape::readShape(TStream& s, int32_t shapeType, int64_t shapeSize)
 {
     if (shapeSize < 36) throw EShapeError(kMultiPointSize);
-    RequireBytes(s, shapeSize, kMultiPointSize);
-    ReadBox(s, mBoundingBoxXY);
-    const int64_t n = ReadInt32LE(s);
+    RequireShapeBytes(s, shapeSize, kMultiPointSize);
+    ReadShapeBox(s, mBoundingBoxXY);
+    const int64_t n = shapeio::ReadInt32LE(s);
     if (n < 0) throw EShapeError(kMultiPointSize);
     const int64_t expected = 36 + 16 * n;
     int64_t extra = 0;
@@ -420,17 +418,17 @@ int64_t TShapeMultiPointShape::readShape(TStream& s, int32_t shapeType, int64_t 
     mPoints.clear();
     mPoints.reserve(size_t(n));
     for (int64_t i = 0; i < n; ++i) {
-        const double x = ReadDoubleLE(s);
-        const double y = ReadDoubleLE(s);
+        const double x = shapeio::ReadDoubleLE(s);
+        const double y = shapeio::ReadDoubleLE(s);
         mPoints.emplace_back(x, y);
     }
-    Skip(s, extra);
+    SkipShapeBytes(s, extra);
     return expected + extra;
 }
 
 const TShapeDoubleXYZPoint& TShapeMultiPointXYZShape::Item(int i) const
 {
-    if (i < 0 || size_t(i) >= mPoints.size()) IndexError(i);
+    if (i < 0 || size_t(i) >= mPoints.size()) ShapeIndexError(i);
     return mPoints[size_t(i)];
 }
 
@@ -456,13 +454,13 @@ void TShapeMultiPointXYZShape::updateBoundaryBox(TShapeBoundingBoxXYZM& b)
     mBoundingBoxZMin = ShapeMaxDouble;
     mBoundingBoxZMax = -ShapeMaxDouble;
     for (const auto& p : mPoints) {
-        WidenXY(mBoundingBoxXY, p);
+        WidenShapeXY(mBoundingBoxXY, p);
         mBoundingBoxZMin = std::min(mBoundingBoxZMin, p.Z);
         mBoundingBoxZMax = std::max(mBoundingBoxZMax, p.Z);
     }
     if (mPoints.empty()) return;
-    WidenOuter(b, mBoundingBoxXY);
-    WidenOuterZ(b, mBoundingBoxZMin, mBoundingBoxZMax);
+    WidenShapeOuter(b, mBoundingBoxXY);
+    WidenShapeOuterZ(b, mBoundingBoxZMin, mBoundingBoxZMax);
 }
 
 bool TShapeMultiPointXYZShape::isPointCovered(double x, double y) const
@@ -473,9 +471,9 @@ bool TShapeMultiPointXYZShape::isPointCovered(double x, double y) const
 int32_t TShapeMultiPointXYZShape::writeShape(TStream& s, int32_t recordNumber)
 {
     const int64_t n = int64_t(mPoints.size());
-    TRecordBuffer r(recordNumber, 56 + 24 * n, ShapeTypeToFileCode(ShapeType()));
+    TShapeRecordBuffer r(recordNumber, 56 + 24 * n, ShapeTypeToFileCode(ShapeType()));
     r.Box(mBoundingBoxXY);
-    r.Int32LE(int32_t(n));
+    r.LE32(int32_t(n));
     for (const auto& p : mPoints) {
         r.Double(p.X);
         r.Double(p.Y);
@@ -489,9 +487,9 @@ int32_t TShapeMultiPointXYZShape::writeShape(TStream& s, int32_t recordNumber)
 int64_t TShapeMultiPointXYZShape::readShape(TStream& s, int32_t shapeType, int64_t shapeSize)
 {
     if (shapeSize < 36) throw EShapeError(kMultiPointSize);
-    RequireBytes(s, shapeSize, kMultiPointSize);
-    ReadBox(s, mBoundingBoxXY);
-    const int64_t n = ReadInt32LE(s);
+    RequireShapeBytes(s, shapeSize, kMultiPointSize);
+    ReadShapeBox(s, mBoundingBoxXY);
+    const int64_t n = shapeio::ReadInt32LE(s);
     if (n < 0) throw EShapeError(kMultiPointSize);
     const int64_t expected = 52 + 24 * n;
     const int64_t extra = shapeType == 18 && shapeSize != expected ? 16 + 8 * n : 0;
@@ -499,14 +497,14 @@ int64_t TShapeMultiPointXYZShape::readShape(TStream& s, int32_t shapeType, int64
     mPoints.clear();
     mPoints.reserve(size_t(n));
     for (int64_t i = 0; i < n; ++i) {
-        const double x = ReadDoubleLE(s);
-        const double y = ReadDoubleLE(s);
+        const double x = shapeio::ReadDoubleLE(s);
+        const double y = shapeio::ReadDoubleLE(s);
         mPoints.emplace_back(x, y, 0.0);
     }
-    mBoundingBoxZMin = ReadDoubleLE(s);
-    mBoundingBoxZMax = ReadDoubleLE(s);
-    for (auto& p : mPoints) p.Z = ReadDoubleLE(s);
-    Skip(s, extra);
+    mBoundingBoxZMin = shapeio::ReadDoubleLE(s);
+    mBoundingBoxZMax = shapeio::ReadDoubleLE(s);
+    for (auto& p : mPoints) p.Z = shapeio::ReadDoubleLE(s);
+    SkipShapeBytes(s, extra);
     return expected + extra;
 }
 
@@ -548,14 +546,14 @@ bool TShapePartsShape<P>::fix()
 template <class P>
 const typename TShapePartsShape<P>::TPart& TShapePartsShape<P>::Part(int i) const
 {
-    if (i < 0 || i >= NumParts()) IndexError(i);
+    if (i < 0 || i >= NumParts()) ShapeIndexError(i);
     return mPolygons[size_t(i)];
 }
 
 template <class P>
 typename TShapePartsShape<P>::TPart& TShapePartsShape<P>::Part(int i)
 {
-    if (i < 0 || i >= NumParts()) IndexError(i);
+    if (i < 0 || i >= NumParts()) ShapeIndexError(i);
     return mPolygons[size_t(i)];
 }
 
@@ -563,7 +561,7 @@ template <class P>
 const P& TShapePartsShape<P>::Point(int partIndex, int pointIndex) const
 {
     const TPart& part = Part(partIndex);
-    if (pointIndex < 0 || size_t(pointIndex) >= part.size()) IndexError(pointIndex);
+    if (pointIndex < 0 || size_t(pointIndex) >= part.size()) ShapeIndexError(pointIndex);
     return part[size_t(pointIndex)];
 }
 
@@ -575,14 +573,14 @@ void TShapePartsShape<P>::setPoint(int partIndex, int pointIndex, const P& point
         part.push_back(point);
         return;
     }
-    if (pointIndex < 0 || size_t(pointIndex) > part.size()) IndexError(pointIndex);
+    if (pointIndex < 0 || size_t(pointIndex) > part.size()) ShapeIndexError(pointIndex);
     part[size_t(pointIndex)] = point;
 }
 
 template <class P>
 void TShapePartsShape<P>::EnsurePart(int part)
 {
-    if (part < 0) IndexError(part);
+    if (part < 0) ShapeIndexError(part);
     while (NumParts() <= part) mPolygons.emplace_back();
 }
 
@@ -666,10 +664,10 @@ void TShapePolyLineShape::updateBoundaryBox(TShapeBoundingBoxXYZM& b)
     bool any = false;
     for (const auto& part : mPolygons)
         for (const auto& p : part) {
-            WidenXY(mBoundingBoxXY, p);
+            WidenShapeXY(mBoundingBoxXY, p);
             any = true;
         }
-    if (any) WidenOuter(b, mBoundingBoxXY);
+    if (any) WidenShapeOuter(b, mBoundingBoxXY);
 }
 
 bool TShapePolyLineShape::isPointCovered(double x, double y) const
@@ -681,13 +679,13 @@ int32_t TShapePolyLineShape::writeShape(TStream& s, int32_t recordNumber)
 {
     int64_t n = 0;
     const int64_t p = PolyContentBytes(mPolygons, n);
-    TRecordBuffer r(recordNumber, 44 + 4 * p + 16 * n, ShapeTypeToFileCode(ShapeType()));
+    TShapeRecordBuffer r(recordNumber, 44 + 4 * p + 16 * n, ShapeTypeToFileCode(ShapeType()));
     r.Box(mBoundingBoxXY);
-    r.Int32LE(int32_t(p));
-    r.Int32LE(int32_t(n));
+    r.LE32(int32_t(p));
+    r.LE32(int32_t(n));
     int32_t start = 0;
     for (const auto& part : mPolygons) {
-        r.Int32LE(start);
+        r.LE32(start);
         start += int32_t(part.size());
     }
     for (const auto& part : mPolygons)
@@ -701,10 +699,10 @@ int32_t TShapePolyLineShape::writeShape(TStream& s, int32_t recordNumber)
 int64_t TShapePolyLineShape::readShape(TStream& s, int32_t shapeType, int64_t shapeSize)
 {
     if (shapeSize < 40) throw EShapeError(kPolyLineSize);
-    RequireBytes(s, shapeSize, kPolyLineSize);
-    ReadBox(s, mBoundingBoxXY);
-    const int32_t p = ReadInt32LE(s);
-    const int32_t n = ReadInt32LE(s);
+    RequireShapeBytes(s, shapeSize, kPolyLineSize);
+    ReadShapeBox(s, mBoundingBoxXY);
+    const int32_t p = shapeio::ReadInt32LE(s);
+    const int32_t n = shapeio::ReadInt32LE(s);
     if (p < 0 || n < 0) throw EShapeError(kPolyLineSize);
     const int64_t expected = 40 + 4 * int64_t(p) + 16 * int64_t(n);
     int64_t extra = 0;
@@ -719,12 +717,12 @@ int64_t TShapePolyLineShape::readShape(TStream& s, int32_t shapeType, int64_t sh
     std::vector<TShapeDoublePoint> points;
     points.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
-        const double x = ReadDoubleLE(s);
-        const double y = ReadDoubleLE(s);
+        const double x = shapeio::ReadDoubleLE(s);
+        const double y = shapeio::ReadDoubleLE(s);
         points.emplace_back(x, y);
     }
-    mPolygons = SplitParts(starts, points);
-    Skip(s, extra);
+    mPolygons = SplitShapeParts(starts, points);
+    SkipShapeBytes(s, extra);
     return expected + extra;
 }
 
@@ -732,7 +730,7 @@ void TShapePolyLineShape::insertPoint(int part, int index, double x, double y)
 {
     EnsurePart(part);
     TPart& pts = mPolygons[size_t(part)];
-    if (index < 0 || size_t(index) > pts.size()) IndexError(index);
+    if (index < 0 || size_t(index) > pts.size()) ShapeIndexError(index);
     pts.insert(pts.begin() + index, TShapeDoublePoint(x, y));
 }
 
@@ -746,7 +744,7 @@ void TShapePolyLineShape::deletePoint(int partIndex, int pointIndex)
 
 void TShapePolyLineShape::deletePart(int partIndex)
 {
-    if (partIndex < 0 || partIndex >= NumParts()) IndexError(partIndex);
+    if (partIndex < 0 || partIndex >= NumParts()) ShapeIndexError(partIndex);
     deletePartAt(partIndex);
 }
 
@@ -813,14 +811,14 @@ void TShapePolyLineXYZShape::updateBoundaryBox(TShapeBoundingBoxXYZM& b)
     bool any = false;
     for (const auto& part : mPolygons)
         for (const auto& p : part) {
-            WidenXY(mBoundingBoxXY, p);
+            WidenShapeXY(mBoundingBoxXY, p);
             mBoundingBoxZMin = std::min(mBoundingBoxZMin, p.Z);
             mBoundingBoxZMax = std::max(mBoundingBoxZMax, p.Z);
             any = true;
         }
     if (!any) return;
-    WidenOuter(b, mBoundingBoxXY);
-    WidenOuterZ(b, mBoundingBoxZMin, mBoundingBoxZMax);
+    WidenShapeOuter(b, mBoundingBoxXY);
+    WidenShapeOuterZ(b, mBoundingBoxZMin, mBoundingBoxZMax);
 }
 
 bool TShapePolyLineXYZShape::isPointCovered(double x, double y) const
@@ -832,13 +830,13 @@ int32_t TShapePolyLineXYZShape::writeShape(TStream& s, int32_t recordNumber)
 {
     int64_t n = 0;
     const int64_t p = PolyContentBytes(mPolygons, n);
-    TRecordBuffer r(recordNumber, 60 + 4 * p + 24 * n, ShapeTypeToFileCode(ShapeType()));
+    TShapeRecordBuffer r(recordNumber, 60 + 4 * p + 24 * n, ShapeTypeToFileCode(ShapeType()));
     r.Box(mBoundingBoxXY);
-    r.Int32LE(int32_t(p));
-    r.Int32LE(int32_t(n));
+    r.LE32(int32_t(p));
+    r.LE32(int32_t(n));
     int32_t start = 0;
     for (const auto& part : mPolygons) {
-        r.Int32LE(start);
+        r.LE32(start);
         start += int32_t(part.size());
     }
     for (const auto& part : mPolygons)
@@ -856,10 +854,10 @@ int32_t TShapePolyLineXYZShape::writeShape(TStream& s, int32_t recordNumber)
 int64_t TShapePolyLineXYZShape::readShape(TStream& s, int32_t shapeType, int64_t shapeSize)
 {
     if (shapeSize < 40) throw EShapeError(kPolyLineSize);
-    RequireBytes(s, shapeSize, kPolyLineSize);
-    ReadBox(s, mBoundingBoxXY);
-    const int32_t p = ReadInt32LE(s);
-    const int32_t n = ReadInt32LE(s);
+    RequireShapeBytes(s, shapeSize, kPolyLineSize);
+    ReadShapeBox(s, mBoundingBoxXY);
+    const int32_t p = shapeio::ReadInt32LE(s);
+    const int32_t n = shapeio::ReadInt32LE(s);
     if (p < 0 || n < 0) throw EShapeError(kPolyLineSize);
     const int64_t expected = 56 + 4 * int64_t(p) + 24 * int64_t(n);
     const int64_t extra = (shapeType == 13 || shapeType == 15) && shapeSize != expected ? 16 + 8 * int64_t(n) : 0;
@@ -868,20 +866,20 @@ int64_t TShapePolyLineXYZShape::readShape(TStream& s, int32_t shapeType, int64_t
     std::vector<TShapeDoubleXYZPoint> points;
     points.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
-        const double x = ReadDoubleLE(s);
-        const double y = ReadDoubleLE(s);
+        const double x = shapeio::ReadDoubleLE(s);
+        const double y = shapeio::ReadDoubleLE(s);
         points.emplace_back(x, y, 0.0);
     }
-    mBoundingBoxZMin = ReadDoubleLE(s);
-    mBoundingBoxZMax = ReadDoubleLE(s);
+    mBoundingBoxZMin = shapeio::ReadDoubleLE(s);
+    mBoundingBoxZMax = shapeio::ReadDoubleLE(s);
     // The values go to the kept points in order (the measures of M records).
     std::vector<double> z(static_cast<size_t>(n));
-    for (auto& v : z) v = ReadDoubleLE(s);
-    mPolygons = SplitParts(starts, points);
+    for (auto& v : z) v = shapeio::ReadDoubleLE(s);
+    mPolygons = SplitShapeParts(starts, points);
     size_t k = 0;
     for (auto& part : mPolygons)
         for (auto& pt : part) pt.Z = k < z.size() ? z[k++] : 0.0;
-    Skip(s, extra);
+    SkipShapeBytes(s, extra);
     return expected + extra;
 }
 
