@@ -40,9 +40,9 @@ void FillSquares(TShapeFileContainer& c)
     }
 }
 
-QString Folder() { return test::NewTempFolder(QStringLiteral("shp")); }
+QString ShapeFolder() { return test::NewTempFolder(QStringLiteral("shp")); }
 
-QString ErrorOf(const std::function<void()>& f)
+QString ShapeErrorOf(const std::function<void()>& f)
 {
     try {
         f();
@@ -54,7 +54,7 @@ QString ErrorOf(const std::function<void()>& f)
 
 TEST(ShapeContainer, FilesRoundTripShapesAttributesBoxAndProjection)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     const QString main = dir + QStringLiteral("/set.shp");
     {
         TShapeFileContainer c;
@@ -92,7 +92,7 @@ TEST(ShapeContainer, FilesRoundTripShapesAttributesBoxAndProjection)
 
 TEST(ShapeContainer, MissingMembersReadNothing)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     {
         TShapeFileContainer c;
         FillSquares(c);
@@ -124,7 +124,7 @@ TEST(ShapeContainer, MissingMembersReadNothing)
 
 TEST(ShapeContainer, ArchiveMembersAreFoundInAnyCase)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     {
         TShapeFileContainer c;
         FillSquares(c);
@@ -147,10 +147,10 @@ TEST(ShapeContainer, ArchiveMembersAreFoundInAnyCase)
 }
 
 // A main file, index and table of the points (1,1), (2,2), (3,3) with one text field.
-struct PointSet {
-    QString dir = Folder();
+struct TPointSet {
+    QString dir = ShapeFolder();
     QString main = dir + "/p.shp";
-    PointSet()
+    TPointSet()
     {
         TShapeFileContainer c;
         c.addField(dbtString, QStringLiteral("ID"), 4, 0);
@@ -167,7 +167,7 @@ struct PointSet {
 
 TEST(ShapeContainer, IndexEntryOfLengthZeroIsSkippedWithoutUsingARow)
 {
-    PointSet set;
+    TPointSet set;
     QByteArray shx = set.shx();
     ASSERT_EQ(shx.size(), 100 + 3 * 8);
     // The entries 1, (empty), 3: the third record gets the second row.
@@ -182,7 +182,7 @@ TEST(ShapeContainer, IndexEntryOfLengthZeroIsSkippedWithoutUsingARow)
 
 TEST(ShapeContainer, ProgressCancelKeepsTheShapesReadSoFar)
 {
-    PointSet set;
+    TPointSet set;
     TShapeFileContainer r;
     std::vector<int> seen;
     r.SetOnQELProgress([&](TShapeFileContainer&, uint8_t progress, bool& cancelled) {
@@ -200,7 +200,7 @@ TEST(ShapeContainer, ProgressCancelKeepsTheShapesReadSoFar)
 
 TEST(ShapeContainer, HeaderChecksAndDamagedFiles)
 {
-    PointSet set;
+    TPointSet set;
     QByteArray shp = shapetest::ReadAll(set.main);
     QByteArray wrongCode = shp;
     wrongCode.replace(0, 4, shapetest::Bytes().be32(1234).B);
@@ -211,7 +211,7 @@ TEST(ShapeContainer, HeaderChecksAndDamagedFiles)
     EXPECT_EQ(kind, stPoint);
     EXPECT_EQ(box.xMax, 3);
     TShapeFileContainer r;
-    EXPECT_EQ(ErrorOf([&] { r.read(set.main, false, satXY); }), "Invalid shape file format");
+    EXPECT_EQ(ShapeErrorOf([&] { r.read(set.main, false, satXY); }), "Invalid shape file format");
     EXPECT_EQ(r.NumShapes(), 0);
     EXPECT_EQ(r.NumFields(), 1);  // the table was read first
     EXPECT_FALSE(TShapeFileContainer::readShapeFileHeader(set.dir + "/none.shp", kind, box, satXY));
@@ -223,25 +223,25 @@ TEST(ShapeContainer, HeaderChecksAndDamagedFiles)
     past.replace(116, 4, shapetest::Bytes().be32(5000).B);
     set.setShx(past);
     TShapeFileContainer a;
-    EXPECT_EQ(ErrorOf([&] { a.read(set.main, false, satXY); }), "Invalid shape file format");
+    EXPECT_EQ(ShapeErrorOf([&] { a.read(set.main, false, satXY); }), "Invalid shape file format");
     EXPECT_EQ(a.NumShapes(), 2);  // the records before stay
     set.setShx(shx);
     QByteArray cut = shp;
     cut.chop(4);
     shapetest::WriteAll(set.main, cut);
     TShapeFileContainer b;
-    EXPECT_FALSE(ErrorOf([&] { b.read(set.main, false, satXY); }).isEmpty());
+    EXPECT_FALSE(ShapeErrorOf([&] { b.read(set.main, false, satXY); }).isEmpty());
     EXPECT_EQ(b.NumShapes(), 2);
     // An unknown record type.
     QByteArray multipatch = shp;
     multipatch.replace(100 + 8, 4, shapetest::Bytes().le32(31).B);
     shapetest::WriteAll(set.main, multipatch);
     TShapeFileContainer m;
-    EXPECT_EQ(ErrorOf([&] { m.read(set.main, false, satXY); }), "Not valid shape type in shape file");
+    EXPECT_EQ(ShapeErrorOf([&] { m.read(set.main, false, satXY); }), "Not valid shape type in shape file");
 }
 
 // 2500 or 2501 squares of side 1 on a grid of pitch 2, and one square over them all.
-void FillGrid(TShapeFileContainer& c, int count)
+void FillShapeGrid(TShapeFileContainer& c, int count)
 {
     c.add(SquarePolygon(0, 0, 100));
     for (int i = 0; i < count - 1; ++i) c.add(SquarePolygon((i % 50) * 2.0, (i / 50 % 50) * 2.0, 1));
@@ -250,16 +250,16 @@ void FillGrid(TShapeFileContainer& c, int count)
 
 TEST(ShapeContainer, GridIndexIsBuiltAbove2500ShapesAndFindsBorderPointsOnce)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     {
         TShapeFileContainer c;
-        FillGrid(c, 2500);
+        FillShapeGrid(c, 2500);
         c.writeShapeFileIndex(dir + "/a.shapeIndex");
         EXPECT_EQ(c.ShapeIndex(), nullptr);
         EXPECT_FALSE(QFileInfo::exists(dir + "/a.shapeIndex"));
     }
     TShapeFileContainer c;
-    FillGrid(c, 2501);
+    FillShapeGrid(c, 2501);
     c.writeShapeFileIndex(dir + "/b.shapeIndex");
     ASSERT_NE(c.ShapeIndex(), nullptr);
     EXPECT_EQ(c.ShapeIndex()->Count(), 25);  // a 5 x 5 grid, every cell holds the big square
@@ -277,12 +277,12 @@ TEST(ShapeContainer, GridIndexIsBuiltAbove2500ShapesAndFindsBorderPointsOnce)
 
     // Stored and loaded again, the index answers as the plain walk does.
     TShapeFileContainer loaded;
-    FillGrid(loaded, 2501);
+    FillShapeGrid(loaded, 2501);
     loaded.readShapeFileIndex(dir + "/b.shapeIndex");
     ASSERT_NE(loaded.ShapeIndex(), nullptr);
     EXPECT_EQ(loaded.ShapeIndex()->Count(), 25);
     TShapeFileContainer plain;
-    FillGrid(plain, 2501);
+    FillShapeGrid(plain, 2501);
     for (auto [x, y] : {std::pair{20.0, 20.0}, {0.5, 0.5}, {99.5, 99.5}, {1.5, 1.5}, {37.0, 64.0}}) {
         std::vector<TShapePolygonShape*> a, b;
         loaded.PointInPolygons(x, y, a);
@@ -329,21 +329,21 @@ TEST(ShapeContainer, FieldsAndKindsAreChecked)
     TShapeFileContainer c;
     c.addField(dbtString, QStringLiteral("straße_a1"), 5, 0);
     EXPECT_EQ(c.getField(0).FieldName, QStringLiteral("STRAßE_A1"));
-    EXPECT_EQ(ErrorOf([&] { c.getField(-1); }), "Index out of bound");
-    EXPECT_EQ(ErrorOf([&] { c.getField(1); }), "Index out of bound");
+    EXPECT_EQ(ShapeErrorOf([&] { c.getField(-1); }), "Index out of bound");
+    EXPECT_EQ(ShapeErrorOf([&] { c.getField(1); }), "Index out of bound");
     c.add(std::make_unique<TShapePointShape>(1, 1));
     auto line = std::make_unique<TShapePolyLineShape>();
-    EXPECT_EQ(ErrorOf([&] { c.add(std::move(line)); }), "Shape files cannot hold shape objects of different types");
+    EXPECT_EQ(ShapeErrorOf([&] { c.add(std::move(line)); }), "Shape files cannot hold shape objects of different types");
     EXPECT_NE(line, nullptr);  // still the caller's
     EXPECT_EQ(c.NumShapes(), 1);
     EXPECT_THROW(c.Shape(1), EListError);
     TShapeFileContainer none;
-    EXPECT_EQ(ErrorOf([&] { none.write(Folder() + "/x.shp"); }), "Not valid shape type");
+    EXPECT_EQ(ShapeErrorOf([&] { none.write(ShapeFolder() + "/x.shp"); }), "Not valid shape type");
 }
 
 TEST(ShapeContainer, ZipNamesDependOnTheExactExtension)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     TShapeFileContainer c;
     FillSquares(c);
     c.SetPRJString(QStringLiteral("PROJ"));
@@ -380,7 +380,7 @@ TEST(ShapeContainer, ZipNamesDependOnTheExactExtension)
 
 TEST(ShapeContainer, EmptySetAndLengthFields)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     TShapeFileContainer c;
     c.SetShapeType(stPolyLine);
     c.write(dir + "/empty.shp");
@@ -393,7 +393,7 @@ TEST(ShapeContainer, EmptySetAndLengthFields)
     }
     EXPECT_EQ(shapetest::LE32At(shapetest::ReadAll(dir + "/empty.dbf"), 4), 0);
 
-    PointSet set;
+    TPointSet set;
     const QByteArray shx = set.shx();
     EXPECT_EQ(shapetest::BE32At(shx, 24), 50 + 4 * 3);
     EXPECT_EQ(shapetest::BE32At(shapetest::ReadAll(set.main), 24), 50 + 3 * 14);
@@ -401,7 +401,7 @@ TEST(ShapeContainer, EmptySetAndLengthFields)
 
 TEST(ShapeContainer, WritingModeWritesRecordByRecord)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     const QString base = dir + "/stream";
     {
         auto c = TShapeFileContainer::CreateForStream(base);
@@ -417,9 +417,9 @@ TEST(ShapeContainer, WritingModeWritesRecordByRecord)
         other->addField(QStringLiteral("b"), 3);
         c->add(std::move(other));
         EXPECT_EQ(c->NumShapes(), 0);
-        EXPECT_EQ(ErrorOf([&] { c->addField(dbtString, QStringLiteral("X"), 1, 0); }),
+        EXPECT_EQ(ShapeErrorOf([&] { c->addField(dbtString, QStringLiteral("X"), 1, 0); }),
                   "Cannot add fields after adding shapes, when streaming...");
-        EXPECT_EQ(ErrorOf([&] { c->write(dir + "/other.shp"); }), "Cannot write stream file");
+        EXPECT_EQ(ShapeErrorOf([&] { c->write(dir + "/other.shp"); }), "Cannot write stream file");
         c->finishStream();
     }
     EXPECT_EQ(shapetest::ReadAll(base + ".prj"), "P\r\n");
@@ -435,13 +435,13 @@ TEST(ShapeContainer, WritingModeWritesRecordByRecord)
 
     // Files that cannot be made: the stream's error, with the name.
     auto nowhere = TShapeFileContainer::CreateForStream(dir + "/missing/folder/set");
-    const QString error = ErrorOf([&] { nowhere->add(SquarePolygon(0, 0, 1)); });
+    const QString error = ShapeErrorOf([&] { nowhere->add(SquarePolygon(0, 0, 1)); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create %1/missing/folder/set.shp.").arg(dir))) << error.toStdString();
 }
 
 TEST(ShapeContainer, ArchiveStreamKeepsTheBoxAsReadAndFilesRecomputeIt)
 {
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     {
         TShapeFileContainer c;
         FillSquares(c);
@@ -484,7 +484,7 @@ TEST(ShapeContainer, DamagedBytesAreReadOrRefusedNeverReadPast)
 {
     // Sets of every main kind, each byte position of the three members hit in turn by
     // random values; a read either succeeds or raises one of the program's errors.
-    const QString dir = Folder();
+    const QString dir = ShapeFolder();
     std::vector<std::array<QByteArray, 3>> sets;
     for (int kind = 0; kind < 3; ++kind) {
         TShapeFileContainer c;

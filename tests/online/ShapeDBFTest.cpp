@@ -5,13 +5,13 @@
 namespace kx {
 namespace {
 
-QList<TShapeDBFField> NameAndValue()
+QList<TShapeDBFField> DbfNameAndValue()
 {
     return {{QStringLiteral("NAME"), 20, 0, dbtString}, {QStringLiteral("VALUE"), 12, 2, dbtDouble}};
 }
 
 // A table of the given fields and rows, as the container writes it.
-QByteArray Table(const QList<TShapeDBFField>& fields, const QList<QStringList>& rows)
+QByteArray DbfTable(const QList<TShapeDBFField>& fields, const QList<QStringList>& rows)
 {
     TMemoryStream s;
     WriteDBFHeader(s, fields, rows.size());
@@ -30,7 +30,7 @@ QByteArray Table(const QList<TShapeDBFField>& fields, const QList<QStringList>& 
 
 TEST(ShapeDBF, WrittenHeaderAndDescriptors)
 {
-    const QByteArray b = Table(NameAndValue(), {});
+    const QByteArray b = DbfTable(DbfNameAndValue(), {});
     ASSERT_EQ(b.size(), 98);
     EXPECT_EQ(uint8_t(b[0]), 3);
     EXPECT_EQ(shapetest::LE32At(b, 4), 0);
@@ -65,7 +65,7 @@ TEST(ShapeDBF, ValuesAreCutToWholeUtf8CharactersAndPadded)
     };
     for (const Case& c : cases) {
         const QList<TShapeDBFField> fields{{QStringLiteral("F"), uint8_t(c.width), 0, dbtString}};
-        const QByteArray b = Table(fields, {{c.value}});
+        const QByteArray b = DbfTable(fields, {{c.value}});
         EXPECT_EQ(b.mid(32 + 32 + 1 + 1, c.width), c.bytes) << c.value.toStdString();
     }
 }
@@ -113,7 +113,7 @@ TEST(ShapeDBF, ReaderTypesCellsAndNames)
 
 TEST(ShapeDBF, DamagedTablesAreRefused)
 {
-    const QByteArray good = Table(NameAndValue(), {{QStringLiteral("a"), QStringLiteral("1")}});
+    const QByteArray good = DbfTable(DbfNameAndValue(), {{QStringLiteral("a"), QStringLiteral("1")}});
     const auto error = [](QByteArray b) -> QString {
         TMemoryStream s(b);
         TShapeDBFFile t;

@@ -10,7 +10,7 @@ namespace {
 using shapetest::Square;
 
 template <class Poly>
-void AddRing(Poly& poly, const std::vector<TShapeDoublePoint>& ring)
+void AddShapeRing(Poly& poly, const std::vector<TShapeDoublePoint>& ring)
 {
     const int part = poly.NumParts();
     for (const auto& p : ring) {
@@ -26,8 +26,8 @@ TEST(ShapePolygon, AreaSignTellsOuterRingsFromHoles)
     TShapePolygonShape flat;
     TShapePolygonXYZShape xyz;
     for (bool ccw : {false, true}) {
-        AddRing(flat, Square(0, 0, 1, ccw));
-        AddRing(xyz, Square(0, 0, 1, ccw));
+        AddShapeRing(flat, Square(0, 0, 1, ccw));
+        AddShapeRing(xyz, Square(0, 0, 1, ccw));
     }
     EXPECT_DOUBLE_EQ(flat.area(0), 1);
     EXPECT_DOUBLE_EQ(flat.area(1), -1);
@@ -64,7 +64,7 @@ TEST(ShapePolygon, ValidityAndClosingOfRings)
     };
     for (const Case& c : cases) {
         TShapePolygonShape poly;
-        AddRing(poly, c.ring);
+        AddShapeRing(poly, c.ring);
         EXPECT_EQ(poly.isValid(), c.valid) << c.ring.size();
         EXPECT_EQ(poly.fix(), c.fixKeeps) << c.ring.size();
         if (c.fixKeeps) {
@@ -85,7 +85,7 @@ TEST(ShapePolygon, ValidityAndClosingOfRings)
 TEST(ShapePolygon, BorderPointsFollowTheHalfOpenCrossingRule)
 {
     TShapePolygonShape sq;
-    AddRing(sq, Square(0, 0, 2));
+    AddShapeRing(sq, Square(0, 0, 2));
     struct Case {
         double x, y;
         bool covered;
@@ -103,12 +103,12 @@ TEST(ShapePolygon, IslandInALakeUnderBothHoleRules)
 {
     TShapePolygonShape flat;
     TShapePolygonXYZShape xyz;
-    AddRing(flat, Square(0, 0, 10));
-    AddRing(flat, Square(2, 2, 6, true));  // the lake
-    AddRing(flat, Square(4, 4, 2));        // the island
-    AddRing(xyz, Square(0, 0, 10));
-    AddRing(xyz, Square(2, 2, 6, true));
-    AddRing(xyz, Square(4, 4, 2));
+    AddShapeRing(flat, Square(0, 0, 10));
+    AddShapeRing(flat, Square(2, 2, 6, true));  // the lake
+    AddShapeRing(flat, Square(4, 4, 2));        // the island
+    AddShapeRing(xyz, Square(0, 0, 10));
+    AddShapeRing(xyz, Square(2, 2, 6, true));
+    AddShapeRing(xyz, Square(4, 4, 2));
     struct Case {
         double x, y;
         bool ordered, anyHole;
@@ -126,9 +126,9 @@ TEST(ShapePolygon, IslandInALakeUnderBothHoleRules)
 TEST(ShapePolygon, RowClassifierMarksCoveredSamples)
 {
     TShapePolygonShape poly;
-    AddRing(poly, Square(0, 0, 10));
-    AddRing(poly, Square(2, 2, 6, true));
-    AddRing(poly, Square(4, 4, 2));
+    AddShapeRing(poly, Square(0, 0, 10));
+    AddShapeRing(poly, Square(2, 2, 6, true));
+    AddShapeRing(poly, Square(4, 4, 2));
     // Samples x = 0 .. 12 on the row y = 5. A sample on which a crossing falls turns
     // covered when the ring's walk enters there: the outer ring's 0 and 10, the
     // island's 4 and 6, the lake's 2 (its edge at 8 is walked first, so 8 stays land).

@@ -9,18 +9,18 @@ namespace {
 using shapetest::Bytes;
 
 // Runs readShape as the container does: the stream stands after the type code.
-struct TRead {
+struct TContentRead {
     int64_t consumed;
     int64_t position;
 };
-TRead ReadContent(TShapeShape& shape, int32_t code, const QByteArray& content)
+TContentRead ShapeReadContent(TShapeShape& shape, int32_t code, const QByteArray& content)
 {
     TMemoryStream s(content);
     const int64_t consumed = shape.readShape(s, code, content.size());
     return {consumed, s.Position()};
 }
 
-QString ReadError(TShapeShape& shape, int32_t code, const QByteArray& content)
+QString ShapeReadError(TShapeShape& shape, int32_t code, const QByteArray& content)
 {
     TMemoryStream s(content);
     try {
@@ -70,24 +70,24 @@ TEST(ShapeRecords, PointVariantsKeepWhatTheirClassHoldsAndConsumeTheWholeContent
 {
     const QByteArray pointZM = Bytes().d(1).d(2).d(3).d(4).B;  // X, Y, Z, M
     TShapePointShape flat;
-    EXPECT_EQ(ReadContent(flat, 11, pointZM).consumed, 32);
-    EXPECT_EQ(ReadContent(flat, 11, pointZM).position, 32);
+    EXPECT_EQ(ShapeReadContent(flat, 11, pointZM).consumed, 32);
+    EXPECT_EQ(ShapeReadContent(flat, 11, pointZM).position, 32);
     EXPECT_EQ(flat.X(), 1);
     EXPECT_EQ(flat.Y(), 2);
     TShapePointXYZShape xyz;
-    EXPECT_EQ(ReadContent(xyz, 11, pointZM).position, 32);
+    EXPECT_EQ(ShapeReadContent(xyz, 11, pointZM).position, 32);
     EXPECT_EQ(xyz.Z(), 3);
 
     // A PointM read as XYZ: the measure becomes Z.
     ASSERT_EQ(FileCodeToShapeType(21, satXYZ), stPointXYZ);
     TShapePointXYZShape measured;
-    EXPECT_EQ(ReadContent(measured, 21, Bytes().d(5).d(6).d(7).B).consumed, 24);
+    EXPECT_EQ(ShapeReadContent(measured, 21, Bytes().d(5).d(6).d(7).B).consumed, 24);
     EXPECT_EQ(measured.Z(), 7);
 
     TShapePointShape p;
-    EXPECT_EQ(ReadError(p, 1, Bytes().d(1).d(2).d(3).B), "Point shape have unexpected size");
+    EXPECT_EQ(ShapeReadError(p, 1, Bytes().d(1).d(2).d(3).B), "Point shape have unexpected size");
     TShapeNullShape null;
-    EXPECT_FALSE(ReadError(null, 0, Bytes().d(1).B).isEmpty());
+    EXPECT_FALSE(ShapeReadError(null, 0, Bytes().d(1).B).isEmpty());
 }
 
 QByteArray PolyContent(std::vector<int32_t> starts, const std::vector<TShapeDoublePoint>& pts, int trailing)
@@ -105,7 +105,7 @@ TEST(ShapeRecords, PolyLineSizesPartsAndDamage)
     const std::vector<TShapeDoublePoint> pts{{0, 0}, {1, 1}, {2, 0}, {3, 3}};
     {
         TShapePolyLineShape longer;  // content longer than expected is accepted
-        EXPECT_EQ(ReadContent(longer, 3, PolyContent({0, 2}, pts, 12)).consumed, 40 + 8 + 64);
+        EXPECT_EQ(ShapeReadContent(longer, 3, PolyContent({0, 2}, pts, 12)).consumed, 40 + 8 + 64);
         EXPECT_EQ(longer.NumParts(), 2);
         EXPECT_EQ(longer.Point(1, 1).X, 3);
     }
@@ -113,32 +113,32 @@ TEST(ShapeRecords, PolyLineSizesPartsAndDamage)
         TShapePolyLineShape shorter;
         QByteArray c = PolyContent({0, 2}, pts, 0);
         c.chop(4);
-        EXPECT_EQ(ReadError(shorter, 3, c), "PolyLine shape have unexpected size");
+        EXPECT_EQ(ShapeReadError(shorter, 3, c), "PolyLine shape have unexpected size");
     }
     {
         TShapePolyLineShape withEmpty;  // two equal start indices: an empty part, dropped
-        ReadContent(withEmpty, 3, PolyContent({0, 2, 2}, pts, 0));
+        ShapeReadContent(withEmpty, 3, PolyContent({0, 2, 2}, pts, 0));
         EXPECT_EQ(withEmpty.NumParts(), 2);
         EXPECT_EQ(withEmpty.TotalNumPoints(), 4);
     }
     {
         TShapePolyLineShape outside;  // a start index past the points is damage
-        EXPECT_EQ(ReadError(outside, 3, PolyContent({0, 9}, pts, 0)), "PolyLine shape have unexpected size");
+        EXPECT_EQ(ShapeReadError(outside, 3, PolyContent({0, 9}, pts, 0)), "PolyLine shape have unexpected size");
     }
     {
         // Counts that claim more than the file holds fail before anything is allocated.
         TShapePolyLineShape huge;
         Bytes b;
         b.box(0, 0, 1, 1).le32(1).le32(0x7FFFFFF0).le32(0);
-        EXPECT_EQ(ReadError(huge, 3, b.B), "PolyLine shape have unexpected size");
+        EXPECT_EQ(ShapeReadError(huge, 3, b.B), "PolyLine shape have unexpected size");
         TShapeMultiPointShape many;
         Bytes m;
         m.box(0, 0, 1, 1).le32(0x10000000);
-        EXPECT_EQ(ReadError(many, 8, m.B), "MultiPoint shape have unexpected size");
+        EXPECT_EQ(ShapeReadError(many, 8, m.B), "MultiPoint shape have unexpected size");
         TShapeMultiPointShape negative;
         Bytes n;
         n.box(0, 0, 1, 1).le32(-1);
-        EXPECT_EQ(ReadError(negative, 8, n.B), "MultiPoint shape have unexpected size");
+        EXPECT_EQ(ShapeReadError(negative, 8, n.B), "MultiPoint shape have unexpected size");
     }
 }
 
@@ -150,17 +150,17 @@ TEST(ShapeRecords, ZAndMeasuresOfPolyLinesAndMultiPoints)
     z.d(5).d(6).d(5).d(6);      // Z range and values
     z.d(0).d(9).d(0).d(9);      // M range and values
     TShapePolyLineXYZShape xyz;
-    EXPECT_EQ(ReadContent(xyz, 13, z.B).consumed, z.B.size());
+    EXPECT_EQ(ShapeReadContent(xyz, 13, z.B).consumed, z.B.size());
     EXPECT_EQ(xyz.Point(0, 1).Z, 6);
     TShapePolyLineShape flat;
-    EXPECT_EQ(ReadContent(flat, 13, z.B).consumed, z.B.size());
+    EXPECT_EQ(ShapeReadContent(flat, 13, z.B).consumed, z.B.size());
     EXPECT_EQ(flat.Point(0, 1).Y, 2);
 
     // PolyLineM read as XYZ: the measures become Z.
     Bytes m;
     m.box(0, 0, 2, 2).le32(1).le32(2).le32(0).d(0).d(0).d(2).d(2).d(1).d(4).d(1).d(4);
     TShapePolyLineXYZShape measured;
-    ReadContent(measured, 23, m.B);
+    ShapeReadContent(measured, 23, m.B);
     EXPECT_EQ(measured.Point(0, 0).Z, 1);
     EXPECT_EQ(measured.Point(0, 1).Z, 4);
 
@@ -168,7 +168,7 @@ TEST(ShapeRecords, ZAndMeasuresOfPolyLinesAndMultiPoints)
     Bytes mp;
     mp.box(1, 1, 3, 3).le32(2).d(1).d(1).d(3).d(3).d(7).d(8).d(7).d(8).d(0).d(0).d(0).d(0);
     TShapeMultiPointXYZShape multi;
-    EXPECT_EQ(ReadContent(multi, 18, mp.B).consumed, mp.B.size());
+    EXPECT_EQ(ShapeReadContent(multi, 18, mp.B).consumed, mp.B.size());
     EXPECT_EQ(multi.Item(1).Z, 8);
     EXPECT_EQ(multi.ZMax(), 8);
 }

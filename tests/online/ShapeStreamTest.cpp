@@ -8,11 +8,11 @@
 namespace kx {
 namespace {
 
-QString TempFile(const char* name) { return QDir(test::NewTempFolder()).filePath(QLatin1String(name)); }
+QString ShapeTempFile(const char* name) { return QDir(test::NewTempFolder()).filePath(QLatin1String(name)); }
 
 TEST(ShapeStream, WritesReachTheFileAsLastWrittenAfterFree)
 {
-    const QString f = TempFile("a.bin");
+    const QString f = ShapeTempFile("a.bin");
     {
         TWriteCachedFileStream s(f, 8, 8, true);
         s.WriteBuffer("0123456789", 10);
@@ -39,7 +39,7 @@ TEST(ShapeStream, WritesReachTheFileAsLastWrittenAfterFree)
 
 TEST(ShapeStream, ManySmallWritesMatchTheBytes)
 {
-    const QString f = TempFile("many.bin");
+    const QString f = ShapeTempFile("many.bin");
     QByteArray expected;
     {
         TWriteCachedFileStream s(f, 100, 64, true);
@@ -58,7 +58,7 @@ TEST(ShapeStream, ManySmallWritesMatchTheBytes)
 
 TEST(ShapeStream, ReadOnlyCacheWindowAndEnd)
 {
-    const QString f = TempFile("r.bin");
+    const QString f = ShapeTempFile("r.bin");
     QByteArray data;
     for (int i = 0; i < 1000; ++i) data += char(i % 251);
     shapetest::WriteAll(f, data);
@@ -96,7 +96,7 @@ TEST(ShapeStream, ReadOnlyCacheWindowAndEnd)
 
 TEST(ShapeStream, DisabledCacheReadsTheFileAsItIsNow)
 {
-    const QString f = TempFile("d.bin");
+    const QString f = ShapeTempFile("d.bin");
     shapetest::WriteAll(f, "0123456789");
     TReadOnlyCachedFileStream s(f, 64);
     char c;
