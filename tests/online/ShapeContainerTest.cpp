@@ -293,6 +293,16 @@ TEST(ShapeContainer, GridIndexIsBuiltAbove2500ShapesAndFindsBorderPointsOnce)
         plain.OverlappingPolygons(x - 1, x + 1, y - 1, y + 1, ob);
         EXPECT_EQ(oa, ob);
     }
+    // Beside a set's files, read loads it when asked to.
+    c.write(dir + "/grid.shp");
+    c.writeShapeFileIndex(dir + "/grid.shapeIndex");
+    TShapeFileContainer withIndex, without;
+    withIndex.read(dir + "/grid.shp", true, satXY);
+    without.read(dir + "/grid.shp", false, satXY);
+    ASSERT_NE(withIndex.ShapeIndex(), nullptr);
+    EXPECT_EQ(withIndex.ShapeIndex()->Count(), 25);
+    EXPECT_EQ(without.ShapeIndex(), nullptr);
+
     // A damaged index file is refused, not followed.
     shapetest::WriteAll(dir + "/c.shapeIndex", "TPF0 garbage");
     EXPECT_THROW(loaded.readShapeFileIndex(dir + "/c.shapeIndex"), Exception);
