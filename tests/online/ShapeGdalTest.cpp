@@ -122,12 +122,16 @@ TEST(ShapeGdal, SetsMadeByOgr2OgrReadWithTheirShapesAndAttributes)
  "coordinates":[[[20,0],[30,0],[30,5],[20,0]]]}}]})"));
     shapetest::WriteAll(dir + "/points.geojson", QByteArray(R"({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{"k":"x"},"geometry":{"type":"MultiPoint","coordinates":[[1,2],[3,4],[5,6]]}}]})"));
+    shapetest::WriteAll(dir + "/lines.geojson", QByteArray(R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"id":4},"geometry":{"type":"LineString","coordinates":[[0,0,7],[1,1,8],[2,3,9]]}}]})"));
+    // GeoJSON has no measures: the measured lines come from WKT in a CSV file.
     shapetest::WriteAll(dir + "/lines.csv", "WKT,id\n\"LINESTRING ZM (0 0 1 10,1 1 2 20,2 0 3 30)\",1\n"
                                             "\"LINESTRING ZM (5 5 4 40,6 6 5 50)\",2\n");
     const QString shp = QStringLiteral("ESRI Shapefile");
     RunTool(kOgr2Ogr, {QStringLiteral("-f"), shp, dir + "/lake.shp", dir + "/lake.geojson"});
     RunTool(kOgr2Ogr, {QStringLiteral("-f"), shp, dir + "/points.shp", dir + "/points.geojson"});
     RunTool(kOgr2Ogr, {QStringLiteral("-f"), shp, dir + "/linesz.shp", dir + "/lines.csv"});
+    RunTool(kOgr2Ogr, {QStringLiteral("-f"), shp, dir + "/json3d.shp", dir + "/lines.geojson"});
     RunTool(kOgr2Ogr, {QStringLiteral("-f"), shp, dir + "/linesm.shp", dir + "/lines.csv", QStringLiteral("-dim"),
                    QStringLiteral("XYM")});
 
@@ -173,6 +177,12 @@ TEST(ShapeGdal, SetsMadeByOgr2OgrReadWithTheirShapesAndAttributes)
     flat.read(dir + "/linesz.shp", false, satXY);
     ASSERT_EQ(flat.NumShapes(), 2);
     EXPECT_EQ(static_cast<TShapePolyLineShape&>(flat.Shape(1)).Point(0, 1), TShapeDoublePoint(6, 6));
+
+    TShapeFileContainer json;
+    json.read(dir + "/json3d.shp", false, satXYZ);
+    ASSERT_EQ(json.NumShapes(), 1);
+    EXPECT_EQ(static_cast<TShapePolyLineXYZShape&>(json.Shape(0)).Point(0, 2), TShapeDoubleXYZPoint(2, 3, 9));
+    EXPECT_EQ(json.Shape(0).FieldValue(0), "4");
 
     TShapeFileContainer m;
     m.read(dir + "/linesm.shp", false, satXYZ);
