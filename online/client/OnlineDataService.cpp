@@ -376,10 +376,22 @@ bool OnlineIniWatcherExists()
     return WatcherRef() != nullptr;
 }
 
+namespace {
+struct TOnlineClock {
+    std::function<void(int32_t)> Sleep;
+    std::function<int64_t()> ElapsedMs;
+};
 TOnlineClock& OnlineClock()
 {
     static TOnlineClock clock;
     return clock;
+}
+}  // namespace
+
+void SetOnlineClock(std::function<void(int32_t Milliseconds)> Sleep, std::function<int64_t()> ElapsedMs)
+{
+    OnlineClock().Sleep = std::move(Sleep);
+    OnlineClock().ElapsedMs = std::move(ElapsedMs);
 }
 
 void OnlineSleep(int32_t Milliseconds)

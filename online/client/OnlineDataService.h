@@ -162,13 +162,9 @@ void SetOnlineIniFileName(const QString& FileName);
 // Whether a watcher of the ini file exists.
 bool OnlineIniWatcherExists();
 
-// The clock the request loop and the retries pause and measure with. Tests move it
-// by hand.
-struct TOnlineClock {
-    std::function<void(int32_t Milliseconds)> Sleep;
-    std::function<int64_t()> ElapsedMs;  // milliseconds since an arbitrary start
-};
-TOnlineClock& OnlineClock();
+// The clock the request loop and the retries pause and measure with (empty: the real
+// one). Tests move it by hand.
+void SetOnlineClock(std::function<void(int32_t Milliseconds)> Sleep, std::function<int64_t()> ElapsedMs);
 void OnlineSleep(int32_t Milliseconds);
 int64_t OnlineElapsedMs();
 

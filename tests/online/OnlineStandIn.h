@@ -1,6 +1,5 @@
-// The stand-in of the online-data service (tests/data/online_data_server.py) and a
-// fixture with its own settings, a hand-moved clock, the debug-log lines and a
-// progress window that records what it is told.
+// A fixture beside the stand-in of the online-data service: its own settings, a
+// hand-moved clock, the debug-log lines and a progress window that records what it is told.
 #pragma once
 
 #include "foundation/ProgressBar.h"
@@ -11,6 +10,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
+#include "tests/online/OnlineStandInServer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -25,69 +25,6 @@
 #include <memory>
 
 namespace kx::test {
-
-class OnlineStandIn {
-public:
-    OnlineStandIn()
-    {
-        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess.start(Python3(), {DataFile(QStringLiteral("online_data_server.py"))});
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray seen;
-        while (FPort == 0 && clock.elapsed() < WaitLimitMs && FProcess.state() != QProcess::NotRunning) {
-            if (!FProcess.canReadLine()) FProcess.waitForReadyRead(100);
-            while (FProcess.canReadLine()) {
-                const QByteArray line = FProcess.readLine();
-                seen += line;
-                const auto m = QRegularExpression("^PORT (\\d+)").match(QString::fromUtf8(line));
-                if (m.hasMatch()) FPort = m.captured(1).toInt();
-            }
-        }
-        if (FPort == 0)
-            ADD_FAILURE() << "the online-data stand-in did not start: " << seen.toStdString()
-                          << FProcess.readAllStandardError().toStdString();
-    }
-    ~OnlineStandIn()
-    {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(3000)) {
-            FProcess.kill();
-            FProcess.waitForFinished(3000);
-        }
-    }
-    int Port() const { return FPort; }
-    QString Url(const QString& Path = QStringLiteral("/BIN")) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(Path);
-    }
-    // Sets what the stand-in answers and forgets the calls so far.
-    void Configure(const QJsonObject& Config) const
-    {
-        TQELHttp http;
-        QBuffer in;
-        in.setData(QJsonDocument(Config).toJson(QJsonDocument::Compact));
-        in.open(QIODevice::ReadOnly);
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        http.Post(Url(QStringLiteral("/control")), in, out);
-    }
-    QJsonArray Calls() const
-    {
-        TQELHttp http;
-        return QJsonDocument::fromJson(http.Get(Url(QStringLiteral("/calls"))).toUtf8()).array();
-    }
-    QStringList Methods() const
-    {
-        QStringList out;
-        for (const QJsonValue& v : Calls()) out << v.toObject()["method"].toString();
-        return out;
-    }
-
-private:
-    QProcess FProcess;
-    int FPort = 0;
-};
 
 // A progress window that records labels and positions and cancels when told to.
 class TRecordingProgressWindow : public IProgressBarInterface {
@@ -150,12 +87,13 @@ protected:
         Reg->AXWriteString("Map", "OnlineDataNew_URL", Server->Url());
         SetOnlineIniFileName(Folder + "/kalorimax.ini");
         FreeROCompModule();
-        OnlineClock().Sleep = [this](int32_t ms) {
-            Pauses.push_back(ms);
-            Now += ms;
-            if (OnPause) OnPause();
-        };
-        OnlineClock().ElapsedMs = [this] { return Now; };
+        SetOnlineClock(
+            [this](int32_t ms) {
+                Pauses.push_back(ms);
+                Now += ms;
+                if (OnPause) OnPause();
+            },
+            [this] { return Now; });
         SetOnlineDebugLogSink([this](const QString& line) { Log << line; });
         InitProgressBarUnit();
         // Every question of the bars finds a new second, so cancels and values pass at once.
@@ -169,7 +107,7 @@ protected:
         SetProgressBarTickCountSource({});
         FreeROCompModule();
         SetOnlineIniFileName(QString());
-        OnlineClock() = TOnlineClock();
+        SetOnlineClock({}, {});
         SetOnlineDebugLogSink({});
         SetQELVerReg(Previous);
     }
