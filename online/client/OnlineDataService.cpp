@@ -313,8 +313,9 @@ TROBinMessage TROCompModule::Call(const TROBinMessage& Message)
     if (FChannel.AccessType == atDirect) {
         http.SetProxy(TQELHttp::TProxyMode::pmDirect);
     } else if (FChannel.AccessType == atPreconfig && FChannel.InitializeAutoProxy) {
-        const TProxyInfo info = DetectedProxyForUrl(FChannel.TargetUrl);
-        if (!info.ProxyURL.isEmpty()) http.SetProxy(TQELHttp::TProxyMode::pmFixed, info.ProxyURL);
+        const TQELProxyInformation proxy = ParseProxyURL(DetectedProxyForUrl(FChannel.TargetUrl).ProxyURL);
+        if (!proxy.Server.isEmpty())
+            http.SetProxy(TQELHttp::TProxyMode::pmFixed, proxy.Server + QLatin1Char(':') + QString::number(proxy.Port));
     }
     if (FChannel.UseProxy && !FChannel.ProxyUserName.isEmpty())
         http.SetProxyLogin(FChannel.ProxyUserName, FChannel.ProxyPassword);

@@ -14,7 +14,8 @@ object (every key optional):
   files         {name: {"data": base64, "size": n, "chunk": n}}  chunked
                 downloads (size: the size reported, default the real one)
 GET /calls answers every call so far as JSON: [{"method", "params": {name:
-[type, value]}}]. GET /files/<path> serves the file named <path> of "files"
+[type, value]}, "proxy_auth": the Proxy-Authorization header when the call came
+to it as to a proxy, else null}]. GET /files/<path> serves the file named <path> of "files"
 over plain HTTP (404 when there is none) and logs the raw path it was asked
 for. POST /uploads/ takes a multipart form with the part "file" and answers
 "stored/" + its file name.
@@ -32,6 +33,7 @@ import socketserver
 import struct
 import sys
 import threading
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -207,6 +209,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         data = self.body()
+        # Asked as a proxy: the absolute address names this server itself.
+        proxy_auth = None
+        if self.path.startswith("http://"):
+            proxy_auth = self.headers.get("Proxy-Authorization", "")
+            self.path = urllib.parse.urlsplit(self.path).path
         if self.path == "/control":
             with State.lock:
                 State.config = json.loads(data or b"{}")
@@ -238,6 +245,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             State.calls.append({"method": method, "interface": interface, "compressed": compressed,
                                 "agent": self.headers.get("User-Agent", ""),
                                 "content_type": self.headers.get("Content-Type", ""),
+                                "proxy_auth": proxy_auth,
                                 "params": {n: json_value(t, v) for n, t, v in params}})
             try:
                 ok, out = answer(method, p)

@@ -1,5 +1,6 @@
 #include "online/client/HTTPRequest.h"
 #include "online/client/OnlineMessage.h"
+#include "online/client/ProxyDetection.h"
 #include "platform/stream/Streams.h"
 #include "tests/foundation/EventLoop.h"
 #include "tests/online/OnlineStandIn.h"
@@ -131,6 +132,32 @@ TEST_F(OnlineConnection, GetRequestStateKeepsTheCallersStateWhenTheServerSaysNo)
     EXPECT_TRUE(r.GetRequestState("R1", state, progress, status));
     EXPECT_EQ(state, rsProcessing);
     EXPECT_EQ(progress, 40);
+}
+
+TEST_F(OnlineConnection, TheAccessTypeChoosesTheProxyAndTheLoginGoesToIt)
+{
+    // The detected proxy is the stand-in itself, which answers a proxy's request too.
+    SetProxyQueryHook([](const QString&, TProxyInfo& Info) {
+        Info.ProxyURL = QStringLiteral("http=127.0.0.1:%1;https=127.0.0.1:%1").arg(Server->Port());
+        return 0;
+    });
+    Reg->AXWriteString("Map", "OnlineDataNew_URL", "http://onlinedata.invalid/BIN");
+    Reg->AXWriteString("Map", "OnlineData_ProxyLogin_1", "anna");
+    WriteOnlineProxyPassword("pw");
+    QString text;
+    EXPECT_TRUE(THTTPRequest::OnlineDataService()->ValidateConnection(text));
+    EXPECT_EQ(Server->Calls().last().toObject()["proxy_auth"].toString(),
+              "Basic " + QByteArray("anna:pw").toBase64());
+    // Direct: no proxy, also not the one the environment names.
+    Reg->AXWriteString("Map", "OnlineDataNew_URL", Server->Url());
+    Reg->AXWriteInteger("Map", "OnlineData_AccessType_2", atDirect);
+    FreeROCompModule();
+    qputenv("http_proxy", "http://127.0.0.1:1");
+    const bool direct = THTTPRequest::OnlineDataService()->ValidateConnection(text);
+    qunsetenv("http_proxy");
+    SetProxyQueryHook({});
+    EXPECT_TRUE(direct);
+    EXPECT_TRUE(Server->Calls().last().toObject()["proxy_auth"].isNull());
 }
 
 TEST_F(OnlineConnection, AnOutsideClientReadsTheStandInsAnswer)
