@@ -93,6 +93,25 @@ TEST_F(OnlineFiles, AnAddressGoesTheHttpWayWithItsHashAndBackslashEncoded)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+TEST_F(OnlineFiles, ACancelledDownloadWritesNoFile)
+{
+    const QByteArray data = Bytes(200000);
+    Server->Configure({{"files", QJsonObject{{"big.zip", QJsonObject{{"data", QString::fromLatin1(data.toBase64())},
+                                                                      {"chunk", 4096}}}}}});
+    for (const QString& remote : {QStringLiteral("big.zip"), Server->Url("/files/big.zip")}) {
+        SCOPED_TRACE(remote.toStdString());
+        auto window = ProgressWindow("Simple");
+        window->Cancelled = true;
+        const QString local = Folder + "/big.zip";
+        THTTPRequest r;
+        EXPECT_FALSE(r.RetrieveFile(remote, local, true));
+        EXPECT_FALSE(QFileInfo::exists(local));
+        FinalizeProgressWindowRegistry();
+    }
+    // The chunks stopped at the first look at the bar.
+    EXPECT_LT(Server->Methods().count("DownloadFileSequence"), 49);
+}
+
 TEST_F(OnlineFiles, AnUploadPostsTheFileAndAnswersTheServersName)
 {
     const QString local = Folder + "/plant data.csv";
