@@ -1,11 +1,5 @@
 #include "online/client/HTTPRequest.h"
 
-#include "foundation/ProgressBar.h"
-#include "foundation/QELHttp.h"
-#include "foundation/QELVerRegDm.h"
-#include "platform/rtl/NumFormat.h"
-#include "platform/stream/Streams.h"
-
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -13,8 +7,13 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
-
 #include <limits>
+
+#include "foundation/ProgressBar.h"
+#include "foundation/QELHttp.h"
+#include "foundation/QELVerRegDm.h"
+#include "platform/rtl/NumFormat.h"
+#include "platform/stream/Streams.h"
 
 namespace kx {
 namespace {
@@ -84,8 +83,8 @@ IOnlineDataServicePtr THTTPRequest::OnlineDataService()
 
 void THTTPRequest::SetServerError(const QString& Message)
 {
-    FLastError = QStringLiteral("An error occurred contacting the QEL server: ") + Message + QLatin1Char(' ')
-                 + TQELHttp::UrlForDisplay(GetROCompModule()->Channel().TargetUrl);
+    FLastError = QStringLiteral("An error occurred contacting the QEL server: ") + Message + QLatin1Char(' ') +
+                 TQELHttp::UrlForDisplay(GetROCompModule()->Channel().TargetUrl);
 }
 
 template <class F>
@@ -221,8 +220,8 @@ bool THTTPRequest::RetrieveFile(const QString& FileName_Remote, const QString& F
             if (!DownloadChunk(FileName_Remote, sequence, chunk, fileSize)) return false;
             displayed += chunk.size();
             const double seconds = double(OnlineElapsedMs() - started) / 1000.0;
-            pb->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<< ").arg(shortName)
-                                + TransferText(displayed, fileSize, seconds));
+            pb->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<< ").arg(shortName) +
+                                TransferText(displayed, fileSize, seconds));
             pb->SetMinVal(0);
             pb->SetMaxVal(double(fileSize));
             pb->SetCurVal(double(displayed));
@@ -230,7 +229,9 @@ bool THTTPRequest::RetrieveFile(const QString& FileName_Remote, const QString& F
         }
         if (whole.isEmpty() || received != fileSize) {
             FLastError = QStringLiteral("The file %1 arrived with %2 of %3 bytes")
-                             .arg(FileName_Remote).arg(received).arg(fileSize);
+                             .arg(FileName_Remote)
+                             .arg(received)
+                             .arg(fileSize);
             return false;
         }
         return SaveBytes(FileName_Local, whole) && QFileInfo::exists(FileName_Local);
@@ -245,7 +246,8 @@ bool TDownloader::doDownload(TProgressBar* PB, const QString& Url, const QString
     FCancelled = false;
     FPB = PB;
     FFilenameLocal = FileName_Local;
-    if (FPB) FPB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<<").arg(QFileInfo(FileName_Local).fileName()));
+    if (FPB)
+        FPB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<<").arg(QFileInfo(FileName_Local).fileName()));
     FHttp = std::make_unique<TQELHttp>();
     FHttp->SetOnWork([this](TQELHttp*, TQELHttpWorkMode Mode, int64_t Count) {
         if (Mode == TQELHttpWorkMode::wmRead) OnWork(Count);
@@ -276,8 +278,8 @@ void TDownloader::OnWork(int64_t Received)
     FPB->SetMaxVal(double(length));
     const int64_t elapsed = OnlineElapsedMs() - FTimeStartedMs;
     if (elapsed > 0)
-        FPB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<< ").arg(QFileInfo(FFilenameLocal).fileName())
-                             + TransferText(Received, length, double(elapsed) / 1000.0));
+        FPB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<< ").arg(QFileInfo(FFilenameLocal).fileName()) +
+                             TransferText(Received, length, double(elapsed) / 1000.0));
     FPB->SetCurVal(double(Received));
 }
 

@@ -2,14 +2,13 @@
 // and upload of the online-data service goes through it.
 #pragma once
 
-#include "online/client/OnlineDataService.h"
-
 #include <QtCore/QString>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
+
+#include "online/client/OnlineDataService.h"
 
 namespace kx {
 

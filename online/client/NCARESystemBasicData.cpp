@@ -1,11 +1,11 @@
 #include "online/client/NCARESystemBasicData.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
-
-#include <QtCore/QFile>
-#include <QtCore/QHash>
 
 namespace kx {
 namespace {

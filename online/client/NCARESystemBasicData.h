@@ -3,14 +3,13 @@
 // and one array per wanted quantity.
 #pragma once
 
-#include "platform/rtl/DateUtils.h"
-
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "platform/rtl/DateUtils.h"
 
 namespace kx {
 

@@ -1,16 +1,16 @@
 #include "online/client/OnlineDataService.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+
 #include "foundation/QELDataProtection.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
 #include "online/client/ProxyDetection.h"
-
-#include <QtCore/QBuffer>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QFileInfo>
-#include <QtCore/QThread>
 
 namespace kx {
 namespace {

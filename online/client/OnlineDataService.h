@@ -4,16 +4,15 @@
 // small hooks through which tests move the clock and read the debug log.
 #pragma once
 
-#include "foundation/FileChangeMonitor.h"
-#include "foundation/QELInterface.h"
-#include "online/client/OnlineMessage.h"
-
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "foundation/FileChangeMonitor.h"
+#include "foundation/QELInterface.h"
+#include "online/client/OnlineMessage.h"
 
 namespace kx {
 

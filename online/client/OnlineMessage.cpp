@@ -1,8 +1,8 @@
 #include "online/client/OnlineMessage.h"
 
-#include "platform/rtl/CodePages.h"
-
 #include <QtCore/QtEndian>
+
+#include "platform/rtl/CodePages.h"
 
 namespace kx {
 namespace {
@@ -115,27 +115,27 @@ QByteArray TROBinMessage::Encode(bool Compressed) const
         PutBytes(body, p.Name.toUtf8());
         body.append(char(p.Type));
         switch (p.Type) {
-        case TROParamType::ptBoolean:
-            body.append(char(p.Number != 0 ? 1 : 0));
-            break;
-        case TROParamType::ptInteger:
-            PutU32(body, uint32_t(int32_t(p.Number)));
-            break;
-        case TROParamType::ptInt64: {
-            char b[8];
-            qToLittleEndian(p.Number, b);
-            body.append(b, 8);
-            break;
-        }
-        case TROParamType::ptAnsiString:
-            PutBytes(body, StringToCodePage(TCodePage::cp1252, p.Text));
-            break;
-        case TROParamType::ptUnicodeString:
-            PutBytes(body, Utf16Le(p.Text));
-            break;
-        case TROParamType::ptBinary:
-            PutBytes(body, p.Bytes);
-            break;
+            case TROParamType::ptBoolean:
+                body.append(char(p.Number != 0 ? 1 : 0));
+                break;
+            case TROParamType::ptInteger:
+                PutU32(body, uint32_t(int32_t(p.Number)));
+                break;
+            case TROParamType::ptInt64: {
+                char b[8];
+                qToLittleEndian(p.Number, b);
+                body.append(b, 8);
+                break;
+            }
+            case TROParamType::ptAnsiString:
+                PutBytes(body, StringToCodePage(TCodePage::cp1252, p.Text));
+                break;
+            case TROParamType::ptUnicodeString:
+                PutBytes(body, Utf16Le(p.Text));
+                break;
+            case TROParamType::ptBinary:
+                PutBytes(body, p.Bytes);
+                break;
         }
     }
     QByteArray out(kMagic, 4);
@@ -173,33 +173,33 @@ TROBinMessage TROBinMessage::Decode(const QByteArray& Data)
         p.Name = QString::fromUtf8(r.Bytes());
         const uint8_t type = r.U8();
         switch (type) {
-        case 1:
-            p.Number = r.U8() != 0;
-            break;
-        case 2:
-            p.Number = int32_t(r.U32());
-            break;
-        case 3:
-            p.Number = r.I64();
-            break;
-        case 4:
-            p.Text = CodePageToString(TCodePage::cp1252, r.Bytes());
-            break;
-        case 5: {
-            const QByteArray b = r.Bytes();
-            if (b.size() % 2) throw EROMessageError(QStringLiteral("A text of the server's message is damaged"));
-            QString s;
-            s.reserve(b.size() / 2);
-            for (qsizetype k = 0; k < b.size(); k += 2)
-                s.append(QChar(char16_t(uint8_t(b[k]) | (uint16_t(uint8_t(b[k + 1])) << 8))));
-            p.Text = s;
-            break;
-        }
-        case 6:
-            p.Bytes = r.Bytes();
-            break;
-        default:
-            throw EROMessageError(QStringLiteral("The server's message holds an unknown value type %1").arg(type));
+            case 1:
+                p.Number = r.U8() != 0;
+                break;
+            case 2:
+                p.Number = int32_t(r.U32());
+                break;
+            case 3:
+                p.Number = r.I64();
+                break;
+            case 4:
+                p.Text = CodePageToString(TCodePage::cp1252, r.Bytes());
+                break;
+            case 5: {
+                const QByteArray b = r.Bytes();
+                if (b.size() % 2) throw EROMessageError(QStringLiteral("A text of the server's message is damaged"));
+                QString s;
+                s.reserve(b.size() / 2);
+                for (qsizetype k = 0; k < b.size(); k += 2)
+                    s.append(QChar(char16_t(uint8_t(b[k]) | (uint16_t(uint8_t(b[k + 1])) << 8))));
+                p.Text = s;
+                break;
+            }
+            case 6:
+                p.Bytes = r.Bytes();
+                break;
+            default:
+                throw EROMessageError(QStringLiteral("The server's message holds an unknown value type %1").arg(type));
         }
         p.Type = TROParamType(type);
         m.Params.append(std::move(p));

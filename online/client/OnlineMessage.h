@@ -3,14 +3,13 @@
 // The layout is written down in docs/online.md; the test stand-in speaks the same.
 #pragma once
 
-#include "platform/rtl/SysUtils.h"
-
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
-
 #include <cstdint>
 #include <variant>
+
+#include "platform/rtl/SysUtils.h"
 
 namespace kx {
 
@@ -23,7 +22,10 @@ public:
 // An exception the server raised; its text is the server's message.
 class EROServerException : public Exception {
 public:
-    EROServerException(QString ClassName, QString Message) : Exception(std::move(Message)), FClassName(std::move(ClassName)) {}
+    EROServerException(QString ClassName, QString Message)
+        : Exception(std::move(Message)), FClassName(std::move(ClassName))
+    {
+    }
     const QString& ServerClassName() const { return FClassName; }
 
 private:

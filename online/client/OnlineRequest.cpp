@@ -1,5 +1,7 @@
 #include "online/client/OnlineRequest.h"
 
+#include <zlib.h>
+
 #include "document/ObjectStreaming.h"
 #include "foundation/ProgressBar.h"
 #include "foundation/QELUtils.h"
@@ -8,8 +10,6 @@
 #include "platform/stream/Filer.h"
 #include "platform/stream/Streams.h"
 #include "platform/stream/TypInfo.h"
-
-#include <zlib.h>
 
 namespace kx {
 
@@ -26,16 +26,21 @@ void TGP::DeclareProperties(TPropertyDecl<TGP>& p)
 
 void TClimate_Process_Ver1::DeclareProperties(TPropertyDecl<TClimate_Process_Ver1>& p)
 {
-    p.Prop("Latitude", [](const TClimate_Process_Ver1& o) { return o.Data.Latitude; },
-           [](TClimate_Process_Ver1& o, double v) { o.Data.Latitude = v; });
-    p.Prop("Longitude", [](const TClimate_Process_Ver1& o) { return o.Data.Longitude; },
-           [](TClimate_Process_Ver1& o, double v) { o.Data.Longitude = v; });
-    p.Prop("YearFrom", [](const TClimate_Process_Ver1& o) { return o.Data.YearFrom; },
-           [](TClimate_Process_Ver1& o, int32_t v) { o.Data.YearFrom = v; });
-    p.Prop("YearTo", [](const TClimate_Process_Ver1& o) { return o.Data.YearTo; },
-           [](TClimate_Process_Ver1& o, int32_t v) { o.Data.YearTo = v; });
-    p.Prop("FileNameID", [](const TClimate_Process_Ver1& o) { return o.Data.FileNameID; },
-           [](TClimate_Process_Ver1& o, const QString& v) { o.Data.FileNameID = v; });
+    p.Prop(
+        "Latitude", [](const TClimate_Process_Ver1& o) { return o.Data.Latitude; },
+        [](TClimate_Process_Ver1& o, double v) { o.Data.Latitude = v; });
+    p.Prop(
+        "Longitude", [](const TClimate_Process_Ver1& o) { return o.Data.Longitude; },
+        [](TClimate_Process_Ver1& o, double v) { o.Data.Longitude = v; });
+    p.Prop(
+        "YearFrom", [](const TClimate_Process_Ver1& o) { return o.Data.YearFrom; },
+        [](TClimate_Process_Ver1& o, int32_t v) { o.Data.YearFrom = v; });
+    p.Prop(
+        "YearTo", [](const TClimate_Process_Ver1& o) { return o.Data.YearTo; },
+        [](TClimate_Process_Ver1& o, int32_t v) { o.Data.YearTo = v; });
+    p.Prop(
+        "FileNameID", [](const TClimate_Process_Ver1& o) { return o.Data.FileNameID; },
+        [](TClimate_Process_Ver1& o, const QString& v) { o.Data.FileNameID = v; });
 }
 
 void TClimate_Process_Ver1::AssignTo(TPersistent& Dest) const
@@ -167,12 +172,9 @@ bool TRequestHandler::RequestSyncTxt(const QString& DataIn, QString& DataOut, co
                                      const QString& MethodID, int32_t Version, const QString& RequestID,
                                      int32_t TimeOutSec)
 {
-    return Retry(QStringLiteral("RequestSyncTxt: ") + ServiceID + QLatin1Char(' ') + MethodID + QLatin1Char(' ')
-                     + RequestID,
-                 [&] {
-                     return FRequest->RequestSyncTxt(DataIn, DataOut, ServiceID, MethodID, Version, RequestID,
-                                                     TimeOutSec);
-                 });
+    return Retry(
+        QStringLiteral("RequestSyncTxt: ") + ServiceID + QLatin1Char(' ') + MethodID + QLatin1Char(' ') + RequestID,
+        [&] { return FRequest->RequestSyncTxt(DataIn, DataOut, ServiceID, MethodID, Version, RequestID, TimeOutSec); });
 }
 
 namespace {
@@ -207,9 +209,9 @@ QByteArray InflateRaw(const QByteArray& In)
 
 }  // namespace
 
-bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QString& ServiceID,
-                          const QString& MethodID, int32_t Version, bool Compressed, uint32_t TimeOutSec,
-                          bool ShowProgress, const TOnRequestSent& OnSent)
+bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QString& ServiceID, const QString& MethodID,
+                          int32_t Version, bool Compressed, uint32_t TimeOutSec, bool ShowProgress,
+                          const TOnRequestSent& OnSent)
 {
     const int64_t started = OnlineElapsedMs();
     auto seconds = [started] { return (OnlineElapsedMs() - started) / 1000; };
@@ -301,7 +303,8 @@ bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QStri
     else if (lastCall)
         OnlineDebugLog(QStringLiteral("Done: %1").arg(fields()));
     else
-        OnlineDebugLog(QStringLiteral("online server call, RequestSync failed: %1 Error:%2").arg(fields(), impl->GetLastError()));
+        OnlineDebugLog(
+            QStringLiteral("online server call, RequestSync failed: %1 Error:%2").arg(fields(), impl->GetLastError()));
     return success;
 }
 

@@ -3,15 +3,14 @@
 // of the two request kinds the program sends: the coverage query and the climate job.
 #pragma once
 
-#include "foundation/QelTypes.h"
-#include "online/client/OnlineDataService.h"
-#include "platform/stream/Persistent.h"
-
 #include <QtCore/QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "foundation/QelTypes.h"
+#include "online/client/OnlineDataService.h"
+#include "platform/stream/Persistent.h"
 
 namespace kx {
 
@@ -35,8 +34,7 @@ public:
 
     bool RequestAsync(TStream& MSIn, const QString& ServiceID, const QString& MethodID, int32_t Version,
                       QString& RequestID);
-    bool GetRequestState(const QString& RequestID, TRequestState& RequestState, int32_t& Progress,
-                         QString& StatusText);
+    bool GetRequestState(const QString& RequestID, TRequestState& RequestState, int32_t& Progress, QString& StatusText);
     bool GetRequestResult(const QString& RequestID, std::unique_ptr<TStream>& MSOut);
     bool CancelRequest(const QString& RequestID);
     bool ArchiveRequest(const QString& RequestID);
@@ -60,9 +58,9 @@ private:
 using TOnRequestSent = std::function<void(TStream& Request)>;
 
 // Runs one request; true only when the result was fetched and read.
-bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QString& ServiceID,
-                          const QString& MethodID, int32_t Version, bool Compressed, uint32_t TimeOutSec,
-                          bool ShowProgress, const TOnRequestSent& OnSent = {});
+bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QString& ServiceID, const QString& MethodID,
+                          int32_t Version, bool Compressed, uint32_t TimeOutSec, bool ShowProgress,
+                          const TOnRequestSent& OnSent = {});
 
 // The climate-data job: point, years and, in the answer, the result files one a line.
 struct TClimateRequestProxy_Process {

@@ -3,7 +3,6 @@
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkProxyFactory>
-
 #include <mutex>
 
 namespace kx {

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <QtCore/QString>
-
 #include <cstdint>
 #include <functional>
 
 namespace kx {
 
 struct TProxyInfo {
-    QString ProxyURL;     // "host:port", or a per-protocol list "http=h1:80;https=h2:3128"
+    QString ProxyURL;  // "host:port", or a per-protocol list "http=h1:80;https=h2:3128"
     QString ProxyBypass;
     bool ProxyAutoDetected = false;
 };

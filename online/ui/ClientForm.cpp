@@ -1,8 +1,5 @@
 #include "online/ui/ClientForm.h"
 
-#include "foundation/QELVerRegDm.h"
-#include "online/client/OnlineDataService.h"
-
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -12,6 +9,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include "foundation/QELVerRegDm.h"
+#include "online/client/OnlineDataService.h"
 
 namespace kx {
 namespace {
@@ -85,7 +85,8 @@ void TClientForm::FormCreate()
     TROCompModule* m = GetROCompModule();
     cbAccessType->addItems({QStringLiteral("atPreconfig"), QStringLiteral("atDirect"), QStringLiteral("atProxy"),
                             QStringLiteral("atPreconfig_with_no_autoproxy")});
-    cbAccessType->setCurrentIndex(m->Channel().AccessType >= 0 && m->Channel().AccessType <= 3 ? m->Channel().AccessType : 0);
+    cbAccessType->setCurrentIndex(m->Channel().AccessType >= 0 && m->Channel().AccessType <= 3 ? m->Channel().AccessType
+                                                                                               : 0);
     cbUseCompression->setChecked(m->Channel().UseCompression);
     cbInitializeAutoProxy->setChecked(m->Channel().InitializeAutoProxy);
     eServer->setText(m->Channel().TargetUrl);
@@ -149,7 +150,8 @@ void TClientForm::Button1Click()
         AddLog(QStringLiteral("Success. Server response: %1").arg(response));
         return;
     }
-    AddLog(raised ? QStringLiteral("Exception: ") + response : QStringLiteral("Failed with response: %1").arg(response));
+    AddLog(raised ? QStringLiteral("Exception: ") + response
+                  : QStringLiteral("Failed with response: %1").arg(response));
     AddLog(QStringLiteral("FAILED"));
     // The channel goes back to what is saved; the time-out is no setting of this form.
     const int32_t timeout = c.TimeoutMs;

@@ -1,12 +1,12 @@
 // The online-data client as a person sets it up: the options window's "Online Data" page,
 // a server typed in and tested against a stand-in of the service on this machine.
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPlainTextEdit>
+
 #include "foundation/QELVerRegDm.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 #include "tests/online/OnlineStandInServer.h"
-
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QPlainTextEdit>
 
 using namespace kx::journey;
 
@@ -18,7 +18,8 @@ QString SessionLog(TPerson& P)
     P.OnMain([&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
-                if (auto* log = top->findChild<QPlainTextEdit*>(QStringLiteral("meErrorList"))) text = log->toPlainText();
+                if (auto* log = top->findChild<QPlainTextEdit*>(QStringLiteral("meErrorList")))
+                    text = log->toPlainText();
     });
     return text;
 }
@@ -35,8 +36,9 @@ KX_JOURNEY(TestsTheOnlineDataServerFromTheOptions)
     P.Click(QStringLiteral("Online Data"));
     P.WaitToSee(QStringLiteral("Test and save"));
     // A wrong address first: the test fails and nothing is saved.
-    P.TypeInto(QStringLiteral("Server Address"), server.Url(QStringLiteral("/nothing-here")).replace(
-                                                      QString::number(server.Port()), QStringLiteral("1")));
+    P.TypeInto(
+        QStringLiteral("Server Address"),
+        server.Url(QStringLiteral("/nothing-here")).replace(QString::number(server.Port()), QStringLiteral("1")));
     P.Click(QStringLiteral("Test and save"));
     for (int i = 0; i < 100 && !SessionLog(P).startsWith(QStringLiteral("FAILED")); ++i) P.Settle();
     if (!SessionLog(P).startsWith(QStringLiteral("FAILED\nException: ")))

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
 #include "online/client/NCARESystemBasicData.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
-
-#include <QtCore/QFile>
-
-#include <gtest/gtest.h>
 
 namespace kx::test {
 namespace {
@@ -42,7 +42,8 @@ TEST_F(ClimateFiles, EachSourceReadsItsColumnsByNameFromItsHeaderLine)
     const QStringList cfsrRows = {"2019-01-01 00:00:00\t0\t3.5\tx\t-1.25\t2.5\t0.1",
                                   "2019-01-01 01:00:00\t12.5\t4\tx\t-1.5\t2.4\t0"};
     TNCARESystemBasicData d;
-    d.IntAirTemperatureEnabled = d.IntWindEnabled = d.IntHumidityEnabled = d.IntPrecipEnabled = d.IntSolarEnabled = true;
+    d.IntAirTemperatureEnabled = d.IntWindEnabled = d.IntHumidityEnabled = d.IntPrecipEnabled = d.IntSolarEnabled =
+        true;
     ASSERT_TRUE(d.LoadFromCfsrFile(WriteClimateFile(Folder, "cfsr.txt", 22, cfsrHeader, cfsrRows)));
     EXPECT_EQ(d.FDataSetType, odsCfsr);
     ASSERT_EQ(d.Count(), 2);
@@ -69,7 +70,8 @@ TEST_F(ClimateFiles, EachSourceReadsItsColumnsByNameFromItsHeaderLine)
     // ERA5, header on line 13, names by blanks, in another order.
     TNCARESystemBasicData e;
     e.IntAirTemperatureEnabled = e.IntPressureEnabled = e.IntHumidityEnabled = true;
-    ASSERT_TRUE(e.LoadFromERA5File(WriteClimateFile(Folder, "era5.txt", 13, "  time  psfc   rh.2 temperature.2 wSpeed.10 ssrdAcc",
+    ASSERT_TRUE(e.LoadFromERA5File(WriteClimateFile(Folder, "era5.txt", 13,
+                                                    "  time  psfc   rh.2 temperature.2 wSpeed.10 ssrdAcc",
                                                     {"2020-06-01 12:00:00\t1013.5\t80\t21.5\t2\t600"})));
     EXPECT_EQ(e.GetPressure(0), 1013.5);
     EXPECT_EQ(e.GetHumidity(0), 80);
@@ -81,9 +83,10 @@ TEST_F(ClimateFiles, HeliosatSkipsNightRowsAndDerivesDiffuse)
 {
     TNCARESystemBasicData d;
     d.IntSolarEnabled = d.IntSolarDirectEnabled = d.IntSolarDiffuseEnabled = true;
-    ASSERT_TRUE(d.LoadFromHeliosatFile(WriteClimateFile(
-        Folder, "helio.txt", 6, "time\tSID\tSIS",
-        {"2021-03-01 00:00:00\t-999\t-999", "2021-03-01 12:00:00\t300\t500", "", "2021-03-01 13:00:00\t\"100\"\t150"})));
+    ASSERT_TRUE(
+        d.LoadFromHeliosatFile(WriteClimateFile(Folder, "helio.txt", 6, "time\tSID\tSIS",
+                                                {"2021-03-01 00:00:00\t-999\t-999", "2021-03-01 12:00:00\t300\t500", "",
+                                                 "2021-03-01 13:00:00\t\"100\"\t150"})));
     ASSERT_EQ(d.Count(), 2);
     EXPECT_EQ(d.GetSolar(0), 500);
     EXPECT_EQ(d.GetSolarDirect(0), 300);
@@ -109,24 +112,60 @@ TEST_F(ClimateFiles, HeaderAndLineFaults)
         bool Message;
     };
     const TCase cases[] = {
-        {"two tabs in the header are one separator", "time\t\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
-         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4"}, true, 1, false},
-        {"two tabs in a data line make an empty field", "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
-         {"2019-01-01 00:00:00\t\t5\t1\t2\t3"}, false, 1, false},
-        {"a name in quotes may hold a blank", "time \"temperature\" wSpeed humidity precipRate solarRad \"a b\"",
-         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4\t9"}, true, 1, false},
-        {"another letter case is a missing column", "time\tTemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
-         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4"}, false, 0, true},
-        {"a missing column not enabled only tells", "time\ttemperature\twSpeed\thumidity\tsolarRad",
-         {"2019-01-01 00:00:00\t5\t1\t2\t4"}, true, 1, true},
-        {"an empty line is skipped", "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
-         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4", "", "2019-01-01 01:00:00\t5\t1\t2\t3\t4"}, true, 2, false},
-        {"too few fields fail", "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
-         {"2019-01-01 00:00:00"}, false, 1, false},
-        {"a time that does not parse fails", "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
-         {"01.01.2019\t5\t1\t2\t3\t4"}, false, 0, false},
-        {"a later duplicate name counts", "time\ttemperature\twSpeed\ttemperature\thumidity\tprecipRate\tsolarRad",
-         {"2019-01-01 00:00:00\t1\t2\t7\t2\t3\t4"}, true, 1, false},
+        {"two tabs in the header are one separator",
+         "time\t\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
+         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4"},
+         true,
+         1,
+         false},
+        {"two tabs in a data line make an empty field",
+         "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
+         {"2019-01-01 00:00:00\t\t5\t1\t2\t3"},
+         false,
+         1,
+         false},
+        {"a name in quotes may hold a blank",
+         "time \"temperature\" wSpeed humidity precipRate solarRad \"a b\"",
+         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4\t9"},
+         true,
+         1,
+         false},
+        {"another letter case is a missing column",
+         "time\tTemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
+         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4"},
+         false,
+         0,
+         true},
+        {"a missing column not enabled only tells",
+         "time\ttemperature\twSpeed\thumidity\tsolarRad",
+         {"2019-01-01 00:00:00\t5\t1\t2\t4"},
+         true,
+         1,
+         true},
+        {"an empty line is skipped",
+         "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
+         {"2019-01-01 00:00:00\t5\t1\t2\t3\t4", "", "2019-01-01 01:00:00\t5\t1\t2\t3\t4"},
+         true,
+         2,
+         false},
+        {"too few fields fail",
+         "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
+         {"2019-01-01 00:00:00"},
+         false,
+         1,
+         false},
+        {"a time that does not parse fails",
+         "time\ttemperature\twSpeed\thumidity\tprecipRate\tsolarRad",
+         {"01.01.2019\t5\t1\t2\t3\t4"},
+         false,
+         0,
+         false},
+        {"a later duplicate name counts",
+         "time\ttemperature\twSpeed\ttemperature\thumidity\tprecipRate\tsolarRad",
+         {"2019-01-01 00:00:00\t1\t2\t7\t2\t3\t4"},
+         true,
+         1,
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

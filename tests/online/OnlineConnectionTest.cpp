@@ -1,16 +1,16 @@
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+
 #include "online/client/HTTPRequest.h"
 #include "online/client/OnlineMessage.h"
 #include "online/client/ProxyDetection.h"
 #include "platform/stream/Streams.h"
 #include "tests/foundation/EventLoop.h"
 #include "tests/online/OnlineStandIn.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
-#include <QtCore/QFile>
-#include <QtCore/QDateTime>
-#include <QtCore/QThread>
-#include <QtCore/QProcess>
 
 namespace kx::test {
 namespace {
@@ -52,9 +52,10 @@ TEST(OnlineMessage, DamagedMessagesAreRefused)
     badCompressed[badCompressed.size() - 2] = char(~badCompressed[badCompressed.size() - 2]);  // its checksum
     QByteArray hugeClaim = m.Encode(true);
     hugeClaim[7] = char(0x7F);  // claims 2 GiB
-    const QList<QByteArray> cases = {QByteArray(), good.left(good.size() - 1), "HTTP" + good.mid(4),
-                                     good + "x", badCompressed, hugeClaim};
-    for (const QByteArray& c : cases) EXPECT_THROW(TROBinMessage::Decode(c), EROMessageError) << c.toHex().toStdString();
+    const QList<QByteArray> cases = {
+        QByteArray(), good.left(good.size() - 1), "HTTP" + good.mid(4), good + "x", badCompressed, hugeClaim};
+    for (const QByteArray& c : cases)
+        EXPECT_THROW(TROBinMessage::Decode(c), EROMessageError) << c.toHex().toStdString();
 }
 
 class OnlineConnection : public OnlineFixture {};
@@ -120,8 +121,8 @@ TEST_F(OnlineConnection, ServerExceptionsBecomeTheLastErrorUnlessExtendedDebuggi
 
 TEST_F(OnlineConnection, GetRequestStateKeepsTheCallersStateWhenTheServerSaysNo)
 {
-    Server->Configure({{"states", QJsonArray{QJsonArray{1, 9, 40, "busy"}}},
-                       {"fail", QJsonObject{{"GetRequestState", 1}}}});
+    Server->Configure(
+        {{"states", QJsonArray{QJsonArray{1, 9, 40, "busy"}}}, {"fail", QJsonObject{{"GetRequestState", 1}}}});
     THTTPRequest r;
     TRequestState state = rsArchive;
     int32_t progress = 0;
@@ -146,8 +147,7 @@ TEST_F(OnlineConnection, TheAccessTypeChoosesTheProxyAndTheLoginGoesToIt)
     WriteOnlineProxyPassword("pw");
     QString text;
     EXPECT_TRUE(THTTPRequest::OnlineDataService()->ValidateConnection(text));
-    EXPECT_EQ(Server->Calls().last().toObject()["proxy_auth"].toString(),
-              "Basic " + QByteArray("anna:pw").toBase64());
+    EXPECT_EQ(Server->Calls().last().toObject()["proxy_auth"].toString(), "Basic " + QByteArray("anna:pw").toBase64());
     // Direct: no proxy, also not the one the environment names.
     Reg->AXWriteString("Map", "OnlineDataNew_URL", Server->Url());
     Reg->AXWriteInteger("Map", "OnlineData_AccessType_2", atDirect);

@@ -1,10 +1,9 @@
-#include "online/client/HTTPRequest.h"
-#include "tests/online/OnlineStandIn.h"
-
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-
 #include <algorithm>
+
+#include "online/client/HTTPRequest.h"
+#include "tests/online/OnlineStandIn.h"
 
 namespace kx::test {
 namespace {
@@ -74,7 +73,8 @@ TEST_F(OnlineFiles, AChunkTheServerCannotSendIsTriedAgainThenTheDownloadFails)
 TEST_F(OnlineFiles, AnAddressGoesTheHttpWayWithItsHashAndBackslashEncoded)
 {
     const QByteArray data = Bytes(5000);
-    Server->Configure({{"files", QJsonObject{{"a#b/c d.zip", QJsonObject{{"data", QString::fromLatin1(data.toBase64())}}}}}});
+    Server->Configure(
+        {{"files", QJsonObject{{"a#b/c d.zip", QJsonObject{{"data", QString::fromLatin1(data.toBase64())}}}}}});
     auto window = ProgressWindow("Simple");
     THTTPRequest r;
     const QString local = Folder + "/c.zip";
@@ -97,7 +97,7 @@ TEST_F(OnlineFiles, ACancelledDownloadWritesNoFile)
 {
     const QByteArray data = Bytes(200000);
     Server->Configure({{"files", QJsonObject{{"big.zip", QJsonObject{{"data", QString::fromLatin1(data.toBase64())},
-                                                                      {"chunk", 4096}}}}}});
+                                                                     {"chunk", 4096}}}}}});
     for (const QString& remote : {QStringLiteral("big.zip"), Server->Url("/files/big.zip")}) {
         SCOPED_TRACE(remote.toStdString());
         auto window = ProgressWindow("Simple");

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "foundation/QELInterface.h"
 #include "online/OnlineRegister.h"
 #include "online/client/OnlineRequest.h"
-
-#include <gtest/gtest.h>
 
 namespace kx {
 

@@ -1,11 +1,11 @@
+#include <algorithm>
+
 #include "document/ObjectStreaming.h"
 #include "foundation/axsDialogs.h"
 #include "online/client/HTTPRequest.h"
 #include "online/client/OnlineRequest.h"
 #include "platform/stream/Streams.h"
 #include "tests/online/OnlineStandIn.h"
-
-#include <algorithm>
 
 namespace kx::test {
 namespace {
@@ -55,8 +55,8 @@ TEST_F(OnlineRequest, ACoverageQueryIsPolledThroughItsStatesAndItsAnswerRead)
                                      [&](TStream& s) { sent = static_cast<TMemoryStream&>(s).Bytes(); }));
     EXPECT_TRUE(out.Coverage);
     EXPECT_EQ(out.CoverGPs, answer.CoverGPs);
-    const QStringList expected = {"RequestAsync2",   "GetRequestState", "GetRequestState", "GetRequestState",
-                                  "GetRequestState", "GetRequestState", "GetRequestState", "GetRequestState",
+    const QStringList expected = {"RequestAsync2",    "GetRequestState", "GetRequestState", "GetRequestState",
+                                  "GetRequestState",  "GetRequestState", "GetRequestState", "GetRequestState",
                                   "GetRequestResult", "ArchiveRequest"};
     EXPECT_EQ(Server->Methods(), expected);
     // The sent stream is the point as an object stream.
@@ -93,8 +93,9 @@ TEST_F(OnlineRequest, WithOneTryAFailedCallIsLoggedOncePausedOnceAndTheRequestFa
     EXPECT_EQ(Pauses, std::vector<int32_t>{250});
     EXPECT_TRUE(Log.contains("TRequestHandler: GetRequestState: R7 failed on attempt no: 1"));
     EXPECT_FALSE(Log.join('\n').contains("attempt no: 2"));
-    EXPECT_TRUE(Log.last().startsWith(
-        "online server call, RequestSync failed: ServiceID:siCFSRSolarCover MethodID:GetCoverage Version:1 RequestID:R7 Error:"));
+    EXPECT_TRUE(
+        Log.last().startsWith("online server call, RequestSync failed: ServiceID:siCFSRSolarCover MethodID:GetCoverage "
+                              "Version:1 RequestID:R7 Error:"));
     EXPECT_EQ(Server->Methods(), (QStringList{"RequestAsync2", "GetRequestState"}));
 }
 
@@ -135,16 +136,35 @@ TEST_F(OnlineRequest, EndStates)
     };
     const TCase cases[] = {
         {"empty result: success, archived, DataOut untouched",
-         {{"states", QJsonArray{State(rsDone, 1)}}, {"result", ""}}, 60, true,
-         {"RequestAsync2", "GetRequestState", "GetRequestResult", "ArchiveRequest"}, "Done: "},
-        {"failed on the server", {{"states", QJsonArray{State(rsFail, 1)}}}, 60, false,
-         {"RequestAsync2", "GetRequestState"}, "Done: "},
-        {"timed out on the server", {{"states", QJsonArray{State(rsTimedOut, 1)}}}, 60, false,
-         {"RequestAsync2", "GetRequestState"}, "Done: "},
-        {"a time-out of 0 s still makes one pass", {{"states", QJsonArray{State(rsProcessing, 5)}}}, 0, false,
-         {"RequestAsync2", "GetRequestState"}, "Done: "},
-        {"the server refuses the request", {{"fail", QJsonObject{{"RequestAsync2", 9}}}}, 60, false,
-         {"RequestAsync2", "RequestAsync2", "RequestAsync2"}, "online server call, RequestSync failed: "},
+         {{"states", QJsonArray{State(rsDone, 1)}}, {"result", ""}},
+         60,
+         true,
+         {"RequestAsync2", "GetRequestState", "GetRequestResult", "ArchiveRequest"},
+         "Done: "},
+        {"failed on the server",
+         {{"states", QJsonArray{State(rsFail, 1)}}},
+         60,
+         false,
+         {"RequestAsync2", "GetRequestState"},
+         "Done: "},
+        {"timed out on the server",
+         {{"states", QJsonArray{State(rsTimedOut, 1)}}},
+         60,
+         false,
+         {"RequestAsync2", "GetRequestState"},
+         "Done: "},
+        {"a time-out of 0 s still makes one pass",
+         {{"states", QJsonArray{State(rsProcessing, 5)}}},
+         0,
+         false,
+         {"RequestAsync2", "GetRequestState"},
+         "Done: "},
+        {"the server refuses the request",
+         {{"fail", QJsonObject{{"RequestAsync2", 9}}}},
+         60,
+         false,
+         {"RequestAsync2", "RequestAsync2", "RequestAsync2"},
+         "online server call, RequestSync failed: "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -185,8 +205,9 @@ TEST_F(OnlineRequest, ACompressedResultIsInflatedBeforeItIsRead)
     WriteObjectToStream(plain, answer);
     // Raw deflate, as python's zlib writes it with a negative window size.
     QProcess p;
-    p.start(Python3(), {"-c", "import sys,zlib;c=zlib.compressobj(9,zlib.DEFLATED,-15);"
-                              "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read())+c.flush())"});
+    p.start(Python3(), {"-c",
+                        "import sys,zlib;c=zlib.compressobj(9,zlib.DEFLATED,-15);"
+                        "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read())+c.flush())"});
     p.write(plain.Bytes());
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
@@ -213,7 +234,8 @@ TEST_F(OnlineRequest, WithoutAnImplementationTheUserIsTold)
     OnGetAutoReply = previous;
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(Log.last(),
-              "FAILED1: ServiceID:siERA5BasicCover MethodID:GetCoverage Version:1 RequestID: Error:No implementations of IRequest found");
+              "FAILED1: ServiceID:siERA5BasicCover MethodID:GetCoverage Version:1 RequestID: Error:No implementations "
+              "of IRequest found");
     EXPECT_TRUE(Server->Calls().isEmpty());
 }
 

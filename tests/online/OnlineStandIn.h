@@ -2,15 +2,7 @@
 // hand-moved clock, the debug-log lines and a progress window that records what it is told.
 #pragma once
 
-#include "foundation/ProgressBar.h"
-#include "foundation/ProgressBarInterface.h"
-#include "foundation/QELHttp.h"
-#include "foundation/QELVerRegDm.h"
-#include "online/client/OnlineDataService.h"
-#include "platform/registry/RegistryStore.h"
-#include "tests/support/SystemPython.h"
-#include "tests/support/TestSupport.h"
-#include "tests/online/OnlineStandInServer.h"
+#include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -19,10 +11,17 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "foundation/ProgressBar.h"
+#include "foundation/ProgressBarInterface.h"
+#include "foundation/QELHttp.h"
+#include "foundation/QELVerRegDm.h"
+#include "online/client/OnlineDataService.h"
+#include "platform/registry/RegistryStore.h"
+#include "tests/online/OnlineStandInServer.h"
+#include "tests/support/SystemPython.h"
+#include "tests/support/TestSupport.h"
 
 namespace kx::test {
 

@@ -2,9 +2,7 @@
 // 127.0.0.1, started for a test and stopped with it.
 #pragma once
 
-#include "foundation/QELHttp.h"
-#include "tests/support/SystemPython.h"
-#include "tests/support/TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -15,7 +13,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
-#include <gtest/gtest.h>
+#include "foundation/QELHttp.h"
+#include "tests/support/SystemPython.h"
+#include "tests/support/TestSupport.h"
 
 namespace kx::test {
 

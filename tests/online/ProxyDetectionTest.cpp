@@ -1,6 +1,6 @@
-#include "online/client/ProxyDetection.h"
-
 #include <gtest/gtest.h>
+
+#include "online/client/ProxyDetection.h"
 
 namespace kx {
 namespace {

@@ -1,9 +1,3 @@
-#include "online/client/OnlineDataService.h"
-#include "online/ui/ClientForm.h"
-#include "online/ui/OnlineUi.h"
-#include "shell/ui/OptionsForm.h"
-#include "tests/online/OnlineStandIn.h"
-
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -12,6 +6,12 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+
+#include "online/client/OnlineDataService.h"
+#include "online/ui/ClientForm.h"
+#include "online/ui/OnlineUi.h"
+#include "shell/ui/OptionsForm.h"
+#include "tests/online/OnlineStandIn.h"
 
 namespace kx::test {
 namespace {
