@@ -9,6 +9,7 @@
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELHttp.h"
+#include "foundation/QELUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "online/client/ProxyDetection.h"
 
@@ -61,9 +62,9 @@ void WatchIniFile(const QString& FileName)
     auto w = std::make_unique<TSetupFileChangeHandler>();
     w->Filename = FileName;
     TSetupFileChangeHandler* raw = w.get();
-    // The monitor needs the main thread's timer; elsewhere (a test's worker) the file
-    // is read again only on the next start.
-    w->Monitor = CreateFileChangeMonitor(FileName, [raw](const QString&) { raw->Changed = true; });
+    // The monitor needs the main thread's timer; a module made on another thread keeps
+    // its settings until it is made again.
+    if (IsMainThread()) w->Monitor = CreateFileChangeMonitor(FileName, [raw](const QString&) { raw->Changed = true; });
     WatcherRef() = std::move(w);
 }
 

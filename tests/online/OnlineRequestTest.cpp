@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <thread>
 
 #include "document/ObjectStreaming.h"
 #include "foundation/axsDialogs.h"
@@ -237,6 +238,20 @@ TEST_F(OnlineRequest, WithoutAnImplementationTheUserIsTold)
               "FAILED1: ServiceID:siERA5BasicCover MethodID:GetCoverage Version:1 RequestID: Error:No implementations "
               "of IRequest found");
     EXPECT_TRUE(Server->Calls().isEmpty());
+}
+
+TEST(OnlineRequestErrors, OffTheMainThreadARequestErrorIsRaised)
+{
+    QString raised;
+    std::thread t([&] {
+        try {
+            ShowRequestError("No implementations of IRequest found");
+        } catch (const TErrorInThreadException& e) {
+            raised = e.Message();
+        }
+    });
+    t.join();
+    EXPECT_EQ(raised, "No implementations of IRequest found");
 }
 
 TEST(OnlinePayloads, CoverGPsOfAnotherVersionReadAsNoPoints)
