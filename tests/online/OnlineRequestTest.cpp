@@ -220,6 +220,16 @@ TEST_F(OnlineRequest, ACompressedResultIsInflatedBeforeItIsRead)
     EXPECT_EQ(job.Data.YearTo, 2020);
 }
 
+TEST_F(OnlineRequest, AResultThatIsNoObjectStreamRaisesToTheCaller)
+{
+    Server->Configure({{"states", QJsonArray{State(rsDone, 1)}},
+                       {"result", QString::fromLatin1(QByteArray("not an object stream").toBase64())}});
+    TCoverageCheckOut out;
+    online::TGP point;
+    EXPECT_ANY_THROW(ExecuteOnlineRequest(&point, &out, "siERA5BasicCover", "GetCoverage", 1, false, 60, false));
+    EXPECT_FALSE(Server->Methods().contains("ArchiveRequest"));
+}
+
 TEST_F(OnlineRequest, WithoutAnImplementationTheUserIsTold)
 {
     RequestRegistry().Clear();
