@@ -277,7 +277,8 @@ function drawAll() {
     sec.dataset.sectionId = section.id;
     const mods = layout.modules.filter((m) => (m.section ?? layout.sections[0].id) === section.id);
     sec.innerHTML = `<div class="section-head"><input class="section-title"><span class="section-count"></span>
-      <span class="sec-linked"></span><button class="sec-group"></button><button class="sec-collapse"></button><button class="sec-add"></button><button class="sec-remove"></button></div><div class="grid-stack"></div>`;
+      <span class="sec-linked"></span><button class="sec-group"></button><button class="sec-collapse"></button><button class="sec-add"></button><button class="sec-remove"></button></div>
+      <div class="section-body"><div class="section-empty"></div><div class="grid-stack"></div></div>`;
     const title = sec.querySelector('.section-title');
     title.value = section.title;
     title.placeholder = t('dash.section.untitled');
@@ -306,9 +307,16 @@ function drawAll() {
       drawAll(); save();
     };
     ws.append(sec);
-    if (section.collapsed) { sec.querySelector('.grid-stack').hidden = true; continue; }
+    if (section.collapsed) { sec.querySelector('.section-body').hidden = true; continue; }
+    const empty = sec.querySelector('.section-empty');
+    empty.hidden = mods.length > 0;
+    const [before, after = ''] = t('dash.section.empty').split('{link}');
+    const link = Object.assign(document.createElement('a'), { href: '#', className: 'section-empty-link', textContent: t('dash.section.empty_link') });
+    link.onclick = (e) => { e.preventDefault(); openEditor(null, section.id); };
+    empty.replaceChildren(before, link, after);
     const gridEl = sec.querySelector('.grid-stack');
-    const grid = GridStack.init({ column: 12, cellHeight: 70, margin: 6, float: false, acceptWidgets: true,
+    // Two rows even when empty, so that a module can be dropped into it.
+    const grid = GridStack.init({ column: 12, cellHeight: 70, margin: 6, float: false, acceptWidgets: true, minRow: 2,
       handle: '.module-head', resizable: { handles: 'se' } }, gridEl);
     grids.set(section.id, grid);
     for (const mod of mods) {
@@ -458,26 +466,27 @@ $('cfg-add-formula').onclick = () => { editing.formulas.push({ name: '', formula
 function drawTemplates() {
   const box = $('templates');
   const data = table(layout.alternative ?? 0, 'energy');
-  const tpl = [{ title: t('dash.tpl.blank'), desc: t('dash.tpl.blank_desc'), make: () => openEditor(null) }];
+  const tpl = [{ kind: 'blank', title: t('dash.tpl.blank'), desc: t('dash.tpl.blank_desc'), make: () => openEditor(null) }];
   const resources = [...new Set((data?.columns ?? []).map((c) => c.resource).filter(Boolean))];
   for (const r of resources) for (const kind of ['production', 'consumption']) {
     const cats = kind === 'production' ? ['Output', 'Import', 'Storage outlet'] : ['Input', 'Demand', 'Export', 'Loss', 'Storage inlet'];
     const cols = data.columns.filter((c) => c.resource === r && cats.includes(c.category)).map((c) => c.label);
     if (!cols.length) continue;
-    tpl.push({ title: t(`dash.tpl.${kind}`, { resource: r }),
+    tpl.push({ kind, title: t(`dash.tpl.${kind}`, { resource: r }),
       desc: cols.length === 1 ? t('dash.tpl.energy_desc_one') : t('dash.tpl.energy_desc_many', { n: cols.length }),
       make: () => addModule({ title: t(`dash.tpl.${kind}`, { resource: r }), source: 'energy', chart: 'stacked_area', columns: cols }) });
   }
   const eco = table(layout.alternative ?? 0, 'economy');
-  if (eco?.columns.length) tpl.push({ title: t('dash.source.economy'),
+  if (eco?.columns.length) tpl.push({ kind: 'economy', title: t('dash.source.economy'),
     desc: eco.columns.length === 1 ? t('dash.tpl.economy_desc_one') : t('dash.tpl.economy_desc_many', { n: eco.columns.length }),
     make: () => addModule({ title: t('dash.source.economy'), source: 'economy', chart: 'bar', columns: eco.columns.map((c) => c.label) }) });
-  tpl.push({ title: t('dash.sankey.title'), desc: t('dash.tpl.sankey_desc'),
+  tpl.push({ kind: 'sankey', title: t('dash.sankey.title'), desc: t('dash.tpl.sankey_desc'),
     make: () => addModule({ title: t('dash.sankey.title'), source: 'energy', chart: 'sankey', columns: [], w: 6, h: 5 }) });
-  tpl.push({ title: t('dash.tpl.formula'), desc: t('dash.tpl.formula_desc'), make: () => { openEditor(null); editing.formulas.push({ name: '', formula: '' }); drawFormulas(); } });
+  tpl.push({ kind: 'formula', title: t('dash.tpl.formula'), desc: t('dash.tpl.formula_desc'), make: () => { openEditor(null); editing.formulas.push({ name: '', formula: '' }); drawFormulas(); } });
   box.replaceChildren(...tpl.map((x) => {
     const b = document.createElement('button');
     b.className = 'template';
+    b.dataset.template = x.kind;
     b.innerHTML = '<strong></strong><small></small>';
     b.firstChild.textContent = x.title;
     b.lastChild.textContent = x.desc;
@@ -583,7 +592,8 @@ function drawStrip() {
   const gridEl = $('kpi-grid');
   gridEl.replaceChildren();
   $('kpi-empty').hidden = layout.kpis.length > 0;
-  kpiGrid = GridStack.init({ column: 12, cellHeight: 78, margin: 4, float: false, handle: '.kpi-head',
+  // Made again on every change: cards that slid into place each time would only flicker.
+  kpiGrid = GridStack.init({ column: 12, cellHeight: 78, margin: 4, float: false, animate: false, handle: '.kpi-head',
     resizable: { handles: 'se' } }, gridEl);
   for (const kpi of layout.kpis) {
     const el = document.createElement('div');
@@ -713,7 +723,7 @@ $('kpi-udf').onclick = () => openUdf(null);
 $('udf-var').onclick = () => { $('udf-vars').hidden = !$('udf-vars').hidden; $('udf-var-search').value = ''; drawUdfVariables(); };
 $('udf-var-search').oninput = drawUdfVariables;
 for (const b of document.querySelectorAll('.udf-op')) b.onclick = () => udfInsert(b.dataset.op);
-$('udf-formula').oninput = udfPreview;
+for (const id of ['udf-formula', 'udf-unit']) $(id).oninput = udfPreview;
 $('udf-cancel').onclick = () => { $('udf').hidden = true; udfEditing = null; };
 $('udf-save').onclick = () => {
   if (!udfPreview()) return;
