@@ -11,7 +11,7 @@ import { readExport, aggregate } from './dash-data.js';
 import { parseFormula, evaluateSeries, references, FormulaError } from './dash-formula.js';
 import { kpiValue } from './dash-kpi.js';
 import { flowGraph } from './dash-flows.js';
-import { isLayout, applyGroup, GROUP_FIELDS } from './dash-layout.js';
+import { isLayout, normaliseLayout, applyGroup, GROUP_FIELDS } from './dash-layout.js';
 
 const $ = (id) => document.getElementById(id);
 let texts = {};
@@ -316,7 +316,9 @@ function drawAll() {
     empty.replaceChildren(before, link, after);
     const gridEl = sec.querySelector('.grid-stack');
     // Two rows even when empty, so that a module can be dropped into it.
-    const grid = GridStack.init({ column: 12, cellHeight: 70, margin: 6, float: false, acceptWidgets: true, minRow: 2,
+    // Modules only: a card of the strip stays in the strip.
+    const grid = GridStack.init({ column: 12, cellHeight: 70, margin: 6, float: false, minRow: 2,
+      acceptWidgets: (el) => !!el.dataset.moduleId,
       handle: '.module-head', resizable: { handles: 'se' } }, gridEl);
     grids.set(section.id, grid);
     for (const mod of mods) {
@@ -502,11 +504,7 @@ function addModule(part) {
 }
 
 function applyLayout(v) {
-  layout = { ...emptyLayout(), ...v };
-  if (!layout.sections.length) layout.sections = emptyLayout().sections;
-  if (!layout.named || typeof layout.named !== 'object') layout.named = {};
-  if (!Array.isArray(layout.kpis)) layout.kpis = [];
-  for (const m of layout.modules) m.section ??= layout.sections[0].id;
+  layout = normaliseLayout(v, emptyLayout());
   drawAlternatives(); drawAll(); drawStrip(); drawLayouts();
 }
 

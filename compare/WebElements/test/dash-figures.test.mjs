@@ -5,7 +5,7 @@ import { readExport } from '../src/dash-data.js';
 import { kpiValue } from '../src/dash-kpi.js';
 import { FormulaError } from '../src/dash-formula.js';
 import { flowGraph } from '../src/dash-flows.js';
-import { applyGroup, isLayout } from '../src/dash-layout.js';
+import { applyGroup, isLayout, normaliseLayout } from '../src/dash-layout.js';
 
 const plantCsv = readFileSync(new URL('./fixtures/plant.csv', import.meta.url), 'utf8');
 const economyCsv = [';Reference', 'Export economy;28/12/2026;19:12:45', '', 'Start;End;Revenues;Fuel',
@@ -76,4 +76,17 @@ test('a section\'s settings go to its modules only, and only where they differ',
   assert.deepEqual(applyGroup(modules, { id: 's2' }), []);
   assert.equal(isLayout({ sections: [], modules: [] }), true);
   for (const v of [null, [], { modules: [] }, { sections: {}, modules: [] }, 'x']) assert.equal(isLayout(v), false);
+});
+
+test('a damaged layout keeps what it can: no entry that is not an object, no module outside a section', () => {
+  const fallback = { version: 1, sections: [{ id: 's1' }], modules: [], kpis: [], named: {} };
+  const v = normaliseLayout({ sections: [null, { id: 'a' }, 3, { title: 'no id' }], modules: [null, { id: 'm1', section: 'gone' }, 'x', { id: 'm2', section: 'a' }],
+    kpis: [null, { id: 'k1' }, [1]], named: [] }, fallback);
+  assert.deepEqual(v.sections, [{ id: 'a' }]);
+  assert.deepEqual(v.modules.map((m) => [m.id, m.section]), [['m1', 'a'], ['m2', 'a']]);
+  assert.deepEqual(v.kpis, [{ id: 'k1' }]);
+  assert.deepEqual(v.named, {});
+  const bare = normaliseLayout({ sections: [], modules: [], kpis: 'none' }, fallback);
+  assert.deepEqual([bare.sections, bare.kpis], [[{ id: 's1' }], []]);
+  assert.notEqual(bare.sections, fallback.sections);
 });
