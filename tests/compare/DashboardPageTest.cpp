@@ -10,7 +10,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
@@ -63,13 +62,15 @@ protected:
             if (Subject == QLatin1String("dashboard-layout-save")) FSaved.append(Data);
         };
         FHost->resize(1400, 1000);
-        FHost->SendMessage(QStringLiteral("dashboard-data"),
-                           QString::fromUtf8(QJsonDocument(QJsonObject{{"alternatives", alternatives}})
-                                                 .toJson(QJsonDocument::Compact)));
+        FHost->SendMessage(
+            QStringLiteral("dashboard-data"),
+            QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"alternatives", alternatives}}).toJson(QJsonDocument::Compact)));
         FHost->SendMessage(QStringLiteral("dashboard-layout"), TDashboardReportForm::LayoutPayload(Layout));
         FHost->AttachTo(nullptr);
         const QVariant ready = EvalUntil(
-            *FHost, QStringLiteral("document.body.dataset.state === 'data' && +(document.body.dataset.layoutCount || 0)"),
+            *FHost,
+            QStringLiteral("document.body.dataset.state === 'data' && +(document.body.dataset.layoutCount || 0)"),
             [](const QVariant& V) { return V.toInt() == 1; });
         ASSERT_EQ(ready.toInt(), 1);
         QTest::qWait(300);
@@ -83,12 +84,14 @@ protected:
     {
         const QString script = QStringLiteral(
                                    "(() => { const e = document.querySelector(%1); if (!e) return '';"
-                                   " e.scrollIntoView({block: 'nearest'}); const r = e.getBoundingClientRect(); return JSON.stringify(r); })()")
+                                   " e.scrollIntoView({block: 'nearest'}); const r = e.getBoundingClientRect(); return "
+                                   "JSON.stringify(r); })()")
                                    .arg(Quoted(Selector));
         const QJsonObject r = QJsonDocument::fromJson(Eval(*FHost, script).toString().toUtf8()).object();
         if (r.value(QStringLiteral("width")).toDouble() <= 0) return {};
-        return QPoint(int(r.value(QStringLiteral("left")).toDouble() + r.value(QStringLiteral("width")).toDouble() * Fx),
-                      int(r.value(QStringLiteral("top")).toDouble() + r.value(QStringLiteral("height")).toDouble() * Fy));
+        return QPoint(
+            int(r.value(QStringLiteral("left")).toDouble() + r.value(QStringLiteral("width")).toDouble() * Fx),
+            int(r.value(QStringLiteral("top")).toDouble() + r.value(QStringLiteral("height")).toDouble() * Fy));
     }
     void Click(const QString& Selector)
     {
@@ -221,7 +224,8 @@ TEST_F(DashboardPage, ASectionsGroupSettingsGoToAllItsModules)
     EXPECT_EQ(Text(QStringLiteral("#grp-apply")), QStringLiteral("Apply to all 2 modules"));
     // Weekly averages of the third alternative, double height, not linked: each list
     // chosen by its first letter.
-    for (const auto& [id, key] : {std::pair{"grp-period", "W"}, {"grp-stat", "A"}, {"grp-alt", "L"}, {"grp-height", "D"}}) {
+    for (const auto& [id, key] :
+         {std::pair{"grp-period", "W"}, {"grp-stat", "A"}, {"grp-alt", "L"}, {"grp-height", "D"}}) {
         Eval(*FHost, QStringLiteral("document.getElementById('%1').focus()").arg(QLatin1String(id)));
         QTest::keyClicks(Input(), QLatin1String(key));
         QTest::qWait(300);
@@ -258,18 +262,17 @@ TEST_F(DashboardPage, ALayoutFileChosenThroughTheFileInputReplacesTheLayoutOrSay
         f.write(Text);
         return f.fileName();
     };
-    const QJsonObject one{{"version", 1},
-                          {"sections", QJsonArray{QJsonObject{{"id", "s9"}, {"title", "Imported"}}}},
-                          {"modules", QJsonArray{QJsonObject{{"id", "m9"},
-                                                             {"section", "s9"},
-                                                             {"title", "From the file"},
-                                                             {"source", "energy"},
-                                                             {"chart", "sankey"},
-                                                             {"columns", QJsonArray{}}}}},
-                          {"kpis", QJsonArray{QJsonObject{{"id", "k9"},
-                                                          {"kind", "metric"},
-                                                          {"source", "energy"},
-                                                          {"column", "Town · Demand · Heat"}}}}};
+    const QJsonObject one{
+        {"version", 1},
+        {"sections", QJsonArray{QJsonObject{{"id", "s9"}, {"title", "Imported"}}}},
+        {"modules", QJsonArray{QJsonObject{{"id", "m9"},
+                                           {"section", "s9"},
+                                           {"title", "From the file"},
+                                           {"source", "energy"},
+                                           {"chart", "sankey"},
+                                           {"columns", QJsonArray{}}}}},
+        {"kpis", QJsonArray{QJsonObject{
+                     {"id", "k9"}, {"kind", "metric"}, {"source", "energy"}, {"column", "Town · Demand · Heat"}}}}};
     const QJsonObject exported{{"kind", "kalorimax-dashboard-layout"}, {"layout", one}};
     Click(QStringLiteral("#manage"));
     const std::pair<QString, QString> refused[] = {
@@ -289,7 +292,8 @@ TEST_F(DashboardPage, ALayoutFileChosenThroughTheFileInputReplacesTheLayoutOrSay
     }
     const qsizetype before = FSaved.size();
     ImportThroughTheFileInput(write("export.json", QJsonDocument(exported).toJson()));
-    (void)QTest::qWaitFor([&] { return Text(QStringLiteral("#layout-state")) == QLatin1String("Layout imported"); }, 10000);
+    (void)QTest::qWaitFor([&] { return Text(QStringLiteral("#layout-state")) == QLatin1String("Layout imported"); },
+                          10000);
     EXPECT_EQ(Text(QStringLiteral("#layout-state")), QStringLiteral("Layout imported"));
     EXPECT_EQ(Count(QStringLiteral("#workspace .grid-stack-item")), 1);
     EXPECT_EQ(Count(QStringLiteral("[data-module-id=m9] svg.flows .node")) > 0, true);

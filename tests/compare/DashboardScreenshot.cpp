@@ -54,9 +54,10 @@ KX_TEST_CHILD(DashboardPageScreenshot)
         QString::fromUtf8(QJsonDocument(QJsonObject{{"alternatives", alternatives}}).toJson(QJsonDocument::Compact)));
     host.SendMessage(QStringLiteral("dashboard-layout"), TDashboardReportForm::LayoutPayload(layout));
     host.AttachTo(nullptr);
-    const int modules = test::EvalUntil(host, QStringLiteral("document.querySelectorAll('#workspace .grid-stack-item').length"),
-                                        [](const QVariant& V) { return V.toInt() == 5; })
-                            .toInt();
+    const int modules =
+        test::EvalUntil(host, QStringLiteral("document.querySelectorAll('#workspace .grid-stack-item').length"),
+                        [](const QVariant& V) { return V.toInt() == 5; })
+            .toInt();
     test::ProcessEventsFor(1500);
     const bool saved = modules == 5 && host.grab().save(picture, "PNG");
     return test::ReportPicture(saved, picture);

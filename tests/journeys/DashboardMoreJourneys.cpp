@@ -58,15 +58,19 @@ QString Answer(TPerson& P, const QString& Script, const std::function<bool(const
     return {};
 }
 
-bool NotEmpty(const QString& A) { return !A.isEmpty(); }
+bool NotEmpty(const QString& A)
+{
+    return !A.isEmpty();
+}
 
 // Where the first element of the selector shows on the screen, brought into view first
 // as a person scrolls to it (null when the page shows none).
 QPoint Spot(TPerson& P, const QString& Selector)
 {
-    const QString quoted = QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{Selector}).toJson(QJsonDocument::Compact))
-                               .mid(1)
-                               .chopped(1);
+    const QString quoted =
+        QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{Selector}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
     const QString rect = Answer(P,
                                 QStringLiteral("(() => { const e = document.querySelector(%1); if (!e) return '';"
                                                " e.scrollIntoView({block: 'nearest'});"
@@ -106,35 +110,38 @@ KX_JOURNEY(ThePersonPinsAKeyFigureAndAddsTheEnergyFlowsToTheDashboard)
 
     // The strip is empty and says what it is for; "Pin" opens the picker, the person
     // looks for the demand and pins it.
-    const QString empty = Answer(P, QStringLiteral("document.getElementById('kpi-empty').hidden ? '-' : "
-                                                   "document.getElementById('kpi-empty').textContent"),
+    const QString empty = Answer(P,
+                                 QStringLiteral("document.getElementById('kpi-empty').hidden ? '-' : "
+                                                "document.getElementById('kpi-empty').textContent"),
                                  NotEmpty);
     if (empty != QLatin1String("Pin metrics from your data to see summary cards here."))
         P.Fail(QStringLiteral("the empty strip says: ") + empty);
     ClickOnPage(P, QStringLiteral("#kpi-pin"), QStringLiteral("\"Pin\" button"));
-    const QString title = Answer(
-        P, QStringLiteral("document.getElementById('kpi-picker').hidden ? '' : document.getElementById('kpi-picker-head').textContent"),
-        NotEmpty);
+    const QString title = Answer(P,
+                                 QStringLiteral("document.getElementById('kpi-picker').hidden ? '' : "
+                                                "document.getElementById('kpi-picker-head').textContent"),
+                                 NotEmpty);
     if (!title.contains(QStringLiteral("Pin a metric"))) P.Fail(QStringLiteral("no picker after \"Pin\": ") + title);
     P.Type(QStringLiteral("Demand"));
-    const QString option = Answer(
-        P, QStringLiteral("document.querySelector('#kpi-columns .kpi-option')?.dataset.label ?? ''"), NotEmpty);
+    const QString option =
+        Answer(P, QStringLiteral("document.querySelector('#kpi-columns .kpi-option')?.dataset.label ?? ''"), NotEmpty);
     if (!option.contains(QStringLiteral("Demand"))) P.Fail(QStringLiteral("the search finds no demand: ") + option);
     ClickOnPage(P, QStringLiteral("#kpi-columns .kpi-option"), QStringLiteral("demand in the picker"));
-    const QString figure = Answer(P, QStringLiteral("document.querySelector('#kpi-grid .kpi-figure')?.textContent ?? ''"),
-                                  NotEmpty);
+    const QString figure =
+        Answer(P, QStringLiteral("document.querySelector('#kpi-grid .kpi-figure')?.textContent ?? ''"), NotEmpty);
     if (!figure.contains(QStringLiteral("kWh")) && !figure.contains(QStringLiteral("MWh")))
         P.Fail(QStringLiteral("the pinned figure shows: ") + figure);
 
     // "Add" and the Sankey template: the module draws the flows.
     ClickOnPage(P, QStringLiteral("#add"), QStringLiteral("\"Add\" button"));
-    const QString desc = Answer(
-        P, QStringLiteral("document.querySelector('[data-template=sankey]')?.textContent ?? ''"), NotEmpty);
+    const QString desc =
+        Answer(P, QStringLiteral("document.querySelector('[data-template=sankey]')?.textContent ?? ''"), NotEmpty);
     if (!desc.contains(QStringLiteral("Energy flows \u00b7 Sankey")))
         P.Fail(QStringLiteral("the \"Add\" menu offers no Sankey diagram: ") + desc);
     ClickOnPage(P, QStringLiteral("[data-template=sankey]"), QStringLiteral("Sankey template"));
     const QString nodes = Answer(
-        P, QStringLiteral("String(document.querySelectorAll('.module-body.sankey svg.flows .node').length || '')"), NotEmpty);
+        P, QStringLiteral("String(document.querySelectorAll('.module-body.sankey svg.flows .node').length || '')"),
+        NotEmpty);
     if (nodes.toInt() < 3) P.Fail(QStringLiteral("the Sankey module draws %1 nodes").arg(nodes));
     Spot(P, QStringLiteral(".module-body.sankey"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
