@@ -591,6 +591,18 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
     if (FConnectTimeout != 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeout));
 
+    const QByteArray proxy = FProxyHostPort.toUtf8();
+    if (FProxyMode == TProxyMode::pmDirect)
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    else if (FProxyMode == TProxyMode::pmFixed)
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
+    const QByteArray proxyUser = FProxyUserName.toUtf8();
+    const QByteArray proxyPassword = FProxyPassword.toUtf8();
+    if (!proxyUser.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+    }
+
     const TQELHttpUrlParts parts = AnalyseUrl(Url);
     QString object = parts.ObjectName;
     if (object.isEmpty())

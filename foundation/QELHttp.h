@@ -168,6 +168,23 @@ public:
     const QString& CAFile() const { return FCAFile; }
     void SetCAFile(const QString& v) { FCAFile = v; }
 
+    // The proxy: by default libcurl's own choice (the desktop's proxy variables);
+    // Direct goes without any; Fixed through "host:port". A proxy login, when a user
+    // name is given, is sent to whichever proxy is used.
+    enum class TProxyMode { pmDefault, pmDirect, pmFixed };
+    void SetProxy(TProxyMode Mode, const QString& HostPort = QString())
+    {
+        FProxyMode = Mode;
+        FProxyHostPort = HostPort;
+    }
+    TProxyMode ProxyMode() const { return FProxyMode; }
+    const QString& ProxyHostPort() const { return FProxyHostPort; }
+    void SetProxyLogin(const QString& UserName, const QString& Password)
+    {
+        FProxyUserName = UserName;
+        FProxyPassword = Password;
+    }
+
     static TQELHttpUrlParts AnalyseUrl(const QString& Url);
     // Names and values encoded for an application/x-www-form-urlencoded body.
     static QByteArray EncodeFormParameters(const QStringList& Parameters);
@@ -193,6 +210,10 @@ private:
     std::atomic<bool> FCancelled{false};
     QString FCustomUserAgent = QStringLiteral("QEL");
     QString FCAFile;
+    TProxyMode FProxyMode = TProxyMode::pmDefault;
+    QString FProxyHostPort;
+    QString FProxyUserName;
+    QString FProxyPassword;
 };
 
 }  // namespace kx

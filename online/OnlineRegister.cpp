@@ -1,13 +1,38 @@
 #include "online/OnlineRegister.h"
 
+#include "foundation/QELInterface.h"
+#include "online/client/HTTPRequest.h"
+#include "online/client/OnlineRequest.h"
+
 namespace kx {
+namespace {
+
+IQELInterfacePtr& RegisteredRequest()
+{
+    static IQELInterfacePtr request;
+    return request;
+}
+
+}  // namespace
 
 void RegisterOnlineUnits()
 {
+    RegisterOnlinePayloadClasses();
+    // The one request implementation of the online-data service; the requests take
+    // the first registered one.
+    if (!RegisteredRequest()) {
+        RegisteredRequest() = std::make_shared<THTTPRequest>();
+        RegisterRequestImplementation(RegisteredRequest());
+    }
 }
 
 void FinalizeOnlineUnits()
 {
+    if (RegisteredRequest()) {
+        UnregisterRequestImplementation(RegisteredRequest());
+        RegisteredRequest().reset();
+    }
+    FreeROCompModule();
 }
 
 }  // namespace kx

@@ -18,6 +18,7 @@
 #include "interchange/XmlCommandOutputs.h"
 #include "results/InvestigatorSelector.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/OptionsForm.h"
 #include "sites/StrategyData.h"
 #include "sites/TransmissionData.h"
 #include "strategy/ui/Strategy.h"
@@ -301,6 +302,7 @@ void CensusOfWindows(THookCensus& C)
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen,
                     ApplyOldUIDiagramLook)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
+    KX_CENSUS_TABLE(C, "OptionsFormHooks", OptionsFormHooks(), CreateClientForm)
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
                     RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor, DataProviders,
                     DataProviderItems, FetchProviderData)

@@ -47,6 +47,7 @@
 #include "reports/charts/ui/ProductionCharts.h"
 #include "reports/economy/GraphicalReportForm.h"
 #include "shell/ui/ShellUi.h"
+#include "online/ui/OnlineUi.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/DurationCurveForm.h"
 #include "results/ui/EnergyUnitsTimeSeriesForm.h"
@@ -98,6 +99,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     };
     // The options window and the about box.
     RegisterShellUi();
+    // The online-data client's page of the options window.
+    RegisterOnlineUi();
+    Startup.UnitList().Add(QStringLiteral("OnlineUi"), [] { UnregisterOnlineUi(); });
     // XML command files from the command line ("XMLMod") and the menu.
     RegisterXmlCommandFileRuns();
     // The windows of a report run: status, set-ups, preview and printing.

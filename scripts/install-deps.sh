@@ -60,6 +60,9 @@ packages=(
   libqt6sql6-odbc unixodbc tdsodbc freetds-bin python3-tds
   # shape files are checked against GDAL's ogrinfo and ogr2ogr
   gdal-bin
+  # the local store providers: Qt Sql's SQLite driver, checked by sqlite3; their FTP
+  # exchange against pyftpdlib (its TLS through pyOpenSSL)
+  libqt6sql6-sqlite sqlite3 python3-pyftpdlib python3-openssl
 )
 
 missing=()

@@ -71,6 +71,12 @@ constexpr TSolverItem kSolverItems[] = {
 
 }  // namespace
 
+TOptionsFormHooks& OptionsFormHooks()
+{
+    static TOptionsFormHooks hooks;
+    return hooks;
+}
+
 TOptionsForm::TOptionsForm(QWidget* Parent, QMenu* Language) : QDialog(Parent), Language1(Language)
 {
     setObjectName(QStringLiteral("OptionsForm"));
@@ -83,10 +89,11 @@ TOptionsForm::TOptionsForm(QWidget* Parent, QMenu* Language) : QDialog(Parent), 
     lay->addWidget(OptionsTabsheet);
     OptionsTabsheet->addTab(BuildUserInterfacePage(), QStringLiteral("User Interface"));
     OptionsTabsheet->addTab(BuildReportLogoPage(), QStringLiteral("Report Logo"));
-    // The page keeps its place (callers open pages by index) but stays hidden until the
-    // online-data client that fills it is part of the program.
-    OptionsTabsheet->addTab(new QWidget(OptionsTabsheet), QStringLiteral("Online Data"));
-    OptionsTabsheet->setTabVisible(2, false);
+    // The page keeps its place (callers open pages by index); it is hidden when no
+    // online-data client fills it.
+    if (OptionsFormHooks().CreateClientForm) FClientForm = OptionsFormHooks().CreateClientForm(OptionsTabsheet);
+    OptionsTabsheet->addTab(FClientForm ? FClientForm : new QWidget(OptionsTabsheet), QStringLiteral("Online Data"));
+    OptionsTabsheet->setTabVisible(2, FClientForm != nullptr);
     OptionsTabsheet->addTab(BuildSolverPage(), QStringLiteral("MILP Solver"));
     OptionsTabsheet->addTab(BuildDataProtectionPage(), QStringLiteral("Data Protection Policy"));
     auto* acceptButton = new QPushButton(QStringLiteral("Accept"), this);

@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -78,6 +80,14 @@ private:
     void addLangSubItem();
     void LanguageSelected(int Index);
 };
+
+// What later windows layers put into the options window.
+struct TOptionsFormHooks {
+    // The page of the online-data client's settings ("Online Data"); without it the
+    // page stays hidden.
+    std::function<QWidget*(QWidget* Parent)> CreateClientForm;
+};
+TOptionsFormHooks& OptionsFormHooks();
 
 // Creates, shows modally and destroys the window, on page Page.
 void ShowOptionsForm(QWidget* Parent, int Page, QMenu* Language);

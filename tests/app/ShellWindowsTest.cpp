@@ -95,9 +95,8 @@ TEST_F(ShellWindows, OptionsShowTheStoredSettingsOnTheirPages)
         EXPECT_EQ(f->OptionsTabsheet->currentIndex(), 0);
         const QStringList pages = {"User Interface", "Report Logo", "Online Data", "MILP Solver", "Data Protection Policy"};
         for (int i = 0; i < pages.size(); ++i) EXPECT_EQ(f->OptionsTabsheet->tabText(i), pages[i]);
-        // The online page has nothing to show yet: only the other four are offered.
-        for (int i = 0; i < pages.size(); ++i)
-            EXPECT_EQ(f->OptionsTabsheet->isTabVisible(i), pages[i] != "Online Data") << pages[i].toStdString();
+        // The started program fills every page, the online-data client's too.
+        for (int i = 0; i < pages.size(); ++i) EXPECT_TRUE(f->OptionsTabsheet->isTabVisible(i)) << pages[i].toStdString();
         EXPECT_EQ(f->cbKXSkins->currentText(), "Gray");
         // Only the programs that exist are offered; HiGHS is the default.
         ASSERT_NE(SolverItem(f, "Open source CBC"), nullptr);

@@ -1,11 +1,17 @@
 // The dashboard page: waits for "app-launch" (texts), "dashboard-data" (every
 // alternative's hourly energy and economy exports) and "dashboard-layout" (the layout
-// kept in the project). Sections hold modules (charts, tables, key-figure cards) on a
-// 12-column grid; every change posts the whole layout as "dashboard-layout-save".
+// kept in the project). A strip of pinned key figures heads the page; sections hold
+// modules (charts, tables, key-figure cards, Sankey diagrams) on a 12-column grid; every
+// change posts the whole layout as "dashboard-layout-save".
 import * as echarts from 'echarts';
 import { GridStack } from 'gridstack';
+import { select } from 'd3';
+import { sankey, sankeyLinkHorizontal, sankeyJustify } from 'd3-sankey';
 import { readExport, aggregate } from './dash-data.js';
 import { parseFormula, evaluateSeries, references, FormulaError } from './dash-formula.js';
+import { kpiValue } from './dash-kpi.js';
+import { flowGraph } from './dash-flows.js';
+import { isLayout, normaliseLayout, applyGroup, GROUP_FIELDS } from './dash-layout.js';
 
 const $ = (id) => document.getElementById(id);
 let texts = {};
@@ -16,15 +22,16 @@ let alternatives = []; // [{ name, energy, economy }] read lazily per source
 let layout = emptyLayout();
 const charts = new Map(); // module id -> echarts instance
 const grids = new Map(); // section id -> GridStack
+let kpiGrid = null; // the strip's GridStack
 let editing = null; // the module being configured (a copy), or null
 let nextId = 1;
 
 function emptyLayout() {
-  return { version: 1, alternative: 0, linkZoom: true, sections: [{ id: 's1', title: '', collapsed: false }], modules: [], named: {} };
+  return { version: 1, alternative: 0, linkZoom: true, sections: [{ id: 's1', title: '', collapsed: false }], modules: [], kpis: [], named: {} };
 }
 
 function newId(prefix) {
-  const used = new Set([...layout.sections.map((s) => s.id), ...layout.modules.map((m) => m.id)]);
+  const used = new Set([...layout.sections.map((s) => s.id), ...layout.modules.map((m) => m.id), ...layout.kpis.map((k) => k.id)]);
   let id;
   do id = `${prefix}${nextId++}`; while (used.has(id));
   return id;
@@ -85,6 +92,10 @@ function save() {
       const mod = layout.modules.find((m) => m.id === node.el?.dataset.moduleId);
       if (mod) Object.assign(mod, { section: sectionId, x: node.x, y: node.y, w: node.w, h: node.h });
     }
+  for (const node of kpiGrid?.engine.nodes ?? []) {
+    const kpi = layout.kpis.find((k) => k.id === node.el?.dataset.kpiId);
+    if (kpi) Object.assign(kpi, { x: node.x, y: node.y, w: node.w, h: node.h });
+  }
   if (window.kxHost) window.kxHost.postMessage(JSON.stringify({ subject: 'dashboard-layout-save', data: layout }));
   document.body.dataset.saves = String(Number(document.body.dataset.saves ?? 0) + 1);
 }
@@ -110,6 +121,7 @@ function drawModuleBody(mod, body) {
   charts.get(mod.id)?.dispose();
   charts.delete(mod.id);
   body.replaceChildren();
+  if (mod.chart === 'sankey') { drawFlows(mod, body); return; }
   const alts = moduleAlternatives(mod);
   const series = alts.flatMap((a) => moduleSeries(mod, a, mod.chart === 'kpi' ? 'all' : mod.period).map((s) => ({ ...s, name: alts.length > 1 || mod.compare?.length ? `${alternatives[a].name}: ${s.name}` : s.name })));
   if (!alternatives.length) { body.textContent = t('dash.empty.no_data_loaded'); return; }
@@ -174,6 +186,58 @@ function drawModuleBody(mod, body) {
   echarts.connect(chart.group);
 }
 
+const FLOW_COLORS = { component: '#e07b39', storage: '#7b61c2', transmission: '#3a9bbf', market: '#4d9d52', demand: '#c4463a', loss: '#9a9a9a' };
+
+function flowsOf(alt) {
+  const a = alternatives[alt];
+  if (!a) return { nodes: [], links: [] };
+  a._flows ??= flowGraph(a.energy, { lossName: t('node_type.loss') });
+  return a._flows;
+}
+
+// The alternative's energy flows over the whole time, drawn again whenever the module's
+// box changes size.
+function drawFlows(mod, body) {
+  body.className = 'module-body sankey';
+  if (!alternatives.length) { body.textContent = t('dash.empty.no_data_loaded'); return; }
+  const alt = moduleAlternatives(mod)[0];
+  const graph = flowsOf(alt);
+  const caption = Object.assign(document.createElement('div'), { className: 'sankey-sub' });
+  caption.textContent = `${t('dash.sankey.subtitle')} · ${alternatives[alt].name || t('dash.alt.unnamed')}`;
+  body.append(caption);
+  if (!graph.links.length) {
+    body.append(Object.assign(document.createElement('div'), { className: 'no-flows', textContent: t('dash.empty.no_flows') }));
+    return;
+  }
+  const svgEl = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+  svgEl.classList.add('flows');
+  body.append(svgEl);
+  const render = () => {
+    const { width, height } = svgEl.getBoundingClientRect();
+    if (width < 40 || height < 40) return;
+    const svg = select(svgEl);
+    svg.selectAll('*').remove();
+    let g;
+    try {
+      g = sankey().nodeId((n) => n.id).nodeAlign(sankeyJustify).nodeWidth(10).nodePadding(8)
+        .extent([[4, 4], [width - 4, height - 4]])({ nodes: graph.nodes.map((n) => ({ ...n })), links: graph.links.map((l) => ({ ...l })) });
+    } catch (e) {
+      svg.append('text').attr('x', 8).attr('y', 20).text(String(e.message || e));
+      return;
+    }
+    svg.append('g').selectAll('path').data(g.links).join('path').attr('class', 'link').attr('d', sankeyLinkHorizontal())
+      .attr('stroke', (l) => FLOW_COLORS[l.source.kind]).attr('stroke-width', (l) => Math.max(1, l.width))
+      .append('title').text((l) => `${l.source.name} → ${l.target.name}: ${fmt(l.value)} ${l.unit}`);
+    const n = svg.append('g').selectAll('g').data(g.nodes).join('g').attr('class', 'node').attr('data-name', (d) => d.name);
+    n.append('rect').attr('x', (d) => d.x0).attr('y', (d) => d.y0).attr('width', (d) => d.x1 - d.x0)
+      .attr('height', (d) => Math.max(1, d.y1 - d.y0)).attr('fill', (d) => FLOW_COLORS[d.kind]);
+    n.append('text').attr('x', (d) => (d.x0 < width / 2 ? d.x1 + 4 : d.x0 - 4)).attr('y', (d) => (d.y0 + d.y1) / 2)
+      .attr('dy', '0.35em').attr('text-anchor', (d) => (d.x0 < width / 2 ? 'start' : 'end')).text((d) => d.name);
+  };
+  // Watched through the body: an SVG element's observed size is that of its drawing.
+  new ResizeObserver(render).observe(body);
+}
+
 function moduleElement(mod) {
   const el = document.createElement('div');
   el.className = 'grid-stack-item';
@@ -206,18 +270,28 @@ function drawAll() {
   const ws = $('workspace');
   ws.replaceChildren();
   $('empty').hidden = layout.modules.length > 0;
+  for (const section of layout.sections) if (section.linked) applyGroup(layout.modules, section);
   for (const section of layout.sections) {
     const sec = document.createElement('section');
     sec.className = 'section';
     sec.dataset.sectionId = section.id;
     const mods = layout.modules.filter((m) => (m.section ?? layout.sections[0].id) === section.id);
     sec.innerHTML = `<div class="section-head"><input class="section-title"><span class="section-count"></span>
-      <button class="sec-collapse"></button><button class="sec-add"></button><button class="sec-remove"></button></div><div class="grid-stack"></div>`;
+      <span class="sec-linked"></span><button class="sec-group"></button><button class="sec-collapse"></button><button class="sec-add"></button><button class="sec-remove"></button></div>
+      <div class="section-body"><div class="section-empty"></div><div class="grid-stack"></div></div>`;
     const title = sec.querySelector('.section-title');
     title.value = section.title;
     title.placeholder = t('dash.section.untitled');
     title.onchange = () => { section.title = title.value; save(); };
     sec.querySelector('.section-count').textContent = mods.length === 1 ? t('dash.section.count_one') : t('dash.section.count_many', { n: mods.length });
+    const linked = sec.querySelector('.sec-linked');
+    linked.hidden = !section.linked;
+    linked.textContent = t('dash.section.linked');
+    linked.title = t('dash.section.link_tip');
+    const group = sec.querySelector('.sec-group');
+    group.textContent = t('dash.section.edit_group');
+    group.title = t('dash.section.edit_tip');
+    group.onclick = () => openGroup(section);
     sec.querySelector('.sec-collapse').textContent = t('dash.section.collapse');
     sec.querySelector('.sec-collapse').onclick = () => { section.collapsed = !section.collapsed; drawAll(); save(); };
     sec.querySelector('.sec-add').textContent = '+';
@@ -233,9 +307,18 @@ function drawAll() {
       drawAll(); save();
     };
     ws.append(sec);
-    if (section.collapsed) { sec.querySelector('.grid-stack').hidden = true; continue; }
+    if (section.collapsed) { sec.querySelector('.section-body').hidden = true; continue; }
+    const empty = sec.querySelector('.section-empty');
+    empty.hidden = mods.length > 0;
+    const [before, after = ''] = t('dash.section.empty').split('{link}');
+    const link = Object.assign(document.createElement('a'), { href: '#', className: 'section-empty-link', textContent: t('dash.section.empty_link') });
+    link.onclick = (e) => { e.preventDefault(); openEditor(null, section.id); };
+    empty.replaceChildren(before, link, after);
     const gridEl = sec.querySelector('.grid-stack');
-    const grid = GridStack.init({ column: 12, cellHeight: 70, margin: 6, float: false, acceptWidgets: true,
+    // Two rows even when empty, so that a module can be dropped into it.
+    // Modules only: a card of the strip stays in the strip.
+    const grid = GridStack.init({ column: 12, cellHeight: 70, margin: 6, float: false, minRow: 2,
+      acceptWidgets: (el) => !!el.dataset.moduleId,
       handle: '.module-head', resizable: { handles: 'se' } }, gridEl);
     grids.set(section.id, grid);
     for (const mod of mods) {
@@ -256,6 +339,10 @@ function drawAll() {
       const mod = layout.modules.find((m) => m.id === node.el?.dataset.moduleId);
       if (mod) mod.section = section.id;
       save();
+      // A linked section gives the module its settings; the grids are made again once
+      // the drop is over.
+      if (mod && section.linked && applyGroup([mod], section).length) setTimeout(() => { drawAll(); save(); });
+      else setTimeout(drawAll);
     });
   }
 }
@@ -291,6 +378,8 @@ function fillEditor() {
     l.lastChild.textContent = a.name;
     return l;
   }));
+  const linked = layout.sections.find((s) => s.id === m.section)?.linked;
+  for (const id of ['cfg-period', 'cfg-stat', 'cfg-alt']) $(id).disabled = !!linked;
   drawVariables();
   drawFormulas();
 }
@@ -379,24 +468,27 @@ $('cfg-add-formula').onclick = () => { editing.formulas.push({ name: '', formula
 function drawTemplates() {
   const box = $('templates');
   const data = table(layout.alternative ?? 0, 'energy');
-  const tpl = [{ title: t('dash.tpl.blank'), desc: t('dash.tpl.blank_desc'), make: () => openEditor(null) }];
+  const tpl = [{ kind: 'blank', title: t('dash.tpl.blank'), desc: t('dash.tpl.blank_desc'), make: () => openEditor(null) }];
   const resources = [...new Set((data?.columns ?? []).map((c) => c.resource).filter(Boolean))];
   for (const r of resources) for (const kind of ['production', 'consumption']) {
     const cats = kind === 'production' ? ['Output', 'Import', 'Storage outlet'] : ['Input', 'Demand', 'Export', 'Loss', 'Storage inlet'];
     const cols = data.columns.filter((c) => c.resource === r && cats.includes(c.category)).map((c) => c.label);
     if (!cols.length) continue;
-    tpl.push({ title: t(`dash.tpl.${kind}`, { resource: r }),
+    tpl.push({ kind, title: t(`dash.tpl.${kind}`, { resource: r }),
       desc: cols.length === 1 ? t('dash.tpl.energy_desc_one') : t('dash.tpl.energy_desc_many', { n: cols.length }),
       make: () => addModule({ title: t(`dash.tpl.${kind}`, { resource: r }), source: 'energy', chart: 'stacked_area', columns: cols }) });
   }
   const eco = table(layout.alternative ?? 0, 'economy');
-  if (eco?.columns.length) tpl.push({ title: t('dash.source.economy'),
+  if (eco?.columns.length) tpl.push({ kind: 'economy', title: t('dash.source.economy'),
     desc: eco.columns.length === 1 ? t('dash.tpl.economy_desc_one') : t('dash.tpl.economy_desc_many', { n: eco.columns.length }),
     make: () => addModule({ title: t('dash.source.economy'), source: 'economy', chart: 'bar', columns: eco.columns.map((c) => c.label) }) });
-  tpl.push({ title: t('dash.tpl.formula'), desc: t('dash.tpl.formula_desc'), make: () => { openEditor(null); editing.formulas.push({ name: '', formula: '' }); drawFormulas(); } });
+  tpl.push({ kind: 'sankey', title: t('dash.sankey.title'), desc: t('dash.tpl.sankey_desc'),
+    make: () => addModule({ title: t('dash.sankey.title'), source: 'energy', chart: 'sankey', columns: [], w: 6, h: 5 }) });
+  tpl.push({ kind: 'formula', title: t('dash.tpl.formula'), desc: t('dash.tpl.formula_desc'), make: () => { openEditor(null); editing.formulas.push({ name: '', formula: '' }); drawFormulas(); } });
   box.replaceChildren(...tpl.map((x) => {
     const b = document.createElement('button');
     b.className = 'template';
+    b.dataset.template = x.kind;
     b.innerHTML = '<strong></strong><small></small>';
     b.firstChild.textContent = x.title;
     b.lastChild.textContent = x.desc;
@@ -411,15 +503,9 @@ function addModule(part) {
   drawAll(); save();
 }
 
-function isLayout(v) {
-  return v && typeof v === 'object' && !Array.isArray(v) && Array.isArray(v.modules) && Array.isArray(v.sections);
-}
-
 function applyLayout(v) {
-  layout = { ...emptyLayout(), ...v };
-  if (!layout.sections.length) layout.sections = emptyLayout().sections;
-  if (!layout.named || typeof layout.named !== 'object') layout.named = {};
-  drawAlternatives(); drawAll(); drawLayouts();
+  layout = normaliseLayout(v, emptyLayout());
+  drawAlternatives(); drawAll(); drawStrip(); drawLayouts();
 }
 
 function drawLayouts() {
@@ -455,7 +541,7 @@ $('add-section').onclick = () => {
   layout.sections.push({ id: newId('s'), title: t('dash.section.new'), collapsed: false });
   drawAll(); save();
 };
-$('alternative').onchange = () => { layout.alternative = Number($('alternative').value); drawAll(); save(); };
+$('alternative').onchange = () => { layout.alternative = Number($('alternative').value); drawAll(); drawStrip(); save(); };
 $('link-zoom').onchange = () => { layout.linkZoom = $('link-zoom').checked; drawAll(); save(); };
 $('manage').onclick = () => { $('layouts').hidden = !$('layouts').hidden; drawLayouts(); };
 $('layout-save').onclick = () => {
@@ -484,6 +570,202 @@ $('layout-import').onchange = async (e) => {
   save();
 };
 
+// --- the key-figure strip -------------------------------------------------------------------
+function globalAlt() {
+  return Math.min(layout.alternative ?? 0, Math.max(0, alternatives.length - 1));
+}
+const tablesOf = (alt) => ({ energy: table(alt, 'energy'), economy: table(alt, 'economy') });
+
+function figureText(kpi) {
+  try {
+    const { value, unit } = kpiValue(kpi, tablesOf(globalAlt()));
+    return `${fmt(value)}${unit ? ` ${unit}` : ''}`;
+  } catch {
+    return '–';
+  }
+}
+
+function drawStrip() {
+  kpiGrid?.destroy(false);
+  const gridEl = $('kpi-grid');
+  gridEl.replaceChildren();
+  $('kpi-empty').hidden = layout.kpis.length > 0;
+  // Made again on every change: cards that slid into place each time would only flicker.
+  kpiGrid = GridStack.init({ column: 12, cellHeight: 78, margin: 4, float: false, animate: false, handle: '.kpi-head',
+    resizable: { handles: 'se' } }, gridEl);
+  for (const kpi of layout.kpis) {
+    const el = document.createElement('div');
+    el.className = 'grid-stack-item';
+    el.dataset.kpiId = kpi.id;
+    el.innerHTML = `<div class="grid-stack-item-content kpi-card"><div class="kpi-head"><span class="kpi-name"></span>
+      <button class="kpi-edit"></button><button class="kpi-unpin">×</button></div><div class="kpi-figure"></div><div class="kpi-sub"></div></div>`;
+    el.querySelector('.kpi-head').title = t('dash.kpi.drag_tip');
+    el.querySelector('.kpi-name').textContent = kpi.kind === 'user' ? kpi.name || kpi.formula : kpi.column;
+    el.querySelector('.kpi-figure').textContent = figureText(kpi);
+    el.querySelector('.kpi-sub').textContent = kpi.kind === 'user' ? t('dash.kpi.custom')
+      : `${t(`dash.stat.${kpi.statistic ?? 'sum'}`)} · ${t(`dash.source.${kpi.source}`)}`;
+    const edit = el.querySelector('.kpi-edit');
+    edit.hidden = kpi.kind !== 'user';
+    edit.textContent = t('dash.kpi.edit');
+    edit.onclick = () => openUdf(kpi);
+    const unpin = el.querySelector('.kpi-unpin');
+    unpin.title = t('dash.kpi.unpin');
+    unpin.setAttribute('aria-label', t('dash.kpi.unpin'));
+    unpin.onclick = () => { layout.kpis = layout.kpis.filter((k) => k !== kpi); drawStrip(); save(); };
+    const place = kpi.x === undefined ? { autoPosition: true } : { x: kpi.x, y: kpi.y ?? 0 };
+    kpiGrid.makeWidget(el, { ...place, w: kpi.w ?? 3, h: kpi.h ?? 1, minW: 2 });
+    for (const handle of el.querySelectorAll('.ui-resizable-handle')) handle.title = t('dash.kpi.resize_tip');
+  }
+  kpiGrid.on('dragstop', () => save());
+  kpiGrid.on('resizestop', () => save());
+}
+
+// The picker of columns to pin, both exports of the page's alternative.
+function drawPicker() {
+  const q = $('kpi-search').value.trim().toLowerCase();
+  const out = [];
+  for (const source of ['energy', 'economy']) {
+    const cols = (table(globalAlt(), source)?.columns ?? []).filter((c) => !q || c.label.toLowerCase().includes(q));
+    if (!cols.length) continue;
+    out.push(Object.assign(document.createElement('div'), { className: 'heading', textContent: t(`dash.source.${source}`) }));
+    for (const c of cols) {
+      const b = Object.assign(document.createElement('button'), { className: 'kpi-option', textContent: `${c.label} [${c.unit}]` });
+      b.dataset.label = c.label;
+      b.onclick = () => {
+        layout.kpis.push({ id: newId('k'), kind: 'metric', source, column: c.label, statistic: $('kpi-stat').value, w: 3, h: 1 });
+        $('kpi-picker').hidden = true;
+        drawStrip(); save();
+      };
+      out.push(b);
+    }
+  }
+  if (out.length) $('kpi-columns').replaceChildren(...out);
+  else $('kpi-columns').textContent = t('dash.kpi.no_match');
+}
+
+$('kpi-pin').onclick = () => {
+  const picker = $('kpi-picker');
+  picker.hidden = !picker.hidden;
+  if (!picker.hidden) { $('kpi-search').value = ''; drawPicker(); $('kpi-search').focus(); }
+};
+$('kpi-picker-close').onclick = () => { $('kpi-picker').hidden = true; };
+$('kpi-search').oninput = drawPicker;
+// The picker moves by its header (its corner resizes it).
+$('kpi-picker-head').onpointerdown = (e) => {
+  if (e.target.closest('button')) return;
+  const box = $('kpi-picker');
+  const r = box.getBoundingClientRect();
+  const dx = e.clientX - r.left, dy = e.clientY - r.top;
+  const move = (ev) => Object.assign(box.style, { left: `${Math.max(0, ev.clientX - dx)}px`, top: `${Math.max(0, ev.clientY - dy)}px`, right: 'auto' });
+  const up = () => { window.removeEventListener('pointermove', move); window.removeEventListener('pointerup', up); };
+  window.addEventListener('pointermove', move);
+  window.addEventListener('pointerup', up);
+};
+
+// --- user-defined key figures ------------------------------------------------------------------
+let udfEditing = null; // the figure being edited, or null for a new one
+
+function openUdf(kpi) {
+  udfEditing = kpi ?? null;
+  $('udf-heading').textContent = t(kpi ? 'dash.udf.edit_title' : 'dash.udf.title');
+  $('udf-name').value = kpi?.name ?? '';
+  $('udf-formula').value = kpi?.formula ?? '';
+  $('udf-unit').value = kpi?.unit ?? '';
+  $('udf-save').textContent = t(kpi ? 'dash.udf.update' : 'dash.udf.save');
+  $('udf-vars').hidden = true;
+  $('kpi-picker').hidden = true;
+  $('udf').hidden = false;
+  udfPreview();
+}
+
+const udfDraft = () => ({ kind: 'user', name: $('udf-name').value.trim(), formula: $('udf-formula').value.trim(), unit: $('udf-unit').value.trim() });
+
+// The figure's value now, or why there is none; true when it can be saved.
+function udfPreview() {
+  const out = $('udf-preview');
+  const d = udfDraft();
+  out.dataset.ok = '';
+  if (!d.formula) { out.textContent = t('dash.udf.preview_empty'); return false; }
+  try {
+    const { value, unit } = kpiValue(d, tablesOf(globalAlt()));
+    out.textContent = `${t('dash.udf.sample')} ${fmt(value)}${unit ? ` ${unit}` : ''}`;
+    out.dataset.ok = '1';
+    return true;
+  } catch (e) {
+    const kind = e instanceof FormulaError ? e.kind : 'syntax';
+    out.textContent = t(kind === 'bad_chars' ? 'dash.udf.bad_chars' : kind === 'missing_ref' ? 'dash.fp.missing_ref' : 'dash.fp.syntax');
+    return false;
+  }
+}
+
+function udfInsert(text) {
+  const f = $('udf-formula');
+  f.setRangeText(text, f.selectionStart, f.selectionEnd, 'end');
+  f.focus();
+  udfPreview();
+}
+
+function drawUdfVariables() {
+  const q = $('udf-var-search').value.trim().toLowerCase();
+  const cols = ['energy', 'economy'].flatMap((s) => table(globalAlt(), s)?.columns ?? []).filter((c) => !q || c.label.toLowerCase().includes(q));
+  if (!cols.length) { $('udf-var-list').textContent = t('dash.var.no_match'); return; }
+  $('udf-var-list').replaceChildren(...cols.map((c) => {
+    const b = Object.assign(document.createElement('button'), { className: 'udf-var-option', textContent: `${c.label} [${c.unit}]` });
+    b.dataset.label = c.label;
+    b.onclick = () => { $('udf-vars').hidden = true; udfInsert(`[${c.label}]`); };
+    return b;
+  }));
+}
+
+$('kpi-udf').onclick = () => openUdf(null);
+$('udf-var').onclick = () => { $('udf-vars').hidden = !$('udf-vars').hidden; $('udf-var-search').value = ''; drawUdfVariables(); };
+$('udf-var-search').oninput = drawUdfVariables;
+for (const b of document.querySelectorAll('.udf-op')) b.onclick = () => udfInsert(b.dataset.op);
+for (const id of ['udf-formula', 'udf-unit']) $(id).oninput = udfPreview;
+$('udf-cancel').onclick = () => { $('udf').hidden = true; udfEditing = null; };
+$('udf-save').onclick = () => {
+  if (!udfPreview()) return;
+  const d = udfDraft();
+  if (!d.name) d.name = d.formula;
+  if (udfEditing) Object.assign(udfEditing, d);
+  else layout.kpis.push({ id: newId('k'), ...d, w: 3, h: 1 });
+  udfEditing = null;
+  $('udf').hidden = true;
+  drawStrip(); save();
+};
+
+// --- a section's group settings -----------------------------------------------------------------
+let groupSection = null;
+
+function openGroup(section) {
+  groupSection = section;
+  const mods = layout.modules.filter((m) => m.section === section.id);
+  const from = section.group ?? mods[0] ?? {};
+  $('grp-period').innerHTML = $('cfg-period').innerHTML;
+  $('grp-stat').innerHTML = $('cfg-stat').innerHTML;
+  $('grp-alt').replaceChildren(new Option(t('dash.alt.follow_global'), ''), ...alternatives.map((a, i) => new Option(a.name || t('dash.alt.unnamed'), String(i))));
+  $('grp-period').value = from.period ?? 'monthly';
+  $('grp-stat').value = from.statistic ?? 'sum';
+  $('grp-alt').value = from.alternative == null ? '' : String(from.alternative);
+  $('grp-height').value = (from.h ?? 4) > 4 ? '8' : '4';
+  $('grp-link').checked = !!section.linked;
+  $('grp-apply').textContent = mods.length === 1 ? t('dash.section.apply_all_one') : t('dash.section.apply_all_many', { n: mods.length });
+  $('group').hidden = false;
+}
+
+$('grp-cancel').onclick = () => { $('group').hidden = true; groupSection = null; };
+$('grp-apply').onclick = () => {
+  const section = groupSection;
+  const group = { period: $('grp-period').value, statistic: $('grp-stat').value,
+    alternative: $('grp-alt').value === '' ? null : Number($('grp-alt').value), h: Number($('grp-height').value) };
+  section.group = Object.fromEntries(GROUP_FIELDS.map((f) => [f, group[f]]));
+  section.linked = $('grp-link').checked;
+  applyGroup(layout.modules, section);
+  groupSection = null;
+  $('group').hidden = true;
+  drawAll(); save();
+};
+
 // --- messages ------------------------------------------------------------------------------
 function applyTexts() {
   for (const el of document.querySelectorAll('[data-text]')) el.textContent = t(el.dataset.text);
@@ -499,7 +781,7 @@ window.addEventListener('dashboard-data', (e) => {
   alternatives = (e.detail?.alternatives ?? []).map((a) => ({ name: a.name, energy: a.energy ?? '', economy: a.economy ?? '' }));
   document.body.dataset.state = 'data';
   document.body.dataset.dataCount = String(Number(document.body.dataset.dataCount ?? 0) + 1);
-  drawAlternatives(); drawAll();
+  drawAlternatives(); drawAll(); drawStrip();
 });
 window.addEventListener('dashboard-layout', (e) => {
   document.body.dataset.layoutCount = String(Number(document.body.dataset.layoutCount ?? 0) + 1);
@@ -508,3 +790,4 @@ window.addEventListener('dashboard-layout', (e) => {
 window.addEventListener('resize', () => { for (const c of charts.values()) c.resize(); });
 applyTexts();
 drawAll();
+drawStrip();

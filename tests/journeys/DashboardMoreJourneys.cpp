@@ -1,0 +1,163 @@
+// The dashboard of the calculated district-heating example: the person pins the town's
+// heat demand as a key figure from the strip's picker and adds the energy flows as a
+// Sankey module from the "Add" menu; both are in the project's stored layout.
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+
+#ifdef KX_HAVE_WEBENGINE
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QApplication>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "compare/ui/ExportDashboardFrm.h"
+
+using namespace kx;
+using namespace kx::journey;
+
+namespace {
+
+TDashboardReportForm* ShownDashboard()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TDashboardReportForm*>(top)) return f;
+    return nullptr;
+}
+
+// What a script gives in the dashboard's page once Ready accepts it (empty after 60 s).
+QString Answer(TPerson& P, const QString& Script, const std::function<bool(const QString&)>& Ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto answer = std::make_shared<QString>();
+    auto done = std::make_shared<bool>(false);
+    while (std::chrono::steady_clock::now() < deadline) {
+        *done = false;
+        P.OnMain([&] {
+            TDashboardReportForm* f = ShownDashboard();
+            auto* view = f && f->WebApp() ? qobject_cast<QWebEngineView*>(f->WebApp()->Browser()) : nullptr;
+            if (!view) {
+                *done = true;
+                return;
+            }
+            view->page()->runJavaScript(Script, 0, [answer, done](const QVariant& V) {
+                *answer = V.toString();
+                *done = true;
+            });
+        });
+        for (int i = 0; i < 50 && !*done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QString now;
+        P.OnMain([&] { now = *answer; });
+        if (Ready(now)) return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return {};
+}
+
+bool NotEmpty(const QString& A)
+{
+    return !A.isEmpty();
+}
+
+// Where the first element of the selector shows on the screen, brought into view first
+// as a person scrolls to it (null when the page shows none).
+QPoint Spot(TPerson& P, const QString& Selector)
+{
+    const QString quoted =
+        QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{Selector}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
+    const QString rect = Answer(P,
+                                QStringLiteral("(() => { const e = document.querySelector(%1); if (!e) return '';"
+                                               " e.scrollIntoView({block: 'nearest'});"
+                                               " return JSON.stringify(e.getBoundingClientRect()); })()")
+                                    .arg(quoted),
+                                [](const QString& A) { return A.startsWith(QLatin1Char('{')); });
+    const QJsonObject r = QJsonDocument::fromJson(rect.toUtf8()).object();
+    QPoint at;
+    P.OnMain([&] {
+        TDashboardReportForm* f = ShownDashboard();
+        QWidget* view = f && f->WebApp() ? f->WebApp()->Browser() : nullptr;
+        if (view && r[QStringLiteral("width")].toDouble() > 0)
+            at = view->mapToGlobal(
+                QPoint(int(r[QStringLiteral("x")].toDouble() + r[QStringLiteral("width")].toDouble() / 2),
+                       int(r[QStringLiteral("y")].toDouble() + r[QStringLiteral("height")].toDouble() / 2)));
+    });
+    return at;
+}
+
+void ClickOnPage(TPerson& P, const QString& Selector, const QString& What)
+{
+    const QPoint at = Spot(P, Selector);
+    if (at.isNull()) P.Fail(QStringLiteral("the dashboard shows no ") + What);
+    P.ClickAt(at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+}  // namespace
+
+KX_JOURNEY(ThePersonPinsAKeyFigureAndAddsTheEnergyFlowsToTheDashboard)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    ClickTab(P, QStringLiteral("Reports"));
+    ClickButton(P, QStringLiteral("Dashboard (Beta)"));
+    P.WaitForWindow(QStringLiteral("Export Dashboard"), 240000);
+    Answer(P, QStringLiteral("document.body.dataset.state === 'data' ? 'yes' : ''"), NotEmpty);
+
+    // The strip is empty and says what it is for; "Pin" opens the picker, the person
+    // looks for the demand and pins it.
+    const QString empty = Answer(P,
+                                 QStringLiteral("document.getElementById('kpi-empty').hidden ? '-' : "
+                                                "document.getElementById('kpi-empty').textContent"),
+                                 NotEmpty);
+    if (empty != QLatin1String("Pin metrics from your data to see summary cards here."))
+        P.Fail(QStringLiteral("the empty strip says: ") + empty);
+    ClickOnPage(P, QStringLiteral("#kpi-pin"), QStringLiteral("\"Pin\" button"));
+    const QString title = Answer(P,
+                                 QStringLiteral("document.getElementById('kpi-picker').hidden ? '' : "
+                                                "document.getElementById('kpi-picker-head').textContent"),
+                                 NotEmpty);
+    if (!title.contains(QStringLiteral("Pin a metric"))) P.Fail(QStringLiteral("no picker after \"Pin\": ") + title);
+    P.Type(QStringLiteral("Demand"));
+    const QString option =
+        Answer(P, QStringLiteral("document.querySelector('#kpi-columns .kpi-option')?.dataset.label ?? ''"), NotEmpty);
+    if (!option.contains(QStringLiteral("Demand"))) P.Fail(QStringLiteral("the search finds no demand: ") + option);
+    ClickOnPage(P, QStringLiteral("#kpi-columns .kpi-option"), QStringLiteral("demand in the picker"));
+    const QString figure =
+        Answer(P, QStringLiteral("document.querySelector('#kpi-grid .kpi-figure')?.textContent ?? ''"), NotEmpty);
+    if (!figure.contains(QStringLiteral("kWh")) && !figure.contains(QStringLiteral("MWh")))
+        P.Fail(QStringLiteral("the pinned figure shows: ") + figure);
+
+    // "Add" and the Sankey template: the module draws the flows.
+    ClickOnPage(P, QStringLiteral("#add"), QStringLiteral("\"Add\" button"));
+    const QString desc =
+        Answer(P, QStringLiteral("document.querySelector('[data-template=sankey]')?.textContent ?? ''"), NotEmpty);
+    if (!desc.contains(QStringLiteral("Energy flows \u00b7 Sankey")))
+        P.Fail(QStringLiteral("the \"Add\" menu offers no Sankey diagram: ") + desc);
+    ClickOnPage(P, QStringLiteral("[data-template=sankey]"), QStringLiteral("Sankey template"));
+    const QString nodes = Answer(
+        P, QStringLiteral("String(document.querySelectorAll('.module-body.sankey svg.flows .node').length || '')"),
+        NotEmpty);
+    if (nodes.toInt() < 3) P.Fail(QStringLiteral("the Sankey module draws %1 nodes").arg(nodes));
+    Spot(P, QStringLiteral(".module-body.sankey"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    P.Screenshot(QStringLiteral("dashboard-strip-and-sankey"));
+
+    // Both are kept in the project's layout.
+    QString stored;
+    for (int i = 0; i < 50; ++i) {
+        P.OnMain([&] { stored = TDashboardReportForm::GetStoredLayout(); });
+        if (stored.contains(QLatin1String("\"sankey\"")) && stored.contains(QLatin1String("\"metric\""))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const QJsonObject layout = QJsonDocument::fromJson(stored.toUtf8()).object();
+    if (layout.value(QStringLiteral("kpis")).toArray().size() != 1 || !stored.contains(QLatin1String("\"sankey\"")))
+        P.Fail(QStringLiteral("the stored layout lacks the key figure or the Sankey module: ") + stored);
+    P.Press(QStringLiteral("Alt+F4"));
+    EndProgram(P);
+}
+#endif

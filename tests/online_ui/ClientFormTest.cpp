@@ -1,0 +1,97 @@
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+
+#include "online/client/OnlineDataService.h"
+#include "online/ui/ClientForm.h"
+#include "online/ui/OnlineUi.h"
+#include "shell/ui/OptionsForm.h"
+#include "tests/online/OnlineStandIn.h"
+
+namespace kx::test {
+namespace {
+
+class ClientFormTest : public OnlineFixture {};
+
+TEST_F(ClientFormTest, ShowsTheConnectionAndTheProxyControlsFollowTheirCheckBox)
+{
+    Reg->AXWriteString("Map", "OnlineData_ProxyLogin_1", "anna");
+    WriteOnlineProxyPassword("s3cret");
+    TClientForm f;
+    EXPECT_EQ(f.windowTitle(), "QEL Online Data Client");
+    EXPECT_EQ(f.eServer->text(), Server->Url());
+    EXPECT_EQ(f.cbAccessType->count(), 4);
+    EXPECT_EQ(f.cbAccessType->itemText(3), "atPreconfig_with_no_autoproxy");
+    EXPECT_TRUE(f.cbUseCompression->isChecked());
+    EXPECT_EQ(f.lProxyLogin->text(), "anna");
+    EXPECT_EQ(f.lProxyPassword->text(), "s3cret");
+    EXPECT_EQ(f.lProxyPassword->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(f.cbUseProxy->isChecked());
+    EXPECT_TRUE(f.lProxyLogin->isEnabled());
+    f.show();
+    QTest::mouseClick(f.cbUseProxy, Qt::LeftButton, {}, QPoint(5, f.cbUseProxy->height() / 2));
+    EXPECT_FALSE(f.cbUseProxy->isChecked());
+    EXPECT_FALSE(f.lProxyLogin->isEnabled());
+    EXPECT_FALSE(f.lProxyPassword->isEnabled());
+    EXPECT_FALSE(f.Label1->isEnabled());
+    EXPECT_EQ(f.lProxyLogin->text(), "anna");
+}
+
+TEST_F(ClientFormTest, ASuccessfulTestSavesAndAFailedOneKeepsTheSavedSettings)
+{
+    Server->Configure({{"validate", QJsonArray{true, "pong"}}});
+    TClientForm f;
+    f.show();
+    f.eServer->setFocus();
+    f.eServer->selectAll();
+    QTest::keyClicks(f.eServer, Server->Url());  // typed again: the same address
+    f.cbAccessType->setCurrentIndex(1);
+    f.lProxyLogin->setText("bob");
+    f.lProxyPassword->setText("pw");
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    EXPECT_TRUE(f.meErrorList->toPlainText().startsWith("Success. Server response: pong"));
+    EXPECT_EQ(Reg->AXReadInteger("Map", "OnlineData_AccessType_2", -1, false), 1);
+    EXPECT_EQ(Reg->AXReadString("Map", "OnlineData_ProxyLogin_1", "", false), "bob");
+    EXPECT_EQ(ReadOnlineProxyPassword(), "pw");
+    EXPECT_FALSE(Reg->AXReadString("Map", kProxyPasswordSealed, "", false).contains("pw"));
+
+    // The server says no: nothing saved, the channel back to the saved settings.
+    Server->Configure({{"validate", QJsonArray{false, "go away"}}});
+    f.eServer->setText(Server->Url("/other"));
+    f.cbAccessType->setCurrentIndex(2);
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    EXPECT_TRUE(f.meErrorList->toPlainText().startsWith("FAILED\nFailed with response: go away\nSuccess."));
+    EXPECT_EQ(Reg->AXReadString("Map", "OnlineDataNew_URL", "", false), Server->Url());
+    EXPECT_EQ(Reg->AXReadInteger("Map", "OnlineData_AccessType_2", -1, false), 1);
+    EXPECT_EQ(GetROCompModule()->Channel().TargetUrl, Server->Url());
+    EXPECT_EQ(GetROCompModule()->Channel().AccessType, 1);
+
+    // No server there: the exception's text, nothing saved.
+    f.eServer->setText("http://127.0.0.1:1/BIN");
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    EXPECT_TRUE(f.meErrorList->toPlainText().startsWith("FAILED\nException: "));
+    EXPECT_EQ(Reg->AXReadString("Map", "OnlineDataNew_URL", "", false), Server->Url());
+    EXPECT_EQ(GetROCompModule()->Channel().TargetUrl, Server->Url());
+}
+
+TEST_F(ClientFormTest, TheOptionsWindowShowsTheOnlineDataPageOnlyWithTheClient)
+{
+    {
+        TOptionsForm without(nullptr, nullptr);
+        EXPECT_FALSE(without.OptionsTabsheet->isTabVisible(2));
+    }
+    RegisterOnlineUi();
+    TOptionsForm with(nullptr, nullptr);
+    UnregisterOnlineUi();
+    EXPECT_TRUE(with.OptionsTabsheet->isTabVisible(2));
+    EXPECT_EQ(with.OptionsTabsheet->tabText(2), "Online Data");
+    EXPECT_NE(with.OptionsTabsheet->widget(2)->findChild<QPushButton*>("Button1"), nullptr);
+}
+
+}  // namespace
+}  // namespace kx::test
