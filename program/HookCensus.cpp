@@ -56,6 +56,7 @@
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/OverviewBaseFormDlg.h"
+#include "trading/providers/DataProviderCalc.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/EnergyPlant.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -229,6 +230,7 @@ void CensusOfCalculation(THookCensus& C)
                     ProviderDelivery, SetLastProviderUpdate, DiagramPalette, CalculationWarning, TimingLog,
                     OptiDaysAhead, CollateDemands, TradedUnits, HeatBidCurve, PrepareNPCFormulas,
                     AnyPaymentsinStrategyWithTimeseriesSymbol, AnyPowerCurveWithTimeseriesSymbol, ProductionUnits)
+    KX_CENSUS_TABLE(C, "DataProviderServices", DataProviderServices(), InaccessibleDataProvider)
     KX_CENSUS_TABLE(C, "SitesServices", SitesServices(), CreateVariableListExternCond, GenerateFunctionTSNew,
                     TimeSeriesFullUpdate, MoveTransmissionsWithEnergyType, UpdateSiteForMarketsWithFuel,
                     IsWholesaleMarket, MarketEnergyType, CalcLogWarning, SiteDiagramPng, AnyPowerTimeseriesPresent,
@@ -413,7 +415,6 @@ namespace {
 constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
-constexpr const char* Providers = "the market data providers of the trading module (trading/, providers/)";
 constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
@@ -439,9 +440,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"TradingChartSource", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},
-        {"ExtCondServices.ProviderDelivery", Providers},
-        {"ExtCondServices.SetLastProviderUpdate", Providers},
-        {"CalculationObject.220", Providers},
+        {"DataProviderServices.InaccessibleDataProvider", Trading},
         // the main window's further windows
         {"MainFormServices.StartUpdateCheck", UpdateCheck},
         {"MainFormServices.SilentUpdateRun", UpdateCheck},

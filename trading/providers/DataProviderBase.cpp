@@ -1,6 +1,7 @@
 #include "trading/providers/DataProviderBase.h"
 
 #include "foundation/QELDataProtection.h"
+#include "platform/stream/Filer.h"
 
 #include <cmath>
 
@@ -129,19 +130,53 @@ void TDayAheadData::DeclareProperties(TPropertyDecl<TDayAheadData>& p)
 
 void THeatBidCurveItem::DeclareProperties(TPropertyDecl<THeatBidCurveItem>& p)
 {
-    using T = THeatBidCurveItem;
-    p.Prop("Date", &T::FDate);
-    p.Prop("Amount", &T::FAmount);
-    p.Prop("PriceAvg", &T::FPriceAvg);
-    p.Prop("PriceMarginal", &T::FPriceMarginal);
+    p.Prop("Date", &THeatBidCurveItem::FDate);
+}
+
+void THeatBidCurveItem::DefineProperties(TFiler& Filer)
+{
+    auto array = [&Filer](const char* Name, std::vector<double>& A) {
+        Filer.DefineProperty(
+            QString::fromLatin1(Name),
+            [&A](TReader& r) {
+                A.clear();
+                r.ReadListBegin();
+                while (!r.EndOfList()) A.push_back(r.ReadFloat());
+                r.ReadListEnd();
+            },
+            [&A](TWriter& w) {
+                w.WriteListBegin();
+                for (double v : A) w.WriteFloat(v);
+                w.WriteListEnd();
+            },
+            !A.empty());
+    };
+    array("Amount", FAmount);
+    array("PriceAvg", FPriceAvg);
+    array("PriceMarginal", FPriceMarginal);
+}
+
+void THeatBidCurveItem::AssignTo(TPersistent& Dest) const
+{
+    auto* d = dynamic_cast<THeatBidCurveItem*>(&Dest);
+    if (!d) {
+        TPersistent::AssignTo(Dest);
+        return;
+    }
+    d->FDate = FDate;
+    d->FAmount = FAmount;
+    d->FPriceAvg = FPriceAvg;
+    d->FPriceMarginal = FPriceMarginal;
 }
 
 void THeatBidCurveItem::AddValues(double lAmount, double lPriceAvg, double lPriceMarginal, bool first)
 {
-    const int32_t at = first ? 0 : FAmount.Count();
-    FAmount.SetItem(at, lAmount);
-    FPriceAvg.SetItem(at, lPriceAvg);
-    FPriceMarginal.SetItem(at, lPriceMarginal);
+    const size_t at = first ? 0 : FAmount.size();
+    for (std::vector<double>* a : {&FAmount, &FPriceAvg, &FPriceMarginal})
+        if (a->size() <= at) a->resize(at + 1, 0.0);
+    FAmount[at] = lAmount;
+    FPriceAvg[at] = lPriceAvg;
+    FPriceMarginal[at] = lPriceMarginal;
 }
 
 THeatBidCurveItem& THeatBidCurveItems::Add(TDateTime lDt)

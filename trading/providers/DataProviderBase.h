@@ -8,7 +8,6 @@
 
 #include "document/KVBaseData.h"
 #include "formula/KVCTimeValue.h"
-#include "foundation/DynamicArrays.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/TypInfo.h"
 #include "trading/DayAheadBlockBids.h"
@@ -124,27 +123,34 @@ class THeatBidCurveItem : public TPersistent {
 public:
     TDateTime Date() const { return FDate; }
     void SetDate(TDateTime Value) { FDate = Value; }
-    TDoubleAr& Amount() { return FAmount; }
-    const TDoubleAr& Amount() const { return FAmount; }
-    void SetAmount(const TDoubleAr& Value) { FAmount.Assign(Value); }
-    TDoubleAr& PriceAvg() { return FPriceAvg; }
-    const TDoubleAr& PriceAvg() const { return FPriceAvg; }
-    void SetPriceAvg(const TDoubleAr& Value) { FPriceAvg.Assign(Value); }
-    TDoubleAr& PriceMarginal() { return FPriceMarginal; }
-    const TDoubleAr& PriceMarginal() const { return FPriceMarginal; }
-    void SetPriceMarginal(const TDoubleAr& Value) { FPriceMarginal.Assign(Value); }
+    std::vector<double>& Amount() { return FAmount; }
+    const std::vector<double>& Amount() const { return FAmount; }
+    void SetAmount(const std::vector<double>& Value) { FAmount = Value; }
+    std::vector<double>& PriceAvg() { return FPriceAvg; }
+    const std::vector<double>& PriceAvg() const { return FPriceAvg; }
+    void SetPriceAvg(const std::vector<double>& Value) { FPriceAvg = Value; }
+    std::vector<double>& PriceMarginal() { return FPriceMarginal; }
+    const std::vector<double>& PriceMarginal() const { return FPriceMarginal; }
+    void SetPriceMarginal(const std::vector<double>& Value) { FPriceMarginal = Value; }
     // Not stored.
     double BestPrice = 0;
     double BestAmount = 0;
 
-    // At position 0 when first, else appended after the last amount.
+    // At position 0 when first, else appended after the last amount; the arrays grow
+    // as needed.
     void AddValues(double lAmount, double lPriceAvg, double lPriceMarginal, bool first);
+
+    // The three arrays, after Date, as lists of floats (written when not empty).
+    void DefineProperties(TFiler& Filer) override;
+
+protected:
+    void AssignTo(TPersistent& Dest) const override;
 
 private:
     TDateTime FDate = 0;
-    TDoubleAr FAmount{0};
-    TDoubleAr FPriceAvg{0};
-    TDoubleAr FPriceMarginal{0};
+    std::vector<double> FAmount;
+    std::vector<double> FPriceAvg;
+    std::vector<double> FPriceMarginal;
 };
 
 class THeatBidCurveItems : public TCollectionOf<THeatBidCurveItem> {

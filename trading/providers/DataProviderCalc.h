@@ -56,7 +56,6 @@ struct TDataPeriod {
     TDateTime Start = 0;
     TDateTime stop = 0;
 };
-using TDataPeriodArr = std::vector<TDataPeriod>;
 
 // Where a failed provider update goes in trading main mode (the trading set-up's
 // notifications); unset or outside trading main mode it is reported as an error event.
@@ -67,6 +66,9 @@ TDataProviderServices& DataProviderServices();
 
 class TDataProviderCalc : public TRootBaseData {
 public:
+    // The fetched periods, in the order fetched.
+    using TDataPeriodArr = std::vector<TDataPeriod>;
+
     TDataProviderCalc();
     ~TDataProviderCalc() override;
 
