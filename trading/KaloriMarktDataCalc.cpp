@@ -372,14 +372,10 @@ void WireSetupHooks()
         const TKmTradedUnit* u = calc ? calc->GetTradedUnitFromUID(UnitId) : nullptr;
         const THeatBidCurveItem* day = u ? u->HeatBidCurve.GetFromDate(Time) : nullptr;
         if (!day) return false;
-        // The view points at copies that live until the next question of this thread.
-        thread_local std::vector<double> amount, marginal;
-        amount = day->Amount().AsDynArray();
-        marginal = day->PriceMarginal().AsDynArray();
         Curve.BestAmount = day->BestAmount;
         Curve.BestPrice = day->BestPrice;
-        Curve.Amount = &amount;
-        Curve.PriceMarginal = &marginal;
+        Curve.Amount = &day->Amount();
+        Curve.PriceMarginal = &day->PriceMarginal();
         return true;
     };
     KVMainHooks().TradingProjectSaved = [](const QString&) {
