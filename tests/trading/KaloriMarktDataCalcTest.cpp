@@ -3,6 +3,8 @@
 // planned bids back from stand-in providers.
 #include "tests/trading/TradingFixture.h"
 
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
 #include "trading/providers/DataProviderCalc.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +287,50 @@ TEST_F(TradingCalc, PlannedBidsComeFromTheEnabledProvidersOnly)
     EXPECT_EQ(u.PlannedRegDownData.Amount().Value(46000), 6);
     EXPECT_EQ(u.PlannedPrimPosData.Amount().Count(), 0);
     EXPECT_EQ(u.GetDayAheadProvider(), &enabled);
+}
+
+TEST_F(TradingCalc, DemandPrognosesGoToTheProviderOfTheirSeriesUntilTheFirstError)
+{
+    RegisterClass(TStandInProvider::StaticClassInfo());
+    TKVSubData& ext = Node(M->Root(), "TExtCond");
+    ext.SetBaseID(ridExtCondCalc);
+    auto& provider =
+        *static_cast<TStandInProvider*>(Node(Node(ext.SubData(), "TDataProviderBaseBaseData").SubData(),
+                                             "TStandInProvider")
+                                            .BaseData());
+    TKVSubData& seriesGroup = Node(ext.SubData(), "TExtCondSubDataTimeSeries");
+    // Series fed to the provider's items 61, 66 (refused) and 62; one without a provider.
+    auto series = [&](uint32_t ProviderItem) {
+        auto& w = *static_cast<TExtCondWeather*>(Node(seriesGroup.SubData(), "TExtCondWeather").BaseData());
+        if (ProviderItem != 0) {
+            w.SetDataProviderID(provider.UniqueID());
+            w.SetDataProviderDataID(ProviderItem);
+        }
+        return w.UniqueID();
+    };
+    const uint32_t s61 = series(61), s62 = series(62), s66 = series(66), none = series(0);
+    TKmDemandGroup& during = AddDemandGroup(*M, "During");
+    during.FData.TSUid = s61;
+    during.FData.StoreDuringCalc = true;
+    TKmDemandGroup& later = AddDemandGroup(*M, "Later");
+    later.FData.TSUid = s62;
+    TKmDemandGroup& unfed = AddDemandGroup(*M, "Unfed");
+    unfed.FData.TSUid = none;
+    unfed.SetSelected(true);
+    Setup(*M).TSUsedHeatProg = s66;  // the selected group's legacy prognosis series
+    AddDemandGroup(*M, "After").FData.TSUid = s61;
+    M->RootDataRegister().UpdateInternalData(0, 0);
+
+    QString emsg = QStringLiteral("old");
+    C().UpdateHeatDemandPrognosis(46000, 46001, true, emsg);
+    // During a calculation only the groups that ask for it; the selected one is skipped too.
+    EXPECT_EQ(provider.Asked, QStringList{"deliver 61"});
+    EXPECT_EQ(emsg, QString());
+    provider.Asked.clear();
+    C().UpdateHeatDemandPrognosis(46000, 46001, false, emsg);
+    // The refused delivery ends it: the last group is not reached.
+    EXPECT_EQ(provider.Asked, (QStringList{"deliver 61", "deliver 62", "deliver 66"}));
+    EXPECT_EQ(emsg, "refused");
 }
 
 }  // namespace
