@@ -6,7 +6,10 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ObjectStreaming.h"
+#include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 #include "interchange/ConversionSteps.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/stream/Streams.h"
@@ -219,6 +222,17 @@ TEST_F(TradingProject, StartUpWritesTheModulesSettingsAndFillsTheConversionHook)
     u.TSHistMapList() << QStringLiteral("Old;1");
     auto& plain = examples::NewItem<TKmTradedUnit>(alt, Folder(alt, 0), 0, "TKmTradedUnit", "No history");
     plain.IncludeKaloUnit(true, 11);
+    // A traded unit whose first member produces electricity.
+    examples::BuildDistrictHeatingPlant(alt, {});
+    alt.RootDataRegister().UpdateInternalData(0, 0);
+    const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    uint32_t producer = 0;
+    for (int32_t i = 0; i < units->GetDataCount() && producer == 0; ++i)
+        if (units->GetData(i)->Elproduction()) producer = units->GetData(i)->UniqueID();
+    ASSERT_NE(producer, 0u);
+    auto& chp = examples::NewItem<TKmTradedUnit>(alt, Folder(alt, 0), 0, "TKmTradedUnit", "Producer");
+    chp.KaloUnits().SetItem(0, int32_t(producer));
+    chp.FData.TSHistElProd = 43;
     Setup(alt).TSDelivHeat = 12;
     Setup(alt).TSUsedHeatProg = 13;
     QList<uint32_t> traded;
@@ -229,6 +243,8 @@ TEST_F(TradingProject, StartUpWritesTheModulesSettingsAndFillsTheConversionHook)
     EXPECT_EQ(u.FData.TSHistHeatProd, 0u);
     EXPECT_TRUE(traded.contains(7) && traded.contains(9));
     EXPECT_FALSE(traded.contains(11));
+    EXPECT_EQ(chp.TSHistMapList(), QStringList{QStringLiteral("Elec_Prod;43")});
+    EXPECT_TRUE(traded.contains(producer));
     EXPECT_EQ(Setup(alt).TSHistDemandMapList(), QStringList{"dtHeat;12;13"});
 }
 
