@@ -378,6 +378,12 @@ void WireSetupHooks()
         Curve.PriceMarginal = &day->PriceMarginal();
         return true;
     };
+    // A provider that failed in trading main mode is listed among the notifications.
+    DataProviderServices().InaccessibleDataProvider = [](const QString& ProviderName, const QString& Emsg) {
+        TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
+        if (TKaloriMarktData* setup = calc ? calc->Data() : nullptr)
+            setup->Notifications().AddInaccessibleDataProvider(ProviderName, Emsg);
+    };
     KVMainHooks().TradingProjectSaved = [](const QString&) {
         TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
         if (TKaloriMarktData* setup = calc ? calc->Data() : nullptr) setup->Notifications().AddSaved();
@@ -389,6 +395,7 @@ void UnwireSetupHooks()
     ExtCondServices().TradedUnits = {};
     ExtCondServices().HeatBidCurve = {};
     KVMainHooks().TradingProjectSaved = {};
+    DataProviderServices().InaccessibleDataProvider = {};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/stream/Filer.h"
 #include "tests/support/SystemPython.h"
+#include "trading/providers/DataProviderCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
@@ -285,6 +286,20 @@ TEST_F(KmarktNotifications, StoredListReadsBackAndAnUnknownClassIsNamed)
         EXPECT_TRUE(e.Message().contains("Error in: 3, TKmarktSavedNotification")) << e.what();
     }
     RegisterClass(TKmarktSavedNotification::StaticClassInfo());
+}
+
+TEST_F(KmarktNotifications, TheProgramsEventsReachTheList)
+{
+    // A failed provider update in trading main mode, and a saved project.
+    ASSERT_TRUE(DataProviderServices().InaccessibleDataProvider);
+    DataProviderServices().InaccessibleDataProvider("Vendor", "timeout");
+    ASSERT_TRUE(KVMainHooks().TradingProjectSaved);
+    KVMainHooks().TradingProjectSaved(Folder + "/site.kmp");
+    ASSERT_EQ(List().Count(), 2);
+    QStringList lines;
+    List().Items(0)->GetDetails(lines);
+    EXPECT_EQ(lines, QStringList{"Vendor : timeout"});
+    EXPECT_EQ(List().Items(1)->ClassName(), "TKmarktSavedNotification");
 }
 
 TEST_F(KmarktNotifications, TrimmingRemovesOnlyTheOlderOnes)
