@@ -4,6 +4,7 @@
 #include "tests/trading/TradingFixture.h"
 
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondServices.h"
 #include "timeseries/ExtCondWeather.h"
 #include "trading/providers/DataProviderCalc.h"
 
@@ -84,6 +85,29 @@ TEST_F(TradingCalc, CollectsTheItemsOfEveryFolderByClassAndFindsThem)
     EXPECT_EQ(C().GetTradedUnitCount(), 3);  // the lists stay
     C().Clear();
     EXPECT_EQ(C().GetTradedUnitCount(), 0);
+}
+
+TEST_F(TradingCalc, FormulasSeeTheTradedUnitsAndTheirHeatBidCurveOfTheDay)
+{
+    TKmTradedUnit& u = AddTradedUnit(*M, "CHP");
+    THeatBidCurveItem& day = u.HeatBidCurve.Add(46000.3);
+    day.AddValues(2, 30, 35, true);
+    day.AddValues(4, 32, 40, false);
+    day.BestAmount = 4;
+    day.BestPrice = 40;
+    C().UpdateInternalData(0, 0);
+    const auto units = ExtCondServices().TradedUnits();
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0], std::make_pair(QStringLiteral("CHP"), u.UniqueID()));
+    THeatBidCurveView view;
+    ASSERT_TRUE(ExtCondServices().HeatBidCurve(u.UniqueID(), 46000.75, view));
+    EXPECT_EQ(view.BestAmount, 4);
+    EXPECT_EQ(view.BestPrice, 40);
+    ASSERT_TRUE(view.Amount && view.PriceMarginal);
+    EXPECT_EQ(*view.Amount, (std::vector<double>{2, 4}));
+    EXPECT_EQ(*view.PriceMarginal, (std::vector<double>{35, 40}));
+    EXPECT_FALSE(ExtCondServices().HeatBidCurve(u.UniqueID(), 46001.2, view));  // another day
+    EXPECT_FALSE(ExtCondServices().HeatBidCurve(u.UniqueID() + 1, 46000.75, view));
 }
 
 TEST_F(TradingCalc, PriceDependenceAsTheBridgeAsksIt)
