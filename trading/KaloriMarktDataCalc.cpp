@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "formula/KVCUtils.h"
+#include "foundation/KXEventMessagelog.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
@@ -386,7 +387,15 @@ void WireSetupHooks()
     };
     KVMainHooks().TradingProjectSaved = [](const QString&) {
         TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
-        if (TKaloriMarktData* setup = calc ? calc->Data() : nullptr) setup->Notifications().AddSaved();
+        TKaloriMarktData* setup = calc ? calc->Data() : nullptr;
+        if (!setup) return;
+        // The save goes on when only the log line cannot be written: the notification
+        // is in the list, and the project must not stay unsaved for its log.
+        try {
+            setup->Notifications().AddSaved();
+        } catch (const Exception& e) {
+            KXEventMessagelog().AddLineStamped(e.Message(), etWarning);
+        }
     };
 }
 

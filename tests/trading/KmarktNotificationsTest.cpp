@@ -300,6 +300,14 @@ TEST_F(KmarktNotifications, TheProgramsEventsReachTheList)
     List().Items(0)->GetDetails(lines);
     EXPECT_EQ(lines, QStringList{"Vendor : timeout"});
     EXPECT_EQ(List().Items(1)->ClassName(), "TKmarktSavedNotification");
+
+    // A log that cannot be written does not stop the save: the notification is listed.
+    KVMainList().FCurFilename = Folder + "/no/such/folder/site.kmp";
+    EXPECT_NO_THROW(KVMainHooks().TradingProjectSaved(KVMainList().FCurFilename));
+    EXPECT_EQ(List().Count(), 3);
+    // Elsewhere the error reaches whoever added the notification.
+    EXPECT_THROW(List().AddDayAHeadPerformed(), Exception);
+    EXPECT_EQ(List().Count(), 4);
 }
 
 TEST_F(KmarktNotifications, TrimmingRemovesOnlyTheOlderOnes)
