@@ -1,6 +1,7 @@
 #include "trading/KaloriMarktData.h"
 
 #include "document/ConversionUnits.h"
+#include "foundation/axsDialogs.h"
 #include "platform/rtl/FormatSettings.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
@@ -463,7 +464,7 @@ bool TKmTradedUnit::AnyWithProdType(TPowerValue lProdType, int32_t AFuelNdx) con
         case pvCoolProd: has = u->CoolProduction(); break;
         case pvHeatCon: has = u->HeatConsumption(); break;
         case pvProcHeatCon: has = u->ProcHeatConsumption(); break;
-        default: continue;
+        default: axsShowMessage(QStringLiteral("lProdType not found")); continue;
         }
         if (has) return true;
     }
