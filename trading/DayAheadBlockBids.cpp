@@ -78,7 +78,7 @@ bool TDayAheadBlockBidItem::Split2(const TTimeValue& lPrice, double lBalancePric
     TBlockMarkerList list(balance);
     list.TimeSteps = HoursOf(FData, lPrice);
     const int32_t n = int32_t(list.TimeSteps.size());
-    // Pieces must keep three hours each: a block of less than six is left whole.
+    // Segments must keep three hours each: a block of less than six is left whole.
     if (n <= 5) return false;
     for (int32_t k = 1; k < n; ++k)
         if (Crossing(list.TimeSteps, size_t(k), balance)) {

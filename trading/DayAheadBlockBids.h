@@ -50,7 +50,7 @@ public:
     bool ConvertedToNoPrice() const { return FData.ConvertedToNoPrice; }
     void SetConvertedToNoPrice(bool Value) { FData.ConvertedToNoPrice = Value; }
 
-    // Where this block should be cut so that each piece lies on one side of the balance
+    // Where this block should be cut so that each segment lies on one side of the balance
     // price (-1: the bid's own price) with at least three hours; true when any cut point
     // was found. The bid itself is not changed.
     bool Split2(const TTimeValue& lPrice, double lBalancePrice, std::vector<TDateTime>& splitPoints) const;

@@ -122,6 +122,8 @@ TEST(ProviderBase, ItemsAreFoundByUidAndExactName)
     items.DeleteFromName("Nothing");
     items.DeleteFromUID(99);
     EXPECT_EQ(items.Count(), 1);
+    EXPECT_THROW(items.GetItems(1), EListError);
+    EXPECT_THROW(TDatProvVariableItems().GetItems(0), EListError);
 }
 
 TEST(ProviderBase, HeatBidCurvesAreKeptByWholeDay)

@@ -172,6 +172,21 @@ TEST_F(ProviderCalc, AFailingProviderIsReportedByNameAndTheOthersStillRun)
     c.UpdateProviderData(Jan(1), Jan(2), true);
     EXPECT_EQ(notified, (QStringList{"Vendor|file not found", "Database|the source is not there"}));
     EXPECT_TRUE(LoggedErrors().isEmpty());
+
+    // A report that raises (a run without a person at the screen) does not stop the
+    // other providers; the period is recorded and the first report goes on afterwards.
+    DataProviderServices().InaccessibleDataProvider = [](const QString& Name, const QString&) {
+        throw Exception(Name + QStringLiteral(" could not be shown"));
+    };
+    good.Asked.clear();
+    try {
+        c.UpdateProviderData(Jan(1), Jan(2), true);
+        ADD_FAILURE() << "the report was swallowed";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Vendor could not be shown"));
+    }
+    EXPECT_EQ(good.Asked.size(), 1u);
+    EXPECT_EQ(c.FetchedPeriods().size(), 1u);
 }
 
 TEST_F(ProviderCalc, LookupsVariablesAndTheRegReserveQuestion)

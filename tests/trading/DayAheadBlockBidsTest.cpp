@@ -82,7 +82,7 @@ TEST(BlockBidSplit, ABlockShorterThanAnHourAndTheOlderRule)
     EXPECT_FALSE(b.Split(Prices({40, 60, 60, 60, 60, 60, 60, 60}), -1, points));
 }
 
-TEST(BlockBids, SplitReplacesEachBlockByItsPiecesAtTheEnd)
+TEST(BlockBids, SplitReplacesEachBlockByItsSegmentsAtTheEnd)
 {
     TDayAheadBlockBids bids;
     const TTimeValue prognosis = Prices({40, 40, 60, 60, 60, 60, 60, 60, 40, 40, 40, 40});

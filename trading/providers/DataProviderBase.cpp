@@ -15,6 +15,12 @@ KX_DEFINE_PERSISTENT_CLASS(THeatBidCurveItem, TPersistent)
 KX_DEFINE_PERSISTENT_CLASS(TDataProviderBaseData, TKVBaseData)
 KX_DEFINE_PERSISTENT_CLASS(TDataProviderBaseBaseData, TKVBaseData)
 
+int32_t CheckedIndex(const TCollection& Collection, int32_t Inx)
+{
+    if (Inx < 0 || Inx >= Collection.Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Inx));
+    return Inx;
+}
+
 namespace {
 TDateTime WholeDay(TDateTime T) { return std::floor(T); }
 }  // namespace

@@ -19,6 +19,9 @@
 
 namespace kx {
 
+// Inx itself when it lies inside the collection, else the collection's index error.
+int32_t CheckedIndex(const TCollection& Collection, int32_t Inx);
+
 // ---- the series and bidding objects of a provider ----------------------------------
 
 class TDataProviderItem : public TPersistent {
@@ -51,8 +54,8 @@ public:
     TDataProviderItem* GetItemFromName(const QString& lName);
     void DeleteFromName(const QString& lName);
     void DeleteFromUID(uint32_t lUID);
-    TDataProviderItem& GetItems(int32_t Inx) { return Items(Inx); }
-    const TDataProviderItem& GetItems(int32_t Inx) const { return Items(Inx); }
+    TDataProviderItem& GetItems(int32_t Inx) { return Items(CheckedIndex(*this, Inx)); }
+    const TDataProviderItem& GetItems(int32_t Inx) const { return Items(CheckedIndex(*this, Inx)); }
 };
 
 // ---- the provider variables ("%name%" markers in provider strings) -------------------
@@ -73,8 +76,8 @@ private:
 class TDatProvVariableItems : public TCollectionOf<TDatProvVariableItem> {
 public:
     TDatProvVariableItem& Add(const QString& varname, const QString& value);
-    TDatProvVariableItem& GetItems(int32_t Inx) { return Items(Inx); }
-    const TDatProvVariableItem& GetItems(int32_t Inx) const { return Items(Inx); }
+    TDatProvVariableItem& GetItems(int32_t Inx) { return Items(CheckedIndex(*this, Inx)); }
+    const TDatProvVariableItem& GetItems(int32_t Inx) const { return Items(CheckedIndex(*this, Inx)); }
     // Sets the value of the first variable of that exact name; never adds one.
     void ChangeVar(const QString& lvarname, const QString& lvalue);
     // Replaces "%" + VarName + "%" by Value, variable after variable in list order.
@@ -161,8 +164,8 @@ public:
     // The last item of the day of lDt, or null.
     THeatBidCurveItem* GetFromDate(TDateTime lDt);
     const THeatBidCurveItem* GetFromDate(TDateTime lDt) const;
-    THeatBidCurveItem& GetItems(int32_t Inx) { return Items(Inx); }
-    const THeatBidCurveItem& GetItems(int32_t Inx) const { return Items(Inx); }
+    THeatBidCurveItem& GetItems(int32_t Inx) { return Items(CheckedIndex(*this, Inx)); }
+    const THeatBidCurveItem& GetItems(int32_t Inx) const { return Items(CheckedIndex(*this, Inx)); }
 };
 
 // ---- a secret of a provider (password, token) -----------------------------------------
