@@ -248,5 +248,51 @@ TEST_F(TradingProject, StartUpWritesTheModulesSettingsAndFillsTheConversionHook)
     EXPECT_EQ(Setup(alt).TSHistDemandMapList(), QStringList{"dtHeat;12;13"});
 }
 
+TEST_F(TradingProject, MembersOfAPlantAnswerForTheTradedUnit)
+{
+    TKVMain& alt = *KVMainList().Items(0);
+    SetCurrentKVMain(&alt);
+    examples::BuildDistrictHeatingPlant(alt, {});
+    alt.RootDataRegister().UpdateInternalData(0, 0);
+    const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    ASSERT_GE(units->GetDataCount(), 2);
+    TEnergyPlant& first = *units->GetData(0);
+    TEnergyPlant& second = *units->GetData(1);
+    // The first member takes 2 MW of electricity as a number, the second by a formula.
+    TPowerCurve& c1 = first.OperState().Items(0).PowerCurve().Items(0);
+    c1.SetUseFunction(pvElCon, false);
+    c1.SetColumnValue(pvElCon, 2);
+    TPowerCurve& c2 = second.OperState().Items(0).PowerCurve().Items(0);
+    c2.SetColumnEx(pvElCon, QStringLiteral("3"));
+    c2.SetUseFunction(pvElCon, true);
+    auto& u = examples::NewItem<TKmTradedUnit>(alt, Folder(alt, 0), 0, "TKmTradedUnit", "Both");
+    u.KaloUnits().SetItem(0, int32_t(second.UniqueID()));
+    u.IncludeKaloUnit(true, first.UniqueID());
+    u.IncludeKaloUnit(true, 4711);  // no such unit
+    EXPECT_DOUBLE_EQ(u.CombinedMaxElCons(0), 2);
+    first.SetTradeMaxEffectCalc(false);
+    EXPECT_DOUBLE_EQ(u.CombinedMaxElCons(0), 0);
+    EXPECT_EQ(u.ConsumptionUnit(), second.ElConsumption());
+    EXPECT_TRUE(u.AnyWithProdType(pvHeatProd, 0));
+    EXPECT_TRUE(u.PlantOperational(46000));
+    ASSERT_NE(u.GetFirstEplant(), nullptr);
+    EXPECT_EQ(u.GetFirstEplant()->InData(), &second);
+    // Sorted into the units' order; the unknown id goes last and is dropped.
+    u.SortUnits();
+    EXPECT_EQ(KmMembers::Ids(u.KaloUnits()), (std::vector<uint32_t>{first.UniqueID(), second.UniqueID()}));
+    // Block bids: members run at least 3 hours and are put back afterwards.
+    first.SetMinimumOperatingTime(1);
+    first.SetLoadChangeFrequency(5);
+    std::vector<float> oldTimes, oldChanges;
+    u.SetMinTimeForBlockBid(oldTimes, oldChanges);
+    EXPECT_EQ(first.MinimumOperatingTime(), 3.0f);
+    EXPECT_EQ(first.LoadChangeFrequency(), 5);
+    EXPECT_TRUE(first.DoBlockBid);
+    u.SetMinTimeFromOldVals(oldTimes, oldChanges);
+    EXPECT_EQ(first.MinimumOperatingTime(), 1.0f);
+    EXPECT_EQ(first.LoadChangeFrequency(), 5);
+    EXPECT_FALSE(first.DoBlockBid);
+}
+
 }  // namespace
 }  // namespace kx
