@@ -242,6 +242,7 @@ TEST_F(TradingCalc, WeekdayFiltersNewDaysAndEdits)
 class TStandInProvider : public TDataProviderBaseData {
     KX_PERSISTENT_CLASS()
 public:
+    TStandInProvider() { FHeatTrader = true; }
     QStringList Asked;
     bool UpdateDayAheadData(uint32_t lUID, TDateTime, TDateTime, TDayAheadData& D, bool prog, QString& Emsg) override
     {
@@ -311,6 +312,10 @@ TEST_F(TradingCalc, PlannedBidsComeFromTheEnabledProvidersOnly)
     EXPECT_EQ(u.PlannedRegDownData.Amount().Value(46000), 6);
     EXPECT_EQ(u.PlannedPrimPosData.Amount().Count(), 0);
     EXPECT_EQ(u.GetDayAheadProvider(), &enabled);
+    // The first traded unit's day-ahead provider trades heat.
+    EXPECT_TRUE(C().IsHeatTrader());
+    u.SetDayAheadProvider(0);
+    EXPECT_FALSE(C().IsHeatTrader());
 }
 
 TEST_F(TradingCalc, DemandPrognosesGoToTheProviderOfTheirSeriesUntilTheFirstError)
