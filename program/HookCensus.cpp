@@ -438,18 +438,11 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},
         // the trading module and its providers
-        {"KVMainHooks.TradingProjectSaved", Trading},
         {"KVMainHooks.KmarktCalculationCancelled", Trading},
-        {"ExtCondServices.TradedUnits", Trading},
-        {"ConversionHooks.TradingHistoryMaps", Trading},
-        {"ExtCondServices.HeatBidCurve", Trading},
-        {"MainFormServices.RefreshTradingData", Trading},
         {"MainFormServices.GatherTradingReport", Trading},
         {"TradingChartSource", Trading},
-        {"CalculationObject.720", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},
-        {"DataProviderServices.InaccessibleDataProvider", Trading},
         // the main window's further windows
         {"MainFormServices.StartUpdateCheck", UpdateCheck},
         {"MainFormServices.SilentUpdateRun", UpdateCheck},

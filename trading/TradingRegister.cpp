@@ -6,6 +6,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
 #include "trading/DayAheadBlockBids.h"
+#include "trading/KaloriMarktDataCalc.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
@@ -98,10 +99,12 @@ void RegisterTradingUnits()
     RegisterTextFileProvider();
     UnwireProviderHooks();
     WireProviderHooks();
+    RegisterTradingSetup();
 }
 
 void FinalizeTradingUnits()
 {
+    FinalizeTradingSetup();
     UnwireProviderHooks();
     GetDataProviderRegList().Clear();
 }
