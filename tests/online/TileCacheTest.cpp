@@ -6,10 +6,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
+
+#include <thread>
 
 #include "foundation/QELHttp.h"
 #include "foundation/QELZip.h"
+#include "online/maps/MapHttpRequest.h"
 #include "online/maps/TileCache.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
@@ -41,6 +45,12 @@ public:
     QString Template(const QString& Kind = QStringLiteral("A")) const
     {
         return QStringLiteral("http://127.0.0.1:%1/%2/{Z}/{X}/{Y}.png").arg(FPort).arg(Kind);
+    }
+    QString Url(const QString& Path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(Path); }
+    QStringList Paths() const
+    {
+        TQELHttp http;
+        return http.Get(Url("/paths")).split('\n');
     }
     int Count() const
     {
@@ -198,6 +208,37 @@ TEST_F(TileCacheTest, ReleaseCutsACacheOver64MiBBackOldestFirstAndRemovesEmptied
     InitTileCache(Root, QString());
     FinalizeTileCache();
     for (int i = 4; i < 20; ++i) EXPECT_TRUE(QFileInfo::exists(files[i]));
+}
+
+TEST_F(TileCacheTest, TheMapTransferEncodesTheAddressAndCanBeCancelled)
+{
+    TMapHttpRequest request;
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    int status = 0;
+    // A cancel before any transfer does nothing.
+    request.Cancel();
+    ASSERT_TRUE(request.Get(Server->Url(QString::fromUtf8("/A/1/2/a b \u00fc.png?q=x y")), content, status));
+    EXPECT_EQ(status, 200);
+    EXPECT_FALSE(request.HasErrors());
+    EXPECT_TRUE(Server->Paths().contains("/A/1/2/a%20b%20%C3%BC.png?q=x%20y"));
+
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        request.Cancel();
+    });
+    QBuffer slow;
+    slow.open(QIODevice::ReadWrite);
+    EXPECT_FALSE(request.Get(Server->Url("/slow/1/1/1.png"), slow, status));
+    canceller.join();
+    EXPECT_TRUE(request.IsCancelled());
+
+    // A refused transfer is an error, not a success.
+    EXPECT_FALSE(request.Get(Server->Url("/none/1/1/1.png"), content, status));
+    EXPECT_TRUE(request.HasErrors());
+    EXPECT_FALSE(request.IsCancelled());
+    // With no proxy detected the transfers go out directly.
+    EXPECT_TRUE(GetMapProxyInfo().Server.isEmpty());
 }
 
 }  // namespace
