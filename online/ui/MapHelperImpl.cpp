@@ -64,7 +64,7 @@ TMapHelper::TMapHelper(TMapControl* MapControl, bool StartOffline, int32_t MaxZo
         FAttributionLabel->setAutoFillBackground(true);
         QPalette pal = FAttributionLabel->palette();
         pal.setColor(QPalette::Window, QColor(222, 215, 200));
-        pal.setColor(QPalette::WindowText, pal.color(QPalette::Disabled, QPalette::WindowText));
+        pal.setColor(QPalette::WindowText, QColor(96, 96, 96));  // the grey of disabled text
         FAttributionLabel->setPalette(pal);
         FAttributionLabel->move(MapControl->geometry().topLeft());
         FAttributionLabel->adjustSize();

@@ -191,7 +191,8 @@ TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Pa
     WeatherSources = new QGroupBox(QStringLiteral("Weather Data"), this);
     WeatherSources->setObjectName(QStringLiteral("WeatherSources"));
     new QVBoxLayout(WeatherSources);
-    WeatherSources->setMinimumHeight(60);
+    // Room for the longest quantity list (five entries).
+    WeatherSources->setMinimumHeight(150);
     column->addWidget(WeatherSources);
 
     ReferenceYearBox = new QGroupBox(QStringLiteral("Reference Year"), this);
@@ -271,7 +272,7 @@ TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Pa
             [this](bool Checked) { FMapHelper->setActiveLayer(Checked ? mlOffline : mlOnline); });
     OfflineMap->setChecked(offline);
     SetDataset(odsNotSet, QStringLiteral("Not set"), QStringLiteral("Not set"));
-    resize(980, 640);
+    resize(980, 700);
     setMinimumSize(size());
 }
 

@@ -96,6 +96,9 @@ KX_JOURNEY(FetchesOnlineWeatherDataForAPointOnTheMap)
     P.ClickRow(QStringLiteral("External conditions"));
     P.Click(QStringLiteral("Meteorological time series"));
     P.WaitForWindow(QStringLiteral("Time Series Selector"));
+    // The offline map: drawn here, without the tile server (plain sea without the world file).
+    if (!P.IsTicked(QStringLiteral("Offline map"))) P.Click(QStringLiteral("Offline map"));
+    if (!P.IsTicked(QStringLiteral("Offline map"))) P.Fail(QStringLiteral("the offline map cannot be chosen"));
     // The selector opens around 10 N, 50 E: a click there shows the grid points near it.
     P.ClickAt(MapPoint(P, 0, 0, true));
     for (int i = 0; i < 100 && !server.Methods().contains(QStringLiteral("GetRequestResult")); ++i) P.Settle();
