@@ -25,6 +25,9 @@ struct TTileCacheState {
     std::unique_ptr<std::vector<std::unique_ptr<TZipFile>>> Archives;
     // Guards the archive list, its reads and every write into the disk cache.
     std::mutex Lock;
+    // The default server's template, read on the main thread at initialisation: the
+    // tile threads do not touch the settings.
+    QString DefaultTemplate;
 };
 
 TTileCacheState& State()
@@ -120,7 +123,12 @@ void InitTileCache(const QString& Root, const QString& ArchiveFile)
     s.Thread.reset();
     s.Thread = std::make_unique<TDiskUsageThread>(WithDelimiter(Root) + QStringLiteral("fileCache"));
     s.Root = Root;
+    QString urlTemplate = DefaultTileServerTemplate();
+    if (TQELVerReg* reg = QELVerRegOrNil())
+        urlTemplate = reg->AXReadString(QStringLiteral("map"), QStringLiteral("TileProviderDefaultTemplate"),
+                                        DefaultTileServerTemplate(), true);
     std::lock_guard<std::mutex> guard(s.Lock);
+    s.DefaultTemplate = urlTemplate;
     if (!s.Archives) s.Archives = std::make_unique<std::vector<std::unique_ptr<TZipFile>>>();
     s.Archives->clear();
     if (!ArchiveFile.isEmpty() && QFileInfo(ArchiveFile).isFile()) {
@@ -235,10 +243,11 @@ std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool A
 
 std::unique_ptr<QIODevice> GetDefaultServerTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload)
 {
-    QString urlTemplate = DefaultTileServerTemplate();
-    if (TQELVerReg* reg = QELVerRegOrNil())
-        urlTemplate = reg->AXReadString(QStringLiteral("map"), QStringLiteral("TileProviderDefaultTemplate"),
-                                        DefaultTileServerTemplate(), true);
+    QString urlTemplate;
+    {
+        std::lock_guard<std::mutex> guard(State().Lock);
+        urlTemplate = State().DefaultTemplate;
+    }
     return GetCachedTile(Z, X, Y, AllowDownload, QString(), urlTemplate);
 }
 

@@ -64,7 +64,8 @@ TDiskUsageThread* CurrentDiskUsageThread();
 // "{Z}", "{X}" and "{Y}"; an empty SourceName means the default tile source.
 std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload,
                                          const QString& SourceName, const QString& UrlTemplate);
-// The default tile server's tile; its template is the setting "map"/"TileProviderDefaultTemplate".
+// The default tile server's tile; its template is the setting "map"/"TileProviderDefaultTemplate"
+// as the last initialisation read it.
 std::unique_ptr<QIODevice> GetDefaultServerTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload);
 // The extension a template gives its tiles (".png" for an empty template).
 QString TileExtension(const QString& UrlTemplate);

@@ -124,6 +124,8 @@ TMapControl::TMapControl(QWidget* Parent) : QGraphicsView(Parent), FAlive(std::m
 TMapControl::~TMapControl()
 {
     *FAlive = false;
+    // Tiles not started yet are dropped; only those on their way are waited for.
+    for (auto& l : FLayers) l->Pool->clear();
     for (auto& l : FLayers) l->Pool->waitForDone();
 }
 
