@@ -164,6 +164,12 @@ TEST_F(OnlineSelectorTest, AClickShowsTheGridPointsAndADoubleClickSelectsOne)
     QTest::mouseMove(view, QPoint(140, 120));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(140, 120));
     EXPECT_TRUE(CoverageServices().isEmpty());
+
+    // Closing keeps the last clicked place and the zoom level, as whole numbers.
+    dlg.reject();
+    EXPECT_EQ(Reg->AXReadString("OnlineData", "WeatherDataLattitude", "", false), "54");
+    EXPECT_EQ(Reg->AXReadString("OnlineData", "WeatherDataLongitude", "", false), "10");
+    EXPECT_EQ(Reg->AXReadString("OnlineData", "WeatherDataZoomLevel", "", false), "7");
 }
 
 TEST_F(OnlineSelectorTest, OkFetchesBothYearsIntoTheDataSet)
