@@ -120,14 +120,21 @@ void TDiskUsageThread::Prune()
 void InitTileCache(const QString& Root, const QString& ArchiveFile)
 {
     TTileCacheState& s = State();
-    s.Thread.reset();
-    s.Thread = std::make_unique<TDiskUsageThread>(WithDelimiter(Root) + QStringLiteral("fileCache"));
-    s.Root = Root;
+    // The old walker leaves under the lock (tile threads report to it) and prunes outside it.
+    std::unique_ptr<TDiskUsageThread> old;
+    {
+        std::lock_guard<std::mutex> guard(s.Lock);
+        old = std::move(s.Thread);
+    }
+    old.reset();
+    auto walker = std::make_unique<TDiskUsageThread>(WithDelimiter(Root) + QStringLiteral("fileCache"));
     QString urlTemplate = DefaultTileServerTemplate();
     if (TQELVerReg* reg = QELVerRegOrNil())
         urlTemplate = reg->AXReadString(QStringLiteral("map"), QStringLiteral("TileProviderDefaultTemplate"),
                                         DefaultTileServerTemplate(), true);
     std::lock_guard<std::mutex> guard(s.Lock);
+    s.Thread = std::move(walker);
+    s.Root = Root;
     s.DefaultTemplate = urlTemplate;
     if (!s.Archives) s.Archives = std::make_unique<std::vector<std::unique_ptr<TZipFile>>>();
     s.Archives->clear();
@@ -146,10 +153,14 @@ void InitTileCache(const QString& Root, const QString& ArchiveFile)
 void FinalizeTileCache()
 {
     TTileCacheState& s = State();
-    s.Thread.reset();
-    std::lock_guard<std::mutex> guard(s.Lock);
-    s.Archives.reset();
-    s.Root.clear();
+    std::unique_ptr<TDiskUsageThread> old;
+    {
+        std::lock_guard<std::mutex> guard(s.Lock);
+        old = std::move(s.Thread);
+        s.Archives.reset();
+        s.Root.clear();
+    }
+    old.reset();  // prunes
 }
 
 TDiskUsageThread* CurrentDiskUsageThread() { return State().Thread.get(); }
