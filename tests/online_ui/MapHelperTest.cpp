@@ -86,6 +86,19 @@ TEST_F(MapHelperTest, AClickAfterADragIsNoClickButADoubleClickStillCounts)
     EXPECT_EQ(doubles, 1);
 }
 
+TEST_F(MapHelperTest, ZoomingToPointsShowsThemAll)
+{
+    const TGeoArray points = {{10.0, 50.0}, {14.0, 52.5}, {12.0, 51.0}};  // longitude, latitude
+    Helper->ZoomToGeoRect(points);
+    const QRect view = Map->viewport()->rect();
+    for (const TGeoPoint& p : points) EXPECT_TRUE(view.contains(Map->GeoToScreen(p.Lat, p.Lng))) << p.Lng;
+    EXPECT_GE(Map->ZoomLevel(), 5);  // not the whole world
+    // One point: a box of 0.02 degrees, within the helper's maximum zoom.
+    Helper->ZoomToGeoRect({{10.0, 50.0}});
+    EXPECT_LE(Map->ZoomLevel(), 15);
+    EXPECT_TRUE(view.contains(Map->GeoToScreen(50.0, 10.0)));
+}
+
 TEST_F(MapHelperTest, LayersSwitchAndTheOfflineLayerIsDrawnFromTheTileSource)
 {
     EXPECT_TRUE(Helper->OfflineLayerVisible());
