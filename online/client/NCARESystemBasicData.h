@@ -15,7 +15,6 @@
 
 namespace kx {
 
-
 using TNCARFloatValues = std::vector<double>;
 
 class TNCARESystemBasicData {

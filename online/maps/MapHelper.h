@@ -6,7 +6,6 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
-
 #include <cstdint>
 #include <functional>
 #include <memory>

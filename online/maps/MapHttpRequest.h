@@ -5,7 +5,6 @@
 
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>

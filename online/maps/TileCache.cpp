@@ -5,7 +5,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -45,7 +44,10 @@ QString WithDelimiter(const QString& Path)
 
 }  // namespace
 
-QString DefaultTileServerTemplate() { return QStringLiteral("http://tiles.kalorimax.invalid/A/{Z}/{X}/{Y}.png"); }
+QString DefaultTileServerTemplate()
+{
+    return QStringLiteral("http://tiles.kalorimax.invalid/A/{Z}/{X}/{Y}.png");
+}
 
 // ---- disk-usage walker ----------------------------------------------------------
 
@@ -163,7 +165,10 @@ void FinalizeTileCache()
     old.reset();  // prunes
 }
 
-TDiskUsageThread* CurrentDiskUsageThread() { return State().Thread.get(); }
+TDiskUsageThread* CurrentDiskUsageThread()
+{
+    return State().Thread.get();
+}
 
 QString TileExtension(const QString& UrlTemplate)
 {
@@ -189,8 +194,8 @@ QString FillTileTemplate(const QString& UrlTemplate, int32_t Z, int32_t X, int32
     return url;
 }
 
-std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload,
-                                         const QString& SourceName, const QString& UrlTemplate)
+std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload, const QString& SourceName,
+                                         const QString& UrlTemplate)
 {
     TTileCacheState& s = State();
     const QString ext = TileExtension(UrlTemplate);

@@ -7,7 +7,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -62,8 +61,8 @@ TDiskUsageThread* CurrentDiskUsageThread();
 
 // The tile image as a new stream at position 0, or none. A URL template holds
 // "{Z}", "{X}" and "{Y}"; an empty SourceName means the default tile source.
-std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload,
-                                         const QString& SourceName, const QString& UrlTemplate);
+std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload, const QString& SourceName,
+                                         const QString& UrlTemplate);
 // The default tile server's tile; its template is the setting "map"/"TileProviderDefaultTemplate"
 // as the last initialisation read it.
 std::unique_ptr<QIODevice> GetDefaultServerTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload);

@@ -5,7 +5,6 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygonF>
-
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -38,7 +37,10 @@ const TShapePartsShape<TShapeDoublePoint>* Parts(const TShapeShape& s)
 
 }  // namespace
 
-QString TileServerMarker() { return QStringLiteral("tiles.kalorimax.invalid/A/"); }
+QString TileServerMarker()
+{
+    return QStringLiteral("tiles.kalorimax.invalid/A/");
+}
 
 QPointF GeoToWorldPixel(double Lat, double Lon)
 {

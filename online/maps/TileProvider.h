@@ -5,7 +5,6 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QPointF>
 #include <QtCore/QString>
-
 #include <cstdint>
 #include <memory>
 

@@ -7,7 +7,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QToolButton>
-
 #include <cmath>
 
 #include "online/maps/MapHttpRequest.h"
@@ -22,8 +21,7 @@ QString FillLocation(const TMapTileLayer& L, int Z, int X, int Y)
     s.replace(QLatin1String("[z]"), QString::number(Z))
         .replace(QLatin1String("[x]"), QString::number(X))
         .replace(QLatin1String("[y]"), QString::number(Y));
-    if (!L.SubDomains.isEmpty())
-        s.replace(QLatin1String("[subdomain]"), L.SubDomains[(X + Y) % L.SubDomains.size()]);
+    if (!L.SubDomains.isEmpty()) s.replace(QLatin1String("[subdomain]"), L.SubDomains[(X + Y) % L.SubDomains.size()]);
     return s;
 }
 
@@ -56,14 +54,15 @@ QImage LoadTile(const QString& Location)
 QRectF TMapItem::boundingRect() const
 {
     switch (FKind) {
-    case Pushpin: {
-        const QSizeF s = Image.isNull() ? QSizeF(12, 12) : QSizeF(Image.size());
-        return QRectF(-s.width() / 2 - 1, -s.height() / 2 - 1, s.width() + 2 + (Text.isEmpty() ? 0 : 80), s.height() + 2);
-    }
-    case Dot:
-        return QRectF(-Size / 2.0 - 3, -Size / 2.0 - 3, Size + 6, Size + 6);
-    case Polyline:
-        return ScenePath.boundingRect().adjusted(-LineWidth, -LineWidth, LineWidth, LineWidth);
+        case Pushpin: {
+            const QSizeF s = Image.isNull() ? QSizeF(12, 12) : QSizeF(Image.size());
+            return QRectF(-s.width() / 2 - 1, -s.height() / 2 - 1, s.width() + 2 + (Text.isEmpty() ? 0 : 80),
+                          s.height() + 2);
+        }
+        case Dot:
+            return QRectF(-Size / 2.0 - 3, -Size / 2.0 - 3, Size + 6, Size + 6);
+        case Polyline:
+            return ScenePath.boundingRect().adjusted(-LineWidth, -LineWidth, LineWidth, LineWidth);
     }
     return {};
 }
@@ -72,25 +71,25 @@ void TMapItem::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget
 {
     Painter->setRenderHint(QPainter::Antialiasing);
     switch (FKind) {
-    case Pushpin:
-        if (!Image.isNull()) Painter->drawImage(QPointF(-Image.width() / 2.0, -Image.height() / 2.0), Image);
-        if (!Text.isEmpty()) {
-            Painter->setFont(QFont(QStringLiteral("Tahoma"), 10));
-            Painter->drawText(QPointF(Image.width() / 2.0 + 2, 4), Text);
+        case Pushpin:
+            if (!Image.isNull()) Painter->drawImage(QPointF(-Image.width() / 2.0, -Image.height() / 2.0), Image);
+            if (!Text.isEmpty()) {
+                Painter->setFont(QFont(QStringLiteral("Tahoma"), 10));
+                Painter->drawText(QPointF(Image.width() / 2.0 + 2, 4), Text);
+            }
+            break;
+        case Dot: {
+            const bool selected = isSelected();
+            QColor fill = selected ? QColor(Qt::white) : Hot ? QColor(0, 152, 217) : Fill;
+            Painter->setBrush(fill);
+            Painter->setPen(selected ? QPen(Fill, 3) : Hot ? QPen(Fill, 2) : QPen(Qt::NoPen));
+            Painter->drawEllipse(QPointF(0, 0), Size / 2.0, Size / 2.0);
+            break;
         }
-        break;
-    case Dot: {
-        const bool selected = isSelected();
-        QColor fill = selected ? QColor(Qt::white) : Hot ? QColor(0, 152, 217) : Fill;
-        Painter->setBrush(fill);
-        Painter->setPen(selected ? QPen(Fill, 3) : Hot ? QPen(Fill, 2) : QPen(Qt::NoPen));
-        Painter->drawEllipse(QPointF(0, 0), Size / 2.0, Size / 2.0);
-        break;
-    }
-    case Polyline:
-        Painter->setPen(QPen(Border, LineWidth));
-        Painter->drawPolyline(ScenePath);
-        break;
+        case Polyline:
+            Painter->setPen(QPen(Border, LineWidth));
+            Painter->drawPolyline(ScenePath);
+            break;
     }
 }
 
@@ -217,7 +216,10 @@ void TMapControl::SetCenter(double Lat, double Lon)
     viewport()->update();
 }
 
-TGeoPointData TMapControl::Center() const { return FCenter; }
+TGeoPointData TMapControl::Center() const
+{
+    return FCenter;
+}
 
 void TMapControl::ZoomToBox(double North, double West, double South, double East)
 {
@@ -237,7 +239,10 @@ void TMapControl::ZoomToBox(double North, double West, double South, double East
     SetCenter((North + South) / 2.0, (West + East) / 2.0);
 }
 
-QPointF TMapControl::GeoToScene(double Lat, double Lon) const { return GeoToWorldPixel(Lat, Lon) * (WorldSize() / 1024.0); }
+QPointF TMapControl::GeoToScene(double Lat, double Lon) const
+{
+    return GeoToWorldPixel(Lat, Lon) * (WorldSize() / 1024.0);
+}
 
 TGeoPointData TMapControl::SceneToGeo(const QPointF& P) const
 {
@@ -247,16 +252,22 @@ TGeoPointData TMapControl::SceneToGeo(const QPointF& P) const
     return {lat, lon};
 }
 
-TGeoPointData TMapControl::ScreenToGeo(const QPoint& Pos) const { return SceneToGeo(mapToScene(Pos)); }
+TGeoPointData TMapControl::ScreenToGeo(const QPoint& Pos) const
+{
+    return SceneToGeo(mapToScene(Pos));
+}
 
-QPoint TMapControl::GeoToScreen(double Lat, double Lon) const { return mapFromScene(GeoToScene(Lat, Lon)); }
+QPoint TMapControl::GeoToScreen(double Lat, double Lon) const
+{
+    return mapFromScene(GeoToScene(Lat, Lon));
+}
 
 TMapItem* TMapControl::ItemAt(const QPoint& Pos) const
 {
     for (QGraphicsItem* g : items(Pos))
         // The site cross takes no clicks: what lies under it counts.
-        if (auto* m = dynamic_cast<TMapItem*>(g); m && m->isVisible() && m->ItemKind() != TMapItem::Polyline &&
-                                                  m->acceptedMouseButtons() != Qt::NoButton)
+        if (auto* m = dynamic_cast<TMapItem*>(g);
+            m && m->isVisible() && m->ItemKind() != TMapItem::Polyline && m->acceptedMouseButtons() != Qt::NoButton)
             return m;
     return nullptr;
 }
@@ -401,8 +412,10 @@ void TMapControl::mouseDoubleClickEvent(QMouseEvent* Event)
 
 void TMapControl::wheelEvent(QWheelEvent* Event)
 {
-    if (Event->angleDelta().y() > 0) ZoomIn();
-    else if (Event->angleDelta().y() < 0) ZoomOut();
+    if (Event->angleDelta().y() > 0)
+        ZoomIn();
+    else if (Event->angleDelta().y() < 0)
+        ZoomOut();
 }
 
 void TMapControl::resizeEvent(QResizeEvent* Event)

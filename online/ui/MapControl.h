@@ -9,7 +9,6 @@
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QGraphicsView>
-
 #include <memory>
 
 class QToolButton;
@@ -51,7 +50,7 @@ public:
     int Layer() const { return FLayer; }
 
     intptr_t Tag = 0;
-    TGeoPointData Geo;  // the pushpin's or dot's place
+    TGeoPointData Geo;                // the pushpin's or dot's place
     std::vector<TGeoPointData> Path;  // a polyline's points
     QImage Image;
     QString Text;

@@ -5,7 +5,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
-
 #include <algorithm>
 
 #include "foundation/QELVerRegDm.h"
@@ -45,7 +44,10 @@ QString DefaultOnlineTileTemplate()
     return QStringLiteral("https://[subdomain].") + TileServerMarker() + QStringLiteral("[z]/[x]/[y].png");
 }
 
-QString DefaultOnlineTileSubDomains() { return QStringLiteral("a;b"); }
+QString DefaultOnlineTileSubDomains()
+{
+    return QStringLiteral("a;b");
+}
 
 IMapHelperPtr NewMapHelper(TMapControl* MapControl, bool StartOffline, bool AddCross, bool AddOverlay,
                            int32_t MaxZoomLevel)
@@ -53,8 +55,7 @@ IMapHelperPtr NewMapHelper(TMapControl* MapControl, bool StartOffline, bool AddC
     return std::make_shared<TMapHelper>(MapControl, StartOffline, MaxZoomLevel, AddCross, AddOverlay);
 }
 
-TMapHelper::TMapHelper(TMapControl* MapControl, bool StartOffline, int32_t MaxZoomLevel, bool AddCross,
-                       bool AddOverlay)
+TMapHelper::TMapHelper(TMapControl* MapControl, bool StartOffline, int32_t MaxZoomLevel, bool AddCross, bool AddOverlay)
     : FMapControl(MapControl)
 {
     // The common set-up.
@@ -130,7 +131,8 @@ TMapHelper::TMapHelper(TMapControl* MapControl, bool StartOffline, int32_t MaxZo
     const int online = MapControl->AddTileLayer();
     MapControl->TileLayer(online).SubDomains =
         Setting(QStringLiteral("TileProviderSubDomains"), DefaultOnlineTileSubDomains()).split(QLatin1Char(';'));
-    MapControl->TileLayer(online).UrlTemplate = Setting(QStringLiteral("TileProviderUrlTemplate"), DefaultOnlineTileTemplate());
+    MapControl->TileLayer(online).UrlTemplate =
+        Setting(QStringLiteral("TileProviderUrlTemplate"), DefaultOnlineTileTemplate());
     MapControl->TileLayer(online).MaxParallelConnections = 2;
     FOverlayLayer = online;
     if (AddOverlay) {
@@ -166,8 +168,8 @@ intptr_t TMapHelper::NextTag(intptr_t PointId)
     return PointId == NextMapItemTag ? FItemCounter : PointId;
 }
 
-intptr_t TMapHelper::addSymbol(double Lat, double Lon, const QImage& Bitmap, const QString& Hint,
-                               const QString& Label, intptr_t PointId)
+intptr_t TMapHelper::addSymbol(double Lat, double Lon, const QImage& Bitmap, const QString& Hint, const QString& Label,
+                               intptr_t PointId)
 {
     if (FPointLayer < 0 || !FMapControl) return 0;
     TMapItem* item = FMapControl->AddItem(TMapItem::Pushpin, FPointLayer);
@@ -220,7 +222,10 @@ void TMapHelper::ClearPointList()
     if (FCrossLayer == FPointLayer) FPushPin = nullptr;
 }
 
-void TMapHelper::ClearPolylineList() { ClearPointList(); }
+void TMapHelper::ClearPolylineList()
+{
+    ClearPointList();
+}
 
 void TMapHelper::zoomIn()
 {
@@ -297,9 +302,15 @@ void TMapHelper::setActiveLayer(EMapLayer Layer)
     FMapControl->SetTileLayerVisible(1, Layer == mlOnline);
 }
 
-bool TMapHelper::OfflineLayerVisible() const { return FMapControl && FMapControl->TileLayer(0).Visible; }
+bool TMapHelper::OfflineLayerVisible() const
+{
+    return FMapControl && FMapControl->TileLayer(0).Visible;
+}
 
-QString TMapHelper::GetCountry2CC(double Lat, double Lon) { return CountryAtPoint(Lat, Lon); }
+QString TMapHelper::GetCountry2CC(double Lat, double Lon)
+{
+    return CountryAtPoint(Lat, Lon);
+}
 
 void TMapHelper::SelectCountry(const QString& Country2CC)
 {

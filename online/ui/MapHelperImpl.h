@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QtCore/QPointer>
-
 #include <vector>
 
 #include "online/maps/MapHelper.h"

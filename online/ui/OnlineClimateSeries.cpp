@@ -67,9 +67,8 @@ void FillClimateSeries(TKVBaseData* Item, TKVSubData* Node, void* Data)
     }
 }
 
-void AddClimateItem(TKVMain& Alt, TKVSubData* Group, const QString& Pattern, const QString& Symbol,
-                    const QString& Unit, const QString& Desc, const TNCARESystemBasicData& Data,
-                    const TNCARFloatValues& Values)
+void AddClimateItem(TKVMain& Alt, TKVSubData* Group, const QString& Pattern, const QString& Symbol, const QString& Unit,
+                    const QString& Desc, const TNCARESystemBasicData& Data, const TNCARFloatValues& Values)
 {
     const TClimateDataSet view = ConversionView(Data);
     TClimateItem item;
@@ -87,7 +86,10 @@ void AddClimateItem(TKVMain& Alt, TKVSubData* Group, const QString& Pattern, con
 
 }  // namespace
 
-void SetClimateSelector(TClimateSelector S) { Selector() = std::move(S); }
+void SetClimateSelector(TClimateSelector S)
+{
+    Selector() = std::move(S);
+}
 
 int AddClimateSeries(TKVSubData* Group, const TNCARESystemBasicData& d)
 {

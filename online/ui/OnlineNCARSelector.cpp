@@ -15,19 +15,18 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
-
 #include <cmath>
 
-#include "foundation/axsDialogs.h"
+#include "formula/KVCUtils.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/QELZip.h"
-#include "formula/KVCUtils.h"
+#include "foundation/axsDialogs.h"
 #include "online/client/OnlineRequest.h"
-#include "timeseries/ExtCondCalc.h"
 #include "online/ui/MapControl.h"
 #include "online/ui/MapHelperImpl.h"
+#include "timeseries/ExtCondCalc.h"
 
 namespace kx {
 namespace {
@@ -35,7 +34,10 @@ namespace {
 const QString kSection = QStringLiteral("OnlineData");
 constexpr int kSelectionTag = 100;
 
-int CurrentYear() { return QDate::currentDate().year(); }
+int CurrentYear()
+{
+    return QDate::currentDate().year();
+}
 
 double ReadNumberSetting(const QString& Ident, const QString& Default)
 {
@@ -65,7 +67,8 @@ QImage Marker(const QColor& Colour, bool Selected)
 QString ProviderLine()
 {
     return QStringLiteral(
-        "The sub-dataset is provided and processed by the Kalorimax online data service (https://www.kalorimax.invalid).");
+        "The sub-dataset is provided and processed by the Kalorimax online data service "
+        "(https://www.kalorimax.invalid).");
 }
 
 }  // namespace
@@ -84,12 +87,18 @@ const std::vector<TOnlineDatasetInfo>& OnlineDatasets()
 QString OnlineDataServiceId(TOnlineDatasetType Type)
 {
     switch (Type) {
-    case odsERA5: return QStringLiteral("siERA5Basic");
-    case odsCfsr: return QStringLiteral("siCFSRSolar");
-    case odsCfsr2: return QStringLiteral("siCFSR2Basic");
-    case odsHeliosat: return QStringLiteral("siheliosat3");
-    case odsNcar: return QStringLiteral("siESystemBasic");
-    default: return QStringLiteral("siCFSR2Basic");
+        case odsERA5:
+            return QStringLiteral("siERA5Basic");
+        case odsCfsr:
+            return QStringLiteral("siCFSRSolar");
+        case odsCfsr2:
+            return QStringLiteral("siCFSR2Basic");
+        case odsHeliosat:
+            return QStringLiteral("siheliosat3");
+        case odsNcar:
+            return QStringLiteral("siESystemBasic");
+        default:
+            return QStringLiteral("siCFSR2Basic");
     }
 }
 
@@ -104,27 +113,43 @@ QStringList OnlineDatasetYears(TOnlineDatasetType Type)
 {
     int first = 0;
     switch (Type) {
-    case odsERA5: first = 1985; break;
-    case odsCfsr: first = 1979; break;
-    case odsCfsr2: first = 2011; break;
-    case odsHeliosat: first = CurrentYear() - 4; break;
-    default: return {};
+        case odsERA5:
+            first = 1985;
+            break;
+        case odsCfsr:
+            first = 1979;
+            break;
+        case odsCfsr2:
+            first = 2011;
+            break;
+        case odsHeliosat:
+            first = CurrentYear() - 4;
+            break;
+        default:
+            return {};
     }
     QStringList years;
     for (int y = OnlineDatasetLastYear(Type); y >= first; --y) years << QString::number(y);
     return years;
 }
 
-int OnlineDatasetPreselectedYear(TOnlineDatasetType Type) { return Type == odsCfsr ? 0 : 1; }
+int OnlineDatasetPreselectedYear(TOnlineDatasetType Type)
+{
+    return Type == odsCfsr ? 0 : 1;
+}
 
 QStringList OnlineDatasetQuantities(TOnlineDatasetType Type)
 {
     switch (Type) {
-    case odsERA5: return {"Air temperature", "Solar radiation", "Wind speed", "Pressure", "Humidity"};
-    case odsCfsr:
-    case odsCfsr2: return {"Air temperature", "Solar radiation", "Wind speed", "Precipitation", "Humidity"};
-    case odsHeliosat: return {"Solar radiation", "Solar radiation (direct)", "Solar radiation (diffuse)"};
-    default: return {};
+        case odsERA5:
+            return {"Air temperature", "Solar radiation", "Wind speed", "Pressure", "Humidity"};
+        case odsCfsr:
+        case odsCfsr2:
+            return {"Air temperature", "Solar radiation", "Wind speed", "Precipitation", "Humidity"};
+        case odsHeliosat:
+            return {"Solar radiation", "Solar radiation (direct)", "Solar radiation (diffuse)"};
+        default:
+            return {};
     }
 }
 
@@ -149,8 +174,10 @@ QString LongitudeText(double Lon)
 void ClimateRequestYears(int Year, int32_t Bias, int32_t& YearFrom, int32_t& YearTo)
 {
     YearFrom = YearTo = Year;
-    if (Bias < 0) YearFrom = Year - 1;
-    else YearTo = Year + 1;
+    if (Bias < 0)
+        YearFrom = Year - 1;
+    else
+        YearTo = Year + 1;
 }
 
 TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Parent) : QDialog(Parent)
@@ -159,7 +186,7 @@ TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Pa
     setWindowTitle(QStringLiteral("Time Series Selector"));
     const QColor colours[] = {QColor(30, 100, 220), QColor(30, 160, 60), QColor(230, 130, 20), QColor(150, 60, 180)};
     // Images 0-2 selected ERA5, CFSR, CFSR2; 3-5 their markers; 6 the SARAH marker, 7 selected.
-    FLegendImages = {Marker(colours[0], true), Marker(colours[1], true), Marker(colours[2], true),
+    FLegendImages = {Marker(colours[0], true),  Marker(colours[1], true),  Marker(colours[2], true),
                      Marker(colours[0], false), Marker(colours[1], false), Marker(colours[2], false),
                      Marker(colours[3], false), Marker(colours[3], true)};
 
@@ -278,7 +305,10 @@ TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Pa
 
 TTTimeSeriesOnlineNCARSelectorDlg::~TTTimeSeriesOnlineNCARSelectorDlg() = default;
 
-void TTTimeSeriesOnlineNCARSelectorDlg::SetSite(double Lat, double Lon) { FSite = {Lon, Lat}; }
+void TTTimeSeriesOnlineNCARSelectorDlg::SetSite(double Lat, double Lon)
+{
+    FSite = {Lon, Lat};
+}
 
 void TTTimeSeriesOnlineNCARSelectorDlg::ReadSettings()
 {
@@ -352,53 +382,57 @@ void TTTimeSeriesOnlineNCARSelectorDlg::UpdateDescription()
 {
     QStringList lines;
     switch (datasetType) {
-    case odsNotSet:
-        lines << "Click and hold the left mouse button to drag the map to the desired position. Click on +/- or use "
-                 "the mouse wheel to zoom in or out. Click on a position to show all nearby data sources. "
-                 "Double-click the data source to select it.";
-        break;
-    case odsNcar: break;
-    case odsCfsr:
-        lines << "This dataset is CFSR v. 1. It is the original CFSR reanalysis dataset, developed with a grid "
-                 "resolution of 0.3 degrees and data available in the period from 1979 to 2010. This dataset is "
-                 "not updated."
-              << " "
-              << QStringLiteral(
-                     "The CFSR is a third generation reanalysis product. It is a global, high resolution, coupled "
-                     "atmosphere-ocean-land surface-sea ice system designed to provide the best estimate of the "
-                     "state of these coupled domains over this period."
-                     "The CFSR includes (1) coupling of atmosphere and ocean during the generation of the 6 hour "
-                     "guess field, (2) an interactive sea-ice model, and (3) assimilation of satellite radiances."
-                     "The CFSR global atmosphere resolution is ~38 km (T382) with 64 levels. The global ocean is "
-                     "0.25\u00b0 at the equator, extending to a global 0.5\u00b0 beyond the tropics, with 40 levels."
-                     "The global land surface model has 4 soil levels and the global sea ice model has 3 levels. The "
-                     "CFSR atmospheric model contains observed variations in carbon dioxide (CO2), together with "
-                     "changes in aerosols and other trace gases and solar variations."
-                     "With these variable parameters, the analyzed state will include estimates of changes in the "
-                     "Earth system climate due to these factors. More information available at: "
-                     "https://climatedataguide.ucar.edu/climate-data/climate-forecast-system-reanalysis-cfsr");
-        break;
-    case odsCfsr2:
-        lines << "This dataset is CFSR2. It is based on a revised version of the CFSR modeling framework and is run "
-                 "with a 0.2 degree grid resolution. Data is available from 2011 to 2024.";
-        break;
-    case odsERA5:
-        lines << "Attribution: ERA5 surface data. The data originates from EU funded project Copernicus Climate "
-                 "Change Service (C3S) and delivered by ECMWF."
-              << " " << ProviderLine();
-        break;
-    case odsHeliosat:
-        lines << QStringLiteral("Surface Radiation Data Set - Heliosat (SARAH) - Edition 3.0 delivered by Satellite "
-                                "Application Facility on Climate Monitoring (CM SAF). "
-                                "https://doi.org/10.5676/EUM_SAF_CM/SARAH/V003")
-              << " " << ProviderLine();
-        break;
+        case odsNotSet:
+            lines
+                << "Click and hold the left mouse button to drag the map to the desired position. Click on +/- or use "
+                   "the mouse wheel to zoom in or out. Click on a position to show all nearby data sources. "
+                   "Double-click the data source to select it.";
+            break;
+        case odsNcar:
+            break;
+        case odsCfsr:
+            lines
+                << "This dataset is CFSR v. 1. It is the original CFSR reanalysis dataset, developed with a grid "
+                   "resolution of 0.3 degrees and data available in the period from 1979 to 2010. This dataset is "
+                   "not updated."
+                << " "
+                << QStringLiteral(
+                       "The CFSR is a third generation reanalysis product. It is a global, high resolution, coupled "
+                       "atmosphere-ocean-land surface-sea ice system designed to provide the best estimate of the "
+                       "state of these coupled domains over this period."
+                       "The CFSR includes (1) coupling of atmosphere and ocean during the generation of the 6 hour "
+                       "guess field, (2) an interactive sea-ice model, and (3) assimilation of satellite radiances."
+                       "The CFSR global atmosphere resolution is ~38 km (T382) with 64 levels. The global ocean is "
+                       "0.25\u00b0 at the equator, extending to a global 0.5\u00b0 beyond the tropics, with 40 levels."
+                       "The global land surface model has 4 soil levels and the global sea ice model has 3 levels. The "
+                       "CFSR atmospheric model contains observed variations in carbon dioxide (CO2), together with "
+                       "changes in aerosols and other trace gases and solar variations."
+                       "With these variable parameters, the analyzed state will include estimates of changes in the "
+                       "Earth system climate due to these factors. More information available at: "
+                       "https://climatedataguide.ucar.edu/climate-data/climate-forecast-system-reanalysis-cfsr");
+            break;
+        case odsCfsr2:
+            lines
+                << "This dataset is CFSR2. It is based on a revised version of the CFSR modeling framework and is run "
+                   "with a 0.2 degree grid resolution. Data is available from 2011 to 2024.";
+            break;
+        case odsERA5:
+            lines << "Attribution: ERA5 surface data. The data originates from EU funded project Copernicus Climate "
+                     "Change Service (C3S) and delivered by ECMWF."
+                  << " " << ProviderLine();
+            break;
+        case odsHeliosat:
+            lines << QStringLiteral(
+                         "Surface Radiation Data Set - Heliosat (SARAH) - Edition 3.0 delivered by Satellite "
+                         "Application Facility on Climate Monitoring (CM SAF). "
+                         "https://doi.org/10.5676/EUM_SAF_CM/SARAH/V003")
+                  << " " << ProviderLine();
+            break;
     }
     reAttribution->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-bool TTTimeSeriesOnlineNCARSelectorDlg::GetCoverage(const TGeoPoint& Point, const QString& ServiceId,
-                                                    TGeoArray& Points)
+bool TTTimeSeriesOnlineNCARSelectorDlg::GetCoverage(const TGeoPoint& Point, const QString& ServiceId, TGeoArray& Points)
 {
     online::TGP gp(Point.Lng, Point.Lat);
     TCoverageCheckOut out;
@@ -470,8 +504,8 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
         if (TExtCondCalc* ext = GetExtCondCalc()) tzi = ext->TimeZoneInfo();
         ClimateRequestYears(year, tzi.Bias, request.Data.YearFrom, request.Data.YearTo);
         Data.FImportYear = year;
-        if (!ExecuteOnlineRequest(&request, &request, OnlineDataServiceId(datasetType), QStringLiteral("ClimateProcess"),
-                                  2, false, 0xFFFFFFFFu, true)) {
+        if (!ExecuteOnlineRequest(&request, &request, OnlineDataServiceId(datasetType),
+                                  QStringLiteral("ClimateProcess"), 2, false, 0xFFFFFFFFu, true)) {
             axsShowMessage(QStringLiteral("Data for the selected year is not yet available."));
             return false;
         }
@@ -488,29 +522,32 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
             const QString local = QDir(temp).filePath(name);
             impl->RetrieveFile(remote, local, true);
             if (!QFileInfo::exists(local)) continue;
-            const auto enabled = [this](int i) { return i < int(FQuantities.size()) && FQuantities[size_t(i)]->isChecked(); };
+            const auto enabled = [this](int i) {
+                return i < int(FQuantities.size()) && FQuantities[size_t(i)]->isChecked();
+            };
             switch (datasetType) {
-            case odsERA5:
-                Data.IntAirTemperatureEnabled = enabled(0);
-                Data.IntSolarEnabled = enabled(1);
-                Data.IntWindEnabled = enabled(2);
-                Data.IntPressureEnabled = enabled(3);
-                Data.IntHumidityEnabled = enabled(4);
-                break;
-            case odsCfsr:
-            case odsCfsr2:
-                Data.IntAirTemperatureEnabled = enabled(0);
-                Data.IntSolarEnabled = enabled(1);
-                Data.IntWindEnabled = enabled(2);
-                Data.IntPrecipEnabled = enabled(3);
-                Data.IntHumidityEnabled = enabled(4);
-                break;
-            case odsHeliosat:
-                Data.IntSolarEnabled = enabled(0);
-                Data.IntSolarDirectEnabled = enabled(1);
-                Data.IntSolarDiffuseEnabled = enabled(2);
-                break;
-            default: break;
+                case odsERA5:
+                    Data.IntAirTemperatureEnabled = enabled(0);
+                    Data.IntSolarEnabled = enabled(1);
+                    Data.IntWindEnabled = enabled(2);
+                    Data.IntPressureEnabled = enabled(3);
+                    Data.IntHumidityEnabled = enabled(4);
+                    break;
+                case odsCfsr:
+                case odsCfsr2:
+                    Data.IntAirTemperatureEnabled = enabled(0);
+                    Data.IntSolarEnabled = enabled(1);
+                    Data.IntWindEnabled = enabled(2);
+                    Data.IntPrecipEnabled = enabled(3);
+                    Data.IntHumidityEnabled = enabled(4);
+                    break;
+                case odsHeliosat:
+                    Data.IntSolarEnabled = enabled(0);
+                    Data.IntSolarDirectEnabled = enabled(1);
+                    Data.IntSolarDiffuseEnabled = enabled(2);
+                    break;
+                default:
+                    break;
             }
             {
                 TZipFile zip;
@@ -530,10 +567,18 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
                         }
                     }
                     switch (datasetType) {
-                    case odsERA5: result = Data.LoadFromERA5File(entry); break;
-                    case odsHeliosat: result = Data.LoadFromHeliosatFile(entry); break;
-                    case odsCfsr: result = Data.LoadFromCfsrFile(entry); break;
-                    default: result = Data.LoadFromCfsr2File(entry); break;
+                        case odsERA5:
+                            result = Data.LoadFromERA5File(entry);
+                            break;
+                        case odsHeliosat:
+                            result = Data.LoadFromHeliosatFile(entry);
+                            break;
+                        case odsCfsr:
+                            result = Data.LoadFromCfsrFile(entry);
+                            break;
+                        default:
+                            result = Data.LoadFromCfsr2File(entry);
+                            break;
                     }
                     QFile::remove(entry);
                     if (!result) break;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QtWidgets/QDialog>
-
 #include <vector>
 
 #include "online/client/NCARESystemBasicData.h"

@@ -1,8 +1,8 @@
 // The online climate import's series in a started program's project: names, symbols,
 // units and values from a data set that stands in for the selector's download.
+#include "document/KVSubData.h"
 #include "online/client/NCARESystemBasicData.h"
 #include "online/ui/OnlineClimateSeries.h"
-#include "document/KVSubData.h"
 #include "platform/rtl/DateUtils.h"
 #include "tests/app/StartedPlant.h"
 #include "timeseries/ExtCondCalc.h"

@@ -80,14 +80,13 @@ KX_JOURNEY(FetchesOnlineWeatherDataForAPointOnTheMap)
     const int year = QDate::currentDate().year() - 1;  // the year preselected for ERA5
     kx::TClimate_Process_Ver1 process;
     process.Data.FileNameID = QStringLiteral("out/a.zip\nout/b.zip");
-    server.Configure(
-        {{"results", QJsonObject{{"siERA5BasicCover", Coverage({{51.0, 10.5}, {49.0, 9.5}})},
-                                 {"siCFSRSolarCover", Coverage({{50.5, 11.0}})},
-                                 {"siCFSR2BasicCover", Coverage({})},
-                                 {"siHeliosat3Cover", Coverage({{49.5, 10.8}})},
-                                 {"siERA5Basic", StreamBase64(process)}}},
-         {"files", QJsonObject{{"out/a.zip", QJsonObject{{"data", Era5Zip(year)}}},
-                               {"out/b.zip", QJsonObject{{"data", Era5Zip(year + 1)}}}}}});
+    server.Configure({{"results", QJsonObject{{"siERA5BasicCover", Coverage({{51.0, 10.5}, {49.0, 9.5}})},
+                                              {"siCFSRSolarCover", Coverage({{50.5, 11.0}})},
+                                              {"siCFSR2BasicCover", Coverage({})},
+                                              {"siHeliosat3Cover", Coverage({{49.5, 10.8}})},
+                                              {"siERA5Basic", StreamBase64(process)}}},
+                      {"files", QJsonObject{{"out/a.zip", QJsonObject{{"data", Era5Zip(year)}}},
+                                            {"out/b.zip", QJsonObject{{"data", Era5Zip(year + 1)}}}}}});
     BeginNewProject(P);
     // The program's online-data server is this machine's stand-in (a setting, as the
     // options' "Online Data" page would save it).

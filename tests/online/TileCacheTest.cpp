@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
-
 #include <thread>
 
 #include "foundation/QELHttp.h"
@@ -63,7 +62,10 @@ private:
     int FPort = 0;
 };
 
-QByteArray ReadAll(std::unique_ptr<QIODevice> d) { return d ? d->readAll() : QByteArray(); }
+QByteArray ReadAll(std::unique_ptr<QIODevice> d)
+{
+    return d ? d->readAll() : QByteArray();
+}
 
 void WriteFile(const QString& Path, const QByteArray& Bytes)
 {
@@ -179,7 +181,8 @@ TEST_F(TileCacheTest, ReleaseCutsACacheOver64MiBBackOldestFirstAndRemovesEmptied
     const QDateTime start = QDateTime::currentDateTime().addDays(-2);
     QStringList files;
     for (int i = 0; i < 20; ++i) {
-        const QString path = CacheFile(QStringLiteral("QELTMS/%1/%2/%3.png").arg(i < 4 ? 9 : 5).arg(i < 4 ? i : 0).arg(i));
+        const QString path =
+            CacheFile(QStringLiteral("QELTMS/%1/%2/%3.png").arg(i < 4 ? 9 : 5).arg(i < 4 ? i : 0).arg(i));
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

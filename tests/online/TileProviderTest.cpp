@@ -1,14 +1,12 @@
 // Offline tiles and the country overlay drawn from a two-country world file made by
 // ogr2ogr, read back as PNG pixels.
-#include "tests/online/ShapeTestSupport.h"
-
 #include <QtCore/QDir>
 #include <QtGui/QImage>
-
 #include <cmath>
 
 #include "online/maps/TileCache.h"
 #include "online/maps/TileProvider.h"
+#include "tests/online/ShapeTestSupport.h"
 
 namespace kx {
 namespace {
@@ -68,7 +66,7 @@ TEST_F(TileProviderTest, BaseTilesShowTheCountriesWhiteOnCyanAtKnownPixels)
     const struct {
         int X, Y;
         QColor Colour;
-    } zero[] = {{5, 5, Sea}, {50, 75, Land}, {160, 130, Land}, {175, 150, Land} /* holes are filled too */,
+    } zero[] = {{5, 5, Sea},    {50, 75, Land}, {160, 130, Land}, {175, 150, Land} /* holes are filled too */,
                 {120, 75, Sea}, {25, 75, Black} /* the outline */};
     for (const auto& c : zero) EXPECT_EQ(z0.pixelColor(c.X, c.Y), c.Colour) << c.X << "," << c.Y;
 

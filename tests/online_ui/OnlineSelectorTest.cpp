@@ -139,7 +139,8 @@ TEST_F(OnlineSelectorTest, AClickShowsTheGridPointsAndADoubleClickSelectsOne)
     EXPECT_EQ(years->itemText(0), QString::number(QDate::currentDate().year()));
     EXPECT_EQ(years->itemText(years->count() - 1), "1985");
     EXPECT_EQ(years->currentIndex(), 1);
-    EXPECT_TRUE(dlg.findChild<QTextEdit*>("reAttribution")->toPlainText().startsWith("Attribution: ERA5 surface data."));
+    EXPECT_TRUE(
+        dlg.findChild<QTextEdit*>("reAttribution")->toPlainText().startsWith("Attribution: ERA5 surface data."));
     const auto boxes = dlg.findChildren<QCheckBox*>(QRegularExpression("^Quantity"));
     ASSERT_EQ(boxes.size(), 5);
     EXPECT_EQ(boxes[0]->text(), "Air temperature");
@@ -242,8 +243,8 @@ TEST(OnlineSelectorRules, YearsTextsAndTags)
     const struct {
         TOnlineDatasetType Type;
         int First, Last, Pre;
-    } years[] = {{odsERA5, now, 1985, 1}, {odsCfsr, 2010, 1979, 0}, {odsCfsr2, 2024, 2011, 1},
-                 {odsHeliosat, now, now - 4, 1}};
+    } years[] = {
+        {odsERA5, now, 1985, 1}, {odsCfsr, 2010, 1979, 0}, {odsCfsr2, 2024, 2011, 1}, {odsHeliosat, now, now - 4, 1}};
     for (const auto& y : years) {
         const QStringList list = OnlineDatasetYears(y.Type);
         EXPECT_EQ(list.first(), QString::number(y.First)) << y.Type;
