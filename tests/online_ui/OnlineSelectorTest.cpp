@@ -166,6 +166,14 @@ TEST_F(OnlineSelectorTest, AClickShowsTheGridPointsAndADoubleClickSelectsOne)
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(140, 120));
     EXPECT_TRUE(CoverageServices().isEmpty());
 
+    // A right click switches between the offline and the online map.
+    auto* offline = dlg.findChild<QCheckBox*>("OfflineMap");
+    const bool wasOffline = offline->isChecked();
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(200, 200));
+    EXPECT_NE(offline->isChecked(), wasOffline);
+    EXPECT_EQ(dlg.MapHelper()->OfflineLayerVisible(), offline->isChecked());
+    EXPECT_TRUE(CoverageServices().isEmpty());
+
     // Closing keeps the last clicked place and the zoom level, as whole numbers.
     dlg.reject();
     EXPECT_EQ(Reg->AXReadString("OnlineData", "WeatherDataLattitude", "", false), "54");
