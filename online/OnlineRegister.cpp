@@ -3,6 +3,7 @@
 #include "foundation/QELInterface.h"
 #include "online/client/HTTPRequest.h"
 #include "online/client/OnlineRequest.h"
+#include "online/maps/MapHttpRequest.h"
 
 namespace kx {
 namespace {
@@ -23,6 +24,8 @@ void RegisterOnlineUnits()
     if (!RegisteredRequest()) {
         RegisteredRequest() = std::make_shared<THTTPRequest>();
         RegisterRequestImplementation(RegisteredRequest());
+        // The maps: tile cache, world shape file and the detected proxy.
+        InitializeMaps();
     }
 }
 
@@ -33,6 +36,8 @@ void FinalizeOnlineUnits()
         RegisteredRequest().reset();
     }
     FreeROCompModule();
+    // Cuts the tile cache back to its limit.
+    FinalizeMaps();
 }
 
 }  // namespace kx

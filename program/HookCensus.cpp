@@ -450,9 +450,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
         {"MainFormServices.RunTradingStepping", Trading},
-        {"MainFormServices.FetchOnlineClimateData", Online},
         {"MainFormServices.ShowOnlineTimeSeries", Online},
-        {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/rtl/DateUtils.h"
+// TOnlineDatasetType: one kind list for the loaders and the conversion to series.
+#include "timeseries/ClimateDataConversion.h"
 
 namespace kx {
-
-enum TOnlineDatasetType { odsNotSet, odsNcar, odsCfsr, odsCfsr2, odsERA5, odsHeliosat };
 
 using TNCARFloatValues = std::vector<double>;
 

@@ -11,6 +11,9 @@ object (every key optional):
   fail          {method: n}                the first n calls answer Result false
   raise         {method: text}             every call raises the text
   result        base64                     GetRequestResult's DataOut
+  results       {service id: base64}       DataOut by the service of the request
+                (RequestAsync2's ServiceID); "result" for any other
+  fail_services [service id, ...]          RequestAsync2 for these answers false
   files         {name: {"data": base64, "size": n, "chunk": n}}  chunked
                 downloads (size: the size reported, default the real one)
 GET /calls answers every call so far as JSON: [{"method", "params": {name:
@@ -123,6 +126,7 @@ class State:
     counts = {}
     state_pos = [0, 0]
     next_id = [0]
+    services = {}
 
 
 def json_value(typ, value):
@@ -145,6 +149,9 @@ def answer(method, p):
     if method in ("RequestAsync", "RequestAsync2", "RequestAsyncTxt"):
         State.next_id[0] += 1
         rid = cfg.get("request_id", "REQ-%d" % State.next_id[0])
+        State.services[rid] = p.get("ServiceID", "")
+        if p.get("ServiceID", "") in cfg.get("fail_services", []):
+            ok = False
         return ok, [("RequestID", T_ANSI, rid)]
     if method == "GetRequestState":
         states = cfg.get("states", [[3, 1, 0, ""]])
@@ -157,7 +164,10 @@ def answer(method, p):
         return ok, [("RequestState", T_INT, entry[0]), ("Progress", T_INT, entry[2]),
                     ("StatusText", T_ANSI, entry[3])]
     if method == "GetRequestResult":
-        return ok, [("DataOut", T_BINARY, base64.b64decode(cfg.get("result", "")))]
+        by_service = cfg.get("results", {})
+        service = State.services.get(p.get("RequestID", ""), "")
+        data = by_service[service] if service in by_service else cfg.get("result", "")
+        return ok, [("DataOut", T_BINARY, base64.b64decode(data))]
     if method == "RequestSyncTxt":
         return ok, [("DataOut", T_UNICODE, "sync:" + p.get("DataIn", ""))]
     if method == "DownloadFileSequence":
