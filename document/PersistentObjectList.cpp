@@ -5,6 +5,14 @@ namespace kx {
 KX_DEFINE_PERSISTENT_CLASS(TVirtualPersistent, TPersistent)
 KX_DEFINE_PERSISTENT_CLASS(TPersistentObjectList, TPersistent)
 
+namespace {
+// A stored item whose class the program does not know.
+class EUnknownListClass : public Exception {
+public:
+    using Exception::Exception;
+};
+}  // namespace
+
 std::unique_ptr<TVirtualPersistent> TVirtualPersistent::CreateClone() const
 {
     std::unique_ptr<TPersistent> p(ClassType().CreateInstance());
@@ -86,14 +94,17 @@ void TPersistentObjectList::ReadData(TStream& S)
         try {
             name = r.ReadString();
             const TClassInfo* cls = GetClass(name);
-            if (!cls || !cls->InheritsFrom(TVirtualPersistent::StaticClassInfo()))
-                throw Exception(QStringLiteral("Class %1 not found").arg(name));
+            if (!cls || !cls->Factory || !cls->InheritsFrom(TVirtualPersistent::StaticClassInfo()))
+                throw EUnknownListClass(QStringLiteral("Unknown class: %1: CLASS MUST BE REGISTERED!!!").arg(name));
             std::unique_ptr<TPersistent> item(cls->CreateInstance());
             r.ReadListBegin();
             r.ReadProperties(*item);
             items.push_back(std::move(item));
         } catch (const EStreamCorrupt&) {
             throw EStreamCorrupt(QStringLiteral("Error in: %1, %2").arg(i).arg(name));
+        } catch (const EUnknownListClass& e) {
+            // The reader learns which class is missing, not only where.
+            throw EFilerError(e.Message() + QStringLiteral(" Error in: %1, %2").arg(i).arg(name));
         } catch (const Exception&) {
             throw EFilerError(QStringLiteral("Error in: %1, %2").arg(i).arg(name));
         }

@@ -32,6 +32,11 @@ public:
     // Takes ownership.
     void Add(std::unique_ptr<TPersistent> Item) { FList.push_back(std::move(Item)); }
     void Clear() { FList.clear(); }
+    // Removes (and frees) the item at Ndx; nothing outside the list.
+    void Delete(int32_t Ndx)
+    {
+        if (Ndx >= 0 && Ndx < Count()) FList.erase(FList.begin() + Ndx);
+    }
     // The keys the last read could not place.
     const QStringList& ErrorList() const { return FErrorList; }
 

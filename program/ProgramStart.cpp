@@ -33,8 +33,10 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/TimeSeriesOverviewFrm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
+#include "trading/KaloriMarktDataCalc.h"
 #include "foundation/ui/FoundationUi.h"
 #include "formula/ui/ChartUtils.h"
+#include "interchange/ConversionSteps.h"
 #include "interchange/TimeSeriesJson.h"
 #include "interchange/VersionConversion.h"
 #include "interchange/ui/InterchangeUi.h"
@@ -77,6 +79,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // Older projects and items are brought up to date as every load reads them.
     RegisterVersionConversion();
     Startup.UnitList().Add(QStringLiteral("VersionConversion"), [] { UnregisterVersionConversion(); });
+    // The trading set-up's own part of the conversion of data saved up to 4.8.461.
+    ConversionHooks().TradingHistoryMaps = ConvertTradingHistoryMaps;
+    Startup.UnitList().Add(QStringLiteral("TradingConversion"), [] { ConversionHooks().TradingHistoryMaps = {}; });
     // The economy reports (cash flow, monthly with the payment export, statements, key
     // figures), also for headless runs.
     RegisterEcoFormsReports();
@@ -86,6 +91,11 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     Startup.UnitList().Add(QStringLiteral("CompareReports"), [] { FinalizeCompareReports(); });
     if (!Windows) return;
     RegisterAppUi(Startup);
+    // After a load's conversion the trading object of the alternative collects its items.
+    MainFormServices().RefreshTradingData = [](TKVMain& Alt) {
+        auto* calc = dynamic_cast<TKaloriMarktDataCalc*>(Alt.RootDataRegister().GetFromId(ridKaloriMarktDataCalc));
+        if (calc) calc->UpdateInternalData(0, 0);
+    };
     RegisterOverviewsUi(Startup);
     RegisterDiagramUi(Startup);
     // The graphical layout report prints the diagram windows' pictures.

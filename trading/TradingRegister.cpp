@@ -6,6 +6,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
 #include "trading/DayAheadBlockBids.h"
+#include "trading/KaloriMarktDataCalc.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
 
@@ -96,10 +97,12 @@ void RegisterTradingUnits()
     GetDataProviderRegList();
     UnwireProviderHooks();
     WireProviderHooks();
+    RegisterTradingSetup();
 }
 
 void FinalizeTradingUnits()
 {
+    FinalizeTradingSetup();
     UnwireProviderHooks();
     GetDataProviderRegList().Clear();
 }
