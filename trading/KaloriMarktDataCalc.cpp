@@ -374,8 +374,8 @@ void WireSetupHooks()
         if (!day) return false;
         // The view points at copies that live until the next question of this thread.
         thread_local std::vector<double> amount, marginal;
-        amount = day->Amount().AsDynArray();
-        marginal = day->PriceMarginal().AsDynArray();
+        amount = day->Amount();
+        marginal = day->PriceMarginal();
         Curve.BestAmount = day->BestAmount;
         Curve.BestPrice = day->BestPrice;
         Curve.Amount = &amount;
