@@ -154,7 +154,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
     // The engine's callbacks take what they read of the alternative now, not on the
     // solving thread (also for a model the market module kept).
     PrepareEngineCallbacks();
-    if (FFlags.MarketModuleSelected) BeforeSolveSpotTradeStep(FLastRun);
+    if (FFlags.MarketModuleSelected) SpotTradeStepBeforeSolve(FLastRun);
     const bool ShowStatus =
         !FFlags.TradingIsMainApp && !Ctx.Threaded && !(FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal);
     if (ShowStatus)
@@ -256,7 +256,7 @@ void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
     FStopwatch.restart();
     bool LastRun = ALastRun;
     if (FFlags.MarketModuleSelected) {
-        AfterSolveSpotTradeStep(LastRun);
+        SpotTradeStepAfterSolve();
         LastRun = true;
     }
     const TDateTime MonthEnd = IncDay(AEndDt, -FFlags.NumExtraDaysInMonthCalc);
