@@ -568,9 +568,14 @@ void TkMarktcalc::RegulatingTrade()
 
 bool TkMarktcalc::RunSimulation()
 {
+    ReadProject();
+    return Walk();
+}
+
+bool TkMarktcalc::Walk()
+{
     FTradeCaller = tccSimulation;
     FAbortSeen = false;
-    ReadProject();
     InitializeTimes();
     InitializeEnergyUnitsTradeArray();
     InitializeTestClipBoardData();

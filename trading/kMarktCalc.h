@@ -167,6 +167,8 @@ public:
     // Runs the simulated walk over the calculation period (the main window's
     // "Stepping" and, in the market module, its calculate); false when it was aborted.
     bool RunSimulation();
+    // The same walk over the Project as it stands.
+    bool Walk();
 
 private:
     mutable bool FAbortSeen = false;  // an abort stays seen until the next walk
