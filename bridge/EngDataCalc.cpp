@@ -103,8 +103,6 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
         const std::vector<TBridgeFuel> Fuels = Src.Fuels();
         for (const TBridgeFuel& F : Fuels)
             if (!Ctx.fMapEnergyTypeDic->contains(F.DataName)) Ctx.fMapEnergyTypeDic->insert(F.DataName, F.DataName);
-        Ctx.FCalc->SetECUInsertedHandler(
-            [this](TSortInfo* Item, bool fullCommit) { return EngineUnitInserted(Item, fullCommit); });
         ++Ctx.CreatedEnginesCount;
         Ctx.fYearNdx = AMonth / 12;
         Ctx.fMonthNdx = AMonth;
@@ -150,6 +148,11 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             AddingTransmissions();
         }
     }
+    // The engine calls back into this bridge: a model the market module kept from an
+    // earlier call is handed to the bridge of this call, not to the one that built it.
+    if (Ctx.FCalc)
+        Ctx.FCalc->SetECUInsertedHandler(
+            [this](TSortInfo* Item, bool fullCommit) { return EngineUnitInserted(Item, fullCommit); });
     if (NeedsAbsorpCoolerPriorities()) ModifyingAbsorpCoolerPriorities();
     // The engine's callbacks take what they read of the alternative now, not on the
     // solving thread (also for a model the market module kept).

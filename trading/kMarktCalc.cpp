@@ -8,6 +8,7 @@
 #include "foundation/QELFileLock.h"
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
@@ -41,6 +42,23 @@ int32_t MinuteOfDay(TDateTime T)
 void SizeTo(std::vector<double>& A, int32_t N) { A.resize(size_t(std::max(0, N)), 0.0); }
 
 TEnergyPlantCalc* Plants() { return CurrentKVMain() ? GetEnergyPlantCalc() : nullptr; }
+
+// The unit's heat in the first month of the last calculation: its monthly figure, else
+// what its heat series of the first year holds in that month.
+double FirstMonthHeat(TEnergyPlant& P)
+{
+    if (P.MHeatProduction().Count() > 0 && P.MHeatProduction()[0] != 0) return P.MHeatProduction()[0];
+    const TTimeValue* s = P.AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
+    if (!s || s->Times().empty()) return 0;
+    const TDateTime first = s->Times().front();
+    const TDateTime monthEnd = IncMonth(StartOfTheMonth(first), 1);
+    double sum = 0;
+    for (TDateTime t : s->Times()) {
+        if (t >= monthEnd) break;
+        sum += std::fabs(s->Value(t));
+    }
+    return sum;
+}
 
 }  // namespace
 
@@ -333,7 +351,7 @@ void TkMarktcalc::PlanDayAhead()
                     TEnergyPlant* p = pc->GetProdUnit(u);
                     if (!p || p->NPOBoilerIndex != i) continue;
                     found = true;
-                    heat = p->MHeatProduction().Count() > 0 ? p->MHeatProduction()[0] : 0;
+                    heat = FirstMonthHeat(*p);
                     prio = p->AutoPrioType();
                 }
             }
