@@ -10,6 +10,8 @@
 #include "document/ProjectIDDataCalc.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/app/StartedProgram.h"
 #include "timeseries/ExtCondData.h"
@@ -63,6 +65,8 @@ struct TProgram {
         ext->SetCalcEnd(start + EnvInt("KX_BENCH_DAYS", 31));
         examples::DefaultStrategy(*Alt).SetOptiDaysAhead(EnvInt("KX_BENCH_LOOKAHEAD", 1));
         Alt->RootDataRegister().UpdateInternalData(0, 0);
+        // The market module trades the spot market in hours.
+        GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
         TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
         for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i)
             if (pc.GetProdUnit(i)->GetDataName() == examples::dh::Boiler)

@@ -265,9 +265,17 @@ void TKXMainForm::MarketCalc1Execute()
         return;
     }
     if (!MainFormServices().RunTradingStepping) return;
+    TKVMain* alt = CurrentKVMain();
+    // A project that cannot be calculated is not walked: its errors show, as for a
+    // calculation.
+    if (alt && !alt->ReadyForCalculation(false)) {
+        if (KVMainHooks().Refreshdata) KVMainHooks().Refreshdata();
+        if (KVMainHooks().ShowErrorList) KVMainHooks().ShowErrorList(true);
+        UpdateErrButton();
+        return;
+    }
     MainFormServices().RunTradingStepping(*this);
     // The walk's final calculation is the project's result: the first report shows it.
-    TKVMain* alt = CurrentKVMain();
     TKXDataMainWindowBase* view = alt ? FDataForms.value(alt) : nullptr;
     if (view && !alt->CalcDataChanged()) {
         SelectFirstReport(*view);

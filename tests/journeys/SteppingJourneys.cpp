@@ -8,6 +8,8 @@
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/Examples.h"
 #include "examples/PlantBuilding.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
@@ -64,6 +66,8 @@ KX_TEST_CHILD(SaveSteppingPlant)
             ext->SetCalcEnd(EncodeDate(examples::dh::Year, 1, 8));
             examples::DefaultStrategy(alt).SetOptiDaysAhead(1);
             alt.RootDataRegister().UpdateInternalData(0, 0);
+            // The market module trades the spot market in hours.
+            GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
             TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
             for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i)
                 if (pc.GetProdUnit(i)->GetDataName() == examples::dh::Boiler)
@@ -94,7 +98,8 @@ KX_JOURNEY_STARTED(SteppingWalksTheMarketProjectAndShowsItsProduction)
         SteppingPause(500);
     }
     if (!SteppingProductionShown(P)) P.Fail(QStringLiteral("no production shown within 4 minutes of \"Stepping\""));
-    P.Screenshot(QStringLiteral("stepping-production.png"));
+    P.Screenshot(QStringLiteral("stepping-production"));
+    CloseWindows(P, QStringLiteral("Production, graphic"));
     EndProgram(P);
 }
 KX_JOURNEY_ARGS(SteppingWalksTheMarketProjectAndShowsItsProduction)

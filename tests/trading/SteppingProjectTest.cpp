@@ -14,6 +14,8 @@
 #include "sites/DemandDataCalc.h"
 #include "units/StorageDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
@@ -57,6 +59,7 @@ protected:
         ext->SetCalcEnd(EncodeDate(examples::dh::Year, 1, 6) + Days());
         examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(2);
         FAlt->RootDataRegister().UpdateInternalData(0, 0);
+        GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(GetParam());
         // The boiler is the one the CHP unit's spot bids displace.
         Unit(examples::dh::Boiler).SetUseInBoilerSubstitutionKaloriMarkt(true);
     }
