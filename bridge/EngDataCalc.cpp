@@ -1,6 +1,7 @@
 #include "bridge/EngDataCalc.h"
 
 #include "bridge/MySemaphore.h"
+#include "bridge/TradeState.h"
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
@@ -288,7 +289,10 @@ void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::uniqu
     else
         FSpentCollateReads.reset();
     if (!Ctx.FCalc) return;
-    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal) return;  // kept for the next call
+    // A trading walk keeps the model for its step's next run; a calculation outside a
+    // walk builds afresh each time.
+    const TBridgeTradeState* walk = BridgeTradeState();
+    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal && walk && walk->Walking) return;
     --Ctx.CreatedEnginesCount;
     Ctx.fInletOutLetMapping.reset();
     Ctx.fExternalElectricityMapping.reset();

@@ -36,8 +36,9 @@
 namespace kx {
 namespace {
 
-class SteppingProject : public ::testing::TestWithParam<int> {
+class SteppingProject : public ::testing::Test {
 protected:
+    virtual int Minutes() const = 0;
     void SetUp() override
     {
         FDir = test::NewTempFolder(QStringLiteral("stepping-project"));
@@ -52,14 +53,14 @@ protected:
         SetCurrentKVMain(FAlt);
         TProjectID& pid = *GetProjectIDCalc()->GetData();
         pid.SetMarketModuleSelected(true);
-        pid.SetCalcPeriodLengthMinutes(GetParam());
+        pid.SetCalcPeriodLengthMinutes(Minutes());
         auto* ext = dynamic_cast<TExtCond*>(examples::Node(*FAlt, ridExtCondCalc).BaseData());
         ASSERT_NE(ext, nullptr);
         ext->SetCalcStart(EncodeDate(examples::dh::Year, 1, 6));
         ext->SetCalcEnd(EncodeDate(examples::dh::Year, 1, 6) + Days());
         examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(2);
         FAlt->RootDataRegister().UpdateInternalData(0, 0);
-        GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(GetParam());
+        GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(Minutes());
         // The boiler is the one the CHP unit's spot bids displace.
         Unit(examples::dh::Boiler).SetUseInBoilerSubstitutionKaloriMarkt(true);
     }
@@ -70,7 +71,7 @@ protected:
     }
 
     // A week in hours; two days in quarter hours (the walk calculates each step's window).
-    static int Days() { return GetParam() == 60 ? 7 : 2; }
+    int Days() const { return Minutes() == 60 ? 7 : 2; }
     TEnergyPlant& Unit(const QString& Name)
     {
         TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
@@ -87,17 +88,20 @@ protected:
         return v;
     }
 
+    void WalksAndRealisesThePlan();
+    void AnAbortStopsAtTheNextStep();
+
     QString FDir;
     std::unique_ptr<TStartup> FStartup;
     std::unique_ptr<TKXMainForm> FForm;
     TKVMain* FAlt = nullptr;
 };
 
-TEST_P(SteppingProject, WalksTheWeekAndRealisesThePlan)
+void SteppingProject::WalksAndRealisesThePlan()
 {
     TkMarktcalc& walk = GetKMarktCalc();
     ASSERT_TRUE(walk.RunSimulation());
-    const int steps = Days() * 1440 / GetParam();
+    const int steps = Days() * 1440 / Minutes();
     EXPECT_EQ(walk.AnaEndNdx, steps);
     const std::vector<double> chp = OperationStates(examples::dh::Chp);
     ASSERT_EQ(chp.size(), size_t(steps));
@@ -114,7 +118,7 @@ TEST_P(SteppingProject, WalksTheWeekAndRealisesThePlan)
     const uint32_t heat = kHeatFuelID;
     const TTimeValue* chpHeat = Unit(examples::dh::Chp).AEnergyTypeProductionTimeSeries(0, heat);
     ASSERT_NE(chpHeat, nullptr);
-    const double stepDays = GetParam() / 1440.0;
+    const double stepDays = Minutes() / 1440.0;
     for (int i = 0; i < steps; ++i)
         EXPECT_NEAR(chpHeat->Value(walk.NdxtoDT(i) + stepDays / 2), chp[size_t(i)] * examples::dh::ChpHeat, 1e-6)
             << i;
@@ -127,7 +131,7 @@ TEST_P(SteppingProject, WalksTheWeekAndRealisesThePlan)
     ASSERT_TRUE(store && store->GetAStorageContentTimeSeries(0));
     const TTimeValue& town = *demand->GetACalcDemandData(0);
     const TTimeValue& content = *store->GetAStorageContentTimeSeries(0);
-    const double hours = GetParam() / 60.0;
+    const double hours = Minutes() / 60.0;
     for (int i = 0; i + 1 < steps; ++i) {
         const TDateTime t = walk.NdxtoDT(i) + stepDays / 2;
         const double net = (chpHeat->Value(t) + boiler->Value(t) - town.Value(t)) * hours;
@@ -139,7 +143,7 @@ TEST_P(SteppingProject, WalksTheWeekAndRealisesThePlan)
     EXPECT_EQ(OperationStates(examples::dh::Chp), chp);
 }
 
-TEST_P(SteppingProject, AnAbortStopsAtTheNextStep)
+void SteppingProject::AnAbortStopsAtTheNextStep()
 {
     TkMarktcalc& walk = GetKMarktCalc();
     int asked = 0, pressedAt = -1;
@@ -157,7 +161,17 @@ TEST_P(SteppingProject, AnAbortStopsAtTheNextStep)
     EXPECT_EQ(walk.Ctx().FCalc, nullptr);  // the kept model is let go
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, SteppingProject, ::testing::Values(60, 15));
+// A week in hours; two days in quarter hours.
+class SteppingHours : public SteppingProject {
+    int Minutes() const override { return 60; }
+};
+class SteppingQuarterHours : public SteppingProject {
+    int Minutes() const override { return 15; }
+};
+TEST_F(SteppingHours, WalksAndRealisesThePlan) { WalksAndRealisesThePlan(); }
+TEST_F(SteppingQuarterHours, WalksAndRealisesThePlan) { WalksAndRealisesThePlan(); }
+TEST_F(SteppingHours, AnAbortStopsAtTheNextStep) { AnAbortStopsAtTheNextStep(); }
+TEST_F(SteppingQuarterHours, AnAbortStopsAtTheNextStep) { AnAbortStopsAtTheNextStep(); }
 
 }  // namespace
 }  // namespace kx
