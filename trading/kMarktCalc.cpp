@@ -1,6 +1,13 @@
 #include "trading/kMarktCalc.h"
 
 #include "calcrun/CalcPeriodChain.h"
+#include "engine/EngCalculation.h"
+#include "engine/EngLoads.h"
+#include "engine/EngNode.h"
+#include "engine/EngUnit.h"
+#include "formula/KXArtExpression.h"
+#include "timeseries/ExtCondWeather.h"
+#include "units/PowerCurveData.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -420,13 +427,145 @@ void TkMarktcalc::Trade1TimeStep(int32_t AStepNdx)
     LogCommitLine();
 }
 
+
+// ---- the regulating trade's default view: the kept engine model of the running step ----
+
+namespace {
+
+class TEngineRegUnits : public TTradeRegUnits {
+public:
+    TEngineRegUnits(TkMarktcalc& S) : FS(S)
+    {
+        if (TEnergyPlantCalc* pc = Plants())
+            for (int32_t i = 0; i < pc->ProductionUnitCount(); ++i)
+                if (TEnergyPlant* p = pc->GetProdUnit(i)) FUnits.push_back(p);
+        FEval.resize(FUnits.size());
+    }
+    int32_t Count() const override { return int32_t(FUnits.size()); }
+    uint32_t UniqueID(int32_t U) const override { return FUnits[size_t(U)]->UniqueID(); }
+    bool Produces(int32_t U) const override { return FUnits[size_t(U)]->Elproduction(); }
+    bool Consumes(int32_t U) const override { return FUnits[size_t(U)]->ElConsumption(); }
+    bool HasMarket(int32_t U, TMainMarketType Kind) const override
+    {
+        return FUnits[size_t(U)]->ConnectedMarketByMainMarket(Kind) != nullptr;
+    }
+    double Value(int32_t U, int32_t P) const override
+    {
+        TeEngEnergyConversionUnit* E = Engine(U);
+        return E && P < int32_t(E->DeltaArr().size()) ? E->GetDelta(P) : -1;
+    }
+    void SetValue(int32_t U, int32_t P, double V) override
+    {
+        if (TeEngEnergyConversionUnit* E = Engine(U); E && P < int32_t(E->DeltaArr().size())) E->SetDelta(P, V);
+    }
+    bool Locked(int32_t U, int32_t P) const override
+    {
+        TeEngEnergyConversionUnit* E = Engine(U);
+        return E && P < int32_t(E->UserLockedArr().size()) && E->GetUserLocked(P);
+    }
+    void SetLocked(int32_t U, int32_t P, bool V) override
+    {
+        if (TeEngEnergyConversionUnit* E = Engine(U)) E->SetUserLocked(P, V);
+    }
+    double Priority(int32_t U, int32_t P) const override
+    {
+        TeEngEnergyConversionUnit* E = Engine(U);
+        return E && E->GetNumberOfPriorityStates() > 0 && P < int32_t(E->DeltaArr().size()) ? E->GetPriority(0, P)
+                                                                                              : 0;
+    }
+    double ElectricityAmount(int32_t U, int32_t P) const override
+    {
+        TeEngEnergyConversionUnit* E = Engine(U);
+        if (!E || P >= int32_t(E->DeltaArr().size())) return 0;
+        const double f = E->GetDelta(P);
+        if (f <= 0) return 0;
+        const bool input = !Produces(U);
+        const QString elec = UnitDemandTypeText(dtElectricity);
+        const auto& parts = E->EnergyTypes();
+        for (int32_t i = 0; i < parts.Count(); ++i) {
+            TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
+            if (!p->EnergyType() || p->EnergyType()->Name() != elec) continue;
+            if (input && p->Input()) return p->Input()->GetLoad(P, f);
+            if (!input && p->Output()) return p->Output()->GetLoad(P, f);
+        }
+        return 0;
+    }
+    double FixedBiddingPrice(int32_t U, TMainMarketType Kind, TDateTime T) const override
+    {
+        const TConnectedMarket* m = FUnits[size_t(U)]->ConnectedMarketByMainMarket(Kind);
+        TeEngDataCalcContext& c = FS.Ctx();
+        if (!m || m->BiddingPriceAsFormula().trimmed().isEmpty() || !c.fExtCondArtExpr) return 0;
+        return c.fExtCondArtExpr->ComputeStrN(T, m->BiddingPriceAsFormula());
+    }
+    TTradeRecord* Record(int32_t U, int32_t Step) override
+    {
+        TTradeAr& tr = FUnits[size_t(U)]->TradeAr();
+        return Step >= 0 && size_t(Step) < tr.size() ? &tr[size_t(Step)] : nullptr;
+    }
+    TRegPowerTempValuesRecord& EvalRec(int32_t U) override { return FEval[size_t(U)]; }
+    int32_t MarketCount(TMainMarketType Kind) const override
+    {
+        IMarketsCalc* m = CurrentKVMain() ? GetMarketsCalc() : nullptr;
+        return m ? m->GetMarketCount(Kind) : 0;
+    }
+    bool RegulationSignal(TMainMarketType Kind, TDateTime T, double& V) const override
+    {
+        return SeriesValue(Kind, true, T, V);
+    }
+    double RegulatingPrice(TMainMarketType Kind, TDateTime T) const override
+    {
+        double v = 0;
+        return SeriesValue(Kind, false, T, v) ? v : 0;
+    }
+    bool StorageCheck() const override
+    {
+        TStorageDataCalc* st = CurrentKVMain() ? GetStorageDataCalc() : nullptr;
+        if (!st || st->TradeContentNextToPrimo[0].empty() || FUnits.empty()) return false;
+        double heat = 0;
+        if (const TOperState* s0 = FUnits[0]->State0(); s0 && s0->PowerCurve().Count() > 0)
+            heat = s0->PowerCurve().Items(0).ColumnValue(pvHeatProd);
+        return st->TradeContentNextToPrimo[0][0] + heat / 1000.0 > 0;
+    }
+
+private:
+    TeEngEnergyConversionUnit* Engine(int32_t U) const
+    {
+        TeEngCalculation* model = FS.Ctx().FCalc.get();
+        if (!model) return nullptr;
+        for (int32_t n = 0; n < model->Nodes().Count(); ++n) {
+            TeEngEnergyConversionUnitList& list = model->Nodes().Items(n)->EnergyConversionUnits();
+            for (int32_t k = 0; k < list.Count(); ++k)
+                if (list.Items(k)->OwnerObject() == FUnits[size_t(U)]) return list.Items(k);
+        }
+        return nullptr;
+    }
+    bool SeriesValue(TMainMarketType Kind, bool Regulation, TDateTime T, double& V) const
+    {
+        IMarketsCalc* m = CurrentKVMain() ? GetMarketsCalc() : nullptr;
+        const TPriorityPeriods* market = m ? m->GetData(Kind, 0) : nullptr;
+        TExtCondCalc* ext = CurrentKVMain() ? GetExtCondCalc() : nullptr;
+        if (!market || !ext) return false;
+        const uint32_t id = Regulation ? market->RegulationID() : market->ExternID();
+        const TExtCondWeather* w = id ? ext->GetWeatherUID(id) : nullptr;
+        const TTimeValue* s = w ? w->GetACalcWeatherData(0) : nullptr;
+        if (!s) return false;
+        V = s->Value(T);
+        return true;
+    }
+    TkMarktcalc& FS;
+    std::vector<TEnergyPlant*> FUnits;
+    std::vector<TRegPowerTempValuesRecord> FEval;
+};
+
+}  // namespace
+
 // ---- the regulating trade ----------------------------------------------------------------
 
 bool TkMarktcalc::RegulationActive(TMainMarketType Kind) const
 {
-    if (!RegUnits) return false;
+    if (!FActiveRegUnits) return false;
     double v = 0;
-    if (!RegUnits->RegulationSignal(Kind, ActualDt, v)) return false;
+    if (!FActiveRegUnits->RegulationSignal(Kind, ActualDt, v)) return false;
     return Kind == mmtRegPowerUp ? v == 1 : v == -1;
 }
 
@@ -453,13 +592,14 @@ double TkMarktcalc::NewDeltaOf(TTradeRegUnits& R, int32_t U, TMainMarketType Kin
 
 void TkMarktcalc::RegulatingTrade()
 {
-    TTradeRegUnits* R = RegUnits;
-    if (!R) {
-        // Without a view of the units' engine model there is nothing to regulate; the
-        // step still calculates as it stands.
-        CalculateInMode(cmtClassic);
-        return;
-    }
+    std::unique_ptr<TEngineRegUnits> own;
+    if (!RegUnits) own = std::make_unique<TEngineRegUnits>(*this);
+    TTradeRegUnits* R = RegUnits ? RegUnits : own.get();
+    FActiveRegUnits = R;
+    struct TClear {
+        TTradeRegUnits*& P;
+        ~TClear() { P = nullptr; }
+    } clear{FActiveRegUnits};
     const int32_t P = FRegStepNdx;
     TStorageDataCalc* st = CurrentKVMain() ? GetStorageDataCalc() : nullptr;
     TFuelDataCalc* fu = CurrentKVMain() ? GetFuelDataCalc() : nullptr;

@@ -172,6 +172,7 @@ public:
 
 private:
     mutable bool FAbortSeen = false;  // an abort stays seen until the next walk
+    TTradeRegUnits* FActiveRegUnits = nullptr;  // the view of the regulating trade running
     void RegulatingTrade();
     bool RegulationActive(TMainMarketType Kind) const;
     double NewDeltaOf(TTradeRegUnits& R, int32_t U, TMainMarketType Kind) const;
