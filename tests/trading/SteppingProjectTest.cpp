@@ -103,6 +103,8 @@ void SteppingProject::WalksAndRealisesThePlan()
     ASSERT_TRUE(walk.RunSimulation());
     const int steps = Days() * 1440 / Minutes();
     EXPECT_EQ(walk.AnaEndNdx, steps);
+    // The trade arrays hold the period and nine days more.
+    EXPECT_EQ(Unit(examples::dh::Chp).TradeAr().size(), size_t((Days() + 9) * 1440 / Minutes()));
     const std::vector<double> chp = OperationStates(examples::dh::Chp);
     ASSERT_EQ(chp.size(), size_t(steps));
     int running = 0;
