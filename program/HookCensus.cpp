@@ -440,7 +440,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"TradingChartSource", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},
-        {"DataProviderServices.InaccessibleDataProvider", Trading},
         // the main window's further windows
         {"MainFormServices.StartUpdateCheck", UpdateCheck},
         {"MainFormServices.SilentUpdateRun", UpdateCheck},

@@ -1,6 +1,7 @@
 #include "trading/KaloriMarktData.h"
 
 #include "document/ConversionUnits.h"
+#include "foundation/axsDialogs.h"
 #include "platform/rtl/FormatSettings.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
@@ -58,7 +59,6 @@ void Remove(TLongintAr& List, uint32_t Id)
     size_t at = 0;
     for (int32_t i = 0; i < n; ++i)
         if (uint32_t(List[i]) != Id && at < kept.size()) kept[at++] = List[i];
-    List.SetCount(0);
     List.SetCount(int32_t(kept.size()));
     for (size_t i = 0; i < kept.size(); ++i) List.SetItem(int32_t(i), kept[i]);
 }
@@ -250,16 +250,11 @@ void CopyBids(const TDayAheadData& S, TDayAheadData& D)
 
 void CopyCurves(const THeatBidCurveItems& S, THeatBidCurveItems& D)
 {
-    D.Clear();
-    for (int32_t i = 0; i < S.Count(); ++i) {
-        const THeatBidCurveItem& s = S.GetItems(i);
-        THeatBidCurveItem& d = static_cast<THeatBidCurveItem&>(D.AddItem());
-        d.SetDate(s.Date());
-        d.SetAmount(s.Amount());
-        d.SetPriceAvg(s.PriceAvg());
-        d.SetPriceMarginal(s.PriceMarginal());
-        d.BestPrice = s.BestPrice;
-        d.BestAmount = s.BestAmount;
+    D.Assign(S);
+    // The best point is not stored, but a copy keeps it.
+    for (int32_t i = 0; i < S.Count() && i < D.Count(); ++i) {
+        D.GetItems(i).BestPrice = S.GetItems(i).BestPrice;
+        D.GetItems(i).BestAmount = S.GetItems(i).BestAmount;
     }
 }
 }  // namespace
@@ -469,7 +464,7 @@ bool TKmTradedUnit::AnyWithProdType(TPowerValue lProdType, int32_t AFuelNdx) con
         case pvCoolProd: has = u->CoolProduction(); break;
         case pvHeatCon: has = u->HeatConsumption(); break;
         case pvProcHeatCon: has = u->ProcHeatConsumption(); break;
-        default: continue;
+        default: axsShowMessage(QStringLiteral("lProdType not found")); continue;
         }
         if (has) return true;
     }

@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "formula/KVCUtils.h"
+#include "foundation/KXEventMessagelog.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
@@ -372,19 +373,29 @@ void WireSetupHooks()
         const TKmTradedUnit* u = calc ? calc->GetTradedUnitFromUID(UnitId) : nullptr;
         const THeatBidCurveItem* day = u ? u->HeatBidCurve.GetFromDate(Time) : nullptr;
         if (!day) return false;
-        // The view points at copies that live until the next question of this thread.
-        thread_local std::vector<double> amount, marginal;
-        amount = day->Amount();
-        marginal = day->PriceMarginal();
         Curve.BestAmount = day->BestAmount;
         Curve.BestPrice = day->BestPrice;
-        Curve.Amount = &amount;
-        Curve.PriceMarginal = &marginal;
+        Curve.Amount = &day->Amount();
+        Curve.PriceMarginal = &day->PriceMarginal();
         return true;
+    };
+    // A provider that failed in trading main mode is listed among the notifications.
+    DataProviderServices().InaccessibleDataProvider = [](const QString& ProviderName, const QString& Emsg) {
+        TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
+        if (TKaloriMarktData* setup = calc ? calc->Data() : nullptr)
+            setup->Notifications().AddInaccessibleDataProvider(ProviderName, Emsg);
     };
     KVMainHooks().TradingProjectSaved = [](const QString&) {
         TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
-        if (TKaloriMarktData* setup = calc ? calc->Data() : nullptr) setup->Notifications().AddSaved();
+        TKaloriMarktData* setup = calc ? calc->Data() : nullptr;
+        if (!setup) return;
+        // The save goes on when only the log line cannot be written: the notification
+        // is in the list, and the project must not stay unsaved for its log.
+        try {
+            setup->Notifications().AddSaved();
+        } catch (const Exception& e) {
+            KXEventMessagelog().AddLineStamped(e.Message(), etWarning);
+        }
     };
 }
 
@@ -393,6 +404,7 @@ void UnwireSetupHooks()
     ExtCondServices().TradedUnits = {};
     ExtCondServices().HeatBidCurve = {};
     KVMainHooks().TradingProjectSaved = {};
+    DataProviderServices().InaccessibleDataProvider = {};
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                                "ApplicationEvents", "QELDialogs", "axsRememberAnswer", "FoundationUi", "QELDialogsImpl",
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
                                "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "Trading", "OnlineData", "BaseRPReport", "MainCalcRepport", "TAssumptions", "EcoPrintedReports", "CombinedReports",
-                               "FormDataRegister", "RepFormDataRegister", "SolverName", "MetaTextGenerators", "KVCalculation", "Diagram", "VersionConversion", "EcoFormsReports", "CompareReports", "UnknownDataFieldsList",
-                               "EconomyUi", "MainFormServices", "RibbonTabs", "DataMainWindow", "DiagramUi", "ReportsUi", "CalcRunUi", "EcoCashFlowGraphic", "CompareUi", "TimeSeriesUi", "DataForms", "InterchangeUi", "UnitsUi", "ShownReport", "ResultsUi"}));
+                               "FormDataRegister", "RepFormDataRegister", "SolverName", "MetaTextGenerators", "KVCalculation", "Diagram", "VersionConversion", "TradingConversion", "EcoFormsReports", "CompareReports", "UnknownDataFieldsList",
+                               "EconomyUi", "MainFormServices", "RibbonTabs", "TradingStepping", "DataMainWindow", "DiagramUi", "ReportsUi", "CalcRunUi", "EcoCashFlowGraphic", "CompareUi", "TimeSeriesUi", "DataForms", "InterchangeUi", "UnitsUi", "ShownReport", "ResultsUi"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);

@@ -363,9 +363,11 @@ TEST_F(OlderVersionSteps, HistoryMapsNeedTheTradingSetUp)
     TEnergyPlant& chp = Unit("CHP", puCHP);
     chp.SetTSHistElProd(12);
     chp.SetTSHistHeatProd(13);
-    // No trading set-up item (the trading module brings it): the step passes over.
+    // No trading set-up item (a project without one): the step passes over.
     TKVSubData* trading = CategoryNode(Alt(), 720);
-    ASSERT_TRUE(!trading || !trading->BaseData());
+    ASSERT_NE(trading, nullptr);
+    trading->SetDataClassName(QString());
+    ASSERT_EQ(trading->BaseData(), nullptr);
     RunStep(&ProductionHistoryMapLists);
     EXPECT_EQ(chp.TSHistElProd(), 12u);
     EXPECT_TRUE(chp.TSHistMapList().isEmpty());
@@ -373,7 +375,6 @@ TEST_F(OlderVersionSteps, HistoryMapsNeedTheTradingSetUp)
     // With one, the trading module converts its traded units; units 7 and 9 belong to
     // one and keep their own maps, every other unit gets its map.
     // A stand-in item for the set-up.
-    ASSERT_NE(trading, nullptr);
     trading->SetDataClassName("TExtCondSubDataIndexes");
     ASSERT_NE(trading->BaseData(), nullptr);
     TEnergyPlant& u7 = Unit("U7", puCHP);

@@ -61,6 +61,7 @@ const TException KnownRefusals[] = {
     {"TPriorityPeriods", "OperationDependencies", "counts only while a market is chosen that the periods depend on"},
     {"TProjectID", "DataName", "the project identification's name is fixed"},
     {"TStrategyData", "DataName", "the operation strategy's name is fixed"},
+    {"TKaloriMarktData", "DataName", "the trading set-up's name is fixed"},
     {"TProjectID", "NetworkModuleSelected", "follows the module selection"},
     {"*", "MinStorageCapPct", "a fuel storage answers 0 unless its capacity is a volume"},
     {"TStStorageFuelData", "InflowTimeSeries", "a series id must name a series of the project"},
