@@ -13,6 +13,7 @@
 #include "interchange/ConversionSteps.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/stream/Streams.h"
+#include "timeseries/ExtCondServices.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "trading/KaloriMarktDataCalc.h"
