@@ -1,7 +1,7 @@
 // The simulated trading as a person runs it: a project of the district-heating plant with
 // the market module selected (two days in hourly steps, made before the start through the
 // data items) opened from the command line; "Stepping" on the Home tab walks the period
-// and the production it realised shows.
+// and the production it realised shows; "Calculate" walks it again.
 #include "app/ui/KXMainFrm.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -99,6 +99,20 @@ KX_JOURNEY_STARTED(SteppingWalksTheMarketProjectAndShowsItsProduction)
     }
     if (!SteppingProductionShown(P)) P.Fail(QStringLiteral("no production shown within 4 minutes of \"Stepping\""));
     P.Screenshot(QStringLiteral("stepping-production"));
+    CloseWindows(P, QStringLiteral("Production, graphic"));
+
+    // In the market module "Calculate" is the same walk.
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Calculate"));
+    t.restart();
+    while (!SteppingProductionShown(P) && t.elapsed() < 240000) {
+        // The project's warnings are asked about before a calculation; the person goes on.
+        if (P.FrontWindowTitle().contains(QStringLiteral("Warning")) &&
+            P.FrontWindowText().contains(QStringLiteral("Continue calculation?")))
+            P.Click(QStringLiteral("OK"));
+        SteppingPause(500);
+    }
+    if (!SteppingProductionShown(P)) P.Fail(QStringLiteral("no production shown within 4 minutes of \"Calculate\""));
     CloseWindows(P, QStringLiteral("Production, graphic"));
     EndProgram(P);
 }
