@@ -2,6 +2,7 @@
 #include "app/CalcBridgeRegistry.h"
 #include "app/ProgramCalculation.h"
 #include "bridge/EngDataCalcRunInputs.h"
+#include "bridge/TradeState.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
 
@@ -63,6 +64,15 @@ TCalcRunOptions ProgramCalcRunOptions()
     o.MonthsInCalculation = in.MonthsInCalculation;
     o.YearsInCalculation = in.YearsInCalculation;
     o.ShowCalcTime = in.ShowCalcTime;
+    // A run of the trading walk calculates the walk's window (the optimisation window
+    // from its step, or the whole period for its final calculation).
+    if (TBridgeTradeState* walk = BridgeTradeState(); walk && in.MarketModule) {
+        TDateTime start = 0, end = 0;
+        if (walk->RunWindow(start, end)) {
+            o.Cut.CalcStart = start;
+            o.Cut.CalcEnd = end;
+        }
+    }
     // What the bridge reads of the alternative's strategy and stores.
     if (TKVMain* alt = CurrentKVMain()) {
         const TBridgeRunInputs b = ReadBridgeRunInputs(*alt);

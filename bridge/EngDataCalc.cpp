@@ -1,6 +1,7 @@
 #include "bridge/EngDataCalc.h"
 
 #include "bridge/MySemaphore.h"
+#include "bridge/TradeState.h"
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
@@ -103,8 +104,6 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
         const std::vector<TBridgeFuel> Fuels = Src.Fuels();
         for (const TBridgeFuel& F : Fuels)
             if (!Ctx.fMapEnergyTypeDic->contains(F.DataName)) Ctx.fMapEnergyTypeDic->insert(F.DataName, F.DataName);
-        Ctx.FCalc->SetECUInsertedHandler(
-            [this](TSortInfo* Item, bool fullCommit) { return EngineUnitInserted(Item, fullCommit); });
         ++Ctx.CreatedEnginesCount;
         Ctx.fYearNdx = AMonth / 12;
         Ctx.fMonthNdx = AMonth;
@@ -150,11 +149,16 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             AddingTransmissions();
         }
     }
+    // The engine calls back into this bridge: a model the market module kept from an
+    // earlier call is handed to the bridge of this call, not to the one that built it.
+    if (Ctx.FCalc)
+        Ctx.FCalc->SetECUInsertedHandler(
+            [this](TSortInfo* Item, bool fullCommit) { return EngineUnitInserted(Item, fullCommit); });
     if (NeedsAbsorpCoolerPriorities()) ModifyingAbsorpCoolerPriorities();
     // The engine's callbacks take what they read of the alternative now, not on the
     // solving thread (also for a model the market module kept).
     PrepareEngineCallbacks();
-    if (FFlags.MarketModuleSelected) BeforeSolveSpotTradeStep(FLastRun);
+    if (FFlags.MarketModuleSelected) SpotTradeStepBeforeSolve(FLastRun);
     const bool ShowStatus =
         !FFlags.TradingIsMainApp && !Ctx.Threaded && !(FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal);
     if (ShowStatus)
@@ -256,7 +260,7 @@ void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
     FStopwatch.restart();
     bool LastRun = ALastRun;
     if (FFlags.MarketModuleSelected) {
-        AfterSolveSpotTradeStep(LastRun);
+        SpotTradeStepAfterSolve();
         LastRun = true;
     }
     const TDateTime MonthEnd = IncDay(AEndDt, -FFlags.NumExtraDaysInMonthCalc);
@@ -285,7 +289,10 @@ void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::uniqu
     else
         FSpentCollateReads.reset();
     if (!Ctx.FCalc) return;
-    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal) return;  // kept for the next call
+    // A trading walk keeps the model for its step's next run; a calculation outside a
+    // walk builds afresh each time.
+    const TBridgeTradeState* walk = BridgeTradeState();
+    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal && walk && walk->Walking) return;
     --Ctx.CreatedEnginesCount;
     Ctx.fInletOutLetMapping.reset();
     Ctx.fExternalElectricityMapping.reset();

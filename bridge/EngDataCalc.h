@@ -140,9 +140,29 @@ public:
     bool EngineUnitInserted(TSortInfo* Item, bool fullCommit);
     void CollateMonthlyValues(TDateTime AFromDt, TDateTime AToDt);
     void StoreMonthEndState(TDateTime ADt);
-    // The trading module's steps around the solve (market module only).
-    void BeforeSolveSpotTradeStep(bool& ALastRun);
-    void AfterSolveSpotTradeStep(bool& ALastRun);
+    // The spot-trade steps around the solve (market module only) and their routines.
+    void SpotTradeStepBeforeSolve(bool& ALastRun);
+    void SpotTradeStepAfterSolve();
+    void ModifyPrioritiesAndDeltaBeforeSpotTrade();
+    void CalcBoilerDisplacementOrder();
+    void UpdateDisplacementMatrix();
+    // The production-unit index of the first unit of that boiler rank; -1 when none.
+    int32_t PlantIndexOfBoilerRank(int32_t Rank) const;
+    void CalcSpotMarketBid();
+    // Outside the range of ordinary priorities.
+    static bool IsBidOutOfRange(double X);
+    void UpdateDeltas();
+    void UpdateSpotCompleted();
+    void InsertRealizedProductions();
+    // A production unit's row of the spot-trade matrices, in model order.
+    struct TTradeRow {
+        int32_t Row = 0;
+        TeEngEnergyConversionUnit* E = nullptr;
+        TEnergyPlant* U = nullptr;
+        int32_t PlantIndex = -1;  // production-unit index
+        bool Traded = false, Producer = false, Consumer = false;
+    };
+    std::vector<TTradeRow> TradeRows() const;
 
     TeEngDataCalcContext* Context() const noexcept { return FContext; }
     TeEngCalculation* Calc() const noexcept { return FContext->FCalc.get(); }

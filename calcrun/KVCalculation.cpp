@@ -1,4 +1,5 @@
 #include "calcrun/KVCalculation.h"
+#include "bridge/EngDataCollateTargets.h"
 
 #include "platform/rtl/NumFormat.h"
 #include "platform/systools/LargeBlocks.h"
@@ -91,6 +92,16 @@ void TKVCalculation::SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, boo
         Shared = FServices.MarketCalcContext ? FServices.MarketCalcContext : &MarketCalcContext();
         Shared->StopCalc.store(false);
         Shared->Prog.Reset();
+        // The shared context outlives projects and alternatives: each run binds it to
+        // the alternative its periods calculate (the model a trading step keeps between
+        // its runs stays; the step frees it before another alternative could run).
+        Shared->FKVMain = nullptr;
+        Shared->FSources = nullptr;
+        Shared->FOwnSources.reset();
+        Shared->FModelData = nullptr;
+        Shared->FOwnModelData.reset();
+        Shared->FCollateTargets = nullptr;
+        Shared->FOwnCollateTargets.reset();
     }
     for (const TCalcPeriodSpan& Span : Spans) {
         auto Period = std::make_unique<TEngCalcData>();

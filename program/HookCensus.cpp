@@ -449,7 +449,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
-        {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         // the category grids

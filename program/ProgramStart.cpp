@@ -35,6 +35,9 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "trading/ui/DataProviderForms.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/kMarktCalc.h"
+#include "app/CommandLine.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/ui/FoundationUi.h"
 #include "formula/ui/ChartUtils.h"
 #include "interchange/ConversionSteps.h"
@@ -99,6 +102,20 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
         auto* calc = dynamic_cast<TKaloriMarktDataCalc*>(Alt.RootDataRegister().GetFromId(ridKaloriMarktDataCalc));
         if (calc) calc->UpdateInternalData(0, 0);
     };
+    // The main window's "Stepping": the simulated trading over the calculation period;
+    // an abort in the status window ends it before the next step, and only a walk that
+    // ran to its end leaves the project calculated.
+    MainFormServices().RunTradingStepping = [](TKXMainForm&) {
+        TkMarktcalc& walk = GetKMarktCalc();
+        walk.TestMode = ReadCommandLineFlags().Test;
+        const bool done = walk.RunSimulation();
+        if (TKVMain* alt = CurrentKVMain(); alt && done) {
+            alt->ResetCalcDataChanged();
+            alt->ResetDataChanged();
+        }
+        if (TStatusMsg* st = GetStatusMsg()) st->Hide();
+    };
+    Startup.UnitList().Add(QStringLiteral("TradingStepping"), [] { MainFormServices().RunTradingStepping = {}; });
     RegisterOverviewsUi(Startup);
     RegisterDiagramUi(Startup);
     // The graphical layout report prints the diagram windows' pictures.

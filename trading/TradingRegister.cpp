@@ -7,6 +7,7 @@
 #include "timeseries/ExtCondServices.h"
 #include "trading/DayAheadBlockBids.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/kMarktCalc.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
@@ -100,10 +101,13 @@ void RegisterTradingUnits()
     UnwireProviderHooks();
     WireProviderHooks();
     RegisterTradingSetup();
+    // The engine data bridge reads and writes the walk through the trading state.
+    SetBridgeTradeState(&GetKMarktCalc());
 }
 
 void FinalizeTradingUnits()
 {
+    SetBridgeTradeState(nullptr);
     FinalizeTradingSetup();
     UnwireProviderHooks();
     GetDataProviderRegList().Clear();

@@ -185,6 +185,13 @@ void TKXMainForm::bbtnCalculateClick()
     if (!alt || ExitWhenWarning(alt)) return;
     TKXDataMainWindowBase* view = FDataForms.value(alt);
     if (!view) return;
+    // In the market module the calculation is the simulated trading over the period.
+    if (const TProjectID* pid = CalcProjectID();
+        pid && pid->MarketModuleSelected() && MainFormServices().RunTradingStepping) {
+        MarketCalc1Execute();
+        ribbonMain->ActivateTab(QLatin1String(CalcReportsTab));
+        return;
+    }
     CalculateShowingFirstReport(*view);
     ribbonMain->ActivateTab(QLatin1String(CalcReportsTab));
 }
@@ -257,7 +264,24 @@ void TKXMainForm::MarketCalc1Execute()
         axsShowMessage(QStringLiteral("Aborted: Market module not selected in projectidentification"));
         return;
     }
-    if (MainFormServices().RunTradingStepping) MainFormServices().RunTradingStepping(*this);
+    if (!MainFormServices().RunTradingStepping) return;
+    TKVMain* alt = CurrentKVMain();
+    // A project that cannot be calculated is not walked: its errors show, as for a
+    // calculation.
+    if (alt && !alt->ReadyForCalculation(false)) {
+        if (KVMainHooks().Refreshdata) KVMainHooks().Refreshdata();
+        if (KVMainHooks().ShowErrorList) KVMainHooks().ShowErrorList(true);
+        UpdateErrButton();
+        return;
+    }
+    MainFormServices().RunTradingStepping(*this);
+    // The walk's final calculation is the project's result: the first report shows it.
+    TKXDataMainWindowBase* view = alt ? FDataForms.value(alt) : nullptr;
+    if (view && !alt->CalcDataChanged()) {
+        SelectFirstReport(*view);
+        view->TreeView2PublicClick();
+    }
+    UpdateErrButton();
 }
 
 void TKXMainForm::bbCheckUseMilpClick()

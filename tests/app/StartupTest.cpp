@@ -33,7 +33,7 @@ TEST(Startup, RunsTheUnitsInOrderAndLogsTheVersion)
                                "DynamicArrays", "ProgressBarInterface", "ProgressBar", "ShowStatus", "KVCPersistent", "KVCTimeValue", "DocumentUnits",
                                "ExtCondData", "ExtCondCalc", "SitesUnits", "UnitsUnits", "EconomyUnits", "BridgeUnits", "RunTimingLoggers", "ResultViews", "Trading", "OnlineData", "BaseRPReport", "MainCalcRepport", "TAssumptions", "EcoPrintedReports", "CombinedReports",
                                "FormDataRegister", "RepFormDataRegister", "SolverName", "MetaTextGenerators", "KVCalculation", "Diagram", "VersionConversion", "TradingConversion", "EcoFormsReports", "CompareReports", "UnknownDataFieldsList",
-                               "EconomyUi", "MainFormServices", "RibbonTabs", "DataMainWindow", "DiagramUi", "OnlineUi", "ReportsUi", "CalcRunUi", "EcoCashFlowGraphic", "CompareUi", "TimeSeriesUi", "DataForms", "InterchangeUi", "UnitsUi", "ShownReport", "ResultsUi"}));
+                               "EconomyUi", "MainFormServices", "RibbonTabs", "TradingStepping", "DataMainWindow", "DiagramUi", "OnlineUi", "ReportsUi", "CalcRunUi", "EcoCashFlowGraphic", "CompareUi", "TimeSeriesUi", "DataForms", "InterchangeUi", "UnitsUi", "ShownReport", "ResultsUi"}));
         // Stored vectors and matrices find their classes by name.
         EXPECT_NE(GetClass(QStringLiteral("TDoubleAr")), nullptr);
         EXPECT_NE(GetClass(QStringLiteral("TExtCond")), nullptr);

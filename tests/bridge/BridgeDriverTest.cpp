@@ -5,6 +5,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "bridge/TradeState.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -128,9 +130,25 @@ TEST_F(DriverFixture, MilpSolvesUserDefinedMarketsAsAutomaticWithoutTouchingTheP
     EXPECT_EQ(B2.Flags().StrategyMode, bsmUserDefined);
 }
 
+// A trading walk as the bridge sees it, running.
+struct TWalkingState : TBridgeTradeState {
+    TWalkingState() { Walking = true; }
+    int32_t StepsInDay() const override { return 24; }
+    bool IsSpotTradedInThisTimeStep() const override { return false; }
+    bool AnyPriceDependent() const override { return false; }
+    bool SpotTradePlanned() const override { return false; }
+    TBiddingType SpotBiddingPriceMethod() const override { return btCalculated; }
+    bool RunWindow(TDateTime&, TDateTime&) const override { return false; }
+};
+
 TEST_F(DriverFixture, MarketModuleKeepsTheModelUntilTheFinalCall)
 {
     Src.F.MarketModuleSelected = true;
+    TWalkingState walk;
+    SetBridgeTradeState(&walk);
+    struct TReset {
+        ~TReset() { SetBridgeTradeState(nullptr); }
+    } reset;
     {
         TScriptedSolveBridge B(&Ctx);
         B.DataToEngine(Start, Start + 1, true, true, 0, false);
@@ -145,6 +163,16 @@ TEST_F(DriverFixture, MarketModuleKeepsTheModelUntilTheFinalCall)
     }
     EXPECT_EQ(Ctx.FCalc.get(), Kept);  // reused, not rebuilt
     Ctx.fCalcModeType = cmtFinal;
+    {
+        TScriptedSolveBridge B(&Ctx);
+        B.DataToEngine(Start, Start + 1, true, true, 0, false);
+    }
+    EXPECT_EQ(Ctx.FCalc, nullptr);
+    EXPECT_EQ(Ctx.CreatedEnginesCount, 0);
+
+    // Outside a walk every call builds its own model and lets it go.
+    walk.Walking = false;
+    Ctx.fCalcModeType = cmtClassic;
     {
         TScriptedSolveBridge B(&Ctx);
         B.DataToEngine(Start, Start + 1, true, true, 0, false);
