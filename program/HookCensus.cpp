@@ -39,6 +39,7 @@
 #include "foundation/ProgressBar.h"
 #include "interchange/ConversionSteps.h"
 #include "foundation/QELFileLock.h"
+#include "online/ui/OnlineTimeSeriesForm.h"
 #include "foundation/QELHourGlass.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
@@ -303,6 +304,7 @@ void CensusOfWindows(THookCensus& C)
                     ApplyOldUIDiagramLook)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "OptionsFormHooks", OptionsFormHooks(), CreateClientForm)
+    KX_CENSUS_TABLE(C, "OnlineTimeSeriesHooks", OnlineTimeSeriesHooks(), LoadSeriesFile)
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
                     RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor)
     KX_CENSUS_TABLE(C, "OverviewDialogHooks", OverviewDialogHooks(), ShowHelpContext)
@@ -457,9 +459,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
         {"MainFormServices.RunTradingStepping", Trading},
         {"MainFormServices.FetchOnlineClimateData", Online},
-        {"MainFormServices.ShowOnlineTimeSeries", Online},
         {"ExtCondFormHooks.AddOnlineClimateTimeSeries", Online},
-        {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // empty on purpose
