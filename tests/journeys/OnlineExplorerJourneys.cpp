@@ -1,0 +1,68 @@
+// The web API's catalogues as a person uses them: the time-series overview's "Online time
+// series", a series found in the catalogue of a stand-in of the API on this machine and
+// added to the project with a double click.
+#include "document/KVMain.h"
+#include "foundation/QELVerRegDm.h"
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+#include "tests/online_ui/WebApiStandIn.h"
+#include "timeseries/ExtCondCalc.h"
+
+#include <QtCore/QDir>
+
+using namespace kx::journey;
+
+namespace {
+
+void PointAtTheStandIn(TPerson& P, const kx::test::WebApiStandIn& Server, const QString& WorkDir)
+{
+    P.OnMain([&] {
+        kx::TQELVerReg* reg = kx::QELVerReg();
+        reg->AXWriteString(QString(), "RootWorkDir", WorkDir);
+        reg->AXWriteString("OnlineData", "WebApiHost", Server.Url());
+        reg->AXWriteString("OnlineData", "OnlineDataAuthToken", kx::test::WebApiToken);
+        reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries", Server.Url("/kalorimax/v1/timeseries/%s"));
+    });
+}
+
+int SeriesCount(TPerson& P)
+{
+    int n = -1;
+    P.OnMain([&] { n = kx::GetExtCondCalc()->GetTimeSeriesSubData()->SubData().Count(); });
+    return n;
+}
+
+}  // namespace
+
+KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
+{
+    kx::test::WebApiStandIn server;
+    server.Configure({{"catalogue",
+                       QJsonArray{kx::test::TsEntry("Denmark/Prices/", server.Url("/kalorimax/files/spot_2023.kxwj"),
+                                                    "Spot 2023", "EUR/MWh", "Day-ahead prices of DK1"),
+                                  kx::test::TsEntry("Denmark/Weather", server.Url("/kalorimax/files/aarhus.kxwj"),
+                                                    "Aarhus temperature", "°C")}}});
+    const QString work = kx::test::NewTempFolder("online-ts");
+    BeginNewProject(P);
+    PointAtTheStandIn(P, server, work);
+    const int before = SeriesCount(P);
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.WaitToSee(QStringLiteral("Time series"));
+    P.ClickRow(QStringLiteral("Time series"));
+    P.WaitToSee(QStringLiteral("Online time series"));
+    P.Click(QStringLiteral("Online time series"));
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    P.WaitToSee(QStringLiteral("Prices"));
+    P.ClickRow(QStringLiteral("Prices"));
+    P.WaitToSee(QStringLiteral("spot_2023"));
+    P.ClickRow(QStringLiteral("spot_2023"));
+    P.WaitToSee(QStringLiteral("Day-ahead prices of DK1"));
+    P.Screenshot(QStringLiteral("online-time-series"));
+    P.DoubleClickRow(QStringLiteral("spot_2023"));
+    for (int i = 0; i < 100 && SeriesCount(P) == before; ++i) P.Settle();
+    if (SeriesCount(P) != before + 1) P.Fail(QStringLiteral("the series was not added"));
+    if (!QFileInfo::exists(work + "/Online TimeSeries/spot_2023.kxwj")) P.Fail(QStringLiteral("no download in the work folder"));
+    CloseWindows(P, QStringLiteral("Online Time Series"));
+    P.Screenshot(QStringLiteral("overview-with-online-series"));
+    EndProgram(P);
+}
