@@ -287,7 +287,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "InvestigatorSelectorWindow", bool(InvestigatorSelectorWindow()));
     AddSlot(C, "InvestigatorSelectorGone", bool(InvestigatorSelectorGone()));
     AddSlot(C, "StrategyMessageHook", bool(StrategyMessageHook()));
-    KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, StartUpdateCheck,
+    KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, CreateExamplesPane, StartUpdateCheck,
                     SilentUpdateRun, AutomaticUpdateCheck, LoadSkin, AssignRibbonControls, RefreshRibbonFields,
                     ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,
                     ShowMainDiagram, CreateDataMainWindow, InsertDataForms, SkinColor, ShowErrorList,

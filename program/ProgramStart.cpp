@@ -47,6 +47,7 @@
 #include "shell/ui/ShellUi.h"
 #include "interchange/DataJson.h"
 #include "document/KVMain.h"
+#include "online/ui/ExamplesExplorer.h"
 #include "online/ui/OnlineTimeSeriesForm.h"
 #include "online/ui/OnlineUi.h"
 #include "reports/ui/ReportsUi.h"
@@ -209,6 +210,15 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The online time series: opened from the main window, the time-series overview and the
     // external conditions' forms; a downloaded series goes into the current alternative
     // as a loaded JSON file would, and the open overviews show it.
+    // The start page's examples from the web API.
+    MainFormServices().CreateExamplesPane = [](QWidget* Parent, TProjectPreviewForm* Preview,
+                                               std::function<void(const QString&)> Open, std::function<void()>& Reload) {
+        auto* pane = new TExamplesPane(Parent, Preview, std::move(Open));
+        Reload = [pane = QPointer<TExamplesPane>(pane)] {
+            if (pane) pane->Reload();
+        };
+        return static_cast<QWidget*>(pane);
+    };
     MainFormServices().ShowOnlineTimeSeries = [](TKXMainForm&) { ShowOnlineTimeSeries(); };
     ExtCondFormHooks().ShowOnlineTimeSeries = [] { ShowOnlineTimeSeries(); };
     OnlineTimeSeriesHooks().LoadSeriesFile = [](const QString& File) {

@@ -4,11 +4,14 @@
 Prints "PORT n" once it listens. Requests under /kalorimax/ need the header "X-Auth"
 equal to the token given as the first argument (401 otherwise). Every request is
 recorded with its path and X-Auth header; GET /calls answers the record, POST /control
-sets {"catalogue": <JSON text or value>, "delay": seconds} and clears the record.
+sets {"catalogue": <JSON text or value>, "samples": <the same>, "files": {name: path},
+"delay": seconds} and clears the record.
 
 Routes:
   /kalorimax/v1/timeseries/<anything>  the time-series catalogue (set by /control)
+  /kalorimax/v1/samples/<anything>     the examples catalogue (set by /control)
   /kalorimax/files/<name>.kxwj         a small time-series file named after <name>
+  /kalorimax/files/<name>              else the file set for <name> by /control
   /other/<anything>                    same as files, but never asks for the token
 
 Run with "--check PORT TOKEN" to act as an outside client of a running stand-in.
@@ -22,7 +25,7 @@ import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 TOKEN = sys.argv[1] if len(sys.argv) > 1 else ""
-STATE = {"catalogue": "[]", "delay": 0.0, "calls": []}
+STATE = {"catalogue": "[]", "samples": "[]", "files": {}, "delay": 0.0, "calls": []}
 LOCK = threading.Lock()
 
 
@@ -57,6 +60,9 @@ class Handler(BaseHTTPRequestHandler):
             with LOCK:
                 cat = config.get("catalogue", "[]")
                 STATE["catalogue"] = cat if isinstance(cat, str) else json.dumps(cat)
+                samples = config.get("samples", "[]")
+                STATE["samples"] = samples if isinstance(samples, str) else json.dumps(samples)
+                STATE["files"] = config.get("files", {})
                 STATE["delay"] = float(config.get("delay", 0))
                 STATE["calls"] = []
             self.answer(200, b"{}")
@@ -79,6 +85,12 @@ class Handler(BaseHTTPRequestHandler):
         if self.path.startswith("/kalorimax/v1/timeseries/"):
             with LOCK:
                 self.answer(200, STATE["catalogue"].encode("utf-8"))
+        elif self.path.startswith("/kalorimax/v1/samples/"):
+            with LOCK:
+                self.answer(200, STATE["samples"].encode("utf-8"))
+        elif self.path.startswith("/kalorimax/files/") and urllib.request.unquote(self.path.rsplit("/", 1)[1]) in STATE["files"]:
+            with open(STATE["files"][urllib.request.unquote(self.path.rsplit("/", 1)[1])], "rb") as f:
+                self.answer(200, f.read(), "application/octet-stream")
         elif (self.path.startswith("/kalorimax/files/") or self.path.startswith("/other/")) and self.path.endswith(".kxwj"):
             name = urllib.request.unquote(self.path.rsplit("/", 1)[1][:-5])
             self.answer(200, series_file(name))
