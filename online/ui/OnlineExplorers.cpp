@@ -163,6 +163,9 @@ void TGenericExplorerForm::DataLoaded(TExplorerDataLoadThread* Sender)
             groupCombo->blockSignals(true);
             groupCombo->clear();
             for (int i = 0; i < tlItems->topLevelItemCount(); ++i) groupCombo->addItem(tlItems->topLevelItem(i)->text(0));
+            // The first item added becomes current on its own: without this a single group
+            // would never be announced and the explorer would stay "Loading files...".
+            groupCombo->setCurrentIndex(-1);
             groupCombo->blockSignals(false);
             int english = -1;
             for (int i = 0; i < groupCombo->count(); ++i)

@@ -1,7 +1,8 @@
-// The web API's catalogues as a person uses them: the time-series overview's "Online time
-// series", a series found in the catalogue of a stand-in of the API on this machine and
-// added to the project with a double click.
+// The web API's catalogues as a person uses them, against a stand-in of the API on this
+// machine: an example project opened from the start page, and the time-series overview's
+// "Online time series" with a series added by a double click.
 #include "document/KVMain.h"
+#include "document/ProjectMetaInformation.h"
 #include "foundation/QELVerRegDm.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
@@ -9,6 +10,8 @@
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
 
 using namespace kx::journey;
 
@@ -22,6 +25,7 @@ void PointAtTheStandIn(TPerson& P, const kx::test::WebApiStandIn& Server, const 
         reg->AXWriteString("OnlineData", "WebApiHost", Server.Url());
         reg->AXWriteString("OnlineData", "OnlineDataAuthToken", kx::test::WebApiToken);
         reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries", Server.Url("/kalorimax/v1/timeseries/%s"));
+        reg->AXWriteString("OnlineData\\Datalinks", "Examples", Server.Url("/kalorimax/v1/samples/%s"));
     });
 }
 
@@ -64,5 +68,50 @@ KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
     if (!QFileInfo::exists(work + "/Online TimeSeries/spot_2023.kxwj")) P.Fail(QStringLiteral("no download in the work folder"));
     CloseWindows(P, QStringLiteral("Online Time Series"));
     P.Screenshot(QStringLiteral("overview-with-online-series"));
+    EndProgram(P);
+}
+
+KX_JOURNEY(OpensAnOnlineExampleFromTheStartPage)
+{
+    kx::test::WebApiStandIn server;
+    const QString work = kx::test::NewTempFolder("online-examples");
+    BeginNewProject(P);
+    PointAtTheStandIn(P, server, work);
+    // The published example is a project saved here.
+    const QString source = work + "/published.kxpx";
+    SaveProjectAs(P, source);
+    kx::TProjMetaInformation meta;
+    meta.Data.ShortDesc = QStringLiteral("A harbour town's district heating");
+    meta.Data.Language = QStringLiteral("English");
+    meta.Tags = QStringList{QStringLiteral("District Heating")};
+    QJsonObject entry = QJsonDocument::fromJson(meta.WriteToBytes()).object();
+    entry["SampleInformation"] =
+        QJsonObject{{"Path", "samples/District heating"}, {"DownloadUrl", server.Url("/kalorimax/files/Harbour.kxpx")}};
+    server.Configure({{"samples", QJsonArray{entry}}, {"files", QJsonObject{{"Harbour.kxpx", source}}}});
+
+    // With no project open the example opens in this window.
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Close"));
+    P.Click(QStringLiteral("File"));
+    P.WaitToSee(QStringLiteral("Project Examples"));
+    P.WaitToSee(QStringLiteral("District heating"));
+    P.ClickRow(QStringLiteral("District heating"));
+    P.WaitToSee(QStringLiteral("Harbour"));
+    P.ClickRow(QStringLiteral("Harbour"));
+    P.Screenshot(QStringLiteral("start-page-examples"));
+    P.DoubleClickRow(QStringLiteral("Harbour"));
+    const QString downloaded = work + "/Online Projects/Harbour.kxpx";
+    QString title;
+    for (int i = 0; i < 100; ++i) {
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle().contains(QStringLiteral("Harbour"))) title = top->windowTitle();
+        });
+        if (!title.isEmpty()) break;
+        P.Settle();
+    }
+    if (!QFileInfo::exists(downloaded)) P.Fail(QStringLiteral("the example was not downloaded"));
+    if (title.isEmpty()) P.Fail(QStringLiteral("the example did not open"));
+    P.Screenshot(QStringLiteral("online-example-opened"));
     EndProgram(P);
 }

@@ -123,5 +123,18 @@ TEST_F(ExamplesExplorerTest, AServerThatIsDownShowsErrorReachingServer)
     EXPECT_EQ(pane.cbLanguage->count(), 0);
 }
 
+TEST_F(ExamplesExplorerTest, ASingleLanguageIsShownToo)
+{
+    Server->Configure({{"samples", QJsonArray{Example("samples/District", FileUrl("Harbour.kxpx"), "English")}}});
+    QWidget host;
+    TProjectPreviewForm preview(&host);
+    TExamplesPane pane(&host, &preview, [](const QString&) {});
+    host.show();
+    pane.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
+    EXPECT_TRUE(pane.Explorer()->StatusText().isEmpty()) << pane.Explorer()->StatusText().toStdString();
+    EXPECT_EQ(pane.cbLanguage->currentText(), "English");
+}
+
 }  // namespace
 }  // namespace kx::test
