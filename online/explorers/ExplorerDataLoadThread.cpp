@@ -16,6 +16,8 @@ TExplorerDataLoadThread::TExplorerDataLoadThread(const TLoadThreadData& LoadData
 
 void TExplorerDataLoadThread::Launch()
 {
+    FUrl = CatalogueUrl();
+    FAuth = WebApiAuthFor(FUrl);
     start();
 }
 
@@ -45,10 +47,10 @@ void TExplorerDataLoadThread::ParseCatalogue(const QByteArray& Utf8)
 
 void TExplorerDataLoadThread::LoadCatalogue()
 {
-    const QString url = CatalogueUrl();
+    if (FUrl.isEmpty()) FUrl = CatalogueUrl();  // called without Launch (on this thread)
     TQELHttp http;
-    AddWebApiAuth(http, url);
-    ParseCatalogue(http.GetFromUTF8(url).toUtf8());
+    if (!FAuth.isEmpty()) http.Request()->CustomHeaders()->SetValue(QStringLiteral("X-Auth"), FAuth);
+    ParseCatalogue(http.GetFromUTF8(FUrl).toUtf8());
 }
 
 void TExplorerDataLoadThread::run()

@@ -59,11 +59,15 @@ public:
 
 protected:
     void run() override;
-    // Creates and starts the thread; descendants call it at the end of their constructor.
+    // Reads the address and the token (on the calling, main thread: the settings are not
+    // read from the worker) and starts the thread; descendants call it at the end of their
+    // constructor.
     void Launch();
 
 private:
     TLoadThreadData FLoadData;
+    QString FUrl;
+    QString FAuth;
     std::vector<TCatalogueItem> FItems;
 };
 

@@ -37,11 +37,15 @@ bool IsWebApiUrl(const QString& Url)
            target.host().compare(own.host(), Qt::CaseInsensitive) == 0 && DefaultPort(target) == DefaultPort(own);
 }
 
+QString WebApiAuthFor(const QString& Url)
+{
+    return IsWebApiUrl(Url) ? OnlineDataAuthToken() : QString();
+}
+
 void AddWebApiAuth(TQELHttp& Http, const QString& Url)
 {
-    const QString token = OnlineDataAuthToken();
-    if (token.isEmpty() || !IsWebApiUrl(Url)) return;
-    Http.Request()->CustomHeaders()->SetValue(QStringLiteral("X-Auth"), token);
+    const QString token = WebApiAuthFor(Url);
+    if (!token.isEmpty()) Http.Request()->CustomHeaders()->SetValue(QStringLiteral("X-Auth"), token);
 }
 
 QString WebApiVersionParameter()

@@ -19,6 +19,8 @@ QString OnlineDataAuthToken();
 QString WebApiHost();
 // True when Url goes to the API's own scheme, host and port.
 bool IsWebApiUrl(const QString& Url);
+// The token for Url: empty unless Url goes to the API's host.
+QString WebApiAuthFor(const QString& Url);
 // Sets "X-Auth" on Http when Url goes to the API's host and a token is set.
 void AddWebApiAuth(TQELHttp& Http, const QString& Url);
 // The version parameter of the catalogue addresses ("?version=5_1", written when missing).
