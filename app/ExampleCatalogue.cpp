@@ -1,14 +1,13 @@
 #include "app/ExampleCatalogue.h"
 
-#include "foundation/QELHttp.h"
-#include "foundation/QELVerRegDm.h"
-#include "online/explorers/WebApiSettings.h"
-
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
-
 #include <cmath>
+
+#include "foundation/QELHttp.h"
+#include "foundation/QELVerRegDm.h"
+#include "online/explorers/WebApiSettings.h"
 
 namespace kx {
 

@@ -1,11 +1,11 @@
 #include "online/explorers/ExplorerDataLoadThread.h"
 
-#include "foundation/QELHttp.h"
-#include "online/explorers/WebApiSettings.h"
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+
+#include "foundation/QELHttp.h"
+#include "online/explorers/WebApiSettings.h"
 
 namespace kx {
 

@@ -3,16 +3,15 @@
 // blocking call before it ends and frees itself.
 #pragma once
 
-#include "platform/stream/Persistent.h"
-
 #include <QtCore/QJsonValue>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/stream/Persistent.h"
 
 namespace kx {
 

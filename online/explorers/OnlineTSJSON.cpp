@@ -1,13 +1,13 @@
 #include "online/explorers/OnlineTSJSON.h"
 
-#include "foundation/QELHttp.h"
-#include "foundation/QELVerRegDm.h"
-#include "online/explorers/WebApiSettings.h"
-
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
+
+#include "foundation/QELHttp.h"
+#include "foundation/QELVerRegDm.h"
+#include "online/explorers/WebApiSettings.h"
 
 namespace kx {
 
@@ -75,7 +75,8 @@ void TOnlineTSJSON::DownloadTo(QString& FileBase) const
     const QFileInfo base(FileBase);
     if (!IsSafeLeafName(base.fileName()))
         throw Exception(QStringLiteral("\"%1\" is no file name a series can be saved under.").arg(base.fileName()));
-    if (!QDir().mkpath(base.path())) throw Exception(QStringLiteral("The folder \"%1\" cannot be made.").arg(base.path()));
+    if (!QDir().mkpath(base.path()))
+        throw Exception(QStringLiteral("The folder \"%1\" cannot be made.").arg(base.path()));
     const QString target = FirstFreeFileName(FileBase, QStringLiteral(".kxwj"));
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly))

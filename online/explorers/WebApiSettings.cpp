@@ -1,10 +1,10 @@
 #include "online/explorers/WebApiSettings.h"
 
-#include "foundation/QELHttp.h"
-#include "foundation/QELVerRegDm.h"
-
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
+
+#include "foundation/QELHttp.h"
+#include "foundation/QELVerRegDm.h"
 
 namespace kx {
 
@@ -19,7 +19,9 @@ int DefaultPort(const QUrl& u)
 
 QString OnlineDataAuthToken()
 {
-    return QELVerReg()->AXReadString(QLatin1String(OnlineSection), QStringLiteral("OnlineDataAuthToken"), QString(), false).trimmed();
+    return QELVerReg()
+        ->AXReadString(QLatin1String(OnlineSection), QStringLiteral("OnlineDataAuthToken"), QString(), false)
+        .trimmed();
 }
 
 QString WebApiHost()

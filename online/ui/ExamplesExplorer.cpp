@@ -1,14 +1,14 @@
 #include "online/ui/ExamplesExplorer.h"
 
-#include "app/ui/ProjectPreviewFrm.h"
-#include "platform/rtl/DateUtils.h"
-
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include "app/ui/ProjectPreviewFrm.h"
+#include "platform/rtl/DateUtils.h"
 
 namespace kx {
 
@@ -80,8 +80,9 @@ void TExampleExplorerForm::CustomizeNode(QTreeWidgetItem* Node)
     Node->setIcon(0, image ? style()->standardIcon(image <= 2 ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileIcon)
                            : QIcon());
     Node->setText(1, meta ? meta->Data.Language : QString());
-    Node->setText(2, meta && meta->Data.SaveDate > 0 ? DateTimeToQDateTime(meta->Data.SaveDate).date().toString(Qt::ISODate)
-                                                      : QString());
+    Node->setText(2, meta && meta->Data.SaveDate > 0
+                         ? DateTimeToQDateTime(meta->Data.SaveDate).date().toString(Qt::ISODate)
+                         : QString());
     Node->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -90,8 +91,7 @@ bool TExampleSearch::Matches(QTreeWidgetItem* Node, const TSearchParams& Params)
     const QString needle = Params.searchString.toLower();
     QStringList texts{Node->text(0)};
     if (TOnlineMetaInformation* meta = MetaOf(Node))
-        texts << meta->Data.MainModule << meta->Data.ShortDesc << meta->Data.LongDesc << meta->Tags
-              << meta->Statics;
+        texts << meta->Data.MainModule << meta->Data.ShortDesc << meta->Data.LongDesc << meta->Tags << meta->Statics;
     for (const QString& t : texts)
         if (t.toLower().contains(needle)) return true;
     return false;
@@ -134,7 +134,8 @@ TExampleExplorerForm* TExamplesPane::Explorer() const
 void TExamplesPane::Reload()
 {
     const QString group = cbLanguage->currentText();
-    Explorer()->LoadExamples(group.isEmpty() || group == QLatin1String(SearchResultsText) ? QStringLiteral("English") : group);
+    Explorer()->LoadExamples(group.isEmpty() || group == QLatin1String(SearchResultsText) ? QStringLiteral("English")
+                                                                                          : group);
 }
 
 }  // namespace kx

@@ -1,7 +1,5 @@
 #include "online/ui/OnlineExplorers.h"
 
-#include "foundation/QELDialogs.h"
-
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -14,6 +12,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include "foundation/QELDialogs.h"
 
 namespace kx {
 
@@ -152,7 +152,8 @@ void TGenericExplorerForm::DataLoaded(TExplorerDataLoadThread* Sender)
         FArrived.clear();
     }
     if (LoadData.isOffline) {
-        SetStatus(LoadData.offLineErrorStr.isEmpty() ? QStringLiteral("Error reaching server") : LoadData.offLineErrorStr);
+        SetStatus(LoadData.offLineErrorStr.isEmpty() ? QStringLiteral("Error reaching server")
+                                                     : LoadData.offLineErrorStr);
         isFetchingData = false;
         return;
     }
@@ -162,7 +163,8 @@ void TGenericExplorerForm::DataLoaded(TExplorerDataLoadThread* Sender)
         if (!hadSelection) {
             groupCombo->blockSignals(true);
             groupCombo->clear();
-            for (int i = 0; i < tlItems->topLevelItemCount(); ++i) groupCombo->addItem(tlItems->topLevelItem(i)->text(0));
+            for (int i = 0; i < tlItems->topLevelItemCount(); ++i)
+                groupCombo->addItem(tlItems->topLevelItem(i)->text(0));
             // The first item added becomes current on its own: without this a single group
             // would never be announced and the explorer would stay "Loading files...".
             groupCombo->setCurrentIndex(-1);
@@ -305,7 +307,8 @@ void TGenericSearch::Search(std::unique_ptr<TSearchParams> Params)
     rootTreelistNode = GetTreerootFunc();
     rootSearchNode = nullptr;
     for (int i = rootTreelistNode->childCount() - 1; i >= 0 && !rootSearchNode; --i)
-        if (rootTreelistNode->child(i)->text(0) == QLatin1String(SearchResultsText)) rootSearchNode = rootTreelistNode->child(i);
+        if (rootTreelistNode->child(i)->text(0) == QLatin1String(SearchResultsText))
+            rootSearchNode = rootTreelistNode->child(i);
     if (!rootSearchNode) rootSearchNode = new QTreeWidgetItem(rootTreelistNode, {QLatin1String(SearchResultsText)});
     qDeleteAll(rootSearchNode->takeChildren());
     for (int i = 0; i < rootTreelistNode->childCount(); ++i) {

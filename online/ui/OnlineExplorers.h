@@ -2,13 +2,12 @@
 // loader thread, its search and search bar, and the panel that joins the two.
 #pragma once
 
-#include "online/explorers/ExplorerDataLoadThread.h"
-
 #include <QtWidgets/QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "online/explorers/ExplorerDataLoadThread.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,7 +1,5 @@
 #include "online/ui/OnlineTimeSeriesForm.h"
 
-#include "foundation/QELDialogs.h"
-
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
@@ -11,6 +9,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include "foundation/QELDialogs.h"
 
 namespace kx {
 

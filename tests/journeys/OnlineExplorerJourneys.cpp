@@ -1,6 +1,10 @@
 // The web API's catalogues as a person uses them, against a stand-in of the API on this
 // machine: an example project opened from the start page, and the time-series overview's
 // "Online time series" with a series added by a double click.
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
+
 #include "document/KVMain.h"
 #include "document/ProjectMetaInformation.h"
 #include "foundation/QELVerRegDm.h"
@@ -8,10 +12,6 @@
 #include "tests/journeys/Steps.h"
 #include "tests/online_ui/WebApiStandIn.h"
 #include "timeseries/ExtCondCalc.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-#include <QtWidgets/QApplication>
 
 using namespace kx::journey;
 
@@ -41,8 +41,8 @@ int SeriesCount(TPerson& P)
 KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
 {
     kx::test::WebApiStandIn server;
-    server.Configure({{"catalogue",
-                       QJsonArray{kx::test::TsEntry("Denmark/Prices/", server.Url("/kalorimax/files/spot_2023.kxwj"),
+    server.Configure(
+        {{"catalogue", QJsonArray{kx::test::TsEntry("Denmark/Prices/", server.Url("/kalorimax/files/spot_2023.kxwj"),
                                                     "Spot 2023", "EUR/MWh", "Day-ahead prices of DK1"),
                                   kx::test::TsEntry("Denmark/Weather", server.Url("/kalorimax/files/aarhus.kxwj"),
                                                     "Aarhus temperature", "°C")}}});
@@ -65,7 +65,8 @@ KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
     P.DoubleClickRow(QStringLiteral("spot_2023"));
     for (int i = 0; i < 100 && SeriesCount(P) == before; ++i) P.Settle();
     if (SeriesCount(P) != before + 1) P.Fail(QStringLiteral("the series was not added"));
-    if (!QFileInfo::exists(work + "/Online TimeSeries/spot_2023.kxwj")) P.Fail(QStringLiteral("no download in the work folder"));
+    if (!QFileInfo::exists(work + "/Online TimeSeries/spot_2023.kxwj"))
+        P.Fail(QStringLiteral("no download in the work folder"));
     CloseWindows(P, QStringLiteral("Online Time Series"));
     P.Screenshot(QStringLiteral("overview-with-online-series"));
     EndProgram(P);
@@ -105,7 +106,8 @@ KX_JOURNEY(OpensAnOnlineExampleFromTheStartPage)
     for (int i = 0; i < 100; ++i) {
         P.OnMain([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top->windowTitle().contains(QStringLiteral("Harbour"))) title = top->windowTitle();
+                if (top->isVisible() && top->windowTitle().contains(QStringLiteral("Harbour")))
+                    title = top->windowTitle();
         });
         if (!title.isEmpty()) break;
         P.Settle();

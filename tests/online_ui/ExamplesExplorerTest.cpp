@@ -51,10 +51,10 @@ protected:
 
 TEST_F(ExamplesExplorerTest, GroupsByLanguageShowsEnglishFirstSearchesTagsAndOpensADownload)
 {
-    Server->Configure({{"samples",
-                        QJsonArray{Example("samples/Deutsch", FileUrl("Hafen.kxpx"), "Deutsch"),
-                                   Example("samples/District/Big", FileUrl("Harbour.kxpx"), "English", {"District Heating"}),
-                                   Example("samples/Other", FileUrl("Plain.kmpx"), "")}},
+    Server->Configure({{"samples", QJsonArray{Example("samples/Deutsch", FileUrl("Hafen.kxpx"), "Deutsch"),
+                                              Example("samples/District/Big", FileUrl("Harbour.kxpx"), "English",
+                                                      {"District Heating"}),
+                                              Example("samples/Other", FileUrl("Plain.kmpx"), "")}},
                        {"files", Files()}});
     QWidget host;
     TProjectPreviewForm preview(&host);

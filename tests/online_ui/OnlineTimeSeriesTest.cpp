@@ -7,11 +7,11 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
+#include "foundation/QELDialogsImpl.h"
+#include "foundation/axsDialogs.h"
 #include "online/explorers/OnlineTSJSON.h"
 #include "online/explorers/WebApiSettings.h"
 #include "online/ui/OnlineTimeSeriesForm.h"
-#include "foundation/QELDialogsImpl.h"
-#include "foundation/axsDialogs.h"
 #include "tests/online_ui/WebApiStandIn.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -48,9 +48,9 @@ TEST(WebApiSafety, LeafNamesThatLeaveTheirFolderAreRefused)
     struct Case {
         const char* Name;
         bool Safe;
-    } cases[] = {{"Spot", true},     {"spot_2023", true}, {"a.b", true},   {"", false},     {"  ", false},
-                 {".", false},       {"..", false},       {"a/b", false},  {"a\\b", false}, {"../x", false},
-                 {"x..y", false},    {"C:x", false}};
+    } cases[] = {{"Spot", true},  {"spot_2023", true}, {"a.b", true},   {"", false},
+                 {"  ", false},   {".", false},        {"..", false},   {"a/b", false},
+                 {"a\\b", false}, {"../x", false},     {"x..y", false}, {"C:x", false}};
     for (const Case& c : cases) EXPECT_EQ(IsSafeLeafName(QString::fromUtf8(c.Name)), c.Safe) << c.Name;
 }
 
@@ -87,7 +87,8 @@ TEST_F(WebApiHostTest, TheTokenGoesOnlyToTheApisOwnSchemeHostAndPort)
     Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", "");
     base = OnlineTimeSeriesFolder() + "Spot";
     EXPECT_THROW(item.DownloadTo(base), std::exception);
-    for (const char* leaf : {"../escape", "..", "", "a/b"}) EXPECT_THROW(OnlineTimeSeriesFileBase(leaf), std::exception) << leaf;
+    for (const char* leaf : {"../escape", "..", "", "a/b"})
+        EXPECT_THROW(OnlineTimeSeriesFileBase(leaf), std::exception) << leaf;
 }
 
 class OnlineTimeSeriesFormTest : public WebApiFixture {
@@ -217,7 +218,8 @@ TEST_F(OnlineTimeSeriesFormTest, SearchFindsNameCommentSymbolAndUnitIgnoringCase
         EXPECT_FALSE(results->isHidden());
         QStringList found;
         for (int i = 0; i < results->childCount(); ++i)
-            if (!results->child(i)->isHidden() && results->child(i)->childCount() == 0) found << results->child(i)->text(0);
+            if (!results->child(i)->isHidden() && results->child(i)->childCount() == 0)
+                found << results->child(i)->text(0);
         EXPECT_EQ(found, c.Found);
         EXPECT_TRUE(bar->imBackButton->isVisible());
         EXPECT_TRUE(f.Explorer()->StatusText().isEmpty());
@@ -253,7 +255,8 @@ TEST_F(OnlineTimeSeriesFormTest, FailedLoadsShowTheirMessageAndTheWindowStaysClo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", QString(c.What) == "token refused" ? "wrong" : WebApiToken);
+        Reg->AXWriteString("OnlineData", "OnlineDataAuthToken",
+                           QString(c.What) == "token refused" ? "wrong" : WebApiToken);
         Reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries",
                            c.CatalogueUrl.isEmpty() ? Server->Url("/kalorimax/v1/timeseries/%s") : c.CatalogueUrl);
         Server->Configure({{"catalogue", c.Catalogue}});

@@ -36,7 +36,8 @@ public:
                 if (m.hasMatch()) FPort = m.captured(1).toInt();
             }
         }
-        if (FPort == 0) ADD_FAILURE() << "the web-API stand-in did not start: " << FProcess.readAllStandardError().toStdString();
+        if (FPort == 0)
+            ADD_FAILURE() << "the web-API stand-in did not start: " << FProcess.readAllStandardError().toStdString();
     }
     ~WebApiStandIn()
     {
@@ -47,7 +48,10 @@ public:
         }
     }
     int Port() const { return FPort; }
-    QString Url(const QString& Path = QString()) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(Path); }
+    QString Url(const QString& Path = QString()) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(Path);
+    }
     void Configure(const QJsonObject& Config) const
     {
         TQELHttp http;
@@ -70,8 +74,8 @@ private:
 };
 
 // A time-series catalogue entry as the web API publishes it.
-inline QJsonObject TsEntry(const QString& Path, const QString& Url, const QString& Name, const QString& Unit = "EUR/MWh",
-                           const QString& Comment = QString())
+inline QJsonObject TsEntry(const QString& Path, const QString& Url, const QString& Name,
+                           const QString& Unit = "EUR/MWh", const QString& Comment = QString())
 {
     return QJsonObject{{"SampleInformation", QJsonObject{{"Path", Path}, {"DownloadUrl", Url}}},
                        {"KaloriMaxTimeSeriesInformation",
