@@ -39,6 +39,7 @@
 #include "foundation/ProgressBar.h"
 #include "interchange/ConversionSteps.h"
 #include "foundation/QELFileLock.h"
+#include "online/ui/OnlineTimeSeriesForm.h"
 #include "foundation/QELHourGlass.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
@@ -286,7 +287,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "InvestigatorSelectorWindow", bool(InvestigatorSelectorWindow()));
     AddSlot(C, "InvestigatorSelectorGone", bool(InvestigatorSelectorGone()));
     AddSlot(C, "StrategyMessageHook", bool(StrategyMessageHook()));
-    KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, StartUpdateCheck,
+    KX_CENSUS_TABLE(C, "MainFormServices", MainFormServices(), SetupBackstage, OpenBackstage, CreateExamplesPane, StartUpdateCheck,
                     SilentUpdateRun, AutomaticUpdateCheck, LoadSkin, AssignRibbonControls, RefreshRibbonFields,
                     ApplyScreenTips, PrepareGraphical, ArrangeGraphical, CreateDiagram,
                     ShowMainDiagram, CreateDataMainWindow, InsertDataForms, SkinColor, ShowErrorList,
@@ -303,6 +304,7 @@ void CensusOfWindows(THookCensus& C)
                     ApplyOldUIDiagramLook)
     AddSlot(C, "CategoryFormLookup", bool(CategoryFormLookup()));
     KX_CENSUS_TABLE(C, "OptionsFormHooks", OptionsFormHooks(), CreateClientForm)
+    KX_CENSUS_TABLE(C, "OnlineTimeSeriesHooks", OnlineTimeSeriesHooks(), LoadSeriesFile)
     KX_CENSUS_TABLE(C, "ExtCondFormHooks", ExtCondFormHooks(), AddOnlineClimateTimeSeries, ShowOnlineTimeSeries,
                     RefreshEconomyRibbon, CreateJsonForData, SkinColor, ShowChartEditor, DataProviders,
                     DataProviderItems, FetchProviderData)
@@ -449,8 +451,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
-        {"MainFormServices.ShowOnlineTimeSeries", Online},
-        {"ExtCondFormHooks.ShowOnlineTimeSeries", Online},
         // the category grids
         {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // empty on purpose

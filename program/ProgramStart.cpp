@@ -52,6 +52,10 @@
 #include "reports/charts/ui/ProductionCharts.h"
 #include "reports/economy/GraphicalReportForm.h"
 #include "shell/ui/ShellUi.h"
+#include "interchange/DataJson.h"
+#include "document/KVMain.h"
+#include "online/ui/ExamplesExplorer.h"
+#include "online/ui/OnlineTimeSeriesForm.h"
 #include "online/ui/OnlineUi.h"
 #include "reports/ui/ReportsUi.h"
 #include "results/ui/DurationCurveForm.h"
@@ -235,6 +239,32 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The function page's conversion graph opens the charts' editor.
     ExtCondFormHooks().ShowChartEditor = [](QChart* Chart, QWidget* Parent) { ShowChartEditor(Chart, Parent); };
     ChartUtilityHooks().ShowQChartEditor = [](QChart* Chart, QWidget* Parent) { ShowChartEditor(Chart, Parent); };
+    // The online time series: opened from the main window, the time-series overview and the
+    // external conditions' forms; a downloaded series goes into the current alternative
+    // as a loaded JSON file would, and the open overviews show it.
+    // The start page's examples from the web API.
+    MainFormServices().CreateExamplesPane = [](QWidget* Parent, TProjectPreviewForm* Preview,
+                                               std::function<void(const QString&)> Open, std::function<void()>& Reload) {
+        auto* pane = new TExamplesPane(Parent, Preview, std::move(Open));
+        Reload = [pane = QPointer<TExamplesPane>(pane)] {
+            if (pane) pane->Reload();
+        };
+        return static_cast<QWidget*>(pane);
+    };
+    MainFormServices().ShowOnlineTimeSeries = [](TKXMainForm&) { ShowOnlineTimeSeries(); };
+    ExtCondFormHooks().ShowOnlineTimeSeries = [] { ShowOnlineTimeSeries(); };
+    OnlineTimeSeriesHooks().LoadSeriesFile = [](const QString& File) {
+        TKVMain* alt = CurrentKVMain();
+        if (!alt) throw Exception(QStringLiteral("Open a project before adding a series to it."));
+        std::unique_ptr<TPersistent> made(LoadDataFromJsonFile(File));
+        auto* item = dynamic_cast<TKVBaseData*>(made.get());
+        TKVSubData* node = item ? alt->GetSubData(item) : nullptr;
+        if (!node) throw Exception(QStringLiteral("\"%1\" holds no time series.").arg(File));
+        made.release();  // the alternative's tree holds it
+        alt->CalcGetStatus();
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* overview = dynamic_cast<TKXDataOverviewBaseForm*>(w)) overview->RefreshData(node);
+    };
     // The ribbon's "Time series overview" and the overview dialogs' help.
     MainFormServices().ShowTimeSeriesOverview = [](TKXMainForm& Form) { ShowTimeSeriesOverview(&Form); };
     OverviewDialogHooks().ShowHelpContext = [](int32_t Context) {

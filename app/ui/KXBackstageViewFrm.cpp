@@ -227,11 +227,21 @@ void TKXBackstageViewForm::SetupForm(const TBackstageViewSetupInput& Input)
     ExampleContainer->SetRoundCorners({true, false, false, false});
     ExampleContainer->SetTitle(QStringLiteral("Project Examples"));
     auto* exampleLayout = new QVBoxLayout(ExampleContainer->Body());
-    auto* noExamples = new QLabel(QStringLiteral("The online project examples are not part of this build."),
-                                  ExampleContainer->Body());
-    noExamples->setObjectName(QStringLiteral("lbNoExamples"));
-    noExamples->setWordWrap(true);
-    exampleLayout->addWidget(noExamples, 0, Qt::AlignTop);
+    if (MainFormServices().CreateExamplesPane) {
+        exampleLayout->setContentsMargins(4, 4, 4, 4);
+        exampleLayout->addWidget(MainFormServices().CreateExamplesPane(
+            ExampleContainer->Body(), PreviewForm,
+            [this](const QString& f) {
+                if (OpenRecentProjectForward) OpenRecentProjectForward(f);
+            },
+            FReloadExamples));
+    } else {
+        auto* noExamples = new QLabel(QStringLiteral("The online project examples are not part of this build."),
+                                      ExampleContainer->Body());
+        noExamples->setObjectName(QStringLiteral("lbNoExamples"));
+        noExamples->setWordWrap(true);
+        exampleLayout->addWidget(noExamples, 0, Qt::AlignTop);
+    }
 
     OnlineInfoContainer = new TBackStageContainer(MainBodyPanel, 0.32, 0.96, 0.66, 0.02);
     OnlineInfoContainer->setObjectName(QStringLiteral("OnlineInfoContainer"));
@@ -254,6 +264,7 @@ void TKXBackstageViewForm::Popup()
         RecentForm->TabControl()->setVisible(true);
         PreviewForm->update();
     }
+    if (FReloadExamples) FReloadExamples();
     QPalette p = containerPanel->palette();
     const QColor back = BackstageSkinColor("BackstageViewBackground");
     p.setColor(QPalette::Window, back.isValid() ? back : QColor(235, 238, 242));

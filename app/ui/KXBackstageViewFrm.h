@@ -93,7 +93,8 @@ private:
     QList<QToolButton*> FMenuButtons;
     QList<bool> FGroupStarts;
     bool FExpanded = true;
-    bool FWebViewFailed = false;  // the engine's page process died since the last opening
+    bool FWebViewFailed = false;
+    std::function<void()> FReloadExamples;  // the examples pane's load, at each opening  // the engine's page process died since the last opening
 };
 
 }  // namespace kx

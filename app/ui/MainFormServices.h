@@ -20,6 +20,7 @@ namespace kx {
 class TKVBaseReportForm;
 class TKVMain;
 class TKXMainForm;
+class TProjectPreviewForm;
 class TKXDataMainWindowBase;
 
 // The ribbon tabs of other folders that refresh their controls from the data (after a
@@ -40,6 +41,12 @@ struct TMainFormServices {
     std::function<void(TKXMainForm& Form)> OpenBackstage;
     // The update check: its worker started at creation; the silent run of a "Test"
     // start; the automatic check (asks once whether to check automatically).
+    // The start page's examples pane in Parent: the selected example shows in Preview, a
+    // downloaded one opens with Open; Reload is set to the pane's load, which runs at each
+    // opening of the start page. Empty: the box says the examples are not built.
+    std::function<QWidget*(QWidget* Parent, TProjectPreviewForm* Preview, std::function<void(const QString&)> Open,
+                           std::function<void()>& Reload)>
+        CreateExamplesPane;
     std::function<void(TKXMainForm& Form)> StartUpdateCheck;
     std::function<void()> SilentUpdateRun;
     std::function<void()> AutomaticUpdateCheck;

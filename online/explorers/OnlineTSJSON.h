@@ -1,0 +1,43 @@
+// One entry of the web API's catalogue of ready-made time series, and its loader.
+#pragma once
+
+#include "online/explorers/ExplorerDataLoadThread.h"
+
+namespace kx {
+
+inline constexpr const char* OnlineTimeSeriesGroup = "Time series";
+
+class TOnlineTSJSON : public TPersistent {
+public:
+    QString OnlinePath;
+    QString DownloadURL;
+    QString Name;
+    QString Symbol;
+    QString UnitStr;
+    QString Comment;
+    QString Filename;
+
+    // Fills the fields from one catalogue element; raises on wrongly typed keys.
+    void ReadFromString(const QJsonValue& Value);
+    // Downloads the series into FileBase + ".kxwj" (or the first free " (n)" name) in
+    // the download folder and answers that file's full name in FileBase. A failed download
+    // raises; the file made for it stays.
+    void DownloadTo(QString& FileBase) const;
+};
+
+// nullptr when the element cannot be read.
+std::unique_ptr<TOnlineTSJSON> OnlineTSJSONFromJson(const QJsonValue& Value);
+// The work folder's "Online TimeSeries" folder, with a trailing separator.
+QString OnlineTimeSeriesFolder();
+// The folder + Leaf; raises when Leaf (a catalogue's or a series' name) would leave it.
+QString OnlineTimeSeriesFileBase(const QString& Leaf);
+
+class TLoadTSThread : public TExplorerDataLoadThread {
+public:
+    explicit TLoadTSThread(const TLoadThreadData& LoadData);
+    bool ParseItem(const QJsonValue& Element, QString& Group, QString& Path, QString& Name,
+                   std::unique_ptr<TPersistent>& Data) override;
+    QString GetCatalogueUrl() override;
+};
+
+}  // namespace kx

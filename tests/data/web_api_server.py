@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Stand-in of the maker's web API on 127.0.0.1 for the tests.
+
+Prints "PORT n" once it listens. Requests under /kalorimax/ need the header "X-Auth"
+equal to the token given as the first argument (401 otherwise). Every request is
+recorded with its path and X-Auth header; GET /calls answers the record, POST /control
+sets {"catalogue": <JSON text or value>, "samples": <the same>, "files": {name: path},
+"delay": seconds} and clears the record.
+
+Routes:
+  /kalorimax/v1/timeseries/<anything>  the time-series catalogue (set by /control)
+  /kalorimax/v1/samples/<anything>     the examples catalogue (set by /control)
+  /kalorimax/files/<name>.kxwj         a small time-series file named after <name>
+  /kalorimax/files/<name>              else the file set for <name> by /control
+  /other/<anything>                    same as files, but never asks for the token
+
+Run with "--check PORT TOKEN" to act as an outside client of a running stand-in.
+"""
+import json
+import sys
+import threading
+import time
+import urllib.error
+import urllib.request
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+TOKEN = sys.argv[1] if len(sys.argv) > 1 else ""
+STATE = {"catalogue": "[]", "samples": "[]", "files": {}, "delay": 0.0, "calls": []}
+LOCK = threading.Lock()
+
+
+def series_file(name):
+    return json.dumps({
+        "SaveVersion": "5.1.0", "Name": name, "Hex color": "0000FF", "Comment": "online",
+        "Type": 0, "Symbol": name.upper().replace(" ", "_")[:12] or "TS", "Unit": "EUR/MWh",
+        "Location": {"Latitude": 55.7, "Longitude": 12.6},
+        "Daylight savings": 0, "Different time zone": 0, "Move by week": 0,
+        "Modifying": {"Scale": 1, "Offset": 0, "Unit": ""},
+        "Time series": [{"Timestamp": "2025-01-01T00:00:00.000Z", "Value": 41.5},
+                        {"Timestamp": "2025-01-01T01:00:00.000Z", "Value": 39.25},
+                        {"Timestamp": "2025-12-31T23:00:00.000Z", "Value": 50}]}).encode("utf-8")
+
+
+class Handler(BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def answer(self, code, body, kind="application/json"):
+        self.send_response(code)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", 0))
+        data = self.rfile.read(length)
+        if self.path == "/control":
+            config = json.loads(data or b"{}")
+            with LOCK:
+                cat = config.get("catalogue", "[]")
+                STATE["catalogue"] = cat if isinstance(cat, str) else json.dumps(cat)
+                samples = config.get("samples", "[]")
+                STATE["samples"] = samples if isinstance(samples, str) else json.dumps(samples)
+                STATE["files"] = config.get("files", {})
+                STATE["delay"] = float(config.get("delay", 0))
+                STATE["calls"] = []
+            self.answer(200, b"{}")
+        else:
+            self.answer(404, b"not here", "text/plain")
+
+    def do_GET(self):
+        if self.path == "/calls":
+            with LOCK:
+                self.answer(200, json.dumps(STATE["calls"]).encode())
+            return
+        with LOCK:
+            STATE["calls"].append({"path": self.path, "auth": self.headers.get("X-Auth")})
+            delay = STATE["delay"]
+        if delay:
+            time.sleep(delay)
+        if self.path.startswith("/kalorimax/") and self.headers.get("X-Auth") != TOKEN:
+            self.answer(401, b"token missing or wrong", "text/plain")
+            return
+        if self.path.startswith("/kalorimax/v1/timeseries/"):
+            with LOCK:
+                self.answer(200, STATE["catalogue"].encode("utf-8"))
+        elif self.path.startswith("/kalorimax/v1/samples/"):
+            with LOCK:
+                self.answer(200, STATE["samples"].encode("utf-8"))
+        elif self.path.startswith("/kalorimax/files/") and urllib.request.unquote(self.path.rsplit("/", 1)[1]) in STATE["files"]:
+            with open(STATE["files"][urllib.request.unquote(self.path.rsplit("/", 1)[1])], "rb") as f:
+                self.answer(200, f.read(), "application/octet-stream")
+        elif (self.path.startswith("/kalorimax/files/") or self.path.startswith("/other/")) and self.path.endswith(".kxwj"):
+            name = urllib.request.unquote(self.path.rsplit("/", 1)[1][:-5])
+            self.answer(200, series_file(name))
+        else:
+            self.answer(404, b"not here", "text/plain")
+
+
+def check(port, token):
+    """An outside client: the catalogue needs the token, a file comes as JSON."""
+    base = "http://127.0.0.1:%s" % port
+    try:
+        urllib.request.urlopen(base + "/kalorimax/v1/timeseries/x")
+        print("FAIL no token accepted")
+        return 1
+    except urllib.error.HTTPError as e:
+        if e.code != 401:
+            print("FAIL", e.code)
+            return 1
+    req = urllib.request.Request(base + "/kalorimax/files/Spot.kxwj", headers={"X-Auth": token})
+    d = json.loads(urllib.request.urlopen(req).read())
+    print("OK", d["Name"], len(d["Time series"]))
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--check":
+        sys.exit(check(sys.argv[2], sys.argv[3]))
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()

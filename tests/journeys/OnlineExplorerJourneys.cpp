@@ -1,0 +1,119 @@
+// The web API's catalogues as a person uses them, against a stand-in of the API on this
+// machine: an example project opened from the start page, and the time-series overview's
+// "Online time series" with a series added by a double click.
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
+
+#include "document/KVMain.h"
+#include "document/ProjectMetaInformation.h"
+#include "foundation/QELVerRegDm.h"
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+#include "tests/online_ui/WebApiStandIn.h"
+#include "timeseries/ExtCondCalc.h"
+
+using namespace kx::journey;
+
+namespace {
+
+void PointAtTheStandIn(TPerson& P, const kx::test::WebApiStandIn& Server, const QString& WorkDir)
+{
+    P.OnMain([&] {
+        kx::TQELVerReg* reg = kx::QELVerReg();
+        reg->AXWriteString(QString(), "RootWorkDir", WorkDir);
+        reg->AXWriteString("OnlineData", "WebApiHost", Server.Url());
+        reg->AXWriteString("OnlineData", "OnlineDataAuthToken", kx::test::WebApiToken);
+        reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries", Server.Url("/kalorimax/v1/timeseries/%s"));
+        reg->AXWriteString("OnlineData\\Datalinks", "Examples", Server.Url("/kalorimax/v1/samples/%s"));
+    });
+}
+
+int SeriesCount(TPerson& P)
+{
+    int n = -1;
+    P.OnMain([&] { n = kx::GetExtCondCalc()->GetTimeSeriesSubData()->SubData().Count(); });
+    return n;
+}
+
+}  // namespace
+
+KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
+{
+    kx::test::WebApiStandIn server;
+    server.Configure(
+        {{"catalogue", QJsonArray{kx::test::TsEntry("Denmark/Prices/", server.Url("/kalorimax/files/spot_2023.kxwj"),
+                                                    "Spot 2023", "EUR/MWh", "Day-ahead prices of DK1"),
+                                  kx::test::TsEntry("Denmark/Weather", server.Url("/kalorimax/files/aarhus.kxwj"),
+                                                    "Aarhus temperature", "°C")}}});
+    const QString work = kx::test::NewTempFolder("online-ts");
+    BeginNewProject(P);
+    PointAtTheStandIn(P, server, work);
+    const int before = SeriesCount(P);
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.WaitToSee(QStringLiteral("Time series"));
+    P.ClickRow(QStringLiteral("Time series"));
+    P.WaitToSee(QStringLiteral("Online time series"));
+    P.Click(QStringLiteral("Online time series"));
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    P.WaitToSee(QStringLiteral("Prices"));
+    P.ClickRow(QStringLiteral("Prices"));
+    P.WaitToSee(QStringLiteral("spot_2023"));
+    P.ClickRow(QStringLiteral("spot_2023"));
+    P.WaitToSee(QStringLiteral("Day-ahead prices of DK1"));
+    P.Screenshot(QStringLiteral("online-time-series"));
+    P.DoubleClickRow(QStringLiteral("spot_2023"));
+    for (int i = 0; i < 100 && SeriesCount(P) == before; ++i) P.Settle();
+    if (SeriesCount(P) != before + 1) P.Fail(QStringLiteral("the series was not added"));
+    if (!QFileInfo::exists(work + "/Online TimeSeries/spot_2023.kxwj"))
+        P.Fail(QStringLiteral("no download in the work folder"));
+    CloseWindows(P, QStringLiteral("Online Time Series"));
+    P.Screenshot(QStringLiteral("overview-with-online-series"));
+    EndProgram(P);
+}
+
+KX_JOURNEY(OpensAnOnlineExampleFromTheStartPage)
+{
+    kx::test::WebApiStandIn server;
+    const QString work = kx::test::NewTempFolder("online-examples");
+    BeginNewProject(P);
+    PointAtTheStandIn(P, server, work);
+    // The published example is a project saved here.
+    const QString source = work + "/published.kxpx";
+    SaveProjectAs(P, source);
+    kx::TProjMetaInformation meta;
+    meta.Data.ShortDesc = QStringLiteral("A harbour town's district heating");
+    meta.Data.Language = QStringLiteral("English");
+    meta.Tags = QStringList{QStringLiteral("District Heating")};
+    QJsonObject entry = QJsonDocument::fromJson(meta.WriteToBytes()).object();
+    entry["SampleInformation"] =
+        QJsonObject{{"Path", "samples/District heating"}, {"DownloadUrl", server.Url("/kalorimax/files/Harbour.kxpx")}};
+    server.Configure({{"samples", QJsonArray{entry}}, {"files", QJsonObject{{"Harbour.kxpx", source}}}});
+
+    // With no project open the example opens in this window.
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Close"));
+    P.Click(QStringLiteral("File"));
+    P.WaitToSee(QStringLiteral("Project Examples"));
+    P.WaitToSee(QStringLiteral("District heating"));
+    P.ClickRow(QStringLiteral("District heating"));
+    P.WaitToSee(QStringLiteral("Harbour"));
+    P.ClickRow(QStringLiteral("Harbour"));
+    P.Screenshot(QStringLiteral("start-page-examples"));
+    P.DoubleClickRow(QStringLiteral("Harbour"));
+    const QString downloaded = work + "/Online Projects/Harbour.kxpx";
+    QString title;
+    for (int i = 0; i < 100; ++i) {
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle().contains(QStringLiteral("Harbour")))
+                    title = top->windowTitle();
+        });
+        if (!title.isEmpty()) break;
+        P.Settle();
+    }
+    if (!QFileInfo::exists(downloaded)) P.Fail(QStringLiteral("the example was not downloaded"));
+    if (title.isEmpty()) P.Fail(QStringLiteral("the example did not open"));
+    P.Screenshot(QStringLiteral("online-example-opened"));
+    EndProgram(P);
+}

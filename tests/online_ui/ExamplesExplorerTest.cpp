@@ -1,0 +1,140 @@
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
+
+#include "app/ui/ProjectPreviewFrm.h"
+#include "online/ui/ExamplesExplorer.h"
+#include "tests/online_ui/WebApiStandIn.h"
+
+namespace kx::test {
+namespace {
+
+QJsonObject Example(const QString& Path, const QString& Url, const QString& Language, const QStringList& Tags = {},
+                    double SaveDate = 45000.5)
+{
+    TProjMetaInformation meta;
+    meta.Data.ShortDesc = QStringLiteral("An example");
+    meta.Data.Language = Language;
+    meta.Data.SaveDate = SaveDate;
+    meta.Tags = Tags;
+    QJsonObject entry = QJsonDocument::fromJson(meta.WriteToBytes()).object();
+    entry["SampleInformation"] = QJsonObject{{"Path", Path}, {"DownloadUrl", Url}};
+    return entry;
+}
+
+class ExamplesExplorerTest : public WebApiFixture {
+protected:
+    void SetUp() override
+    {
+        WebApiFixture::SetUp();
+        Reg->AXWriteString("OnlineData\\Datalinks", "Examples", Server->Url("/kalorimax/v1/samples/%s"));
+        Project = Folder + "/served.kxpx";
+        QFile f(Project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not checked here");
+    }
+    QJsonObject Files() const { return {{"Harbour.kxpx", Project}, {"Hafen.kxpx", Project}, {"Plain.kxmp", Project}}; }
+    static QTreeWidgetItem* Find(QTreeWidgetItem* Node, const QString& Text)
+    {
+        for (int i = 0; i < Node->childCount(); ++i) {
+            if (Node->child(i)->text(0) == Text) return Node->child(i);
+            if (auto* inner = Find(Node->child(i), Text)) return inner;
+        }
+        return nullptr;
+    }
+    QString Project;
+};
+
+TEST_F(ExamplesExplorerTest, GroupsByLanguageShowsEnglishFirstSearchesTagsAndOpensADownload)
+{
+    Server->Configure({{"samples", QJsonArray{Example("samples/Deutsch", FileUrl("Hafen.kxpx"), "Deutsch"),
+                                              Example("samples/District/Big", FileUrl("Harbour.kxpx"), "English",
+                                                      {"District Heating"}),
+                                              Example("samples/Other", FileUrl("Plain.kmpx"), "")}},
+                       {"files", Files()}});
+    QWidget host;
+    TProjectPreviewForm preview(&host);
+    QStringList opened;
+    TExamplesPane pane(&host, &preview, [&](const QString& File) { opened << File; });
+    host.show();
+    pane.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
+    QStringList languages;
+    for (int i = 0; i < pane.cbLanguage->count(); ++i) languages << pane.cbLanguage->itemText(i);
+    EXPECT_EQ(languages, QStringList({"Deutsch", "English", "None"}));
+    EXPECT_EQ(pane.cbLanguage->currentText(), "English");
+    QTreeWidget* tree = pane.Explorer()->tlItems;
+    QStringList shown;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (!tree->topLevelItem(i)->isHidden()) shown << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(shown, QStringList({"English"}));
+    QTreeWidgetItem* harbour = Find(tree->invisibleRootItem(), "Harbour");
+    ASSERT_TRUE(harbour);
+    EXPECT_EQ(harbour->parent()->text(0), "Big");
+    EXPECT_EQ(harbour->text(1), "English");
+    EXPECT_FALSE(harbour->text(2).isEmpty());
+    QTreeWidgetItem* plain = Find(tree->invisibleRootItem(), "Plain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->text(1), "None");
+    EXPECT_EQ(pane.Explorer()->GetItemImageIndex(plain), 1);
+    EXPECT_EQ(pane.Explorer()->GetItemImageIndex(harbour), 3);
+
+    // Selecting shows the example in the start page's preview.
+    tree->expandAll();
+    tree->setCurrentItem(harbour);
+    EXPECT_EQ(preview.ProjectTitle(), "Harbour");
+    EXPECT_EQ(preview.ItemPath(), "Harbour.kxpx");
+
+    // The tags are searched, the name need not match.
+    TExplorerSearchForm* bar = pane.Panel->SearchForm();
+    QTest::keyClicks(bar->teSearchBar, "heat");
+    QTest::keyClick(bar->teSearchBar, Qt::Key_Return);
+    QTreeWidgetItem* results = Find(tree->invisibleRootItem(), "Search results");
+    ASSERT_TRUE(results);
+    QStringList found;
+    for (int i = 0; i < results->childCount(); ++i)
+        if (!results->child(i)->isHidden()) found << results->child(i)->text(0);
+    EXPECT_EQ(found, QStringList({"Harbour"}));
+
+    // A double click downloads into the work folder and opens; a copy that is no project of
+    // the example's date is never overwritten.
+    pane.Explorer()->OpenNode(harbour);
+    pane.Explorer()->OpenNode(harbour);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QFileInfo(opened[0]).fileName(), "Harbour.kxpx");
+    EXPECT_EQ(QFileInfo(opened[1]).fileName(), "Harbour (1).kxpx");
+    EXPECT_EQ(QFileInfo(opened[0]).absolutePath(), QFileInfo(Folder + "/work/Online Projects/x").absolutePath());
+}
+
+TEST_F(ExamplesExplorerTest, AServerThatIsDownShowsErrorReachingServer)
+{
+    Reg->AXWriteString("OnlineData\\Datalinks", "Examples", "http://127.0.0.1:9/kalorimax/v1/samples/%s");
+    QWidget host;
+    TProjectPreviewForm preview(&host);
+    TExamplesPane pane(&host, &preview, [](const QString&) {});
+    host.show();
+    pane.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
+    EXPECT_EQ(pane.Explorer()->StatusText(), "Error reaching server");
+    EXPECT_EQ(pane.cbLanguage->count(), 0);
+}
+
+TEST_F(ExamplesExplorerTest, ASingleLanguageIsShownToo)
+{
+    Server->Configure({{"samples", QJsonArray{Example("samples/District", FileUrl("Harbour.kxpx"), "English")}}});
+    QWidget host;
+    TProjectPreviewForm preview(&host);
+    TExamplesPane pane(&host, &preview, [](const QString&) {});
+    host.show();
+    pane.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
+    EXPECT_TRUE(pane.Explorer()->StatusText().isEmpty()) << pane.Explorer()->StatusText().toStdString();
+    EXPECT_EQ(pane.cbLanguage->currentText(), "English");
+}
+
+}  // namespace
+}  // namespace kx::test

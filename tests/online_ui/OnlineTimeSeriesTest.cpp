@@ -1,0 +1,328 @@
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include "foundation/QELDialogsImpl.h"
+#include "foundation/axsDialogs.h"
+#include "online/explorers/OnlineTSJSON.h"
+#include "online/explorers/WebApiSettings.h"
+#include "online/ui/OnlineTimeSeriesForm.h"
+#include "tests/online_ui/WebApiStandIn.h"
+#include "tests/support/UiTestSupport.h"
+
+namespace kx::test {
+namespace {
+
+QJsonValue ParseJson(const char* Text)
+{
+    return QJsonDocument::fromJson(Text).object();
+}
+
+TEST(OnlineTSEntry, ReadsTheCatalogueKeysAndRefusesWronglyTypedOnes)
+{
+    auto item = OnlineTSJSONFromJson(ParseJson(
+        R"({"SampleInformation":{"Path":"Denmark/Prices//","DownloadUrl":"https://h/x/spot_2023.kxwj"},
+            "KaloriMaxTimeSeriesInformation":{"Name":"Spot","Symbol":"SP","Unit":"EUR/MWh"}})"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->OnlinePath, "Denmark/Prices");
+    EXPECT_EQ(item->Filename, "spot_2023.kxwj");
+    EXPECT_EQ(item->Name, "Spot");
+    EXPECT_EQ(item->UnitStr, "EUR/MWh");
+    EXPECT_TRUE(item->Comment.isEmpty());
+
+    auto bare = OnlineTSJSONFromJson(ParseJson(R"({"KaloriMaxTimeSeriesInformation":{"Name":"N"}})"));
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->OnlinePath.isEmpty() && bare->DownloadURL.isEmpty());
+    EXPECT_FALSE(OnlineTSJSONFromJson(ParseJson(R"({"SampleInformation":{"Path":3,"DownloadUrl":"u"}})")));
+    EXPECT_FALSE(OnlineTSJSONFromJson(ParseJson(R"({"SampleInformation":{"Path":"p"}})")));
+    EXPECT_FALSE(OnlineTSJSONFromJson(QJsonValue(5)));
+}
+
+TEST(WebApiSafety, LeafNamesThatLeaveTheirFolderAreRefused)
+{
+    struct Case {
+        const char* Name;
+        bool Safe;
+    } cases[] = {{"Spot", true},  {"spot_2023", true}, {"a.b", true},   {"", false},
+                 {"  ", false},   {".", false},        {"..", false},   {"a/b", false},
+                 {"a\\b", false}, {"../x", false},     {"x..y", false}, {"C:x", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsSafeLeafName(QString::fromUtf8(c.Name)), c.Safe) << c.Name;
+}
+
+class WebApiHostTest : public WebApiFixture {};
+
+TEST_F(WebApiHostTest, TheTokenGoesOnlyToTheApisOwnSchemeHostAndPort)
+{
+    const QString own = Server->Url();
+    struct Case {
+        QString Url;
+        bool Own;
+    } cases[] = {{own + "/kalorimax/x", true},
+                 {QStringLiteral("http://127.0.0.1:%1/x").arg(Server->Port() + 1), false},
+                 {QStringLiteral("https://127.0.0.1:%1/x").arg(Server->Port()), false},
+                 {QStringLiteral("http://localhost:%1/x").arg(Server->Port()), false},
+                 {QStringLiteral("http://127.0.0.1.evil.example:%1/x").arg(Server->Port()), false},
+                 {"not a url", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsWebApiUrl(c.Url), c.Own) << c.Url.toStdString();
+
+    // A download from elsewhere goes without the token.
+    TOnlineTSJSON item;
+    item.DownloadURL = QStringLiteral("http://localhost:%1/other/Spot.kxwj").arg(Server->Port());
+    QString base = OnlineTimeSeriesFolder() + "Spot";
+    item.DownloadTo(base);
+    item.DownloadURL = FileUrl("Spot.kxwj");
+    base = OnlineTimeSeriesFolder() + "Spot";
+    item.DownloadTo(base);
+    const QJsonArray calls = Server->Calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_TRUE(calls[0].toObject()["auth"].isNull());
+    EXPECT_EQ(calls[1].toObject()["auth"].toString(), WebApiToken);
+
+    // Without a token setting nothing is sent and the API refuses: the error reaches the caller.
+    Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", "");
+    base = OnlineTimeSeriesFolder() + "Spot";
+    EXPECT_THROW(item.DownloadTo(base), std::exception);
+    for (const char* leaf : {"../escape", "..", "", "a/b"})
+        EXPECT_THROW(OnlineTimeSeriesFileBase(leaf), std::exception) << leaf;
+}
+
+class OnlineTimeSeriesFormTest : public WebApiFixture {
+protected:
+    void SetUp() override
+    {
+        WebApiFixture::SetUp();
+        RegisterQELDialogsImpl();
+        OnlineTimeSeriesHooks().LoadSeriesFile = [this](const QString& File) { Loaded << File; };
+    }
+    void TearDown() override
+    {
+        OnlineTimeSeriesHooks().LoadSeriesFile = nullptr;
+        WebApiFixture::TearDown();
+    }
+    void Serve(const QJsonArray& Catalogue, double Delay = 0) const
+    {
+        Server->Configure({{"catalogue", Catalogue}, {"delay", Delay}});
+    }
+    static bool Settled(TOnlineTimeSeriesForm& F) { return !F.Explorer()->isFetchingData; }
+    static QTreeWidgetItem* Find(QTreeWidgetItem* Node, const QString& Text)
+    {
+        for (int i = 0; i < Node->childCount(); ++i) {
+            if (Node->child(i)->text(0) == Text) return Node->child(i);
+            if (auto* inner = Find(Node->child(i), Text)) return inner;
+        }
+        return nullptr;
+    }
+    static void DoubleClick(QTreeWidget* Tree, QTreeWidgetItem* Item)
+    {
+        Tree->scrollToItem(Item);
+        const QPoint at = Tree->visualItemRect(Item).center();
+        QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Tree->viewport(), Qt::LeftButton, {}, at);
+    }
+    QStringList Loaded;
+};
+
+TEST_F(OnlineTimeSeriesFormTest, BuildsGroupFoldersAndItemsAndDoubleClickAddsTheSeries)
+{
+    Serve({TsEntry("a/b/c", FileUrl("x.y.kxwj"), "XY"), TsEntry("a/b/c/", FileUrl("other.kxwj"), "Other"),
+           TsEntry("Denmark/Prices/", FileUrl("spot_2023.kxwj"), "Spot", "EUR/MWh", "Day-ahead"),
+           QJsonObject{{"SampleInformation", QJsonObject{{"Path", 1}}}}});
+    TOnlineTimeSeriesForm f;
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Online Time Series");
+    QTRY_VERIFY_WITH_TIMEOUT(Settled(f), WaitLimitMs);
+    QTreeWidget* tree = f.Explorer()->tlItems;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = tree->topLevelItem(0);
+    EXPECT_EQ(group->text(0), "Time series");
+    ASSERT_EQ(group->childCount(), 2) << "a and Denmark are not shown: b and Prices are";
+    QTreeWidgetItem* b = group->child(0);
+    EXPECT_EQ(b->text(0), "b");
+    ASSERT_EQ(b->childCount(), 1) << "the second item reuses the folders";
+    QTreeWidgetItem* c = b->child(0);
+    ASSERT_EQ(c->childCount(), 2);
+    EXPECT_EQ(c->child(0)->text(0), "x.y");
+    EXPECT_EQ(group->child(1)->text(0), "Prices");
+    EXPECT_TRUE(f.Explorer()->StatusText().isEmpty());
+    EXPECT_EQ(Server->Calls()[0].toObject()["path"].toString(), "/kalorimax/v1/timeseries/?version=5_1");
+    EXPECT_EQ(Server->Calls()[0].toObject()["auth"].toString(), WebApiToken);
+
+    QTreeWidgetItem* spot = Find(group, "spot_2023");
+    ASSERT_TRUE(spot);
+    EXPECT_FALSE(f.btAdd->isEnabled());
+    tree->expandAll();
+    DoubleClick(tree, spot);
+    EXPECT_EQ(f.lbTitle->text(), "Spot");
+    EXPECT_EQ(f.lbUnit->text(), "EUR/MWh");
+    EXPECT_EQ(f.lbCommentText->text(), "Day-ahead");
+    EXPECT_TRUE(f.btAdd->isEnabled());
+    ASSERT_EQ(Loaded.size(), 1);
+    EXPECT_EQ(QFileInfo(Loaded[0]).fileName(), "spot_2023.kxwj");
+    EXPECT_EQ(QFileInfo(Loaded[0]).absolutePath(), QDir(Folder + "/work/Online TimeSeries").absolutePath());
+
+    // A second load shows the tree it has and asks nobody.
+    f.Explorer()->LoadExamples("Time series");
+    EXPECT_TRUE(Settled(f));
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(Server->Calls().size(), 2);
+    f.Explorer()->LoadExamples("Nothing");
+    EXPECT_EQ(f.Explorer()->StatusText(), "Loading error, folder or files not found");
+    EXPECT_TRUE(f.close()) << "a window without matching items still closes";
+}
+
+TEST_F(OnlineTimeSeriesFormTest, AddingTheSameSeriesAgainNeverOverwritesAnEarlierDownload)
+{
+    Serve({TsEntry("P/Q", FileUrl("Spot.kxwj"), "Spot")});
+    TOnlineTimeSeriesForm f;
+    f.show();
+    QTRY_VERIFY_WITH_TIMEOUT(Settled(f), WaitLimitMs);
+    f.Explorer()->tlItems->expandAll();
+    QTreeWidgetItem* node = Find(f.Explorer()->tlItems->topLevelItem(0), "Spot");
+    ASSERT_TRUE(node);
+    f.Explorer()->tlItems->setCurrentItem(node);
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(f.btAdd, Qt::LeftButton);
+    QStringList names;
+    for (const QString& file : Loaded) names << QFileInfo(file).fileName();
+    EXPECT_EQ(names, QStringList({"Spot.kxwj", "Spot (1).kxwj", "Spot (2).kxwj"}));
+}
+
+TEST_F(OnlineTimeSeriesFormTest, SearchFindsNameCommentSymbolAndUnitIgnoringCase)
+{
+    Serve({TsEntry("a/b", FileUrl("xabcx.kxwj"), "First", "kW"), TsEntry("a/c", FileUrl("heat.kxwj"), "Heat", "MWh"),
+           TsEntry("a/c", FileUrl("price.kxwj"), "Price", "EUR/MWh"),
+           TsEntry("a/d", FileUrl("temp.kxwj"), "Temp", "°C", "Outdoor in Aarhus")});
+    TOnlineTimeSeriesForm f;
+    f.show();
+    QTRY_VERIFY_WITH_TIMEOUT(Settled(f), WaitLimitMs);
+    TExplorerSearchForm* bar = f.ExplorerWithSearchPanel->SearchForm();
+    struct Case {
+        const char* Text;
+        QStringList Found;
+    } cases[] = {{"ABC", {"xabcx"}},
+                 {"eur/mwh", {"price"}},
+                 {"aarhus", {"temp"}},
+                 {"nothing", {}},
+                 {"a", {"heat", "temp", "xabcx"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        bar->teSearchBar->clear();
+        QTest::keyClicks(bar->teSearchBar, c.Text);
+        QTest::keyClick(bar->teSearchBar, Qt::Key_Return);
+        QTreeWidgetItem* results = Find(f.Explorer()->GetTreerootNode(), "Search results");
+        ASSERT_TRUE(results);
+        EXPECT_FALSE(results->isHidden());
+        QStringList found;
+        for (int i = 0; i < results->childCount(); ++i)
+            if (!results->child(i)->isHidden() && results->child(i)->childCount() == 0)
+                found << results->child(i)->text(0);
+        EXPECT_EQ(found, c.Found);
+        EXPECT_TRUE(bar->imBackButton->isVisible());
+        EXPECT_TRUE(f.Explorer()->StatusText().isEmpty());
+        EXPECT_TRUE(f.Explorer()->tlItems->topLevelItem(0)->isHidden()) << "only the results are shown";
+    }
+    // An empty search keeps every node and still lists all leaves under the results.
+    TGenericSearch search;
+    search.GetTreerootFunc = [&] { return f.Explorer()->GetTreerootNode(); };
+    QTreeWidgetItem* shown = nullptr;
+    search.OnSearch = [&](QTreeWidgetItem* r) { shown = r; };
+    search.Search(std::make_unique<TSearchParams>());
+    ASSERT_TRUE(shown);
+    int leaves = 0;
+    for (int i = 0; i < shown->childCount(); ++i) leaves += shown->child(i)->childCount() == 0 ? 1 : 0;
+    EXPECT_EQ(leaves, 4);
+    // The back image reloads the group.
+    QTest::mouseClick(bar->imBackButton, Qt::LeftButton);
+    EXPECT_FALSE(f.Explorer()->tlItems->topLevelItem(0)->isHidden());
+}
+
+TEST_F(OnlineTimeSeriesFormTest, FailedLoadsShowTheirMessageAndTheWindowStaysClosable)
+{
+    struct Case {
+        const char* What;
+        QString CatalogueUrl;
+        QJsonValue Catalogue;
+        QString Status;
+    } cases[] = {
+        {"server down", "http://127.0.0.1:9/kalorimax/v1/timeseries/%s", QJsonArray{}, "Error reaching server"},
+        {"token refused", "", QJsonArray{}, "Error reaching server"},
+        {"no list", "", QJsonObject{{"a", 1}}, "The catalogue is not a list."},
+        {"not JSON", "", QJsonValue("{oops"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Reg->AXWriteString("OnlineData", "OnlineDataAuthToken",
+                           QString(c.What) == "token refused" ? "wrong" : WebApiToken);
+        Reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries",
+                           c.CatalogueUrl.isEmpty() ? Server->Url("/kalorimax/v1/timeseries/%s") : c.CatalogueUrl);
+        Server->Configure({{"catalogue", c.Catalogue}});
+        auto* f = new TOnlineTimeSeriesForm;
+        QPointer<TOnlineTimeSeriesForm> alive = f;
+        f->show();
+        QTRY_VERIFY_WITH_TIMEOUT(Settled(*f), WaitLimitMs);
+        if (c.Status.isEmpty())
+            EXPECT_TRUE(f->Explorer()->StatusText().startsWith("The catalogue could not be read"))
+                << f->Explorer()->StatusText().toStdString();
+        else
+            EXPECT_EQ(f->Explorer()->StatusText(), c.Status);
+        EXPECT_TRUE(f->Explorer()->lbStatus->isVisible());
+        EXPECT_FALSE(f->Explorer()->tlItems->isVisible());
+        EXPECT_TRUE(f->close());
+        QTRY_VERIFY(!alive);
+    }
+}
+
+TEST_F(OnlineTimeSeriesFormTest, RefusesToCloseWhileTheCatalogueLoads)
+{
+    Serve({TsEntry("a/b", FileUrl("s.kxwj"), "S")}, 1.0);
+    auto* f = new TOnlineTimeSeriesForm;
+    QPointer<TOnlineTimeSeriesForm> alive = f;
+    f->show();
+    EXPECT_EQ(f->Explorer()->StatusText(), "Getting online files...");
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Settled(*f), WaitLimitMs);
+    EXPECT_TRUE(f->close());
+    QTRY_VERIFY(!alive);
+}
+
+TEST_F(OnlineTimeSeriesFormTest, AFailedDownloadSaysSoAndAddsNothing)
+{
+    Serve({TsEntry("a/b", Server->Url("/kalorimax/files/missing.bin"), "Missing")});
+    TOnlineTimeSeriesForm f;
+    f.show();
+    QTRY_VERIFY_WITH_TIMEOUT(Settled(f), WaitLimitMs);
+    f.Explorer()->tlItems->expandAll();
+    QTreeWidgetItem* node = Find(f.Explorer()->tlItems->topLevelItem(0), "missing");
+    ASSERT_TRUE(node);
+    f.Explorer()->tlItems->setCurrentItem(node);
+    QString said;
+    const auto saved = OnShowMessageForm;
+    OnShowMessageForm = [&](const QString& Msg, const QString&, bool) { said = Msg; };
+    QTest::mouseClick(f.btAdd, Qt::LeftButton);
+    OnShowMessageForm = saved;
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_TRUE(Loaded.isEmpty());
+}
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(WebApiHostTest, TheStandInAnswersAnOutsideClientAsTheApiWould)
+{
+    QProcess p;
+    p.start(Python3(), {DataFile("web_api_server.py"), "--check", QString::number(Server->Port()), WebApiToken});
+    ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "OK Spot 3");
+}
+
+}  // namespace
+}  // namespace kx::test
