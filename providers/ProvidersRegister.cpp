@@ -1,11 +1,13 @@
 #include "providers/ProvidersRegister.h"
 
+#include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 
 namespace kx {
 
 void RegisterProviderUnits()
 {
+    RegisterSqliteStoreProvider();
     RegisterStoredProcedureProvider();
 }
 
