@@ -312,7 +312,6 @@ TEST_F(SqliteProvider, ReserveTablesInTurnAndAFailureStopsThere)
 
 TEST_F(SqliteProvider, SettingsStreamAndCopy)
 {
-    RegisterSqliteStoreProvider();
     P.SetDatabase("main");
     P.ProviderItems().Add("Outdoor", 11);
     TMemoryStream s;
