@@ -1,0 +1,125 @@
+#include "providers/ui/StoreProviderForms.h"
+
+#include "document/FormDataRegister.h"
+#include "document/ui/KVBaseForm.h"
+#include "foundation/axsDialogs.h"
+#include "providers/files/DataProviderQelStoreSqlite.h"
+
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace kx {
+
+TDataProviderQelStoreSqliteForm::TDataProviderQelStoreSqliteForm(QWidget* parent) : TDataProviderBaseDataForm(parent)
+{
+    setObjectName(QStringLiteral("DataProviderQelStoreSqliteForm"));
+    DefFormClassName = QStringLiteral("TDataProviderQelStoreSqliteForm");
+    DefDataClassName = QStringLiteral("TDataProviderQelStoreSqlite");
+    DefName = QStringLiteral(" SQLite store");
+
+    gbFilename = new QGroupBox(QStringLiteral("Store file"), gboxBase);
+    gbFilename->setObjectName(QStringLiteral("gbFilename"));
+    auto* fl = new QHBoxLayout(gbFilename);
+    auto* label = new QLabel(QStringLiteral("Store file:"), gbFilename);
+    teFilename = new QLineEdit(gbFilename);
+    teFilename->setObjectName(QStringLiteral("teFilename"));
+    label->setBuddy(teFilename);
+    btSelectFile = new QPushButton(QStringLiteral("..."), gbFilename);
+    btSelectFile->setObjectName(QStringLiteral("btSelectFile"));
+    fl->addWidget(label);
+    fl->addWidget(teFilename, 1);
+    fl->addWidget(btSelectFile);
+    Body()->addWidget(gbFilename);
+
+    gbAvail = new QGroupBox(QStringLiteral("Available data:"), gboxBase);
+    gbAvail->setObjectName(QStringLiteral("gbAvail"));
+    auto* al = new QVBoxLayout(gbAvail);
+    cblVars = new QListWidget(gbAvail);
+    cblVars->setObjectName(QStringLiteral("cblVars"));
+    al->addWidget(cblVars, 1);
+    btUpdateProvider = new QPushButton(QStringLiteral("Update"), gbAvail);
+    btUpdateProvider->setObjectName(QStringLiteral("btUpdateProvider"));
+    al->addWidget(btUpdateProvider);
+    Body()->addWidget(gbAvail, 1);
+
+    connect(btSelectFile, &QPushButton::clicked, this, [this] { btSelectFileClick(); });
+    connect(btUpdateProvider, &QPushButton::clicked, this, [this] { btUpdateProviderClick(); });
+    connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
+        if (FFilling) return;
+        if (TDataProviderQelStoreSqlite* p = Store()) ApplyProviderItemCheck(e, p->ProviderItems());
+    });
+}
+
+TDataProviderQelStoreSqlite* TDataProviderQelStoreSqliteForm::Store() const
+{
+    return dynamic_cast<TDataProviderQelStoreSqlite*>(Data());
+}
+
+void TDataProviderQelStoreSqliteForm::GetData()
+{
+    TDataProviderBaseDataForm::GetData();
+    FTables.clear();
+    if (TDataProviderQelStoreSqlite* p = Store()) teFilename->setText(p->Filename());
+    FillVars();
+}
+
+void TDataProviderQelStoreSqliteForm::SetData()
+{
+    TDataProviderBaseDataForm::SetData();
+    if (_Exit) return;
+    if (TDataProviderQelStoreSqlite* p = Store()) p->SetFilename(teFilename->text());
+}
+
+void TDataProviderQelStoreSqliteForm::FillVars()
+{
+    TDataProviderQelStoreSqlite* p = Store();
+    if (!p) {
+        cblVars->clear();
+        return;
+    }
+    // The tables last listed, and the provider's own series also when the file is not
+    // read yet (or no longer has them).
+    QStringList names = FTables;
+    for (int32_t i = 0; i < p->ProviderItems().Count(); ++i)
+        if (!names.contains(p->ProviderItems().GetItems(i).Name())) names << p->ProviderItems().GetItems(i).Name();
+    FFilling = true;
+    FillProviderItemList(cblVars, names, p->ProviderItems());
+    FFilling = false;
+}
+
+void TDataProviderQelStoreSqliteForm::btSelectFileClick()
+{
+    QString file = teFilename->text();
+    const QString dir = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    if (AskOpenFileName(QStringLiteral("SQLite store|*.db;*.sqlite;*.sqlite3|All files|*|"), QString(), dir, file))
+        teFilename->setText(file);
+}
+
+void TDataProviderQelStoreSqliteForm::btUpdateProviderClick()
+{
+    TDataProviderQelStoreSqlite* p = Store();
+    if (!p) return;
+    p->SetFilename(teFilename->text());
+    QString emsg;
+    QStringList tables;
+    if (p->SeriesTableNames(tables, emsg))
+        FTables = tables;
+    else
+        axsMessageDlg(emsg, mtError, TMsgDlgButtons{mbOK}, 0);
+    FillVars();
+}
+
+void RegisterStoreProvidersUi()
+{
+    RegisterSqliteStoreProvider();
+    RegisterDataFormClass(QStringLiteral("TDataProviderQelStoreSqliteForm"),
+                          [] { return new TDataProviderQelStoreSqliteForm(); });
+}
+
+}  // namespace kx
