@@ -1,5 +1,6 @@
 #include "providers/ProvidersRegister.h"
 
+#include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 
@@ -8,6 +9,7 @@ namespace kx {
 void RegisterProviderUnits()
 {
     RegisterSqliteStoreProvider();
+    RegisterFileStoreProvider();
     RegisterStoredProcedureProvider();
 }
 
