@@ -3,9 +3,11 @@
 #include "document/FormDataRegister.h"
 #include "document/ui/KVBaseForm.h"
 #include "foundation/axsDialogs.h"
+#include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -115,11 +117,109 @@ void TDataProviderQelStoreSqliteForm::btUpdateProviderClick()
     FillVars();
 }
 
+// ---- the folder store --------------------------------------------------------------------------
+
+TDataProviderQelStoreFileForm::TDataProviderQelStoreFileForm(QWidget* parent) : TDataProviderBaseDataForm(parent)
+{
+    setObjectName(QStringLiteral("DataProviderQelStoreFileForm"));
+    DefFormClassName = QStringLiteral("TDataProviderQelStoreFileForm");
+    DefDataClassName = QStringLiteral("TDataProviderQelStoreFile");
+    DefName = QStringLiteral(" Folder store");
+
+    gbFolder = new QGroupBox(QStringLiteral("Store folder"), gboxBase);
+    gbFolder->setObjectName(QStringLiteral("gbFolder"));
+    auto* fl = new QHBoxLayout(gbFolder);
+    auto* label = new QLabel(QStringLiteral("Folder:"), gbFolder);
+    teFolder = new QLineEdit(gbFolder);
+    teFolder->setObjectName(QStringLiteral("teFolder"));
+    label->setBuddy(teFolder);
+    btSelectFolder = new QPushButton(QStringLiteral("..."), gbFolder);
+    btSelectFolder->setObjectName(QStringLiteral("btSelectFolder"));
+    fl->addWidget(label);
+    fl->addWidget(teFolder, 1);
+    fl->addWidget(btSelectFolder);
+    Body()->addWidget(gbFolder);
+
+    gbAvail = new QGroupBox(QStringLiteral("Available data:"), gboxBase);
+    gbAvail->setObjectName(QStringLiteral("gbAvail"));
+    auto* al = new QVBoxLayout(gbAvail);
+    cblVars = new QListWidget(gbAvail);
+    cblVars->setObjectName(QStringLiteral("cblVars"));
+    al->addWidget(cblVars, 1);
+    btUpdateProvider = new QPushButton(QStringLiteral("Update"), gbAvail);
+    btUpdateProvider->setObjectName(QStringLiteral("btUpdateProvider"));
+    al->addWidget(btUpdateProvider);
+    Body()->addWidget(gbAvail, 1);
+
+    connect(btSelectFolder, &QPushButton::clicked, this, [this] { btSelectFolderClick(); });
+    connect(btUpdateProvider, &QPushButton::clicked, this, [this] { btUpdateProviderClick(); });
+    connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
+        if (FFilling) return;
+        if (TDataProviderQelStoreFile* p = Store()) ApplyProviderItemCheck(e, p->ProviderItems());
+    });
+}
+
+TDataProviderQelStoreFile* TDataProviderQelStoreFileForm::Store() const
+{
+    return dynamic_cast<TDataProviderQelStoreFile*>(Data());
+}
+
+void TDataProviderQelStoreFileForm::GetData()
+{
+    TDataProviderBaseDataForm::GetData();
+    FNames.clear();
+    if (TDataProviderQelStoreFile* p = Store()) teFolder->setText(p->Folder());
+    FillVars();
+}
+
+void TDataProviderQelStoreFileForm::SetData()
+{
+    TDataProviderBaseDataForm::SetData();
+    if (_Exit) return;
+    if (TDataProviderQelStoreFile* p = Store()) p->SetFolder(teFolder->text());
+}
+
+void TDataProviderQelStoreFileForm::FillVars()
+{
+    TDataProviderQelStoreFile* p = Store();
+    if (!p) {
+        cblVars->clear();
+        return;
+    }
+    QStringList names = FNames;
+    for (int32_t i = 0; i < p->ProviderItems().Count(); ++i)
+        if (!names.contains(p->ProviderItems().GetItems(i).Name())) names << p->ProviderItems().GetItems(i).Name();
+    FFilling = true;
+    FillProviderItemList(cblVars, names, p->ProviderItems());
+    FFilling = false;
+}
+
+void TDataProviderQelStoreFileForm::btSelectFolderClick()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Store folder"), teFolder->text());
+    if (!dir.isEmpty()) teFolder->setText(dir);
+}
+
+void TDataProviderQelStoreFileForm::btUpdateProviderClick()
+{
+    TDataProviderQelStoreFile* p = Store();
+    if (!p) return;
+    p->SetFolder(teFolder->text());
+    if (!QFileInfo(teFolder->text()).isDir())
+        axsMessageDlg(QStringLiteral("The folder %1 does not exist").arg(teFolder->text()), mtError,
+                      TMsgDlgButtons{mbOK}, 0);
+    FNames = p->SeriesNames();
+    FillVars();
+}
+
 void RegisterStoreProvidersUi()
 {
     RegisterSqliteStoreProvider();
     RegisterDataFormClass(QStringLiteral("TDataProviderQelStoreSqliteForm"),
                           [] { return new TDataProviderQelStoreSqliteForm(); });
+    RegisterFileStoreProvider();
+    RegisterDataFormClass(QStringLiteral("TDataProviderQelStoreFileForm"),
+                          [] { return new TDataProviderQelStoreFileForm(); });
 }
 
 }  // namespace kx

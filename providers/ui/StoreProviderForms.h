@@ -1,5 +1,5 @@
-// The window of the SQLite store provider: the store file and the store's series tables,
-// a ticked table being one of the provider's series.
+// The windows of the local store providers (SQLite file, folder of text files): where the
+// store is and the store's series, a ticked one being one of the provider's series.
 #pragma once
 
 #include "trading/ui/DataProviderForms.h"
@@ -8,6 +8,7 @@ class QLineEdit;
 
 namespace kx {
 
+class TDataProviderQelStoreFile;
 class TDataProviderQelStoreSqlite;
 
 class TDataProviderQelStoreSqliteForm : public TDataProviderBaseDataForm {
@@ -33,6 +34,32 @@ public:
 
 private:
     QStringList FTables;
+    bool FFilling = false;
+};
+
+// The folder store's window: the folder and the series names of its files.
+class TDataProviderQelStoreFileForm : public TDataProviderBaseDataForm {
+    Q_OBJECT
+public:
+    explicit TDataProviderQelStoreFileForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TDataProviderQelStoreFileForm"); }
+    void GetData() override;
+    void SetData() override;
+    TDataProviderQelStoreFile* Store() const;
+
+    void btSelectFolderClick();
+    void btUpdateProviderClick();
+    void FillVars();
+
+    QGroupBox* gbFolder = nullptr;
+    QLineEdit* teFolder = nullptr;
+    QPushButton* btSelectFolder = nullptr;
+    QGroupBox* gbAvail = nullptr;
+    QListWidget* cblVars = nullptr;
+    QPushButton* btUpdateProvider = nullptr;
+
+private:
+    QStringList FNames;
     bool FFilling = false;
 };
 

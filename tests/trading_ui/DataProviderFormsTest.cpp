@@ -12,6 +12,7 @@
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "platform/rtl/FormatSettings.h"
+#include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/files/DataProviderSqliteHandler.h"
 #include "providers/sql/MssqlStoredProcedure.h"
@@ -141,7 +142,8 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
     ASSERT_NE(g, nullptr);
     QStringList adds;
     for (QAction* a : g->AddMenu->menu()->actions()) adds << a->text();
-    EXPECT_EQ(adds, QStringList({"Text file reader", "SQLite store", "MSSQL Stored Procedure database reader"}));
+    EXPECT_EQ(adds, QStringList({"Text file reader", "SQLite store", "Folder store",
+                                  "MSSQL Stored Procedure database reader"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 
@@ -347,6 +349,43 @@ TEST_F(ProviderForms, SqliteStoreIsSetUpInItsWindowAndFeedsAWeatherSeries)
     const int32_t at = series->WeatherData().IndexOf(day + 7 / 24.0);
     ASSERT_GE(at, 0);
     EXPECT_EQ(series->WeatherData().ValuesArray()[size_t(at)], -5.25);
+}
+
+TEST_F(ProviderForms, FolderStoreWindowListsTheFoldersSeries)
+{
+    TDataProviderQelStoreFile writer;
+    writer.SetFolder(FDir);
+    TTimeValue tv;
+    tv.InsertTimeValue(EncodeDate(2024, 3, 5) + 0.25, 3);
+    QString emsg;
+    writer.WriteDeliverDataStr("Outdoor", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), tv, emsg);
+    TDayAheadData bids;
+    bids.BlockBids().Add(40, 1, EncodeDate(2024, 3, 5) + 0.25, EncodeDate(2024, 3, 5) + 0.5, 1, false);
+    writer.DeliverDayAheadData(0, EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), bids, false, false, emsg);
+
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    QAction* add = AddEntry(g, "Folder store");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    TKVSubData* node = LastProviderNode();
+    ASSERT_NE(node, nullptr);
+    auto* p = dynamic_cast<TDataProviderQelStoreFile*>(node->BaseData());
+    ASSERT_NE(p, nullptr);
+    auto* f = Open<TDataProviderQelStoreFileForm>(node);
+    ASSERT_NE(f, nullptr);
+    f->teFolder->setText(FDir + "/none");
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(Messages(), QStringList({"The folder " + FDir + "/none does not exist"}));
+    f->teFolder->setText(FDir);
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(ListTexts(f->cblVars), QStringList({"NoPrice", "Outdoor"}));
+    f->cblVars->item(1)->setCheckState(Qt::Checked);
+    f->SetData();
+    EXPECT_EQ(p->Folder(), FDir);
+    ASSERT_EQ(p->ProviderItems().Count(), 1);
+    ASSERT_TRUE(p->UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+    EXPECT_EQ(p->ProviderItems().GetItems(0).TS().Value(EncodeDate(2024, 3, 5) + 0.5), 3);
 }
 
 TEST_F(ProviderForms, StoredProcedureWindowAgainstTheStandIn)
