@@ -1,6 +1,7 @@
 #include "providers/ProvidersRegister.h"
 
 #include "providers/files/DataProviderQelStoreFile.h"
+#include "providers/files/DataProviderQorn.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 
@@ -10,6 +11,7 @@ void RegisterProviderUnits()
 {
     RegisterSqliteStoreProvider();
     RegisterFileStoreProvider();
+    RegisterQornProvider();
     RegisterStoredProcedureProvider();
 }
 
