@@ -5,9 +5,11 @@
 #include "foundation/axsDialogs.h"
 #include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
+#include "providers/files/DataProviderQorn.h"
 
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -212,6 +214,58 @@ void TDataProviderQelStoreFileForm::btUpdateProviderClick()
     FillVars();
 }
 
+// ---- the partner file exchange ------------------------------------------------------------------
+
+TDataProviderQornForm::TDataProviderQornForm(QWidget* parent) : TDataProviderBaseDataForm(parent)
+{
+    setObjectName(QStringLiteral("DataProviderQornForm"));
+    DefFormClassName = QStringLiteral("TDataProviderQornForm");
+    DefDataClassName = QStringLiteral("TDataProviderQorn");
+    DefName = QStringLiteral(" Partner file exchange");
+
+    gbExchange = new QGroupBox(QStringLiteral("Exchange folder"), gboxBase);
+    gbExchange->setObjectName(QStringLiteral("gbExchange"));
+    auto* fl = new QFormLayout(gbExchange);
+    auto* row = new QHBoxLayout;
+    teQornPath = new QLineEdit(gbExchange);
+    teQornPath->setObjectName(QStringLiteral("teQornPath"));
+    btSelectFolder = new QPushButton(QStringLiteral("..."), gbExchange);
+    btSelectFolder->setObjectName(QStringLiteral("btSelectFolder"));
+    row->addWidget(teQornPath, 1);
+    row->addWidget(btSelectFolder);
+    fl->addRow(QStringLiteral("Folder:"), row);
+    tePlantPrefix = new QLineEdit(gbExchange);
+    tePlantPrefix->setObjectName(QStringLiteral("tePlantPrefix"));
+    fl->addRow(QStringLiteral("Plant prefix:"), tePlantPrefix);
+    Body()->addWidget(gbExchange);
+    Body()->addStretch(1);
+    connect(btSelectFolder, &QPushButton::clicked, this, [this] {
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Exchange folder"), teQornPath->text());
+        if (!dir.isEmpty()) teQornPath->setText(dir);
+    });
+}
+
+TDataProviderQorn* TDataProviderQornForm::Qorn() const { return dynamic_cast<TDataProviderQorn*>(Data()); }
+
+void TDataProviderQornForm::GetData()
+{
+    TDataProviderBaseDataForm::GetData();
+    if (TDataProviderQorn* p = Qorn()) {
+        teQornPath->setText(p->QornPath());
+        tePlantPrefix->setText(p->PlantPrefix());
+    }
+}
+
+void TDataProviderQornForm::SetData()
+{
+    TDataProviderBaseDataForm::SetData();
+    if (_Exit) return;
+    if (TDataProviderQorn* p = Qorn()) {
+        p->SetQornPath(teQornPath->text());
+        p->SetPlantPrefix(tePlantPrefix->text());
+    }
+}
+
 void RegisterStoreProvidersUi()
 {
     RegisterSqliteStoreProvider();
@@ -220,6 +274,8 @@ void RegisterStoreProvidersUi()
     RegisterFileStoreProvider();
     RegisterDataFormClass(QStringLiteral("TDataProviderQelStoreFileForm"),
                           [] { return new TDataProviderQelStoreFileForm(); });
+    RegisterQornProvider();
+    RegisterDataFormClass(QStringLiteral("TDataProviderQornForm"), [] { return new TDataProviderQornForm(); });
 }
 
 }  // namespace kx

@@ -9,6 +9,7 @@ class QLineEdit;
 namespace kx {
 
 class TDataProviderQelStoreFile;
+class TDataProviderQorn;
 class TDataProviderQelStoreSqlite;
 
 class TDataProviderQelStoreSqliteForm : public TDataProviderBaseDataForm {
@@ -61,6 +62,22 @@ public:
 private:
     QStringList FNames;
     bool FFilling = false;
+};
+
+// The partner file exchange's window: the exchange folder and the plant's column prefix.
+class TDataProviderQornForm : public TDataProviderBaseDataForm {
+    Q_OBJECT
+public:
+    explicit TDataProviderQornForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TDataProviderQornForm"); }
+    void GetData() override;
+    void SetData() override;
+    TDataProviderQorn* Qorn() const;
+
+    QGroupBox* gbExchange = nullptr;
+    QLineEdit* teQornPath = nullptr;
+    QPushButton* btSelectFolder = nullptr;
+    QLineEdit* tePlantPrefix = nullptr;
 };
 
 void RegisterStoreProvidersUi();

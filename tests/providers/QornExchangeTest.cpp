@@ -5,7 +5,9 @@
 
 #include "foundation/QELTimeZoneRules.h"
 #include "formula/KVCTimeValue.h"
+#include "document/ObjectStreaming.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/stream/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
@@ -163,6 +165,25 @@ TEST_F(QornExchange, HeatBidCurvesInMWhFromTheLastFileOfTheDayBefore)
     EXPECT_EQ(c.Amount(), (std::vector<double>{100, 200}));
     EXPECT_EQ(c.PriceAvg(), (std::vector<double>{360, 110.5 * 3.6}));
     EXPECT_EQ(c.PriceMarginal(), (std::vector<double>{720, 0}));
+}
+
+TEST_F(QornExchange, SettingsStreamAndCopyWithTheirItems)
+{
+    TMemoryStream s;
+    WriteObjectToStream(s, P);
+    s.SetPosition(0);
+    TDataProviderQorn r;
+    ReadObjectFromStream(s, r, true);
+    EXPECT_EQ(r.QornPath(), FTmp.path());
+    EXPECT_EQ(r.PlantPrefix(), "ZKW");
+    EXPECT_EQ(r.HeatProdUid(), P.HeatProdUid());
+    ASSERT_EQ(r.ProviderItems().Count(), 5);  // the read items replace those of the creation
+    EXPECT_EQ(r.ProviderItems().GetItems(2).UID(), P.HeatProdUid());
+    EXPECT_EQ(r.DayAheadItems().Count(), 1);
+    TDataProviderQorn copy;
+    copy.Assign(P);
+    EXPECT_EQ(copy.AccTankUid(), P.AccTankUid());
+    EXPECT_EQ(copy.QornPath(), FTmp.path());
 }
 
 TEST(QornChoice, TheCheapestPointOfTheCurveAgainstTheOwnUnits)
