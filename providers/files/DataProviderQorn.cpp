@@ -83,11 +83,7 @@ bool TDataProviderQorn::SupportsDayAheadProg(bool) const { return true; }
 
 TDateTime TDataProviderQorn::DayAheadDeadLine(TDateTime lDate) const { return std::floor(lDate) + 10.5 / 24.0; }
 
-std::function<TDateTime()>& TDataProviderQorn::Clock()
-{
-    static std::function<TDateTime()> clock = [] { return Now(); };
-    return clock;
-}
+TDateTime TDataProviderQorn::CurrentTime() const { return Now(); }
 
 namespace {
 
@@ -153,7 +149,7 @@ QString TDataProviderQorn::ExchangeFolder() const
 QString TDataProviderQorn::OutgoingFileName(const QString& SubFolder, bool prog) const
 {
     return ExchangeFolder() + SubFolder + QStringLiteral("/ZKW_") + QornKind(prog) + u'_' +
-           FormatDateTime(QStringLiteral("yyyymmddhhnnss"), Clock()()) + QStringLiteral(".csv");
+           FormatDateTime(QStringLiteral("yyyymmddhhnnss"), CurrentTime()) + QStringLiteral(".csv");
 }
 
 QStringList TDataProviderQorn::DeliveryLines(TDateTime lStartTime, TDateTime lEndTime, const TTimeValue& Amount,

@@ -70,11 +70,10 @@ public:
     static void ChooseBestHeatBid(double HourlyDemand, std::vector<TProdItem> Units, THeatBidCurveItem& Curve,
                                   QStringList* DebugLines = nullptr);
 
-    // The time used in the outgoing file names; tests set it.
-    static std::function<TDateTime()>& Clock();
-
 protected:
     void AssignTo(TPersistent& Dest) const override;
+    // The time in the outgoing file names.
+    virtual TDateTime CurrentTime() const;
 
 private:
     QString OutgoingFileName(const QString& SubFolder, bool prog) const;

@@ -45,6 +45,15 @@ void WriteText(const QString& File, const QByteArray& Text)
     f.write(Text);
 }
 
+// The exchange with a clock of the test's choosing.
+class TTestQorn : public TDataProviderQorn {
+public:
+    TDateTime At = 0;
+
+protected:
+    TDateTime CurrentTime() const override { return At; }
+};
+
 class QornExchange : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,14 +63,11 @@ protected:
         QDir(FTmp.path()).mkpath("fra_qorn");
         P.SetQornPath(FTmp.path());
         P.SetPlantPrefix("ZKW");
-        FSavedClock = TDataProviderQorn::Clock();
     }
-    void TearDown() override { TDataProviderQorn::Clock() = FSavedClock; }
     QString F(const QString& Name) const { return FTmp.path() + QLatin1Char('/') + Name; }
     QTemporaryDir FTmp;
-    TDataProviderQorn P;
+    TTestQorn P;
     QString Emsg;
-    std::function<TDateTime()> FSavedClock;
 };
 
 TEST_F(QornExchange, DeliveryLinesOnWinterSummerAndClockChangeDays)
@@ -101,9 +107,9 @@ TEST_F(QornExchange, ADeliveryGoesOutWithItsHistoryAndTheLastSentIsReadBack)
         first.HourlyBids().Amount().InsertTimeValue(day + h / 24.0, 1);
         second.HourlyBids().Amount().InsertTimeValue(day + h / 24.0, 2 + h / 8.0);
     }
-    TDataProviderQorn::Clock() = [] { return EncodeDateTime(2024, 1, 14, 9, 5, 0, 0); };
+    P.At = EncodeDateTime(2024, 1, 14, 9, 5, 0, 0);
     ASSERT_TRUE(P.DeliverDayAheadData(0, day, day + 1, first, false, false, Emsg));
-    TDataProviderQorn::Clock() = [] { return EncodeDateTime(2024, 1, 14, 9, 45, 30, 0); };
+    P.At = EncodeDateTime(2024, 1, 14, 9, 45, 30, 0);
     ASSERT_TRUE(P.DeliverDayAheadData(0, day, day + 1, second, false, false, Emsg));
     EXPECT_EQ(QDir(F("til_qorn")).entryList(QDir::Files),
               QStringList({"ZKW_Koeb_20240114090500.csv", "ZKW_Koeb_20240114094530.csv"}));
