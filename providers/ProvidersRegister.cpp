@@ -2,6 +2,7 @@
 
 #include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQorn.h"
+#include "providers/files/DataProviderTermisFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 
@@ -12,6 +13,7 @@ void RegisterProviderUnits()
     RegisterSqliteStoreProvider();
     RegisterFileStoreProvider();
     RegisterQornProvider();
+    RegisterTermisFileProvider();
     RegisterStoredProcedureProvider();
 }
 

@@ -6,6 +6,7 @@
 #include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/files/DataProviderQorn.h"
+#include "providers/files/DataProviderTermisFile.h"
 
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
@@ -266,6 +267,52 @@ void TDataProviderQornForm::SetData()
     }
 }
 
+// ---- the network simulation's result file ------------------------------------------------------
+
+TDataProviderTermisFileForm::TDataProviderTermisFileForm(QWidget* parent) : TDataProviderBaseDataForm(parent)
+{
+    setObjectName(QStringLiteral("DataProviderTermisFileForm"));
+    DefFormClassName = QStringLiteral("TDataProviderTermisFileForm");
+    DefDataClassName = QStringLiteral("TDataProviderTermisFile");
+    DefName = QStringLiteral(" Network simulation result file");
+    auto* gb = new QGroupBox(QStringLiteral("Result file"), gboxBase);
+    auto* fl = new QHBoxLayout(gb);
+    auto* label = new QLabel(QStringLiteral("Filename:"), gb);
+    teFilename = new QLineEdit(gb);
+    teFilename->setObjectName(QStringLiteral("teFilename"));
+    label->setBuddy(teFilename);
+    btSelectFile = new QPushButton(QStringLiteral("..."), gb);
+    btSelectFile->setObjectName(QStringLiteral("btSelectFile"));
+    fl->addWidget(label);
+    fl->addWidget(teFilename, 1);
+    fl->addWidget(btSelectFile);
+    Body()->addWidget(gb);
+    Body()->addStretch(1);
+    connect(btSelectFile, &QPushButton::clicked, this, [this] {
+        QString file = teFilename->text();
+        const QString dir = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+        if (AskOpenFileName(QStringLiteral("All files|*|"), QString(), dir, file)) teFilename->setText(file);
+    });
+}
+
+TDataProviderTermisFile* TDataProviderTermisFileForm::Termis() const
+{
+    return dynamic_cast<TDataProviderTermisFile*>(Data());
+}
+
+void TDataProviderTermisFileForm::GetData()
+{
+    TDataProviderBaseDataForm::GetData();
+    if (TDataProviderTermisFile* p = Termis()) teFilename->setText(p->Filename());
+}
+
+void TDataProviderTermisFileForm::SetData()
+{
+    TDataProviderBaseDataForm::SetData();
+    if (_Exit) return;
+    if (TDataProviderTermisFile* p = Termis()) p->SetFilename(teFilename->text());
+}
+
 void RegisterStoreProvidersUi()
 {
     RegisterSqliteStoreProvider();
@@ -276,6 +323,9 @@ void RegisterStoreProvidersUi()
                           [] { return new TDataProviderQelStoreFileForm(); });
     RegisterQornProvider();
     RegisterDataFormClass(QStringLiteral("TDataProviderQornForm"), [] { return new TDataProviderQornForm(); });
+    RegisterTermisFileProvider();
+    RegisterDataFormClass(QStringLiteral("TDataProviderTermisFileForm"),
+                          [] { return new TDataProviderTermisFileForm(); });
 }
 
 }  // namespace kx

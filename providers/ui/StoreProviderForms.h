@@ -10,6 +10,7 @@ namespace kx {
 
 class TDataProviderQelStoreFile;
 class TDataProviderQorn;
+class TDataProviderTermisFile;
 class TDataProviderQelStoreSqlite;
 
 class TDataProviderQelStoreSqliteForm : public TDataProviderBaseDataForm {
@@ -78,6 +79,20 @@ public:
     QLineEdit* teQornPath = nullptr;
     QPushButton* btSelectFolder = nullptr;
     QLineEdit* tePlantPrefix = nullptr;
+};
+
+// The network simulation's result file: its path.
+class TDataProviderTermisFileForm : public TDataProviderBaseDataForm {
+    Q_OBJECT
+public:
+    explicit TDataProviderTermisFileForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TDataProviderTermisFileForm"); }
+    void GetData() override;
+    void SetData() override;
+    TDataProviderTermisFile* Termis() const;
+
+    QLineEdit* teFilename = nullptr;
+    QPushButton* btSelectFile = nullptr;
 };
 
 void RegisterStoreProvidersUi();
