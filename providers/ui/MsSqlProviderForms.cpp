@@ -2,6 +2,7 @@
 
 #include "foundation/axsDialogs.h"
 #include "providers/sql/MssqlStoredProcedure.h"
+#include "providers/ui/StoreProviderForms.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
@@ -233,6 +234,7 @@ void RegisterProvidersUi()
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseMsSqlForm"), [] { return new TDataProviderBaseMsSqlForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderMssqlStoredProcedureForm"),
                           [] { return new TDataProviderMssqlStoredProcedureForm(); });
+    RegisterStoreProvidersUi();
 }
 
 }  // namespace kx

@@ -12,8 +12,12 @@
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "platform/rtl/FormatSettings.h"
+#include "providers/files/DataProviderQelStoreFile.h"
+#include "providers/files/DataProviderQelStoreSqlite.h"
+#include "providers/files/DataProviderSqliteHandler.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/ui/MsSqlProviderForms.h"
+#include "providers/ui/StoreProviderForms.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/providers/TdsStandIn.h"
 #include "tests/support/TestSupport.h"
@@ -138,7 +142,8 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
     ASSERT_NE(g, nullptr);
     QStringList adds;
     for (QAction* a : g->AddMenu->menu()->actions()) adds << a->text();
-    EXPECT_EQ(adds, QStringList({"Text file reader", "MSSQL Stored Procedure database reader"}));
+    EXPECT_EQ(adds, QStringList({"Text file reader", "SQLite store", "Folder store", "Partner file exchange",
+                                  "Network simulation result file", "MSSQL Stored Procedure database reader"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 
@@ -266,6 +271,121 @@ TEST_F(ProviderForms, TextFileReaderIsSetUpUpdatedSavedAndFeedsAWeatherSeries)
     const int32_t at = series->WeatherData().IndexOf(day + 7 / 24.0);
     ASSERT_GE(at, 0);
     EXPECT_EQ(series->WeatherData().ValuesArray()[size_t(at)], 12.5);
+}
+
+TEST_F(ProviderForms, SqliteStoreIsSetUpInItsWindowAndFeedsAWeatherSeries)
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    ASSERT_NE(ext, nullptr);
+    ext->UpdateInternalData(0, 0);
+    const TDateTime day = std::floor(ext->CalcStartTime()) + 3;
+    // The store as another program leaves it: two series tables and a bid table.
+    {
+        TDataProviderSqliteHandler h(FDir + "/plant.db", QString());
+        TTimeValue tv;
+        tv.InsertTimeValue(day + 6 / 24.0, -4.5);
+        tv.InsertTimeValue(day + 7 / 24.0, -5.25);
+        QString emsg;
+        ASSERT_TRUE(h.WriteDeliverDataStr("Outdoor", day, day + 1, tv, emsg)) << emsg.toStdString();
+        ASSERT_TRUE(h.WriteDeliverDataStr("Wind", day, day + 1, tv, emsg));
+        ASSERT_TRUE(h.WriteBlockBidDataStr("BlockBid_1", day, day + 1, TDayAheadBlockBids(), emsg));
+    }
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    // The file's folder comes from a provider variable.
+    QTest::mouseClick(g->btAddUnit, Qt::LeftButton);
+    g->VarsDataSource->setData(g->VarsDataSource->index(0, 0), "STORE", Qt::EditRole);
+    g->VarsDataSource->setData(g->VarsDataSource->index(0, 1), FDir, Qt::EditRole);
+    QAction* add = AddEntry(g, "SQLite store");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    TKVSubData* node = LastProviderNode();
+    ASSERT_NE(node, nullptr);
+    auto* p = dynamic_cast<TDataProviderQelStoreSqlite*>(node->BaseData());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetDataName(), "New SQLite store");
+
+    auto* f = Open<TDataProviderQelStoreSqliteForm>(node);
+    ASSERT_NE(f, nullptr);
+    // A file in a folder that does not exist: the message, and nothing listed.
+    f->teFilename->setText(FDir + "/none/plant.db");
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(Messages(), QStringList({"Unable to connect to local database!"}));
+    EXPECT_EQ(f->cblVars->count(), 0);
+    f->teFilename->setText("%STORE%/plant.db");
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(ListTexts(f->cblVars), QStringList({"Outdoor", "Wind"}));
+    f->cblVars->item(0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(p->ProviderItems().Count(), 1);
+    const uint32_t itemUid = p->ProviderItems().GetItems(0).UID();
+    f->SetData();
+
+    // Saved and reopened: the file as typed and the ticked series.
+    const uint32_t providerUid = p->UniqueID();
+    FChoose = FDir + "/store.kxpx";
+    ASSERT_TRUE(FForm->SaveProject(true));
+    ASSERT_TRUE(FForm->CloseBtnClick());
+    ASSERT_TRUE(FForm->LoadProject(FChoose, false));
+    SetCurrentKVMain(&Alt());
+    node = LastProviderNode();
+    ASSERT_NE(node, nullptr);
+    p = dynamic_cast<TDataProviderQelStoreSqlite*>(node->BaseData());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Filename(), "%STORE%/plant.db");
+    f = Open<TDataProviderQelStoreSqliteForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ListTexts(f->cblVars, true), QStringList({"Outdoor"}));
+
+    TExtCondWeather* series = nullptr;
+    for (int32_t i = 0; i < Alt().Root().Count(); ++i)
+        ForEachNodePreOrder(Alt().Root().Items(i), [&](TKVSubData& n) {
+            auto* w = dynamic_cast<TExtCondWeather*>(n.BaseData());
+            if (!series && w && w->WeatherDataType() == wdtTimeseries) series = w;
+        });
+    ASSERT_NE(series, nullptr);
+    series->SetDataProviderID(providerUid);
+    series->SetDataProviderDataID(itemUid);
+    Alt().Calculate();
+    const int32_t at = series->WeatherData().IndexOf(day + 7 / 24.0);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(series->WeatherData().ValuesArray()[size_t(at)], -5.25);
+}
+
+TEST_F(ProviderForms, FolderStoreWindowListsTheFoldersSeries)
+{
+    TDataProviderQelStoreFile writer;
+    writer.SetFolder(FDir);
+    TTimeValue tv;
+    tv.InsertTimeValue(EncodeDate(2024, 3, 5) + 0.25, 3);
+    QString emsg;
+    writer.WriteDeliverDataStr("Outdoor", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), tv, emsg);
+    TDayAheadData bids;
+    bids.BlockBids().Add(40, 1, EncodeDate(2024, 3, 5) + 0.25, EncodeDate(2024, 3, 5) + 0.5, 1, false);
+    writer.DeliverDayAheadData(0, EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), bids, false, false, emsg);
+
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    QAction* add = AddEntry(g, "Folder store");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    TKVSubData* node = LastProviderNode();
+    ASSERT_NE(node, nullptr);
+    auto* p = dynamic_cast<TDataProviderQelStoreFile*>(node->BaseData());
+    ASSERT_NE(p, nullptr);
+    auto* f = Open<TDataProviderQelStoreFileForm>(node);
+    ASSERT_NE(f, nullptr);
+    f->teFolder->setText(FDir + "/none");
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(Messages(), QStringList({"The folder " + FDir + "/none does not exist"}));
+    f->teFolder->setText(FDir);
+    QTest::mouseClick(f->btUpdateProvider, Qt::LeftButton);
+    EXPECT_EQ(ListTexts(f->cblVars), QStringList({"NoPrice", "Outdoor"}));
+    f->cblVars->item(1)->setCheckState(Qt::Checked);
+    f->SetData();
+    EXPECT_EQ(p->Folder(), FDir);
+    ASSERT_EQ(p->ProviderItems().Count(), 1);
+    ASSERT_TRUE(p->UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+    EXPECT_EQ(p->ProviderItems().GetItems(0).TS().Value(EncodeDate(2024, 3, 5) + 0.5), 3);
 }
 
 TEST_F(ProviderForms, StoredProcedureWindowAgainstTheStandIn)

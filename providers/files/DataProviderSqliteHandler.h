@@ -1,0 +1,66 @@
+// The local SQLite store: one table per named series (TimeStamp, Value) and one per list
+// of day-ahead block bids (StartTimeStamp, EndTimeStamp, Price, Amount). The file is a
+// format other programs read and write, so the layouts and the time-stamp text are
+// fixed: "YYYY-MM-DD" with " HH:MM:SS" unless the time is exactly midnight, compared as
+// text by the range conditions.
+#pragma once
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace kx {
+
+class TTimeValue;
+class TDayAheadBlockBids;
+
+class TDataProviderSqliteHandler {
+public:
+    // Not connected yet; lDataBase is kept for callers, no operation uses it.
+    TDataProviderSqliteHandler(const QString& lFileName, const QString& lDataBase);
+    ~TDataProviderSqliteHandler();
+    TDataProviderSqliteHandler(const TDataProviderSqliteHandler&) = delete;
+    TDataProviderSqliteHandler& operator=(const TDataProviderSqliteHandler&) = delete;
+
+    // Opens the store file (made empty when missing); raises "Unable to connect to local
+    // database!" when it cannot be opened.
+    bool DBConnect();
+
+    // Each clears Emsg, opens the file, does its work and closes it again; true when
+    // Emsg is still empty. Both ends of a period are inclusive.
+    bool UpdateProviderDataStr(const QString& lDataStr, TDateTime lStartTime, TDateTime lEndTime, TTimeValue& tv,
+                               QString& Emsg);
+    bool WriteDeliverDataStr(const QString& lName, TDateTime lStartTime, TDateTime lEndTime, const TTimeValue& tv,
+                             QString& Emsg);
+    // Appends (the list is not cleared); the bids get new UIDs.
+    bool UpdateBlockBidDataStr(const QString& lDataStr, TDateTime lStartTime, TDateTime lEndTime,
+                               TDayAheadBlockBids& bids, QString& Emsg);
+    bool WriteBlockBidDataStr(const QString& lName, TDateTime lStartTime, TDateTime lEndTime,
+                              const TDayAheadBlockBids& bids, QString& Emsg);
+    // The tables laid out as series (for the set-up window's list), in name order.
+    bool SeriesTableNames(QStringList& Names, QString& Emsg);
+
+    const QString& FileName() const { return FFilename; }
+    const QString& Database() const { return FDatabase; }
+
+    // The stored text of a time and back; the reading raises EConvertError.
+    static QString TimeStampText(TDateTime Time);
+    static TDateTime TimeStampFromText(const QString& Text);
+    // A name as a quoted SQL identifier: whatever its text, it stays one name.
+    static QString QuoteName(const QString& Name);
+
+private:
+    template <class F>
+    bool Run(QString& Emsg, F&& Steps);
+    void Disconnect();
+    void CreateSeriesTable(const QString& Name);
+    void CreateBlockBidTable(const QString& Name);
+
+    QString FConnection;
+    QString FFilename;
+    QString FDatabase;
+};
+
+}  // namespace kx
