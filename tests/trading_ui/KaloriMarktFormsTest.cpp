@@ -30,6 +30,7 @@
 #include "units/PowerCurveData.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QMenu>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -69,6 +70,15 @@ QStringList GridColumn(const QAbstractItemModel* m, int Col)
     return out;
 }
 
+// The filled slots of a member list.
+std::vector<uint32_t> Members(const TLongintAr& List)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t id : KmMembers::Ids(List))
+        if (id) out.push_back(id);
+    return out;
+}
+
 class KaloriMarktForms : public MainWindowFiles {
 protected:
     void SetUp() override
@@ -78,7 +88,10 @@ protected:
         SetCurrentKVMain(&Alt());
         const uint32_t site = examples::FirstSiteId(Alt());
         examples::AddUnit(Alt(), site, puCHP, "CHP 2", examples::dh::Gas, GasId(), 9, 4,
-                          [](TEnergyPlant&, TPowerCurve& pc) { pc.SetColumnValue(pvElProd, 3.5f); });
+                          [](TEnergyPlant&, TPowerCurve& pc) {
+                              examples::AddCurveEntry(pc, "Electricity", 0, 3.5);
+                              pc.SetColumnValue(pvElProd, 3.5f);
+                          });
         examples::AddUnit(Alt(), site, puBoiler, "El boiler", "Electricity", kElectricityFuelID, 4, 3.96,
                           [](TEnergyPlant&, TPowerCurve& pc) { pc.SetColumnValue(pvElCon, 4.0f); });
         THeadlessDialogs::Clear();
@@ -90,8 +103,12 @@ protected:
         // Two text-file providers below "Data providers".
         auto* g = Open<TDataProviderBaseForm>(NodeOf("TDataProviderBaseBaseData"));
         ASSERT_NE(g, nullptr);
-        g->AddProvider(0);
-        g->AddProvider(0);
+        for (QAction* a : g->AddMenu->menu()->actions())
+            if (a->text() == "Text file reader") {
+                a->trigger();
+                a->trigger();
+            }
+        ASSERT_EQ(GetDataProviderCalc()->DataCount(), 2);
         KaloriMarktSetupServices().EnableAutoCalcTimer = [this](bool On) { FTimer << On; };
     }
     void TearDown() override
@@ -143,6 +160,8 @@ protected:
         Click(Node);
         auto* f = dynamic_cast<TForm*>(ActiveDataForm(Alt()));
         EXPECT_NE(f, nullptr) << (Node ? Node->FormClassName.toStdString() : std::string("no node")) << " "
+                              << SetupMessages().join("|").toStdString() << " editable " << (Node && Node->HasEditableData()) << " cls "
+                              << (Node ? DataFormClassOfNode(Node).toStdString() : "") << " "
                               << (ActiveDataForm(Alt()) ? ActiveDataForm(Alt())->FormClassName().toStdString() : "none");
         return f;
     }
@@ -356,7 +375,7 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
     ASSERT_NE(elUnit, nullptr);
     EXPECT_TRUE(unit->KaloUnitIncluded(elUnit->UniqueID()));
     Check(g, chp2, 2, false);
-    EXPECT_EQ(KmMembers::Ids(unit->KaloUnits()), std::vector<uint32_t>({elUnit->UniqueID()}));
+    EXPECT_EQ(Members(unit->KaloUnits()), std::vector<uint32_t>({elUnit->UniqueID()}));
     // The unit flags are the energy conversion unit's.
     Check(g, el, 3, true);
     EXPECT_TRUE(static_cast<TEnergyPlant*>(elUnit)->TradePriceIndep());
@@ -419,7 +438,7 @@ TEST_F(KaloriMarktForms, GroupWindowsListHeatDemandsAndFreeHeatUnits)
     QAbstractItemModel* hg = hf->grHeatProd->model();
     EXPECT_EQ(GridColumn(hg, 1), QStringList({"Boiler", "CHP 2", "El boiler"}));
     Check(hg, RowOf(hg, "El boiler"), 2, true);
-    EXPECT_EQ(KmMembers::Ids(hf->Group()->Units()).size(), 1u);
+    EXPECT_EQ(Members(hf->Group()->Units()).size(), 1u);
 
     AddWithOk(GroupForm<TKaloriMarktDemandGroupBaseForm>("TKaloriMarktDemandGroupBaseForm", NodeOf("TKmDemandGroupSubData")));
     auto* df = Open<TKaloriMarktDemandGroupForm>(NodeOf("TKmDemandGroup"));
