@@ -460,5 +460,23 @@ TEST_F(KaloriMarktForms, GroupWindowsListHeatDemandsAndFreeHeatUnits)
     EXPECT_TRUE(df->Group()->FData.StoreDuringCalc);
 }
 
+TEST_F(KaloriMarktForms, TradedUnitWithoutProvidersKeepsItsSections)
+{
+    TKVSubData* group = NodeOf("TDataProviderBaseBaseData");
+    ASSERT_NE(group, nullptr);
+    while (group->SubData().Count() > 0) Alt().DelData(&group->SubData().Items(0), false);
+    TKVSubData* node = AddTradedUnit();
+    ASSERT_NE(node, nullptr);
+    auto* f = Open<TKaloriMarktUnitForm>(node);
+    ASSERT_NE(f, nullptr);
+    for (QComboBox* b : {f->cbDayAheadProvider, f->cbReg, f->cbPrim, f->cbRegReserve}) EXPECT_EQ(b->count(), 0);
+    for (QComboBox* b : {f->cbDayAheadItem, f->cbRegItem, f->cbPrimItem, f->cbRegReserveItem}) EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(f->gbDayAhead->isVisibleTo(f));
+    EXPECT_TRUE(f->gbRegulating->isVisibleTo(f));
+    // Storing leaves the provider ids alone.
+    f->SetData();
+    EXPECT_EQ(f->Unit()->FData.DayAheadProvider, 0u);
+}
+
 }  // namespace
 }  // namespace kx
