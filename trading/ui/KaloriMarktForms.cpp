@@ -663,6 +663,8 @@ TKaloriMarktConfForm::TKaloriMarktConfForm(QWidget* parent) : TKVBaseSiteForm(pa
     schButtons->addStretch(1);
     lSch->addLayout(schButtons);
     lRec->addWidget(gbSchedule, 1);
+    // With the schedule hidden the boxes stay at the top.
+    lRec->addStretch(0);
     pcMain->addTab(tabRecalc, QStringLiteral("Recalculation setup"));
 
     connect(btAddAutoCalc, &QPushButton::clicked, this, [this] { btAddAutoCalcClick(); });
