@@ -181,6 +181,10 @@ void RegisterProgramDataForms(TFormDataRegister& r)
           all);
     child("TKaloriMarktConfForm", "TKaloriMarktHeatProdGroupBaseForm", "TKmHeatProdGroupSubData",
           "Heat producing groups", 729, all);
+    // The windows of one traded unit and of one group (no node of their own).
+    child("TKaloriMarktUnitBaseForm", "TKaloriMarktUnitForm", "TKmTradedUnit", "", -1, {});
+    child("TKaloriMarktDemandGroupBaseForm", "TKaloriMarktDemandGroupForm", "TKmDemandGroup", "", -1, {});
+    child("TKaloriMarktHeatProdGroupBaseForm", "TKaloriMarktHeatProdGroupForm", "TKmHeatProdGroup", "", -1, {});
     top("TEnvironmentBaseFrm", "TEnvironmentdata", "Environment", 750, kdNone, all, "TKXDataOverviewEnvironmentForm");
     child("TEnvironmentBaseFrm", "TEnvironMethodsBaseForm", "TEnvirMethodsBaseData",
           "CO2 and PEF intensity calculation", 760, all);

@@ -58,6 +58,7 @@
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/OverviewBaseFormDlg.h"
+#include "trading/KaloriMarktDataCalc.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/EnergyPlant.h"
@@ -233,6 +234,8 @@ void CensusOfCalculation(THookCensus& C)
                     OptiDaysAhead, CollateDemands, TradedUnits, HeatBidCurve, PrepareNPCFormulas,
                     AnyPaymentsinStrategyWithTimeseriesSymbol, AnyPowerCurveWithTimeseriesSymbol, ProductionUnits)
     KX_CENSUS_TABLE(C, "DataProviderServices", DataProviderServices(), InaccessibleDataProvider)
+    KX_CENSUS_TABLE(C, "KaloriMarktSetupServices", KaloriMarktSetupServices(), EnableAutoCalcTimer,
+                    EnableUpdateProvidersTimer)
     KX_CENSUS_TABLE(C, "SitesServices", SitesServices(), CreateVariableListExternCond, GenerateFunctionTSNew,
                     TimeSeriesFullUpdate, MoveTransmissionsWithEnergyType, UpdateSiteForMarketsWithFuel,
                     IsWholesaleMarket, MarketEnergyType, CalcLogWarning, SiteDiagramPng, AnyPowerTimeseriesPresent,
@@ -445,6 +448,8 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"TradingChartSource", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},
+        {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
+        {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
         // the main window's further windows
         {"MainFormServices.StartUpdateCheck", UpdateCheck},
         {"MainFormServices.SilentUpdateRun", UpdateCheck},
@@ -452,7 +457,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
         {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
         // the category grids
-        {"OverviewGrid.TKXDataOverviewKaloriMarktForm", Trading},
         // empty on purpose
         {"ChartEditorShownHook", Watching},
         {"IAMGraphicShownHook", Watching},

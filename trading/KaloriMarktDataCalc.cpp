@@ -293,6 +293,12 @@ void TKaloriMarktDataCalc::DeleteNotificationsDataOlderThan(TDateTime lDateTime)
     if (TKaloriMarktData* setup = Data()) setup->Notifications().DeleteOlderThan(lDateTime);
 }
 
+TKaloriMarktSetupServices& KaloriMarktSetupServices()
+{
+    static TKaloriMarktSetupServices services;
+    return services;
+}
+
 TKaloriMarktDataCalc* GetKaloriMarktDataCalc()
 {
     TKVMain* m = CurrentKVMain();

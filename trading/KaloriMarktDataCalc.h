@@ -11,6 +11,7 @@
 #include <QtCore/QMap>
 
 #include <vector>
+#include <functional>
 
 namespace kx {
 
@@ -93,6 +94,14 @@ private:
 };
 
 // The object under id 720 of the current alternative, or nullptr; creates nothing.
+// What the set-up windows ask of the trading main window's automatic operation: its
+// automatic-calculation timer on or off (empty while no trading main window runs).
+struct TKaloriMarktSetupServices {
+    std::function<void(bool Enabled)> EnableAutoCalcTimer;
+    std::function<void(bool Enabled)> EnableUpdateProvidersTimer;
+};
+TKaloriMarktSetupServices& KaloriMarktSetupServices();
+
 TKaloriMarktDataCalc* GetKaloriMarktDataCalc();
 // The notification types of the current alternative's set-up, or nullptr.
 TKmarktNotificationTypes* CurrentKmarktNotificationTypes();

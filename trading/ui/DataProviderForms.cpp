@@ -7,6 +7,7 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
+#include "trading/ui/KaloriMarktForms.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
@@ -618,6 +619,7 @@ void RegisterTradingUi()
 {
     RegisterTextFileProvider();
     WireSeriesEditorHooks();
+    RegisterKaloriMarktForms();
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseForm"), [] { return new TDataProviderBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseDataForm"), [] { return new TDataProviderBaseDataForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderFileLineReaderForm"),

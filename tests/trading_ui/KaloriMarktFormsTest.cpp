@@ -1,0 +1,482 @@
+// The trading set-up windows in the started program, on a plant with two CHP units, a gas
+// boiler, an electric boiler, a heat demand and two text-file providers: the
+// configuration window of the "KaloriMARKT" root, the traded-unit window and the group
+// windows, opened from the data tree.
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "sites/EnergyCarrierIds.h"
+#include "units/EnergyPlantCalc.h"
+#include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/PlantBuilding.h"
+#include "foundation/axsDialogs.h"
+#include "overviews/ui/DataTreeModel.h"
+#include "overviews/ui/KXDataMainForm.h"
+#include "platform/rtl/FormatSettings.h"
+#include "sites/DemandData.h"
+#include "tests/app/MainWindowFilesFixture.h"
+#include "tests/support/TestSupport.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "trading/KaloriMarktData.h"
+#include "trading/KaloriMarktDataCalc.h"
+#include "trading/providers/DataProviderCalc.h"
+#include "trading/ui/DataProviderForms.h"
+#include "trading/ui/KaloriMarktForms.h"
+#include "units/EnergyPlant.h"
+#include "units/PowerCurveData.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace kx {
+namespace {
+
+QStringList SetupMessages()
+{
+    QStringList out;
+    for (const TQelDialogRequest& r : THeadlessDialogs::Requests()) out << r.Msg;
+    return out;
+}
+
+QStringList SetupComboTexts(const QComboBox* b)
+{
+    QStringList out;
+    for (int i = 0; i < b->count(); ++i) out << b->itemText(i);
+    return out;
+}
+
+QStringList GridColumn(const QAbstractItemModel* m, int Col)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, Col).data().toString();
+    return out;
+}
+
+// The filled slots of a member list.
+std::vector<uint32_t> Members(const TLongintAr& List)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t id : KmMembers::Ids(List))
+        if (id) out.push_back(id);
+    return out;
+}
+
+class KaloriMarktForms : public MainWindowFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        examples::BuildDistrictHeatingPlant(Alt(), {});
+        SetCurrentKVMain(&Alt());
+        const uint32_t site = examples::FirstSiteId(Alt());
+        examples::AddUnit(Alt(), site, puCHP, "CHP 2", examples::dh::Gas, GasId(), 9, 4,
+                          [](TEnergyPlant&, TPowerCurve& pc) {
+                              examples::AddCurveEntry(pc, "Electricity", 0, 3.5);
+                              pc.SetColumnValue(pvElProd, 3.5f);
+                          });
+        examples::AddUnit(Alt(), site, puBoiler, "El boiler", "Electricity", kElectricityFuelID, 4, 3.96,
+                          [](TEnergyPlant&, TPowerCurve& pc) { pc.SetColumnValue(pvElCon, 4.0f); });
+        THeadlessDialogs::Clear();
+        FSavedMessage = std::move(OnShowMessageForm);
+        FSavedMsgDlg = std::move(OnShowMsgDlgForm);
+        OnShowMessageForm = nullptr;
+        OnShowMsgDlgForm = nullptr;
+        FSavedFormat = FormatSettings();
+        // Two text-file providers below "Data providers".
+        auto* g = Open<TDataProviderBaseForm>(NodeOf("TDataProviderBaseBaseData"));
+        ASSERT_NE(g, nullptr);
+        for (QAction* a : g->AddMenu->menu()->actions())
+            if (a->text() == "Text file reader") {
+                a->trigger();
+                a->trigger();
+            }
+        ASSERT_EQ(GetDataProviderCalc()->DataCount(), 2);
+        KaloriMarktSetupServices().EnableAutoCalcTimer = [this](bool On) { FTimer << On; };
+    }
+    void TearDown() override
+    {
+        KaloriMarktSetupServices().EnableAutoCalcTimer = nullptr;
+        SetFormatSettings(FSavedFormat);
+        OnShowMessageForm = std::move(FSavedMessage);
+        OnShowMsgDlgForm = std::move(FSavedMsgDlg);
+        THeadlessDialogs::Clear();
+        MainWindowFiles::TearDown();
+    }
+    TKVMain& Alt() { return *KVMainList().Items(0); }
+    uint32_t GasId()
+    {
+        uint32_t id = 0;
+        for (int32_t i = 0; i < Alt().Root().Count(); ++i)
+            ForEachNodePreOrder(Alt().Root().Items(i), [&](TKVSubData& n) {
+                if (!id && n.DataClassName() == QLatin1String("TFuels") && n.BaseData() &&
+                    n.BaseData()->GetDataName() == examples::dh::Gas)
+                    id = n.BaseData()->UniqueID();
+            });
+        return id;
+    }
+    TKVSubData* NodeOf(const char* DataClass, int Nth = 0)
+    {
+        TKVSubData* found = nullptr;
+        int seen = 0;
+        for (int32_t i = 0; i < Alt().Root().Count(); ++i)
+            ForEachNodePreOrder(Alt().Root().Items(i), [&](TKVSubData& n) {
+                if (!found && n.DataClassName() == QLatin1String(DataClass) && seen++ == Nth) found = &n;
+            });
+        return found;
+    }
+    void Click(TKVSubData* Node)
+    {
+        ASSERT_NE(Node, nullptr);
+        auto* dm = dynamic_cast<TKXDataMainForm*>(FForm->DataFormOf(&Alt()));
+        ASSERT_NE(dm, nullptr);
+        dm->UpdateDataTree();
+        dm->DataTreeModel()->Sync();
+        const QModelIndex i = dm->DataTreeModel()->IndexOf(Node);
+        ASSERT_TRUE(i.isValid());
+        dm->DataTree()->setCurrentIndex(i);
+        dm->TreeView1Click();
+    }
+    template <class TForm>
+    TForm* Open(TKVSubData* Node)
+    {
+        Click(Node);
+        auto* f = dynamic_cast<TForm*>(ActiveDataForm(Alt()));
+        EXPECT_NE(f, nullptr) << (Node ? Node->FormClassName.toStdString() : std::string("no node")) << " "
+                              << SetupMessages().join("|").toStdString() << " editable " << (Node && Node->HasEditableData()) << " cls "
+                              << (Node ? DataFormClassOfNode(Node).toStdString() : "") << " "
+                              << (ActiveDataForm(Alt()) ? ActiveDataForm(Alt())->FormClassName().toStdString() : "none");
+        return f;
+    }
+    // A folder's window, the one its overview's "Add new" uses.
+    template <class TForm>
+    TForm* GroupForm(const char* FormClass, TKVSubData* Folder)
+    {
+        auto* f = dynamic_cast<TForm*>(GetOrCreateDataForm(Alt(), QLatin1String(FormClass)));
+        EXPECT_NE(f, nullptr) << FormClass;
+        if (f) f->SetKVSubData(Folder);
+        return f;
+    }
+    // "Add" with the new item's dialog answered by OK.
+    static void AddWithOk(TKVBaseForm* Form)
+    {
+        auto saved = std::exchange(KVMainHooks().RunDataDialog, [](TKVSubData*, QString&) { return true; });
+        Form->AddItemClick();
+        KVMainHooks().RunDataDialog = std::move(saved);
+    }
+    TKaloriMarktData* SetupItem() { return dynamic_cast<TKaloriMarktData*>(NodeOf("TKaloriMarktData")->BaseData()); }
+    // A traded unit added through the "Traded units" window's "Add".
+    TKVSubData* AddTradedUnit()
+    {
+        TKVSubData* folder = NodeOf("TKmTradedUnitSubData");
+        AddWithOk(GroupForm<TKaloriMarktUnitBaseForm>("TKaloriMarktUnitBaseForm", folder));
+        return folder->SubData().Count() ? &folder->SubData().Items(folder->SubData().Count() - 1) : nullptr;
+    }
+    static void Check(QAbstractItemModel* m, int Row, int Col, bool On)
+    {
+        m->setData(m->index(Row, Col), On ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+    static int RowOf(QAbstractItemModel* m, const QString& Name)
+    {
+        return int(GridColumn(m, 1).indexOf(Name));
+    }
+
+    TOnShowMessageForm FSavedMessage;
+    TOnShowMsgDlgForm FSavedMsgDlg;
+    TFormatSettings FSavedFormat;
+    QList<bool> FTimer;
+};
+
+TEST_F(KaloriMarktForms, ConfigurationScheduleRecalculationAndSeparators)
+{
+    auto* f = Open<TKaloriMarktConfForm>(NodeOf("TKaloriMarktData"));
+    ASSERT_NE(f, nullptr);
+    TKaloriMarktData* item = SetupItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(f->pcMain->currentIndex(), 0);
+    // No traded unit yet: no primary reserve group; units' history offers plain units.
+    EXPECT_FALSE(f->gbPrimary->isVisibleTo(f));
+    EXPECT_EQ(SetupComboTexts(f->cbPosPrice).value(0), "None");
+
+    // The empty schedule got its default row.
+    ASSERT_EQ(item->AutoCalcItems().Count(), 1);
+    QAbstractItemModel* s = f->grAutoCalcSetup->model();
+    EXPECT_EQ(s->index(0, 0).data().toString(), "08:00");
+    EXPECT_EQ(s->index(0, 3).data().toString(), "60 min");
+    EXPECT_EQ(s->index(0, 4).data().toString(), "No");
+    EXPECT_EQ(s->index(0, 5).data().toString(), "No");
+    EXPECT_EQ(s->index(0, 6).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(s->index(0, 10).data().toString(), ";0");
+    // Intervals: 3600 is a day; any other number shows nothing.
+    for (const auto& [v, text] : std::vector<std::pair<int, QString>>{{3600, "24 hour"}, {1440, ""}, {45, ""}, {5, "5 min"}}) {
+        item->AutoCalcItems().Items(0).Intervals = v;
+        EXPECT_EQ(s->index(0, 3).data().toString(), text) << v;
+    }
+    s->setData(s->index(0, 3), "15 min", Qt::EditRole);
+    EXPECT_EQ(item->AutoCalcItems().Items(0).Intervals, 15);
+    s->setData(s->index(0, 10), "1;3", Qt::EditRole);
+    EXPECT_EQ(item->AutoCalcItems().Items(0).DaysInWeekFilter, "1;3");
+    s->setData(s->index(0, 10), "0;2", Qt::EditRole);
+    EXPECT_EQ(item->AutoCalcItems().Items(0).DaysInWeekFilter, "All");
+
+    // "Delete" wants exactly one row.
+    QTest::mouseClick(f->btAddAutoCalc, Qt::LeftButton);
+    ASSERT_EQ(item->AutoCalcItems().Count(), 2);
+    f->grAutoCalcSetup->clearSelection();
+    f->btDeleteAutoCalcClick();
+    f->grAutoCalcSetup->selectAll();
+    f->btDeleteAutoCalcClick();
+    EXPECT_EQ(SetupMessages(), QStringList({"Please select a single item", "Please select a single item"}));
+    EXPECT_EQ(item->AutoCalcItems().Count(), 2);
+    f->grAutoCalcSetup->clearSelection();
+    f->grAutoCalcSetup->selectRow(1);
+    f->btDeleteAutoCalcClick();
+    EXPECT_EQ(item->AutoCalcItems().Count(), 1);
+
+    // Recalculation off: the schedule is emptied, the timer stops and the market flags are
+    // false although their boxes stay checked.
+    f->cbAutomaticRecalc->setChecked(true);
+    f->cbAutoRegulatingPowerMarket->setChecked(true);
+    f->cbAutoSpotMarket->setChecked(true);
+    f->cbAutomaticRecalc->setChecked(false);
+    // Separators equal: a message, both stored as chosen.
+    f->cbList->setCurrentIndex(1);
+    THeadlessDialogs::Clear();
+    f->cbDecimal->setCurrentIndex(2);
+    f->cbList->setCurrentIndex(2);
+    EXPECT_EQ(SetupMessages(), QStringList({"List separator must not be same as decimalsepartor"}));
+    FTimer.clear();
+    f->SetData();
+    EXPECT_EQ(item->AutoCalcItems().Count(), 0);
+    EXPECT_FALSE(item->AutoRecalculationEnabled());
+    EXPECT_FALSE(item->AutoCalcSpotEnabled);
+    EXPECT_FALSE(item->AutoCalcRegPowerEnabled);
+    EXPECT_EQ(FTimer, QList<bool>({false}));
+    EXPECT_EQ(item->ProdPlanToFolderDecimalSeparator(), QChar(','));
+    EXPECT_EQ(item->ProdPlanToFolderListSeparator(), QChar(','));
+
+    // A stored separator equal to the system's shows "Windows setting" and is stored back as
+    // the system's.
+    TFormatSettings comma = FSavedFormat;
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ListSeparator = QLatin1Char(';');
+    SetFormatSettings(comma);
+    f->Editing = true;
+    f->GetData();
+    EXPECT_EQ(f->cbDecimal->currentText(), "Windows setting");
+    EXPECT_EQ(f->cbList->currentText(), ",");
+}
+
+TEST_F(KaloriMarktForms, ConfigurationHistoryMapsAndPeriodOwners)
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    ASSERT_NE(ext, nullptr);
+    ext->UpdateInternalData(0, 0);
+    ASSERT_GT(ext->GetWeatherCount(), 0);
+    TExtCondWeather* series = ext->GetWeather(0);
+    auto* f = Open<TKaloriMarktConfForm>(NodeOf("TKaloriMarktData"));
+    ASSERT_NE(f, nullptr);
+    TKaloriMarktData* item = SetupItem();
+    // The project has heat demands only: one demand row.
+    ASSERT_EQ(f->grHistDemands->rowCount(), 1);
+    EXPECT_EQ(f->grHistDemands->item(0, 0)->text(), "Heat");
+    f->grHistDemands->item(0, 2)->setText(series->GetDataName());
+    // A units' history line: the unit, an energy type and a series.
+    EXPECT_TRUE(f->EtypeComboDic.contains("CHP 2"));
+    QTest::mouseClick(f->buAddLinePeriods, Qt::LeftButton);
+    ASSERT_EQ(f->grHistUnits2->rowCount(), 1);
+    f->grHistUnits2->setItem(0, 1, new QTableWidgetItem("CHP 2"));
+    f->grHistUnits2->setItem(0, 2, new QTableWidgetItem("Electric production"));
+    f->grHistUnits2->setItem(0, 3, new QTableWidgetItem(series->GetDataName()));
+    QTest::mouseClick(f->buAddLinePeriods, Qt::LeftButton);
+    f->grHistUnits2->setItem(1, 1, new QTableWidgetItem("No such unit"));
+    f->seNumDaysBefore->setValue(5);
+    f->seNumOfLastDaysNotShown->setValue(3);
+    f->SetData();
+    EXPECT_EQ(item->TSHistDemandMapList(), QStringList({"dtHeat;0;0" + QString::number(series->UniqueID())}));
+    TEnergyPlant* chp2 = nullptr;
+    for (int32_t i = 0; TEnergyPlant* u = GetEnergyPlantCalc()->GetProdUnit(i); ++i)
+        if (u->GetDataName() == "CHP 2") chp2 = u;
+    ASSERT_NE(chp2, nullptr);
+    EXPECT_EQ(chp2->TSHistMapList(), QStringList({"Elec_Prod;" + QString::number(series->UniqueID())}));
+    EXPECT_EQ(GetProjectIDCalc()->GetData()->ExtendTSDays(), 5);
+    EXPECT_EQ(GetProjectIDCalc()->GetData()->LastDaysNotShown(), 3);
+
+    // Loaded back: realised cell empty, the prognosis in its cell; the unit line shown.
+    f->Editing = true;
+    f->GetData();
+    EXPECT_EQ(f->grHistDemands->item(0, 1)->text(), "");
+    EXPECT_EQ(f->grHistDemands->item(0, 2)->text(), series->GetDataName());
+    ASSERT_EQ(f->grHistUnits2->rowCount(), 1);
+    EXPECT_EQ(f->grHistUnits2->item(0, 2)->text(), "Electric production");
+    // "Delete line" without a focused row takes the last; on an empty grid it does nothing.
+    f->buDeleteLineLowerClick();
+    f->buDeleteLineLowerClick();
+    EXPECT_EQ(f->grHistUnits2->rowCount(), 0);
+
+    // "Show in toolbar" reaches the series at once.
+    QAbstractItemModel* ts = f->grTimeSeries->model();
+    const bool was = series->ShowInToolbar();
+    Check(ts, 0, 2, !was);
+    EXPECT_EQ(series->ShowInToolbar(), !was);
+    // Notification settings reach the type at once.
+    QAbstractItemModel* n = f->grNotiSetup->model();
+    ASSERT_GT(n->rowCount(), 0);
+    Check(n, 0, 3, true);
+    EXPECT_TRUE(item->NotificationTypes().Items(0).BlinkAlert);
+}
+
+TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
+{
+    TKVSubData* node = AddTradedUnit();
+    ASSERT_NE(node, nullptr);
+    auto* f = Open<TKaloriMarktUnitForm>(node);
+    ASSERT_NE(f, nullptr);
+    auto* unit = f->Unit();
+    ASSERT_NE(unit, nullptr);
+    QAbstractItemModel* g = f->grECU->model();
+    // The gas boiler has no electricity flow; the electric boiler consumes it.
+    EXPECT_EQ(GridColumn(g, 1), QStringList({"CHP", "CHP 2", "El boiler"}));
+    // Providers: both offered, the first chosen; with no items their lists are empty.
+    EXPECT_EQ(f->cbDayAheadProvider->count(), 2);
+    EXPECT_EQ(f->cbDayAheadProvider->currentIndex(), 0);
+    EXPECT_EQ(f->cbRegReserve->count(), 2);
+    EXPECT_FALSE(f->cbDayAheadItem->isVisibleTo(f));
+    EXPECT_EQ(SetupComboTexts(f->cbTsPlannedElLastTimeStamp).value(0), "<Same as planned el-production>");
+    EXPECT_EQ(f->lbUpDownBelow->text(), "Downward not allowed below:");
+    // Block bids are offered by the text-file provider, so the day-ahead settings show.
+    EXPECT_TRUE(f->gbDayAhead->isVisibleTo(f));
+    EXPECT_FALSE(f->rgDayAheadBidType[2]->isEnabled());
+
+    // "Use" acts at once.
+    const int el = RowOf(g, "El boiler"), chp2 = RowOf(g, "CHP 2");
+    Check(g, el, 2, true);
+    Check(g, chp2, 2, true);
+    TKVBaseData* elUnit = nullptr;
+    for (int32_t i = 0; TEnergyPlant* u = GetEnergyPlantCalc()->GetProdUnit(i); ++i)
+        if (u->GetDataName() == "El boiler") elUnit = u;
+    ASSERT_NE(elUnit, nullptr);
+    EXPECT_TRUE(unit->KaloUnitIncluded(elUnit->UniqueID()));
+    Check(g, chp2, 2, false);
+    EXPECT_EQ(Members(unit->KaloUnits()), std::vector<uint32_t>({elUnit->UniqueID()}));
+    // The unit flags are the energy conversion unit's.
+    Check(g, el, 3, true);
+    EXPECT_TRUE(static_cast<TEnergyPlant*>(elUnit)->TradePriceIndep());
+
+    // A decimal-comma system: "12,5" is stored with a tab.
+    TFormatSettings comma = FSavedFormat;
+    comma.DecimalSeparator = QLatin1Char(',');
+    SetFormatSettings(comma);
+    f->cbUserBlockBids->setChecked(true);
+    f->teUserBlockBid->setText("12,5");
+    f->rgDayAheadBidType[0]->setChecked(true);
+    f->cbDayAheadProvider->setCurrentIndex(1);
+    const uint32_t provider2 = f->cbDayAheadProvider->currentData().toUInt();
+    f->SetData();
+    EXPECT_EQ(unit->FData.UserDefBlockValue, "12\t5");
+    EXPECT_EQ(unit->DayAheadBidType(), kmDABPriceIndep);
+    EXPECT_EQ(unit->FData.DayAheadProvider, provider2);
+
+    // Saved, reopened, shown under a decimal point.
+    SetFormatSettings(FSavedFormat);
+    FChoose = FDir + "/trading.kxpx";
+    ASSERT_TRUE(FForm->SaveProject(true));
+    ASSERT_TRUE(FForm->CloseBtnClick());
+    ASSERT_TRUE(FForm->LoadProject(FChoose, false));
+    SetCurrentKVMain(&Alt());
+    node = NodeOf("TKmTradedUnit");
+    ASSERT_NE(node, nullptr);
+    f = Open<TKaloriMarktUnitForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->teUserBlockBid->text(), "12.5");
+    EXPECT_TRUE(f->cbUserBlockBids->isChecked());
+    EXPECT_TRUE(f->rgDayAheadBidType[0]->isChecked());
+    EXPECT_EQ(f->cbDayAheadProvider->currentData().toUInt(), provider2);
+    g = f->grECU->model();
+    EXPECT_EQ(g->index(RowOf(g, "El boiler"), 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(g->index(RowOf(g, "CHP 2"), 2).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    // The electric boiler is its first member: a consumption unit.
+    EXPECT_EQ(f->lbUpDownBelow->text(), "Upward not allowed below:");
+
+    // The configuration now shows the primary reserve group.
+    auto* conf = Open<TKaloriMarktConfForm>(NodeOf("TKaloriMarktData"));
+    ASSERT_NE(conf, nullptr);
+    EXPECT_TRUE(conf->gbPrimary->isVisibleTo(conf));
+    EXPECT_TRUE(conf->EtypeComboDic.contains(node->BaseData()->GetDataName()));
+}
+
+TEST_F(KaloriMarktForms, GroupWindowsListHeatDemandsAndFreeHeatUnits)
+{
+    // The electric boiler goes into a traded unit; it is then not offered in heat groups.
+    TKVSubData* traded = AddTradedUnit();
+    ASSERT_NE(traded, nullptr);
+    auto* tf = Open<TKaloriMarktUnitForm>(traded);
+    ASSERT_NE(tf, nullptr);
+    Check(tf->grECU->model(), RowOf(tf->grECU->model(), "CHP"), 2, true);
+
+    AddWithOk(GroupForm<TKaloriMarktHeatProdGroupBaseForm>("TKaloriMarktHeatProdGroupBaseForm",
+                                                           NodeOf("TKmHeatProdGroupSubData")));
+    auto* hf = Open<TKaloriMarktHeatProdGroupForm>(NodeOf("TKmHeatProdGroup"));
+    ASSERT_NE(hf, nullptr);
+    QAbstractItemModel* hg = hf->grHeatProd->model();
+    EXPECT_EQ(GridColumn(hg, 1), QStringList({"Boiler", "CHP 2", "El boiler"}));
+    Check(hg, RowOf(hg, "El boiler"), 2, true);
+    EXPECT_EQ(Members(hf->Group()->Units()).size(), 1u);
+
+    AddWithOk(GroupForm<TKaloriMarktDemandGroupBaseForm>("TKaloriMarktDemandGroupBaseForm", NodeOf("TKmDemandGroupSubData")));
+    auto* df = Open<TKaloriMarktDemandGroupForm>(NodeOf("TKmDemandGroup"));
+    ASSERT_NE(df, nullptr);
+    QAbstractItemModel* dg = df->grDemand->model();
+    ASSERT_EQ(dg->rowCount(), 1);
+    Check(dg, 0, 2, true);
+    EXPECT_TRUE(df->Group()->DemandIncluded(dg->index(0, 0).data().toUInt()));
+    // History series: "None" and plain series only.
+    EXPECT_EQ(SetupComboTexts(df->cbTsHistory).value(0), "None");
+    for (int32_t i = 0; i < GetExtCondCalc()->GetWeatherCount(); ++i) {
+        TExtCondWeather* w = GetExtCondCalc()->GetWeather(i);
+        EXPECT_EQ(SetupComboTexts(df->cbTsHistory).contains(w->GetDataName()), !w->IsTimeSeriesFunction());
+    }
+    df->cbTsHistory->setCurrentIndex(df->cbTsHistory->count() - 1);
+    df->cbStoreDuringCalc->setChecked(true);
+    df->SetData();
+    EXPECT_EQ(df->Group()->FData.TSUid, df->cbTsHistory->currentData().toUInt());
+    EXPECT_TRUE(df->Group()->FData.StoreDuringCalc);
+}
+
+TEST_F(KaloriMarktForms, TradedUnitWithoutProvidersKeepsItsSections)
+{
+    TKVSubData* group = NodeOf("TDataProviderBaseBaseData");
+    ASSERT_NE(group, nullptr);
+    while (group->SubData().Count() > 0) Alt().DelData(&group->SubData().Items(0), false);
+    TKVSubData* node = AddTradedUnit();
+    ASSERT_NE(node, nullptr);
+    auto* f = Open<TKaloriMarktUnitForm>(node);
+    ASSERT_NE(f, nullptr);
+    for (QComboBox* b : {f->cbDayAheadProvider, f->cbReg, f->cbPrim, f->cbRegReserve}) EXPECT_EQ(b->count(), 0);
+    for (QComboBox* b : {f->cbDayAheadItem, f->cbRegItem, f->cbPrimItem, f->cbRegReserveItem}) EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(f->gbDayAhead->isVisibleTo(f));
+    EXPECT_TRUE(f->gbRegulating->isVisibleTo(f));
+    // Storing leaves the provider ids alone.
+    f->SetData();
+    EXPECT_EQ(f->Unit()->FData.DayAheadProvider, 0u);
+}
+
+}  // namespace
+}  // namespace kx

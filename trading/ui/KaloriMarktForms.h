@@ -1,0 +1,384 @@
+// The windows of the trading set-up in the data tree: the configuration window of the
+// "KaloriMARKT" root with its six tabs, the root's overview grid, the traded-unit window
+// and its group window, and the demand-group and heat-production-group windows.
+#pragma once
+
+#include "document/ui/KVBaseSiteForm.h"
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+
+namespace kx {
+
+class TEnergyPlant;
+class TKaloriMarktData;
+class TKmDemandGroup;
+class TKmHeatProdGroup;
+class TKmTradedUnit;
+class TDemandData;
+
+// Formula fields are stored with a tab where the decimal separator was typed, so a value
+// reads the same under every regional setting.
+QString FormulaToStored(const QString& Shown);
+QString FormulaToShown(const QString& Stored);
+
+// A combo-box cell editor with a fixed list of texts (per row when Lists is set).
+class TListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TListDelegate(QStringList Texts, QObject* parent) : QStyledItemDelegate(parent), FTexts(std::move(Texts)) {}
+    std::function<QStringList(const QModelIndex&)> Lists;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    QStringList FTexts;
+};
+
+// The grids' common base: rows of a table model whose check columns are check boxes.
+class TTradingGridSource : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void Refresh()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(Headers().size());
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : GetRecordCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    virtual int GetRecordCount() const = 0;
+    virtual QVariant GetValue(int Row, int Col) const = 0;
+    virtual void SetValue(int Row, int Col, const QVariant& V) = 0;
+    virtual QStringList Headers() const = 0;
+    virtual bool IsCheck(int /*Col*/) const { return false; }
+    virtual bool IsEditable(int /*Row*/, int /*Col*/) const { return false; }
+};
+
+// The automatic-calculation schedule of the set-up.
+class TAutoCalcSetupDataSource : public TTradingGridSource {
+    Q_OBJECT
+public:
+    using TTradingGridSource::TTradingGridSource;
+    TKaloriMarktData* FTradeData = nullptr;
+    int GetRecordCount() const override;
+    QVariant GetValue(int Row, int Col) const override;
+    void SetValue(int Row, int Col, const QVariant& V) override;
+    QStringList Headers() const override;
+    bool IsCheck(int Col) const override { return Col == 1 || Col == 2 || Col == 6 || Col == 8 || Col == 9; }
+    bool IsEditable(int, int Col) const override { return Col != 0; }
+    // Appends the default row (08:00, 60 min, nothing sent, every day).
+    void Add();
+    static QStringList IntervalTexts();
+    static QStringList DayTexts();
+    static QStringList HourTexts();
+};
+
+// The notification types: their alerts and first setting.
+class TNotiSetupDataSource : public TTradingGridSource {
+    Q_OBJECT
+public:
+    using TTradingGridSource::TTradingGridSource;
+    TKaloriMarktData* FTradeData = nullptr;
+    int GetRecordCount() const override;
+    QVariant GetValue(int Row, int Col) const override;
+    void SetValue(int Row, int Col, const QVariant& V) override;
+    QStringList Headers() const override;
+    bool IsCheck(int Col) const override { return Col >= 2 && Col <= 4; }
+    bool IsEditable(int Row, int Col) const override;
+};
+
+// Every series of the external conditions with its "Show in toolbar" flag.
+class TTimeSeriesDataSource : public TTradingGridSource {
+    Q_OBJECT
+public:
+    using TTradingGridSource::TTradingGridSource;
+    int GetRecordCount() const override;
+    QVariant GetValue(int Row, int Col) const override;
+    void SetValue(int Row, int Col, const QVariant& V) override;
+    QStringList Headers() const override;
+    bool IsCheck(int Col) const override { return Col == 2; }
+    bool IsEditable(int, int Col) const override { return Col == 2; }
+};
+
+class TKaloriMarktConfForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TKaloriMarktConfForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TKaloriMarktConfForm"); }
+    void GetData() override;
+    void SetData() override;
+    void SetUpMenuLocal() override;
+    TKaloriMarktData* Item() const;
+
+    void btAddAutoCalcClick();
+    void btDeleteAutoCalcClick();
+    void btProdPlanSelectFolderClick();
+    void buAddLinePeriodsClick();
+    void buDeleteLineLowerClick();
+    void UpdateAutoCalcColumns();
+    void ShowGroups();
+    // The separators as they would be stored; the message when both are the same.
+    void CheckSeparators();
+
+    TTimeSeriesDataSource* FTimeSeriesDataSource = nullptr;
+    TNotiSetupDataSource* FNotiSetupDataSource = nullptr;
+    TAutoCalcSetupDataSource* FAutoCalcSetupDataSource = nullptr;
+    // Energy-type texts of the units listed in the units' history grid, by unit name.
+    QHash<QString, QStringList> EtypeComboDic;
+
+    QTabWidget* pcMain = nullptr;
+    QSpinBox* seNumOptiDays = nullptr;
+    QSpinBox* seNumDaysBefore = nullptr;
+    QSpinBox* seNumOfLastDaysNotShown = nullptr;
+    QGroupBox* gbPrimary = nullptr;
+    QComboBox* cbPosPrice = nullptr;
+    QComboBox* cbPosProgPrice = nullptr;
+    QComboBox* cbNegPrice = nullptr;
+    QComboBox* cbNegProgPrice = nullptr;
+    QGroupBox* rgPrimCalcSetup = nullptr;
+    std::vector<QRadioButton*> rbPrimCalc;
+    QTableView* grTimeSeries = nullptr;
+    QTableView* grNotiSetup = nullptr;
+    QTableWidget* grHistUnits2 = nullptr;
+    QPushButton* buAddLinePeriods = nullptr;
+    QPushButton* buDeleteLineLower = nullptr;
+    QTableWidget* grHistDemands = nullptr;
+    QCheckBox* cbProdPlanExportToFolder = nullptr;
+    QLineEdit* teProdPlanFolder = nullptr;
+    QPushButton* btProdPlanSelectFolder = nullptr;
+    QLineEdit* seProdPlanMaxHours = nullptr;
+    QComboBox* cbList = nullptr;
+    QComboBox* cbDecimal = nullptr;
+    QCheckBox* cbAutoUpdateProviders = nullptr;
+    QWidget* gbIntervals = nullptr;
+    QComboBox* cbIntervalsProviders = nullptr;
+    QCheckBox* cbReceiveUpdateWarning = nullptr;
+    QCheckBox* cbAutomaticRecalc = nullptr;
+    QWidget* gbSchedule = nullptr;
+    QCheckBox* cbAutoSpotMarket = nullptr;
+    QCheckBox* cbAutoRegulatingPowerMarket = nullptr;
+    QCheckBox* cbAutoPrimaryPowerMarket = nullptr;
+    QCheckBox* cbAutoPrognosis = nullptr;
+    QTableView* grAutoCalcSetup = nullptr;
+    QPushButton* btAddAutoCalc = nullptr;
+    QPushButton* btDeleteAutoCalc = nullptr;
+
+private:
+    void FillHistory();
+    void StoreHistory();
+    QStringList FUnitNames;
+    QStringList FSeriesNames;
+};
+
+// The units of a traded unit: production units that produce or consume electricity.
+class TECUDataSource : public TTradingGridSource {
+    Q_OBJECT
+public:
+    using TTradingGridSource::TTradingGridSource;
+    void SetData(TKmTradedUnit* Data);
+    int GetRecordCount() const override { return int(FECUList.size()); }
+    QVariant GetValue(int Row, int Col) const override;
+    void SetValue(int Row, int Col, const QVariant& V) override;
+    QStringList Headers() const override;
+    bool IsCheck(int Col) const override { return Col >= 2; }
+    bool IsEditable(int, int Col) const override { return Col >= 2; }
+    TKmTradedUnit* FData = nullptr;
+    std::vector<std::pair<QString, TEnergyPlant*>> FECUList;
+};
+
+class TKaloriMarktUnitBaseForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TKaloriMarktUnitBaseForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TKaloriMarktUnitBaseForm"); }
+    void SetUpMenuLocal() override;
+};
+
+class TKaloriMarktUnitForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TKaloriMarktUnitForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TKaloriMarktUnitForm"); }
+    void GetData() override;
+    void SetData() override;
+    void SetUpMenuLocal() override;
+    virtual void StoreEditedData();
+    void UpdateMarketControls();
+    TKmTradedUnit* Unit() const;
+
+    TECUDataSource* FECUDataSource = nullptr;
+    QTableView* grECU = nullptr;
+    QComboBox* cbTsPlannedEl = nullptr;
+    QComboBox* cbTsPlannedElLastTimeStamp = nullptr;
+    QComboBox* cbDayAheadProvider = nullptr;
+    QComboBox* cbDayAheadItem = nullptr;
+    QLabel* lbDayAheadItem = nullptr;
+    QComboBox* cbReg = nullptr;
+    QComboBox* cbRegItem = nullptr;
+    QComboBox* cbPrim = nullptr;
+    QComboBox* cbPrimItem = nullptr;
+    QComboBox* cbRegReserve = nullptr;
+    QComboBox* cbRegReserveItem = nullptr;
+    QWidget* paPrimRow = nullptr;
+    QWidget* paRegRow = nullptr;
+    QWidget* paRegReserveRow = nullptr;
+    QCheckBox* cbNoWarnProdPlanChange = nullptr;
+    QGroupBox* gbRegReserve = nullptr;
+    QCheckBox* cbRegReserveEnabled = nullptr;
+    QGroupBox* gbPrimary = nullptr;
+    QCheckBox* cbPrimEnabled = nullptr;
+    QWidget* paPrimContent = nullptr;
+    QDoubleSpinBox* cePrimPosStand = nullptr;
+    QDoubleSpinBox* cePrimPosOffer = nullptr;
+    QDoubleSpinBox* cePrimPosPrice = nullptr;
+    QDoubleSpinBox* cePrimNegStand = nullptr;
+    QDoubleSpinBox* cePrimNegOffer = nullptr;
+    QDoubleSpinBox* cePrimNegPrice = nullptr;
+    QGroupBox* gbDayAhead = nullptr;
+    QCheckBox* cbSplitBlockBids = nullptr;
+    std::vector<QRadioButton*> rgDayAheadBidType;
+    QCheckBox* cbShowPriceInGraph = nullptr;
+    QCheckBox* cbUserPriceDep = nullptr;
+    QLineEdit* teUserPriceDep = nullptr;
+    QLabel* lbUserPriceDepUnit = nullptr;
+    QCheckBox* cbUseFullCapacity = nullptr;
+    QCheckBox* cbUserBlockBids = nullptr;
+    QLineEdit* teUserBlockBid = nullptr;
+    QLabel* lbUserBlockBidUnit = nullptr;
+    QGroupBox* gbRegulating = nullptr;
+    QCheckBox* cbRegEnabled = nullptr;
+    QWidget* paRegContent = nullptr;
+    QLabel* lbUpDownBelow = nullptr;
+    QDoubleSpinBox* ceDownMinEffect = nullptr;
+    QDoubleSpinBox* ceDownMaxDiff = nullptr;
+    QDoubleSpinBox* ceUpMaxDiff = nullptr;
+    QDoubleSpinBox* ceDownMinDiff = nullptr;
+    QDoubleSpinBox* ceUpMinDiff = nullptr;
+    QCheckBox* cbRegAllowBlowOff = nullptr;
+    QComboBox* cbSpecialRegTS = nullptr;
+    QDoubleSpinBox* ceSpecialMargin = nullptr;
+    QCheckBox* cbRegUserDefined = nullptr;
+    QWidget* paRegUserRows = nullptr;
+    QLineEdit* teRegUserDownPrice = nullptr;
+    QLineEdit* teRegUserUpPrice = nullptr;
+    QRadioButton* rbRegEffCalcMean = nullptr;
+    QRadioButton* rbRegEffCalcMiddle = nullptr;
+
+private:
+    void FillProviderItems(QComboBox* Providers, QComboBox* Items, bool DayAhead);
+    bool FDayAheadHidden = false;
+    bool FFilling = false;
+};
+
+// Demand groups and heat production groups: the group-level windows and one group's.
+class TKaloriMarktDemandGroupBaseForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TKaloriMarktDemandGroupBaseForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TKaloriMarktDemandGroupBaseForm"); }
+    void SetUpMenuLocal() override;
+};
+
+class TKaloriMarktHeatProdGroupBaseForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TKaloriMarktHeatProdGroupBaseForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TKaloriMarktHeatProdGroupBaseForm"); }
+    void SetUpMenuLocal() override;
+};
+
+// Heat demands of the project, in the demand calculation's order.
+class TDemandDataSource : public TTradingGridSource {
+    Q_OBJECT
+public:
+    using TTradingGridSource::TTradingGridSource;
+    void SetData(TKmDemandGroup* Data);
+    int GetRecordCount() const override { return int(FDemandList.size()); }
+    QVariant GetValue(int Row, int Col) const override;
+    void SetValue(int Row, int Col, const QVariant& V) override;
+    QStringList Headers() const override { return {QStringLiteral("UID"), QStringLiteral("Name"), QStringLiteral("Use")}; }
+    bool IsCheck(int Col) const override { return Col == 2; }
+    bool IsEditable(int, int Col) const override { return Col == 2; }
+    TKmDemandGroup* FData = nullptr;
+    std::vector<std::pair<QString, TDemandData*>> FDemandList;
+};
+
+// Heat-producing units that no traded unit contains.
+class THeatProdDataSource : public TTradingGridSource {
+    Q_OBJECT
+public:
+    using TTradingGridSource::TTradingGridSource;
+    void SetData(TKmHeatProdGroup* Data);
+    int GetRecordCount() const override { return int(FHeatProdList.size()); }
+    QVariant GetValue(int Row, int Col) const override;
+    void SetValue(int Row, int Col, const QVariant& V) override;
+    QStringList Headers() const override { return {QStringLiteral("UID"), QStringLiteral("Name"), QStringLiteral("Use")}; }
+    bool IsCheck(int Col) const override { return Col == 2; }
+    bool IsEditable(int, int Col) const override { return Col == 2; }
+    TKmHeatProdGroup* FData = nullptr;
+    std::vector<std::pair<QString, TEnergyPlant*>> FHeatProdList;
+};
+
+class TKaloriMarktDemandGroupForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TKaloriMarktDemandGroupForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TKaloriMarktDemandGroupForm"); }
+    void GetData() override;
+    void SetData() override;
+    void SetUpMenuLocal() override;
+    virtual void StoreEditedData();
+    TKmDemandGroup* Group() const;
+    TDemandDataSource* FDemandDataSource = nullptr;
+    QTableView* grDemand = nullptr;
+    QComboBox* cbTsHistory = nullptr;
+    QCheckBox* cbStoreDuringCalc = nullptr;
+};
+
+class TKaloriMarktHeatProdGroupForm : public TKVBaseSiteForm {
+    Q_OBJECT
+public:
+    explicit TKaloriMarktHeatProdGroupForm(QWidget* parent = nullptr);
+    QString FormClassName() const override { return QStringLiteral("TKaloriMarktHeatProdGroupForm"); }
+    void GetData() override;
+    void SetData() override;
+    void SetUpMenuLocal() override;
+    virtual void StoreEditedData();
+    TKmHeatProdGroup* Group() const;
+    THeatProdDataSource* FHeatProdDataSource = nullptr;
+    QTableView* grHeatProd = nullptr;
+};
+
+// The set-up windows in the data-form factory and the root's overview grid.
+void RegisterKaloriMarktForms();
+
+}  // namespace kx
