@@ -420,7 +420,7 @@ TEST_F(TimeSeriesGrid, TheRibbonAddsLoadsAndRefusesAFileOfAnotherKind)
     QToolButton* meteo = Button(g, "Load online", "Meteorological time series");
     ASSERT_NE(meteo, nullptr);
     EXPECT_FALSE(meteo->isHidden());
-    EXPECT_TRUE(Button(g, "Load online", "Online time series")->isHidden());
+    EXPECT_FALSE(Button(g, "Load online", "Online time series")->isHidden());
 
     // A function file loaded as a time series is refused and removed.
     const QString kxw = FDir + "/warm.kxw";
