@@ -3,6 +3,7 @@
 // Sankey module from the "Add" menu; both are in the project's stored layout.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
+#include "tests/journeys/WebPage.h"
 
 #ifdef KX_HAVE_WEBENGINE
 #include <QtCore/QJsonArray>
@@ -29,33 +30,10 @@ TDashboardReportForm* ShownDashboard()
     return nullptr;
 }
 
-// What a script gives in the dashboard's page once Ready accepts it (empty after 60 s).
+// What a script gives in the shown window's page, once Ready accepts it (empty after 60 s).
 QString Answer(TPerson& P, const QString& Script, const std::function<bool(const QString&)>& Ready)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto answer = std::make_shared<QString>();
-    auto done = std::make_shared<bool>(false);
-    while (std::chrono::steady_clock::now() < deadline) {
-        *done = false;
-        P.OnMain([&] {
-            TDashboardReportForm* f = ShownDashboard();
-            auto* view = f && f->WebApp() ? qobject_cast<QWebEngineView*>(f->WebApp()->Browser()) : nullptr;
-            if (!view) {
-                *done = true;
-                return;
-            }
-            view->page()->runJavaScript(Script, 0, [answer, done](const QVariant& V) {
-                *answer = V.toString();
-                *done = true;
-            });
-        });
-        for (int i = 0; i < 50 && !*done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QString now;
-        P.OnMain([&] { now = *answer; });
-        if (Ready(now)) return now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return {};
+    return WebPageAnswer(P, ShownWebView<TDashboardReportForm>, Script, Ready);
 }
 
 bool NotEmpty(const QString& A)
