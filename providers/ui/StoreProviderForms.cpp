@@ -1,13 +1,5 @@
 #include "providers/ui/StoreProviderForms.h"
 
-#include "document/FormDataRegister.h"
-#include "document/ui/KVBaseForm.h"
-#include "foundation/axsDialogs.h"
-#include "providers/files/DataProviderQelStoreFile.h"
-#include "providers/files/DataProviderQelStoreSqlite.h"
-#include "providers/files/DataProviderQorn.h"
-#include "providers/files/DataProviderTermisFile.h"
-
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
@@ -19,7 +11,65 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "document/FormDataRegister.h"
+#include "document/ui/KVBaseForm.h"
+#include "foundation/axsDialogs.h"
+#include "providers/files/DataProviderQelStoreFile.h"
+#include "providers/files/DataProviderQelStoreSqlite.h"
+#include "providers/files/DataProviderQorn.h"
+#include "providers/files/DataProviderTermisFile.h"
+
 namespace kx {
+
+namespace {
+
+// A group with a labelled path field and its "..." button, added to the window's body.
+QLineEdit* AddPathRow(QWidget* Parent, QVBoxLayout* Body, QGroupBox*& Box, const QString& BoxName, const QString& Title,
+                      const QString& Label, const QString& EditName, QPushButton*& Browse, const QString& BrowseName)
+{
+    Box = new QGroupBox(Title, Parent);
+    Box->setObjectName(BoxName);
+    auto* row = new QHBoxLayout(Box);
+    auto* label = new QLabel(Label, Box);
+    auto* edit = new QLineEdit(Box);
+    edit->setObjectName(EditName);
+    label->setBuddy(edit);
+    Browse = new QPushButton(QStringLiteral("..."), Box);
+    Browse->setObjectName(BrowseName);
+    row->addWidget(label);
+    row->addWidget(edit, 1);
+    row->addWidget(Browse);
+    Body->addWidget(Box);
+    return edit;
+}
+
+// The "Available data:" list of the store's series with its "Update" button.
+void AddAvailableList(QWidget* Parent, QVBoxLayout* Body, QGroupBox*& Box, QListWidget*& List, QPushButton*& Update)
+{
+    Box = new QGroupBox(QStringLiteral("Available data:"), Parent);
+    Box->setObjectName(QStringLiteral("gbAvail"));
+    auto* column = new QVBoxLayout(Box);
+    List = new QListWidget(Box);
+    List->setObjectName(QStringLiteral("cblVars"));
+    column->addWidget(List, 1);
+    Update = new QPushButton(QStringLiteral("Update"), Box);
+    Update->setObjectName(QStringLiteral("btUpdateProvider"));
+    column->addWidget(Update);
+    Body->addWidget(Box, 1);
+}
+
+// The names last listed, and the provider's own series also when the store is not read
+// yet (or no longer has them), ticked where the provider has them.
+void FillStoreList(QListWidget* List, QStringList Names, const TDataProviderItems& Items, bool& Filling)
+{
+    for (int32_t i = 0; i < Items.Count(); ++i)
+        if (!Names.contains(Items.GetItems(i).Name())) Names << Items.GetItems(i).Name();
+    Filling = true;
+    FillProviderItemList(List, Names, Items);
+    Filling = false;
+}
+
+}  // namespace
 
 TDataProviderQelStoreSqliteForm::TDataProviderQelStoreSqliteForm(QWidget* parent) : TDataProviderBaseDataForm(parent)
 {
@@ -28,30 +78,10 @@ TDataProviderQelStoreSqliteForm::TDataProviderQelStoreSqliteForm(QWidget* parent
     DefDataClassName = QStringLiteral("TDataProviderQelStoreSqlite");
     DefName = QStringLiteral(" SQLite store");
 
-    gbFilename = new QGroupBox(QStringLiteral("Store file"), gboxBase);
-    gbFilename->setObjectName(QStringLiteral("gbFilename"));
-    auto* fl = new QHBoxLayout(gbFilename);
-    auto* label = new QLabel(QStringLiteral("Store file:"), gbFilename);
-    teFilename = new QLineEdit(gbFilename);
-    teFilename->setObjectName(QStringLiteral("teFilename"));
-    label->setBuddy(teFilename);
-    btSelectFile = new QPushButton(QStringLiteral("..."), gbFilename);
-    btSelectFile->setObjectName(QStringLiteral("btSelectFile"));
-    fl->addWidget(label);
-    fl->addWidget(teFilename, 1);
-    fl->addWidget(btSelectFile);
-    Body()->addWidget(gbFilename);
-
-    gbAvail = new QGroupBox(QStringLiteral("Available data:"), gboxBase);
-    gbAvail->setObjectName(QStringLiteral("gbAvail"));
-    auto* al = new QVBoxLayout(gbAvail);
-    cblVars = new QListWidget(gbAvail);
-    cblVars->setObjectName(QStringLiteral("cblVars"));
-    al->addWidget(cblVars, 1);
-    btUpdateProvider = new QPushButton(QStringLiteral("Update"), gbAvail);
-    btUpdateProvider->setObjectName(QStringLiteral("btUpdateProvider"));
-    al->addWidget(btUpdateProvider);
-    Body()->addWidget(gbAvail, 1);
+    teFilename = AddPathRow(gboxBase, Body(), gbFilename, QStringLiteral("gbFilename"), QStringLiteral("Store file"),
+                            QStringLiteral("Store file:"), QStringLiteral("teFilename"), btSelectFile,
+                            QStringLiteral("btSelectFile"));
+    AddAvailableList(gboxBase, Body(), gbAvail, cblVars, btUpdateProvider);
 
     connect(btSelectFile, &QPushButton::clicked, this, [this] { btSelectFileClick(); });
     connect(btUpdateProvider, &QPushButton::clicked, this, [this] { btUpdateProviderClick(); });
@@ -88,14 +118,7 @@ void TDataProviderQelStoreSqliteForm::FillVars()
         cblVars->clear();
         return;
     }
-    // The tables last listed, and the provider's own series also when the file is not
-    // read yet (or no longer has them).
-    QStringList names = FTables;
-    for (int32_t i = 0; i < p->ProviderItems().Count(); ++i)
-        if (!names.contains(p->ProviderItems().GetItems(i).Name())) names << p->ProviderItems().GetItems(i).Name();
-    FFilling = true;
-    FillProviderItemList(cblVars, names, p->ProviderItems());
-    FFilling = false;
+    FillStoreList(cblVars, FTables, p->ProviderItems(), FFilling);
 }
 
 void TDataProviderQelStoreSqliteForm::btSelectFileClick()
@@ -129,30 +152,10 @@ TDataProviderQelStoreFileForm::TDataProviderQelStoreFileForm(QWidget* parent) : 
     DefDataClassName = QStringLiteral("TDataProviderQelStoreFile");
     DefName = QStringLiteral(" Folder store");
 
-    gbFolder = new QGroupBox(QStringLiteral("Store folder"), gboxBase);
-    gbFolder->setObjectName(QStringLiteral("gbFolder"));
-    auto* fl = new QHBoxLayout(gbFolder);
-    auto* label = new QLabel(QStringLiteral("Folder:"), gbFolder);
-    teFolder = new QLineEdit(gbFolder);
-    teFolder->setObjectName(QStringLiteral("teFolder"));
-    label->setBuddy(teFolder);
-    btSelectFolder = new QPushButton(QStringLiteral("..."), gbFolder);
-    btSelectFolder->setObjectName(QStringLiteral("btSelectFolder"));
-    fl->addWidget(label);
-    fl->addWidget(teFolder, 1);
-    fl->addWidget(btSelectFolder);
-    Body()->addWidget(gbFolder);
-
-    gbAvail = new QGroupBox(QStringLiteral("Available data:"), gboxBase);
-    gbAvail->setObjectName(QStringLiteral("gbAvail"));
-    auto* al = new QVBoxLayout(gbAvail);
-    cblVars = new QListWidget(gbAvail);
-    cblVars->setObjectName(QStringLiteral("cblVars"));
-    al->addWidget(cblVars, 1);
-    btUpdateProvider = new QPushButton(QStringLiteral("Update"), gbAvail);
-    btUpdateProvider->setObjectName(QStringLiteral("btUpdateProvider"));
-    al->addWidget(btUpdateProvider);
-    Body()->addWidget(gbAvail, 1);
+    teFolder = AddPathRow(gboxBase, Body(), gbFolder, QStringLiteral("gbFolder"), QStringLiteral("Store folder"),
+                          QStringLiteral("Folder:"), QStringLiteral("teFolder"), btSelectFolder,
+                          QStringLiteral("btSelectFolder"));
+    AddAvailableList(gboxBase, Body(), gbAvail, cblVars, btUpdateProvider);
 
     connect(btSelectFolder, &QPushButton::clicked, this, [this] { btSelectFolderClick(); });
     connect(btUpdateProvider, &QPushButton::clicked, this, [this] { btUpdateProviderClick(); });
@@ -189,12 +192,7 @@ void TDataProviderQelStoreFileForm::FillVars()
         cblVars->clear();
         return;
     }
-    QStringList names = FNames;
-    for (int32_t i = 0; i < p->ProviderItems().Count(); ++i)
-        if (!names.contains(p->ProviderItems().GetItems(i).Name())) names << p->ProviderItems().GetItems(i).Name();
-    FFilling = true;
-    FillProviderItemList(cblVars, names, p->ProviderItems());
-    FFilling = false;
+    FillStoreList(cblVars, FNames, p->ProviderItems(), FFilling);
 }
 
 void TDataProviderQelStoreFileForm::btSelectFolderClick()
@@ -241,12 +239,16 @@ TDataProviderQornForm::TDataProviderQornForm(QWidget* parent) : TDataProviderBas
     Body()->addWidget(gbExchange);
     Body()->addStretch(1);
     connect(btSelectFolder, &QPushButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Exchange folder"), teQornPath->text());
+        const QString dir =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Exchange folder"), teQornPath->text());
         if (!dir.isEmpty()) teQornPath->setText(dir);
     });
 }
 
-TDataProviderQorn* TDataProviderQornForm::Qorn() const { return dynamic_cast<TDataProviderQorn*>(Data()); }
+TDataProviderQorn* TDataProviderQornForm::Qorn() const
+{
+    return dynamic_cast<TDataProviderQorn*>(Data());
+}
 
 void TDataProviderQornForm::GetData()
 {
