@@ -95,7 +95,13 @@ protected:
     }
     void Click(const QString& Selector)
     {
-        const QPoint p = At(Selector);
+        // Typed keys and scripts reach the page by different roads: what the keys bring
+        // up may come a moment after the script that looks for it.
+        QPoint p = At(Selector);
+        for (int i = 0; i < 100 && p.isNull(); ++i) {
+            QTest::qWait(100);
+            p = At(Selector);
+        }
         ASSERT_FALSE(p.isNull()) << "nothing shown at " << Selector.toStdString();
         QTest::mouseMove(Input(), p);
         QTest::mouseClick(Input(), Qt::LeftButton, {}, p);
@@ -125,6 +131,13 @@ protected:
     {
         return Eval(*FHost, QStringLiteral("document.querySelector(%1)?.textContent ?? ''").arg(Quoted(Selector)))
             .toString();
+    }
+    // The text once it reads Expected (what input brings up may lag the script), else
+    // the text after 10 s.
+    QString TextOnce(const QString& Selector, const QString& Expected)
+    {
+        (void)QTest::qWaitFor([&] { return Text(Selector) == Expected; }, 10000);
+        return Text(Selector);
     }
     int Count(const QString& Selector)
     {
@@ -352,7 +365,7 @@ TEST_F(DashboardPage, APinnedColumnAndAUserDefinedFigureHeadThePageAndAreStored)
     EXPECT_EQ(Count(QStringLiteral("#kpi-empty:not([hidden])")), 1);
     Click(QStringLiteral("#kpi-pin"));
     Type(QStringLiteral("#kpi-search"), QStringLiteral("zzz"));
-    EXPECT_EQ(Text(QStringLiteral("#kpi-columns")), QStringLiteral("No match"));
+    EXPECT_EQ(TextOnce(QStringLiteral("#kpi-columns"), QStringLiteral("No match")), QStringLiteral("No match"));
     for (int i = 0; i < 3; ++i) QTest::keyClick(Input(), Qt::Key_Backspace);
     QTest::keyClicks(Input(), QStringLiteral("town"));
     qsizetype before = FSaved.size();
@@ -361,7 +374,7 @@ TEST_F(DashboardPage, APinnedColumnAndAUserDefinedFigureHeadThePageAndAreStored)
     const QJsonArray kpis = saved.value(QStringLiteral("kpis")).toArray();
     ASSERT_EQ(kpis.size(), 1);
     EXPECT_EQ(kpis[0][QStringLiteral("column")].toString(), QStringLiteral("Town · Demand · Heat"));
-    EXPECT_EQ(Text(QStringLiteral("#kpi-grid .kpi-figure")), QStringLiteral("7,200 kWh"));
+    EXPECT_EQ(TextOnce(QStringLiteral("#kpi-grid .kpi-figure"), QStringLiteral("7,200 kWh")), QStringLiteral("7,200 kWh"));
     EXPECT_EQ(Count(QStringLiteral("#kpi-empty:not([hidden])")), 0);
 
     // A user-defined figure built with "+ Variable" and the operator buttons.
