@@ -1,5 +1,7 @@
 #include "trading/TradingRegister.h"
 
+#include "document/RootDataRegister.h"
+
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -11,6 +13,9 @@ TEST(TradingRegister, RegistersAndFinalisesTwice)
     FinalizeTradingUnits();
     RegisterTradingUnits();
     FinalizeTradingUnits();
+    // The factories of the calculation objects stay until the document unit's end empties
+    // the list, as here: a later start in this process must not meet them twice.
+    ClearRootDataCBs();
 }
 
 }  // namespace kx
