@@ -24,6 +24,8 @@ size_t FtpAppendToBytes(char* data, size_t size, size_t n, void* userp)
     return size * n;
 }
 
+size_t FtpDiscard(char*, size_t size, size_t n, void*) { return size * n; }
+
 size_t FtpWriteToDevice(char* data, size_t size, size_t n, void* userp)
 {
     const qint64 written = static_cast<QIODevice*>(userp)->write(data, qint64(size * n));
@@ -67,6 +69,9 @@ void TFtpClient::Prepare(const QByteArray& Url)
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, FErrorBuffer);
+    // A request without a body still "writes" the file's facts; nothing goes to stdout.
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpDiscard);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FtpDiscard);
     // The login goes in its own options, never in the address that messages show.
     curl_easy_setopt(e, CURLOPT_USERNAME, FUserBytes.constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, FPasswordBytes.constData());

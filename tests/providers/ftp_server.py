@@ -25,13 +25,13 @@ if args.cert:
     from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 
     class DataHandler(TLS_DTPHandler):
-        # libcurl closes a TLS data connection without waiting for the peer's close
-        # notify; 1.5.7 reports that as a failed transfer unless the shutdown is lenient.
-        def close(self):
-            try:
-                super().close()
-            except Exception:
-                pass
+        # libcurl starts the data connection's TLS handshake before it sends the transfer
+        # command; 1.5.7 takes a data channel readable before that command for a closed one
+        # and drops it, so the handshake is let through here.
+        def readable(self):
+            if self._ssl_accepting:
+                return True
+            return super().readable()
 
     class ControlHandler(TLS_FTPHandler):
         dtp_handler = DataHandler
