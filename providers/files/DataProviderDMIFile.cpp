@@ -166,7 +166,7 @@ void RegisterDMIFileProvider()
 {
     RegisterClass(TDataProviderDMIFile::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderDMIFileForm"), &TDataProviderDMIFile::StaticClassInfo(),
-                       QStringLiteral("Weather file (FTP)"), true);
+                       QStringLiteral("Weather file"), true);
 }
 
 }  // namespace kx

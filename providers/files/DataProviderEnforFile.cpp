@@ -190,7 +190,7 @@ void RegisterEnforFileProvider()
 {
     RegisterClass(TDataProviderEnforFile::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderEnforFileForm"),
-                       &TDataProviderEnforFile::StaticClassInfo(), QStringLiteral("Forecast vendor files (FTP)"), true);
+                       &TDataProviderEnforFile::StaticClassInfo(), QStringLiteral("Forecast vendor files"), true);
 }
 
 }  // namespace kx
